@@ -1,0 +1,179 @@
+#pragma once
+
+#include "tavro/platform/dberror.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace tavro {
+
+class Dataset;
+class SqlDriver;
+class ProcedureCall;
+
+// Where and how to connect. A server of "." or empty is the embedded engine (SQLite): each
+// database (account set) is one file "<name>.db" in dataFolder and the registry is the file
+// "msdb.db" there, attached as schema msdb. Any other server is PostgreSQL "host[:port]": one
+// database (pgDatabase), each account set one schema, the registry the schema msdb.
+struct ConnectParams {
+    QString server;
+    QString user;
+    QString password;
+    QString database;            // account-set database; empty or "MSDB" = registry only
+    QString dataFolder;          // embedded engine only
+    QString pgDatabase = QStringLiteral("tavro");
+    // Embedded engine only: open this one SQLite file as the database (backup files, the till's
+    // local database, upgrade packages); no registry is attached and useDatabase() is refused.
+    // The file is created when missing unless mustExist is set.
+    QString file;
+    bool mustExist = false;
+    int connectTimeoutSec = 15;
+
+    bool isEmbedded() const;
+};
+
+// Values bound to a statement: by position (in the order the placeholders appear) or by name
+// (":Name" placeholders, name given without the colon, case-insensitive).
+using Params = QVariantList;
+using NamedParams = QVariantMap;
+
+// One database connection over QtSql. Engine differences live in SqlDriver; callers never ask
+// which engine they are on. Every failure throws DbError.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens the server and selects params.database. Throws DbError(Kind::Connection) on failure.
+    void open(const ConnectParams &params);
+    // Like open() but answers instead of throwing.
+    bool tryOpen(const ConnectParams &params, QString *error = nullptr);
+    void close();
+    bool isOpen() const;
+    // Cheap round trip; false when the server no longer answers.
+    bool ping();
+    const ConnectParams &params() const { return m_params; }
+
+    const SqlDriver &driver() const;
+    SqlDriver &driver();
+    QSqlDatabase &db() { return m_db; }
+
+    // Account-set databases of the server.
+    void useDatabase(const QString &name);          // "MSDB" or empty: registry only
+    QString currentDatabase() const { return m_currentDb; }
+    bool databaseExists(const QString &name);
+    void createDatabase(const QString &name);       // empty, no tables
+    void dropDatabase(const QString &name);         // refused while another session uses it
+    QStringList databaseNames();
+
+    // Tables of the current database (registry tables excluded), names as the engine stores them.
+    QStringList tableNames();
+    bool tableExists(const QString &table);         // letter case ignored
+    QStringList columnNames(const QString &table);  // in table order; empty when no such table
+
+    // Statements. A text of the form "Exec P_Name :a,:b" (or with literals) calls the registered
+    // procedure. exec() returns the number of rows affected.
+    int exec(const QString &sql, const Params &params = {});
+    int exec(const QString &sql, const NamedParams &params);
+    Dataset query(const QString &sql, const Params &params = {});
+    Dataset query(const QString &sql, const NamedParams &params);
+    QVariant scalar(const QString &sql, const Params &params = {});
+    QVariant scalar(const QString &sql, const NamedParams &params);
+    // Runs several statements separated by ';' in order; the first failure throws.
+    void execBatch(const QString &text);
+    // Runs a schema text in the portable dialect after the driver has mapped its type tokens.
+    void execSchema(const QString &text);
+
+    // A prepared statement for loops; prepare once, bind and run many times.
+    class Statement {
+    public:
+        Statement(Connection &conn, const QString &sql);
+        int exec(const Params &params);
+        Dataset query(const Params &params);
+        QSqlQuery &raw() { return m_q; }
+    private:
+        Connection &m_conn;
+        QSqlQuery m_q;
+        QString m_sql;
+    };
+
+    // Procedures: positional arguments; outputs and return value in the call object.
+    ProcedureCall call(const QString &name, const Params &args);
+
+    // Transactions. Nested begin() calls become savepoints.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+    int transactionDepth() const { return m_depth; }
+
+    // Makes a failed statement recoverable: runs fn under a savepoint, rolls back to it when fn
+    // throws, and rethrows. Outside a transaction it simply runs fn.
+    template <class Fn> auto guarded(Fn &&fn) -> decltype(fn());
+
+    // Raw QSqlQuery on this connection with values bound; throws on failure. For the Dataset and
+    // the routines that stream rows.
+    QSqlQuery run(const QString &sql, const Params &params);
+    QSqlQuery run(const QString &sql, const NamedParams &params);
+
+    // Converts a value to what the engine binds (date-times to canonical text, ...).
+    QVariant bindable(const QVariant &v) const;
+
+    [[noreturn]] void raise(const QSqlError &err, const QString &sql) const;
+
+private:
+    void openServer();
+    int execProcedureText(const QString &sql, const Params *pos, const NamedParams *named);
+    void savepoint(const QString &name);
+    void releaseSavepoint(const QString &name);
+    void rollbackToSavepoint(const QString &name);
+
+    QSqlDatabase m_db;
+    QString m_connName;
+    ConnectParams m_params;
+    QString m_currentDb;
+    std::unique_ptr<SqlDriver> m_driver;
+    int m_depth = 0;
+    QHash<QString, QStringList> m_columnCache;
+    friend class Transaction;
+    friend class SqlDriver;
+};
+
+// Rolls back unless commit() was called. Nested inside another transaction it is a savepoint.
+class Transaction {
+public:
+    explicit Transaction(Connection &conn);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+    void rollback();
+    bool active() const { return m_active; }
+private:
+    Connection &m_conn;
+    bool m_active = true;
+};
+
+template <class Fn> auto Connection::guarded(Fn &&fn) -> decltype(fn())
+{
+    if (!inTransaction())
+        return fn();
+    Transaction sp(*this);
+    if constexpr (std::is_void_v<decltype(fn())>) {
+        fn();
+        sp.commit();
+    } else {
+        auto r = fn();
+        sp.commit();
+        return r;
+    }
+}
+
+} // namespace tavro

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace tavro {
+
+// The one exception type of data access. text() is what the user is shown; detail() carries the
+// engine's own message for logs and tests.
+class DbError : public std::runtime_error {
+public:
+    enum class Kind {
+        General,      // any statement failure
+        Connection,   // server unreachable, file missing or corrupt, connection lost
+        DuplicateKey, // unique or primary key violated
+        Conflict,     // optimistic write found no row matching the values it read
+        Refused,      // a procedure refused; text() is the user message
+    };
+
+    explicit DbError(const QString &text, Kind kind = Kind::General, const QString &detail = {});
+
+    const QString &text() const { return m_text; }
+    const QString &detail() const { return m_detail; }
+    Kind kind() const { return m_kind; }
+    bool isDuplicateKey() const { return m_kind == Kind::DuplicateKey; }
+    bool isConflict() const { return m_kind == Kind::Conflict; }
+
+private:
+    QString m_text;
+    QString m_detail;
+    Kind m_kind;
+};
+
+} // namespace tavro

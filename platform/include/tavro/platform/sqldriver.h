@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace tavro {
+
+class Connection;
+struct ConnectParams;
+
+// Everything that differs between the engines: connecting, type tokens of the schema dialect,
+// registered SQL functions, administration of account-set databases, error classification.
+// Schema texts use these type tokens, mapped per engine:
+//   {IDENTITY}  generated integer primary key
+//   {DATETIME}  date and time
+//   {BLOB}      binary data
+//   {DOUBLE}    quantities and amounts (IEEE double on both engines)
+class SqlDriver {
+public:
+    virtual ~SqlDriver() = default;
+
+    static std::unique_ptr<SqlDriver> create(const ConnectParams &params);
+
+    virtual QString engineName() const = 0;
+    virtual QString qtDriverName() const = 0;
+
+    // Configures db (name, host, user, ...) and opens it; called by Connection::open.
+    virtual void open(Connection &conn, QSqlDatabase &db, const ConnectParams &params) = 0;
+    // Registers the portable SQL functions (GetDate, DayDiff, ...) for this session or database.
+    virtual void registerFunctions(Connection &conn) = 0;
+
+    virtual QString mapTypes(const QString &ddl) const = 0;
+
+    virtual void useDatabase(Connection &conn, const QString &name) = 0;
+    virtual bool databaseExists(Connection &conn, const QString &name) = 0;
+    virtual void createDatabase(Connection &conn, const QString &name) = 0;
+    virtual void dropDatabase(Connection &conn, const QString &name) = 0;
+    virtual QStringList databaseNames(Connection &conn) = 0;
+    virtual QStringList tableNames(Connection &conn) = 0;
+    virtual QStringList columnNames(Connection &conn, const QString &table) = 0;
+
+    // After rows were inserted into table with explicit values in its generated-key column (row
+    // copies, restores): moves the key generator past the largest value so that later inserts do
+    // not collide. The embedded engine does this by itself.
+    virtual void syncIdentity(Connection &conn, const QString &table) { (void)conn; (void)table; }
+
+    virtual bool isDuplicateKey(const QSqlError &err) const = 0;
+    virtual bool isConnectionLost(const QSqlError &err) const = 0;
+
+    // Name under which the registry tables are reached ("msdb" on both).
+    QString registrySchema() const { return QStringLiteral("msdb"); }
+};
+
+} // namespace tavro

@@ -1,0 +1,607 @@
+#include "tavro/platform/connection.h"
+
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/procedures.h"
+#include "tavro/platform/sqldriver.h"
+#include "tavro/platform/sqltext.h"
+
+#include <QAtomicInt>
+#include <QDate>
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace tavro {
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("tavro_conn_%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Rewrites ":Name" placeholders to "?" so that both engines bind by position; quoted text,
+// comments and PostgreSQL "::" casts are left alone. names receives the placeholder names in
+// order of appearance.
+QString rewritePlaceholders(const QString &sql, QStringList *names)
+{
+    QString out;
+    out.reserve(sql.size());
+    const int n = sql.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int start = i++;
+            while (i < n) {
+                if (sql.at(i) == c) {
+                    if (i + 1 < n && sql.at(i + 1) == c)
+                        ++i;
+                    else
+                        break;
+                }
+                ++i;
+            }
+            out += QStringView(sql).mid(start, i - start + 1);
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            const int start = i;
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+            out += QStringView(sql).mid(start, i - start);
+            if (i < n)
+                out += QLatin1Char('\n');
+            continue;
+        }
+        if (c == QLatin1Char(':')) {
+            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
+                out += QStringLiteral("::");
+                ++i;
+                continue;
+            }
+            if (i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
+                && !(i > 0 && isIdentChar(sql.at(i - 1)))) {
+                int j = i + 1;
+                while (j < n && isIdentChar(sql.at(j)))
+                    ++j;
+                names->append(sql.mid(i + 1, j - i - 1));
+                out += QLatin1Char('?');
+                i = j - 1;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('?'))
+            names->append(QString());
+        out += c;
+    }
+    return out;
+}
+
+QVariantList orderNamed(const QStringList &names, const NamedParams &params)
+{
+    QHash<QString, QVariant> lower;
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        QString k = it.key();
+        if (k.startsWith(QLatin1Char(':')))
+            k.remove(0, 1);
+        lower.insert(k.toLower(), it.value());
+    }
+    QVariantList out;
+    out.reserve(names.size());
+    for (const QString &name : names) {
+        auto it = lower.constFind(name.toLower());
+        if (it == lower.constEnd())
+            throw DbError(QStringLiteral("SQL语句参数%1没有赋值！").arg(name));
+        out << it.value();
+    }
+    return out;
+}
+
+// "Exec P_Name :a, 'x', 5" -> name and argument tokens
+bool parseExecText(const QString &sql, QString *name, QStringList *args)
+{
+    const QString s = sql.trimmed();
+    if (!s.startsWith(QLatin1String("exec"), Qt::CaseInsensitive))
+        return false;
+    int i = 4;
+    if (s.startsWith(QLatin1String("execute"), Qt::CaseInsensitive))
+        i = 7;
+    if (i >= s.size() || !s.at(i).isSpace())
+        return false;
+    while (i < s.size() && s.at(i).isSpace())
+        ++i;
+    int j = i;
+    while (j < s.size() && (isIdentChar(s.at(j)) || s.at(j) == QLatin1Char('.')))
+        ++j;
+    *name = s.mid(i, j - i);
+    if (name->contains(QLatin1Char('.')))
+        *name = name->section(QLatin1Char('.'), -1);
+    QString cur;
+    bool inQuote = false;
+    for (int k = j; k < s.size(); ++k) {
+        const QChar c = s.at(k);
+        if (c == QLatin1Char('\'')) {
+            if (inQuote && k + 1 < s.size() && s.at(k + 1) == QLatin1Char('\'')) {
+                cur += QStringLiteral("''");
+                ++k;
+                continue;
+            }
+            inQuote = !inQuote;
+            cur += c;
+            continue;
+        }
+        if (c == QLatin1Char(',') && !inQuote) {
+            args->append(cur.trimmed());
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    if (!cur.trimmed().isEmpty() || !args->isEmpty())
+        args->append(cur.trimmed());
+    return !name->isEmpty();
+}
+
+QVariant literalValue(const QString &token)
+{
+    if (token.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return QVariant();
+    if (token.size() >= 2 && token.startsWith(QLatin1Char('\'')) && token.endsWith(QLatin1Char('\''))) {
+        QString s = token.mid(1, token.size() - 2);
+        s.replace(QStringLiteral("''"), QStringLiteral("'"));
+        return s;
+    }
+    bool ok = false;
+    const qlonglong l = token.toLongLong(&ok);
+    if (ok)
+        return l;
+    const double d = token.toDouble(&ok);
+    if (ok)
+        return d;
+    return token;
+}
+
+} // namespace
+
+bool ConnectParams::isEmbedded() const
+{
+    const QString s = server.trimmed();
+    return s.isEmpty() || s == QLatin1String(".") || s.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0;
+}
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open(const ConnectParams &params)
+{
+    close();
+    m_params = params;
+    m_driver = SqlDriver::create(params);
+    m_connName = nextConnectionName();
+    m_db = QSqlDatabase::addDatabase(m_driver->qtDriverName(), m_connName);
+    try {
+        m_driver->open(*this, m_db, params);
+        m_driver->registerFunctions(*this);
+        m_currentDb.clear();
+        useDatabase(params.database);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+bool Connection::tryOpen(const ConnectParams &params, QString *error)
+{
+    try {
+        open(params);
+        return true;
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.text();
+        return false;
+    }
+}
+
+void Connection::close()
+{
+    if (m_connName.isEmpty())
+        return;
+    if (m_db.isOpen())
+        m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connName);
+    m_connName.clear();
+    m_depth = 0;
+    m_columnCache.clear();
+    m_currentDb.clear();
+}
+
+bool Connection::isOpen() const
+{
+    return !m_connName.isEmpty() && m_db.isOpen();
+}
+
+bool Connection::ping()
+{
+    if (!isOpen())
+        return false;
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("SELECT 1")) && q.next();
+}
+
+const SqlDriver &Connection::driver() const
+{
+    if (!m_driver)
+        throw DbError(QStringLiteral("数据库连接未打开！"), DbError::Kind::Connection);
+    return *m_driver;
+}
+
+SqlDriver &Connection::driver()
+{
+    if (!m_driver)
+        throw DbError(QStringLiteral("数据库连接未打开！"), DbError::Kind::Connection);
+    return *m_driver;
+}
+
+void Connection::useDatabase(const QString &name)
+{
+    QString n = name.trimmed();
+    if (n.compare(QLatin1String("msdb"), Qt::CaseInsensitive) == 0 || n.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
+        n.clear();
+    if (!n.isEmpty())
+        sql::requireIdentifier(n);
+    if (m_depth > 0)
+        throw DbError(QStringLiteral("事务进行中，不能切换数据库！"));
+    driver().useDatabase(*this, n);
+    m_currentDb = n;
+    m_columnCache.clear();
+}
+
+bool Connection::databaseExists(const QString &name)
+{
+    if (!sql::isIdentifier(name))
+        return false;
+    return driver().databaseExists(*this, name);
+}
+
+void Connection::createDatabase(const QString &name)
+{
+    driver().createDatabase(*this, sql::requireIdentifier(name));
+}
+
+void Connection::dropDatabase(const QString &name)
+{
+    sql::requireIdentifier(name);
+    if (name.compare(m_currentDb, Qt::CaseInsensitive) == 0)
+        throw DbError(QStringLiteral("数据库“%1”正在使用，不能删除！").arg(name));
+    driver().dropDatabase(*this, name);
+}
+
+QStringList Connection::databaseNames()
+{
+    return driver().databaseNames(*this);
+}
+
+QStringList Connection::tableNames()
+{
+    return driver().tableNames(*this);
+}
+
+bool Connection::tableExists(const QString &table)
+{
+    return !columnNames(table).isEmpty();
+}
+
+QStringList Connection::columnNames(const QString &table)
+{
+    const QString key = table.toLower();
+    auto it = m_columnCache.constFind(key);
+    if (it != m_columnCache.constEnd())
+        return it.value();
+    if (!sql::isIdentifier(table))
+        return {};
+    const QStringList cols = driver().columnNames(*this, table);
+    if (!cols.isEmpty())
+        m_columnCache.insert(key, cols);
+    return cols;
+}
+
+QVariant Connection::bindable(const QVariant &v) const
+{
+    if (!v.isValid() || v.isNull())
+        return v.isValid() ? QVariant(v.metaType()) : QVariant(QMetaType::fromType<QString>());
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return sql::dateTimeText(v.toDateTime());
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
+}
+
+void Connection::raise(const QSqlError &err, const QString &sql) const
+{
+    DbError::Kind kind = DbError::Kind::General;
+    if (m_driver && m_driver->isDuplicateKey(err))
+        kind = DbError::Kind::DuplicateKey;
+    else if (m_driver && m_driver->isConnectionLost(err))
+        kind = DbError::Kind::Connection;
+    QString text = err.databaseText().trimmed();
+    if (text.isEmpty())
+        text = err.driverText().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("存取数据库错误！");
+    throw DbError(text, kind, sql);
+}
+
+QSqlQuery Connection::run(const QString &sql, const Params &params)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库连接未打开！"), DbError::Kind::Connection);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    QStringList names;
+    const QString text = rewritePlaceholders(sql, &names);
+    if (names.isEmpty()) {
+        if (!q.exec(text))
+            raise(q.lastError(), sql);
+        return q;
+    }
+    if (params.size() != names.size())
+        throw DbError(QStringLiteral("SQL语句参数个数不符（需要%1个，提供%2个）！").arg(names.size()).arg(params.size()), DbError::Kind::General, sql);
+    if (!q.prepare(text))
+        raise(q.lastError(), sql);
+    for (const QVariant &v : params)
+        q.addBindValue(bindable(v));
+    if (!q.exec())
+        raise(q.lastError(), sql);
+    return q;
+}
+
+QSqlQuery Connection::run(const QString &sql, const NamedParams &params)
+{
+    QStringList names;
+    rewritePlaceholders(sql, &names);
+    return run(sql, orderNamed(names, params));
+}
+
+int Connection::execProcedureText(const QString &sql, const Params *pos, const NamedParams *named)
+{
+    QString name;
+    QStringList tokens;
+    parseExecText(sql, &name, &tokens);
+    QVariantList args;
+    int next = 0;
+    for (const QString &tok : tokens) {
+        QString t = tok;
+        if (t.startsWith(QLatin1Char('@')) && t.contains(QLatin1Char('=')))
+            t = t.section(QLatin1Char('='), 1).trimmed();
+        if (t.startsWith(QLatin1Char(':'))) {
+            const QString pname = t.mid(1);
+            if (named) {
+                args << orderNamed({pname}, *named).first();
+            } else {
+                if (!pos || next >= pos->size())
+                    throw DbError(QStringLiteral("SQL语句参数%1没有赋值！").arg(pname), DbError::Kind::General, sql);
+                args << pos->at(next++);
+            }
+        } else {
+            args << literalValue(t);
+        }
+    }
+    call(name, args);
+    return 0;
+}
+
+int Connection::exec(const QString &sql, const Params &params)
+{
+    QString name;
+    QStringList tokens;
+    if (parseExecText(sql, &name, &tokens) && procedures::find(name))
+        return execProcedureText(sql, &params, nullptr);
+    QSqlQuery q = run(sql, params);
+    return q.numRowsAffected();
+}
+
+int Connection::exec(const QString &sql, const NamedParams &params)
+{
+    QString name;
+    QStringList tokens;
+    if (parseExecText(sql, &name, &tokens) && procedures::find(name))
+        return execProcedureText(sql, nullptr, &params);
+    QSqlQuery q = run(sql, params);
+    return q.numRowsAffected();
+}
+
+Dataset Connection::query(const QString &sql, const Params &params)
+{
+    QSqlQuery q = run(sql, params);
+    return Dataset::fromQuery(q);
+}
+
+Dataset Connection::query(const QString &sql, const NamedParams &params)
+{
+    QSqlQuery q = run(sql, params);
+    return Dataset::fromQuery(q);
+}
+
+QVariant Connection::scalar(const QString &sql, const Params &params)
+{
+    QSqlQuery q = run(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QVariant Connection::scalar(const QString &sql, const NamedParams &params)
+{
+    QSqlQuery q = run(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void Connection::execBatch(const QString &text)
+{
+    const QStringList statements = sql::splitStatements(text);
+    for (const QString &s : statements)
+        exec(s);
+}
+
+void Connection::execSchema(const QString &text)
+{
+    execBatch(driver().mapTypes(text));
+}
+
+ProcedureCall Connection::call(const QString &name, const Params &args)
+{
+    const ProcedureFn *fn = procedures::find(name);
+    if (!fn)
+        throw DbError(QStringLiteral("找不到存储过程%1！").arg(name));
+    ProcedureCall c;
+    c.name = name;
+    c.args = args;
+    (*fn)(*this, c);
+    return c;
+}
+
+// ---- transactions
+
+void Connection::begin()
+{
+    if (m_depth == 0) {
+        QSqlQuery q(m_db);
+        if (!q.exec(m_driver->qtDriverName() == QLatin1String("QSQLITE") ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
+            raise(q.lastError(), QStringLiteral("BEGIN"));
+    } else {
+        savepoint(QStringLiteral("tavro_sp%1").arg(m_depth));
+    }
+    ++m_depth;
+}
+
+void Connection::commit()
+{
+    if (m_depth <= 0)
+        throw DbError(QStringLiteral("没有进行中的事务！"));
+    if (m_depth == 1) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            const QSqlError err = q.lastError();
+            QSqlQuery r(m_db);
+            r.exec(QStringLiteral("ROLLBACK"));
+            m_depth = 0;
+            raise(err, QStringLiteral("COMMIT"));
+        }
+    } else {
+        releaseSavepoint(QStringLiteral("tavro_sp%1").arg(m_depth - 1));
+    }
+    --m_depth;
+}
+
+void Connection::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    if (m_depth == 1) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        rollbackToSavepoint(QStringLiteral("tavro_sp%1").arg(m_depth - 1));
+    }
+    --m_depth;
+}
+
+void Connection::savepoint(const QString &name)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SAVEPOINT ") + name))
+        raise(q.lastError(), QStringLiteral("SAVEPOINT"));
+}
+
+void Connection::releaseSavepoint(const QString &name)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name))
+        raise(q.lastError(), QStringLiteral("RELEASE SAVEPOINT"));
+}
+
+void Connection::rollbackToSavepoint(const QString &name)
+{
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+    q.exec(QStringLiteral("RELEASE SAVEPOINT ") + name);
+}
+
+// ---- prepared statements
+
+Connection::Statement::Statement(Connection &conn, const QString &sql)
+    : m_conn(conn)
+    , m_q(conn.db())
+    , m_sql(sql)
+{
+    QStringList names;
+    const QString text = rewritePlaceholders(sql, &names);
+    if (!m_q.prepare(text))
+        conn.raise(m_q.lastError(), sql);
+}
+
+int Connection::Statement::exec(const Params &params)
+{
+    for (int i = 0; i < params.size(); ++i)
+        m_q.bindValue(i, m_conn.bindable(params.at(i)));
+    if (!m_q.exec())
+        m_conn.raise(m_q.lastError(), m_sql);
+    return m_q.numRowsAffected();
+}
+
+Dataset Connection::Statement::query(const Params &params)
+{
+    m_q.setForwardOnly(true);
+    exec(params);
+    return Dataset::fromQuery(m_q);
+}
+
+// ---- Transaction
+
+Transaction::Transaction(Connection &conn)
+    : m_conn(conn)
+{
+    m_conn.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (m_active) {
+        try {
+            m_conn.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_conn.commit();
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_conn.rollback();
+}
+
+} // namespace tavro

@@ -1,0 +1,243 @@
+#include "tavro/platform/connection.h"
+#include "tavro/platform/sqldriver.h"
+#include "tavro/platform/sqltext.h"
+
+#include <QSqlQuery>
+#include <QTimeZone>
+
+namespace tavro {
+
+namespace {
+
+// Functions the portable dialect relies on, created once per server database under a lock.
+// Bump the version when the list changes.
+const int kFunctionsVersion = 1;
+const char *const kFunctionsSql = R"SQL(
+CREATE SCHEMA IF NOT EXISTS msdb;
+CREATE OR REPLACE FUNCTION public.getdate() RETURNS timestamp LANGUAGE sql VOLATILE AS $$ SELECT date_trunc('second', clock_timestamp())::timestamp $$;
+CREATE OR REPLACE FUNCTION public.daydiff(a timestamp, b timestamp) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT (b::date - a::date) $$;
+CREATE OR REPLACE FUNCTION public.isnumeric(v text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v ~ '^\s*[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?\s*$' THEN 1 ELSE 0 END $$;
+CREATE OR REPLACE FUNCTION public.isnumeric(v double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v IS NULL THEN 0 ELSE 1 END $$;
+CREATE OR REPLACE FUNCTION public.round(v double precision, n integer) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT round(v::numeric, n)::double precision $$;
+CREATE OR REPLACE FUNCTION public.tavro_functions_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT %1 $$;
+)SQL";
+
+class PostgresDriver final : public SqlDriver {
+public:
+    QString engineName() const override { return QStringLiteral("postgresql"); }
+    QString qtDriverName() const override { return QStringLiteral("QPSQL"); }
+
+    void open(Connection &conn, QSqlDatabase &db, const ConnectParams &params) override
+    {
+        sql::requireIdentifier(params.pgDatabase);
+        configure(db, params, params.pgDatabase);
+        if (!db.open()) {
+            const QString err = db.lastError().text();
+            if (!err.contains(QLatin1String("does not exist")))
+                throw DbError(QStringLiteral("无法连接到服务器%1！").arg(params.server), DbError::Kind::Connection, err);
+            createServerDatabase(params);
+            if (!db.open())
+                throw DbError(QStringLiteral("无法连接到服务器%1！").arg(params.server), DbError::Kind::Connection, db.lastError().text());
+        }
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        const QString tz = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        if (!tz.isEmpty()) {
+            q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
+            q.addBindValue(tz);
+            q.exec();
+        }
+        Q_UNUSED(conn);
+    }
+
+    void registerFunctions(Connection &conn) override
+    {
+        QSqlQuery probe(conn.db());
+        if (probe.exec(QStringLiteral("SELECT public.tavro_functions_version()")) && probe.next() && probe.value(0).toInt() >= kFunctionsVersion
+            && schemaExists(conn, QStringLiteral("msdb")))
+            return;
+        // Several processes may start at once: serialise the creation.
+        conn.run(QStringLiteral("SELECT pg_advisory_lock(74370001)"), Params{});
+        try {
+            conn.execBatch(QString::fromUtf8(kFunctionsSql).arg(kFunctionsVersion));
+        } catch (...) {
+            conn.run(QStringLiteral("SELECT pg_advisory_unlock(74370001)"), Params{});
+            throw;
+        }
+        conn.run(QStringLiteral("SELECT pg_advisory_unlock(74370001)"), Params{});
+    }
+
+    QString mapTypes(const QString &ddl) const override
+    {
+        QString s = ddl;
+        s.replace(QLatin1String("{IDENTITY}"), QLatin1String("SERIAL PRIMARY KEY"));
+        s.replace(QLatin1String("{DATETIME}"), QLatin1String("TIMESTAMP"));
+        s.replace(QLatin1String("{BLOB}"), QLatin1String("BYTEA"));
+        s.replace(QLatin1String("{DOUBLE}"), QLatin1String("DOUBLE PRECISION"));
+        return s;
+    }
+
+    void useDatabase(Connection &conn, const QString &name) override
+    {
+        if (name.isEmpty()) {
+            conn.run(QStringLiteral("SELECT set_config('search_path', 'public', false)"), Params{});
+            return;
+        }
+        if (!schemaExists(conn, name.toLower()))
+            throw DbError(QStringLiteral("帐套数据库“%1”不存在！").arg(name), DbError::Kind::Connection);
+        conn.run(QStringLiteral("SELECT set_config('search_path', ?, false)"), Params{name.toLower() + QStringLiteral(", public")});
+    }
+
+    bool databaseExists(Connection &conn, const QString &name) override { return schemaExists(conn, name.toLower()); }
+
+    void createDatabase(Connection &conn, const QString &name) override
+    {
+        if (schemaExists(conn, name.toLower()))
+            throw DbError(QStringLiteral("数据库“%1”已经存在！").arg(name), DbError::Kind::DuplicateKey);
+        conn.exec(QStringLiteral("CREATE SCHEMA ") + name.toLower());
+    }
+
+    void dropDatabase(Connection &conn, const QString &name) override
+    {
+        if (!schemaExists(conn, name.toLower()))
+            throw DbError(QStringLiteral("数据库“%1”不存在！").arg(name));
+        conn.exec(QStringLiteral("DROP SCHEMA ") + name.toLower() + QStringLiteral(" CASCADE"));
+    }
+
+    QStringList databaseNames(Connection &conn) override
+    {
+        QSqlQuery q = conn.run(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg!_%' ESCAPE '!' "
+                                              "AND nspname NOT IN ('information_schema','public','msdb') ORDER BY nspname"),
+                               Params{});
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    QStringList tableNames(Connection &conn) override
+    {
+        QSqlQuery q = conn.run(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema=? AND table_type='BASE TABLE' ORDER BY table_name"),
+                               Params{currentSchema(conn)});
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    QStringList columnNames(Connection &conn, const QString &table) override
+    {
+        QString schema = currentSchema(conn);
+        QString name = table.toLower();
+        if (name.contains(QLatin1Char('.'))) {
+            schema = name.section(QLatin1Char('.'), 0, 0);
+            name = name.section(QLatin1Char('.'), 1);
+        }
+        // Temporary tables of the session shadow the account tables, as they do in queries.
+        QSqlQuery q = conn.run(QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid=a.attrelid "
+                                              "JOIN pg_namespace n ON n.oid=c.relnamespace "
+                                              "WHERE c.relname=? AND (n.nspname=? OR n.oid=pg_my_temp_schema()) "
+                                              "AND a.attnum>0 AND NOT a.attisdropped "
+                                              "ORDER BY (n.oid=pg_my_temp_schema()) DESC, a.attnum"),
+                               Params{name, schema});
+        QStringList out;
+        QSet<QString> seen;
+        while (q.next()) {
+            const QString col = q.value(0).toString();
+            if (!seen.contains(col)) {
+                seen.insert(col);
+                out << col;
+            }
+        }
+        return out;
+    }
+
+    void syncIdentity(Connection &conn, const QString &table) override
+    {
+        const QString schema = sql::requireIdentifier(currentSchema(conn));
+        const QString name = sql::requireIdentifier(table).toLower();
+        QSqlQuery q = conn.run(QStringLiteral("SELECT a.attname, pg_get_serial_sequence(quote_ident(n.nspname) || '.' || quote_ident(c.relname), a.attname) "
+                                              "FROM pg_attribute a JOIN pg_class c ON c.oid=a.attrelid JOIN pg_namespace n ON n.oid=c.relnamespace "
+                                              "WHERE c.relname=? AND n.nspname=? AND a.attnum>0 AND NOT a.attisdropped"),
+                               Params{name, schema});
+        QList<QPair<QString, QString>> serials;
+        while (q.next()) {
+            if (!q.value(1).isNull())
+                serials.append({q.value(0).toString(), q.value(1).toString()});
+        }
+        for (const auto &[column, sequence] : serials) {
+            conn.run(QStringLiteral("SELECT setval(?, COALESCE((SELECT MAX(%1) FROM %2.%3), 0) + 1, false)")
+                         .arg(sql::requireIdentifier(column), schema, name),
+                     Params{sequence});
+        }
+    }
+
+    bool isDuplicateKey(const QSqlError &err) const override { return err.nativeErrorCode() == QLatin1String("23505"); }
+
+    bool isConnectionLost(const QSqlError &err) const override
+    {
+        const QString code = err.nativeErrorCode();
+        return err.type() == QSqlError::ConnectionError || code.startsWith(QLatin1String("08"))
+            || err.databaseText().contains(QLatin1String("server closed the connection"))
+            || err.driverText().contains(QLatin1String("connection"), Qt::CaseInsensitive);
+    }
+
+private:
+    static void configure(QSqlDatabase &db, const ConnectParams &params, const QString &database)
+    {
+        QString host = params.server.trimmed();
+        int port = 5432;
+        const int colon = host.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            bool ok = false;
+            const int p = host.mid(colon + 1).toInt(&ok);
+            if (ok) {
+                port = p;
+                host = host.left(colon);
+            }
+        }
+        db.setHostName(host);
+        db.setPort(port);
+        db.setUserName(params.user);
+        db.setPassword(params.password);
+        db.setDatabaseName(database);
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(qMax(1, params.connectTimeoutSec)));
+    }
+
+    static void createServerDatabase(const ConnectParams &params)
+    {
+        const QString name = QStringLiteral("tavro_admin_%1").arg(quintptr(&params));
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            configure(admin, params, QStringLiteral("postgres"));
+            if (admin.open()) {
+                QSqlQuery q(admin);
+                // A concurrent creator may win; the reopen that follows tells.
+                q.exec(QStringLiteral("CREATE DATABASE ") + params.pgDatabase + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"));
+                admin.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    static bool schemaExists(Connection &conn, const QString &schema)
+    {
+        QSqlQuery q = conn.run(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname=?"), Params{schema});
+        return q.next();
+    }
+
+    static QString currentSchema(Connection &conn)
+    {
+        const QString db = conn.currentDatabase();
+        return db.isEmpty() ? QStringLiteral("public") : db.toLower();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<SqlDriver> makePostgresDriver()
+{
+    return std::make_unique<PostgresDriver>();
+}
+
+} // namespace tavro

@@ -1,0 +1,281 @@
+#include "tavro/platform/connection.h"
+#include "tavro/platform/sqldriver.h"
+#include "tavro/platform/sqltext.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <sqlite3.h>
+
+namespace tavro {
+
+namespace {
+
+QString textArg(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    sqlite3_result_text(ctx, b.constData(), b.size(), SQLITE_TRANSIENT);
+}
+
+QDate parseDay(sqlite3_value *v)
+{
+    const QString s = textArg(v).trimmed();
+    return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultText(ctx, sql::dateTimeText(QDateTime::currentDateTime()));
+}
+
+// DayDiff(a, b): whole days from the date of a to the date of b.
+void fnDayDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDate a = parseDay(argv[0]);
+    const QDate b = parseDay(argv[1]);
+    if (!a.isValid() || !b.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int64(ctx, a.daysTo(b));
+}
+
+void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    if (t == SQLITE_NULL) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    bool ok = false;
+    const QString s = textArg(argv[0]).trimmed();
+    s.toDouble(&ok);
+    sqlite3_result_int(ctx, ok && !s.isEmpty() ? 1 : 0);
+}
+
+class SqliteDriver final : public SqlDriver {
+public:
+    QString engineName() const override { return QStringLiteral("sqlite"); }
+    QString qtDriverName() const override { return QStringLiteral("QSQLITE"); }
+
+    void open(Connection &conn, QSqlDatabase &db, const ConnectParams &params) override
+    {
+        if (!params.file.isEmpty()) {
+            m_singleFile = params.file;
+            if (params.mustExist && !QFileInfo::exists(params.file))
+                throw DbError(QStringLiteral("文件%1不存在！").arg(params.file), DbError::Kind::Connection, params.file);
+            openFile(conn, db, params.file);
+            return;
+        }
+        m_folder = params.dataFolder;
+        if (m_folder.isEmpty())
+            throw DbError(QStringLiteral("没有设置数据目录！"), DbError::Kind::Connection);
+        if (!QDir().mkpath(m_folder))
+            throw DbError(QStringLiteral("无法创建数据目录%1！").arg(m_folder), DbError::Kind::Connection);
+        openFile(conn, db, QStringLiteral(":memory:"));
+    }
+
+    void registerFunctions(Connection &conn) override
+    {
+        sqlite3 *h = handle(conn.db());
+        if (!h)
+            throw DbError(QStringLiteral("无法取得数据库句柄！"), DbError::Kind::Connection);
+        const int flags = SQLITE_UTF8;
+        sqlite3_create_function(h, "GetDate", 0, flags, nullptr, fnGetDate, nullptr, nullptr);
+        sqlite3_create_function(h, "DayDiff", 2, flags | SQLITE_DETERMINISTIC, nullptr, fnDayDiff, nullptr, nullptr);
+        sqlite3_create_function(h, "IsNumeric", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnIsNumeric, nullptr, nullptr);
+    }
+
+    QString mapTypes(const QString &ddl) const override
+    {
+        QString s = ddl;
+        s.replace(QLatin1String("{IDENTITY}"), QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
+        s.replace(QLatin1String("{DATETIME}"), QLatin1String("DATETIME"));
+        s.replace(QLatin1String("{BLOB}"), QLatin1String("BLOB"));
+        s.replace(QLatin1String("{DOUBLE}"), QLatin1String("DOUBLE PRECISION"));
+        return s;
+    }
+
+    void useDatabase(Connection &conn, const QString &name) override
+    {
+        if (!m_singleFile.isEmpty()) {
+            if (!name.isEmpty())
+                throw DbError(QStringLiteral("单文件数据库不能切换数据库！"));
+            return;
+        }
+        if (name.isEmpty()) {
+            openFile(conn, conn.db(), QStringLiteral(":memory:"));
+        } else {
+            const QString path = fileOf(name);
+            if (!QFileInfo::exists(path))
+                throw DbError(QStringLiteral("帐套数据库“%1”不存在！").arg(name), DbError::Kind::Connection, path);
+            openFile(conn, conn.db(), path);
+        }
+        registerFunctions(conn);
+    }
+
+    bool databaseExists(Connection &, const QString &name) override { return m_singleFile.isEmpty() && QFileInfo::exists(fileOf(name)); }
+
+    void createDatabase(Connection &, const QString &name) override
+    {
+        const QString path = fileOf(name);
+        if (QFileInfo::exists(path))
+            throw DbError(QStringLiteral("数据库“%1”已经存在！").arg(name), DbError::Kind::DuplicateKey, path);
+        sqlite3 *h = nullptr;
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc == SQLITE_OK)
+            sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA user_version=1;", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        if (rc != SQLITE_OK)
+            throw DbError(QStringLiteral("无法创建数据库文件%1！").arg(path), DbError::Kind::General);
+    }
+
+    void dropDatabase(Connection &, const QString &name) override
+    {
+        const QString path = fileOf(name);
+        if (!QFileInfo::exists(path))
+            throw DbError(QStringLiteral("数据库“%1”不存在！").arg(name));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+            QFile::remove(path + suffix);
+        if (QFileInfo::exists(path))
+            throw DbError(QStringLiteral("无法删除数据库文件%1！").arg(path));
+    }
+
+    QStringList databaseNames(Connection &) override
+    {
+        QStringList out;
+        const QStringList files = QDir(m_folder).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+        for (const QString &f : files) {
+            const QString n = f.chopped(3);
+            if (n.compare(QLatin1String("msdb"), Qt::CaseInsensitive) != 0 && sql::isIdentifier(n))
+                out << n;
+        }
+        return out;
+    }
+
+    QStringList tableNames(Connection &conn) override
+    {
+        QSqlQuery q = conn.run(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name"), Params{});
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    QStringList columnNames(Connection &conn, const QString &table) override
+    {
+        // Registry tables are reached as msdb.Table; others live in the account file or are temporary.
+        QString schema = QStringLiteral("main");
+        QString name = table;
+        if (table.contains(QLatin1Char('.'))) {
+            schema = table.section(QLatin1Char('.'), 0, 0);
+            name = table.section(QLatin1Char('.'), 1);
+        }
+        QStringList out;
+        for (const QString &s : {schema, QStringLiteral("temp")}) {
+            QSqlQuery q = conn.run(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"), Params{name, s});
+            while (q.next())
+                out << q.value(0).toString();
+            if (!out.isEmpty() || table.contains(QLatin1Char('.')))
+                break;
+        }
+        return out;
+    }
+
+    bool isDuplicateKey(const QSqlError &err) const override
+    {
+        const QString t = err.databaseText();
+        return t.contains(QLatin1String("UNIQUE constraint failed")) || t.contains(QLatin1String("PRIMARY KEY must be unique"));
+    }
+
+    bool isConnectionLost(const QSqlError &err) const override
+    {
+        return err.type() == QSqlError::ConnectionError;
+    }
+
+private:
+    QString fileOf(const QString &name) const { return m_folder + QLatin1Char('/') + name.toLower() + QStringLiteral(".db"); }
+
+    static sqlite3 *handle(QSqlDatabase &db)
+    {
+        QVariant v = db.driver()->handle();
+        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+            return *static_cast<sqlite3 **>(v.data());
+        return nullptr;
+    }
+
+    void openFile(Connection &conn, QSqlDatabase &db, const QString &path)
+    {
+        if (db.isOpen())
+            db.close();
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open())
+            throw DbError(QStringLiteral("无法打开数据库文件%1！").arg(path), DbError::Kind::Connection, db.lastError().text());
+        QSqlQuery q(db);
+        // A file that is not a database only shows itself on the first read.
+        if (path != QLatin1String(":memory:")) {
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
+                const QString err = q.lastError().text();
+                db.close();
+                throw DbError(QStringLiteral("帐套数据库文件%1已损坏或不是数据库文件！").arg(path), DbError::Kind::Connection, err);
+            }
+            if (m_singleFile.isEmpty())
+                q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        }
+        q.exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
+        if (!m_singleFile.isEmpty())
+            return;
+        const QString registry = m_folder + QStringLiteral("/msdb.db");
+        QSqlQuery a(db);
+        a.prepare(QStringLiteral("ATTACH DATABASE ? AS msdb"));
+        a.addBindValue(registry);
+        if (!a.exec()) {
+            const QString err = a.lastError().text();
+            db.close();
+            throw DbError(QStringLiteral("无法打开帐套登记文件%1！").arg(registry), DbError::Kind::Connection, err);
+        }
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM msdb.sqlite_master")) || !q.next()) {
+            const QString err = q.lastError().text();
+            db.close();
+            throw DbError(QStringLiteral("帐套登记文件%1已损坏！").arg(registry), DbError::Kind::Connection, err);
+        }
+        q.exec(QStringLiteral("PRAGMA msdb.journal_mode=WAL"));
+        Q_UNUSED(conn);
+    }
+
+    QString m_folder;
+    QString m_singleFile;
+};
+
+} // namespace
+
+std::unique_ptr<SqlDriver> makePostgresDriver();
+
+std::unique_ptr<SqlDriver> SqlDriver::create(const ConnectParams &params)
+{
+    if (params.isEmbedded())
+        return std::make_unique<SqliteDriver>();
+    return makePostgresDriver();
+}
+
+} // namespace tavro

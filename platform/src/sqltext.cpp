@@ -1,0 +1,163 @@
+#include "tavro/platform/sqltext.h"
+#include "tavro/platform/dberror.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace tavro::sql {
+
+QString dateTimeText(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString quote(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QString quote(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("Null");
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QDateTime:
+        return quote(dateTimeText(value.toDateTime()));
+    case QMetaType::QDate:
+        return quote(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    default:
+        return quote(value.toString());
+    }
+}
+
+QString escapeLike(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+bool isIdentifier(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 63)
+        return false;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || c == QLatin1Char('_') || (i > 0 && c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+const QString &requireIdentifier(const QString &name)
+{
+    if (!isIdentifier(name))
+        throw DbError(QStringLiteral("名称“%1”不合法：只能包含字母、数字和下划线，且不能以数字开头！").arg(name));
+    return name;
+}
+
+QStringList splitStatements(const QString &text)
+{
+    QStringList out;
+    QString cur;
+    const int n = text.size();
+    int dollarDepth = 0; // PostgreSQL function bodies quoted with $$
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (dollarDepth == 0 && (c == QLatin1Char('\'') || c == QLatin1Char('"'))) {
+            const QChar q = c;
+            cur += c;
+            ++i;
+            while (i < n) {
+                cur += text.at(i);
+                if (text.at(i) == q) {
+                    if (i + 1 < n && text.at(i + 1) == q) {
+                        cur += text.at(++i);
+                    } else {
+                        break;
+                    }
+                }
+                ++i;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('$') && i + 1 < n && text.at(i + 1) == QLatin1Char('$')) {
+            dollarDepth = dollarDepth ? 0 : 1;
+            cur += QStringLiteral("$$");
+            ++i;
+            continue;
+        }
+        if (dollarDepth == 0 && c == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && text.at(i) != QLatin1Char('\n'))
+                ++i;
+            cur += QLatin1Char('\n');
+            continue;
+        }
+        if (dollarDepth == 0 && c == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
+            i += 2;
+            while (i + 1 < n && !(text.at(i) == QLatin1Char('*') && text.at(i + 1) == QLatin1Char('/')))
+                ++i;
+            ++i;
+            cur += QLatin1Char(' ');
+            continue;
+        }
+        if (dollarDepth == 0 && c == QLatin1Char(';')) {
+            const QString s = cur.trimmed();
+            if (!s.isEmpty())
+                out << s;
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    const QString s = cur.trimmed();
+    if (!s.isEmpty())
+        out << s;
+    return out;
+}
+
+QStringList splitGoBatches(const QString &script)
+{
+    QStringList batches;
+    QString cur;
+    const QStringList lines = script.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.toUpper() == QLatin1String("GO")) {
+            batches << cur;
+            cur.clear();
+        } else {
+            cur += line + QStringLiteral("\r\n");
+        }
+    }
+    if (!cur.trimmed().isEmpty())
+        batches << cur;
+    return batches;
+}
+
+} // namespace tavro::sql

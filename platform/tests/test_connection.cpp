@@ -1,0 +1,251 @@
+#include "tavro/platform/connection.h"
+#include "tavro/platform/procedures.h"
+#include "tavro/platform/sqldriver.h"
+#include "tavro/test/engines.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+class ConnectionTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        conn->execSchema(QStringLiteral("CREATE TABLE Item (Code VARCHAR(20) NOT NULL PRIMARY KEY, Name VARCHAR(50), Qty {DOUBLE}, Made {DATETIME});"
+                                        "CREATE TABLE Log (Id {IDENTITY}, Txt VARCHAR(50))"));
+    }
+    int count(const QString &table) { return conn->scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt(); }
+};
+
+TEST_P(ConnectionTest, BindsPositionalAndNamedValuesVerbatim)
+{
+    const QString nasty = QStringLiteral("O'Brien; DROP TABLE Item; -- :Code");
+    conn->exec(QStringLiteral("INSERT INTO Item (Code, Name, Qty) VALUES (?, ?, ?)"), Params{QStringLiteral("001"), nasty, 2.5});
+    conn->exec(QStringLiteral("INSERT INTO Item (Code, Name, Qty) VALUES (:Code, :Name, :qty)"),
+               NamedParams{{QStringLiteral("code"), QStringLiteral("002")}, {QStringLiteral("Name"), QStringLiteral("x")}, {QStringLiteral("QTY"), 1}});
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT Name FROM Item WHERE Code=:c"), Params{QStringLiteral("001")}).toString(), nasty);
+    // A colon inside a literal is not a placeholder; leading zeros of a key survive.
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT Code || ':x' FROM Item WHERE Qty=?"), Params{1}).toString(), QStringLiteral("002:x"));
+    EXPECT_EQ(count(QStringLiteral("Item")), 2);
+    EXPECT_THROW(conn->exec(QStringLiteral("INSERT INTO Item (Code) VALUES (:a)"), NamedParams{}), DbError);
+}
+
+TEST_P(ConnectionTest, DateTimesStoreAndCompareAlikeOnBothEngines)
+{
+    const QDateTime made(QDate(2024, 2, 28), QTime(23, 59, 58));
+    conn->exec(QStringLiteral("INSERT INTO Item (Code, Made) VALUES ('A', ?)"), Params{made});
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM Item WHERE Made >= ? AND Made < ?"),
+                           Params{QDateTime(QDate(2024, 2, 28), QTime()), QStringLiteral("2024-02-29 00:00:00")})
+                  .toInt(),
+              1);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT DayDiff(Made, ?) FROM Item"), Params{QStringLiteral("2024-03-01 00:00:01")}).toInt(), 2);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT DayDiff('2024-12-31', '2025-01-01')")).toInt(), 1);
+    const QDateTime server = QDateTime::fromString(conn->scalar(QStringLiteral("Select GetDate() As ServerTime")).toString().left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_TRUE(server.isValid());
+    EXPECT_LT(qAbs(server.secsTo(QDateTime::currentDateTime())), 5);
+}
+
+TEST_P(ConnectionTest, RegisteredFunctions)
+{
+    const struct {
+        const char *sql;
+        QVariant expected;
+    } cases[] = {
+        {"SELECT IsNumeric('12.5')", 1},
+        {"SELECT IsNumeric('12a')", 0},
+        {"SELECT IsNumeric('')", 0},
+        {"SELECT substr('ABCDE', 1, 2)", QStringLiteral("AB")},
+        {"SELECT substr('#Name', 2)", QStringLiteral("Name")},
+        {"SELECT substr('ABCDE', length('ABCDE') - 1)", QStringLiteral("DE")},
+        {"SELECT round(2.345, 2)", 2.35},
+        {"SELECT COALESCE(NULL, 'x') || 'y'", QStringLiteral("xy")},
+    };
+    for (const auto &c : cases) {
+        const QVariant v = conn->scalar(QString::fromLatin1(c.sql));
+        if (c.expected.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.expected.toDouble()) << c.sql;
+        else
+            EXPECT_EQ(v.toString(), c.expected.toString()) << c.sql;
+    }
+}
+
+TEST_P(ConnectionTest, TransactionsRollBackUnlessCommitted)
+{
+    {
+        Transaction tx(*conn);
+        conn->exec(QStringLiteral("INSERT INTO Item (Code) VALUES ('A')"));
+    }
+    EXPECT_EQ(count(QStringLiteral("Item")), 0);
+    {
+        Transaction tx(*conn);
+        conn->exec(QStringLiteral("INSERT INTO Item (Code) VALUES ('A')"));
+        {
+            Transaction inner(*conn); // a savepoint
+            conn->exec(QStringLiteral("INSERT INTO Item (Code) VALUES ('B')"));
+        }
+        tx.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("Item")), 1);
+    EXPECT_FALSE(conn->inTransaction());
+}
+
+TEST_P(ConnectionTest, GuardedStatementLetsTheTransactionGoOn)
+{
+    conn->exec(QStringLiteral("INSERT INTO Item (Code) VALUES ('A')"));
+    Transaction tx(*conn);
+    try {
+        conn->guarded([&] { return conn->exec(QStringLiteral("INSERT INTO Item (Code) VALUES ('A')")); });
+        FAIL() << "duplicate accepted";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isDuplicateKey()) << e.what();
+    }
+    conn->exec(QStringLiteral("INSERT INTO Item (Code) VALUES ('B')"));
+    tx.commit();
+    EXPECT_EQ(count(QStringLiteral("Item")), 2);
+}
+
+TEST_P(ConnectionTest, BatchRunsEveryStatement)
+{
+    conn->execBatch(QStringLiteral("INSERT INTO Item (Code) VALUES ('A'); INSERT INTO Item (Code) VALUES ('B;C');\nINSERT INTO Log (Txt) VALUES ('x')"));
+    EXPECT_EQ(count(QStringLiteral("Item")), 2);
+    EXPECT_EQ(count(QStringLiteral("Log")), 1);
+    EXPECT_THROW(conn->execBatch(QStringLiteral("INSERT INTO Item (Code) VALUES ('D'); INSERT INTO Nowhere VALUES (1)")), DbError);
+}
+
+TEST_P(ConnectionTest, ProceduresByCallAndByExecText)
+{
+    procedures::add(QStringLiteral("P_TestAdd"), [](Connection &c, ProcedureCall &call) {
+        if (call.argText(0).isEmpty())
+            throw DbError(QStringLiteral("编号不能为空！"), DbError::Kind::Refused);
+        c.exec(QStringLiteral("INSERT INTO Item (Code, Name, Qty) VALUES (?, ?, ?)"), Params{call.arg(0), call.arg(1), call.arg(2)});
+        call.outputs << call.argDouble(2) * 2;
+        call.returnValue = 7;
+    });
+    const ProcedureCall r = conn->call(QStringLiteral("p_testadd"), Params{QStringLiteral("A"), QStringLiteral("n"), 1.5});
+    EXPECT_EQ(r.returnValue.toInt(), 7);
+    EXPECT_DOUBLE_EQ(r.outputs.value(0).toDouble(), 3.0);
+    conn->exec(QStringLiteral("Exec P_TestAdd :Code,:Name,:Qty"),
+               NamedParams{{QStringLiteral("Code"), QStringLiteral("B")}, {QStringLiteral("Name"), QStringLiteral("it's")}, {QStringLiteral("Qty"), 2}});
+    conn->exec(QStringLiteral("Exec P_TestAdd 'C', 'x''y', 3"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT Name FROM Item WHERE Code='C'")).toString(), QStringLiteral("x'y"));
+    EXPECT_EQ(count(QStringLiteral("Item")), 3);
+    // A refusal inside the caller's transaction rolls back with it.
+    {
+        Transaction tx(*conn);
+        conn->exec(QStringLiteral("Exec P_TestAdd 'D', 'd', 1"));
+        try {
+            conn->exec(QStringLiteral("Exec P_TestAdd '', 'd', 1"));
+            FAIL();
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.text(), QStringLiteral("编号不能为空！"));
+            EXPECT_EQ(e.kind(), DbError::Kind::Refused);
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("Item")), 3);
+    EXPECT_THROW(conn->call(QStringLiteral("P_Missing"), {}), DbError);
+}
+
+TEST_P(ConnectionTest, SchemaIntrospectionIgnoresCase)
+{
+    EXPECT_TRUE(conn->tableExists(QStringLiteral("item")));
+    EXPECT_TRUE(conn->tableExists(QStringLiteral("ITEM")));
+    EXPECT_FALSE(conn->tableExists(QStringLiteral("Nothing")));
+    EXPECT_FALSE(conn->tableExists(QStringLiteral("x; drop")));
+    const QStringList cols = conn->columnNames(QStringLiteral("Item"));
+    ASSERT_EQ(cols.size(), 4);
+    EXPECT_EQ(cols[0].toLower(), QStringLiteral("code"));
+    EXPECT_EQ(cols[3].toLower(), QStringLiteral("made"));
+    QStringList tables = conn->tableNames();
+    for (QString &t : tables)
+        t = t.toLower();
+    EXPECT_TRUE(tables.contains(QStringLiteral("item")));
+    EXPECT_TRUE(tables.contains(QStringLiteral("log")));
+}
+
+TEST_P(ConnectionTest, DatabasesAreSeparateAndGuarded)
+{
+    const QString other = uniqueDatabaseName(QStringLiteral("o"));
+    conn->createDatabase(other);
+    EXPECT_TRUE(conn->databaseExists(other));
+    EXPECT_THROW(conn->createDatabase(other), DbError);
+    conn->useDatabase(other);
+    EXPECT_FALSE(conn->tableExists(QStringLiteral("Item")));
+    // The registry is reachable as msdb.* from any database.
+    conn->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS msdb.ProbeT (A INTEGER)"));
+    EXPECT_THROW(conn->dropDatabase(other), DbError); // in use by this connection
+    conn->useDatabase(dbName);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM msdb.ProbeT")).toInt(), 0);
+    conn->exec(QStringLiteral("DROP TABLE msdb.ProbeT"));
+    conn->dropDatabase(other);
+    EXPECT_FALSE(conn->databaseExists(other));
+    try {
+        conn->useDatabase(other);
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Connection);
+    }
+    EXPECT_THROW(conn->useDatabase(QStringLiteral("x;drop")), DbError);
+}
+
+TAVRO_INSTANTIATE_ENGINES(ConnectionTest);
+
+TEST(ConnectionFailures, CorruptAccountFileIsAConnectionError)
+{
+    ConnectParams p = paramsFor(Engine::SQLite);
+    const QString name = uniqueDatabaseName(QStringLiteral("bad"));
+    QFile f(p.dataFolder + QStringLiteral("/") + name + QStringLiteral(".db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    p.database = name;
+    Connection c;
+    QString error;
+    EXPECT_FALSE(c.tryOpen(p, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("损坏"))) << error.toStdString();
+    EXPECT_FALSE(c.isOpen());
+}
+
+TEST(ConnectionFailures, UnreachablePostgreSQLFailsWithinTheTimeout)
+{
+    ConnectParams p;
+    p.server = QStringLiteral("127.0.0.1:1");
+    p.user = QStringLiteral("nobody");
+    p.connectTimeoutSec = 2;
+    Connection c;
+    try {
+        c.open(p);
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Connection);
+    }
+    EXPECT_FALSE(c.isOpen());
+}
+
+TEST(ConnectionFailures, SingleFileDatabase)
+{
+    const QString path = scratchFolder() + QStringLiteral("/single.dat");
+    ConnectParams p;
+    p.server = QStringLiteral(".");
+    p.file = path;
+    p.mustExist = true;
+    Connection c;
+    EXPECT_FALSE(c.tryOpen(p));
+    p.mustExist = false;
+    c.open(p);
+    c.exec(QStringLiteral("CREATE TABLE T (A INTEGER)"));
+    EXPECT_TRUE(c.tableExists(QStringLiteral("t")));
+    EXPECT_THROW(c.useDatabase(QStringLiteral("Other")), DbError);
+    c.close();
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "tavro/platform/connection.h"
+
+#include <gtest/gtest.h>
+#include <QString>
+#include <memory>
+#include <string>
+
+namespace tavro::test {
+
+enum class Engine { SQLite, PostgreSQL };
+
+std::string engineName(Engine e);
+// SQLite always; PostgreSQL when TAVRO_TEST_PG names a server ("host:port"), with
+// TAVRO_TEST_PG_USER / TAVRO_TEST_PG_PASSWORD / TAVRO_TEST_PG_DATABASE.
+bool engineAvailable(Engine e);
+// Connection settings for the engine; the SQLite data folder is a private temporary folder of
+// this test process.
+ConnectParams paramsFor(Engine e, const QString &database = {});
+// A database (account-set) name no other test of this run uses.
+QString uniqueDatabaseName(const QString &prefix = QStringLiteral("t"));
+// Folder for scratch files of this test process (removed at exit).
+QString scratchFolder();
+
+// Parameterised on the engine: SetUp creates a fresh empty database and opens conn on it;
+// TearDown drops it. Skips when the engine is not available.
+class EngineTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    Engine engine() const { return GetParam(); }
+    // Opens another connection on the same database (for concurrency tests).
+    std::unique_ptr<Connection> openSecond();
+
+    std::unique_ptr<Connection> conn;
+    QString dbName;
+};
+
+} // namespace tavro::test
+
+#define TAVRO_INSTANTIATE_ENGINES(Suite)                                                        \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                    \
+                             ::testing::Values(::tavro::test::Engine::SQLite,                   \
+                                               ::tavro::test::Engine::PostgreSQL),              \
+                             [](const ::testing::TestParamInfo<::tavro::test::Engine> &info) {  \
+                                 return ::tavro::test::engineName(info.param);                  \
+                             })

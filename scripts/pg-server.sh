@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Starts or stops a private PostgreSQL server for the tests, on a Unix socket and a loopback port
+# of its own. PostgreSQL refuses to run as root, so under root it runs as the user "postgres".
+#   pg-server.sh start DIR PORT   -> prints the environment lines for the tests
+#   pg-server.sh stop DIR
+set -euo pipefail
+
+cmd=${1:?start|stop}; dir=${2:?folder}
+bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+[ -n "$bindir" ] || { echo "PostgreSQL server binaries not found" >&2; exit 1; }
+
+as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then
+    su postgres -s /bin/bash -c "$(printf '%q ' "$@")"
+  else
+    "$@"
+  fi
+}
+
+case "$cmd" in
+  start)
+    port=${3:?port}
+    mkdir -p "$dir"
+    if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$dir"; chmod 700 "$dir"; fi
+    if [ ! -f "$dir/PG_VERSION" ]; then
+      pwfile=$(mktemp); echo "tavro" > "$pwfile"; chmod 644 "$pwfile"
+      as_owner "$bindir/initdb" -D "$dir" -U tavro --pwfile="$pwfile" -A scram-sha-256 -E UTF8 --locale=C.UTF-8 >/dev/null
+      rm -f "$pwfile"
+    fi
+    as_owner "$bindir/pg_ctl" -D "$dir" -l "$dir/server.log" -w -t 60 \
+      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" start >/dev/null
+    echo "export TAVRO_TEST_PG=127.0.0.1:$port"
+    echo "export TAVRO_TEST_PG_USER=tavro"
+    echo "export TAVRO_TEST_PG_PASSWORD=tavro"
+    echo "export TAVRO_TEST_PG_DATABASE=tavro_test"
+    ;;
+  stop)
+    [ -f "$dir/postmaster.pid" ] && as_owner "$bindir/pg_ctl" -D "$dir" -m fast -w stop >/dev/null || true
+    ;;
+  *) echo "usage: $0 start DIR PORT | stop DIR" >&2; exit 2 ;;
+esac

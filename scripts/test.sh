@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The project's test command: installs what is missing, builds, starts a private PostgreSQL
+# server, runs every test on both engines, stops the server.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TAVRO_BUILD_DIR:-$root/build}
+
+"$root/scripts/install-deps.sh"
+
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tavro-ccache}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+pgdir=$(mktemp -d /tmp/tavro-pg-XXXXXX)
+stop_pg() { "$root/scripts/pg-server.sh" stop "$pgdir/data" || true; rm -rf "$pgdir"; }
+trap stop_pg EXIT
+
+# A free loopback port for the private server.
+port=$((20000 + $$ % 20000))
+while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
+chmod 755 "$pgdir"
+eval "$("$root/scripts/pg-server.sh" start "$pgdir/data" "$port")"
+
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" --timeout 600
