@@ -6,6 +6,7 @@
 #include "tavro/platform/sqltext.h"
 
 #include <QAtomicInt>
+#include <algorithm>
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
@@ -26,60 +27,23 @@ bool isIdentChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-// Rewrites ":Name" placeholders to "?" so that both engines bind by position; quoted text,
-// comments and PostgreSQL "::" casts are left alone. names receives the placeholder names in
-// order of appearance.
+// Rewrites ":Name" placeholders to "?" so that both engines bind by position. names receives
+// the placeholder names in order of appearance (empty for "?").
 QString rewritePlaceholders(const QString &sql, QStringList *names)
 {
+    const QList<sql::Placeholder> list = sql::placeholders(sql);
+    if (list.isEmpty())
+        return sql;
     QString out;
     out.reserve(sql.size());
-    const int n = sql.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int start = i++;
-            while (i < n) {
-                if (sql.at(i) == c) {
-                    if (i + 1 < n && sql.at(i + 1) == c)
-                        ++i;
-                    else
-                        break;
-                }
-                ++i;
-            }
-            out += QStringView(sql).mid(start, i - start + 1);
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            const int start = i;
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-            out += QStringView(sql).mid(start, i - start);
-            if (i < n)
-                out += QLatin1Char('\n');
-            continue;
-        }
-        if (c == QLatin1Char(':')) {
-            if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
-                out += QStringLiteral("::");
-                ++i;
-                continue;
-            }
-            if (i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
-                && !(i > 0 && isIdentChar(sql.at(i - 1)))) {
-                int j = i + 1;
-                while (j < n && isIdentChar(sql.at(j)))
-                    ++j;
-                names->append(sql.mid(i + 1, j - i - 1));
-                out += QLatin1Char('?');
-                i = j - 1;
-                continue;
-            }
-        }
-        if (c == QLatin1Char('?'))
-            names->append(QString());
-        out += c;
+    int from = 0;
+    for (const sql::Placeholder &p : list) {
+        out += QStringView(sql).mid(from, p.pos - from);
+        out += QLatin1Char('?');
+        from = p.pos + p.len;
+        names->append(p.name);
     }
+    out += QStringView(sql).mid(from);
     return out;
 }
 
@@ -292,6 +256,16 @@ QStringList Connection::databaseNames()
     return driver().databaseNames(*this);
 }
 
+QVariantList Connection::otherSessions(const QString &name)
+{
+    return driver().otherSessions(*this, sql::requireIdentifier(name));
+}
+
+void Connection::endSession(const QVariant &id)
+{
+    driver().endSession(*this, id);
+}
+
 QStringList Connection::tableNames()
 {
     return driver().tableNames(*this);
@@ -308,7 +282,8 @@ QStringList Connection::columnNames(const QString &table)
     auto it = m_columnCache.constFind(key);
     if (it != m_columnCache.constEnd())
         return it.value();
-    if (!sql::isIdentifier(table))
+    const QStringList parts = table.split(QLatin1Char('.'));
+    if (parts.size() > 2 || !std::all_of(parts.cbegin(), parts.cend(), [](const QString &p) { return sql::isIdentifier(p); }))
         return {};
     const QStringList cols = driver().columnNames(*this, table);
     if (!cols.isEmpty())
@@ -353,6 +328,11 @@ QSqlQuery Connection::run(const QString &sql, const Params &params)
         throw DbError(QStringLiteral("数据库连接未打开！"), DbError::Kind::Connection);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
+    // Table shapes may change: forget what was learnt about columns.
+    const QStringView head = QStringView(sql).trimmed().left(6);
+    if (head.compare(QLatin1String("create"), Qt::CaseInsensitive) == 0 || head.left(4).compare(QLatin1String("drop"), Qt::CaseInsensitive) == 0
+        || head.left(5).compare(QLatin1String("alter"), Qt::CaseInsensitive) == 0)
+        m_columnCache.clear();
     QStringList names;
     const QString text = rewritePlaceholders(sql, &names);
     if (names.isEmpty()) {

@@ -403,7 +403,16 @@ Dataset &Dataset::operator=(Dataset &&other) noexcept
     return *this;
 }
 
-Dataset::~Dataset() = default;
+Dataset::~Dataset()
+{
+    // Views outlive their datasets often (a form's members die before its child widgets).
+    if (!d)
+        return;
+    const std::vector<DatasetObserver *> list = std::move(d->observers);
+    d->observers.clear();
+    for (DatasetObserver *o : list)
+        o->datasetDestroyed();
+}
 
 Dataset Dataset::fromQuery(QSqlQuery &query)
 {

@@ -80,12 +80,14 @@ public:
     void useDatabase(Connection &conn, const QString &name) override
     {
         if (name.isEmpty()) {
-            conn.run(QStringLiteral("SELECT set_config('search_path', 'public', false)"), Params{});
+            conn.run(QStringLiteral("SELECT set_config('search_path', 'public', false), set_config('application_name', 'tavro', false)"), Params{});
             return;
         }
         if (!schemaExists(conn, name.toLower()))
             throw DbError(QStringLiteral("帐套数据库“%1”不存在！").arg(name), DbError::Kind::Connection);
-        conn.run(QStringLiteral("SELECT set_config('search_path', ?, false)"), Params{name.toLower() + QStringLiteral(", public")});
+        // The application name tells other sessions which account set this one works in.
+        conn.run(QStringLiteral("SELECT set_config('search_path', ?, false), set_config('application_name', ?, false)"),
+                 Params{name.toLower() + QStringLiteral(", public"), sessionTag(name)});
     }
 
     bool databaseExists(Connection &conn, const QString &name) override { return schemaExists(conn, name.toLower()); }
@@ -172,6 +174,22 @@ public:
         }
     }
 
+    QVariantList otherSessions(Connection &conn, const QString &name) override
+    {
+        QSqlQuery q = conn.run(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname=current_database() AND application_name=? "
+                                              "AND pid<>pg_backend_pid() ORDER BY pid"),
+                               Params{sessionTag(name)});
+        QVariantList out;
+        while (q.next())
+            out << q.value(0);
+        return out;
+    }
+
+    void endSession(Connection &conn, const QVariant &id) override
+    {
+        conn.run(QStringLiteral("SELECT pg_terminate_backend(?)"), Params{id.toInt()});
+    }
+
     bool isDuplicateKey(const QSqlError &err) const override { return err.nativeErrorCode() == QLatin1String("23505"); }
 
     bool isConnectionLost(const QSqlError &err) const override
@@ -219,6 +237,8 @@ private:
         }
         QSqlDatabase::removeDatabase(name);
     }
+
+    static QString sessionTag(const QString &name) { return QStringLiteral("tavro:") + name.toLower(); }
 
     static bool schemaExists(Connection &conn, const QString &schema)
     {

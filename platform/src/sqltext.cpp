@@ -140,6 +140,50 @@ QStringList splitStatements(const QString &text)
     return out;
 }
 
+QList<Placeholder> placeholders(const QString &sql)
+{
+    const auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    QList<Placeholder> out;
+    const int n = sql.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            for (++i; i < n; ++i) {
+                if (sql.at(i) != c)
+                    continue;
+                if (i + 1 < n && sql.at(i + 1) == c)
+                    ++i; // doubled quote inside the text
+                else
+                    break;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('?')) {
+            out.append({i, 1, QString()});
+            continue;
+        }
+        if (c != QLatin1Char(':'))
+            continue;
+        if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_')) && !(i > 0 && identChar(sql.at(i - 1)))) {
+            int j = i + 1;
+            while (j < n && identChar(sql.at(j)))
+                ++j;
+            out.append({i, j - i, sql.mid(i + 1, j - i - 1)});
+            i = j - 1;
+        }
+    }
+    return out;
+}
+
 QStringList splitGoBatches(const QString &script)
 {
     QStringList batches;

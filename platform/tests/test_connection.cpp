@@ -196,6 +196,34 @@ TEST_P(ConnectionTest, DatabasesAreSeparateAndGuarded)
     EXPECT_THROW(conn->useDatabase(QStringLiteral("x;drop")), DbError);
 }
 
+TEST_P(ConnectionTest, OtherSessionsOfADatabaseCanBeEnded)
+{
+    auto second = openSecond();
+    ASSERT_TRUE(second->ping());
+    conn->useDatabase(QString());
+    const QVariantList sessions = conn->otherSessions(dbName);
+    if (engine() == Engine::SQLite) {
+        EXPECT_TRUE(sessions.isEmpty()); // no server processes
+        return;
+    }
+    ASSERT_EQ(sessions.size(), 1);
+    conn->endSession(sessions.first());
+    EXPECT_FALSE(second->ping());
+    EXPECT_TRUE(conn->otherSessions(dbName).isEmpty());
+}
+
+TEST_P(ConnectionTest, ColumnsFollowTableChangesAndRegistryNames)
+{
+    EXPECT_EQ(conn->columnNames(QStringLiteral("Log")).size(), 2);
+    conn->exec(QStringLiteral("DROP TABLE Log"));
+    EXPECT_FALSE(conn->tableExists(QStringLiteral("Log")));
+    conn->exec(QStringLiteral("CREATE TABLE msdb.ProbeCols (A INTEGER, B VARCHAR(5))"));
+    EXPECT_EQ(conn->columnNames(QStringLiteral("msdb.ProbeCols")).size(), 2);
+    conn->exec(QStringLiteral("DROP TABLE msdb.ProbeCols"));
+    EXPECT_TRUE(conn->columnNames(QStringLiteral("msdb.ProbeCols")).isEmpty());
+    EXPECT_TRUE(conn->columnNames(QStringLiteral("a.b.c")).isEmpty());
+}
+
 TAVRO_INSTANTIATE_ENGINES(ConnectionTest);
 
 TEST(ConnectionFailures, CorruptAccountFileIsAConnectionError)

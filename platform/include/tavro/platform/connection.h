@@ -72,11 +72,15 @@ public:
     void createDatabase(const QString &name);       // empty, no tables
     void dropDatabase(const QString &name);         // refused while another session uses it
     QStringList databaseNames();
+    // Other sessions working in a database, and ending one (before a restore replaces it).
+    QVariantList otherSessions(const QString &name);
+    void endSession(const QVariant &id);
 
     // Tables of the current database (registry tables excluded), names as the engine stores them.
     QStringList tableNames();
     bool tableExists(const QString &table);         // letter case ignored
-    QStringList columnNames(const QString &table);  // in table order; empty when no such table
+    QStringList columnNames(const QString &table);  // in table order; empty when no such table;
+                                                    // "msdb.Table" names a registry table
 
     // Statements. A text of the form "Exec P_Name :a,:b" (or with literals) calls the registered
     // procedure. exec() returns the number of rows affected.

@@ -24,6 +24,7 @@ public:
     virtual void datasetReset() = 0;                     // structure, filter, sort or many rows changed
     virtual void rowChanged(int row) {}                  // values of one visible row changed
     virtual void currentChanged(int row) {}              // current row moved
+    virtual void datasetDestroyed() {}                   // the dataset is going away; forget it
 };
 
 // Rows and fields in memory, the client-side record set of forms and routines. Fields are found

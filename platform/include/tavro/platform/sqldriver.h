@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 
 namespace tavro {
@@ -46,6 +47,11 @@ public:
     // copies, restores): moves the key generator past the largest value so that later inserts do
     // not collide. The embedded engine does this by itself.
     virtual void syncIdentity(Connection &conn, const QString &table) { (void)conn; (void)table; }
+
+    // Other sessions of the server working in database name (ids for endSession); none on the
+    // embedded engine, which has no server processes.
+    virtual QVariantList otherSessions(Connection &, const QString &) { return {}; }
+    virtual void endSession(Connection &, const QVariant &) {}
 
     virtual bool isDuplicateKey(const QSqlError &err) const = 0;
     virtual bool isConnectionLost(const QSqlError &err) const = 0;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QList>
 #include <QVariant>
 
 namespace tavro::sql {
@@ -27,6 +28,15 @@ QStringList splitStatements(const QString &text);
 
 // Splits a script into batches at lines whose upper-cased text is exactly "GO".
 QStringList splitGoBatches(const QString &script);
+
+// A ":Name" or "?" placeholder of a statement: quoted text and "--" comments are skipped, "::"
+// is a cast, and a colon right after a word is no placeholder. name is empty for "?".
+struct Placeholder {
+    int pos = 0; // of the ':' or '?'
+    int len = 0; // ':' and name, or 1
+    QString name;
+};
+QList<Placeholder> placeholders(const QString &sql);
 
 // Canonical text of a date-time as stored and compared by both engines.
 QString dateTimeText(const QDateTime &dt);

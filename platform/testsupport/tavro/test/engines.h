@@ -5,7 +5,16 @@
 #include <gtest/gtest.h>
 #include <QString>
 #include <memory>
+#include <ostream>
 #include <string>
+
+// Readable QString values in assertion messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace tavro::test {
 

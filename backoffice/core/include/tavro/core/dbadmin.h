@@ -1,0 +1,55 @@
+#pragma once
+
+#include "tavro/platform/connection.h"
+
+#include <QString>
+#include <functional>
+
+namespace tavro::core {
+
+// Rewrites the connection settings of a hosted server name before connecting (server, and possibly
+// database, user and password). The default leaves them as given. Errors it raises reach the
+// caller of ConnectServer / TestServerConnection.
+using HostedServerResolver = std::function<void(QString &server, QString &database, QString &user, QString &password)>;
+// An empty function restores the default.
+void setHostedServerResolver(HostedServerResolver resolver);
+
+// Opens conn on server ("." or empty: the embedded engine in the program's Data folder; otherwise
+// PostgreSQL host[:port]) and selects database (empty or "MSDB": the registry only). An open
+// connection is closed first. False when it does not open; nothing is shown.
+bool ConnectServer(Connection &conn, const QString &server, const QString &user, const QString &password,
+                   const QString &database);
+// True when a temporary connection with these settings opens; it is closed at once. Clears the
+// busy cursor callers set while testing.
+bool TestServerConnection(const QString &server, const QString &user, const QString &password, const QString &database);
+
+// Selects another database of the server; false on any error.
+bool UseDatabase(Connection &conn, const QString &database);
+// Drops an account database; errors (the database in use, missing) reach the caller.
+bool DropDatabase(Connection &conn, const QString &database);
+// True when the connection still answers a query on the account database.
+bool ConnectionAlive(Connection &conn);
+// Schema version of the current account database (largest XTUpgrade.CurrVersion) as text.
+QString GetDatabaseVersion(Connection &conn);
+
+// Writes a backup of database to file; false on any error, nothing shown.
+bool BackupDatabase(Connection &conn, const QString &database, const QString &file);
+// Restores file over database on the shared connection (replacing it). On failure shows
+// "还原数据库失败！原因：" + reason and answers false. dataFolder is the Data folder of the embedded
+// engine, where the connection keeps its files anyway; it is accepted for the callers' sake.
+bool RestoreDatabase(const QString &file, const QString &database, const QString &dataFolder);
+// Ends other sessions on database before a restore, asking first; false when the user declines.
+// Leaves conn on the registry, where the restore that follows expects it.
+bool KillDatabaseSessions(Connection &conn, const QString &database);
+// Makes a database file an account database named database, on the shared connection. Embedded
+// engine: dataFile (an SQLite account file, or one of our backup files) is copied into the Data
+// folder as the database's file; logFile is not needed. PostgreSQL: dataFile is restored as a
+// backup. An existing database of that name is never overwritten.
+bool AttachDatabase(const QString &dataFile, const QString &logFile, const QString &database);
+// The embedded engine's data folder, with a trailing "/".
+QString GetSqlServerDataDir();
+// True when a table or view objectName exists in database ("MSDB" for the registry; empty: the
+// current database). Errors reach the caller.
+bool DbObjectExists(Connection &conn, const QString &database, const QString &objectName);
+
+} // namespace tavro::core

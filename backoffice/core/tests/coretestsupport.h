@@ -1,0 +1,107 @@
+#pragma once
+
+#include "tavro/core/proandfunc.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/test/engines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace tavro::coretest {
+
+// A dataset of the given fields and rows (missing values are null), positioned on the first row.
+// Merged, its rows count as read from the database rather than as pending inserts.
+inline Dataset datasetOf(const QStringList &fields, const QList<QVariantList> &rows, bool merged = false)
+{
+    Dataset ds;
+    for (const QString &f : fields)
+        ds.addField(f);
+    for (const QVariantList &r : rows) {
+        ds.append();
+        for (int i = 0; i < fields.size(); ++i)
+            ds.setValue(fields.at(i), r.value(i));
+        ds.post();
+    }
+    if (merged)
+        ds.mergeChanges();
+    ds.first();
+    return ds;
+}
+
+// An account database with the real schema on the engine under test; the shared connection DMFM
+// works on it, and message boxes are recorded instead of shown.
+class AccountTest : public tavro::test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        tavro::test::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The program's home lives in this process's scratch folder; its Data folder is the
+        // embedded engine's test folder, so that routines connecting by server name find the
+        // test's account sets.
+        const QString home = tavro::test::scratchFolder() + QStringLiteral("/home");
+        QDir().mkpath(home);
+        if (!QFileInfo::exists(home + QStringLiteral("/Data")))
+            QFile::link(tavro::test::paramsFor(tavro::test::Engine::SQLite).dataFolder, home + QStringLiteral("/Data"));
+        qputenv("TAVRO_HOME", home.toUtf8());
+        db::init();
+        db::migrate(*conn);
+        core::DMFM().ServerDatabase = tavro::test::paramsFor(engine()).pgDatabase;
+        core::DMFM().PADOConnetion1.open(tavro::test::paramsFor(engine(), dbName));
+    }
+
+    void TearDown() override
+    {
+        for (auto &c : m_extra)
+            c->close();
+        core::DMFM().PADOConnetion1.close();
+        for (const QString &name : m_extraNames) {
+            try {
+                conn->dropDatabase(name);
+            } catch (const DbError &) {
+            }
+        }
+        tavro::test::EngineTest::TearDown();
+    }
+
+    Connection &db() { return core::DMFM().PADOConnetion1; }
+
+    // Another account database on the same server, with the schema unless bare; dropped at the end.
+    Connection &otherDatabase(bool bare = false)
+    {
+        const QString name = tavro::test::uniqueDatabaseName(QStringLiteral("o"));
+        conn->createDatabase(name);
+        m_extraNames << name;
+        auto c = std::make_unique<Connection>();
+        c->open(tavro::test::paramsFor(engine(), name));
+        if (!bare)
+            db::migrate(*c);
+        m_extra.push_back(std::move(c));
+        return *m_extra.back();
+    }
+    // Names a database for the test to create itself; dropped at the end.
+    QString scratchDatabaseName()
+    {
+        const QString name = tavro::test::uniqueDatabaseName(QStringLiteral("s"));
+        m_extraNames << name;
+        return name;
+    }
+
+    static int count(Connection &c, const QString &table)
+    {
+        return c.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+    }
+
+    core::RecordingScope messages;
+
+private:
+    std::vector<std::unique_ptr<Connection>> m_extra;
+    QStringList m_extraNames;
+};
+
+} // namespace tavro::coretest

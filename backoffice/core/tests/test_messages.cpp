@@ -1,0 +1,83 @@
+#include "tavro/core/proandfunc.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace tavro::core;
+
+TEST(Messages, StandardBoxesShowTheirCaptionsWithOneOkButton)
+{
+    const struct {
+        void (*show)(const QString &);
+        const char *caption;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {ShowErrorBox, "错误！", QMessageBox::Information},
+        {ShowHintBox, "提示！", QMessageBox::Information},
+        {ShowWarningBox, "警告！", QMessageBox::Information},
+        {ShowErrorDialog, "错误", QMessageBox::Critical},
+    };
+    RecordingScope rec;
+    for (const auto &c : cases) {
+        rec.clear();
+        c.show(QStringLiteral("文本"));
+        ASSERT_EQ(rec.shown.size(), 1) << c.caption;
+        EXPECT_EQ(rec.last().caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(rec.last().text, QStringLiteral("文本"));
+        EXPECT_EQ(rec.last().icon, c.icon) << c.caption;
+        EXPECT_EQ(rec.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok)) << c.caption;
+    }
+}
+
+TEST(Messages, QuestionsTakeQueuedAnswersThenTheFallback)
+{
+    RecordingScope rec;
+    rec.answers = {QMessageBox::No, QMessageBox::Yes};
+    EXPECT_FALSE(AskYesNo(QStringLiteral("q1")));
+    EXPECT_TRUE(AskYesNo(QStringLiteral("q2"), QStringLiteral("提示"), QMessageBox::Question));
+    EXPECT_EQ(rec.last().icon, QMessageBox::Question);
+    rec.fallback = QMessageBox::No;
+    EXPECT_FALSE(AskYesNo(QStringLiteral("q3")));
+    // A box without the fallback's button answers with its first one.
+    EXPECT_EQ(ShowMessageBox(QStringLiteral("x"), QString(), QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel), QMessageBox::Ok);
+    EXPECT_EQ(rec.texts(), (QStringList{QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q3"), QStringLiteral("x")}));
+    EXPECT_EQ(rec.shown.first().caption, QStringLiteral("提示"));
+    EXPECT_EQ(rec.shown.first().buttons, QMessageBox::Yes | QMessageBox::No);
+}
+
+TEST(Messages, ScopedPresentersNestAndRestore)
+{
+    RecordingScope outer;
+    {
+        RecordingScope inner;
+        ShowHintBox(QStringLiteral("inner"));
+        EXPECT_EQ(inner.shown.size(), 1);
+    }
+    ShowHintBox(QStringLiteral("outer"));
+    EXPECT_EQ(outer.texts(), QStringList{QStringLiteral("outer")});
+}
+
+TEST(ProgramHome, FoldersLiveBelowTavroHome)
+{
+    QTemporaryDir home;
+    const QByteArray saved = qgetenv("TAVRO_HOME");
+    qputenv("TAVRO_HOME", home.path().toUtf8());
+    EXPECT_EQ(programHome(), QDir::cleanPath(home.path()));
+    const struct {
+        QString (*folder)();
+        const char *name;
+    } cases[] = {{dataDir, "Data"}, {tempDir, "Temp"}, {imageDir, "Image"}, {sysFileDir, "SysFile"}};
+    for (const auto &c : cases) {
+        const QString path = c.folder();
+        EXPECT_EQ(path, QDir::cleanPath(home.path()) + QLatin1Char('/') + QLatin1String(c.name));
+        EXPECT_TRUE(QFileInfo(path).isDir()) << c.name;
+    }
+    EXPECT_EQ(GetSqlServerDataDir(), dataDir() + QLatin1Char('/'));
+    qunsetenv("TAVRO_HOME");
+    EXPECT_EQ(programHome(), QCoreApplication::applicationDirPath());
+    if (!saved.isEmpty())
+        qputenv("TAVRO_HOME", saved);
+}

@@ -1,0 +1,160 @@
+#include "coretestsupport.h"
+
+#include <gtest/gtest.h>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <memory>
+
+using namespace tavro;
+using namespace tavro::core;
+
+namespace {
+
+class ModuleStoreTest : public coretest::AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        if (IsSkipped())
+            return;
+        db().exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataSql) VALUES ('SQLJHOrder', 'Select * From JHOrder a Where %s')"));
+        addField(QStringLiteral("SQLJHOrder"), 2, QStringLiteral("GoodsNo"), 1);
+        addField(QStringLiteral("SQLJHOrder"), 1, QStringLiteral("OrderNo"), 0);
+        addField(QStringLiteral("SQLJHOrder"), 3, QStringLiteral("StoreNo"), 1);
+        addField(QStringLiteral("SQLNoKey"), 1, QStringLiteral("Name"), 0);
+    }
+    void addField(const QString &module, int serial, const QString &name, int key)
+    {
+        db().exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, KeyFlag) VALUES (?, ?, ?, ?)"),
+                  Params{module, serial, name, key});
+    }
+};
+
+TEST_P(ModuleStoreTest, GetModuleSqlReadsTheTextOrReportsAndKeepsTheCallersText)
+{
+    QString sql = QStringLiteral("unchanged");
+    EXPECT_TRUE(GetModuleSQL(QStringLiteral("SQLJHOrder"), sql));
+    EXPECT_EQ(sql, QStringLiteral("Select * From JHOrder a Where %s"));
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    sql = QStringLiteral("unchanged");
+    // The key is bound: a quote in it is just a key that has no row.
+    for (const QString &key : {QStringLiteral("SQLNone"), QStringLiteral("SQL' or '1'='1")}) {
+        messages.clear();
+        EXPECT_FALSE(GetModuleSQL(key, sql));
+        EXPECT_EQ(sql, QStringLiteral("unchanged"));
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.last().text, QStringLiteral("该模块没有SQL语句！"));
+        EXPECT_EQ(messages.last().icon, QMessageBox::Critical);
+    }
+}
+
+TEST_P(ModuleStoreTest, ReadErrorsAreReportedAndLeaveTheCallersTransactionUsable)
+{
+    db().begin();
+    db().exec(QStringLiteral("DROP TABLE XTSqlField"));
+    db().exec(QStringLiteral("DROP TABLE XTSqlData"));
+    QString sql = QStringLiteral("unchanged");
+    EXPECT_FALSE(GetModuleSQL(QStringLiteral("SQLJHOrder"), sql));
+    EXPECT_EQ(sql, QStringLiteral("unchanged"));
+    EXPECT_EQ(GetModuleKeyField(QStringLiteral("SQLJHOrder")), QString());
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("存取数据库错误！"), QStringLiteral("存取数据库错误！")}));
+    // The failed reads did not abort the transaction they ran in.
+    EXPECT_GT(count(db(), QStringLiteral("XTUpgrade")), 0);
+    db().rollback();
+}
+
+TEST_P(ModuleStoreTest, ModuleFieldsAndKeyField)
+{
+    Dataset fields;
+    ASSERT_TRUE(OpenModuleFields(QStringLiteral("SQLJHOrder"), fields));
+    ASSERT_EQ(fields.rowCount(), 3);
+    EXPECT_EQ(fields.value(0, QStringLiteral("SqFieldName")).toString(), QStringLiteral("OrderNo"));
+    EXPECT_EQ(fields.value(2, QStringLiteral("SqFieldName")).toString(), QStringLiteral("StoreNo"));
+
+    const struct {
+        const char *module;
+        const char *key;
+        const char *message;  // the one message shown, or null
+    } cases[] = {
+        {"SQLJHOrder", "GoodsNo", nullptr},  // first flagged row in SerialNo order
+        {"SQLNoKey", "", "该模块的SQL语句没有设置主键！"},
+        {"SQLMissing", "", "该模块没有SQL语句！"},  // once, from the reading
+    };
+    for (const auto &c : cases) {
+        messages.clear();
+        EXPECT_EQ(GetModuleKeyField(QString::fromLatin1(c.module)), QString::fromLatin1(c.key)) << c.module;
+        if (c.message)
+            EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)}) << c.module;
+        else
+            EXPECT_TRUE(messages.shown.isEmpty()) << c.module;
+    }
+}
+
+TEST_P(ModuleStoreTest, LookupFieldAndRecordExistBindTheirValues)
+{
+    db().exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('007', 'o''b', 'O''Brien')"));
+    EXPECT_EQ(LookupField(QStringLiteral("JBUser"), QStringLiteral("UserCode"), QStringLiteral("UserName"), QStringLiteral("o'b")),
+              QStringLiteral("O'Brien"));
+    EXPECT_EQ(LookupField(QStringLiteral("JBUser"), QStringLiteral("UserNo"), QStringLiteral("UserName"), QStringLiteral("7")), QString());
+    EXPECT_EQ(LookupField(QStringLiteral("JBUser"), QStringLiteral("UserNo"), QStringLiteral("UserName"), QStringLiteral("x' or '1'='1")),
+              QString());
+    EXPECT_TRUE(RecordExists(QStringLiteral("JBUser"), QStringLiteral("UserName"), QStringLiteral("O'Brien")));
+    EXPECT_FALSE(RecordExists(QStringLiteral("JBUser"), QStringLiteral("UserNo"), QStringLiteral("7")));
+    // Names cannot carry SQL.
+    EXPECT_THROW(LookupField(QStringLiteral("JBUser;drop"), QStringLiteral("UserNo"), QStringLiteral("UserName"), 1), DbError);
+    EXPECT_THROW(RecordExists(QStringLiteral("JBUser"), QStringLiteral("1=1 or UserNo"), 1), DbError);
+    // Database errors reach the caller.
+    EXPECT_THROW(RecordExists(QStringLiteral("NoSuchTable"), QStringLiteral("UserNo"), 1), DbError);
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_P(ModuleStoreTest, ServerTimeIsTodaysDateTime)
+{
+    const QDateTime t = GetServerTime();
+    ASSERT_TRUE(t.isValid());
+    EXPECT_LT(qAbs(t.secsTo(QDateTime::currentDateTime())), 3600);
+}
+
+TAVRO_INSTANTIATE_ENGINES(ModuleStoreTest);
+
+} // namespace
+
+TEST(ComputerName, FallbacksForUnreadableAndEmptyNames)
+{
+    EXPECT_EQ(computerNameOrFallback(std::nullopt), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(computerNameOrFallback(QString()), QStringLiteral("未知计算机"));
+    EXPECT_EQ(computerNameOrFallback(QStringLiteral("  ")), QStringLiteral("未知计算机"));
+    EXPECT_EQ(computerNameOrFallback(QStringLiteral("SHOP-01")), QStringLiteral("SHOP-01"));
+    EXPECT_FALSE(GetLocalComputerName().isEmpty());
+}
+
+TEST(IsFormOpen, MatchesWindowsAndMdiFormsByExactName)
+{
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("frmMain"));
+    auto *area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("frmBuyOrder"));
+    area->addSubWindow(form);
+    auto *label = new QWidget(&main);
+    label->setObjectName(QStringLiteral("pnlTop"));  // a control, not a form
+
+    EXPECT_TRUE(IsFormOpen(QStringLiteral("frmMain")));
+    EXPECT_TRUE(IsFormOpen(QStringLiteral("frmBuyOrder")));
+    EXPECT_FALSE(IsFormOpen(QStringLiteral("frmbuyorder")));
+    EXPECT_FALSE(IsFormOpen(QStringLiteral("FRMBUYORDER")));
+    EXPECT_FALSE(IsFormOpen(QStringLiteral("pnlTop")));
+    EXPECT_FALSE(IsFormOpen(QString()));
+
+    auto dialog = std::make_unique<QWidget>();
+    dialog->setObjectName(QStringLiteral("frmSelect"));
+    EXPECT_TRUE(IsFormOpen(QStringLiteral("frmSelect")));
+    dialog.reset();
+    EXPECT_FALSE(IsFormOpen(QStringLiteral("frmSelect")));
+
+    delete area->subWindowList().first();
+    EXPECT_FALSE(IsFormOpen(QStringLiteral("frmBuyOrder")));
+}

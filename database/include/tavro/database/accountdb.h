@@ -1,0 +1,134 @@
+#pragma once
+
+#include "tavro/platform/connection.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tavro::db {
+
+// Registers the account database's procedures and functions (P_InsertUserLog, ...). Idempotent;
+// every program and test calls it once before using an account set.
+void init();
+
+// ---- schema
+// One numbered migration: a portable schema text (type tokens of SqlDriver) that brings the
+// database from version-1 to version.
+struct Migration {
+    int version = 0;
+    QString name;          // file name, recorded as the version's description
+    QString text;
+};
+// The migration files shipped with the program, in version order. A file "NNNN_name.<engine>.sql"
+// (engine as SqlDriver::engineName) replaces "NNNN_name.sql" on that engine.
+QList<Migration> shippedMigrations(const QString &engineName);
+int latestSchemaVersion();
+// Largest CurrVersion of XTUpgrade in the current database; 0 when the table is missing or empty.
+int schemaVersion(Connection &conn);
+// Applies the numbered migrations after the current version up to toVersion (default: latest),
+// each in one transaction, recording it in XTUpgrade. Throws DbError on failure; the failing
+// migration leaves nothing behind.
+void migrate(Connection &conn, int toVersion = -1);
+// migrate() over a given list (versions ascending); for tools and tests.
+void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion);
+
+// ---- module SQL store
+struct ModuleField {
+    int serialNo = 0;
+    QString fieldName;     // SqFieldName
+    QString caption;       // SqCFieldName and CClientName
+    int width = 90;        // FieldWidth and ClientWidth
+    bool readOnly = false; // ReadFlag
+    bool visible = true;   // VisibleFlag and ClientVisibleFlag
+    bool fixed = false;    // FixFlag
+    bool key = false;      // KeyFlag
+    bool sum = false;      // SumFlag
+};
+struct ModuleSql {
+    QString dataNo;        // "SQLXTUserLog"
+    QString caption;       // Name
+    QString dataType;      // DataType: "基本资料", "单据", "报表", "资料选择"
+    bool clientUse = true; // ClientUseFlag: users may customise the columns
+    QString sql;           // one "%s" for the row condition in list and report texts
+    QList<ModuleField> fields;
+};
+// Parses the text of one module file; throws DbError with the line on malformed input.
+ModuleSql parseModuleFile(const QString &text, const QString &fileName = {});
+// Every module file shipped with the program.
+QList<ModuleSql> shippedModules();
+// Replaces the XTSqlData/XTSqlField rows of the shipped keys with the shipped modules, in the
+// caller's transaction. Rows of other keys (user-defined reports) stay; a column that keeps its
+// field name keeps the user's caption, width and visibility.
+void loadModuleStore(Connection &conn);
+
+// ---- account-set registry (msdb.AccountInfo)
+struct AccountInfo {
+    int accountNo = 0;
+    QString accountName;
+    QString dbName;
+    QString sqlPath;
+    int versionFlag = 12;
+    int hideFlag = 0;
+    int statues = 0;
+    int posFlag = 0;
+    bool useOA = false;
+    QString orgDptNo;
+    int storageCountType = 0;
+    int getBillType = 0;
+    int orderNoLength = 4;
+    bool minusStorage = false;
+    bool underCostSale = false;
+    bool printPreview = false;
+    bool birthAlarm = false;
+    bool dayAlarm = false;
+    int alarmBeforeDay = 0;
+    int sGetPriceType = 0;
+    int buyPriceType = 0;
+    double cPriceX = 1;
+    double cPriceY = 1;
+};
+// Creates msdb.AccountInfo when missing.
+void ensureRegistry(Connection &conn);
+QList<AccountInfo> accountSets(Connection &conn);
+int nextAccountNo(Connection &conn);
+// Inserts the row; accountNo 0 takes the next number. Returns the number used. Refuses
+// (DbError::Kind::DuplicateKey) an account name or database name already registered, the
+// database name compared without regard to case.
+int registerAccountSet(Connection &conn, AccountInfo info);
+void unregisterAccountSet(Connection &conn, int accountNo);
+
+// ---- account sets
+// Creates an empty database, builds the latest schema, loads the module store and the system
+// rows (administrator operator). Leaves conn on the new database. On failure nothing remains.
+void createAccountDatabase(Connection &conn, const QString &dbName);
+
+// ---- backup and restore
+// A backup is one SQLite file holding the account set's tables and rows, its schema version in
+// XTUpgrade, and a table BackupInfo (SourceDBName, BackupDate, SchemaVersion). Either engine
+// restores it. progress(done, total) may be null; returning false cancels (DbError).
+using Progress = std::function<bool(int done, int total)>;
+// Reads dbName through a connection of its own opened with conn's settings (conn is not moved),
+// in one transaction for a consistent copy. The file is written under a temporary name and
+// renamed at the end: a failed or cancelled backup leaves any earlier file untouched.
+void backupAccount(Connection &conn, const QString &dbName, const QString &file, const Progress &progress = {});
+// Restores into dbName (created; replaced when replace is true and it exists). The new database
+// gets the backup's schema version (migrations up to it), then the backup's rows. Leaves conn on
+// dbName. A missing, corrupt or foreign file is refused before anything changes. When replacing,
+// the existing set is first saved to a temporary backup and put back if the restore fails or is
+// cancelled. On failure conn is left on no account set.
+void restoreAccount(Connection &conn, const QString &file, const QString &dbName, bool replace = false, const Progress &progress = {});
+// Schema version recorded in a backup file; throws DbError when the file is missing or no backup.
+int backupSchemaVersion(const QString &file);
+
+// ---- copying rows between two connections (any engines)
+// Appends the source rows meeting condition (composed SQL text, "1=1" when empty) to the
+// destination table, over the columns both tables have, with one prepared insert in one
+// transaction of the destination (a savepoint inside the caller's). Nothing happens when the
+// destination table does not exist. Returns the number of rows copied.
+int copyTableRows(Connection &src, Connection &dst, const QString &srcTable, const QString &dstTable,
+                  const QString &condition = {});
+
+} // namespace tavro::db

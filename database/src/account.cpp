@@ -1,0 +1,58 @@
+#include "tavro/database/accountdb.h"
+
+#include "internal.h"
+#include "tavro/platform/procedures.h"
+#include "tavro/platform/sqltext.h"
+
+#include <mutex>
+
+namespace tavro::db {
+
+namespace {
+
+// P_InsertUserLog (@Caption 200, @ModuleNo 50, @UserNo 50, @Computer 100): the opening of a
+// module in the user log, stamped with the server time. Runs in the caller's transaction.
+void insertUserLog(Connection &conn, ProcedureCall &call)
+{
+    const QString caption = call.argText(0).left(200);
+    conn.exec(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent, ModuleNo) VALUES (?, GetDate(), ?, ?, ?)"),
+              Params{call.argText(2).left(50), call.argText(3).left(100), QStringLiteral(" 进入") + caption + QStringLiteral(" 模块"),
+                     call.argText(1).left(50)});
+}
+
+// Rows every account set starts with: the administrator, who logs in with an empty password.
+void insertSystemRows(Connection &conn)
+{
+    conn.exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag, StopFlag) "
+                             "VALUES ('001', 'system', '系统管理员', '', 1, 0)"));
+}
+
+} // namespace
+
+void init()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog); });
+}
+
+void createAccountDatabase(Connection &conn, const QString &dbName)
+{
+    sql::requireIdentifier(dbName);
+    if (conn.inTransaction())
+        throw DbError(QStringLiteral("事务进行中，不能创建帐套！"));
+    const QString previous = conn.currentDatabase();
+    conn.createDatabase(dbName);
+    try {
+        conn.useDatabase(dbName);
+        Transaction t(conn);
+        migrate(conn);
+        loadModuleStore(conn);
+        insertSystemRows(conn);
+        t.commit();
+    } catch (...) {
+        detail::dropQuietly(conn, dbName, previous);
+        throw;
+    }
+}
+
+} // namespace tavro::db

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "tavro/platform/connection.h"
+
+#include <QString>
+#include <QStringList>
+
+// Helpers shared by the sources of the account-database library; not part of its interface.
+namespace tavro::db::detail {
+
+// Data files compiled into the library (schema and module SQL), under this resource folder.
+inline const QString kResourceRoot = QStringLiteral(":/tavro/database");
+
+QString readResource(const QString &path);
+// Names of the files in a resource folder ending with suffix, sorted by name.
+QStringList resourceFiles(const QString &folder, const QString &suffix);
+
+// Removes a database created by a step that then failed, and moves conn to switchTo (or to no
+// account set). Errors are swallowed: the caller is already reporting the original failure.
+void dropQuietly(Connection &conn, const QString &dbName, const QString &switchTo = {});
+
+} // namespace tavro::db::detail

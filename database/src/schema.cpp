@@ -1,0 +1,104 @@
+#include "tavro/database/accountdb.h"
+
+#include "internal.h"
+#include "tavro/platform/sqldriver.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace tavro::db {
+
+namespace {
+
+const QString kSchemaFolder = detail::kResourceRoot + QStringLiteral("/schema");
+
+// "0012_goods.sql" is version 12 for every engine; "0012_goods.postgresql.sql" only for one.
+struct MigrationFile {
+    int version = 0;
+    QString engine;
+    QString name;
+};
+
+QList<MigrationFile> migrationFiles()
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{4})_\\w+?(?:\\.([a-z]+))?\\.sql$"));
+    QList<MigrationFile> out;
+    for (const QString &name : detail::resourceFiles(kSchemaFolder, QStringLiteral(".sql"))) {
+        const auto m = re.match(name);
+        if (m.hasMatch())
+            out.append({m.captured(1).toInt(), m.captured(2), name});
+    }
+    return out;
+}
+
+} // namespace
+
+QList<Migration> shippedMigrations(const QString &engineName)
+{
+    QMap<int, Migration> portable;
+    QMap<int, Migration> specific;
+    int latest = 0;
+    for (const MigrationFile &f : migrationFiles()) {
+        latest = qMax(latest, f.version);
+        if (!f.engine.isEmpty() && f.engine != engineName)
+            continue;
+        QMap<int, Migration> &map = f.engine.isEmpty() ? portable : specific;
+        if (map.contains(f.version))
+            throw DbError(QStringLiteral("数据库升级脚本版本号%1重复（%2）！").arg(f.version).arg(f.name));
+        map.insert(f.version, Migration{f.version, f.name, detail::readResource(kSchemaFolder + QLatin1Char('/') + f.name)});
+    }
+    for (auto it = specific.cbegin(); it != specific.cend(); ++it)
+        portable.insert(it.key(), it.value());
+    for (int v = 1; v <= latest; ++v) {
+        if (!portable.contains(v))
+            throw DbError(QStringLiteral("缺少第%1号数据库升级脚本！").arg(v));
+    }
+    return portable.values();
+}
+
+int latestSchemaVersion()
+{
+    int latest = 0;
+    for (const MigrationFile &f : migrationFiles())
+        latest = qMax(latest, f.version);
+    return latest;
+}
+
+int schemaVersion(Connection &conn)
+{
+    if (!conn.tableExists(QStringLiteral("XTUpgrade")))
+        return 0;
+    const QVariant v = conn.scalar(QStringLiteral("SELECT MAX(CurrVersion) FROM XTUpgrade"));
+    return v.isNull() ? 0 : int(std::floor(v.toDouble() + 1e-9));
+}
+
+void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion)
+{
+    const int latest = migrations.isEmpty() ? 0 : migrations.last().version;
+    if (toVersion < 0)
+        toVersion = latest;
+    if (toVersion > latest)
+        throw DbError(QStringLiteral("本程序的数据库结构最高为第%1版，不能升级到第%2版！").arg(latest).arg(toVersion));
+    const int current = schemaVersion(conn);
+    for (const Migration &m : migrations) {
+        if (m.version <= current || m.version > toVersion)
+            continue;
+        Transaction t(conn);
+        try {
+            conn.execSchema(m.text);
+            conn.exec(QStringLiteral("INSERT INTO XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, Description) VALUES (?, ?, GetDate(), ?)"),
+                      Params{m.version, double(m.version), m.name});
+        } catch (const DbError &e) {
+            throw DbError(QStringLiteral("升级数据库到第%1版（%2）失败：%3").arg(m.version).arg(m.name, e.text()), e.kind(), e.detail());
+        }
+        t.commit();
+    }
+}
+
+void migrate(Connection &conn, int toVersion)
+{
+    applyMigrations(conn, shippedMigrations(conn.driver().engineName()), toVersion);
+}
+
+} // namespace tavro::db

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "tavro/database/accountdb.h"
+#include "tavro/platform/procedures.h"
+#include "tavro/test/engines.h"
+
+#include <QStringList>
+
+namespace tavro::test {
+
+// EngineTest with the account-database procedures registered and helpers for extra account sets,
+// which are dropped again in TearDown.
+class AccountTest : public EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Creates a full account set under a fresh name; conn is left on it.
+    QString createAccount();
+    // Remembers a database name for removal at the end of the test.
+    QString track(const QString &name);
+
+    QStringList extraDatabases;
+};
+
+// AccountTest whose database has the latest schema and no rows.
+class MigratedTest : public AccountTest {
+protected:
+    void SetUp() override;
+};
+
+// Runs fn, which must throw DbError, and returns the error (an empty one after recording a failure).
+template <class Fn> DbError thrownBy(Fn &&fn)
+{
+    try {
+        fn();
+    } catch (const DbError &e) {
+        return e;
+    }
+    ADD_FAILURE() << "no DbError thrown";
+    return DbError(QString());
+}
+
+// Fills an account set with rows that test copying: quotes, Chinese text, NULLs, binary data.
+void populate(Connection &c);
+
+// The rows of a table as sorted text lines ("column=value" joined by '|', binary data in hex),
+// so that two databases, of either engine, can be compared.
+QStringList tableRows(Connection &c, const QString &table);
+
+} // namespace tavro::test

@@ -1,0 +1,225 @@
+#include "accounttest.h"
+
+#include "tavro/platform/dataset.h"
+
+#include <QDir>
+#include <QFile>
+#include <gmock/gmock.h>
+
+using namespace tavro;
+using namespace tavro::test;
+using ::testing::HasSubstr;
+
+namespace {
+
+// A folder of its own per test, so that tests can check which files a step leaves behind.
+QString freshFolder()
+{
+    const QString folder = scratchFolder() + QStringLiteral("/backups/") + uniqueDatabaseName(QStringLiteral("f")) + QLatin1Char('/');
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every table of a, row for row, in b.
+void expectSameRows(Connection &a, Connection &b)
+{
+    const QStringList tables = a.tableNames();
+    ASSERT_FALSE(tables.isEmpty());
+    for (const QString &t : tables) {
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(tableRows(b, t), tableRows(a, t));
+    }
+}
+
+std::unique_ptr<Connection> openOn(Engine e, const QString &db)
+{
+    auto c = std::make_unique<Connection>();
+    c->open(paramsFor(e, db));
+    return c;
+}
+
+class BackupTest : public AccountTest {
+protected:
+    QString backupFile(const QString &name) const { return folder + name; }
+    const QString folder = freshFolder();
+    // An account set with rows; conn is left on it.
+    QString filledAccount()
+    {
+        const QString name = createAccount();
+        populate(*conn);
+        return name;
+    }
+};
+
+TEST_P(BackupTest, RestoreUnderNewNameGivesTheSameRows)
+{
+    const QString source = filledAccount();
+    const QString file = backupFile(source + QStringLiteral(".dat"));
+    QList<std::pair<int, int>> steps;
+    db::backupAccount(*conn, source, file, [&](int done, int total) {
+        steps.append({done, total});
+        return true;
+    });
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.last().first, steps.last().second);
+    EXPECT_EQ(db::backupSchemaVersion(file), db::latestSchemaVersion());
+    EXPECT_EQ(filesIn(QFileInfo(file).path()), QStringList{QFileInfo(file).fileName()});
+
+    const QString copy = track(uniqueDatabaseName(QStringLiteral("rst")));
+    db::restoreAccount(*conn, file, copy);
+    EXPECT_EQ(conn->currentDatabase(), copy);
+    EXPECT_EQ(db::schemaVersion(*conn), db::latestSchemaVersion());
+    EXPECT_FALSE(conn->tableExists(QStringLiteral("BackupInfo")));
+    auto original = openOn(engine(), source);
+    expectSameRows(*original, *conn);
+
+    // Generated keys go on after the restored ones.
+    conn->call(QStringLiteral("P_InsertUserLog"), Params{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(DISTINCT LogID) FROM XTUserLog")).toInt(), 4);
+}
+
+// An older account set is backed up and restored at its own version, and can be upgraded after.
+TEST_P(BackupTest, KeepsTheSchemaVersionOfTheSource)
+{
+    if (db::latestSchemaVersion() < 2)
+        GTEST_SKIP() << "needs two schema versions";
+    db::migrate(*conn, 1);
+    conn->exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('001', 'system', '管理员')"));
+    const QString file = backupFile(QStringLiteral("old.dat"));
+    db::backupAccount(*conn, dbName, file);
+    EXPECT_EQ(db::backupSchemaVersion(file), 1);
+
+    const QString copy = track(uniqueDatabaseName(QStringLiteral("rst")));
+    db::restoreAccount(*conn, file, copy);
+    EXPECT_EQ(db::schemaVersion(*conn), 1);
+    EXPECT_EQ(conn->tableNames().size(), 7);
+    db::migrate(*conn);
+    EXPECT_EQ(db::schemaVersion(*conn), db::latestSchemaVersion());
+    EXPECT_EQ(tableRows(*conn, QStringLiteral("JBUser")).size(), 1);
+}
+
+TEST_P(BackupTest, CancelledOrFailedBackupKeepsThePreviousFile)
+{
+    const QString source = filledAccount();
+    const QString file = backupFile(source + QStringLiteral(".dat"));
+    db::backupAccount(*conn, source, file);
+    const QByteArray before = fileBytes(file);
+
+    conn->exec(QStringLiteral("DELETE FROM JBUser"));
+    EXPECT_EQ(thrownBy([&] { db::backupAccount(*conn, source, file, [](int done, int) { return done < 2; }); }).text(), QStringLiteral("备份已取消！"));
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(filesIn(QFileInfo(file).path()), QStringList{QFileInfo(file).fileName()});
+
+    EXPECT_THROW(db::backupAccount(*conn, source, backupFile(QStringLiteral("no/such/folder.dat"))), DbError);
+    EXPECT_THROW(db::backupAccount(*conn, uniqueDatabaseName(QStringLiteral("none")), backupFile(QStringLiteral("none.dat"))), DbError);
+    EXPECT_EQ(filesIn(QFileInfo(file).path()), QStringList{QFileInfo(file).fileName()});
+}
+
+TEST_P(BackupTest, RefusesMissingCorruptOrForeignFilesAndChangesNothing)
+{
+    QFile garbage(folder + QStringLiteral("garbage.dat"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, '\x5a'));
+    garbage.close();
+    QFile empty(folder + QStringLiteral("empty.dat"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    {
+        Connection foreign;
+        ConnectParams p;
+        p.server = QStringLiteral(".");
+        p.file = folder + QStringLiteral("foreign.dat");
+        foreign.open(p);
+        foreign.exec(QStringLiteral("CREATE TABLE Something (X INTEGER)"));
+    }
+    const QString existing = filledAccount();
+    const QStringList before = tableRows(*conn, QStringLiteral("XTUserLog"));
+    conn->useDatabase(QString());
+
+    for (const char *name : {"missing.dat", "garbage.dat", "empty.dat", "foreign.dat"}) {
+        SCOPED_TRACE(name);
+        const QString file = folder + QString::fromLatin1(name);
+        const QByteArray bytes = fileBytes(file);
+        EXPECT_THAT(thrownBy([&] { db::backupSchemaVersion(file); }).text().toStdString(), HasSubstr(file.toStdString()));
+        const QString target = track(uniqueDatabaseName(QStringLiteral("rst")));
+        EXPECT_THROW(db::restoreAccount(*conn, file, target), DbError);
+        EXPECT_FALSE(conn->databaseExists(target));
+        EXPECT_THROW(db::restoreAccount(*conn, file, existing, true), DbError);
+        EXPECT_EQ(fileBytes(file), bytes);
+    }
+    conn->useDatabase(existing);
+    EXPECT_EQ(tableRows(*conn, QStringLiteral("XTUserLog")), before);
+}
+
+TEST_P(BackupTest, ReplacesOnlyWhenAskedAndKeepsTheOldSetWhenCancelled)
+{
+    const QString source = filledAccount();
+    const QString file = backupFile(source + QStringLiteral(".dat"));
+    db::backupAccount(*conn, source, file);
+
+    const QString target = createAccount();
+    conn->exec(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionContent) VALUES ('old', 'old row')"));
+    const QStringList oldRows = tableRows(*conn, QStringLiteral("XTUserLog"));
+    conn->useDatabase(QString());
+
+    EXPECT_TRUE(thrownBy([&] { db::restoreAccount(*conn, file, target); }).isDuplicateKey());
+    EXPECT_THROW(db::restoreAccount(*conn, file, target, true, [](int done, int) { return done < 3; }), DbError);
+    conn->useDatabase(target);
+    EXPECT_EQ(tableRows(*conn, QStringLiteral("XTUserLog")), oldRows);
+
+    conn->useDatabase(QString());
+    db::restoreAccount(*conn, file, target, true);
+    EXPECT_EQ(conn->currentDatabase(), target);
+    auto original = openOn(engine(), source);
+    expectSameRows(*original, *conn);
+}
+
+TAVRO_INSTANTIATE_ENGINES(BackupTest);
+
+// A backup made on one engine restores on the other and back again.
+TEST(BackupAcrossEngines, SQLiteToPostgreSQLAndBack)
+{
+    if (!engineAvailable(Engine::PostgreSQL))
+        GTEST_SKIP() << "no PostgreSQL server named in TAVRO_TEST_PG";
+    db::init();
+    Connection lite;
+    lite.open(paramsFor(Engine::SQLite));
+    Connection pg;
+    pg.open(paramsFor(Engine::PostgreSQL));
+    const QString liteSource = uniqueDatabaseName(QStringLiteral("xs"));
+    const QString pgCopy = uniqueDatabaseName(QStringLiteral("xp"));
+    const QString liteCopy = uniqueDatabaseName(QStringLiteral("xl"));
+    const QString folder = freshFolder();
+    const QString file1 = folder + liteSource + QStringLiteral(".dat");
+    const QString file2 = folder + pgCopy + QStringLiteral(".dat");
+
+    db::createAccountDatabase(lite, liteSource);
+    populate(lite);
+    db::backupAccount(lite, liteSource, file1);
+    db::restoreAccount(pg, file1, pgCopy);
+    expectSameRows(lite, pg);
+
+    pg.call(QStringLiteral("P_InsertUserLog"), Params{QStringLiteral("在服务器上"), QStringLiteral("m"), QStringLiteral("u"), QStringLiteral("c")});
+    db::backupAccount(pg, pgCopy, file2);
+    db::restoreAccount(lite, file2, liteCopy);
+    expectSameRows(pg, lite);
+
+    lite.useDatabase(QString());
+    lite.dropDatabase(liteSource);
+    lite.dropDatabase(liteCopy);
+    pg.useDatabase(QString());
+    pg.dropDatabase(pgCopy);
+}
+
+} // namespace

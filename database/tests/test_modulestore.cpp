@@ -1,0 +1,165 @@
+#include "accounttest.h"
+
+#include "tavro/platform/dataset.h"
+
+#include <gmock/gmock.h>
+
+using namespace tavro;
+using namespace tavro::test;
+using ::testing::HasSubstr;
+
+namespace {
+
+TEST(ModuleFile, ParsesHeaderSqlAndColumns)
+{
+    const QString text = QStringLiteral(
+        "# caption: 操作员\n"
+        "# type: 基本资料\n"
+        "# clientuse: 0\n"
+        "# a remark that is not a header\n"
+        "\n"
+        "SELECT a.UserNo, a.UserName   \r\n"
+        "\n"
+        "FROM JBUser a WHERE %s\n"
+        "@columns\n"
+        "# field | caption | width | flags\n"
+        "UserNo | 编号 | 80 | K R H\n"
+        "\n"
+        "UserName | 名称 | 120\n"
+        "Amount | 金额 | 0 | fs\n");
+    const db::ModuleSql m = db::parseModuleFile(text, QStringLiteral("SQLJBUser.msql"));
+    EXPECT_EQ(m.dataNo, QStringLiteral("SQLJBUser"));
+    EXPECT_EQ(m.caption, QStringLiteral("操作员"));
+    EXPECT_EQ(m.dataType, QStringLiteral("基本资料"));
+    EXPECT_FALSE(m.clientUse);
+    EXPECT_EQ(m.sql, QStringLiteral("SELECT a.UserNo, a.UserName\n\nFROM JBUser a WHERE %s"));
+    ASSERT_EQ(m.fields.size(), 3);
+
+    const db::ModuleField &key = m.fields.at(0);
+    EXPECT_EQ(key.serialNo, 1);
+    EXPECT_EQ(key.fieldName, QStringLiteral("UserNo"));
+    EXPECT_EQ(key.caption, QStringLiteral("编号"));
+    EXPECT_EQ(key.width, 80);
+    EXPECT_TRUE(key.key && key.readOnly && !key.visible && !key.fixed && !key.sum);
+
+    const db::ModuleField &plain = m.fields.at(1);
+    EXPECT_EQ(plain.serialNo, 2);
+    EXPECT_TRUE(!plain.key && !plain.readOnly && plain.visible && !plain.fixed && !plain.sum);
+
+    const db::ModuleField &sum = m.fields.at(2);
+    EXPECT_EQ(sum.width, 0);
+    EXPECT_TRUE(sum.fixed && sum.sum && !sum.key);
+}
+
+TEST(ModuleFile, RejectsMalformedTextNamingTheLine)
+{
+    struct Case {
+        const char *text;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"SELECT 1 FROM JBUser WHERE %s\n", "没有列定义"},
+        {"# caption: x\n@columns\nUserNo | a | 80\n", "没有SQL语句"},
+        {"SELECT 1 WHERE %s\n@columns\nUserNo | a | wide\n", "第3行"},
+        {"SELECT 1 WHERE %s\n@columns\nUserNo | a | -5\n", "列宽"},
+        {"SELECT 1 WHERE %s\n@columns\nUserNo | a | 80 | KX\n", "未知的列标志"},
+        {"SELECT 1 WHERE %s\n@columns\nUserNo | a | 80 | K\nUserName | b | 80 | K\n", "第4行"},
+        {"SELECT 1 WHERE %s AND %s\n@columns\nUserNo | a | 80\n", "只能有一个%s"},
+        {"SELECT 1 WHERE %s\n@columns\nUserNo | a | 80\nuserno | b | 80\n", "重复"},
+        {"SELECT 1 WHERE %s\n@columns\nUser No | a | 80\n", "字段名"},
+        {"SELECT 1 WHERE %s\n@columns\nUserNo | a\n", "第3行"},
+        {"SELECT 1 WHERE %s\n@columns\nUserNo | a | 80\n@columns\n", "重复的@columns"},
+        {"# clientuse: yes\nSELECT 1 WHERE %s\n@columns\nUserNo | a | 80\n", "clientuse"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = thrownBy([&] { db::parseModuleFile(QString::fromUtf8(c.text), QStringLiteral("SQLBad.msql")); }).text().toStdString();
+        EXPECT_THAT(text, HasSubstr("SQLBad.msql"));
+        EXPECT_THAT(text, HasSubstr(c.expected));
+    }
+}
+
+TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
+{
+    const QList<db::ModuleSql> modules = db::shippedModules();
+    QStringList keys;
+    for (const db::ModuleSql &m : modules)
+        keys << m.dataNo;
+    for (const char *required : {"SQLXTUserLog", "SQLJBUser", "SQLXTReport", "SQLXTTables"})
+        EXPECT_TRUE(keys.contains(QString::fromLatin1(required))) << required;
+    for (const db::ModuleSql &m : modules) {
+        SCOPED_TRACE(m.dataNo.toStdString());
+        EXPECT_TRUE(m.dataNo.startsWith(QLatin1String("SQL")));
+        EXPECT_FALSE(m.caption.isEmpty());
+        EXPECT_EQ(m.sql.count(QLatin1String("%s")), 1);
+        EXPECT_EQ(std::count_if(m.fields.cbegin(), m.fields.cend(), [](const db::ModuleField &f) { return f.key; }), 1);
+    }
+}
+
+class ModuleStoreTest : public AccountTest {};
+
+// Every shipped text runs on a fresh account set and returns every column its grid names.
+TEST_P(ModuleStoreTest, EveryShippedModuleRuns)
+{
+    createAccount();
+    for (const db::ModuleSql &m : db::shippedModules()) {
+        SCOPED_TRACE(m.dataNo.toStdString());
+        QString sql = m.sql;
+        sql.replace(QLatin1String("%s"), QLatin1String("1=1"));
+        try {
+            const Dataset ds = conn->query(sql);
+            for (const db::ModuleField &f : m.fields)
+                EXPECT_TRUE(ds.hasField(f.fieldName)) << f.fieldName.toStdString();
+        } catch (const DbError &e) {
+            ADD_FAILURE() << e.text().toStdString() << " / " << e.detail().toStdString();
+        }
+    }
+}
+
+TEST_P(ModuleStoreTest, StoredRowsMatchTheFiles)
+{
+    createAccount();
+    const db::ModuleSql m = db::shippedModules().first();
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{m.dataNo}).toString(), m.sql);
+    Dataset fields = conn->query(QStringLiteral("SELECT * FROM XTSqlField WHERE DataNo=? ORDER BY SerialNo"), Params{m.dataNo});
+    ASSERT_EQ(fields.rowCount(), m.fields.size());
+    for (const db::ModuleField &f : m.fields) {
+        fields.moveTo(f.serialNo - 1);
+        EXPECT_EQ(fields.text(QStringLiteral("SqFieldName")), f.fieldName);
+        EXPECT_EQ(fields.text(QStringLiteral("CClientName")), f.caption);
+        EXPECT_EQ(fields.toInt(QStringLiteral("ClientWidth")), f.width);
+        EXPECT_EQ(fields.toBool(QStringLiteral("KeyFlag")), f.key);
+        EXPECT_EQ(fields.toBool(QStringLiteral("ClientVisibleFlag")), f.visible);
+        EXPECT_EQ(fields.toBool(QStringLiteral("ReadFlag")), f.readOnly);
+    }
+}
+
+// Reloading restores the shipped texts but keeps user-defined reports and users' column settings.
+TEST_P(ModuleStoreTest, ReloadKeepsOtherKeysAndUserSettings)
+{
+    createAccount();
+    conn->exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES ('SQLDE1', '自定义报表', '我的报表', 'SELECT 1')"));
+    conn->exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName) VALUES ('SQLDE1', 1, 'X')"));
+    conn->exec(QStringLiteral("UPDATE XTSqlData SET DataSql='broken' WHERE DataNo='SQLJBUser'"));
+    conn->exec(QStringLiteral("UPDATE XTSqlField SET CClientName='我的名称', ClientWidth=300 WHERE DataNo='SQLJBUser' AND SqFieldName='UserName'"));
+    conn->exec(QStringLiteral("DELETE FROM XTSqlField WHERE DataNo='SQLXTTables' AND SerialNo=2"));
+
+    db::loadModuleStore(*conn);
+
+    const QList<db::ModuleSql> modules = db::shippedModules();
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlData")).toInt(), modules.size() + 1);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo='SQLDE1'")).toInt(), 1);
+    EXPECT_NE(conn->scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLJBUser'")).toString(), QStringLiteral("broken"));
+    Dataset user = conn->query(QStringLiteral("SELECT * FROM XTSqlField WHERE DataNo='SQLJBUser' AND SqFieldName='UserName'"));
+    ASSERT_EQ(user.rowCount(), 1);
+    EXPECT_EQ(user.text(QStringLiteral("CClientName")), QStringLiteral("我的名称"));
+    EXPECT_EQ(user.toInt(QStringLiteral("ClientWidth")), 300);
+    for (const db::ModuleSql &m : modules) {
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo=?"), Params{m.dataNo}).toInt(), m.fields.size())
+            << m.dataNo.toStdString();
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(ModuleStoreTest);
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "accounttest.h"
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+// The registry is shared by every account set of the server (and, on PostgreSQL, by parallel test
+// processes): tests only touch rows they registered themselves.
+class RegistryTest : public AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::ensureRegistry(*conn);
+    }
+    void TearDown() override
+    {
+        if (conn) {
+            for (int no : registered)
+                db::unregisterAccountSet(*conn, no);
+        }
+        AccountTest::TearDown();
+    }
+    db::AccountInfo info()
+    {
+        db::AccountInfo a;
+        const QString unique = uniqueDatabaseName(QStringLiteral("reg"));
+        a.accountName = QStringLiteral("帐套 ") + unique;
+        a.dbName = unique;
+        return a;
+    }
+    int add(const db::AccountInfo &a)
+    {
+        const int no = db::registerAccountSet(*conn, a);
+        registered << no;
+        return no;
+    }
+    std::optional<db::AccountInfo> find(int no)
+    {
+        for (const db::AccountInfo &a : db::accountSets(*conn)) {
+            if (a.accountNo == no)
+                return a;
+        }
+        return std::nullopt;
+    }
+    QList<int> registered;
+};
+
+TEST_P(RegistryTest, EnsureIsIdempotent)
+{
+    db::ensureRegistry(*conn);
+    db::ensureRegistry(*conn);
+    EXPECT_GE(db::nextAccountNo(*conn), 1);
+}
+
+TEST_P(RegistryTest, RegistersWithNextNumbersAndReadsEveryColumnBack)
+{
+    db::AccountInfo a = info();
+    a.sqlPath = QStringLiteral("/srv/data/");
+    a.hideFlag = 1;
+    a.statues = 1;
+    a.posFlag = 1;
+    a.useOA = true;
+    a.orgDptNo = QStringLiteral("1001");
+    a.storageCountType = 3;
+    a.getBillType = 1;
+    a.orderNoLength = 6;
+    a.minusStorage = true;
+    a.underCostSale = true;
+    a.printPreview = true;
+    a.birthAlarm = true;
+    a.dayAlarm = true;
+    a.alarmBeforeDay = 7;
+    a.sGetPriceType = 4;
+    a.buyPriceType = 2;
+    a.cPriceX = 1.25;
+    a.cPriceY = 0.5;
+    const int first = add(a);
+    EXPECT_GE(first, 1);
+    const int second = add(info());
+    EXPECT_GT(second, first);
+    EXPECT_GT(db::nextAccountNo(*conn), second);
+
+    const auto got = find(first);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->accountName, a.accountName);
+    EXPECT_EQ(got->dbName, a.dbName);
+    EXPECT_EQ(got->sqlPath, a.sqlPath);
+    EXPECT_EQ(got->versionFlag, 12);
+    EXPECT_EQ(got->hideFlag, 1);
+    EXPECT_EQ(got->statues, 1);
+    EXPECT_EQ(got->posFlag, 1);
+    EXPECT_TRUE(got->useOA);
+    EXPECT_EQ(got->orgDptNo, QStringLiteral("1001"));
+    EXPECT_EQ(got->storageCountType, 3);
+    EXPECT_EQ(got->getBillType, 1);
+    EXPECT_EQ(got->orderNoLength, 6);
+    EXPECT_TRUE(got->minusStorage && got->underCostSale && got->printPreview && got->birthAlarm && got->dayAlarm);
+    EXPECT_EQ(got->alarmBeforeDay, 7);
+    EXPECT_EQ(got->sGetPriceType, 4);
+    EXPECT_EQ(got->buyPriceType, 2);
+    EXPECT_DOUBLE_EQ(got->cPriceX, 1.25);
+    EXPECT_DOUBLE_EQ(got->cPriceY, 0.5);
+
+    db::unregisterAccountSet(*conn, first);
+    EXPECT_FALSE(find(first).has_value());
+    EXPECT_TRUE(find(second).has_value());
+}
+
+TEST_P(RegistryTest, RowsWrittenWithDefaultsReadAsDefaults)
+{
+    const db::AccountInfo a = info();
+    const int no = db::nextAccountNo(*conn) + 1000;
+    conn->exec(QStringLiteral("INSERT INTO msdb.AccountInfo (AccountNo, AccountName, DBName, CPriceX) VALUES (?, ?, ?, NULL)"),
+               Params{no, a.accountName, a.dbName});
+    registered << no;
+    const auto got = find(no);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->versionFlag, 12);
+    EXPECT_EQ(got->orderNoLength, 4);
+    EXPECT_EQ(got->posFlag, 0);
+    EXPECT_FALSE(got->useOA);
+    EXPECT_DOUBLE_EQ(got->cPriceX, 1.0);
+    EXPECT_DOUBLE_EQ(got->cPriceY, 1.0);
+}
+
+TEST_P(RegistryTest, RefusesDuplicatesAndBadNames)
+{
+    const db::AccountInfo a = info();
+    const int no = add(a);
+
+    db::AccountInfo sameName = info();
+    sameName.accountName = a.accountName;
+    db::AccountInfo sameDb = info();
+    sameDb.dbName = a.dbName.toUpper();
+    db::AccountInfo sameNumber = info();
+    sameNumber.accountNo = no;
+    for (const db::AccountInfo &dup : {sameName, sameDb, sameNumber})
+        EXPECT_TRUE(thrownBy([&] { add(dup); }).isDuplicateKey()) << dup.dbName.toStdString();
+
+    db::AccountInfo noName = info();
+    noName.accountName = QStringLiteral("  ");
+    db::AccountInfo badDb = info();
+    badDb.dbName = QStringLiteral("x'; DROP TABLE msdb.AccountInfo; --");
+    for (const db::AccountInfo &bad : {noName, badDb})
+        EXPECT_THROW(add(bad), DbError);
+    EXPECT_TRUE(find(no).has_value());
+}
+
+TAVRO_INSTANTIATE_ENGINES(RegistryTest);
+
+} // namespace

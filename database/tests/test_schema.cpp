@@ -1,0 +1,134 @@
+#include "accounttest.h"
+
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
+
+#include <gmock/gmock.h>
+
+using namespace tavro;
+using namespace tavro::test;
+using ::testing::HasSubstr;
+
+namespace {
+
+class SchemaTest : public AccountTest {};
+
+int upgradeRows(Connection &c)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM XTUpgrade")).toInt();
+}
+
+TEST_P(SchemaTest, MigratesFromEmptyOnceAndIsIdempotent)
+{
+    ASSERT_GE(db::latestSchemaVersion(), 1);
+    EXPECT_EQ(db::schemaVersion(*conn), 0);
+    db::migrate(*conn);
+    EXPECT_EQ(db::schemaVersion(*conn), db::latestSchemaVersion());
+    EXPECT_EQ(upgradeRows(*conn), db::latestSchemaVersion());
+    for (const char *table : {"XTSqlData", "XTSqlField", "XTUserLog", "XTUpgrade", "XTTables", "XTReport", "JBUser"})
+        EXPECT_TRUE(conn->tableExists(QString::fromLatin1(table))) << table;
+
+    db::migrate(*conn);
+    EXPECT_EQ(db::schemaVersion(*conn), db::latestSchemaVersion());
+    EXPECT_EQ(upgradeRows(*conn), db::latestSchemaVersion());
+}
+
+TEST_P(SchemaTest, EveryTableIsRegisteredInXTTables)
+{
+    db::migrate(*conn);
+    QStringList registered;
+    Dataset ds = conn->query(QStringLiteral("SELECT TableName FROM XTTables"));
+    for (ds.first(); !ds.eof(); ds.next())
+        registered << ds.text(QStringLiteral("TableName")).toLower();
+    QStringList tables;
+    for (const QString &t : conn->tableNames())
+        tables << t.toLower();
+    registered.sort();
+    tables.sort();
+    EXPECT_EQ(registered.join(QLatin1Char(',')).toStdString(), tables.join(QLatin1Char(',')).toStdString())
+        << "the migration that creates a table also inserts its XTTables row";
+}
+
+TEST_P(SchemaTest, StopsAtRequestedVersionAndRefusesUnknownOnes)
+{
+    QList<db::Migration> list = db::shippedMigrations(conn->driver().engineName());
+    const int latest = list.last().version;
+    list.append({latest + 1, QStringLiteral("extra_a.sql"), QStringLiteral("CREATE TABLE TExtraA (Code VARCHAR(10))")});
+    list.append({latest + 2, QStringLiteral("extra_b.sql"), QStringLiteral("CREATE TABLE TExtraB (Code VARCHAR(10))")});
+
+    db::applyMigrations(*conn, list, latest + 1);
+    EXPECT_EQ(db::schemaVersion(*conn), latest + 1);
+    EXPECT_TRUE(conn->tableExists(QStringLiteral("TExtraA")));
+    EXPECT_FALSE(conn->tableExists(QStringLiteral("TExtraB")));
+
+    EXPECT_THROW(db::applyMigrations(*conn, list, latest + 3), DbError);
+    EXPECT_FALSE(conn->tableExists(QStringLiteral("TExtraB")));
+
+    db::applyMigrations(*conn, list, -1);
+    EXPECT_EQ(db::schemaVersion(*conn), latest + 2);
+    EXPECT_TRUE(conn->tableExists(QStringLiteral("TExtraB")));
+}
+
+// A failing migration leaves nothing of itself behind and keeps the versions before it.
+TEST_P(SchemaTest, FailingMigrationLeavesNothing)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"first statement fails", "CREATE TABLE (broken; CREATE TABLE TBad (Code VARCHAR(10))"},
+        {"later statement fails", "CREATE TABLE TBad (Code VARCHAR(10)); INSERT INTO TBad (Code) VALUES ('a'); INSERT INTO TNoSuchTable VALUES (1)"},
+    };
+    db::migrate(*conn);
+    const int latest = db::latestSchemaVersion();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<db::Migration> list = db::shippedMigrations(conn->driver().engineName());
+        list.append({latest + 1, QStringLiteral("bad.sql"), QString::fromUtf8(c.text)});
+        EXPECT_THAT(thrownBy([&] { db::applyMigrations(*conn, list, -1); }).text().toStdString(), HasSubstr("bad.sql"));
+        EXPECT_EQ(db::schemaVersion(*conn), latest);
+        EXPECT_EQ(upgradeRows(*conn), latest);
+        EXPECT_FALSE(conn->tableExists(QStringLiteral("TBad")));
+    }
+}
+
+TEST_P(SchemaTest, CreatesAccountSetWithSystemRows)
+{
+    const QString name = createAccount();
+    EXPECT_EQ(conn->currentDatabase(), name);
+    EXPECT_EQ(db::schemaVersion(*conn), db::latestSchemaVersion());
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlData")).toInt(), db::shippedModules().size());
+
+    Dataset users = conn->query(QStringLiteral("SELECT * FROM JBUser"));
+    ASSERT_EQ(users.rowCount(), 1);
+    EXPECT_EQ(users.text(QStringLiteral("UserNo")), QStringLiteral("001"));
+    EXPECT_EQ(users.text(QStringLiteral("UserCode")), QStringLiteral("system"));
+    EXPECT_EQ(users.text(QStringLiteral("UserName")), QStringLiteral("系统管理员"));
+    EXPECT_EQ(users.text(QStringLiteral("Password")), QString());
+    EXPECT_FALSE(users.isNull(QStringLiteral("Password")));
+    EXPECT_EQ(users.toInt(QStringLiteral("SystemFlag")), 1);
+    EXPECT_EQ(users.toInt(QStringLiteral("StopFlag")), 0);
+}
+
+TEST_P(SchemaTest, CreationRefusalsChangeNothing)
+{
+    const QString existing = createAccount();
+    conn->exec(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionContent) VALUES ('x', 'keep')"));
+
+    EXPECT_TRUE(thrownBy([&] { db::createAccountDatabase(*conn, existing); }).isDuplicateKey());
+    EXPECT_THROW(db::createAccountDatabase(*conn, QStringLiteral("bad name;")), DbError);
+    {
+        Transaction t(*conn);
+        const QString inTx = track(uniqueDatabaseName(QStringLiteral("acc")));
+        EXPECT_THROW(db::createAccountDatabase(*conn, inTx), DbError);
+        t.rollback();
+        EXPECT_FALSE(conn->databaseExists(inTx));
+    }
+    conn->useDatabase(existing);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE ActionContent='keep'")).toInt(), 1);
+}
+
+TAVRO_INSTANTIATE_ENGINES(SchemaTest);
+
+} // namespace
