@@ -130,6 +130,8 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
         Connection dst;
         openFile(dst, tmpPath, true);
         Transaction read(src); // one consistent view of the source
+        if (src.transactionDepth() == 1)
+            src.useSnapshot();
         Transaction write(dst);
         migrate(dst, version);
         copyAllTables(src, dst, progress, QStringLiteral("备份已取消！"));

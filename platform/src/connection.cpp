@@ -468,6 +468,15 @@ void Connection::begin()
     ++m_depth;
 }
 
+void Connection::useSnapshot()
+{
+    if (m_depth != 1)
+        throw DbError(QStringLiteral("一致读取只能在事务开始时设置！"));
+    const QString stmt = driver().snapshotStatement();
+    if (!stmt.isEmpty())
+        run(stmt, Params{});
+}
+
 void Connection::commit()
 {
     if (m_depth <= 0)

@@ -190,6 +190,8 @@ public:
         conn.run(QStringLiteral("SELECT pg_terminate_backend(?)"), Params{id.toInt()});
     }
 
+    QString snapshotStatement() const override { return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"); }
+
     bool isDuplicateKey(const QSqlError &err) const override { return err.nativeErrorCode() == QLatin1String("23505"); }
 
     bool isConnectionLost(const QSqlError &err) const override

@@ -10,12 +10,6 @@
 #include <QSqlQuery>
 #include <QTime>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 using namespace tavro;
 using tavro::test::EngineTest;
 

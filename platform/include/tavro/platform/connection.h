@@ -116,6 +116,9 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
+    // Call first thing after the outermost begin(): every read of the transaction then sees one
+    // consistent state of the database (backups, reports over several tables).
+    void useSnapshot();
     int transactionDepth() const { return m_depth; }
 
     // Makes a failed statement recoverable: runs fn under a savepoint, rolls back to it when fn

@@ -53,6 +53,10 @@ public:
     virtual QVariantList otherSessions(Connection &, const QString &) { return {}; }
     virtual void endSession(Connection &, const QVariant &) {}
 
+    // Statement that makes a just-begun transaction read one consistent snapshot; empty where a
+    // transaction already does (the embedded engine).
+    virtual QString snapshotStatement() const { return {}; }
+
     virtual bool isDuplicateKey(const QSqlError &err) const = 0;
     virtual bool isConnectionLost(const QSqlError &err) const = 0;
 
