@@ -442,6 +442,20 @@ Dataset Dataset::fromQuery(QSqlQuery &query)
         D.view.push_back(r.get());
         D.rows.push_back(std::move(r));
     }
+    // The embedded engine reports declared types it does not know (SMALLINT, DOUBLE PRECISION,
+    // computed columns) as text; the values themselves carry their real type.
+    for (int i = 0; i < n; ++i) {
+        if (D.types.at(i).id() != QMetaType::QString)
+            continue;
+        for (const auto &row : D.rows) {
+            const QVariant &v = row->values.at(i);
+            if (v.isNull())
+                continue;
+            if (v.typeId() != QMetaType::QString)
+                D.types[i] = v.metaType();
+            break;
+        }
+    }
     D.cur = D.view.empty() ? -1 : 0;
     return ds;
 }

@@ -111,7 +111,7 @@ public:
         s.replace(QLatin1String("{IDENTITY}"), QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
         s.replace(QLatin1String("{DATETIME}"), QLatin1String("DATETIME"));
         s.replace(QLatin1String("{BLOB}"), QLatin1String("BLOB"));
-        s.replace(QLatin1String("{DOUBLE}"), QLatin1String("DOUBLE PRECISION"));
+        s.replace(QLatin1String("{DOUBLE}"), QLatin1String("DOUBLE"));
         return s;
     }
 
