@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QUuid>
 
 namespace tavro::test {
@@ -26,6 +28,44 @@ QString scratchFolder()
     return dir.path();
 }
 
+namespace {
+bool g_pgUsed = false;
+
+QString processPgDatabase()
+{
+    return QStringLiteral("%1_%2").arg(qEnvironmentVariable("TAVRO_TEST_PG_DATABASE", QStringLiteral("tavro_test")))
+        .arg(QCoreApplication::applicationPid());
+}
+
+void configureAdmin(QSqlDatabase &db)
+{
+    const ConnectParams p = paramsFor(Engine::PostgreSQL);
+    const QString server = p.server;
+    const int colon = server.lastIndexOf(QLatin1Char(':'));
+    db.setHostName(colon > 0 ? server.left(colon) : server);
+    db.setPort(colon > 0 ? server.mid(colon + 1).toInt() : 5432);
+    db.setUserName(p.user);
+    db.setPassword(p.password);
+    db.setDatabaseName(QStringLiteral("postgres"));
+}
+} // namespace
+
+void dropProcessDatabase()
+{
+    if (!g_pgUsed)
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("tavro_test_cleanup"));
+        configureAdmin(db);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + processPgDatabase() + QStringLiteral(" WITH (FORCE)"));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tavro_test_cleanup"));
+}
+
 ConnectParams paramsFor(Engine e, const QString &database)
 {
     ConnectParams p;
@@ -38,7 +78,8 @@ ConnectParams paramsFor(Engine e, const QString &database)
         p.server = qEnvironmentVariable("TAVRO_TEST_PG");
         p.user = qEnvironmentVariable("TAVRO_TEST_PG_USER", QStringLiteral("postgres"));
         p.password = qEnvironmentVariable("TAVRO_TEST_PG_PASSWORD");
-        p.pgDatabase = qEnvironmentVariable("TAVRO_TEST_PG_DATABASE", QStringLiteral("tavro_test"));
+        p.pgDatabase = processPgDatabase();
+        g_pgUsed = true;
         p.connectTimeoutSec = 10;
     }
     return p;

@@ -1,4 +1,5 @@
 #include "tavro/core/rights.h"
+#include "tavro/core/operatorpassword.h"
 
 #include "tavro/core/datagrid.h"
 #include "tavro/core/dmfm.h"
@@ -71,9 +72,12 @@ bool IsAdminByNo(const QString &userNo)
 
 bool CheckUserPassword(const QString &userCode, const QString &password)
 {
-    // Stored as the administration forms write it; an empty password is the empty text.
-    return exists(QStringLiteral("SELECT UserNo FROM JBUser WHERE UserCode=? AND COALESCE(Password,'')=? LIMIT 1"),
-                  Params{userCode, password.isNull() ? QStringLiteral("") : password});
+    // Passwords are stored hashed: read the operator by code and compare in C++.
+    const Dataset rows = db().query(QStringLiteral("SELECT Password FROM JBUser WHERE UserCode=?"), Params{userCode});
+    for (int i = 0; i < rows.rowCount(); ++i)
+        if (VerifyOperatorPassword(rows.value(i, QStringLiteral("Password")).toString(), password))
+            return true;
+    return false;
 }
 
 bool GetMainModuleName(const QString &moduleNo, QString &name)

@@ -512,18 +512,23 @@ void TfrmRoot::OpenReportDesigner() {}
 
 // ---- user log
 
-void TfrmRoot::WriteModuleLog(const QString &user, const QString &text)
+void WriteModuleLog(const QString &moduleNo, const QString &user, const QString &text)
 {
     try {
         Connection &conn = DMFM().PADOConnetion1;
         conn.guarded([&] {
             conn.exec(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent, ModuleNo) "
                                      "VALUES (?, GetDate(), ?, ?, ?)"),
-                      Params{user.left(50), GetLocalComputerName().left(100), text.left(500), strModuleNo.left(50)});
+                      Params{user.left(50), GetLocalComputerName().left(100), text.left(500), moduleNo.left(50)});
         });
     } catch (...) {
         ShowErrorBox(QStringLiteral("日志写入错误，连接服务器失败或日志已满！"));
     }
+}
+
+void TfrmRoot::WriteModuleLog(const QString &user, const QString &text)
+{
+    core::WriteModuleLog(strModuleNo, user, text);
 }
 
 bool TfrmRoot::DeleteAndLog(const QString &logText, const std::function<void(Connection &)> &deleteRows, QString *error)

@@ -1,4 +1,5 @@
 #include "rightsfixture.h"
+#include "tavro/core/operatorpassword.h"
 
 #include "tavro/core/datagrid.h"
 #include "tavro/core/loginstate.h"
@@ -51,6 +52,11 @@ TEST_P(RightsTest, AdministratorAndPasswordChecksBindTheirValues)
     EXPECT_FALSE(CheckUserPassword(QStringLiteral("op1"), QStringLiteral("PW'1")));
     EXPECT_FALSE(CheckUserPassword(QStringLiteral("op1"), QStringLiteral("' OR '1'='1")));
     EXPECT_FALSE(CheckUserPassword(QStringLiteral("nobody"), QString()));
+    // Stored as a salted hash, the password still checks; the hash itself does not.
+    const QString hash = HashOperatorPassword(QStringLiteral("s3cret"));
+    db().exec(QStringLiteral("UPDATE JBUser SET Password=? WHERE UserCode='op11'"), Params{hash});
+    EXPECT_TRUE(CheckUserPassword(QStringLiteral("op11"), QStringLiteral("s3cret")));
+    EXPECT_FALSE(CheckUserPassword(QStringLiteral("op11"), hash));
 }
 
 TEST_P(RightsTest, MainModuleNameAndRegistration)

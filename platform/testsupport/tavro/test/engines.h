@@ -31,6 +31,9 @@ ConnectParams paramsFor(Engine e, const QString &database = {});
 QString uniqueDatabaseName(const QString &prefix = QStringLiteral("t"));
 // Folder for scratch files of this test process (removed at exit).
 QString scratchFolder();
+// Each test process works in a PostgreSQL database of its own (the account-set registry lives in
+// it, so processes running side by side never see each other's sets); dropped at exit.
+void dropProcessDatabase();
 
 // Parameterised on the engine: SetUp creates a fresh empty database and opens conn on it;
 // TearDown drops it. Skips when the engine is not available.

@@ -32,6 +32,11 @@ struct FormCreateArgs;
 // module key, user, computer name). Errors reach the caller.
 void WriteUserLog(const QString &caption, const QString &moduleNo, const QString &user);
 
+// One XTUserLog row of a module (server time, computer name); every error is caught and shown as
+// "日志写入错误，连接服务器失败或日志已满！". TfrmRoot::WriteModuleLog for forms that are no TfrmRoot
+// (the main window).
+void WriteModuleLog(const QString &moduleNo, const QString &user, const QString &text);
+
 // Fills menu with the print templates (XTReport) of the module: one item per template named
 // "Pm" + ReportNo and captioned ReportName, in ReportNo order, then a separator and the item
 // "Designer" ("报表设计器"). The menu's previous items are deleted. Errors reach the caller.

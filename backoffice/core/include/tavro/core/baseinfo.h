@@ -1,0 +1,169 @@
+#pragma once
+
+#include "tavro/core/rootform.h"
+#include "tavro/core/typetree.h"
+#include "tavro/platform/dataset.h"
+
+#include <QPointer>
+#include <QString>
+
+class QCheckBox;
+class QFrame;
+class QMenu;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tavro::core {
+
+class DataBinder;
+class DataGrid;
+class TfrmRootSet;
+
+// The message number of "rows of your table changed" between an editor and its list; here the
+// editor's DataChanged signal carries it.
+constexpr int WM_DATACHANGED = 2258;
+
+// A module SQL text with condition put in place of its "%s" (the first one; the condition's own
+// text is not searched again).
+QString FillModuleSQL(const QString &sqlText, const QString &condition);
+
+// ---- the list of one table's rows, with add, edit, view, delete, filter, export and print
+//
+// A descendant names its module SQL key, table, key column and row condition in FormCreate and
+// creates its editor (a TfrmRootSet descendant) with the list as parent; the base does the rest.
+class TfrmRootBaseInfo : public TfrmRootMDI {
+    Q_OBJECT
+public:
+    explicit TfrmRootBaseInfo(QWidget *parent = nullptr);
+    explicit TfrmRootBaseInfo(const FormCreateArgs &args);
+
+    QString strBTableKey;       // key column; replaced at IniForm by the module's key column
+    QString strWhere;           // condition of the "%s", as a rule "1=1"
+    QString strBSQL;            // the module's SQL text
+    // Optional side tree of types.
+    QString strTypeTableName, strBTypeNo, strBTypeCode, strBTypeName, strParentFieldName;
+    QString strBTypeNoValue, strBTypeNameValue;   // the selected type, handed to the editor on add
+    QPointer<TfrmRootSet> frmSRootSet;             // none: no add, edit or view
+
+    // ---- components
+    QFrame *suitbHead = nullptr;
+    QToolButton *suitbAdd = nullptr, *suitbEdit = nullptr, *suitbDeleteOrder = nullptr, *suitbSave = nullptr,
+                *suitbCancel = nullptr, *bbtAA = nullptr, *suitbExcel = nullptr, *suitbQuery = nullptr,
+                *suitbPrint = nullptr, *suitbQuit = nullptr;
+    QMenu *suipopReport = nullptr;
+    DataGrid *dbgBaseInfo = nullptr;
+    QAction *N1 = nullptr;          // 保存列界面
+    QAction *NEdtColumn = nullptr;  // 修改模块列
+    Dataset dtsBaseData;
+
+    // The condition the rows were last read with (strWhere, or strWhere and a filter).
+    QString CurrentCondition() const { return m_condition; }
+
+    // ---- operations (the actions run them; descendants may replace a step, for example a delete
+    // that removes dependent rows with the row)
+    virtual void bAddExecute();
+    virtual void bEditExecute();
+    virtual void bDeleteOrderExecute();
+    // The condition dialog; its condition joins strWhere for this reading only.
+    virtual void bQueryExecute();
+    virtual void bExcelExecute();
+    virtual void bPrintExecute() {}
+    virtual void bQuitExecute();
+    // View the current row.
+    virtual void dbgBaseInfoDblClick();
+    void btSaveDeskClick();
+    void NEdtColumnClick();
+    // WM_DATACHANGED: reads the rows again and stays on the current row when it is still there.
+    void DataChangedMessage();
+    // A copy of item (caption, name, action) at the end of menu.
+    QAction *AddPopupItemCopy(QMenu *menu, QAction *item);
+    void LoadTypeTreeChildren(QTreeWidget *tree, QTreeWidgetItem *node, const QString &parentKey);
+    void LoadTypeTreeAll(QTreeWidget *tree);
+
+    void initDbGrid(DataGrid *grid, const QString &dataSql) override;
+    bool CanPrint() override;
+    void IniForm() override;
+
+protected:
+    void FormShow() override;
+    // The one-shot row condition a caller (the dashboard) left for this window joins strWhere for
+    // the window's life.
+    void TakePendingFilterWhere();
+    // Reads the rows with condition in the "%s"; false (message shown) when that failed.
+    bool OpenRows(const QString &condition);
+    // The key of the current row; null when the list is empty.
+    QVariant CurrentKey() const;
+
+private:
+    void setUp();
+    void requery(const QVariant &key, bool lastWhenGone);
+    void prepareEditor(int mode, const QString &condition, const QString &key);
+
+    QString m_condition;
+};
+
+// ---- the modal editor of one row: add (1), edit (2) or view (3)
+//
+// The list fills the SQL fields and the mode before each showing. Saving draws the key of a new
+// row and the till's change number inside the saving transaction, writes the row, tells the list
+// (DataChanged) and logs the change. A descendant binds its inputs in IniForm and names its
+// required-input checks and messages; the save flow is the base's.
+class TfrmRootSet : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmRootSet(QWidget *parent = nullptr);
+    explicit TfrmRootSet(const FormCreateArgs &args);
+
+    QString strTableName;
+    QString strTableKey;
+    QString strBaseSQL;        // the list's SELECT with its condition already in place
+    QString strKeyValue;       // key of the row edited or viewed
+    int intEdit = 1;           // 1 add, 2 edit, 3 view
+    QString strTypeNOValue, strTypeNameValue;
+
+    QFrame *pnlBottom = nullptr;
+    QToolButton *suibtSave = nullptr;    // 保存[F5]
+    QToolButton *suibtCancel = nullptr;  // 取消[Esc]
+    QCheckBox *suichkContinue = nullptr; // 保留当前数据继续录入
+    QWidget *pnlBody = nullptr;          // the descendant's inputs
+    Dataset dtsBaseInfo;
+    Dataset dts;
+    DataBinder *dsBaseInfo = nullptr;    // inputs bound to dtsBaseInfo's current row
+
+    // Saves the row (exceptions reach the caller).
+    virtual void IniSaveBase();
+    // A new row carrying every value of the current one; its key is drawn at the next save.
+    void AddData();
+    // Every bound input and check box: disabled in view mode.
+    void SetEditControlsEnabled();
+    // Checks, saves, reports; keeps the editor open for the next row when asked to.
+    void suibtSaveClick();
+    void suibtCancelClick();
+
+    void IniForm() override;
+
+signals:
+    // WM_DATACHANGED: rows of strTableName changed.
+    void DataChanged();
+
+protected:
+    // Required inputs, each with its own message and focus; false stops the save.
+    virtual bool CheckInputs() { return true; }
+    // Shown when the save failed, and the input that gets the focus then.
+    virtual QString SaveFailedText() const;
+    virtual QWidget *SaveFailedFocus() const { return FirstInput(); }
+    // Focused after "保留当前数据继续录入" started the next row.
+    virtual QWidget *FirstInput() const;
+
+    // The base form's show without the rights gate and the opening log line.
+    void FormShow() override;
+    bool FormKeyDown(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setUp();
+    bool isNewRow() const;
+};
+
+} // namespace tavro::core

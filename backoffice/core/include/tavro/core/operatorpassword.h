@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tavro/platform/dataset.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tavro::core {
+
+// ---- operator passwords (JBUser.Password)
+//
+// A password is stored as "pbkdf2$<iterations>$<salt>$<hash>": PBKDF2-HMAC-SHA256 over the
+// password's UTF-8 bytes with a random salt, salt and hash in base64. The empty password is
+// stored as the empty text, so that an account set whose administrator never set a password
+// (the state every new account set starts in) logs in with an empty password. Any other stored
+// text that is not in this form is an older plain-text password; it is still accepted and
+// replaced by its hash at the operator's next successful login.
+//
+// The login pages compare the trimmed text the operator typed, so passwords are stored trimmed.
+
+// PBKDF2-HMAC-SHA256 (RFC 8018) of password and salt, length bytes.
+QByteArray Pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length);
+
+// The stored form of a password: a fresh salt each time, so two hashes of one password differ.
+QString HashOperatorPassword(const QString &password);
+// True when typed is the password of the stored text. Hashes are compared in constant time.
+bool VerifyOperatorPassword(const QString &stored, const QString &typed);
+// True when the stored text is a hash (not empty, not plain text).
+bool IsHashedOperatorPassword(const QString &stored);
+
+// ---- on the shared connection
+// Stores the (trimmed) password of the operator UserNo as its hash. Throws DbError when there is
+// no such operator or the write fails.
+void SetOperatorPassword(const QString &userNo, const QString &password);
+// True when the (trimmed) password is that of the operator UserNo; false for an unknown operator.
+bool CheckOperatorPassword(const QString &userNo, const QString &password);
+
+// Which operators a login looks among.
+enum class OperatorScope {
+    Active,          // StopFlag=0 (an empty StopFlag does not count as active)
+    Administrators,  // SystemFlag=1, stopped or not
+};
+// The JBUser rows (UserNo, UserCode, UserName, Password, StopFlag, SystemFlag) named userName in
+// the scope, in UserNo order; the name is bound. Errors reach the caller.
+Dataset OperatorsNamed(const QString &userName, OperatorScope scope);
+// Moves rows to the first row whose stored password accepts typed; false when none does. A
+// plain-text password that matched is replaced by its hash (a failure to do so is ignored: the
+// login itself succeeded).
+bool LocateOperatorByPassword(Dataset &rows, const QString &typed);
+
+} // namespace tavro::core

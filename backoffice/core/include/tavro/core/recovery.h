@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QApplication>
+#include <exception>
+#include <functional>
+
+namespace tavro {
+class Connection;
+}
+
+namespace tavro::core {
+
+// ---- errors that no form handled
+//
+// Every error that leaves an event handler ends in ApplicationEvents1Exception: the program's
+// application object (TApplication) catches it around the dispatch of each event, and the main
+// menu hands it the errors of its commands. Nothing is dropped silently:
+// - an error that is not a database error is shown;
+// - a database error on a connection that still answers is shown;
+// - a database error on a connection that no longer answers reopens the connection once (15
+//   seconds to connect, the database it was on selected again) and then shows the error, so the
+//   user knows to repeat the operation; when reopening fails it shows "无法连接到服务器！ 系统将
+//   退出。" and ends the program without the exit question;
+// - while a transaction is open (an operation waiting in a dialog) the connection is left alone
+//   and the error only shown.
+// While one error is being handled (its message boxes run their own event loops), a further
+// error is only shown.
+void ApplicationEvents1Exception(const std::exception &error);
+// The same for a thrown value that is not a std::exception.
+void ApplicationEvents1UnknownException();
+
+// The connection the handler watches: the shared connection unless set (tests). nullptr restores it.
+void setRecoveryConnection(Connection *conn);
+
+// Ends the program after a lost connection could not be reopened: stops every event loop
+// (QCoreApplication::exit) by default; tests replace it. Returns the previous one.
+using ApplicationQuitter = std::function<void()>;
+ApplicationQuitter setApplicationQuitter(ApplicationQuitter quitter);
+// Ends the program that way.
+void RequestApplicationQuit();
+// True once the handler decided to end the program; further errors are then ignored.
+bool ApplicationQuitRequested();
+// Forgets a quit request (tests).
+void resetApplicationQuitRequest();
+
+// The text the user is shown for an error: a database error's user text, else what() (a
+// general text when that is empty).
+QString ErrorMessageOf(const std::exception &error);
+
+// Runs deliver (the dispatch of one event) and hands any error it throws to the handler above;
+// the event then counts as not handled.
+bool DispatchGuarded(const std::function<bool()> &deliver);
+
+// The application object of the back office: every event is dispatched through DispatchGuarded,
+// so errors never unwind into the event loop.
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+} // namespace tavro::core

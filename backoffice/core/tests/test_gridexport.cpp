@@ -1,0 +1,120 @@
+#include "coretestsupport.h"
+#include "xlsreadback.h"
+
+#include "tavro/core/datagrid.h"
+#include "tavro/core/gridexport.h"
+#include "tavro/core/messages.h"
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+using namespace tavro;
+using namespace tavro::core;
+using namespace tavro::coretest;
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+Dataset goods()
+{
+    Dataset ds;
+    ds.addField(u("GoodsNo"), QMetaType(QMetaType::QString));
+    ds.addField(u("GoodsName"), QMetaType(QMetaType::QString));
+    ds.addField(u("Qty"), QMetaType(QMetaType::Int));
+    ds.addField(u("Amount"), QMetaType(QMetaType::Double));
+    ds.addField(u("Memo"), QMetaType(QMetaType::QString));
+    const QList<QVariantList> rows = {{u("001"), u("衬衫"), 3, 7.5, u("a")},
+                                      {u("002"), u("长裤"), 2, 5.25, u("b")},
+                                      {u("003"), u("袜子"), 10, 1.0, u("c")}};
+    for (const QVariantList &r : rows) {
+        ds.append();
+        for (int i = 0; i < r.size(); ++i)
+            ds.setValue(i == 0 ? u("GoodsNo") : ds.fieldName(i), r.at(i));
+        ds.post();
+    }
+    ds.mergeChanges();
+    ds.first();
+    return ds;
+}
+
+// Column widths as the sheet's column records hold them: column, width in pixels (the test widths
+// are multiples of 7 pixels, a character, so they come back whole).
+QList<QPair<int, int>> columnWidths(const QString &file)
+{
+    QList<QPair<int, int>> out;
+    for (const XlsRecord &r : xlsRecords(fileBytes(file)))
+        if (r.type == 0x007D)
+            out.append({u16(r.data, 0), u16(r.data, 4) * 7 / 256});
+    return out;
+}
+
+class GridExportTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid.setDataset(&ds);
+        grid.setColumns({{u("GoodsNo"), u("货号"), 84},
+                         {u("GoodsName"), u("品名"), 140},
+                         {u("Qty"), u("数量"), 63},
+                         {u("Amount"), u("金额"), 70},
+                         {u("Memo"), u("备注"), 100}});
+    }
+    int col(const char *field) const { return grid.columnIndex(u(field)); }
+    QString file(const char *name) const { return dir.filePath(u(name)); }
+
+    QTemporaryDir dir;
+    Dataset ds = goods();
+    DataGrid grid;
+};
+
+TEST_F(GridExportTest, VisibleColumnsInDisplayOrderWithTitlesWidthsAndFooter)
+{
+    grid.moveColumn(col("Amount"), 1);
+    grid.setColumnVisible(col("Memo"), false);
+    grid.setColumnWidth(col("GoodsName"), 154);
+    grid.setFooterSums({u("GoodsNo"), u("Qty"), u("Amount")});
+    ds.setFilter(u("GoodsNo<>'003'"));
+    ds.setFiltered(true);
+
+    ASSERT_TRUE(ExportGridToXls(grid, file("grid.xls")));
+    const XlsCells expected = {
+        {u("货号"), u("金额"), u("品名"), u("数量")},
+        {u("001"), 7.5, u("衬衫"), 3},
+        {u("002"), 5.25, u("长裤"), 2},
+        {u("合计"), 12.75, u(""), 5.0},
+    };
+    EXPECT_EQ(readXlsBack(file("grid.xls")), expected);
+    EXPECT_EQ(columnWidths(file("grid.xls")), (QList<QPair<int, int>>{{0, 84}, {1, 70}, {2, 154}, {3, 63}}));
+}
+
+TEST_F(GridExportTest, HiddenFooterGivesNoFooterRowAndTheSourceAdapterExportsTheSame)
+{
+    grid.setFooter(u("Qty"), FooterKind::Sum);
+    grid.setFooterVisible(false);
+    const XlsGridView view = GridXlsView(grid);
+    ASSERT_EQ(view.columns.size(), 5);
+    EXPECT_EQ(view.dataset, &ds);
+    for (const XlsGridColumn &c : view.columns)
+        EXPECT_TRUE(c.footers.isEmpty()) << c.fieldName.toStdString();
+
+    ASSERT_TRUE(ExportGridToXls(DataGridXlsSource(grid), file("plain")));
+    const XlsCells cells = readXlsBack(file("plain.xls"));
+    ASSERT_EQ(cells.size(), 4);
+    EXPECT_EQ(cells.last(), (QVariantList{u("003"), u("袜子"), 10, 1.0, u("c")}));
+}
+
+TEST_F(GridExportTest, EmptyGridGivesTheHintAndNoFile)
+{
+    RecordingScope messages;
+    ds.setFilter(u("GoodsNo='none'"));
+    ds.setFiltered(true);
+    EXPECT_FALSE(ExportGridToXls(grid, file("empty.xls")));
+    EXPECT_EQ(messages.texts(), QStringList{u("没有可导出的数据")});
+    EXPECT_FALSE(QFile::exists(file("empty.xls")));
+}
+
+} // namespace

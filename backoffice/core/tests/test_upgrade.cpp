@@ -1,0 +1,799 @@
+#include "coretestsupport.h"
+
+#include "tavro/core/createaccount.h"
+#include "tavro/core/dbadmin.h"
+#include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/core/upgrade.h"
+#include "tavro/database/upgradepackage.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace tavro;
+using namespace tavro::core;
+using tavro::test::Engine;
+using tavro::test::paramsFor;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("系统检测到新版本，将升级到新版本。\n 强烈建议您升级前先备份该帐套数据！\n是否需要升级？");
+const QString kMajorHint = QStringLiteral("系统为了数据的安全性，要求重建一帐套，并把现帐套数据复制到新帐套中.\n 升级后请使用新帐套！");
+
+template <class Fn> DbError thrownBy(Fn &&fn)
+{
+    try {
+        fn();
+    } catch (const DbError &e) {
+        return e;
+    }
+    ADD_FAILURE() << "no DbError thrown";
+    return DbError(QString());
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QStringList column(Connection &c, const QString &sql, const Params &params = {})
+{
+    QStringList out;
+    QSqlQuery q = c.run(sql, params);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QString scratchFile(const QString &name)
+{
+    return tavro::test::scratchFolder() + QLatin1Char('/') + tavro::test::uniqueDatabaseName(QStringLiteral("f")) + name;
+}
+
+// An embedded database file as the source of packages that carry no metadata.
+void openScratchFile(Connection &c)
+{
+    ConnectParams p;
+    p.server = QStringLiteral(".");
+    p.file = scratchFile(QStringLiteral(".db"));
+    c.open(p);
+}
+
+// Adds text to a version's scripts on every engine.
+void appendToScript(db::UpgradeScript &s, const QString &text)
+{
+    s.tableSql += text;
+    for (QString &variant : s.engineTableSql)
+        variant += text;
+}
+
+// The shipped scripts, the last two recording the order in which they run: the second only works
+// after the first.
+QList<db::UpgradeScript> probedScripts()
+{
+    QList<db::UpgradeScript> scripts = db::shippedUpgradeScripts();
+    const int n = int(scripts.size());
+    appendToScript(scripts[n - 2], QStringLiteral("\nCREATE TABLE UpgradeProbe (Seq {IDENTITY}, Step INTEGER);\nINSERT INTO UpgradeProbe (Step) VALUES (%1);\n")
+                                       .arg(scripts[n - 2].version));
+    appendToScript(scripts[n - 1], QStringLiteral("\nINSERT INTO UpgradeProbe (Step) VALUES (%1);\n").arg(scripts[n - 1].version));
+    return scripts;
+}
+
+db::UpgradeScript script(int version, const QString &tableSql = {})
+{
+    db::UpgradeScript s;
+    s.version = version;
+    s.name = QStringLiteral("%1_test.sql").arg(version, 4, 10, QLatin1Char('0'));
+    s.tableSql = tableSql;
+    return s;
+}
+
+// ---------------------------------------------------------------- rules and the package format
+
+TEST(UpgradeRules, AMajorUpgradeCrossesAHundredOfMigrationNumbers)
+{
+    const struct {
+        double current, target;
+        bool major;
+    } cases[] = {
+        {4, 5, false},   {4, 99, false},   {99, 100, true},  {99.5, 100, true},
+        {100, 199, false}, {99, 250, true}, {150, 100, false}, {0, 100, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsMajorUpgrade(c.current, c.target), c.major) << c.current << " -> " << c.target;
+}
+
+TEST(UpgradePackageFormat, ShippedScriptsAreTheMigrationsOfEveryVersion)
+{
+    const QList<db::UpgradeScript> scripts = db::shippedUpgradeScripts();
+    ASSERT_EQ(scripts.size(), db::latestSchemaVersion());
+    for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
+        const QList<db::Migration> migrations = db::shippedMigrations(engine);
+        for (int i = 0; i < scripts.size(); ++i) {
+            SCOPED_TRACE(migrations.at(i).name.toStdString());
+            EXPECT_EQ(scripts.at(i).version, migrations.at(i).version);
+            EXPECT_EQ(scripts.at(i).engineTableSql.value(engine, scripts.at(i).tableSql), migrations.at(i).text);
+        }
+    }
+}
+
+TEST(UpgradePackageFormat, TheBuiltPackageCarriesEveryVersionAndTheSystemData)
+{
+    db::UpgradePackage package(QStringLiteral(TAVRO_BUILT_UPGRADE_PACKAGE));
+    EXPECT_EQ(package.highestVersion(), db::latestSchemaVersion());
+    const QList<db::UpgradeScript> shipped = db::shippedUpgradeScripts();
+    const QList<db::UpgradeScript> all = package.scriptsAfter(0, QStringLiteral("sqlite"));
+    ASSERT_EQ(all.size(), shipped.size());
+    for (int i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all.at(i).version, shipped.at(i).version);
+        EXPECT_EQ(all.at(i).tableSql, shipped.at(i).engineTableSql.value(QStringLiteral("sqlite"), shipped.at(i).tableSql));
+    }
+    EXPECT_EQ(package.scriptsAfter(db::latestSchemaVersion() - 1, QStringLiteral("sqlite")).size(), 1);
+    Connection &c = package.connection();
+    EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlData")).toInt(), 0);
+    EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM XTTables")).toInt(), 0);
+    EXPECT_FALSE(c.tableExists(QStringLiteral("JBUser")));
+}
+
+TEST(UpgradePackageFormat, AnEngineTakesItsOwnScriptWhereThePackageHasOne)
+{
+    Connection source;
+    openScratchFile(source);
+    db::UpgradeScript one = script(1, QStringLiteral("portable"));
+    one.engineTableSql.insert(QStringLiteral("postgresql"), QStringLiteral("for postgresql"));
+    const QString file = scratchFile(QStringLiteral(".dat"));
+    db::makeUpgradePackage(source, file, {one, script(2, QStringLiteral("second"))});
+
+    db::UpgradePackage package(file);
+    EXPECT_EQ(package.highestVersion(), 2);
+    const auto texts = [&](const QString &engine) {
+        QStringList out;
+        for (const db::UpgradeScript &s : package.scriptsAfter(0, engine))
+            out << s.tableSql;
+        return out;
+    };
+    EXPECT_EQ(texts(QStringLiteral("sqlite")), (QStringList{QStringLiteral("portable"), QStringLiteral("second")}));
+    EXPECT_EQ(texts(QStringLiteral("postgresql")), (QStringList{QStringLiteral("for postgresql"), QStringLiteral("second")}));
+}
+
+TEST(UpgradePackageFormat, ScriptsOutOfOrderOrWithGapsAreRefusedAndAnEarlierFileStays)
+{
+    Connection source;
+    openScratchFile(source);
+    const QString file = scratchFile(QStringLiteral(".dat"));
+    db::makeUpgradePackage(source, file, {script(1)});
+    const QByteArray before = fileBytes(file);
+    for (const QList<db::UpgradeScript> &bad : {QList<db::UpgradeScript>{}, QList<db::UpgradeScript>{script(2), script(1)},
+                                                 QList<db::UpgradeScript>{script(1), script(1)}, QList<db::UpgradeScript>{script(2)},
+                                                 QList<db::UpgradeScript>{script(1), script(3)}}) {
+        thrownBy([&] { db::makeUpgradePackage(source, file, bad); });
+        EXPECT_EQ(fileBytes(file), before);
+    }
+}
+
+// Every byte of the file counts: the header, the digest and the database behind them.
+TEST(UpgradePackageFormat, AChangedByteOrACutFileIsRefused)
+{
+    Connection source;
+    openScratchFile(source);
+    const QString good = scratchFile(QStringLiteral(".dat"));
+    db::makeUpgradePackage(source, good, db::shippedUpgradeScripts());
+    const QByteArray bytes = fileBytes(good);
+    ASSERT_GT(bytes.size(), 1000);
+    const QString notAPackage = QStringLiteral("不是升级包");
+    const QString damaged = QStringLiteral("已损坏或被改动，不能用于升级！");
+    const struct {
+        qsizetype offset;
+        QString message;
+    } flips[] = {
+        {0, notAPackage}, {7, notAPackage}, {10, damaged}, {12, damaged}, {43, damaged}, {44, damaged},
+        {bytes.size() / 2, damaged}, {bytes.size() - 1, damaged},
+    };
+    const QString file = scratchFile(QStringLiteral(".dat"));
+    for (const auto &f : flips) {
+        QByteArray changed = bytes;
+        changed[f.offset] = char(changed[f.offset] ^ 0x01);
+        writeBytes(file, changed);
+        EXPECT_THAT(thrownBy([&] { db::UpgradePackage p(file); }).text().toStdString(), HasSubstr(f.message.toStdString())) << "byte " << f.offset;
+    }
+    for (const qsizetype size : {qsizetype(0), qsizetype(20), qsizetype(44), bytes.size() - 100}) {
+        writeBytes(file, bytes.left(size));
+        EXPECT_FALSE(thrownBy([&] { db::UpgradePackage p(file); }).text().isEmpty()) << "cut at " << size;
+    }
+    writeBytes(file, bytes);
+    db::UpgradePackage intact(file);
+    EXPECT_EQ(intact.highestVersion(), db::latestSchemaVersion());
+}
+
+// ---------------------------------------------------------------- upgrading an account set
+
+// The fixture's own database (conn) is the reference set the packages are made from: the latest
+// schema with a module and a print template of its own. The shared connection works on an account
+// set made at an older version.
+class UpgradeTest : public coretest::AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        if (IsSkipped())
+            return;
+        latest = db::latestSchemaVersion();
+        QFile::remove(UpgradePackagePath());
+        setUpgradeProgress([this](const QString &text) { progress << text; });
+        Login().CurrentUserCode = QStringLiteral("system");
+        conn->exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES ('SQLPkgMarker', '基本资料', '新模块', 'select 1')"));
+        conn->exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report) VALUES ('M1', 'mine', ?), ('M1', 'theirs', ?)"),
+                   Params{QByteArray("package"), QByteArray("package")});
+    }
+    void TearDown() override
+    {
+        setUpgradeProgress({});
+        setUpgradeAccountCreator({});
+        Login().CurrentUserCode.clear();
+        QFile::remove(UpgradePackagePath());
+        if (conn) {
+            for (int no : registered)
+                db::unregisterAccountSet(*conn, no);
+        }
+        AccountTest::TearDown();
+    }
+
+    // A new account set at version with an administrator and a clerk, where the shared
+    // connection now works; the answer is a second connection on it for checking.
+    Connection &accountAt(int version)
+    {
+        Connection &c = otherDatabase(true);
+        db::migrate(c, version);
+        c.exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, SystemFlag) VALUES ('001', 'system', '系统管理员', 1), ('002', 'clerk', '店员', 0)"));
+        db().open(paramsFor(engine(), c.currentDatabase()));
+        return c;
+    }
+    void writePackage(const QList<db::UpgradeScript> &scripts) { db::makeUpgradePackage(*conn, UpgradePackagePath(), scripts); }
+
+    // Registers a new account set the way the creation dialog does; broken makes its operator
+    // table refuse the old set's rows.
+    CreatedAccount createAccount(bool broken)
+    {
+        const QString name = scratchDatabaseName();
+        Connection c;
+        c.open(paramsFor(engine()));
+        db::createAccountDatabase(c, name);
+        if (broken)
+            c.execSchema(QStringLiteral("DROP TABLE JBUser; CREATE TABLE JBUser (UserNo VARCHAR(20), UserCode VARCHAR(20), UserName VARCHAR(50), "
+                                        "Password VARCHAR(200), SystemFlag SMALLINT, StopFlag SMALLINT, Memo VARCHAR(200), DownLogNo INTEGER, "
+                                        "Required VARCHAR(5) NOT NULL)"));
+        return registerName(name);
+    }
+    // The major upgrade's new set comes from createAccount(broken) and is kept in created.
+    void createOnUpgrade(bool broken)
+    {
+        setUpgradeAccountCreator([this, broken] {
+            created = createAccount(broken);
+            return created;
+        });
+    }
+    CreatedAccount registerName(const QString &dbName)
+    {
+        db::AccountInfo info;
+        info.accountName = QStringLiteral("升级帐套") + dbName;
+        info.dbName = dbName;
+        registered << db::registerAccountSet(*conn, info);
+        return {info.accountName, dbName};
+    }
+    bool registryHasAccount(const QString &name)
+    {
+        return conn->run(QStringLiteral("SELECT 1 FROM msdb.AccountInfo WHERE AccountName=?"), Params{name}).next();
+    }
+    // An account set whose version reads 99, under a package that goes on to 100.
+    Connection &accountBeforeAMajorRelease()
+    {
+        Connection &c = accountAt(latest);
+        c.exec(QStringLiteral("INSERT INTO XTUpgrade (UpgradeID, CurrVersion) VALUES (99, 99)"));
+        QList<db::UpgradeScript> scripts = db::shippedUpgradeScripts();
+        for (int v = latest + 1; v <= 100; ++v)
+            scripts << script(v);
+        writePackage(scripts);
+        db::ensureRegistry(*conn);
+        return c;
+    }
+
+    QStringList progress;
+    QList<int> registered;
+    CreatedAccount created;
+    int latest = 0;
+};
+
+TEST_P(UpgradeTest, WithoutAPackageThereIsNothingToUpgrade)
+{
+    Connection &account = accountAt(1);
+    EXPECT_EQ(UpdateOldAccount(), UpgradeNotDone);
+    EXPECT_EQ(db::schemaVersion(account), 1);
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(progress.isEmpty());
+}
+
+TEST_P(UpgradeTest, APackageAtTheAccountsVersionAsksNothing)
+{
+    accountAt(latest);
+    writePackage(db::shippedUpgradeScripts());
+    EXPECT_EQ(UpdateOldAccount(), UpgradeNotDone);
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(progress.isEmpty());
+}
+
+TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesSystemData)
+{
+    if (latest < 3)
+        GTEST_SKIP() << "needs three schema versions";
+    Connection &account = accountAt(latest - 2);
+    account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES ('SQLDE1', '自定义报表', '我的报表', 'select 1'), "
+                                "('SQLOld', '基本资料', '旧模块', 'select 2')"));
+    account.exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName) VALUES ('SQLDE1', 1, 'a', '甲'), ('SQLOld', 1, 'b', '乙')"));
+    account.exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report) VALUES ('M1', 'mine', ?)"), Params{QByteArray("account")});
+    writePackage(probedScripts());
+
+    EXPECT_EQ(UpdateOldAccount(), UpgradeCompleted);
+    ASSERT_EQ(messages.texts(), QStringList{kQuestion});
+    EXPECT_EQ(messages.last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(messages.last().icon, QMessageBox::Question);
+    EXPECT_EQ(messages.last().buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("正在升级数据库的表结构、存储过程和视图......."), QStringLiteral("正在升级数据库的系统数据......"), QString()}));
+
+    EXPECT_EQ(db::schemaVersion(account), latest);
+    EXPECT_EQ(column(account, QStringLiteral("SELECT Step FROM UpgradeProbe ORDER BY Seq")),
+              (QStringList{QString::number(latest - 1), QString::number(latest)}));
+    const QStringList tables = account.tableNames();
+    for (const QString &t : conn->tableNames())
+        EXPECT_TRUE(tables.contains(t, Qt::CaseInsensitive)) << t.toStdString();
+    // The system modules are the package's; the user's own report and its columns stay.
+    QStringList modules = column(*conn, QStringLiteral("SELECT DataNo FROM XTSqlData"));
+    modules << QStringLiteral("SQLDE1");
+    modules.sort();
+    EXPECT_EQ(column(account, QStringLiteral("SELECT DataNo FROM XTSqlData ORDER BY DataNo")), modules);
+    EXPECT_EQ(column(account, QStringLiteral("SELECT DataNo FROM XTSqlField")), QStringList{QStringLiteral("SQLDE1")});
+    EXPECT_EQ(column(account, QStringLiteral("SELECT RightTypeNo FROM XTSysRight ORDER BY RightTypeNo")),
+              column(*conn, QStringLiteral("SELECT RightTypeNo FROM XTSysRight ORDER BY RightTypeNo")));
+    EXPECT_EQ(column(account, QStringLiteral("SELECT TableName FROM XTTables ORDER BY TableName")),
+              column(*conn, QStringLiteral("SELECT TableName FROM XTTables ORDER BY TableName")));
+    // The account's templates win; the package's new one is added.
+    const Dataset reports = account.query(QStringLiteral("SELECT ReportName, Report FROM XTReport ORDER BY ReportName"));
+    ASSERT_EQ(reports.rowCount(), 2);
+    EXPECT_EQ(reports.value(0, QStringLiteral("Report")).toByteArray(), QByteArray("account"));
+    EXPECT_EQ(reports.value(1, QStringLiteral("ReportName")).toString(), QStringLiteral("theirs"));
+    // The shared connection is still on the account set and free of any transaction.
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(db().currentDatabase(), account.currentDatabase());
+}
+
+TEST_P(UpgradeTest, AFailingVersionUndoesEveryVersionAndTheSystemData)
+{
+    if (latest < 3)
+        GTEST_SKIP() << "needs three schema versions";
+    const QString broken = QStringLiteral("\nINSERT INTO NoSuchTable (x) VALUES (1);\n");
+    const struct {
+        const char *label;
+        std::function<void(QList<db::UpgradeScript> &)> spoil;
+        bool scriptBox;
+        QString message;
+    } cases[] = {
+        {"table script", [&](QList<db::UpgradeScript> &s) { appendToScript(s.last(), broken); }, true,
+         QStringLiteral("升级失败！失败原因：升级表结构时发生错误！")},
+        {"procedure and view script", [&](QList<db::UpgradeScript> &s) { s.last().proceViewSql = broken; }, true,
+         QStringLiteral("升级失败！失败原因：升级存储过程和视图时发生错误！")},
+        {"version above the program's", [&](QList<db::UpgradeScript> &s) { s << script(latest + 1, QStringLiteral("CREATE TABLE Later (x INTEGER);")); },
+         false,
+         QStringLiteral("升级失败！失败原因：升级包的版本（第%1版）高于本程序（第%2版），请使用与本程序一同发布的升级包！").arg(latest + 1).arg(latest)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        messages.clear();
+        progress.clear();
+        Connection &account = accountAt(latest - 2);
+        account.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name) VALUES ('SQLOld', '基本资料', '旧模块')"));
+        const QStringList tablesBefore = account.tableNames();
+        const QStringList upgradesBefore = column(account, QStringLiteral("SELECT UpgradeID FROM XTUpgrade ORDER BY UpgradeID"));
+        QList<db::UpgradeScript> scripts = probedScripts();
+        c.spoil(scripts);
+        writePackage(scripts);
+
+        EXPECT_EQ(UpdateOldAccount(), UpgradeFailed);
+        const QStringList texts = messages.texts();
+        ASSERT_EQ(texts.size(), c.scriptBox ? 3 : 2);
+        EXPECT_EQ(texts.first(), kQuestion);
+        if (c.scriptBox)
+            EXPECT_THAT(texts.at(1).toStdString(), StartsWith("执行SQL脚本文件错误！原因："));
+        EXPECT_EQ(texts.last(), c.message);
+        EXPECT_TRUE(progress.isEmpty() || progress.last().isEmpty());
+
+        EXPECT_EQ(account.tableNames(), tablesBefore);
+        EXPECT_EQ(column(account, QStringLiteral("SELECT UpgradeID FROM XTUpgrade ORDER BY UpgradeID")), upgradesBefore);
+        EXPECT_EQ(column(account, QStringLiteral("SELECT DataNo FROM XTSqlData")), QStringList{QStringLiteral("SQLOld")});
+        EXPECT_FALSE(db().inTransaction());
+    }
+}
+
+TEST_P(UpgradeTest, DecliningOrNotBeingAnAdministratorKeepsTheOldSchema)
+{
+    const struct {
+        QMessageBox::StandardButton answer;
+        QString user;
+        QStringList shown;
+    } cases[] = {
+        {QMessageBox::No, QStringLiteral("system"), {kQuestion}},
+        {QMessageBox::Yes, QStringLiteral("clerk"), {kQuestion, QStringLiteral("对不起，只有系统管理员才可以升级！")}},
+        {QMessageBox::Yes, QStringLiteral("nobody"), {kQuestion, QStringLiteral("对不起，只有系统管理员才可以升级！")}},
+    };
+    Connection &account = accountAt(latest - 1);
+    writePackage(db::shippedUpgradeScripts());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.user.toStdString());
+        messages.clear();
+        messages.answers = {c.answer};
+        Login().CurrentUserCode = c.user;
+        EXPECT_EQ(UpdateOldAccount(), UpgradeNotDone);
+        EXPECT_EQ(messages.texts(), c.shown);
+        EXPECT_EQ(db::schemaVersion(account), latest - 1);
+        EXPECT_TRUE(progress.isEmpty());
+    }
+}
+
+TEST_P(UpgradeTest, ADamagedPackageIsRefusedBeforeAnythingOfItRuns)
+{
+    Connection &account = accountAt(latest - 1);
+    writePackage(db::shippedUpgradeScripts());
+    QByteArray bytes = fileBytes(UpgradePackagePath());
+    // A byte inside the last version's script.
+    const qsizetype at = bytes.lastIndexOf(QByteArrayLiteral("CREATE TABLE"));
+    ASSERT_GT(at, 44);
+    bytes[at] = 'D';
+    writeBytes(UpgradePackagePath(), bytes);
+
+    const DbError e = thrownBy([] { UpdateOldAccount(); });
+    EXPECT_EQ(e.text(), QStringLiteral("升级包%1已损坏或被改动，不能用于升级！").arg(UpgradePackagePath()));
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(progress.isEmpty());
+    EXPECT_EQ(db::schemaVersion(account), latest - 1);
+}
+
+TEST_P(UpgradeTest, AnAccountSetWithoutAReadableVersionIsAnError)
+{
+    Connection &account = accountAt(latest);
+    writePackage(db::shippedUpgradeScripts());
+    account.exec(QStringLiteral("DELETE FROM XTUpgrade"));
+    EXPECT_THAT(thrownBy([] { UpdateOldAccount(); }).text().toStdString(), HasSubstr("无法识别帐套数据库的版本号"));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_P(UpgradeTest, MajorUpgradeFillsANewAccountSetAndKeepsTheOldOne)
+{
+    Connection &account = accountBeforeAMajorRelease();
+    createOnUpgrade(false);
+
+    EXPECT_EQ(UpdateOldAccount(), UpgradeCompleted);
+    EXPECT_EQ(messages.texts(), (QStringList{kQuestion, kMajorHint}));
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("正在升级数据库......"), QStringLiteral("正在将数据从旧帐套中导入新帐套，这可能要花几分钟时间......"), QString()}));
+    ASSERT_FALSE(created.dbName.isEmpty());
+    EXPECT_TRUE(registryHasAccount(created.accountName));
+    Connection fresh;
+    fresh.open(paramsFor(engine(), created.dbName));
+    EXPECT_EQ(column(fresh, QStringLiteral("SELECT UserCode FROM JBUser ORDER BY UserCode")), (QStringList{QStringLiteral("clerk"), QStringLiteral("system")}));
+    EXPECT_EQ(db::schemaVersion(fresh), latest);
+    EXPECT_EQ(GetDatabaseVersion(account), QStringLiteral("99"));
+    EXPECT_EQ(db().currentDatabase(), account.currentDatabase());
+}
+
+TEST_P(UpgradeTest, AFailedMajorUpgradeDropsAndUnregistersTheNewSet)
+{
+    Connection &account = accountBeforeAMajorRelease();
+    createOnUpgrade(true);
+
+    EXPECT_EQ(UpdateOldAccount(), UpgradeFailed);
+    EXPECT_EQ(messages.texts(), (QStringList{kQuestion, kMajorHint}));
+    EXPECT_FALSE(conn->databaseExists(created.dbName));
+    EXPECT_FALSE(registryHasAccount(created.accountName));
+    EXPECT_EQ(column(account, QStringLiteral("SELECT UserCode FROM JBUser ORDER BY UserCode")), (QStringList{QStringLiteral("clerk"), QStringLiteral("system")}));
+    EXPECT_EQ(progress.last(), QString());
+}
+
+TEST_P(UpgradeTest, ANewSetThatCannotBeDroppedKeepsItsRegistryRow)
+{
+    accountBeforeAMajorRelease();
+    setUpgradeAccountCreator([&] {
+        created = registerName(tavro::test::uniqueDatabaseName(QStringLiteral("gone")));
+        return created;
+    });
+
+    EXPECT_EQ(UpdateOldAccount(), UpgradeFailed);
+    EXPECT_EQ(messages.texts(), (QStringList{kQuestion, kMajorHint, QStringLiteral("删除新建升级帐套时失败！可能有人正在使用该帐套！")}));
+    EXPECT_TRUE(registryHasAccount(created.accountName));
+}
+
+TEST_P(UpgradeTest, AMajorUpgradeWithoutANewSetIsAnError)
+{
+    Connection &account = accountBeforeAMajorRelease();
+    setUpgradeAccountCreator([] { return CreatedAccount{QStringLiteral("名称"), QStringLiteral("  ")}; });
+    EXPECT_EQ(thrownBy([] { UpdateOldAccount(); }).text(), QStringLiteral("未创建升级帐套！"));
+    // By default the creation dialog asks, on its creation page; here it is closed at once.
+    setUpgradeAccountCreator({});
+    messages.clear();
+    int creationPage = -1;
+    ScopedModalRunner closeAtOnce([&](QWidget *form) {
+        if (auto *dialog = qobject_cast<TfrmCreateAccount *>(form))
+            creationPage = dialog->PageControl1->currentIndex();
+        return 0;
+    });
+    EXPECT_EQ(thrownBy([] { UpdateOldAccount(); }).text(), QStringLiteral("未创建升级帐套！"));
+    EXPECT_EQ(creationPage, 0);
+    EXPECT_EQ(messages.texts(), (QStringList{kQuestion, kMajorHint}));
+    EXPECT_EQ(GetDatabaseVersion(account), QStringLiteral("99"));
+}
+
+TAVRO_INSTANTIATE_ENGINES(UpgradeTest);
+
+// ---------------------------------------------------------------- the default account set
+
+// A server of its own per test: the registry is what the demo set looks at, and on PostgreSQL the
+// shared test database's registry also holds the rows of other test processes. The embedded
+// engine gets a fresh data folder; PostgreSQL a database of this process, emptied between tests.
+class DemoAccountTest : public tavro::test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::init();
+        const QString home = tavro::test::scratchFolder() + QLatin1Char('/') + tavro::test::uniqueDatabaseName(QStringLiteral("home"));
+        QDir().mkpath(home + QStringLiteral("/Data"));
+        qputenv("TAVRO_HOME", home.toUtf8());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRO_BUILT_DEMO_BACKUP), DemoBackupPath()));
+
+        ConnectParams p = paramsFor(engine());
+        if (engine() == Engine::SQLite) {
+            p.dataFolder = home + QStringLiteral("/server");
+            QDir().mkpath(p.dataFolder);
+        } else {
+            p.pgDatabase = privateServerDatabase();
+        }
+        DMFM().ServerDatabase = p.pgDatabase;
+        server().open(p);
+        emptyServer();
+        setUpgradeProgress([this](const QString &text) { progress << text; });
+    }
+    void TearDown() override
+    {
+        setUpgradeProgress({});
+        if (server().isOpen() && engine() == Engine::PostgreSQL)
+            emptyServer();
+        server().close();
+        EngineTest::TearDown();
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_serverDatabase.isEmpty())
+            dropServerDatabase(s_serverDatabase);
+        s_serverDatabase.clear();
+    }
+
+    static Connection &server() { return DMFM().PADOConnetion1; }
+    static QString privateServerDatabase()
+    {
+        s_serverDatabase = QStringLiteral("tavro_test_demo_%1").arg(QCoreApplication::applicationPid());
+        return s_serverDatabase;
+    }
+    static void dropServerDatabase(const QString &name)
+    {
+        const ConnectParams p = paramsFor(Engine::PostgreSQL);
+        const QString connName = QStringLiteral("tavro-demo-cleanup");
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
+            admin.setHostName(p.server.section(QLatin1Char(':'), 0, 0));
+            if (p.server.contains(QLatin1Char(':')))
+                admin.setPort(p.server.section(QLatin1Char(':'), 1).toInt());
+            admin.setUserName(p.user);
+            admin.setPassword(p.password);
+            admin.setDatabaseName(p.pgDatabase);
+            if (admin.open())
+                QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(connName);
+    }
+    // No account sets and no registry.
+    void emptyServer()
+    {
+        server().useDatabase(QString());
+        for (const QString &name : server().databaseNames())
+            server().dropDatabase(name);
+        server().exec(QStringLiteral("DROP TABLE IF EXISTS msdb.AccountInfo"));
+    }
+    int registerSet(const QString &account, const QString &dbName, int versionFlag)
+    {
+        db::ensureRegistry(server());
+        db::AccountInfo info;
+        info.accountName = account;
+        info.dbName = dbName;
+        info.versionFlag = versionFlag;
+        return db::registerAccountSet(server(), info);
+    }
+    QList<db::AccountInfo> registry()
+    {
+        db::ensureRegistry(server());
+        return db::accountSets(server());
+    }
+
+    core::RecordingScope messages;
+    QStringList progress;
+    static inline QString s_serverDatabase;
+};
+
+TEST_P(DemoAccountTest, CreatesAndRegistersTheDefaultSetFromTheBuiltBackup)
+{
+    EXPECT_FALSE(DbObjectExists(server(), QStringLiteral("MSDB"), QStringLiteral("AccountInfo")));
+    CreateDemoAccount();
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("正在创建默认帐套，请销候......"), QString()}));
+
+    const QList<db::AccountInfo> sets = registry();
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(sets.at(0).accountName, QStringLiteral("企业版(默认帐套)"));
+    EXPECT_EQ(sets.at(0).dbName, QStringLiteral("TaDe12"));
+    EXPECT_EQ(sets.at(0).versionFlag, 12);
+    EXPECT_TRUE(sets.at(0).birthAlarm);
+    EXPECT_EQ(sets.at(0).posFlag, 1);
+    EXPECT_FALSE(sets.at(0).useOA);
+    EXPECT_EQ(sets.at(0).sqlPath, GetSqlServerDataDir());
+    EXPECT_TRUE(server().currentDatabase().isEmpty());
+
+    // The backup the build wrote holds a complete account set with its administrator.
+    ConnectParams p = server().params();
+    p.database = DemoDatabaseName();
+    Connection demo;
+    demo.open(p);
+    EXPECT_EQ(db::schemaVersion(demo), db::latestSchemaVersion());
+    const Dataset admin = demo.query(QStringLiteral("SELECT UserCode, SystemFlag, StopFlag FROM JBUser"));
+    ASSERT_EQ(admin.rowCount(), 1);
+    EXPECT_EQ(admin.value(0, QStringLiteral("UserCode")).toString(), QStringLiteral("system"));
+    EXPECT_EQ(admin.value(0, QStringLiteral("SystemFlag")).toInt(), 1);
+    EXPECT_EQ(admin.value(0, QStringLiteral("StopFlag")).toInt(), 0);
+    EXPECT_GT(demo.scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlData")).toInt(), 0);
+
+    // Once there, it is never created again: the user's rows stay.
+    demo.exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('002', 'clerk', '店员')"));
+    progress.clear();
+    CreateDemoAccount();
+    EXPECT_EQ(demo.scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt(), 2);
+    EXPECT_EQ(registry().size(), 1);
+    EXPECT_TRUE(progress.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_P(DemoAccountTest, NoDefaultSetBesideAnotherSetOfThisEditionOrItsNamesOrWithoutTheBackup)
+{
+    const struct {
+        const char *label;
+        QString account, dbName;
+        int versionFlag;
+    } cases[] = {
+        {"a set of this edition", QStringLiteral("总店"), QStringLiteral("ShopMain"), 12},
+        {"the default database name in other letters", QStringLiteral("旧版帐套"), QStringLiteral("tade12"), 8},
+        {"the default account name", DemoAccountName(), QStringLiteral("OtherDb"), 8},
+        {"no backup file", {}, {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        int no = 0;
+        if (c.account.isEmpty())
+            ASSERT_TRUE(QFile::rename(DemoBackupPath(), DemoBackupPath() + QStringLiteral(".away")));
+        else
+            no = registerSet(c.account, c.dbName, c.versionFlag);
+        const int before = int(registry().size());
+
+        CreateDemoAccount();
+        EXPECT_EQ(registry().size(), before);
+        EXPECT_FALSE(server().databaseExists(DemoDatabaseName()));
+        EXPECT_TRUE(messages.shown.isEmpty());
+        EXPECT_TRUE(progress.isEmpty());
+
+        if (no)
+            db::unregisterAccountSet(server(), no);
+        else
+            QFile::rename(DemoBackupPath() + QStringLiteral(".away"), DemoBackupPath());
+    }
+}
+
+TEST_P(DemoAccountTest, AFailedRestoreIsShownAndRegistersNothing)
+{
+    // An unregistered database of the default name is nobody's to overwrite.
+    server().createDatabase(DemoDatabaseName());
+    server().useDatabase(DemoDatabaseName());
+    server().exec(QStringLiteral("CREATE TABLE Kept (x INTEGER)"));
+    server().exec(QStringLiteral("INSERT INTO Kept (x) VALUES (7)"));
+    server().useDatabase(QString());
+    CreateDemoAccount();
+    ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("还原数据库失败！原因：数据库“TaDe12”已经存在！")});
+    EXPECT_EQ(messages.last().icon, QMessageBox::Critical);
+    EXPECT_TRUE(registry().isEmpty());
+    EXPECT_TRUE(server().currentDatabase().isEmpty());
+    server().useDatabase(DemoDatabaseName());
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT x FROM Kept")).toInt(), 7);
+    server().useDatabase(QString());
+    server().dropDatabase(DemoDatabaseName());
+
+    // A backup file that is none.
+    messages.clear();
+    writeBytes(DemoBackupPath(), QByteArray("not a backup"));
+    CreateDemoAccount();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_THAT(messages.texts().first().toStdString(), StartsWith("还原数据库失败！原因："));
+    EXPECT_TRUE(registry().isEmpty());
+    EXPECT_FALSE(server().databaseExists(DemoDatabaseName()));
+    EXPECT_EQ(progress.last(), QString());
+}
+
+TEST_P(DemoAccountTest, AFailedRegistrationRemovesTheRestoredSet)
+{
+    db::ensureRegistry(server());
+    // The registry refuses every new row.
+    if (engine() == Engine::SQLite) {
+        server().exec(QStringLiteral("CREATE TRIGGER msdb.RefuseAccount BEFORE INSERT ON AccountInfo BEGIN SELECT RAISE(ABORT, 'registry closed'); END"));
+    } else {
+        server().exec(QStringLiteral("CREATE OR REPLACE FUNCTION msdb.refuse_account() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'registry closed'; END $$"));
+        server().exec(QStringLiteral("CREATE TRIGGER RefuseAccount BEFORE INSERT ON msdb.AccountInfo FOR EACH ROW EXECUTE FUNCTION msdb.refuse_account()"));
+    }
+    CreateDemoAccount();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_THAT(messages.texts().first().toStdString(), StartsWith("创建默认帐套失败！原因："));
+    EXPECT_TRUE(messages.last().caption.isEmpty());
+    EXPECT_EQ(messages.last().icon, QMessageBox::Critical);
+    EXPECT_FALSE(server().databaseExists(DemoDatabaseName()));
+    EXPECT_TRUE(registry().isEmpty());
+    EXPECT_FALSE(server().inTransaction());
+}
+
+TEST_P(DemoAccountTest, RegistrationMakesTheFirstSetOfAServerTheTillsSet)
+{
+    db::ensureRegistry(server());
+    EXPECT_FALSE(UpdateAccountInp(QString(), QStringLiteral("SetA"), QStringLiteral("/data/")));
+    EXPECT_FALSE(UpdateAccountInp(QStringLiteral("甲"), QStringLiteral("  "), QStringLiteral("/data/")));
+    EXPECT_TRUE(registry().isEmpty());
+
+    EXPECT_TRUE(UpdateAccountInp(QStringLiteral("甲"), QStringLiteral("SetA"), QStringLiteral("/data/")));
+    EXPECT_TRUE(UpdateAccountInp(QStringLiteral("乙"), QStringLiteral("SetB"), QStringLiteral("/data/")));
+    EXPECT_THROW(UpdateAccountInp(QStringLiteral("甲"), QStringLiteral("SetC"), QStringLiteral("/data/")), DbError);
+    const QList<db::AccountInfo> sets = registry();
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets.at(0).accountNo, 1);
+    EXPECT_EQ(sets.at(0).posFlag, 1);
+    EXPECT_EQ(sets.at(1).accountNo, 2);
+    EXPECT_EQ(sets.at(1).posFlag, 0);
+    for (const db::AccountInfo &a : sets) {
+        EXPECT_EQ(a.versionFlag, 12);
+        EXPECT_TRUE(a.birthAlarm);
+        EXPECT_FALSE(a.useOA);
+        EXPECT_EQ(a.sqlPath, QStringLiteral("/data/"));
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(DemoAccountTest);
+
+} // namespace

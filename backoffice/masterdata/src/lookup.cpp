@@ -1,0 +1,366 @@
+#include "tavro/masterdata/lookup.h"
+
+#include "tavro/core/baseinfo.h"
+#include "tavro/core/datagrid.h"
+#include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/core/messages.h"
+#include "tavro/core/rights.h"
+#include "tavro/platform/sqltext.h"
+
+#include <QHash>
+#include <QTreeWidget>
+
+namespace tavro::masterdata {
+
+using core::Login;
+
+namespace {
+
+using Tree = PickerSpec::Tree;
+
+PickerSpec picker(const char *className, const char *caption, const char *dataSql, const char *addEditSql, const char *rightModule,
+                  const char *key, const char *code, const char *name, const char *editorClass)
+{
+    PickerSpec p;
+    p.className = QString::fromLatin1(className);
+    p.caption = QString::fromUtf8(caption);
+    p.dataSql = QString::fromLatin1(dataSql);
+    p.addEditSql = QString::fromLatin1(addEditSql);
+    p.rightModule = QString::fromLatin1(rightModule);
+    p.keyField = QString::fromLatin1(key);
+    p.codeField = QString::fromLatin1(code);
+    p.nameField = QString::fromLatin1(name);
+    p.editorClass = QString::fromLatin1(editorClass);
+    return p;
+}
+
+PickerSpec withTree(PickerSpec p, Tree tree, const char *table, const char *key, const char *code, const char *name, const char *root)
+{
+    p.tree = tree;
+    p.typeTable = QString::fromLatin1(table);
+    p.typeKey = QString::fromLatin1(key);
+    p.typeCode = QString::fromLatin1(code);
+    p.typeName = QString::fromLatin1(name);
+    p.rootCaption = QString::fromUtf8(root);
+    return p;
+}
+
+QList<PickerSpec> buildPickerSpecs()
+{
+    PickerSpec employee = withTree(picker("TfrmSelectEmployee", "选择员工", "SQLSelectEmployee", "", "frmEmployeeInfo", "EmployeeNo",
+                                          "EmployeeCode", "EmployeeName", "TfrmEmployeeEdit"),
+                                   Tree::Children, "JBDepartMent", "DepartmentNo", "DepartmentCode", "DepartmentName", "部门类别");
+    PickerSpec client = withTree(picker("TfrmSelectClient", "选择客户", "SQLSelectClient", "SQLClient", "frmClientInfo", "ClientNo",
+                                        "ClientCode", "ClientName", "TfrmClientEdit"),
+                                 Tree::All, "JBClientType", "TypeNo", "TypeCode", "TypeName", "客户类别");
+    client.pinyinItem = true;
+    PickerSpec supplier = withTree(picker("TfrmSelectSupplier", "选择供应商", "SQLSelectSupplier", "SQLSupplier", "frmSupplierInfo",
+                                          "SupplierNo", "SupplierCode", "SupplierName", "TfrmSupplierEdit"),
+                                   Tree::All, "JBSupplierType", "SupplierTypeNo", "SupplierTypeCode", "SupplierTypeName", "供应商类别");
+    supplier.pinyinItem = true;
+    PickerSpec expense = withTree(picker("TfrmSelectExpense", "选择费用/收入项目", "SQLSelectExpense", "", "frmExpenseInfo", "ExpenseNo",
+                                         "ExpenseCode", "ExpenseName", "TfrmExepenseEdit"),
+                                  Tree::Children, "JBExpenseType", "TypeNo", "TypeCode", "TypeName", "项目类别");
+    expense.incomeBranch = true;
+    PickerSpec goods = withTree(picker("TfrmSelectGoodsOne", "选择商品", "SQLSelectGoods", "SQLGoods", "", "GoodsNo", "GoodsCode",
+                                       "GoodsName", ""),
+                                Tree::All, "JBGoodsType", "GoodsTypeNo", "GoodsTypeCode", "GoodsTypeName", "商品类别");
+    goods.pinyinItem = true;
+    goods.priceViews = true;
+    return {employee,
+            client,
+            supplier,
+            picker("TfrmSelectRePay", "选择结算帐户", "SQLSelectRePay", "", "frmRePayTypeInfo", "AccSubjectNo", "AccSubjectCode",
+                   "AccSubjectName", "TfrmRePayEdit"),
+            picker("TfrmSelectStore", "选择仓库", "SQLSelectStore", "", "frmStoreInfo", "StoreNo", "StoreCode", "StoreName", "TfrmStoreEdit"),
+            expense,
+            goods,
+            picker("TfrmSelectCards", "选择会员卡/储值卡", "SQLSelectCards", "", "frmCardsInfo", "CardNo", "CardsCode", "HolderNAme",
+                   "TfrmCardsInfoEdit"),
+            picker("TfrmSelectQTShop", "选择零售店", "SQLSelectQTShop", "", "frmShopInfo", "ShopNo", "ShopCode", "ShopNAme",
+                   "TfrmShopInfoEdit"),
+            picker("TfrmSelectCashier", "选择收银员", "SQLSelectCashier", "", "frmCashierInfo", "CashierNo", "CashierCode", "CashierName",
+                   "TfrmCashierEdit")};
+}
+
+QHash<QString, PickerEditorFactory> &editorFactories()
+{
+    static QHash<QString, PickerEditorFactory> factories;
+    return factories;
+}
+
+// A typed text as bound: empty text stays text, never Null (which equals nothing).
+QVariant textParam(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+} // namespace
+
+const QList<PickerSpec> &PickerSpecs()
+{
+    static const QList<PickerSpec> specs = buildPickerSpecs();
+    return specs;
+}
+
+const PickerSpec *FindPickerSpec(const QString &className)
+{
+    for (const PickerSpec &s : PickerSpecs()) {
+        if (s.className == className)
+            return &s;
+    }
+    return nullptr;
+}
+
+void RegisterPickerEditor(const QString &editorClass, PickerEditorFactory factory)
+{
+    editorFactories().insert(editorClass, std::move(factory));
+}
+
+void UnregisterPickerEditor(const QString &editorClass)
+{
+    editorFactories().remove(editorClass);
+}
+
+// ---- the picker
+
+TfrmSelectMaster::TfrmSelectMaster(const PickerSpec &desc, QWidget *parent) : core::TfrmSelect(parent), m_spec(desc)
+{
+    setObjectName(core::formComponentName(desc.className));
+    setWindowTitle(desc.caption);
+    strMDataSQL = desc.dataSql;
+    AddEditSQL = desc.addEditSql;
+    strRightModuleNo = desc.rightModule;
+    strTableKey = desc.keyField;
+    strCodeFieldName = desc.codeField;
+    strNameFieldName = desc.nameField;
+    if (desc.tree != Tree::None) {
+        strTypeTableName = desc.typeTable;
+        strBTypeNo = desc.typeKey;
+        strBTypeCode = desc.typeCode;
+        strBTypeName = desc.typeName;
+        strParentFieldName = desc.typeParent;
+        RootNode()->setText(0, desc.rootCaption);
+    }
+    if (const PickerEditorFactory factory = editorFactories().value(desc.editorClass); factory && !desc.editorClass.isEmpty())
+        frmSRootSet = factory(this);
+}
+
+void TfrmSelectMaster::FormCreate()
+{
+    core::TfrmSelect::FormCreate();
+    if (m_spec.pinyinItem)
+        AddPinyinSearchKind();
+}
+
+void TfrmSelectMaster::FormShow()
+{
+    core::TfrmSelect::FormShow();
+    try {
+        if (m_spec.tree == Tree::All)
+            LoadSelectTreeAll(suiTreeSelect);
+        else if (m_spec.tree == Tree::Children)
+            LoadSelectTreeChildren(suiTreeSelect, RootNode(), QStringLiteral("0"));
+        // Income items are the first top-level type, expense items the second (key order); with
+        // fewer top-level types nothing is selected.
+        QTreeWidgetItem *root = RootNode();
+        const int branch = Login().ExpensePickIncome ? 0 : 1;
+        if (m_spec.incomeBranch && branch < root->childCount()) {
+            suiTreeSelect->setFocus();
+            suiTreeSelect->setCurrentItem(root->child(branch));
+            suiTreeSelectClick(root->child(branch));
+        }
+    } catch (const DbError &e) {
+        core::ShowErrorDialog(e.text());
+    }
+}
+
+void TfrmSelectMaster::initDbGrid(core::DataGrid *grid, const QString &dataSql)
+{
+    core::TfrmSelect::initDbGrid(grid, dataSql);
+    applyPriceViews();
+}
+
+void TfrmSelectMaster::dtsSelectAfterOpen()
+{
+    applyPriceViews();
+}
+
+void TfrmSelectMaster::applyPriceViews()
+{
+    if (!m_spec.priceViews)
+        return;
+    core::ApplyCostPriceView(*dbgSelect, QStringLiteral("CostPrice"));
+    core::ApplyBuyPriceView(*dbgSelect, QStringLiteral("BRefPrice"));
+}
+
+std::unique_ptr<TfrmSelectMaster> CreatePicker(const PickerSpec &desc, QWidget *owner)
+{
+    auto form = std::make_unique<TfrmSelectMaster>(desc, owner);
+    if (owner)
+        form->setWindowFlags(form->windowFlags() | Qt::Dialog);
+    return form;
+}
+
+void RegisterPickerForms()
+{
+    for (const PickerSpec &desc : PickerSpecs()) {
+        core::formRegistry().registerForm(desc.className, [&desc](const core::FormCreateArgs &args) -> QWidget * {
+            return CreatePicker(desc, args.owner).release();
+        });
+    }
+}
+
+// ---- lookup-or-select
+
+bool LookupOrSelect(const LookupSpec &desc, const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+{
+    Connection &conn = core::DMFM().PADOConnetion1;
+    const QString table = sql::requireIdentifier(desc.table);
+    const QString head = QStringLiteral("Select * From ") + table + (desc.aliased ? QStringLiteral(" a Where ") : QStringLiteral(" Where "));
+    // The caller's condition is bracketed so that an "or" in it cannot escape the restriction.
+    const QString condition = QLatin1Char('(') + (where.trimmed().isEmpty() ? QStringLiteral(" 1=1 ") : where) + QLatin1Char(')')
+                              + desc.restriction;
+
+    if (!desc.aliased || !value.isEmpty()) {
+        dataSet = conn.query(head + condition + QStringLiteral(" and ") + core::requireColumnName(fieldName) + QStringLiteral("=?"), Params{textParam(value)});
+        if (!dataSet.isEmpty()) {
+            dataSet.first();
+            return true;
+        }
+        // Pinyin codes are kept in upper case; a code shared by several rows is no answer.
+        if (!desc.pinyinField.isEmpty() && Login().OrganPinyinFlag > 0 && !value.isEmpty()) {
+            Dataset byPinyin = conn.query(head + condition + QStringLiteral(" and ") + core::requireColumnName(desc.pinyinField) + QStringLiteral("=upper(?)"),
+                                          Params{value});
+            if (byPinyin.rowCount() == 1) {
+                dataSet = std::move(byPinyin);
+                dataSet.first();
+                return true;
+            }
+        }
+    }
+
+    if (!desc.picker)
+        throw DbError(QStringLiteral("%1没有选择窗口！").arg(table));
+    const std::unique_ptr<TfrmSelectMaster> dialog = CreatePicker(*desc.picker);
+    dialog->strCodeFieldValue = value;
+    dialog->strNameFieldValue = value;
+    dialog->strWhereSelect = condition;
+    core::ShowModalForm(dialog.get());
+    const bool picked = dialog->blnSelect;
+    dialog->strWhereSelect.clear();
+
+    // Nothing picked: no row at all, not the rows that happen to have an empty key.
+    const QString reread = QStringLiteral("Select * From ") + table + QStringLiteral(" where ");
+    if (picked)
+        dataSet = conn.query(reread + core::requireColumnName(dialog->strTableKey) + QStringLiteral("=?"), Params{textParam(dialog->returnKeyValue)});
+    else
+        dataSet = conn.query(reread + QStringLiteral("1=0"));
+    dataSet.first();
+    return picked;
+}
+
+namespace {
+
+const PickerSpec *pickerOf(const char *className)
+{
+    return FindPickerSpec(QString::fromLatin1(className));
+}
+
+bool lookup(const char *table, const char *restriction, bool aliased, bool pinyin, const char *pickerClass, const QString &fieldName,
+            const QString &value, const QString &where, Dataset &dataSet)
+{
+    LookupSpec desc;
+    desc.table = QString::fromLatin1(table);
+    desc.restriction = QString::fromLatin1(restriction);
+    desc.aliased = aliased;
+    desc.pinyinField = pinyin ? core::TfrmSelect::PinyinField : QString();
+    desc.picker = pickerOf(pickerClass);
+    return LookupOrSelect(desc, fieldName, value, where, dataSet);
+}
+
+} // namespace
+
+bool LookupOrSelectEmployee(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+{
+    return lookup("JBEmployee", " And StopFlag=0 ", false, false, "TfrmSelectEmployee", fieldName, value, where, dataSet);
+}
+
+bool LookupOrSelectSalesman(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+{
+    return lookup("JBEmployee", " And StopFlag=0 And CountermanFlag=1", false, false, "TfrmSelectEmployee", fieldName, value, where, dataSet);
+}
+
+bool LookupOrSelectSupplier(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+{
+    return lookup("JBSupplier", " And a.StopFlag=0 ", true, true, "TfrmSelectSupplier", fieldName, value, where, dataSet);
+}
+
+bool LookupOrSelectClient(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+{
+    return lookup("JBClient", " And a.StopFlag=0 ", true, true, "TfrmSelectClient", fieldName, value, where, dataSet);
+}
+
+bool LookupOrSelectStore(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+{
+    return lookup("JBStore", " And a.StopFlag=0 ", true, false, "TfrmSelectStore", fieldName, value, where, dataSet);
+}
+
+bool LookupOrSelectGoods(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+{
+    return lookup("JBGoods", " And a.StopFlag=0 ", true, true, "TfrmSelectGoodsOne", fieldName, value, where, dataSet);
+}
+
+bool LookupOrSelectExpense(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+{
+    return lookup("JBExpense", "", false, false, "TfrmSelectExpense", fieldName, value, where, dataSet);
+}
+
+bool LookupOrSelectAccount(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+{
+    return lookup("JBAccountDetail", "", false, false, "TfrmSelectRePay", fieldName, value, where, dataSet);
+}
+
+bool LookupOrSelectCard(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+{
+    return lookup("QTCards", " And StopFlag=0 ", false, false, "TfrmSelectCards", fieldName, value, where, dataSet);
+}
+
+bool LookupOrSelectShop(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+{
+    return lookup("QTShop", "", false, false, "TfrmSelectQTShop", fieldName, value, where, dataSet);
+}
+
+bool LookupOrSelectCashier(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+{
+    return lookup("QTCashier", "", false, false, "TfrmSelectCashier", fieldName, value, where, dataSet);
+}
+
+// ---- type nodes
+
+void LookupTypeNode(const TypeLookupSpec &desc, Dataset &dataSet)
+{
+    // The tree dialog picks only when a form other than the main window owns it; this stand-in
+    // owner plays the application that owns the dialog here.
+    QWidget application;
+    application.setObjectName(QStringLiteral("Application"));
+    Login().PickedTypeNo.clear();
+    if (!core::formRegistry().runModal(desc.dialogClass, &application))
+        return;
+    const QString picked = Login().PickedTypeNo;
+    if (picked.isEmpty())
+        return;
+    dataSet = core::DMFM().PADOConnetion1.query(QStringLiteral("Select * From ") + sql::requireIdentifier(desc.table) + QStringLiteral(" where ")
+                                                    + sql::requireIdentifier(desc.keyField) + QStringLiteral("=?"),
+                                                Params{picked});
+    dataSet.first();
+}
+
+void LookupDepartment(Dataset &dataSet)
+{
+    LookupTypeNode({QStringLiteral("TfrmDepartMent"), QStringLiteral("JBDepartMent"), QStringLiteral("DepartMentNo")}, dataSet);
+}
+
+} // namespace tavro::masterdata

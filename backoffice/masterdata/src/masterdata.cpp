@@ -1,0 +1,3 @@
+// Master-data library: topics add their sources through cmake/<topic>.cmake.
+namespace tavro::masterdata {
+}
