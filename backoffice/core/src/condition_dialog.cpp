@@ -357,11 +357,4 @@ void TfrmFilterCondition::suibtClearClick()
         dtsQuery->clear();
 }
 
-void TfrmFilterCondition::done(int result)
-{
-    TfrmRootDialog::done(result);
-    // Ending by a button closes the form as its close box does (the closing goes to the log).
-    FormClose();
-}
-
 } // namespace tavro::core

@@ -291,6 +291,12 @@ void TfrmRoot::closeEvent(QCloseEvent *event)
         FormClose();
 }
 
+void TfrmRoot::done(int result)
+{
+    QDialog::done(result);
+    FormClose();
+}
+
 void TfrmRoot::FormClose()
 {
     if (!m_openLogged)

@@ -144,6 +144,15 @@ TEST_P(RootFormTest, ShowRunsImeGateIniFormThenTheOpeningLog)
     pumpEvents();
     EXPECT_EQ(form->calls.count(QStringLiteral("IniForm")), 2);
     EXPECT_EQ(logRows().size(), 3);
+
+    // Ended by a button rather than the close box, the closing is logged all the same, once.
+    form->accept();
+    pumpEvents();
+    log = logRows();
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_EQ(log[3].content, QStringLiteral(" 退出采购订单 模块"));
+    form->close();
+    EXPECT_EQ(logRows().size(), 4);
 }
 
 TEST_P(RootFormTest, GateDecidesActionsPerOperatorAndModule)

@@ -129,7 +129,6 @@ public:
     // The date range preset: today - 15 days to today.
     static QDate defaultStart();
 
-    void done(int result) override;
 
 private:
     enum class Entry { None, Text, List, Dates };
