@@ -1,50 +1,18 @@
 // Applying 10,000 pending inserts of a Dataset against the same rows through one raw prepared
 // statement, both in one transaction, on each engine. Prints both times and their ratio.
-#include "tavro/platform/connection.h"
+#include "benchengines.h"
+
 #include "tavro/platform/dataset.h"
 
-#include <benchmark/benchmark.h>
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace tavro;
+using namespace tavro::bench;
 
 namespace {
 
 constexpr int kRows = 10000;
-
-struct Engine {
-    const char *name;
-    ConnectParams params;
-};
-
-QTemporaryDir &scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-std::vector<Engine> engines()
-{
-    std::vector<Engine> out;
-    ConnectParams s;
-    s.server = QStringLiteral(".");
-    s.dataFolder = scratch().path();
-    out.push_back({"SQLite", s});
-    const QString pg = qEnvironmentVariable("TAVRO_TEST_PG");
-    if (!pg.isEmpty()) {
-        ConnectParams p;
-        p.server = pg;
-        p.user = qEnvironmentVariable("TAVRO_TEST_PG_USER", QStringLiteral("postgres"));
-        p.password = qEnvironmentVariable("TAVRO_TEST_PG_PASSWORD");
-        p.pgDatabase = qEnvironmentVariable("TAVRO_TEST_PG_DATABASE", QStringLiteral("tavro_test"));
-        out.push_back({"PostgreSQL", p});
-    }
-    return out;
-}
 
 const char *kTable = "CREATE TABLE BenchLine (OrderNo VARCHAR(20) NOT NULL, SerialNo INTEGER NOT NULL, GoodsNo VARCHAR(20), "
                      "Quantity {DOUBLE}, Price {DOUBLE}, Amount {DOUBLE}, Memo VARCHAR(100), PRIMARY KEY (OrderNo, SerialNo))";
@@ -114,11 +82,7 @@ double timeRaw(Connection &c)
 void BM_ApplyVsRaw(benchmark::State &state, Engine engine)
 {
     Connection c;
-    c.open(engine.params);
-    const QString db = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
-    if (!c.databaseExists(db))
-        c.createDatabase(db);
-    c.useDatabase(db);
+    const QString db = openScratchDatabase(c, engine, QStringLiteral("bench"));
     double sumDataset = 0, sumRaw = 0;
     int n = 0;
     for (auto _ : state) {
@@ -135,8 +99,7 @@ void BM_ApplyVsRaw(benchmark::State &state, Engine engine)
     state.counters["ratio"] = ratio;
     std::printf("%s: %d inserts  Dataset::applyChanges %.1f ms  raw prepared %.1f ms  ratio %.2f (target <= 1.30)\n", engine.name, kRows,
                 sumDataset / n, sumRaw / n, ratio);
-    c.useDatabase(QString());
-    c.dropDatabase(db);
+    dropScratchDatabase(c, db);
 }
 
 } // namespace
@@ -145,12 +108,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     for (const Engine &e : engines())
-        benchmark::RegisterBenchmark((std::string("DatasetApply/") + e.name).c_str(), BM_ApplyVsRaw, e)
-            ->Iterations(3)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        registerManual(std::string("DatasetApply/") + e.name, 3, [e](benchmark::State &state) { BM_ApplyVsRaw(state, e); });
+    return runBenchmarks(argc, argv);
 }

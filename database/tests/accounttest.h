@@ -28,18 +28,6 @@ protected:
     void SetUp() override;
 };
 
-// Runs fn, which must throw DbError, and returns the error (an empty one after recording a failure).
-template <class Fn> DbError thrownBy(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const DbError &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no DbError thrown";
-    return DbError(QString());
-}
-
 // Fills an account set with rows that test copying: quotes, Chinese text, NULLs, binary data.
 void populate(Connection &c);
 

@@ -9,6 +9,7 @@
 #include "tavro/core/messages.h"
 #include "tavro/core/radiogroup.h"
 #include "tavro/core/rights.h"
+#include "tavro/core/upgrade.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
@@ -417,19 +418,7 @@ bool TfrmCreateAccount::CheckAccount(const QString &accountName, const QString &
 
 bool TfrmCreateAccount::insetToAccount(const QString &accountName, const QString &dbName, const QString &dataFolder)
 {
-    if (accountName.isEmpty() || dbName.isEmpty())
-        return false;
-    Connection &conn = shared();
-    db::AccountInfo info;
-    info.accountName = accountName;
-    info.dbName = dbName;
-    info.sqlPath = dataFolder;
-    info.versionFlag = 12;
-    info.birthAlarm = true;
-    info.useOA = false;
-    info.posFlag = conn.query(QStringLiteral("SELECT AccountNo FROM msdb.AccountInfo WHERE COALESCE(PosFlag,0)=1")).isEmpty() ? 1 : 0;
-    db::registerAccountSet(conn, info);
-    return true;
+    return UpdateAccountInp(accountName, dbName, dataFolder);
 }
 
 bool TfrmCreateAccount::createDatabase(const QString &accountName, const QString &dbName)

@@ -13,6 +13,13 @@
 
 namespace tavro::coretest {
 
+// The whole file, or empty when it cannot be read.
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // A dataset of the given fields and rows (missing values are null), positioned on the first row.
 // Merged, its rows count as read from the database rather than as pending inserts.
 inline Dataset datasetOf(const QStringList &fields, const QList<QVariantList> &rows, bool merged = false)

@@ -21,6 +21,8 @@
 
 using namespace tavro;
 using namespace tavro::core;
+using tavro::coretest::fileBytes;
+using tavro::test::thrownBy;
 using tavro::test::Engine;
 using tavro::test::paramsFor;
 using ::testing::HasSubstr;
@@ -30,23 +32,6 @@ namespace {
 
 const QString kQuestion = QStringLiteral("系统检测到新版本，将升级到新版本。\n 强烈建议您升级前先备份该帐套数据！\n是否需要升级？");
 const QString kMajorHint = QStringLiteral("系统为了数据的安全性，要求重建一帐套，并把现帐套数据复制到新帐套中.\n 升级后请使用新帐套！");
-
-template <class Fn> DbError thrownBy(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const DbError &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no DbError thrown";
-    return DbError(QString());
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {

@@ -2,8 +2,8 @@
 #include "tavro/core/xlsexport.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/test/engines.h"
+#include "xlsreadback.h"
 
-#include <freexl.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,109 +17,14 @@
 
 using namespace tavro;
 using namespace tavro::core;
+using tavro::coretest::fileBytes;
+using tavro::coretest::le16;
+using tavro::coretest::readXlsSheet;
+using tavro::coretest::XlsRecord;
+using tavro::coretest::xlsRecords;
+using tavro::coretest::XlsSheet;
 
 namespace {
-
-// ---------------------------------------------------------------------------- reading sheets
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-quint16 u16(const QByteArray &b, int at)
-{
-    return qFromLittleEndian<quint16>(b.constData() + at);
-}
-
-struct Record {
-    quint16 type;
-    QByteArray data;
-    int row() const { return u16(data, 0); }
-    int col() const { return u16(data, 2); }
-};
-
-QList<Record> records(const QByteArray &bytes)
-{
-    QList<Record> out;
-    for (int at = 0; at + 4 <= bytes.size();) {
-        const quint16 len = u16(bytes, at + 2);
-        out.append({u16(bytes, at), bytes.mid(at + 4, len)});
-        at += 4 + len;
-    }
-    return out;
-}
-
-QByteArray le16(quint16 v)
-{
-    const quint16 le = qToLittleEndian(v);
-    return QByteArray(reinterpret_cast<const char *>(&le), 2);
-}
-
-// A sheet as freexl reads it: cell values by row and column (null where freexl has no cell).
-struct Sheet {
-    unsigned rows = 0;
-    unsigned short cols = 0;
-    QList<QVariantList> cells;
-};
-
-// freexl reads a bare worksheet stream only as a BIFF2-4 file. Our cell records (LABEL, RK,
-// NUMBER) are laid out as in BIFF4, so the copy handed to freexl starts with a BIFF4 start record
-// and a code-page record naming GBK (936) instead of our start record; every cell record is the
-// writer's own.
-Sheet readBack(const QString &path)
-{
-    const QByteArray bytes = fileBytes(path);
-    const QList<Record> recs = records(bytes);
-    Sheet sheet;
-    if (recs.isEmpty() || recs.first().type != 0x0809) {
-        ADD_FAILURE() << "no worksheet start record in " << path.toStdString();
-        return sheet;
-    }
-    QByteArray biff4 = le16(0x0409) + le16(6) + le16(0) + le16(0x0010) + le16(0) + le16(0x0042) + le16(2) + le16(936);
-    biff4 += bytes.mid(4 + recs.first().data.size());
-    const QString copy = path + QStringLiteral(".biff4");
-    QFile f(copy);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(biff4);
-    f.close();
-
-    const void *handle = nullptr;
-    const int rc = freexl_open(QFile::encodeName(copy).constData(), &handle);
-    if (rc != FREEXL_OK || !handle) {
-        ADD_FAILURE() << "freexl_open failed: " << rc;
-        if (handle)
-            freexl_close(handle);
-        return sheet;
-    }
-    EXPECT_EQ(freexl_select_active_worksheet(handle, 0), FREEXL_OK);
-    EXPECT_EQ(freexl_worksheet_dimensions(handle, &sheet.rows, &sheet.cols), FREEXL_OK);
-    for (unsigned r = 0; r < sheet.rows; ++r) {
-        QVariantList row;
-        for (unsigned short c = 0; c < sheet.cols; ++c) {
-            FreeXL_CellValue v;
-            EXPECT_EQ(freexl_get_cell_value(handle, r, c, &v), FREEXL_OK);
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                row << QVariant(v.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                row << QVariant(v.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                row << QVariant(QString::fromUtf8(v.value.text_value));
-                break;
-            default:
-                row << QVariant();
-            }
-        }
-        sheet.cells << row;
-    }
-    freexl_close(handle);
-    return sheet;
-}
 
 // ---------------------------------------------------------------------------- datasets
 
@@ -186,7 +91,7 @@ TEST_F(XlsExportTest, FreexlReadsTheWrittenCellsBack)
 {
     Dataset ds = goldenDataset();
     ExportDatasetToXls(path(QStringLiteral("out.xls")), true, ds, kGoldenLabels);
-    const Sheet sheet = readBack(path(QStringLiteral("out.xls")));
+    const XlsSheet sheet = readXlsSheet(path(QStringLiteral("out.xls")));
     const QList<QVariantList> expected = {
         {u("货号"), u("品名"), u("数量"), u("单价"), u("Remark")},
         {u("0001"), u("男装衬衫"), 7, 1234.56, u("")},
@@ -207,10 +112,10 @@ TEST_F(XlsExportTest, CellsRunRowByRowWithOrWithoutHeader)
         SCOPED_TRACE(header ? "with header" : "without header");
         const QString file = path(QStringLiteral("cells.xls"));
         ExportDatasetToXls(file, header, ds, {u("甲")});
-        const QList<Record> recs = records(fileBytes(file));
+        const QList<XlsRecord> recs = xlsRecords(fileBytes(file));
         QList<quint16> types;
         QStringList addresses;
-        for (const Record &r : recs) {
+        for (const XlsRecord &r : recs) {
             types << r.type;
             if (r.type != 0x0809 && r.type != 0x000A)
                 addresses << QStringLiteral("%1,%2").arg(r.row()).arg(r.col());
@@ -291,9 +196,9 @@ TEST_F(XlsExportTest, EachValueBecomesTheCellRecordOfItsFieldType)
         Dataset ds = makeDataset({{"F", c.type}}, {{c.value}});
         const QString file = path(QStringLiteral("cell.xls"));
         ExportDatasetToXls(file, false, ds);
-        const QList<Record> recs = records(fileBytes(file));
+        const QList<XlsRecord> recs = xlsRecords(fileBytes(file));
         ASSERT_EQ(recs.size(), 3);
-        const Record &cell = recs.at(1);
+        const XlsRecord &cell = recs.at(1);
         EXPECT_EQ(cell.type, c.recordType);
         EXPECT_EQ(cell.data.left(6), QByteArray(6, '\0'));  // row 0, column 0, format 0
         EXPECT_EQ(cell.data.mid(6).toHex().toStdString(), c.payload.toHex().toStdString());
@@ -390,7 +295,7 @@ TEST_F(XlsExportTest, RowsBeyondTheSixteenBitRowNumberAreRefusedBeforeTouchingTh
 
     const QString fits = path(QStringLiteral("fits.xls"));
     ExportDatasetToXls(fits, false, ds);
-    const QList<Record> recs = records(fileBytes(fits));
+    const QList<XlsRecord> recs = xlsRecords(fileBytes(fits));
     ASSERT_EQ(recs.size(), 65536 + 2);
     EXPECT_EQ(recs.at(65536).row(), 65535);
 
@@ -463,7 +368,7 @@ TEST_F(XlsExportTest, GridIsWrittenByItsVisibleColumnsWithTitlesFootersAndWidths
     const QString file = path(QStringLiteral("grid.xls"));
     ASSERT_TRUE(ExportGridToXls(grid, file));
 
-    const Sheet sheet = readBack(file);
+    const XlsSheet sheet = readXlsSheet(file);
     const QList<QVariantList> expected = {
         {u("品名"), u("数量"), u("Amount"), u("备注")},
         {u("衬衫"), 3, 7.5, u("")},
@@ -473,7 +378,7 @@ TEST_F(XlsExportTest, GridIsWrittenByItsVisibleColumnsWithTitlesFootersAndWidths
     EXPECT_EQ(sheet.cells, expected);
 
     QList<QByteArray> widths;
-    for (const Record &r : records(fileBytes(file)))
+    for (const XlsRecord &r : xlsRecords(fileBytes(file)))
         if (r.type == 0x007D)
             widths << r.data;
     // first and last column, width in 1/256 character (7 pixels a character), format, options
@@ -516,10 +421,10 @@ TEST_P(XlsExportEngines, QueryColumnsMapToCellRecordsOnBothEngines)
     const QString file = tavro::test::scratchFolder() + QStringLiteral("/engine.xls");
     ExportDatasetToXls(file, true, ds);
     QList<quint16> types;
-    for (const Record &r : records(fileBytes(file)))
+    for (const XlsRecord &r : xlsRecords(fileBytes(file)))
         types << r.type;
     EXPECT_EQ(types, (QList<quint16>{0x0809, 0x0204, 0x0204, 0x0204, 0x0204, 0x027E, 0x0203, 0x000A}));
-    const Sheet sheet = readBack(file);
+    const XlsSheet sheet = readXlsSheet(file);
     ASSERT_EQ(sheet.cells.size(), 2);
     EXPECT_EQ(sheet.cells.at(1), (QVariantList{u("男001"), 4, 2.5}));
 }

@@ -2,6 +2,8 @@
 
 // Reading a written worksheet back through freexl, for tests of the spreadsheet exports.
 
+#include "coretestsupport.h"
+
 #include <freexl.h>
 #include <gtest/gtest.h>
 
@@ -13,12 +15,6 @@
 #include <QtEndian>
 
 namespace tavro::coretest {
-
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 inline quint16 u16(const QByteArray &b, int at)
 {
@@ -34,6 +30,9 @@ inline QByteArray le16(quint16 v)
 struct XlsRecord {
     quint16 type;
     QByteArray data;
+    // The cell address of a cell record.
+    int row() const { return u16(data, 0); }
+    int col() const { return u16(data, 2); }
 };
 
 inline QList<XlsRecord> xlsRecords(const QByteArray &bytes)
@@ -50,17 +49,24 @@ inline QList<XlsRecord> xlsRecords(const QByteArray &bytes)
 // Cell values by row and column as freexl reads them (null where freexl has no cell).
 using XlsCells = QList<QVariantList>;
 
+// A sheet as freexl reads it: its dimensions and its cells.
+struct XlsSheet {
+    unsigned rows = 0;
+    unsigned short cols = 0;
+    XlsCells cells;
+};
+
 // freexl reads a bare worksheet stream only as a BIFF2-4 file. The writer's cell records are laid
 // out as in BIFF4, so the copy handed to freexl starts with a BIFF4 start record and a code-page
 // record naming GBK (936) instead of the writer's start record; every cell record is the writer's.
-inline XlsCells readXlsBack(const QString &path)
+inline XlsSheet readXlsSheet(const QString &path)
 {
     const QByteArray bytes = fileBytes(path);
     const QList<XlsRecord> recs = xlsRecords(bytes);
-    XlsCells cells;
+    XlsSheet sheet;
     if (recs.isEmpty() || recs.first().type != 0x0809) {
         ADD_FAILURE() << "no worksheet start record in " << path.toStdString();
-        return cells;
+        return sheet;
     }
     QByteArray biff4 = le16(0x0409) + le16(6) + le16(0) + le16(0x0010) + le16(0) + le16(0x0042) + le16(2) + le16(936);
     biff4 += bytes.mid(4 + recs.first().data.size());
@@ -76,15 +82,13 @@ inline XlsCells readXlsBack(const QString &path)
         ADD_FAILURE() << "freexl_open failed: " << rc;
         if (handle)
             freexl_close(handle);
-        return cells;
+        return sheet;
     }
-    unsigned rows = 0;
-    unsigned short cols = 0;
     EXPECT_EQ(freexl_select_active_worksheet(handle, 0), FREEXL_OK);
-    EXPECT_EQ(freexl_worksheet_dimensions(handle, &rows, &cols), FREEXL_OK);
-    for (unsigned r = 0; r < rows; ++r) {
+    EXPECT_EQ(freexl_worksheet_dimensions(handle, &sheet.rows, &sheet.cols), FREEXL_OK);
+    for (unsigned r = 0; r < sheet.rows; ++r) {
         QVariantList row;
-        for (unsigned short c = 0; c < cols; ++c) {
+        for (unsigned short c = 0; c < sheet.cols; ++c) {
             FreeXL_CellValue v;
             EXPECT_EQ(freexl_get_cell_value(handle, r, c, &v), FREEXL_OK);
             switch (v.type) {
@@ -102,10 +106,15 @@ inline XlsCells readXlsBack(const QString &path)
                 row << QVariant();
             }
         }
-        cells << row;
+        sheet.cells << row;
     }
     freexl_close(handle);
-    return cells;
+    return sheet;
+}
+
+inline XlsCells readXlsBack(const QString &path)
+{
+    return readXlsSheet(path).cells;
 }
 
 } // namespace tavro::coretest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/platform/connection.h"
+#include "tavro/platform/dberror.h"
 
 #include <gtest/gtest.h>
 #include <QString>
@@ -48,6 +49,18 @@ protected:
     std::unique_ptr<Connection> conn;
     QString dbName;
 };
+
+// Runs fn, which must throw DbError, and returns the error (an empty one after recording a failure).
+template <class Fn> DbError thrownBy(Fn &&fn)
+{
+    try {
+        fn();
+    } catch (const DbError &e) {
+        return e;
+    }
+    ADD_FAILURE() << "no DbError thrown";
+    return DbError(QString());
+}
 
 } // namespace tavro::test
 

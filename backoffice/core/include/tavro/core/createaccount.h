@@ -87,8 +87,8 @@ public:
 
     // The name rules; the first one broken is shown, its edit focused, and the answer is false.
     bool CheckAccount(const QString &accountName, const QString &dbName);
-    // Registers the new account set (the server's first one serves the tills); false when a name
-    // is empty. Errors reach the caller.
+    // Registers the new account set through UpdateAccountInp (the server's first one serves the
+    // tills); false when a name is blank. Errors reach the caller.
     bool insetToAccount(const QString &accountName, const QString &dbName, const QString &dataFolder);
     // Copies the row shown on page 1 into the login state, its SqlPath as AccountDataPath.
     void ApplyAccountRow();
