@@ -1,3 +1,4 @@
+#include "mainwindowfixture.h"
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
@@ -199,14 +200,7 @@ protected:
     void SetUp() override
     {
         Login() = LoginState();
-        main = std::make_unique<QMainWindow>();
-        main->setObjectName(QStringLiteral("frmMain"));
-        area = new QMdiArea;
-        main->setCentralWidget(area);
-        main->resize(1000, 700);
-        main->show();
-        host = std::make_unique<MdiAreaHost>(area);
-        menu = new CommandMenu(main.get(), *host);
+        tavro::coretest::openMainWindow(main, area, host, menu);
     }
 
     void TearDown() override

@@ -1,5 +1,6 @@
 #include "coretestsupport.h"
 
+#include "mainwindowfixture.h"
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/customreport.h"
 #include "tavro/core/formregistry.h"
@@ -45,14 +46,7 @@ protected:
         if (IsSkipped())
             return;
         Login() = LoginState();
-        main = std::make_unique<QMainWindow>();
-        main->setObjectName(QStringLiteral("frmMain"));
-        area = new QMdiArea;
-        main->setCentralWidget(area);
-        main->resize(1000, 700);
-        main->show();
-        host = std::make_unique<MdiAreaHost>(area);
-        menu = new CommandMenu(main.get(), *host);
+        coretest::openMainWindow(main, area, host, menu);
 
         addReport("SQLDE10", "库存月报");
         addReport("SQLDE2", "销售日报");
