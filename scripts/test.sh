@@ -8,6 +8,8 @@ build=${TAVRO_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tavro-ccache}
+# Relative paths let every checkout of the tree share one cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
