@@ -406,12 +406,17 @@ TEST_P(BaseListsTest, MenuCommandsOpenTheFormsForAPlainOperator)
         {"NQTCahier", "frmCashierInfo", false},    {"NQTCards", "frmCardsInfo", false},
         {"NJBSupplierType", "frmSupplierType", true}, {"NJBClientType", "frmClientTpye", true}, {"NJBDepartment", "frmDepartMent", true},
         {"NJBExpenseType", "frmExpenseType", true},  {"NJBAccount", "frmAccountObj", true},
+        {"NJBBrand", "frmBrandInfo", false},         {"NJBGoodsType", "frmGoodsType", true},
     };
     std::unique_ptr<QMainWindow> main;
     QMdiArea *area = nullptr;
     std::unique_ptr<core::MdiAreaHost> host;
     core::CommandMenu *menu = nullptr;
     coretest::openMainWindow(main, area, host, menu);
+    // Without a right the list refuses the operator.
+    ASSERT_TRUE(menu->click(QStringLiteral("NJBSupplier")));
+    pumpEvents();
+    EXPECT_EQ(host->findMdiForm(QStringLiteral("frmSupplierInfo")), nullptr);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
         grant(QString::fromLatin1(c.module), {QStringLiteral("01")});
@@ -438,11 +443,6 @@ TEST_P(BaseListsTest, MenuCommandsOpenTheFormsForAPlainOperator)
         }
         EXPECT_FALSE(messages.texts().contains(core::TfrmRoot::NoRightMessage)) << messages.texts().join(QLatin1Char('|')).toStdString();
     }
-    // Without a right the list refuses the operator.
-    messages.clear();
-    ASSERT_TRUE(menu->click(QStringLiteral("NJBBrand")));
-    pumpEvents();
-    EXPECT_EQ(host->findMdiForm(QStringLiteral("frmBrandInfo")), nullptr);
 }
 
 // ---- the department dialog's F2 toggles the development menu for administrators only.
@@ -490,11 +490,12 @@ TEST_P(BaseListsTest, ShippedQueryFieldsRunInTheirLists)
     const QHash<QString, QString> modules{{"frmSupplierInfo", "SQLSupplier"}, {"frmClientInfo", "SQLClient"}, {"frmClientLevelInfo", "SQLClientLevel"},
                                           {"frmEmployeeInfo", "SQLEmployee"}, {"frmStoreInfo", "SQLStore"},   {"frmRePayTypeInfo", "SQLRePayTypeInfo"},
                                           {"frmBalanceType", "SQLBalanceType"}, {"frmExpenseInfo", "SQLExpense"}, {"frmInOutTypeInFo", "SQLSTInOutType"},
-                                          {"frmCardsInfo", "SQLCards"},       {"frmShopInfo", "SQLShopInfo"}, {"frmCashierInfo", "SQLCashier"}};
+                                          {"frmCardsInfo", "SQLCards"},       {"frmShopInfo", "SQLShopInfo"}, {"frmCashierInfo", "SQLCashier"},
+                                          {"frmBrandInfo", "SQLBrand"}};
     for (int r = 0; r < fields.rowCount(); ++r) {
         const QString module = fields.value(r, 0).toString();
         if (!modules.contains(module))
-            continue;   // the brand list's table belongs to the goods
+            continue;
         SCOPED_TRACE(module.toStdString() + " " + fields.value(r, 1).toString().toStdString());
         const QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{modules.value(module)}).toString();
         const QString value = fields.value(r, 2).toInt() == 2 ? QStringLiteral("0") : QStringLiteral("'x'");
