@@ -9,10 +9,10 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/select.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
+#include "tavro/widgets/messages.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>

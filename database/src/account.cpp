@@ -17,9 +17,7 @@ namespace {
 void insertUserLog(Connection &conn, ProcedureCall &call)
 {
     const QString caption = call.argText(0).left(200);
-    conn.exec(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent, ModuleNo) VALUES (?, GetDate(), ?, ?, ?)"),
-              Params{call.argText(2).left(50), call.argText(3).left(100), QStringLiteral(" 进入") + caption + QStringLiteral(" 模块"),
-                     call.argText(1).left(50)});
+    writeUserLog(conn, call.argText(2), call.argText(3), QStringLiteral(" 进入") + caption + QStringLiteral(" 模块"), call.argText(1));
 }
 
 // Rows every account set starts with: the administrator, who logs in with an empty password.
@@ -30,6 +28,12 @@ void insertSystemRows(Connection &conn)
 }
 
 } // namespace
+
+void writeUserLog(Connection &conn, const QString &userNo, const QString &computer, const QString &text, const QString &moduleNo)
+{
+    conn.exec(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent, ModuleNo) VALUES (?, GetDate(), ?, ?, ?)"),
+              Params{userNo.left(50), computer.left(100), text.left(500), moduleNo.left(50)});
+}
 
 void init()
 {

@@ -1,7 +1,7 @@
 #include "accountsetsfixture.h"
 
-#include "tavro/core/billno.h"
 #include "forms/organ.h"
+#include "tavro/core/billno.h"
 #include "tavro/widgets/radiogroup.h"
 
 #include <gtest/gtest.h>

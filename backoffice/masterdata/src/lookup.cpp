@@ -1,13 +1,13 @@
 #include "tavro/masterdata/lookup.h"
 
 #include "tavro/core/baseinfo.h"
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/messages.h"
 
 #include <QHash>
 #include <QTreeWidget>

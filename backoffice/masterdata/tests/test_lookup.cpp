@@ -1,11 +1,11 @@
 #include "masterdatatest.h"
 
 #include "tavro/core/baseinfo.h"
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rights.h"
 #include "tavro/masterdata/lookup.h"
+#include "tavro/widgets/datagrid.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>

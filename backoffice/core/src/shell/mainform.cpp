@@ -5,17 +5,17 @@
 #include "tavro/core/customreport.h"
 #include "tavro/core/dbadmin.h"
 #include "tavro/core/dmfm.h"
-#include "tavro/platform/inifile.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/oapoll.h"
-#include "tavro/widgets/progress.h"
 #include "tavro/core/recovery.h"
 #include "tavro/core/upgrade.h"
 #include "tavro/core/useaccount.h"
 #include "tavro/core/wechatinfo.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
+#include "tavro/platform/inifile.h"
+#include "tavro/widgets/messages.h"
+#include "tavro/widgets/progress.h"
 
 #include <QApplication>
 #include <QCloseEvent>

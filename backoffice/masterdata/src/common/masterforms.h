@@ -6,14 +6,14 @@
 // configured by one descriptor.
 
 #include "tavro/core/baseinfo.h"
-#include "tavro/widgets/datagrid.h"
-#include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/typetree.h"
 #include "tavro/platform/connection.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dbcontrols.h"
+#include "tavro/widgets/messages.h"
 
 #include <QComboBox>
 #include <QList>

@@ -5,8 +5,8 @@
 #include "../common/masterforms.h"
 
 #include "tavro/core/billno.h"
-#include "tavro/widgets/radiogroup.h"
 #include "tavro/masterdata/lookup.h"
+#include "tavro/widgets/radiogroup.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // Suppliers, clients and client levels: their editors, lists and type trees.
 
-#include "../common/masterforms.h"
 #include "../common/areas.h"
+#include "../common/masterforms.h"
 
 #include "tavro/core/billno.h"
 #include "tavro/core/rights.h"

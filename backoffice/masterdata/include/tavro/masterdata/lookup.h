@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/core/select.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/select.h"
 #include "tavro/platform/dataset.h"
 
 #include <QList>
