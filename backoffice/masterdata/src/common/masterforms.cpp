@@ -460,6 +460,7 @@ TfrmMasterList::TfrmMasterList(const ListSpec &spec, const FormCreateArgs &args)
         layout()->replaceWidget(dbgBaseInfo, splitter);
         splitter->addWidget(dbgBaseInfo);
         splitter->setStretchFactor(1, 1);
+        splitter->setSizes({180, 620});
         connect(suiTreeType, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { RunGuarded([&] { suiTreeTypeClick(node); }); });
     }
     if (!spec.quickCodeField.isEmpty()) {
