@@ -68,9 +68,10 @@ DbLookupCombo::DbLookupCombo(QWidget *parent) : QComboBox(parent)
     connect(this, &QComboBox::activated, this, [this] { write(); });
 }
 
-void DbLookupCombo::setList(const QString &sql, const QString &keyField, const QString &displayField, bool blankFirst)
+void DbLookupCombo::setList(const QString &sql, const QString &keyField, const QString &displayField, bool blankFirst,
+                            const Params &params)
 {
-    m_rows = SharedConnection().query(sql);
+    m_rows = SharedConnection().query(sql, params);
     m_keyField = keyField;
     m_refreshing = true;
     clear();

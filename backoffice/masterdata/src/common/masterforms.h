@@ -72,7 +72,8 @@ class DbLookupCombo : public QComboBox {
 public:
     explicit DbLookupCombo(QWidget *parent = nullptr);
     // Reads the list (errors reach the caller) and shows the record's value again.
-    void setList(const QString &sql, const QString &keyField, const QString &displayField, bool blankFirst = true);
+    void setList(const QString &sql, const QString &keyField, const QString &displayField, bool blankFirst = true,
+                 const Params &params = {});
     void bindTo(Dataset *record, const QString &field);
     QString field() const { return m_field; }
     // The key of the chosen row; empty for the blank item.

@@ -6,7 +6,6 @@
 #include "tavro/core/billno.h"
 #include "tavro/core/rights.h"
 #include "tavro/masterdata/lookup.h"
-#include "tavro/platform/sqltext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,9 +115,11 @@ private:
 
     void openCounters(const QString &shop)
     {
-        suidbShopTem->setList(shop.isEmpty() ? QStringLiteral("Select * From QTShopTem")
-                                             : QStringLiteral("Select * From QTShopTem Where ShopNo=") + sql::quote(shop),
-                              QStringLiteral("ShopTemNo"), QStringLiteral("ShopTemName"));
+        if (shop.isEmpty())
+            suidbShopTem->setList(QStringLiteral("Select * From QTShopTem"), QStringLiteral("ShopTemNo"), QStringLiteral("ShopTemName"));
+        else
+            suidbShopTem->setList(QStringLiteral("Select * From QTShopTem Where ShopNo=?"), QStringLiteral("ShopTemNo"),
+                                  QStringLiteral("ShopTemName"), true, Params{shop});
     }
 
     void pickDepartment()
