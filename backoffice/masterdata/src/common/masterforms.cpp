@@ -569,9 +569,9 @@ void TfrmMasterList::btQueryClick()
         dtsBaseData.first();
 }
 
-void RegisterList(const ListSpec &spec)
+void RegisterList(FormRegistry &registry, const ListSpec &spec)
 {
-    formRegistry().registerForm(spec.className, [spec](const FormCreateArgs &args) -> QWidget * { return new TfrmMasterList(spec, args); });
+    registry.registerForm(spec.className, [spec](const FormCreateArgs &args) -> QWidget * { return new TfrmMasterList(spec, args); });
 }
 
 // ============================================================================ type trees
@@ -602,11 +602,11 @@ TfrmTypeTree::TfrmTypeTree(const TypeTreeSpec &spec, const FormCreateArgs &args)
     frmTypeEdit->strFieldName = spec.nameField;
 }
 
-void RegisterTypeTree(const TypeTreeSpec &spec)
+void RegisterTypeTree(FormRegistry &registry, const TypeTreeSpec &spec)
 {
     if (!FindTypeTree(spec.className))
         typeTrees() << spec;
-    formRegistry().registerForm(spec.className, [spec](const FormCreateArgs &args) -> QWidget * { return new TfrmTypeTree(spec, args); });
+    registry.registerForm(spec.className, [spec](const FormCreateArgs &args) -> QWidget * { return new TfrmTypeTree(spec, args); });
 }
 
 const TypeTreeSpec *FindTypeTree(const QString &className)

@@ -5,7 +5,6 @@
 
 #include "tavro/core/condition.h"
 #include "tavro/masterdata/lookup.h"
-#include "tavro/masterdata/masterforms.h"
 
 namespace tavro::masterdata {
 
@@ -57,13 +56,12 @@ void RegisterConditionPickers()
     treePicker(26, "TfrmDepartMent");
 }
 
-void RegisterMasterDataForms()
+void registerBaseLists(core::FormRegistry &registry)
 {
-    RegisterPartnerForms();
-    RegisterCompanyForms();
-    RegisterFinanceForms();
-    RegisterRetailForms();
-    RegisterPickerForms();
+    RegisterPartnerForms(registry);
+    RegisterCompanyForms(registry);
+    RegisterFinanceForms(registry);
+    RegisterRetailForms(registry);
     RegisterConditionPickers();
 }
 
