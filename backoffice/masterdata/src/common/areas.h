@@ -14,7 +14,5 @@ void RegisterFinanceForms(core::FormRegistry &registry);
 void RegisterRetailForms(core::FormRegistry &registry);
 // The condition dialog's value pickers bound to the lookups and type trees.
 void RegisterConditionPickers();
-// All of the above.
-void registerBaseLists(core::FormRegistry &registry);
 
 } // namespace tavro::masterdata

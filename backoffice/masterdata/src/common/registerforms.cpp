@@ -5,6 +5,8 @@
 
 #include "tavro/core/condition.h"
 #include "tavro/masterdata/lookup.h"
+#include "tavro/masterdata/pinyin.h"
+#include "tavro/masterdata/registerforms.h"
 
 namespace tavro::masterdata {
 
@@ -56,12 +58,14 @@ void RegisterConditionPickers()
     treePicker(26, "TfrmDepartMent");
 }
 
-void registerBaseLists(core::FormRegistry &registry)
+void registerForms(core::FormRegistry &registry)
 {
     RegisterPartnerForms(registry);
     RegisterCompanyForms(registry);
     RegisterFinanceForms(registry);
     RegisterRetailForms(registry);
+    RegisterPickerForms(registry);
+    registerPinyinForms(registry);
     RegisterConditionPickers();
 }
 
