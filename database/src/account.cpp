@@ -1,6 +1,7 @@
 #include "tavro/database/accountdb.h"
 
 #include "internal.h"
+#include "tavro/database/stock.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqltext.h"
 
@@ -32,7 +33,10 @@ void insertSystemRows(Connection &conn)
 void init()
 {
     static std::once_flag once;
-    std::call_once(once, [] { procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog); });
+    std::call_once(once, [] {
+        procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog);
+        registerDocumentProcedures();
+    });
 }
 
 void createAccountDatabase(Connection &conn, const QString &dbName)
