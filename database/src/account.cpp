@@ -1,6 +1,7 @@
 #include "tavro/database/accountdb.h"
 
 #include "internal.h"
+#include "tavro/database/stock.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqltext.h"
 
@@ -40,6 +41,7 @@ void init()
     static std::once_flag once;
     std::call_once(once, [] {
         procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog);
+        registerDocumentProcedures();
         registerGoodsRoutines();
     });
 }
