@@ -6,6 +6,7 @@
 #include "tavro/core/setcolumns.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/masterdata/pinyin.h"
+#include "tavro/trade/trade.h"
 
 int main(int argc, char **argv)
 {
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     tavro::masterdata::installPinyinConverter();
     tavro::masterdata::registerPinyinForms();
     tavro::masterdata::RegisterPickerForms();
+    tavro::trade::registerForms(tavro::core::formRegistry());
 
     tavro::core::TfrmMain frmMain;
     if (!frmMain.IniMain())
