@@ -163,13 +163,10 @@ void TfrmBuyOrder::dtsMainAfterOpen()
         w->setEnabled(account);
 }
 
-void TfrmBuyOrder::initDbGrid(DataGrid *grid, const QString &dataSql)
+void TfrmBuyOrder::MaskLineColumns()
 {
-    TfrmRootOrderBill::initDbGrid(grid, dataSql);
-    if (grid == dbgDetail) {
-        ApplyBuyPriceView(*grid, QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"));
-        ApplyBuyPriceView(*grid, QStringLiteral("Amount"), QStringLiteral("TaxAmount"));
-    }
+    ApplyBuyPriceView(*dbgDetail, QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"));
+    ApplyBuyPriceView(*dbgDetail, QStringLiteral("Amount"), QStringLiteral("TaxAmount"));
 }
 
 void TfrmBuyOrder::LineAmountChange(const QString &field)

@@ -54,7 +54,7 @@ public:
 protected:
     void FormCreate() override;
     void dtsMainAfterOpen() override;
-    void initDbGrid(core::DataGrid *grid, const QString &dataSql) override;
+    void MaskLineColumns() override;
 
 private:
     // The engine's session of the logged-in operator; the window writes the user log itself.

@@ -192,6 +192,7 @@ TEST_P(BuyOrderWindow, PricePoliciesOfPurchases)
          {{"JR0001", "2026-01-01", "S1"}, {"JR0002", "2026-02-01", "S1"}});
     exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Price) VALUES (?,?,?,?)",
          {{"JR0001", 1, "G1", 11}, {"JR0002", 1, "G1", 12.5}, {"JR0002", 2, "G4", 12.5}});
+    db::ensureRegistry(db());
     const int accountNo = 700000 + int(QCoreApplication::applicationPid() % 100000);
     db().exec(QStringLiteral("INSERT INTO msdb.AccountInfo (AccountNo, AccountName, DBName, CPriceX) VALUES (?,?,?,1.2)"),
               Params{accountNo, QStringLiteral("价格测试%1").arg(accountNo), QStringLiteral("pricetest%1").arg(accountNo)});

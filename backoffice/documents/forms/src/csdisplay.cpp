@@ -163,6 +163,7 @@ void TfrmRootOrderBill::buildPivot(int mode)
     dbgDetail->setDataset(&dtsDetailShow);
     dbgDetail->setColumns(columns);
     dbgDetail->setReadOnly(true);
+    MaskLineColumns();
     SetupDetailFooter();
 }
 

@@ -630,14 +630,29 @@ void TfrmRootOrderBill::DetachLineHandlers(const QStringList &fields)
             dtsDetail.setFieldHandler(f, {});
 }
 
+const TfrmRootOrderBill::GoodsLimits &TfrmRootOrderBill::LimitsOf(const QString &goodsNo)
+{
+    auto it = m_goodsLimits.constFind(goodsNo);
+    if (it == m_goodsLimits.constEnd()) {
+        const Dataset row = db().query(QStringLiteral("Select MaxBPrice, DiscountFlag From JBGoods Where GoodsNo=?"), Params{goodsNo});
+        GoodsLimits l;
+        if (!row.isEmpty()) {
+            l.maxBuyPrice = row.value(0, 0).toDouble();
+            l.nonDiscount = row.value(0, 1).toInt() == 1;
+        }
+        it = m_goodsLimits.insert(goodsNo, l);
+    }
+    return it.value();
+}
+
 double TfrmRootOrderBill::GoodsMaxBuyPrice(const QString &goodsNo)
 {
-    return db().scalar(QStringLiteral("Select MaxBPrice From JBGoods Where GoodsNo=?"), Params{goodsNo}).toDouble();
+    return LimitsOf(goodsNo).maxBuyPrice;
 }
 
 bool TfrmRootOrderBill::GoodsIsNonDiscount(const QString &goodsNo)
 {
-    return db().scalar(QStringLiteral("Select DiscountFlag From JBGoods Where GoodsNo=?"), Params{goodsNo}).toInt() == 1;
+    return LimitsOf(goodsNo).nonDiscount;
 }
 
 void TfrmRootOrderBill::LineAmountChange(const QString &field)
@@ -786,6 +801,11 @@ int TfrmRootOrderBill::AddGoodsLine(const Dataset &goods, const QString &barcode
         put(QStringLiteral("BaseUnit"), QString());
         return 0;
     }
+    // The goods row just read carries its purchase limit and discount flag: no second read.
+    if (goods.hasField(QStringLiteral("MaxBPrice")) && goods.hasField(QStringLiteral("DiscountFlag")))
+        m_goodsLimits.insert(goodsValue(goods, QStringLiteral("GoodsNo")).toString(),
+                             GoodsLimits{goodsValue(goods, QStringLiteral("MaxBPrice")).toDouble(),
+                                         goodsValue(goods, QStringLiteral("DiscountFlag")).toInt() == 1});
     const int serial = dtsDetail.hasField(QStringLiteral("SerialNo")) ? dtsDetail.toInt(QStringLiteral("SerialNo")) : 0;
     if (!dtsDetail.isNull(QStringLiteral("GoodsNo")) && dtsDetailCS.hasField(QStringLiteral("SerialNo"))) {
         for (int r = dtsDetailCS.rowCount() - 1; r >= 0; --r) {
@@ -1075,6 +1095,8 @@ void TfrmRootOrderBill::UnitButtonClick()
 void TfrmRootOrderBill::initDbGrid(DataGrid *grid, const QString &dataSql)
 {
     TfrmRootOrder::initDbGrid(grid, dataSql);
+    if (grid == dbgDetail)
+        MaskLineColumns();
 }
 
 QString TfrmRootOrderBill::selectedField() const
@@ -1146,18 +1168,16 @@ bool TfrmRootOrderBill::InputBarcodeLine(const QString &scanned, double qty)
             code = code.mid(login.OrganFirstLen, code.size() - login.OrganFirstLen - login.OrganLastLen);
     }
     QString goodsNo, colorNo, sizeNo;
-    Dataset sku = db().query(QStringLiteral("Select GoodsNo,ColorNo,SizeNo From JBClothBarCode Where BarCode=? LIMIT 1"), Params{code});
-    if (!sku.isEmpty()) {
-        sku.first();
-        goodsNo = sku.text(QStringLiteral("GoodsNo"));
-        colorNo = sku.text(QStringLiteral("ColorNo"));
-        sizeNo = sku.text(QStringLiteral("SizeNo"));
-    }
-    Dataset goods;
-    if (goodsNo.isEmpty())
+    // An SKU barcode names goods, colour and size; a goods barcode or code the goods alone.
+    Dataset goods = db().query(QStringLiteral("Select g.*, b.ColorNo As SkuColorNo, b.SizeNo As SkuSizeNo From JBClothBarCode b "
+                                              "Join JBGoods g On g.GoodsNo=b.GoodsNo Where b.BarCode=? And g.StopFlag=0 LIMIT 1"),
+                               Params{code});
+    if (!goods.isEmpty()) {
+        colorNo = goods.value(0, QStringLiteral("SkuColorNo")).toString();
+        sizeNo = goods.value(0, QStringLiteral("SkuSizeNo")).toString();
+    } else {
         goods = db().query(QStringLiteral("Select * From JBGoods Where StopFlag=0 And (BarCode=? Or GoodsCode=?) LIMIT 1"), Params{code, code});
-    else
-        goods = db().query(QStringLiteral("Select * From JBGoods Where GoodsNo=? And StopFlag=0"), Params{goodsNo});
+    }
     if (goods.isEmpty()) {
         ShowHintBox(QStringLiteral("没有找到该条形码！"));
         return false;

@@ -160,6 +160,8 @@ protected:
     // The module's maximum purchase price of goods (0 none) and its non-discount flag.
     virtual double GoodsMaxBuyPrice(const QString &goodsNo);
     virtual bool GoodsIsNonDiscount(const QString &goodsNo);
+    // Masks the line columns whose prices the operator may not see, in every display of the lines.
+    virtual void MaskLineColumns() {}
     // The goods picker for a typed text; picks arrive through WMSelectGoods.
     virtual void OpenGoodsPicker(const QString &text);
 
@@ -172,7 +174,15 @@ protected:
     // messages.
     void RunLineCalc(const std::function<documents::LineCalcResult(documents::LineFields &)> &calc);
 
+    struct GoodsLimits {
+        double maxBuyPrice = 0;
+        bool nonDiscount = false;
+    };
+    // Purchase limit and discount flag of goods, read once per goods while the window is open.
+    const GoodsLimits &LimitsOf(const QString &goodsNo);
+
 private:
+    QHash<QString, GoodsLimits> m_goodsLimits;
     void buildBillComponents();
     void buildPivot(int mode);
     QString selectedField() const;
