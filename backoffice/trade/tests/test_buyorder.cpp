@@ -1,6 +1,8 @@
 #include "buyorderfixture.h"
+#include "xlsreadback.h"
 
 #include "tavro/core/messages.h"
+#include "tavro/core/xlsexport.h"
 #include "tavro/documentforms/csentry.h"
 #include "tavro/documentforms/rootselectorder.h"
 
@@ -420,6 +422,29 @@ TEST_P(BuyOrderWindow, AnOrderIsEnteredSavedApprovedAndUnapprovedThroughTheWindo
     w->bQuery->trigger();
     EXPECT_EQ(picked, QStringLiteral("JD0001"));
     EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("JD0001"));
+}
+
+// Prices the operator may not see stay out of the exported sheet too.
+TEST_P(BuyOrderWindow, ExportLeavesMaskedPricesOut)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 4);
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled());
+    const QString file = tavro::test::scratchFolder() + QStringLiteral("/order_%1").arg(int(GetParam()));
+    core::ScopedSaveFileDialog dialog([&](QWidget *, const QString &, const QString &) { return file; });
+    w->bExcel->setEnabled(true);
+    w->bExcelExecute();
+    const coretest::XlsCells cells = coretest::readXlsBack(file + QStringLiteral(".xls"));
+    ASSERT_FALSE(cells.isEmpty());
+    QStringList titles;
+    for (const QVariant &v : cells.first())
+        titles << v.toString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("数量"))) << titles.join(QLatin1Char(',')).toStdString();
+    for (const char *masked : {"原价", "单价", "货款", "税额", "金额"})
+        EXPECT_FALSE(titles.contains(QString::fromUtf8(masked))) << masked;
 }
 
 TAVRO_INSTANTIATE_ENGINES(BuyOrderWindow);
