@@ -114,8 +114,9 @@ TfrmBuyOrder::TfrmBuyOrder(const FormCreateArgs &args) : TfrmRootOrderBill(args)
                        static_cast<QWidget *>(lblRePayType), static_cast<QWidget *>(suidbRePayType),
                        static_cast<QWidget *>(btSelectRePay)})
         w->setEnabled(false);
-    // Red reversal and the approval panel belong to this window.
+    // Red reversal, copying and the approval panel belong to this window.
     bRed->setVisible(true);
+    bCopy->setVisible(true);
     pnlBottom->show();
 }
 

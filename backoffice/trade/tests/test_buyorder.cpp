@@ -422,6 +422,20 @@ TEST_P(BuyOrderWindow, AnOrderIsEnteredSavedApprovedAndUnapprovedThroughTheWindo
     w->bQuery->trigger();
     EXPECT_EQ(picked, QStringLiteral("JD0001"));
     EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("JD0001"));
+
+    // A copy is a new order with the same lines; deleting the original leaves the copy.
+    w->bCopy->trigger();
+    EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("JD0002"));
+    EXPECT_EQ(w->HeaderText(QStringLiteral("CheckFlag")), QStringLiteral("0"));
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(db(), QStringLiteral("JHOrderDetail")), 4);
+    w->bFirOrder->trigger();
+    ASSERT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("JD0001"));
+    w->bDeleteOrder->trigger();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM JHOrder WHERE OrderNo='JD0001'")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM JHOrderDetailCS WHERE OrderNo='JD0002'")).toInt(), 2);
+    EXPECT_TRUE(logLines().contains(QStringLiteral("删除[进货订单]完毕,单据编号为(JD0001)")));
 }
 
 // Prices the operator may not see stay out of the exported sheet too.
