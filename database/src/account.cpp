@@ -1,12 +1,15 @@
 #include "tavro/database/accountdb.h"
 
 #include "internal.h"
+#include "tavro/database/stock.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqltext.h"
 
 #include <mutex>
 
 namespace tavro::db {
+
+void registerGoodsRoutines(); // goods.cpp
 
 namespace {
 
@@ -32,7 +35,11 @@ void insertSystemRows(Connection &conn)
 void init()
 {
     static std::once_flag once;
-    std::call_once(once, [] { procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog); });
+    std::call_once(once, [] {
+        procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog);
+        registerDocumentProcedures();
+        registerGoodsRoutines();
+    });
 }
 
 void createAccountDatabase(Connection &conn, const QString &dbName)

@@ -322,10 +322,25 @@ void Connection::raise(const QSqlError &err, const QString &sql) const
     throw DbError(text, kind, sql);
 }
 
+void Connection::failStatementAt(int n)
+{
+    m_failAt = n > 0 ? m_statements + n : 0;
+}
+
+void Connection::countStatement(const QString &sql)
+{
+    ++m_statements;
+    if (m_failAt != 0 && m_statements == m_failAt) {
+        m_failAt = 0;
+        throw DbError(QStringLiteral("存取数据库错误！"), DbError::Kind::General, QStringLiteral("injected failure: ") + sql);
+    }
+}
+
 QSqlQuery Connection::run(const QString &sql, const Params &params)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库连接未打开！"), DbError::Kind::Connection);
+    countStatement(sql);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     // Table shapes may change: forget what was learnt about columns.
@@ -545,6 +560,7 @@ Connection::Statement::Statement(Connection &conn, const QString &sql)
 
 int Connection::Statement::exec(const Params &params)
 {
+    m_conn.countStatement(m_sql);
     for (int i = 0; i < params.size(); ++i)
         m_q.bindValue(i, m_conn.bindable(params.at(i)));
     if (!m_q.exec())

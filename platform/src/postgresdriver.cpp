@@ -190,6 +190,7 @@ public:
         conn.run(QStringLiteral("SELECT pg_terminate_backend(?)"), Params{id.toInt()});
     }
 
+    QString lockRowsClause() const override { return QStringLiteral(" FOR UPDATE"); }
     QString snapshotStatement() const override { return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"); }
 
     bool isDuplicateKey(const QSqlError &err) const override { return err.nativeErrorCode() == QLatin1String("23505"); }

@@ -135,7 +135,16 @@ public:
 
     [[noreturn]] void raise(const QSqlError &err, const QString &sql) const;
 
+    // Fault injection for tests: the nth statement from now (1 = the next one) fails with a
+    // DbError before it reaches the engine, as a lost or refused statement would; 0 switches it
+    // off. Statements are the texts run through exec/query/scalar/run and prepared statements;
+    // transaction control is not counted.
+    void failStatementAt(int n);
+    // Statements run on this connection so far.
+    int statementCount() const { return m_statements; }
+
 private:
+    void countStatement(const QString &sql);
     void openServer();
     int execProcedureText(const QString &sql, const Params *pos, const NamedParams *named);
     void savepoint(const QString &name);
@@ -148,6 +157,8 @@ private:
     QString m_currentDb;
     std::unique_ptr<SqlDriver> m_driver;
     int m_depth = 0;
+    int m_statements = 0;
+    int m_failAt = 0;
     QHash<QString, QStringList> m_columnCache;
     friend class Transaction;
     friend class SqlDriver;

@@ -33,6 +33,9 @@ struct DocumentKind {
     // Deletes of this kind's own rows also remove approved documents (orders and returns whose
     // un-approval deletes what their approval generated).
     bool deletesApproved = false;
+    // The frame stamps approval (SetOrderChecked), clears it at un-approval and marks a reversed
+    // document HasRed; kinds whose procedures stamp for them turn this off.
+    bool frameStamps = true;
 
     // Steps. validate returns a message (empty = valid). approve, redReverse and unapprove run
     // inside the action's transaction after the framework's status checks; they throw DbError to
@@ -105,8 +108,14 @@ public:
     // User-log texts of the actions (verb "审核", "冲红", "反审核"; quotes doubled).
     static QString actionLogText(const QString &verb, const QString &caption, const QString &number, const QString &error);
 
+    // 0 when the header has no such column or no row.
+    int headerFlag(const QString &field) const;
+
 private:
     template <class Fn> void runAction(const QString &verb, Fn &&fn);
+    void deleteStored(const QString &number, bool allowApproved);
+    void reloadAfterCommit(const QString &number);
+    void writeLog(const QString &text) const;
 
     Session m_session;
     const DocumentKind *m_kind;

@@ -2,6 +2,7 @@
 
 #include "tavro/documents/session.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -91,6 +92,13 @@ void InsertXSReceive(const Session &s, const QString &sourceHeader, const QStrin
                      const QString &memo, int payType, bool positive);
 void InsertXSReceiveDetail(const Session &s, const QString &sourceHeader, const QString &sourceNo, const QString &receiveNo,
                            const QString &paidNo, const QString &memo, bool positive);
+
+// Copies the stored rows of one document within its table under the number toNo (bound as :to);
+// a column named in overrides takes that SQL expression over the source row (alias d) instead
+// of the source's value. params are further named values the expressions use; condition limits
+// the rows copied ("COALESCE(d.GoodsNo,'')<>''").
+void CopyDocumentRows(const Session &s, const QString &table, const QString &fromNo, const QString &toNo,
+                      const QMap<QString, QString> &overrides, const NamedParams &params = {}, const QString &condition = {});
 
 // ---- fulfilment and returns
 // JXFlag 0 purchase order lines, 1 purchase return, 2 sales order, 3 sales return; keyKind 1 the
