@@ -6,6 +6,7 @@
 #include "tavro/documentforms/csentry.h"
 #include "tavro/documentforms/rootselectorder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -459,6 +460,34 @@ TEST_P(BuyOrderWindow, ExportLeavesMaskedPricesOut)
     EXPECT_TRUE(titles.contains(QStringLiteral("数量"))) << titles.join(QLatin1Char(',')).toStdString();
     for (const char *masked : {"原价", "单价", "货款", "税额", "金额"})
         EXPECT_FALSE(titles.contains(QString::fromUtf8(masked))) << masked;
+}
+
+// The prepayment box under its right: ticked, it sets the mode and opens the account; unticked,
+// it clears them; without the right nothing changes.
+TEST_P(BuyOrderWindow, SettlementBoxFollowsItsRight)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    auto *pay = w->findChild<QCheckBox *>(QStringLiteral("chkSelectPay"));
+    auto *account = w->findChild<QLineEdit *>(QStringLiteral("suidbRePayType"));
+    ASSERT_TRUE(pay && account);
+    EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("grbSelectType"))->isEnabled());
+    pay->click();
+    EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("SettleTypeFlag")), 2);
+    EXPECT_TRUE(account->isEnabled());
+    w->dtsMain.setValue(QStringLiteral("RePayName"), QStringLiteral("ZH01"));
+    EXPECT_EQ(w->HeaderText(QStringLiteral("RePayType")), QStringLiteral("A1"));
+    pay->click();
+    EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("SettleTypeFlag")), 0);
+    EXPECT_TRUE(w->dtsMain.isNull(QStringLiteral("RePayType")));
+    EXPECT_FALSE(account->isEnabled());
+
+    db().exec(QStringLiteral("DELETE FROM XTOPRight WHERE UserNo='01' AND RightTypeNo='11'"));
+    messages.clear();
+    pay->click();
+    EXPECT_FALSE(pay->isChecked());
+    EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("SettleTypeFlag")), 0);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起，你没有权限使用改功能!")});
 }
 
 TAVRO_INSTANTIATE_ENGINES(BuyOrderWindow);
