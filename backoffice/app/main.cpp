@@ -5,6 +5,7 @@
 #include "tavro/core/recovery.h"
 #include "tavro/core/setcolumns.h"
 #include "tavro/masterdata/lookup.h"
+#include "tavro/masterdata/masterforms.h"
 #include "tavro/masterdata/pinyin.h"
 #include "tavro/trade/trade.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char **argv)
     tavro::core::registerCoreListForms();
     tavro::masterdata::installPinyinConverter();
     tavro::masterdata::registerPinyinForms();
-    tavro::masterdata::RegisterPickerForms();
+    tavro::masterdata::RegisterMasterDataForms();
     tavro::trade::registerForms(tavro::core::formRegistry());
 
     tavro::core::TfrmMain frmMain;
