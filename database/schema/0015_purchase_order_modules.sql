@@ -16,7 +16,7 @@ INSERT INTO XTGroupRight (GroupNo, RightTypeNo) VALUES
     ('4100', '07'), ('4100', '08'), ('4100', '09'), ('4100', '10'), ('4100', '11'), ('4100', '12');
 
 INSERT INTO XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) VALUES
-    ('410001', '4100', 'frmBuyOrder', '进货订单', 1);
+    ('410001', '4100', 'frmBuyOrder', '采购订单', 1);
 
 -- DataType: 1 text, 2 number, 3 date, 5 picked key compared as text; TypeValue: 1 typed,
 -- 12 supplier, 13 store, 14 salesman, 26 department.

@@ -73,7 +73,7 @@ TEST_P(BuyOrderWindow, OpensThroughItsMenuForAPlainOperatorWithRights)
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->OpNoViewRight);
     EXPECT_TRUE(w->bAdd->isEnabled());
-    EXPECT_EQ(w->ModuleCName(), QStringLiteral("进货订单"));
+    EXPECT_EQ(w->ModuleCName(), QStringLiteral("采购订单"));
     EXPECT_EQ(w->dtsDetail.rowCount(), documentforms::kDocumentGridRows);  // an empty order, padded
 
     // Viewing only: nothing to add.
@@ -395,9 +395,9 @@ TEST_P(BuyOrderWindow, AnOrderIsEnteredSavedApprovedAndUnapprovedThroughTheWindo
     EXPECT_TRUE(w->bCheck->isEnabled());
 
     const QStringList log = logLines();
-    EXPECT_TRUE(log.contains(QStringLiteral("新增[进货订单]完毕,单据编号为(JD0001)"))) << log.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("审核[进货订单 ]完毕,单据编号为(JD0001)")));
-    EXPECT_TRUE(log.contains(QStringLiteral("反审核[进货订单 ]完毕,单据编号为(JD0001)")));
+    EXPECT_TRUE(log.contains(QStringLiteral("新增[采购订单]完毕,单据编号为(JD0001)"))) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("审核[采购订单 ]完毕,单据编号为(JD0001)")));
+    EXPECT_TRUE(log.contains(QStringLiteral("反审核[采购订单 ]完毕,单据编号为(JD0001)")));
 
     // The picker finds it again by a number fragment; typed "%" matches nothing.
     QString picked;
@@ -436,7 +436,7 @@ TEST_P(BuyOrderWindow, AnOrderIsEnteredSavedApprovedAndUnapprovedThroughTheWindo
     w->bDeleteOrder->trigger();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM JHOrder WHERE OrderNo='JD0001'")).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM JHOrderDetailCS WHERE OrderNo='JD0002'")).toInt(), 2);
-    EXPECT_TRUE(logLines().contains(QStringLiteral("删除[进货订单]完毕,单据编号为(JD0001)")));
+    EXPECT_TRUE(logLines().contains(QStringLiteral("删除[采购订单]完毕,单据编号为(JD0001)")));
 }
 
 // Prices the operator may not see stay out of the exported sheet too.
