@@ -8,10 +8,10 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/documentforms/rootorderbill.h"
-#include "tavro/trade/trade.h"
+#include "tavro/trade/registerforms.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>

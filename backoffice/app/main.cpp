@@ -1,13 +1,10 @@
-#include "tavro/core/createaccount.h"
+#include "tavro/core/formregistry.h"
 #include "tavro/core/mainform.h"
-#include "tavro/core/notices.h"
-#include "tavro/core/organ.h"
 #include "tavro/core/recovery.h"
-#include "tavro/core/setcolumns.h"
-#include "tavro/masterdata/lookup.h"
-#include "tavro/masterdata/masterforms.h"
+#include "tavro/core/registerforms.h"
 #include "tavro/masterdata/pinyin.h"
-#include "tavro/trade/trade.h"
+#include "tavro/masterdata/registerforms.h"
+#include "tavro/trade/registerforms.h"
 
 int main(int argc, char **argv)
 {
@@ -16,14 +13,11 @@ int main(int argc, char **argv)
 
     // Libraries register their forms and services explicitly: static libraries drop
     // self-registering code.
-    tavro::core::RegisterAccountOptionsForm();
-    tavro::core::RegisterOrganForm();
-    tavro::core::RegisterSetColumnsForm();
-    tavro::core::registerCoreListForms();
+    tavro::core::FormRegistry &forms = tavro::core::formRegistry();
+    tavro::core::registerForms(forms);
+    tavro::masterdata::registerForms(forms);
+    tavro::trade::registerForms(forms);
     tavro::masterdata::installPinyinConverter();
-    tavro::masterdata::registerPinyinForms();
-    tavro::masterdata::RegisterMasterDataForms();
-    tavro::trade::registerForms(tavro::core::formRegistry());
 
     tavro::core::TfrmMain frmMain;
     if (!frmMain.IniMain())

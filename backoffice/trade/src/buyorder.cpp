@@ -1,15 +1,15 @@
 #include "buyorder.h"
 
-#include "tavro/core/datagrid.h"
-#include "tavro/core/dbcontrols.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/documents/document.h"
 #include "tavro/documents/postings.h"
-#include "tavro/trade/trade.h"
+#include "tavro/trade/registerforms.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

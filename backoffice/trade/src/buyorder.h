@@ -70,7 +70,7 @@ public:
 
 protected:
     void FormCreate() override;
-    void initDbGrid(core::DataGrid *grid, const QString &dataSql) override;
+    void initDbGrid(DataGrid *grid, const QString &dataSql) override;
 };
 
 } // namespace tavro::trade

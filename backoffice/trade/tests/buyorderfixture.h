@@ -7,12 +7,12 @@
 #include "mainwindowfixture.h"
 
 #include "tavro/core/commandregistry.h"
-#include "tavro/core/datagrid.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/documentforms/rootorderbill.h"
-#include "tavro/trade/trade.h"
+#include "tavro/trade/registerforms.h"
 
 #include <QAction>
 #include <QCoreApplication>

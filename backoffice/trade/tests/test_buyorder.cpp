@@ -1,8 +1,9 @@
 #include "buyorderfixture.h"
-#include "xlsreadback.h"
+#include "tavro/test/xlsreadback.h"
 
-#include "tavro/core/messages.h"
-#include "tavro/core/xlsexport.h"
+#include "tavro/widgets/messages.h"
+#include "tavro/platform/xlswriter.h"
+#include "tavro/widgets/gridexport.h"
 #include "tavro/documentforms/csentry.h"
 #include "tavro/documentforms/rootselectorder.h"
 
@@ -449,10 +450,10 @@ TEST_P(BuyOrderWindow, ExportLeavesMaskedPricesOut)
     w->bSave->trigger();
     ASSERT_FALSE(w->bSave->isEnabled());
     const QString file = tavro::test::scratchFolder() + QStringLiteral("/order_%1").arg(int(GetParam()));
-    core::ScopedSaveFileDialog dialog([&](QWidget *, const QString &, const QString &) { return file; });
+    tavro::ScopedSaveFileDialog dialog([&](QWidget *, const QString &, const QString &) { return file; });
     w->bExcel->setEnabled(true);
     w->bExcelExecute();
-    const coretest::XlsCells cells = coretest::readXlsBack(file + QStringLiteral(".xls"));
+    const tavro::test::XlsCells cells = tavro::test::readXlsBack(file + QStringLiteral(".xls"));
     ASSERT_FALSE(cells.isEmpty());
     QStringList titles;
     for (const QVariant &v : cells.first())

@@ -2,9 +2,10 @@
 // columns and one row per colour (sizes across) or per size (colours across).
 #include "tavro/documentforms/rootorderbill.h"
 
-#include "tavro/core/datagrid.h"
+#include "tavro/core/gridlayout.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/core/dmfm.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
 
 #include <QHash>

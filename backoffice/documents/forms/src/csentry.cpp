@@ -2,10 +2,10 @@
 
 #include "guard.h"
 
-#include "tavro/core/datagrid.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

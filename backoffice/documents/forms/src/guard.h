@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/platform/dberror.h"
 
 #include <exception>
@@ -15,9 +15,9 @@ template <class Fn> bool Guarded(Fn &&fn)
         fn();
         return true;
     } catch (const DbError &e) {
-        core::ShowErrorBox(e.text());
+        ShowErrorBox(e.text());
     } catch (const std::exception &e) {
-        core::ShowErrorBox(QString::fromLocal8Bit(e.what()));
+        ShowErrorBox(QString::fromLocal8Bit(e.what()));
     }
     return false;
 }

@@ -1,20 +1,20 @@
 #include "maskedexport.h"
 
-#include "tavro/core/datagrid.h"
-#include "tavro/core/gridexport.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/gridexport.h"
 #include "tavro/core/rights.h"
 
 namespace tavro::documentforms {
 
-bool ExportGridWithoutMasked(const core::DataGrid &grid, const QString &fileName)
+bool ExportGridWithoutMasked(const DataGrid &grid, const QString &fileName)
 {
-    core::XlsGridView view = core::GridXlsView(grid);
-    for (const core::GridColumn &c : grid.columns()) {
+    XlsGridView view = GridXlsView(grid);
+    for (const GridColumn &c : grid.columns()) {
         if (c.displayFormat != core::PriceMaskedFormat)
             continue;
-        view.columns.removeIf([&c](const core::XlsGridColumn &x) { return x.fieldName.compare(c.fieldName, Qt::CaseInsensitive) == 0; });
+        view.columns.removeIf([&c](const XlsGridColumn &x) { return x.fieldName.compare(c.fieldName, Qt::CaseInsensitive) == 0; });
     }
-    return core::ExportGridToXls(view, fileName);
+    return ExportGridToXls(view, fileName);
 }
 
 } // namespace tavro::documentforms

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace tavro::core {
+namespace tavro {
 class DataGrid;
 }
 
@@ -10,6 +10,6 @@ namespace tavro::documentforms {
 
 // Exports what the grid shows except the columns whose prices the operator may not see (masked
 // by the price-view rights): their values never leave the grid.
-bool ExportGridWithoutMasked(const core::DataGrid &grid, const QString &fileName);
+bool ExportGridWithoutMasked(const DataGrid &grid, const QString &fileName);
 
 } // namespace tavro::documentforms

@@ -5,18 +5,18 @@
 #include "maskedexport.h"
 
 #include "tavro/core/billno.h"
-#include "tavro/core/datagrid.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/core/datasetsql.h"
-#include "tavro/core/dbcontrols.h"
+#include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
-#include "tavro/core/gridexport.h"
+#include "tavro/widgets/gridexport.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/core/rights.h"
-#include "tavro/core/setcolumns.h"
-#include "tavro/core/xlsexport.h"
+#include "tavro/core/gridlayout.h"
+#include "tavro/platform/xlswriter.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -879,14 +879,7 @@ void TfrmRootOrder::btSaveDeskClick()
 
 void TfrmRootOrder::NEdtColumnClick()
 {
-    if (strDDataSQL.isEmpty())
-        return;
-    if (!IsAdminByCode(Login().CurrentUserCode)) {
-        ShowHintBox(QStringLiteral("对不起，只有系统管理才有该权限！"));
-        return;
-    }
-    if (EditModuleColumns(this, strDDataSQL))
-        ShowHintBox(QStringLiteral("模块列已保存，重新打开此窗体可改变列设置！"));
+    EditModuleColumns(this, strDDataSQL);
 }
 
 // ---- printing

@@ -4,14 +4,15 @@
 #include "maskedexport.h"
 
 #include "tavro/core/condition.h"
-#include "tavro/core/datagrid.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/core/rights.h"
-#include "tavro/core/setcolumns.h"
-#include "tavro/core/xlsexport.h"
+#include "tavro/core/gridlayout.h"
+#include "tavro/platform/xlswriter.h"
+#include "tavro/widgets/gridexport.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QComboBox>
@@ -132,16 +133,7 @@ TfrmRootSelectOrder::TfrmRootSelectOrder(QWidget *parent) : TfrmRootSui(parent)
     connect(dbgMain->model(), &DatasetModel::datasetRefreshed, this, [this] { Guarded([this] { dtsMainAfterScroll(); }); });
     connect(MenuItem1, &QAction::triggered, this, [this] { Guarded([this] { SaveGridLayout(dbgMain, strMDataSQL); }); });
     connect(N1, &QAction::triggered, this, [this] { Guarded([this] { SaveGridLayout(dbgDetail, strDDataSQL); }); });
-    auto editColumns = [this](const QString &key) {
-        if (key.isEmpty())
-            return;
-        if (!IsAdminByCode(Login().CurrentUserCode)) {
-            ShowHintBox(QStringLiteral("对不起，只有系统管理才有该权限！"));
-            return;
-        }
-        if (EditModuleColumns(this, key))
-            ShowHintBox(QStringLiteral("模块列已保存，重新打开此窗体可改变列设置！"));
-    };
+    auto editColumns = [this](const QString &key) { EditModuleColumns(this, key); };
     connect(MenuItem2, &QAction::triggered, this, [this, editColumns] { Guarded([&] { editColumns(strMDataSQL); }); });
     connect(N2, &QAction::triggered, this, [this, editColumns] { Guarded([&] { editColumns(strDDataSQL); }); });
 }

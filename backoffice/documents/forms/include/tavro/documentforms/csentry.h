@@ -12,7 +12,7 @@ class QPushButton;
 class QTableWidget;
 class QWidget;
 
-namespace tavro::core {
+namespace tavro {
 class DataGrid;
 }
 
@@ -97,7 +97,7 @@ public:
     Dataset dtsSelectUnit;           // UnitName, InitPrice; the caller appends the names
     bool blnSelect = false;
     QString strSelectValue;
-    core::DataGrid *dbgSelectUnit = nullptr;
+    DataGrid *dbgSelectUnit = nullptr;
 
     void AddUnit(const QString &name);
     void dbgSelectUnitDblClick();
@@ -117,7 +117,7 @@ public:
 
     Dataset dtsOneQuery;             // CS, CSNo, CSName, Quantity
     bool blnOneQuantity = false;
-    core::DataGrid *dbgOneQuery = nullptr;
+    DataGrid *dbgOneQuery = nullptr;
     QPushButton *suichkOnequanty = nullptr;  // switch colour / size
     QPushButton *spbtView = nullptr;         // "批量录"
     QPushButton *suiButton1 = nullptr;       // "确定"

@@ -21,7 +21,7 @@ class QPlainTextEdit;
 class QToolBar;
 class QToolButton;
 
-namespace tavro::core {
+namespace tavro {
 class DataBinder;
 class DataGrid;
 }
@@ -90,11 +90,11 @@ public:
     QLineEdit *dbCheckDate = nullptr;
     QLabel *imgCheck = nullptr;
     QLabel *imgHasRed = nullptr;
-    core::DataGrid *dbgDetail = nullptr;
+    DataGrid *dbgDetail = nullptr;
     QMenu *suiHeadMenu = nullptr;      // header pop-up: the actions again
     QAction *btSaveDesk = nullptr;     // grid pop-up "保存列界面"
     QAction *NEdtColumn = nullptr;     // grid pop-up "修改模块列"
-    core::DataBinder *binder = nullptr;
+    DataBinder *binder = nullptr;
 
     // ---- virtual operations, in slot order
     virtual void OpenOrder();

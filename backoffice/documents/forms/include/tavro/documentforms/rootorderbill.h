@@ -145,7 +145,7 @@ public:
     void bEditExecute() override;
     void bCheckExecute() override;
     void bUnCheckExecute() override;
-    void initDbGrid(core::DataGrid *grid, const QString &dataSql) override;
+    void initDbGrid(DataGrid *grid, const QString &dataSql) override;
 
 protected:
     void FormCreate() override;

@@ -10,7 +10,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-namespace tavro::core {
+namespace tavro {
 class DataGrid;
 }
 
@@ -55,8 +55,8 @@ public:
     QPushButton *suiButton6 = nullptr;   // "退出"
     Dataset dtsMain;
     Dataset dtsDetail;
-    core::DataGrid *dbgMain = nullptr;
-    core::DataGrid *dbgDetail = nullptr;
+    DataGrid *dbgMain = nullptr;
+    DataGrid *dbgDetail = nullptr;
     QAction *MenuItem1 = nullptr, *MenuItem2 = nullptr, *N1 = nullptr, *N2 = nullptr;
 
     // " IsNull(CheckFlag,0)=0 " and so on, by the status list.
