@@ -20,9 +20,9 @@ QString sgn(int s)
 }
 
 // Locks the rows a SELECT reads, in the SELECT's order, where the engine locks rows.
-void lockRows(Connection &conn, const QString &select, const NamedParams &params)
+void lockRows(Connection &conn, const QString &select, const NamedParams &params, const QString &of = {})
 {
-    const QString clause = conn.driver().lockRowsClause();
+    const QString clause = conn.driver().lockRowsClause(of);
     if (clause.isEmpty())
         return;
     conn.query(select + clause, params);
@@ -37,6 +37,14 @@ QString lineQuantities(const QString &lines, const QString &cs)
         : QStringLiteral("COALESCE((SELECT SUM(c.Quantity) FROM %1 c WHERE c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo),d.Quantity,0)").arg(cs);
     return QStringLiteral("SELECT d.SerialNo, d.GoodsNo, %1 AS Q FROM %2 d WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>''")
         .arg(qty, lines);
+}
+
+QString csCellsPlain(const QString &lines, const QString &cs)
+{
+    return QStringLiteral("SELECT d.GoodsNo, c.ColorNo, c.SizeNo, SUM(c.Quantity) AS Q FROM %1 c "
+                          "JOIN %2 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
+                          "WHERE c.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo, c.ColorNo, c.SizeNo")
+        .arg(cs, lines);
 }
 
 QString csCells(const QString &lines, const QString &cs)
@@ -303,28 +311,33 @@ StockRefusal postStock(Connection &conn, const StockPosting &p)
         lockRows(conn, QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsNo IN (%1) ORDER BY GoodsNo").arg(docGoods), no);
     if (!p.cs.isEmpty()) {
         conn.exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) "
-                                 "SELECT :store, x.GoodsNo, x.ColorNo, x.SizeNo, 0 FROM (%1) x WHERE NOT EXISTS (SELECT 1 FROM CKCurrStoreCS s "
-                                 "WHERE s.StoreNo=:store AND s.GoodsNo=x.GoodsNo AND s.ColorNo=x.ColorNo AND s.SizeNo=x.SizeNo) "
-                                 "ORDER BY x.GoodsNo, x.ColorNo, x.SizeNo ON CONFLICT DO NOTHING")
-                      .arg(csCells(p.lines, p.cs)),
+                                 "SELECT DISTINCT :store, d.GoodsNo, c.ColorNo, c.SizeNo, 0 FROM %1 c JOIN %2 d ON d.OrderNo=c.OrderNo "
+                                 "AND d.SerialNo=c.SerialNo WHERE c.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' ORDER BY 2, 3, 4 ON CONFLICT DO NOTHING")
+                      .arg(p.cs, p.lines),
                   ns);
-        lockRows(conn, QStringLiteral("SELECT s.GoodsNo FROM CKCurrStoreCS s WHERE s.StoreNo=:store AND s.GoodsNo IN (%1) AND EXISTS "
-                                      "(SELECT 1 FROM %2 c JOIN %3 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo WHERE c.OrderNo=:no "
-                                      "AND d.GoodsNo=s.GoodsNo AND c.ColorNo=s.ColorNo AND c.SizeNo=s.SizeNo) "
-                                      "ORDER BY s.GoodsNo, s.StoreNo, s.ColorNo, s.SizeNo")
-                           .arg(docGoods, p.cs, p.lines),
-                 ns);
+        lockRows(conn, QStringLiteral("SELECT s.GoodsNo FROM CKCurrStoreCS s JOIN (%1) x ON s.GoodsNo=x.GoodsNo AND s.ColorNo=x.ColorNo "
+                                      "AND s.SizeNo=x.SizeNo WHERE s.StoreNo=:store ORDER BY s.GoodsNo, s.StoreNo, s.ColorNo, s.SizeNo")
+                           .arg(csCellsPlain(p.lines, p.cs)),
+                 ns, QStringLiteral("s"));
     }
     conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT DISTINCT :store, d.GoodsNo, 0 FROM %1 d "
-                             "WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' AND NOT EXISTS (SELECT 1 FROM CKCurrStore s "
-                             "WHERE s.StoreNo=:store AND s.GoodsNo=d.GoodsNo) ORDER BY 2 ON CONFLICT DO NOTHING")
+                             "WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' ORDER BY 2 ON CONFLICT DO NOTHING")
                   .arg(p.lines),
               ns);
     lockRows(conn, QStringLiteral("SELECT s.GoodsNo FROM CKCurrStore s WHERE s.StoreNo=:store AND s.GoodsNo IN (%1) ORDER BY s.GoodsNo, s.StoreNo")
                        .arg(docGoods),
              ns);
 
-    if (p.refuseNegative) {
+    // Only a row that lowers stock can refuse; a receipt of positive quantities skips the search.
+    const bool lowers = p.refuseNegative
+        && conn.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)%3 THEN 1 ELSE 0 END")
+                           .arg(p.lines, sg,
+                                p.cs.isEmpty() ? QString()
+                                               : QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)").arg(p.cs, sg)),
+                       no)
+                   .toInt()
+            == 1;
+    if (lowers) {
         StockRefusal r;
         if (!p.cs.isEmpty()) {
             const Dataset cell = conn.query(
@@ -379,7 +392,7 @@ StockRefusal postStock(Connection &conn, const StockPosting &p)
         conn.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+%1*x.Q FROM (%2) x "
                                  "WHERE CKCurrStoreCS.StoreNo=:store AND CKCurrStoreCS.GoodsNo=x.GoodsNo "
                                  "AND CKCurrStoreCS.ColorNo=x.ColorNo AND CKCurrStoreCS.SizeNo=x.SizeNo")
-                      .arg(sg, csCells(p.lines, p.cs)),
+                      .arg(sg, csCellsPlain(p.lines, p.cs)),
                   ns);
     conn.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=COALESCE(CKCurrStore.Quantity,0)+%1*x.Q "
                              "FROM (SELECT y.GoodsNo, SUM(y.Q) AS Q FROM (%2) y GROUP BY y.GoodsNo) x "

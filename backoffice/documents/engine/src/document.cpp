@@ -119,6 +119,15 @@ void Document::setSelects(const QString &header, const QString &lines, const QSt
     m_keyExprs[2] = csKeyExpr;
 }
 
+bool Document::loadHeader(const QString &number)
+{
+    const QString select = m_selects[0].isEmpty() ? QStringLiteral("SELECT * FROM ") + m_kind->headerTable : m_selects[0];
+    const QString key = m_keyExprs[0].isEmpty() ? m_kind->keyField : m_keyExprs[0];
+    m_header = db().query(select + QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?"), Params{number});
+    m_state = EditState::Browse;
+    return !m_header.isEmpty();
+}
+
 bool Document::load(const QString &number)
 {
     const QString tables[3] = {m_kind->headerTable, m_kind->lineTable, m_kind->csTable};
@@ -307,7 +316,7 @@ void Document::approve()
 {
     const QString no = number();
     runAction(QStringLiteral("审核"), [&] {
-        if (no.isEmpty() || !load(no))
+        if (no.isEmpty() || !loadHeader(no))
             refuse(QStringLiteral("空单不能审核！"));
         if (IsOrderFlagSet(m_session, m_kind->headerTable, QStringLiteral("CheckFlag"), no))
             refuse(QStringLiteral("该单已审核，不能再次审核。"));
@@ -333,7 +342,7 @@ QString Document::redReverse()
     const QString no = number();
     QString red;
     runAction(QStringLiteral("冲红"), [&] {
-        if (no.isEmpty() || !load(no))
+        if (no.isEmpty() || !loadHeader(no))
             refuse(QStringLiteral("空单不能冲红！"));
         if (headerFlag(QStringLiteral("HasRed")) == 1 || headerFlag(QStringLiteral("RedFlag")) == 1)
             refuse(QStringLiteral("该单已冲红，不能再次冲红。"));
@@ -360,7 +369,7 @@ void Document::unapprove()
 {
     const QString no = number();
     runAction(QStringLiteral("反审核"), [&] {
-        if (no.isEmpty() || !load(no))
+        if (no.isEmpty() || !loadHeader(no))
             refuse(QStringLiteral("该单未审核，不能反审核。"));
         if (m_kind->beforeUnapprove)
             m_kind->beforeUnapprove(*this);

@@ -7,6 +7,20 @@
 
 namespace tavro::documents {
 
+Session counterSession(Connection &conn, const QString &userName, int orderNoLength)
+{
+    Session s;
+    s.conn = &conn;
+    s.userName = userName;
+    s.billNumber = [orderNoLength](Connection &on, const QString &billName, bool commit) {
+        core::BillNumbering n;
+        n.getBillType = 1;
+        n.orderNoLength = orderNoLength;
+        return core::BillNumberer(on, n).next(billName, commit);
+    };
+    return s;
+}
+
 Session loginSession()
 {
     const core::LoginState &l = core::Login();

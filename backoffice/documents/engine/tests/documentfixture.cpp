@@ -1,6 +1,5 @@
 #include "documentfixture.h"
 
-#include "tavro/core/billno.h"
 #include "tavro/database/accountdb.h"
 
 #include <algorithm>
@@ -31,15 +30,7 @@ void DocumentTest::SetUp()
 
 Session DocumentTest::session(Connection &c)
 {
-    Session s;
-    s.conn = &c;
-    s.userName = QStringLiteral("张三");
-    s.billNumber = [](Connection &on, const QString &billName, bool commit) {
-        core::BillNumbering n;
-        n.getBillType = 1;
-        n.orderNoLength = 6;
-        return core::BillNumberer(on, n).next(billName, commit);
-    };
+    Session s = counterSession(c, QStringLiteral("张三"));
     s.writeLog = [this](const QString &, const QString &text) { log << text; };
     return s;
 }

@@ -115,6 +115,8 @@ private:
     template <class Fn> void runAction(const QString &verb, Fn &&fn);
     void deleteStored(const QString &number, bool allowApproved);
     void reloadAfterCommit(const QString &number);
+    // The stored header alone (the actions' status tests and steps read nothing else).
+    bool loadHeader(const QString &number);
     void writeLog(const QString &text) const;
 
     Session m_session;

@@ -29,6 +29,10 @@ struct Session {
     QDateTime serverTime() const;  // to the second
 };
 
+// A session of userName on conn drawing sequential numbers (orderNoLength digits, no organisation
+// prefix) from the account set's bill counters; tools and tests that run without a login.
+Session counterSession(Connection &conn, const QString &userName, int orderNoLength = 6);
+
 // The session of the logged-in operator on the shared connection (login state, bill counters
 // of the account set's numbering mode, user log of the main program).
 Session loginSession();
