@@ -3,6 +3,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/registerforms.h"
 #include "tavro/masterdata/registerforms.h"
+#include "tavro/trade/registerforms.h"
 
 namespace tavro::app {
 
@@ -10,6 +11,7 @@ void registerAllForms(core::FormRegistry &registry)
 {
     core::registerForms(registry);
     masterdata::registerForms(registry);
+    trade::registerForms(registry);
 }
 
 } // namespace tavro::app
