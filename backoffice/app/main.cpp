@@ -1,4 +1,5 @@
 #include "tavro/core/createaccount.h"
+#include "tavro/core/guidform.h"
 #include "tavro/core/mainform.h"
 #include "tavro/core/notices.h"
 #include "tavro/core/organ.h"
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     tavro::core::RegisterOrganForm();
     tavro::core::RegisterSetColumnsForm();
     tavro::core::registerCoreListForms();
+    tavro::core::registerHomeForms();
     tavro::masterdata::installPinyinConverter();
     tavro::masterdata::registerPinyinForms();
     tavro::masterdata::RegisterPickerForms();

@@ -32,7 +32,10 @@ void insertSystemRows(Connection &conn)
 void init()
 {
     static std::once_flag once;
-    std::call_once(once, [] { procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog); });
+    std::call_once(once, [] {
+        procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog);
+        registerOverviewProcedures();
+    });
 }
 
 void createAccountDatabase(Connection &conn, const QString &dbName)
