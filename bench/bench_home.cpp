@@ -9,7 +9,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/maindock.h"
 #include "tavro/core/mainform.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/database/accountdb.h"
 
 #include <QApplication>
@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     QFile::link(QStringLiteral(TAVRO_BIN_DIR "/Image"), home.path() + QStringLiteral("/Image"));
     QApplication app(argc, argv);
     db::init();
-    registerHomeForms();
+    registerHomeForms(formRegistry());
     for (const bench::Engine &e : bench::engines())
         for (int lines : {400, 2000000})
             bench::registerManual(std::string("HomePage/") + e.name + "/" + std::to_string(lines), 3,

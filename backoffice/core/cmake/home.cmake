@@ -2,23 +2,26 @@
 # hover-picture control; the dashboard with its turnover chart. The pictures they show are drawn
 # by tavro_make_images into the program home's Image folder at build time.
 find_package(Qt6 REQUIRED COMPONENTS Charts)
-target_sources(tavro_core PRIVATE
-  include/tavro/core/tiles.h
-  include/tavro/core/navframes.h
-  include/tavro/core/guidform.h
-  include/tavro/core/maindock.h
-  src/shell/tiles.cpp
-  src/shell/navframes.cpp
-  src/shell/guidform.cpp
-  src/shell/maindock.cpp
-)
-target_link_libraries(tavro_core PUBLIC Qt6::Charts)
-
 if(CMAKE_RUNTIME_OUTPUT_DIRECTORY)
   set(TAVRO_IMAGE_HOME ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 else()
   set(TAVRO_IMAGE_HOME ${CMAKE_BINARY_DIR}/bin)
 endif()
+tavro_add_feature(tavro_core
+  SOURCES
+    include/tavro/core/tiles.h
+    include/tavro/core/navframes.h
+    include/tavro/core/guidform.h
+    include/tavro/core/maindock.h
+    src/shell/tiles.cpp
+    src/shell/navframes.cpp
+    src/shell/guidform.cpp
+    src/shell/maindock.cpp
+  TESTS tests/test_home.cpp
+  TEST_DEFINITIONS TAVRO_IMAGE_HOME="${TAVRO_IMAGE_HOME}"
+  TEST_DEPENDS tavro_program_images)
+target_link_libraries(tavro_core PUBLIC Qt6::Charts)
+
 add_executable(tavro_make_images ${CMAKE_CURRENT_LIST_DIR}/../tools/make_images.cpp)
 target_link_libraries(tavro_make_images PRIVATE tavro_core Qt6::Gui)
 set(TAVRO_IMAGE_STAMP ${CMAKE_CURRENT_BINARY_DIR}/program_images.stamp)
@@ -30,7 +33,3 @@ add_custom_command(
   COMMENT "Drawing the tile, navigation and banner pictures"
   VERBATIM)
 add_custom_target(tavro_program_images ALL DEPENDS ${TAVRO_IMAGE_STAMP})
-
-tavro_add_gtest(tavro_core_home_tests SOURCES tests/test_home.cpp LIBS tavro_core)
-target_compile_definitions(tavro_core_home_tests PRIVATE TAVRO_IMAGE_HOME="${TAVRO_IMAGE_HOME}")
-add_dependencies(tavro_core_home_tests tavro_program_images)

@@ -4,7 +4,7 @@
 #include "tavro/core/config.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/guidform.h"
-#include "tavro/core/inifile.h"
+#include "tavro/platform/inifile.h"
 #include "tavro/core/maindock.h"
 #include "tavro/core/mainform.h"
 #include "tavro/core/modulestore.h"
@@ -69,7 +69,7 @@ protected:
         const QString image = programHome() + QStringLiteral("/Image");
         if (!QFileInfo::exists(image))
             QFile::link(QStringLiteral(TAVRO_IMAGE_HOME "/Image"), image);
-        registerHomeForms();
+        registerHomeForms(formRegistry());
         grant("01", "90004", {"01"});   // op1 may see the turnover
         grant("01", "90003", {"01"});   // and the business overview
     }

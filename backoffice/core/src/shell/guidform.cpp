@@ -4,9 +4,9 @@
 #include "tavro/core/config.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
-#include "tavro/core/inifile.h"
+#include "tavro/platform/inifile.h"
 #include "tavro/core/maindock.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/navframes.h"
 #include "tavro/core/tiles.h"
 
@@ -736,10 +736,10 @@ void TfrmGuidForm::replaceBanner()
 
 // ---- registration
 
-void registerHomeForms()
+void registerHomeForms(FormRegistry &registry)
 {
-    registerFormClass<TfrmGuidForm>(QStringLiteral("TfrmGuidForm"));
-    registerFormClass<TfrmMainDock>(QStringLiteral("TfrmMainDock"));
+    registerFormClass<TfrmGuidForm>(registry, QStringLiteral("TfrmGuidForm"));
+    registerFormClass<TfrmMainDock>(registry, QStringLiteral("TfrmMainDock"));
 }
 
 } // namespace tavro::core

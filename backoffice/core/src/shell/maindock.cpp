@@ -4,7 +4,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/tiles.h"

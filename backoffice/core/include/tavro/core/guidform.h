@@ -24,6 +24,7 @@ namespace tavro::core {
 class TfrmNavFrame;
 class TImageEx;
 struct FormCreateArgs;
+class FormRegistry;
 
 // ---- the collapsible navigation bar of the home page: groups, each showing a tree when it is
 // the open group; collapsed, only a column of the groups' icons stays.
@@ -144,7 +145,7 @@ private:
     bool m_shownOnce = false;
 };
 
-// Registers the home page and the dashboard with the form registry.
-void registerHomeForms();
+// Registers the home page and the dashboard.
+void registerHomeForms(FormRegistry &registry);
 
 } // namespace tavro::core
