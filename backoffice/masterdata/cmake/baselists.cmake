@@ -14,4 +14,4 @@ tavro_add_feature(tavro_masterdata
     src/retail/retail.h
     src/retail/retail.cpp
   TESTS tests/test_baselists.cpp tests/masterdatatest.h tests/baselistsfixture.h
-  TEST_INCLUDES ../core/tests)
+  TEST_INCLUDES ../core/tests src)

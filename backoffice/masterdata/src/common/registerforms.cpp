@@ -60,10 +60,10 @@ void RegisterConditionPickers()
 
 void registerForms(core::FormRegistry &registry)
 {
-    RegisterPartnerForms();
-    RegisterCompanyForms();
-    RegisterFinanceForms();
-    RegisterRetailForms();
+    RegisterPartnerForms(registry);
+    RegisterCompanyForms(registry);
+    RegisterFinanceForms(registry);
+    RegisterRetailForms(registry);
     RegisterPickerForms(registry);
     registerPinyinForms(registry);
     RegisterConditionPickers();
