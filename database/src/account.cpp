@@ -42,6 +42,7 @@ void init()
     std::call_once(once, [] {
         procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog);
         registerDocumentProcedures();
+        registerOverviewProcedures();
         registerGoodsRoutines();
     });
 }

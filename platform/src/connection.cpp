@@ -373,11 +373,12 @@ QSqlQuery Connection::run(const QString &sql, const NamedParams &params)
     return run(sql, orderNamed(names, params));
 }
 
-int Connection::execProcedureText(const QString &sql, const Params *pos, const NamedParams *named)
+std::optional<ProcedureCall> Connection::callProcedureText(const QString &sql, const Params *pos, const NamedParams *named)
 {
     QString name;
     QStringList tokens;
-    parseExecText(sql, &name, &tokens);
+    if (!parseExecText(sql, &name, &tokens) || !procedures::find(name))
+        return std::nullopt;
     QVariantList args;
     int next = 0;
     for (const QString &tok : tokens) {
@@ -397,7 +398,12 @@ int Connection::execProcedureText(const QString &sql, const Params *pos, const N
             args << literalValue(t);
         }
     }
-    call(name, args);
+    return call(name, args);
+}
+
+int Connection::execProcedureText(const QString &sql, const Params *pos, const NamedParams *named)
+{
+    callProcedureText(sql, pos, named);
     return 0;
 }
 
@@ -423,12 +429,16 @@ int Connection::exec(const QString &sql, const NamedParams &params)
 
 Dataset Connection::query(const QString &sql, const Params &params)
 {
+    if (std::optional<ProcedureCall> c = callProcedureText(sql, &params, nullptr))
+        return c->rows ? *c->rows : Dataset();
     QSqlQuery q = run(sql, params);
     return Dataset::fromQuery(q);
 }
 
 Dataset Connection::query(const QString &sql, const NamedParams &params)
 {
+    if (std::optional<ProcedureCall> c = callProcedureText(sql, nullptr, &params))
+        return c->rows ? *c->rows : Dataset();
     QSqlQuery q = run(sql, params);
     return Dataset::fromQuery(q);
 }

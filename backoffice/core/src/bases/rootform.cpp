@@ -190,7 +190,8 @@ const QStringList &TfrmRoot::StartupForms()
 
 const QStringList &TfrmRoot::GateExemptForms()
 {
-    static const QStringList forms = StartupForms() + QStringList{QStringLiteral("frmOpertorLogin")};
+    // The dashboard opens for every operator; its panels check their own rights.
+    static const QStringList forms = StartupForms() + QStringList{QStringLiteral("frmOpertorLogin"), QStringLiteral("frmMainDock")};
     return forms;
 }
 

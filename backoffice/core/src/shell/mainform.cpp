@@ -8,6 +8,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/oapoll.h"
 #include "tavro/core/recovery.h"
+#include "tavro/core/tiles.h"
 #include "tavro/core/upgrade.h"
 #include "tavro/core/useaccount.h"
 #include "tavro/core/wechatinfo.h"
@@ -223,6 +224,7 @@ void TfrmMain::createComponents()
     background.setColorAt(0, QColor(0xe8, 0xf0, 0xfa));
     background.setColorAt(1, QColor(0xb8, 0xcc, 0xe4));
     MDIClient->setBackground(background);
+    InstallMdiBackground(MDIClient);
     setCentralWidget(MDIClient);
     m_host = std::make_unique<MdiAreaHost>(MDIClient, this);
     connect(MDIClient, &QMdiArea::subWindowActivated, this, &TfrmMain::updateCaption);

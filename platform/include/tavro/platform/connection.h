@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace tavro {
 
@@ -83,7 +84,8 @@ public:
                                                     // "msdb.Table" names a registry table
 
     // Statements. A text of the form "Exec P_Name :a,:b" (or with literals) calls the registered
-    // procedure. exec() returns the number of rows affected.
+    // procedure: exec() for its effect, query() for the rows it returns (none: an empty dataset).
+    // exec() returns the number of rows affected.
     int exec(const QString &sql, const Params &params = {});
     int exec(const QString &sql, const NamedParams &params);
     Dataset query(const QString &sql, const Params &params = {});
@@ -147,6 +149,8 @@ private:
     void countStatement(const QString &sql);
     void openServer();
     int execProcedureText(const QString &sql, const Params *pos, const NamedParams *named);
+    // Calls the registered procedure of an "Exec" text; nullopt when the text names none.
+    std::optional<ProcedureCall> callProcedureText(const QString &sql, const Params *pos, const NamedParams *named);
     void savepoint(const QString &name);
     void releaseSavepoint(const QString &name);
     void rollbackToSavepoint(const QString &name);
