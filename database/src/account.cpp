@@ -8,6 +8,8 @@
 
 namespace tavro::db {
 
+void registerGoodsRoutines(); // goods.cpp
+
 namespace {
 
 // P_InsertUserLog (@Caption 200, @ModuleNo 50, @UserNo 50, @Computer 100): the opening of a
@@ -32,7 +34,10 @@ void insertSystemRows(Connection &conn)
 void init()
 {
     static std::once_flag once;
-    std::call_once(once, [] { procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog); });
+    std::call_once(once, [] {
+        procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog);
+        registerGoodsRoutines();
+    });
 }
 
 void createAccountDatabase(Connection &conn, const QString &dbName)
