@@ -65,13 +65,18 @@ bool RunPrintTemplate(const PrintTemplate &t, const std::vector<report::DataSour
             report::ReportPreview preview(std::move(rendered), parent);
             ShowModalForm(&preview);
         } else {
-            currentDirectPrinter()(rendered);
+            PrintDirect(rendered);
         }
         return true;
     } catch (const report::ReportError &e) {
         ShowErrorBox(QStringLiteral("打印模板“%1”无法打印：%2").arg(t.reportName, e.text()));
         return false;
     }
+}
+
+void PrintDirect(const report::RenderedReport &report)
+{
+    currentDirectPrinter()(report);
 }
 
 DirectPrinter setDirectPrinter(DirectPrinter printer)

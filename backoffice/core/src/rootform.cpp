@@ -232,19 +232,6 @@ void TfrmRoot::FormCreate()
         strMDataSQL = strModuleNo;
 }
 
-template <class Fn> bool TfrmRoot::guardedStep(Fn &&fn)
-{
-    try {
-        fn();
-        return true;
-    } catch (const DbError &e) {
-        ShowErrorDialog(e.text());
-    } catch (const std::exception &e) {
-        ShowErrorDialog(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
-}
-
 void TfrmRoot::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

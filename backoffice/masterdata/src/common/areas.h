@@ -8,6 +8,7 @@ void RegisterPartnerForms();
 void RegisterCompanyForms();
 void RegisterFinanceForms();
 void RegisterRetailForms();
+void RegisterLabelForms();
 // The condition dialog's value pickers bound to the lookups and type trees.
 void RegisterConditionPickers();
 

@@ -63,6 +63,7 @@ void RegisterMasterDataForms()
     RegisterCompanyForms();
     RegisterFinanceForms();
     RegisterRetailForms();
+    RegisterLabelForms();
     RegisterPickerForms();
     RegisterConditionPickers();
 }

@@ -28,6 +28,9 @@ void InstallReportServices();
 // shows an error naming it; false then.
 bool RunPrintTemplate(const PrintTemplate &report, const std::vector<report::DataSource> &sources, QWidget *parent);
 
+// Prints one copy at once through the direct printer; throws report::ReportError.
+void PrintDirect(const report::RenderedReport &report);
+
 // How a report is printed without preview: the default printer, one copy. Tests replace it.
 using DirectPrinter = std::function<void(const report::RenderedReport &report)>;
 DirectPrinter setDirectPrinter(DirectPrinter printer);
