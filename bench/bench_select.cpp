@@ -9,7 +9,7 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/select.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"

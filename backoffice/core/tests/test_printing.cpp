@@ -3,11 +3,11 @@
 #include "baseinfofixture.h"
 
 #include "tavro/core/modulestore.h"
-#include "tavro/core/notices.h"
+#include "forms/notices.h"
 #include "tavro/core/printing.h"
 #include "tavro/core/reportdesign.h"
 #include "tavro/core/textdate.h"
-#include "tavro/core/xlsexport.h"
+#include "tavro/widgets/gridexport.h"
 #include "tavro/report/designer.h"
 #include "tavro/report/preview.h"
 
@@ -131,7 +131,7 @@ TEST_P(PrintingTest, ATemplateThatCannotBeReadOrRenderedIsNamedInTheMessage)
     addTemplate(QStringLiteral("错字段"), memoTemplate(QStringLiteral("[NoSuchField]")));
     loginOp11();
     auto *list = openForm<TfrmFZMemory>();
-    core::RecordingScope boxes;
+    RecordingScope boxes;
     menuItem(list, QStringLiteral("坏模板"))->trigger();
     menuItem(list, QStringLiteral("错字段"))->trigger();
     ASSERT_EQ(boxes.shown.size(), 2);
@@ -156,7 +156,7 @@ TEST_P(PrintingTest, DefaultsAreProtectedAndCopiesBecomeUserTemplatesOnlyWhenSav
 {
     loginOp1();
     auto *list = openForm<TfrmFZMemory>();
-    core::RecordingScope boxes;
+    RecordingScope boxes;
     QString newName;
     bool saveInDesigner = false;
     auto runner = TfrmReportDesign::setDesignerRunner([&](report::ReportDesigner &designer) {
@@ -242,7 +242,7 @@ TEST_P(PrintingTest, ExportWritesOneEndingAndImportNamesTheTemplateAfterTheFile)
 {
     loginOp1();
     auto *list = openForm<TfrmFZMemory>();
-    core::RecordingScope boxes;
+    RecordingScope boxes;
     const QDir folder(tavro::test::scratchFolder());
     QStringList typed = {folder.filePath(QStringLiteral("a.frf")), folder.filePath(QStringLiteral("b"))};
     ScopedSaveFileDialog saveAs([&](QWidget *, const QString &, const QString &filter) {
@@ -285,7 +285,7 @@ TEST_P(PrintingTest, WithoutTheDesignRightTemplatesArePrintedButNotChanged)
     const int mine = addTemplate(QStringLiteral("共享"), memoTemplate(QStringLiteral("[FZMemoryNo]")));
     loginOp11();
     auto *list = openForm<TfrmFZMemory>();
-    core::RecordingScope boxes;
+    RecordingScope boxes;
     withManager(list, [&](QWidget *w) {
         if (auto *manager = qobject_cast<TfrmReportDesign *>(w)) {
             for (QPushButton *b : {manager->suitbAdd, manager->suitbEdit, manager->suitbPrint, manager->suitbDeleteOrder, manager->suitbQuery})

@@ -2,10 +2,10 @@
 // the label store's direct print, Excel, the five text files, the handheld XML; purchase prices
 // masked for operators who may not see them.
 #include "baseinfofixture.h"
-#include "xlsreadback.h"
+#include "tavro/test/xlsreadback.h"
 
 #include "tavro/core/printing.h"
-#include "tavro/core/xlsexport.h"
+#include "tavro/widgets/gridexport.h"
 #include "tavro/masterdata/printbarcode.h"
 #include "tavro/platform/connection.h"
 #include "tavro/report/preview.h"

@@ -2,13 +2,17 @@
 
 // Registration of each area's forms (lists, editors, trees) with the form registry and the
 // pickers' editor registry.
+namespace tavro::core {
+class FormRegistry;
+}
+
 namespace tavro::masterdata {
 
 void RegisterPartnerForms();
 void RegisterCompanyForms();
 void RegisterFinanceForms();
 void RegisterRetailForms();
-void RegisterLabelForms();
+void RegisterLabelForms(core::FormRegistry &registry);
 // The condition dialog's value pickers bound to the lookups and type trees.
 void RegisterConditionPickers();
 

@@ -6,12 +6,12 @@
 // configured by one descriptor.
 
 #include "tavro/core/baseinfo.h"
-#include "tavro/core/datagrid.h"
-#include "tavro/core/dbcontrols.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/typetree.h"
 #include "tavro/platform/connection.h"
 

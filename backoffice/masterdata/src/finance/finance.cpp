@@ -5,7 +5,7 @@
 #include "../common/masterforms.h"
 
 #include "tavro/core/billno.h"
-#include "tavro/core/radiogroup.h"
+#include "tavro/widgets/radiogroup.h"
 #include "tavro/masterdata/lookup.h"
 
 #include <QAbstractButton>

@@ -2,13 +2,15 @@
 
 #include "../common/areas.h"
 
-#include "tavro/core/datagrid.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/printing.h"
 #include "tavro/core/rights.h"
-#include "tavro/core/xlsexport.h"
+#include "tavro/platform/xlswriter.h"
+#include "tavro/widgets/formparts.h"
+#include "tavro/widgets/gridexport.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
@@ -99,13 +101,13 @@ void TfrmPrintBarcode::build()
     suiButton7 = button(this, "suiButton7", QStringLiteral("导出PDA"));
     suiButton3 = button(this, "suiButton3", QStringLiteral("退出"));
     connect(suiEdtGoods, &QLineEdit::returnPressed, suiButton4, &QPushButton::click);
-    connect(suiButton4, &QPushButton::clicked, this, [this] { guardedStep([this] { suiButton4Click(); }); });
+    connect(suiButton4, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton4Click(); }); });
     connect(suiButton2, &QPushButton::clicked, this, &TfrmPrintBarcode::suiButton2Click);
     connect(suibtPrint, &QPushButton::clicked, this, &TfrmPrintBarcode::suibtPrintMouseDown);
-    connect(suiButton6, &QPushButton::clicked, this, [this] { guardedStep([this] { suiButton6Click(); }); });
-    connect(suiButton1, &QPushButton::clicked, this, [this] { guardedStep([this] { suiButton1Click(); }); });
-    connect(suiButton5, &QPushButton::clicked, this, [this] { guardedStep([this] { suiButton5Click(); }); });
-    connect(suiButton7, &QPushButton::clicked, this, [this] { guardedStep([this] { suiButton7Click(); }); });
+    connect(suiButton6, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton6Click(); }); });
+    connect(suiButton1, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton1Click(); }); });
+    connect(suiButton5, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton5Click(); }); });
+    connect(suiButton7, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton7Click(); }); });
     connect(suiButton3, &QPushButton::clicked, this, &TfrmPrintBarcode::suiButton3Click);
 
     dbgBarCode = new DataGrid(this);
@@ -128,7 +130,7 @@ void TfrmPrintBarcode::build()
 void TfrmPrintBarcode::FormShow()
 {
     TfrmRootDialog::FormShow();
-    guardedStep([this] {
+    RunGuarded([this] {
         loadList();
         BuildPrintMenu();
     });
@@ -404,9 +406,9 @@ void TfrmPrintBarcode::suiButton3Click()
     close();
 }
 
-void RegisterLabelForms()
+void RegisterLabelForms(core::FormRegistry &registry)
 {
-    formRegistry().registerForm(QStringLiteral("TfrmPrintBarcode"), [](const FormCreateArgs &args) -> QWidget * {
+    registry.registerForm(QStringLiteral("TfrmPrintBarcode"), [](const FormCreateArgs &args) -> QWidget * {
         auto *form = new TfrmPrintBarcode(args);
         // The main menu's command opens the labels of the goods numbered "01", if any.
         form->strGoodsNo = QStringLiteral("01");

@@ -15,9 +15,11 @@ namespace tavro::report {
 class ReportDesigner;
 }
 
-namespace tavro::core {
-
+namespace tavro {
 class DataGrid;
+}
+
+namespace tavro::core {
 
 // ---- "报表名称输入": the name of a new template.
 class TfrmRepNameInPut : public TfrmRootDialog {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "tavro/core/messages.h"
-#include "tavro/platform/dberror.h"
 #include "tavro/report/engine.h"
 
 #include "tavro/platform/dataset.h"
@@ -25,9 +23,12 @@ namespace tavro {
 class Connection;
 }
 
+namespace tavro {
+class DataGrid;
+}
+
 namespace tavro::core {
 
-class DataGrid;
 struct FormCreateArgs;
 
 // ---- routines every form uses
@@ -218,20 +219,6 @@ protected:
     // Enter, Esc, Up and Down; true when the key was used.
     virtual bool FormKeyDown(QKeyEvent *event);
 
-    // Runs one user operation: its error (the routine's message) is shown, not thrown on.
-    template <class Fn> bool guardedStep(Fn &&fn)
-    {
-        try {
-            fn();
-            return true;
-        } catch (const DbError &e) {
-            ShowErrorDialog(e.text());
-        } catch (const std::exception &e) {
-            ShowErrorDialog(QString::fromLocal8Bit(e.what()));
-        }
-        return false;
-    }
-
     // ---- printing through the report engine
     // The data the form's templates print, by name ("Master", "Detail", ...); none here.
     virtual std::vector<report::DataSource> PrintSources();
@@ -266,6 +253,7 @@ private:
     bool printAllowed() const;
     bool keepsArrowKey(QWidget *focus, bool up, Qt::KeyboardModifiers modifiers) const;
     void moveFocus(QWidget *from, bool forward);
+    template <class Fn> bool guardedStep(Fn &&fn);
 
     QPointer<QWidget> m_owner;
     QString m_rightsModule;

@@ -8,7 +8,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace tavro::core {
+namespace tavro {
 class DataGrid;
 }
 
@@ -29,7 +29,7 @@ public:
     QString strGoodsNo;
     QString strBTableDetail, strBTableDetailCS, strBOrderNo;
 
-    core::DataGrid *dbgBarCode = nullptr;
+    DataGrid *dbgBarCode = nullptr;
     Dataset dtsBarCode;
     QLineEdit *suiEdtGoods = nullptr;
     QPushButton *suibtPrint = nullptr, *suiButton6 = nullptr, *suiButton1 = nullptr, *suiButton5 = nullptr,
