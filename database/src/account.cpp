@@ -59,6 +59,7 @@ void createAccountDatabase(Connection &conn, const QString &dbName)
         Transaction t(conn);
         migrate(conn);
         loadModuleStore(conn);
+        loadDefaultReports(conn);
         insertSystemRows(conn);
         t.commit();
     } catch (...) {

@@ -203,6 +203,11 @@ void TfrmRootBaseInfo::initDbGrid(DataGrid *grid, const QString &dataSql)
     grid->setFrozenColumns(2);
 }
 
+std::vector<report::DataSource> TfrmRootBaseInfo::PrintSources()
+{
+    return {{QStringLiteral("Master"), &dtsBaseData}};
+}
+
 bool TfrmRootBaseInfo::CanPrint()
 {
     if (dtsBaseData.isEmpty()) {

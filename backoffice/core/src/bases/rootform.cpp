@@ -1,4 +1,6 @@
 #include "tavro/core/rootform.h"
+#include "tavro/core/printing.h"
+#include "tavro/core/reportdesign.h"
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
@@ -516,8 +518,25 @@ void TfrmRoot::PrintMenuClick(QAction *item)
 }
 
 void TfrmRoot::BeforeReportRun(PrintTemplate &) {}
-void TfrmRoot::PrintReport(const PrintTemplate &) {}
-void TfrmRoot::OpenReportDesigner() {}
+
+std::vector<report::DataSource> TfrmRoot::PrintSources()
+{
+    return {};
+}
+
+void TfrmRoot::PrintReport(const PrintTemplate &report)
+{
+    RunPrintTemplate(report, PrintSources(), this);
+}
+
+void TfrmRoot::OpenReportDesigner()
+{
+    TfrmReportDesign manager(this);
+    manager.setPrintModule(strModuleNo);
+    manager.printSources = PrintSources();
+    SetReportOperatorVariable(manager.printVariables);
+    ShowModalForm(&manager);
+}
 
 // ---- user log
 

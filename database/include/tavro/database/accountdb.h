@@ -70,6 +70,20 @@ QList<ModuleSql> shippedModules();
 // field name keeps the user's caption, width and visibility.
 void loadModuleStore(Connection &conn);
 
+// ---- default print templates (XTReport rows with IsDefault=1)
+struct ShippedReport {
+    QString moduleNo;
+    QString reportName;
+    QByteArray report;     // template text
+    QString dataNo;        // the module SQL a generated list template reads; empty for files
+};
+// The list templates named in reports/lists.txt, generated from their modules' columns, and the
+// template files reports/<module>[.<n>].frf.
+QList<ShippedReport> shippedReports();
+// Writes every shipped template as its module's default, replacing a default of the same name,
+// in the caller's transaction; the users' own templates stay.
+void loadDefaultReports(Connection &conn);
+
 // ---- account-set registry (msdb.AccountInfo)
 struct AccountInfo {
     int accountNo = 0;
