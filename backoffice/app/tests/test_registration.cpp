@@ -15,7 +15,9 @@ namespace {
 
 // Registered forms that no menu command opens (editors, dialogs opened from other forms). A class
 // goes here only when it is opened by name from somewhere else.
-const QStringList kNonMenuForms = {};
+const QStringList kNonMenuForms = {
+    QStringLiteral("TfrmSelectBOrder"), // the purchase-order picker, opened from documents that draw on orders
+};
 
 // The menu's form classes and the pickers, which their lookups open by their own class names.
 QSet<QString> formsOpenedByName()

@@ -112,7 +112,7 @@ TEST_P(LabelsTest, ThreeCopiesGiveThreeLinesInEveryTextFileAndThreeStoredLabels)
     // Excel: one row per copy under the Chinese titles.
     ScopedSaveFileDialog xls([&](QWidget *, const QString &, const QString &) { return QDir(home).filePath(QStringLiteral("labels")); });
     form->suiButton1->click();
-    const auto cells = coretest::readXlsBack(QDir(home).filePath(QStringLiteral("labels.xls")));
+    const auto cells = tavro::test::readXlsBack(QDir(home).filePath(QStringLiteral("labels.xls")));
     ASSERT_EQ(cells.size(), 4);
     EXPECT_EQ(cells[0].value(0).toString(), QStringLiteral("条形码"));
     EXPECT_EQ(cells[0].value(8).toString(), QStringLiteral("参考进价"));
