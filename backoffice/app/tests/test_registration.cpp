@@ -27,8 +27,8 @@ QSet<QString> formsOpenedByName()
         if (e.formClass)
             known.insert(e.formClassText());
     }
-    for (const masterdata::PickerSpec &spec : masterdata::PickerSpecs())
-        known.insert(spec.className);
+    for (const masterdata::PickerDesc &desc : masterdata::PickerDescs())
+        known.insert(desc.className);
     for (const QString &name : kNonMenuForms)
         known.insert(name);
     return known;
