@@ -1,5 +1,7 @@
 #include "tavro/reports/registerforms.h"
 
+#include "allordermsg/allordermsg.h"
+
 #include "tavro/core/formregistry.h"
 #include "tavro/core/rootreport.h"
 #include "tavro/documentforms/csentry.h"
@@ -27,8 +29,8 @@ void showColourSizeView(QWidget *owner, const core::ColourSizeView &view)
 
 void registerForms(core::FormRegistry &registry)
 {
-    (void)registry;
     core::setColourSizeViewer(showColourSizeView);
+    registerAllOrderMsg(registry);
 }
 
 } // namespace tavro::reports

@@ -166,6 +166,7 @@ template <class Fn> void TfrmRootReport::guarded(Fn &&fn)
 
 void TfrmRootReport::createComponents()
 {
+    resize(900, 560);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);

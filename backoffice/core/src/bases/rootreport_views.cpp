@@ -483,10 +483,11 @@ void TfrmRootReport::OpenDocumentByType(const QString &caption)
 {
     const QString className = DocumentClassOfType(caption);
     MdiHost *host = drillDownHost();
-    if (className.isEmpty() || !host)
-        return;
-    if (QWidget *form = formRegistry().reopen(className, *host, this))
+    QWidget *form = className.isEmpty() || !host ? nullptr : formRegistry().reopen(className, *host, this);
+    if (form)
         closeWithOwner(this, form);
+    else
+        Login().DocumentNoToOpen.clear();   // meant for a window that did not open
 }
 
 QWidget *TfrmRootReport::OpenDocumentForm(const QString &className)
@@ -499,6 +500,8 @@ QWidget *TfrmRootReport::OpenDocumentForm(const QString &className)
     QWidget *form = formRegistry().reopen(className, *host, this);
     if (form)
         closeWithOwner(this, form);
+    else
+        Login().DocumentNoToOpen.clear();
     return form;
 }
 
