@@ -4,6 +4,7 @@
 #include "tavro/core/organ.h"
 #include "tavro/core/recovery.h"
 #include "tavro/core/setcolumns.h"
+#include "tavro/masterdata/goodsforms.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/masterdata/pinyin.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     tavro::masterdata::installPinyinConverter();
     tavro::masterdata::registerPinyinForms();
     tavro::masterdata::RegisterPickerForms();
+    tavro::masterdata::RegisterGoodsForms();
 
     tavro::core::TfrmMain frmMain;
     if (!frmMain.IniMain())

@@ -89,6 +89,28 @@ TEST_P(GoodsDbTest, CheckGoodsInUsingLooksAtStockAndDocumentCells)
     EXPECT_EQ(inUse("C3", ""), 0);
 }
 
-TAVRO_INSTANTIATE_ENGINES(GoodsDbTest);
+} // namespace
+
+namespace {
+
+// The demo rows load on either engine into a fresh set, and every goods has its SKU barcodes,
+// composed by the shipped rule.
+TEST_P(GoodsDbTest, DemoDataLoadsWithComposedBarcodes)
+{
+    db::loadModuleStore(*conn);
+    db::loadDemoData(*conn);
+    EXPECT_GE(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 24);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods g WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM JBClothBarCode b WHERE b.GoodsNo=g.GoodsNo AND b.BarNo IS NULL)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JBClothBarCode WHERE BarNo IS NULL "
+                                          "AND BarCode<>F_CreateBarCode(GoodsNo, ColorNo, SizeNo)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM V_CheckUsedFlag WHERE UsedTable='JBGoods'")).toInt(), 1);
+}
 
 } // namespace
+
+TAVRO_INSTANTIATE_ENGINES(GoodsDbTest);

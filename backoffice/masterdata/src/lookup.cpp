@@ -119,6 +119,11 @@ void RegisterPickerEditor(const QString &editorClass, PickerEditorFactory factor
     editorFactories().insert(editorClass, std::move(factory));
 }
 
+PickerEditorFactory PickerEditorFor(const QString &editorClass)
+{
+    return editorFactories().value(editorClass);
+}
+
 void UnregisterPickerEditor(const QString &editorClass)
 {
     editorFactories().remove(editorClass);

@@ -57,6 +57,8 @@ const PickerSpec *FindPickerSpec(const QString &className);
 using PickerEditorFactory = std::function<core::TfrmRootSet *(QWidget *owner)>;
 void RegisterPickerEditor(const QString &editorClass, PickerEditorFactory factory);
 void UnregisterPickerEditor(const QString &editorClass);
+// The registered factory of an editor class; empty when none is registered.
+PickerEditorFactory PickerEditorFor(const QString &editorClass);
 
 class TfrmSelectMaster : public core::TfrmSelect {
     Q_OBJECT
