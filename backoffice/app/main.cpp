@@ -6,6 +6,7 @@
 #include "tavro/core/setcolumns.h"
 #include "tavro/masterdata/goodsforms.h"
 #include "tavro/masterdata/lookup.h"
+#include "tavro/masterdata/masterforms.h"
 #include "tavro/masterdata/pinyin.h"
 
 int main(int argc, char **argv)
@@ -21,7 +22,7 @@ int main(int argc, char **argv)
     tavro::core::registerCoreListForms();
     tavro::masterdata::installPinyinConverter();
     tavro::masterdata::registerPinyinForms();
-    tavro::masterdata::RegisterPickerForms();
+    tavro::masterdata::RegisterMasterDataForms();
     tavro::masterdata::RegisterGoodsForms();
 
     tavro::core::TfrmMain frmMain;

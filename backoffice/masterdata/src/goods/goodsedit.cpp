@@ -510,10 +510,9 @@ private:
         if (intEdit == 3)
             return;
         // The brand editor of the brand list, for a new brand; the last brand is chosen after it.
-        const PickerEditorFactory factory = PickerEditorFor(QStringLiteral("TfrmBrandEdit"));
-        if (!factory)
+        std::unique_ptr<TfrmRootSet> editor(CreatePickerEditor(QStringLiteral("TfrmBrandEdit"), this));
+        if (!editor)
             return;
-        std::unique_ptr<TfrmRootSet> editor(factory(this));
         QString text;
         GetModuleSQL(QStringLiteral("SQLBrand"), text);
         editor->strTableName = QStringLiteral("JBBrand");
