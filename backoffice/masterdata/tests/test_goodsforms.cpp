@@ -37,8 +37,8 @@ protected:
         if (IsSkipped())
             return;
         db::loadModuleStore(db());
-        RegisterPickerForms();
-        RegisterGoodsForms();
+        RegisterPickerForms(core::formRegistry());
+        RegisterGoodsForms(core::formRegistry());
         core::Login() = core::LoginState{};
         core::Login().OrganCode = QStringLiteral("0101");
         // A plain operator granted view, add, edit and delete on the goods modules.

@@ -473,13 +473,13 @@ bool PickColorSize(QWidget *owner, int type, const QString &groupNo, const QStri
     return true;
 }
 
-void RegisterColorSizeForms()
+void RegisterColorSizeForms(FormRegistry &registry)
 {
     for (const DimensionDesc *d : {&kColor, &kSize, &kCGroup, &kSGroup}) {
-        formRegistry().registerForm(QString::fromLatin1(d->listClass),
+        registry.registerForm(QString::fromLatin1(d->listClass),
                                     [d](const FormCreateArgs &args) -> QWidget * { return new TfrmDimensionList(*d, args); });
     }
-    formRegistry().registerForm(QStringLiteral("TfrmSelectColorSize"),
+    registry.registerForm(QStringLiteral("TfrmSelectColorSize"),
                                 [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectColorSize(args); });
 }
 

@@ -749,9 +749,9 @@ TfrmRootSet *CreateGoodsEditor(QWidget *owner)
     return new TfrmGoodsEdit(owner);
 }
 
-void RegisterGoodsListForms()
+void RegisterGoodsListForms(FormRegistry &registry)
 {
-    formRegistry().registerForm(QStringLiteral("TfrmGoodsInfo"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmGoodsInfo(args); });
+    registry.registerForm(QStringLiteral("TfrmGoodsInfo"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmGoodsInfo(args); });
     RegisterPickerEditor(QStringLiteral("TfrmGoodsEdit"), [](QWidget *owner) { return CreateGoodsEditor(owner); });
 }
 

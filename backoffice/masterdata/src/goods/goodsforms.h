@@ -3,11 +3,11 @@
 // Forms of colours, sizes, their groups, goods and SKU barcodes (private to the library).
 
 #include "tavro/core/baseinfo.h"
-#include "tavro/core/datagrid.h"
-#include "tavro/core/dbcontrols.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 
@@ -85,7 +85,7 @@ private:
     bool m_editable = true;
 };
 
-void RegisterColorSizeForms();
-void RegisterGoodsListForms();
+void RegisterColorSizeForms(core::FormRegistry &registry);
+void RegisterGoodsListForms(core::FormRegistry &registry);
 
 } // namespace tavro::masterdata

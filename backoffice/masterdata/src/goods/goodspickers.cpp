@@ -199,17 +199,17 @@ bool TfrmBarCodeInPut::FormKeyDown(QKeyEvent *event)
     return TfrmRootDialog::FormKeyDown(event);
 }
 
-void RegisterGoodsForms()
+void RegisterGoodsForms(FormRegistry &registry)
 {
-    RegisterColorSizeForms();
-    RegisterGoodsListForms();
-    formRegistry().registerForm(QStringLiteral("TfrmSelectGoods"), [](const FormCreateArgs &args) -> QWidget * {
+    RegisterColorSizeForms(registry);
+    RegisterGoodsListForms(registry);
+    registry.registerForm(QStringLiteral("TfrmSelectGoods"), [](const FormCreateArgs &args) -> QWidget * {
         auto *form = new TfrmSelectGoods(args.owner);
         if (args.owner)
             form->setWindowFlags(form->windowFlags() | Qt::Dialog);
         return form;
     });
-    formRegistry().registerForm(QStringLiteral("TfrmBarCodeInPut"),
+    registry.registerForm(QStringLiteral("TfrmBarCodeInPut"),
                                 [](const FormCreateArgs &args) -> QWidget * { return new TfrmBarCodeInPut(args.owner); });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/core/datagrid.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/core/rootform.h"
 #include "tavro/platform/dataset.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavro/core/formregistry.h"
 #include "tavro/core/rootform.h"
 #include "tavro/masterdata/lookup.h"
 
@@ -64,6 +65,6 @@ protected:
 
 // Registers the colour, size, group, goods and SKU barcode forms, the colour-size picker and the
 // goods pick dialog of many goods.
-void RegisterGoodsForms();
+void RegisterGoodsForms(core::FormRegistry &registry);
 
 } // namespace tavro::masterdata
