@@ -38,15 +38,15 @@ template <class Fn> bool Guarded(Fn &&fn)
         fn();
         return true;
     } catch (const DbError &e) {
-        core::ShowErrorDialog(e.text());
+        ShowErrorDialog(e.text());
     } catch (const std::exception &e) {
-        core::ShowErrorDialog(QString::fromLocal8Bit(e.what()));
+        ShowErrorDialog(QString::fromLocal8Bit(e.what()));
     }
     return false;
 }
 
 // A labelled line edit bound to a field of the editor's record, named for tests.
-QLineEdit *BoundEdit(QWidget *owner, QFormLayout *form, core::DataBinder *binder, const char *name, const QString &label, const char *field);
+QLineEdit *BoundEdit(QWidget *owner, QFormLayout *form, DataBinder *binder, const char *name, const QString &label, const char *field);
 
 // ---- two lists side by side: the available colours (or sizes) and the chosen ones, with the
 // four move buttons ">", ">>", "<", "<<" and double-click moves. Rows carry No, Code and Name.
@@ -75,8 +75,8 @@ public:
 
     Dataset available;
     Dataset members;
-    core::DataGrid *grdAvailable = nullptr;
-    core::DataGrid *grdMembers = nullptr;
+    DataGrid *grdAvailable = nullptr;
+    DataGrid *grdMembers = nullptr;
     QPushButton *buttons[4] = {};
 
 private:

@@ -29,7 +29,7 @@ public:
     QString strColorSizeName;
 
     Dataset dtsColorSize;
-    core::DataGrid *grdList = nullptr;
+    DataGrid *grdList = nullptr;
 
     // Double-click or Enter: the current row is picked and the dialog closes.
     void grdListDblClick();
