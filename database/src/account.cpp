@@ -1,6 +1,7 @@
 #include "tavro/database/accountdb.h"
 
 #include "internal.h"
+#include "tavro/database/stock.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqltext.h"
 
@@ -17,9 +18,7 @@ namespace {
 void insertUserLog(Connection &conn, ProcedureCall &call)
 {
     const QString caption = call.argText(0).left(200);
-    conn.exec(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent, ModuleNo) VALUES (?, GetDate(), ?, ?, ?)"),
-              Params{call.argText(2).left(50), call.argText(3).left(100), QStringLiteral(" 进入") + caption + QStringLiteral(" 模块"),
-                     call.argText(1).left(50)});
+    writeUserLog(conn, call.argText(2), call.argText(3), QStringLiteral(" 进入") + caption + QStringLiteral(" 模块"), call.argText(1));
 }
 
 // Rows every account set starts with: the administrator, who logs in with an empty password.
@@ -31,11 +30,19 @@ void insertSystemRows(Connection &conn)
 
 } // namespace
 
+void writeUserLog(Connection &conn, const QString &userNo, const QString &computer, const QString &text, const QString &moduleNo)
+{
+    conn.exec(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent, ModuleNo) VALUES (?, GetDate(), ?, ?, ?)"),
+              Params{userNo.left(50), computer.left(100), text.left(500), moduleNo.left(50)});
+}
+
 void init()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog);
+        registerDocumentProcedures();
+        registerOverviewProcedures();
         registerGoodsRoutines();
     });
 }
@@ -52,6 +59,7 @@ void createAccountDatabase(Connection &conn, const QString &dbName)
         Transaction t(conn);
         migrate(conn);
         loadModuleStore(conn);
+        loadDefaultReports(conn);
         insertSystemRows(conn);
         t.commit();
     } catch (...) {

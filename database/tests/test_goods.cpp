@@ -109,6 +109,18 @@ TEST_P(GoodsDbTest, DemoDataLoadsWithComposedBarcodes)
                   .toInt(),
               0);
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM V_CheckUsedFlag WHERE UsedTable='JBGoods'")).toInt(), 1);
+    // The partners and purchase orders of the later demo files name these goods, colours and sizes.
+    EXPECT_GE(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JBSupplier")).toInt(), 3);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JHOrder")).toInt(), 3);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JHOrderDetail d WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM JBGoods g WHERE g.GoodsNo=d.GoodsNo)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JHOrderDetailCS d WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM JHOrderDetail o JOIN JBClothBarCode b ON b.GoodsNo=o.GoodsNo "
+                                          "WHERE o.OrderNo=d.OrderNo AND o.SerialNo=d.SerialNo AND b.ColorNo=d.ColorNo AND b.SizeNo=d.SizeNo)"))
+                  .toInt(),
+              0);
 }
 
 } // namespace

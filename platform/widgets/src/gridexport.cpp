@@ -82,11 +82,15 @@ ScopedSaveFileDialog::~ScopedSaveFileDialog()
     setSaveFileDialog(std::move(m_previous));
 }
 
+QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter, const QString &suggested)
+{
+    const SaveFileDialog &dialog = currentSaveDialog();
+    return dialog ? dialog(parent, title, filter) : QFileDialog::getSaveFileName(parent, title, suggested, filter);
+}
+
 QString AskXlsFileName(QWidget *parent, const QString &title)
 {
-    const QString filter = QStringLiteral("Excel Files(*.xls)");
-    const SaveFileDialog &dialog = currentSaveDialog();
-    const QString name = dialog ? dialog(parent, title, filter) : QFileDialog::getSaveFileName(parent, title, QString(), filter);
+    const QString name = AskSaveFileName(parent, title, QStringLiteral("Excel Files(*.xls)"));
     if (name.isEmpty() || endsWithXls(name))
         return name;
     return name + QStringLiteral(".xls");

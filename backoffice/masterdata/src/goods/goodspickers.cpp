@@ -31,19 +31,19 @@ bool IsColorSizeInUse(const QString &goodsNo, const QString &colorNo, const QStr
 
 // ============================================================================ goods pick dialog
 
-const PickerSpec &SelectGoodsSpec()
+const PickerDesc &SelectGoodsDesc()
 {
-    static const PickerSpec spec = [] {
-        PickerSpec p = *FindPickerSpec(QStringLiteral("TfrmSelectGoodsOne"));
+    static const PickerDesc desc = [] {
+        PickerDesc p = *FindPickerDesc(QStringLiteral("TfrmSelectGoodsOne"));
         p.className = QStringLiteral("TfrmSelectGoods");
         p.rightModule = QStringLiteral("frmGoodsInfo");
         p.editorClass = QStringLiteral("TfrmGoodsEdit");
         return p;
     }();
-    return spec;
+    return desc;
 }
 
-TfrmSelectGoods::TfrmSelectGoods(QWidget *parent) : TfrmSelectMaster(SelectGoodsSpec(), parent)
+TfrmSelectGoods::TfrmSelectGoods(QWidget *parent) : TfrmSelectMaster(SelectGoodsDesc(), parent)
 {
     dbgSelect->setRowSelect(true);
     dbgSelect->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -35,8 +35,8 @@ protected:
     bool FormKeyDown(QKeyEvent *event) override;
 };
 
-// The spec of the goods pick dialog of many goods.
-const PickerSpec &SelectGoodsSpec();
+// The descriptor of the goods pick dialog of many goods.
+const PickerDesc &SelectGoodsDesc();
 
 // ---- one barcode of a goods with the unit it belongs to (0 base, 1 small, 2 big unit)
 class TfrmBarCodeInPut : public core::TfrmRootDialog {
