@@ -40,6 +40,7 @@ protected:
         if (IsSkipped())
             return;
         db::loadModuleStore(db());
+        db::loadDefaultReports(db());
         core::Login() = core::LoginState{};
         core::LoginState &l = core::Login();
         l.AccGetBillType = 1;

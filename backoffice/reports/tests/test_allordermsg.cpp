@@ -4,7 +4,9 @@
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -58,6 +60,11 @@ TEST_P(AllOrderMsg, OpensFromItsMenuOnTheServerMonthForAPlainOperator)
     // The grid follows the shipped columns.
     EXPECT_GE(r->dbgReport->columnIndex(QStringLiteral("OrderType")), 0);
     EXPECT_EQ(r->dbgReport->frozenColumns(), 2);
+    // It ships a print template of its rows.
+    QStringList templates;
+    for (const QAction *a : r->suiPrintMenu->actions())
+        templates << a->text();
+    EXPECT_TRUE(templates.contains(QStringLiteral("单据汇总信息"))) << templates.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_P(AllOrderMsg, TypeBoxNarrowsTheRowsAndTheDashboardConditionIsUsedOnce)
