@@ -9,7 +9,10 @@
 #include "tavro/widgets/gridexport.h"
 
 #include <QCheckBox>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QSlider>
 #include <QStackedWidget>
 #include "tavro/core/select.h"
 #include <QDateEdit>
@@ -327,6 +330,130 @@ TEST_P(ReportBase, PickerFillsEveryEditOfItsCodeAndACancelEmptiesThem)
         r->RunPicker(core::PickerCode::Store);
     }
     EXPECT_EQ(r->edtStore->text(), QString());
+}
+
+TEST_P(ReportBase, QueryModeAndExplanationCommandsFollowTheirCaptions)
+{
+    TestReport *r = open();
+    ASSERT_NE(r, nullptr);
+    r->edtOrderNo->setText(QStringLiteral("JD01"));
+    r->suiBtQuery->click();
+    const QString condition = r->CurrentCondition();
+    // "高级查询": the panel goes, its boxes are emptied, the condition dialog runs; cancelled, the
+    // rows stay as they were.
+    int dialogs = 0;
+    {
+        core::ScopedModalRunner cancel([&](QWidget *) {
+            ++dialogs;
+            return 0;
+        });
+        r->suitbAdd->click();
+    }
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(r->pnlSimpleQuery->isHidden());
+    EXPECT_EQ(r->edtOrderNo->text(), QString());
+    EXPECT_EQ(r->CurrentCondition(), condition);
+    r->N8->trigger();
+    EXPECT_EQ(r->suitbAdd->text(), QStringLiteral("简单查询"));
+    EXPECT_FALSE(r->pnlSimpleQuery->isHidden());
+    r->suitbAdd->click();   // repeats "简单查询"
+    EXPECT_EQ(dialogs, 1);
+
+    r->bbtAA->click();
+    EXPECT_TRUE(r->pnlQueryExplain->isHidden());
+    EXPECT_EQ(r->bbtAA->text(), QStringLiteral("显示说明框"));
+    r->bbtAA->click();
+    EXPECT_FALSE(r->pnlQueryExplain->isHidden());
+    EXPECT_EQ(r->bbtAA->text(), QStringLiteral("隐藏说明框"));
+}
+
+TEST_P(ReportBase, TitleSortMarkersSortTheRowsInMarkingOrder)
+{
+    TestReport *r = open();
+    ASSERT_NE(r, nullptr);
+    r->dbgReport->setSortMarkers({{QStringLiteral("OrderType"), false}, {QStringLiteral("Amount"), true}});
+    EXPECT_EQ(r->dtsReport.sort(), QStringLiteral("OrderType ASC,Amount DESC"));
+    EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")), (QStringList{"JD00", "JD09", "JD02", "JD01", "JR01", "XD01"}));
+    // A new query keeps the order the user chose.
+    r->suiBtQuery->click();
+    EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")).first(), QStringLiteral("JD00"));
+    r->dbgReport->setSortMarkers({});
+    EXPECT_EQ(r->dtsReport.sort(), QString());
+}
+
+TEST_P(ReportBase, ColourSizeButtonShowsTheMatrixOfTheRowsGoodsOrNothing)
+{
+    TestReport *r = open();
+    ASSERT_NE(r, nullptr);
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CSOptions, CGroupNo, SGroupNo, StopFlag) VALUES (?,?,?,?,?,?,0)",
+         {{"G1", "SP001", "衬衫", 3, "001", "001"}});
+    QStringList shown;
+    core::ScopedModalRunner record([&](QWidget *form) {
+        shown << form->metaObject()->className() + QStringLiteral(":") + form->windowTitle();
+        return 0;
+    });
+    // No rows: no dialog and no message.
+    r->CSShowSQL = QStringLiteral("SELECT GoodsNo, GoodsName, 0 AS Quantity FROM JBGoods WHERE 1=0");
+    r->CSShowFieldName = QStringLiteral("Quantity");
+    messages.clear();
+    r->ToolButton2Click();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    r->CSShowSQL = QStringLiteral("SELECT a.GoodsNo, a.GoodsName, '001' AS ColorNo, '001' AS SizeNo, 5 AS Quantity FROM JBGoods a "
+                                  "WHERE a.GoodsNo='G1'");
+    r->ToolButton2Click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.front(), QStringLiteral("tavro::documentforms::TfrmCSShowForm:颜色尺码明细-〖货品: 衬衫〗"));
+}
+
+// A chart report: documents counted by type.
+class TestChart : public core::TfrmRootQryChart {
+public:
+    explicit TestChart(const core::FormCreateArgs &args) : core::TfrmRootQryChart(args)
+    {
+        MainModuleNo = QStringLiteral("frmQryAllOrderMsg");
+        setWindowTitle(QStringLiteral("单据金额分析"));
+        setMDataSQL(QStringLiteral("SQLQryAllOrderMsg"));
+        setViewFormType(1);
+        strXvalue = QStringLiteral("OrderNo");
+        strYvalue = QStringLiteral("Amount");
+    }
+};
+
+TEST_P(ReportBase, ChartReportShowsBarThenPieTogglesTheGridAndSavesTheShownChart)
+{
+    core::registerFormClass<TestChart>(core::formRegistry(), QStringLiteral("TfrmQryTestChart"));
+    auto *r = openClass<TestChart>(QStringLiteral("TfrmQryTestChart"));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->PageControl1->currentIndex(), 0);
+    EXPECT_TRUE(r->suiCheckBox1->isChecked());
+    EXPECT_EQ(r->suiTrackBar1->value(), 100);
+    EXPECT_EQ(r->strTitle, QStringLiteral("单据金额分析"));
+    EXPECT_EQ(r->DBChart2->chart()->title(), QStringLiteral("单据金额分析"));
+    EXPECT_TRUE(r->pnlFooter->isHidden());   // the base's own charts stay hidden
+    r->cmbChartType->setCurrentText(QStringLiteral("饼状图"));
+    EXPECT_EQ(r->PageControl1->currentIndex(), 1);
+
+    // The grid double click toggles the grid instead of drilling down.
+    EXPECT_EQ(r->tbB->text(), QStringLiteral("隐藏网格"));
+    r->dbgReportDblClick();
+    EXPECT_TRUE(r->pnlReport->isHidden());
+    EXPECT_EQ(r->tbB->text(), QStringLiteral("显示网格"));
+    r->tbB->click();
+    EXPECT_FALSE(r->pnlReport->isHidden());
+    EXPECT_EQ(host->findMdiForm(QStringLiteral("frmQryTestDetail")), nullptr);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(r->SaveChartPicture(dir.filePath(QStringLiteral("pie"))));
+    QFile bmp(dir.filePath(QStringLiteral("pie.bmp")));
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bmp.read(2), QByteArray("BM"));
+    ASSERT_TRUE(r->SaveChartPicture(dir.filePath(QStringLiteral("bar.jpg"))));
+    QFile jpg(dir.filePath(QStringLiteral("bar.jpg")));
+    ASSERT_TRUE(jpg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(jpg.read(3) == QByteArray("\xFF\xD8\xFF", 3));
+    core::formRegistry().unregisterForm(QStringLiteral("TfrmQryTestChart"));
 }
 
 TAVRO_INSTANTIATE_ENGINES(ReportBase);

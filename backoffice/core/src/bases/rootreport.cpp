@@ -771,7 +771,7 @@ void TfrmRootReport::N8Click()
 
 void TfrmRootReport::suitbAddClick()
 {
-    if (suitbAdd->text() == QLatin1String("高级查询")) {
+    if (suitbAdd->text() == QStringLiteral("高级查询")) {
         pnlSimpleQuery->hide();
         ClearInputControls();
         RequeryWithAdvancedCondition();
@@ -782,7 +782,7 @@ void TfrmRootReport::suitbAddClick()
 
 void TfrmRootReport::bbtAAClick()
 {
-    if (bbtAA->text() == QLatin1String("隐藏说明框")) {
+    if (bbtAA->text() == QStringLiteral("隐藏说明框")) {
         pnlQueryExplain->hide();
         bbtAA->setText(QStringLiteral("显示说明框"));
     } else {

@@ -386,8 +386,8 @@ void TfrmRootReport::suiChkQtyClick()
 bool TfrmRootReport::SaveChartPicture(const QString &fileName)
 {
     const QString type = cmbRChartType->currentText();
-    QChartView *view = type == QLatin1String("线状图")   ? dbChartLine
-                       : type == QLatin1String("柱状图") ? dbChartBar
+    QChartView *view = type == QStringLiteral("线状图")   ? dbChartLine
+                       : type == QStringLiteral("柱状图") ? dbChartBar
                                                          : dbCharPie;
     // The picture is a JPEG file named so: ".jpg" is appended unless the name already ends so.
     QString name = fileName;
@@ -675,7 +675,7 @@ void TfrmRootQryChart::UnbindCharts()
 
 void TfrmRootQryChart::dbgReportDblClick()
 {
-    if (tbB->text() == QLatin1String("隐藏网格")) {
+    if (tbB->text() == QStringLiteral("隐藏网格")) {
         pnlReport->hide();
         tbB->setText(QStringLiteral("显示网格"));
     } else {
@@ -718,7 +718,7 @@ void TfrmRootQryChart::suiTrackBar3Change()
 
 bool TfrmRootQryChart::SaveChartPicture(const QString &fileName)
 {
-    QChartView *view = cmbChartType->currentText() == QLatin1String("饼状图") ? DBChart1 : DBChart2;
+    QChartView *view = cmbChartType->currentText() == QStringLiteral("饼状图") ? DBChart1 : DBChart2;
     return savePicture(view, fileName, QStringLiteral("bmp"));
 }
 
