@@ -149,4 +149,59 @@ TEST_P(AllOrderMsg, DocumentTypeNamesMapToTheirWindows)
 
 TAVRO_INSTANTIATE_ENGINES(AllOrderMsg);
 
+// An account set from the demo rows: the overview lists the demo documents for a plain operator
+// holding its view right, over the period of those documents.
+class DemoAllOrderMsg : public coretest::AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::loadModuleStore(db());
+        db::loadDemoData(db());
+        core::Login() = core::LoginState{};
+        db().exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('91', 'demo1', '演示', '', 0)"));
+        db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('91', '890001', '01')"));
+        core::Login().CurrentUserNo = QStringLiteral("91");
+        core::Login().CurrentUserCode = QStringLiteral("demo1");
+        core::Login().CurrentUserName = QStringLiteral("演示");
+        reports::registerForms(core::formRegistry());
+        coretest::openMainWindow(main, area, host, menu);
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            main.reset();
+            pumpEvents();
+        }
+        core::Login() = core::LoginState{};
+        AccountTest::TearDown();
+    }
+
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<core::MdiAreaHost> host;
+    core::CommandMenu *menu = nullptr;
+};
+
+TEST_P(DemoAllOrderMsg, ListsTheDemoDocuments)
+{
+    const QDate first = db().scalar(QStringLiteral("SELECT MIN(OrderDate) FROM V_JXCAllOrder")).toDateTime().date();
+    const QDate last = db().scalar(QStringLiteral("SELECT MAX(OrderDate) FROM V_JXCAllOrder")).toDateTime().date();
+    ASSERT_TRUE(first.isValid());
+    ASSERT_TRUE(menu->click(QStringLiteral("NOrderAllMsg")));
+    pumpEvents();
+    auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(QStringLiteral("frmQryAllOrderMsg")));
+    ASSERT_NE(r, nullptr);
+    r->dtBeginDate->setDate(first);
+    r->dtEndDate->setDate(last);
+    r->suiBtQuery->click();
+    EXPECT_EQ(r->dtsReport.rowCount(), db().scalar(QStringLiteral("SELECT COUNT(*) FROM V_JXCAllOrder")).toInt());
+    EXPECT_GT(r->dtsReport.rowCount(), 0);
+}
+
+TAVRO_INSTANTIATE_ENGINES(DemoAllOrderMsg);
+
 } // namespace
