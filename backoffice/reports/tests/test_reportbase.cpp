@@ -12,6 +12,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QTest>
 #include <QSlider>
 #include <QStackedWidget>
 #include "tavro/core/select.h"
@@ -330,6 +331,48 @@ TEST_P(ReportBase, PickerFillsEveryEditOfItsCodeAndACancelEmptiesThem)
         r->RunPicker(core::PickerCode::Store);
     }
     EXPECT_EQ(r->edtStore->text(), QString());
+}
+
+TEST_P(ReportBase, PickerEditsRunTheirPickerOnEnterAndDoubleClickAndTypeEditsNeedAPickedCode)
+{
+    TestReport *r = open();
+    ASSERT_NE(r, nullptr);
+    QLineEdit *goods = r->AddEditBox(QStringLiteral("suiEdtGoods"), QStringLiteral("GoodsName"), core::ConditionTag::TextEqual,
+                                     QStringLiteral("商品"), core::PickerCode::Goods);
+    QLineEdit *type = r->AddEditBox(QStringLiteral("suiEdtType"), QStringLiteral("GoodsTypeCode"), core::ConditionTag::TextEqual,
+                                    QStringLiteral("商品类别"), core::PickerCode::GoodsType);
+    int runs = 0;
+    const core::ReportPicker previousGoods = core::setReportPicker(core::PickerCode::Goods, [&](QWidget *) {
+        ++runs;
+        return std::optional<core::ReportPick>(core::ReportPick{QStringLiteral("衬衫"), {}});
+    });
+    const core::ReportPicker previousType = core::setReportPicker(core::PickerCode::GoodsType, [](QWidget *) {
+        return std::optional<core::ReportPick>(core::ReportPick{QStringLiteral("上装"), QStringLiteral("00010001")});
+    });
+    QTest::keyClick(goods, Qt::Key_Return);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(goods->text(), QStringLiteral("衬衫"));
+    QTest::mouseDClick(goods, Qt::LeftButton);
+    EXPECT_EQ(runs, 2);
+    r->findChild<QAbstractButton *>(QStringLiteral("suiEdtGoodsButton"))->click();
+    EXPECT_EQ(runs, 3);
+
+    // A type typed by hand, without a picked code, gives no condition row; a picked one compares
+    // its path code, whatever the box's own operator.
+    goods->clear();
+    type->setText(QStringLiteral("上装"));
+    Dataset rows;
+    r->BuildFilterRows(rows);
+    EXPECT_EQ(rows.rowCount(), 0);
+    r->RunPicker(core::PickerCode::GoodsType);
+    EXPECT_EQ(r->strGoodsTypeNo, QStringLiteral("00010001"));
+    r->BuildFilterRows(rows);
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.value(0, QStringLiteral("DataType")).toInt(), 4);
+    EXPECT_EQ(rows.value(0, QStringLiteral("Operator")).toString(), QStringLiteral("右包含"));
+    EXPECT_EQ(rows.value(0, QStringLiteral("CValue")).toString(), QStringLiteral("00010001"));
+    core::setReportPicker(core::PickerCode::Goods, previousGoods);
+    core::setReportPicker(core::PickerCode::GoodsType, previousType);
 }
 
 TEST_P(ReportBase, QueryModeAndExplanationCommandsFollowTheirCaptions)
