@@ -12,6 +12,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QPieSeries>
 #include <QTest>
 #include <QSlider>
 #include <QStackedWidget>
@@ -477,6 +478,15 @@ TEST_P(ReportBase, ChartReportShowsBarThenPieTogglesTheGridAndSavesTheShownChart
     EXPECT_TRUE(r->pnlFooter->isHidden());   // the base's own charts stay hidden
     r->cmbChartType->setCurrentText(QStringLiteral("饼状图"));
     EXPECT_EQ(r->PageControl1->currentIndex(), 1);
+    const auto slices = [r] {
+        const QList<QAbstractSeries *> series = r->DBChart1->chart()->series();
+        return series.isEmpty() ? -1 : static_cast<int>(qobject_cast<QPieSeries *>(series.front())->count());
+    };
+    EXPECT_EQ(slices(), 6);
+    // The charts follow the rows of each query.
+    core::Login().PendingFilterWhere = QStringLiteral(" OrderType='进货订单' ");
+    r->suiBtQuery->click();
+    EXPECT_EQ(slices(), 4);
 
     // The grid double click toggles the grid instead of drilling down.
     EXPECT_EQ(r->tbB->text(), QStringLiteral("隐藏网格"));

@@ -667,6 +667,14 @@ void TfrmRootQryChart::BindCharts()
     suiTrackBar2Change();
 }
 
+void TfrmRootQryChart::dtsReportAfterOpen()
+{
+    TfrmRootReport::dtsReportAfterOpen();
+    // Before the first opening the window's title is not yet the chart title.
+    if (!strTitle.isEmpty())
+        BindCharts();
+}
+
 void TfrmRootQryChart::UnbindCharts()
 {
     for (QChartView *v : {DBChart2, DBChart1})

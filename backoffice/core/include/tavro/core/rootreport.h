@@ -340,6 +340,8 @@ public:
 
     void BindCharts() override;
     void UnbindCharts() override;
+    // The charts follow every opening of the rows.
+    void dtsReportAfterOpen() override;
     // Toggles the grid ("隐藏网格" / "显示网格"); a chart report has no drill-down.
     void dbgReportDblClick() override;
     void cmbChartTypeChange();
