@@ -40,6 +40,7 @@ QString goodsNo(int i)
 void fill(Connection &c)
 {
     Transaction tx(c);
+    c.exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('900', 'admin', '基准', '', 1)"));
     Connection::Statement colour(c, QStringLiteral("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES (?, ?, ?)"));
     Connection::Statement size(c, QStringLiteral("INSERT INTO JBSize (SizeNo, SizeCode, SizeName) VALUES (?, ?, ?)"));
     for (int i = 1; i <= 12; ++i)
