@@ -328,6 +328,7 @@ bool TfrmMain::IniMain()
             break;
         }
         GetSystemWXInfo();
+        TrackOpenSet(DMFM().PADOConnetion1);
         return true;
     } catch (const std::exception &error) {
         ShowErrorBox(ErrorMessageOf(error));
