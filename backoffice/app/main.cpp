@@ -5,6 +5,7 @@
 #include "tavro/core/recovery.h"
 #include "tavro/core/setcolumns.h"
 #include "tavro/masterdata/lookup.h"
+#include "tavro/masterdata/masterforms.h"
 #include "tavro/masterdata/pinyin.h"
 
 int main(int argc, char **argv)
@@ -20,7 +21,7 @@ int main(int argc, char **argv)
     tavro::core::registerCoreListForms();
     tavro::masterdata::installPinyinConverter();
     tavro::masterdata::registerPinyinForms();
-    tavro::masterdata::RegisterPickerForms();
+    tavro::masterdata::RegisterMasterDataForms();
 
     tavro::core::TfrmMain frmMain;
     if (!frmMain.IniMain())

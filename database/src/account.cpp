@@ -8,6 +8,8 @@
 
 namespace tavro::db {
 
+void registerGoodsRoutines(); // goods.cpp
+
 namespace {
 
 // P_InsertUserLog (@Caption 200, @ModuleNo 50, @UserNo 50, @Computer 100): the opening of a
@@ -54,6 +56,7 @@ void init()
     std::call_once(once, [] {
         procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog);
         procedures::add(QStringLiteral("CreateNewAccount"), createNewAccount);
+        registerGoodsRoutines();
     });
 }
 

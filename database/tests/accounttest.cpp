@@ -6,10 +6,9 @@ namespace tavro::test {
 
 void AccountTest::SetUp()
 {
-    EngineTest::SetUp();
-    if (IsSkipped())
-        return;
+    // Before the connection opens: it registers the SQL functions that exist then.
     db::init();
+    EngineTest::SetUp();
 }
 
 void MigratedTest::SetUp()

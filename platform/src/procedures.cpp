@@ -40,3 +40,39 @@ QStringList names()
 }
 
 } // namespace tavro::procedures
+
+namespace tavro::sqlfunctions {
+
+namespace {
+struct Functions {
+    QMutex mutex;
+    QList<SqlFunction> list;
+};
+Functions &functions()
+{
+    static Functions f;
+    return f;
+}
+} // namespace
+
+void add(SqlFunction fn)
+{
+    auto &f = functions();
+    QMutexLocker lock(&f.mutex);
+    for (SqlFunction &existing : f.list) {
+        if (existing.name.compare(fn.name, Qt::CaseInsensitive) == 0 && existing.argCount == fn.argCount) {
+            existing = std::move(fn);
+            return;
+        }
+    }
+    f.list.append(std::move(fn));
+}
+
+QList<SqlFunction> all()
+{
+    auto &f = functions();
+    QMutexLocker lock(&f.mutex);
+    return f.list;
+}
+
+} // namespace tavro::sqlfunctions

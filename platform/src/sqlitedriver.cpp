@@ -1,4 +1,5 @@
 #include "tavro/platform/connection.h"
+#include "tavro/platform/procedures.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
@@ -92,6 +93,89 @@ template <bool Upper> void fnFoldCase(sqlite3_context *ctx, int, sqlite3_value *
     resultText(ctx, out);
 }
 
+QVariant valueOf(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
+    default:
+        return textArg(v);
+    }
+}
+
+QVariant columnOf(sqlite3_stmt *st, int i)
+{
+    return valueOf(sqlite3_column_value(st, i));
+}
+
+void bindArg(sqlite3_stmt *st, int i, const QVariant &v)
+{
+    if (v.isNull()) {
+        sqlite3_bind_null(st, i);
+    } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+        sqlite3_bind_int64(st, i, v.toLongLong());
+    } else if (v.typeId() == QMetaType::Double) {
+        sqlite3_bind_double(st, i, v.toDouble());
+    } else {
+        const QByteArray b = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, b.constData(), b.size(), SQLITE_TRANSIENT);
+    }
+}
+
+// A function of the registry (SqlFunction): its lookup row read on the calling connection, then
+// the C++ body.
+void fnRegistered(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const auto *fn = static_cast<const SqlFunction *>(sqlite3_user_data(ctx));
+    QVariantList args;
+    for (int i = 0; i < argc; ++i)
+        args << valueOf(argv[i]);
+    QVariantList row;
+    if (!fn->lookupSql.isEmpty()) {
+        sqlite3 *h = sqlite3_context_db_handle(ctx);
+        sqlite3_stmt *st = nullptr;
+        const QByteArray text = fn->lookupSql.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), text.size(), &st, nullptr) != SQLITE_OK) {
+            sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
+            sqlite3_finalize(st);
+            return;
+        }
+        for (int i = 0; i < args.size() && i < sqlite3_bind_parameter_count(st); ++i)
+            bindArg(st, i + 1, args.at(i));
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                row << columnOf(st, i);
+        } else if (rc != SQLITE_DONE) {
+            sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
+            sqlite3_finalize(st);
+            return;
+        }
+        sqlite3_finalize(st);
+    }
+    QVariant result;
+    try {
+        result = fn->compute(args, row);
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+        return;
+    }
+    if (result.isNull())
+        sqlite3_result_null(ctx);
+    else if (result.typeId() == QMetaType::LongLong || result.typeId() == QMetaType::Int)
+        sqlite3_result_int64(ctx, result.toLongLong());
+    else if (result.typeId() == QMetaType::Double)
+        sqlite3_result_double(ctx, result.toDouble());
+    else
+        resultText(ctx, result.toString());
+}
+
 class SqliteDriver final : public SqlDriver {
 public:
     QString engineName() const override { return QStringLiteral("sqlite"); }
@@ -125,6 +209,11 @@ public:
         sqlite3_create_function(h, "IsNumeric", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnIsNumeric, nullptr, nullptr);
         sqlite3_create_function(h, "upper", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnFoldCase<true>, nullptr, nullptr);
         sqlite3_create_function(h, "lower", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnFoldCase<false>, nullptr, nullptr);
+        for (const SqlFunction &fn : sqlfunctions::all()) {
+            const QByteArray name = fn.name.toUtf8();
+            sqlite3_create_function_v2(h, name.constData(), fn.argCount, flags, new SqlFunction(fn), fnRegistered, nullptr, nullptr,
+                                       [](void *p) { delete static_cast<SqlFunction *>(p); });
+        }
     }
 
     QString mapTypes(const QString &ddl) const override

@@ -45,6 +45,8 @@ class AccountTest : public tavro::test::EngineTest {
 protected:
     void SetUp() override
     {
+        // Before the connection opens: it registers the SQL functions that exist then.
+        db::init();
         tavro::test::EngineTest::SetUp();
         if (IsSkipped())
             return;

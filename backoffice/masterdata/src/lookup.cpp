@@ -124,6 +124,12 @@ void UnregisterPickerEditor(const QString &editorClass)
     editorFactories().remove(editorClass);
 }
 
+core::TfrmRootSet *CreatePickerEditor(const QString &editorClass, QWidget *owner)
+{
+    const PickerEditorFactory factory = editorFactories().value(editorClass);
+    return factory ? factory(owner) : nullptr;
+}
+
 // ---- the picker
 
 TfrmSelectMaster::TfrmSelectMaster(const PickerSpec &desc, QWidget *parent) : core::TfrmSelect(parent), m_spec(desc)
@@ -144,8 +150,8 @@ TfrmSelectMaster::TfrmSelectMaster(const PickerSpec &desc, QWidget *parent) : co
         strParentFieldName = desc.typeParent;
         RootNode()->setText(0, desc.rootCaption);
     }
-    if (const PickerEditorFactory factory = editorFactories().value(desc.editorClass); factory && !desc.editorClass.isEmpty())
-        frmSRootSet = factory(this);
+    if (!desc.editorClass.isEmpty())
+        frmSRootSet = CreatePickerEditor(desc.editorClass, this);
 }
 
 void TfrmSelectMaster::FormCreate()

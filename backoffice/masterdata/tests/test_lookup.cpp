@@ -143,6 +143,8 @@ TEST_P(LookupTest, CallersColumnMustBeAnIdentifier)
 // the table reaches the caller, and the dialog is freed on the way.
 TEST_P(LookupTest, FailingQueryReachesTheCallerAndFreesTheDialog)
 {
+    db().exec(QStringLiteral("DROP TABLE JBClient"));
+    db().exec(QStringLiteral("DROP TABLE QTCashier"));
     PickerDriver driver([](core::TfrmSelect &, const PickerDriver::Shown &) { return QString(); });
     Dataset ds;
     EXPECT_THROW(LookupOrSelectClient(QStringLiteral("ClientCode"), QString(), {}, ds), DbError);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -32,5 +33,23 @@ void add(const QString &name, ProcedureFn fn);
 const ProcedureFn *find(const QString &name);
 QStringList names();
 } // namespace procedures
+
+// A scalar SQL function of the account database that statements call by name. On the embedded
+// engine it runs here in C++, registered on every connection: lookupSql (optional, one row, the
+// function's arguments bound as ?1, ?2, ...) is read first and compute turns the arguments and that
+// row (empty when none) into the result. On the server engine a schema script creates its twin,
+// which tests hold to the same results.
+struct SqlFunction {
+    QString name;
+    int argCount = 0;
+    QString lookupSql;
+    std::function<QVariant(const QVariantList &args, const QVariantList &row)> compute;
+};
+
+namespace sqlfunctions {
+// Register before connections open (a connection registers what exists when it selects a database).
+void add(SqlFunction fn);
+QList<SqlFunction> all();
+} // namespace sqlfunctions
 
 } // namespace tavro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/passwordhash.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,24 +10,18 @@ namespace tavro::core {
 
 // ---- operator passwords (JBUser.Password)
 //
-// A password is stored as "pbkdf2$<iterations>$<salt>$<hash>": PBKDF2-HMAC-SHA256 over the
-// password's UTF-8 bytes with a random salt, salt and hash in base64. The empty password is
-// stored as the empty text, so that an account set whose administrator never set a password
-// (the state every new account set starts in) logs in with an empty password. Any other stored
-// text that is not in this form is an older plain-text password; it is still accepted and
-// replaced by its hash at the operator's next successful login.
+// Stored through the shared password routine (tavro/platform/passwordhash.h). The empty password
+// is stored as the empty text, so that an account set whose administrator never set a password
+// (the state every new account set starts in) logs in with an empty password. An older plain-text
+// password is still accepted and replaced by its hash at the operator's next successful login.
 //
 // The login pages compare the trimmed text the operator typed, so passwords are stored trimmed.
 
-// PBKDF2-HMAC-SHA256 (RFC 8018) of password and salt, length bytes.
-QByteArray Pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length);
-
-// The stored form of a password: a fresh salt each time, so two hashes of one password differ.
-QString HashOperatorPassword(const QString &password);
-// True when typed is the password of the stored text. Hashes are compared in constant time.
-bool VerifyOperatorPassword(const QString &stored, const QString &typed);
-// True when the stored text is a hash (not empty, not plain text).
-bool IsHashedOperatorPassword(const QString &stored);
+// The shared routine of tavro_platform (passwordhash.h), under the names the operator code uses.
+using tavro::Pbkdf2Sha256;
+inline QString HashOperatorPassword(const QString &password) { return HashPassword(password); }
+inline bool VerifyOperatorPassword(const QString &stored, const QString &typed) { return VerifyPassword(stored, typed); }
+inline bool IsHashedOperatorPassword(const QString &stored) { return IsHashedPassword(stored); }
 
 // A password as typed, its surrounding blanks dropped; a password of blanks only stays as typed,
 // since it is a password and not "no password".

@@ -57,6 +57,8 @@ const PickerSpec *FindPickerSpec(const QString &className);
 using PickerEditorFactory = std::function<core::TfrmRootSet *(QWidget *owner)>;
 void RegisterPickerEditor(const QString &editorClass, PickerEditorFactory factory);
 void UnregisterPickerEditor(const QString &editorClass);
+// The registered editor of a class, created with owner as parent; nullptr when none is registered.
+core::TfrmRootSet *CreatePickerEditor(const QString &editorClass, QWidget *owner);
 
 class TfrmSelectMaster : public core::TfrmSelect {
     Q_OBJECT

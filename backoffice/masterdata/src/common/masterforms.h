@@ -1,0 +1,269 @@
+#pragma once
+
+// What the list, editor and tree windows of the base lists share: an editor base that lays its
+// inputs out on pages and keeps lookup boxes in step with the record, a list configured by one
+// descriptor (module SQL, table, side tree, quick query, report menu) and a type-tree dialog
+// configured by one descriptor.
+
+#include "tavro/core/baseinfo.h"
+#include "tavro/core/datagrid.h"
+#include "tavro/core/dbcontrols.h"
+#include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/core/messages.h"
+#include "tavro/core/typetree.h"
+#include "tavro/platform/connection.h"
+
+#include <QComboBox>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+
+class QCheckBox;
+class QDateEdit;
+class QFormLayout;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tavro::masterdata {
+
+using namespace tavro::core;
+
+Connection &SharedConnection();
+
+// Texts of the forms' own tables (captions, messages) are UTF-8 literals.
+inline QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+QStringList Captions(std::initializer_list<const char *> list);
+
+// Runs one user operation; an error is shown (the operation's message) instead of escaping.
+template <class Fn> bool RunGuarded(Fn &&fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const DbError &e) {
+        ShowErrorDialog(e.text());
+    } catch (const std::exception &e) {
+        ShowErrorDialog(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+// Moves a balance column of one row by delta, relative to what the row holds now, so that a
+// posting made meanwhile by another workstation is kept.
+void MoveBalance(Connection &conn, const QString &table, const QString &keyField, const QString &key, const QString &balanceField,
+                 double delta);
+
+// ---- a combo box that shows the rows of a list and writes the chosen row's key into a field of
+// the edited record (lookup box). The first item is blank when the field may stay empty.
+class DbLookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DbLookupCombo(QWidget *parent = nullptr);
+    // Reads the list (errors reach the caller) and shows the record's value again.
+    void setList(const QString &sql, const QString &keyField, const QString &displayField, bool blankFirst = true);
+    void bindTo(Dataset *record, const QString &field);
+    QString field() const { return m_field; }
+    // The key of the chosen row; empty for the blank item.
+    QString currentKey() const;
+    // Shows the record's value; a key that is not in the list shows nothing.
+    void refresh();
+    // The row of the list at the chosen item (keys and every column); nullptr for the blank item.
+    const Dataset &rows() const { return m_rows; }
+    // Chooses the row of key and writes it into the record.
+    void choose(const QString &key);
+
+signals:
+    void chosen(const QString &key);
+
+private:
+    void write();
+
+    Dataset m_rows;
+    QString m_keyField;
+    Dataset *m_record = nullptr;
+    QString m_field;
+    bool m_refreshing = false;
+};
+
+// ---- the editor of one row of a base list
+class TfrmMasterEdit : public TfrmRootSet {
+    Q_OBJECT
+public:
+    TfrmMasterEdit(QWidget *parent, const char *className, const QString &caption);
+
+    void IniForm() override;
+
+protected:
+    // Layout: a header grid above optional pages. Every input carries its component name.
+    QFormLayout *header() const { return m_header; }
+    QFormLayout *page(const QString &caption);
+    QLineEdit *textBox(QFormLayout *form, const char *name, const QString &label, const char *field);
+    QLineEdit *passwordBox(QFormLayout *form, const char *name, const QString &label);
+    QPlainTextEdit *memoBox(QFormLayout *form, const char *name, const QString &label, const char *field);
+    QCheckBox *checkBox(QFormLayout *form, const char *name, const QString &label, const char *field);
+    QDateEdit *dateBox(QFormLayout *form, const char *name, const QString &label, const char *field);
+    // A number: written into its field as the user types (empty: NULL).
+    QLineEdit *numberBox(QFormLayout *form, const char *name, const QString &label, const char *field);
+    // A list of fixed items whose item index is the stored value (set from the record when opened).
+    QComboBox *indexCombo(QFormLayout *form, const char *name, const QString &label, const char *field, const QStringList &items);
+    // A list of fixed texts; the chosen text is the stored value.
+    QComboBox *textCombo(QFormLayout *form, const char *name, const QString &label, const char *field, const QStringList &items);
+    DbLookupCombo *lookupCombo(QFormLayout *form, const char *name, const QString &label, const char *field);
+    // A read-only box with the button "......." beside it; the button and Enter in the box run pick
+    // (not in view mode).
+    QLineEdit *pickBox(QFormLayout *form, const char *name, const char *buttonName, const QString &label, std::function<void()> pick);
+    QWidget *labelOf(QWidget *input) const;
+    void setRowVisible(QWidget *input, bool visible);
+
+    // A new record was started (dtsBaseInfo is on it): defaults of the table.
+    virtual void NewRecord() {}
+    // The record is open (new or read); show what is not bound (names of keys, combos).
+    virtual void Opened() {}
+    // The keep-and-continue row was started after a save.
+    virtual void Continued() {}
+
+    bool m_saved = false;   // the last save committed
+    // Hint box and focus when text is empty; true when it is not.
+    static bool Require(QLineEdit *edit, const QString &message);
+    // A field value of the record (empty when there is no record).
+    QString text(const QString &field) const;
+    void setField(const QString &field, const QVariant &value);
+    bool adding() const { return intEdit == 1; }
+
+    // Writes the combos' item indexes into their fields (before the save).
+    void writeIndexCombos();
+    // The lookup and number boxes show the record again.
+    void refreshLookups();
+
+    void IniSaveBase() override;
+    // The save button: the editor contract's check, save, report and close or continue.
+    virtual void SaveClicked();
+
+    // Extra writes of the save, inside its transaction after the row is written (the row's key is
+    // set then). Errors roll the whole save back.
+    virtual void AfterRowSaved(Connection &conn, bool wasNew);
+
+    QTabWidget *pgcMain = nullptr;
+
+private:
+    QFormLayout *m_header = nullptr;
+    QList<QPair<QComboBox *, QString>> m_indexCombos;
+    QList<DbLookupCombo *> m_lookups;
+    QList<QPair<QLineEdit *, QString>> m_numbers;
+    QList<QPair<QComboBox *, QString>> m_texts;
+};
+
+// An editor of a record with an opening balance: the current balance moves by the change of the
+// opening value, inside the saving transaction and relative to what the row holds then; a new
+// record starts with its running totals at 0 and its balance at its opening value.
+struct OpeningBalanceSpec {
+    QString opening;            // PreAmount, BeginAmount
+    QString balance;            // NeedPay, NeedRecive, Amount
+    QStringList runningTotals;  // kept by postings; a new record starts them at 0
+};
+
+class TfrmBalanceEdit : public TfrmMasterEdit {
+    Q_OBJECT
+public:
+    TfrmBalanceEdit(QWidget *parent, const char *className, const QString &caption, OpeningBalanceSpec spec);
+
+    double fltOldFirstAmount = 0;   // the opening value when the record was opened (or last saved)
+
+protected:
+    void Opened() override;
+    void IniSaveBase() override;
+
+private:
+    OpeningBalanceSpec m_spec;
+};
+
+// ---- a list window over one table
+struct ListSpec {
+    QString className;     // "TfrmSupplierInfo"
+    QString caption;
+    QString moduleSql;     // "SQLSupplier"
+    QString table;
+    QString keyField;
+    QString editorClass;   // created through the picker-editor registry; empty: none
+    // Side tree: a type table and how it loads; empty typeTable: none.
+    QString typeTable, typeKey, typeCode, typeName, rootCaption;
+    bool treeByLevels = false;   // child by child from parent "0", else whole by AutoCode
+    // Quick query: code and name columns with the labels of their boxes; empty: none.
+    QString quickCodeField, quickNameField, quickCodeLabel, quickNameLabel;
+    // Report menu: captions of main-menu commands, "-" for a separator.
+    QStringList reports;
+    bool modal = false;    // opened as a modal dialog
+};
+
+class TfrmMasterList : public TfrmRootBaseInfo {
+    Q_OBJECT
+public:
+    TfrmMasterList(const ListSpec &spec, const FormCreateArgs &args);
+    const ListSpec &spec() const { return m_spec; }
+
+    QTreeWidget *suiTreeType = nullptr;
+    QWidget *pnlQuery = nullptr;
+    QLineEdit *edtCode = nullptr;
+    QLineEdit *edtName = nullptr;
+    QToolButton *suitbQuickQuery = nullptr;
+
+    void suiTreeTypeClick(QTreeWidgetItem *node);
+    void btQueryClick();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+
+private:
+    void fillReportMenu();
+    ListSpec m_spec;
+};
+
+// A list without side tree, quick query and report menu.
+ListSpec MakeList(const char *className, const char *caption, const char *moduleSql, const char *table, const char *keyField,
+                  const char *editorClass);
+// Registers a list class with the form registry.
+void RegisterList(const ListSpec &spec);
+
+// ---- a type-tree dialog over one tree table
+struct TypeTreeSpec {
+    QString className;     // "TfrmSupplierType"
+    QString caption;       // also the root node's caption
+    QString table, keyField, codeField, nameField;
+    QString editorClass;   // "TfrmSupplierTypeEdit"
+    QString editorCaption;
+};
+
+class TfrmTypeTree : public TfrmTypeBase {
+    Q_OBJECT
+public:
+    TfrmTypeTree(const TypeTreeSpec &spec, const FormCreateArgs &args);
+    const TypeTreeSpec &spec() const { return m_spec; }
+
+private:
+    TypeTreeSpec m_spec;
+};
+
+void RegisterTypeTree(const TypeTreeSpec &spec);
+// The tree descriptors (for the condition dialog's pickers and the editors' type buttons).
+const TypeTreeSpec *FindTypeTree(const QString &className);
+
+// Opens a registered tree dialog as a picker owned by owner; true with the node when one came back.
+struct PickedNode {
+    QString key, name, autoCode;
+};
+bool PickTypeNode(const QString &className, QWidget *owner, PickedNode &node);
+
+} // namespace tavro::masterdata

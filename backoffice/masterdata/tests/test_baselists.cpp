@@ -1,0 +1,508 @@
+#include "baselistsfixture.h"
+
+#include "retail/retail.h"
+
+#include "tavro/core/commandregistry.h"
+#include "tavro/core/condition.h"
+#include "tavro/core/typetree.h"
+#include "mainwindowfixture.h"
+#include "tavro/platform/passwordhash.h"
+
+#include <gtest/gtest.h>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace tavro;
+using namespace tavro::masterdata;
+using core::Login;
+using mdtest::PickerDriver;
+using mdtest::pumpEvents;
+
+namespace {
+
+class BaseListsTest : public mdtest::BaseListsFixture {
+protected:
+    void addSupplier(const char *no, const char *code, const char *name, const char *pinyin, int stop, double pre = 0, double need = 0)
+    {
+        db().exec(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, PinyinCode, StopFlag, PreAmount, NeedPay) "
+                                 "VALUES (?,?,?,?,?,?,?)"),
+                  Params{no, code, QString::fromUtf8(name), pinyin, stop, pre, need});
+    }
+};
+
+// ---- opening balances: the current balance moves by the change of the opening value, relative to
+// what the row holds when the save runs (an approval posted while the editor was open is kept).
+TEST_P(BaseListsTest, OpeningBalanceMovesTheCurrentBalance)
+{
+    struct Case {
+        const char *label;
+        const char *editor, *table, *key, *module, *opening, *balance, *codeBox, *nameBox;
+        double preBefore, balanceBefore;   // the stored row (none when adding)
+        bool adding;
+        double postedMeanwhile;            // committed by another action while the editor is open
+        double typed;                      // the new opening value
+        double expected;
+    };
+    const Case cases[] = {
+        {"supplier raised", "TfrmSupplierEdit", "JBSupplier", "SupplierNo", "SQLSupplier", "PreAmount", "NeedPay", "suidbCode", "suidbName", 100, 400, false, 0, 150, 450},
+        {"client raised", "TfrmClientEdit", "JBClient", "ClientNo", "SQLClient", "PreAmount", "NeedRecive", "suidbCode", "suidbName", 100, 400, false, 0, 150, 450},
+        {"client lowered, approval meanwhile", "TfrmClientEdit", "JBClient", "ClientNo", "SQLClient", "PreAmount", "NeedRecive", "suidbCode", "suidbName", 100, 400, false, 30, 60, 390},
+        {"supplier approval meanwhile", "TfrmSupplierEdit", "JBSupplier", "SupplierNo", "SQLSupplier", "PreAmount", "NeedPay", "suidbCode", "suidbName", 0, 50, false, 25, 10, 85},
+        {"account raised", "TfrmRePayEdit", "JBAccountDetail", "AccSubjectNo", "SQLRePayTypeInfo", "BeginAmount", "Amount", "suidbCode", "suidbName", 0, 1200, false, 0, 500, 1700},
+        {"new supplier", "TfrmSupplierEdit", "JBSupplier", "SupplierNo", "SQLSupplier", "PreAmount", "NeedPay", "suidbCode", "suidbName", 0, 0, true, 0, 80, 80},
+        {"new client", "TfrmClientEdit", "JBClient", "ClientNo", "SQLClient", "PreAmount", "NeedRecive", "suidbCode", "suidbName", 0, 0, true, 0, 70, 70},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString table = QString::fromLatin1(c.table), key = QString::fromLatin1(c.key);
+        const QString code = QStringLiteral("K%1").arg(++n);
+        QString keyValue;
+        if (!c.adding) {
+            keyValue = QStringLiteral("R%1").arg(n);
+            const QString codeField = table == QLatin1String("JBSupplier") ? QStringLiteral("SupplierCode")
+                                      : table == QLatin1String("JBClient") ? QStringLiteral("ClientCode")
+                                                                           : QStringLiteral("AccSubjectCode");
+            const QString nameField = QString(codeField).replace(QStringLiteral("Code"), QStringLiteral("Name"));
+            db().exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6%7) VALUES (?,?,?,?,?%8)")
+                          .arg(table, key, codeField, nameField, QString::fromLatin1(c.opening), QString::fromLatin1(c.balance),
+                               table == QLatin1String("JBAccountDetail") ? QStringLiteral(", TypeNo") : QString(),
+                               table == QLatin1String("JBAccountDetail") ? QStringLiteral(",'21120015'") : QString()),
+                      Params{keyValue, code, QStringLiteral("名称") + code, c.preBefore, c.balanceBefore});
+        }
+        core::TfrmRootSet *editor = openEditor(QString::fromLatin1(c.editor), table, key, QString::fromLatin1(c.module), c.adding ? 1 : 2, keyValue);
+        ASSERT_NE(editor, nullptr);
+        if (c.adding) {
+            type(editor, c.codeBox, code);
+            type(editor, c.nameBox, QStringLiteral("新") + code);
+        }
+        if (c.postedMeanwhile != 0)
+            db().exec(QStringLiteral("UPDATE %1 SET %2=%2+? WHERE %3=?").arg(table, QString::fromLatin1(c.balance), key),
+                      Params{c.postedMeanwhile, keyValue});
+        type(editor, table == QLatin1String("JBAccountDetail") ? "suidbBeginAmount" : "suidbPreAmount", QString::number(c.typed));
+        messages.clear();
+        save(editor);
+        EXPECT_TRUE(messages.texts().contains(QStringLiteral("保存成功"))) << messages.texts().join(QLatin1Char('|')).toStdString();
+        const QVariant balance = scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                            .arg(QString::fromLatin1(c.balance), table,
+                                                 c.adding ? QStringLiteral("%1").arg(table == QLatin1String("JBSupplier") ? QStringLiteral("SupplierCode") : QStringLiteral("ClientCode")) : key),
+                                        Params{c.adding ? code : keyValue});
+        EXPECT_DOUBLE_EQ(balance.toDouble(), c.expected);
+    }
+}
+
+// ---- a new client belongs to its creator from the saving transaction on; editing adds nobody;
+// a refused save grants nothing.
+TEST_P(BaseListsTest, NewClientIsOwnedByItsCreator)
+{
+    core::TfrmRootSet *editor = openEditor(QStringLiteral("TfrmClientEdit"), QStringLiteral("JBClient"), QStringLiteral("ClientNo"), QStringLiteral("SQLClient"), 1);
+    type(editor, "suidbName", QStringLiteral("甲客户"));
+    save(editor);
+    const QString no = scalar(QStringLiteral("SELECT ClientNo FROM JBClient WHERE ClientName='甲客户'")).toString();
+    ASSERT_FALSE(no.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ClientCode FROM JBClient WHERE ClientNo=?"), Params{no}).toString(), QStringLiteral("0001"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT OperatorRight FROM JBClient WHERE ClientNo=?"), Params{no}).toString(), QStringLiteral("P01P"));
+
+    Login().CurrentUserNo = QStringLiteral("900");
+    core::TfrmRootSet *edit = openEditor(QStringLiteral("TfrmClientEdit"), QStringLiteral("JBClient"), QStringLiteral("ClientNo"), QStringLiteral("SQLClient"), 2, no);
+    type(edit, "suidbName", QStringLiteral("甲客户改"));
+    save(edit);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT OperatorRight FROM JBClient WHERE ClientNo=?"), Params{no}).toString(), QStringLiteral("P01P"));
+
+    // The same code again: the database refuses, and no second client or token is left.
+    core::TfrmRootSet *dup = openEditor(QStringLiteral("TfrmClientEdit"), QStringLiteral("JBClient"), QStringLiteral("ClientNo"), QStringLiteral("SQLClient"), 1);
+    type(dup, "suidbCode", QStringLiteral("0001"));
+    type(dup, "suidbName", QStringLiteral("乙客户"));
+    messages.clear();
+    save(dup);
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("保存失败，已存在相同编号")));
+    EXPECT_EQ(count(db(), QStringLiteral("JBClient")), 1);
+}
+
+// The client list reads only the operator's clients (and unowned ones) from its first reading.
+TEST_P(BaseListsTest, ClientListAppliesTheOwnershipFilterFromTheStart)
+{
+    db().exec(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, OperatorRight) VALUES "
+                             "('C1','001','自己的','P01P'), ('C2','002','别人的','P05P'), ('C3','003','公共的',NULL)"));
+    Login().UserClientWhere = core::ClientVisibilityFilter(QStringLiteral("01"), QStringLiteral("op1"));
+    grant(QStringLiteral("frmClientInfo"));
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<core::MdiAreaHost> host;
+    core::CommandMenu *menu = nullptr;
+    coretest::openMainWindow(main, area, host, menu);
+    ASSERT_TRUE(menu->click(QStringLiteral("NJBClient")));
+    pumpEvents();
+    auto *list = qobject_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmClientInfo")));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(mdtest::sortedKeys(list->dtsBaseData, QStringLiteral("ClientNo")), (QStringList{QStringLiteral("C1"), QStringLiteral("C3")}));
+}
+
+// ---- cashiers: the rights are rewritten completely with the row, in one transaction; the
+// password is stored hashed and never shown.
+TEST_P(BaseListsTest, CashierRightsAreRewrittenWithTheRow)
+{
+    db().exec(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1','001','总仓')"));
+    db().exec(QStringLiteral("INSERT INTO QTShop (ShopNo, ShopCode, ShopNAme, StoreNo) VALUES ('P1','01','一店','S1')"));
+    core::TfrmRootSet *editor = openEditor(QStringLiteral("TfrmCashierEdit"), QStringLiteral("QTCashier"), QStringLiteral("CashierNo"), QStringLiteral("SQLCashier"), 1);
+    type(editor, "suidbCashierCode", QStringLiteral("c1"));
+    type(editor, "suidbCashierName", QStringLiteral("收银一"));
+    messages.clear();
+    save(editor);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("密码不能为空!")});
+    type(editor, "suiedtPassword", QStringLiteral("s3cret"));
+    chooseText(editor, "suidbShop", QStringLiteral("一店"));
+    child<QCheckBox>(editor, "suichkSale")->setChecked(true);
+    child<QCheckBox>(editor, "suichkAdjustAmount")->setChecked(true);
+    save(editor);
+    const QString no = scalar(QStringLiteral("SELECT CashierNo FROM QTCashier WHERE CashierCode='c1'")).toString();
+    ASSERT_FALSE(no.isEmpty());
+    EXPECT_EQ(ReadCashierRights(db(), no), (QList<int>{3, 15}));
+    const QString stored = scalar(QStringLiteral("SELECT Password FROM QTCashier WHERE CashierNo=?"), Params{no}).toString();
+    EXPECT_NE(stored, QStringLiteral("s3cret"));
+    EXPECT_TRUE(IsHashedPassword(stored));
+    EXPECT_TRUE(VerifyPassword(stored, QStringLiteral("s3cret")));
+
+    // Edited: the box shows no password, an empty box keeps it, and no right ticked leaves none.
+    core::TfrmRootSet *edit = openEditor(QStringLiteral("TfrmCashierEdit"), QStringLiteral("QTCashier"), QStringLiteral("CashierNo"), QStringLiteral("SQLCashier"), 2, no);
+    EXPECT_TRUE(child<QLineEdit>(edit, "suiedtPassword")->text().isEmpty());
+    EXPECT_TRUE(child<QCheckBox>(edit, "suichkSale")->isChecked());
+    child<QPushButton>(edit, "btClearAll")->click();
+    save(edit);
+    EXPECT_TRUE(ReadCashierRights(db(), no).isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Password FROM QTCashier WHERE CashierNo=?"), Params{no}).toString(), stored);
+
+    // A refused save (duplicate code) leaves the rights as they were.
+    WriteCashierRights(db(), no, {1, 2, 99});
+    db().exec(QStringLiteral("INSERT INTO QTCashier (CashierNo, CashierCode, CashierName, ShopNo) VALUES ('X9','c2','二','P1')"));
+    core::TfrmRootSet *dup = openEditor(QStringLiteral("TfrmCashierEdit"), QStringLiteral("QTCashier"), QStringLiteral("CashierNo"), QStringLiteral("SQLCashier"), 2, no);
+    type(dup, "suidbCashierCode", QStringLiteral("c2"));
+    child<QCheckBox>(dup, "suichkGive")->setChecked(true);
+    messages.clear();
+    save(dup);
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("保存失败，已存在相同编号")));
+    EXPECT_EQ(ReadCashierRights(db(), no), (QList<int>{1, 2}));
+}
+
+// ---- cards
+TEST(CardChecks, RefuseInTheirOrder)
+{
+    const QDate day(2024, 3, 1);
+    struct Case {
+        const char *label;
+        CardValues card;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"no code", {"", "普通会员卡", "固定折扣", "8", day, day}, "卡编号不能为空"},
+        {"no type", {"001", "", "固定折扣", "8", day, day}, "卡类型不能为空"},
+        {"no kind", {"001", "普通会员卡", "", "8", day, day}, "优惠方式不能为空"},
+        {"valid the issue day", {"001", "普通会员卡", "会员价消费", "", day, day}, ""},
+        {"valid a day earlier", {"001", "普通会员卡", "会员价消费", "", day, day.addDays(-1)}, "有效日期不能小于发卡日期！"},
+        {"no validity date", {"001", "普通会员卡", "会员价消费", "", day, QDate()}, ""},
+        {"fixed without discount", {"001", "普通会员卡", "固定折扣", " ", day, day}, "折扣率不能为空！"},
+        {"fixed discount 0", {"001", "普通会员卡", "固定折扣", "0", day, day}, "折扣率必须大于0！"},
+        {"fixed discount 8.5", {"001", "普通会员卡", "固定折扣", "8.5", day, day}, ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CheckCard(c.card), QString::fromUtf8(c.message)) << c.label;
+    }
+}
+
+// The card type brings its discount; the ID type leaves the discount alone; the password is stored
+// hashed; a kind other than the fixed discount saves no discount.
+TEST_P(BaseListsTest, CardEditorKeepsDiscountAndHashesThePassword)
+{
+    db().exec(QStringLiteral("INSERT INTO JBCardType (CardTypeID, CardTypeCode, CardTypeName, Discount) VALUES ('003','003','金卡',8.5)"));
+    core::TfrmRootSet *editor = openEditor(QStringLiteral("TfrmCardsInfoEdit"), QStringLiteral("QTCards"), QStringLiteral("CardNo"), QStringLiteral("SQLCards"), 1);
+    type(editor, "suidbCardsCode", QStringLiteral("V001"));
+    chooseText(editor, "suidbSalesType", QStringLiteral("固定折扣"));
+    chooseText(editor, "suidbCardType", QStringLiteral("金卡"));
+    EXPECT_EQ(child<QLineEdit>(editor, "suidbDiscount")->text(), QStringLiteral("8.5"));
+    type(editor, "suidbDiscount", QStringLiteral("7"));
+    chooseText(editor, "suidbIDCardType", QStringLiteral("学生证"));
+    EXPECT_EQ(child<QLineEdit>(editor, "suidbDiscount")->text(), QStringLiteral("7"));
+    type(editor, "suiedtPassword", QStringLiteral("1234"));
+    save(editor);
+    const Dataset card = db().query(QStringLiteral("SELECT * FROM QTCards WHERE CardsCode='V001'"));
+    ASSERT_EQ(card.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(card.value(0, QStringLiteral("Discount")).toDouble(), 7.0);
+    EXPECT_EQ(card.value(0, QStringLiteral("SendOperator")).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(card.value(0, QStringLiteral("IDCardType")).toString(), QStringLiteral("学生证"));
+    EXPECT_TRUE(VerifyPassword(card.value(0, QStringLiteral("Password")).toString(), QStringLiteral("1234")));
+    EXPECT_NE(card.value(0, QStringLiteral("Password")).toString(), QStringLiteral("1234"));
+
+    core::TfrmRootSet *edit = openEditor(QStringLiteral("TfrmCardsInfoEdit"), QStringLiteral("QTCards"), QStringLiteral("CardNo"), QStringLiteral("SQLCards"), 2,
+                                         card.value(0, QStringLiteral("CardNo")).toString());
+    EXPECT_TRUE(child<QLineEdit>(edit, "suiedtPassword")->text().isEmpty());
+    chooseText(edit, "suidbSalesType", QStringLiteral("会员价消费"));
+    save(edit);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT Discount FROM QTCards WHERE CardsCode='V001'")).isNull());
+    EXPECT_TRUE(VerifyPassword(scalar(QStringLiteral("SELECT Password FROM QTCards WHERE CardsCode='V001'")).toString(), QStringLiteral("1234")));
+}
+
+// ---- the shop editor's "新增" chooses a store only when the store editor saved one.
+TEST_P(BaseListsTest, ShopAddStoreChoosesOnlyASavedStore)
+{
+    db().exec(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1','001','总仓')"));
+    core::TfrmRootSet *editor = openEditor(QStringLiteral("TfrmShopInfoEdit"), QStringLiteral("QTShop"), QStringLiteral("ShopNo"), QStringLiteral("SQLShopInfo"), 1);
+    chooseText(editor, "suidbStore", QStringLiteral("总仓"));
+    {
+        core::ScopedModalRunner cancel([](QWidget *form) {
+            static_cast<QWidget *>(form)->show();
+            pumpEvents();
+            return 0;
+        });
+        child<QPushButton>(editor, "btAddStore")->click();
+    }
+    EXPECT_EQ(child<QComboBox>(editor, "suidbStore")->currentText(), QStringLiteral("总仓"));
+    {
+        core::ScopedModalRunner add([](QWidget *form) {
+            form->show();
+            pumpEvents();
+            type(form, "suidbName", QStringLiteral("新仓"));
+            form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
+            return 1;
+        });
+        child<QPushButton>(editor, "btAddStore")->click();
+    }
+    EXPECT_EQ(child<QComboBox>(editor, "suidbStore")->currentText(), QStringLiteral("新仓"));
+
+    // Shop codes: 8 characters pass the first test and fail the last one.
+    type(editor, "suidbShopNAme", QStringLiteral("一店"));
+    for (const auto &[code, message] : {std::pair{"123456789", "店代码长度不能大于8"}, std::pair{"12345678", "店编号长度不能超过7位！"}}) {
+        type(editor, "suidbShopCode", QString::fromLatin1(code));
+        messages.clear();
+        save(editor);
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(message)});
+    }
+}
+
+// ---- every picker finds an active row by code, by name and (suppliers, clients) by pinyin code,
+// and refuses a stopped one where its table has the restriction.
+TEST_P(BaseListsTest, PickersFindActiveRowsAndRefuseStoppedOnes)
+{
+    Login().OrganPinyinFlag = 2;
+    const char *ins[] = {
+        "INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, PinyinCode, StopFlag) VALUES ('A','S01','华为供应','HWGY',0),('B','S02','停用供应','TYGY',1)",
+        "INSERT INTO JBClient (ClientNo, ClientCode, ClientName, PinyinCode, StopFlag) VALUES ('A','C01','华联客户','HLKH',0),('B','C02','停用客户','TYKH',1)",
+        "INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES ('A','W01','总仓',0),('B','W02','旧仓',1)",
+        "INSERT INTO JBEmployee (EmployeeNo, EmployeeCode, EmployeeName, StopFlag, CountermanFlag) VALUES ('A','E01','王五',0,1),('B','E02','赵六',1,1),('C','E03','钱七',0,0)",
+        "INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, StopFlag) VALUES ('A','V01','李四',0),('B','V02','周八',1)",
+        "INSERT INTO QTShop (ShopNo, ShopCode, ShopNAme) VALUES ('A','P01','一店')",
+        "INSERT INTO QTCashier (CashierNo, CashierCode, CashierName) VALUES ('A','K01','收银甲')",
+        "INSERT INTO JBExpense (ExpenseNo, ExpenseCode, ExpenseName, TypeNo) VALUES ('A','F01','运费','10002')",
+    };
+    for (const char *s : ins)
+        db().exec(QString::fromUtf8(s));
+    using Fn = bool (*)(const QString &, const QString &, const QString &, Dataset &);
+    struct Case {
+        const char *label;
+        Fn lookup;
+        const char *field, *value, *key;
+        bool found;   // without dialog
+    };
+    const Case cases[] = {
+        {"supplier code", LookupOrSelectSupplier, "SupplierCode", "S01", "A", true},
+        {"supplier name", LookupOrSelectSupplier, "SupplierName", "华为供应", "A", true},
+        {"supplier pinyin", LookupOrSelectSupplier, "SupplierCode", "hwgy", "A", true},
+        {"supplier stopped", LookupOrSelectSupplier, "SupplierCode", "S02", "", false},
+        {"client code", LookupOrSelectClient, "ClientCode", "C01", "A", true},
+        {"client name", LookupOrSelectClient, "ClientName", "华联客户", "A", true},
+        {"client pinyin", LookupOrSelectClient, "ClientCode", "HLKH", "A", true},
+        {"client stopped", LookupOrSelectClient, "ClientCode", "C02", "", false},
+        {"store code", LookupOrSelectStore, "StoreCode", "W01", "A", true},
+        {"store name", LookupOrSelectStore, "StoreName", "总仓", "A", true},
+        {"store stopped", LookupOrSelectStore, "StoreCode", "W02", "", false},
+        {"employee code", LookupOrSelectEmployee, "EmployeeCode", "E01", "A", true},
+        {"employee name", LookupOrSelectEmployee, "EmployeeName", "钱七", "C", true},
+        {"employee stopped", LookupOrSelectEmployee, "EmployeeCode", "E02", "", false},
+        {"salesman only", LookupOrSelectSalesman, "EmployeeCode", "E03", "", false},
+        {"card code", LookupOrSelectCard, "CardsCode", "V01", "A", true},
+        {"card name", LookupOrSelectCard, "HolderNAme", "李四", "A", true},
+        {"card stopped", LookupOrSelectCard, "CardsCode", "V02", "", false},
+        {"shop code", LookupOrSelectShop, "ShopCode", "P01", "A", true},
+        {"shop name", LookupOrSelectShop, "ShopNAme", "一店", "A", true},
+        {"cashier code", LookupOrSelectCashier, "CashierCode", "K01", "A", true},
+        {"cashier name", LookupOrSelectCashier, "CashierName", "收银甲", "A", true},
+        {"expense code", LookupOrSelectExpense, "ExpenseCode", "F01", "A", true},
+        {"expense name", LookupOrSelectExpense, "ExpenseName", "运费", "A", true},
+        {"account code", LookupOrSelectAccount, "AccSubjectCode", "001", "001", true},
+        {"account name", LookupOrSelectAccount, "AccSubjectName", "工商银行", "002", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        PickerDriver driver([](core::TfrmSelect &, const PickerDriver::Shown &) { return QString(); });
+        Dataset ds;
+        const bool found = c.lookup(QString::fromLatin1(c.field), QString::fromUtf8(c.value), {}, ds);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(driver.shown.isEmpty(), c.found);
+        if (c.found) {
+            ASSERT_EQ(ds.rowCount(), 1);
+            EXPECT_EQ(ds.value(0, 0).toString(), QString::fromLatin1(c.key));
+        } else {
+            EXPECT_TRUE(ds.isEmpty());
+            // The dialog opened on the typed text and does not list the refused row either.
+            ASSERT_EQ(driver.shown.size(), 1);
+            EXPECT_FALSE(driver.shown[0].rows.contains(QStringLiteral("B")));
+            EXPECT_FALSE(driver.shown[0].rows.contains(QStringLiteral("C")));
+        }
+    }
+}
+
+// ---- the condition dialog picks a supplier and a type-tree node through the master-data pickers.
+TEST_P(BaseListsTest, ConditionDialogPicksASupplierAndATypeNode)
+{
+    db().exec(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, StopFlag) VALUES ('A','S01','华为供应',0),('B','S02','海尔供应',0)"));
+    db().exec(QStringLiteral("INSERT INTO JBSupplierType (SupplierTypeNo, SupplierTypeCode, SupplierTypeName, ParentNo, AutoCode) VALUES "
+                             "('00010001','01','面料','0','00010001'),('00010002','02','辅料','00010001','0001000100010002')"));
+    {
+        PickerDriver driver([](core::TfrmSelect &, const PickerDriver::Shown &) { return QStringLiteral("B"); });
+        QWidget parent;
+        const auto picked = core::PickConditionValue(12, &parent);
+        ASSERT_TRUE(picked.has_value());
+        EXPECT_EQ(picked->key, QStringLiteral("B"));
+        EXPECT_EQ(picked->text, QStringLiteral("海尔供应"));
+        ASSERT_EQ(driver.shown.size(), 1);
+        EXPECT_EQ(driver.shown[0].name, QStringLiteral("frmSelectSupplier"));
+    }
+    {
+        core::ScopedModalRunner pickNode([](QWidget *form) {
+            form->show();
+            pumpEvents();
+            auto *tree = form->findChild<QTreeWidget *>(QStringLiteral("suitreeBase"));
+            const auto found = tree->findItems(QStringLiteral("辅料"), Qt::MatchRecursive);
+            if (found.size() == 1) {
+                tree->setCurrentItem(found[0]);
+                emit tree->itemDoubleClicked(found[0], 0);
+            }
+            pumpEvents();
+            return 1;
+        });
+        QWidget parent;
+        parent.setObjectName(QStringLiteral("frmFilterCondition"));
+        const auto node = core::PickConditionValue(20, &parent);
+        ASSERT_TRUE(node.has_value());
+        EXPECT_EQ(node->key, QStringLiteral("0001000100010002"));
+    }
+}
+
+// ---- every list, tree and dialog of the base lists opens from its menu command for a plain
+// operator holding the view right, and only then.
+TEST_P(BaseListsTest, MenuCommandsOpenTheFormsForAPlainOperator)
+{
+    struct Case {
+        const char *command, *module;
+        bool modal;
+    };
+    const Case cases[] = {
+        {"NJBSupplier", "frmSupplierInfo", false}, {"NJBClient", "frmClientInfo", false}, {"NJBClientLevel", "frmClientLevelInfo", false},
+        {"NJBStore", "frmStoreInfo", false},       {"NJBEmployee", "frmEmployeeInfo", false}, {"NJBPayType", "frmRePayTypeInfo", false},
+        {"NJBExpense", "frmExpenseInfo", false},   {"NJBOtherInOut", "frmInOutTypeInFo", false}, {"NQTShop", "frmShopInfo", false},
+        {"NQTCahier", "frmCashierInfo", false},    {"NQTCards", "frmCardsInfo", false},
+        {"NJBSupplierType", "frmSupplierType", true}, {"NJBClientType", "frmClientTpye", true}, {"NJBDepartment", "frmDepartMent", true},
+        {"NJBExpenseType", "frmExpenseType", true},  {"NJBAccount", "frmAccountObj", true},
+        {"NJBBrand", "frmBrandInfo", false},         {"NJBGoodsType", "frmGoodsType", true},
+    };
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<core::MdiAreaHost> host;
+    core::CommandMenu *menu = nullptr;
+    coretest::openMainWindow(main, area, host, menu);
+    // Without a right the list refuses the operator.
+    ASSERT_TRUE(menu->click(QStringLiteral("NJBSupplier")));
+    pumpEvents();
+    EXPECT_EQ(host->findMdiForm(QStringLiteral("frmSupplierInfo")), nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        grant(QString::fromLatin1(c.module), {QStringLiteral("01")});
+        EXPECT_TRUE(menu->isAvailable(QString::fromLatin1(c.command)));
+        QStringList shown;
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            pumpEvents();
+            shown << form->objectName() << QString::number(form->isVisible());
+            return 0;
+        });
+        messages.clear();
+        ASSERT_TRUE(menu->click(QString::fromLatin1(c.command)));
+        pumpEvents();
+        if (c.modal) {
+            EXPECT_EQ(shown.value(0), QString::fromLatin1(c.module));
+            EXPECT_EQ(shown.value(1), QStringLiteral("1"));
+        } else {
+            QWidget *form = host->findMdiForm(QString::fromLatin1(c.module));
+            ASSERT_NE(form, nullptr);
+            EXPECT_TRUE(form->isVisible());
+            core::CloseForm(form);
+            pumpEvents();
+        }
+        EXPECT_FALSE(messages.texts().contains(core::TfrmRoot::NoRightMessage)) << messages.texts().join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// ---- the department dialog's F2 toggles the development menu for administrators only.
+TEST_P(BaseListsTest, DevelopmentMenuToggleIsForAdministratorsOnly)
+{
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<core::MdiAreaHost> host;
+    core::CommandMenu *menu = nullptr;
+    coretest::openMainWindow(main, area, host, menu);
+    QMenu *design = main->findChild<QMenu *>(QStringLiteral("NDesign"));
+    ASSERT_NE(design, nullptr);
+    const bool before = design->menuAction()->isVisible();
+    grant(QStringLiteral("frmDepartMent"), {QStringLiteral("01")});
+    const auto pressF2 = [&] {
+        core::ScopedModalRunner runner([](QWidget *form) {
+            form->show();
+            pumpEvents();
+            form->activateWindow();
+            pumpEvents();
+            QWidget *focus = QApplication::focusWidget();
+            QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+            QApplication::sendEvent(focus && form->isAncestorOf(focus) ? focus : form, &f2);
+            return 0;
+        });
+        menu->click(QStringLiteral("NJBDepartment"));
+        pumpEvents();
+    };
+    pressF2();
+    EXPECT_EQ(design->menuAction()->isVisible(), before);
+    Login().CurrentUserNo = QStringLiteral("900");
+    Login().CurrentUserCode = QStringLiteral("admin");
+    pressF2();
+    EXPECT_EQ(design->menuAction()->isVisible(), !before);
+    pressF2();
+    EXPECT_EQ(design->menuAction()->isVisible(), before);
+}
+
+// ---- every shipped query field of these lists is a valid condition of its list's module SQL.
+TEST_P(BaseListsTest, ShippedQueryFieldsRunInTheirLists)
+{
+    const Dataset fields = db().query(QStringLiteral("SELECT a.ModuleNo, a.FieldsName, a.DataType FROM XTFCondition a "
+                                                     "JOIN XTModule b ON a.ModuleNo=b.ModuleNo WHERE b.GroupNo IN ('2100','2200','2300','2400')"));
+    ASSERT_GT(fields.rowCount(), 20);
+    const QHash<QString, QString> modules{{"frmSupplierInfo", "SQLSupplier"}, {"frmClientInfo", "SQLClient"}, {"frmClientLevelInfo", "SQLClientLevel"},
+                                          {"frmEmployeeInfo", "SQLEmployee"}, {"frmStoreInfo", "SQLStore"},   {"frmRePayTypeInfo", "SQLRePayTypeInfo"},
+                                          {"frmBalanceType", "SQLBalanceType"}, {"frmExpenseInfo", "SQLExpense"}, {"frmInOutTypeInFo", "SQLSTInOutType"},
+                                          {"frmCardsInfo", "SQLCards"},       {"frmShopInfo", "SQLShopInfo"}, {"frmCashierInfo", "SQLCashier"},
+                                          {"frmBrandInfo", "SQLBrand"}};
+    for (int r = 0; r < fields.rowCount(); ++r) {
+        const QString module = fields.value(r, 0).toString();
+        if (!modules.contains(module))
+            continue;
+        SCOPED_TRACE(module.toStdString() + " " + fields.value(r, 1).toString().toStdString());
+        const QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{modules.value(module)}).toString();
+        const QString value = fields.value(r, 2).toInt() == 2 ? QStringLiteral("0") : QStringLiteral("'x'");
+        EXPECT_NO_THROW(db().query(core::FillModuleSQL(text, fields.value(r, 1).toString() + QStringLiteral("=") + value)));
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(BaseListsTest);
+
+} // namespace

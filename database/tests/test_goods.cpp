@@ -1,0 +1,94 @@
+#include "accounttest.h"
+
+#include "tavro/database/goodsdb.h"
+#include "tavro/platform/dataset.h"
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+class GoodsDbTest : public MigratedTest {
+protected:
+    void addColorSize()
+    {
+        conn->exec(QStringLiteral("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('C1', '01', '红'), ('C2', '02', '蓝')"));
+        conn->exec(QStringLiteral("INSERT INTO JBSize (SizeNo, SizeCode, SizeName) VALUES ('S1', '38', '38码')"));
+    }
+    void addGoods(const QString &no, const QVariant &barCode, const QString &code, int options, const QVariant &type)
+    {
+        conn->exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, CSOptions, BarcodeType) VALUES (?, ?, ?, ?, ?, ?)"),
+                   Params{no, code, code, barCode, options, type});
+    }
+};
+
+// The C++ rule and both SQL functions give the same barcode for every option and order.
+TEST_P(GoodsDbTest, SqlFunctionsAgreeWithTheCompositionRule)
+{
+    addColorSize();
+    struct Case {
+        const char *barCode;
+        const char *code;
+        int options;
+        QVariant type;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"A1001", "X1", 3, 1, "A10010138"},
+        {"A1001", "X2", 3, 2, "A10013801"},
+        {"A1001", "X3", 3, QVariant(), "A10010138"},
+        {"A1001", "X4", 3, 0, "A10010138"},
+        {"A1001", "X5", 2, 1, "A100138"},
+        {"A1001", "X6", 1, 2, "A100101"},
+        {"A1001", "X7", 0, 1, "A1001"},
+        {"", "G77", 3, 2, "G773801"},
+        {"", "", 3, 1, ""},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString no = QStringLiteral("0%1").arg(++n);
+        SCOPED_TRACE(no.toStdString());
+        const QString barCode = QString::fromUtf8(c.barCode);
+        const QString code = QString::fromUtf8(c.code);
+        const QString expected = QString::fromUtf8(c.expected);
+        addGoods(no, barCode, code, c.options, c.type);
+        EXPECT_EQ(db::ComposeSkuBarcode(barCode, code, QStringLiteral("01"), QStringLiteral("38"), c.options, c.type.toInt()), expected);
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT F_ComposeSkuBarcode(?, ?, '01', '38', CAST(? AS INTEGER), CAST(? AS INTEGER))"),
+                               Params{barCode, code, c.options, c.type})
+                      .toString(),
+                  expected);
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT F_CreateBarCode(?, 'C1', 'S1')"), Params{no}).toString(), expected);
+    }
+    EXPECT_TRUE(conn->scalar(QStringLiteral("SELECT F_CreateBarCode('nosuch', 'C1', 'S1')")).isNull());
+}
+
+TEST_P(GoodsDbTest, CheckGoodsInUsingLooksAtStockAndDocumentCells)
+{
+    addColorSize();
+    addGoods(QStringLiteral("0101"), QStringLiteral("B"), QStringLiteral("B"), 3, 1);
+    const auto inUse = [&](const char *colour, const char *size) {
+        return conn->call(QStringLiteral("P_CheckGoodsInUsing"), Params{QStringLiteral("0101"), QString::fromLatin1(colour), QString::fromLatin1(size)})
+            .returnValue.toInt();
+    };
+    EXPECT_EQ(inUse("C1", ""), 0);
+    EXPECT_FALSE(db::GoodsInUse(*conn, QStringLiteral("0101")));
+    conn->exec(QStringLiteral("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('0101', '01', 'C1', 'S1', 0)"));
+    EXPECT_EQ(inUse("C1", ""), 1);
+    EXPECT_EQ(inUse("", "S1"), 1);
+    EXPECT_EQ(inUse("C2", ""), 0);
+    EXPECT_EQ(inUse("", ""), 0);
+    EXPECT_TRUE(db::GoodsInUse(*conn, QStringLiteral("0101")));
+
+    // A document's cells name their goods through the line.
+    conn->exec(QStringLiteral("CREATE TABLE TTOrderDetail (OrderNo VARCHAR(20), SerialNo INTEGER, GoodsNo VARCHAR(20))"));
+    conn->exec(QStringLiteral("CREATE TABLE TTOrderDetailCS (OrderNo VARCHAR(20), SerialNo INTEGER, ColorNo VARCHAR(20), SizeNo VARCHAR(20), Quantity REAL)"));
+    conn->exec(QStringLiteral("INSERT INTO XTTables (TableName, TType, TLevel) VALUES ('TTOrderDetail', 2, 1), ('TTOrderDetailCS', 2, 2)"));
+    conn->exec(QStringLiteral("INSERT INTO TTOrderDetail VALUES ('D1', 1, '0101'), ('D2', 1, 'other')"));
+    conn->exec(QStringLiteral("INSERT INTO TTOrderDetailCS VALUES ('D1', 1, 'C2', 'S1', 1), ('D2', 1, 'C3', 'S1', 1)"));
+    EXPECT_EQ(inUse("C2", ""), 1);
+    EXPECT_EQ(inUse("C3", ""), 0);
+}
+
+TAVRO_INSTANTIATE_ENGINES(GoodsDbTest);
+
+} // namespace
