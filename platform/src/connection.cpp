@@ -228,6 +228,8 @@ void Connection::useDatabase(const QString &name)
         throw DbError(QStringLiteral("事务进行中，不能切换数据库！"));
     driver().useDatabase(*this, n);
     m_currentDb = n;
+    // Kept past close(), so that a reconnection comes back to the set the program works in.
+    m_params.database = n;
     m_columnCache.clear();
 }
 

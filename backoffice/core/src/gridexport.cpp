@@ -18,6 +18,9 @@ XlsGridView GridXlsView(const DataGrid &grid)
         column.width = c.width;
         if (footer)
             column.footers = {grid.footerValue(c.fieldName)};
+        // A column the operator may not see the figures of leaves the grid as it shows there.
+        if (!c.displayFormat.isEmpty() && !c.displayFormat.contains(QLatin1Char('0')) && !c.displayFormat.contains(QLatin1Char('#')))
+            column.mask = c.displayFormat;
         view.columns.append(column);
     }
     return view;

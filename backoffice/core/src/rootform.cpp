@@ -1,4 +1,5 @@
 #include "tavro/core/rootform.h"
+#include "tavro/core/recovery.h"
 
 #include "tavro/core/datagrid.h"
 #include "tavro/core/dmfm.h"
@@ -236,7 +237,8 @@ template <class Fn> bool TfrmRoot::guardedStep(Fn &&fn)
         fn();
         return true;
     } catch (const DbError &e) {
-        ShowErrorDialog(e.text());
+        if (!PassConnectionLoss(e))
+            ShowErrorDialog(e.text());
     } catch (const std::exception &e) {
         ShowErrorDialog(QString::fromLocal8Bit(e.what()));
     }

@@ -3,8 +3,11 @@
 #include "tavro/core/messages.h"
 #include "tavro/platform/dataset.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <algorithm>
@@ -401,7 +404,9 @@ bool ExportGridToXls(const XlsGridView &grid, const QString &fileName)
         forEachRow(ds, [&] {
             for (int c = 0; c < columns; ++c) {
                 const int f = fieldIndex.at(c);
-                if (f < 0) {
+                if (!grid.columns.at(c).mask.isEmpty()) {
+                    sheet.label(grid.columns.at(c).mask);
+                } else if (f < 0) {
                     sheet.label(QString());
                 } else {
                     const QString &name = grid.columns.at(c).fieldName;
@@ -412,7 +417,7 @@ bool ExportGridToXls(const XlsGridView &grid, const QString &fileName)
         });
         for (int r = 0; r < footerRows; ++r) {
             for (const XlsGridColumn &c : grid.columns) {
-                const QVariant v = c.footers.value(r);
+                const QVariant v = c.mask.isEmpty() ? c.footers.value(r) : QVariant(c.mask);
                 sheet.cell(CellKind::Text, v, v.toString());
                 sheet.nextCell(columns);
             }
@@ -441,14 +446,31 @@ ScopedSaveFileDialog::~ScopedSaveFileDialog()
     setSaveFileDialog(std::move(m_previous));
 }
 
+namespace {
+QString &lastExportFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
 QString AskXlsFileName(QWidget *parent, const QString &title)
 {
     const QString filter = QStringLiteral("Excel Files(*.xls)");
     const SaveFileDialog &dialog = currentSaveDialog();
-    const QString name = dialog ? dialog(parent, title, filter) : QFileDialog::getSaveFileName(parent, title, QString(), filter);
-    if (name.isEmpty() || endsWithXls(name))
+    // The user's documents the first time, then the folder of the last export.
+    const QString start = lastExportFolder().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : lastExportFolder();
+    const QString name = dialog ? dialog(parent, title, filter) : QFileDialog::getSaveFileName(parent, title, start, filter);
+    if (name.isEmpty())
         return name;
-    return name + QStringLiteral(".xls");
+    lastExportFolder() = QFileInfo(name).absolutePath();
+    return endsWithXls(name) ? name : name + QStringLiteral(".xls");
+}
+
+void ShowExportedFile(const QString &fileName)
+{
+    const QString target = endsWithXls(fileName) ? fileName : fileName + QStringLiteral(".xls");
+    ShowHintBox(QStringLiteral("数据已导出到文件：\n%1").arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())));
 }
 
 } // namespace tavro::core

@@ -2,6 +2,7 @@
 // plain value it is, alike on both engines.
 #include "coretestsupport.h"
 #include "tavro/core/billno.h"
+#include "tavro/core/inifile.h"
 #include "tavro/core/operatorpassword.h"
 #include "tavro/core/select.h"
 #include "tavro/platform/sqltext.h"
@@ -59,6 +60,11 @@ TEST_P(HostileInputTest, RefusedOrTakenAsPlainValues)
         {"no password for it", [&] { return QString::number(CheckOperatorPassword(QStringLiteral("0007"), QString())); }, QStringLiteral("0")},
         {"the blanks for it", [&] { return QString::number(CheckOperatorPassword(QStringLiteral("0007"), QStringLiteral("   "))); }, QStringLiteral("1")},
         {"surrounding blanks dropped", [&] { SetOperatorPassword(QStringLiteral("0105"), QStringLiteral(" pw ")); return QString::number(CheckOperatorPassword(QStringLiteral("0105"), QStringLiteral("pw"))); }, QStringLiteral("1")},
+        // Ini names with surrounding blanks read back under the name written.
+        {"ini key with blanks", [&] {
+             IniFile ini(scratchFolder() + QStringLiteral("/hostile.ini"));
+             ini.WriteString(QStringLiteral(" 节 "), QStringLiteral(" 键 "), QStringLiteral("值"));
+             return ini.ReadString(QStringLiteral(" 节 "), QStringLiteral(" 键 "), QStringLiteral("missing")) + ini.ReadString(QStringLiteral("节"), QStringLiteral("键")); }, QStringLiteral("值值")},
         // Case-insensitive search folds letters beyond ASCII.
         {"search folds non-ASCII letters", [&] {
              const SelectCondition c = TfrmSelect::ContainsCondition(QStringLiteral("UserName"), QStringLiteral("äPFEL"));

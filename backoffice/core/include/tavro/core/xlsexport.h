@@ -49,6 +49,7 @@ struct XlsGridColumn {
     QString caption;        // the title cell; the field name when empty
     int width = 0;          // the column's width in pixels; 0 leaves Excel's default width
     QVariantList footers;   // the column's footer cells, one per footer row (null: empty cell)
+    QString mask;           // not empty: every cell, footers too, holds this text (a masked price)
 };
 
 // What a grid shows: its dataset and its visible columns in display order.
@@ -91,6 +92,9 @@ private:
 
 // Asks for the name of an Excel file to write (filter "Excel Files(*.xls)"); the chosen name with
 // ".xls" appended unless it already ends so, or empty when the dialog was cancelled.
+// The dialog opens in the user's documents folder, later in the folder of the last export.
 QString AskXlsFileName(QWidget *parent = nullptr, const QString &title = QStringLiteral("导出文件"));
+// Tells the user where an export went (the full path of the .xls file).
+void ShowExportedFile(const QString &fileName);
 
 } // namespace tavro::core
