@@ -1,7 +1,7 @@
 // Opening a 100,000-row Dataset in the data grid (model set, shown offscreen, first paint) and
 // scrolling it to the last row (dataset moved there, the grid follows and paints). Prints both
 // times; the target for opening is under 300 ms.
-#include "tavro/core/datagrid.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/platform/dataset.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +12,6 @@
 #include <cstdio>
 
 using namespace tavro;
-using namespace tavro::core;
 
 namespace {
 

@@ -4,14 +4,18 @@
 // found nothing (code, name or pinyin code containing the typed text, module SQL and columns read,
 // grid laid out). The dialog searches for "contains", so no index can serve it: the figures are
 // what a full scan costs; letter case is ignored, which costs an upper() per row only when the
-// text has Latin letters. Prints the times and the rows found; the target is under 100 ms.
+// text has Latin letters. The supplier and client pickers run the same searches over 100,000
+// suppliers and 100,000 clients of the shipped tables, module SQL and pick dialogs, and their
+// lookups find a typed code directly. Prints the times and the rows found; the target is under
+// 100 ms.
 #include "benchengines.h"
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/select.h"
 #include "tavro/database/accountdb.h"
+#include "tavro/masterdata/lookup.h"
 #include "tavro/platform/connection.h"
 
 #include <benchmark/benchmark.h>
@@ -82,6 +86,31 @@ void createTable(Connection &c)
     c.exec(QStringLiteral("ANALYZE"));
 }
 
+// Suppliers or clients named like the goods, with a type each, in the shipped tables.
+void fillPartners(Connection &c, const QString &table, const QString &prefix)
+{
+    const bool supplier = table == QLatin1String("JBSupplier");
+    const QString typeTable = supplier ? QStringLiteral("JBSupplierType") : QStringLiteral("JBClientType");
+    Transaction tx(c);
+    Connection::Statement type(c, QStringLiteral("INSERT INTO %1 VALUES (?,?,?,'0',?)").arg(typeTable));
+    for (int t = 1; t <= 9; ++t)
+        type.exec(Params{QStringLiteral("1000000%1").arg(t), QStringLiteral("0%1").arg(t), QStringLiteral("类别%1").arg(t),
+                         QStringLiteral("1000000%1").arg(t)});
+    Connection::Statement ins(c, QStringLiteral("INSERT INTO %1 (%2No, %2Code, %2Name, PinyinCode, StopFlag, %3) VALUES (?,?,?,?,?,?)")
+                                     .arg(table, supplier ? QStringLiteral("Supplier") : QStringLiteral("Client"),
+                                          supplier ? QStringLiteral("SupplierTypeNo") : QStringLiteral("TypeNo")));
+    for (int i = 0; i < kRows; ++i) {
+        const auto &w = kWords[i % kWordCount];
+        const auto &g = kGarments[(i / kWordCount) % kGarmentCount];
+        const QString serial = QString::number(i / (kWordCount * kGarmentCount));
+        ins.exec(Params{QStringLiteral("0001%1").arg(i, 6, 10, QLatin1Char('0')), prefix + QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                        QString::fromUtf8(w[0]) + QString::fromUtf8(g[0]) + serial,
+                        QString::fromLatin1(w[1]) + QString::fromLatin1(g[1]) + serial, i % 50 == 0 ? 1 : 0,
+                        QStringLiteral("1000000%1").arg(i % 9 + 1)});
+    }
+    tx.commit();
+}
+
 struct Search {
     const char *label;
     int kind;            // search kind of the dialog; -1: the first list of a lookup (presets)
@@ -90,18 +119,25 @@ struct Search {
 
 void useEngine(const Engine &e);
 
-void BM_Select(benchmark::State &state, Engine engine, Search search)
+// picker: the class of a shipped pick dialog, or empty for the bench goods table.
+void BM_Select(benchmark::State &state, Engine engine, Search search, const char *picker = "")
 {
     useEngine(engine);
     double sum = 0;
     int n = 0, rows = 0;
     for (auto _ : state) {
-        TfrmSelect form;
-        form.setMDataSQL(QStringLiteral("SQLSelectBenchGoods"));
-        form.strCodeFieldName = QStringLiteral("GoodsCode");
-        form.strNameFieldName = QStringLiteral("GoodsName");
+        std::unique_ptr<TfrmSelect> owned;
+        if (*picker) {
+            owned = masterdata::CreatePicker(*masterdata::FindPickerSpec(QString::fromLatin1(picker)));
+        } else {
+            owned = std::make_unique<TfrmSelect>();
+            owned->setMDataSQL(QStringLiteral("SQLSelectBenchGoods"));
+            owned->strCodeFieldName = QStringLiteral("GoodsCode");
+            owned->strNameFieldName = QStringLiteral("GoodsName");
+            owned->AddPinyinSearchKind();
+        }
+        TfrmSelect &form = *owned;
         form.strWhereSelect = QStringLiteral(" 1=1  And a.StopFlag=0 ");
-        form.AddPinyinSearchKind();
         form.resize(900, 600);
         QElapsedTimer t;
         if (search.kind < 0) {
@@ -128,8 +164,32 @@ void BM_Select(benchmark::State &state, Engine engine, Search search)
     }
     state.counters["ms"] = sum / n;
     state.counters["rows"] = rows;
-    std::printf("%s, %d rows: %s \"%s\" %.1f ms, %d rows found (target < 100 ms)\n", engine.name, kRows, search.label, search.text, sum / n,
-                rows);
+    std::printf("%s, %d rows%s%s: %s \"%s\" %.1f ms, %d rows found (target < 100 ms)\n", engine.name, kRows, *picker ? ", " : "", picker,
+                search.label, search.text, sum / n, rows);
+}
+
+// A lookup whose typed code names an active row: found without a dialog.
+void BM_Lookup(benchmark::State &state, Engine engine, bool supplier, const char *code)
+{
+    useEngine(engine);
+    double sum = 0;
+    int n = 0;
+    for (auto _ : state) {
+        Dataset ds;
+        QElapsedTimer t;
+        t.start();
+        const bool found = supplier ? masterdata::LookupOrSelectSupplier(QStringLiteral("SupplierCode"), QString::fromLatin1(code), {}, ds)
+                                    : masterdata::LookupOrSelectClient(QStringLiteral("ClientCode"), QString::fromLatin1(code), {}, ds);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (!found)
+            state.SkipWithError("not found");
+        sum += ms;
+        ++n;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["ms"] = sum / n;
+    std::printf("%s, %d rows: %s lookup by code \"%s\" %.2f ms (target < 100 ms)\n", engine.name, kRows, supplier ? "supplier" : "client",
+                code, sum / n);
 }
 
 // Points the shared connection at the engine's bench database, filling it on first use.
@@ -149,6 +209,10 @@ void useEngine(const Engine &e)
     QElapsedTimer t;
     t.start();
     createTable(c);
+    db::loadModuleStore(c);
+    fillPartners(c, QStringLiteral("JBSupplier"), QStringLiteral("S"));
+    fillPartners(c, QStringLiteral("JBClient"), QStringLiteral("C"));
+    c.exec(QStringLiteral("ANALYZE"));
     filled << current;
     std::printf("%s: %d goods written and indexed in %.1f s\n", e.name, kRows, t.nsecsElapsed() / 1e9);
 }
@@ -169,10 +233,21 @@ int main(int argc, char **argv)
                                       {"lookup's first list (code, name or pinyin)", -1, "hscs1"},
                                       {"lookup's first list (code, name or pinyin)", -1, "红色衬衫"}};
     const std::vector<Engine> list = bench::engines();
+    static const Search partnerSearches[] = {{"keyword by name", 1, "红色衬衫"},
+                                             {"keyword by code", 0, "01234"},
+                                             {"pinyin code", 2, "hscs"},
+                                             {"lookup's first list (code, name or pinyin)", -1, "红色衬衫"}};
     for (const Engine &e : list) {
         for (const Search &s : searches)
             bench::registerManual(std::string("Select/") + e.name + "/" + s.label + "/" + s.text, 20,
                                   [e, s](benchmark::State &state) { BM_Select(state, e, s); });
+        for (const char *picker : {"TfrmSelectSupplier", "TfrmSelectClient"}) {
+            for (const Search &s : partnerSearches)
+                bench::registerManual(std::string("Select/") + e.name + "/" + picker + "/" + s.label + "/" + s.text, 20,
+                                      [e, s, picker](benchmark::State &state) { BM_Select(state, e, s, picker); });
+        }
+        bench::registerManual(std::string("Lookup/") + e.name + "/supplier", 50, [e](benchmark::State &state) { BM_Lookup(state, e, true, "S054321"); });
+        bench::registerManual(std::string("Lookup/") + e.name + "/client", 50, [e](benchmark::State &state) { BM_Lookup(state, e, false, "C054321"); });
     }
     bench::runBenchmarks(argc, argv);
     Connection &c = DMFM().PADOConnetion1;

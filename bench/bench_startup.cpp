@@ -4,7 +4,7 @@
 // filled, then closed; the figure is printed.
 #include "tavro/core/formregistry.h"
 #include "tavro/core/mainform.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+using namespace tavro;
 using namespace tavro::core;
 
 namespace {

@@ -1,12 +1,9 @@
-#include "tavro/core/createaccount.h"
+#include "tavro/core/formregistry.h"
 #include "tavro/core/mainform.h"
-#include "tavro/core/notices.h"
-#include "tavro/core/organ.h"
 #include "tavro/core/recovery.h"
-#include "tavro/core/setcolumns.h"
-#include "tavro/masterdata/lookup.h"
-#include "tavro/masterdata/masterforms.h"
+#include "tavro/core/registerforms.h"
 #include "tavro/masterdata/pinyin.h"
+#include "tavro/masterdata/registerforms.h"
 
 int main(int argc, char **argv)
 {
@@ -15,13 +12,10 @@ int main(int argc, char **argv)
 
     // Libraries register their forms and services explicitly: static libraries drop
     // self-registering code.
-    tavro::core::RegisterAccountOptionsForm();
-    tavro::core::RegisterOrganForm();
-    tavro::core::RegisterSetColumnsForm();
-    tavro::core::registerCoreListForms();
+    tavro::core::FormRegistry &forms = tavro::core::formRegistry();
+    tavro::core::registerForms(forms);
+    tavro::masterdata::registerForms(forms);
     tavro::masterdata::installPinyinConverter();
-    tavro::masterdata::registerPinyinForms();
-    tavro::masterdata::RegisterMasterDataForms();
 
     tavro::core::TfrmMain frmMain;
     if (!frmMain.IniMain())

@@ -1,6 +1,7 @@
-# ini files, the password scrambler, central parameters and hosted-server names, organisation
-# settings and colour settings.
-find_package(Qt6 REQUIRED COMPONENTS Network)
-target_sources(tavro_core PRIVATE src/inifile.cpp src/config.cpp src/hosted.cpp)
+# Central parameters and hosted-server names, organisation settings and colour settings of the
+# settings file.
+tavro_add_feature(tavro_core
+  SOURCES include/tavro/core/config.h src/session/config.cpp src/session/hosted.cpp
+  TESTS tests/test_config.cpp
+  TEST_LIBS Qt6::Network)
 target_link_libraries(tavro_core PRIVATE Qt6::Network)
-tavro_add_gtest(tavro_core_config_tests SOURCES tests/test_config.cpp LIBS tavro_core Qt6::Network)

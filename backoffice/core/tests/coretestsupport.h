@@ -2,6 +2,7 @@
 
 #include "tavro/core/proandfunc.h"
 #include "tavro/database/accountdb.h"
+#include "tavro/test/datasets.h"
 #include "tavro/test/engines.h"
 
 #include <QDir>
@@ -13,31 +14,8 @@
 
 namespace tavro::coretest {
 
-// The whole file, or empty when it cannot be read.
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A dataset of the given fields and rows (missing values are null), positioned on the first row.
-// Merged, its rows count as read from the database rather than as pending inserts.
-inline Dataset datasetOf(const QStringList &fields, const QList<QVariantList> &rows, bool merged = false)
-{
-    Dataset ds;
-    for (const QString &f : fields)
-        ds.addField(f);
-    for (const QVariantList &r : rows) {
-        ds.append();
-        for (int i = 0; i < fields.size(); ++i)
-            ds.setValue(fields.at(i), r.value(i));
-        ds.post();
-    }
-    if (merged)
-        ds.mergeChanges();
-    ds.first();
-    return ds;
-}
+using tavro::test::datasetOf;
+using tavro::test::fileBytes;
 
 // An account database with the real schema on the engine under test; the shared connection DMFM
 // works on it, and message boxes are recorded instead of shown.
@@ -106,7 +84,7 @@ protected:
         return c.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
     }
 
-    core::RecordingScope messages;
+    tavro::RecordingScope messages;
 
 private:
     std::vector<std::unique_ptr<Connection>> m_extra;

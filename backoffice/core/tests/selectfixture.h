@@ -2,7 +2,7 @@
 
 #include "rightsfixture.h"
 
-#include "tavro/core/datagrid.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/core/select.h"
 
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "tavro/core/createaccount.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/core/operatorpassword.h"
-#include "tavro/core/radiogroup.h"
+#include "tavro/widgets/radiogroup.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -206,7 +206,7 @@ TEST_P(CreateAccountTest, OptionsPageFromTheMenu)
     loggedIntoOwnSet(ownNo, QStringLiteral("当前帐套"));
     const QString till = addAccountSet(QStringLiteral("前台帐套"), [](db::AccountInfo &a) { a.posFlag = 1; });
     // The menu opens the options page.
-    RegisterAccountOptionsForm();
+    RegisterAccountOptionsForm(formRegistry());
     int page = -1;
     {
         ScopedModalRunner runner([](QWidget *) { return 0; });

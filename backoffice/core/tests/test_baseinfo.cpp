@@ -2,9 +2,9 @@
 
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/condition.h"
-#include "tavro/core/datagrid.h"
-#include "tavro/core/dbcontrols.h"
-#include "tavro/core/xlsexport.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dbcontrols.h"
+#include "tavro/widgets/gridexport.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/platform/dberror.h"
 
@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 
+using namespace tavro;
 using namespace tavro::core;
 using tavro::DbError;
 

@@ -1,10 +1,10 @@
 #include "coretestsupport.h"
 
 #include "tavro/core/condition.h"
-#include "tavro/core/datagrid.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/rootform.h"
 
 #include <gtest/gtest.h>

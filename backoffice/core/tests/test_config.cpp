@@ -1,7 +1,7 @@
 #include "coretestsupport.h"
 
 #include "tavro/core/config.h"
-#include "tavro/core/inifile.h"
+#include "tavro/platform/inifile.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/platform/dataset.h"
 

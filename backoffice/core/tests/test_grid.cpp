@@ -1,6 +1,7 @@
 #include "coretestsupport.h"
 
-#include "tavro/core/datagrid.h"
+#include "tavro/core/gridlayout.h"
+#include "tavro/widgets/datagrid.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "coretestsupport.h"
-#include "xlsreadback.h"
+#include "tavro/test/xlsreadback.h"
 
-#include "tavro/core/datagrid.h"
-#include "tavro/core/gridexport.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/gridexport.h"
+#include "tavro/widgets/messages.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -11,6 +11,7 @@
 using namespace tavro;
 using namespace tavro::core;
 using namespace tavro::coretest;
+using namespace tavro::test;
 
 namespace {
 

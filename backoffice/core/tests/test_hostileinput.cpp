@@ -2,7 +2,7 @@
 // plain value it is, alike on both engines.
 #include "coretestsupport.h"
 #include "tavro/core/billno.h"
-#include "tavro/core/inifile.h"
+#include "tavro/platform/inifile.h"
 #include "tavro/core/operatorpassword.h"
 #include "tavro/core/select.h"
 #include "tavro/platform/sqltext.h"

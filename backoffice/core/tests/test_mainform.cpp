@@ -4,10 +4,10 @@
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/config.h"
 #include "tavro/core/customreport.h"
-#include "tavro/core/inifile.h"
+#include "tavro/platform/inifile.h"
 #include "tavro/core/mainform.h"
 #include "tavro/core/oapoll.h"
-#include "tavro/core/progress.h"
+#include "tavro/widgets/progress.h"
 #include "tavro/core/rootform.h"
 #include "tavro/core/wechatinfo.h"
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+using namespace tavro;
 using namespace tavro::core;
 
 TEST(Messages, StandardBoxesShowTheirCaptionsWithOneOkButton)

@@ -3,7 +3,7 @@
 #include "tavro/core/condition.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/modulestore.h"
-#include "tavro/core/notices.h"
+#include "forms/notices.h"
 #include "tavro/platform/sqltext.h"
 
 #include <gtest/gtest.h>
@@ -288,7 +288,7 @@ TEST_P(NoticesTest, ALostConnectionIsRecoveredUnderAnOpenForm)
 
 TEST_P(NoticesTest, MenuCommandsOpenTheRegisteredLists)
 {
-    registerCoreListForms();
+    registerCoreListForms(formRegistry());
     EXPECT_TRUE(formRegistry().isRegistered(QStringLiteral("TfrmAfficheInfo")));
     EXPECT_TRUE(formRegistry().isRegistered(QStringLiteral("TfrmFZMemory")));
     addNotice(QStringLiteral("N1"), QStringLiteral("01"), QStringLiteral("张三"), QStringLiteral("通知"));

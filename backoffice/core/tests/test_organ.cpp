@@ -1,8 +1,8 @@
 #include "accountsetsfixture.h"
 
 #include "tavro/core/billno.h"
-#include "tavro/core/organ.h"
-#include "tavro/core/radiogroup.h"
+#include "forms/organ.h"
+#include "tavro/widgets/radiogroup.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -47,7 +47,7 @@ protected:
 
 TEST_P(OrganTest, SavesTheRowAndTheFlagGoesToRegistryLoginStateAndNewKeys)
 {
-    RegisterOrganForm();
+    RegisterOrganForm(formRegistry());
     EXPECT_TRUE(formRegistry().isRegistered(QStringLiteral("TfrmOrgan")));
     auto d = dialog();
     ASSERT_TRUE(d->isVisible());

@@ -1,7 +1,7 @@
 #include "rightsfixture.h"
 #include "tavro/core/operatorpassword.h"
 
-#include "tavro/core/datagrid.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rights.h"
 

@@ -1,6 +1,7 @@
 #include "rightsfixture.h"
 
-#include "tavro/core/datagrid.h"
+#include "tavro/core/gridlayout.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/rootform.h"
 
@@ -535,7 +536,7 @@ protected:
         return QApplication::focusWidget();
     }
 
-    core::RecordingScope messages;
+    tavro::RecordingScope messages;
     Dataset lines;
     TfrmRoot form;
     QLineEdit *e1, *e2, *e3;

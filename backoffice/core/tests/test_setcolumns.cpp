@@ -1,7 +1,7 @@
 #include "rightsfixture.h"
 
 #include "tavro/core/formregistry.h"
-#include "tavro/core/setcolumns.h"
+#include "forms/setcolumns.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -184,7 +184,7 @@ TEST_P(SetColumnsTest, OpenedForAKeyItSavesClosesAndReportsTheSave)
     for (const bool registered : {false, true}) {
         SCOPED_TRACE(registered ? "registered" : "not registered");
         if (registered)
-            RegisterSetColumnsForm();
+            RegisterSetColumnsForm(formRegistry());
         QWidget owner;
         bool stillOpen = true;
         QString keyAfterSave;

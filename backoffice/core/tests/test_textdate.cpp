@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace tavro;
 using namespace tavro::core;
 
 namespace {

@@ -1,7 +1,7 @@
 #include "baseinfofixture.h"
 
 #include "tavro/core/typetree.h"
-#include "tavro/core/xlsexport.h"
+#include "tavro/widgets/gridexport.h"
 
 #include <gtest/gtest.h>
 #include <QFileInfo>

@@ -626,7 +626,7 @@ protected:
         return db::accountSets(server());
     }
 
-    core::RecordingScope messages;
+    tavro::RecordingScope messages;
     QStringList progress;
     static inline QString s_serverDatabase;
 };

@@ -1,7 +1,7 @@
 #include "accountsetsfixture.h"
 
-#include "tavro/core/datagrid.h"
-#include "tavro/core/inifile.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/platform/inifile.h"
 #include "tavro/core/operatorpassword.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/useaccount.h"

@@ -1,4 +1,5 @@
 # The pick dialogs of the master-data tables and the lookup-or-select routines.
-target_sources(tavro_masterdata PRIVATE include/tavro/masterdata/lookup.h src/lookup.cpp)
-tavro_add_gtest(tavro_masterdata_lookup_tests SOURCES tests/test_lookup.cpp tests/masterdatatest.h LIBS tavro_masterdata)
-target_include_directories(tavro_masterdata_lookup_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../core/tests)
+tavro_add_feature(tavro_masterdata
+  SOURCES include/tavro/masterdata/lookup.h src/lookup.cpp
+  TESTS tests/test_lookup.cpp tests/masterdatatest.h
+  TEST_INCLUDES ../core/tests)

@@ -1,11 +1,11 @@
 #include "tavro/masterdata/lookup.h"
 
 #include "tavro/core/baseinfo.h"
-#include "tavro/core/datagrid.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/platform/sqltext.h"
 
@@ -179,11 +179,11 @@ void TfrmSelectMaster::FormShow()
             suiTreeSelectClick(root->child(branch));
         }
     } catch (const DbError &e) {
-        core::ShowErrorDialog(e.text());
+        tavro::ShowErrorDialog(e.text());
     }
 }
 
-void TfrmSelectMaster::initDbGrid(core::DataGrid *grid, const QString &dataSql)
+void TfrmSelectMaster::initDbGrid(tavro::DataGrid *grid, const QString &dataSql)
 {
     core::TfrmSelect::initDbGrid(grid, dataSql);
     applyPriceViews();
@@ -210,10 +210,10 @@ std::unique_ptr<TfrmSelectMaster> CreatePicker(const PickerSpec &desc, QWidget *
     return form;
 }
 
-void RegisterPickerForms()
+void RegisterPickerForms(core::FormRegistry &registry)
 {
     for (const PickerSpec &desc : PickerSpecs()) {
-        core::formRegistry().registerForm(desc.className, [&desc](const core::FormCreateArgs &args) -> QWidget * {
+        registry.registerForm(desc.className, [&desc](const core::FormCreateArgs &args) -> QWidget * {
             return CreatePicker(desc, args.owner).release();
         });
     }

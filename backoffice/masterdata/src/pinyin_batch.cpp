@@ -3,7 +3,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
@@ -210,7 +210,7 @@ void TfrmCreatePinyinCode::suiButton1Click()
     m_result = PinyinBatchResult{};
     try {
         if (!core::IsAdminByCode(core::Login().CurrentUserCode)) {
-            core::ShowHintBox(QStringLiteral("只有系统管理员才拥有此功能！"));
+            tavro::ShowHintBox(QStringLiteral("只有系统管理员才拥有此功能！"));
             return;
         }
         const QList<PinyinCodeTable> tables = tickedTables();
@@ -223,7 +223,7 @@ void TfrmCreatePinyinCode::suiButton1Click()
         setRunning(false);
     } catch (const DbError &e) {
         setRunning(false);
-        core::ShowErrorBox(e.text());
+        tavro::ShowErrorBox(e.text());
     }
     if (m_closeWhenDone) {
         m_closeWhenDone = false;
@@ -248,9 +248,9 @@ void TfrmCreatePinyinCode::closeEvent(QCloseEvent *event)
     core::TfrmRootDialog::closeEvent(event);
 }
 
-void registerPinyinForms()
+void registerPinyinForms(core::FormRegistry &registry)
 {
-    core::registerFormClass<TfrmCreatePinyinCode>(QStringLiteral("TfrmCreatePinyinCode"));
+    core::registerFormClass<TfrmCreatePinyinCode>(registry, QStringLiteral("TfrmCreatePinyinCode"));
 }
 
 } // namespace tavro::masterdata

@@ -11,7 +11,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rights.h"
 #include "tavro/masterdata/lookup.h"
-#include "tavro/masterdata/masterforms.h"
+#include "tavro/masterdata/registerforms.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,7 +29,7 @@ protected:
         if (IsSkipped())
             return;
         db::loadModuleStore(db());
-        masterdata::RegisterMasterDataForms();
+        masterdata::registerForms(core::formRegistry());
         core::Login() = core::LoginState{};
         core::Login().OrganCode = QStringLiteral("0001");
         db().exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('900','admin','管理员','',1)"));

@@ -1,7 +1,7 @@
 #include "masterdatatest.h"
 
 #include "tavro/core/baseinfo.h"
-#include "tavro/core/datagrid.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rights.h"
@@ -185,7 +185,7 @@ TEST_P(LookupTest, PickerIsConfiguredByItsDescriptor)
     EXPECT_EQ(withEditor->frmSRootSet->parent(), withEditor.get());
 
     // The back office's pickers, each under its class name.
-    RegisterPickerForms();
+    RegisterPickerForms(core::formRegistry());
     for (const PickerSpec &desc : PickerSpecs()) {
         SCOPED_TRACE(desc.className.toStdString());
         EXPECT_TRUE(core::formRegistry().isRegistered(desc.className));

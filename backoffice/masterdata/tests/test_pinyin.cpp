@@ -318,7 +318,7 @@ TEST_P(CreatePinyinDialog, OpensWithNothingTicked)
         EXPECT_FALSE(boxes[i]->isChecked());
     }
     EXPECT_EQ(form->suiButton1->text(), u("开始生成"));
-    registerPinyinForms();
+    registerPinyinForms(core::formRegistry());
     EXPECT_TRUE(core::formRegistry().isRegistered(QStringLiteral("TfrmCreatePinyinCode")));
 }
 

@@ -2,12 +2,16 @@
 
 // Registration of each area's forms (lists, editors, trees) with the form registry and the
 // pickers' editor registry.
+namespace tavro::core {
+class FormRegistry;
+}
+
 namespace tavro::masterdata {
 
-void RegisterPartnerForms();
-void RegisterCompanyForms();
-void RegisterFinanceForms();
-void RegisterRetailForms();
+void RegisterPartnerForms(core::FormRegistry &registry);
+void RegisterCompanyForms(core::FormRegistry &registry);
+void RegisterFinanceForms(core::FormRegistry &registry);
+void RegisterRetailForms(core::FormRegistry &registry);
 // The condition dialog's value pickers bound to the lookups and type trees.
 void RegisterConditionPickers();
 

@@ -68,9 +68,10 @@ DbLookupCombo::DbLookupCombo(QWidget *parent) : QComboBox(parent)
     connect(this, &QComboBox::activated, this, [this] { write(); });
 }
 
-void DbLookupCombo::setList(const QString &sql, const QString &keyField, const QString &displayField, bool blankFirst)
+void DbLookupCombo::setList(const QString &sql, const QString &keyField, const QString &displayField, bool blankFirst,
+                            const Params &params)
 {
-    m_rows = SharedConnection().query(sql);
+    m_rows = SharedConnection().query(sql, params);
     m_keyField = keyField;
     m_refreshing = true;
     clear();
@@ -460,6 +461,7 @@ TfrmMasterList::TfrmMasterList(const ListSpec &spec, const FormCreateArgs &args)
         layout()->replaceWidget(dbgBaseInfo, splitter);
         splitter->addWidget(dbgBaseInfo);
         splitter->setStretchFactor(1, 1);
+        splitter->setSizes({180, 620});
         connect(suiTreeType, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { RunGuarded([&] { suiTreeTypeClick(node); }); });
     }
     if (!spec.quickCodeField.isEmpty()) {
@@ -567,9 +569,9 @@ void TfrmMasterList::btQueryClick()
         dtsBaseData.first();
 }
 
-void RegisterList(const ListSpec &spec)
+void RegisterList(FormRegistry &registry, const ListSpec &spec)
 {
-    formRegistry().registerForm(spec.className, [spec](const FormCreateArgs &args) -> QWidget * { return new TfrmMasterList(spec, args); });
+    registry.registerForm(spec.className, [spec](const FormCreateArgs &args) -> QWidget * { return new TfrmMasterList(spec, args); });
 }
 
 // ============================================================================ type trees
@@ -600,11 +602,11 @@ TfrmTypeTree::TfrmTypeTree(const TypeTreeSpec &spec, const FormCreateArgs &args)
     frmTypeEdit->strFieldName = spec.nameField;
 }
 
-void RegisterTypeTree(const TypeTreeSpec &spec)
+void RegisterTypeTree(FormRegistry &registry, const TypeTreeSpec &spec)
 {
     if (!FindTypeTree(spec.className))
         typeTrees() << spec;
-    formRegistry().registerForm(spec.className, [spec](const FormCreateArgs &args) -> QWidget * { return new TfrmTypeTree(spec, args); });
+    registry.registerForm(spec.className, [spec](const FormCreateArgs &args) -> QWidget * { return new TfrmTypeTree(spec, args); });
 }
 
 const TypeTreeSpec *FindTypeTree(const QString &className)

@@ -6,12 +6,13 @@
 // configured by one descriptor.
 
 #include "tavro/core/baseinfo.h"
-#include "tavro/core/datagrid.h"
-#include "tavro/core/dbcontrols.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/core/messages.h"
+#include "tavro/widgets/formparts.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/core/typetree.h"
 #include "tavro/platform/connection.h"
 
@@ -46,19 +47,6 @@ inline QString u(const char *text)
 }
 QStringList Captions(std::initializer_list<const char *> list);
 
-// Runs one user operation; an error is shown (the operation's message) instead of escaping.
-template <class Fn> bool RunGuarded(Fn &&fn)
-{
-    try {
-        fn();
-        return true;
-    } catch (const DbError &e) {
-        ShowErrorDialog(e.text());
-    } catch (const std::exception &e) {
-        ShowErrorDialog(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
-}
 
 // Moves a balance column of one row by delta, relative to what the row holds now, so that a
 // posting made meanwhile by another workstation is kept.
@@ -72,7 +60,8 @@ class DbLookupCombo : public QComboBox {
 public:
     explicit DbLookupCombo(QWidget *parent = nullptr);
     // Reads the list (errors reach the caller) and shows the record's value again.
-    void setList(const QString &sql, const QString &keyField, const QString &displayField, bool blankFirst = true);
+    void setList(const QString &sql, const QString &keyField, const QString &displayField, bool blankFirst = true,
+                 const Params &params = {});
     void bindTo(Dataset *record, const QString &field);
     QString field() const { return m_field; }
     // The key of the chosen row; empty for the blank item.
@@ -235,7 +224,7 @@ private:
 ListSpec MakeList(const char *className, const char *caption, const char *moduleSql, const char *table, const char *keyField,
                   const char *editorClass);
 // Registers a list class with the form registry.
-void RegisterList(const ListSpec &spec);
+void RegisterList(FormRegistry &registry, const ListSpec &spec);
 
 // ---- a type-tree dialog over one tree table
 struct TypeTreeSpec {
@@ -256,7 +245,7 @@ private:
     TypeTreeSpec m_spec;
 };
 
-void RegisterTypeTree(const TypeTreeSpec &spec);
+void RegisterTypeTree(FormRegistry &registry, const TypeTreeSpec &spec);
 // The tree descriptors (for the condition dialog's pickers and the editors' type buttons).
 const TypeTreeSpec *FindTypeTree(const QString &className);
 

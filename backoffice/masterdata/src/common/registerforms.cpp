@@ -5,7 +5,8 @@
 
 #include "tavro/core/condition.h"
 #include "tavro/masterdata/lookup.h"
-#include "tavro/masterdata/masterforms.h"
+#include "tavro/masterdata/pinyin.h"
+#include "tavro/masterdata/registerforms.h"
 
 namespace tavro::masterdata {
 
@@ -57,13 +58,14 @@ void RegisterConditionPickers()
     treePicker(26, "TfrmDepartMent");
 }
 
-void RegisterMasterDataForms()
+void registerForms(core::FormRegistry &registry)
 {
-    RegisterPartnerForms();
-    RegisterCompanyForms();
-    RegisterFinanceForms();
-    RegisterRetailForms();
-    RegisterPickerForms();
+    RegisterPartnerForms(registry);
+    RegisterCompanyForms(registry);
+    RegisterFinanceForms(registry);
+    RegisterRetailForms(registry);
+    RegisterPickerForms(registry);
+    registerPinyinForms(registry);
     RegisterConditionPickers();
 }
 

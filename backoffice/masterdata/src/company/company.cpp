@@ -6,7 +6,6 @@
 #include "tavro/core/billno.h"
 #include "tavro/core/rights.h"
 #include "tavro/masterdata/lookup.h"
-#include "tavro/platform/sqltext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,9 +115,11 @@ private:
 
     void openCounters(const QString &shop)
     {
-        suidbShopTem->setList(shop.isEmpty() ? QStringLiteral("Select * From QTShopTem")
-                                             : QStringLiteral("Select * From QTShopTem Where ShopNo=") + sql::quote(shop),
-                              QStringLiteral("ShopTemNo"), QStringLiteral("ShopTemName"));
+        if (shop.isEmpty())
+            suidbShopTem->setList(QStringLiteral("Select * From QTShopTem"), QStringLiteral("ShopTemNo"), QStringLiteral("ShopTemName"));
+        else
+            suidbShopTem->setList(QStringLiteral("Select * From QTShopTem Where ShopNo=?"), QStringLiteral("ShopTemNo"),
+                                  QStringLiteral("ShopTemName"), true, Params{shop});
     }
 
     void pickDepartment()
@@ -245,7 +246,7 @@ protected:
 
 } // namespace
 
-void RegisterCompanyForms()
+void RegisterCompanyForms(core::FormRegistry &registry)
 {
     RegisterPickerEditor(QStringLiteral("TfrmEmployeeEdit"), [](QWidget *owner) { return new TfrmEmployeeEdit(owner); });
     RegisterPickerEditor(QStringLiteral("TfrmStoreEdit"), [](QWidget *owner) { return new TfrmStoreEdit(owner); });
@@ -265,7 +266,7 @@ void RegisterCompanyForms()
     employees.rootCaption = u("部门");
     employees.treeByLevels = true;
     employees.reports = Captions({"业务员采购汇总表", "业务员采购明细表", "业务员销售汇总表", "业务员销售明细表"});
-    RegisterList(employees);
+    RegisterList(registry, employees);
 
     ListSpec stores;
     stores.className = QStringLiteral("TfrmStoreInfo");
@@ -276,7 +277,7 @@ void RegisterCompanyForms()
     stores.editorClass = QStringLiteral("TfrmStoreEdit");
     stores.reports = Captions({"仓库采购汇总表", "仓库销售汇总表", "-", "仓库出入库汇总表", "仓库出入库汇明细表", "-", "库存不足报警表",
                                "库存积压报警表"});
-    RegisterList(stores);
+    RegisterList(registry, stores);
 
     ListSpec brands;
     brands.className = QStringLiteral("TfrmBrandInfo");
@@ -285,15 +286,15 @@ void RegisterCompanyForms()
     brands.table = QStringLiteral("JBBrand");
     brands.keyField = QStringLiteral("BrandNo");
     brands.editorClass = QStringLiteral("TfrmBrandEdit");
-    RegisterList(brands);
+    RegisterList(registry, brands);
 
     const TypeTreeSpec departments{QStringLiteral("TfrmDepartMent"), u("部门资料"), QStringLiteral("JBDepartMent"), QStringLiteral("DepartmentNo"),
                                    QStringLiteral("DepartmentCode"), QStringLiteral("DepartmentName"), QStringLiteral("TfrmDepartmentEdit"),
                                    u("部门编辑")};
-    RegisterTypeTree(departments);
-    formRegistry().registerForm(departments.className,
+    RegisterTypeTree(registry, departments);
+    registry.registerForm(departments.className,
                                 [departments](const FormCreateArgs &args) -> QWidget * { return new TfrmDepartMent(departments, args); });
-    RegisterTypeTree({QStringLiteral("TfrmGoodsType"), u("商品类别"), QStringLiteral("JBGoodsType"), QStringLiteral("GoodsTypeNo"),
+    RegisterTypeTree(registry, {QStringLiteral("TfrmGoodsType"), u("商品类别"), QStringLiteral("JBGoodsType"), QStringLiteral("GoodsTypeNo"),
                       QStringLiteral("GoodsTypeCode"), QStringLiteral("GoodsTypeName"), QStringLiteral("TfrmGoodsTypEdit"), u("商品类别编辑")});
 }
 

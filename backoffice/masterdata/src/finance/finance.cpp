@@ -5,7 +5,7 @@
 #include "../common/masterforms.h"
 
 #include "tavro/core/billno.h"
-#include "tavro/core/radiogroup.h"
+#include "tavro/widgets/radiogroup.h"
 #include "tavro/masterdata/lookup.h"
 
 #include <QAbstractButton>
@@ -174,7 +174,7 @@ protected:
 
 } // namespace
 
-void RegisterFinanceForms()
+void RegisterFinanceForms(core::FormRegistry &registry)
 {
     RegisterPickerEditor(QStringLiteral("TfrmRePayEdit"), [](QWidget *owner) { return new TfrmRePayEdit(owner); });
     RegisterPickerEditor(QStringLiteral("TfrmBalanceTypeEdit"), [](QWidget *owner) { return new TfrmBalanceTypeEdit(owner); });
@@ -184,8 +184,8 @@ void RegisterFinanceForms()
     ListSpec repay = MakeList("TfrmRePayTypeInfo", "结算帐户", "SQLRePayTypeInfo", "JBAccountDetail", "AccSubjectNo", "TfrmRePayEdit");
     repay.reports = Captions({"采购付款单汇总表", "采购付款单明细表", "-", "销售收款单汇总表", "销售收款单明细表", "-", "现金银行汇总表",
                               "现金银行明细表"});
-    RegisterList(repay);
-    RegisterList(MakeList("TfrmBalanceType", "结算方式", "SQLBalanceType", "JBAccountDetail", "AccSubjectNo", "TfrmBalanceTypeEdit"));
+    RegisterList(registry, repay);
+    RegisterList(registry, MakeList("TfrmBalanceType", "结算方式", "SQLBalanceType", "JBAccountDetail", "AccSubjectNo", "TfrmBalanceTypeEdit"));
 
     ListSpec expenses = MakeList("TfrmExpenseInfo", "费用/收入项目资料", "SQLExpense", "JBExpense", "ExpenseNo", "TfrmExepenseEdit");
     expenses.typeTable = QStringLiteral("JBExpenseType");
@@ -196,12 +196,12 @@ void RegisterFinanceForms()
     expenses.treeByLevels = true;
     expenses.reports = Captions({"采购费用单汇总表", "采购费用单明细表", "-", "销售费用单汇总表", "销售费用单明细表", "-", "其他费用单汇总表",
                                  "其他费用单明细表", "-", "费用汇总表", "费用明细表", "-", "其他收入汇总表", "其他收入明细表"});
-    RegisterList(expenses);
-    RegisterList(MakeList("TfrmInOutTypeInFo", "其他收发货类型", "SQLSTInOutType", "JBSTInOutType", "STInOutTypeNo", "TfrmInOutTypeEdit"));
+    RegisterList(registry, expenses);
+    RegisterList(registry, MakeList("TfrmInOutTypeInFo", "其他收发货类型", "SQLSTInOutType", "JBSTInOutType", "STInOutTypeNo", "TfrmInOutTypeEdit"));
 
-    RegisterTypeTree({QStringLiteral("TfrmAccountObj"), u("会计科目"), QStringLiteral("JBAccountObj"), QStringLiteral("TypeNo"),
+    RegisterTypeTree(registry, {QStringLiteral("TfrmAccountObj"), u("会计科目"), QStringLiteral("JBAccountObj"), QStringLiteral("TypeNo"),
                       QStringLiteral("TypeCode"), QStringLiteral("TypeName"), QStringLiteral("TfrmAccountObjEdit"), u("会计科目编辑")});
-    RegisterTypeTree({QStringLiteral("TfrmExpenseType"), u("费用/收入类别"), QStringLiteral("JBExpenseType"), QStringLiteral("TypeNo"),
+    RegisterTypeTree(registry, {QStringLiteral("TfrmExpenseType"), u("费用/收入类别"), QStringLiteral("JBExpenseType"), QStringLiteral("TypeNo"),
                       QStringLiteral("TypeCode"), QStringLiteral("TypeName"), QStringLiteral("TfrmExpenseTypeEdit"), u("费用项目类别编辑")});
 }
 

@@ -245,7 +245,7 @@ protected:
 
 } // namespace
 
-void RegisterPartnerForms()
+void RegisterPartnerForms(core::FormRegistry &registry)
 {
     RegisterPickerEditor(QStringLiteral("TfrmSupplierEdit"), [](QWidget *owner) { return new TfrmSupplierEdit(owner); });
     RegisterPickerEditor(QStringLiteral("TfrmClientEdit"), [](QWidget *owner) { return new TfrmClientEdit(owner); });
@@ -264,7 +264,7 @@ void RegisterPartnerForms()
     suppliers.reports = Captions({"采购订单汇总表", "采购订单明细表", "采购退回单汇总表", "采购退回单明细表", "-", "采购入库单汇总表",
                                   "采购入库单明细表", "-", "供应商采购汇总表", "供应商采购明细表", "-", "应付款汇总表", "应付款明细表",
                                   "供应商欠款统计"});
-    RegisterList(suppliers);
+    RegisterList(registry, suppliers);
 
     ListSpec clients = MakeList("TfrmClientInfo", "客户资料", "SQLClient", "JBClient", "ClientNo", "TfrmClientEdit");
     clients.typeTable = QStringLiteral("JBClientType");
@@ -279,14 +279,14 @@ void RegisterPartnerForms()
     clients.reports = Captions({"销售订单汇总表", "销售订单明细表", "销售退回单汇总表", "销售退回单明细表", "-", "销售出库单汇总表",
                                 "销售出库单明细表", "-", "客户销售汇总表", "客户销售明细表", "客户销售毛利汇总表", "-", "应收款汇总表",
                                 "应收款明细表", "客户催款统计"});
-    RegisterList(clients);
+    RegisterList(registry, clients);
 
-    RegisterList(MakeList("TfrmClientLevelInfo", "客户级别资料", "SQLClientLevel", "JBClientLevel", "ClientLevelNo", "TfrmClientLevelEdit"));
+    RegisterList(registry, MakeList("TfrmClientLevelInfo", "客户级别资料", "SQLClientLevel", "JBClientLevel", "ClientLevelNo", "TfrmClientLevelEdit"));
 
-    RegisterTypeTree({QStringLiteral("TfrmSupplierType"), u("供应商类别"), QStringLiteral("JBSupplierType"), QStringLiteral("SupplierTypeNo"),
+    RegisterTypeTree(registry, {QStringLiteral("TfrmSupplierType"), u("供应商类别"), QStringLiteral("JBSupplierType"), QStringLiteral("SupplierTypeNo"),
                       QStringLiteral("SupplierTypeCode"), QStringLiteral("SupplierTypeName"), QStringLiteral("TfrmSupplierTypeEdit"),
                       u("供应商类别编辑")});
-    RegisterTypeTree({QStringLiteral("TfrmClientTpye"), u("客户类别"), QStringLiteral("JBClientType"), QStringLiteral("TypeNo"),
+    RegisterTypeTree(registry, {QStringLiteral("TfrmClientTpye"), u("客户类别"), QStringLiteral("JBClientType"), QStringLiteral("TypeNo"),
                       QStringLiteral("TypeCode"), QStringLiteral("TypeName"), QStringLiteral("TfrmClientTypEdit"), u("客户类别编辑")});
 }
 

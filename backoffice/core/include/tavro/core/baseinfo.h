@@ -14,10 +14,13 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace tavro::core {
-
+namespace tavro {
 class DataBinder;
 class DataGrid;
+}
+
+namespace tavro::core {
+
 class TfrmRootSet;
 
 // The message number of "rows of your table changed" between an editor and its list; here the

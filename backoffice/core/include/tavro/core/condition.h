@@ -15,9 +15,11 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
-namespace tavro::core {
-
+namespace tavro {
 class DataGrid;
+}
+
+namespace tavro::core {
 
 // ---- query conditions of list, picker and report forms
 //

@@ -2,6 +2,7 @@
 
 #include "tavro/core/dbadmin.h"
 #include "tavro/platform/connection.h"
+#include "tavro/platform/scrambler.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -31,13 +32,6 @@ inline const QString CentralTimeoutKey = QStringLiteral("超时毫秒");
 
 // Login().ConfigIniPath, or "ConfigServer.ini" in the program's home while start-up has not set it.
 QString configIniPath();
-
-// ---- password scrambler: a character substitution over letters, digits and a few punctuation
-// characters; every other character is kept. UnscrambleText(ScrambleText(x)) == x for every text.
-QString ScrambleText(const QString &text);
-QString UnscrambleText(const QString &text);
-inline void ScrambleText(const QString &text, QString &out) { out = ScrambleText(text); }
-inline void UnscrambleText(const QString &text, QString &out) { out = UnscrambleText(text); }
 
 // Section "服务器配置": server name, administrator and the administrator's password (held
 // unscrambled here, stored scrambled). Writing makes the file readable by its owner only.

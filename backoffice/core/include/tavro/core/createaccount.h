@@ -15,9 +15,13 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 
+namespace tavro {
+class TsuiRadioGroup;
+}
+
 namespace tavro::core {
 
-class TsuiRadioGroup;
+class FormRegistry;
 
 // ---- registry rows (msdb.AccountInfo) and the login state
 
@@ -119,6 +123,6 @@ private:
 
 // Registers TfrmCreateAccount with the form registry as the main menu opens it: on its options
 // page, for the open account set.
-void RegisterAccountOptionsForm();
+void RegisterAccountOptionsForm(FormRegistry &registry);
 
 } // namespace tavro::core

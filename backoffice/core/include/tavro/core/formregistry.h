@@ -166,9 +166,9 @@ private:
 FormRegistry &formRegistry();
 
 // Registers a form class whose constructor takes the creation arguments.
-template <class Form> void registerFormClass(const QString &className)
+template <class Form> void registerFormClass(FormRegistry &registry, const QString &className)
 {
-    formRegistry().registerForm(className, [](const FormCreateArgs &args) -> QWidget * { return new Form(args); });
+    registry.registerForm(className, [](const FormCreateArgs &args) -> QWidget * { return new Form(args); });
 }
 
 } // namespace tavro::core

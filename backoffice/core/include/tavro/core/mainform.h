@@ -16,10 +16,13 @@ class QMdiSubWindow;
 class QStatusBar;
 class QToolButton;
 
+namespace tavro {
+class TAnimate;
+}
+
 namespace tavro::core {
 
 class CommandMenu;
-class TAnimate;
 
 // The program's title: the application name and the main window's caption.
 inline const QString ApplicationTitle = QStringLiteral("Tavro服装鞋业软件");

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-namespace tavro::core {
-
+namespace tavro {
 class DataGrid;
+}
+
+namespace tavro::core {
 
 // Rights of the back-office operators (JBUser, XTModule, XTSysRight, XTOPRight) and the client
 // ownership tokens of JBClient.OperatorRight, all read on the shared connection. Every check runs

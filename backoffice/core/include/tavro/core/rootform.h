@@ -21,9 +21,12 @@ namespace tavro {
 class Connection;
 }
 
+namespace tavro {
+class DataGrid;
+}
+
 namespace tavro::core {
 
-class DataGrid;
 struct FormCreateArgs;
 
 // ---- routines every form uses

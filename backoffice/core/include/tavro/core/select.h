@@ -15,9 +15,12 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace tavro {
+class DataGrid;
+}
+
 namespace tavro::core {
 
-class DataGrid;
 class TfrmRootSet;
 
 // A configured column name: a plain or alias-qualified identifier ("ClientCode", "a.StopFlag");

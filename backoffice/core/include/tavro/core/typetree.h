@@ -13,9 +13,11 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace tavro::core {
-
+namespace tavro {
 class DataBinder;
+}
+
+namespace tavro::core {
 
 // ---- classification trees stored in type tables
 //

@@ -13,9 +13,11 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
-namespace tavro::core {
-
+namespace tavro {
 class DataGrid;
+}
+
+namespace tavro::core {
 
 // ---- what the account wizard asks of other parts of the program. Each member may be replaced
 // (the main window, the retail library, tests); an empty member does nothing.

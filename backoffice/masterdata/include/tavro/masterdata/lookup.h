@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/core/select.h"
+#include "tavro/core/formregistry.h"
 #include "tavro/platform/dataset.h"
 
 #include <QList>
@@ -66,7 +67,7 @@ public:
     explicit TfrmSelectMaster(const PickerSpec &desc, QWidget *parent = nullptr);
     const PickerSpec &desc() const { return m_spec; }
 
-    void initDbGrid(core::DataGrid *grid, const QString &dataSql) override;
+    void initDbGrid(tavro::DataGrid *grid, const QString &dataSql) override;
 
 protected:
     void FormCreate() override;
@@ -82,7 +83,7 @@ private:
 // A picker of the table, owned by the caller (the application when owner is null).
 std::unique_ptr<TfrmSelectMaster> CreatePicker(const PickerSpec &desc, QWidget *owner = nullptr);
 // Registers every picker class with the form registry.
-void RegisterPickerForms();
+void RegisterPickerForms(core::FormRegistry &registry);
 
 // ---- lookup-or-select
 //

@@ -19,6 +19,7 @@ class Connection;
 
 namespace tavro::core {
 struct FormCreateArgs;
+class FormRegistry;
 }
 
 namespace tavro::masterdata {
@@ -129,6 +130,6 @@ private:
 };
 
 // Registers TfrmCreatePinyinCode with the form registry (the main menu's command).
-void registerPinyinForms();
+void registerPinyinForms(core::FormRegistry &registry);
 
 } // namespace tavro::masterdata

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tavro/widgets/datagrid.h"
+
+#include <QString>
+#include <QVector>
+
+namespace tavro {
+class Connection;
+}
+
+namespace tavro::core {
+
+// The grid's column settings in the module SQL store (XTSqlField).
+
+// Columns from XTSqlField rows in their order: field SqFieldName, title CClientName (else
+// SqCFieldName, else the field name), width ClientWidth (90 below 1), visible ClientVisibleFlag
+// (VisibleFlag when null), read-only ReadFlag, tag SerialNo, fixed FixFlag, key KeyFlag.
+QVector<GridColumn> columnsFromModuleFields(const Dataset &fields);
+// Lays the grid's columns out from the module's settings on the shared connection. Without
+// settings rows (or when they cannot be read; OpenModuleFields tells the user) the grid keeps its
+// columns and the answer is false.
+bool LoadGridColumns(DataGrid &grid, const QString &dataNo);
+// Writes the grid's column order, widths and visibility into the module's XTSqlField rows, as
+// bound statements in one transaction: the columns in display order become SerialNo 1, 2, ...
+// with ClientWidth and ClientVisibleFlag from the grid; every other value of a row is kept. Rows
+// that no grid column shows (a tag that is no SerialNo of the module, or no tag) keep their
+// values and follow in their old order, so no row is lost. False when the module has no rows or
+// the write failed (the error is shown). Rights are the caller's business.
+bool SaveGridLayout(const DataGrid &grid, const QString &dataNo, Connection &conn);
+bool SaveGridLayout(const DataGrid &grid, const QString &dataNo);  // shared connection
+
+} // namespace tavro::core

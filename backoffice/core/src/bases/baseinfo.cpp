@@ -1,0 +1,557 @@
+#include "tavro/core/baseinfo.h"
+#include "tavro/core/recovery.h"
+
+#include "tavro/widgets/formparts.h"
+#include "tavro/core/billno.h"
+#include "tavro/core/condition.h"
+#include "tavro/core/gridlayout.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/core/datasetsql.h"
+#include "tavro/widgets/dbcontrols.h"
+#include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/widgets/gridexport.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/widgets/messages.h"
+#include "tavro/core/modulestore.h"
+#include "forms/setcolumns.h"
+#include "tavro/platform/sqltext.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavro::core {
+
+namespace {
+
+Connection &shared()
+{
+    return DMFM().PADOConnetion1;
+}
+
+const QString kFlagColumns[] = {QStringLiteral("SysFlag"), QStringLiteral("SystemFlag")};
+
+} // namespace
+
+QString FillModuleSQL(const QString &sqlText, const QString &condition)
+{
+    QString text = sqlText;
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        text.replace(at, 2, condition);
+    return text;
+}
+
+// ============================================================================ list
+
+TfrmRootBaseInfo::TfrmRootBaseInfo(QWidget *parent) : TfrmRootMDI(parent)
+{
+    setUp();
+}
+
+TfrmRootBaseInfo::TfrmRootBaseInfo(const FormCreateArgs &args) : TfrmRootMDI(args)
+{
+    setUp();
+}
+
+void TfrmRootBaseInfo::setUp()
+{
+    auto *layout = new QVBoxLayout(this);
+    suitbHead = new QFrame(this);
+    suitbHead->setObjectName(QStringLiteral("suitbHead"));
+    auto *head = new QHBoxLayout(suitbHead);
+    head->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(suitbHead);
+
+    suitbAdd = ActionButton(this, "suitbAdd", bAdd, QStringLiteral("新  增"));
+    bAdd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    suitbEdit = ActionButton(this, "suitbEdit", bEdit, QStringLiteral("修  改"));
+    bEdit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    suitbDeleteOrder = ActionButton(this, "suitbDeleteOrder", bDeleteOrder, QStringLiteral("删  除"));
+    bDeleteOrder->setShortcut(QKeySequence(Qt::Key_Delete));
+    suitbSave = ActionButton(this, "suitbSave", bSave, QStringLiteral("保  存"));
+    suitbCancel = ActionButton(this, "suitbCancel", bCancel, QStringLiteral("取  消"));
+    suipopReport = new QMenu(this);
+    suipopReport->setObjectName(QStringLiteral("suipopReport"));
+    bbtAA = new QToolButton(this);
+    bbtAA->setObjectName(QStringLiteral("bbtAA"));
+    bbtAA->setText(QStringLiteral("报表"));
+    bbtAA->setMenu(suipopReport);
+    bbtAA->setPopupMode(QToolButton::InstantPopup);
+    suitbExcel = ActionButton(this, "suitbExcel", bExcel, QStringLiteral(" 导 出 "));
+    suitbQuery = ActionButton(this, "suitbQuery", bQuery, QStringLiteral("查  询"));
+    bQuery->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    suitbPrint = ActionButton(this, "suitbPrint", bPrint, QStringLiteral("打 印"));
+    suitbPrint->setMenu(suiPrintMenu);
+    suitbPrint->setPopupMode(QToolButton::InstantPopup);
+    suitbQuit = ActionButton(this, "suitbQuit", bQuit, QStringLiteral("退  出"));
+    for (QToolButton *b : {suitbAdd, suitbEdit, suitbDeleteOrder, suitbSave, suitbCancel, bbtAA, suitbExcel, suitbQuery,
+                           suitbPrint, suitbQuit}) {
+        b->setParent(suitbHead);
+        head->addWidget(b);
+    }
+    head->addStretch();
+    for (QToolButton *b : {suitbSave, suitbCancel, bbtAA})
+        b->hide();
+
+    dbgBaseInfo = new DataGrid(this);
+    dbgBaseInfo->setObjectName(QStringLiteral("dbgBaseInfo"));
+    dbgBaseInfo->setReadOnly(true);
+    dbgBaseInfo->setRowSelect(true);
+    dbgBaseInfo->setRowNumbersVisible(true);
+    dbgBaseInfo->setDataset(&dtsBaseData);
+    dbgBaseInfo->setPopupMenu(suiDetailMenu);
+    layout->addWidget(dbgBaseInfo, 1);
+    N1 = suiDetailMenu->addAction(QStringLiteral("保存列界面"));
+    N1->setObjectName(QStringLiteral("N1"));
+    NEdtColumn = suiDetailMenu->addAction(QStringLiteral("修改模块列"));
+    NEdtColumn->setObjectName(QStringLiteral("NEdtColumn"));
+
+    OnAction(bAdd, this, [this] { bAddExecute(); });
+    OnAction(bEdit, this, [this] { bEditExecute(); });
+    OnAction(bDeleteOrder, this, [this] { bDeleteOrderExecute(); });
+    OnAction(bQuery, this, [this] { bQueryExecute(); });
+    OnAction(bExcel, this, [this] { bExcelExecute(); });
+    OnAction(bPrint, this, [this] { bPrintExecute(); });
+    OnAction(bQuit, this, [this] { bQuitExecute(); });
+    OnAction(N1, this, [this] { btSaveDeskClick(); });
+    OnAction(NEdtColumn, this, [this] { NEdtColumnClick(); });
+    connect(dbgBaseInfo, &DataGrid::cellDoubleClicked, this, [this] { RunGuarded([this] { dbgBaseInfoDblClick(); }); });
+}
+
+void TfrmRootBaseInfo::IniForm()
+{
+    TfrmRootMDI::IniForm();
+    // Without its text or its key column the list opens nothing, and nothing can be added.
+    QString text;
+    if (!GetModuleSQL(strMDataSQL, text) || text.isEmpty())
+        return;
+    const QString key = GetModuleKeyField(strMDataSQL);
+    if (key.isEmpty())
+        return;
+    strBSQL = text;
+    strBTableKey = key;
+    const QString clients = Login().UserClientWhere;
+    if (strModuleNo == QLatin1String("frmClientManage") && !clients.trimmed().isEmpty() && !strWhere.contains(clients))
+        strWhere += QStringLiteral(" And ") + clients;
+    if (!OpenRows(strWhere))
+        return;
+    initDbGrid(dbgBaseInfo, strMDataSQL);
+    BuildPrintMenu();
+}
+
+void TfrmRootBaseInfo::FormShow()
+{
+    TfrmRootMDI::FormShow();
+    suipopReport->clear();
+}
+
+void TfrmRootBaseInfo::TakePendingFilterWhere()
+{
+    const QString pending = takeOneShot(Login().PendingFilterWhere);
+    if (!pending.trimmed().isEmpty())
+        strWhere += QStringLiteral(" And (") + pending + QLatin1Char(')');
+}
+
+bool TfrmRootBaseInfo::OpenRows(const QString &condition)
+{
+    try {
+        const QString sort = dtsBaseData.sort();
+        dtsBaseData = shared().query(FillModuleSQL(strBSQL, condition));
+        if (!sort.isEmpty())
+            dtsBaseData.setSort(sort);
+        dtsBaseData.first();
+        m_condition = condition;
+        return true;
+    } catch (const DbError &e) {
+        if (!PassConnectionLoss(e))
+            ShowMessageBox(QStringLiteral("打开数据失败！原因：") + e.text(), QString(), QMessageBox::Critical);
+        return false;
+    }
+}
+
+QVariant TfrmRootBaseInfo::CurrentKey() const
+{
+    if (dtsBaseData.isEmpty() || strBTableKey.isEmpty() || !dtsBaseData.hasField(strBTableKey) || dtsBaseData.isNull(strBTableKey))
+        return {};
+    return dtsBaseData.text(strBTableKey);
+}
+
+void TfrmRootBaseInfo::requery(const QVariant &key, bool lastWhenGone)
+{
+    if (strBSQL.isEmpty() || !OpenRows(m_condition))
+        return;
+    if (!key.isNull() && !dtsBaseData.locate(strBTableKey, key) && lastWhenGone)
+        dtsBaseData.last();
+}
+
+void TfrmRootBaseInfo::DataChangedMessage()
+{
+    requery(CurrentKey(), false);
+}
+
+void TfrmRootBaseInfo::initDbGrid(DataGrid *grid, const QString &dataSql)
+{
+    if (!grid)
+        return;
+    grid->setFrozenColumns(0);
+    TfrmRootMDI::initDbGrid(grid, dataSql);
+    grid->setFrozenColumns(2);
+}
+
+bool TfrmRootBaseInfo::CanPrint()
+{
+    if (dtsBaseData.isEmpty()) {
+        ShowHintBox(QStringLiteral("没有可打印的数据！"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmRootBaseInfo::prepareEditor(int mode, const QString &condition, const QString &key)
+{
+    TfrmRootSet *editor = frmSRootSet;
+    editor->strTableName = strMTableName;
+    editor->strTableKey = strBTableKey;
+    editor->strBaseSQL = FillModuleSQL(strBSQL, condition);
+    editor->strKeyValue = key;
+    editor->intEdit = mode;
+    if (mode == 1) {
+        editor->strTypeNOValue = strBTypeNoValue;
+        editor->strTypeNameValue = strBTypeNameValue;
+    }
+    connect(editor, &TfrmRootSet::DataChanged, this, &TfrmRootBaseInfo::DataChangedMessage, Qt::UniqueConnection);
+}
+
+void TfrmRootBaseInfo::bAddExecute()
+{
+    if (Login().OrganCode.isEmpty()) {
+        ShowHintBox(QStringLiteral("请在本单位信息中设置机构标志"));
+        return;
+    }
+    if (!frmSRootSet || strBSQL.isEmpty())
+        return;
+    prepareEditor(1, QStringLiteral("1=2"), QString());
+    ShowModalForm(frmSRootSet);
+}
+
+void TfrmRootBaseInfo::bEditExecute()
+{
+    const QVariant key = CurrentKey();
+    if (!frmSRootSet || key.isNull())
+        return;
+    prepareEditor(2, QStringLiteral("1=1"), key.toString());
+    ShowModalForm(frmSRootSet);
+    dtsBaseData.locate(strBTableKey, key);
+}
+
+void TfrmRootBaseInfo::dbgBaseInfoDblClick()
+{
+    const QVariant key = CurrentKey();
+    if (!frmSRootSet || key.isNull())
+        return;
+    prepareEditor(3, QStringLiteral("1=1"), key.toString());
+    ShowModalForm(frmSRootSet);
+    dtsBaseData.locate(strBTableKey, key);
+}
+
+void TfrmRootBaseInfo::bDeleteOrderExecute()
+{
+    const QVariant key = CurrentKey();
+    if (key.isNull())
+        return;
+    for (const QString &flag : kFlagColumns) {
+        if (dtsBaseData.hasField(flag) && dtsBaseData.toInt(flag) == 1) {
+            ShowErrorBox(QStringLiteral("系统默认，不能删除"));
+            return;
+        }
+    }
+    if (!AskYesNo(QStringLiteral("确实要删除该资料吗？"), QStringLiteral("询问"), QMessageBox::Information))
+        return;
+    const QString caption = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;
+    const bool deleted = DeleteAndLog(QStringLiteral("删除") + caption + key.toString(), [&](Connection &conn) {
+        conn.exec(QStringLiteral("DELETE FROM ") + sql::requireIdentifier(strMTableName) + QStringLiteral(" WHERE ")
+                      + sql::requireIdentifier(strBTableKey) + QStringLiteral("=?"),
+                  Params{key});
+    });
+    if (!deleted) {
+        ShowHintBox(QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
+        return;
+    }
+    requery(key, true);
+}
+
+void TfrmRootBaseInfo::bQueryExecute()
+{
+    if (strBSQL.isEmpty())
+        return;
+    QString condition;
+    QString explain;
+    if (!ShowFilterDialog(*this, condition, explain) || condition.trimmed().isEmpty())
+        return;
+    // The condition stays inside strWhere's restriction whatever its own connectors are.
+    QString where = strWhere + QStringLiteral(" And (") + condition + QLatin1Char(')');
+    if (strModuleNo == QLatin1String("frmClientInfo") && !Login().UserClientWhere.trimmed().isEmpty())
+        where += QStringLiteral(" And ") + Login().UserClientWhere;
+    OpenRows(where);
+}
+
+void TfrmRootBaseInfo::bExcelExecute()
+{
+    const QString file = AskXlsFileName(this);
+    if (!file.isEmpty() && ExportGridToXls(*dbgBaseInfo, file))
+        ShowExportedFile(file);
+}
+
+void TfrmRootBaseInfo::bQuitExecute()
+{
+    CloseForm(this);
+}
+
+void TfrmRootBaseInfo::btSaveDeskClick()
+{
+    SaveGridLayout(dbgBaseInfo, strMDataSQL);
+}
+
+void TfrmRootBaseInfo::NEdtColumnClick()
+{
+    EditModuleColumns(this, strMDataSQL);
+}
+
+QAction *TfrmRootBaseInfo::AddPopupItemCopy(QMenu *menu, QAction *item)
+{
+    auto *copy = new QAction(item->text(), menu);
+    copy->setObjectName(item->objectName());
+    connect(copy, &QAction::triggered, item, &QAction::trigger);
+    menu->addAction(copy);
+    return copy;
+}
+
+void TfrmRootBaseInfo::LoadTypeTreeChildren(QTreeWidget *tree, QTreeWidgetItem *node, const QString &parentKey)
+{
+    core::LoadTypeTreeChildren(tree, node, {strTypeTableName, strBTypeNo, strBTypeName, strParentFieldName}, parentKey);
+}
+
+void TfrmRootBaseInfo::LoadTypeTreeAll(QTreeWidget *tree)
+{
+    core::LoadTypeTreeAll(tree, {strTypeTableName, strBTypeNo, strBTypeName, QStringLiteral("ParentNo")});
+}
+
+// ============================================================================ editor
+
+TfrmRootSet::TfrmRootSet(QWidget *parent) : TfrmRootDialog(parent)
+{
+    setUp();
+}
+
+TfrmRootSet::TfrmRootSet(const FormCreateArgs &args) : TfrmRootDialog(args)
+{
+    setUp();
+}
+
+void TfrmRootSet::setUp()
+{
+    auto *layout = new QVBoxLayout(this);
+    pnlBody = new QWidget(this);
+    pnlBody->setObjectName(QStringLiteral("pnlBody"));
+    layout->addWidget(pnlBody, 1);
+    pnlBottom = new QFrame(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    auto *bottom = new QHBoxLayout(pnlBottom);
+    suichkContinue = new QCheckBox(QStringLiteral("保留当前数据继续录入"), pnlBottom);
+    suichkContinue->setObjectName(QStringLiteral("suichkContinue"));
+    suibtSave = new QToolButton(pnlBottom);
+    suibtSave->setObjectName(QStringLiteral("suibtSave"));
+    suibtSave->setText(QStringLiteral("保存[F5]"));
+    suibtCancel = new QToolButton(pnlBottom);
+    suibtCancel->setObjectName(QStringLiteral("suibtCancel"));
+    suibtCancel->setText(QStringLiteral("取消[Esc]"));
+    bottom->addWidget(suichkContinue);
+    bottom->addStretch();
+    bottom->addWidget(suibtSave);
+    bottom->addWidget(suibtCancel);
+    layout->addWidget(pnlBottom);
+    connect(suibtSave, &QToolButton::clicked, this, [this] { suibtSaveClick(); });
+    connect(suibtCancel, &QToolButton::clicked, this, [this] { suibtCancelClick(); });
+    dsBaseInfo = new DataBinder(this);
+    dsBaseInfo->setObjectName(QStringLiteral("dsBaseInfo"));
+    dsBaseInfo->setDataset(&dtsBaseInfo);
+}
+
+void TfrmRootSet::FormShow()
+{
+    suiForm1->setBorderWidth(Login().WindowsXPFlag ? 0 : 2);
+    ApplyImeToControls(Login().ImeName);
+    if (OpNoViewRight) {
+        RequestClose();
+        return;
+    }
+    RunGuarded([this] { IniForm(); });
+}
+
+// The row is read through the list's SELECT as a derived table, so a text that ends with ORDER BY
+// still takes the key condition, and the key is bound. strBaseSQL itself is left as the list set
+// it, so showing the editor again does not pile up conditions.
+void TfrmRootSet::IniForm()
+{
+    TfrmRootDialog::IniForm();
+    QString text = QStringLiteral("SELECT * FROM (") + strBaseSQL + QStringLiteral(") q");
+    Params params;
+    if (intEdit == 2 || intEdit == 3) {
+        text += QStringLiteral(" WHERE q.") + sql::requireIdentifier(strTableKey) + QStringLiteral("=?");
+        params << strKeyValue;
+    } else {
+        text += QStringLiteral(" WHERE 1=2");
+    }
+    dtsBaseInfo = shared().query(text, params);
+    dsBaseInfo->setReadOnly(intEdit == 3);
+    suibtSave->setEnabled(intEdit != 3);
+    SetEditControlsEnabled();
+}
+
+void TfrmRootSet::SetEditControlsEnabled()
+{
+    const bool enabled = intEdit != 3;
+    for (QWidget *w : dsBaseInfo->controls())
+        w->setEnabled(enabled);
+    for (QCheckBox *box : findChildren<QCheckBox *>())
+        box->setEnabled(enabled);
+}
+
+bool TfrmRootSet::isNewRow() const
+{
+    return dtsBaseInfo.state() == Dataset::State::Insert
+        || (!dtsBaseInfo.isEmpty() && dtsBaseInfo.rowStatus(dtsBaseInfo.recNo()) == Dataset::RowStatus::Inserted);
+}
+
+// Key and change number are drawn inside the transaction that writes the row, so the numbers the
+// row is stored with are the ones read, and a failed save gives both back.
+void TfrmRootSet::IniSaveBase()
+{
+    Connection &conn = shared();
+    bool changed = false;
+    {
+        Transaction t(conn);
+        if (!dtsBaseInfo.isEmpty() && dtsBaseInfo.hasField(QStringLiteral("DownLogNo"))) {
+            if (dtsBaseInfo.state() == Dataset::State::Browse)
+                dtsBaseInfo.edit();
+            dtsBaseInfo.setValue(QStringLiteral("DownLogNo"), NextDownLogNo(strTableName));
+        }
+        if (intEdit == 1 && isNewRow()) {
+            const QString key = NextCodeInTable(strTableName, strTableKey, 6);
+            if (key.isEmpty())
+                throw DbError(QStringLiteral("编号已用完，无法生成新编号"));
+            dtsBaseInfo.setValue(strTableKey, key);
+        }
+        if (dtsBaseInfo.state() != Dataset::State::Browse)
+            dtsBaseInfo.post();
+        changed = dtsBaseInfo.hasPendingChanges();
+        if (changed)
+            dtsBaseInfo.applyChanges(conn, strTableName, {strTableKey});
+        t.commit();
+    }
+    // Nothing written, nothing to tell or to log.
+    if (!changed)
+        return;
+    strKeyValue = dtsBaseInfo.text(strTableKey);
+    emit DataChanged();
+    const QString caption = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;
+    WriteModuleLog(Login().CurrentUserName, (intEdit == 1 ? QStringLiteral("新增完毕") : QStringLiteral("修改完毕")) + caption);
+}
+
+QString TfrmRootSet::SaveFailedText() const
+{
+    return QStringLiteral("保存失败，已存在相同编号");
+}
+
+QWidget *TfrmRootSet::FirstInput() const
+{
+    const QList<QWidget *> inputs = dsBaseInfo->controls();
+    return inputs.isEmpty() ? nullptr : inputs.first();
+}
+
+void TfrmRootSet::suibtSaveClick()
+{
+    if (intEdit == 3 || !suibtSave->isEnabled() || !CheckInputs())
+        return;
+    try {
+        IniSaveBase();
+    } catch (const std::exception &) {
+        ShowErrorBox(SaveFailedText());
+        if (QWidget *focus = SaveFailedFocus())
+            focus->setFocus();
+        if (!dtsBaseInfo.isEmpty() && dtsBaseInfo.state() == Dataset::State::Browse)
+            dtsBaseInfo.edit();
+        return;
+    }
+    ShowHintBox(QStringLiteral("保存成功"));
+    if (!suichkContinue->isHidden() && suichkContinue->isChecked()) {
+        AddData();
+        if (QWidget *first = FirstInput())
+            first->setFocus();
+    } else {
+        CloseForm(this);
+    }
+}
+
+void TfrmRootSet::suibtCancelClick()
+{
+    CloseForm(this);
+}
+
+void TfrmRootSet::AddData()
+{
+    if (Login().OrganCode.isEmpty()) {
+        ShowHintBox(QStringLiteral("请先设置机构标志号！"));
+        return;
+    }
+    strKeyValue.clear();
+    // Only the table's own columns travel to the new row, through a row of the table's shape.
+    dts = shared().query(QStringLiteral("SELECT * FROM ") + sql::requireIdentifier(strTableName) + QStringLiteral(" WHERE 1=2"));
+    dts.append();
+    if (!dtsBaseInfo.isEmpty())
+        CopyCurrentRow(dtsBaseInfo, dts);
+    if (dtsBaseInfo.state() != Dataset::State::Insert) {
+        if (dtsBaseInfo.state() == Dataset::State::Edit)
+            dtsBaseInfo.post();
+        dtsBaseInfo.append();
+        intEdit = 1;
+    }
+    CopyCurrentRow(dts, dtsBaseInfo);
+}
+
+bool TfrmRootSet::FormKeyDown(QKeyEvent *event)
+{
+    if (TfrmRootDialog::FormKeyDown(event))
+        return true;
+    if (event->key() == Qt::Key_F5 && suibtSave->isEnabled()) {
+        suibtSave->click();
+        return true;
+    }
+    return false;
+}
+
+void TfrmRootSet::closeEvent(QCloseEvent *event)
+{
+    const bool pending = dtsBaseInfo.state() != Dataset::State::Browse || dtsBaseInfo.hasPendingChanges();
+    if (pending && !dtsBaseInfo.isEmpty()) {
+        if (ShowMessageBox(QStringLiteral("基本资料未保存,是否要退出吗？"), QStringLiteral("询问"), QMessageBox::Question,
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        if (dtsBaseInfo.state() != Dataset::State::Browse)
+            dtsBaseInfo.cancel();
+        dtsBaseInfo.cancelChanges();
+    }
+    TfrmRootDialog::closeEvent(event);
+}
+
+} // namespace tavro::core

@@ -1,0 +1,670 @@
+#include "tavro/core/rootform.h"
+#include "tavro/core/recovery.h"
+
+#include "tavro/core/gridlayout.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/widgets/messages.h"
+#include "tavro/core/modulestore.h"
+#include "tavro/core/rights.h"
+#include "tavro/platform/connection.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QShowEvent>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTreeView>
+
+namespace tavro::core {
+
+namespace {
+
+// The standard actions in their order: name, caption (empty: the name), glyph index.
+struct ActionSpec {
+    QAction *TfrmRoot::*member;
+    const char *name;
+    const char *caption;
+    int glyph;
+};
+
+const ActionSpec kActions[] = {
+    {&TfrmRoot::bAdd, "bAdd", nullptr, 1},
+    {&TfrmRoot::bEdit, "bEdit", nullptr, 7},
+    {&TfrmRoot::bDeleteLine, "bDeleteLine", nullptr, 6},
+    {&TfrmRoot::bDeleteOrder, "bDeleteOrder", nullptr, 5},
+    {&TfrmRoot::bSave, "bSave", nullptr, 17},
+    {&TfrmRoot::bCancel, "bCancel", nullptr, 2},
+    {&TfrmRoot::bPrint, "bPrint", nullptr, 23},
+    {&TfrmRoot::bExport, "bExport", nullptr, 18},
+    {&TfrmRoot::bExcel, "bExcel", nullptr, 8},
+    {&TfrmRoot::bRed, "bRed", nullptr, 24},
+    {&TfrmRoot::bCheck, "bCheck", nullptr, 19},
+    {&TfrmRoot::bQuit, "bQuit", nullptr, 16},
+    {&TfrmRoot::bQuery, "bQuery", nullptr, 13},
+    {&TfrmRoot::bCopy, "bCopy", nullptr, 21},
+    {&TfrmRoot::bOtherA, "bOtherA", "", 4},
+    {&TfrmRoot::bOtherB, "bOtherB", nullptr, 3},
+    {&TfrmRoot::bOtherC, "bOtherC", nullptr, 2},
+    {&TfrmRoot::bOtherD, "bOtherD", nullptr, 1},
+    {&TfrmRoot::bFirOrder, "bFirOrder", "第一单", -1},
+    {&TfrmRoot::bLastOrder, "bLastOrder", "最后单", -1},
+    {&TfrmRoot::bPreOrder, "bPreOrder", "上一单", 11},
+    {&TfrmRoot::bNextOrder, "bNextOrder", "下一单", 10},
+    {&TfrmRoot::bUnCheck, "bUnCheck", "反审核", 25},
+};
+
+// Right names (XTSysRight.AsRightName) of the eight managed actions.
+struct ManagedSpec {
+    const char *rightName;
+    QAction *TfrmRoot::*member;
+};
+
+const ManagedSpec kManaged[] = {
+    {"bAdd", &TfrmRoot::bAdd},     {"bEdit", &TfrmRoot::bEdit},   {"bDelete", &TfrmRoot::bDeleteOrder},
+    {"bPrint", &TfrmRoot::bPrint}, {"bExcel", &TfrmRoot::bExcel}, {"bCheck", &TfrmRoot::bCheck},
+    {"bRed", &TfrmRoot::bRed},     {"bUnCheck", &TfrmRoot::bUnCheck},
+};
+
+// Title and fixed-area colour of data grids ($C47339 in the designer's BGR notation).
+const char *const kGridHeaderStyle =
+    "QHeaderView::section { background-color: rgb(57, 115, 196); }"
+    "QTableCornerButton::section { background-color: rgb(57, 115, 196); }";
+
+// The innermost form of a widget, within its window.
+TfrmRoot *formOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (auto *form = qobject_cast<TfrmRoot *>(p))
+            return form;
+        if (p->isWindow())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+template <class T> T *enclosing(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (auto *found = qobject_cast<T *>(p))
+            return found;
+        if (p->isWindow() || qobject_cast<TfrmRoot *>(p))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+bool isMemo(const QWidget *w)
+{
+    return qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w);
+}
+
+bool isEditLike(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || isMemo(w) || qobject_cast<const QAbstractSpinBox *>(w)
+        || qobject_cast<const QComboBox *>(w) || qobject_cast<const QListView *>(w);
+}
+
+} // namespace
+
+const QString TfrmRoot::NoRightMessage = QStringLiteral("对不起！您没有权限使用该功能，请与系统管理员联系!");
+
+TfrmRoot::TfrmRoot(QWidget *parent) : QDialog(parent)
+{
+    createComponents();
+}
+
+TfrmRoot::TfrmRoot(const FormCreateArgs &args) : QDialog(nullptr), m_owner(args.owner)
+{
+    setObjectName(args.objectName);
+    createComponents();
+}
+
+TfrmRoot::~TfrmRoot()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void TfrmRoot::createComponents()
+{
+    misAction = new QActionGroup(this);
+    misAction->setObjectName(QStringLiteral("misAction"));
+    misAction->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (const ActionSpec &def : kActions) {
+        const QString name = QString::fromLatin1(def.name);
+        auto *action = new QAction(def.caption ? QString::fromUtf8(def.caption) : name, misAction);
+        action->setObjectName(name);
+        action->setProperty("ImageIndex", def.glyph);
+        SetActionTag(action, 0);
+        addAction(action);
+        this->*def.member = action;
+    }
+    suiDetailMenu = new QMenu(this);
+    suiDetailMenu->setObjectName(QStringLiteral("suiDetailMenu"));
+    suiPrintMenu = new QMenu(this);
+    suiPrintMenu->setObjectName(QStringLiteral("suiPrintMenu"));
+    // The form sees the keys before its controls.
+    qApp->installEventFilter(this);
+}
+
+QString TfrmRoot::moduleKeyOf(const QString &componentName)
+{
+    static const QRegularExpression instanceSuffix(QStringLiteral("^(.+)_\\d+$"));
+    const QRegularExpressionMatch m = instanceSuffix.match(componentName);
+    return m.hasMatch() ? m.captured(1) : componentName;
+}
+
+QString TfrmRoot::ModuleNo() const
+{
+    if (m_created)
+        return strModuleNo;
+    if (!objectName().isEmpty())
+        return moduleKeyOf(objectName());
+    QString cls = QString::fromLatin1(metaObject()->className());
+    cls = cls.mid(cls.lastIndexOf(QLatin1Char(':')) + 1);
+    return formComponentName(cls);
+}
+
+const QStringList &TfrmRoot::StartupForms()
+{
+    static const QStringList forms{QStringLiteral("frmCreateAccount"), QStringLiteral("frmSplash"), QStringLiteral("frmUseAccount"),
+                                   QStringLiteral("frmMain"), QStringLiteral("frmGuidForm")};
+    return forms;
+}
+
+const QStringList &TfrmRoot::GateExemptForms()
+{
+    static const QStringList forms = StartupForms() + QStringList{QStringLiteral("frmOpertorLogin")};
+    return forms;
+}
+
+QList<QAction *> TfrmRoot::ManagedActions() const
+{
+    QList<QAction *> actions;
+    for (const ManagedSpec &m : kManaged)
+        actions << this->*m.member;
+    return actions;
+}
+
+QAction *TfrmRoot::managedAction(const QString &rightName) const
+{
+    for (const ManagedSpec &m : kManaged) {
+        if (rightName == QLatin1String(m.rightName))
+            return this->*m.member;
+    }
+    return nullptr;
+}
+
+// ---- creation and showing
+
+void TfrmRoot::ensureCreated()
+{
+    if (m_created)
+        return;
+    FormCreate();
+    m_created = true;
+}
+
+void TfrmRoot::FormCreate()
+{
+    strModuleNo = ModuleNo();
+    if (objectName().isEmpty())
+        setObjectName(strModuleNo);
+    setWindowIcon(QApplication::windowIcon());
+    // A descendant may have named its main query already.
+    if (strMDataSQL.isEmpty())
+        strMDataSQL = strModuleNo;
+}
+
+template <class Fn> bool TfrmRoot::guardedStep(Fn &&fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (const DbError &e) {
+        if (!PassConnectionLoss(e))
+            ShowErrorDialog(e.text());
+    } catch (const std::exception &e) {
+        ShowErrorDialog(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void TfrmRoot::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Only the form's own showing counts, not a frame or window around it coming back (an MDI
+    // frame restored, a tab brought forward).
+    if (event->spontaneous() || m_showing)
+        return;
+    m_showing = true;
+    ensureCreated();
+    m_closeRequested = false;
+    m_openLogged = true;
+    FormShow();
+}
+
+void TfrmRoot::FormShow()
+{
+    ApplyImeToControls(Login().ImeName);
+    if (!guardedStep([this] { ApplyUserRights(); })) {
+        // The rights could not be read: the form stays shut rather than open to everybody.
+        OpNoViewRight = true;
+        setManagedActions(false);
+        RequestClose();
+        return;
+    }
+    if (OpNoViewRight) {
+        // Nothing of the module is loaded for an operator without the view right.
+        RequestClose();
+    } else if (!guardedStep([this] { IniForm(); })) {
+        return;
+    }
+    if (!StartupForms().contains(strModuleNo))
+        guardedStep([this] { WriteUserLog(windowTitle(), strModuleNo, Login().CurrentUserName); });
+}
+
+void TfrmRoot::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous() && isHidden())
+        m_showing = false;
+}
+
+void TfrmRoot::closeEvent(QCloseEvent *event)
+{
+    QDialog::closeEvent(event);
+    if (event->isAccepted())
+        FormClose();
+}
+
+void TfrmRoot::done(int result)
+{
+    QDialog::done(result);
+    FormClose();
+}
+
+void TfrmRoot::FormClose()
+{
+    if (!m_openLogged)
+        return;
+    m_openLogged = false;
+    if (StartupForms().contains(strModuleNo) || OpNoViewRight)
+        return;
+    if (strModuleCName.isEmpty())
+        strModuleCName = windowTitle();
+    WriteModuleLog(Login().CurrentUserName, QStringLiteral(" 退出") + strModuleCName + QStringLiteral(" 模块"));
+}
+
+void TfrmRoot::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TfrmRoot::FormActivate()
+{
+    update();
+}
+
+void TfrmRoot::RequestClose()
+{
+    if (m_closeRequested)
+        return;
+    m_closeRequested = true;
+    QMetaObject::invokeMethod(this, [this] { CloseForm(this); }, Qt::QueuedConnection);
+}
+
+// ---- rights gate
+
+void TfrmRoot::setManagedActions(bool granted)
+{
+    for (QAction *a : ManagedActions()) {
+        a->setEnabled(granted);
+        SetActionTag(a, granted ? 1 : 0);
+    }
+}
+
+void TfrmRoot::refuse(const QString &message)
+{
+    OpNoViewRight = true;
+    ShowHintBox(message);
+    RequestClose();
+}
+
+// A form whose key has no XTModule row has no rights of its own: it follows its main module,
+// which is MainModuleNo when set, else the nearest form that contains or opened it (a dialog's
+// caller, a drill-down's report), skipping the exempt start-up forms. No registered module
+// found: nobody but an administrator may use it.
+QString TfrmRoot::resolveRightsModule() const
+{
+    if (IsModuleRegistered(strModuleNo))
+        return strModuleNo;
+    if (!MainModuleNo.isEmpty() && IsModuleRegistered(MainModuleNo))
+        return MainModuleNo;
+    QList<const QWidget *> seen;
+    const QWidget *w = parentWidget() ? parentWidget() : m_owner.data();
+    while (w && !seen.contains(w)) {
+        seen << w;
+        if (auto *form = qobject_cast<const TfrmRoot *>(w)) {
+            const QString key = form->ModuleNo();
+            if (!form->m_rightsModule.isEmpty())
+                return form->m_rightsModule;
+            if (!GateExemptForms().contains(key) && IsModuleRegistered(key))
+                return key;
+            if (!w->parentWidget() && form->m_owner) {
+                w = form->m_owner;
+                continue;
+            }
+        }
+        w = w->parentWidget();
+    }
+    return {};
+}
+
+void TfrmRoot::ApplyUserRights()
+{
+    OpNoViewRight = false;
+    m_rightsModule.clear();
+    m_rightsManaged = false;
+    if (GateExemptForms().contains(strModuleNo))
+        return;
+    QString name;
+    if (GetMainModuleName(strModuleNo, name))
+        strModuleCName = name;
+    const LoginState &login = Login();
+    if (login.CurrentUserName.isEmpty())
+        return;   // nobody logged in yet: only the start-up forms run then
+    setManagedActions(false);
+    m_rightsManaged = true;
+    if (IsAdminByCode(login.CurrentUserCode)) {
+        setManagedActions(true);
+        return;
+    }
+    m_rightsModule = resolveRightsModule();
+    if (m_rightsModule.isEmpty() || !HasViewRight(login.CurrentUserNo, m_rightsModule)) {
+        refuse(NoRightMessage);
+        return;
+    }
+    for (const QString &right : OperationRights(login.CurrentUserNo, m_rightsModule)) {
+        if (QAction *a = managedAction(right)) {
+            a->setEnabled(true);
+            SetActionTag(a, 1);
+        }
+    }
+}
+
+bool TfrmRoot::HasRight(const QString &rightName) const
+{
+    const LoginState &login = Login();
+    if (IsAdminByCode(login.CurrentUserCode))
+        return true;
+    const QString module = m_rightsModule.isEmpty() ? resolveRightsModule() : m_rightsModule;
+    return !module.isEmpty() && core::HasRight(login.CurrentUserNo, module, rightName);
+}
+
+bool TfrmRoot::HasRight(const QString &userNo, const QString &moduleNo, const QString &rightName)
+{
+    return core::HasRight(userNo, moduleNo, rightName);
+}
+
+void TfrmRoot::IniForm() {}
+
+// ---- grids
+
+void TfrmRoot::ColorGridHeaders()
+{
+    for (DataGrid *grid : findChildren<DataGrid *>()) {
+        if (!grid->dataset())
+            continue;
+        for (QTableView *view : {grid->view(), grid->frozenView()}) {
+            if (view)
+                view->setStyleSheet(QString::fromLatin1(kGridHeaderStyle));
+        }
+    }
+}
+
+void TfrmRoot::initDbGrid(DataGrid *grid, const QString &dataSql)
+{
+    if (grid)
+        LoadGridColumns(*grid, dataSql);
+}
+
+void TfrmRoot::SaveGridLayout(DataGrid *grid, const QString &dataSql)
+{
+    if (!IsAdminByCode(Login().CurrentUserCode)) {
+        ShowHintBox(QStringLiteral("对不起，只有系统管理员才拥有这个权限！"));
+        return;
+    }
+    if (grid)
+        core::SaveGridLayout(*grid, dataSql);
+}
+
+// ---- print menu
+
+bool TfrmRoot::printAllowed() const
+{
+    return !m_rightsManaged || ActionTag(bPrint) == 1;
+}
+
+void TfrmRoot::BuildPrintMenu()
+{
+    FillReportMenu(strModuleNo, *suiPrintMenu);
+    const bool allowed = printAllowed();
+    for (QAction *item : suiPrintMenu->actions()) {
+        if (item->isSeparator())
+            continue;
+        item->setEnabled(allowed);
+        connect(item, &QAction::triggered, this, [this, item] { guardedStep([&] { PrintMenuClick(item); }); });
+    }
+}
+
+void TfrmRoot::SetReportOperatorVariable(QHash<QString, QString> &variables)
+{
+    QString name = Login().CurrentUserName;
+    variables.insert(QStringLiteral("操作员"), QLatin1Char('\'') + name.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
+}
+
+bool TfrmRoot::CanPrint()
+{
+    return false;
+}
+
+void TfrmRoot::PrintMenuClick(QAction *item)
+{
+    if (!item || !CanPrint() || !printAllowed())
+        return;
+    if (item->objectName() == QLatin1String("Designer")) {
+        OpenReportDesigner();
+        // The item that ran this belongs to the menu being rebuilt: rebuild after it returned.
+        QMetaObject::invokeMethod(this, [this] { guardedStep([this] { BuildPrintMenu(); }); }, Qt::QueuedConnection);
+        return;
+    }
+    bool ok = false;
+    const int reportNo = item->objectName().mid(2).toInt(&ok);
+    if (!ok)
+        return;
+    const Dataset rows = DMFM().PADOConnetion1.query(
+        QStringLiteral("SELECT ReportNo, ReportName, Report FROM XTReport WHERE ReportNo=?"), Params{reportNo});
+    if (rows.isEmpty())
+        return;
+    PrintTemplate report;
+    report.reportNo = reportNo;
+    report.reportName = rows.text(QStringLiteral("ReportName"));
+    report.report = rows.value(QStringLiteral("Report")).toByteArray();
+    report.preview = Login().AccPrintPreview;
+    SetReportOperatorVariable(report.variables);
+    BeforeReportRun(report);
+    PrintReport(report);
+}
+
+void TfrmRoot::BeforeReportRun(PrintTemplate &) {}
+void TfrmRoot::PrintReport(const PrintTemplate &) {}
+void TfrmRoot::OpenReportDesigner() {}
+
+// ---- user log
+
+void WriteModuleLog(const QString &moduleNo, const QString &user, const QString &text)
+{
+    try {
+        Connection &conn = DMFM().PADOConnetion1;
+        conn.guarded([&] {
+            conn.exec(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent, ModuleNo) "
+                                     "VALUES (?, GetDate(), ?, ?, ?)"),
+                      Params{user.left(50), GetLocalComputerName().left(100), text.left(500), moduleNo.left(50)});
+        });
+    } catch (...) {
+        ShowErrorBox(QStringLiteral("日志写入错误，连接服务器失败或日志已满！"));
+    }
+}
+
+void TfrmRoot::WriteModuleLog(const QString &user, const QString &text)
+{
+    core::WriteModuleLog(strModuleNo, user, text);
+}
+
+bool TfrmRoot::DeleteAndLog(const QString &logText, const std::function<void(Connection &)> &deleteRows, QString *error)
+{
+    Connection &conn = DMFM().PADOConnetion1;
+    try {
+        Transaction t(conn);
+        deleteRows(conn);
+        t.commit();
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.text();
+        return false;
+    }
+    WriteModuleLog(Login().CurrentUserName, logText);
+    return true;
+}
+
+// ---- input controls
+
+void TfrmRoot::ClearInputControls()
+{
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            edit->clear();
+        else if (auto *memo = qobject_cast<QTextEdit *>(w))
+            memo->clear();
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+            plain->clear();
+        else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+            spin->clear();
+        else if (auto *combo = qobject_cast<QComboBox *>(w))
+            combo->clear();
+        else if (auto *list = qobject_cast<QListWidget *>(w))
+            list->clear();
+        else if (auto *lookup = qobject_cast<QListView *>(w); lookup && !enclosing<QComboBox>(w))
+            lookup->clearSelection();
+    }
+}
+
+void TfrmRoot::ApplyImeToControls(const QString &imeName)
+{
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (!isEditLike(w))
+            continue;
+        w->setAttribute(Qt::WA_InputMethodEnabled, true);
+        w->setProperty("ImeName", imeName);
+    }
+}
+
+// ---- keys
+
+bool TfrmRoot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || QApplication::activePopupWidget())
+        return QDialog::eventFilter(watched, event);
+    auto *w = qobject_cast<QWidget *>(watched);
+    QWidget *focus = QApplication::focusWidget();
+    // Once per key: at the control that has the focus (or the form without one), not again
+    // while the key travels up to the parents.
+    if (!w || w != (focus ? focus : this) || formOf(w) != this)
+        return QDialog::eventFilter(watched, event);
+    return FormKeyDown(static_cast<QKeyEvent *>(event));
+}
+
+bool TfrmRoot::keepsArrowKey(QWidget *focus, bool up, Qt::KeyboardModifiers modifiers) const
+{
+    if (focus->property("handlesArrowKeys").toBool() || isMemo(focus) || qobject_cast<QTreeView *>(focus))
+        return true;
+    if (auto *combo = enclosing<QComboBox>(focus))
+        return combo->view()->isVisible() || (modifiers & Qt::AltModifier);
+    if (DataGrid *grid = enclosing<DataGrid>(focus)) {
+        const Dataset *ds = grid->dataset();
+        return ds && (!up || ds->recNo() > 0);
+    }
+    if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
+        // String grids and list boxes keep the key until their first or last row.
+        const int row = view->currentIndex().row();
+        const int rows = view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
+        return up ? row > 0 : row >= 0 && row < rows - 1;
+    }
+    return false;
+}
+
+void TfrmRoot::moveFocus(QWidget *from, bool forward)
+{
+    QWidget *start = from && isAncestorOf(from) ? from : this;
+    QWidget *w = start;
+    for (int guard = 0; guard < 100000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            return;
+        if (w == this || !isAncestorOf(w) || !w->isEnabled() || !w->isVisible())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return;
+    }
+}
+
+bool TfrmRoot::FormKeyDown(QKeyEvent *event)
+{
+    QWidget *focus = QApplication::focusWidget();
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (focus && (enclosing<DataGrid>(focus) || isMemo(focus) || qobject_cast<QTreeView *>(focus)))
+            return false;
+        UpKey = false;
+        moveFocus(focus, true);
+        return true;
+    case Qt::Key_Escape:
+        CloseForm(this);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const bool up = event->key() == Qt::Key_Up;
+        if (focus && keepsArrowKey(focus, up, event->modifiers()))
+            return false;
+        UpKey = up;
+        moveFocus(focus, !up);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace tavro::core

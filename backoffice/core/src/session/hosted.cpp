@@ -1,0 +1,251 @@
+#include "tavro/core/config.h"
+
+#include "tavro/core/dmfm.h"
+#include "tavro/platform/inifile.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/sqltext.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+namespace tavro::core {
+
+namespace {
+
+constexpr int kDefaultFetchTimeoutMs = 10000;
+// The file holds five short values; anything much larger is not it.
+constexpr qint64 kMaxFileBytes = 256 * 1024;
+// The connection template of the directory database.
+constexpr int kDirectoryConnectTimeoutSec = 53;
+
+[[noreturn]] void fail(const QString &why)
+{
+    throw DbError(QStringLiteral("读取中心参数失败：") + why, DbError::Kind::Connection);
+}
+
+ConnectParams directoryParams(const CentralParams &p, bool alternative)
+{
+    const QString &address = p.address(alternative);
+    if (address.isEmpty())
+        fail(QStringLiteral("中心参数文件没有服务器地址"));
+    ConnectParams c;
+    c.server = address;
+    c.user = p.sa;
+    c.password = p.password;
+    c.database = p.dbname;
+    c.dataFolder = dataDir();
+    c.pgDatabase = DMFM().ServerDatabase;
+    c.connectTimeoutSec = kDirectoryConnectTimeoutSec;
+    return c;
+}
+
+bool startsWithLabel(const QString &name, const QString &label)
+{
+    return name.startsWith(label + QLatin1Char('.'), Qt::CaseInsensitive);
+}
+
+bool endsWithLabel(const QString &name, const QString &label)
+{
+    return name.endsWith(QLatin1Char('.') + label, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+CentralParams ParseCentralParams(const QByteArray &xml)
+{
+    CentralParams p;
+    QXmlStreamReader r(xml);
+    if (!r.readNextStartElement())
+        fail(QStringLiteral("中心参数文件格式错误"));
+    const std::pair<QLatin1String, QString *> fields[] = {
+        {QLatin1String("ip"), &p.ip},         {QLatin1String("ip2"), &p.ip2}, {QLatin1String("dbname"), &p.dbname},
+        {QLatin1String("sa"), &p.sa},         {QLatin1String("password"), &p.password},
+    };
+    while (r.readNextStartElement()) {
+        QString *target = nullptr;
+        for (const auto &[name, field] : fields) {
+            if (r.name() == name)
+                target = field;
+        }
+        if (target)
+            *target = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        else
+            r.skipCurrentElement();
+    }
+    // Read to the end, so that a truncated or broken file is refused as a whole.
+    while (!r.atEnd())
+        r.readNext();
+    if (r.hasError())
+        fail(QStringLiteral("中心参数文件格式错误（") + r.errorString() + QStringLiteral("）"));
+    p.ip = p.ip.trimmed();
+    p.ip2 = p.ip2.trimmed();
+    p.dbname = p.dbname.trimmed();
+    p.sa = p.sa.trimmed();
+    // The name becomes the database of a connection.
+    if (!sql::isIdentifier(p.dbname))
+        fail(QStringLiteral("中心参数文件没有有效的数据库名"));
+    return p;
+}
+
+CentralParams FetchCentralParams(const QUrl &url, int timeoutMs)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        fail(QStringLiteral("中心参数地址无效：") + url.toString());
+
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url);
+    // Only the address of the settings is asked; a redirect elsewhere counts as a failure.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply *reply = nam.get(request);
+
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxFileBytes)
+            reply->abort();
+    });
+    // The transfer timeout restarts with every byte; this bounds the whole fetch.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    deadline.stop();
+
+    if (reply->error() != QNetworkReply::NoError)
+        fail(reply->errorString());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200)
+        fail(QStringLiteral("服务器应答 HTTP %1").arg(status));
+    const QByteArray body = reply->read(kMaxFileBytes + 1);
+    if (body.size() > kMaxFileBytes)
+        fail(QStringLiteral("中心参数文件过大"));
+    return ParseCentralParams(body);
+}
+
+CentralParams ReadCentralParams(CentralSite site, const QString &iniPath)
+{
+    const IniFile file(iniPath);
+    const QString key = site == CentralSite::A ? ini::CentralSiteAKey : ini::CentralSiteBKey;
+    const QString address = file.ReadString(ini::CentralSection, key).trimmed();
+    if (address.isEmpty())
+        fail(QStringLiteral("未设置中心参数地址（") + ini::CentralSection + QLatin1Char('/') + key + QStringLiteral("）"));
+    int timeoutMs = file.ReadInteger(ini::CentralSection, ini::CentralTimeoutKey, kDefaultFetchTimeoutMs);
+    if (timeoutMs <= 0)
+        timeoutMs = kDefaultFetchTimeoutMs;
+    return FetchCentralParams(QUrl(address), timeoutMs);
+}
+
+namespace {
+
+void readDirectory(CentralSite site, QString &address, QString &database, QString &login, QString &password,
+                   bool alternative)
+{
+    const CentralParams p = ReadCentralParams(site);
+    address = p.address(alternative);
+    database = p.dbname;
+    login = p.sa;
+    password = p.password;
+}
+
+} // namespace
+
+void ReadHostedDirectory(QString &address, QString &database, QString &login, QString &password, bool alternative)
+{
+    readDirectory(CentralSite::A, address, database, login, password, alternative);
+}
+
+void ReadHostedDirectory2(QString &address, QString &database, QString &login, QString &password, bool alternative)
+{
+    readDirectory(CentralSite::B, address, database, login, password, alternative);
+}
+
+bool ConnectHostedDirectory(Connection &conn, bool alternative)
+{
+    const ConnectParams params = directoryParams(ReadCentralParams(CentralSite::B), alternative);
+    conn.close();
+    return conn.tryOpen(params);
+}
+
+bool ResolveHostedServer(const QString &serverName, QString &database, QString &user, QString &password,
+                         QString &outServer, QString *error)
+{
+    Login().HostedDBName.clear();
+    outServer = serverName;
+    if (error)
+        error->clear();
+
+    const QString &name = serverName;
+    if (!startsWithLabel(name, HostedLabelA) && !startsWithLabel(name, HostedLabelB))
+        return false;
+    CentralSite site = CentralSite::B;
+    bool alternative = false;
+    if (endsWithLabel(name, HostedLabelA)) {
+        site = CentralSite::A;
+        alternative = true;
+    } else if (startsWithLabel(name, HostedLabelA)) {
+        site = CentralSite::A;
+    } else if (endsWithLabel(name, HostedLabelB)) {
+        alternative = true;
+    }
+    QString lookup = name;
+    if (endsWithLabel(name, HostedLabelA))
+        lookup.chop(HostedLabelA.size() + 1);
+    else if (endsWithLabel(name, HostedLabelB))
+        lookup.chop(HostedLabelB.size() + 1);
+
+    // Any failure leaves the settings as the caller has them; the connection then simply fails
+    // or goes where the local settings say.
+    try {
+        const CentralParams p = ReadCentralParams(site);
+        const ConnectParams dirParams = directoryParams(p, alternative);
+        Dataset row;
+        {
+            Connection directory;
+            directory.open(dirParams);
+            row = directory.query(QStringLiteral("Select IP,DBName,DBPSW From JBUser Where DnsName=?"), {lookup});
+        }
+        if (row.isEmpty())
+            fail(QStringLiteral("目录中没有服务器名 ") + lookup);
+        const QString dbName = row.text(QStringLiteral("DBName")).trimmed();
+        const QString ip = row.text(QStringLiteral("IP")).trimmed();
+        if (!dbName.isEmpty()) {
+            if (!sql::isIdentifier(dbName))
+                fail(QStringLiteral("目录中的数据库名无效：") + dbName);
+            outServer = dirParams.server;
+            Login().HostedDBName = dbName;
+            database = dbName;
+            user = p.sa;
+            password = row.text(QStringLiteral("DBPSW")) == password ? p.password : HostedInvalidPassword;
+            return true;
+        }
+        if (ip.isEmpty())
+            fail(QStringLiteral("目录中的服务器名没有地址：") + lookup);
+        outServer = ip;
+        return true;
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.text();
+        qWarning("hosted server %s not resolved: %s", qUtf8Printable(serverName), qUtf8Printable(e.text()));
+        return false;
+    }
+}
+
+HostedServerResolver hostedServerResolver()
+{
+    return [](QString &server, QString &database, QString &user, QString &password) {
+        QString resolved;
+        ResolveHostedServer(server, database, user, password, resolved);
+        server = resolved;
+    };
+}
+
+} // namespace tavro::core

@@ -1,0 +1,152 @@
+#include "tavro/core/recovery.h"
+
+#include "tavro/core/dmfm.h"
+#include "tavro/widgets/messages.h"
+#include "tavro/platform/connection.h"
+
+#include <QCoreApplication>
+#include <utility>
+
+namespace tavro::core {
+
+namespace {
+
+constexpr int kReconnectTimeoutSec = 15;
+
+Connection *g_connection = nullptr;
+bool g_handling = false;
+bool g_quitRequested = false;
+
+ApplicationQuitter &quitter()
+{
+    static ApplicationQuitter q;
+    return q;
+}
+
+Connection &watched()
+{
+    return g_connection ? *g_connection : DMFM().PADOConnetion1;
+}
+
+// Closes conn and opens it again on the database it was on, allowing 15 seconds to connect
+// (the connection keeps that time-out from now on). Throws when it does not open.
+void reopen(Connection &conn)
+{
+    ConnectParams params = conn.params();
+    if (conn.isOpen())
+        params.database = conn.currentDatabase();
+    params.connectTimeoutSec = kReconnectTimeoutSec;
+    conn.close();
+    conn.open(params);
+}
+
+} // namespace
+
+void ApplicationEvents1Exception(const std::exception &error)
+{
+    if (g_quitRequested)
+        return;
+    const QString text = ErrorMessageOf(error);
+    if (g_handling) {
+        ShowErrorBox(text);
+        return;
+    }
+    g_handling = true;
+    struct Reset {
+        ~Reset() { g_handling = false; }
+    } reset;
+
+    Connection &conn = watched();
+    // A database error on a connection that no longer answers (closed under the program, or the
+    // server gone) is a lost connection; one that never opened has nothing to come back to. An
+    // open transaction belongs to an operation still under way (this error came from an event
+    // handled while it waits in a dialog): the connection is left to that operation, which
+    // rolls back when it meets the loss itself.
+    const bool lost = dynamic_cast<const DbError *>(&error) && !conn.params().server.isEmpty() && !conn.inTransaction()
+        && !conn.ping();
+    if (lost) {
+        try {
+            reopen(conn);
+        } catch (...) {
+            ShowMessageBox(QStringLiteral("无法连接到服务器！ 系统将退出。"), QStringLiteral("提示"), QMessageBox::Critical);
+            RequestApplicationQuit();
+            return;
+        }
+    }
+    // The operation failed either way; the user repeats it.
+    ShowErrorBox(text);
+}
+
+bool PassConnectionLoss(const DbError &error)
+{
+    Connection &conn = watched();
+    if (g_handling || g_quitRequested || conn.params().server.isEmpty() || conn.inTransaction())
+        return false;
+    if (error.kind() != DbError::Kind::Connection && conn.ping())
+        return false;
+    ApplicationEvents1Exception(error);
+    return true;
+}
+
+QString ErrorMessageOf(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&error))
+        return db->text();
+    const QString text = QString::fromUtf8(error.what());
+    return text.isEmpty() ? QStringLiteral("发生未知错误！") : text;
+}
+
+void ApplicationEvents1UnknownException()
+{
+    ApplicationEvents1Exception(std::runtime_error(""));
+}
+
+void setRecoveryConnection(Connection *conn)
+{
+    g_connection = conn;
+}
+
+ApplicationQuitter setApplicationQuitter(ApplicationQuitter q)
+{
+    return std::exchange(quitter(), std::move(q));
+}
+
+void RequestApplicationQuit()
+{
+    g_quitRequested = true;
+    if (quitter())
+        quitter()();
+    else
+        QCoreApplication::exit(1);
+}
+
+bool ApplicationQuitRequested()
+{
+    return g_quitRequested;
+}
+
+void resetApplicationQuitRequest()
+{
+    g_quitRequested = false;
+}
+
+bool DispatchGuarded(const std::function<bool()> &deliver)
+{
+    try {
+        return deliver();
+    } catch (const std::exception &error) {
+        ApplicationEvents1Exception(error);
+    } catch (...) {
+        ApplicationEvents1UnknownException();
+    }
+    return false;
+}
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    return DispatchGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+} // namespace tavro::core

@@ -1,0 +1,361 @@
+#include "tavro/core/upgrade.h"
+
+#include "tavro/core/createaccount.h"
+#include "tavro/core/datasetsql.h"
+#include "tavro/core/dbadmin.h"
+#include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/widgets/messages.h"
+#include "tavro/core/rights.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/database/upgradepackage.h"
+#include "tavro/platform/sqldriver.h"
+#include "tavro/platform/sqltext.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace tavro::core {
+
+namespace {
+
+UpgradeProgressFn g_progress;
+CreateAccountFn g_creator;
+
+const QString kLineBreak = QStringLiteral("\n");
+// Reports defined by the users live in the module SQL store beside the system modules; an
+// upgrade replaces the system rows and keeps these.
+const QString kUserReportType = QStringLiteral("自定义报表");
+
+// The progress window of one operation: shown with the first text, closed when the operation
+// ends however it ends.
+class ProgressWindow {
+public:
+    ProgressWindow() = default;
+    ProgressWindow(const ProgressWindow &) = delete;
+    ProgressWindow &operator=(const ProgressWindow &) = delete;
+    ~ProgressWindow()
+    {
+        if (!m_shown || !g_progress)
+            return;
+        try {
+            g_progress(QString());
+        } catch (...) {
+        }
+    }
+    void show(const QString &text)
+    {
+        m_shown = true;
+        if (g_progress)
+            g_progress(text);
+    }
+
+private:
+    bool m_shown = false;
+};
+
+bool registryHas(Connection &conn, const QString &condition, const QVariant &value)
+{
+    QSqlQuery q = conn.run(QStringLiteral("SELECT AccountNo FROM msdb.AccountInfo WHERE ") + condition, Params{value});
+    return nextRow(q);
+}
+
+// The largest XTUpgrade.CurrVersion; an empty table has no version (PostgreSQL would hand its
+// Null over as 0).
+double accountVersion(Connection &conn)
+{
+    const QVariant v = conn.scalar(QStringLiteral("Select Max(CurrVersion) As CurrVersion From XTUpgrade"));
+    bool ok = false;
+    const double version = v.isNull() ? 0 : v.toString().toDouble(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("无法识别帐套数据库的版本号“%1”！").arg(v.isNull() ? QString() : v.toString()));
+    return version;
+}
+
+// Runs one script of a version the way script files run (own error box, one transaction inside
+// the upgrade's), after the engine has mapped the schema type tokens. The file stays in Temp
+// for whoever has to look into a failed upgrade.
+void runScript(Connection &conn, const QString &script, const QString &fileName, const QString &failure)
+{
+    const QString path = tempDir() + QLatin1Char('/') + fileName;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(conn.driver().mapTypes(script).toUtf8()) < 0)
+        throw DbError(QStringLiteral("无法写入文件%1！").arg(path));
+    file.close();
+    if (!ExecSqlScriptFile(conn, path))
+        throw DbError(failure);
+}
+
+// Rows of an account's table that the upgrade deletes, and rows of the package's table that it
+// copies: user-defined reports (and their columns) stay the account's own.
+QString accountRows(const QString &table)
+{
+    const QString type = sql::quote(kUserReportType);
+    if (table.compare(QLatin1String("XTSqlData"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("COALESCE(DataType,'')<>") + type;
+    if (table.compare(QLatin1String("XTSqlField"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("NOT EXISTS (SELECT 1 FROM XTSqlData d WHERE d.DataNo=XTSqlField.DataNo AND d.DataType=") + type + QLatin1Char(')');
+    return {};
+}
+
+QString packageRows(const QString &table, const QStringList &keptReports)
+{
+    QString condition = accountRows(table);
+    if (condition.isEmpty() || keptReports.isEmpty())
+        return condition;
+    QStringList keys;
+    for (const QString &k : keptReports)
+        keys << sql::quote(k);
+    return condition + QStringLiteral(" AND DataNo NOT IN (") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QStringList userReportKeys(Connection &conn)
+{
+    QStringList keys;
+    QSqlQuery q = conn.run(QStringLiteral("SELECT DataNo FROM XTSqlData WHERE DataType=?"), Params{kUserReportType});
+    while (nextRow(q))
+        keys << q.value(0).toString();
+    return keys;
+}
+
+// The system metadata of the account becomes the package's; schema versions too; print
+// templates are merged (the account's own win). Tables either side lacks are left alone.
+void replaceMetadata(Connection &package, Connection &conn)
+{
+    QStringList tables;
+    for (const QString &t : db::upgradeMetadataTables()) {
+        if (TableExists(package, t) && TableExists(conn, t))
+            tables << t;
+    }
+    const QStringList kept = TableExists(conn, QStringLiteral("XTSqlData")) ? userReportKeys(conn) : QStringList();
+    for (const QString &t : tables)
+        DeleteFromTable(conn, t, accountRows(t));
+    // Groups before their modules, modules before their columns.
+    for (auto it = tables.crbegin(); it != tables.crend(); ++it)
+        CopyTableRows(package, conn, *it, *it, packageRows(*it, kept));
+    DeleteFromTable(conn, QStringLiteral("XTUpgrade"));
+    CopyTableRows(package, conn, QStringLiteral("XTUpgrade"), QStringLiteral("XTUpgrade"));
+    if (TableExists(package, QStringLiteral("XTReport")))
+        MergeReportTemplates(package, conn);
+}
+
+// Minor upgrade: every newer version's scripts, then the package's system metadata, in one
+// transaction. The scripts run first because they create the tables the metadata fills and
+// insert rows of their own that the package's metadata then replaces.
+int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::UpgradeScript> &scripts, ProgressWindow &progress)
+{
+    Transaction t(conn);
+    try {
+        const int target = scripts.last().version;
+        if (target > db::latestSchemaVersion())
+            throw DbError(QStringLiteral("升级包的版本（第%1版）高于本程序（第%2版），请使用与本程序一同发布的升级包！").arg(target).arg(db::latestSchemaVersion()));
+        progress.show(QStringLiteral("正在升级数据库的表结构、存储过程和视图......."));
+        for (const db::UpgradeScript &s : scripts) {
+            runScript(conn, s.tableSql, QStringLiteral("Table.txt"), QStringLiteral("升级表结构时发生错误！"));
+            runScript(conn, s.proceViewSql, QStringLiteral("ProcedureView.txt"), QStringLiteral("升级存储过程和视图时发生错误！"));
+        }
+        progress.show(QStringLiteral("正在升级数据库的系统数据......"));
+        replaceMetadata(package.connection(), conn);
+        t.commit();
+        return UpgradeCompleted;
+    } catch (const DbError &e) {
+        t.rollback();
+        ShowHintBox(QStringLiteral("升级失败！失败原因：") + e.text());
+        return UpgradeFailed;
+    }
+}
+
+// A new account set that could not be filled is dropped and unregistered; when it cannot be
+// dropped (someone uses it) its registry row stays, so that it can still be found and removed.
+void discardNewAccount(Connection &conn, const CreatedAccount &created)
+{
+    try {
+        DropDatabase(conn, created.dbName.trimmed());
+    } catch (const std::exception &) {
+        ShowHintBox(QStringLiteral("删除新建升级帐套时失败！可能有人正在使用该帐套！"));
+        return;
+    }
+    conn.exec(QStringLiteral("DELETE FROM msdb.AccountInfo WHERE AccountName=?"), Params{created.accountName.trimmed()});
+}
+
+CreatedAccount runCreateAccountDialog()
+{
+    TfrmCreateAccount dialog;
+    dialog.PageControl1->setCurrentIndex(0);
+    ShowModalForm(&dialog);
+    return {dialog.AccountName, dialog.DBName};
+}
+
+// Major upgrade: the user creates a new account set, which receives the open set's data. The
+// open set stays as it is; the user logs in to the new one at the next start.
+int majorUpgrade(Connection &conn, ProgressWindow &progress)
+{
+    ShowHintBox(QStringLiteral("系统为了数据的安全性，要求重建一帐套，并把现帐套数据复制到新帐套中.") + kLineBreak + QStringLiteral(" 升级后请使用新帐套！"));
+    const CreatedAccount created = g_creator ? g_creator() : runCreateAccountDialog();
+    if (created.dbName.trimmed().isEmpty())
+        throw DbError(QStringLiteral("未创建升级帐套！"));
+    Connection fresh;
+    try {
+        progress.show(QStringLiteral("正在升级数据库......"));
+        // The new set is reached with the login of the open one.
+        ConnectParams p = conn.params();
+        p.database = created.dbName.trimmed();
+        fresh.open(p);
+        progress.show(QStringLiteral("正在将数据从旧帐套中导入新帐套，这可能要花几分钟时间......"));
+        CopyAccountBaseData(conn, fresh);
+        fresh.close();
+        return UpgradeCompleted;
+    } catch (const std::exception &) {
+        // The reason is not shown: the start-up reports the failed upgrade.
+        fresh.close();
+        discardNewAccount(conn, created);
+        return UpgradeFailed;
+    }
+}
+
+// Puts the shared connection back where it was before a restore moved it.
+void returnTo(Connection &conn, const QString &database)
+{
+    UseDatabase(conn, database.isEmpty() ? QStringLiteral("MSDB") : database);
+}
+
+} // namespace
+
+QString UpgradePackagePath()
+{
+    return programHome() + QLatin1Char('/') + UpgradePackageFileName;
+}
+
+QString DemoBackupPath()
+{
+    return dataDir() + QLatin1Char('/') + DemoBackupFileName;
+}
+
+QString DemoDatabaseName()
+{
+    return QStringLiteral("TaDe") + QString::number(ProgramEdition);
+}
+
+QString DemoAccountName()
+{
+    QString label;
+    GetEditionName(ProgramEdition, label);
+    return label + QStringLiteral("(默认帐套)");
+}
+
+bool IsMajorUpgrade(double current, double target)
+{
+    // The small margin keeps versions stored as doubles (99.99999...) on their whole number.
+    const auto release = [](double v) { return std::floor(v / VersionsPerMajorRelease + 1e-9); };
+    return release(target) - release(current) >= 1.0;
+}
+
+void setUpgradeProgress(UpgradeProgressFn fn)
+{
+    g_progress = std::move(fn);
+}
+
+void setUpgradeAccountCreator(CreateAccountFn fn)
+{
+    g_creator = std::move(fn);
+}
+
+int UpdateOldAccount()
+{
+    // Without a package this program brings no newer schema.
+    const QString file = UpgradePackagePath();
+    if (!QFileInfo::exists(file))
+        return UpgradeNotDone;
+    Connection &conn = DMFM().PADOConnetion1;
+    ProgressWindow progress;
+    db::UpgradePackage package(file);
+    const double current = accountVersion(conn);
+    const QList<db::UpgradeScript> scripts = package.scriptsAfter(current, conn.driver().engineName());
+    if (scripts.isEmpty())
+        return UpgradeNotDone;
+    const QString question = QStringLiteral("系统检测到新版本，将升级到新版本。") + kLineBreak + QStringLiteral(" 强烈建议您升级前先备份该帐套数据！")
+                             + kLineBreak + QStringLiteral("是否需要升级？");
+    if (!AskYesNo(question, QStringLiteral("提示"), QMessageBox::Question))
+        return UpgradeNotDone;
+    if (!IsAdminByCode(Login().CurrentUserCode)) {
+        ShowHintBox(QStringLiteral("对不起，只有系统管理员才可以升级！"));
+        return UpgradeNotDone;
+    }
+    if (IsMajorUpgrade(current, scripts.last().version))
+        return majorUpgrade(conn, progress);
+    return minorUpgrade(conn, package, scripts, progress);
+}
+
+bool UpdateAccountInp(const QString &strAccount, const QString &strDBName, const QString &strSqlPath)
+{
+    if (strAccount.trimmed().isEmpty() || strDBName.trimmed().isEmpty())
+        return false;
+    Connection &conn = DMFM().PADOConnetion1;
+    db::AccountInfo info;
+    info.accountName = strAccount;
+    info.dbName = strDBName;
+    info.sqlPath = strSqlPath;
+    info.versionFlag = ProgramEdition;
+    info.birthAlarm = true;
+    info.useOA = false;
+    info.posFlag = registryHas(conn, QStringLiteral("COALESCE(PosFlag,0)=?"), 1) ? 0 : 1;
+    db::registerAccountSet(conn, info);
+    return true;
+}
+
+void CreateDemoAccount()
+{
+    Connection &conn = DMFM().PADOConnetion1;
+    db::ensureRegistry(conn);
+    if (registryHas(conn, QStringLiteral("VersionFlag=?"), ProgramEdition))
+        return;
+    const QString dbName = DemoDatabaseName();
+    const QString account = DemoAccountName();
+    // Database names are compared as the engines fold them.
+    if (registryHas(conn, QStringLiteral("LOWER(DBName)=?"), dbName.toLower()) || registryHas(conn, QStringLiteral("AccountName=?"), account))
+        return;
+    const QString file = DemoBackupPath();
+    if (!QFileInfo(file).isFile())
+        return;
+    const QString folder = GetSqlServerDataDir();
+    ProgressWindow progress;
+    progress.show(QStringLiteral("正在创建默认帐套，请销候......"));
+
+    // A restore cannot run inside a transaction: the set is restored first and registered after,
+    // and removed again when the registration fails. What a killed first start left under the
+    // name is replaced; any other database of that name that the registry does not know is left
+    // alone.
+    const QString previous = conn.currentDatabase();
+    try {
+        db::restoreAccount(conn, file, dbName, false);
+    } catch (const DbError &e) {
+        returnTo(conn, previous);
+        ShowErrorDialog(QStringLiteral("还原数据库失败！原因：") + e.text());
+        return;
+    }
+    returnTo(conn, previous);
+
+    bool registered = false;
+    QString error;
+    try {
+        Transaction t(conn);
+        registered = UpdateAccountInp(account, dbName, folder);
+        t.commit();
+        if (registered)
+            db::finishCreation(conn, dbName);
+    } catch (const DbError &e) {
+        error = e.text();
+    }
+    if (!registered) {
+        try {
+            DropDatabase(conn, dbName);
+        } catch (const DbError &) {
+        }
+    }
+    if (!error.isEmpty())
+        ShowMessageBox(QStringLiteral("创建默认帐套失败！原因：") + error, QString(), QMessageBox::Critical);
+}
+
+} // namespace tavro::core

@@ -1,0 +1,100 @@
+# Build helpers shared by every library. Packages the tests need are found here, once.
+
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Sql Network Test)
+find_package(GTest REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+# Sheets written by the exports are read back with freexl in tests (and, later, imports).
+pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
+
+include(GoogleTest)
+
+# tavro_add_gtest(<target> SOURCES <files...> LIBS <targets...>)
+# A gtest executable. Test cases whose full name contains "PostgreSQL" (the engine parameter of
+# database suites) carry the ctest label "postgresql"; the rest carry "sqlite".
+function(tavro_add_gtest target)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} tavro_testsupport Qt6::Test GTest::gtest GTest::gmock)
+  gtest_discover_tests(${target}
+    TEST_FILTER "-*PostgreSQL*"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "sqlite"
+    DISCOVERY_TIMEOUT 120)
+  gtest_discover_tests(${target}
+    TEST_FILTER "*PostgreSQL*"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "postgresql"
+    DISCOVERY_TIMEOUT 120)
+endfunction()
+
+# tavro_add_feature(<library>
+#   SOURCES <files...>             the feature's sources and headers, compiled into <library>
+#   [TESTS <files...>]             its tests, compiled into the library's one test program
+#   [TEST_LIBS <targets...>]       what the tests link beyond <library> and the test support
+#   [TEST_INCLUDES <dirs...>]      extra include folders of the tests
+#   [TEST_DEFINITIONS <defs...>]   compile definitions of the tests
+#   [TEST_DEPENDS <targets...>])   targets the build must run before the tests (data files)
+# Paths are relative to the calling folder. Every library gets one test program,
+# <library>_tests, made once the library's folder is processed: one link per library keeps
+# the build fast as the tests grow. Test files see the library's src/ folder, where its private
+# headers (concrete forms) live.
+function(tavro_add_feature library)
+  cmake_parse_arguments(F "" "" "SOURCES;TESTS;TEST_LIBS;TEST_INCLUDES;TEST_DEFINITIONS;TEST_DEPENDS" ${ARGN})
+  if(F_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tavro_add_feature(${library}): unknown arguments ${F_UNPARSED_ARGUMENTS}")
+  endif()
+  _tavro_absolute(sources ${F_SOURCES})
+  if(sources)
+    target_sources(${library} PRIVATE ${sources})
+  endif()
+  _tavro_absolute(tests ${F_TESTS})
+  _tavro_absolute(includes ${F_TEST_INCLUDES})
+  if(NOT tests AND NOT F_TEST_LIBS AND NOT includes AND NOT F_TEST_DEFINITIONS AND NOT F_TEST_DEPENDS)
+    return()
+  endif()
+
+  get_property(pending GLOBAL PROPERTY TAVRO_TESTS_${library} SET)
+  if(NOT pending)
+    get_target_property(home ${library} SOURCE_DIR)
+    # A deferred call reads its arguments when it runs, so the name is written into it now.
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${home}]] CALL _tavro_make_library_tests ${library})")
+    set_property(GLOBAL PROPERTY TAVRO_TESTS_${library} "")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TAVRO_TESTS_${library} ${tests})
+  set_property(GLOBAL APPEND PROPERTY TAVRO_TEST_LIBS_${library} ${F_TEST_LIBS})
+  set_property(GLOBAL APPEND PROPERTY TAVRO_TEST_INCLUDES_${library} ${includes})
+  set_property(GLOBAL APPEND PROPERTY TAVRO_TEST_DEFINITIONS_${library} ${F_TEST_DEFINITIONS})
+  set_property(GLOBAL APPEND PROPERTY TAVRO_TEST_DEPENDS_${library} ${F_TEST_DEPENDS})
+endfunction()
+
+# Paths relative to the calling folder, made absolute (the test program is made elsewhere).
+function(_tavro_absolute out)
+  set(paths)
+  foreach(path IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH path BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE path)
+    list(APPEND paths ${path})
+  endforeach()
+  set(${out} ${paths} PARENT_SCOPE)
+endfunction()
+
+function(_tavro_make_library_tests library)
+  get_property(tests GLOBAL PROPERTY TAVRO_TESTS_${library})
+  get_property(libs GLOBAL PROPERTY TAVRO_TEST_LIBS_${library})
+  get_property(includes GLOBAL PROPERTY TAVRO_TEST_INCLUDES_${library})
+  get_property(definitions GLOBAL PROPERTY TAVRO_TEST_DEFINITIONS_${library})
+  get_property(depends GLOBAL PROPERTY TAVRO_TEST_DEPENDS_${library})
+  if(NOT tests)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES libs)
+  list(REMOVE_DUPLICATES includes)
+  get_target_property(home ${library} SOURCE_DIR)
+  set(target ${library}_tests)
+  tavro_add_gtest(${target} SOURCES ${tests} LIBS ${library} ${libs})
+  target_include_directories(${target} PRIVATE ${home}/src ${home}/tests ${includes})
+  if(definitions)
+    target_compile_definitions(${target} PRIVATE ${definitions})
+  endif()
+  if(depends)
+    add_dependencies(${target} ${depends})
+  endif()
+endfunction()

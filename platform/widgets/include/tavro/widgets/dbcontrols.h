@@ -1,0 +1,95 @@
+#pragma once
+
+#include "tavro/platform/dataset.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimeEdit;
+class QWidget;
+
+namespace tavro {
+
+// ---- data-aware inputs: plain Qt inputs bound to fields of a dataset's current row
+//
+// The inputs show the current row and follow it when the dataset moves, is reopened or changes.
+// An input changed by the user (or by code) writes its field at once: a browsing row enters
+// edit, and an empty dataset starts a new row, so the first input of an empty editor begins the
+// record. Writing the value the field already holds changes nothing.
+class DataBinder : public QObject, public DatasetObserver {
+    Q_OBJECT
+public:
+    explicit DataBinder(QObject *parent = nullptr);
+    ~DataBinder() override;
+
+    // Not owned; the binder detaches itself when the dataset goes away.
+    void setDataset(Dataset *dataset);
+    Dataset *dataset() const { return m_dataset; }
+
+    // A display-only binder never writes (detail panels under a list).
+    void setReadOnly(bool on) { m_readOnly = on; }
+
+    void bind(QLineEdit *edit, const QString &field);
+    void bind(QPlainTextEdit *memo, const QString &field);
+    // Ticked when the field holds checked (compared as text); writes checked or unchecked.
+    void bind(QCheckBox *box, const QString &field, const QVariant &checked = QStringLiteral("1"),
+              const QVariant &unchecked = QStringLiteral("0"));
+    // One date-time field shown in a date input and a time input (either may be null). The date
+    // input can be empty (its minimum date, shown blank); an empty date makes the field null.
+    void bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field);
+
+    // Every bound input, in binding order.
+    QList<QWidget *> controls() const;
+    // The field an input shows; empty when it is not bound here.
+    QString fieldOf(const QWidget *control) const;
+
+    // Shows the current row's values (an empty dataset clears the inputs).
+    void refresh();
+
+signals:
+    // A bound input wrote its field.
+    void fieldEdited(const QString &field);
+
+protected:
+    void datasetReset() override { refresh(); }
+    void rowChanged(int) override { refresh(); }
+    void currentChanged(int) override { refresh(); }
+    void datasetDestroyed() override;
+
+private:
+    enum class Kind { Line, Memo, Check, DateTime };
+    struct Binding {
+        Kind kind;
+        QString field;
+        QPointer<QWidget> widget;   // line edit, memo, check box or date input
+        QPointer<QWidget> second;   // time input of a date-time binding
+        QVariant checked, unchecked;
+    };
+
+    void add(Binding binding);
+    QVariant currentValue(const QString &field) const;
+    void show(const Binding &b);
+    QVariant inputValue(const Binding &b) const;
+    void write(const Binding &b);
+
+    Dataset *m_dataset = nullptr;
+    QList<Binding> m_bindings;
+    bool m_refreshing = false;
+    bool m_writing = false;
+    bool m_readOnly = false;
+};
+
+// The date that stands for "no date" in a bound date input.
+QDate NullInputDate();
+// A date input that can be left empty (as bindDateTime sets it up).
+void MakeDateInputNullable(QDateEdit *date);
+
+} // namespace tavro

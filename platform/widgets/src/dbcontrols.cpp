@@ -1,0 +1,230 @@
+#include "tavro/widgets/dbcontrols.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
+
+namespace tavro {
+
+namespace {
+
+// An input of the binding is gone (destroyed with its form).
+bool inputGone(bool isDateTime, const QWidget *widget, const QWidget *second)
+{
+    return isDateTime ? !widget && !second : !widget;
+}
+
+} // namespace
+
+QDate NullInputDate()
+{
+    return QDate(1899, 12, 30);
+}
+
+void MakeDateInputNullable(QDateEdit *date)
+{
+    if (!date)
+        return;
+    date->setMinimumDate(NullInputDate());
+    // A blank special text: the minimum date reads as no date at all.
+    date->setSpecialValueText(QStringLiteral(" "));
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+}
+
+DataBinder::DataBinder(QObject *parent) : QObject(parent) {}
+
+DataBinder::~DataBinder()
+{
+    if (m_dataset)
+        m_dataset->removeObserver(this);
+}
+
+void DataBinder::setDataset(Dataset *dataset)
+{
+    if (m_dataset == dataset)
+        return;
+    if (m_dataset)
+        m_dataset->removeObserver(this);
+    m_dataset = dataset;
+    if (m_dataset)
+        m_dataset->addObserver(this);
+    refresh();
+}
+
+void DataBinder::datasetDestroyed()
+{
+    m_dataset = nullptr;
+}
+
+void DataBinder::add(Binding binding)
+{
+    m_bindings << binding;
+    show(m_bindings.constLast());
+}
+
+void DataBinder::bind(QLineEdit *edit, const QString &field)
+{
+    add({Kind::Line, field, edit, nullptr, {}, {}});
+    const int i = int(m_bindings.size()) - 1;
+    connect(edit, &QLineEdit::textChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+void DataBinder::bind(QPlainTextEdit *memo, const QString &field)
+{
+    add({Kind::Memo, field, memo, nullptr, {}, {}});
+    const int i = int(m_bindings.size()) - 1;
+    connect(memo, &QPlainTextEdit::textChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+void DataBinder::bind(QCheckBox *box, const QString &field, const QVariant &checked, const QVariant &unchecked)
+{
+    add({Kind::Check, field, box, nullptr, checked, unchecked});
+    const int i = int(m_bindings.size()) - 1;
+    connect(box, &QCheckBox::toggled, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+void DataBinder::bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field)
+{
+    MakeDateInputNullable(date);
+    if (time)
+        time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    add({Kind::DateTime, field, date, time, {}, {}});
+    const int i = int(m_bindings.size()) - 1;
+    if (date)
+        connect(date, &QDateEdit::dateChanged, this, [this, i] { write(m_bindings.at(i)); });
+    if (time)
+        connect(time, &QTimeEdit::timeChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+QList<QWidget *> DataBinder::controls() const
+{
+    QList<QWidget *> out;
+    for (const Binding &b : m_bindings) {
+        if (b.widget)
+            out << b.widget.data();
+        if (b.second)
+            out << b.second.data();
+    }
+    return out;
+}
+
+QString DataBinder::fieldOf(const QWidget *control) const
+{
+    for (const Binding &b : m_bindings) {
+        if (control && (b.widget == control || b.second == control))
+            return b.field;
+    }
+    return {};
+}
+
+QVariant DataBinder::currentValue(const QString &field) const
+{
+    if (!m_dataset || m_dataset->isEmpty() || !m_dataset->hasField(field))
+        return {};
+    return m_dataset->value(field);
+}
+
+void DataBinder::refresh()
+{
+    if (m_writing)
+        return;
+    m_refreshing = true;
+    for (const Binding &b : std::as_const(m_bindings))
+        show(b);
+    m_refreshing = false;
+}
+
+void DataBinder::show(const Binding &b)
+{
+    if (inputGone(b.kind == Kind::DateTime, b.widget, b.second))
+        return;
+    const bool was = m_refreshing;
+    m_refreshing = true;
+    const QVariant v = currentValue(b.field);
+    switch (b.kind) {
+    case Kind::Line: {
+        auto *edit = static_cast<QLineEdit *>(b.widget.data());
+        const QString text = v.isNull() ? QString() : m_dataset->text(b.field);
+        if (edit->text() != text)
+            edit->setText(text);
+        break;
+    }
+    case Kind::Memo: {
+        auto *memo = static_cast<QPlainTextEdit *>(b.widget.data());
+        const QString text = v.isNull() ? QString() : v.toString();
+        if (memo->toPlainText() != text)
+            memo->setPlainText(text);
+        break;
+    }
+    case Kind::Check:
+        static_cast<QCheckBox *>(b.widget.data())->setChecked(!v.isNull() && v.toString() == b.checked.toString());
+        break;
+    case Kind::DateTime: {
+        const QDateTime dt = v.isNull() ? QDateTime() : m_dataset->toDateTime(b.field);
+        if (auto *date = static_cast<QDateEdit *>(b.widget.data()))
+            date->setDate(dt.isValid() ? dt.date() : NullInputDate());
+        if (auto *time = static_cast<QTimeEdit *>(b.second.data()))
+            time->setTime(dt.isValid() ? dt.time() : QTime(0, 0));
+        break;
+    }
+    }
+    m_refreshing = was;
+}
+
+QVariant DataBinder::inputValue(const Binding &b) const
+{
+    switch (b.kind) {
+    case Kind::Line:
+        return static_cast<QLineEdit *>(b.widget.data())->text();
+    case Kind::Memo:
+        return static_cast<QPlainTextEdit *>(b.widget.data())->toPlainText();
+    case Kind::Check:
+        return static_cast<QCheckBox *>(b.widget.data())->isChecked() ? b.checked : b.unchecked;
+    case Kind::DateTime: {
+        const auto *date = static_cast<const QDateEdit *>(b.widget.data());
+        const auto *time = static_cast<const QTimeEdit *>(b.second.data());
+        QDate day = date ? date->date() : QDate();
+        if (!date) {
+            // Only a time input: it changes the time of the day already held.
+            const QDateTime held = m_dataset->isNull(b.field) ? QDateTime() : m_dataset->toDateTime(b.field);
+            day = held.isValid() ? held.date() : QDate();
+        }
+        if (!day.isValid() || day == NullInputDate())
+            return QVariant(QMetaType::fromType<QDateTime>());
+        return QDateTime(day, time ? time->time() : QTime(0, 0));
+    }
+    }
+    return {};
+}
+
+void DataBinder::write(const Binding &b)
+{
+    if (m_refreshing || m_readOnly || !m_dataset || !m_dataset->hasField(b.field)
+        || inputGone(b.kind == Kind::DateTime, b.widget, b.second))
+        return;
+    const QVariant value = inputValue(b);
+    if (!m_dataset->isEmpty()) {
+        const QVariant held = m_dataset->value(b.field);
+        const bool same = b.kind == Kind::DateTime
+            ? (held.isNull() ? value.isNull() : !value.isNull() && m_dataset->toDateTime(b.field) == value.toDateTime())
+            : (held.isNull() ? value.toString().isEmpty() : held.toString() == value.toString());
+        if (same)
+            return;
+    }
+    // The dataset's notices while it changes must not put the old values back into the input.
+    m_writing = true;
+    if (m_dataset->isEmpty())
+        m_dataset->append();
+    m_dataset->setValue(b.field, value);
+    m_writing = false;
+    // Other inputs may show a field the write changed; the written input keeps its cursor.
+    for (const Binding &other : std::as_const(m_bindings)) {
+        if (other.widget != b.widget || other.second != b.second)
+            show(other);
+    }
+    emit fieldEdited(b.field);
+}
+
+} // namespace tavro

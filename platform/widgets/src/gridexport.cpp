@@ -1,0 +1,118 @@
+#include "tavro/widgets/gridexport.h"
+
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/messages.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <exception>
+#include <utility>
+
+namespace tavro {
+
+namespace {
+
+bool endsWithXls(const QString &fileName)
+{
+    return fileName.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive);
+}
+
+SaveFileDialog &currentSaveDialog()
+{
+    static SaveFileDialog dialog;
+    return dialog;
+}
+
+} // namespace
+
+XlsGridView GridXlsView(const DataGrid &grid)
+{
+    XlsGridView view;
+    view.dataset = grid.dataset();
+    const bool footer = grid.footerVisible();
+    for (const GridColumn &c : grid.columnsInDisplayOrder()) {
+        if (!c.visible)
+            continue;
+        XlsGridColumn column;
+        column.fieldName = c.fieldName;
+        column.caption = c.title;
+        column.width = c.width;
+        if (footer)
+            column.footers = {grid.footerValue(c.fieldName)};
+        // A column the operator may not see the figures of leaves the grid as it shows there.
+        if (!c.displayFormat.isEmpty() && !c.displayFormat.contains(QLatin1Char('0')) && !c.displayFormat.contains(QLatin1Char('#')))
+            column.mask = c.displayFormat;
+        view.columns.append(column);
+    }
+    return view;
+}
+
+bool ExportGridToXls(const DataGrid &grid, const QString &fileName)
+{
+    return ExportGridToXls(GridXlsView(grid), fileName);
+}
+
+bool ExportGridToXls(const XlsGridView &grid, const QString &fileName)
+{
+    if (!grid.dataset || grid.dataset->isEmpty()) {
+        ShowHintBox(QStringLiteral("没有可导出的数据"));
+        return false;
+    }
+    if (fileName.isEmpty())
+        return false;
+    try {
+        WriteGridXls(grid, endsWithXls(fileName) ? fileName : fileName + QStringLiteral(".xls"));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool ExportGridToXls(const XlsGridSource &grid, const QString &fileName)
+{
+    return ExportGridToXls(grid.xlsView(), fileName);
+}
+
+SaveFileDialog setSaveFileDialog(SaveFileDialog dialog)
+{
+    return std::exchange(currentSaveDialog(), std::move(dialog));
+}
+
+ScopedSaveFileDialog::ScopedSaveFileDialog(SaveFileDialog dialog) : m_previous(setSaveFileDialog(std::move(dialog))) {}
+
+ScopedSaveFileDialog::~ScopedSaveFileDialog()
+{
+    setSaveFileDialog(std::move(m_previous));
+}
+
+namespace {
+QString &lastExportFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString AskXlsFileName(QWidget *parent, const QString &title)
+{
+    const QString filter = QStringLiteral("Excel Files(*.xls)");
+    const SaveFileDialog &dialog = currentSaveDialog();
+    // The user's documents the first time, then the folder of the last export.
+    const QString start = lastExportFolder().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : lastExportFolder();
+    const QString name = dialog ? dialog(parent, title, filter) : QFileDialog::getSaveFileName(parent, title, start, filter);
+    if (name.isEmpty())
+        return name;
+    lastExportFolder() = QFileInfo(name).absolutePath();
+    return endsWithXls(name) ? name : name + QStringLiteral(".xls");
+}
+
+void ShowExportedFile(const QString &fileName)
+{
+    const QString target = endsWithXls(fileName) ? fileName : fileName + QStringLiteral(".xls");
+    ShowHintBox(QStringLiteral("数据已导出到文件：\n%1").arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())));
+}
+
+} // namespace tavro
