@@ -1,8 +1,8 @@
 // Opening a 100,000-row Dataset in the data grid (model set, shown offscreen, first paint) and
 // scrolling it to the last row (dataset moved there, the grid follows and paints). Prints both
 // times; the target for opening is under 300 ms.
-#include "tavro/widgets/datagrid.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/widgets/datagrid.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>

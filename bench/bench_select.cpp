@@ -12,11 +12,11 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/select.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/platform/connection.h"
+#include "tavro/widgets/messages.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -128,7 +128,7 @@ void BM_Select(benchmark::State &state, Engine engine, Search search, const char
     for (auto _ : state) {
         std::unique_ptr<TfrmSelect> owned;
         if (*picker) {
-            owned = masterdata::CreatePicker(*masterdata::FindPickerSpec(QString::fromLatin1(picker)));
+            owned = masterdata::CreatePicker(*masterdata::FindPickerDesc(QString::fromLatin1(picker)));
         } else {
             owned = std::make_unique<TfrmSelect>();
             owned->setMDataSQL(QStringLiteral("SQLSelectBenchGoods"));

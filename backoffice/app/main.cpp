@@ -1,9 +1,9 @@
+#include "registerall.h"
+
 #include "tavro/core/formregistry.h"
 #include "tavro/core/mainform.h"
 #include "tavro/core/recovery.h"
-#include "tavro/core/registerforms.h"
 #include "tavro/masterdata/pinyin.h"
-#include "tavro/masterdata/registerforms.h"
 
 int main(int argc, char **argv)
 {
@@ -12,9 +12,7 @@ int main(int argc, char **argv)
 
     // Libraries register their forms and services explicitly: static libraries drop
     // self-registering code.
-    tavro::core::FormRegistry &forms = tavro::core::formRegistry();
-    tavro::core::registerForms(forms);
-    tavro::masterdata::registerForms(forms);
+    tavro::app::registerAllForms(tavro::core::formRegistry());
     tavro::masterdata::installPinyinConverter();
 
     tavro::core::TfrmMain frmMain;

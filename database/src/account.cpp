@@ -1,6 +1,7 @@
 #include "tavro/database/accountdb.h"
 
 #include "internal.h"
+#include "tavro/database/stock.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqltext.h"
 
@@ -17,9 +18,7 @@ namespace {
 void insertUserLog(Connection &conn, ProcedureCall &call)
 {
     const QString caption = call.argText(0).left(200);
-    conn.exec(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent, ModuleNo) VALUES (?, GetDate(), ?, ?, ?)"),
-              Params{call.argText(2).left(50), call.argText(3).left(100), QStringLiteral(" 进入") + caption + QStringLiteral(" 模块"),
-                     call.argText(1).left(50)});
+    writeUserLog(conn, call.argText(2), call.argText(3), QStringLiteral(" 进入") + caption + QStringLiteral(" 模块"), call.argText(1));
 }
 
 // CreateNewAccount (:BeginDatetime, :EndDatetime, :DisCount float): prepares the set just made
@@ -37,8 +36,9 @@ void createNewAccount(Connection &conn, ProcedureCall &call)
         throw DbError(QStringLiteral("新期间的开始日期不能晚于结束日期！"), DbError::Kind::Refused);
     if (!(discount >= 0))
         throw DbError(QStringLiteral("折扣不能为负数！"), DbError::Kind::Refused);
-    conn.exec(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent, ModuleNo) VALUES ('', GetDate(), '', ?, 'CreateNewAccount')"),
-              Params{QStringLiteral("开始新期间 %1 至 %2，折扣 %3").arg(begin.date().toString(Qt::ISODate), end.date().toString(Qt::ISODate)).arg(discount)});
+    writeUserLog(conn, QString(), QString(),
+                 QStringLiteral("开始新期间 %1 至 %2，折扣 %3").arg(begin.date().toString(Qt::ISODate), end.date().toString(Qt::ISODate)).arg(discount),
+                 QStringLiteral("CreateNewAccount"));
 }
 
 // Rows every account set starts with: the administrator, who logs in with an empty password.
@@ -50,12 +50,20 @@ void insertSystemRows(Connection &conn)
 
 } // namespace
 
+void writeUserLog(Connection &conn, const QString &userNo, const QString &computer, const QString &text, const QString &moduleNo)
+{
+    conn.exec(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent, ModuleNo) VALUES (?, GetDate(), ?, ?, ?)"),
+              Params{userNo.left(50), computer.left(100), text.left(500), moduleNo.left(50)});
+}
+
 void init()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog);
         procedures::add(QStringLiteral("CreateNewAccount"), createNewAccount);
+        registerDocumentProcedures();
+        registerOverviewProcedures();
         registerGoodsRoutines();
     });
 }
@@ -79,6 +87,7 @@ void createAccountDatabase(Connection &conn, const QString &dbName)
         Transaction t(conn);
         migrate(conn);
         loadModuleStore(conn);
+        loadDefaultReports(conn);
         insertSystemRows(conn);
         t.commit();
         conn.useDatabase(QString());

@@ -20,3 +20,8 @@ QStringList resourceFiles(const QString &folder, const QString &suffix);
 void dropQuietly(Connection &conn, const QString &dbName, const QString &switchTo = {});
 
 } // namespace tavro::db::detail
+
+namespace tavro::db {
+// The dashboard's business overview, Operations (operations.cpp).
+void registerOverviewProcedures();
+} // namespace tavro::db

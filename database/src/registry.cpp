@@ -159,4 +159,19 @@ void unregisterAccountSet(Connection &conn, int accountNo)
     conn.exec(QStringLiteral("DELETE FROM msdb.AccountInfo WHERE AccountNo=?"), Params{accountNo});
 }
 
+void hideAccountSet(Connection &conn, int accountNo)
+{
+    conn.exec(QStringLiteral("UPDATE msdb.AccountInfo SET HideFlag=1 WHERE AccountNo=?"), Params{accountNo});
+}
+
+void showAllAccountSets(Connection &conn)
+{
+    conn.exec(QStringLiteral("UPDATE msdb.AccountInfo SET HideFlag=0"));
+}
+
+void setAccountOrgDptNo(Connection &conn, int accountNo, const QString &orgDptNo)
+{
+    conn.exec(QStringLiteral("UPDATE msdb.AccountInfo SET OrgDptNo=? WHERE AccountNo=?"), Params{orgDptNo, accountNo});
+}
+
 } // namespace tavro::db

@@ -363,12 +363,27 @@ void Connection::setStatementHook(std::function<void()> hook)
     statementHook() = std::move(hook);
 }
 
+void Connection::failStatementAt(int n)
+{
+    m_failAt = n > 0 ? m_statements + n : 0;
+}
+
+void Connection::countStatement(const QString &sql)
+{
+    ++m_statements;
+    if (m_failAt != 0 && m_statements == m_failAt) {
+        m_failAt = 0;
+        throw DbError(QStringLiteral("存取数据库错误！"), DbError::Kind::General, QStringLiteral("injected failure: ") + sql);
+    }
+}
+
 QSqlQuery Connection::run(const QString &sql, const Params &params)
 {
     if (const auto &hook = statementHook())
         hook();
     if (!isOpen())
         throw DbError(QStringLiteral("数据库连接未打开！"), DbError::Kind::Connection);
+    countStatement(sql);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     // Table shapes may change: forget what was learnt about columns.
@@ -401,11 +416,12 @@ QSqlQuery Connection::run(const QString &sql, const NamedParams &params)
     return run(sql, orderNamed(names, params));
 }
 
-int Connection::execProcedureText(const QString &sql, const Params *pos, const NamedParams *named)
+std::optional<ProcedureCall> Connection::callProcedureText(const QString &sql, const Params *pos, const NamedParams *named)
 {
     QString name;
     QStringList tokens;
-    parseExecText(sql, &name, &tokens);
+    if (!parseExecText(sql, &name, &tokens))
+        return std::nullopt;
     if (!procedures::find(name))
         throw DbError(QStringLiteral("找不到存储过程%1！").arg(name), DbError::Kind::General, sql);
     QVariantList args;
@@ -427,7 +443,12 @@ int Connection::execProcedureText(const QString &sql, const Params *pos, const N
             args << literalValue(t);
         }
     }
-    call(name, args);
+    return call(name, args);
+}
+
+int Connection::execProcedureText(const QString &sql, const Params *pos, const NamedParams *named)
+{
+    callProcedureText(sql, pos, named);
     return 0;
 }
 
@@ -453,12 +474,16 @@ int Connection::exec(const QString &sql, const NamedParams &params)
 
 Dataset Connection::query(const QString &sql, const Params &params)
 {
+    if (std::optional<ProcedureCall> c = callProcedureText(sql, &params, nullptr))
+        return c->rows ? *c->rows : Dataset();
     QSqlQuery q = run(sql, params);
     return Dataset::fromQuery(q);
 }
 
 Dataset Connection::query(const QString &sql, const NamedParams &params)
 {
+    if (std::optional<ProcedureCall> c = callProcedureText(sql, nullptr, &params))
+        return c->rows ? *c->rows : Dataset();
     QSqlQuery q = run(sql, params);
     return Dataset::fromQuery(q);
 }
@@ -598,6 +623,7 @@ int Connection::Statement::exec(const Params &params)
 {
     if (const auto &hook = statementHook())
         hook();
+    m_conn.countStatement(m_sql);
     for (int i = 0; i < params.size(); ++i)
         m_q.bindValue(i, m_conn.bindable(params.at(i)));
     if (!m_q.exec())

@@ -231,6 +231,10 @@ public:
         conn.run(QStringLiteral("SELECT pg_advisory_xact_lock(74370002, hashtext(?))"), Params{name});
     }
 
+    QString lockRowsClause(const QString &of) const override
+    {
+        return of.isEmpty() ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR UPDATE OF ") + of;
+    }
     QString snapshotStatement() const override { return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"); }
 
     bool isDuplicateKey(const QSqlError &err) const override { return err.nativeErrorCode() == QLatin1String("23505"); }

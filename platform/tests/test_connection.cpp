@@ -113,6 +113,28 @@ TEST_P(ConnectionTest, GuardedStatementLetsTheTransactionGoOn)
     EXPECT_EQ(count(QStringLiteral("Item")), 2);
 }
 
+// The nth statement from the arming fails before it reaches the engine, prepared ones included;
+// the others and later statements run.
+TEST_P(ConnectionTest, InjectedStatementFailure)
+{
+    conn->failStatementAt(2);
+    conn->exec(QStringLiteral("INSERT INTO Item (Code) VALUES ('a')"));
+    EXPECT_THROW(conn->exec(QStringLiteral("INSERT INTO Item (Code) VALUES ('b')")), DbError);
+    conn->exec(QStringLiteral("INSERT INTO Item (Code) VALUES ('c')"));
+    EXPECT_EQ(count(QStringLiteral("Item")), 2);
+
+    Connection::Statement st(*conn, QStringLiteral("INSERT INTO Log (Txt) VALUES (?)"));
+    const int before = conn->statementCount();
+    conn->failStatementAt(1);
+    EXPECT_THROW(st.exec({QStringLiteral("x")}), DbError);
+    st.exec({QStringLiteral("y")});
+    EXPECT_EQ(conn->statementCount(), before + 2);
+    EXPECT_EQ(count(QStringLiteral("Log")), 1);
+    conn->failStatementAt(1);
+    conn->failStatementAt(0);
+    conn->exec(QStringLiteral("INSERT INTO Item (Code) VALUES ('d')"));
+}
+
 TEST_P(ConnectionTest, BatchRunsEveryStatement)
 {
     conn->execBatch(QStringLiteral("INSERT INTO Item (Code) VALUES ('A'); INSERT INTO Item (Code) VALUES ('B;C');\nINSERT INTO Log (Txt) VALUES ('x')"));

@@ -2,8 +2,8 @@
 
 #include "rightsfixture.h"
 
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/select.h"
+#include "tavro/widgets/datagrid.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -92,6 +92,8 @@ protected:
     void addKind(const QString &name, const QString &preNo, const QVariant &orderNo = {}, const QVariant &line = {},
                  const QVariant &day = {})
     {
+        // New account sets come with the counters of every document kind; a test sets its own.
+        db().exec(QStringLiteral("Delete From JBBill Where BillName=?"), Params{name});
         db().exec(QStringLiteral("Insert Into JBBill (BillName, PreNo, OrderNo, BillLine, BillDate) Values (?, ?, ?, ?, ?)"),
                   Params{name, preNo, orderNo, line, day});
     }

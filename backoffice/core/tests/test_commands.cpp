@@ -3,9 +3,9 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/widgets/messages.h"
 
 #include <gtest/gtest.h>
 

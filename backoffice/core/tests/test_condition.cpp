@@ -1,11 +1,11 @@
 #include "coretestsupport.h"
 
 #include "tavro/core/condition.h"
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/rootform.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/messages.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>

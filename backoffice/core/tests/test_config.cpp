@@ -1,9 +1,9 @@
 #include "coretestsupport.h"
 
 #include "tavro/core/config.h"
-#include "tavro/platform/inifile.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/inifile.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

@@ -4,12 +4,12 @@
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/config.h"
 #include "tavro/core/customreport.h"
-#include "tavro/platform/inifile.h"
 #include "tavro/core/mainform.h"
 #include "tavro/core/oapoll.h"
-#include "tavro/widgets/progress.h"
 #include "tavro/core/rootform.h"
 #include "tavro/core/wechatinfo.h"
+#include "tavro/platform/inifile.h"
+#include "tavro/widgets/progress.h"
 
 #include <gtest/gtest.h>
 

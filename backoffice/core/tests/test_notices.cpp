@@ -1,9 +1,9 @@
 #include "baseinfofixture.h"
 
+#include "forms/notices.h"
 #include "tavro/core/condition.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/modulestore.h"
-#include "forms/notices.h"
 #include "tavro/platform/sqltext.h"
 
 #include <gtest/gtest.h>

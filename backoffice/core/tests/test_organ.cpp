@@ -1,7 +1,7 @@
 #include "accountsetsfixture.h"
 
-#include "tavro/core/billno.h"
 #include "forms/organ.h"
+#include "tavro/core/billno.h"
 #include "tavro/widgets/radiogroup.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +150,7 @@ TEST_P(OrganTest, TheFlagIsFixedOnceNumberedDataExists)
         EXPECT_FALSE(d->BusinessDataExists());
         EXPECT_FALSE(d->suidbOrganCode->isReadOnly());
     }
-    db().exec(QStringLiteral("INSERT INTO JBBill (BillName, OrderNo) VALUES ('JHOrder', 5)"));
+    db().exec(QStringLiteral("UPDATE JBBill SET OrderNo=5 WHERE BillName='JHOrder'"));
     auto d = dialog();
     EXPECT_TRUE(d->BusinessDataExists());
     EXPECT_TRUE(d->suidbOrganCode->isReadOnly());

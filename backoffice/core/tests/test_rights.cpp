@@ -1,9 +1,9 @@
 #include "rightsfixture.h"
 #include "tavro/core/operatorpassword.h"
 
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rights.h"
+#include "tavro/widgets/datagrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "rightsfixture.h"
 
-#include "tavro/core/gridlayout.h"
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/gridlayout.h"
 #include "tavro/core/rootform.h"
+#include "tavro/widgets/datagrid.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

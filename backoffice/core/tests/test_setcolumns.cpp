@@ -1,7 +1,7 @@
 #include "rightsfixture.h"
 
-#include "tavro/core/formregistry.h"
 #include "forms/setcolumns.h"
+#include "tavro/core/formregistry.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

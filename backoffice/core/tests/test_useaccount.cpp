@@ -1,12 +1,12 @@
 #include "accountsetsfixture.h"
 
-#include "tavro/widgets/datagrid.h"
-#include "tavro/platform/inifile.h"
 #include "tavro/core/operatorpassword.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/useaccount.h"
+#include "tavro/platform/inifile.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/datagrid.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -1,13 +1,13 @@
 #include "tavro/masterdata/lookup.h"
 
 #include "tavro/core/baseinfo.h"
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/messages.h"
 
 #include <QHash>
 #include <QTreeWidget>
@@ -18,12 +18,12 @@ using core::Login;
 
 namespace {
 
-using Tree = PickerSpec::Tree;
+using Tree = PickerDesc::Tree;
 
-PickerSpec picker(const char *className, const char *caption, const char *dataSql, const char *addEditSql, const char *rightModule,
+PickerDesc picker(const char *className, const char *caption, const char *dataSql, const char *addEditSql, const char *rightModule,
                   const char *key, const char *code, const char *name, const char *editorClass)
 {
-    PickerSpec p;
+    PickerDesc p;
     p.className = QString::fromLatin1(className);
     p.caption = QString::fromUtf8(caption);
     p.dataSql = QString::fromLatin1(dataSql);
@@ -36,7 +36,7 @@ PickerSpec picker(const char *className, const char *caption, const char *dataSq
     return p;
 }
 
-PickerSpec withTree(PickerSpec p, Tree tree, const char *table, const char *key, const char *code, const char *name, const char *root)
+PickerDesc withTree(PickerDesc p, Tree tree, const char *table, const char *key, const char *code, const char *name, const char *root)
 {
     p.tree = tree;
     p.typeTable = QString::fromLatin1(table);
@@ -47,24 +47,24 @@ PickerSpec withTree(PickerSpec p, Tree tree, const char *table, const char *key,
     return p;
 }
 
-QList<PickerSpec> buildPickerSpecs()
+QList<PickerDesc> buildPickerDescs()
 {
-    PickerSpec employee = withTree(picker("TfrmSelectEmployee", "选择员工", "SQLSelectEmployee", "", "frmEmployeeInfo", "EmployeeNo",
+    PickerDesc employee = withTree(picker("TfrmSelectEmployee", "选择员工", "SQLSelectEmployee", "", "frmEmployeeInfo", "EmployeeNo",
                                           "EmployeeCode", "EmployeeName", "TfrmEmployeeEdit"),
                                    Tree::Children, "JBDepartMent", "DepartmentNo", "DepartmentCode", "DepartmentName", "部门类别");
-    PickerSpec client = withTree(picker("TfrmSelectClient", "选择客户", "SQLSelectClient", "SQLClient", "frmClientInfo", "ClientNo",
+    PickerDesc client = withTree(picker("TfrmSelectClient", "选择客户", "SQLSelectClient", "SQLClient", "frmClientInfo", "ClientNo",
                                         "ClientCode", "ClientName", "TfrmClientEdit"),
                                  Tree::All, "JBClientType", "TypeNo", "TypeCode", "TypeName", "客户类别");
     client.pinyinItem = true;
-    PickerSpec supplier = withTree(picker("TfrmSelectSupplier", "选择供应商", "SQLSelectSupplier", "SQLSupplier", "frmSupplierInfo",
+    PickerDesc supplier = withTree(picker("TfrmSelectSupplier", "选择供应商", "SQLSelectSupplier", "SQLSupplier", "frmSupplierInfo",
                                           "SupplierNo", "SupplierCode", "SupplierName", "TfrmSupplierEdit"),
                                    Tree::All, "JBSupplierType", "SupplierTypeNo", "SupplierTypeCode", "SupplierTypeName", "供应商类别");
     supplier.pinyinItem = true;
-    PickerSpec expense = withTree(picker("TfrmSelectExpense", "选择费用/收入项目", "SQLSelectExpense", "", "frmExpenseInfo", "ExpenseNo",
+    PickerDesc expense = withTree(picker("TfrmSelectExpense", "选择费用/收入项目", "SQLSelectExpense", "", "frmExpenseInfo", "ExpenseNo",
                                          "ExpenseCode", "ExpenseName", "TfrmExepenseEdit"),
                                   Tree::Children, "JBExpenseType", "TypeNo", "TypeCode", "TypeName", "项目类别");
     expense.incomeBranch = true;
-    PickerSpec goods = withTree(picker("TfrmSelectGoodsOne", "选择商品", "SQLSelectGoods", "SQLGoods", "", "GoodsNo", "GoodsCode",
+    PickerDesc goods = withTree(picker("TfrmSelectGoodsOne", "选择商品", "SQLSelectGoods", "SQLGoods", "", "GoodsNo", "GoodsCode",
                                        "GoodsName", ""),
                                 Tree::All, "JBGoodsType", "GoodsTypeNo", "GoodsTypeCode", "GoodsTypeName", "商品类别");
     goods.pinyinItem = true;
@@ -99,15 +99,15 @@ QVariant textParam(const QString &text)
 
 } // namespace
 
-const QList<PickerSpec> &PickerSpecs()
+const QList<PickerDesc> &PickerDescs()
 {
-    static const QList<PickerSpec> specs = buildPickerSpecs();
-    return specs;
+    static const QList<PickerDesc> descs = buildPickerDescs();
+    return descs;
 }
 
-const PickerSpec *FindPickerSpec(const QString &className)
+const PickerDesc *FindPickerDesc(const QString &className)
 {
-    for (const PickerSpec &s : PickerSpecs()) {
+    for (const PickerDesc &s : PickerDescs()) {
         if (s.className == className)
             return &s;
     }
@@ -132,7 +132,7 @@ core::TfrmRootSet *CreatePickerEditor(const QString &editorClass, QWidget *owner
 
 // ---- the picker
 
-TfrmSelectMaster::TfrmSelectMaster(const PickerSpec &desc, QWidget *parent) : core::TfrmSelect(parent), m_spec(desc)
+TfrmSelectMaster::TfrmSelectMaster(const PickerDesc &desc, QWidget *parent) : core::TfrmSelect(parent), m_desc(desc)
 {
     setObjectName(core::formComponentName(desc.className));
     setWindowTitle(desc.caption);
@@ -157,7 +157,7 @@ TfrmSelectMaster::TfrmSelectMaster(const PickerSpec &desc, QWidget *parent) : co
 void TfrmSelectMaster::FormCreate()
 {
     core::TfrmSelect::FormCreate();
-    if (m_spec.pinyinItem)
+    if (m_desc.pinyinItem)
         AddPinyinSearchKind();
 }
 
@@ -165,15 +165,15 @@ void TfrmSelectMaster::FormShow()
 {
     core::TfrmSelect::FormShow();
     try {
-        if (m_spec.tree == Tree::All)
+        if (m_desc.tree == Tree::All)
             LoadSelectTreeAll(suiTreeSelect);
-        else if (m_spec.tree == Tree::Children)
+        else if (m_desc.tree == Tree::Children)
             LoadSelectTreeChildren(suiTreeSelect, RootNode(), QStringLiteral("0"));
         // Income items are the first top-level type, expense items the second (key order); with
         // fewer top-level types nothing is selected.
         QTreeWidgetItem *root = RootNode();
         const int branch = Login().ExpensePickIncome ? 0 : 1;
-        if (m_spec.incomeBranch && branch < root->childCount()) {
+        if (m_desc.incomeBranch && branch < root->childCount()) {
             suiTreeSelect->setFocus();
             suiTreeSelect->setCurrentItem(root->child(branch));
             suiTreeSelectClick(root->child(branch));
@@ -196,13 +196,13 @@ void TfrmSelectMaster::dtsSelectAfterOpen()
 
 void TfrmSelectMaster::applyPriceViews()
 {
-    if (!m_spec.priceViews)
+    if (!m_desc.priceViews)
         return;
     core::ApplyCostPriceView(*dbgSelect, QStringLiteral("CostPrice"));
     core::ApplyBuyPriceView(*dbgSelect, QStringLiteral("BRefPrice"));
 }
 
-std::unique_ptr<TfrmSelectMaster> CreatePicker(const PickerSpec &desc, QWidget *owner)
+std::unique_ptr<TfrmSelectMaster> CreatePicker(const PickerDesc &desc, QWidget *owner)
 {
     auto form = std::make_unique<TfrmSelectMaster>(desc, owner);
     if (owner)
@@ -212,7 +212,7 @@ std::unique_ptr<TfrmSelectMaster> CreatePicker(const PickerSpec &desc, QWidget *
 
 void RegisterPickerForms(core::FormRegistry &registry)
 {
-    for (const PickerSpec &desc : PickerSpecs()) {
+    for (const PickerDesc &desc : PickerDescs()) {
         registry.registerForm(desc.className, [&desc](const core::FormCreateArgs &args) -> QWidget * {
             return CreatePicker(desc, args.owner).release();
         });
@@ -221,7 +221,7 @@ void RegisterPickerForms(core::FormRegistry &registry)
 
 // ---- lookup-or-select
 
-bool LookupOrSelect(const LookupSpec &desc, const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+bool LookupOrSelect(const LookupDesc &desc, const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
 {
     Connection &conn = core::DMFM().PADOConnetion1;
     const QString table = sql::requireIdentifier(desc.table);
@@ -270,15 +270,15 @@ bool LookupOrSelect(const LookupSpec &desc, const QString &fieldName, const QStr
 
 namespace {
 
-const PickerSpec *pickerOf(const char *className)
+const PickerDesc *pickerOf(const char *className)
 {
-    return FindPickerSpec(QString::fromLatin1(className));
+    return FindPickerDesc(QString::fromLatin1(className));
 }
 
 bool lookup(const char *table, const char *restriction, bool aliased, bool pinyin, const char *pickerClass, const QString &fieldName,
             const QString &value, const QString &where, Dataset &dataSet)
 {
-    LookupSpec desc;
+    LookupDesc desc;
     desc.table = QString::fromLatin1(table);
     desc.restriction = QString::fromLatin1(restriction);
     desc.aliased = aliased;
@@ -346,7 +346,7 @@ bool LookupOrSelectCashier(const QString &fieldName, const QString &value, const
 
 // ---- type nodes
 
-void LookupTypeNode(const TypeLookupSpec &desc, Dataset &dataSet)
+void LookupTypeNode(const TypeLookupDesc &desc, Dataset &dataSet)
 {
     // The tree dialog picks only when a form other than the main window owns it; this stand-in
     // owner plays the application that owns the dialog here.

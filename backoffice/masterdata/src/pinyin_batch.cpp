@@ -3,10 +3,10 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/messages.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

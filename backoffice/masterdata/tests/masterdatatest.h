@@ -32,7 +32,7 @@ protected:
         picker.keyField = QStringLiteral("ItemNo");
         picker.codeField = QStringLiteral("ItemCode");
         picker.nameField = QStringLiteral("ItemName");
-        picker.tree = masterdata::PickerSpec::Tree::All;
+        picker.tree = masterdata::PickerDesc::Tree::All;
         picker.typeTable = QStringLiteral("TstItemType");
         picker.typeKey = QStringLiteral("TypeNo");
         picker.typeCode = QStringLiteral("TypeCode");
@@ -51,9 +51,9 @@ protected:
         plain.picker = &picker;
     }
 
-    masterdata::PickerSpec picker;
-    masterdata::LookupSpec aliased;   // like suppliers, clients and goods
-    masterdata::LookupSpec plain;     // like employees and cards
+    masterdata::PickerDesc picker;
+    masterdata::LookupDesc aliased;   // like suppliers, clients and goods
+    masterdata::LookupDesc plain;     // like employees and cards
 };
 
 // Answers the modal pick dialogs of a test: each dialog shown is opened (its list loaded), what it

@@ -2,10 +2,10 @@
 
 #include "retail/retail.h"
 
+#include "mainwindowfixture.h"
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/condition.h"
 #include "tavro/core/typetree.h"
-#include "mainwindowfixture.h"
 #include "tavro/platform/passwordhash.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "masterdatatest.h"
 
 #include "tavro/core/baseinfo.h"
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rights.h"
 #include "tavro/masterdata/lookup.h"
+#include "tavro/widgets/datagrid.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -186,21 +186,21 @@ TEST_P(LookupTest, PickerIsConfiguredByItsDescriptor)
 
     // The back office's pickers, each under its class name.
     RegisterPickerForms(core::formRegistry());
-    for (const PickerSpec &desc : PickerSpecs()) {
+    for (const PickerDesc &desc : PickerDescs()) {
         SCOPED_TRACE(desc.className.toStdString());
         EXPECT_TRUE(core::formRegistry().isRegistered(desc.className));
-        EXPECT_EQ(FindPickerSpec(desc.className), &desc);
+        EXPECT_EQ(FindPickerDesc(desc.className), &desc);
         core::formRegistry().unregisterForm(desc.className);
     }
-    EXPECT_EQ(PickerSpecs().size(), 10);
-    EXPECT_EQ(FindPickerSpec(QStringLiteral("TfrmSelectNothing")), nullptr);
+    EXPECT_EQ(PickerDescs().size(), 10);
+    EXPECT_EQ(FindPickerDesc(QStringLiteral("TfrmSelectNothing")), nullptr);
 }
 
 // The expense picker opens on the income branch (the first top-level type) when the calling
 // document is the other-income document, on the expense branch (the second) otherwise.
 TEST_P(LookupTest, IncomeBranchPickerOpensOnItsBranch)
 {
-    picker.tree = PickerSpec::Tree::Children;
+    picker.tree = PickerDesc::Tree::Children;
     picker.incomeBranch = true;
     for (bool income : {true, false}) {
         Login().ExpensePickIncome = income;
@@ -256,7 +256,7 @@ public:
 
 TEST_P(LookupTest, TypeNodeLookup)
 {
-    const TypeLookupSpec desc{QStringLiteral("TfrmTstTypeDialog"), QStringLiteral("TstItemType"), QStringLiteral("TypeNo")};
+    const TypeLookupDesc desc{QStringLiteral("TfrmTstTypeDialog"), QStringLiteral("TstItemType"), QStringLiteral("TypeNo")};
     Dataset ds = coretest::datasetOf({QStringLiteral("Old")}, {{1}}, true);
     LookupTypeNode(desc, ds);   // not registered: nothing happens
     EXPECT_TRUE(ds.hasField(QStringLiteral("Old")));

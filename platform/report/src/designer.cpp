@@ -1,7 +1,7 @@
-#include "tavro/report/designer.h"
-#include "tavro/report/barcode.h"
-#include "tavro/report/preview.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/report/barcode.h"
+#include "tavro/report/designer.h"
+#include "tavro/report/preview.h"
 
 #include <QAction>
 #include <QCheckBox>

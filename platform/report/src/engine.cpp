@@ -1,6 +1,6 @@
+#include "tavro/platform/dataset.h"
 #include "tavro/report/engine.h"
 #include "tavro/report/expression.h"
-#include "tavro/platform/dataset.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "tavro/widgets/datagrid.h"
 
-#include "tavro/widgets/messages.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/widgets/messages.h"
 
 #include <QDateTime>
 #include <QLocale>

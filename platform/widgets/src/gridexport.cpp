@@ -96,17 +96,24 @@ QString &lastExportFolder()
 }
 } // namespace
 
+QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter, const QString &suggested)
+{
+    const SaveFileDialog &dialog = currentSaveDialog();
+    // The user's documents the first time, then the folder of the last file saved.
+    const QString folder = lastExportFolder().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : lastExportFolder();
+    const QString start = suggested.isEmpty() ? folder : QFileInfo(suggested).isAbsolute() ? suggested : QDir(folder).filePath(suggested);
+    const QString name = dialog ? dialog(parent, title, filter) : QFileDialog::getSaveFileName(parent, title, start, filter);
+    if (!name.isEmpty())
+        lastExportFolder() = QFileInfo(name).absolutePath();
+    return name;
+}
+
 QString AskXlsFileName(QWidget *parent, const QString &title)
 {
-    const QString filter = QStringLiteral("Excel Files(*.xls)");
-    const SaveFileDialog &dialog = currentSaveDialog();
-    // The user's documents the first time, then the folder of the last export.
-    const QString start = lastExportFolder().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : lastExportFolder();
-    const QString name = dialog ? dialog(parent, title, filter) : QFileDialog::getSaveFileName(parent, title, start, filter);
-    if (name.isEmpty())
+    const QString name = AskSaveFileName(parent, title, QStringLiteral("Excel Files(*.xls)"));
+    if (name.isEmpty() || endsWithXls(name))
         return name;
-    lastExportFolder() = QFileInfo(name).absolutePath();
-    return endsWithXls(name) ? name : name + QStringLiteral(".xls");
+    return name + QStringLiteral(".xls");
 }
 
 void ShowExportedFile(const QString &fileName)

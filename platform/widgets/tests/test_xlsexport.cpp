@@ -1,9 +1,9 @@
-#include "tavro/widgets/messages.h"
-#include "tavro/platform/xlswriter.h"
-#include "tavro/widgets/gridexport.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/xlswriter.h"
 #include "tavro/test/engines.h"
 #include "tavro/test/xlsreadback.h"
+#include "tavro/widgets/gridexport.h"
+#include "tavro/widgets/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/recovery.h"
 
-#include "tavro/widgets/formparts.h"
+#include "forms/setcolumns.h"
 #include "tavro/core/billno.h"
 #include "tavro/core/condition.h"
-#include "tavro/core/gridlayout.h"
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/datasetsql.h"
-#include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
-#include "tavro/widgets/gridexport.h"
+#include "tavro/core/gridlayout.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
-#include "forms/setcolumns.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dbcontrols.h"
+#include "tavro/widgets/formparts.h"
+#include "tavro/widgets/gridexport.h"
+#include "tavro/widgets/messages.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -203,6 +203,11 @@ void TfrmRootBaseInfo::initDbGrid(DataGrid *grid, const QString &dataSql)
     grid->setFrozenColumns(0);
     TfrmRootMDI::initDbGrid(grid, dataSql);
     grid->setFrozenColumns(2);
+}
+
+std::vector<report::DataSource> TfrmRootBaseInfo::PrintSources()
+{
+    return {{QStringLiteral("Master"), &dtsBaseData}};
 }
 
 bool TfrmRootBaseInfo::CanPrint()

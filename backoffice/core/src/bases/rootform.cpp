@@ -1,15 +1,18 @@
 #include "tavro/core/rootform.h"
+#include "tavro/core/printing.h"
 #include "tavro/core/recovery.h"
+#include "tavro/core/reportdesign.h"
 
-#include "tavro/core/gridlayout.h"
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/gridlayout.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/core/rights.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/messages.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -190,7 +193,8 @@ const QStringList &TfrmRoot::StartupForms()
 
 const QStringList &TfrmRoot::GateExemptForms()
 {
-    static const QStringList forms = StartupForms() + QStringList{QStringLiteral("frmOpertorLogin")};
+    // The dashboard opens for every operator; its panels check their own rights.
+    static const QStringList forms = StartupForms() + QStringList{QStringLiteral("frmOpertorLogin"), QStringLiteral("frmMainDock")};
     return forms;
 }
 
@@ -516,8 +520,25 @@ void TfrmRoot::PrintMenuClick(QAction *item)
 }
 
 void TfrmRoot::BeforeReportRun(PrintTemplate &) {}
-void TfrmRoot::PrintReport(const PrintTemplate &) {}
-void TfrmRoot::OpenReportDesigner() {}
+
+std::vector<report::DataSource> TfrmRoot::PrintSources()
+{
+    return {};
+}
+
+void TfrmRoot::PrintReport(const PrintTemplate &report)
+{
+    RunPrintTemplate(report, PrintSources(), this);
+}
+
+void TfrmRoot::OpenReportDesigner()
+{
+    TfrmReportDesign manager(this);
+    manager.setPrintModule(strModuleNo);
+    manager.printSources = PrintSources();
+    SetReportOperatorVariable(manager.printVariables);
+    ShowModalForm(&manager);
+}
 
 // ---- user log
 
@@ -525,11 +546,7 @@ void WriteModuleLog(const QString &moduleNo, const QString &user, const QString 
 {
     try {
         Connection &conn = DMFM().PADOConnetion1;
-        conn.guarded([&] {
-            conn.exec(QStringLiteral("INSERT INTO XTUserLog (UserNo, ActionDate, Computer, ActionContent, ModuleNo) "
-                                     "VALUES (?, GetDate(), ?, ?, ?)"),
-                      Params{user.left(50), GetLocalComputerName().left(100), text.left(500), moduleNo.left(50)});
-        });
+        conn.guarded([&] { db::writeUserLog(conn, user, GetLocalComputerName(), text, moduleNo); });
     } catch (...) {
         ShowErrorBox(QStringLiteral("日志写入错误，连接服务器失败或日志已满！"));
     }

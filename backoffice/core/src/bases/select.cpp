@@ -1,18 +1,18 @@
 #include "tavro/core/select.h"
 #include "tavro/core/recovery.h"
 
+#include "forms/setcolumns.h"
 #include "tavro/core/baseinfo.h"
-#include "tavro/core/gridlayout.h"
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/datasetsql.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/gridlayout.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/core/rights.h"
-#include "forms/setcolumns.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/messages.h"
 
 #include <QAction>
 #include <QApplication>

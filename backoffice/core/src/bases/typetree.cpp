@@ -1,16 +1,16 @@
 #include "tavro/core/typetree.h"
 
-#include "tavro/widgets/formbuild.h"
-#include "tavro/widgets/formparts.h"
 #include "tavro/core/billno.h"
-#include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
-#include "tavro/widgets/gridexport.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/dbcontrols.h"
+#include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/formparts.h"
+#include "tavro/widgets/gridexport.h"
+#include "tavro/widgets/messages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

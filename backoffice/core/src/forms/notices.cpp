@@ -2,13 +2,13 @@
 
 #include "tavro/widgets/formbuild.h"
 
-#include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/core/rights.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/dbcontrols.h"
+#include "tavro/widgets/messages.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -1,13 +1,14 @@
 #include "forms/organ.h"
 
-#include "tavro/widgets/fieldbinding.h"
-#include "tavro/widgets/formbuild.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/platform/connection.h"
+#include "tavro/widgets/fieldbinding.h"
+#include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/widgets/radiogroup.h"
-#include "tavro/platform/connection.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,7 +145,7 @@ bool TfrmOrgan::BusinessDataExists()
 
 void TfrmOrgan::UpdateRegistryOrgan(const QString &flag)
 {
-    DMFM().PADOConnetion1.exec(QStringLiteral("UPDATE msdb.AccountInfo SET OrgDptNo=? WHERE AccountNo=?"), Params{flag, Login().CurrentAccountNo});
+    db::setAccountOrgDptNo(DMFM().PADOConnetion1, Login().CurrentAccountNo, flag);
 }
 
 void TfrmOrgan::IniForm()

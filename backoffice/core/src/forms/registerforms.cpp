@@ -5,6 +5,7 @@
 #include "forms/setcolumns.h"
 #include "tavro/core/createaccount.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/guidform.h"
 
 namespace tavro::core {
 
@@ -14,6 +15,7 @@ void registerForms(FormRegistry &registry)
     RegisterOrganForm(registry);
     RegisterSetColumnsForm(registry);
     registerCoreListForms(registry);
+    registerHomeForms(registry);
 }
 
 } // namespace tavro::core

@@ -1,15 +1,15 @@
 #include "forms/setcolumns.h"
 
-#include "tavro/widgets/formbuild.h"
-#include "tavro/core/gridlayout.h"
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/gridlayout.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/messages.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

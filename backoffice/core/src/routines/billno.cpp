@@ -2,8 +2,8 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/messages.h"
 
 #include <QRandomGenerator>
 #include <QThread>

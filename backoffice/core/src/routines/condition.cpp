@@ -3,9 +3,9 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/messages.h"
 
 #include <QHash>
 #include <QRegularExpression>

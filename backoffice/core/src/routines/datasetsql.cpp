@@ -1,9 +1,9 @@
 #include "tavro/core/datasetsql.h"
 
 #include "tavro/core/dmfm.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/messages.h"
 
 #include <QFile>
 #include <QFileInfo>

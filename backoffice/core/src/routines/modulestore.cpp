@@ -1,9 +1,9 @@
 #include "tavro/core/modulestore.h"
 
 #include "tavro/core/dmfm.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/messages.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>

@@ -1,10 +1,11 @@
 #include "tavro/core/config.h"
 
 #include "tavro/core/dmfm.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/platform/dataset.h"
 #include "tavro/platform/inifile.h"
 #include "tavro/platform/scrambler.h"
-#include "tavro/core/loginstate.h"
-#include "tavro/platform/dataset.h"
 
 #include <QOperatingSystemVersion>
 #include <array>
@@ -221,7 +222,7 @@ void LoadOrganSettings()
                       {code, organ.text(QStringLiteral("OrganNO"))});
         }
     }
-    conn.exec(QStringLiteral("Update msdb.AccountInfo Set OrgDptNo=? Where AccountNo=?"), {code, login.CurrentAccountNo});
+    db::setAccountOrgDptNo(conn, login.CurrentAccountNo, code);
     tx.commit();
     login.OrganCode = code;
 }

@@ -1,11 +1,11 @@
 #include "tavro/core/dbadmin.h"
 
 #include "tavro/core/dmfm.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/messages.h"
 
 #include <QApplication>
 #include <QFile>

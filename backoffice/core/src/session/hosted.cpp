@@ -1,9 +1,9 @@
 #include "tavro/core/config.h"
 
 #include "tavro/core/dmfm.h"
-#include "tavro/platform/inifile.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/inifile.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QEventLoop>

@@ -1,12 +1,12 @@
-#include "tavro/core/rights.h"
 #include "tavro/core/operatorpassword.h"
+#include "tavro/core/rights.h"
 
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/datagrid.h"
 
 namespace tavro::core {
 

@@ -1,8 +1,8 @@
 #include "tavro/core/commandregistry.h"
 
 #include "tavro/core/dmfm.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/widgets/messages.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -4,9 +4,9 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/widgets/messages.h"
 
 #include <QAction>
 #include <QApplication>

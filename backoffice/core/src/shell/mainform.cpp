@@ -5,17 +5,18 @@
 #include "tavro/core/customreport.h"
 #include "tavro/core/dbadmin.h"
 #include "tavro/core/dmfm.h"
-#include "tavro/platform/inifile.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/oapoll.h"
-#include "tavro/widgets/progress.h"
 #include "tavro/core/recovery.h"
+#include "tavro/core/tiles.h"
 #include "tavro/core/upgrade.h"
 #include "tavro/core/useaccount.h"
 #include "tavro/core/wechatinfo.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
+#include "tavro/platform/inifile.h"
+#include "tavro/widgets/messages.h"
+#include "tavro/widgets/progress.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -223,6 +224,7 @@ void TfrmMain::createComponents()
     background.setColorAt(0, QColor(0xe8, 0xf0, 0xfa));
     background.setColorAt(1, QColor(0xb8, 0xcc, 0xe4));
     MDIClient->setBackground(background);
+    InstallMdiBackground(MDIClient);
     setCentralWidget(MDIClient);
     m_host = std::make_unique<MdiAreaHost>(MDIClient, this);
     connect(MDIClient, &QMdiArea::subWindowActivated, this, &TfrmMain::updateCaption);

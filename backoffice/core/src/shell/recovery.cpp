@@ -1,8 +1,8 @@
 #include "tavro/core/recovery.h"
 
 #include "tavro/core/dmfm.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/platform/connection.h"
+#include "tavro/widgets/messages.h"
 
 #include <QCoreApplication>
 #include <utility>

@@ -1,14 +1,14 @@
 #include "tavro/core/accountdialogs.h"
 
-#include "tavro/widgets/formbuild.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/core/operatorpassword.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/textdate.h"
 #include "tavro/platform/connection.h"
+#include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/messages.h"
 
 #include <QApplication>
 #include <QComboBox>

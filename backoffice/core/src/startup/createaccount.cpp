@@ -1,18 +1,18 @@
 #include "tavro/core/createaccount.h"
 
-#include "tavro/widgets/fieldbinding.h"
-#include "tavro/widgets/formbuild.h"
 #include "tavro/core/accountdialogs.h"
 #include "tavro/core/dbadmin.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
-#include "tavro/widgets/messages.h"
-#include "tavro/widgets/radiogroup.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/upgrade.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/fieldbinding.h"
+#include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/messages.h"
+#include "tavro/widgets/radiogroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,12 +6,12 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/database/upgradepackage.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/messages.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,18 +1,18 @@
 #include "tavro/core/useaccount.h"
 
-#include "tavro/widgets/formbuild.h"
 #include "tavro/core/accountdialogs.h"
 #include "tavro/core/config.h"
 #include "tavro/core/createaccount.h"
-#include "tavro/widgets/datagrid.h"
 #include "tavro/core/dbadmin.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
-#include "tavro/platform/inifile.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/operatorpassword.h"
 #include "tavro/core/rights.h"
 #include "tavro/database/accountdb.h"
+#include "tavro/platform/inifile.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/messages.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -538,7 +538,7 @@ void TfrmUseAccount::HideSelectedAccount()
         return;
     if (!AskYesNo(QStringLiteral("您真的要设置〖") + dtsAccount.text(QStringLiteral("AccountName")) + QStringLiteral("〗为隐藏状态吗？")))
         return;
-    shared().exec(QStringLiteral("UPDATE msdb.AccountInfo SET HideFlag=1 WHERE AccountNo=?"), Params{dtsAccount.toInt(QStringLiteral("AccountNo"))});
+    db::hideAccountSet(shared(), dtsAccount.toInt(QStringLiteral("AccountNo")));
     listAccounts();
 }
 
@@ -559,7 +559,7 @@ void TfrmUseAccount::ShowAllAccounts()
         return;
     if (!AskYesNo(QStringLiteral("您真的要设置所有帐套为可见状态吗？")))
         return;
-    shared().exec(QStringLiteral("UPDATE msdb.AccountInfo SET HideFlag=0"));
+    db::showAllAccountSets(shared());
     listAccounts();
 }
 

@@ -12,6 +12,7 @@ void RegisterPartnerForms(core::FormRegistry &registry);
 void RegisterCompanyForms(core::FormRegistry &registry);
 void RegisterFinanceForms(core::FormRegistry &registry);
 void RegisterRetailForms(core::FormRegistry &registry);
+void RegisterLabelForms(core::FormRegistry &registry);
 // The condition dialog's value pickers bound to the lookups and type trees.
 void RegisterConditionPickers();
 

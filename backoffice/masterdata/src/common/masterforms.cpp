@@ -37,10 +37,10 @@ QStringList Captions(std::initializer_list<const char *> list)
     return out;
 }
 
-ListSpec MakeList(const char *className, const char *caption, const char *moduleSql, const char *table, const char *keyField,
+ListDesc MakeList(const char *className, const char *caption, const char *moduleSql, const char *table, const char *keyField,
                   const char *editorClass)
 {
-    ListSpec l;
+    ListDesc l;
     l.className = QString::fromLatin1(className);
     l.caption = u(caption);
     l.moduleSql = QString::fromLatin1(moduleSql);
@@ -388,32 +388,32 @@ void TfrmMasterEdit::AfterRowSaved(Connection &, bool) {}
 
 // ============================================================================ opening balances
 
-TfrmBalanceEdit::TfrmBalanceEdit(QWidget *parent, const char *className, const QString &caption, OpeningBalanceSpec spec)
-    : TfrmMasterEdit(parent, className, caption), m_spec(std::move(spec))
+TfrmBalanceEdit::TfrmBalanceEdit(QWidget *parent, const char *className, const QString &caption, OpeningBalanceDesc desc)
+    : TfrmMasterEdit(parent, className, caption), m_desc(std::move(desc))
 {
 }
 
 void TfrmBalanceEdit::Opened()
 {
     TfrmMasterEdit::Opened();
-    fltOldFirstAmount = dtsBaseInfo.isEmpty() || adding() ? 0.0 : dtsBaseInfo.toDouble(m_spec.opening);
+    fltOldFirstAmount = dtsBaseInfo.isEmpty() || adding() ? 0.0 : dtsBaseInfo.toDouble(m_desc.opening);
 }
 
 void TfrmBalanceEdit::IniSaveBase()
 {
-    const double opening = dtsBaseInfo.isEmpty() ? 0.0 : dtsBaseInfo.toDouble(m_spec.opening);
+    const double opening = dtsBaseInfo.isEmpty() ? 0.0 : dtsBaseInfo.toDouble(m_desc.opening);
     const bool wasNew = adding();
     if (wasNew) {
         // A kept row must not inherit the totals of the record it was copied from.
-        setField(m_spec.balance, opening);
-        for (const QString &f : m_spec.runningTotals)
+        setField(m_desc.balance, opening);
+        for (const QString &f : m_desc.runningTotals)
             setField(f, 0);
     }
     const double delta = wasNew ? 0.0 : opening - fltOldFirstAmount;
     Connection &conn = SharedConnection();
     Transaction t(conn);
     TfrmMasterEdit::IniSaveBase();
-    MoveBalance(conn, strTableName, strTableKey, strKeyValue, m_spec.balance, delta);
+    MoveBalance(conn, strTableName, strTableKey, strKeyValue, m_desc.balance, delta);
     t.commit();
     fltOldFirstAmount = opening;
 }
@@ -439,32 +439,32 @@ QString likeContains(const QString &field, const QString &text)
 
 } // namespace
 
-TfrmMasterList::TfrmMasterList(const ListSpec &spec, const FormCreateArgs &args) : TfrmRootBaseInfo(args), m_spec(spec)
+TfrmMasterList::TfrmMasterList(const ListDesc &desc, const FormCreateArgs &args) : TfrmRootBaseInfo(args), m_desc(desc)
 {
-    setWindowTitle(spec.caption);
-    setModuleCName(spec.caption);
+    setWindowTitle(desc.caption);
+    setModuleCName(desc.caption);
     strWhere = QStringLiteral("1=1");
-    strMTableName = spec.table;
-    strBTableKey = spec.keyField;
-    if (!spec.typeTable.isEmpty()) {
-        strTypeTableName = spec.typeTable;
-        strBTypeNo = spec.typeKey;
-        strBTypeCode = spec.typeCode;
-        strBTypeName = spec.typeName;
+    strMTableName = desc.table;
+    strBTableKey = desc.keyField;
+    if (!desc.typeTable.isEmpty()) {
+        strTypeTableName = desc.typeTable;
+        strBTypeNo = desc.typeKey;
+        strBTypeCode = desc.typeCode;
+        strBTypeName = desc.typeName;
         strParentFieldName = QStringLiteral("ParentNo");
         // The grid moves to the right of the type tree.
         auto *splitter = new QSplitter(this);
         suiTreeType = new QTreeWidget(splitter);
         suiTreeType->setObjectName(QStringLiteral("suiTreeType"));
         suiTreeType->setHeaderHidden(true);
-        TypeTreeRoot(suiTreeType)->setText(0, spec.rootCaption);
+        TypeTreeRoot(suiTreeType)->setText(0, desc.rootCaption);
         layout()->replaceWidget(dbgBaseInfo, splitter);
         splitter->addWidget(dbgBaseInfo);
         splitter->setStretchFactor(1, 1);
         splitter->setSizes({180, 620});
         connect(suiTreeType, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { RunGuarded([&] { suiTreeTypeClick(node); }); });
     }
-    if (!spec.quickCodeField.isEmpty()) {
+    if (!desc.quickCodeField.isEmpty()) {
         suitbQuickQuery = new QToolButton(suitbHead);
         suitbQuickQuery->setObjectName(QStringLiteral("suitbQuickQuery"));
         suitbQuickQuery->setText(QStringLiteral("快速查询"));
@@ -478,9 +478,9 @@ TfrmMasterList::TfrmMasterList(const ListSpec &spec, const FormCreateArgs &args)
         edtName->setObjectName(QStringLiteral("edtName"));
         auto *go = new QPushButton(QStringLiteral("查询"), pnlQuery);
         go->setObjectName(QStringLiteral("btQuery"));
-        q->addWidget(new QLabel(spec.quickCodeLabel, pnlQuery));
+        q->addWidget(new QLabel(desc.quickCodeLabel, pnlQuery));
         q->addWidget(edtCode);
-        q->addWidget(new QLabel(spec.quickNameLabel, pnlQuery));
+        q->addWidget(new QLabel(desc.quickNameLabel, pnlQuery));
         q->addWidget(edtName);
         q->addWidget(go);
         q->addStretch();
@@ -489,16 +489,16 @@ TfrmMasterList::TfrmMasterList(const ListSpec &spec, const FormCreateArgs &args)
         connect(suitbQuickQuery, &QToolButton::clicked, this, [this] { pnlQuery->setVisible(pnlQuery->isHidden()); });
         connect(go, &QPushButton::clicked, this, [this] { RunGuarded([this] { btQueryClick(); }); });
     }
-    if (!spec.editorClass.isEmpty())
-        frmSRootSet = CreatePickerEditor(spec.editorClass, this);
+    if (!desc.editorClass.isEmpty())
+        frmSRootSet = CreatePickerEditor(desc.editorClass, this);
 }
 
 void TfrmMasterList::FormCreate()
 {
     TfrmRootBaseInfo::FormCreate();
-    strMDataSQL = m_spec.moduleSql;
+    strMDataSQL = m_desc.moduleSql;
     // The client list shows the operator's own clients from its first reading on.
-    if (m_spec.table == QLatin1String("JBClient") && !Login().UserClientWhere.trimmed().isEmpty())
+    if (m_desc.table == QLatin1String("JBClient") && !Login().UserClientWhere.trimmed().isEmpty())
         strWhere = QStringLiteral("1=1 And ") + Login().UserClientWhere;
 }
 
@@ -507,7 +507,7 @@ void TfrmMasterList::FormShow()
     TfrmRootBaseInfo::FormShow();
     if (suiTreeType && !OpNoViewRight) {
         RunGuarded([this] {
-            if (m_spec.treeByLevels)
+            if (m_desc.treeByLevels)
                 LoadTypeTreeChildren(suiTreeType, TypeTreeRoot(suiTreeType), QStringLiteral("0"));
             else
                 LoadTypeTreeAll(suiTreeType);
@@ -521,7 +521,7 @@ void TfrmMasterList::fillReportMenu()
     suipopReport->clear();
     QWidget *main = mainWindow();
     bool any = false;
-    for (const QString &caption : m_spec.reports) {
+    for (const QString &caption : m_desc.reports) {
         if (caption == QLatin1String("-")) {
             suipopReport->addSeparator();
             continue;
@@ -562,56 +562,56 @@ void TfrmMasterList::btQueryClick()
         return;
     QString condition = strWhere;
     if (!edtCode->text().trimmed().isEmpty())
-        condition += likeContains(m_spec.quickCodeField, edtCode->text().trimmed());
+        condition += likeContains(m_desc.quickCodeField, edtCode->text().trimmed());
     if (!edtName->text().trimmed().isEmpty())
-        condition += likeContains(m_spec.quickNameField, edtName->text().trimmed());
+        condition += likeContains(m_desc.quickNameField, edtName->text().trimmed());
     if (OpenRows(condition))
         dtsBaseData.first();
 }
 
-void RegisterList(FormRegistry &registry, const ListSpec &spec)
+void RegisterList(FormRegistry &registry, const ListDesc &desc)
 {
-    registry.registerForm(spec.className, [spec](const FormCreateArgs &args) -> QWidget * { return new TfrmMasterList(spec, args); });
+    registry.registerForm(desc.className, [desc](const FormCreateArgs &args) -> QWidget * { return new TfrmMasterList(desc, args); });
 }
 
 // ============================================================================ type trees
 
 namespace {
 
-QList<TypeTreeSpec> &typeTrees()
+QList<TypeTreeDesc> &typeTrees()
 {
-    static QList<TypeTreeSpec> trees;
+    static QList<TypeTreeDesc> trees;
     return trees;
 }
 
 } // namespace
 
-TfrmTypeTree::TfrmTypeTree(const TypeTreeSpec &spec, const FormCreateArgs &args) : TfrmTypeBase(args), m_spec(spec)
+TfrmTypeTree::TfrmTypeTree(const TypeTreeDesc &desc, const FormCreateArgs &args) : TfrmTypeBase(args), m_desc(desc)
 {
-    setWindowTitle(spec.caption);
-    setModuleCName(spec.caption);
-    strTableName = spec.table;
+    setWindowTitle(desc.caption);
+    setModuleCName(desc.caption);
+    strTableName = desc.table;
     strParaID = QStringLiteral("ParentNo");
-    strSelfID = spec.keyField;
-    strName = spec.nameField;
-    RootNode()->setText(0, spec.caption);
+    strSelfID = desc.keyField;
+    strName = desc.nameField;
+    RootNode()->setText(0, desc.caption);
     frmTypeEdit = new TfrmTypeEdit(this);
-    frmTypeEdit->setObjectName(formComponentName(spec.editorClass));
-    frmTypeEdit->setWindowTitle(spec.editorCaption);
-    frmTypeEdit->strFieldCode = spec.codeField;
-    frmTypeEdit->strFieldName = spec.nameField;
+    frmTypeEdit->setObjectName(formComponentName(desc.editorClass));
+    frmTypeEdit->setWindowTitle(desc.editorCaption);
+    frmTypeEdit->strFieldCode = desc.codeField;
+    frmTypeEdit->strFieldName = desc.nameField;
 }
 
-void RegisterTypeTree(FormRegistry &registry, const TypeTreeSpec &spec)
+void RegisterTypeTree(FormRegistry &registry, const TypeTreeDesc &desc)
 {
-    if (!FindTypeTree(spec.className))
-        typeTrees() << spec;
-    registry.registerForm(spec.className, [spec](const FormCreateArgs &args) -> QWidget * { return new TfrmTypeTree(spec, args); });
+    if (!FindTypeTree(desc.className))
+        typeTrees() << desc;
+    registry.registerForm(desc.className, [desc](const FormCreateArgs &args) -> QWidget * { return new TfrmTypeTree(desc, args); });
 }
 
-const TypeTreeSpec *FindTypeTree(const QString &className)
+const TypeTreeDesc *FindTypeTree(const QString &className)
 {
-    for (const TypeTreeSpec &t : typeTrees()) {
+    for (const TypeTreeDesc &t : typeTrees()) {
         if (t.className == className)
             return &t;
     }

@@ -6,15 +6,15 @@
 // configured by one descriptor.
 
 #include "tavro/core/baseinfo.h"
-#include "tavro/widgets/datagrid.h"
-#include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
-#include "tavro/widgets/formparts.h"
-#include "tavro/widgets/messages.h"
 #include "tavro/core/typetree.h"
 #include "tavro/platform/connection.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dbcontrols.h"
+#include "tavro/widgets/formparts.h"
+#include "tavro/widgets/messages.h"
 
 #include <QComboBox>
 #include <QList>
@@ -157,7 +157,7 @@ private:
 // An editor of a record with an opening balance: the current balance moves by the change of the
 // opening value, inside the saving transaction and relative to what the row holds then; a new
 // record starts with its running totals at 0 and its balance at its opening value.
-struct OpeningBalanceSpec {
+struct OpeningBalanceDesc {
     QString opening;            // PreAmount, BeginAmount
     QString balance;            // NeedPay, NeedRecive, Amount
     QStringList runningTotals;  // kept by postings; a new record starts them at 0
@@ -166,7 +166,7 @@ struct OpeningBalanceSpec {
 class TfrmBalanceEdit : public TfrmMasterEdit {
     Q_OBJECT
 public:
-    TfrmBalanceEdit(QWidget *parent, const char *className, const QString &caption, OpeningBalanceSpec spec);
+    TfrmBalanceEdit(QWidget *parent, const char *className, const QString &caption, OpeningBalanceDesc desc);
 
     double fltOldFirstAmount = 0;   // the opening value when the record was opened (or last saved)
 
@@ -175,11 +175,11 @@ protected:
     void IniSaveBase() override;
 
 private:
-    OpeningBalanceSpec m_spec;
+    OpeningBalanceDesc m_desc;
 };
 
 // ---- a list window over one table
-struct ListSpec {
+struct ListDesc {
     QString className;     // "TfrmSupplierInfo"
     QString caption;
     QString moduleSql;     // "SQLSupplier"
@@ -199,8 +199,8 @@ struct ListSpec {
 class TfrmMasterList : public TfrmRootBaseInfo {
     Q_OBJECT
 public:
-    TfrmMasterList(const ListSpec &spec, const FormCreateArgs &args);
-    const ListSpec &spec() const { return m_spec; }
+    TfrmMasterList(const ListDesc &desc, const FormCreateArgs &args);
+    const ListDesc &desc() const { return m_desc; }
 
     QTreeWidget *suiTreeType = nullptr;
     QWidget *pnlQuery = nullptr;
@@ -217,17 +217,17 @@ protected:
 
 private:
     void fillReportMenu();
-    ListSpec m_spec;
+    ListDesc m_desc;
 };
 
 // A list without side tree, quick query and report menu.
-ListSpec MakeList(const char *className, const char *caption, const char *moduleSql, const char *table, const char *keyField,
+ListDesc MakeList(const char *className, const char *caption, const char *moduleSql, const char *table, const char *keyField,
                   const char *editorClass);
 // Registers a list class with the form registry.
-void RegisterList(FormRegistry &registry, const ListSpec &spec);
+void RegisterList(FormRegistry &registry, const ListDesc &desc);
 
 // ---- a type-tree dialog over one tree table
-struct TypeTreeSpec {
+struct TypeTreeDesc {
     QString className;     // "TfrmSupplierType"
     QString caption;       // also the root node's caption
     QString table, keyField, codeField, nameField;
@@ -238,16 +238,16 @@ struct TypeTreeSpec {
 class TfrmTypeTree : public TfrmTypeBase {
     Q_OBJECT
 public:
-    TfrmTypeTree(const TypeTreeSpec &spec, const FormCreateArgs &args);
-    const TypeTreeSpec &spec() const { return m_spec; }
+    TfrmTypeTree(const TypeTreeDesc &desc, const FormCreateArgs &args);
+    const TypeTreeDesc &desc() const { return m_desc; }
 
 private:
-    TypeTreeSpec m_spec;
+    TypeTreeDesc m_desc;
 };
 
-void RegisterTypeTree(FormRegistry &registry, const TypeTreeSpec &spec);
+void RegisterTypeTree(FormRegistry &registry, const TypeTreeDesc &desc);
 // The tree descriptors (for the condition dialog's pickers and the editors' type buttons).
-const TypeTreeSpec *FindTypeTree(const QString &className);
+const TypeTreeDesc *FindTypeTree(const QString &className);
 
 // Opens a registered tree dialog as a picker owned by owner; true with the node when one came back.
 struct PickedNode {

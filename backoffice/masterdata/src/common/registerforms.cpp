@@ -64,6 +64,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterCompanyForms(registry);
     RegisterFinanceForms(registry);
     RegisterRetailForms(registry);
+    RegisterLabelForms(registry);
     RegisterPickerForms(registry);
     registerPinyinForms(registry);
     RegisterConditionPickers();

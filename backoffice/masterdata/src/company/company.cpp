@@ -222,7 +222,7 @@ protected:
 // statement editor and the upgrade-package maker.
 class TfrmDepartMent : public TfrmTypeTree {
 public:
-    TfrmDepartMent(const TypeTreeSpec &spec, const FormCreateArgs &args) : TfrmTypeTree(spec, args) {}
+    TfrmDepartMent(const TypeTreeDesc &desc, const FormCreateArgs &args) : TfrmTypeTree(desc, args) {}
 
 protected:
     bool FormKeyDown(QKeyEvent *event) override
@@ -252,7 +252,7 @@ void RegisterCompanyForms(core::FormRegistry &registry)
     RegisterPickerEditor(QStringLiteral("TfrmStoreEdit"), [](QWidget *owner) { return new TfrmStoreEdit(owner); });
     RegisterPickerEditor(QStringLiteral("TfrmBrandEdit"), [](QWidget *owner) { return new TfrmBrandEdit(owner); });
 
-    ListSpec employees;
+    ListDesc employees;
     employees.className = QStringLiteral("TfrmEmployeeInfo");
     employees.caption = u("员工资料");
     employees.moduleSql = QStringLiteral("SQLEmployee");
@@ -268,7 +268,7 @@ void RegisterCompanyForms(core::FormRegistry &registry)
     employees.reports = Captions({"业务员采购汇总表", "业务员采购明细表", "业务员销售汇总表", "业务员销售明细表"});
     RegisterList(registry, employees);
 
-    ListSpec stores;
+    ListDesc stores;
     stores.className = QStringLiteral("TfrmStoreInfo");
     stores.caption = u("仓库资料");
     stores.moduleSql = QStringLiteral("SQLStore");
@@ -279,7 +279,7 @@ void RegisterCompanyForms(core::FormRegistry &registry)
                                "库存积压报警表"});
     RegisterList(registry, stores);
 
-    ListSpec brands;
+    ListDesc brands;
     brands.className = QStringLiteral("TfrmBrandInfo");
     brands.caption = u("品牌资料");
     brands.moduleSql = QStringLiteral("SQLBrand");
@@ -288,7 +288,7 @@ void RegisterCompanyForms(core::FormRegistry &registry)
     brands.editorClass = QStringLiteral("TfrmBrandEdit");
     RegisterList(registry, brands);
 
-    const TypeTreeSpec departments{QStringLiteral("TfrmDepartMent"), u("部门资料"), QStringLiteral("JBDepartMent"), QStringLiteral("DepartmentNo"),
+    const TypeTreeDesc departments{QStringLiteral("TfrmDepartMent"), u("部门资料"), QStringLiteral("JBDepartMent"), QStringLiteral("DepartmentNo"),
                                    QStringLiteral("DepartmentCode"), QStringLiteral("DepartmentName"), QStringLiteral("TfrmDepartmentEdit"),
                                    u("部门编辑")};
     RegisterTypeTree(registry, departments);

@@ -5,8 +5,8 @@
 #include "../common/masterforms.h"
 
 #include "tavro/core/billno.h"
-#include "tavro/widgets/radiogroup.h"
 #include "tavro/masterdata/lookup.h"
+#include "tavro/widgets/radiogroup.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -181,13 +181,13 @@ void RegisterFinanceForms(core::FormRegistry &registry)
     RegisterPickerEditor(QStringLiteral("TfrmExepenseEdit"), [](QWidget *owner) { return new TfrmExepenseEdit(owner); });
     RegisterPickerEditor(QStringLiteral("TfrmInOutTypeEdit"), [](QWidget *owner) { return new TfrmInOutTypeEdit(owner); });
 
-    ListSpec repay = MakeList("TfrmRePayTypeInfo", "结算帐户", "SQLRePayTypeInfo", "JBAccountDetail", "AccSubjectNo", "TfrmRePayEdit");
+    ListDesc repay = MakeList("TfrmRePayTypeInfo", "结算帐户", "SQLRePayTypeInfo", "JBAccountDetail", "AccSubjectNo", "TfrmRePayEdit");
     repay.reports = Captions({"采购付款单汇总表", "采购付款单明细表", "-", "销售收款单汇总表", "销售收款单明细表", "-", "现金银行汇总表",
                               "现金银行明细表"});
     RegisterList(registry, repay);
     RegisterList(registry, MakeList("TfrmBalanceType", "结算方式", "SQLBalanceType", "JBAccountDetail", "AccSubjectNo", "TfrmBalanceTypeEdit"));
 
-    ListSpec expenses = MakeList("TfrmExpenseInfo", "费用/收入项目资料", "SQLExpense", "JBExpense", "ExpenseNo", "TfrmExepenseEdit");
+    ListDesc expenses = MakeList("TfrmExpenseInfo", "费用/收入项目资料", "SQLExpense", "JBExpense", "ExpenseNo", "TfrmExepenseEdit");
     expenses.typeTable = QStringLiteral("JBExpenseType");
     expenses.typeKey = QStringLiteral("TypeNo");
     expenses.typeCode = QStringLiteral("TypeCode");

@@ -1,7 +1,7 @@
 // Suppliers, clients and client levels: their editors, lists and type trees.
 
-#include "../common/masterforms.h"
 #include "../common/areas.h"
+#include "../common/masterforms.h"
 
 #include "tavro/core/billno.h"
 #include "tavro/core/rights.h"
@@ -21,7 +21,7 @@ namespace {
 
 // What the supplier and client editors share: code and name, type and salesman pickers, contact
 // data, credit and settlement, opening balance, pinyin code of the name.
-struct PartnerSpec {
+struct PartnerDesc {
     const char *className;
     const char *caption;
     const char *codeField, *nameField, *typeField, *typeNameField;
@@ -33,16 +33,16 @@ struct PartnerSpec {
     const char *dayField, *amountField;
     const char *priceLabel, *openingLabel, *countField, *countLabel, *sumField, *sumLabel;
     const char *openingPage;
-    OpeningBalanceSpec balance;
+    OpeningBalanceDesc balance;
 };
 
 class TfrmPartnerEdit : public TfrmBalanceEdit {
 public:
-    TfrmPartnerEdit(QWidget *parent, const PartnerSpec &spec) : TfrmBalanceEdit(parent, spec.className, u(spec.caption), spec.balance), m_spec(spec)
+    TfrmPartnerEdit(QWidget *parent, const PartnerDesc &desc) : TfrmBalanceEdit(parent, desc.className, u(desc.caption), desc.balance), m_desc(desc)
     {
         QFormLayout *h = header();
-        suidbCode = textBox(h, "suidbCode", u(spec.codeLabel), spec.codeField);
-        suidbName = textBox(h, "suidbName", u(spec.nameLabel), spec.nameField);
+        suidbCode = textBox(h, "suidbCode", u(desc.codeLabel), desc.codeField);
+        suidbName = textBox(h, "suidbName", u(desc.nameLabel), desc.nameField);
         connect(suidbName, &QLineEdit::textEdited, this, [this] { nameChanged(); });
 
         QFormLayout *basic = page(u("基  本  信  息"));
@@ -56,23 +56,23 @@ public:
         textBox(basic, "suidbPostNo", u("邮    编"), "PostNo");
         textBox(basic, "suidbEmail", u("Email"), "Email");
         textBox(basic, "suidbAddress", u("通讯地址"), "Address");
-        textBox(basic, "suidbSendAddress", u(spec.sendAddressLabel), "SendAddress");
+        textBox(basic, "suidbSendAddress", u(desc.sendAddressLabel), "SendAddress");
         textBox(basic, "suidbUrl", u("网    址"), "Url");
         suidbPinyinCode = textBox(basic, "suidbPinyinCode", u("拼 音 码"), "PinyinCode");
         memoBox(basic, "suidbMemo", u("备   注"), "Memo");
 
         QFormLayout *other = page(u("其  他  信  息"));
-        numberBox(other, "suidbDayMax", u("信用天数"), spec.dayField);
-        numberBox(other, "suidbAmountMax", u("信用金额"), spec.amountField);
-        suicmbPriceLevel = indexCombo(other, "suicmbPriceLevel", u(spec.priceLabel), "PriceLevel", {});
+        numberBox(other, "suidbDayMax", u("信用天数"), desc.dayField);
+        numberBox(other, "suidbAmountMax", u("信用金额"), desc.amountField);
+        suicmbPriceLevel = indexCombo(other, "suicmbPriceLevel", u(desc.priceLabel), "PriceLevel", {});
         suicmbAccounType = indexCombo(other, "suicmbAccounType", u("结帐类型"), "AccounType", {u("收货"), u("月结")});
         textBox(other, "suidbBankNo", u("开户银行"), "BankNo");
         textBox(other, "suidbBankAccount", u("银行帐号"), "BankAccount");
 
-        QFormLayout *opening = page(u(spec.openingPage));
-        numberBox(opening, "suidbPreAmount", u(spec.openingLabel), spec.balance.opening.toLatin1().constData());
-        numberBox(opening, "suidbCount", u(spec.countLabel), spec.countField)->setReadOnly(true);
-        numberBox(opening, "suidbSum", u(spec.sumLabel), spec.sumField)->setReadOnly(true);
+        QFormLayout *opening = page(u(desc.openingPage));
+        numberBox(opening, "suidbPreAmount", u(desc.openingLabel), desc.balance.opening.toLatin1().constData());
+        numberBox(opening, "suidbCount", u(desc.countLabel), desc.countField)->setReadOnly(true);
+        numberBox(opening, "suidbSum", u(desc.sumLabel), desc.sumField)->setReadOnly(true);
 
         suichkStop = checkBox(h, "suichkStop", u("停用"), "StopFlag");
     }
@@ -85,13 +85,13 @@ public:
 protected:
     void NewRecord() override
     {
-        setField(u(m_spec.typeField), strTypeNOValue.isEmpty() ? QVariant() : QVariant(strTypeNOValue));
+        setField(u(m_desc.typeField), strTypeNOValue.isEmpty() ? QVariant() : QVariant(strTypeNOValue));
     }
 
     void Opened() override
     {
         TfrmBalanceEdit::Opened();
-        suiedtType->setText(adding() ? strTypeNameValue : text(u(m_spec.typeNameField)));
+        suiedtType->setText(adding() ? strTypeNameValue : text(u(m_desc.typeNameField)));
         suiedtEmployee->setText(adding() ? QString() : text(QStringLiteral("EmployeeName")));
         setRowVisible(suidbPinyinCode, Login().OrganPinyinFlag != 0);
     }
@@ -106,13 +106,13 @@ protected:
     bool CheckInputs() override
     {
         if (suidbCode->text().trimmed().isEmpty()) {
-            suidbCode->setText(NextNumericCode(strTableName, u(m_spec.codeField), m_spec.codeWidth));
-            setField(u(m_spec.codeField), suidbCode->text());
+            suidbCode->setText(NextNumericCode(strTableName, u(m_desc.codeField), m_desc.codeWidth));
+            setField(u(m_desc.codeField), suidbCode->text());
         }
-        if (!Require(suidbName, u(m_spec.nameMessage)) || !Require(suidbCode, u(m_spec.codeMessage)))
+        if (!Require(suidbName, u(m_desc.nameMessage)) || !Require(suidbCode, u(m_desc.codeMessage)))
             return false;
-        if (text(u(m_spec.typeField)).isEmpty())
-            setField(u(m_spec.typeField), QVariant());
+        if (text(u(m_desc.typeField)).isEmpty())
+            setField(u(m_desc.typeField), QVariant());
         if (dtsBaseInfo.isNull(QStringLiteral("StopFlag")))
             setField(QStringLiteral("StopFlag"), 0);
         return true;
@@ -134,9 +134,9 @@ private:
     void pickType()
     {
         PickedNode node;
-        if (!PickTypeNode(QString::fromLatin1(m_spec.typeTree), this, node))
+        if (!PickTypeNode(QString::fromLatin1(m_desc.typeTree), this, node))
             return;
-        setField(u(m_spec.typeField), node.key);
+        setField(u(m_desc.typeField), node.key);
         suiedtType->setText(node.name);
     }
 
@@ -150,17 +150,17 @@ private:
         suiedtEmployee->setText(picked.text(QStringLiteral("EmployeeName")));
     }
 
-    PartnerSpec m_spec;
+    PartnerDesc m_desc;
 };
 
-const PartnerSpec kSupplier{"TfrmSupplierEdit", "供应商资料编辑", "SupplierCode", "SupplierName", "SupplierTypeNo", "SupplierTypeName",
+const PartnerDesc kSupplier{"TfrmSupplierEdit", "供应商资料编辑", "SupplierCode", "SupplierName", "SupplierTypeNo", "SupplierTypeName",
                             "供应商编号", "供应商名称", "TfrmSupplierType", "供应商名称不能为空", "供应商编号不能为空", 3, "收货地址",
                             "PDayMax", "PAmountMax", "进价级别", "期初应付", "BuyCount", "采购总次数", "BuyAmount", "采购总金额",
                             "期 初  信  息",
                             {QStringLiteral("PreAmount"), QStringLiteral("NeedPay"),
                              {QStringLiteral("BuyCount"), QStringLiteral("BuyAmount"), QStringLiteral("SplusAmount"), QStringLiteral("AdvanceAmount")}}};
 
-const PartnerSpec kClient{"TfrmClientEdit", "客户资料编辑", "ClientCode", "ClientName", "TypeNo", "TypeName", "客户编号", "客户名称",
+const PartnerDesc kClient{"TfrmClientEdit", "客户资料编辑", "ClientCode", "ClientName", "TypeNo", "TypeName", "客户编号", "客户名称",
                           "TfrmClientTpye", "客户名称不能为空", "客户编号不能为空", 4, "送货地址", "SDayMax", "SAmountMax", "售价级别",
                           "期初应收", "SaleCount", "销售总次数", "SaleAmount", "销售总金额", "期  初  信  息",
                           {QStringLiteral("PreAmount"), QStringLiteral("NeedRecive"),
@@ -251,7 +251,7 @@ void RegisterPartnerForms(core::FormRegistry &registry)
     RegisterPickerEditor(QStringLiteral("TfrmClientEdit"), [](QWidget *owner) { return new TfrmClientEdit(owner); });
     RegisterPickerEditor(QStringLiteral("TfrmClientLevelEdit"), [](QWidget *owner) { return new TfrmClientLevelEdit(owner); });
 
-    ListSpec suppliers = MakeList("TfrmSupplierInfo", "供应商资料", "SQLSupplier", "JBSupplier", "SupplierNo", "TfrmSupplierEdit");
+    ListDesc suppliers = MakeList("TfrmSupplierInfo", "供应商资料", "SQLSupplier", "JBSupplier", "SupplierNo", "TfrmSupplierEdit");
     suppliers.typeTable = QStringLiteral("JBSupplierType");
     suppliers.typeKey = QStringLiteral("SupplierTypeNo");
     suppliers.typeCode = QStringLiteral("SupplierTypeCode");
@@ -266,7 +266,7 @@ void RegisterPartnerForms(core::FormRegistry &registry)
                                   "供应商欠款统计"});
     RegisterList(registry, suppliers);
 
-    ListSpec clients = MakeList("TfrmClientInfo", "客户资料", "SQLClient", "JBClient", "ClientNo", "TfrmClientEdit");
+    ListDesc clients = MakeList("TfrmClientInfo", "客户资料", "SQLClient", "JBClient", "ClientNo", "TfrmClientEdit");
     clients.typeTable = QStringLiteral("JBClientType");
     clients.typeKey = QStringLiteral("TypeNo");
     clients.typeCode = QStringLiteral("TypeCode");

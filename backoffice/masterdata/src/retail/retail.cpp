@@ -463,7 +463,7 @@ void RegisterRetailForms(core::FormRegistry &registry)
     RegisterPickerEditor(QStringLiteral("TfrmShopInfoEdit"), [](QWidget *owner) { return new TfrmShopInfoEdit(owner); });
     RegisterPickerEditor(QStringLiteral("TfrmCashierEdit"), [](QWidget *owner) { return new TfrmCashierEdit(owner); });
 
-    ListSpec cards = MakeList("TfrmCardsInfo", "会员卡/储值卡资料", "SQLCards", "QTCards", "CardNo", "TfrmCardsInfoEdit");
+    ListDesc cards = MakeList("TfrmCardsInfo", "会员卡/储值卡资料", "SQLCards", "QTCards", "CardNo", "TfrmCardsInfoEdit");
     RegisterList(registry, cards);
     RegisterList(registry, MakeList("TfrmShopInfo", "零售店资料", "SQLShopInfo", "QTShop", "ShopNo", "TfrmShopInfoEdit"));
     RegisterList(registry, MakeList("TfrmCashierInfo", "收银员资料", "SQLCashier", "QTCashier", "CashierNo", "TfrmCashierEdit"));

@@ -14,6 +14,12 @@ namespace tavro::db {
 // every program and test calls it once before using an account set.
 void init();
 
+// ---- user log
+// One row of XTUserLog stamped with the server time; values are cut to their columns' lengths.
+// Runs in the caller's transaction.
+void writeUserLog(Connection &conn, const QString &userNo, const QString &computer, const QString &text,
+                  const QString &moduleNo);
+
 // ---- schema
 // One numbered migration: a portable schema text (type tokens of SqlDriver) that brings the
 // database from version-1 to version.
@@ -64,6 +70,20 @@ QList<ModuleSql> shippedModules();
 // field name keeps the user's caption, width and visibility.
 void loadModuleStore(Connection &conn);
 
+// ---- default print templates (XTReport rows with IsDefault=1)
+struct ShippedReport {
+    QString moduleNo;
+    QString reportName;
+    QByteArray report;     // template text
+    QString dataNo;        // the module SQL a generated list template reads; empty for files
+};
+// The list templates named in reports/lists.txt, generated from their modules' columns, and the
+// template files reports/<module>[.<n>].frf.
+QList<ShippedReport> shippedReports();
+// Writes every shipped template as its module's default, replacing a default of the same name,
+// in the caller's transaction; the users' own templates stay.
+void loadDefaultReports(Connection &conn);
+
 // ---- account-set registry (msdb.AccountInfo)
 struct AccountInfo {
     int accountNo = 0;
@@ -99,6 +119,11 @@ int nextAccountNo(Connection &conn);
 // database name compared without regard to case.
 int registerAccountSet(Connection &conn, AccountInfo info);
 void unregisterAccountSet(Connection &conn, int accountNo);
+// Hides one account set from the account list, or shows every set again.
+void hideAccountSet(Connection &conn, int accountNo);
+void showAllAccountSets(Connection &conn);
+// The organisation code (or flag) the registry keeps for an account set (OrgDptNo).
+void setAccountOrgDptNo(Connection &conn, int accountNo, const QString &orgDptNo);
 
 // ---- programs that have an account set open (msdb.OpenSets)
 // Each running program records the sets it works in and renews the record every

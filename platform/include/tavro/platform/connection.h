@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tavro {
 
@@ -86,9 +87,10 @@ public:
                                                     // "msdb.Table" names a registry table
 
     // Statements. A text of the form "Exec P_Name :a,:b" (or with literals) calls the registered
-    // procedure; an Exec of a name no procedure is registered under is refused, naming it, and
-    // never reaches the engine. exec() returns the number of rows affected. Bound texts holding a
-    // NUL character and numbers that are not finite are refused (sql::requireStorable).
+    // procedure: exec() for its effect, query() for the rows it returns (none: an empty dataset).
+    // An Exec of a name no procedure is registered under is refused, naming it, and never reaches
+    // the engine. exec() returns the number of rows affected. Bound texts holding a NUL character
+    // and numbers that are not finite are refused (sql::requireStorable).
     int exec(const QString &sql, const Params &params = {});
     int exec(const QString &sql, const NamedParams &params);
     Dataset query(const QString &sql, const Params &params = {});
@@ -147,9 +149,20 @@ public:
 
     [[noreturn]] void raise(const QSqlError &err, const QString &sql) const;
 
+    // Fault injection for tests: the nth statement from now (1 = the next one) fails with a
+    // DbError before it reaches the engine, as a lost or refused statement would; 0 switches it
+    // off. Statements are the texts run through exec/query/scalar/run and prepared statements;
+    // transaction control is not counted.
+    void failStatementAt(int n);
+    // Statements run on this connection so far.
+    int statementCount() const { return m_statements; }
+
 private:
+    void countStatement(const QString &sql);
     void openServer();
     int execProcedureText(const QString &sql, const Params *pos, const NamedParams *named);
+    // Calls the registered procedure of an "Exec" text; nullopt when the text names none.
+    std::optional<ProcedureCall> callProcedureText(const QString &sql, const Params *pos, const NamedParams *named);
     void savepoint(const QString &name);
     void releaseSavepoint(const QString &name);
     void rollbackToSavepoint(const QString &name);
@@ -160,6 +173,8 @@ private:
     QString m_currentDb;
     std::unique_ptr<SqlDriver> m_driver;
     int m_depth = 0;
+    int m_statements = 0;
+    int m_failAt = 0;
     QHash<QString, QStringList> m_columnCache;
     friend class Transaction;
     friend class SqlDriver;

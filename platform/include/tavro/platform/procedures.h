@@ -4,10 +4,12 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace tavro {
 
 class Connection;
+class Dataset;
 
 // One call of a registered procedure: positional arguments in, output values and a return
 // value out. A refusal is a DbError(Kind::Refused) whose text is the user message.
@@ -17,6 +19,8 @@ public:
     QVariantList args;
     QVariantList outputs;
     QVariant returnValue;
+    // The rows a procedure returns (a query of its text reads them); null when it returns none.
+    std::shared_ptr<Dataset> rows;
 
     QVariant arg(int i) const { return i < args.size() ? args.at(i) : QVariant(); }
     QString argText(int i) const { return arg(i).toString(); }

@@ -68,6 +68,12 @@ public:
     // transaction already does (the embedded engine).
     virtual QString snapshotStatement() const { return {}; }
 
+    // Clause that ends a SELECT to lock the rows it reads (of the table or alias named, else of
+    // every table it reads) until the transaction ends (" FOR UPDATE [OF t]"); empty where the
+    // transaction already holds the whole database for writing (the embedded engine's immediate
+    // transactions).
+    virtual QString lockRowsClause(const QString &of = {}) const { (void)of; return {}; }
+
     virtual bool isDuplicateKey(const QSqlError &err) const = 0;
     virtual bool isConnectionLost(const QSqlError &err) const = 0;
 

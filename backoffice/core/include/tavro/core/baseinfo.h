@@ -86,6 +86,8 @@ public:
 
     void initDbGrid(DataGrid *grid, const QString &dataSql) override;
     bool CanPrint() override;
+    // The list's rows, as "Master".
+    std::vector<report::DataSource> PrintSources() override;
     void IniForm() override;
 
 protected:

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+class QWidget;
+
 namespace tavro {
 class Connection;
 }
@@ -29,5 +31,9 @@ bool LoadGridColumns(DataGrid &grid, const QString &dataNo);
 // the write failed (the error is shown). Rights are the caller's business.
 bool SaveGridLayout(const DataGrid &grid, const QString &dataNo, Connection &conn);
 bool SaveGridLayout(const DataGrid &grid, const QString &dataNo);  // shared connection
+
+// The grid command "修改模块列" of list, report, document and picker forms: the column editor on the
+// module key for administrators (others get a hint), and a hint after a save. True when saved.
+bool EditModuleColumns(QWidget *owner, const QString &dataNo);
 
 } // namespace tavro::core

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavro/report/engine.h"
+
 #include "tavro/platform/dataset.h"
 
 #include <QByteArray>
@@ -217,10 +219,12 @@ protected:
     // Enter, Esc, Up and Down; true when the key was used.
     virtual bool FormKeyDown(QKeyEvent *event);
 
-    // ---- seams for the report engine
-    // Prints (or previews) a template chosen from the print menu; nothing here yet.
+    // ---- printing through the report engine
+    // The data the form's templates print, by name ("Master", "Detail", ...); none here.
+    virtual std::vector<report::DataSource> PrintSources();
+    // Renders the template over PrintSources() and previews or prints it.
     virtual void PrintReport(const PrintTemplate &report);
-    // Opens the template manager for this module; nothing here yet.
+    // Opens the template manager for this module, bound to PrintSources(), modally.
     virtual void OpenReportDesigner();
 
     void showEvent(QShowEvent *event) override;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tavro/core/select.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/select.h"
 #include "tavro/platform/dataset.h"
 
 #include <QList>
@@ -17,7 +17,7 @@ namespace tavro::masterdata {
 // class names (TfrmSelectClient, ...) are the rows' names, and each dialog carries the component
 // name of its class ("frmSelectClient").
 
-struct PickerSpec {
+struct PickerDesc {
     enum class Tree {
         None,      // the list only
         All,       // the whole type table by AutoCode levels
@@ -49,8 +49,8 @@ struct PickerSpec {
 };
 
 // The pick dialogs of the back office, and one by class name (nullptr when unknown).
-const QList<PickerSpec> &PickerSpecs();
-const PickerSpec *FindPickerSpec(const QString &className);
+const QList<PickerDesc> &PickerDescs();
+const PickerDesc *FindPickerDesc(const QString &className);
 
 // The list's editor of a picker, created with the picker as owner. The master-data lists register
 // their editors here (by class name, e.g. "TfrmClientEdit"); a picker whose editor is not
@@ -64,8 +64,8 @@ core::TfrmRootSet *CreatePickerEditor(const QString &editorClass, QWidget *owner
 class TfrmSelectMaster : public core::TfrmSelect {
     Q_OBJECT
 public:
-    explicit TfrmSelectMaster(const PickerSpec &desc, QWidget *parent = nullptr);
-    const PickerSpec &desc() const { return m_spec; }
+    explicit TfrmSelectMaster(const PickerDesc &desc, QWidget *parent = nullptr);
+    const PickerDesc &desc() const { return m_desc; }
 
     void initDbGrid(tavro::DataGrid *grid, const QString &dataSql) override;
 
@@ -77,11 +77,11 @@ protected:
 
 private:
     void applyPriceViews();
-    PickerSpec m_spec;
+    PickerDesc m_desc;
 };
 
 // A picker of the table, owned by the caller (the application when owner is null).
-std::unique_ptr<TfrmSelectMaster> CreatePicker(const PickerSpec &desc, QWidget *owner = nullptr);
+std::unique_ptr<TfrmSelectMaster> CreatePicker(const PickerDesc &desc, QWidget *owner = nullptr);
 // Registers every picker class with the form registry.
 void RegisterPickerForms(core::FormRegistry &registry);
 
@@ -99,7 +99,7 @@ void RegisterPickerForms(core::FormRegistry &registry);
 // picked. The answer is true when a row was found or picked. Database errors reach the caller;
 // the dialog is freed on every path.
 
-struct LookupSpec {
+struct LookupDesc {
     QString table;         // "JBSupplier"
     // Restriction always added to the condition, e.g. " And a.StopFlag=0 ".
     QString restriction;
@@ -108,10 +108,10 @@ struct LookupSpec {
     bool aliased = false;
     // Column of the pinyin codes tried when the code finds nothing (pinyin codes on); empty: none.
     QString pinyinField;
-    const PickerSpec *picker = nullptr;
+    const PickerDesc *picker = nullptr;
 };
 
-bool LookupOrSelect(const LookupSpec &desc, const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet);
+bool LookupOrSelect(const LookupDesc &desc, const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet);
 
 bool LookupOrSelectEmployee(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet);
 // Employees with CountermanFlag=1 only.
@@ -128,7 +128,7 @@ bool LookupOrSelectShop(const QString &fieldName, const QString &value, const QS
 bool LookupOrSelectCashier(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet);
 
 // ---- picking a node of a type tree
-struct TypeLookupSpec {
+struct TypeLookupDesc {
     QString dialogClass;   // the tree dialog, created through the form registry
     QString table;
     QString keyField;
@@ -137,7 +137,7 @@ struct TypeLookupSpec {
 // Shows the tree dialog for picking (owned by the application, PickedTypeNo cleared first) and,
 // when it left PickedTypeNo set, opens the dataset on that row; otherwise the dataset is left as
 // it was. An unregistered dialog class does nothing. Database errors reach the caller.
-void LookupTypeNode(const TypeLookupSpec &desc, Dataset &dataSet);
+void LookupTypeNode(const TypeLookupDesc &desc, Dataset &dataSet);
 // The department tree (TfrmDepartMent over JBDepartMent).
 void LookupDepartment(Dataset &dataSet);
 

@@ -4,9 +4,9 @@
 // value to write. Forms that edit a single row (options, organisation) keep one list of these, so
 // reading and writing always cover the same columns.
 
-#include "tavro/widgets/radiogroup.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/widgets/radiogroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>

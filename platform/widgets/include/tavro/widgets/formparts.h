@@ -2,9 +2,9 @@
 
 // Pieces the list, editor and tree bases build their forms from.
 
-#include "tavro/widgets/messages.h"
-#include "tavro/platform/xlswriter.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/platform/xlswriter.h"
+#include "tavro/widgets/messages.h"
 
 #include <QAction>
 #include <QToolButton>

@@ -1,0 +1,17 @@
+#include "registerall.h"
+
+#include "tavro/core/formregistry.h"
+#include "tavro/core/registerforms.h"
+#include "tavro/masterdata/registerforms.h"
+#include "tavro/trade/registerforms.h"
+
+namespace tavro::app {
+
+void registerAllForms(core::FormRegistry &registry)
+{
+    core::registerForms(registry);
+    masterdata::registerForms(registry);
+    trade::registerForms(registry);
+}
+
+} // namespace tavro::app

@@ -1,0 +1,58 @@
+#include "registerall.h"
+
+#include "tavro/core/commandregistry.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/masterdata/lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <QStringList>
+
+using namespace tavro;
+
+namespace {
+
+// Registered forms that no menu command opens (editors, dialogs opened from other forms). A class
+// goes here only when it is opened by name from somewhere else.
+const QStringList kNonMenuForms = {
+    QStringLiteral("TfrmSelectBOrder"), // the purchase-order picker, opened from documents that draw on orders
+};
+
+// The menu's form classes and the pickers, which their lookups open by their own class names.
+QSet<QString> formsOpenedByName()
+{
+    QSet<QString> known;
+    for (const core::MenuEntry &e : core::menuEntries()) {
+        if (e.formClass)
+            known.insert(e.formClassText());
+    }
+    for (const masterdata::PickerDesc &desc : masterdata::PickerDescs())
+        known.insert(desc.className);
+    for (const QString &name : kNonMenuForms)
+        known.insert(name);
+    return known;
+}
+
+// A mistyped class name would leave its menu command disabled without any other sign.
+TEST(FormRegistration, EveryRegisteredClassIsOpenedByTheMenuOrListedAsANonMenuForm)
+{
+    core::FormRegistry registry;
+    app::registerAllForms(registry);
+    const QStringList registered = registry.registeredForms();
+    ASSERT_FALSE(registered.isEmpty());
+
+    const QSet<QString> known = formsOpenedByName();
+    for (const QString &className : registered)
+        EXPECT_TRUE(known.contains(className)) << className.toStdString() << " is registered but no menu command opens it";
+}
+
+TEST(FormRegistration, TheNonMenuListNamesOnlyRegisteredClasses)
+{
+    core::FormRegistry registry;
+    app::registerAllForms(registry);
+    for (const QString &name : kNonMenuForms)
+        EXPECT_TRUE(registry.isRegistered(name)) << name.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#include "tavro/core/printing.h"
+
+#include "tavro/core/formregistry.h"
+#include "tavro/widgets/messages.h"
+#include "tavro/core/rights.h"
+#include "tavro/core/textdate.h"
+#include "tavro/report/expression.h"
+#include "tavro/report/preview.h"
+
+#include <QFileDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <mutex>
+
+namespace tavro::core {
+
+namespace {
+
+DirectPrinter &currentDirectPrinter()
+{
+    static DirectPrinter printer = [](const report::RenderedReport &r) {
+        if (QPrinterInfo::defaultPrinter().isNull())
+            throw report::ReportError(QStringLiteral("没有可用的打印机"));
+        QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        printer.setCopyCount(1);
+        r.print(printer);
+    };
+    return printer;
+}
+
+OpenFileDialog &currentOpenDialog()
+{
+    static OpenFileDialog dialog;
+    return dialog;
+}
+
+} // namespace
+
+bool CanDesignReports()
+{
+    return HasModuleRight(ReportDesignModule);
+}
+
+void InstallReportServices()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        report::registerFunction(QStringLiteral("ChangeToCh"),
+                                 [](const QVariantList &a) { return QVariant(AmountToChinese(report::toNumber(a.value(0)))); });
+        report::registerFunction(QStringLiteral("CheckInt"),
+                                 [](const QVariantList &a) { return QVariant(IsInteger(report::toText(a.value(0)))); });
+        report::reportMessagePresenter() = [](QWidget *, const QString &text) { ShowErrorBox(text); };
+    });
+}
+
+bool RunPrintTemplate(const PrintTemplate &t, const std::vector<report::DataSource> &sources, QWidget *parent)
+{
+    InstallReportServices();
+    try {
+        report::ReportTemplate tmpl = report::ReportTemplate::fromXml(t.report);
+        if (!t.reportName.isEmpty())
+            tmpl.name = t.reportName;
+        report::RenderedReport rendered = report::render(tmpl, sources, t.variables);
+        if (t.preview) {
+            report::ReportPreview preview(std::move(rendered), parent);
+            ShowModalForm(&preview);
+        } else {
+            PrintDirect(rendered);
+        }
+        return true;
+    } catch (const report::ReportError &e) {
+        ShowErrorBox(QStringLiteral("打印模板“%1”无法打印：%2").arg(t.reportName, e.text()));
+        return false;
+    }
+}
+
+void PrintDirect(const report::RenderedReport &report)
+{
+    currentDirectPrinter()(report);
+}
+
+DirectPrinter setDirectPrinter(DirectPrinter printer)
+{
+    return std::exchange(currentDirectPrinter(), std::move(printer));
+}
+
+OpenFileDialog setOpenFileDialog(OpenFileDialog dialog)
+{
+    return std::exchange(currentOpenDialog(), std::move(dialog));
+}
+
+QString AskOpenFileName(QWidget *parent, const QString &title, const QString &filter)
+{
+    const OpenFileDialog &dialog = currentOpenDialog();
+    return dialog ? dialog(parent, title, filter) : QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+} // namespace tavro::core

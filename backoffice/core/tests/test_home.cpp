@@ -1,0 +1,612 @@
+#include "rightsfixture.h"
+
+#include "tavro/core/commandregistry.h"
+#include "tavro/core/config.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/guidform.h"
+#include "tavro/platform/inifile.h"
+#include "tavro/core/maindock.h"
+#include "tavro/core/mainform.h"
+#include "tavro/core/modulestore.h"
+#include "tavro/core/navframes.h"
+#include "tavro/core/tiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineSeries>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace tavro;
+using namespace tavro::core;
+using coretest::pumpEvents;
+
+namespace {
+
+// A form standing in for a report of another library, recording what it was opened with.
+class StubReport : public QWidget {
+public:
+    explicit StubReport(const FormCreateArgs &)
+    {
+        types = new QComboBox(this);
+        types->setObjectName(QStringLiteral("suicmbOrderType"));
+        types->setEditable(true);
+        auto *query = new QPushButton(this);
+        query->setObjectName(QStringLiteral("suiBtQuery"));
+        QObject::connect(query, &QPushButton::clicked, this, [this] {
+            // The report's query takes the one-shot condition.
+            condition = Login().PendingFilterWhere;
+            Login().PendingFilterWhere.clear();
+            ++queries;
+        });
+    }
+    QComboBox *types = nullptr;
+    QString condition;
+    int queries = 0;
+};
+
+// The main window of the program over a test account set, with the home page and dashboard
+// registered as the program registers them; operators and rights of RightsFixture.
+class HomeTest : public coretest::RightsFixture {
+protected:
+    void SetUp() override
+    {
+        RightsFixture::SetUp();
+        if (IsSkipped())
+            return;
+        QFile::remove(configIniPath());
+        // The pictures the build drew for the program.
+        const QString image = programHome() + QStringLiteral("/Image");
+        if (!QFileInfo::exists(image))
+            QFile::link(QStringLiteral(TAVRO_IMAGE_HOME "/Image"), image);
+        registerHomeForms(formRegistry());
+        grant("01", "90004", {"01"});   // op1 may see the turnover
+        grant("01", "90003", {"01"});   // and the business overview
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        pumpEvents();
+        formRegistry().unregisterForm(QStringLiteral("TfrmGuidForm"));
+        formRegistry().unregisterForm(QStringLiteral("TfrmMainDock"));
+        formRegistry().unregisterForm(QStringLiteral("TfrmQryAllOrderMsg"));
+        QFile::remove(configIniPath());
+        RightsFixture::TearDown();
+    }
+
+    // Shown as the program shows it after a login: home page and dashboard open.
+    TfrmMain &showMain()
+    {
+        Login().CurrentAccountName = QStringLiteral("测试帐套");
+        main = std::make_unique<TfrmMain>();
+        main->resize(1280, 800);
+        main->show();
+        pumpEvents();
+        return *main;
+    }
+
+    TfrmGuidForm *home() const { return findForm<TfrmGuidForm>(QStringLiteral("frmGuidForm")); }
+    TfrmMainDock *dock() const { return findForm<TfrmMainDock>(QStringLiteral("frmMainDock")); }
+
+    template <class F> F *findForm(const QString &name) const
+    {
+        return main ? main->findChild<F *>(name) : nullptr;
+    }
+
+    QAction *item(const QString &key) const { return FindMenuItem(main.get(), key); }
+
+    // The columns of the warehouse-delivery header the turnover reads, for this test's connection.
+    void createDeliveries()
+    {
+        db().execSchema(QStringLiteral("CREATE TEMP TABLE CKXSCheck (OrderNo VARCHAR(20), OrderDate {DATETIME}, InOutTypeNo SMALLINT, "
+                                       "Amount {DOUBLE}, CheckFlag SMALLINT)"));
+    }
+
+    std::unique_ptr<TfrmMain> main;
+};
+
+QStringList childTexts(QTreeWidgetItem *node)
+{
+    QStringList out;
+    for (int i = 0; i < node->childCount(); ++i)
+        out << node->child(i)->text(0);
+    return out;
+}
+
+// ---------------------------------------------------------------- home page and menu
+
+TEST_P(HomeTest, HomePageAndDashboardOpenWithTheMainWindowAndThroughTheirCommands)
+{
+    loginOp1();
+    showMain();
+    ASSERT_NE(home(), nullptr);
+    ASSERT_NE(dock(), nullptr);
+    EXPECT_EQ(home()->windowTitle(), QStringLiteral("导航窗体"));
+    EXPECT_EQ(dock()->windowTitle(), QStringLiteral("简易桌面"));
+    // Closed, each comes back through its menu command for a plain operator.
+    CloseForm(home());
+    CloseForm(dock());
+    pumpEvents();
+    ASSERT_EQ(home(), nullptr);
+    EXPECT_TRUE(main->suiMainMenu1->click(QStringLiteral("N62")));
+    EXPECT_TRUE(main->suiMainMenu1->click(QStringLiteral("N227")));
+    pumpEvents();
+    ASSERT_NE(home(), nullptr);
+    ASSERT_NE(dock(), nullptr);
+    EXPECT_FALSE(home()->isHidden());
+    EXPECT_FALSE(dock()->isHidden());
+}
+
+TEST_P(HomeTest, MirroringHidesSeparatorOnlySubmenusButKeepsMerelyInvisibleOnes)
+{
+    loginAdmin();
+    TfrmMain &m = showMain();
+    CloseForm(home());
+    pumpEvents();
+    // Two extra branches of the help menu: one of separators only, one whose entry is hidden.
+    QMenu *help = m.suiMainMenu1->menu(QStringLiteral("NHelp"));
+    QMenu *separators = help->addMenu(QStringLiteral("分隔"));
+    separators->setObjectName(QStringLiteral("TestSeparators"));
+    separators->addSeparator();
+    separators->addSeparator();
+    QMenu *hidden = help->addMenu(QStringLiteral("隐藏"));
+    hidden->setObjectName(QStringLiteral("TestHidden"));
+    hidden->addAction(QStringLiteral("看不见"))->setVisible(false);
+    ASSERT_TRUE(separators->menuAction()->isVisible());
+
+    m.suiMainMenu1->click(QStringLiteral("N62"));
+    pumpEvents();
+    ASSERT_NE(home(), nullptr);
+    EXPECT_FALSE(separators->menuAction()->isVisible());
+    EXPECT_TRUE(hidden->menuAction()->isVisible());
+    for (QAction *a : help->actions())
+        if (a->isSeparator())
+            EXPECT_FALSE(a->isVisible());
+    // The trees hold visible items only: the hidden entry and the separators are not there.
+    QTreeWidgetItem *root = home()->suiMunuTree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("菜单树"));
+    EXPECT_TRUE(childTexts(root).contains(QStringLiteral("资料管理")));
+    QTreeWidgetItem *helpNode = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->data(0, Qt::UserRole).toString() == QLatin1String("NHelp"))
+            helpNode = root->child(i);
+    ASSERT_NE(helpNode, nullptr);
+    EXPECT_FALSE(childTexts(helpNode).contains(QStringLiteral("分隔")));
+    EXPECT_TRUE(childTexts(helpNode).contains(QStringLiteral("隐藏")));
+}
+
+TEST_P(HomeTest, GroupsShowTheirPageAndMirrorTheirMenuBranch)
+{
+    loginAdmin();
+    showMain();
+    TfrmGuidForm *h = home();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->ZCDHMain->groupCount(), 13);
+    EXPECT_EQ(h->Panel3->currentWidget(), h->frmframsysmsg1);
+    h->GroupClick(5);   // 仓库管理
+    EXPECT_EQ(h->Panel3->currentWidget()->objectName(), QStringLiteral("frmFramCK1"));
+    EXPECT_EQ(h->MainForm->tabText(0), QStringLiteral("仓库管理-图形导航"));
+    QTreeWidgetItem *root = h->ZCDHMain->groupTree(5)->topLevelItem(0);
+    EXPECT_TRUE(childTexts(root).contains(QStringLiteral("盘点管理")));
+    // A leaf double-clicked runs its command; a branch does nothing.
+    QTreeWidgetItem *branch = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->childCount() > 0)
+            branch = root->child(i);
+    ASSERT_NE(branch, nullptr);
+    int triggered = 0;
+    QObject::connect(item(QStringLiteral("NCKCheck")), &QAction::triggered, [&] { ++triggered; });
+    h->ZCDHMain->groupTree(5)->setCurrentItem(branch);
+    h->TreeDblClick(h->ZCDHMain->groupTree(5));
+    QTreeWidgetItem *leaf = nullptr;
+    branch = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->data(0, Qt::UserRole).toString() == QLatin1String("N72"))
+            branch = root->child(i);
+    ASSERT_NE(branch, nullptr);
+    for (int i = 0; i < branch->childCount(); ++i)
+        if (branch->child(i)->data(0, Qt::UserRole).toString() == QLatin1String("NCKCheck"))
+            leaf = branch->child(i);
+    ASSERT_NE(leaf, nullptr);
+    h->ZCDHMain->groupTree(5)->setCurrentItem(leaf);
+    h->TreeDblClick(h->ZCDHMain->groupTree(5));
+    // The command exists but its form is another library's: the menu decides what runs.
+    EXPECT_EQ(triggered, item(QStringLiteral("NCKCheck"))->isEnabled() ? 1 : 0);
+}
+
+TEST_P(HomeTest, FrontDeskGroupAndTilesFollowTheMenu)
+{
+    loginAdmin();
+    Login().AccPosFlag = false;
+    showMain();
+    EXPECT_FALSE(item(QStringLiteral("NQT"))->isVisible());
+    EXPECT_FALSE(home()->ZCDHMain->groupVisible(2));
+    EXPECT_TRUE(home()->frmframsysmsg1->tile(QStringLiteral("nqt"))->isHidden());
+    main.reset();
+    pumpEvents();
+    Login().AccPosFlag = true;
+    showMain();
+    EXPECT_TRUE(home()->ZCDHMain->groupVisible(2));
+    EXPECT_FALSE(home()->frmframsysmsg1->tile(QStringLiteral("nqt"))->isHidden());
+}
+
+// ---------------------------------------------------------------- tiles
+
+TEST_P(HomeTest, TilesMirrorAndClickTheirMenuItemWhateverTheLetterCase)
+{
+    loginAdmin();
+    showMain();
+    TdxTileItem *nqt = home()->frmframsysmsg1->tile(QStringLiteral("nqt"));
+    ASSERT_NE(nqt, nullptr);
+    EXPECT_EQ(nqt->Caption(), QStringLiteral("前台管理"));
+    EXPECT_EQ(home()->frmframsysmsg1->tile(QStringLiteral("Nwl"))->Caption(), QStringLiteral("网络营销"));
+    // The section headings keep their design captions.
+    EXPECT_EQ(home()->frmframsysmsg1->tile(QStringLiteral("acJBJXC"))->Caption(), QStringLiteral("进销存"));
+
+    // A command tile named in another case clicks its item.
+    TdxTileControl control;
+    TdxTileItem *tile = control.addItem(QStringLiteral("nqt"), QStringLiteral("设计"), 0);
+    TdxTileItem *supplier = control.addItem(QStringLiteral("njbsupplier"), QStringLiteral("设计"), 0);
+    ApplyTileLayout(QStringLiteral("ZDH"), &control);
+    EXPECT_EQ(tile->Caption(), QStringLiteral("前台管理"));
+    int clicked = 0;
+    QObject::connect(item(QStringLiteral("NQT")), &QAction::triggered, [&] { ++clicked; });
+    control.clickItem(tile);
+    EXPECT_EQ(clicked, 1);
+    item(QStringLiteral("NJBSupplier"))->setVisible(false);
+    ApplyTileLayout(QStringLiteral("ZDH"), &control);
+    EXPECT_TRUE(supplier->isHidden());
+}
+
+TEST_P(HomeTest, UnknownTileKeepsItsDesignAndDoesNothing)
+{
+    loginAdmin();
+    showMain();
+    TdxTileControl control;
+    TdxTileItem *tile = control.addItem(QStringLiteral("NoSuchItem"), QStringLiteral("设计标题"), 0);
+    ApplyTileLayout(QStringLiteral("ZDH"), &control);
+    EXPECT_EQ(tile->Caption(), QStringLiteral("设计标题"));
+    EXPECT_FALSE(tile->isHidden());
+    EXPECT_FALSE(tile->OnClick);
+    const int before = main->MDIClient->subWindowList().size();
+    control.clickItem(tile);
+    pumpEvents();
+    EXPECT_EQ(main->MDIClient->subWindowList().size(), before);
+    EXPECT_FALSE(ClickMainMenuItem(QStringLiteral("NoSuchItem")));
+}
+
+TEST_P(HomeTest, DrillDownPageIsCreatedOnceAndShown)
+{
+    loginAdmin();
+    showMain();
+    TfrmNavFrame *root = home()->frmframsysmsg1;
+    TdxTileItem *jb = root->tile(QStringLiteral("NJB"));
+    ASSERT_NE(jb, nullptr);
+    EXPECT_FALSE(jb->DetailCaption.isEmpty());
+    root->dtxTile1->clickItem(jb);
+    QWidget *page = jb->DetailPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), QStringLiteral("NJBDetailControl"));
+    EXPECT_EQ(root->dtxTile1->ActiveDetail(), page);
+    root->dtxTile1->closeDetail();
+    root->dtxTile1->clickItem(jb);
+    EXPECT_EQ(jb->DetailPage(), page);
+    EXPECT_EQ(root->DetailFramesCreated(), 1);
+    // The sub-page's tiles mirror the menu as well.
+    auto *sub = qobject_cast<TfrmNavFrame *>(page);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->tile(QStringLiteral("NJBSupplier"))->Caption(), QStringLiteral("供应商资料"));
+}
+
+TEST_P(HomeTest, EveryTileHasItsPicture)
+{
+    for (const NavPageInfo &page : navPages()) {
+        TfrmNavFrame frame(QString::fromLatin1(page.className));
+        const QList<TdxTileItem *> tiles = frame.dtxTile1->Items();
+        for (TdxTileItem *t : tiles)
+            EXPECT_FALSE(t->Glyph().isNull()) << page.className << " " << qPrintable(t->objectName());
+    }
+    // Folders are found whatever their letter case and slash direction.
+    EXPECT_FALSE(FindProgramPath(QStringLiteral("image\\dico")).isEmpty());
+    EXPECT_FALSE(FindProgramPath(QStringLiteral("IMAGE/DTico")).isEmpty());
+    EXPECT_FALSE(FindProgramPath(QStringLiteral("image\\jbzl\\qtzl\\QYZL\\0.PNG")).isEmpty());
+    EXPECT_TRUE(FindProgramPath(QStringLiteral("image/none")).isEmpty());
+}
+
+// ---------------------------------------------------------------- colours and settings
+
+TEST_P(HomeTest, ColourEntriesWriteTheirKeysAndTheRootPageTakesThem)
+{
+    loginAdmin();
+    showMain();
+    TfrmGuidForm *h = home();
+    QColor answer = QColor(0x12, 0x34, 0x56);
+    const auto previous = TfrmGuidForm::setColorChooser([&](const QColor &) { return answer; });
+    h->runColorEntry(QStringLiteral("N1"));       // 小按钮背景色
+    h->runColorEntry(QStringLiteral("N8"));       // 导航图背景色
+    h->runColorEntry(QStringLiteral("NTitleColor1"));
+    answer = QColor();                            // cancelled
+    h->runColorEntry(QStringLiteral("N7"));       // 按钮字体颜色: black
+    h->runColorEntry(QStringLiteral("N9"));       // 导航图渐变开始颜色: white
+    h->runColorEntry(QStringLiteral("NMainFormColor"));
+    TfrmGuidForm::setColorChooser(previous);
+
+    const TileColors tiles = ReadTileColors();
+    EXPECT_EQ(StringToColor(tiles.BtOne), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(tiles.BtOne, QStringLiteral("$00563412"));
+    EXPECT_EQ(StringToColor(tiles.DHForm1), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(tiles.BtFont, QStringLiteral("clBlack"));
+    EXPECT_EQ(tiles.DHForm2, QStringLiteral("clWhite"));
+    EXPECT_EQ(tiles.MainForm, QStringLiteral("clWhite"));
+    EXPECT_EQ(StringToColor(ReadNavBarColors().TitleColor1), QColor(0x12, 0x34, 0x56));
+    TdxTileItem *small = h->frmframsysmsg1->tile(QStringLiteral("NJH"));
+    EXPECT_EQ(small->ColorOne, QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(small->FontColor, QColor(Qt::black));
+    EXPECT_EQ(h->frmframsysmsg1->dtxTile1->FocusColor, QColor(0x12, 0x34, 0x56));
+    // Large tiles keep their own colours.
+    EXPECT_FALSE(h->frmframsysmsg1->tile(QStringLiteral("acJBJXC"))->ColorOne.isValid());
+}
+
+TEST_P(HomeTest, CollapsedNavigationBarAndWindowModeSurviveARestart)
+{
+    loginAdmin();
+    showMain();
+    EXPECT_FALSE(home()->ZCDHMain->Collapsed());
+    messages.answers = {QMessageBox::Yes, QMessageBox::No};
+    home()->runColorEntry(QStringLiteral("NZCDHForm"));
+    EXPECT_EQ(messages.shown.value(0).text, QStringLiteral("是否确定默认最小化左侧菜单导航栏？"));
+    EXPECT_EQ(messages.shown.value(0).caption, QStringLiteral("询问"));
+    EXPECT_TRUE(home()->ZCDHMain->Collapsed());
+    home()->runColorEntry(QStringLiteral("NMainShowFlag"));
+    EXPECT_EQ(IniReadString(configIniPath(), QStringLiteral("MainForm"), QStringLiteral("MainShowFlag")), QStringLiteral("False"));
+
+    main.reset();
+    pumpEvents();
+    showMain();
+    EXPECT_TRUE(home()->ZCDHMain->Collapsed());
+    EXPECT_FALSE(main->tabbedView());
+}
+
+TEST_P(HomeTest, BannerLoadsItsPicturesAndTheHoverPictureShowsUnderTheMouse)
+{
+    loginAdmin();
+    showMain();
+    TImageEx *gs = home()->imgGS;
+    ASSERT_FALSE(gs->Picture().isNull());
+    EXPECT_FALSE(home()->imgBanner->pixmap().isNull());
+    EXPECT_EQ(home()->suiImageList1.size(), 13);
+    const QImage normal = gs->ShownPicture().toImage();
+    gs->setActive(true);
+    EXPECT_NE(gs->ShownPicture().toImage(), normal);
+    EXPECT_EQ(gs->DestRect().topLeft(), QPoint(-2, -2) + QPoint((gs->width() - gs->DestRect().width()) / 2, (gs->height() - gs->DestRect().height()) / 2));
+    gs->setActive(false);
+    EXPECT_EQ(gs->ShownPicture().toImage(), normal);
+    // Without a hover picture the control shows nothing while the mouse is over it.
+    TImageEx bare;
+    bare.setPicture(gs->Picture());
+    bare.setActive(true);
+    EXPECT_TRUE(bare.ShownPicture().isNull());
+}
+
+// ---------------------------------------------------------------- dashboard
+
+TEST_P(HomeTest, ChartGroupAndOverviewNeedTheirRights)
+{
+    loginOp11();
+    showMain();
+    ASSERT_NE(dock(), nullptr);
+    EXPECT_TRUE(dock()->dxLayoutGroup2->isHidden());
+    EXPECT_EQ(dock()->cxListView5->topLevelItemCount(), 0);
+    main.reset();
+    pumpEvents();
+    loginOp1();
+    showMain();
+    EXPECT_FALSE(dock()->dxLayoutGroup2->isHidden());
+    // Without the front desk only the five back-office rows.
+    ASSERT_EQ(dock()->cxListView5->topLevelItemCount(), 5);
+    EXPECT_EQ(dock()->cxListView5->topLevelItem(0)->text(0), QStringLiteral("销售总件数为："));
+    EXPECT_EQ(dock()->cxListView5->topLevelItem(0)->text(1), QStringLiteral("0件"));
+}
+
+TEST_P(HomeTest, MemosAndNoticesOfThePeriodAndTheirClicks)
+{
+    db().exec(QStringLiteral("INSERT INTO FZMemory (FZMemoryNo, Operator, OperatorNo, MemoryDate, ExcutDate, MemoryContent, ExcuteFlag) VALUES "
+                             "('M1', '张三', '01', GetDate(), GetDate(), '给供应商回电', '0'), "
+                             "('M2', '张三', '03', GetDate(), GetDate(), '同名的另一位', '0'), "
+                             "('M3', '张三', '01', GetDate(), GetDate(), '已办', '1')"));
+    db().exec(QStringLiteral("INSERT INTO FZAffiche (AfficheNo, AfficheDate, AfficheMan, AfficheManNo, AfficheSubject) VALUES "
+                             "('A1', GetDate(), '管理员', '900', '盘点通知'), ('A2', ?, '管理员', '900', '旧通知')"),
+              Params{QDateTime::currentDateTime().addDays(-40)});
+    loginOp1();
+    showMain();
+    TfrmMainDock *d = dock();
+    ASSERT_EQ(d->cxListView3->topLevelItemCount(), 1);
+    EXPECT_EQ(d->cxListView3->topLevelItem(0)->text(1), QStringLiteral("给供应商回电"));
+    ASSERT_EQ(d->cxListView2->topLevelItemCount(), 1);
+    EXPECT_EQ(d->cxListView2->topLevelItem(0)->text(0), QStringLiteral("管理员"));
+    EXPECT_EQ(d->cxListView2->topLevelItem(0)->text(1), QStringLiteral("盘点通知"));
+
+    // A row opens its list filtered on it, owned by the dashboard.
+    bool filtered = false;
+    formRegistry().registerForm(QStringLiteral("TfrmFZMemory"), [&](const FormCreateArgs &) -> QWidget * {
+        filtered = Login().PendingFilterWhere == QStringLiteral(" FZMemoryNo='M1'");
+        Login().PendingFilterWhere.clear();
+        return new QWidget;
+    });
+    d->cxListView3->setCurrentItem(d->cxListView3->topLevelItem(0));
+    d->cxListView3Click();
+    pumpEvents();
+    EXPECT_TRUE(filtered);
+    QWidget *memoList = formRegistry().slot(QStringLiteral("TfrmFZMemory"));
+    ASSERT_NE(memoList, nullptr);
+    CloseForm(d);
+    pumpEvents();
+    EXPECT_EQ(formRegistry().slot(QStringLiteral("TfrmFZMemory")), nullptr);
+    formRegistry().unregisterForm(QStringLiteral("TfrmFZMemory"));
+}
+
+TEST_P(HomeTest, PendingDocumentRowOpensTheAllDocumentsReportOnItsType)
+{
+    // The documents view as the documents library defines it, for this test's connection.
+    db().execSchema(QStringLiteral("CREATE TEMP TABLE V_JXCAllOrder (OrderNo VARCHAR(20), OrderType VARCHAR(40), StoreNo VARCHAR(20), "
+                                   "CheckFlag SMALLINT, OrderDate {DATETIME})"));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto &[no, type, flag] : {std::tuple{"D1", "销售出库单", 0}, {"D2", "销售出库单", 0}, {"D3", "进货订单", 0}, {"D4", "进货订单", 1}})
+        db().exec(QStringLiteral("INSERT INTO V_JXCAllOrder VALUES (?, ?, '01', ?, ?)"), Params{QString::fromLatin1(no), QString::fromUtf8(type), flag, now});
+    db().exec(QStringLiteral("INSERT INTO V_JXCAllOrder VALUES ('D5', 'O''Brien单', '01', 0, ?)"), Params{now});
+    formRegistry().registerForm(QStringLiteral("TfrmQryAllOrderMsg"), [](const FormCreateArgs &a) -> QWidget * { return new StubReport(a); });
+    loginOp1();
+    showMain();
+    TfrmMainDock *d = dock();
+    ASSERT_EQ(d->cxListView9->topLevelItemCount(), 3);
+    EXPECT_EQ(d->cxListView9->topLevelItem(0)->text(0), QStringLiteral("销售出库单"));
+    EXPECT_EQ(d->cxListView9->topLevelItem(0)->text(1), QStringLiteral("(2)张"));
+
+    d->cxListView9->setCurrentItem(d->cxListView9->topLevelItem(0));
+    d->cxListView9Click();
+    pumpEvents();
+    auto *report = dynamic_cast<StubReport *>(formRegistry().slot(QStringLiteral("TfrmQryAllOrderMsg")));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->types->currentText(), QStringLiteral("销售出库单"));
+    EXPECT_EQ(report->condition, QStringLiteral(" COALESCE(CheckFlag,0)=0 And OrderType='销售出库单'"));
+    EXPECT_EQ(report->queries, 1);
+    // The condition is a working filter of the view, also for a type with a quote in its name.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM V_JXCAllOrder WHERE") + report->condition).toInt(), 2);
+    for (int i = 0; i < d->cxListView9->topLevelItemCount(); ++i)
+        if (d->cxListView9->topLevelItem(i)->text(0).startsWith(QLatin1String("O'")))
+            d->cxListView9->setCurrentItem(d->cxListView9->topLevelItem(i));
+    d->cxListView9Click();
+    pumpEvents();
+    auto *second = dynamic_cast<StubReport *>(formRegistry().slot(QStringLiteral("TfrmQryAllOrderMsg")));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, report);   // the open report was replaced
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM V_JXCAllOrder WHERE") + second->condition).toInt(), 1);
+}
+
+TEST_P(HomeTest, TurnoverCountsApprovedDeliveriesOnFirstLoadAndOnQuery)
+{
+    createDeliveries();
+    const QDateTime today = GetServerTime();
+    const QList<QVariantList> rows{{"X1", today, 1, 100.0, 1}, {"X2", today, 2, 30.0, 1}, {"X3", today, 1, 999.0, 0},
+                                   {"X4", today.addDays(-1), 1, 50.0, 1}, {"X5", today.addDays(-20), 1, 7.0, 1}};
+    for (const QVariantList &r : rows)
+        db().exec(QStringLiteral("INSERT INTO CKXSCheck VALUES (?,?,?,?,?)"), r);
+    loginOp1();
+    showMain();
+    TfrmMainDock *d = dock();
+    auto points = [&] {
+        QList<double> out;
+        for (const QPointF &p : d->LineSeries1->points())
+            out << p.y();
+        return out;
+    };
+    ASSERT_EQ(d->dtsReport.rowCount(), 2);
+    EXPECT_EQ(d->dtsReport.value(1, QStringLiteral("OrderDate")).toString(), today.date().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(points(), (QList<double>{50.0, 70.0}));
+    d->cxButton1Click();
+    EXPECT_EQ(points(), (QList<double>{50.0, 70.0}));
+}
+
+TEST(UpcomingBirthdays, CountFromTodayIntoNextYear)
+{
+    Dataset cards = coretest::datasetOf({QStringLiteral("CardsCode"), QStringLiteral("HolderNAme"), QStringLiteral("BirhtDate"), QStringLiteral("SendOperator")},
+                                        {{"C1", "元旦", QDate(1990, 1, 2), ""},
+                                         {"C2", "除夕", QDate(1985, 12, 30), "微信"},
+                                         {"C3", "早过", QDate(1980, 12, 1), ""},
+                                         {"C4", "闰日", QDate(1992, 2, 29), ""},
+                                         {"C5", "无", QVariant(), ""}});
+    struct Case {
+        QDate today;
+        int days;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {QDate(2026, 12, 29), 5, {"C2", "C1"}},   // next year's 2 January is 4 days ahead
+        {QDate(2026, 12, 30), 0, {"C2"}},         // 0: today only
+        {QDate(2026, 1, 1), 1, {"C1"}},
+        {QDate(2027, 2, 27), 2, {"C4"}},          // 29 February on the 28th in a common year
+        {QDate(2028, 2, 28), 0, {}},              // and on its own day in a leap year
+        {QDate(2028, 2, 29), 0, {"C4"}},
+    };
+    for (const Case &c : cases) {
+        QStringList codes;
+        for (const BirthdayRow &b : UpcomingBirthdays(cards, c.today, c.days))
+            codes << b.cardsCode;
+        EXPECT_EQ(codes, c.codes) << qPrintable(c.today.toString());
+    }
+    const QList<BirthdayRow> rows = UpcomingBirthdays(cards, QDate(2026, 12, 29), 5);
+    EXPECT_TRUE(rows.at(0).weChat);
+    EXPECT_FALSE(rows.at(1).weChat);
+}
+
+TEST_P(HomeTest, BirthdaysOfMembersAreListedWithTheirKind)
+{
+    db().execSchema(QStringLiteral("CREATE TEMP TABLE QTCards (CardsCode VARCHAR(50), HolderNAme VARCHAR(50), BirhtDate {DATETIME}, SendOperator VARCHAR(50))"));
+    const QDate today = GetServerTime().date();
+    db().exec(QStringLiteral("INSERT INTO QTCards VALUES ('V1', '王芳', ?, '微信'), ('V2', '李雷', ?, ''), ('V3', '远', ?, '')"),
+              Params{QDateTime(QDate(1990, today.month(), std::min(today.day(), 28)), QTime()), QDateTime(today.addDays(3).addYears(-30), QTime()),
+                     QDateTime(today.addDays(40).addYears(-30), QTime())});
+    loginOp1();
+    Login().AccAlarmBeforeDay = 7;
+    showMain();
+    QStringList rows;
+    for (int i = 0; i < dock()->cxListView2->topLevelItemCount(); ++i)
+        rows << dock()->cxListView2->topLevelItem(i)->text(0) + QLatin1Char('|') + dock()->cxListView2->topLevelItem(i)->text(2);
+    EXPECT_TRUE(rows.contains(QStringLiteral("普通会员生日:李雷|BH:V2")));
+    EXPECT_FALSE(rows.contains(QStringLiteral("普通会员生日:远|BH:V3")));
+}
+
+// Pictures of the home page and the dashboard for a person to look at, written to the folder
+// named by TAVRO_SCREENSHOTS (nothing is written without it).
+TEST_P(HomeTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("TAVRO_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TAVRO_SCREENSHOTS not set";
+    db().exec(QStringLiteral("INSERT INTO FZAffiche (AfficheNo, AfficheDate, AfficheMan, AfficheManNo, AfficheSubject) VALUES "
+                             "('A1', GetDate(), '系统管理员', '001', '年底盘点安排'), ('A2', GetDate(), '系统管理员', '001', '新品上架通知')"));
+    db().exec(QStringLiteral("INSERT INTO FZMemory (FZMemoryNo, Operator, OperatorNo, MemoryDate, ExcutDate, MemoryContent, ExcuteFlag) VALUES "
+                             "('M1', '管理员', '900', GetDate(), GetDate(), '给供应商回电确认交期', '0')"));
+    createDeliveries();
+    const QDateTime today = GetServerTime();
+    for (int i = 0; i <= 15; ++i)
+        db().exec(QStringLiteral("INSERT INTO CKXSCheck VALUES (?, ?, 1, ?, 1)"), Params{QStringLiteral("X%1").arg(i), today.addDays(-i), 800.0 + (i * 137) % 900});
+    loginAdmin();
+    Login().AccPosFlag = true;
+    showMain();
+    QDir().mkpath(folder);
+    auto front = [&](QWidget *form) {
+        for (QMdiSubWindow *sub : main->MDIClient->subWindowList())
+            if (sub->widget() == form)
+                main->MDIClient->setActiveSubWindow(sub);
+        pumpEvents();
+    };
+    front(home());
+    main->grab().save(folder + QStringLiteral("/home.png"));
+    home()->frmframsysmsg1->dtxTile1->clickItem(home()->frmframsysmsg1->tile(QStringLiteral("NJB")));
+    pumpEvents();
+    main->grab().save(folder + QStringLiteral("/home-drilldown.png"));
+    home()->GroupClick(8);
+    pumpEvents();
+    main->grab().save(folder + QStringLiteral("/home-reports.png"));
+    home()->ZCDHMain->setCollapsed(true);
+    pumpEvents();
+    main->grab().save(folder + QStringLiteral("/home-collapsed.png"));
+    front(dock());
+    main->grab().save(folder + QStringLiteral("/dashboard.png"));
+}
+
+TAVRO_INSTANTIATE_ENGINES(HomeTest);
+
+} // namespace

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace tavro {
+class Dataset;
+}
+
+namespace tavro::documents {
+
+// The arithmetic of one document line: whichever of quantity, prices, discount, tax or amounts
+// changed, the dependent columns of the same line follow, so that Quantity x Price = goods amount
+// (BuyAmount or SaleAmount), goods amount x TaxRate/100 = TaxAmount, goods amount + TaxAmount =
+// Amount and Price = OrigPrice x Discount/100. Plain double arithmetic, nothing rounded.
+//
+// The functions read and write through LineFields, so they run on a dataset row (DatasetLine) as
+// well as on anything else. They never re-enter: a column they write does not start another
+// computation (DatasetLine writes with the dataset's change handlers suspended).
+
+// One line's columns by name; absent columns are skipped where the rules allow it.
+class LineFields {
+public:
+    virtual ~LineFields() = default;
+    virtual bool has(const QString &field) const = 0;
+    virtual QVariant get(const QString &field) const = 0;
+    virtual void set(const QString &field, const QVariant &value) = 0;
+    double num(const QString &field) const { return get(field).toDouble(); }
+};
+
+// The current row of a dataset; writes suspend the dataset's field handlers.
+class DatasetLine : public LineFields {
+public:
+    explicit DatasetLine(Dataset &ds) : m_ds(ds) {}
+    bool has(const QString &field) const override;
+    QVariant get(const QString &field) const override;
+    void set(const QString &field, const QVariant &value) override;
+private:
+    Dataset &m_ds;
+};
+
+// What the computation needs to know beyond the line.
+struct LineCalcContext {
+    // "frmBuyOrder": a price above the goods' highest purchase price gives a hint;
+    // "frmCKCheck": a unit quantity sets RealQuantity instead of Quantity.
+    QString moduleNo;
+    // MaxBPrice of the goods (0 = no limit); asked only in "frmBuyOrder".
+    std::function<double(const QString &goodsNo)> maxBuyPrice;
+    // DiscountFlag of the goods: true = the goods may not be discounted.
+    std::function<bool(const QString &goodsNo)> isNonDiscount;
+    // After a Quantity change on a line with a Unit column: unit rate, unit quantity and mixed
+    // unit text follow the quantity for the current unit.
+    std::function<void(LineFields &line)> syncUnitQuantity;
+};
+
+// Messages for the form to show; the line is already computed when they are returned.
+struct LineCalcResult {
+    QString hint;   // information ("提示！")
+    QString error;  // error box ("错误！"); the line was left as it was
+};
+
+// A change of Quantity, OrigPrice, UnitQuantity, UnitPrice, Price, Discount, BuyAmount,
+// SaleAmount or Amount.
+LineCalcResult LineAmountChange(LineFields &line, const QString &changedField, const LineCalcContext &ctx = {});
+// A change of TaxRate or TaxAmount.
+LineCalcResult LineTaxChange(LineFields &line, const QString &changedField);
+// Payment lines: Amount = NowCollated + Adjust.
+void CollateFieldChange(LineFields &line, const QString &changedField);
+
+// The fields LineAmountChange and LineTaxChange are installed on.
+QStringList lineAmountFields();
+QStringList lineTaxFields();
+
+// A number in the general format the messages use (no trailing zeros, no exponent for the
+// amounts of documents).
+QString generalNumber(double v);
+
+} // namespace tavro::documents

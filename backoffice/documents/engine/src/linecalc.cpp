@@ -1,0 +1,237 @@
+#include "tavro/documents/linecalc.h"
+
+#include "tavro/platform/dataset.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace tavro::documents {
+
+namespace {
+
+const QString kQuantity = QStringLiteral("Quantity");
+const QString kUnitQuantity = QStringLiteral("UnitQuantity");
+const QString kUnitPrice = QStringLiteral("UnitPrice");
+const QString kUnitRate = QStringLiteral("UnitRate");
+const QString kOrigPrice = QStringLiteral("OrigPrice");
+const QString kPrice = QStringLiteral("Price");
+const QString kDiscount = QStringLiteral("Discount");
+const QString kBuyAmount = QStringLiteral("BuyAmount");
+const QString kSaleAmount = QStringLiteral("SaleAmount");
+const QString kAmount = QStringLiteral("Amount");
+const QString kTaxRate = QStringLiteral("TaxRate");
+const QString kTaxAmount = QStringLiteral("TaxAmount");
+const QString kCKPrice = QStringLiteral("CKPrice");
+const QString kCKAmount = QStringLiteral("CKAmount");
+
+bool is(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void setIfPresent(LineFields &l, const QString &f, double v)
+{
+    if (l.has(f))
+        l.set(f, v);
+}
+
+double taxFactor(const LineFields &l)
+{
+    return l.has(kTaxRate) ? l.num(kTaxRate) / 100.0 : 0.0;
+}
+
+// X := Quantity x Price, TaxAmount := X x t, Amount := X x (1 + t) for each goods amount present.
+void amountsFromPrice(LineFields &l)
+{
+    const double t = taxFactor(l);
+    for (const QString &x : {kBuyAmount, kSaleAmount}) {
+        if (!l.has(x))
+            continue;
+        const double v = l.num(kQuantity) * l.num(kPrice);
+        l.set(x, v);
+        setIfPresent(l, kTaxAmount, v * t);
+        setIfPresent(l, kAmount, v * (1 + t));
+    }
+}
+
+void unitPriceFromPrice(LineFields &l)
+{
+    // A unit rate of 0 (goods without a small-unit quantity) would divide by zero: the unit
+    // price then stays as it was.
+    if (l.has(kUnitPrice) && l.has(kUnitRate) && l.num(kUnitRate) != 0)
+        l.set(kUnitPrice, l.num(kPrice) / l.num(kUnitRate));
+}
+
+void discountFromPrice(LineFields &l)
+{
+    if (!l.has(kDiscount))
+        return;
+    const double orig = l.has(kOrigPrice) ? l.num(kOrigPrice) : 0;
+    l.set(kDiscount, orig != 0 ? l.num(kPrice) / orig * 100 : 100.0);
+}
+
+void costAmount(LineFields &l)
+{
+    if (l.has(kCKAmount) && l.has(kCKPrice))
+        l.set(kCKAmount, l.num(kQuantity) * l.num(kCKPrice));
+}
+
+QString goodsNo(const LineFields &l)
+{
+    return l.has(QStringLiteral("GoodsNo")) ? l.get(QStringLiteral("GoodsNo")).toString() : QString();
+}
+
+} // namespace
+
+bool DatasetLine::has(const QString &field) const
+{
+    return m_ds.hasField(field);
+}
+
+QVariant DatasetLine::get(const QString &field) const
+{
+    return m_ds.value(field);
+}
+
+void DatasetLine::set(const QString &field, const QVariant &value)
+{
+    m_ds.suspendHandlers();
+    try {
+        m_ds.setValue(field, value);
+    } catch (...) {
+        m_ds.resumeHandlers();
+        throw;
+    }
+    m_ds.resumeHandlers();
+}
+
+QStringList lineAmountFields()
+{
+    return {kQuantity, kOrigPrice, kUnitQuantity, kUnitPrice, kPrice, kDiscount, kBuyAmount, kSaleAmount, kAmount};
+}
+
+QStringList lineTaxFields()
+{
+    return {kTaxRate, kTaxAmount};
+}
+
+QString generalNumber(double v)
+{
+    QString s = QString::number(v, 'f', 10);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
+}
+
+LineCalcResult LineAmountChange(LineFields &l, const QString &f, const LineCalcContext &ctx)
+{
+    LineCalcResult r;
+    if (is(f, kQuantity)) {
+        amountsFromPrice(l);
+        costAmount(l);
+        if (l.has(QStringLiteral("Unit")) && ctx.syncUnitQuantity)
+            ctx.syncUnitQuantity(l);
+    } else if (is(f, kPrice)) {
+        discountFromPrice(l);
+        amountsFromPrice(l);
+        unitPriceFromPrice(l);
+    } else if (is(f, kUnitQuantity)) {
+        const double rate = l.num(kUnitRate);
+        if (rate == 0)
+            return r;
+        const double q = l.num(kUnitQuantity) / rate;
+        if (ctx.moduleNo == QLatin1String("frmCKCheck"))
+            setIfPresent(l, QStringLiteral("RealQuantity"), q);
+        else
+            l.set(kQuantity, q);
+        if (l.has(QStringLiteral("MixUnit")))
+            l.set(QStringLiteral("MixUnit"), generalNumber(l.num(kUnitQuantity)) + l.get(QStringLiteral("Unit")).toString());
+        amountsFromPrice(l);
+        costAmount(l);
+    } else if (is(f, kUnitPrice)) {
+        l.set(kPrice, l.num(kUnitPrice) * l.num(kUnitRate));
+        discountFromPrice(l);
+        amountsFromPrice(l);
+    } else if (is(f, kDiscount)) {
+        if (ctx.isNonDiscount && l.num(kDiscount) != 100 && ctx.isNonDiscount(goodsNo(l))) {
+            r.hint = QStringLiteral("该商品为非折扣商品，不能打折扣！");
+            l.set(kDiscount, 100.0);
+        }
+        if (l.num(kDiscount) == 0)
+            l.set(kDiscount, 100.0);
+        else
+            l.set(kPrice, l.num(kOrigPrice) * l.num(kDiscount) / 100);
+        amountsFromPrice(l);
+        unitPriceFromPrice(l);
+    } else if (is(f, kBuyAmount) || is(f, kSaleAmount)) {
+        const double q = l.num(kQuantity);
+        if (q == 0)
+            return r;
+        const double x = l.num(f);
+        const double t = taxFactor(l);
+        l.set(kPrice, x / q);
+        if (l.has(kOrigPrice) && l.num(kOrigPrice) != 0)
+            setIfPresent(l, kDiscount, l.num(kPrice) / l.num(kOrigPrice) * 100);
+        setIfPresent(l, kAmount, x * (1 + t));
+        setIfPresent(l, kTaxAmount, x * t);
+        unitPriceFromPrice(l);
+    } else if (is(f, kAmount)) {
+        const double t = taxFactor(l);
+        if (1 + t <= 0) {
+            r.error = QStringLiteral("税率不能为负数");
+            return r;
+        }
+        const double b = l.num(kAmount) / (1 + t);
+        // Without a quantity there is no price to derive; the goods amounts still follow.
+        if (l.num(kQuantity) != 0)
+            l.set(kPrice, b / l.num(kQuantity));
+        for (const QString &x : {kBuyAmount, kSaleAmount}) {
+            if (!l.has(x))
+                continue;
+            l.set(x, b);
+            setIfPresent(l, kTaxAmount, t * b);
+        }
+        unitPriceFromPrice(l);
+    }
+    // OrigPrice: no recomputation, only the price check below.
+    if (ctx.moduleNo == QLatin1String("frmBuyOrder") && ctx.maxBuyPrice) {
+        const double m = ctx.maxBuyPrice(goodsNo(l));
+        if (m != 0 && l.num(kPrice) > m) {
+            const QString hint = QStringLiteral("价格大于最高进价,最高进价为：") + generalNumber(m);
+            r.hint = r.hint.isEmpty() ? hint : r.hint + QLatin1Char('\n') + hint;
+        }
+    }
+    return r;
+}
+
+LineCalcResult LineTaxChange(LineFields &l, const QString &f)
+{
+    const double t = taxFactor(l);
+    for (const QString &x : {kBuyAmount, kSaleAmount}) {
+        if (!l.has(x))
+            continue;
+        const double v = l.num(x);
+        if (is(f, kTaxRate)) {
+            l.set(kAmount, (t + 1) * v);
+            l.set(kTaxAmount, t * v);
+        } else if (is(f, kTaxAmount) && v != 0) {
+            l.set(kTaxRate, l.num(kTaxAmount) / v * 100);
+            l.set(kAmount, v + l.num(kTaxAmount));
+        }
+    }
+    return {};
+}
+
+void CollateFieldChange(LineFields &l, const QString &f)
+{
+    if (is(f, QStringLiteral("NowCollated")) || is(f, QStringLiteral("Adjust")))
+        l.set(kAmount, l.num(QStringLiteral("NowCollated")) + l.num(QStringLiteral("Adjust")));
+}
+
+} // namespace tavro::documents

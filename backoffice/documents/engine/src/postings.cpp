@@ -1,0 +1,528 @@
+#include "tavro/documents/postings.h"
+
+#include "tavro/database/stock.h"
+#include "tavro/documents/linecalc.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/procedures.h"
+#include "tavro/platform/sqltext.h"
+
+namespace tavro::documents {
+
+namespace {
+
+const QString &ident(const QString &name)
+{
+    return sql::requireIdentifier(name);
+}
+
+[[noreturn]] void refuse(const QString &text)
+{
+    throw DbError(text, DbError::Kind::Refused);
+}
+
+QString sgn(bool positive)
+{
+    return positive ? QStringLiteral("1") : QStringLiteral("-1");
+}
+
+// "d.<field>" when the source table has the column, else NULL (a source kind without it).
+QString col(Connection &conn, const QString &table, const QString &field, const QString &alias = QStringLiteral("d"))
+{
+    return conn.columnNames(table).contains(field, Qt::CaseInsensitive) ? alias + QLatin1Char('.') + field : QStringLiteral("NULL");
+}
+
+QString serverDate(const Session &s)
+{
+    return s.serverTime().date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+}
+
+void insertWarehouseHeader(const Session &s, const QString &target, const QString &partner, const QString &goodsAmount,
+                           const QString &src, const QString &srcNo, const QString &newNo, const QString &memo, int inOutType)
+{
+    Connection &c = s.db();
+    ident(src);
+    c.exec(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, %2, StoreNo, InOutTypeNo, BillOrderNo, DepartmentNo, EmployeeNo, Operator, "
+                          "PayAmount, Amount, CKAmount, PatchAmount, CheckFlag, CheckDate, CheckMan, RePayType, RecordCount, Memo, "
+                          "RedFlag, RedDate, RedMan, CollateType) "
+                          "SELECT :new, d.OrderDate, %3, %4, %5, d.OrderNo, %6, %7, %8, 0, d.Amount, %9, 0, 1, CAST(:day AS TIMESTAMP), :man, "
+                          "%10, %11, :memo, %12, %13, %14, CASE WHEN %15=3 THEN 1 ELSE 0 END FROM %16 d WHERE d.OrderNo=:src")
+               .arg(target, partner, col(c, src, partner), col(c, src, QStringLiteral("StoreNo")), QString::number(inOutType),
+                    col(c, src, QStringLiteral("DepartmentNo")), col(c, src, QStringLiteral("EmployeeNo")), col(c, src, QStringLiteral("Operator")),
+                    col(c, src, goodsAmount))
+               .arg(col(c, src, QStringLiteral("RePayType")), col(c, src, QStringLiteral("RecordCount")), col(c, src, QStringLiteral("RedFlag")),
+                    col(c, src, QStringLiteral("RedDate")), col(c, src, QStringLiteral("RedMan")), col(c, src, QStringLiteral("SettleTypeFlag")), src),
+           NamedParams{{QStringLiteral("new"), newNo}, {QStringLiteral("day"), serverDate(s)}, {QStringLiteral("man"), s.userName},
+                       {QStringLiteral("memo"), memo}, {QStringLiteral("src"), srcNo}});
+}
+
+void insertWarehouseLines(const Session &s, const QString &target, const QString &goodsAmount, const QString &srcLines,
+                          const QString &srcCs, const QString &srcNo, const QString &newNo, bool costFromPrice)
+{
+    Connection &c = s.db();
+    ident(srcLines);
+    const NamedParams p{{QStringLiteral("new"), newNo}, {QStringLiteral("src"), srcNo}};
+    const QString ckPrice = costFromPrice ? QStringLiteral("d.Price") : QStringLiteral("COALESCE(g.CostPrice,0)");
+    const QString ckAmount = costFromPrice ? QStringLiteral("d.") + goodsAmount : QStringLiteral("COALESCE(g.CostPrice,0)*COALESCE(d.Quantity,0)");
+    c.exec(QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, GoodsNo, Quantity, OrigPrice, Price, Discount, %2, TaxRate, TaxAmount, Amount, "
+                          "CKPrice, CKAmount, PatchPrice, PatchAmount, Unit, MixUnit, UnitRate, RelatedOrderNo, OrderSerialNo, Memo) "
+                          "SELECT :new, d.SerialNo, d.GoodsNo, d.Quantity, %3, d.Price, %4, d.%2, %5, %6, d.Amount, %7, %8, 0, 0, %9, %10, %11, "
+                          "d.OrderNo, d.SerialNo, %12 FROM %13 d LEFT JOIN JBGoods g ON g.GoodsNo=d.GoodsNo "
+                          "WHERE d.OrderNo=:src AND COALESCE(d.GoodsNo,'')<>''")
+               .arg(target, goodsAmount, col(c, srcLines, QStringLiteral("OrigPrice")), col(c, srcLines, QStringLiteral("Discount")),
+                    col(c, srcLines, QStringLiteral("TaxRate")), col(c, srcLines, QStringLiteral("TaxAmount")), ckPrice, ckAmount,
+                    col(c, srcLines, QStringLiteral("Unit")))
+               .arg(col(c, srcLines, QStringLiteral("MixUnit")), col(c, srcLines, QStringLiteral("UnitRate")), col(c, srcLines, QStringLiteral("Memo")),
+                    srcLines),
+           p);
+    if (!srcCs.isEmpty())
+        c.exec(QStringLiteral("INSERT INTO %1CS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) SELECT :new, cs.SerialNo, cs.ColorNo, cs.SizeNo, "
+                              "cs.Quantity FROM %2 cs JOIN %3 d ON d.OrderNo=cs.OrderNo AND d.SerialNo=cs.SerialNo "
+                              "WHERE cs.OrderNo=:src AND COALESCE(d.GoodsNo,'')<>''")
+                   .arg(target, ident(srcCs), srcLines),
+               p);
+    // The header's totals are those of the lines generated, whatever the source header held.
+    const QString header = target.left(target.size() - 6);
+    c.exec(QStringLiteral("UPDATE %1 SET CKAmount=(SELECT COALESCE(SUM(COALESCE(CKAmount,0)),0) FROM %2 WHERE OrderNo=:new), "
+                          "Amount=(SELECT COALESCE(SUM(COALESCE(Amount,0)),0) FROM %2 WHERE OrderNo=:new) WHERE OrderNo=:new")
+               .arg(header, target),
+           NamedParams{{QStringLiteral("new"), newNo}});
+}
+
+void insertPayHeader(const Session &s, const QString &target, const QString &partner, const QString &src, const QString &srcNo,
+                     const QString &newNo, const QString &memo, int payType, bool positive)
+{
+    Connection &c = s.db();
+    ident(src);
+    const QString amount = payType == 2 ? QStringLiteral("PreAmount") : QStringLiteral("Amount");
+    c.exec(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, %2, DepartmentNo, EmployeeNo, Operator, PayType, RePayType, CheckFlag, CheckMan, "
+                          "CheckDate, LastAmount, Amount, RecordCount, Memo, RedFlag, RedDate, RedMan, BillOrderNo) "
+                          "SELECT :new, d.OrderDate, %3, %4, %5, %6, %7, %8, 1, :man, CAST(:day AS TIMESTAMP), 0, %9*COALESCE(%10,0), 1, :memo, "
+                          "%11, %12, %13, d.OrderNo FROM %14 d WHERE d.OrderNo=:src")
+               .arg(target, partner, col(c, src, partner), col(c, src, QStringLiteral("DepartmentNo")), col(c, src, QStringLiteral("EmployeeNo")),
+                    col(c, src, QStringLiteral("Operator")), QString::number(payType), col(c, src, QStringLiteral("RePayType")), sgn(positive))
+               .arg(col(c, src, amount), col(c, src, QStringLiteral("RedFlag")), col(c, src, QStringLiteral("RedDate")),
+                    col(c, src, QStringLiteral("RedMan")), src),
+           NamedParams{{QStringLiteral("new"), newNo}, {QStringLiteral("man"), s.userName}, {QStringLiteral("day"), serverDate(s)},
+                       {QStringLiteral("memo"), memo}, {QStringLiteral("src"), srcNo}});
+}
+
+void insertPayLine(const Session &s, const QString &target, const QString &src, const QString &srcNo, const QString &payNo,
+                   const QString &paidNo, const QString &memo, bool positive)
+{
+    s.db().exec(QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount, Memo) "
+                               "SELECT :pay, 1, :paid, 1, %2*COALESCE(d.Amount,0), 0, %2*COALESCE(d.Amount,0), :memo FROM %3 d WHERE d.OrderNo=:src")
+                    .arg(target, sgn(positive), ident(src)),
+                NamedParams{{QStringLiteral("pay"), payNo}, {QStringLiteral("paid"), paidNo}, {QStringLiteral("memo"), memo},
+                            {QStringLiteral("src"), srcNo}});
+}
+
+void applyCollation(const Session &s, const QString &lines, const QString &payNo, bool add, const QString &stockTable, const QString &expenseTable)
+{
+    for (const auto &[type, table] : {std::pair{1, stockTable}, std::pair{2, expenseTable}})
+        s.db().exec(QStringLiteral("UPDATE %1 SET PayAmount=COALESCE(%1.PayAmount,0)+%2*x.N, AdjustAmount=COALESCE(%1.AdjustAmount,0)+%2*x.A "
+                                   "FROM (SELECT PayOrderNo, SUM(COALESCE(NowCollated,0)) AS N, SUM(COALESCE(Adjust,0)) AS A FROM %3 "
+                                   "WHERE OrderNo=:no AND TableType=%4 GROUP BY PayOrderNo) x WHERE %1.OrderNo=x.PayOrderNo")
+                        .arg(table, sgn(add), lines, QString::number(type)),
+                    NamedParams{{QStringLiteral("no"), payNo}});
+}
+
+void addPartnerBalance(const Session &s, const QString &table, const QString &key, const QString &column, const QString &no, double amount)
+{
+    s.db().exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+:Amount WHERE %3=:No").arg(table, column, key),
+                NamedParams{{QStringLiteral("Amount"), amount}, {QStringLiteral("No"), no}});
+}
+
+} // namespace
+
+QString negativeStockText(const QString &goodsText)
+{
+    return QStringLiteral("商品\"") + goodsText + QStringLiteral("\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。");
+}
+
+QString negativeLineStockText(const QString &goodsName, double stock)
+{
+    return QStringLiteral("商品\"") + goodsName + QStringLiteral("\" 的出库数量可能使库存变为负数！该商品当前库存为") + generalNumber(stock)
+        + QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。");
+}
+
+// ---- stamps and by-number access
+
+void SetOrderChecked(const Session &s, const QString &table, const QString &orderNo, const QDateTime &when, const QString &checkMan)
+{
+    s.db().exec(QStringLiteral("UPDATE %1 SET CheckMan=:CheckMan, CheckDate=:CheckDate, CheckFlag=:CheckFlag WHERE OrderNo=:OrderNo").arg(ident(table)),
+                NamedParams{{QStringLiteral("CheckMan"), checkMan}, {QStringLiteral("CheckDate"), when}, {QStringLiteral("CheckFlag"), 1},
+                            {QStringLiteral("OrderNo"), orderNo}});
+}
+
+void ClearOrderChecked(const Session &s, const QString &table, const QString &orderNo)
+{
+    s.db().exec(QStringLiteral("UPDATE %1 SET CheckMan=:CheckMan, CheckDate=NULL, CheckFlag=:CheckFlag WHERE OrderNo=:OrderNo").arg(ident(table)),
+                NamedParams{{QStringLiteral("CheckMan"), QString()}, {QStringLiteral("CheckFlag"), 0}, {QStringLiteral("OrderNo"), orderNo}});
+}
+
+void SetOrderHasRed(const Session &s, const QString &table, const QString &orderNo)
+{
+    s.db().exec(QStringLiteral("UPDATE %1 SET HasRed=1 WHERE OrderNo=?").arg(ident(table)), Params{orderNo});
+}
+
+void UpdateOrderField(const Session &s, const QString &table, const QString &orderNo, const QString &field, const QString &value)
+{
+    // An emptied link is the empty text, never NULL.
+    const QString v = value.isNull() ? QString(QLatin1String("")) : value;
+    s.db().exec(QStringLiteral("UPDATE %1 SET %2=? WHERE OrderNo=?").arg(ident(table), ident(field)), Params{v, orderNo});
+}
+
+QString GetOrderFieldValue(const Session &s, const QString &table, const QString &field, const QString &orderNo)
+{
+    return s.db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(ident(field), ident(table)), Params{orderNo}).toString();
+}
+
+bool IsOrderFlagSet(const Session &s, const QString &table, const QString &field, const QString &orderNo)
+{
+    return s.db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(ident(field), ident(table)), Params{orderNo}).toInt() == 1;
+}
+
+bool IsBillOrderFlagSet(const Session &s, const QString &table, const QString &field, const QString &billOrderNo)
+{
+    return s.db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE BillOrderNo=? ORDER BY OrderNo LIMIT 1").arg(ident(field), ident(table)),
+                         Params{billOrderNo}).toInt() == 1;
+}
+
+static bool findSource(const Session &s, const QString &table, const QString &sourceTable, const QString &linkField, const QString &orderNo,
+                       const QString &condition)
+{
+    const QString bill = GetOrderFieldValue(s, table, QStringLiteral("BillOrderNo"), orderNo);
+    if (bill.isEmpty())
+        return false;
+    return !s.db().scalar(QStringLiteral("SELECT OrderNo FROM %1 WHERE %2=? AND COALESCE(CheckFlag,0)=1 AND %3 LIMIT 1")
+                              .arg(ident(sourceTable), ident(linkField), condition),
+                          Params{orderNo}).toString().isEmpty();
+}
+
+bool FindSettledSource(const Session &s, const QString &table, const QString &sourceTable, const QString &linkField, const QString &orderNo)
+{
+    return findSource(s, table, sourceTable, linkField, orderNo, QStringLiteral("(SettleTypeFlag=1 OR SettleTypeFlag=3)"));
+}
+
+bool FindCollatedSource(const Session &s, const QString &table, const QString &sourceTable, const QString &linkField, const QString &orderNo)
+{
+    return findSource(s, table, sourceTable, linkField, orderNo, QStringLiteral("COALESCE(CollateType,0)=1"));
+}
+
+SourceOrderState GetSourceOrderState(const Session &s, const QString &table, const QString &sourceTable, const QString &orderNo)
+{
+    const Dataset d = s.db().query(QStringLiteral("SELECT a.CheckFlag, b.FinishFlag, b.StopFlag FROM %1 a LEFT JOIN %2 b ON a.BillOrderNo=b.OrderNo "
+                                                  "WHERE a.OrderNo=?")
+                                       .arg(ident(table), ident(sourceTable)),
+                                   Params{orderNo});
+    if (d.isEmpty())
+        return {};
+    return {d.toInt(QStringLiteral("CheckFlag")), d.toInt(QStringLiteral("FinishFlag")), d.toInt(QStringLiteral("StopFlag"))};
+}
+
+static void refuseApproved(const Session &s, const QString &header, const QString &keyField, const QString &orderNo, bool allowApproved)
+{
+    if (allowApproved || !s.db().columnNames(header).contains(QStringLiteral("CheckFlag"), Qt::CaseInsensitive))
+        return;
+    if (s.db().scalar(QStringLiteral("SELECT CheckFlag FROM %1 WHERE %2=?").arg(ident(header), ident(keyField)), Params{orderNo}).toInt() == 1)
+        refuse(QStringLiteral("该单已审核，不允许操作！"));
+}
+
+void DeleteOrderRows(const Session &s, const QString &header, const QString &lines, const QString &keyField, const QString &orderNo,
+                     bool allowApproved)
+{
+    refuseApproved(s, header, keyField, orderNo, allowApproved);
+    s.db().exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(ident(lines), ident(keyField)), Params{orderNo});
+    s.db().exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(ident(header), keyField), Params{orderNo});
+}
+
+void DeleteOrderRowsCS(const Session &s, const QString &header, const QString &lines, const QString &cs, const QString &keyField,
+                       const QString &orderNo, bool allowApproved)
+{
+    refuseApproved(s, header, keyField, orderNo, allowApproved);
+    s.db().exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(ident(cs), ident(keyField)), Params{orderNo});
+    DeleteOrderRows(s, header, lines, keyField, orderNo, true);
+}
+
+// ---- stock
+
+void ExecUpdateCKStock(const Session &s, const QString &orderNo, const QString &tableName, int inOutFlag, int changCPrice, int jxFlag,
+                       int isUnCheck, const QString &checkMan)
+{
+    const ProcedureCall r = s.db().call(QStringLiteral("P_UpdateCKStock"),
+                                        Params{orderNo, inOutFlag, s.minusStorage ? 0 : 1, changCPrice, jxFlag, tableName, isUnCheck, checkMan});
+    if (!s.minusStorage && !r.outputs.isEmpty() && r.outputs.at(0).toInt() == 1)
+        refuse(negativeStockText(r.outputs.value(2).toString()));
+}
+
+void PostDetailStock(const Session &s, const QString &moduleNo, const QString &header, const QString &lines, const QString &csTable,
+                     const QString &orderNo, int inOutFlag, bool updateCost)
+{
+    db::StockPosting p;
+    p.lines = lines;
+    p.cs = csTable;
+    p.orderNo = orderNo;
+    p.storeNo = s.db().scalar(QStringLiteral("SELECT StoreNo FROM %1 WHERE OrderNo=?").arg(ident(header)), Params{orderNo}).toString();
+    p.sign = inOutFlag == 1 ? -1 : 1;
+    p.refuseNegative = !s.minusStorage;
+    p.updateCost = updateCost;
+    if (moduleNo == QLatin1String("frmInitStoreGoods") || moduleNo == QLatin1String("frmSCInStoreOrder"))
+        p.priceColumn = QStringLiteral("CKPrice");
+    const db::StockRefusal r = db::postStock(s.db(), p);
+    if (r.refused)
+        refuse(r.atColorSize ? negativeStockText(QLatin1Char('[') + r.goodsCode + QLatin1Char(']') + r.goodsName)
+                             : negativeLineStockText(r.goodsName, r.stock));
+}
+
+void AddStockColorSize(const Session &s, const QString &goodsNo, const QString &storeNo, const QString &colorNo, const QString &sizeNo,
+                       double quantity, bool isOut)
+{
+    const NamedParams p{{QStringLiteral("GoodsNo"), goodsNo}, {QStringLiteral("StoreNo"), storeNo}, {QStringLiteral("ColorNo"), colorNo},
+                        {QStringLiteral("SizeNo"), sizeNo}, {QStringLiteral("Quantity"), isOut ? -quantity : quantity}};
+    const int n = s.db().exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=COALESCE(Quantity,0)+:Quantity WHERE GoodsNo=:GoodsNo "
+                                             "AND StoreNo=:StoreNo AND ColorNo=:ColorNo AND SizeNo=:SizeNo"),
+                              p);
+    if (n == 0)
+        s.db().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) "
+                                   "VALUES (:GoodsNo, :StoreNo, :ColorNo, :SizeNo, :Quantity)"),
+                    p);
+}
+
+void UpdateLastBuyPrice(const Session &s, const QString &lines, const QString &orderNo, const QDateTime &date)
+{
+    s.db().exec(QStringLiteral("UPDATE JBGoods SET LastBuyDate=:d, LastBuyPrice=x.Price FROM (SELECT GoodsNo, Price FROM %1 l WHERE l.OrderNo=:no "
+                               "AND COALESCE(l.GoodsNo,'')<>'' AND l.SerialNo=(SELECT MAX(m.SerialNo) FROM %1 m WHERE m.OrderNo=l.OrderNo "
+                               "AND m.GoodsNo=l.GoodsNo)) x WHERE JBGoods.GoodsNo=x.GoodsNo")
+                    .arg(ident(lines)),
+                NamedParams{{QStringLiteral("d"), date}, {QStringLiteral("no"), orderNo}});
+}
+
+// ---- balances
+
+void UpdateSupplierBalance(const Session &s, const QString &supplierNo, bool toAdvance, double amount, bool add)
+{
+    addPartnerBalance(s, QStringLiteral("JBSupplier"), QStringLiteral("SupplierNo"), toAdvance ? QStringLiteral("AdvanceAmount") : QStringLiteral("NeedPay"),
+                      supplierNo, add ? amount : -amount);
+}
+
+void UpdateClientBalance(const Session &s, const QString &clientNo, bool toAdvance, double amount, bool add)
+{
+    addPartnerBalance(s, QStringLiteral("JBClient"), QStringLiteral("ClientNo"), toAdvance ? QStringLiteral("AdvanceAmount") : QStringLiteral("NeedRecive"),
+                      clientNo, add ? amount : -amount);
+}
+
+void UpdateAccountBalance(const Session &s, const QString &accSubjectNo, bool add, double amount)
+{
+    addPartnerBalance(s, QStringLiteral("JBAccountDetail"), QStringLiteral("AccSubjectNo"), QStringLiteral("Amount"), accSubjectNo,
+                      add ? amount : -amount);
+}
+
+void ExecUpdateJHPay(const Session &s, const QString &orderNo, int intType, int isQingKuan, int isUnCheck, int blnAddFlag, int blnGetJHPay,
+                     const QString &checkMan)
+{
+    s.db().call(QStringLiteral("P_UpdateJHPay"), Params{orderNo, intType, isQingKuan, checkMan, isUnCheck, blnAddFlag, blnGetJHPay});
+}
+
+void ExecUpdateXSPay(const Session &s, const QString &orderNo, int intType, int isQingKuan, int isUnCheck, int blnAddFlag, int blnGetJHPay,
+                     const QString &checkMan)
+{
+    s.db().call(QStringLiteral("P_UpdateXSPay"), Params{orderNo, intType, isQingKuan, checkMan, isUnCheck, blnAddFlag, blnGetJHPay});
+}
+
+static void addPayment(const Session &s, const QString &table, const QString &orderNo, double pay, double adjust)
+{
+    s.db().exec(QStringLiteral("UPDATE %1 SET PayAmount=COALESCE(PayAmount,0)+:PayAmount, AdjustAmount=COALESCE(AdjustAmount,0)+:AdjustAmount "
+                               "WHERE OrderNo=:OrderNo")
+                    .arg(table),
+                NamedParams{{QStringLiteral("PayAmount"), pay}, {QStringLiteral("AdjustAmount"), adjust}, {QStringLiteral("OrderNo"), orderNo}});
+}
+
+void AddCKJHCheckPayment(const Session &s, const QString &orderNo, double payAmount, double adjustAmount)
+{
+    addPayment(s, QStringLiteral("CKJHCheck"), orderNo, payAmount, adjustAmount);
+}
+
+void AddCKXSCheckPayment(const Session &s, const QString &orderNo, double payAmount, double adjustAmount)
+{
+    addPayment(s, QStringLiteral("CKXSCheck"), orderNo, payAmount, adjustAmount);
+}
+
+void ApplyJHPayCollation(const Session &s, const QString &payOrderNo, bool add)
+{
+    applyCollation(s, QStringLiteral("JHPayDetail"), payOrderNo, add, QStringLiteral("CKJHCheck"), QStringLiteral("JHExpense"));
+}
+
+void ApplyXSReceiveCollation(const Session &s, const QString &receiveOrderNo, bool add)
+{
+    applyCollation(s, QStringLiteral("XSReceiveDetail"), receiveOrderNo, add, QStringLiteral("CKXSCheck"), QStringLiteral("XSExpense"));
+}
+
+void SetOrderPayAmount(const Session &s, const QString &table, const QString &orderNo, double amount, bool positive)
+{
+    addPayment(s, ident(table), orderNo, positive ? amount : -amount, 0);
+}
+
+// ---- generated documents
+
+void InsertCKJHCheck(const Session &s, const QString &sourceHeader, const QString &sourceNo, const QString &newNo, const QString &memo,
+                     GeneratedFrom from)
+{
+    insertWarehouseHeader(s, QStringLiteral("CKJHCheck"), QStringLiteral("SupplierNo"), QStringLiteral("BuyAmount"), sourceHeader, sourceNo, newNo,
+                          memo, from == GeneratedFrom::Return ? 2 : 1);
+}
+
+void InsertCKJHCheckDetail(const Session &s, const QString &sourceLines, const QString &sourceCs, const QString &sourceNo, const QString &newNo,
+                           GeneratedFrom from)
+{
+    insertWarehouseLines(s, QStringLiteral("CKJHCheckDetail"), QStringLiteral("BuyAmount"), sourceLines, sourceCs, sourceNo, newNo,
+                         from == GeneratedFrom::Return);
+}
+
+void InsertCKXSCheck(const Session &s, const QString &sourceHeader, const QString &sourceNo, const QString &newNo, const QString &memo,
+                     GeneratedFrom from)
+{
+    insertWarehouseHeader(s, QStringLiteral("CKXSCheck"), QStringLiteral("ClientNo"), QStringLiteral("CKAmount"), sourceHeader, sourceNo, newNo,
+                          memo, from == GeneratedFrom::Return ? 2 : 1);
+}
+
+void InsertCKXSCheckDetail(const Session &s, const QString &sourceLines, const QString &sourceCs, const QString &sourceNo, const QString &newNo)
+{
+    insertWarehouseLines(s, QStringLiteral("CKXSCheckDetail"), QStringLiteral("SaleAmount"), sourceLines, sourceCs, sourceNo, newNo, false);
+}
+
+void InsertJHPay(const Session &s, const QString &sourceHeader, const QString &sourceNo, const QString &newNo, const QString &memo, int payType,
+                 bool positive)
+{
+    insertPayHeader(s, QStringLiteral("JHPay"), QStringLiteral("SupplierNo"), sourceHeader, sourceNo, newNo, memo, payType, positive);
+}
+
+void InsertJHPayDetail(const Session &s, const QString &sourceHeader, const QString &sourceNo, const QString &payNo, const QString &paidNo,
+                       const QString &memo, bool positive)
+{
+    insertPayLine(s, QStringLiteral("JHPayDetail"), sourceHeader, sourceNo, payNo, paidNo, memo, positive);
+}
+
+void InsertXSReceive(const Session &s, const QString &sourceHeader, const QString &sourceNo, const QString &newNo, const QString &memo,
+                     int payType, bool positive)
+{
+    insertPayHeader(s, QStringLiteral("XSReceive"), QStringLiteral("ClientNo"), sourceHeader, sourceNo, newNo, memo, payType, positive);
+}
+
+void InsertXSReceiveDetail(const Session &s, const QString &sourceHeader, const QString &sourceNo, const QString &receiveNo,
+                           const QString &paidNo, const QString &memo, bool positive)
+{
+    insertPayLine(s, QStringLiteral("XSReceiveDetail"), sourceHeader, sourceNo, receiveNo, paidNo, memo, positive);
+}
+
+void CopyDocumentRows(const Session &s, const QString &table, const QString &fromNo, const QString &toNo,
+                      const QMap<QString, QString> &overrides, const NamedParams &params, const QString &condition)
+{
+    const QStringList cols = s.db().columnNames(ident(table));
+    QStringList exprs;
+    for (const QString &c : cols) {
+        QString e = QStringLiteral("d.") + c;
+        for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
+            if (it.key().compare(c, Qt::CaseInsensitive) == 0)
+                e = it.value();
+        exprs << e;
+    }
+    NamedParams p = params;
+    p.insert(QStringLiteral("from"), fromNo);
+    p.insert(QStringLiteral("to"), toNo);
+    s.db().exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 d WHERE d.OrderNo=:from%4")
+                    .arg(table, cols.join(QStringLiteral(", ")), exprs.join(QStringLiteral(", ")),
+                         condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition),
+                p);
+}
+
+// ---- fulfilment and returns
+
+void UpdateSourceOrderFinish(const Session &s, const QString &lines, const QString &csTable, const QString &orderNo, int addFlag, int jxFlag,
+                             int keyKind)
+{
+    db::addOrderFulfilment(s.db(), jxFlag, lines, csTable, orderNo, keyKind, addFlag == 0 ? 1 : -1);
+}
+
+void UpdateOrderReturnQty(const Session &s, int kind, const QString &returnLines, const QString &orderNo, bool add)
+{
+    const QString target = kind == 1 ? QStringLiteral("JHOrderDetail") : kind == 2 ? QStringLiteral("XSOrderDetail") : QString();
+    if (target.isEmpty())
+        return;
+    s.db().exec(QStringLiteral("UPDATE %1 SET ReturnQty=COALESCE(%1.ReturnQty,0)+%2*x.Q FROM (SELECT RelateOrderNo, OrderSerialNo, "
+                               "SUM(COALESCE(Quantity,0)) AS Q FROM %3 WHERE OrderNo=:no GROUP BY RelateOrderNo, OrderSerialNo) x "
+                               "WHERE %1.OrderNo=x.RelateOrderNo AND %1.SerialNo=x.OrderSerialNo")
+                    .arg(target, sgn(add), ident(returnLines)),
+                NamedParams{{QStringLiteral("no"), orderNo}});
+}
+
+void UpdateReturnQtyViaReturnOrder(const Session &s, int kind, const QString &lines, const QString &orderNo, bool add)
+{
+    QString target, returns;
+    if (kind == 1) {
+        target = QStringLiteral("JHOrderDetail");
+        returns = QStringLiteral("JHReOrderDetail");
+    } else if (kind == 2) {
+        target = QStringLiteral("XSOrderDetail");
+        returns = QStringLiteral("XSReOrderDetail");
+    } else {
+        return;
+    }
+    s.db().exec(QStringLiteral("UPDATE %1 SET ReturnQty=COALESCE(%1.ReturnQty,0)+%2*x.Q FROM (SELECT r.RelateOrderNo AS K, r.OrderSerialNo AS S, "
+                               "SUM(COALESCE(d.Quantity,0)) AS Q FROM %3 d JOIN %4 r ON r.OrderNo=d.RelatedOrderNo AND r.SerialNo=d.OrderSerialNo "
+                               "WHERE d.OrderNo=:no GROUP BY r.RelateOrderNo, r.OrderSerialNo) x WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S")
+                    .arg(target, sgn(add), ident(lines), returns),
+                NamedParams{{QStringLiteral("no"), orderNo}});
+}
+
+void ExecUpdateManuFinish(const Session &s, const QString &lines, const QString &orderNo, bool reverse)
+{
+    const Dataset d = s.db().query(QStringLiteral("SELECT RelatedOrderNo, OrderSerialNo, Quantity FROM %1 WHERE OrderNo=? "
+                                                  "AND COALESCE(RelatedOrderNo,'')<>'' ORDER BY SerialNo")
+                                       .arg(ident(lines)),
+                                   Params{orderNo});
+    for (int i = 0; i < d.rowCount(); ++i)
+        s.db().call(QStringLiteral("P_UpdateManuFinishi"), Params{d.value(i, QStringLiteral("RelatedOrderNo")), d.value(i, QStringLiteral("OrderSerialNo")),
+                                                                  d.value(i, QStringLiteral("Quantity")), reverse ? 0 : 1});
+}
+
+// ---- checks
+
+double GetClientCreditValue(const Session &s, const QString &clientNo, int kind)
+{
+    const Dataset d = s.db().query(QStringLiteral("SELECT Round(COALESCE(NeedRecive,0)-COALESCE(AdvanceAmount,0),2) AS NeedRecive, "
+                                                  "COALESCE(AdvanceAmount,0) AS AdvanceAmount, Round(COALESCE(SDayMax,0),2) AS SDayMax, "
+                                                  "Round(COALESCE(SAmountMax,0),2) AS SAmountMax FROM JBClient WHERE ClientNo=?"),
+                                   Params{clientNo});
+    if (d.isEmpty())
+        return 0;
+    switch (kind) {
+    case 0: return d.toDouble(QStringLiteral("NeedRecive"));
+    case 1: return d.toDouble(QStringLiteral("SDayMax"));
+    case 2: return d.toDouble(QStringLiteral("SAmountMax"));
+    case 3: return d.toDouble(QStringLiteral("AdvanceAmount"));
+    default: return 0;
+    }
+}
+
+QString FindLineBelowCost(const Session &s, bool enabled, const QString &lines, const QString &orderNo)
+{
+    if (!enabled)
+        return {};
+    const Dataset d = s.db().query(QStringLiteral("SELECT b.GoodsCode, b.GoodsName FROM %1 a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo "
+                                                  "WHERE COALESCE(a.CKPrice,0)>COALESCE(a.Price,0) AND a.OrderNo=? ORDER BY a.SerialNo LIMIT 1")
+                                       .arg(ident(lines)),
+                                   Params{orderNo});
+    if (d.isEmpty())
+        return {};
+    return QLatin1Char('[') + d.text(QStringLiteral("GoodsCode")) + QLatin1Char(']') + d.text(QStringLiteral("GoodsName"));
+}
+
+bool IsPrepayUnclaimed(const Session &s, const QString &headerTable, const QString &billOrderNo, const QString &orderNo)
+{
+    return s.db().query(QStringLiteral("SELECT OrderNo FROM %1 WHERE BillOrderNo=? AND OrderNo<>? AND COALESCE(OrderPreAmt,0)<>0 LIMIT 1")
+                            .arg(ident(headerTable)),
+                        Params{billOrderNo, orderNo})
+        .isEmpty();
+}
+
+} // namespace tavro::documents

@@ -1,0 +1,128 @@
+#include "documentfixture.h"
+
+#include "tavro/database/accountdb.h"
+
+#include <algorithm>
+
+namespace tavro::doctest {
+
+using namespace documents;
+
+void DocumentTest::SetUp()
+{
+    EngineTest::SetUp();
+    if (IsSkipped())
+        return;
+    db::init();
+    db::migrate(*conn);
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions) VALUES ('G1', 'A001', '衬衫', 10, 3);"
+        "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions) VALUES ('G2', 'A002', '裤子', 20, 0);"
+        "INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('C1', '01', '红');"
+        "INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('C2', '02', '蓝');"
+        "INSERT INTO JBSize (SizeNo, SizeCode, SizeName) VALUES ('Z1', '01', 'S');"
+        "INSERT INTO JBSize (SizeNo, SizeCode, SizeName) VALUES ('Z2', '02', 'M');"
+        "INSERT INTO JBSize (SizeNo, SizeCode, SizeName) VALUES ('Z3', '03', 'L');"
+        "INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1', '01', '总仓');"
+        "INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName) VALUES ('SP1', '01', '供应商甲');"
+        "INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName) VALUES ('AC1', '01', '现金')"));
+}
+
+Session DocumentTest::session(Connection &c)
+{
+    Session s = counterSession(c, QStringLiteral("张三"));
+    s.writeLog = [this](const QString &, const QString &text) { log << text; };
+    return s;
+}
+
+QString DocumentTest::saveOrder(int mode, const QList<TestLine> &lines, double preAmount, Connection *on)
+{
+    Document d(session(on ? *on : *conn), purchaseOrderKind());
+    d.newDocument();
+    Dataset &h = d.header();
+    h.setValue(QStringLiteral("SupplierNo"), QStringLiteral("SP1"));
+    h.setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+    h.setValue(QStringLiteral("SettleTypeFlag"), mode);
+    h.setValue(QStringLiteral("PreAmount"), preAmount);
+    h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
+    h.post();
+    int serial = 0;
+    for (const TestLine &l : lines) {
+        ++serial;
+        Dataset &ds = d.lines();
+        ds.append();
+        ds.setValue(QStringLiteral("SerialNo"), serial);
+        ds.setValue(QStringLiteral("GoodsNo"), l.goodsNo);
+        ds.setValue(QStringLiteral("Quantity"), l.quantity);
+        ds.setValue(QStringLiteral("Price"), l.price);
+        ds.setValue(QStringLiteral("OrigPrice"), l.price);
+        ds.setValue(QStringLiteral("BuyAmount"), l.quantity * l.price);
+        ds.setValue(QStringLiteral("TaxAmount"), 0.0);
+        ds.setValue(QStringLiteral("Amount"), l.quantity * l.price);
+        ds.post();
+        for (const auto &[cell, q] : l.cells) {
+            Dataset &cs = d.colorSize();
+            cs.append();
+            cs.setValue(QStringLiteral("SerialNo"), serial);
+            cs.setValue(QStringLiteral("ColorNo"), cell.section(QLatin1Char('/'), 0, 0));
+            cs.setValue(QStringLiteral("SizeNo"), cell.section(QLatin1Char('/'), 1, 1));
+            cs.setValue(QStringLiteral("Quantity"), q);
+            cs.post();
+        }
+    }
+    d.save();
+    return d.number();
+}
+
+double DocumentTest::num(const QString &sql, const Params &params)
+{
+    return conn->scalar(sql, params).toDouble();
+}
+
+QString DocumentTest::text(const QString &sql, const Params &params)
+{
+    return conn->scalar(sql, params).toString();
+}
+
+double DocumentTest::stock(const QString &goods, const QString &store)
+{
+    return num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo=? AND StoreNo=?"), Params{goods, store});
+}
+
+double DocumentTest::cellStock(const QString &goods, const QString &color, const QString &size, const QString &store)
+{
+    return num(QStringLiteral("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo=? AND StoreNo=? AND ColorNo=? AND SizeNo=?"),
+               Params{goods, store, color, size});
+}
+
+double DocumentTest::supplier(const QString &column)
+{
+    return num(QStringLiteral("SELECT %1 FROM JBSupplier WHERE SupplierNo='SP1'").arg(column));
+}
+
+double DocumentTest::account()
+{
+    return num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='AC1'"));
+}
+
+QStringList DocumentTest::snapshot()
+{
+    QStringList out;
+    QStringList tables = conn->tableNames();
+    std::sort(tables.begin(), tables.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (const QString &t : tables) {
+        Dataset ds = conn->query(QStringLiteral("SELECT * FROM ") + t);
+        QStringList rows;
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < ds.fieldCount(); ++c)
+                cells << ds.value(r, c).toString();
+            rows << t.toLower() + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+        }
+        std::sort(rows.begin(), rows.end());
+        out << rows;
+    }
+    return out;
+}
+
+} // namespace tavro::doctest

@@ -1,0 +1,196 @@
+#include "documentfixture.h"
+
+#include "tavro/platform/procedures.h"
+
+using namespace tavro;
+using namespace tavro::documents;
+using namespace tavro::doctest;
+using tavro::test::thrownBy;
+
+namespace {
+class PostingsTest : public DocumentTest {};
+} // namespace
+
+// Balances move relatively, in both directions.
+TEST_P(PostingsTest, BalancesAndCollations)
+{
+    const Session s = session();
+    conn->exec(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, NeedRecive, AdvanceAmount, SDayMax, SAmountMax) "
+                              "VALUES ('K1', '01', '客户', 1000, 300, 30, 5000)"));
+    UpdateSupplierBalance(s, QStringLiteral("SP1"), true, 500, true);
+    UpdateSupplierBalance(s, QStringLiteral("SP1"), true, 300, false);
+    EXPECT_EQ(supplier(QStringLiteral("AdvanceAmount")), 200);
+    UpdateClientBalance(s, QStringLiteral("K1"), false, 50, true);
+    UpdateAccountBalance(s, QStringLiteral("AC1"), false, 80);
+    EXPECT_EQ(account(), -80);
+    EXPECT_EQ(GetClientCreditValue(s, QStringLiteral("K1"), 0), 750);
+    EXPECT_EQ(GetClientCreditValue(s, QStringLiteral("K1"), 1), 30);
+    EXPECT_EQ(GetClientCreditValue(s, QStringLiteral("K1"), 2), 5000);
+    EXPECT_EQ(GetClientCreditValue(s, QStringLiteral("K1"), 3), 300);
+    EXPECT_EQ(GetClientCreditValue(s, QStringLiteral("nobody"), 0), 0);
+
+    // a payment collating a receipt (100, adjustment 5) and an expense, added and taken back
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO CKJHCheck (OrderNo, SupplierNo, Amount, PayAmount, AdjustAmount) VALUES ('R1', 'SP1', 500, 0, 0);"
+        "INSERT INTO JHExpense (OrderNo, SupplierNo, Amount, PayAmount) VALUES ('E1', 'SP1', 50, 0);"
+        "INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) VALUES ('P1', 1, 'R1', 1, 100, 5, 105);"
+        "INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) VALUES ('P1', 2, 'E1', 2, 20, 0, 20);"
+        "INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) VALUES ('P1', 3, 'R1', 9, 999, 0, 0)"));
+    ApplyJHPayCollation(s, QStringLiteral("P1"), true);
+    EXPECT_EQ(num(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='R1'")), 100);
+    EXPECT_EQ(num(QStringLiteral("SELECT AdjustAmount FROM CKJHCheck WHERE OrderNo='R1'")), 5);
+    EXPECT_EQ(num(QStringLiteral("SELECT PayAmount FROM JHExpense WHERE OrderNo='E1'")), 20);
+    ApplyJHPayCollation(s, QStringLiteral("P1"), false);
+    EXPECT_EQ(num(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='R1'")), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT AdjustAmount FROM CKJHCheck WHERE OrderNo='R1'")), 0);
+
+    // marking a document paid adds to what was collated before, and its undo returns there
+    ApplyJHPayCollation(s, QStringLiteral("P1"), true);
+    SetOrderPayAmount(s, QStringLiteral("CKJHCheck"), QStringLiteral("R1"), 400, true);
+    EXPECT_EQ(num(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='R1'")), 500);
+    EXPECT_EQ(num(QStringLiteral("SELECT AdjustAmount FROM CKJHCheck WHERE OrderNo='R1'")), 5);
+    SetOrderPayAmount(s, QStringLiteral("CKJHCheck"), QStringLiteral("R1"), 400, false);
+    EXPECT_EQ(num(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='R1'")), 100);
+}
+
+// Fulfilled and returned quantities of order lines.
+TEST_P(PostingsTest, FulfilmentAndReturns)
+{
+    const Session s = session();
+    const QString order = saveOrder(0, {{QStringLiteral("G1"), 10, 12, {{QStringLiteral("C1/Z1"), 4}, {QStringLiteral("C1/Z2"), 6}}},
+                                        {QStringLiteral("G2"), 5, 30, {}}});
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO JHReOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelateOrderNo, OrderSerialNo) VALUES ('T1', 1, 'G1', 3, '%1', 1);"
+        "INSERT INTO JHReOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelateOrderNo, OrderSerialNo) VALUES ('T1', 2, 'G2', 5, '%1', 2);"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelatedOrderNo, OrderSerialNo) VALUES ('W1', 1, 'G1', 2, 'T1', 1);"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelatedOrderNo, OrderSerialNo) VALUES ('W2', 1, 'G1', 4, '%1', 1);"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelatedOrderNo, OrderSerialNo) VALUES ('W2', 2, 'G2', 5, '%1', 2);"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelatedOrderNo, OrderSerialNo) VALUES ('W2', 3, 'G2', 1, '', 0);"
+        "INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('W2', 1, 'C1', 'Z1', 4)")
+                        .arg(order));
+    auto returned = [&](int serial) {
+        return num(QStringLiteral("SELECT ReturnQty FROM JHOrderDetail WHERE OrderNo=? AND SerialNo=?"), Params{order, serial});
+    };
+    UpdateOrderReturnQty(s, 1, QStringLiteral("JHReOrderDetail"), QStringLiteral("T1"), true);
+    EXPECT_EQ(returned(1), 3);
+    EXPECT_EQ(returned(2), 5);
+    UpdateOrderReturnQty(s, 1, QStringLiteral("JHReOrderDetail"), QStringLiteral("T1"), false);
+    EXPECT_EQ(returned(1), 0);
+    UpdateReturnQtyViaReturnOrder(s, 1, QStringLiteral("CKJHCheckDetail"), QStringLiteral("W1"), true);
+    EXPECT_EQ(returned(1), 2);
+
+    // a receipt taken over from the order: lines by their source, cells too, then the finish
+    UpdateSourceOrderFinish(s, QStringLiteral("CKJHCheckDetail"), QStringLiteral("CKJHCheckDetailCS"), QStringLiteral("W2"), 0, 0, 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo=? AND SerialNo=1"), Params{order}), 4);
+    EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM JHOrderDetailCS WHERE OrderNo=? AND SizeNo='Z1'"), Params{order}), 4);
+    EXPECT_EQ(text(QStringLiteral("SELECT FinishFlag FROM JHOrder WHERE OrderNo=?"), Params{order}), QStringLiteral("0"));
+    conn->exec(QStringLiteral("UPDATE CKJHCheckDetail SET Quantity=10 WHERE OrderNo='W2' AND SerialNo=1"));
+    conn->exec(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=0 WHERE OrderNo=?"), Params{order});
+    UpdateSourceOrderFinish(s, QStringLiteral("CKJHCheckDetail"), QString(), QStringLiteral("W2"), 0, 0, 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT FinishFlag FROM JHOrder WHERE OrderNo=?"), Params{order}), QStringLiteral("1"));
+    UpdateSourceOrderFinish(s, QStringLiteral("CKJHCheckDetail"), QString(), QStringLiteral("W2"), 1, 0, 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT FinishFlag FROM JHOrder WHERE OrderNo=?"), Params{order}), QStringLiteral("0"));
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(InStoreQty) FROM JHOrderDetail WHERE OrderNo=?"), Params{order}), 0);
+
+    // the single-line procedures
+    conn->exec(QStringLiteral("Exec P_UpdateJXOrderFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag,:JXFlag"),
+               NamedParams{{"OrderNo", order}, {"SerialNo", 2}, {"Quantity", 5.0}, {"AddFlag", 0}, {"JXFlag", 0}});
+    conn->exec(QStringLiteral("Exec P_UpdateJXOrderCS :OrderNo,:SerialNo,:ColorNo,:SizeNo,:Quantity,:AddFlag,:JXFlag"),
+               NamedParams{{"OrderNo", order}, {"SerialNo", 1}, {"ColorNo", "C1"}, {"SizeNo", "Z2"}, {"Quantity", 6.0}, {"AddFlag", 1}, {"JXFlag", 0}});
+    EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo=? AND SerialNo=2"), Params{order}), 5);
+    EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM JHOrderDetailCS WHERE OrderNo=? AND SizeNo='Z2'"), Params{order}), -6);
+}
+
+// Stock postings: line posting with cost, the first refused line, the single-row procedures.
+TEST_P(PostingsTest, StockPostings)
+{
+    const Session s = session();
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W1', 'SP1', 'S1');"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, CKPrice) VALUES ('W1', 1, 'G1', 10, 14, 11);"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, CKPrice) VALUES ('W1', 2, 'G2', 4, 25, 21);"
+        "INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('W1', 1, 'C1', 'Z1', 4);"
+        "INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('W1', 1, 'C2', 'Z3', 5)"));
+    PostDetailStock(s, QStringLiteral("frmCKJHCheck"), QStringLiteral("CKJHCheck"), QStringLiteral("CKJHCheckDetail"),
+                    QStringLiteral("CKJHCheckDetailCS"), QStringLiteral("W1"), 0, true);
+    // the goods total follows the colour x size rows (9), not the line's 10
+    EXPECT_EQ(stock(QStringLiteral("G1")), 9);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C2"), QStringLiteral("Z3")), 5);
+    EXPECT_EQ(stock(QStringLiteral("G2")), 4);
+    EXPECT_EQ(num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G1'")), 14);
+
+    // out again with too little G2: the line names the stock on hand, nothing is written
+    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=3 WHERE GoodsNo='G2'"));
+    const QStringList before = snapshot();
+    EXPECT_EQ(thrownBy([&] {
+                  PostDetailStock(s, QStringLiteral("frmCKJHCheck"), QStringLiteral("CKJHCheck"), QStringLiteral("CKJHCheckDetail"),
+                                  QStringLiteral("CKJHCheckDetailCS"), QStringLiteral("W1"), 1, true);
+              }).text(),
+              QStringLiteral("商品\"裤子\" 的出库数量可能使库存变为负数！该商品当前库存为3\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+    EXPECT_EQ(snapshot(), before);
+    // a cell of an earlier line comes first, with the goods code
+    conn->exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=1 WHERE ColorNo='C1'"));
+    EXPECT_EQ(thrownBy([&] {
+                  PostDetailStock(s, QStringLiteral("frmCKJHCheck"), QStringLiteral("CKJHCheck"), QStringLiteral("CKJHCheckDetail"),
+                                  QStringLiteral("CKJHCheckDetailCS"), QStringLiteral("W1"), 1, true);
+              }).text(),
+              QStringLiteral("商品\"[A001]衬衫\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+
+    // procedures of one goods or cell
+    ProcedureCall c = conn->call(QStringLiteral("P_InOutCurrStock"), Params{"G2", "S1", 5.0, 1, 1});
+    EXPECT_EQ(c.outputs.value(0).toInt(), 1);
+    EXPECT_EQ(c.outputs.value(1).toDouble(), 3);
+    c = conn->call(QStringLiteral("P_InOutCurrStock"), Params{"G2", "S1", 5.0, 0, 1});
+    EXPECT_EQ(c.outputs.value(0).toInt(), 0);
+    EXPECT_EQ(stock(QStringLiteral("G2")), -2);
+    c = conn->call(QStringLiteral("P_InOutCurrStockCS"), Params{"G1", "S1", "C2", "Z1", 2.0, 1, 1});
+    EXPECT_EQ(c.returnValue.toInt(), -1);
+    c = conn->call(QStringLiteral("P_InOutCurrStockCS"), Params{"G1", "S1", "C2", "Z1", 2.0, 1, 0});
+    EXPECT_EQ(c.returnValue.toInt(), 0);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C2"), QStringLiteral("Z1")), 2);
+    AddStockColorSize(s, QStringLiteral("G2"), QStringLiteral("S1"), QStringLiteral("C1"), QStringLiteral("Z1"), 3, true);
+    EXPECT_EQ(cellStock(QStringLiteral("G2"), QStringLiteral("C1"), QStringLiteral("Z1")), -3);
+    conn->exec(QStringLiteral("Exec P_UpdateCostPrice :GoodsNo,:BuyQty,:BuyPrice,:InOutFlag"),
+               NamedParams{{"GoodsNo", "G2"}, {"BuyQty", 2.0}, {"BuyPrice", 40.0}, {"InOutFlag", 0}});
+    EXPECT_EQ(num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G2'")), 40);
+    UpdateLastBuyPrice(s, QStringLiteral("CKJHCheckDetail"), QStringLiteral("W1"), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(num(QStringLiteral("SELECT LastBuyPrice FROM JBGoods WHERE GoodsNo='G2'")), 25);
+}
+
+// Status look-ups and deletes by number.
+TEST_P(PostingsTest, LookupsAndDeletes)
+{
+    const Session s = session();
+    const QString order = saveOrder(1, {{QStringLiteral("G2"), 5, 30, {}}});
+    Document d(s, purchaseOrderKind());
+    d.load(order);
+    d.approve();
+    const QString receipt = GetOrderFieldValue(s, QStringLiteral("JHOrder"), QStringLiteral("CKJHCheckOrderNO"), order);
+    EXPECT_TRUE(FindSettledSource(s, QStringLiteral("CKJHCheck"), QStringLiteral("JHOrder"), QStringLiteral("CKJHCheckOrderNO"), receipt));
+    EXPECT_FALSE(FindCollatedSource(s, QStringLiteral("CKJHCheck"), QStringLiteral("JHOrder"), QStringLiteral("CKJHCheckOrderNO"), receipt));
+    EXPECT_FALSE(IsOrderFlagSet(s, QStringLiteral("JHOrder"), QStringLiteral("CheckFlag"), QStringLiteral("none")));
+    EXPECT_TRUE(IsBillOrderFlagSet(s, QStringLiteral("CKJHCheck"), QStringLiteral("CheckFlag"), order));
+    const SourceOrderState st = GetSourceOrderState(s, QStringLiteral("CKJHCheck"), QStringLiteral("JHOrder"), receipt);
+    EXPECT_EQ(st.checkFlag, 1);
+    EXPECT_EQ(st.finishFlag, 1);
+    // without BillOrderNo the receipt counts as the user's own
+    UpdateOrderField(s, QStringLiteral("CKJHCheck"), receipt, QStringLiteral("BillOrderNo"), QString());
+    EXPECT_FALSE(FindSettledSource(s, QStringLiteral("CKJHCheck"), QStringLiteral("JHOrder"), QStringLiteral("CKJHCheckOrderNO"), receipt));
+    EXPECT_EQ(thrownBy([&] {
+                  DeleteOrderRowsCS(s, QStringLiteral("CKJHCheck"), QStringLiteral("CKJHCheckDetail"), QStringLiteral("CKJHCheckDetailCS"),
+                                    QStringLiteral("OrderNo"), receipt, false);
+              }).text(),
+              QStringLiteral("该单已审核，不允许操作！"));
+    EXPECT_EQ(thrownBy([&] { UpdateOrderField(s, QStringLiteral("JHOrder; DROP TABLE JBGoods"), order, QStringLiteral("Memo"), QString()); }).kind(),
+              DbError::Kind::General);
+    EXPECT_TRUE(FindLineBelowCost(s, true, QStringLiteral("CKJHCheckDetail"), receipt).isEmpty());
+    conn->exec(QStringLiteral("UPDATE CKJHCheckDetail SET CKPrice=99 WHERE OrderNo=?"), Params{receipt});
+    EXPECT_EQ(FindLineBelowCost(s, true, QStringLiteral("CKJHCheckDetail"), receipt), QStringLiteral("[A002]裤子"));
+    EXPECT_TRUE(FindLineBelowCost(s, false, QStringLiteral("CKJHCheckDetail"), receipt).isEmpty());
+    EXPECT_TRUE(IsPrepayUnclaimed(s, QStringLiteral("CKJHCheck"), order, QStringLiteral("X")));
+    conn->exec(QStringLiteral("UPDATE CKJHCheck SET OrderPreAmt=10, BillOrderNo=? WHERE OrderNo=?"), Params{order, receipt});
+    EXPECT_FALSE(IsPrepayUnclaimed(s, QStringLiteral("CKJHCheck"), order, QStringLiteral("X")));
+    EXPECT_TRUE(IsPrepayUnclaimed(s, QStringLiteral("CKJHCheck"), order, receipt));
+}
+
+TAVRO_INSTANTIATE_ENGINES(PostingsTest);

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "tavro/core/rootform.h"
+#include "tavro/platform/connection.h"
+#include "tavro/platform/dataset.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QFrame;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QToolBar;
+class QToolButton;
+
+namespace tavro {
+class DataBinder;
+class DataGrid;
+}
+
+namespace tavro::documentforms {
+
+class FieldEdit;
+
+// Rows a document line grid always shows; blank rows fill it up and are dropped before saving.
+constexpr int kDocumentGridRows = 30;
+
+// The toolbar states of SetsuiToolar.
+enum ToolbarState { NewState = 1, EditState = 2, BrowseState = 3 };
+
+// Which standard actions each toolbar state enables, as one table (tests read it too).
+struct ToolbarRule {
+    const char *action;
+    bool inNewOrEdit;
+    bool inBrowse;
+};
+const QList<ToolbarRule> &ToolbarRules();
+
+// ---- the window of every business document
+//
+// A header row, its lines and their colour x size rows in three datasets; a concrete document
+// names its module SQL keys, tables, key columns, bill counter and footer columns in FormCreate and
+// overrides the steps that differ (validate, save, delete, approve, red reversal, un-approve).
+// Values of documents (numbers, codes) always reach SQL bound.
+class TfrmRootOrder : public core::TfrmRootMDI {
+    Q_OBJECT
+public:
+    explicit TfrmRootOrder(const core::FormCreateArgs &args);
+    ~TfrmRootOrder() override;
+
+    // ---- document kind (set by the concrete form's FormCreate)
+    QString strMTableID;        // key column of the header
+    QString strDTableID;        // column of the line query holding the header key
+    QString strDCSTableID;      // column of the colour x size query holding the header key
+    QString strJBBillName;      // bill counter name
+    QStringList slstFieldNames; // footer: the first shows "合计", the others are summed
+    QString strMTableIDValue;   // number of the document shown
+    int intEdit = 0;            // 1 new, 2 edit; keeps its last value in browse
+
+    QString MainSQL() const { return strMDataSQL; }
+    QString DetailSQL() const { return strDDataSQL; }
+    QString DetailCSSQL() const { return strDCSDataSQL; }
+    QString MTableIDValue() const { return strMTableIDValue; }
+    QString BillName() const { return strJBBillName; }
+
+    // SQL texts of the three keys, as loaded.
+    QString strMsql, strDSql, strDCSSql;
+
+    Dataset dtsMain;
+    Dataset dtsDetail;
+    Dataset dtsDetailCS;
+
+    // ---- components
+    QToolBar *suitbHead = nullptr;
+    QFrame *pnlMain = nullptr;
+    QLineEdit *dbOrderNo = nullptr;
+    QDateEdit *dbOrderDate = nullptr;
+    QLineEdit *suidbOperator = nullptr;
+    QLabel *imgRed = nullptr;
+    QFrame *pnlBottom = nullptr;
+    QLineEdit *suidbCheckMan = nullptr;
+    QLineEdit *dbCheckDate = nullptr;
+    QLabel *imgCheck = nullptr;
+    QLabel *imgHasRed = nullptr;
+    DataGrid *dbgDetail = nullptr;
+    QMenu *suiHeadMenu = nullptr;      // header pop-up: the actions again
+    QAction *btSaveDesk = nullptr;     // grid pop-up "保存列界面"
+    QAction *NEdtColumn = nullptr;     // grid pop-up "修改模块列"
+    DataBinder *binder = nullptr;
+
+    // ---- virtual operations, in slot order
+    virtual void OpenOrder();
+    virtual void NewOrder();
+    virtual void EditOrder();
+    virtual void ValidateOrder(Dataset &header, Dataset &lines, QString &message);
+    virtual void SaveOrderData(int flag, QString &errorText);
+    virtual void BrowseOrder();
+    virtual void DeleteOrderData(const QString &number, int flag);
+    virtual void ReloadOrder();
+    virtual void SetupDetailFooter();
+    virtual void ApproveOrder(Dataset &header, Dataset &lines, QString &errorText);
+    virtual void RedReverseOrder(Dataset &header, Dataset &lines, QString &errorText);
+    virtual void UnapproveOrder(Dataset &header, Dataset &lines, QString &errorText);
+    virtual void SetsuiToolar(int intType);
+
+    bool CanPrint() override;
+    void PrintMenuClick(QAction *item) override;
+
+    // ---- actions
+    virtual void bAddExecute();
+    virtual void bEditExecute();
+    virtual void bCancelExecute();
+    void bDeleteLineExecute();
+    void bDeleteOrderExecute();
+    void bSaveExecute();
+    virtual void bCheckExecute();
+    void bRedExecute();
+    virtual void bUnCheckExecute();
+    virtual void bCopyExecute();
+    void bExcelExecute();
+    virtual void bQueryExecute() {}
+    void bFirOrderExecute();
+    void bPreOrderExecute();
+    void bNextOrderExecute();
+    void bLastOrderExecute();
+    void bQuitExecute();
+    void btSaveDeskClick();
+    void NEdtColumnClick();
+
+    // Opens the document of that number (empty: none) through the header query.
+    void OpenDocument(const QString &number);
+    // Column helpers.
+    static bool HasField(const Dataset &ds, const QString &field) { return ds.hasField(field); }
+    // A header value as text ("" when the column is absent).
+    QString HeaderText(const QString &field) const;
+    // The blank rows after the last line, up to the grid's rows; blank rows carry line numbers.
+    void PadLines();
+    // True while a document is entered or edited (saving possible).
+    bool Editing() const;
+
+    // The user-log text of an approval-type action; quotes doubled.
+    static QString ActionLogText(const QString &verb, const QString &moduleName, const QString &number,
+                                 const QString &error);
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void IniForm() override;
+    void closeEvent(QCloseEvent *event) override;
+    // FormCloseQuery: false keeps the form open.
+    virtual bool FormCloseQuery();
+
+    virtual void dtsMainAfterOpen();
+    virtual void dtsDetailAfterOpen() {}
+    virtual void dtsDetailCSAfterOpen() {}
+    virtual void dtsDetailAfterPost() {}
+    // A blank line appended to the lines (numbering).
+    virtual void dtsDetailAfterInsert() {}
+    void dbgDetailSortMarkingChanged();
+
+    // Opens the lines and colour x size rows of the header shown.
+    void OpenLines();
+    void SetStatusImages();
+    // Controls of pnlMain and pnlBottom that follow the edit state.
+    virtual QList<QWidget *> StateControls() const;
+    void SetControlsWritable(bool writable);
+    // Adds a labelled control to the header panel grid at (row, column pair).
+    void PlaceHeaderControl(const QString &label, QWidget *control, int row, int column, int span = 1);
+    // Binds a line edit to a header column, named, with its chooser tag (0: none).
+    QLineEdit *HeaderEdit(const char *name, const QString &field, int tag = 0);
+    // Text edits that write their column on Enter or leaving them (the chooser edits).
+    QLineEdit *LookupEdit(const char *name, const QString &field, int tag);
+    QList<FieldEdit *> lookupEdits;
+    void RunAction(const std::function<void()> &fn);
+
+private:
+    void buildComponents();
+    void navigate(const QString &sql, const Params &params, int direction);
+    QGridLayout *headerGrid() const;
+    bool m_closingConfirmed = false;
+};
+
+} // namespace tavro::documentforms

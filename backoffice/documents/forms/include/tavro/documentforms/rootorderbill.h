@@ -1,0 +1,193 @@
+#pragma once
+
+#include "tavro/documentforms/rootorder.h"
+
+#include <QHash>
+#include <functional>
+
+class QToolButton;
+
+namespace tavro::documents {
+class LineFields;
+struct LineCalcResult;
+}
+
+namespace tavro::documentforms {
+
+// The header choosers, by the Tag of the controls they serve.
+struct ChooserSpec {
+    int tag;
+    const char *name;          // "ChooseSupplier"
+    const char *searchColumn;  // column the typed text is looked up in; empty: the tree picker
+    const char *keyField;      // header column of the key
+    const char *nameField;     // header name column whose change re-runs the chooser
+    const char *codeField;     // header code column (stores), empty when none
+    const char *sourceKey;     // columns of the found row
+    const char *sourceName;
+    const char *sourceCode;
+    bool contacts;             // copies Address, SendAddress, TelePhone, LinkMan, NeedRecive
+};
+const QList<ChooserSpec> &ChooserSpecs();
+const ChooserSpec *FindChooser(int tag);
+
+// The lookups the choosers run (the lookup-or-select routines of the master data), by tag; tests
+// and later libraries may replace one.
+using ChooserLookup = std::function<bool(const QString &searchColumn, const QString &text, Dataset &found)>;
+void SetChooserLookup(int tag, ChooserLookup lookup);
+ChooserLookup GetChooserLookup(int tag);
+
+// ---- the base of every goods and money document window
+//
+// Adds to the document window: the header choosers, the settlement boxes under their rights, the
+// number preview and defaults of a new document, goods lines typed by code, name, barcode or
+// pinyin code or picked, priced by the account set's price policy, units, the line arithmetic of
+// the document engine behind the line's change handlers, colour x size entry and display, and
+// one-hand entry.
+class TfrmRootOrderBill : public TfrmRootOrder {
+    Q_OBJECT
+public:
+    explicit TfrmRootOrderBill(const core::FormCreateArgs &args);
+    ~TfrmRootOrderBill() override;
+
+    int intSeria = 0;             // running line number
+    int intShow = 0;              // 0 summary, 1 sizes across, 2 colours across
+    double fltNAllDiscount = 0;   // last whole-bill discount
+    bool BillBlnOneQty = false;   // one-hand pattern armed
+    Dataset dtsBillOneQty;        // the pattern: CS, CSNo, CSName, Quantity
+    Dataset dtsDetailShow;        // the pivot display
+
+    // ---- components
+    QFrame *pnlBarcodeInput = nullptr;
+    QLineEdit *edtBarQty = nullptr;      // "数量：" default "1"
+    QLineEdit *edtBarCode = nullptr;     // "条形码："
+    QToolButton *btImport = nullptr;     // "导入"
+    QToolButton *btColorSize = nullptr;  // "颜色尺码"
+    QMenu *mnuColorSize = nullptr;
+    QAction *mnuSizeHorizontal = nullptr;
+    QAction *mnuColorHorizontal = nullptr;
+    QAction *mnuTotalColorSize = nullptr;
+    QAction *NOne = nullptr;             // "一手拿货"
+    QAction *NAllDiscount = nullptr;     // "整单打折"
+    QAction *NFindGoods = nullptr;       // "查找商品"
+    QAction *N18 = nullptr;              // "条形码"
+    QAction *NImportCheck = nullptr;     // "导入盘点"
+
+    // ---- virtual operations, continuing the document window's order
+    virtual void BindLineFieldEvents();
+    virtual void LineUnitChange(const QString &field);
+    virtual void LineAmountChange(const QString &field);
+    virtual void LineTaxChange(const QString &field);
+    virtual void CollateFieldChange(const QString &field);
+    virtual void ChooseClient();
+    // Fills the current line from the goods row (current row of goods); returns its SerialNo, 0
+    // when goods is empty.
+    virtual int AddGoodsLine(const Dataset &goods, const QString &barcode);
+    virtual void AfterGoodsLineAdded();
+    virtual int ColorSizeEditMode();
+
+    // ---- header choosers
+    void RunChooser(int tag);
+    void ChooseSupplier() { RunChooser(1); }
+    void ChooseStore() { RunChooser(3); }
+    void ChooseAccount() { RunChooser(4); }
+    void ChooseDepartment() { RunChooser(5); }
+    void ChooseSalesman() { RunChooser(6); }
+    void ChooseOutStore() { RunChooser(7); }
+    void ChooseInStore() { RunChooser(8); }
+    void ChooseEmployee() { RunChooser(60); }
+    // The change handler of SettleTypeFlag that concrete order forms install.
+    void SettleTypeFlagChange();
+    void SettleBoxClick(QCheckBox *box);
+    void CollateMoneyClick();
+    void RecalcThisPayAmount();
+
+    // ---- goods lines, prices and units
+    void GoodsTextChange(const QString &field);
+    // A goods picked in the goods picker; lParam 1 more follow, 2 last, other a single pick.
+    void WMSelectGoods(const QString &goodsNo, int lParam);
+    void ApplyGoodsPrice(const Dataset &goods);
+    double GetPurchasePrice(const Dataset &goods, const QString &supplierNo, const QString &goodsNo);
+    double GetSalePrice(const Dataset &goods, const QString &clientNo, const QString &goodsNo);
+    double GetLastPurchasePrice(const QString &supplierNo, const QString &goodsNo);
+    double GetLastSalePrice(const QString &clientNo, const QString &goodsNo);
+    double GetSupplierLevelPrice(const Dataset &goods, const QString &supplierNo);
+    double GetClientLevelPrice(const Dataset &goods, const QString &clientNo);
+    void CopyHeaderStoreToLine();
+    void SyncUnitQuantity();
+    void GoodsCodeButtonClick();
+    void UnitButtonClick();
+    // Moves to the first line without goods (appending one) and enters the scanned goods there,
+    // adding qty to its colour x size row; "没有找到该条形码！" when nothing has that code.
+    bool InputBarcodeLine(const QString &barcode, double qty);
+
+    // ---- colour x size
+    void EditLineColorSize(const QString &field, int mode);
+    void SyncGenericColorSizeRow();
+    double CopyOpenColorSizeRows(const QString &orderNo, const QString &goodsNo, Dataset &target, const Dataset &source,
+                                 int newSerial, int sourceSerial);
+    void NOneClick();
+    void ApplyOneHandPattern(const Dataset &pattern);
+    static double GetOneHandQuantity(const Dataset &pattern, const QString &colorNo, const QString &sizeNo);
+    void ShowSizesAcross();
+    void ShowColorsAcross();
+    void ShowLineSummary();
+
+    // ---- helpers of the bill
+    void NAllDiscountClick();
+    void N18Click();
+    void SetDefaultStore(const QString &code);
+    void SetDefaultOutStore(const QString &code);
+    void SetDefaultClient(const QString &code);
+    void SetDefaultSupplier(const QString &code);
+    void SetDefaultAccount(const QString &code);
+
+    void bAddExecute() override;
+    void bEditExecute() override;
+    void bCheckExecute() override;
+    void bUnCheckExecute() override;
+    void initDbGrid(DataGrid *grid, const QString &dataSql) override;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void IniForm() override;
+    void dtsMainAfterOpen() override;
+    void dtsDetailAfterOpen() override;
+    void dtsDetailCSAfterOpen() override;
+    void dtsDetailAfterInsert() override;
+    void dbgDetailDblClick(int row, int column);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The module's maximum purchase price of goods (0 none) and its non-discount flag.
+    virtual double GoodsMaxBuyPrice(const QString &goodsNo);
+    virtual bool GoodsIsNonDiscount(const QString &goodsNo);
+    // Masks the line columns whose prices the operator may not see, in every display of the lines.
+    virtual void MaskLineColumns() {}
+    // The goods picker for a typed text; picks arrive through WMSelectGoods.
+    virtual void OpenGoodsPicker(const QString &text);
+
+    // Detaches or re-attaches the change handlers of the listed line columns that exist.
+    void DetachLineHandlers(const QStringList &fields);
+    void AttachAmountHandlers();
+    void AttachLineLookups();
+    void InstallHeaderHandlers();
+    // Runs one computation of the engine's line arithmetic on the current line and shows its
+    // messages.
+    void RunLineCalc(const std::function<documents::LineCalcResult(documents::LineFields &)> &calc);
+
+    struct GoodsLimits {
+        double maxBuyPrice = 0;
+        bool nonDiscount = false;
+    };
+    // Purchase limit and discount flag of goods, read once per goods while the window is open.
+    const GoodsLimits &LimitsOf(const QString &goodsNo);
+
+private:
+    QHash<QString, GoodsLimits> m_goodsLimits;
+    void buildBillComponents();
+    void buildPivot(int mode);
+    QString selectedField() const;
+    QHash<QString, Dataset::FieldHandler> m_savedHeaderHandlers;
+    int m_employeeChooser = 60;
+};
+
+} // namespace tavro::documentforms

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "tavro/core/rootform.h"
+#include "tavro/platform/connection.h"
+#include "tavro/platform/dataset.h"
+
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace tavro {
+class DataGrid;
+}
+
+namespace tavro::documentforms {
+
+// ---- the picker of one existing document
+//
+// Headers filtered by a date range, a status, a number fragment or an advanced condition; the
+// lines of the header under the cursor below. A descendant only names its two module SQL keys.
+// The caller sets WhereStr (a composed condition of its own, values through sql::quote), shows it
+// modally and reads OrderNo (empty: nothing picked). Typed number fragments are bound.
+class TfrmRootSelectOrder : public core::TfrmRootSui {
+    Q_OBJECT
+public:
+    explicit TfrmRootSelectOrder(QWidget *parent = nullptr);
+
+    QString strOrderNo;
+    QString strMSQL, strDSQL;
+    QString strWhere;
+    QString strwhereExplain;
+    QString strBeginDate, strEndDate;
+
+    QString OrderNo() const { return strOrderNo; }
+    void setOrderNo(const QString &v) { strOrderNo = v; }
+    QString WhereStr() const { return strWhere; }
+    void setWhereStr(const QString &v) { strWhere = v; }
+    QString ExplainWhere() const { return strwhereExplain; }
+    void setExplainWhere(const QString &v) { strwhereExplain = v; }
+    QString MainSQL() const { return strMDataSQL; }
+    QString DetailSQL() const { return strDDataSQL; }
+
+    // ---- components
+    QLineEdit *dbtBeginDate = nullptr;   // "开始日期"
+    QLineEdit *dbtEndDate = nullptr;     // "结束日期"
+    QLineEdit *edtOrderNo = nullptr;     // "单号"
+    QComboBox *suicmbStatus = nullptr;   // "未审核", "已审核", "全部"
+    QPushButton *btQuery = nullptr;      // "查找"
+    QPushButton *btSelect = nullptr;     // "选择"
+    QPushButton *suiButton3 = nullptr;   // "高级查询"
+    QPushButton *suiButton4 = nullptr;   // "打印", hidden
+    QPushButton *suiButton5 = nullptr;   // "导出"
+    QPushButton *suiButton6 = nullptr;   // "退出"
+    Dataset dtsMain;
+    Dataset dtsDetail;
+    DataGrid *dbgMain = nullptr;
+    DataGrid *dbgDetail = nullptr;
+    QAction *MenuItem1 = nullptr, *MenuItem2 = nullptr, *N1 = nullptr, *N2 = nullptr;
+
+    // " IsNull(CheckFlag,0)=0 " and so on, by the status list.
+    QString GetSelectStatusWhere() const;
+    void btQueryClick();
+    void suiButton3Click();
+    void suiButton5Click();
+    void btSelectClick();
+    void suiButton6Click();
+    void dtsMainAfterScroll();
+
+protected:
+    void ApplyUserRights() override;
+    void IniForm() override;
+    bool FormKeyDown(QKeyEvent *event) override;
+    // Hides prices the operator may not see; descendants name their columns.
+    virtual void dtsDetailAfterOpen() {}
+    virtual void dtsMainAfterOpen() {}
+
+private:
+    void openMain(const QString &condition, const Params &params);
+    QString m_lastDetailKey;
+};
+
+} // namespace tavro::documentforms

@@ -1,0 +1,923 @@
+#include "tavro/documentforms/rootorder.h"
+
+#include "fieldedit.h"
+#include "guard.h"
+#include "maskedexport.h"
+
+#include "tavro/core/billno.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/core/datasetsql.h"
+#include "tavro/widgets/dbcontrols.h"
+#include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/widgets/gridexport.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/widgets/messages.h"
+#include "tavro/core/modulestore.h"
+#include "tavro/core/rights.h"
+#include "tavro/core/gridlayout.h"
+#include "tavro/platform/xlswriter.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavro::documentforms {
+
+using namespace tavro::core;
+
+namespace {
+
+Connection &db()
+{
+    return DMFM().PADOConnetion1;
+}
+
+// Captions and shortcut hints of the toolbar, in toolbar order.
+struct ToolSpec {
+    QAction *TfrmRoot::*member;
+    const char *caption;
+    const char *shortcut;
+};
+
+const ToolSpec kTools[] = {
+    {&TfrmRoot::bAdd, " 新 增 ", "Ctrl+A"},
+    {&TfrmRoot::bEdit, "修  改", "Ctrl+E"},
+    {&TfrmRoot::bDeleteLine, " 删 行", "Ctrl+D"},
+    {&TfrmRoot::bDeleteOrder, " 删 单 ", "Ctrl+Del"},
+    {&TfrmRoot::bCancel, " 取 消 ", "Ctrl+B"},
+    {&TfrmRoot::bSave, " 保 存 ", "Ctrl+S"},
+    {&TfrmRoot::bCheck, " 审 核 ", "Ctrl+Alt+C"},
+    {&TfrmRoot::bUnCheck, "反审核", "Ctrl+Alt+U"},
+    {&TfrmRoot::bCopy, " 复 制 ", nullptr},
+    {&TfrmRoot::bRed, " 冲 红 ", "Ctrl+Alt+R"},
+    {&TfrmRoot::bQuery, " 查 询 ", "Ctrl+Q"},
+    {&TfrmRoot::bPrint, " 打 印 ", nullptr},
+    {&TfrmRoot::bExcel, " 导 出 ", nullptr},
+    {&TfrmRoot::bQuit, " 退 出 ", nullptr},
+};
+
+// The header pop-up menu: the actions again with their shortcuts, then navigation.
+struct MenuSpec {
+    QAction *TfrmRoot::*member;
+    const char *caption;
+};
+
+const MenuSpec kHeadMenu[] = {
+    {&TfrmRoot::bAdd, "新增"},          {&TfrmRoot::bEdit, "修改"},       {&TfrmRoot::bDeleteLine, "删除行"},
+    {&TfrmRoot::bDeleteOrder, "删除单"}, {&TfrmRoot::bCancel, "取消"},     {&TfrmRoot::bSave, "保存"},
+    {&TfrmRoot::bCheck, "审核"},        {&TfrmRoot::bUnCheck, "反审核"},  {&TfrmRoot::bRed, "冲红"},
+    {&TfrmRoot::bQuery, "查询单"},      {&TfrmRoot::bFirOrder, "第一单"}, {&TfrmRoot::bPreOrder, "上一单"},
+    {&TfrmRoot::bNextOrder, "下一单"},  {&TfrmRoot::bLastOrder, "最后单"},
+};
+
+const char *const kNavShortcuts[][2] = {
+    {"bFirOrder", "Ctrl+Home"}, {"bPreOrder", "Ctrl+PgUp"}, {"bNextOrder", "Ctrl+PgDown"}, {"bLastOrder", "Ctrl+End"}};
+
+// Actions that stay off without their right, whatever the state.
+const char *const kRightActions[] = {"bAdd", "bEdit", "bDeleteOrder", "bPrint", "bExcel", "bCheck", "bRed", "bUnCheck"};
+
+} // namespace
+
+const QList<ToolbarRule> &ToolbarRules()
+{
+    static const QList<ToolbarRule> rules{
+        {"bAdd", false, true},        {"bEdit", false, true},      {"bCancel", true, false},
+        {"bSave", true, false},       {"bCopy", true, true},       {"bDeleteLine", true, false},
+        {"bDeleteOrder", false, true}, {"bPrint", false, true},    {"bQuery", false, true},
+        {"bFirOrder", false, true},   {"bPreOrder", false, true},  {"bNextOrder", false, true},
+        {"bLastOrder", false, true},  {"bQuit", true, true},       {"bCheck", false, true},
+        {"bRed", false, false},       {"bUnCheck", false, false},
+    };
+    return rules;
+}
+
+TfrmRootOrder::TfrmRootOrder(const FormCreateArgs &args) : TfrmRootMDI(args)
+{
+    // The number a drill-down asked for; the registry took it from the login state already.
+    strMTableIDValue = args.documentNo;
+    buildComponents();
+}
+
+TfrmRootOrder::~TfrmRootOrder() = default;
+
+QGridLayout *TfrmRootOrder::headerGrid() const
+{
+    return static_cast<QGridLayout *>(pnlMain->layout());
+}
+
+void TfrmRootOrder::buildComponents()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+
+    suitbHead = new QToolBar(this);
+    suitbHead->setObjectName(QStringLiteral("suitbHead"));
+    suitbHead->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const ToolSpec &t : kTools) {
+        QAction *a = this->*t.member;
+        a->setText(QString::fromUtf8(t.caption));
+        if (t.shortcut) {
+            a->setShortcut(QKeySequence(QString::fromLatin1(t.shortcut)));
+            a->setToolTip(QString::fromLatin1(t.shortcut));
+        }
+        suitbHead->addAction(a);
+        if (auto *button = qobject_cast<QToolButton *>(suitbHead->widgetForAction(a)))
+            button->setObjectName(QStringLiteral("suitb") + a->objectName().mid(1));
+    }
+    bCopy->setVisible(false);
+    if (auto *print = qobject_cast<QToolButton *>(suitbHead->widgetForAction(bPrint))) {
+        print->setMenu(suiPrintMenu);
+        print->setPopupMode(QToolButton::InstantPopup);
+    }
+    for (const auto &nav : kNavShortcuts) {
+        if (auto *a = findChild<QAction *>(QLatin1String(nav[0])))
+            a->setShortcut(QKeySequence(QString::fromLatin1(nav[1])));
+    }
+    layout->addWidget(suitbHead);
+
+    pnlMain = new QFrame(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    pnlMain->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(pnlMain);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+    layout->addWidget(pnlMain);
+
+    suiHeadMenu = new QMenu(this);
+    suiHeadMenu->setObjectName(QStringLiteral("suiHeadMenu"));
+    for (const MenuSpec &m : kHeadMenu) {
+        QAction *a = this->*m.member;
+        auto *item = suiHeadMenu->addAction(QString::fromUtf8(m.caption));
+        item->setShortcut(a->shortcut());
+        item->setShortcutVisibleInContextMenu(true);
+        connect(item, &QAction::triggered, a, &QAction::trigger);
+        connect(a, &QAction::enabledChanged, item, &QAction::setEnabled);
+    }
+    pnlMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pnlMain, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { suiHeadMenu->popup(pnlMain->mapToGlobal(p)); });
+
+    binder = new DataBinder(this);
+    binder->setDataset(&dtsMain);
+
+    dbOrderNo = new QLineEdit(pnlMain);
+    dbOrderNo->setObjectName(QStringLiteral("dbOrderNo"));
+    binder->bind(dbOrderNo, QStringLiteral("OrderNo"));
+    PlaceHeaderControl(QStringLiteral("单据编号"), dbOrderNo, 0, 0);
+    dbOrderDate = new QDateEdit(pnlMain);
+    dbOrderDate->setObjectName(QStringLiteral("dbOrderDate"));
+    dbOrderDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dbOrderDate->setCalendarPopup(true);
+    binder->bindDateTime(dbOrderDate, nullptr, QStringLiteral("OrderDate"));
+    PlaceHeaderControl(QStringLiteral("开单日期"), dbOrderDate, 0, 1);
+    suidbOperator = new QLineEdit(pnlMain);
+    suidbOperator->setObjectName(QStringLiteral("suidbOperator"));
+    binder->bind(suidbOperator, QStringLiteral("Operator"));
+    PlaceHeaderControl(QStringLiteral("制单人"), suidbOperator, 0, 2);
+    imgRed = new QLabel(QStringLiteral("红单"), pnlMain);
+    imgRed->setObjectName(QStringLiteral("imgRed"));
+    imgRed->setStyleSheet(QStringLiteral("color: red; font-weight: bold; border: 2px solid red; padding: 2px;"));
+    grid->addWidget(imgRed, 0, 7);
+
+    dbgDetail = new DataGrid(this);
+    dbgDetail->setObjectName(QStringLiteral("dbgDetail"));
+    dbgDetail->setAutoSort(false);
+    layout->addWidget(dbgDetail, 1);
+    auto *gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("suiGridMenu"));
+    btSaveDesk = gridMenu->addAction(QStringLiteral("保存列界面"));
+    btSaveDesk->setObjectName(QStringLiteral("btSaveDesk"));
+    NEdtColumn = gridMenu->addAction(QStringLiteral("修改模块列"));
+    NEdtColumn->setObjectName(QStringLiteral("NEdtColumn"));
+    dbgDetail->setPopupMenu(gridMenu);
+    suiDetailMenu = gridMenu;
+
+    pnlBottom = new QFrame(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    auto *bottom = new QHBoxLayout(pnlBottom);
+    bottom->setContentsMargins(4, 2, 4, 2);
+    suidbCheckMan = new QLineEdit(pnlBottom);
+    suidbCheckMan->setObjectName(QStringLiteral("suidbCheckMan"));
+    binder->bind(suidbCheckMan, QStringLiteral("CheckMan"));
+    dbCheckDate = new QLineEdit(pnlBottom);
+    dbCheckDate->setObjectName(QStringLiteral("dbCheckDate"));
+    binder->bind(dbCheckDate, QStringLiteral("CheckDate"));
+    imgCheck = new QLabel(QStringLiteral("已审核"), pnlBottom);
+    imgCheck->setObjectName(QStringLiteral("imgCheck"));
+    imgCheck->setStyleSheet(QStringLiteral("color: red; font-weight: bold; border: 2px solid red; padding: 2px;"));
+    imgHasRed = new QLabel(QStringLiteral("已冲红"), pnlBottom);
+    imgHasRed->setObjectName(QStringLiteral("imgHasRed"));
+    imgHasRed->setStyleSheet(imgCheck->styleSheet());
+    bottom->addWidget(new QLabel(QStringLiteral("审核人"), pnlBottom));
+    bottom->addWidget(suidbCheckMan);
+    bottom->addWidget(new QLabel(QStringLiteral("审核日期"), pnlBottom));
+    bottom->addWidget(dbCheckDate);
+    bottom->addWidget(imgCheck);
+    bottom->addWidget(imgHasRed);
+    bottom->addStretch(1);
+    layout->addWidget(pnlBottom);
+    for (QWidget *w : {static_cast<QWidget *>(suidbCheckMan), static_cast<QWidget *>(dbCheckDate)})
+        w->setProperty("tavroAlwaysReadOnly", true);
+
+    auto on = [this](QAction *a, auto fn) { connect(a, &QAction::triggered, this, [this, fn] { RunAction([this, fn] { (this->*fn)(); }); }); };
+    on(bAdd, &TfrmRootOrder::bAddExecute);
+    on(bEdit, &TfrmRootOrder::bEditExecute);
+    on(bCancel, &TfrmRootOrder::bCancelExecute);
+    on(bDeleteLine, &TfrmRootOrder::bDeleteLineExecute);
+    on(bDeleteOrder, &TfrmRootOrder::bDeleteOrderExecute);
+    on(bSave, &TfrmRootOrder::bSaveExecute);
+    on(bCheck, &TfrmRootOrder::bCheckExecute);
+    on(bRed, &TfrmRootOrder::bRedExecute);
+    on(bUnCheck, &TfrmRootOrder::bUnCheckExecute);
+    on(bCopy, &TfrmRootOrder::bCopyExecute);
+    on(bExcel, &TfrmRootOrder::bExcelExecute);
+    on(bQuery, &TfrmRootOrder::bQueryExecute);
+    on(bFirOrder, &TfrmRootOrder::bFirOrderExecute);
+    on(bPreOrder, &TfrmRootOrder::bPreOrderExecute);
+    on(bNextOrder, &TfrmRootOrder::bNextOrderExecute);
+    on(bLastOrder, &TfrmRootOrder::bLastOrderExecute);
+    on(bQuit, &TfrmRootOrder::bQuitExecute);
+    on(btSaveDesk, &TfrmRootOrder::btSaveDeskClick);
+    on(NEdtColumn, &TfrmRootOrder::NEdtColumnClick);
+    connect(dbgDetail, &DataGrid::sortMarkingChanged, this, [this] { RunAction([this] { dbgDetailSortMarkingChanged(); }); });
+    dbgDetail->setDataset(&dtsDetail);
+    resize(1000, 640);
+}
+
+void TfrmRootOrder::RunAction(const std::function<void()> &fn)
+{
+    Guarded(fn);
+}
+
+void TfrmRootOrder::PlaceHeaderControl(const QString &label, QWidget *control, int row, int column, int span)
+{
+    auto *l = new QLabel(label, pnlMain);
+    l->setObjectName(QStringLiteral("lbl") + control->objectName());
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    headerGrid()->addWidget(l, row, column * 2);
+    headerGrid()->addWidget(control, row, column * 2 + 1, 1, span * 2 - 1);
+}
+
+QLineEdit *TfrmRootOrder::HeaderEdit(const char *name, const QString &field, int tag)
+{
+    auto *edit = new QLineEdit(pnlMain);
+    edit->setObjectName(QLatin1String(name));
+    edit->setProperty("Tag", tag);
+    binder->bind(edit, field);
+    return edit;
+}
+
+QLineEdit *TfrmRootOrder::LookupEdit(const char *name, const QString &field, int tag)
+{
+    auto *edit = new FieldEdit(&dtsMain, field, pnlMain);
+    edit->setObjectName(QLatin1String(name));
+    edit->setProperty("Tag", tag);
+    lookupEdits << edit;
+    return edit;
+}
+
+// ---- creation and start
+
+void TfrmRootOrder::FormCreate()
+{
+    TfrmRootMDI::FormCreate();
+    strDCSTableID.clear();
+}
+
+void TfrmRootOrder::FormShow()
+{
+    TfrmRootMDI::FormShow();
+    if (OpNoViewRight)
+        return;
+    SetupDetailFooter();
+}
+
+void TfrmRootOrder::IniForm()
+{
+    TfrmRootMDI::IniForm();
+    const bool manual = Login().AccGetBillType == 2;
+    dbOrderNo->setEnabled(manual);
+    dbOrderNo->setReadOnly(!manual);
+    imgCheck->hide();
+    imgRed->hide();
+    imgHasRed->hide();
+    OpenOrder();
+    if (strDSql.isEmpty())
+        initDbGrid(dbgDetail, strDDataSQL);  // the lines' opening has laid the grid out already
+    BuildPrintMenu();
+    Login().DocumentNoToOpen.clear();
+}
+
+// ---- loading
+
+void TfrmRootOrder::OpenOrder()
+{
+    SetsuiToolar(BrowseState);
+    if (!GetModuleSQL(strMDataSQL, strMsql) || strMsql.isEmpty())
+        return;
+    strMTableID = GetModuleKeyField(strMDataSQL);
+    if (strMTableID.isEmpty())
+        return;
+    if (!strDDataSQL.isEmpty()) {
+        if (!GetModuleSQL(strDDataSQL, strDSql) || strDSql.isEmpty())
+            return;
+        strDTableID = GetModuleKeyField(strDDataSQL);
+        if (strDTableID.isEmpty())
+            return;
+    }
+    if (!strDCSDataSQL.isEmpty()) {
+        if (!GetModuleSQL(strDCSDataSQL, strDCSSql) || strDCSSql.isEmpty())
+            return;
+        if (strDCSTableID.isEmpty())
+            strDCSTableID = GetModuleKeyField(strDCSDataSQL);
+        if (strDCSTableID.isEmpty())
+            return;
+    }
+    OpenDocument(strMTableIDValue);
+}
+
+void TfrmRootOrder::OpenDocument(const QString &number)
+{
+    if (strMsql.isEmpty() || strMTableID.isEmpty())
+        return;
+    try {
+        if (number.isEmpty())
+            dtsMain = db().query(WithCondition(strMsql, QStringLiteral("1=2")));
+        else
+            dtsMain = db().query(WithCondition(strMsql, QStringLiteral("a.") + strMTableID + QStringLiteral("=?")), Params{number});
+    } catch (const DbError &) {
+        ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
+        dtsMain.clear();
+        return;
+    }
+    dtsMain.first();
+    dtsMainAfterOpen();
+}
+
+void TfrmRootOrder::ReloadOrder()
+{
+    OpenDocument(strMTableIDValue);
+}
+
+void TfrmRootOrder::dtsMainAfterOpen()
+{
+    OpenLines();
+    // Status of the document refines what the browse state and the rights allow.
+    const bool checked = dtsMain.hasField(QStringLiteral("CheckFlag")) && !dtsMain.isEmpty()
+                         && dtsMain.toInt(QStringLiteral("CheckFlag")) == 1;
+    if (checked) {
+        bEdit->setEnabled(false);
+        bDeleteOrder->setEnabled(false);
+        bCheck->setEnabled(false);
+        bRed->setEnabled(ActionTag(bRed) == 1);
+        bUnCheck->setEnabled(ActionTag(bUnCheck) == 1);
+    } else {
+        bEdit->setEnabled(ActionTag(bEdit) == 1);
+        bDeleteOrder->setEnabled(ActionTag(bDeleteOrder) == 1);
+        bCheck->setEnabled(ActionTag(bCheck) == 1);
+        bRed->setEnabled(false);
+        bUnCheck->setEnabled(false);
+    }
+    for (const char *flag : {"RedFlag", "HasRed"}) {
+        const QString f = QLatin1String(flag);
+        if (dtsMain.hasField(f) && !dtsMain.isEmpty() && dtsMain.toInt(f) == 1) {
+            bRed->setEnabled(false);
+            bUnCheck->setEnabled(false);
+        }
+    }
+    SetStatusImages();
+}
+
+void TfrmRootOrder::SetStatusImages()
+{
+    auto shown = [this](const char *field) {
+        const QString f = QLatin1String(field);
+        return dtsMain.hasField(f) && !dtsMain.isEmpty() && dtsMain.toInt(f) == 1;
+    };
+    imgCheck->setVisible(shown("CheckFlag"));
+    imgRed->setVisible(shown("RedFlag"));
+    imgHasRed->setVisible(shown("HasRed"));
+}
+
+void TfrmRootOrder::OpenLines()
+{
+    const QString key = dtsMain.isEmpty() ? QString() : dtsMain.text(strMTableID);
+    if (!strDSql.isEmpty()) {
+        dtsDetail.disableControls();
+        bool failed = false;
+        try {
+            if (key.isEmpty())
+                dtsDetail = db().query(WithCondition(strDSql, QStringLiteral("1=2")));
+            else if (strDSql.contains(QLatin1String("%s")))
+                dtsDetail = db().query(WithCondition(strDSql, strDTableID + QStringLiteral("=?")), Params{key});
+            else
+                dtsDetail = db().query(strDSql + QStringLiteral(" where ") + strDTableID + QStringLiteral("=? Order By SerialNo"),
+                                       Params{key});
+        } catch (const DbError &) {
+            failed = true;
+        }
+        dtsDetail.enableControls();
+        if (failed) {
+            ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
+        } else {
+            dbgDetail->setReadOnly(true);
+            initDbGrid(dbgDetail, strDDataSQL);
+            if (!slstFieldNames.isEmpty())
+                SetupDetailFooter();
+            else
+                dbgDetail->setFooterVisible(false);
+            dtsDetailAfterOpen();
+        }
+    }
+    if (!strDCSSql.isEmpty()) {
+        if (key.isEmpty())
+            dtsDetailCS = db().query(WithCondition(strDCSSql, QStringLiteral("1=2")));
+        else
+            dtsDetailCS = db().query(WithCondition(strDCSSql, strDCSTableID + QStringLiteral("=?")), Params{key});
+        dtsDetailCSAfterOpen();
+    }
+}
+
+void TfrmRootOrder::SetupDetailFooter()
+{
+    dbgDetail->setFooterSums(slstFieldNames);
+}
+
+void TfrmRootOrder::PadLines()
+{
+    dtsDetail.suspendHandlers();
+    dtsDetail.disableControls();
+    while (dtsDetail.rowCount() < kDocumentGridRows) {
+        dtsDetail.append();
+        dtsDetailAfterInsert();
+        dtsDetail.post();
+    }
+    dtsDetail.first();
+    dtsDetail.enableControls();
+    dtsDetail.resumeHandlers();
+}
+
+QString TfrmRootOrder::HeaderText(const QString &field) const
+{
+    if (dtsMain.isEmpty() || !dtsMain.hasField(field))
+        return {};
+    return dtsMain.text(field);
+}
+
+bool TfrmRootOrder::Editing() const
+{
+    return bSave->isEnabled();
+}
+
+// ---- states
+
+QList<QWidget *> TfrmRootOrder::StateControls() const
+{
+    QList<QWidget *> out;
+    for (QFrame *panel : {pnlMain, pnlBottom}) {
+        for (QWidget *w : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (w->property("tavroAlwaysReadOnly").toBool())
+                continue;
+            if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QCheckBox *>(w)
+                || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w))
+                out << w;
+        }
+    }
+    return out;
+}
+
+void TfrmRootOrder::SetControlsWritable(bool writable)
+{
+    for (QWidget *w : StateControls()) {
+        if (w == dbOrderNo) {
+            // The number is typed only with manual numbering.
+            const bool manual = Login().AccGetBillType == 2;
+            dbOrderNo->setReadOnly(!(writable && manual && intEdit == 1));
+            continue;
+        }
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setReadOnly(!writable);
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            m->setReadOnly(!writable);
+        else if (auto *d = qobject_cast<QDateEdit *>(w))
+            d->setReadOnly(!writable);
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            c->setEnabled(writable);
+        else if (auto *b = qobject_cast<QCheckBox *>(w)) {
+            if (!b->parentWidget() || !qobject_cast<QGroupBox *>(b->parentWidget()))
+                b->setAttribute(Qt::WA_TransparentForMouseEvents, !writable);
+        }
+    }
+}
+
+void TfrmRootOrder::SetsuiToolar(int intType)
+{
+    if (intType == NewState || intType == EditState || intType == BrowseState) {
+        const bool browse = intType == BrowseState;
+        for (const ToolbarRule &r : ToolbarRules()) {
+            if (auto *a = findChild<QAction *>(QLatin1String(r.action)))
+                a->setEnabled(browse ? r.inBrowse : r.inNewOrEdit);
+        }
+        SetControlsWritable(!browse);
+        dbgDetail->setReadOnly(browse);
+    }
+    for (const char *name : kRightActions) {
+        auto *a = findChild<QAction *>(QLatin1String(name));
+        if (a && ActionTag(a) == 0)
+            a->setEnabled(false);
+    }
+}
+
+void TfrmRootOrder::NewOrder()
+{
+    ClearDataset(dtsMain);
+    ClearDataset(dtsDetail);
+    ClearDataset(dtsDetailCS);
+    dtsMain.mergeChanges();
+    dtsDetail.mergeChanges();
+    dtsDetailCS.mergeChanges();
+    intEdit = 1;
+    PadLines();
+    SetsuiToolar(NewState);
+}
+
+void TfrmRootOrder::EditOrder()
+{
+    if (dtsMain.isEmpty())
+        return;
+    intEdit = 2;
+    dbOrderNo->setReadOnly(true);
+    dtsMain.edit();
+    if (dtsDetail.hasField(QStringLiteral("SerialNo")))
+        dtsDetail.setSort(QStringLiteral("SerialNo"));
+    SetsuiToolar(EditState);
+    dbOrderNo->setReadOnly(true);
+    imgCheck->hide();
+    imgRed->hide();
+    imgHasRed->hide();
+}
+
+void TfrmRootOrder::ValidateOrder(Dataset &, Dataset &, QString &) {}
+void TfrmRootOrder::SaveOrderData(int, QString &) {}
+void TfrmRootOrder::DeleteOrderData(const QString &, int) {}
+void TfrmRootOrder::ApproveOrder(Dataset &, Dataset &, QString &) {}
+void TfrmRootOrder::RedReverseOrder(Dataset &, Dataset &, QString &) {}
+void TfrmRootOrder::UnapproveOrder(Dataset &, Dataset &, QString &) {}
+
+void TfrmRootOrder::BrowseOrder()
+{
+    SetsuiToolar(BrowseState);
+}
+
+// ---- navigation
+
+void TfrmRootOrder::navigate(const QString &sql, const Params &params, int direction)
+{
+    if (strMTableID.isEmpty() || strMTableName.isEmpty())
+        return;
+    const QVariant v = db().scalar(sql, params);
+    const QString number = v.isNull() ? QString() : v.toString();
+    if (number.isEmpty()) {
+        if (direction < 0)
+            bPreOrder->setEnabled(false);
+        else if (direction > 0)
+            bNextOrder->setEnabled(false);
+        return;
+    }
+    strMTableIDValue = number;
+    OpenDocument(number);
+    if (direction == -2) {          // first
+        bPreOrder->setEnabled(false);
+        bNextOrder->setEnabled(true);
+    } else if (direction == 2) {    // last
+        bNextOrder->setEnabled(false);
+        bPreOrder->setEnabled(true);
+    } else if (direction < 0) {
+        bNextOrder->setEnabled(true);
+    } else {
+        bPreOrder->setEnabled(true);
+    }
+}
+
+void TfrmRootOrder::bFirOrderExecute()
+{
+    navigate(QStringLiteral("Select Min(%1) As OrderNo From %2").arg(strMTableID, strMTableName), {}, -2);
+}
+
+void TfrmRootOrder::bLastOrderExecute()
+{
+    navigate(QStringLiteral("Select Max(%1) As OrderNo From %2").arg(strMTableID, strMTableName), {}, 2);
+}
+
+void TfrmRootOrder::bPreOrderExecute()
+{
+    const QString current = HeaderText(strMTableID);
+    if (current.isEmpty())
+        navigate(QStringLiteral("select max(%1) As OrderNo from %2").arg(strMTableID, strMTableName), {}, -1);
+    else
+        navigate(QStringLiteral("select max(%1) As OrderNo from %2 where %1<?").arg(strMTableID, strMTableName), Params{current}, -1);
+}
+
+void TfrmRootOrder::bNextOrderExecute()
+{
+    const QString current = HeaderText(strMTableID);
+    if (current.isEmpty())
+        navigate(QStringLiteral("select min(%1) As OrderNo from %2").arg(strMTableID, strMTableName), {}, 1);
+    else
+        navigate(QStringLiteral("select min(%1) As OrderNo from %2 where %1>?").arg(strMTableID, strMTableName), Params{current}, 1);
+}
+
+void TfrmRootOrder::dbgDetailSortMarkingChanged()
+{
+    if (bSave->isEnabled() || dtsDetail.fieldCount() == 0)
+        return;
+    dtsDetail.setSort(dbgDetail->sortText());
+}
+
+void TfrmRootOrder::bQuitExecute()
+{
+    CloseForm(this);
+}
+
+// ---- closing
+
+bool TfrmRootOrder::FormCloseQuery()
+{
+    if (OpNoViewRight || !bSave->isEnabled())
+        return true;
+    if (!AskYesNo(QStringLiteral("数据没有保存，确实要退出吗？"), QStringLiteral("提示")))
+        return false;
+    dtsDetail.cancel();
+    dtsMain.cancel();
+    dbgDetail->setFooterVisible(false);
+    return true;
+}
+
+void TfrmRootOrder::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    TfrmRootMDI::closeEvent(event);
+}
+
+// ---- standard actions
+
+void TfrmRootOrder::bAddExecute()
+{
+    NewOrder();
+    imgCheck->hide();
+    imgRed->hide();
+    imgHasRed->hide();
+}
+
+void TfrmRootOrder::bEditExecute()
+{
+    EditOrder();
+}
+
+void TfrmRootOrder::bCancelExecute()
+{
+    imgCheck->hide();
+    imgRed->hide();
+    imgHasRed->hide();
+    dtsMain.cancel();
+    dtsDetail.cancel();
+    SetsuiToolar(BrowseState);
+    ReloadOrder();
+    for (const char *name : {"grbSelectType", "chkCollateMoney"}) {
+        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+            w->setEnabled(false);
+    }
+}
+
+void TfrmRootOrder::bDeleteLineExecute()
+{
+    if (dtsDetail.isEmpty())
+        return;
+    if (dtsDetail.hasField(QStringLiteral("SerialNo")) && dtsDetailCS.hasField(QStringLiteral("SerialNo"))) {
+        const QString serial = dtsDetail.text(QStringLiteral("SerialNo"));
+        dtsDetailCS.disableControls();
+        for (int row = dtsDetailCS.rowCount() - 1; row >= 0; --row) {
+            if (dtsDetailCS.value(row, QStringLiteral("SerialNo")).toString() == serial) {
+                dtsDetailCS.moveTo(row);
+                dtsDetailCS.deleteRow();
+            }
+        }
+        dtsDetailCS.enableControls();
+    }
+    dtsDetail.deleteRow();
+    dbgDetail->setFooterSums(slstFieldNames);
+}
+
+void TfrmRootOrder::bDeleteOrderExecute()
+{
+    if (!AskYesNo(QStringLiteral("删除该单后不能恢复，确认要删除该单吗？"), QStringLiteral("提示")))
+        return;
+    const QString number = HeaderText(QStringLiteral("OrderNo"));
+    try {
+        Transaction t(db());
+        DeleteOrderData(number, 1);
+        WriteModuleLog(Login().CurrentUserName,
+                       QStringLiteral("删除[") + strModuleCName + QStringLiteral("]完毕,单据编号为(") + number + QStringLiteral(")"));
+        t.commit();
+    } catch (const DbError &e) {
+        ShowErrorBox(QStringLiteral("删除单据失败！，原因：") + e.text());
+        WriteModuleLog(Login().CurrentUserName, QStringLiteral("删除[") + strModuleCName + QStringLiteral("]失败！,单据编号为(")
+                                                    + number + QStringLiteral(")  原因:") + e.text());
+    }
+    ReloadOrder();
+}
+
+void TfrmRootOrder::bSaveExecute()
+{
+    // What is still being typed in a header input counts.
+    for (FieldEdit *e : lookupEdits)
+        e->commit();
+    imgCheck->hide();
+    imgRed->hide();
+    imgHasRed->hide();
+    QString error;
+    const int mode = intEdit;
+    SaveOrderData(1, error);
+    const QString verb = mode == 1 ? QStringLiteral("新增[") : QStringLiteral("修改[");
+    if (!error.isEmpty()) {
+        WriteModuleLog(Login().CurrentUserName, verb + strModuleCName + QStringLiteral("]发生错误,单据编号为(") + dbOrderNo->text()
+                                                    + QStringLiteral("),原因:") + error);
+        return;
+    }
+    for (const char *name : {"grbSelectType", "chkCollateMoney"}) {
+        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+            w->setEnabled(false);
+    }
+    WriteModuleLog(Login().CurrentUserName,
+                   verb + strModuleCName + QStringLiteral("]完毕,单据编号为(") + dbOrderNo->text() + QStringLiteral(")"));
+    strMTableIDValue = HeaderText(QStringLiteral("OrderNo"));
+}
+
+QString TfrmRootOrder::ActionLogText(const QString &verb, const QString &moduleName, const QString &number, const QString &error)
+{
+    QString text;
+    if (error.isEmpty())
+        text = verb + QStringLiteral("[") + moduleName + QStringLiteral(" ]完毕,单据编号为(") + number + QStringLiteral(")");
+    else
+        text = verb + QStringLiteral("[") + moduleName + QStringLiteral("]发生错误,单据编号为(") + number + QStringLiteral(",原因:") + error;
+    return text.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+void TfrmRootOrder::bCheckExecute()
+{
+    QString error;
+    ApproveOrder(dtsMain, dtsDetail, error);
+    WriteModuleLog(Login().CurrentUserName, ActionLogText(QStringLiteral("审核"), strModuleCName,
+                                                          error.isEmpty() ? HeaderText(QStringLiteral("OrderNo")) : dbOrderNo->text(), error));
+    if (error.isEmpty()) {
+        imgCheck->show();
+        strMTableIDValue = HeaderText(QStringLiteral("OrderNo"));
+    }
+}
+
+void TfrmRootOrder::bRedExecute()
+{
+    if (!AskYesNo(QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"), QStringLiteral("提示")))
+        return;
+    QString error;
+    RedReverseOrder(dtsMain, dtsDetail, error);
+    WriteModuleLog(Login().CurrentUserName, ActionLogText(QStringLiteral("冲红"), strModuleCName,
+                                                          error.isEmpty() ? HeaderText(QStringLiteral("OrderNo")) : dbOrderNo->text(), error));
+    if (error.isEmpty()) {
+        imgCheck->show();
+        strMTableIDValue = HeaderText(QStringLiteral("OrderNo"));
+    }
+}
+
+void TfrmRootOrder::bUnCheckExecute()
+{
+    QString error;
+    UnapproveOrder(dtsMain, dtsDetail, error);
+    WriteModuleLog(Login().CurrentUserName, ActionLogText(QStringLiteral("反审核"), strModuleCName,
+                                                          error.isEmpty() ? HeaderText(QStringLiteral("OrderNo")) : dbOrderNo->text(), error));
+    if (error.isEmpty()) {
+        imgCheck->hide();
+        strMTableIDValue = HeaderText(QStringLiteral("OrderNo"));
+    }
+}
+
+void TfrmRootOrder::bCopyExecute()
+{
+    dtsMain.post();
+    dtsDetail.post();
+    dtsDetailCS.post();
+    Dataset header(dtsMain), lines(dtsDetail), cs(dtsDetailCS);
+    bAdd->trigger();
+    if (!bSave->isEnabled())
+        return;
+    // A copy is a new, unapproved document: status stamps, generated-document links and the
+    // quantities received against the source stay with the source.
+    auto clear = [](Dataset &ds, const QStringList &fields, const QVariant &v) {
+        for (int row = 0; row < ds.rowCount(); ++row)
+            for (const QString &f : fields)
+                if (ds.hasField(f))
+                    ds.setValue(row, f, v);
+    };
+    clear(header, {QStringLiteral("CheckFlag"), QStringLiteral("RedFlag"), QStringLiteral("HasRed"), QStringLiteral("FinishFlag"),
+                   QStringLiteral("StopFlag")}, 0);
+    clear(header, {QStringLiteral("CheckMan"), QStringLiteral("CheckDate"), QStringLiteral("RedMan"), QStringLiteral("RedDate")}, QVariant());
+    clear(header, {QStringLiteral("CKJHCheckOrderNO"), QStringLiteral("JHPayOrderNO"), QStringLiteral("CKXSCheckOrderNO"),
+                   QStringLiteral("XSReceiveOrderNO")}, QString());
+    clear(lines, {QStringLiteral("InStoreQty"), QStringLiteral("ReturnQty"), QStringLiteral("OutStoreQty")}, 0);
+    clear(cs, {QStringLiteral("InStoreQty"), QStringLiteral("OutStoreQty")}, 0);
+    dtsMain.suspendHandlers();
+    dtsDetail.suspendHandlers();
+    dtsMain.cancel();
+    ClearDataset(dtsMain);
+    ClearDataset(dtsDetail);
+    ClearDataset(dtsDetailCS);
+    AppendRowsFrom(header, dtsMain);
+    dtsMain.post();
+    AppendRowsFrom(lines, dtsDetail);
+    dtsDetail.post();
+    AppendRowsFrom(cs, dtsDetailCS);
+    dtsDetailCS.post();
+    dtsMain.first();
+    dtsMain.edit();
+    if (!strJBBillName.isEmpty())
+        dtsMain.setValue(QStringLiteral("OrderNo"), NewBillNumber(strJBBillName, false));
+    dtsDetail.resumeHandlers();
+    dtsMain.resumeHandlers();
+    dtsDetail.first();
+    dbgDetail->setReadOnly(false);
+}
+
+void TfrmRootOrder::bExcelExecute()
+{
+    const QString name = AskXlsFileName(this, QStringLiteral("导出文件"));
+    if (!name.isEmpty())
+        ExportGridWithoutMasked(*dbgDetail, name);
+}
+
+void TfrmRootOrder::btSaveDeskClick()
+{
+    SaveGridLayout(dbgDetail, strDDataSQL);
+}
+
+void TfrmRootOrder::NEdtColumnClick()
+{
+    EditModuleColumns(this, strDDataSQL);
+}
+
+// ---- printing
+
+bool TfrmRootOrder::CanPrint()
+{
+    if (dtsMain.isEmpty()) {
+        ShowHintBox(QStringLiteral("没有可打印的数据！"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmRootOrder::PrintMenuClick(QAction *item)
+{
+    if (!CanPrint())
+        return;
+    dtsDetail.disableControls();
+    dtsDetail.suspendHandlers();
+    if (!strDTableID.isEmpty() && dtsDetail.hasField(strDTableID))
+        DeleteBlankRows(dtsDetail, dtsDetail.hasField(QStringLiteral("GoodsNo")) ? QStringLiteral("GoodsNo") : strDTableID);
+    const QString csSort = dtsDetailCS.sort();
+    const bool sortCS = !dtsDetailCS.isEmpty() && dtsDetailCS.hasField(QStringLiteral("ColorName"))
+                        && dtsDetailCS.hasField(QStringLiteral("SizeName"));
+    if (sortCS)
+        dtsDetailCS.setSort(QStringLiteral("OrderNo,SerialNo,ColorName,SizeName"));
+    try {
+        TfrmRootMDI::PrintMenuClick(item);
+    } catch (...) {
+        dtsDetail.resumeHandlers();
+        dtsDetail.enableControls();
+        throw;
+    }
+    dtsDetail.resumeHandlers();
+    PadLines();
+    dtsDetail.enableControls();
+    if (sortCS)
+        dtsDetailCS.setSort(csSort);
+}
+
+} // namespace tavro::documentforms

@@ -1,0 +1,1564 @@
+#include "tavro/documentforms/rootorderbill.h"
+
+#include "fieldedit.h"
+#include "guard.h"
+
+#include "tavro/core/billno.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/core/datasetsql.h"
+#include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/widgets/messages.h"
+#include "tavro/core/modulestore.h"
+#include "tavro/core/rights.h"
+#include "tavro/documentforms/csentry.h"
+#include "tavro/documents/linecalc.h"
+#include "tavro/masterdata/lookup.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tavro::documentforms {
+
+using namespace tavro::core;
+
+namespace {
+
+Connection &db()
+{
+    return DMFM().PADOConnetion1;
+}
+
+const QStringList kContactFields{QStringLiteral("Address"), QStringLiteral("SendAddress"), QStringLiteral("TelePhone"),
+                                 QStringLiteral("LinkMan"), QStringLiteral("NeedRecive")};
+
+const QStringList kPurchaseModules{QStringLiteral("frmBuyOrder"), QStringLiteral("frmBuyReturnOrder"), QStringLiteral("frmCKJHOrder")};
+const QStringList kSaleModules{QStringLiteral("frmSaleOrder"), QStringLiteral("frmSaleReturnOrder"), QStringLiteral("frmCKXSOrder")};
+
+QString generalNumber(double v)
+{
+    return documents::generalNumber(v);
+}
+
+QHash<int, ChooserLookup> &chooserLookups()
+{
+    static QHash<int, ChooserLookup> lookups;
+    return lookups;
+}
+
+ChooserLookup defaultLookup(int tag)
+{
+    using namespace tavro::masterdata;
+    switch (tag) {
+    case 1:
+        return [](const QString &c, const QString &t, Dataset &d) { return LookupOrSelectSupplier(c, t, {}, d); };
+    case 2:
+        return [](const QString &c, const QString &t, Dataset &d) { return LookupOrSelectClient(c, t, {}, d); };
+    case 3:
+    case 7:
+    case 8:
+        return [](const QString &c, const QString &t, Dataset &d) { return LookupOrSelectStore(c, t, {}, d); };
+    case 4:
+        return [](const QString &c, const QString &t, Dataset &d) { return LookupOrSelectAccount(c, t, {}, d); };
+    case 5:
+        return [](const QString &, const QString &, Dataset &d) {
+            LookupDepartment(d);
+            return !d.isEmpty();
+        };
+    case 6:
+        return [](const QString &c, const QString &t, Dataset &d) { return LookupOrSelectSalesman(c, t, {}, d); };
+    case 60:
+        return [](const QString &c, const QString &t, Dataset &d) { return LookupOrSelectEmployee(c, t, {}, d); };
+    default:
+        return {};
+    }
+}
+
+// Appends a posted row with the values of the columns the dataset has.
+void appendRow(Dataset &ds, std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    ds.append();
+    for (const auto &[field, value] : values)
+        if (ds.hasField(QLatin1String(field)))
+            ds.setValue(QLatin1String(field), value);
+    ds.post();
+}
+
+// A value of the goods row by column name; 0 / empty when the column is absent.
+QVariant goodsValue(const Dataset &goods, const QString &field)
+{
+    return goods.hasField(field) && !goods.isEmpty() ? goods.value(field) : QVariant();
+}
+
+} // namespace
+
+const QList<ChooserSpec> &ChooserSpecs()
+{
+    static const QList<ChooserSpec> specs{
+        {1, "ChooseSupplier", "SupplierCode", "SupplierNo", "SupplierName", "", "SupplierNo", "SupplierName", "", true},
+        {2, "ChooseClient", "ClientCode", "ClientNo", "ClientName", "", "ClientNo", "ClientName", "", true},
+        {3, "ChooseStore", "StoreCode", "StoreNo", "StoreName", "StoreCode", "StoreNo", "StoreName", "StoreCode", false},
+        {4, "ChooseAccount", "AccSubjectCode", "RePayType", "RePayName", "", "AccSubjectNo", "AccSubjectName", "", false},
+        {5, "ChooseDepartment", "", "DepartmentNo", "DepartmentName", "", "DepartmentNo", "DepartmentName", "", false},
+        {6, "ChooseSalesman", "EmployeeCode", "EmployeeNo", "EmployeeName", "", "EmployeeNo", "EmployeeName", "", false},
+        {7, "ChooseOutStore", "StoreCode", "OutStoreNo", "OutStoreName", "OutStoreCode", "StoreNo", "StoreName", "StoreCode", false},
+        {8, "ChooseInStore", "StoreCode", "InStoreNo", "InStoreName", "InStoreCode", "StoreNo", "StoreName", "StoreCode", false},
+        {60, "ChooseEmployee", "EmployeeCode", "EmployeeNo", "EmployeeName", "", "EmployeeNo", "EmployeeName", "", false},
+    };
+    return specs;
+}
+
+const ChooserSpec *FindChooser(int tag)
+{
+    for (const ChooserSpec &s : ChooserSpecs())
+        if (s.tag == tag)
+            return &s;
+    return nullptr;
+}
+
+void SetChooserLookup(int tag, ChooserLookup lookup)
+{
+    if (lookup)
+        chooserLookups().insert(tag, std::move(lookup));
+    else
+        chooserLookups().remove(tag);
+}
+
+ChooserLookup GetChooserLookup(int tag)
+{
+    const ChooserLookup l = chooserLookups().value(tag);
+    return l ? l : defaultLookup(tag);
+}
+
+// ============================================================== construction
+
+TfrmRootOrderBill::TfrmRootOrderBill(const FormCreateArgs &args) : TfrmRootOrder(args)
+{
+    buildBillComponents();
+}
+
+TfrmRootOrderBill::~TfrmRootOrderBill() = default;
+
+void TfrmRootOrderBill::buildBillComponents()
+{
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    pnlBarcodeInput = new QFrame(this);
+    pnlBarcodeInput->setObjectName(QStringLiteral("pnlBarcodeInput"));
+    auto *bar = new QHBoxLayout(pnlBarcodeInput);
+    bar->setContentsMargins(4, 0, 4, 0);
+    edtBarQty = new QLineEdit(QStringLiteral("1"), pnlBarcodeInput);
+    edtBarQty->setObjectName(QStringLiteral("edtBarQty"));
+    edtBarQty->setMaximumWidth(60);
+    edtBarCode = new QLineEdit(pnlBarcodeInput);
+    edtBarCode->setObjectName(QStringLiteral("edtBarCode"));
+    bar->addWidget(new QLabel(QStringLiteral("数量："), pnlBarcodeInput));
+    bar->addWidget(edtBarQty);
+    bar->addWidget(new QLabel(QStringLiteral("条形码："), pnlBarcodeInput));
+    bar->addWidget(edtBarCode, 1);
+    pnlBarcodeInput->hide();
+    layout->insertWidget(layout->indexOf(dbgDetail), pnlBarcodeInput);
+    connect(edtBarCode, &QLineEdit::returnPressed, this, [this] {
+        RunAction([this] {
+            if (!Editing() || edtBarCode->text().trimmed().isEmpty())
+                return;
+            bool ok = false;
+            double qty = edtBarQty->text().toDouble(&ok);
+            if (InputBarcodeLine(edtBarCode->text().trimmed(), ok ? qty : 1))
+                edtBarCode->clear();
+        });
+    });
+
+    btImport = new QToolButton(this);
+    btImport->setObjectName(QStringLiteral("btImport"));
+    btImport->setText(QStringLiteral("导入"));
+    btColorSize = new QToolButton(this);
+    btColorSize->setObjectName(QStringLiteral("btColorSize"));
+    btColorSize->setText(QStringLiteral("颜色尺码"));
+    btColorSize->setPopupMode(QToolButton::InstantPopup);
+    mnuColorSize = new QMenu(btColorSize);
+    mnuSizeHorizontal = mnuColorSize->addAction(QStringLiteral("尺码横排"));
+    mnuSizeHorizontal->setObjectName(QStringLiteral("mnuSizeHorizontal"));
+    mnuColorHorizontal = mnuColorSize->addAction(QStringLiteral("颜色横排"));
+    mnuColorHorizontal->setObjectName(QStringLiteral("mnuColorHorizontal"));
+    mnuTotalColorSize = mnuColorSize->addAction(QStringLiteral("汇总显示"));
+    mnuTotalColorSize->setObjectName(QStringLiteral("mnuTotalColorSize"));
+    btColorSize->setMenu(mnuColorSize);
+    suitbHead->insertWidget(bQuit, btColorSize);
+    QAction *importAction = suitbHead->insertWidget(bQuit, btImport);
+    importAction->setVisible(false);
+    connect(mnuSizeHorizontal, &QAction::triggered, this, [this] { RunAction([this] { ShowSizesAcross(); }); });
+    connect(mnuColorHorizontal, &QAction::triggered, this, [this] { RunAction([this] { ShowColorsAcross(); }); });
+    connect(mnuTotalColorSize, &QAction::triggered, this, [this] { RunAction([this] { ShowLineSummary(); }); });
+
+    NOne = suiDetailMenu->addAction(QStringLiteral("一手拿货"));
+    NOne->setObjectName(QStringLiteral("NOne"));
+    NOne->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    NOne->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    dbgDetail->addAction(NOne);
+    NAllDiscount = suiDetailMenu->addAction(QStringLiteral("整单打折"));
+    NAllDiscount->setObjectName(QStringLiteral("NAllDiscount"));
+    NFindGoods = suiDetailMenu->addAction(QStringLiteral("查找商品"));
+    NFindGoods->setObjectName(QStringLiteral("NFindGoods"));
+    NFindGoods->setVisible(false);
+    N18 = suiHeadMenu->addAction(QStringLiteral("条形码"));
+    N18->setObjectName(QStringLiteral("N18"));
+    N18->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+B")));
+    addAction(N18);
+    NImportCheck = suiHeadMenu->addAction(QStringLiteral("导入盘点"));
+    NImportCheck->setObjectName(QStringLiteral("NImportCheck"));
+    NImportCheck->setVisible(false);
+    connect(NOne, &QAction::triggered, this, [this] { RunAction([this] { NOneClick(); }); });
+    connect(NAllDiscount, &QAction::triggered, this, [this] { RunAction([this] { NAllDiscountClick(); }); });
+    connect(N18, &QAction::triggered, this, [this] { N18Click(); });
+
+    connect(dbgDetail, &DataGrid::cellDoubleClicked, this, [this](int r, int c) { RunAction([this, r, c] { dbgDetailDblClick(r, c); }); });
+    dbgDetail->view()->installEventFilter(this);
+    dbgDetail->view()->viewport()->installEventFilter(this);
+    // Red reversal and the approval panel belong to the concrete forms that use them.
+    bRed->setVisible(false);
+    pnlBottom->hide();
+}
+
+void TfrmRootOrderBill::FormCreate()
+{
+    TfrmRootOrder::FormCreate();
+    // Buttons and edits carrying a chooser's tag run that chooser.
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const int tag = w->property("Tag").toInt();
+        if (!FindChooser(tag))
+            continue;
+        if (auto *button = qobject_cast<QPushButton *>(w)) {
+            connect(button, &QPushButton::clicked, this, [this, tag] { RunAction([this, tag] { RunChooser(tag); }); });
+        } else if (auto *edit = qobject_cast<FieldEdit *>(w)) {
+            connect(edit, &QLineEdit::returnPressed, this, [this, tag, edit] {
+                RunAction([this, tag, edit] {
+                    edit->commit();
+                    const ChooserSpec *c = FindChooser(tag);
+                    const QString key = QLatin1String(c->keyField), name = QLatin1String(c->nameField);
+                    if (dtsMain.isEmpty() || !dtsMain.hasField(key) || edit->isReadOnly())
+                        return;
+                    if (dtsMain.isNull(key) && dtsMain.text(name).isEmpty())
+                        RunChooser(tag);
+                });
+            });
+        }
+    }
+}
+
+void TfrmRootOrderBill::FormShow()
+{
+    btImport->setVisible(btColorSize->isVisible());
+    TfrmRootOrder::FormShow();
+    NOne->setVisible(dtsMain.hasField(QStringLiteral("StoreNo")));
+    BillBlnOneQty = false;
+}
+
+void TfrmRootOrderBill::IniForm()
+{
+    TfrmRootOrder::IniForm();
+    if (OpNoViewRight)
+        return;
+    intShow = 0;
+    for (const char *name : {"chkSelectStore", "chkSelectPay", "chkSelectPayNStore"}) {
+        if (auto *box = findChild<QCheckBox *>(QLatin1String(name))) {
+            if (!box->property("tavroSettleWired").toBool()) {
+                box->setProperty("tavroSettleWired", true);
+                connect(box, &QCheckBox::clicked, this, [this, box] { RunAction([this, box] { SettleBoxClick(box); }); });
+            }
+        }
+    }
+    if (auto *grb = findChild<QGroupBox *>(QStringLiteral("grbSelectType")))
+        grb->setEnabled(false);
+    if (auto *chk = findChild<QCheckBox *>(QStringLiteral("chkCollateMoney"))) {
+        chk->setEnabled(false);
+        if (!chk->property("tavroSettleWired").toBool()) {
+            chk->setProperty("tavroSettleWired", true);
+            connect(chk, &QCheckBox::toggled, this, [this] { RunAction([this] { CollateMoneyClick(); }); });
+        }
+    }
+}
+
+// ============================================================== header choosers
+
+void TfrmRootOrderBill::InstallHeaderHandlers()
+{
+    for (const ChooserSpec &c : ChooserSpecs()) {
+        if (c.tag == 6)
+            continue;  // the salesman chooser takes over EmployeeName once it has run
+        const QString name = QLatin1String(c.nameField), key = QLatin1String(c.keyField);
+        if (!dtsMain.hasField(name) || !dtsMain.hasField(key))
+            continue;
+        const int tag = c.tag == 60 ? m_employeeChooser : c.tag;
+        dtsMain.setFieldHandler(name, [this, tag, key, name](Dataset &ds, const QString &) {
+            if (ds.isNull(key) && ds.text(name).isEmpty())
+                return;
+            RunChooser(tag);
+        });
+    }
+    for (const char *f : {"PatchAmount", "ThisAdjAmount"}) {
+        if (dtsMain.hasField(QLatin1String(f)))
+            dtsMain.setFieldHandler(QLatin1String(f), [this](Dataset &, const QString &) { RecalcThisPayAmount(); });
+    }
+}
+
+void TfrmRootOrderBill::RunChooser(int tag)
+{
+    const ChooserSpec *c = FindChooser(tag);
+    if (!c || dtsMain.fieldCount() == 0)
+        return;
+    const QString key = QLatin1String(c->keyField), name = QLatin1String(c->nameField), code = QLatin1String(c->codeField);
+    if (!dtsMain.hasField(key) || !dtsMain.hasField(name))
+        return;
+    QString text;
+    QLineEdit *source = nullptr;
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        if (e->property("Tag").toInt() == tag)
+            source = e;
+    if (source) {
+        if (source->isReadOnly())
+            return;
+        text = source->text();
+    }
+    const ChooserLookup lookup = GetChooserLookup(tag);
+    if (!lookup)
+        return;
+    Dataset found;
+    dtsMain.setFieldHandler(name, {});
+    struct Reinstall {
+        TfrmRootOrderBill *self;
+        int tag;
+        ~Reinstall()
+        {
+            if (tag == 6 || tag == 60)
+                self->m_employeeChooser = tag;
+            self->InstallHeaderHandlers();
+        }
+    } reinstall{this, tag};
+    const bool hit = lookup(QLatin1String(c->searchColumn), text, found) && !found.isEmpty();
+    if (dtsMain.isEmpty())
+        dtsMain.append();
+    else
+        dtsMain.edit();
+    dtsMain.suspendHandlers();
+    if (hit) {
+        found.first();
+        dtsMain.setValue(key, found.value(QLatin1String(c->sourceKey)));
+        dtsMain.setValue(name, found.value(QLatin1String(c->sourceName)));
+        if (!code.isEmpty() && dtsMain.hasField(code) && found.hasField(QLatin1String(c->sourceCode)))
+            dtsMain.setValue(code, found.value(QLatin1String(c->sourceCode)));
+        if (c->contacts) {
+            for (const QString &f : kContactFields)
+                if (dtsMain.hasField(f) && found.hasField(f))
+                    dtsMain.setValue(f, found.value(f));
+        }
+    } else {
+        dtsMain.setValue(key, QVariant());
+        dtsMain.setValue(name, QString());
+        if (!code.isEmpty() && dtsMain.hasField(code))
+            dtsMain.setValue(code, QString());
+    }
+    dtsMain.resumeHandlers();
+}
+
+void TfrmRootOrderBill::ChooseClient()
+{
+    RunChooser(2);
+}
+
+void TfrmRootOrderBill::SettleTypeFlagChange()
+{
+    auto *grb = findChild<QGroupBox *>(QStringLiteral("grbSelectType"));
+    if (!grb || dtsMain.isEmpty() || !dtsMain.hasField(QStringLiteral("SettleTypeFlag")))
+        return;
+    const int flag = dtsMain.toInt(QStringLiteral("SettleTypeFlag"));
+    const std::pair<const char *, int> boxes[] = {{"chkSelectPayNStore", 3}, {"chkSelectPay", 2}, {"chkSelectStore", 1}};
+    for (const auto &b : boxes) {
+        if (auto *box = findChild<QCheckBox *>(QLatin1String(b.first))) {
+            const QSignalBlocker block(box);
+            box->setChecked(flag == b.second);
+        }
+    }
+}
+
+namespace {
+
+// The three settlement boxes of order windows: the right each needs, the settlement mode it
+// stands for, and what unticking it also unticks and switches off.
+struct SettleBox {
+    const char *name;
+    const char *right;
+    int mode;
+    const char *alsoUnticked;   // by unticking
+    bool offClearsPrepay;       // unticking clears and disables the prepayment
+    bool offClearsAccount;      // unticking disables and clears the settlement account
+};
+
+const SettleBox kSettleBoxes[] = {
+    {"chkSelectStore", "bGoods", 1, "chkSelectPayNStore", false, false},
+    {"chkSelectPay", "bMoney", 2, "chkSelectPayNStore", true, true},
+    {"chkSelectPayNStore", "bGoodsNMoney", 3, "chkSelectStore", false, true},
+};
+
+} // namespace
+
+void TfrmRootOrderBill::SettleBoxClick(QCheckBox *box)
+{
+    const SettleBox *rule = nullptr;
+    for (const SettleBox &b : kSettleBoxes)
+        if (box->objectName() == QLatin1String(b.name))
+            rule = &b;
+    if (!rule)
+        return;
+    const bool checked = box->isChecked();
+    if (!core::HasRight(Login().CurrentUserNo, strModuleNo, QLatin1String(rule->right))) {
+        ShowHintBox(QStringLiteral("对不起，你没有权限使用改功能!"));
+        const QSignalBlocker block(box);
+        box->setChecked(!checked);
+        return;
+    }
+    auto tick = [this](const char *n, bool on) {
+        if (auto *b = findChild<QCheckBox *>(QLatin1String(n))) {
+            const QSignalBlocker block(b);
+            b->setChecked(on);
+        }
+    };
+    auto enable = [this](std::initializer_list<const char *> names, bool on) {
+        for (const char *n : names)
+            if (auto *w = findChild<QWidget *>(QLatin1String(n)))
+                w->setEnabled(on);
+    };
+    auto clearPrepay = [this] {
+        if (auto *e = findChild<QLineEdit *>(QStringLiteral("suidbPreAmount")))
+            e->clear();
+    };
+    auto write = [this](const char *field, const QVariant &v) {
+        if (!dtsMain.hasField(QLatin1String(field)))
+            return;
+        if (dtsMain.isEmpty())
+            dtsMain.append();
+        dtsMain.suspendHandlers();
+        dtsMain.setValue(QLatin1String(field), v);
+        dtsMain.resumeHandlers();
+    };
+    const auto account = {"lblRePayType", "suidbRePayType", "btSelectRePay"};
+    if (checked) {
+        for (const SettleBox &b : kSettleBoxes)
+            if (&b != rule)
+                tick(b.name, false);
+        clearPrepay();
+        enable({"lblPreAmount", "suidbPreAmount"}, rule->mode == 2);
+        enable(account, rule->mode != 1);
+        if (rule->mode == 1) {
+            write("RePayType", QVariant());
+            write("RePayName", QVariant());
+        }
+        write("SettleTypeFlag", rule->mode);
+        return;
+    }
+    tick(rule->alsoUnticked, false);
+    if (rule->offClearsPrepay) {
+        clearPrepay();
+        enable({"lblPreAmount", "suidbPreAmount"}, false);
+    }
+    if (rule->offClearsAccount) {
+        enable(account, false);
+        write("RePayType", QVariant());
+        write("RePayName", QVariant());
+    }
+    write("SettleTypeFlag", 0);
+}
+
+void TfrmRootOrderBill::CollateMoneyClick()
+{
+    auto *chk = findChild<QCheckBox *>(QStringLiteral("chkCollateMoney"));
+    if (!chk)
+        return;
+    if (bSave->isEnabled() && !core::HasRight(Login().CurrentUserNo, strModuleNo, QStringLiteral("bCollate"))) {
+        ShowHintBox(QStringLiteral("对不起，你没有权限使用改功能!"));
+        const QSignalBlocker block(chk);
+        chk->setChecked(!chk->isChecked());
+        return;
+    }
+    const bool patch = dtsMain.hasField(QStringLiteral("PatchAmount"));
+    auto enable = [this](std::initializer_list<const char *> names, bool on) {
+        for (const char *n : names)
+            if (auto *w = findChild<QWidget *>(QLatin1String(n)))
+                w->setEnabled(on);
+    };
+    if (dtsMain.isEmpty())
+        return;
+    dtsMain.edit();
+    if (chk->isChecked()) {
+        enable({"lblRePayType", "suidbRePayType", "btSelectRePay"}, true);
+        if (patch) {
+            enable({"lblPayAmount", "suiThisPatchAmount", "lblAdjAmount", "suiDBAdjAmt"}, true);
+            if (bSave->isEnabled()) {
+                dtsDetail.post();
+                const double total = dbgDetail->footerValue(QStringLiteral("Amount")).toDouble();
+                const double pre = dtsMain.hasField(QStringLiteral("OrderPreAmt")) ? dtsMain.toDouble(QStringLiteral("OrderPreAmt")) : 0;
+                dtsMain.setValue(QStringLiteral("PatchAmount"), pre != 0 ? total - pre : total);
+            }
+        }
+        if (dtsMain.hasField(QStringLiteral("CollateType")))
+            dtsMain.setValue(QStringLiteral("CollateType"), 1);
+    } else {
+        enable({"lblRePayType", "suidbRePayType", "btSelectRePay", "lblPayAmount", "suiThisPatchAmount", "lblAdjAmount", "suiDBAdjAmt"},
+               false);
+        if (patch && bSave->isEnabled()) {
+            dtsMain.suspendHandlers();
+            for (const char *f : {"PatchAmount", "ThisPayAmount", "ThisAdjAmount"})
+                if (dtsMain.hasField(QLatin1String(f)))
+                    dtsMain.setValue(QLatin1String(f), 0);
+            dtsMain.resumeHandlers();
+        }
+        if (dtsMain.hasField(QStringLiteral("CollateType"))) {
+            dtsMain.suspendHandlers();
+            dtsMain.setValue(QStringLiteral("RePayType"), QVariant());
+            dtsMain.setValue(QStringLiteral("RePayName"), QVariant());
+            dtsMain.setValue(QStringLiteral("CollateType"), 0);
+            dtsMain.resumeHandlers();
+        }
+    }
+}
+
+void TfrmRootOrderBill::RecalcThisPayAmount()
+{
+    if (dtsMain.isEmpty() || !dtsMain.hasField(QStringLiteral("ThisPayAmount")))
+        return;
+    dtsMain.suspendHandlers();
+    auto num = [this](const char *f) { return dtsMain.hasField(QLatin1String(f)) ? dtsMain.toDouble(QLatin1String(f)) : 0.0; };
+    dtsMain.setValue(QStringLiteral("ThisPayAmount"), num("PatchAmount") + num("ThisAdjAmount") + num("OrderPreAmt"));
+    dtsMain.resumeHandlers();
+}
+
+// ============================================================== loading
+
+void TfrmRootOrderBill::dtsMainAfterOpen()
+{
+    TfrmRootOrder::dtsMainAfterOpen();
+    InstallHeaderHandlers();
+}
+
+void TfrmRootOrderBill::dtsDetailAfterOpen()
+{
+    AttachLineLookups();
+    NFindGoods->setVisible(dtsDetail.hasField(QStringLiteral("GoodsCode")));
+    intSeria = int(MaxIntInDataset(dtsDetail, QStringLiteral("SerialNo")));
+    PadLines();
+    if (dtsDetail.hasField(QStringLiteral("Unit")))
+        dtsDetail.setFieldHandler(QStringLiteral("Unit"), [this](Dataset &, const QString &f) { LineUnitChange(f); });
+    fltNAllDiscount = 0;
+    NAllDiscount->setVisible(dtsDetail.hasField(QStringLiteral("Discount")));
+    BindLineFieldEvents();
+}
+
+void TfrmRootOrderBill::dtsDetailCSAfterOpen()
+{
+    if (intShow == 1)
+        ShowSizesAcross();
+    else if (intShow == 2)
+        ShowColorsAcross();
+}
+
+void TfrmRootOrderBill::dtsDetailAfterInsert()
+{
+    if (dtsDetail.hasField(QStringLiteral("SerialNo")))
+        dtsDetail.setValue(QStringLiteral("SerialNo"), ++intSeria);
+}
+
+void TfrmRootOrderBill::AttachLineLookups()
+{
+    for (const char *f : {"GoodsName", "GoodsCode"}) {
+        if (dtsDetail.hasField(QLatin1String(f)))
+            dtsDetail.setFieldHandler(QLatin1String(f), [this](Dataset &, const QString &field) { GoodsTextChange(field); });
+    }
+    if (dtsDetail.hasField(QStringLiteral("StoreName")) && dtsDetail.hasField(QStringLiteral("StoreNo"))) {
+        dtsDetail.setFieldHandler(QStringLiteral("StoreName"), [this](Dataset &, const QString &) {
+            Dataset found;
+            dtsDetail.setFieldHandler(QStringLiteral("StoreName"), {});
+            const bool hit = masterdata::LookupOrSelectStore(QStringLiteral("StoreName"), QString(), {}, found) && !found.isEmpty();
+            if (hit) {
+                dtsDetail.suspendHandlers();
+                dtsDetail.setValue(QStringLiteral("StoreNo"), found.value(QStringLiteral("StoreNo")));
+                if (dtsDetail.hasField(QStringLiteral("StoreCode")))
+                    dtsDetail.setValue(QStringLiteral("StoreCode"), found.value(QStringLiteral("StoreCode")));
+                dtsDetail.setValue(QStringLiteral("StoreName"), found.value(QStringLiteral("StoreName")));
+                dtsDetail.resumeHandlers();
+            }
+            AttachLineLookups();
+        });
+    }
+    for (const char *f : {"NowCollated", "Adjust"}) {
+        if (dtsDetail.hasField(QLatin1String(f)))
+            dtsDetail.setFieldHandler(QLatin1String(f), [this](Dataset &, const QString &field) { CollateFieldChange(field); });
+    }
+}
+
+// ============================================================== line arithmetic
+
+void TfrmRootOrderBill::BindLineFieldEvents()
+{
+    AttachAmountHandlers();
+}
+
+void TfrmRootOrderBill::AttachAmountHandlers()
+{
+    for (const QString &f : documents::lineAmountFields())
+        if (dtsDetail.hasField(f))
+            dtsDetail.setFieldHandler(f, [this](Dataset &, const QString &field) { LineAmountChange(field); });
+    for (const QString &f : documents::lineTaxFields())
+        if (dtsDetail.hasField(f))
+            dtsDetail.setFieldHandler(f, [this](Dataset &, const QString &field) { LineTaxChange(field); });
+}
+
+void TfrmRootOrderBill::DetachLineHandlers(const QStringList &fields)
+{
+    for (const QString &f : fields)
+        if (dtsDetail.hasField(f))
+            dtsDetail.setFieldHandler(f, {});
+}
+
+const TfrmRootOrderBill::GoodsLimits &TfrmRootOrderBill::LimitsOf(const QString &goodsNo)
+{
+    auto it = m_goodsLimits.constFind(goodsNo);
+    if (it == m_goodsLimits.constEnd()) {
+        const Dataset row = db().query(QStringLiteral("Select MaxBPrice, DiscountFlag From JBGoods Where GoodsNo=?"), Params{goodsNo});
+        GoodsLimits l;
+        if (!row.isEmpty()) {
+            l.maxBuyPrice = row.value(0, 0).toDouble();
+            l.nonDiscount = row.value(0, 1).toInt() == 1;
+        }
+        it = m_goodsLimits.insert(goodsNo, l);
+    }
+    return it.value();
+}
+
+double TfrmRootOrderBill::GoodsMaxBuyPrice(const QString &goodsNo)
+{
+    return LimitsOf(goodsNo).maxBuyPrice;
+}
+
+bool TfrmRootOrderBill::GoodsIsNonDiscount(const QString &goodsNo)
+{
+    return LimitsOf(goodsNo).nonDiscount;
+}
+
+void TfrmRootOrderBill::LineAmountChange(const QString &field)
+{
+    documents::LineCalcContext ctx;
+    ctx.moduleNo = strModuleNo;
+    ctx.maxBuyPrice = [this](const QString &goods) { return GoodsMaxBuyPrice(goods); };
+    ctx.isNonDiscount = [this](const QString &goods) { return GoodsIsNonDiscount(goods); };
+    ctx.syncUnitQuantity = [this](documents::LineFields &) { SyncUnitQuantity(); };
+    RunLineCalc([&](documents::LineFields &line) { return documents::LineAmountChange(line, field, ctx); });
+    if (field.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0
+        || field.compare(QLatin1String("UnitQuantity"), Qt::CaseInsensitive) == 0)
+        SyncGenericColorSizeRow();
+}
+
+void TfrmRootOrderBill::LineTaxChange(const QString &field)
+{
+    RunLineCalc([&](documents::LineFields &line) { return documents::LineTaxChange(line, field); });
+}
+
+void TfrmRootOrderBill::RunLineCalc(const std::function<documents::LineCalcResult(documents::LineFields &)> &calc)
+{
+    documents::DatasetLine line(dtsDetail);
+    documents::LineCalcResult r;
+    try {
+        r = calc(line);
+    } catch (...) {
+        AttachAmountHandlers();
+        throw;
+    }
+    // The handlers are all installed again, also those a line filling had taken off.
+    AttachAmountHandlers();
+    if (!r.error.isEmpty())
+        ShowErrorBox(r.error);
+    if (!r.hint.isEmpty())
+        ShowHintBox(r.hint);
+}
+
+void TfrmRootOrderBill::CollateFieldChange(const QString &field)
+{
+    documents::DatasetLine line(dtsDetail);
+    documents::CollateFieldChange(line, field);
+}
+
+// ============================================================== goods lines
+
+void TfrmRootOrderBill::GoodsTextChange(const QString &field)
+{
+    const QString text = dtsDetail.text(field);
+    if (!text.isEmpty()) {
+        Dataset goods = db().query(QStringLiteral("Select * From JBGoods Where StopFlag=0 And (GoodsName=? Or GoodsCode=? Or BarCode=?) "
+                                                  "Order By GoodsNo LIMIT 1"),
+                                   Params{text, text, text});
+        if (!goods.isEmpty()) {
+            goods.first();
+            AddGoodsLine(goods, goods.text(QStringLiteral("BarCode")));
+            return;
+        }
+        if (Login().OrganPinyinFlag != 0) {
+            Dataset byPinyin = db().query(QStringLiteral("Select * From JBGoods Where StopFlag=0 And PinyinCode=? LIMIT 2"),
+                                          Params{text.toUpper()});
+            if (byPinyin.rowCount() == 1) {
+                byPinyin.first();
+                AddGoodsLine(byPinyin, byPinyin.text(QStringLiteral("BarCode")));
+                return;
+            }
+        }
+    }
+    OpenGoodsPicker(text);
+}
+
+void TfrmRootOrderBill::OpenGoodsPicker(const QString &text)
+{
+    Dataset picked;
+    if (masterdata::LookupOrSelectGoods(QStringLiteral("GoodsCode"), text, QStringLiteral(" a.StopFlag=0"), picked) && !picked.isEmpty()) {
+        picked.first();
+        WMSelectGoods(picked.text(QStringLiteral("GoodsNo")), 0);
+    }
+}
+
+void TfrmRootOrderBill::WMSelectGoods(const QString &goodsNo, int lParam)
+{
+    Dataset goods = db().query(QStringLiteral("Select * From JBGoods Where GoodsNo=?"), Params{goodsNo});
+    if (!goods.isEmpty()) {
+        goods.first();
+        AddGoodsLine(goods, QString());
+    }
+    if (lParam == 1) {
+        dtsDetail.post();
+        if (dtsDetail.recNo() >= dtsDetail.rowCount() - 1) {
+            dtsDetail.append();
+            dtsDetailAfterInsert();
+            dtsDetail.post();
+        } else {
+            dtsDetail.next();
+        }
+    } else if (lParam == 2) {
+        if (dtsDetail.eof()) {
+            dtsDetail.append();
+            dtsDetailAfterInsert();
+            dtsDetail.post();
+        }
+    } else {
+        dtsDetail.post();
+        const auto mark = dtsDetail.bookmark();
+        dtsDetail.append();
+        dtsDetailAfterInsert();
+        dtsDetail.post();
+        dtsDetail.gotoBookmark(mark);
+        dtsDetail.edit();
+    }
+}
+
+int TfrmRootOrderBill::AddGoodsLine(const Dataset &goods, const QString &barcode)
+{
+    static const QStringList detached{QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("Unit"),
+                                      QStringLiteral("UnitQuantity"), QStringLiteral("Discount"), QStringLiteral("OrigPrice"),
+                                      QStringLiteral("Price"), QStringLiteral("UnitPrice")};
+    DetachLineHandlers(detached);
+    struct Reattach {
+        TfrmRootOrderBill *self;
+        ~Reattach()
+        {
+            self->AttachLineLookups();
+            if (self->dtsDetail.hasField(QStringLiteral("Unit")))
+                self->dtsDetail.setFieldHandler(QStringLiteral("Unit"),
+                                                [s = self](Dataset &, const QString &f) { s->LineUnitChange(f); });
+            self->AttachAmountHandlers();
+        }
+    } reattach{this};
+
+    auto put = [this](const QString &f, const QVariant &v) {
+        if (dtsDetail.hasField(f))
+            dtsDetail.setValue(f, v);
+    };
+    if (dtsDetail.isEmpty()) {
+        dtsDetail.append();
+        dtsDetailAfterInsert();
+    }
+    if (goods.isEmpty()) {
+        dtsDetail.edit();
+        put(QStringLiteral("GoodsNo"), QVariant());
+        put(QStringLiteral("GoodsCode"), QVariant());
+        put(QStringLiteral("GoodsName"), QString());
+        put(QStringLiteral("Model"), QString());
+        put(QStringLiteral("BaseUnit"), QString());
+        return 0;
+    }
+    // The goods row just read carries its purchase limit and discount flag: no second read.
+    if (goods.hasField(QStringLiteral("MaxBPrice")) && goods.hasField(QStringLiteral("DiscountFlag")))
+        m_goodsLimits.insert(goodsValue(goods, QStringLiteral("GoodsNo")).toString(),
+                             GoodsLimits{goodsValue(goods, QStringLiteral("MaxBPrice")).toDouble(),
+                                         goodsValue(goods, QStringLiteral("DiscountFlag")).toInt() == 1});
+    const int serial = dtsDetail.hasField(QStringLiteral("SerialNo")) ? dtsDetail.toInt(QStringLiteral("SerialNo")) : 0;
+    if (!dtsDetail.isNull(QStringLiteral("GoodsNo")) && dtsDetailCS.hasField(QStringLiteral("SerialNo"))) {
+        for (int r = dtsDetailCS.rowCount() - 1; r >= 0; --r) {
+            if (dtsDetailCS.value(r, QStringLiteral("SerialNo")).toInt() == serial) {
+                dtsDetailCS.moveTo(r);
+                dtsDetailCS.deleteRow();
+            }
+        }
+    }
+    dtsDetail.edit();
+    for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "CSOptions", "Model", "BaseUnit", "SmallUnit", "SmallUnitQty",
+                          "BigUnit", "BigUnitQty", "ProduceArea", "ProduceName"})
+        put(QLatin1String(f), goodsValue(goods, QLatin1String(f)));
+    put(QStringLiteral("BarCode"), barcode.isEmpty() ? goodsValue(goods, QStringLiteral("BarCode")) : QVariant(barcode));
+    put(QStringLiteral("CKPrice"), goodsValue(goods, QStringLiteral("CostPrice")).toDouble());
+    if (dtsDetail.hasField(QStringLiteral("Unit"))) {
+        const QString base = goodsValue(goods, QStringLiteral("BaseUnit")).toString();
+        put(QStringLiteral("Unit"), base);
+        put(QStringLiteral("UnitRate"), 1);
+        put(QStringLiteral("MixUnit"), QStringLiteral("1") + base);
+    }
+    put(QStringLiteral("UnitQuantity"), 1);
+    put(QStringLiteral("Discount"), 100);
+    ApplyGoodsPrice(goods);
+    // Quantity runs the arithmetic (its handler stays installed), which re-attaches the others.
+    put(QStringLiteral("Quantity"), 0);
+    if (Login().AccSGetPriceType == 4
+        && (strModuleNo == QLatin1String("frmSaleOrder") || strModuleNo == QLatin1String("frmCKXSOrder"))) {
+        const double level = GetClientLevelPrice(goods, HeaderText(QStringLiteral("ClientNo")));
+        if (level != 0)
+            put(QStringLiteral("Discount"), level);
+    }
+    CopyHeaderStoreToLine();
+    AfterGoodsLineAdded();
+    return serial;
+}
+
+void TfrmRootOrderBill::ApplyGoodsPrice(const Dataset &goods)
+{
+    const QString goodsNo = goodsValue(goods, QStringLiteral("GoodsNo")).toString();
+    auto put = [this](const char *f, const QVariant &v) {
+        if (dtsDetail.hasField(QLatin1String(f)))
+            dtsDetail.setValue(QLatin1String(f), v);
+    };
+    if (kPurchaseModules.contains(strModuleNo)) {
+        const double p = GetPurchasePrice(goods, HeaderText(QStringLiteral("SupplierNo")), goodsNo);
+        put("OrigPrice", p);
+        put("Price", p);
+        put("LastPrice", 0);
+    } else if (kSaleModules.contains(strModuleNo)) {
+        const double p = GetSalePrice(goods, HeaderText(QStringLiteral("ClientNo")), goodsNo);
+        put("OrigPrice", p);
+        put("Price", p);
+        put("LastPrice", 0);
+    } else if (strModuleNo == QLatin1String("frmCKMove")) {
+        put("Price", goodsValue(goods, QStringLiteral("SRefPrice")).toDouble());
+    }
+    if (dtsDetail.hasField(QStringLiteral("Price")))
+        put("UnitPrice", dtsDetail.value(QStringLiteral("Price")));
+}
+
+namespace {
+
+// One side of the price policy: purchases from suppliers or sales to clients.
+struct PriceSide {
+    const char *refPrice;      // BRefPrice / SRefPrice of the goods
+    const char *lastHeader;    // warehouse documents the last price comes from
+    const char *lastLines;
+    const char *partnerKey;    // SupplierNo / ClientNo
+    const char *partnerTable;  // JBSupplier / JBClient, whose PriceLevel picks the goods column
+    const char *levelPrefix;   // "BPriceLevel" / "SPriceLevel" + level
+    const char *markup;        // CPriceX / CPriceY of the account set, on the cost price
+    bool lastOrRef;            // policy 1: the last price, else the reference price when it is 0
+};
+
+const PriceSide kPurchaseSide{"BRefPrice", "CKJHCheck", "CKJHCheckDetail", "SupplierNo", "JBSupplier", "BPriceLevel", "CPriceX", false};
+const PriceSide kSaleSide{"SRefPrice", "CKXSCheck", "CKXSCheckDetail", "ClientNo", "JBClient", "SPriceLevel", "CPriceY", true};
+
+// The price of the partner's latest warehouse document with the goods (highest number among
+// those of that day, approved or not); 0 when none.
+double lastPrice(const PriceSide &side, const QString &partner, const QString &goodsNo)
+{
+    const QString sql = QStringLiteral("Select a.Price From %1 a Left Join %2 b On a.OrderNo=b.OrderNo "
+                                       "Where b.%3=? And a.GoodsNo=? And b.OrderDate=(Select Max(c.OrderDate) From %2 c "
+                                       "Left Join %1 d On c.OrderNo=d.OrderNo Where c.%3=? And d.GoodsNo=?) "
+                                       "Order By a.OrderNo Desc LIMIT 1")
+                            .arg(QLatin1String(side.lastLines), QLatin1String(side.lastHeader), QLatin1String(side.partnerKey));
+    return db().scalar(sql, Params{partner, goodsNo, partner, goodsNo}).toDouble();
+}
+
+// The goods' price of the partner's level; 0 without a level.
+double levelPrice(const PriceSide &side, const Dataset &goods, const QString &partner)
+{
+    const QString sql = QStringLiteral("Select COALESCE(PriceLevel,0) As PriceLevel From %1 Where %2=?")
+                            .arg(QLatin1String(side.partnerTable), QLatin1String(side.partnerKey));
+    const int level = db().scalar(sql, Params{partner}).toInt();
+    if (level == 0)
+        return 0;
+    return goodsValue(goods, QLatin1String(side.levelPrefix) + QString::number(level)).toDouble();
+}
+
+double policyPrice(const PriceSide &side, int policy, const Dataset &goods, const QString &partner, const QString &goodsNo)
+{
+    const double ref = goodsValue(goods, QLatin1String(side.refPrice)).toDouble();
+    switch (policy) {
+    case 0:
+        return ref;
+    case 1: {
+        const double last = lastPrice(side, partner, goodsNo);
+        return side.lastOrRef && last == 0 ? ref : last;
+    }
+    case 2: {
+        const double level = levelPrice(side, goods, partner);
+        if (level != 0)
+            return level;
+        return ref != 0 ? ref : lastPrice(side, partner, goodsNo);
+    }
+    default: {
+        const QVariant factor = db().scalar(QStringLiteral("Select COALESCE(%1,1) From msdb.AccountInfo Where AccountNo=?")
+                                                .arg(QLatin1String(side.markup)),
+                                            Params{Login().CurrentAccountNo});
+        return goodsValue(goods, QStringLiteral("CostPrice")).toDouble() * (factor.isNull() ? 1.0 : factor.toDouble());
+    }
+    }
+}
+
+} // namespace
+
+double TfrmRootOrderBill::GetLastPurchasePrice(const QString &supplierNo, const QString &goodsNo)
+{
+    return lastPrice(kPurchaseSide, supplierNo, goodsNo);
+}
+
+double TfrmRootOrderBill::GetLastSalePrice(const QString &clientNo, const QString &goodsNo)
+{
+    return lastPrice(kSaleSide, clientNo, goodsNo);
+}
+
+double TfrmRootOrderBill::GetSupplierLevelPrice(const Dataset &goods, const QString &supplierNo)
+{
+    return levelPrice(kPurchaseSide, goods, supplierNo);
+}
+
+double TfrmRootOrderBill::GetClientLevelPrice(const Dataset &goods, const QString &clientNo)
+{
+    return levelPrice(kSaleSide, goods, clientNo);
+}
+
+double TfrmRootOrderBill::GetPurchasePrice(const Dataset &goods, const QString &supplierNo, const QString &goodsNo)
+{
+    return policyPrice(kPurchaseSide, Login().AccBuyPriceType, goods, supplierNo, goodsNo);
+}
+
+double TfrmRootOrderBill::GetSalePrice(const Dataset &goods, const QString &clientNo, const QString &goodsNo)
+{
+    // Policy 4 keeps the reference price; the client's level then gives the discount.
+    const int policy = Login().AccSGetPriceType == 4 ? 0 : Login().AccSGetPriceType;
+    return policyPrice(kSaleSide, policy, goods, clientNo, goodsNo);
+}
+
+void TfrmRootOrderBill::CopyHeaderStoreToLine()
+{
+    if (!dtsDetail.hasField(QStringLiteral("StoreNo")) || !dtsDetail.hasField(QStringLiteral("StoreName")))
+        return;
+    dtsDetail.suspendHandlers();
+    dtsDetail.setValue(QStringLiteral("StoreNo"), dtsMain.hasField(QStringLiteral("StoreNo")) && !dtsMain.isEmpty()
+                                                      ? dtsMain.value(QStringLiteral("StoreNo"))
+                                                      : QVariant());
+    if (dtsDetail.hasField(QStringLiteral("StoreCode")) && dtsMain.hasField(QStringLiteral("StoreCode")))
+        dtsDetail.setValue(QStringLiteral("StoreCode"), HeaderText(QStringLiteral("StoreCode")));
+    dtsDetail.setValue(QStringLiteral("StoreName"), HeaderText(QStringLiteral("StoreName")));
+    dtsDetail.resumeHandlers();
+}
+
+void TfrmRootOrderBill::SyncUnitQuantity()
+{
+    if (!dtsDetail.hasField(QStringLiteral("Unit")))
+        return;
+    const QString unit = dtsDetail.text(QStringLiteral("Unit"));
+    const double q = dtsDetail.toDouble(QStringLiteral("Quantity"));
+    double rate = 0;
+    if (unit == dtsDetail.text(QStringLiteral("BaseUnit")) && !unit.isEmpty())
+        rate = 1;
+    else if (dtsDetail.hasField(QStringLiteral("SmallUnit")) && unit == dtsDetail.text(QStringLiteral("SmallUnit")) && !unit.isEmpty())
+        rate = dtsDetail.toDouble(QStringLiteral("SmallUnitQty"));
+    else if (dtsDetail.hasField(QStringLiteral("BigUnit")) && unit == dtsDetail.text(QStringLiteral("BigUnit")) && !unit.isEmpty()
+             && dtsDetail.toDouble(QStringLiteral("BigUnitQty")) != 0)
+        rate = 1.0 / dtsDetail.toDouble(QStringLiteral("BigUnitQty"));
+    else
+        return;
+    dtsDetail.suspendHandlers();
+    dtsDetail.setValue(QStringLiteral("UnitRate"), rate);
+    const double uq = rate == 1 ? q : (unit == dtsDetail.text(QStringLiteral("SmallUnit")) ? q * rate
+                                                                                           : q / dtsDetail.toDouble(QStringLiteral("BigUnitQty")));
+    if (dtsDetail.hasField(QStringLiteral("UnitQuantity")))
+        dtsDetail.setValue(QStringLiteral("UnitQuantity"), uq);
+    if (dtsDetail.hasField(QStringLiteral("MixUnit")))
+        dtsDetail.setValue(QStringLiteral("MixUnit"), generalNumber(uq) + unit);
+    dtsDetail.resumeHandlers();
+}
+
+void TfrmRootOrderBill::LineUnitChange(const QString &)
+{
+    if (!dtsDetail.hasField(QStringLiteral("Unit")))
+        return;
+    dtsDetail.setFieldHandler(QStringLiteral("Unit"), {});
+    struct Reattach {
+        TfrmRootOrderBill *self;
+        ~Reattach()
+        {
+            self->dtsDetail.setFieldHandler(QStringLiteral("Unit"), [s = self](Dataset &, const QString &f) { s->LineUnitChange(f); });
+        }
+    } reattach{this};
+    Dataset units = db().query(QStringLiteral("Select BaseUnit,SmallUnit,BigUnit,SmallUnitQty,BigUnitQty,SUBRefPRice,SUSRefPrice,"
+                                              "BUBRefPRice,BUSRefPrice From JBGoods Where GoodsNo=?"),
+                               Params{dtsDetail.text(QStringLiteral("GoodsNo"))});
+    if (units.isEmpty())
+        return;
+    units.first();
+    {
+        TfrmSelectUnit picker(this);
+        for (const char *f : {"BaseUnit", "SmallUnit", "BigUnit"})
+            if (!units.text(QLatin1String(f)).isEmpty())
+                picker.AddUnit(units.text(QLatin1String(f)));
+        ShowModalForm(&picker);
+        if (picker.blnSelect && !picker.strSelectValue.isEmpty()) {
+            dtsDetail.edit();
+            dtsDetail.setValue(QStringLiteral("Unit"), picker.strSelectValue);
+        }
+    }
+    double p = dtsDetail.hasField(QStringLiteral("Price")) ? dtsDetail.toDouble(QStringLiteral("Price")) : 0;
+    const QString unit = dtsDetail.text(QStringLiteral("Unit"));
+    const double q = dtsDetail.toDouble(QStringLiteral("Quantity"));
+    const bool purchase = kPurchaseModules.contains(strModuleNo), sale = kSaleModules.contains(strModuleNo);
+    double rate = 0, unitQty = 0;
+    if (unit == units.text(QStringLiteral("BaseUnit"))) {
+        rate = 1;
+        unitQty = q;
+    } else if (unit == units.text(QStringLiteral("SmallUnit"))) {
+        rate = units.toDouble(QStringLiteral("SmallUnitQty"));
+        if (purchase)
+            p = units.toDouble(QStringLiteral("SUBRefPRice"));
+        else if (sale)
+            p = units.toDouble(QStringLiteral("SUSRefPrice"));
+        unitQty = q * units.toDouble(QStringLiteral("SmallUnitQty"));
+    } else if (unit == units.text(QStringLiteral("BigUnit")) && dtsDetail.toDouble(QStringLiteral("BigUnitQty")) != 0) {
+        rate = 1.0 / dtsDetail.toDouble(QStringLiteral("BigUnitQty"));
+        if (purchase)
+            p = units.toDouble(QStringLiteral("BUBRefPRice"));
+        else if (sale)
+            p = units.toDouble(QStringLiteral("BUSRefPrice"));
+        unitQty = q / dtsDetail.toDouble(QStringLiteral("BigUnitQty"));
+    } else {
+        return;
+    }
+    dtsDetail.suspendHandlers();
+    dtsDetail.setValue(QStringLiteral("UnitRate"), rate);
+    dtsDetail.resumeHandlers();
+    // Unit price and unit quantity keep their handlers: price and quantity follow.
+    if (dtsDetail.hasField(QStringLiteral("UnitPrice")))
+        dtsDetail.setValue(QStringLiteral("UnitPrice"), p);
+    if (dtsDetail.hasField(QStringLiteral("UnitQuantity")))
+        dtsDetail.setValue(QStringLiteral("UnitQuantity"), unitQty);
+    if (dtsDetail.hasField(QStringLiteral("MixUnit"))) {
+        dtsDetail.suspendHandlers();
+        dtsDetail.setValue(QStringLiteral("MixUnit"), generalNumber(unitQty) + unit);
+        dtsDetail.resumeHandlers();
+    }
+}
+
+void TfrmRootOrderBill::GoodsCodeButtonClick()
+{
+    if (dbgDetail->isReadOnly())
+        return;
+    dtsDetail.edit();
+    dtsDetail.setValue(QStringLiteral("GoodsCode"), QVariant());
+}
+
+void TfrmRootOrderBill::UnitButtonClick()
+{
+    if (dbgDetail->isReadOnly())
+        return;
+    dtsDetail.edit();
+    dtsDetail.setValue(QStringLiteral("Unit"), QVariant());
+}
+
+void TfrmRootOrderBill::initDbGrid(DataGrid *grid, const QString &dataSql)
+{
+    TfrmRootOrder::initDbGrid(grid, dataSql);
+    if (grid == dbgDetail)
+        MaskLineColumns();
+}
+
+QString TfrmRootOrderBill::selectedField() const
+{
+    const QModelIndex idx = dbgDetail->view()->currentIndex();
+    if (!idx.isValid())
+        return {};
+    const QVector<GridColumn> cols = dbgDetail->columns();
+    return idx.column() < cols.size() ? cols.at(idx.column()).fieldName : QString();
+}
+
+void TfrmRootOrderBill::dbgDetailDblClick(int row, int column)
+{
+    if (intShow != 0)
+        return;
+    const QVector<GridColumn> cols = dbgDetail->columns();
+    const QString field = column >= 0 && column < cols.size() ? cols.at(column).fieldName : selectedField();
+    if (dbgDetail->isReadOnly() && field.compare(QLatin1String("GoodsCode"), Qt::CaseInsensitive) == 0)
+        return;
+    if (row >= 0)
+        dtsDetail.moveTo(row);
+    auto columnWritable = [&](const QString &f) {
+        const int c = dbgDetail->columnIndex(f);
+        return c >= 0 && !cols.at(c).readOnly && !dbgDetail->isReadOnly();
+    };
+    if (field.compare(QLatin1String("GoodsCode"), Qt::CaseInsensitive) == 0 && columnWritable(field)) {
+        GoodsCodeButtonClick();
+        return;
+    }
+    if (field.compare(QLatin1String("Unit"), Qt::CaseInsensitive) == 0 && columnWritable(field) && !dtsDetail.isNull(QStringLiteral("GoodsNo"))) {
+        UnitButtonClick();
+        return;
+    }
+    if (strModuleNo != QLatin1String("frmCKCheck") && field.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0
+        && dtsDetail.hasField(QStringLiteral("GoodsNo")) && !dtsDetail.isNull(QStringLiteral("GoodsNo"))
+        && dtsDetail.hasField(QStringLiteral("CSOptions")) && dtsDetail.toInt(QStringLiteral("CSOptions")) > 0 && !strDCSDataSQL.isEmpty())
+        EditLineColorSize(QStringLiteral("Quantity"), ColorSizeEditMode());
+}
+
+bool TfrmRootOrderBill::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == dbgDetail->view() && intShow == 0) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool csLine = dtsDetail.hasField(QStringLiteral("GoodsNo")) && !dtsDetail.isEmpty()
+                            && !dtsDetail.isNull(QStringLiteral("GoodsNo")) && !strDCSDataSQL.isEmpty()
+                            && selectedField().compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0
+                            && dtsDetail.hasField(QStringLiteral("CSOptions")) && dtsDetail.toInt(QStringLiteral("CSOptions")) > 0;
+        if (csLine) {
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                RunAction([this] { EditLineColorSize(QStringLiteral("Quantity"), ColorSizeEditMode()); });
+                return true;
+            }
+            if (!key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+                if (!dbgDetail->isReadOnly())
+                    ShowHintBox(QStringLiteral("请双击或按回车录入颜色尺码数量！"));
+                return true;
+            }
+        }
+    }
+    return TfrmRootOrder::eventFilter(watched, event);
+}
+
+bool TfrmRootOrderBill::InputBarcodeLine(const QString &scanned, double qty)
+{
+    QString code = scanned;
+    const LoginState &login = Login();
+    if (login.OrganFirstLen > 0 || login.OrganLastLen > 0) {
+        if (code.size() > login.OrganFirstLen + login.OrganLastLen)
+            code = code.mid(login.OrganFirstLen, code.size() - login.OrganFirstLen - login.OrganLastLen);
+    }
+    QString goodsNo, colorNo, sizeNo;
+    // An SKU barcode names goods, colour and size; a goods barcode or code the goods alone.
+    Dataset goods = db().query(QStringLiteral("Select g.*, b.ColorNo As SkuColorNo, b.SizeNo As SkuSizeNo From JBClothBarCode b "
+                                              "Join JBGoods g On g.GoodsNo=b.GoodsNo Where b.BarCode=? And g.StopFlag=0 LIMIT 1"),
+                               Params{code});
+    if (!goods.isEmpty()) {
+        colorNo = goods.value(0, QStringLiteral("SkuColorNo")).toString();
+        sizeNo = goods.value(0, QStringLiteral("SkuSizeNo")).toString();
+    } else {
+        goods = db().query(QStringLiteral("Select * From JBGoods Where StopFlag=0 And (BarCode=? Or GoodsCode=?) LIMIT 1"), Params{code, code});
+    }
+    if (goods.isEmpty()) {
+        ShowHintBox(QStringLiteral("没有找到该条形码！"));
+        return false;
+    }
+    goods.first();
+    goodsNo = goods.text(QStringLiteral("GoodsNo"));
+    if (colorNo.isEmpty())
+        colorNo = QStringLiteral("001");
+    if (sizeNo.isEmpty())
+        sizeNo = QStringLiteral("001");
+    dtsDetail.post();
+    // The goods' own line when there is one, else the first line without goods.
+    int line = -1, blank = -1;
+    for (int r = 0; r < dtsDetail.rowCount(); ++r) {
+        const QString g = dtsDetail.value(r, QStringLiteral("GoodsNo")).toString();
+        if (g == goodsNo) {
+            line = r;
+            break;
+        }
+        if (g.isEmpty() && blank < 0)
+            blank = r;
+    }
+    if (line >= 0) {
+        dtsDetail.moveTo(line);
+    } else {
+        if (blank < 0) {
+            dtsDetail.append();
+            dtsDetailAfterInsert();
+            dtsDetail.post();
+            blank = dtsDetail.rowCount() - 1;
+        }
+        dtsDetail.moveTo(blank);
+        AddGoodsLine(goods, scanned);
+        dtsDetail.post();
+    }
+    const int serial = dtsDetail.toInt(QStringLiteral("SerialNo"));
+    if (dtsDetailCS.fieldCount() > 0) {
+        int csRow = -1;
+        double total = 0;
+        for (int r = 0; r < dtsDetailCS.rowCount(); ++r) {
+            if (dtsDetailCS.value(r, QStringLiteral("SerialNo")).toInt() != serial)
+                continue;
+            if (dtsDetailCS.value(r, QStringLiteral("ColorNo")).toString() == colorNo
+                && dtsDetailCS.value(r, QStringLiteral("SizeNo")).toString() == sizeNo)
+                csRow = r;
+            total += dtsDetailCS.value(r, QStringLiteral("Quantity")).toDouble();
+        }
+        if (csRow >= 0) {
+            dtsDetailCS.setValue(csRow, QStringLiteral("Quantity"), dtsDetailCS.value(csRow, QStringLiteral("Quantity")).toDouble() + qty);
+        } else {
+            appendRow(dtsDetailCS, {{"OrderNo", HeaderText(QStringLiteral("OrderNo"))}, {"SerialNo", serial}, {"GoodsNo", goodsNo},
+                                    {"ColorNo", colorNo}, {"SizeNo", sizeNo}, {"Quantity", qty}});
+        }
+        total += qty;
+        dtsDetail.setValue(QStringLiteral("Quantity"), total);
+    } else {
+        dtsDetail.setValue(QStringLiteral("Quantity"), dtsDetail.toDouble(QStringLiteral("Quantity")) + qty);
+    }
+    dtsDetail.post();
+    if (dtsDetail.recNo() < dtsDetail.rowCount() - 1)
+        dtsDetail.next();
+    return true;
+}
+
+// ============================================================== colour x size
+
+int TfrmRootOrderBill::ColorSizeEditMode()
+{
+    if (dbgDetail->isReadOnly())
+        return 0;
+    return intEdit == 1 ? 1 : 2;
+}
+
+void TfrmRootOrderBill::EditLineColorSize(const QString &field, int mode)
+{
+    if (dtsDetail.isEmpty() || dtsDetail.isNull(QStringLiteral("GoodsNo")))
+        return;
+    dtsDetail.post();
+    TfrmCSShowForm form(this);
+    form.setWindowTitle(QStringLiteral("颜色尺码明细-〖货品: ") + dtsDetail.text(QStringLiteral("GoodsName")) + QStringLiteral("〗"));
+    form.intState = mode;
+    form.strOrderNo = HeaderText(QStringLiteral("OrderNo"));
+    form.intSerailNo = dtsDetail.toInt(QStringLiteral("SerialNo"));
+    form.strGoodsNo = dtsDetail.text(QStringLiteral("GoodsNo"));
+    form.dtsCSDetail = &dtsDetailCS;
+    form.strFieldName = field;
+    if (dtsMain.hasField(QStringLiteral("StoreNo")) && !HeaderText(QStringLiteral("StoreNo")).isEmpty())
+        form.strStoreNo = HeaderText(QStringLiteral("StoreNo"));
+    else if (dtsMain.hasField(QStringLiteral("OutStoreNo")) && !HeaderText(QStringLiteral("OutStoreNo")).isEmpty())
+        form.strStoreNo = HeaderText(QStringLiteral("OutStoreNo"));
+    form.blnStockVisible = strModuleNo != QLatin1String("frmCKCheck") && strModuleNo != QLatin1String("frmCKAllCheck");
+    ShowModalForm(&form);
+    if (form.blnOK) {
+        dtsDetail.edit();
+        dtsDetail.setValue(field, form.dblTotalQty);
+        dtsDetail.post();
+    }
+}
+
+void TfrmRootOrderBill::SyncGenericColorSizeRow()
+{
+    if (dtsDetailCS.fieldCount() == 0 || dtsDetail.isEmpty() || !dtsDetail.hasField(QStringLiteral("CSOptions")))
+        return;
+    if (dtsDetail.isNull(QStringLiteral("GoodsNo")) || dtsDetail.toInt(QStringLiteral("CSOptions")) != 0)
+        return;
+    const int serial = dtsDetail.toInt(QStringLiteral("SerialNo"));
+    const double q = dtsDetail.toDouble(QStringLiteral("Quantity"));
+    for (int r = 0; r < dtsDetailCS.rowCount(); ++r) {
+        if (dtsDetailCS.value(r, QStringLiteral("SerialNo")).toInt() == serial) {
+            dtsDetailCS.setValue(r, QStringLiteral("Quantity"), q);
+            return;
+        }
+    }
+    appendRow(dtsDetailCS, {{"OrderNo", HeaderText(QStringLiteral("OrderNo"))}, {"SerialNo", serial},
+                            {"GoodsNo", dtsDetail.value(QStringLiteral("GoodsNo"))}, {"ColorNo", QStringLiteral("001")},
+                            {"SizeNo", QStringLiteral("001")}, {"ColorName", QStringLiteral("通用色")},
+                            {"SizeName", QStringLiteral("通用码")}, {"Quantity", q}});
+}
+
+double TfrmRootOrderBill::CopyOpenColorSizeRows(const QString &orderNo, const QString &goodsNo, Dataset &target, const Dataset &source,
+                                                int newSerial, int sourceSerial)
+{
+    const QString done = source.hasField(QStringLiteral("OutStoreQty")) ? QStringLiteral("OutStoreQty") : QStringLiteral("InStoreQty");
+    double total = 0;
+    for (int r = 0; r < source.rowCount(); ++r) {
+        if (source.value(r, QStringLiteral("SerialNo")).toInt() != sourceSerial)
+            continue;
+        const double open = source.value(r, QStringLiteral("Quantity")).toDouble()
+                            - (source.hasField(done) ? source.value(r, done).toDouble() : 0);
+        auto src = [&](const char *f) { return source.hasField(QLatin1String(f)) ? source.value(r, QLatin1String(f)) : QVariant(); };
+        appendRow(target, {{"OrderNo", orderNo}, {"SerialNo", newSerial}, {"GoodsNo", goodsNo}, {"ColorNo", src("ColorNo")},
+                           {"ColorName", src("ColorName")}, {"SizeNo", src("SizeNo")}, {"SizeName", src("SizeName")},
+                           {"Quantity", open}});
+        total += open;
+    }
+    return total;
+}
+
+void TfrmRootOrderBill::NOneClick()
+{
+    if (!bSave->isEnabled()) {
+        ShowHintBox(QStringLiteral("单据在非编辑装不可用！"));
+        return;
+    }
+    TfrmOneQuantity dialog(this);
+    ShowModalForm(&dialog);
+    BillBlnOneQty = dialog.blnOneQuantity;
+    if (!BillBlnOneQty)
+        return;
+    dialog.dtsOneQuery.post();
+    dtsBillOneQty = Dataset();
+    for (const char *f : {"CS", "CSNo", "CSName", "Quantity"})
+        dtsBillOneQty.addField(QLatin1String(f));
+    AppendRowsFrom(dialog.dtsOneQuery, dtsBillOneQty);
+    dtsBillOneQty.post();
+}
+
+void TfrmRootOrderBill::AfterGoodsLineAdded()
+{
+    if (NOne->isVisible() && BillBlnOneQty)
+        ApplyOneHandPattern(dtsBillOneQty);
+}
+
+double TfrmRootOrderBill::GetOneHandQuantity(const Dataset &pattern, const QString &colorNo, const QString &sizeNo)
+{
+    if (pattern.isEmpty())
+        return 0;
+    const QString cs = pattern.value(0, QStringLiteral("CS")).toString();
+    QString wanted;
+    if (cs == QLatin1String("C"))
+        wanted = colorNo;
+    else if (cs == QLatin1String("S"))
+        wanted = sizeNo;
+    else
+        return 0;
+    for (int r = 0; r < pattern.rowCount(); ++r)
+        if (pattern.value(r, QStringLiteral("CSNo")).toString() == wanted)
+            return pattern.value(r, QStringLiteral("Quantity")).toDouble();
+    return 0;
+}
+
+void TfrmRootOrderBill::ApplyOneHandPattern(const Dataset &pattern)
+{
+    if (pattern.isEmpty() || !dtsMain.hasField(QStringLiteral("StoreNo")) || !dtsDetail.hasField(QStringLiteral("Quantity"))
+        || !dtsDetailCS.hasField(QStringLiteral("Quantity")))
+        return;
+    const QString goodsNo = dtsDetail.text(QStringLiteral("GoodsNo"));
+    const Dataset sizes = db().query(QStringLiteral("select b.SizeNo,b.SizeName from JBSGroupDetail a join JBSize b on a.SizeNo=b.SizeNo "
+                                                    "join JBGoods c on c.SGroupNo=a.SGroupNo where c.GoodsNo=? order by a.SizeNo"),
+                                     Params{goodsNo});
+    const Dataset colors = db().query(QStringLiteral("select b.ColorNo,b.ColorName from JBCGroupDetail a join JBColor b on a.ColorNo=b.ColorNo "
+                                                     "join JBGoods c on c.CGroupNo=a.CGroupNo where c.GoodsNo=? order by a.ColorNo"),
+                                      Params{goodsNo});
+    const int serial = dtsDetail.toInt(QStringLiteral("SerialNo"));
+    double total = 0;
+    dtsDetailCS.disableControls();
+    for (int c = 0; c < colors.rowCount(); ++c) {
+        for (int s = 0; s < sizes.rowCount(); ++s) {
+            const QString colorNo = colors.value(c, QStringLiteral("ColorNo")).toString();
+            const QString sizeNo = sizes.value(s, QStringLiteral("SizeNo")).toString();
+            const double q = GetOneHandQuantity(pattern, colorNo, sizeNo);
+            appendRow(dtsDetailCS, {{"OrderNo", HeaderText(QStringLiteral("OrderNo"))}, {"SerialNo", serial}, {"GoodsNo", goodsNo},
+                                    {"ColorNo", colorNo}, {"ColorName", colors.value(c, QStringLiteral("ColorName"))},
+                                    {"SizeNo", sizeNo}, {"SizeName", sizes.value(s, QStringLiteral("SizeName"))}, {"Quantity", q}});
+            total += q;
+        }
+    }
+    dtsDetailCS.enableControls();
+    dtsDetail.edit();
+    dtsDetail.setValue(QStringLiteral("Quantity"), total);
+}
+
+// ============================================================== bill helpers
+
+void TfrmRootOrderBill::NAllDiscountClick()
+{
+    if (!bSave->isEnabled())
+        return;
+    if (!dtsDetail.hasField(QStringLiteral("GoodsCode")) || !dtsDetail.hasField(QStringLiteral("GoodsName")))
+        return;
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("整单打折"), QStringLiteral("请输入折扣(%)"), QLineEdit::Normal, QString(), &ok);
+    if (!ok || text.isEmpty())
+        return;
+    bool number = false;
+    const double d = text.trimmed().toDouble(&number);
+    if (!number) {
+        ShowHintBox(QStringLiteral("请输入数值！"));
+        fltNAllDiscount = 0;
+        return;
+    }
+    fltNAllDiscount = d;
+    dtsDetail.post();
+    dtsDetail.disableControls();
+    for (int r = 0; r < dtsDetail.rowCount(); ++r) {
+        if (dtsDetail.value(r, QStringLiteral("GoodsNo")).toString().isEmpty())
+            break;
+        dtsDetail.moveTo(r);
+        dtsDetail.setValue(QStringLiteral("Discount"), d);
+        dtsDetail.post();
+    }
+    dtsDetail.enableControls();
+}
+
+void TfrmRootOrderBill::N18Click()
+{
+    pnlBarcodeInput->setVisible(!pnlBarcodeInput->isVisible());
+    if (pnlBarcodeInput->isVisible())
+        edtBarCode->setFocus();
+}
+
+namespace {
+void setDefault(TfrmRootOrderBill &f, int tag, const QString &byField, const QString &code, bool clearOnMiss,
+                const QStringList &keyNameCode)
+{
+    const ChooserSpec *c = FindChooser(tag);
+    Dataset found;
+    const QString nameField = keyNameCode.at(1);
+    f.dtsMain.setFieldHandler(nameField, {});
+    const bool hit = GetChooserLookup(tag)(byField, code, found) && !found.isEmpty();
+    f.dtsMain.suspendHandlers();
+    if (hit) {
+        found.first();
+        f.dtsMain.setValue(keyNameCode.at(0), found.value(QLatin1String(c->sourceKey)));
+        f.dtsMain.setValue(nameField, found.value(QLatin1String(c->sourceName)));
+        if (keyNameCode.size() > 2 && f.dtsMain.hasField(keyNameCode.at(2)))
+            f.dtsMain.setValue(keyNameCode.at(2), found.value(QLatin1String(c->sourceCode)));
+        if (c->contacts)
+            for (const QString &x : kContactFields)
+                if (f.dtsMain.hasField(x) && found.hasField(x) && !(tag == 1 && x == QLatin1String("NeedRecive")))
+                    f.dtsMain.setValue(x, found.value(x));
+    } else if (clearOnMiss) {
+        for (const QString &x : keyNameCode)
+            if (f.dtsMain.hasField(x))
+                f.dtsMain.setValue(x, QVariant());
+    }
+    f.dtsMain.resumeHandlers();
+}
+} // namespace
+
+void TfrmRootOrderBill::SetDefaultStore(const QString &code)
+{
+    setDefault(*this, 3, QStringLiteral("StoreNo"), code, false, {QStringLiteral("StoreNo"), QStringLiteral("StoreName"), QStringLiteral("StoreCode")});
+    InstallHeaderHandlers();
+}
+
+void TfrmRootOrderBill::SetDefaultOutStore(const QString &code)
+{
+    setDefault(*this, 7, QStringLiteral("StoreNo"), code, true,
+               {QStringLiteral("OutStoreNo"), QStringLiteral("OutStoreName"), QStringLiteral("OutStoreCode")});
+    InstallHeaderHandlers();
+}
+
+void TfrmRootOrderBill::SetDefaultClient(const QString &code)
+{
+    setDefault(*this, 2, QStringLiteral("ClientNo"), code, true, {QStringLiteral("ClientNo"), QStringLiteral("ClientName")});
+    InstallHeaderHandlers();
+}
+
+void TfrmRootOrderBill::SetDefaultSupplier(const QString &code)
+{
+    setDefault(*this, 1, QStringLiteral("SupplierNo"), code, true, {QStringLiteral("SupplierNo"), QStringLiteral("SupplierName")});
+    InstallHeaderHandlers();
+}
+
+void TfrmRootOrderBill::SetDefaultAccount(const QString &code)
+{
+    setDefault(*this, 4, QStringLiteral("AccSubjectNo"), code, true, {QStringLiteral("RePayType"), QStringLiteral("RePayName")});
+    InstallHeaderHandlers();
+}
+
+// ============================================================== actions
+
+void TfrmRootOrderBill::bAddExecute()
+{
+    intSeria = 0;
+    TfrmRootOrder::bAddExecute();
+    ShowLineSummary();
+    dtsMain.suspendHandlers();
+    dtsMain.append();
+    if (dtsMain.hasField(QStringLiteral("SettleTypeFlag")))
+        dtsMain.setValue(QStringLiteral("SettleTypeFlag"), 0);
+    const LoginState &login = Login();
+    if (!strJBBillName.isEmpty() && login.AccGetBillType != 2) {
+        QString number;
+        try {
+            number = NewBillNumber(strJBBillName, false);
+        } catch (const DbError &) {
+            number.clear();
+        }
+        if (number.isEmpty())
+            ShowErrorBox(QStringLiteral("取单号失败！"));
+        else
+            dtsMain.setValue(QStringLiteral("OrderNo"), number);
+    }
+    if (dtsMain.hasField(QStringLiteral("OrderDate")))
+        dtsMain.setValue(QStringLiteral("OrderDate"), GetServerTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (dtsMain.hasField(QStringLiteral("Operator")))
+        dtsMain.setValue(QStringLiteral("Operator"), login.CurrentUserName);
+    dtsMain.resumeHandlers();
+    for (const char *name : {"grbSelectType", "chkCollateMoney"})
+        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+            w->setEnabled(true);
+    bDeleteLine->setEnabled(true);
+    if (!login.DefaultStoreNo.isEmpty()) {
+        if (dtsMain.hasField(QStringLiteral("StoreNo")))
+            SetDefaultStore(login.DefaultStoreNo);
+        if (dtsMain.hasField(QStringLiteral("OutStoreNo")))
+            SetDefaultOutStore(login.DefaultStoreNo);
+    }
+    if (!login.DefaultClientNo.isEmpty() && dtsMain.hasField(QStringLiteral("ClientNo")))
+        SetDefaultClient(login.DefaultClientNo);
+    if (!login.DefaultSupplierNo.isEmpty() && dtsMain.hasField(QStringLiteral("SupplierNo")))
+        SetDefaultSupplier(login.DefaultSupplierNo);
+    if (!login.DefaultRePayTypeNo.isEmpty() && dtsMain.hasField(QStringLiteral("RePayType")))
+        SetDefaultAccount(login.DefaultRePayTypeNo);
+    InstallHeaderHandlers();
+}
+
+void TfrmRootOrderBill::bEditExecute()
+{
+    TfrmRootOrder::bEditExecute();
+    if (intEdit != 2 || !bSave->isEnabled())
+        return;
+    ShowLineSummary();
+    bDeleteLine->setEnabled(true);
+    for (const char *name : {"grbSelectType", "chkCollateMoney"})
+        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+            w->setEnabled(true);
+}
+
+void TfrmRootOrderBill::bCheckExecute()
+{
+    ShowLineSummary();
+    TfrmRootOrder::bCheckExecute();
+}
+
+void TfrmRootOrderBill::bUnCheckExecute()
+{
+    ShowLineSummary();
+    TfrmRootOrder::bUnCheckExecute();
+}
+
+} // namespace tavro::documentforms

@@ -1,0 +1,526 @@
+#include "buyorderfixture.h"
+#include "tavro/test/xlsreadback.h"
+
+#include "tavro/widgets/messages.h"
+#include "tavro/platform/xlswriter.h"
+#include "tavro/widgets/gridexport.h"
+#include "tavro/documentforms/csentry.h"
+#include "tavro/documentforms/rootselectorder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace tavro;
+using namespace tavro::tradetest;
+using documentforms::TfrmCSShowForm;
+using documentforms::TfrmOneQuantity;
+using documentforms::TfrmRootOrderBill;
+using documentforms::TfrmRootSelectOrder;
+
+namespace {
+
+class BuyOrderWindow : public BuyOrderFixture {
+protected:
+    // A new order of supplier GYS01 into store CK01.
+    TfrmRootOrderBill *newOrder()
+    {
+        TfrmRootOrderBill *w = openWindow();
+        if (!w)
+            return nullptr;
+        w->bAdd->trigger();
+        w->dtsMain.setValue(QStringLiteral("SupplierName"), QStringLiteral("GYS01"));
+        w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+        return w;
+    }
+
+    QStringList logLines()
+    {
+        QStringList out;
+        const Dataset ds = db().query(QStringLiteral("SELECT ActionContent FROM XTUserLog ORDER BY ActionDate, ActionContent"));
+        for (int r = 0; r < ds.rowCount(); ++r)
+            out << ds.value(r, 0).toString();
+        return out;
+    }
+
+    // Cell (colour, size) of the matrix by their names.
+    static QTableWidgetItem *cell(TfrmCSShowForm &f, const QString &color, const QString &size)
+    {
+        for (int r = 1; r < f.grdEditQty->rowCount(); ++r)
+            for (int c = 1; c < f.grdEditQty->columnCount(); ++c) {
+                QString sizeName, colorName, sizeNo, colorNo;
+                f.GetColorSizeId(f.grdEditQty, c, r, sizeName, colorName, sizeNo, colorNo);
+                if (f.IsQuantityCell(c, r) && colorName == color && sizeName == size)
+                    return f.grdEditQty->item(r, c);
+            }
+        return nullptr;
+    }
+
+    int csRows(TfrmRootOrderBill &w, int serial)
+    {
+        int n = 0;
+        for (int r = 0; r < w.dtsDetailCS.rowCount(); ++r)
+            if (w.dtsDetailCS.value(r, QStringLiteral("SerialNo")).toInt() == serial)
+                ++n;
+        return n;
+    }
+};
+
+TEST_P(BuyOrderWindow, OpensThroughItsMenuForAPlainOperatorWithRights)
+{
+    TfrmRootOrderBill *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->OpNoViewRight);
+    EXPECT_TRUE(w->bAdd->isEnabled());
+    EXPECT_EQ(w->ModuleCName(), QStringLiteral("采购订单"));
+    EXPECT_EQ(w->dtsDetail.rowCount(), documentforms::kDocumentGridRows);  // an empty order, padded
+
+    // Viewing only: nothing to add.
+    w->bSave->setEnabled(false);
+    core::CloseForm(w);
+    pumpEvents();
+    core::Login().CurrentUserNo = QStringLiteral("02");
+    core::Login().CurrentUserCode = QStringLiteral("op2");
+    TfrmRootOrderBill *viewer = openWindow();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(viewer->bAdd->isEnabled());
+    EXPECT_FALSE(viewer->bCheck->isEnabled());
+}
+
+TEST_P(BuyOrderWindow, ToolbarStatesFollowTheStateTable)
+{
+    struct Row {
+        const char *action;
+        bool inNew;
+        bool inBrowse;
+    };
+    const Row table[] = {
+        {"bAdd", false, true},       {"bEdit", false, false},      {"bCancel", true, false},   {"bSave", true, false},
+        {"bDeleteLine", true, false}, {"bDeleteOrder", false, true}, {"bPrint", false, true},   {"bQuery", false, true},
+        {"bFirOrder", false, true},  {"bNextOrder", false, true},   {"bQuit", true, true},      {"bCheck", false, true},
+        {"bRed", false, false},      {"bUnCheck", false, false},
+    };
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    for (const Row &r : table)
+        EXPECT_EQ(w->findChild<QAction *>(QLatin1String(r.action))->isEnabled(), r.inNew) << "new: " << r.action;
+    w->bCancel->trigger();
+    for (const Row &r : table) {
+        if (QLatin1String(r.action) != QLatin1String("bEdit"))  // no document shown: edit follows the status only
+            EXPECT_EQ(w->findChild<QAction *>(QLatin1String(r.action))->isEnabled(), r.inBrowse) << "browse: " << r.action;
+    }
+}
+
+TEST_P(BuyOrderWindow, ApprovedAndReversedOrdersLockTheirActions)
+{
+    exec("INSERT INTO JHOrder (OrderNo, OrderDate, SupplierNo, CheckFlag, HasRed, RedFlag) VALUES (?,?,?,?,?,?)",
+         {{"JD9001", "2026-01-05", "S1", 1, 0, 0}, {"JD9002", "2026-01-06", "S1", 1, 1, 0}, {"JD9003", "2026-01-07", "S1", 0, 0, 0}});
+    struct Row {
+        const char *number;
+        bool edit, remove, check, red, uncheck;
+    };
+    const Row table[] = {{"JD9001", false, false, false, true, true},
+                         {"JD9002", false, false, false, false, false},
+                         {"JD9003", true, true, true, false, false}};
+    for (const Row &r : table) {
+        core::Login().DocumentNoToOpen = QString::fromLatin1(r.number);
+        TfrmRootOrderBill *w = openWindow();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QLatin1String(r.number));
+        EXPECT_TRUE(core::Login().DocumentNoToOpen.isEmpty());
+        EXPECT_EQ(w->bEdit->isEnabled(), r.edit) << r.number;
+        EXPECT_EQ(w->bDeleteOrder->isEnabled(), r.remove) << r.number;
+        EXPECT_EQ(w->bCheck->isEnabled(), r.check) << r.number;
+        EXPECT_EQ(w->bRed->isEnabled(), r.red) << r.number;
+        EXPECT_EQ(w->bUnCheck->isEnabled(), r.uncheck) << r.number;
+        core::CloseForm(w);
+        pumpEvents();
+    }
+    // Navigation follows the numbers as text.
+    core::Login().DocumentNoToOpen = QStringLiteral("JD9002");
+    TfrmRootOrderBill *w = openWindow();
+    w->bNextOrder->trigger();
+    EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("JD9003"));
+    w->bNextOrder->trigger();
+    EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("JD9003"));
+    EXPECT_FALSE(w->bNextOrder->isEnabled());
+    w->bFirOrder->trigger();
+    EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("JD9001"));
+    EXPECT_FALSE(w->bPreOrder->isEnabled());
+}
+
+TEST_P(BuyOrderWindow, LineArithmeticRunsThroughTheLineHandlers)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->HeaderText(QStringLiteral("SupplierNo")), QStringLiteral("S1"));
+    EXPECT_EQ(w->HeaderText(QStringLiteral("StoreNo")), QStringLiteral("K1"));
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    Dataset &l = w->dtsDetail;
+    EXPECT_EQ(l.text(QStringLiteral("GoodsNo")), QStringLiteral("G2"));
+    EXPECT_EQ(l.text(QStringLiteral("StoreNo")), QStringLiteral("K1"));
+    EXPECT_EQ(l.toDouble(QStringLiteral("Quantity")), 0);
+    EXPECT_EQ(l.text(QStringLiteral("MixUnit")), QStringLiteral("0双"));
+
+    l.setValue(QStringLiteral("Quantity"), 3);
+    l.setValue(QStringLiteral("Price"), 20);
+    l.setValue(QStringLiteral("TaxRate"), 25);
+    EXPECT_DOUBLE_EQ(l.toDouble(QStringLiteral("BuyAmount")), 60);
+    EXPECT_DOUBLE_EQ(l.toDouble(QStringLiteral("TaxAmount")), 15);
+    EXPECT_DOUBLE_EQ(l.toDouble(QStringLiteral("Amount")), 75);
+    const double discount = l.toDouble(QStringLiteral("Discount"));
+
+    l.setValue(QStringLiteral("Quantity"), 4);
+    l.setValue(QStringLiteral("Amount"), 125);
+    EXPECT_DOUBLE_EQ(l.toDouble(QStringLiteral("BuyAmount")), 100);
+    EXPECT_DOUBLE_EQ(l.toDouble(QStringLiteral("TaxAmount")), 25);
+    EXPECT_DOUBLE_EQ(l.toDouble(QStringLiteral("Price")), 25);
+    EXPECT_DOUBLE_EQ(l.toDouble(QStringLiteral("Discount")), discount);
+    EXPECT_EQ(l.text(QStringLiteral("MixUnit")), QStringLiteral("4双"));
+
+    // A received quantity is a floor.
+    l.setValue(QStringLiteral("InStoreQty"), 6);
+    l.setValue(QStringLiteral("Quantity"), 2);
+    EXPECT_DOUBLE_EQ(l.toDouble(QStringLiteral("Quantity")), 6);
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("订货数量不能小于入库数量!")));
+}
+
+TEST_P(BuyOrderWindow, PricePoliciesOfPurchases)
+{
+    // Receipts of S1: G1 at 11 and then 12.5; G4 (no reference price) at 12.5.
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, CSOptions, CGroupNo, SGroupNo, BRefPrice, CostPrice, StopFlag) "
+         "VALUES ('G4', 'SP004', '围巾', '条', 0, '001', '001', 0, 2, 0)");
+    exec("INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo) VALUES (?,?,?)",
+         {{"JR0001", "2026-01-01", "S1"}, {"JR0002", "2026-02-01", "S1"}});
+    exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Price) VALUES (?,?,?,?)",
+         {{"JR0001", 1, "G1", 11}, {"JR0002", 1, "G1", 12.5}, {"JR0002", 2, "G4", 12.5}});
+    db::ensureRegistry(db());
+    const int accountNo = 700000 + int(QCoreApplication::applicationPid() % 100000);
+    db().exec(QStringLiteral("INSERT INTO msdb.AccountInfo (AccountNo, AccountName, DBName, CPriceX) VALUES (?,?,?,1.2)"),
+              Params{accountNo, QStringLiteral("价格测试%1").arg(accountNo), QStringLiteral("pricetest%1").arg(accountNo)});
+    core::Login().CurrentAccountNo = accountNo;
+    struct Row {
+        int policy;
+        const char *supplier;
+        const char *goods;
+        double price;
+    };
+    const Row table[] = {
+        {0, "GYS01", "SP001", 20},    // reference price
+        {1, "GYS01", "SP001", 12.5},  // the latest receipt
+        {1, "GYS02", "SP001", 0},     // no receipt from that supplier
+        {2, "GYS01", "SP002", 4},     // level 3 price
+        {2, "GYS01", "SP001", 20},    // level price 0: reference price
+        {2, "GYS01", "SP004", 12.5},  // both 0: the latest receipt
+        {3, "GYS01", "SP001", 18},    // cost price x CPriceX
+    };
+    TfrmRootOrderBill *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    for (const Row &r : table) {
+        core::Login().AccBuyPriceType = r.policy;
+        w->bAdd->trigger();
+        w->dtsMain.setValue(QStringLiteral("SupplierName"), QLatin1String(r.supplier));
+        typeGoods(*w, 0, QLatin1String(r.goods));
+        EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("OrigPrice")), r.price) << r.policy << " " << r.goods;
+        EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Price")), r.price) << r.policy << " " << r.goods;
+        w->bCancel->trigger();
+    }
+    db().exec(QStringLiteral("DELETE FROM msdb.AccountInfo WHERE AccountNo=?"), Params{accountNo});
+}
+
+TEST_P(BuyOrderWindow, GoodsOfOneColourAndSizeKeepOneGenericRow)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    const int serial = w->dtsDetail.toInt(QStringLiteral("SerialNo"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 5);
+    w->dtsDetail.post();
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 7);
+    w->dtsDetail.post();
+    ASSERT_EQ(csRows(*w, serial), 1);
+    ASSERT_TRUE(w->dtsDetailCS.locate(QStringLiteral("SerialNo"), serial));
+    EXPECT_EQ(w->dtsDetailCS.text(QStringLiteral("ColorNo")), QStringLiteral("001"));
+    EXPECT_EQ(w->dtsDetailCS.text(QStringLiteral("SizeNo")), QStringLiteral("001"));
+    EXPECT_DOUBLE_EQ(w->dtsDetailCS.toDouble(QStringLiteral("Quantity")), 7);
+}
+
+TEST_P(BuyOrderWindow, MatrixEntryWritesRowsAndAClearedCellDropsItsRow)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    typeGoods(*w, 0, QStringLiteral("SP001"));
+    const int serial = w->dtsDetail.toInt(QStringLiteral("SerialNo"));
+    std::function<void(TfrmCSShowForm &)> fill;
+    int shown = 0;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *f = qobject_cast<TfrmCSShowForm *>(form);
+        if (!f)
+            return 0;
+        f->show();
+        pumpEvents();
+        ++shown;
+        EXPECT_EQ(f->RowCount, 5);   // three colours and the total row
+        EXPECT_EQ(f->ColCount, 6);   // four sizes and the total column
+        fill(*f);
+        f->btnOKClick();
+        return int(QDialog::Accepted);
+    });
+    fill = [&](TfrmCSShowForm &f) {
+        cell(f, QStringLiteral("红"), QStringLiteral("S"))->setText(QStringLiteral("2"));
+        cell(f, QStringLiteral("黑"), QStringLiteral("M"))->setText(QStringLiteral("3"));
+        EXPECT_DOUBLE_EQ(f.dblTotalQty, 5);
+        EXPECT_EQ(f.grdEditQty->item(f.RowCount - 1, f.ColCount - 1)->text(), QStringLiteral("5"));
+    };
+    w->EditLineColorSize(QStringLiteral("Quantity"), w->ColorSizeEditMode());
+    EXPECT_EQ(csRows(*w, serial), 2);
+    EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), 5);
+
+    fill = [&](TfrmCSShowForm &f) {
+        EXPECT_EQ(cell(f, QStringLiteral("黑"), QStringLiteral("M"))->text(), QStringLiteral("3"));
+        cell(f, QStringLiteral("红"), QStringLiteral("S"))->setText(QString());
+    };
+    w->EditLineColorSize(QStringLiteral("Quantity"), w->ColorSizeEditMode());
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(csRows(*w, serial), 1);
+    EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), 3);
+    EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("BuyAmount")), 60);
+}
+
+TEST_P(BuyOrderWindow, OneHandPatternFillsEveryColourAndSize)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *f = qobject_cast<TfrmOneQuantity *>(form);
+        if (!f)
+            return 0;
+        f->show();
+        pumpEvents();
+        f->suichkOnequantyClick();  // by size
+        EXPECT_EQ(f->suichkOnequanty->text(), TfrmOneQuantity::ToColorCaption);
+        for (int r = 0; r < f->dtsOneQuery.rowCount(); ++r) {
+            const QString size = f->dtsOneQuery.value(r, QStringLiteral("CSName")).toString();
+            if (size == QLatin1String("S"))
+                f->dtsOneQuery.setValue(r, QStringLiteral("Quantity"), 1);
+            else if (size == QLatin1String("M"))
+                f->dtsOneQuery.setValue(r, QStringLiteral("Quantity"), 2);
+        }
+        f->suiButton1Click();
+        return int(QDialog::Accepted);
+    });
+    w->NOneClick();
+    ASSERT_TRUE(w->BillBlnOneQty);
+    typeGoods(*w, 0, QStringLiteral("SP001"));
+    const int serial = w->dtsDetail.toInt(QStringLiteral("SerialNo"));
+    EXPECT_EQ(csRows(*w, serial), 12);
+    EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), 9);
+    EXPECT_DOUBLE_EQ(TfrmRootOrderBill::GetOneHandQuantity(w->dtsBillOneQty, QStringLiteral("C02"), QStringLiteral("Z02")), 2);
+    EXPECT_DOUBLE_EQ(TfrmRootOrderBill::GetOneHandQuantity(w->dtsBillOneQty, QStringLiteral("C02"), QStringLiteral("Z04")), 0);
+
+    // Outside editing the pattern cannot be armed.
+    w->bCancel->trigger();
+    messages.clear();
+    w->NOneClick();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("单据在非编辑装不可用！")});
+}
+
+TEST_P(BuyOrderWindow, PickerFixesTheStatusForApprovedSources)
+{
+    struct Row {
+        const char *where;
+        bool locked;
+    };
+    const Row table[] = {{" a.SupplierNo='S1' And CheckFlag=1 ", true},
+                         {" checkflag=1 ", true},
+                         {" CheckFlag = 1 ", false},
+                         {" COALESCE(a.StopFlag,0)=0 ", false}};
+    TfrmRootOrderBill *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    // The modal runner shows and inspects each picker.
+    int checked = 0;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *p = qobject_cast<TfrmRootSelectOrder *>(form);
+        p->show();
+        pumpEvents();
+        const Row &r = table[checked++];
+        EXPECT_EQ(p->suicmbStatus->currentIndex(), r.locked ? 1 : 0) << r.where;
+        EXPECT_EQ(p->suicmbStatus->isEnabled(), !r.locked) << r.where;
+        p->suiButton6Click();
+        return 0;
+    });
+    for (const Row &r : table)
+        core::formRegistry().runModal(QStringLiteral("TfrmSelectBOrder"), w,
+                                      [&](QWidget *f) { static_cast<TfrmRootSelectOrder *>(f)->setWhereStr(QLatin1String(r.where)); });
+    EXPECT_EQ(checked, 4);
+}
+
+TEST_P(BuyOrderWindow, AnOrderIsEnteredSavedApprovedAndUnapprovedThroughTheWindow)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    const QString preview = w->HeaderText(QStringLiteral("OrderNo"));
+    EXPECT_EQ(preview, QStringLiteral("JD0001"));
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 10);
+    w->dtsDetail.setValue(QStringLiteral("Price"), 5);
+    w->dtsDetail.post();
+    // A scanned colour x size barcode fills the next line.
+    ASSERT_TRUE(w->InputBarcodeLine(QStringLiteral("690001C01Z02"), 2));
+    ASSERT_TRUE(w->InputBarcodeLine(QStringLiteral("690001C01Z02"), 1));
+    EXPECT_FALSE(w->InputBarcodeLine(QStringLiteral("nothing"), 1));
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("没有找到该条形码！")));
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+
+    const Dataset header = db().query(QStringLiteral("SELECT OrderNo, SupplierNo, StoreNo, Amount, CheckFlag FROM JHOrder"));
+    ASSERT_EQ(header.rowCount(), 1);
+    EXPECT_EQ(header.text(QStringLiteral("OrderNo")), QStringLiteral("JD0001"));
+    EXPECT_EQ(header.text(QStringLiteral("SupplierNo")), QStringLiteral("S1"));
+    EXPECT_DOUBLE_EQ(header.toDouble(QStringLiteral("Amount")), 50 + 3 * 20);
+    EXPECT_EQ(count(db(), QStringLiteral("JHOrderDetail")), 2);
+    EXPECT_EQ(count(db(), QStringLiteral("JHOrderDetailCS")), 2);  // the generic row and one colour x size row
+    EXPECT_EQ(w->dtsDetail.rowCount(), documentforms::kDocumentGridRows);
+
+    w->bCheck->trigger();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo='JD0001'")).toInt(), 1);
+    EXPECT_EQ(w->HeaderText(QStringLiteral("CheckMan")), QStringLiteral("张三"));
+    EXPECT_FALSE(w->bCheck->isEnabled());
+    EXPECT_TRUE(w->bUnCheck->isEnabled());
+    w->bCheck->trigger();  // disabled: nothing happens
+
+    w->bUnCheck->trigger();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo='JD0001'")).toInt(), 0);
+    EXPECT_TRUE(w->bCheck->isEnabled());
+
+    const QStringList log = logLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("新增[采购订单]完毕,单据编号为(JD0001)"))) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("审核[采购订单 ]完毕,单据编号为(JD0001)")));
+    EXPECT_TRUE(log.contains(QStringLiteral("反审核[采购订单 ]完毕,单据编号为(JD0001)")));
+
+    // The picker finds it again by a number fragment; typed "%" matches nothing.
+    QString picked;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *p = qobject_cast<TfrmRootSelectOrder *>(form);
+        if (!p)
+            return 0;
+        p->show();
+        pumpEvents();
+        p->edtOrderNo->setText(QStringLiteral("%"));
+        p->btQueryClick();
+        EXPECT_TRUE(p->dtsMain.isEmpty());
+        p->edtOrderNo->setText(QStringLiteral("0001"));
+        p->btQueryClick();
+        EXPECT_EQ(p->dtsMain.rowCount(), 1);
+        EXPECT_EQ(p->dtsDetail.rowCount(), 2);
+        p->btSelectClick();
+        picked = p->OrderNo();
+        return int(QDialog::Accepted);
+    });
+    w->bAdd->trigger();
+    w->bCancel->trigger();
+    w->bQuery->trigger();
+    EXPECT_EQ(picked, QStringLiteral("JD0001"));
+    EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("JD0001"));
+
+    // A copy is a new order with the same lines; deleting the original leaves the copy.
+    w->bCopy->trigger();
+    EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("JD0002"));
+    EXPECT_EQ(w->HeaderText(QStringLiteral("CheckFlag")), QStringLiteral("0"));
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(db(), QStringLiteral("JHOrderDetail")), 4);
+    w->bFirOrder->trigger();
+    ASSERT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("JD0001"));
+    w->bDeleteOrder->trigger();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM JHOrder WHERE OrderNo='JD0001'")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM JHOrderDetailCS WHERE OrderNo='JD0002'")).toInt(), 2);
+    EXPECT_TRUE(logLines().contains(QStringLiteral("删除[采购订单]完毕,单据编号为(JD0001)")));
+}
+
+// Prices the operator may not see stay out of the exported sheet too.
+TEST_P(BuyOrderWindow, ExportLeavesMaskedPricesOut)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 4);
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled());
+    const QString file = tavro::test::scratchFolder() + QStringLiteral("/order_%1").arg(int(GetParam()));
+    tavro::ScopedSaveFileDialog dialog([&](QWidget *, const QString &, const QString &) { return file; });
+    w->bExcel->setEnabled(true);
+    w->bExcelExecute();
+    const tavro::test::XlsCells cells = tavro::test::readXlsBack(file + QStringLiteral(".xls"));
+    ASSERT_FALSE(cells.isEmpty());
+    QStringList titles;
+    for (const QVariant &v : cells.first())
+        titles << v.toString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("数量"))) << titles.join(QLatin1Char(',')).toStdString();
+    for (const char *masked : {"原价", "单价", "货款", "税额", "金额"})
+        EXPECT_FALSE(titles.contains(QString::fromUtf8(masked))) << masked;
+}
+
+// The prepayment box under its right: ticked, it sets the mode and opens the account; unticked,
+// it clears them; without the right nothing changes.
+TEST_P(BuyOrderWindow, SettlementBoxFollowsItsRight)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    auto *pay = w->findChild<QCheckBox *>(QStringLiteral("chkSelectPay"));
+    auto *account = w->findChild<QLineEdit *>(QStringLiteral("suidbRePayType"));
+    ASSERT_TRUE(pay && account);
+    EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("grbSelectType"))->isEnabled());
+    pay->click();
+    EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("SettleTypeFlag")), 2);
+    EXPECT_TRUE(account->isEnabled());
+    w->dtsMain.setValue(QStringLiteral("RePayName"), QStringLiteral("ZH01"));
+    EXPECT_EQ(w->HeaderText(QStringLiteral("RePayType")), QStringLiteral("A1"));
+    pay->click();
+    EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("SettleTypeFlag")), 0);
+    EXPECT_TRUE(w->dtsMain.isNull(QStringLiteral("RePayType")));
+    EXPECT_FALSE(account->isEnabled());
+
+    db().exec(QStringLiteral("DELETE FROM XTOPRight WHERE UserNo='01' AND RightTypeNo='11'"));
+    messages.clear();
+    pay->click();
+    EXPECT_FALSE(pay->isChecked());
+    EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("SettleTypeFlag")), 0);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起，你没有权限使用改功能!")});
+}
+
+TAVRO_INSTANTIATE_ENGINES(BuyOrderWindow);
+
+} // namespace
+
+namespace {
+
+// A bill window whose lines are payment lines, to drive the collation rule through its handlers.
+class CollationBill : public TfrmRootOrderBill {
+public:
+    CollationBill() : TfrmRootOrderBill(core::FormCreateArgs{}) {}
+    void open(const Dataset &lines)
+    {
+        dtsDetail = lines;
+        dtsDetailAfterOpen();
+    }
+};
+
+TEST(BillLines, CollationLinesSumSettledAndAdjusted)
+{
+    CollationBill bill;
+    Dataset lines;
+    for (const char *f : {"SerialNo", "PayOrderNo", "NowCollated", "Adjust", "Amount"})
+        lines.addField(QLatin1String(f));
+    bill.open(lines);
+    EXPECT_EQ(bill.dtsDetail.rowCount(), documentforms::kDocumentGridRows);
+    bill.dtsDetail.moveTo(0);
+    bill.dtsDetail.setValue(QStringLiteral("NowCollated"), 500);
+    bill.dtsDetail.setValue(QStringLiteral("Adjust"), -20);
+    EXPECT_DOUBLE_EQ(bill.dtsDetail.toDouble(QStringLiteral("Amount")), 480);
+    EXPECT_EQ(bill.dtsDetail.toInt(QStringLiteral("SerialNo")), 1);
+}
+
+} // namespace

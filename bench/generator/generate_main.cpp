@@ -1,0 +1,61 @@
+// Fills a new account set with generated goods, partners and approved purchase orders:
+//   tavro_generate --database NAME [--server HOST:PORT --user U --password P] [--data FOLDER]
+//                  [--goods N] [--orders N] [--lines N] [--colors N] [--sizes N]
+// An empty server is the embedded engine in the data folder (default: the current folder).
+#include "accountgen.h"
+
+#include "tavro/database/accountdb.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+using namespace tavro;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addHelpOption();
+    const QList<QCommandLineOption> opts = {
+        {QStringLiteral("database"), QStringLiteral("account-set database to create"), QStringLiteral("name")},
+        {QStringLiteral("server"), QStringLiteral("PostgreSQL host:port; empty for the embedded engine"), QStringLiteral("server")},
+        {QStringLiteral("user"), QStringLiteral("server user"), QStringLiteral("user")},
+        {QStringLiteral("password"), QStringLiteral("server password"), QStringLiteral("password")},
+        {QStringLiteral("data"), QStringLiteral("folder of the embedded engine's files"), QStringLiteral("folder"), QDir::currentPath()},
+        {QStringLiteral("goods"), QStringLiteral("goods"), QStringLiteral("n"), QStringLiteral("200")},
+        {QStringLiteral("orders"), QStringLiteral("approved purchase orders"), QStringLiteral("n"), QStringLiteral("20")},
+        {QStringLiteral("lines"), QStringLiteral("lines per order"), QStringLiteral("n"), QStringLiteral("10")},
+        {QStringLiteral("colors"), QStringLiteral("colours per goods"), QStringLiteral("n"), QStringLiteral("2")},
+        {QStringLiteral("sizes"), QStringLiteral("sizes per goods"), QStringLiteral("n"), QStringLiteral("3")},
+    };
+    p.addOptions(opts);
+    p.process(app);
+    if (p.value(QStringLiteral("database")).isEmpty()) {
+        std::fprintf(stderr, "--database is required\n");
+        return 2;
+    }
+    ConnectParams cp;
+    cp.server = p.value(QStringLiteral("server"));
+    cp.user = p.value(QStringLiteral("user"));
+    cp.password = p.value(QStringLiteral("password"));
+    cp.dataFolder = p.value(QStringLiteral("data"));
+    bench::GenerationSize size;
+    size.goods = p.value(QStringLiteral("goods")).toInt();
+    size.orders = p.value(QStringLiteral("orders")).toInt();
+    size.linesPerOrder = p.value(QStringLiteral("lines")).toInt();
+    size.colors = p.value(QStringLiteral("colors")).toInt();
+    size.sizes = p.value(QStringLiteral("sizes")).toInt();
+    try {
+        db::init();
+        Connection c;
+        c.open(cp);
+        db::createAccountDatabase(c, p.value(QStringLiteral("database")));
+        bench::generateAccountSet(bench::generatorSession(c), size);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
+}

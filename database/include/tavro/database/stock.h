@@ -1,0 +1,57 @@
+#pragma once
+
+#include "tavro/platform/connection.h"
+
+#include <QString>
+
+namespace tavro::db {
+
+// Set-based stock posting of one stored document, shared by the stock procedures and the
+// documents' line posting. For all lines at once: missing stock rows are created, the rows
+// touched are locked in one order (goods, store, colour, size) where the engine locks rows, the
+// first line whose outflow would make stock negative is found before any write, then cost price,
+// colour x size stock and goods stock change by relative updates.
+struct StockPosting {
+    QString lines;              // line table of the document ("CKJHCheckDetail")
+    QString cs;                 // its colour x size table; empty: goods stock only
+    QString orderNo;
+    QString storeNo;
+    int sign = 1;               // +1 into the store, -1 out of it (applied to the stored quantities)
+    bool refuseNegative = false;
+    bool updateCost = false;
+    QString priceColumn = QStringLiteral("Price");  // price a receipt values its goods at
+};
+
+struct StockRefusal {
+    bool refused = false;
+    bool atColorSize = false;   // a colour x size cell, else the goods' total
+    int serialNo = 0;           // first offending line
+    QString goodsNo, goodsCode, goodsName;
+    double stock = 0;           // stock on hand of the refused goods (goods total)
+};
+
+// Posts and returns an empty refusal, or refuses (writing nothing) when refuseNegative is set.
+StockRefusal postStock(Connection &conn, const StockPosting &p);
+
+// Moving-average cost of one goods after qty (signed by inOut: 0 in, 1 out) at price.
+void updateCostPrice(Connection &conn, const QString &goodsNo, double qty, double price, int inOutFlag);
+
+// Registers the document procedures (P_UpdateCKStock, P_InOutCurrStock, P_InOutCurrStockCS,
+// P_UpdateCostPrice, P_UpdateJHPay, P_UpdateXSPay, P_UpdateJXOrderFinishi, P_UpdateJXOrderCS,
+// P_UpdateManuFinishi); called by init().
+void registerDocumentProcedures();
+
+} // namespace tavro::db
+
+namespace tavro::db {
+
+// Fulfilled quantities of order lines (JXFlag 0 purchase order InStoreQty, 1 purchase return
+// InStoreQty, 2 sales order OutStoreQty, 3 sales return InStoreQty) from the stored lines and
+// colour x size rows of one document, each order line and cell changed by sign x its quantity,
+// then the FinishFlag of the orders touched. keyKind 1: the lines name their source line
+// (RelatedOrderNo, OrderSerialNo); 2: the lines are the order's own. An order table that does
+// not exist in the account set is skipped.
+void addOrderFulfilment(Connection &conn, int jxFlag, const QString &lines, const QString &cs, const QString &orderNo,
+                        int keyKind, int sign);
+
+} // namespace tavro::db

@@ -1,0 +1,455 @@
+#include "tavro/database/stock.h"
+
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/procedures.h"
+#include "tavro/platform/sqldriver.h"
+#include "tavro/platform/sqltext.h"
+
+namespace tavro::db {
+
+namespace {
+
+const QString &ident(const QString &name)
+{
+    return sql::requireIdentifier(name);
+}
+
+QString sgn(int s)
+{
+    return s < 0 ? QStringLiteral("-1") : QStringLiteral("1");
+}
+
+// Locks the rows a SELECT reads, in the SELECT's order, where the engine locks rows.
+void lockRows(Connection &conn, const QString &select, const NamedParams &params, const QString &of = {})
+{
+    const QString clause = conn.driver().lockRowsClause(of);
+    if (clause.isEmpty())
+        return;
+    conn.query(select + clause, params);
+}
+
+// Effective quantity of each stored line: the sum of its colour x size rows when it has any,
+// else its own Quantity.
+QString lineQuantities(const QString &lines, const QString &cs)
+{
+    const QString qty = cs.isEmpty()
+        ? QStringLiteral("COALESCE(d.Quantity,0)")
+        : QStringLiteral("COALESCE((SELECT SUM(c.Quantity) FROM %1 c WHERE c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo),d.Quantity,0)").arg(cs);
+    return QStringLiteral("SELECT d.SerialNo, d.GoodsNo, %1 AS Q FROM %2 d WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>''")
+        .arg(qty, lines);
+}
+
+QString csCellsPlain(const QString &lines, const QString &cs)
+{
+    return QStringLiteral("SELECT d.GoodsNo, c.ColorNo, c.SizeNo, SUM(c.Quantity) AS Q FROM %1 c "
+                          "JOIN %2 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
+                          "WHERE c.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo, c.ColorNo, c.SizeNo")
+        .arg(cs, lines);
+}
+
+QString csCells(const QString &lines, const QString &cs)
+{
+    return QStringLiteral("SELECT d.GoodsNo, c.ColorNo, c.SizeNo, SUM(c.Quantity) AS Q, MIN(d.SerialNo) AS SN FROM %1 c "
+                          "JOIN %2 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
+                          "WHERE c.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo, c.ColorNo, c.SizeNo")
+        .arg(cs, lines);
+}
+
+struct OrderTarget {
+    QString header, lines, cs, column;
+};
+
+OrderTarget orderTarget(int jxFlag)
+{
+    switch (jxFlag) {
+    case 0: return {QStringLiteral("JHOrder"), QStringLiteral("JHOrderDetail"), QStringLiteral("JHOrderDetailCS"), QStringLiteral("InStoreQty")};
+    case 1: return {QStringLiteral("JHReOrder"), QStringLiteral("JHReOrderDetail"), QStringLiteral("JHReOrderDetailCS"), QStringLiteral("InStoreQty")};
+    case 2: return {QStringLiteral("XSOrder"), QStringLiteral("XSOrderDetail"), QStringLiteral("XSOrderDetailCS"), QStringLiteral("OutStoreQty")};
+    case 3: return {QStringLiteral("XSReOrder"), QStringLiteral("XSReOrderDetail"), QStringLiteral("XSReOrderDetailCS"), QStringLiteral("InStoreQty")};
+    default: return {};
+    }
+}
+
+void updateFinishFlags(Connection &conn, const OrderTarget &t, const QString &orderFilter, const NamedParams &params)
+{
+    conn.exec(QStringLiteral("UPDATE %1 SET FinishFlag=CASE WHEN EXISTS (SELECT 1 FROM %2 l WHERE l.OrderNo=%1.OrderNo "
+                             "AND ABS(COALESCE(l.%3,0))<ABS(COALESCE(l.Quantity,0))) THEN 0 ELSE 1 END WHERE OrderNo IN (%4)")
+                  .arg(t.header, t.lines, t.column, orderFilter),
+              params);
+}
+
+// ---- P_UpdateCKStock (@OrderNo, @InOutFlag, @NegInFlag, @ChangCPrice, @JXFlag, @TableName,
+// @IsUnCheck, @CheckMan; out @ReturnMsg, @ReturnQty, @GoodsName)
+void updateCKStock(Connection &conn, ProcedureCall &call)
+{
+    const QString orderNo = call.argText(0);
+    const int inOut = call.argInt(1);
+    const bool negCheck = call.argInt(2) == 1;
+    const bool changeCost = call.argInt(3) == 1;
+    const int jxFlag = call.argInt(4);
+    const QString table = ident(call.argText(5));
+    const int isUnCheck = call.argInt(6);
+    const QString checkMan = call.argText(7);
+    call.outputs = {0, 0.0, QString()};
+
+    const QString lines = table + QStringLiteral("Detail");
+    const QString cs = conn.tableExists(table + QStringLiteral("DetailCS")) ? table + QStringLiteral("DetailCS") : QString();
+    const QStringList headerCols = conn.columnNames(table);
+    QString storeCol = QStringLiteral("StoreNo");
+    if (jxFlag == 12 && headerCols.contains(QStringLiteral("OutStoreNo"), Qt::CaseInsensitive))
+        storeCol = QStringLiteral("OutStoreNo");
+    else if (jxFlag == 13 && headerCols.contains(QStringLiteral("InStoreNo"), Qt::CaseInsensitive))
+        storeCol = QStringLiteral("InStoreNo");
+    const QString storeNo = conn.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(storeCol, table), Params{orderNo}).toString();
+
+    StockPosting p;
+    p.lines = lines;
+    p.cs = cs;
+    p.orderNo = orderNo;
+    p.storeNo = storeNo;
+    p.sign = inOut == 1 ? -1 : 1;
+    p.refuseNegative = negCheck;
+    p.updateCost = changeCost;
+    if (table.compare(QLatin1String("CKInitStore"), Qt::CaseInsensitive) == 0
+        || table.compare(QLatin1String("SCInStoreOrder"), Qt::CaseInsensitive) == 0)
+        p.priceColumn = QStringLiteral("CKPrice");
+    const StockRefusal r = postStock(conn, p);
+    if (r.refused) {
+        call.outputs = {1, r.stock, r.goodsName};
+        return;
+    }
+    // Warehouse documents taken over from orders fulfil the order lines they name.
+    if (jxFlag >= 0 && jxFlag <= 3 && conn.columnNames(lines).contains(QStringLiteral("RelatedOrderNo"), Qt::CaseInsensitive)) {
+        const int received = (jxFlag == 0 || jxFlag == 3) ? p.sign : -p.sign;
+        addOrderFulfilment(conn, jxFlag, lines, cs, orderNo, 1, received);
+    }
+    if (!checkMan.isEmpty() && isUnCheck == 0)
+        conn.exec(QStringLiteral("UPDATE %1 SET CheckFlag=1, CheckMan=?, CheckDate=GetDate() WHERE OrderNo=?").arg(table),
+                  Params{checkMan, orderNo});
+    else if (!checkMan.isEmpty() && isUnCheck == 1)
+        conn.exec(QStringLiteral("UPDATE %1 SET CheckFlag=0, CheckMan='', CheckDate=NULL WHERE OrderNo=?").arg(table), Params{orderNo});
+}
+
+// Makes sure the stock rows of one goods (and cell) exist, and locks them.
+void ensureGoodsRow(Connection &conn, const QString &goodsNo, const QString &storeNo)
+{
+    conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT :store, :goods, 0 WHERE NOT EXISTS "
+                             "(SELECT 1 FROM CKCurrStore WHERE StoreNo=:store AND GoodsNo=:goods) ON CONFLICT DO NOTHING"),
+              NamedParams{{QStringLiteral("store"), storeNo}, {QStringLiteral("goods"), goodsNo}});
+    lockRows(conn, QStringLiteral("SELECT GoodsNo FROM CKCurrStore WHERE StoreNo=:store AND GoodsNo=:goods"),
+             NamedParams{{QStringLiteral("store"), storeNo}, {QStringLiteral("goods"), goodsNo}});
+}
+
+// P_InOutCurrStock (@GoodsNo, @StoreNo, @Quantity, @NegInFlag, @InOutFlag; out @ReturnMsg,
+// @ReturnQty): one goods in one store; refused (nothing written) when an issue would make it
+// negative and negative stock is checked; @ReturnQty is the stock on hand.
+void inOutCurrStock(Connection &conn, ProcedureCall &call)
+{
+    const QString goods = call.argText(0), store = call.argText(1);
+    const double delta = call.argInt(4) == 1 ? -call.argDouble(2) : call.argDouble(2);
+    ensureGoodsRow(conn, goods, store);
+    const double onHand = conn.scalar(QStringLiteral("SELECT COALESCE(Quantity,0) FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"),
+                                      Params{store, goods}).toDouble();
+    if (call.argInt(3) == 1 && delta < 0 && onHand + delta < 0) {
+        call.outputs = {1, onHand};
+        return;
+    }
+    conn.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=COALESCE(Quantity,0)+? WHERE StoreNo=? AND GoodsNo=?"), Params{delta, store, goods});
+    call.outputs = {0, onHand + delta};
+}
+
+// P_InOutCurrStockCS (return @RetValue; @GoodsNo, @StoreNo, @ColorNo, @SizeNo, @Quantity,
+// @NegInFlag, @InOutFlag): one colour x size cell; -1 = refused, nothing written.
+void inOutCurrStockCS(Connection &conn, ProcedureCall &call)
+{
+    const QString goods = call.argText(0), store = call.argText(1), color = call.argText(2), size = call.argText(3);
+    const double delta = call.argInt(6) == 1 ? -call.argDouble(4) : call.argDouble(4);
+    const NamedParams key{{QStringLiteral("store"), store}, {QStringLiteral("goods"), goods}, {QStringLiteral("color"), color}, {QStringLiteral("size"), size}};
+    conn.exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) SELECT :store, :goods, :color, :size, 0 "
+                             "WHERE NOT EXISTS (SELECT 1 FROM CKCurrStoreCS WHERE StoreNo=:store AND GoodsNo=:goods AND ColorNo=:color AND SizeNo=:size) "
+                             "ON CONFLICT DO NOTHING"),
+              key);
+    lockRows(conn, QStringLiteral("SELECT GoodsNo FROM CKCurrStoreCS WHERE StoreNo=:store AND GoodsNo=:goods AND ColorNo=:color AND SizeNo=:size"), key);
+    const double onHand = conn.scalar(QStringLiteral("SELECT COALESCE(Quantity,0) FROM CKCurrStoreCS WHERE StoreNo=:store AND GoodsNo=:goods AND ColorNo=:color AND SizeNo=:size"), key).toDouble();
+    if (call.argInt(5) == 1 && delta < 0 && onHand + delta < 0) {
+        call.returnValue = -1;
+        return;
+    }
+    NamedParams upd = key;
+    upd.insert(QStringLiteral("d"), delta);
+    conn.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=COALESCE(Quantity,0)+:d WHERE StoreNo=:store AND GoodsNo=:goods AND ColorNo=:color AND SizeNo=:size"), upd);
+    call.returnValue = 0;
+}
+
+// P_UpdateCostPrice (GoodsNo, BuyQty, BuyPrice, InOutFlag)
+void updateCostPriceProc(Connection &conn, ProcedureCall &call)
+{
+    updateCostPrice(conn, call.argText(0), call.argDouble(1), call.argDouble(2), call.argInt(3));
+}
+
+// P_UpdateJHPay / P_UpdateXSPay (@OrderNo, @intType, @IsQingKuan, @CheckMan, @IsUnCheck,
+// @blnAddFlag, @blnGetJHPay). intType 0: a warehouse document's amount enters the payable
+// (receivable); 1: a prepayment raises the partner's advance and moves the settlement account;
+// 2: a payment settles goods: an ordinary one lowers the payable, one that settles in full
+// (generated with its receipt, which never entered the payable) moves the account only.
+struct PaySide {
+    QString payTable, stockTable, partnerTable, partnerKey, needCol;
+    int accountSign;   // money leaves (-1) or enters (+1) the account when a payment is approved
+};
+
+void updatePay(Connection &conn, ProcedureCall &call, const PaySide &side)
+{
+    const QString orderNo = call.argText(0);
+    const int intType = call.argInt(1);
+    const bool inFull = call.argInt(2) == 1;
+    const QString checkMan = call.argText(3);
+    const int isUnCheck = call.argInt(4);
+    const int s = call.argInt(5) == 1 ? 1 : -1;
+    const QString table = call.argInt(6) == 1 ? side.payTable : side.stockTable;
+    const Dataset doc = conn.query(QStringLiteral("SELECT %1 AS PartnerNo, COALESCE(Amount,0) AS Amount, RePayType FROM %2 WHERE OrderNo=?")
+                                       .arg(side.partnerKey, table),
+                                   Params{orderNo});
+    if (doc.isEmpty())
+        return;
+    const QString partner = doc.text(QStringLiteral("PartnerNo"));
+    const double amount = doc.toDouble(QStringLiteral("Amount"));
+    const QString account = doc.text(QStringLiteral("RePayType"));
+    auto partnerAdd = [&](const QString &col, double v) {
+        conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+? WHERE %3=?").arg(side.partnerTable, col, side.partnerKey), Params{v, partner});
+    };
+    auto accountAdd = [&](double v) {
+        conn.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)+? WHERE AccSubjectNo=?"), Params{v, account});
+    };
+    switch (intType) {
+    case 0:
+        partnerAdd(side.needCol, s * amount);
+        break;
+    case 1:
+        partnerAdd(QStringLiteral("AdvanceAmount"), s * amount);
+        accountAdd(side.accountSign * s * amount);
+        break;
+    case 2:
+        if (!inFull)
+            partnerAdd(side.needCol, -s * amount);
+        accountAdd(side.accountSign * s * amount);
+        break;
+    default:
+        break;
+    }
+    if (checkMan.isEmpty())
+        return;
+    if (isUnCheck == 0)
+        conn.exec(QStringLiteral("UPDATE %1 SET CheckFlag=1, CheckMan=?, CheckDate=GetDate() WHERE OrderNo=? AND COALESCE(CheckFlag,0)<>1").arg(table),
+                  Params{checkMan, orderNo});
+    else if (isUnCheck == 1)
+        conn.exec(QStringLiteral("UPDATE %1 SET CheckFlag=0, CheckMan='', CheckDate=NULL WHERE OrderNo=?").arg(table), Params{orderNo});
+}
+
+void updateJHPay(Connection &conn, ProcedureCall &call)
+{
+    updatePay(conn, call, {QStringLiteral("JHPay"), QStringLiteral("CKJHCheck"), QStringLiteral("JBSupplier"), QStringLiteral("SupplierNo"),
+                           QStringLiteral("NeedPay"), -1});
+}
+
+void updateXSPay(Connection &conn, ProcedureCall &call)
+{
+    updatePay(conn, call, {QStringLiteral("XSReceive"), QStringLiteral("CKXSCheck"), QStringLiteral("JBClient"), QStringLiteral("ClientNo"),
+                           QStringLiteral("NeedRecive"), 1});
+}
+
+// P_UpdateJXOrderFinishi (OrderNo, SerialNo, Quantity, AddFlag, JXFlag): one order line's
+// fulfilled quantity (AddFlag 0 adds, 1 subtracts) and its order's FinishFlag.
+void updateJXOrderFinish(Connection &conn, ProcedureCall &call)
+{
+    const OrderTarget t = orderTarget(call.argInt(4));
+    if (t.lines.isEmpty() || !conn.tableExists(t.lines))
+        return;
+    const double q = call.argInt(3) == 0 ? call.argDouble(2) : -call.argDouble(2);
+    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+? WHERE OrderNo=? AND SerialNo=?").arg(t.lines, t.column),
+              Params{q, call.argText(0), call.argInt(1)});
+    updateFinishFlags(conn, t, QStringLiteral(":no"), NamedParams{{QStringLiteral("no"), call.argText(0)}});
+}
+
+// P_UpdateJXOrderCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity, AddFlag, JXFlag)
+void updateJXOrderCS(Connection &conn, ProcedureCall &call)
+{
+    const OrderTarget t = orderTarget(call.argInt(6));
+    if (t.cs.isEmpty() || !conn.tableExists(t.cs))
+        return;
+    const double q = call.argInt(5) == 0 ? call.argDouble(4) : -call.argDouble(4);
+    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+? WHERE OrderNo=? AND SerialNo=? AND ColorNo=? AND SizeNo=?").arg(t.cs, t.column),
+              Params{q, call.argText(0), call.argInt(1), call.argText(2), call.argText(3)});
+}
+
+// P_UpdateManuFinishi (OrderNo, SerialNo, Quantity, AddFlag): finished quantity of a processing
+// order line (AddFlag 1 adds, 0 subtracts); nothing while the account set has no processing orders.
+void updateManuFinish(Connection &conn, ProcedureCall &call)
+{
+    const QString lines = QStringLiteral("SCManuOrderDetail");
+    if (!conn.columnNames(lines).contains(QStringLiteral("InStoreQty"), Qt::CaseInsensitive))
+        return;
+    const double q = call.argInt(3) == 1 ? call.argDouble(2) : -call.argDouble(2);
+    conn.exec(QStringLiteral("UPDATE SCManuOrderDetail SET InStoreQty=COALESCE(InStoreQty,0)+? WHERE OrderNo=? AND SerialNo=?"),
+              Params{q, call.argText(0), call.argInt(1)});
+}
+
+} // namespace
+
+StockRefusal postStock(Connection &conn, const StockPosting &p)
+{
+    ident(p.lines);
+    if (!p.cs.isEmpty())
+        ident(p.cs);
+    const QString sg = sgn(p.sign);
+    const NamedParams no{{QStringLiteral("no"), p.orderNo}};
+    NamedParams ns = no;
+    ns.insert(QStringLiteral("store"), p.storeNo);
+    const QString docGoods = QStringLiteral("SELECT GoodsNo FROM %1 WHERE OrderNo=:no").arg(p.lines);
+
+    // Rows in one order on every path: goods records, colour x size cells, goods totals.
+    if (p.updateCost)
+        lockRows(conn, QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsNo IN (%1) ORDER BY GoodsNo").arg(docGoods), no);
+    if (!p.cs.isEmpty()) {
+        conn.exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) "
+                                 "SELECT DISTINCT :store, d.GoodsNo, c.ColorNo, c.SizeNo, 0 FROM %1 c JOIN %2 d ON d.OrderNo=c.OrderNo "
+                                 "AND d.SerialNo=c.SerialNo WHERE c.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' ORDER BY 2, 3, 4 ON CONFLICT DO NOTHING")
+                      .arg(p.cs, p.lines),
+                  ns);
+        lockRows(conn, QStringLiteral("SELECT s.GoodsNo FROM CKCurrStoreCS s JOIN (%1) x ON s.GoodsNo=x.GoodsNo AND s.ColorNo=x.ColorNo "
+                                      "AND s.SizeNo=x.SizeNo WHERE s.StoreNo=:store ORDER BY s.GoodsNo, s.StoreNo, s.ColorNo, s.SizeNo")
+                           .arg(csCellsPlain(p.lines, p.cs)),
+                 ns, QStringLiteral("s"));
+    }
+    conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT DISTINCT :store, d.GoodsNo, 0 FROM %1 d "
+                             "WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' ORDER BY 2 ON CONFLICT DO NOTHING")
+                  .arg(p.lines),
+              ns);
+    lockRows(conn, QStringLiteral("SELECT s.GoodsNo FROM CKCurrStore s WHERE s.StoreNo=:store AND s.GoodsNo IN (%1) ORDER BY s.GoodsNo, s.StoreNo")
+                       .arg(docGoods),
+             ns);
+
+    // Only a row that lowers stock can refuse; a receipt of positive quantities skips the search.
+    const bool lowers = p.refuseNegative
+        && conn.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)%3 THEN 1 ELSE 0 END")
+                           .arg(p.lines, sg,
+                                p.cs.isEmpty() ? QString()
+                                               : QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)").arg(p.cs, sg)),
+                       no)
+                   .toInt()
+            == 1;
+    if (lowers) {
+        StockRefusal r;
+        if (!p.cs.isEmpty()) {
+            const Dataset cell = conn.query(
+                QStringLiteral("SELECT x.SN, x.GoodsNo FROM (%1) x JOIN CKCurrStoreCS s ON s.StoreNo=:store AND s.GoodsNo=x.GoodsNo "
+                               "AND s.ColorNo=x.ColorNo AND s.SizeNo=x.SizeNo WHERE %2*x.Q<0 AND COALESCE(s.Quantity,0)+%2*x.Q<0 "
+                               "ORDER BY x.SN LIMIT 1")
+                    .arg(csCells(p.lines, p.cs), sg),
+                ns);
+            if (!cell.isEmpty()) {
+                r.refused = r.atColorSize = true;
+                r.serialNo = cell.toInt(QStringLiteral("SN"));
+                r.goodsNo = cell.text(QStringLiteral("GoodsNo"));
+            }
+        }
+        const Dataset goods = conn.query(
+            QStringLiteral("SELECT MIN(x.SerialNo) AS SN, x.GoodsNo, MAX(COALESCE(s.Quantity,0)) AS OnHand FROM (%1) x "
+                           "JOIN CKCurrStore s ON s.StoreNo=:store AND s.GoodsNo=x.GoodsNo GROUP BY x.GoodsNo "
+                           "HAVING %2*SUM(x.Q)<0 AND MAX(COALESCE(s.Quantity,0))+%2*SUM(x.Q)<0 ORDER BY 1 LIMIT 1")
+                .arg(lineQuantities(p.lines, p.cs), sg),
+            ns);
+        if (!goods.isEmpty() && (!r.refused || goods.toInt(QStringLiteral("SN")) < r.serialNo)) {
+            r.refused = true;
+            r.atColorSize = false;
+            r.serialNo = goods.toInt(QStringLiteral("SN"));
+            r.goodsNo = goods.text(QStringLiteral("GoodsNo"));
+        }
+        if (r.refused) {
+            const Dataset g = conn.query(QStringLiteral("SELECT GoodsCode, GoodsName FROM JBGoods WHERE GoodsNo=?"), Params{r.goodsNo});
+            if (!g.isEmpty()) {
+                r.goodsCode = g.text(QStringLiteral("GoodsCode"));
+                r.goodsName = g.text(QStringLiteral("GoodsName"));
+            }
+            r.stock = conn.scalar(QStringLiteral("SELECT COALESCE(Quantity,0) FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"),
+                                  Params{p.storeNo, r.goodsNo}).toDouble();
+            return r;
+        }
+    }
+
+    if (p.updateCost) {
+        const QString price = ident(p.priceColumn);
+        conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=CASE "
+                                 "WHEN x.S>0 AND x.S+%1*x.Q>0 THEN (x.S*COALESCE(JBGoods.CostPrice,0)+%1*x.A)/(x.S+%1*x.Q) "
+                                 "WHEN x.S<=0 AND %1*x.Q>0 THEN x.A/x.Q ELSE JBGoods.CostPrice END "
+                                 "FROM (SELECT d.GoodsNo, SUM(COALESCE(d.Quantity,0)) AS Q, SUM(COALESCE(d.Quantity,0)*COALESCE(d.%2,0)) AS A, "
+                                 "(SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE s.GoodsNo=d.GoodsNo) AS S "
+                                 "FROM %3 d WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo) x "
+                                 "WHERE JBGoods.GoodsNo=x.GoodsNo")
+                      .arg(sg, price, p.lines),
+                  no);
+    }
+    if (!p.cs.isEmpty())
+        conn.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+%1*x.Q FROM (%2) x "
+                                 "WHERE CKCurrStoreCS.StoreNo=:store AND CKCurrStoreCS.GoodsNo=x.GoodsNo "
+                                 "AND CKCurrStoreCS.ColorNo=x.ColorNo AND CKCurrStoreCS.SizeNo=x.SizeNo")
+                      .arg(sg, csCellsPlain(p.lines, p.cs)),
+                  ns);
+    conn.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=COALESCE(CKCurrStore.Quantity,0)+%1*x.Q "
+                             "FROM (SELECT y.GoodsNo, SUM(y.Q) AS Q FROM (%2) y GROUP BY y.GoodsNo) x "
+                             "WHERE CKCurrStore.StoreNo=:store AND CKCurrStore.GoodsNo=x.GoodsNo")
+                  .arg(sg, lineQuantities(p.lines, p.cs)),
+              ns);
+    return {};
+}
+
+void updateCostPrice(Connection &conn, const QString &goodsNo, double qty, double price, int inOutFlag)
+{
+    const double q = inOutFlag == 1 ? -qty : qty;
+    // A receipt into empty (or negative) stock takes its own price; an issue leaves the price.
+    const QString fromEmpty = q > 0 ? QStringLiteral("WHEN x.S<=0 THEN :p ") : QString();
+    conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=CASE "
+                             "WHEN x.S>0 AND x.S+:q>0 THEN (x.S*COALESCE(JBGoods.CostPrice,0)+:qp)/(x.S+:q) %1"
+                             "ELSE JBGoods.CostPrice END "
+                             "FROM (SELECT COALESCE(SUM(Quantity),0) AS S FROM CKCurrStore WHERE GoodsNo=:goods) x WHERE JBGoods.GoodsNo=:goods")
+                  .arg(fromEmpty),
+              NamedParams{{QStringLiteral("q"), q}, {QStringLiteral("qp"), q * price}, {QStringLiteral("p"), price}, {QStringLiteral("goods"), goodsNo}});
+}
+
+void addOrderFulfilment(Connection &conn, int jxFlag, const QString &lines, const QString &cs, const QString &orderNo, int keyKind, int sign)
+{
+    const OrderTarget t = orderTarget(jxFlag);
+    if (t.lines.isEmpty() || !conn.tableExists(t.lines))
+        return;
+    ident(lines);
+    const QString orderCol = keyKind == 1 ? QStringLiteral("RelatedOrderNo") : QStringLiteral("OrderNo");
+    const QString serialCol = keyKind == 1 ? QStringLiteral("OrderSerialNo") : QStringLiteral("SerialNo");
+    const QString sg = sgn(sign);
+    const NamedParams no{{QStringLiteral("no"), orderNo}};
+    if (!cs.isEmpty() && conn.tableExists(t.cs))
+        conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM (SELECT d.%4 AS K, d.%5 AS S, c.ColorNo, c.SizeNo, "
+                                 "SUM(c.Quantity) AS Q FROM %6 c JOIN %7 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
+                                 "WHERE c.OrderNo=:no AND COALESCE(d.%4,'')<>'' GROUP BY d.%4, d.%5, c.ColorNo, c.SizeNo) x "
+                                 "WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S AND %1.ColorNo=x.ColorNo AND %1.SizeNo=x.SizeNo")
+                      .arg(t.cs, t.column, sg, orderCol, serialCol, ident(cs), lines),
+                  no);
+    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM (SELECT %4 AS K, %5 AS S, SUM(Quantity) AS Q FROM %6 "
+                             "WHERE OrderNo=:no AND COALESCE(%4,'')<>'' GROUP BY %4, %5) x WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S")
+                  .arg(t.lines, t.column, sg, orderCol, serialCol, lines),
+              no);
+    updateFinishFlags(conn, t, QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=:no").arg(orderCol, lines), no);
+}
+
+void registerDocumentProcedures()
+{
+    procedures::add(QStringLiteral("P_UpdateCKStock"), updateCKStock);
+    procedures::add(QStringLiteral("P_InOutCurrStock"), inOutCurrStock);
+    procedures::add(QStringLiteral("P_InOutCurrStockCS"), inOutCurrStockCS);
+    procedures::add(QStringLiteral("P_UpdateCostPrice"), updateCostPriceProc);
+    procedures::add(QStringLiteral("P_UpdateJHPay"), updateJHPay);
+    procedures::add(QStringLiteral("P_UpdateXSPay"), updateXSPay);
+    procedures::add(QStringLiteral("P_UpdateJXOrderFinishi"), updateJXOrderFinish);
+    procedures::add(QStringLiteral("P_UpdateJXOrderCS"), updateJXOrderCS);
+    procedures::add(QStringLiteral("P_UpdateManuFinishi"), updateManuFinish);
+}
+
+} // namespace tavro::db

@@ -1,0 +1,93 @@
+#include "accounttest.h"
+
+#include "tavro/platform/dataset.h"
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+// The business overview of the dashboard. The sales tables come from other parts of the schema;
+// here they are temporary tables of the test's connection with the columns the overview reads.
+class OperationsTest : public MigratedTest {
+protected:
+    Dataset overview(const QString &begin, const QString &end, const QString &shop = {})
+    {
+        return conn->query(QStringLiteral("Exec Operations :b,:e,:s"),
+                           NamedParams{{QStringLiteral("b"), begin}, {QStringLiteral("e"), end}, {QStringLiteral("s"), shop}});
+    }
+
+    static QDateTime at(const char *text) { return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+    void createSales()
+    {
+        conn->execSchema(QStringLiteral(
+            "CREATE TEMP TABLE QTShop (ShopNo VARCHAR(20));"
+            "CREATE TEMP TABLE QTSaleOrder (OrderNo VARCHAR(20), OrderDate {DATETIME}, ShopNo VARCHAR(20), Amount {DOUBLE}, RealAmount {DOUBLE},"
+            " CashAmount {DOUBLE}, CardAmount {DOUBLE}, BankCardAmount {DOUBLE}, Card1Amount {DOUBLE}, WXAmount {DOUBLE});"
+            "CREATE TEMP TABLE QTSaleOrderDetail (OrderNo VARCHAR(20), Quantity {DOUBLE}, Amount {DOUBLE});"
+            "CREATE TEMP TABLE CKXSCheck (OrderNo VARCHAR(20), OrderDate {DATETIME}, InOutTypeNo SMALLINT, Amount {DOUBLE}, CheckFlag SMALLINT);"
+            "CREATE TEMP TABLE CKXSCheckDetail (OrderNo VARCHAR(20), Quantity {DOUBLE});"
+            "CREATE TEMP TABLE XSReceive (OrderNo VARCHAR(20), OrderDate {DATETIME}, Amount {DOUBLE}, CheckFlag SMALLINT, RePayType VARCHAR(20));"
+            "CREATE TEMP TABLE JBAccountDetail (AccSubjectNo VARCHAR(20), AccSubjectName VARCHAR(50))"));
+        const auto rows = [&](const char *sql, const QList<QVariantList> &values) {
+            for (const QVariantList &v : values)
+                conn->exec(QString::fromUtf8(sql), v);
+        };
+        rows("INSERT INTO QTShop VALUES (?)", {{"S1"}, {"S2"}});
+        rows("INSERT INTO QTSaleOrder VALUES (?,?,?,?,?,?,?,?,?,?)",
+             {{"Q1", at("2026-03-01 10:00:00"), "S1", 100.0, 95.0, 50.0, 20.0, 25.0, 0.0, 0.0},
+              {"Q2", at("2026-03-02 23:59:59"), "S2", 40.0, 40.0, 0.0, 0.0, 0.0, 10.0, 30.0},
+              {"Q3", at("2026-03-03 00:00:00"), "S1", 999.0, 999.0, 999.0, 0.0, 0.0, 0.0, 0.0}});
+        rows("INSERT INTO QTSaleOrderDetail VALUES (?,?,?)", {{"Q1", 3.0, 120.0}, {"Q1", -1.0, -20.0}, {"Q2", 2.0, 40.0}, {"Q3", 9.0, 999.0}});
+        rows("INSERT INTO CKXSCheck VALUES (?,?,?,?,?)",
+             {{"X1", at("2026-03-01 08:00:00"), 1, 500.0, 1}, {"X2", at("2026-03-02 08:00:00"), 2, 80.0, 1}, {"X3", at("2026-03-02 09:00:00"), 1, 700.0, 0}});
+        rows("INSERT INTO CKXSCheckDetail VALUES (?,?)", {{"X1", 10.0}, {"X2", 2.0}, {"X3", 7.0}});
+        rows("INSERT INTO JBAccountDetail VALUES (?,?)", {{"001", "现金"}, {"002", "工商银行"}});
+        rows("INSERT INTO XSReceive VALUES (?,?,?,?,?)",
+             {{"R1", at("2026-03-01 09:00:00"), 300.0, 1, "001"}, {"R2", at("2026-03-01 09:00:00"), 150.0, 1, "002"}, {"R3", at("2026-03-01 09:00:00"), 1.0, 0, "001"}});
+    }
+
+    static QMap<QString, double> figures(const Dataset &ds)
+    {
+        QMap<QString, double> out;
+        for (const QString &f : ds.fieldNames())
+            out.insert(f, ds.value(0, f).toDouble());
+        return out;
+    }
+};
+
+TEST_P(OperationsTest, SumsTheApprovedBusinessOfWholeDays)
+{
+    createSales();
+    const QMap<QString, double> all = figures(overview(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-02")));
+    const QMap<QString, double> expected{
+        {QStringLiteral("ShopQty"), 2},        {QStringLiteral("QSaleQty"), 5},        {QStringLiteral("QSaleAmount"), 135},
+        {QStringLiteral("QSaleOutQty"), 1},    {QStringLiteral("QCashAmount"), 50},    {QStringLiteral("QCardAmount"), 20},
+        {QStringLiteral("QBankCardAmount"), 25}, {QStringLiteral("QOrtherAmount"), 40}, {QStringLiteral("HSaleQty"), 10},
+        {QStringLiteral("HSaleOutQty"), 2},    {QStringLiteral("HSaleAmount"), 420},   {QStringLiteral("HCashAmount"), 300},
+        {QStringLiteral("HBankCardAmount"), 150}};
+    EXPECT_EQ(all, expected);
+    // One shop; a period without business.
+    const QMap<QString, double> s2 = figures(overview(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-02"), QStringLiteral("S2")));
+    EXPECT_EQ(s2.value(QStringLiteral("QSaleAmount")), 40);
+    EXPECT_EQ(s2.value(QStringLiteral("QSaleQty")), 2);
+    const QMap<QString, double> none = figures(overview(QStringLiteral("2025-01-01"), QStringLiteral("2025-01-31")));
+    EXPECT_EQ(none.value(QStringLiteral("HSaleAmount")), 0);
+    EXPECT_EQ(none.value(QStringLiteral("ShopQty")), 2);
+}
+
+TEST_P(OperationsTest, AnAccountSetWithoutSalesTablesHasAnEmptyOverview)
+{
+    const Dataset ds = overview(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"));
+    ASSERT_EQ(ds.rowCount(), 1);
+    EXPECT_EQ(ds.fieldCount(), 13);
+    for (const QString &f : ds.fieldNames())
+        if (!conn->tableExists(QStringLiteral("QTShop")) || f != QLatin1String("ShopQty"))
+            EXPECT_EQ(ds.value(0, f).toDouble(), 0) << qPrintable(f);
+    EXPECT_THROW(overview(QStringLiteral("昨天"), QStringLiteral("2026-03-31")), DbError);
+}
+
+TAVRO_INSTANTIATE_ENGINES(OperationsTest);
+
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "tavro/report/template.h"
+
+#include <QList>
+#include <QString>
+
+namespace tavro::report {
+
+struct ListColumn {
+    QString field;
+    QString caption;
+    int width = 90;       // grid pixels; the template shares the page width in proportion
+    bool sum = false;     // totalled in the list's footer
+};
+
+// A plain list: title, column titles repeated on every page, one framed line per row of the
+// dataset `dataset`, totals of the summed columns, operator, date and page numbers at the foot.
+// A4, landscape when the columns are many.
+ReportTemplate makeListTemplate(const QString &title, const QList<ListColumn> &columns,
+                                const QString &dataset = QStringLiteral("Master"));
+
+} // namespace tavro::report
