@@ -3,7 +3,7 @@
 INSERT INTO XTModuleGroup (GroupNo, GropName, ParentNo, AutoCode, VisableFlag) VALUES ('1900', '辅助工具', '0', '1900', 1);
 
 INSERT INTO XTGroupRight (GroupNo, RightTypeNo) VALUES
-    ('1900', '01'), ('1900', '02'), ('1900', '03'), ('1900', '04');
+    ('1900', '01'), ('1900', '02'), ('1900', '03'), ('1900', '04'), ('1900', '05'), ('1900', '06');
 
 INSERT INTO XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) VALUES
     ('190001', '1900', 'frmAfficheInfo', '公告栏', 1),

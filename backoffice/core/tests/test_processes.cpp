@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <algorithm>
 #include <gmock/gmock.h>
 
 using namespace tavro;
@@ -129,7 +130,8 @@ private:
 // drew inside the saving transaction: none fails, none repeats.
 TEST_P(ProcessTest, EightWorkstationsDrawKeysAndNumbersWithoutLoss)
 {
-    conn->exec(QStringLiteral("INSERT INTO JBBill (BillName, PreNo, OrderNo) VALUES ('XSOrder', 'XS', 0)"));
+    // The sales order's counter ships with every account set.
+    const int before = conn->scalar(QStringLiteral("SELECT OrderNo FROM JBBill WHERE BillName='XSOrder'")).toInt();
     const int perChild = 25;
     for (const QString command : {QStringLiteral("billno"), QStringLiteral("keys")}) {
         SCOPED_TRACE(command.toStdString());
@@ -148,7 +150,7 @@ TEST_P(ProcessTest, EightWorkstationsDrawKeysAndNumbersWithoutLoss)
         EXPECT_EQ(drawn.size(), 8 * perChild);
         EXPECT_EQ(QSet<QString>(drawn.cbegin(), drawn.cend()).size(), 8 * perChild);
     }
-    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT OrderNo FROM JBBill WHERE BillName='XSOrder'")).toInt(), 8 * perChild);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT OrderNo FROM JBBill WHERE BillName='XSOrder'")).toInt(), before + 8 * perChild);
     EXPECT_EQ(count(*conn, QStringLiteral("JBUser")), 8 * perChild);
 }
 
@@ -317,9 +319,13 @@ TEST_P(ProcessTest, DamagedBackupIsRefusedBeforeAnythingChanges)
             b[random.bounded(b.size())] ^= char(1 << random.bounded(8));
         return b;
     };
+    // Overwritten bytes amid the stored rows (the set's many empty tables leave whole pages unused,
+    // where a change alters nothing that is restored).
     const auto middle = [&] {
         QByteArray b = whole;
-        const int at = b.size() / 2 + random.bounded(b.size() / 4);
+        const qsizetype from = std::min(b.indexOf("row 00500"), b.indexOf("row 02500"));
+        const qsizetype to = std::max(b.indexOf("row 00500"), b.indexOf("row 02500"));
+        const int at = int(from + random.bounded(int(to - from)));
         for (int i = 0; i < 512 && at + i < b.size(); ++i)
             b[at + i] = char(random.bounded(256));
         return b;
@@ -329,7 +335,8 @@ TEST_P(ProcessTest, DamagedBackupIsRefusedBeforeAnythingChanges)
         QByteArray bytes;
     } cases[] = {
         {"one byte in a thousand flipped", flipped(1)},
-        {"one byte flipped", [&] { QByteArray b = whole; b[b.size() * 2 / 3] ^= 0x10; return b; }()},
+        // A byte of a stored row (one in a page's unused space changes nothing that is restored).
+        {"one byte flipped", [&] { QByteArray b = whole; b[b.indexOf("row 02000")] ^= 0x10; return b; }()},
         {"truncated to half", whole.left(whole.size() / 2)},
         {"last page cut", whole.left(whole.size() - 1024)},
         {"random middle", middle()},
