@@ -166,6 +166,9 @@ void finishCreation(Connection &conn, const QString &dbName);
 // new set dbName, replacing an unfinished leftover of that name. Leaves conn on the new
 // database, which is marked unfinished until finishCreation(). On failure nothing remains.
 void createAccountDatabase(Connection &conn, const QString &dbName);
+// Fills the current account set with the shipped demo rows (one file per subsystem, in name order)
+// in one transaction.
+void loadDemoData(Connection &conn);
 
 // ---- backup and restore
 // A backup is one SQLite file holding the account set's tables and rows, its schema version in
