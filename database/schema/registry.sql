@@ -25,3 +25,14 @@ CREATE TABLE IF NOT EXISTS msdb.AccountInfo (
     CPriceX          {DOUBLE} DEFAULT 1,
     CPriceY          {DOUBLE} DEFAULT 1
 )
+;
+
+-- Programs that have an account set open, renewed by each program while it runs.
+CREATE TABLE IF NOT EXISTS msdb.OpenSets (
+    DBName      VARCHAR(60) NOT NULL,
+    HostName    VARCHAR(100) NOT NULL,
+    ProcessId   BIGINT NOT NULL,
+    ProgramName VARCHAR(100),
+    Heartbeat   {DATETIME},
+    PRIMARY KEY (DBName, HostName, ProcessId)
+)

@@ -21,6 +21,26 @@ void insertUserLog(Connection &conn, ProcedureCall &call)
     writeUserLog(conn, call.argText(2), call.argText(3), QStringLiteral(" 进入") + caption + QStringLiteral(" 模块"), call.argText(1));
 }
 
+// CreateNewAccount (:BeginDatetime, :EndDatetime, :DisCount float): prepares the set just made
+// from the old period's backup for the new period, in the caller's transaction. The set has no
+// business documents yet to carry forward, so it checks the period and records its opening in
+// the user log; the steps of later subsystems join here.
+void createNewAccount(Connection &conn, ProcedureCall &call)
+{
+    const QDateTime begin = call.arg(0).toDateTime();
+    const QDateTime end = call.arg(1).toDateTime();
+    const double discount = call.argDouble(2);
+    if (!begin.isValid() || !end.isValid())
+        throw DbError(QStringLiteral("新期间的开始日期和结束日期不能为空！"), DbError::Kind::Refused);
+    if (begin.date() > end.date())
+        throw DbError(QStringLiteral("新期间的开始日期不能晚于结束日期！"), DbError::Kind::Refused);
+    if (!(discount >= 0))
+        throw DbError(QStringLiteral("折扣不能为负数！"), DbError::Kind::Refused);
+    writeUserLog(conn, QString(), QString(),
+                 QStringLiteral("开始新期间 %1 至 %2，折扣 %3").arg(begin.date().toString(Qt::ISODate), end.date().toString(Qt::ISODate)).arg(discount),
+                 QStringLiteral("CreateNewAccount"));
+}
+
 // Rows every account set starts with: the administrator, who logs in with an empty password.
 void insertSystemRows(Connection &conn)
 {
@@ -41,6 +61,7 @@ void init()
     static std::once_flag once;
     std::call_once(once, [] {
         procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog);
+        procedures::add(QStringLiteral("CreateNewAccount"), createNewAccount);
         registerDocumentProcedures();
         registerOverviewProcedures();
         registerGoodsRoutines();
@@ -49,21 +70,31 @@ void init()
 
 void createAccountDatabase(Connection &conn, const QString &dbName)
 {
-    sql::requireIdentifier(dbName);
+    sql::requireDatabaseName(dbName);
     if (conn.inTransaction())
         throw DbError(QStringLiteral("事务进行中，不能创建帐套！"));
     const QString previous = conn.currentDatabase();
-    conn.createDatabase(dbName);
+    conn.useDatabase(QString());
+    if (conn.databaseExists(dbName) && !isUnfinishedLeftover(conn, dbName))
+        throw DbError(QStringLiteral("数据库“%1”已经存在！").arg(dbName), DbError::Kind::DuplicateKey);
+    const QString staging = (QStringLiteral("tavro_create_") + dbName.toLower()).left(63);
+    if (conn.databaseExists(staging))
+        conn.dropDatabase(staging);
+    conn.createDatabase(staging);
     try {
-        conn.useDatabase(dbName);
+        conn.useDatabase(staging);
+        markUnfinished(conn);
         Transaction t(conn);
         migrate(conn);
         loadModuleStore(conn);
         loadDefaultReports(conn);
         insertSystemRows(conn);
         t.commit();
+        conn.useDatabase(QString());
+        conn.replaceDatabase(staging, dbName);
+        conn.useDatabase(dbName);
     } catch (...) {
-        detail::dropQuietly(conn, dbName, previous);
+        detail::dropQuietly(conn, staging, previous);
         throw;
     }
 }

@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QCryptographicHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
 #include <cstdio>
 
 namespace tavro::db {
@@ -14,6 +19,16 @@ namespace tavro::db {
 namespace {
 
 const QString kBackupInfo = QStringLiteral("BackupInfo");
+// What a backup holds: every table's row count and a digest of its rows, checked before a
+// restore touches anything.
+const QString kBackupTables = QStringLiteral("BackupTables");
+// Half-written backup files carry this beside the target's name until they are complete.
+const QString kPartSuffix = QStringLiteral(".tavro-part-");
+
+bool isBackupBookkeeping(const QString &table)
+{
+    return isUnfinishedMarker(table) || table.compare(kBackupInfo, Qt::CaseInsensitive) == 0 || table.compare(kBackupTables, Qt::CaseInsensitive) == 0;
+}
 
 void openFile(Connection &c, const QString &path, bool mustExist)
 {
@@ -24,8 +39,74 @@ void openFile(Connection &c, const QString &path, bool mustExist)
     c.open(p);
 }
 
-// Opens a backup file and answers its schema version; a missing, unreadable or foreign file is
-// refused before anything else happens.
+struct TableSummary {
+    qint64 rows = 0;
+    QString digest;
+};
+
+// Rows and digest of a table of a backup file, read in the file's own row order.
+TableSummary summarise(Connection &c, const QString &table)
+{
+    QSqlQuery q = c.run(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(sql::requireIdentifier(table)), Params{});
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    TableSummary s;
+    const int n = q.record().count();
+    while (nextRow(q)) {
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = q.value(i);
+            QByteArray item;
+            if (v.isNull())
+                item = QByteArrayLiteral("\x01N");
+            else if (v.typeId() == QMetaType::QByteArray)
+                item = QByteArrayLiteral("\x01X") + v.toByteArray().toHex();
+            else if (v.typeId() == QMetaType::Double)
+                item = QByteArrayLiteral("\x01D") + QByteArray::number(v.toDouble(), 'g', 17);
+            else
+                item = QByteArrayLiteral("\x01T") + v.toString().toUtf8();
+            hash.addData(item);
+        }
+        hash.addData(QByteArrayLiteral("\x1e"));
+        ++s.rows;
+    }
+    s.digest = QString::fromLatin1(hash.result().toHex());
+    return s;
+}
+
+DbError damaged(const QString &file, const QString &detail)
+{
+    return DbError(QStringLiteral("备份文件%1已损坏或不完整，不能恢复！").arg(file), DbError::Kind::Connection, detail);
+}
+
+// Checks the file's pages and that every table holds the rows it held when it was written.
+void verifyBackup(Connection &c, const QString &file)
+{
+    QSqlQuery check = c.run(QStringLiteral("PRAGMA quick_check"), Params{});
+    QStringList problems;
+    while (nextRow(check))
+        problems << check.value(0).toString();
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw damaged(file, problems.join(QLatin1Char('\n')));
+    if (!c.tableExists(kBackupTables))
+        throw damaged(file, QStringLiteral("no table list"));
+    const Dataset recorded = c.query(QStringLiteral("SELECT TableName, RowCount, Digest FROM BackupTables"));
+    QStringList listed;
+    for (int r = 0; r < recorded.rowCount(); ++r) {
+        const QString table = recorded.value(r, QStringLiteral("TableName")).toString();
+        listed << table.toLower();
+        if (!sql::isIdentifier(table) || !c.tableExists(table))
+            throw damaged(file, QStringLiteral("table %1 missing").arg(table));
+        const TableSummary s = summarise(c, table);
+        if (s.rows != recorded.value(r, QStringLiteral("RowCount")).toLongLong() || s.digest != recorded.value(r, QStringLiteral("Digest")).toString())
+            throw damaged(file, QStringLiteral("table %1 holds %2 rows, recorded %3").arg(table).arg(s.rows).arg(recorded.value(r, QStringLiteral("RowCount")).toLongLong()));
+    }
+    for (const QString &t : c.tableNames()) {
+        if (!isBackupBookkeeping(t) && !listed.contains(t.toLower()))
+            throw damaged(file, QStringLiteral("table %1 not listed").arg(t));
+    }
+}
+
+// Opens a backup file, checks it whole and answers its schema version; a missing, damaged,
+// unreadable or foreign file is refused before anything else happens.
 int openBackup(Connection &c, const QString &file)
 {
     if (!QFileInfo(file).isFile())
@@ -46,15 +127,54 @@ int openBackup(Connection &c, const QString &file)
         throw DbError(QStringLiteral("文件%1不是帐套备份文件！").arg(file), DbError::Kind::Connection);
     if (v.toInt() > latestSchemaVersion())
         throw DbError(QStringLiteral("备份文件%1的数据库版本（第%2版）高于本程序（第%3版），请先升级程序！").arg(file).arg(v.toInt()).arg(latestSchemaVersion()));
+    try {
+        verifyBackup(c, file);
+    } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::Connection)
+            throw;
+        throw damaged(file, e.text());
+    }
     return v.toInt();
 }
 
+// A column type the engine declared, as a type of the portable schema dialect.
+QString portableType(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return QStringLiteral("BIGINT");
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUMERIC"))
+        || t.contains(QLatin1String("DECIMAL")))
+        return QStringLiteral("{DOUBLE}");
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
+        return QStringLiteral("{DATETIME}");
+    if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("BYTEA")))
+        return QStringLiteral("{BLOB}");
+    return QStringLiteral("TEXT");
+}
+
+// Tables of from that the schema of to lacks (added to the set by hand or by another tool) are
+// created in to with the same columns, so that they travel with the set.
+void createMissingTables(Connection &from, Connection &to)
+{
+    for (const QString &t : from.tableNames()) {
+        if (isBackupBookkeeping(t) || !sql::isIdentifier(t) || to.tableExists(t))
+            continue;
+        const QStringList names = from.columnNames(t);
+        const QStringList types = from.driver().columnTypes(from, t);
+        QStringList columns;
+        for (int i = 0; i < names.size(); ++i)
+            columns << sql::requireIdentifier(names.at(i)) + QLatin1Char(' ') + portableType(types.value(i));
+        to.execSchema(QStringLiteral("CREATE TABLE %1 (%2)").arg(t, columns.join(QStringLiteral(", "))));
+    }
+}
+
 // Replaces the rows of every table both sides have with those of from, in one transaction of to.
-void copyAllTables(Connection &from, Connection &to, const Progress &progress, const QString &cancelText)
+QStringList copyAllTables(Connection &from, Connection &to, const Progress &progress, const QString &cancelText)
 {
     QStringList tables;
     for (const QString &t : from.tableNames()) {
-        if (t.compare(kBackupInfo, Qt::CaseInsensitive) != 0 && to.tableExists(t))
+        if (!isBackupBookkeeping(t) && to.tableExists(t))
             tables << sql::requireIdentifier(t);
     }
     const auto step = [&](int done) {
@@ -69,28 +189,28 @@ void copyAllTables(Connection &from, Connection &to, const Progress &progress, c
         step(i + 1);
     }
     t.commit();
+    return tables;
 }
 
-// Creates dbName with the backup's schema version and rows; on failure it is removed again.
-void restoreInto(Connection &conn, Connection &backup, int version, const QString &dbName, const Progress &progress)
+// The name a set is restored under before it takes the place of dbName.
+QString stagingName(const QString &dbName)
 {
-    conn.createDatabase(dbName);
-    try {
-        conn.useDatabase(dbName);
-        Transaction t(conn);
-        migrate(conn, version);
-        copyAllTables(backup, conn, progress, QStringLiteral("恢复已取消！"));
-        t.commit();
-    } catch (...) {
-        detail::dropQuietly(conn, dbName);
-        throw;
-    }
+    return (QStringLiteral("tavro_restore_") + dbName.toLower()).left(63);
 }
 
 void removeSqliteFile(const QString &path)
 {
     for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(path + suffix);
+}
+
+// Half-written files a killed backup to the same target left behind.
+void removeLeftoverParts(const QFileInfo &target)
+{
+    QDir dir = target.absoluteDir();
+    const QStringList parts = dir.entryList({target.fileName() + kPartSuffix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString &p : parts)
+        QFile::remove(dir.filePath(p));
 }
 
 } // namespace
@@ -120,8 +240,9 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
         throw DbError(QStringLiteral("帐套数据库“%1”的版本（第%2版）高于本程序（第%3版），不能备份！").arg(dbName).arg(version).arg(latestSchemaVersion()));
 
     // Written beside the target and renamed at the end, so a failed backup never leaves a half
-    // file under the target's name.
-    QTemporaryFile tmp(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    // file under the target's name; what a killed one left is removed first.
+    removeLeftoverParts(target);
+    QTemporaryFile tmp(target.absoluteFilePath() + kPartSuffix + QStringLiteral("XXXXXX"));
     if (!tmp.open())
         throw DbError(QStringLiteral("无法创建备份文件%1！").arg(file));
     tmp.close();
@@ -134,9 +255,17 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
             src.useSnapshot();
         Transaction write(dst);
         migrate(dst, version);
-        copyAllTables(src, dst, progress, QStringLiteral("备份已取消！"));
-        dst.execSchema(QStringLiteral("CREATE TABLE BackupInfo (SourceDBName VARCHAR(60), BackupDate {DATETIME}, SchemaVersion INTEGER)"));
+        createMissingTables(src, dst);
+        const QStringList tables = copyAllTables(src, dst, progress, QStringLiteral("备份已取消！"));
+        dst.execSchema(QStringLiteral("CREATE TABLE BackupInfo (SourceDBName VARCHAR(60), BackupDate {DATETIME}, SchemaVersion INTEGER);"
+                                      "CREATE TABLE BackupTables (TableName VARCHAR(128), RowCount BIGINT, Digest VARCHAR(64))"));
         dst.exec(QStringLiteral("INSERT INTO BackupInfo (SourceDBName, BackupDate, SchemaVersion) VALUES (?, GetDate(), ?)"), Params{dbName, version});
+        for (const QString &t : dst.tableNames()) {
+            if (isBackupBookkeeping(t))
+                continue;
+            const TableSummary s = summarise(dst, t);
+            dst.exec(QStringLiteral("INSERT INTO BackupTables (TableName, RowCount, Digest) VALUES (?, ?, ?)"), Params{t, s.rows, s.digest});
+        }
         write.commit();
     } catch (...) {
         removeSqliteFile(tmpPath);
@@ -150,40 +279,46 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
 
 void restoreAccount(Connection &conn, const QString &file, const QString &dbName, bool replace, const Progress &progress)
 {
-    sql::requireIdentifier(dbName);
+    sql::requireDatabaseName(dbName);
     if (conn.inTransaction())
         throw DbError(QStringLiteral("事务进行中，不能恢复帐套！"));
     Connection backup;
     const int version = openBackup(backup, file);
-    if (!conn.databaseExists(dbName)) {
-        restoreInto(conn, backup, version, dbName, progress);
-        return;
-    }
-    if (!replace)
-        throw DbError(QStringLiteral("数据库“%1”已经存在！").arg(dbName), DbError::Kind::DuplicateKey);
-
-    // The set being replaced is saved first, so a failed or cancelled restore can give it back.
-    QTemporaryFile safety(QDir::tempPath() + QStringLiteral("/tavro-") + dbName + QStringLiteral("-XXXXXX.bak"));
-    if (!safety.open())
-        throw DbError(QStringLiteral("无法创建临时备份文件！"));
-    safety.close();
-    backupAccount(conn, dbName, safety.fileName());
     conn.useDatabase(QString());
-    conn.dropDatabase(dbName);
+    const bool leftover = isUnfinishedLeftover(conn, dbName);
+    const bool exists = conn.databaseExists(dbName) && !leftover;
+    if (exists && !replace)
+        throw DbError(QStringLiteral("数据库“%1”已经存在！").arg(dbName), DbError::Kind::DuplicateKey);
+    if (exists)
+        refuseWhileInUse(conn, dbName);
+
+    // Built whole under a name of its own, then swapped in: at every instant dbName is either the
+    // old set or the new one. A staging set a killed restore left behind goes first.
+    const QString staging = stagingName(dbName);
+    conn.useDatabase(QString());
+    if (conn.databaseExists(staging))
+        conn.dropDatabase(staging);
+    conn.createDatabase(staging);
     try {
-        restoreInto(conn, backup, version, dbName, progress);
-    } catch (const DbError &e) {
-        try {
-            Connection saved;
-            const int savedVersion = openBackup(saved, safety.fileName());
-            restoreInto(conn, saved, savedVersion, dbName, {});
-            conn.useDatabase(QString());
-        } catch (const DbError &) {
-            safety.setAutoRemove(false);
-            throw DbError(e.text() + QStringLiteral("\n原帐套数据已保存在文件%1中，请用它恢复！").arg(safety.fileName()), e.kind(), e.detail());
+        conn.useDatabase(staging);
+        markUnfinished(conn);
+        {
+            Transaction t(conn);
+            migrate(conn, version);
+            createMissingTables(backup, conn);
+            copyAllTables(backup, conn, progress, QStringLiteral("恢复已取消！"));
+            t.commit();
         }
+        // A new set stays marked unfinished until it is registered; a replaced one is registered.
+        if (exists)
+            clearUnfinished(conn);
+        conn.useDatabase(QString());
+        conn.replaceDatabase(staging, dbName);
+    } catch (...) {
+        detail::dropQuietly(conn, staging);
         throw;
     }
+    conn.useDatabase(dbName);
 }
 
 } // namespace tavro::db

@@ -52,7 +52,7 @@ int copyTableRows(Connection &src, Connection &dst, const QString &srcTable, con
     } else {
         QSqlQuery rows = src.run(select, Params{});
         Params values(from.size());
-        while (rows.next()) {
+        while (nextRow(rows)) {
             for (int i = 0; i < from.size(); ++i)
                 values[i] = rows.value(i);
             insert->exec(values);

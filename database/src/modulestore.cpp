@@ -86,7 +86,7 @@ QHash<QString, ClientColumn> customisedColumns(Connection &conn, const QSet<QStr
     QSqlQuery q = conn.run(QStringLiteral("SELECT DataNo, SqFieldName, SqCFieldName, CClientName, FieldWidth, ClientWidth, "
                                           "VisibleFlag, ClientVisibleFlag FROM XTSqlField"),
                            Params{});
-    while (q.next()) {
+    while (nextRow(q)) {
         const QString dataNo = q.value(0).toString();
         if (!keys.contains(dataNo.toLower()))
             continue;

@@ -73,12 +73,13 @@ QString columnList()
 
 bool registryExists(Connection &conn)
 {
-    return !conn.driver().columnNames(conn, kRegistryTable).isEmpty();
+    return !conn.driver().columnNames(conn, kRegistryTable).isEmpty() && !conn.driver().columnNames(conn, QStringLiteral("msdb.OpenSets")).isEmpty();
 }
 
 bool registryHas(Connection &conn, const QString &condition, const QVariant &value)
 {
-    return conn.run(QStringLiteral("SELECT 1 FROM msdb.AccountInfo WHERE ") + condition, Params{value}).next();
+    QSqlQuery q = conn.run(QStringLiteral("SELECT 1 FROM msdb.AccountInfo WHERE ") + condition, Params{value});
+    return nextRow(q);
 }
 
 } // namespace
@@ -101,7 +102,7 @@ QList<AccountInfo> accountSets(Connection &conn)
     const QList<RegistryColumn> &cols = registryColumns();
     QSqlQuery q = conn.run(QStringLiteral("SELECT %1 FROM msdb.AccountInfo ORDER BY AccountNo").arg(columnList()), Params{});
     QList<AccountInfo> out;
-    while (q.next()) {
+    while (nextRow(q)) {
         AccountInfo a;
         for (int i = 0; i < cols.size(); ++i)
             cols.at(i).set(a, q.value(i));

@@ -10,11 +10,36 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QDir>
+#include <cerrno>
+#include <csignal>
+#include <memory>
 #include <QtEndian>
 
 namespace tavro::db {
 
 namespace {
+
+// Work folders of package copies carry the process id, so that the next run can tell the
+// folders of killed runs (their process gone) from those of running ones and remove them.
+const QString kWorkPrefix = QStringLiteral("tavro-upgrade-");
+
+std::unique_ptr<QTemporaryDir> workFolder()
+{
+    QDir temp(QDir::tempPath());
+    const QStringList folders = temp.entryList({kWorkPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &f : folders) {
+        const qint64 pid = f.mid(kWorkPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong();
+        if (pid > 0 && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QDir(temp.filePath(f)).removeRecursively();
+    }
+    auto dir = std::make_unique<QTemporaryDir>(temp.filePath(kWorkPrefix + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX")));
+    if (!dir->isValid())
+        throw DbError(QStringLiteral("无法创建临时目录！"));
+    return dir;
+}
+
 
 const QByteArray kMagic = QByteArrayLiteral("TAVROUPG");
 constexpr quint32 kFormat = 1;
@@ -158,10 +183,8 @@ void makeUpgradePackage(Connection &source, const QString &file, const QList<Upg
     if (file.trimmed().isEmpty() || !target.absoluteDir().exists())
         throw DbError(QStringLiteral("升级包的目录%1不存在！").arg(target.absolutePath()));
 
-    QTemporaryDir work;
-    if (!work.isValid())
-        throw DbError(QStringLiteral("无法创建临时目录！"));
-    const QString payloadPath = work.filePath(QStringLiteral("package.db"));
+    const std::unique_ptr<QTemporaryDir> work = workFolder();
+    const QString payloadPath = work->filePath(QStringLiteral("package.db"));
     {
         Connection package;
         ConnectParams p;
@@ -199,9 +222,7 @@ UpgradePackage::UpgradePackage(const QString &file)
     if (qFromBigEndian<quint32>(header.constData() + kMagic.size()) != kFormat)
         throw DbError(QStringLiteral("升级包%1的格式不能识别，请使用与本程序一同发布的升级包！").arg(file), DbError::Kind::Connection);
 
-    m_dir = std::make_unique<QTemporaryDir>();
-    if (!m_dir->isValid())
-        throw DbError(QStringLiteral("无法创建临时目录！"));
+    m_dir = workFolder();
     const QString copy = m_dir->filePath(QStringLiteral("package.db"));
     {
         QFile out(copy);

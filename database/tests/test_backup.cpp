@@ -3,6 +3,7 @@
 #include "tavro/platform/dataset.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <gmock/gmock.h>
 
@@ -37,6 +38,9 @@ void expectSameRows(Connection &a, Connection &b)
     const QStringList tables = a.tableNames();
     ASSERT_FALSE(tables.isEmpty());
     for (const QString &t : tables) {
+        // Whether a set is still marked unfinished is its own, not part of its rows.
+        if (db::isUnfinishedMarker(t))
+            continue;
         SCOPED_TRACE(t.toStdString());
         EXPECT_EQ(tableRows(b, t), tableRows(a, t));
     }
@@ -103,7 +107,8 @@ TEST_P(BackupTest, KeepsTheSchemaVersionOfTheSource)
     const QString copy = track(uniqueDatabaseName(QStringLiteral("rst")));
     db::restoreAccount(*conn, file, copy);
     EXPECT_EQ(db::schemaVersion(*conn), 1);
-    EXPECT_EQ(conn->tableNames().size(), 7);
+    const QStringList tables = conn->tableNames();
+    EXPECT_EQ(std::count_if(tables.cbegin(), tables.cend(), [](const QString &t) { return !db::isUnfinishedMarker(t); }), 7);
     db::migrate(*conn);
     EXPECT_EQ(db::schemaVersion(*conn), db::latestSchemaVersion());
     EXPECT_EQ(tableRows(*conn, QStringLiteral("JBUser")).size(), 1);

@@ -228,6 +228,8 @@ void Connection::useDatabase(const QString &name)
         throw DbError(QStringLiteral("事务进行中，不能切换数据库！"));
     driver().useDatabase(*this, n);
     m_currentDb = n;
+    // Kept past close(), so that a reconnection comes back to the set the program works in.
+    m_params.database = n;
     m_columnCache.clear();
 }
 
@@ -240,7 +242,7 @@ bool Connection::databaseExists(const QString &name)
 
 void Connection::createDatabase(const QString &name)
 {
-    driver().createDatabase(*this, sql::requireIdentifier(name));
+    driver().createDatabase(*this, sql::requireDatabaseName(name));
 }
 
 void Connection::dropDatabase(const QString &name)
@@ -249,6 +251,16 @@ void Connection::dropDatabase(const QString &name)
     if (name.compare(m_currentDb, Qt::CaseInsensitive) == 0)
         throw DbError(QStringLiteral("数据库“%1”正在使用，不能删除！").arg(name));
     driver().dropDatabase(*this, name);
+}
+
+void Connection::replaceDatabase(const QString &from, const QString &to)
+{
+    sql::requireIdentifier(from);
+    sql::requireDatabaseName(to);
+    if (m_depth > 0)
+        throw DbError(QStringLiteral("事务进行中，不能替换数据库！"));
+    driver().replaceDatabase(*this, from, to);
+    m_columnCache.clear();
 }
 
 QStringList Connection::databaseNames()
@@ -291,8 +303,24 @@ QStringList Connection::columnNames(const QString &table)
     return cols;
 }
 
+bool nextRow(QSqlQuery &q)
+{
+    if (q.next())
+        return true;
+    const QSqlError err = q.lastError();
+    if (err.isValid()) {
+        QString text = err.databaseText().trimmed();
+        if (text.isEmpty())
+            text = err.driverText().trimmed();
+        throw DbError(text.isEmpty() ? QStringLiteral("读取数据时发生错误！") : text,
+                      err.type() == QSqlError::ConnectionError ? DbError::Kind::Connection : DbError::Kind::General, q.lastQuery());
+    }
+    return false;
+}
+
 QVariant Connection::bindable(const QVariant &v) const
 {
+    sql::requireStorable(v);
     if (!v.isValid() || v.isNull())
         return v.isValid() ? QVariant(v.metaType()) : QVariant(QMetaType::fromType<QString>());
     switch (v.typeId()) {
@@ -322,6 +350,19 @@ void Connection::raise(const QSqlError &err, const QString &sql) const
     throw DbError(text, kind, sql);
 }
 
+namespace {
+std::function<void()> &statementHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void Connection::setStatementHook(std::function<void()> hook)
+{
+    statementHook() = std::move(hook);
+}
+
 void Connection::failStatementAt(int n)
 {
     m_failAt = n > 0 ? m_statements + n : 0;
@@ -338,6 +379,8 @@ void Connection::countStatement(const QString &sql)
 
 QSqlQuery Connection::run(const QString &sql, const Params &params)
 {
+    if (const auto &hook = statementHook())
+        hook();
     if (!isOpen())
         throw DbError(QStringLiteral("数据库连接未打开！"), DbError::Kind::Connection);
     countStatement(sql);
@@ -377,8 +420,10 @@ std::optional<ProcedureCall> Connection::callProcedureText(const QString &sql, c
 {
     QString name;
     QStringList tokens;
-    if (!parseExecText(sql, &name, &tokens) || !procedures::find(name))
+    if (!parseExecText(sql, &name, &tokens))
         return std::nullopt;
+    if (!procedures::find(name))
+        throw DbError(QStringLiteral("找不到存储过程%1！").arg(name), DbError::Kind::General, sql);
     QVariantList args;
     int next = 0;
     for (const QString &tok : tokens) {
@@ -411,7 +456,7 @@ int Connection::exec(const QString &sql, const Params &params)
 {
     QString name;
     QStringList tokens;
-    if (parseExecText(sql, &name, &tokens) && procedures::find(name))
+    if (parseExecText(sql, &name, &tokens))
         return execProcedureText(sql, &params, nullptr);
     QSqlQuery q = run(sql, params);
     return q.numRowsAffected();
@@ -421,7 +466,7 @@ int Connection::exec(const QString &sql, const NamedParams &params)
 {
     QString name;
     QStringList tokens;
-    if (parseExecText(sql, &name, &tokens) && procedures::find(name))
+    if (parseExecText(sql, &name, &tokens))
         return execProcedureText(sql, nullptr, &params);
     QSqlQuery q = run(sql, params);
     return q.numRowsAffected();
@@ -446,13 +491,13 @@ Dataset Connection::query(const QString &sql, const NamedParams &params)
 QVariant Connection::scalar(const QString &sql, const Params &params)
 {
     QSqlQuery q = run(sql, params);
-    return q.next() ? q.value(0) : QVariant();
+    return nextRow(q) ? q.value(0) : QVariant();
 }
 
 QVariant Connection::scalar(const QString &sql, const NamedParams &params)
 {
     QSqlQuery q = run(sql, params);
-    return q.next() ? q.value(0) : QVariant();
+    return nextRow(q) ? q.value(0) : QVariant();
 }
 
 void Connection::execBatch(const QString &text)
@@ -491,6 +536,12 @@ void Connection::begin()
         savepoint(QStringLiteral("tavro_sp%1").arg(m_depth));
     }
     ++m_depth;
+}
+
+void Connection::lockKeyDraw(const QString &table)
+{
+    if (m_depth > 0)
+        driver().lockKeyDraw(*this, table);
 }
 
 void Connection::useSnapshot()
@@ -570,6 +621,8 @@ Connection::Statement::Statement(Connection &conn, const QString &sql)
 
 int Connection::Statement::exec(const Params &params)
 {
+    if (const auto &hook = statementHook())
+        hook();
     m_conn.countStatement(m_sql);
     for (int i = 0; i < params.size(); ++i)
         m_q.bindValue(i, m_conn.bindable(params.at(i)));

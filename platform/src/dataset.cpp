@@ -430,7 +430,7 @@ Dataset Dataset::fromQuery(QSqlQuery &query)
         D.view.reserve(size_t(size));
     }
     qint64 seq = 0;
-    while (query.next()) {
+    while (nextRow(query)) {
         auto r = std::make_unique<Row>();
         r->values.resize(n);
         QVariant *v = r->values.data();

@@ -31,9 +31,11 @@ struct Line {
     QString value;  // trimmed and unquoted
 };
 
+// Names are written without their surrounding blanks, so they are looked up without them too: a
+// key written as " Key " reads back under that name.
 bool sameName(const QString &a, const QString &b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return QStringView(a).trimmed().compare(QStringView(b).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 Line parseLine(const QString &text)

@@ -41,6 +41,13 @@ public:
         }
         QSqlQuery q(db);
         q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        // sql::quote doubles quotes and leaves backslashes alone, which is only safe while the
+        // server reads backslashes literally: pinned here, whatever the server's default.
+        if (!q.exec(QStringLiteral("SET standard_conforming_strings TO on"))) {
+            const QString err = q.lastError().text();
+            db.close();
+            throw DbError(QStringLiteral("无法设置服务器%1的连接参数！").arg(params.server), DbError::Kind::Connection, err);
+        }
         const QString tz = QString::fromUtf8(QTimeZone::systemTimeZoneId());
         if (!tz.isEmpty()) {
             q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
@@ -112,7 +119,7 @@ public:
                                               "AND nspname NOT IN ('information_schema','public','msdb') ORDER BY nspname"),
                                Params{});
         QStringList out;
-        while (q.next())
+        while (nextRow(q))
             out << q.value(0).toString();
         return out;
     }
@@ -122,7 +129,7 @@ public:
         QSqlQuery q = conn.run(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema=? AND table_type='BASE TABLE' ORDER BY table_name"),
                                Params{currentSchema(conn)});
         QStringList out;
-        while (q.next())
+        while (nextRow(q))
             out << q.value(0).toString();
         return out;
     }
@@ -144,7 +151,7 @@ public:
                                Params{name, schema});
         QStringList out;
         QSet<QString> seen;
-        while (q.next()) {
+        while (nextRow(q)) {
             const QString col = q.value(0).toString();
             if (!seen.contains(col)) {
                 seen.insert(col);
@@ -152,6 +159,32 @@ public:
             }
         }
         return out;
+    }
+
+    QStringList columnTypes(Connection &conn, const QString &table) override
+    {
+        QSqlQuery q = conn.run(QStringLiteral("SELECT data_type FROM information_schema.columns WHERE table_schema=? AND table_name=? ORDER BY ordinal_position"),
+                               Params{currentSchema(conn), table.toLower()});
+        QStringList out;
+        while (nextRow(q))
+            out << q.value(0).toString();
+        return out;
+    }
+
+    // Schema renames are transactional: the swap commits whole or not at all.
+    void replaceDatabase(Connection &conn, const QString &from, const QString &to) override
+    {
+        const QString source = from.toLower();
+        const QString target = to.toLower();
+        const QString old = (QStringLiteral("tavro_old_") + target).left(63);
+        Transaction t(conn);
+        const bool replacing = schemaExists(conn, target);
+        if (replacing)
+            conn.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(target, old));
+        conn.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(source, target));
+        if (replacing)
+            conn.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(old));
+        t.commit();
     }
 
     void syncIdentity(Connection &conn, const QString &table) override
@@ -163,7 +196,7 @@ public:
                                               "WHERE c.relname=? AND n.nspname=? AND a.attnum>0 AND NOT a.attisdropped"),
                                Params{name, schema});
         QList<QPair<QString, QString>> serials;
-        while (q.next()) {
+        while (nextRow(q)) {
             if (!q.value(1).isNull())
                 serials.append({q.value(0).toString(), q.value(1).toString()});
         }
@@ -180,7 +213,7 @@ public:
                                               "AND pid<>pg_backend_pid() ORDER BY pid"),
                                Params{sessionTag(name)});
         QVariantList out;
-        while (q.next())
+        while (nextRow(q))
             out << q.value(0);
         return out;
     }
@@ -188,6 +221,14 @@ public:
     void endSession(Connection &conn, const QVariant &id) override
     {
         conn.run(QStringLiteral("SELECT pg_terminate_backend(?)"), Params{id.toInt()});
+    }
+
+    void lockKeyDraw(Connection &conn, const QString &table) override
+    {
+        QString name = table.toLower();
+        if (!name.contains(QLatin1Char('.')))
+            name = currentSchema(conn) + QLatin1Char('.') + name;
+        conn.run(QStringLiteral("SELECT pg_advisory_xact_lock(74370002, hashtext(?))"), Params{name});
     }
 
     QString lockRowsClause(const QString &of) const override
@@ -249,7 +290,7 @@ private:
     static bool schemaExists(Connection &conn, const QString &schema)
     {
         QSqlQuery q = conn.run(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname=?"), Params{schema});
-        return q.next();
+        return nextRow(q);
     }
 
     static QString currentSchema(Connection &conn)

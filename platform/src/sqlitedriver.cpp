@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace tavro {
@@ -71,6 +72,25 @@ void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
     const QString s = textArg(argv[0]).trimmed();
     s.toDouble(&ok);
     sqlite3_result_int(ctx, ok && !s.isEmpty() ? 1 : 0);
+}
+
+// upper() and lower() of the embedded engine fold ASCII only; these fold every letter one code
+// point at a time (simple case mapping), as PostgreSQL does, so case-insensitive searches find
+// the same rows on both engines.
+template <bool Upper> void fnFoldCase(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString in = textArg(argv[0]);
+    QString out;
+    out.reserve(in.size());
+    for (const char32_t c : in.toUcs4()) {
+        const char32_t f = Upper ? QChar::toUpper(c) : QChar::toLower(c);
+        out += QString::fromUcs4(&f, 1);
+    }
+    resultText(ctx, out);
 }
 
 QVariant valueOf(sqlite3_value *v)
@@ -187,6 +207,8 @@ public:
         sqlite3_create_function(h, "GetDate", 0, flags, nullptr, fnGetDate, nullptr, nullptr);
         sqlite3_create_function(h, "DayDiff", 2, flags | SQLITE_DETERMINISTIC, nullptr, fnDayDiff, nullptr, nullptr);
         sqlite3_create_function(h, "IsNumeric", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnIsNumeric, nullptr, nullptr);
+        sqlite3_create_function(h, "upper", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnFoldCase<true>, nullptr, nullptr);
+        sqlite3_create_function(h, "lower", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnFoldCase<false>, nullptr, nullptr);
         for (const SqlFunction &fn : sqlfunctions::all()) {
             const QByteArray name = fn.name.toUtf8();
             sqlite3_create_function_v2(h, name.constData(), fn.argCount, flags, new SqlFunction(fn), fnRegistered, nullptr, nullptr,
@@ -265,7 +287,7 @@ public:
     {
         QSqlQuery q = conn.run(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name"), Params{});
         QStringList out;
-        while (q.next())
+        while (nextRow(q))
             out << q.value(0).toString();
         return out;
     }
@@ -282,12 +304,38 @@ public:
         QStringList out;
         for (const QString &s : {schema, QStringLiteral("temp")}) {
             QSqlQuery q = conn.run(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"), Params{name, s});
-            while (q.next())
+            while (nextRow(q))
                 out << q.value(0).toString();
             if (!out.isEmpty() || table.contains(QLatin1Char('.')))
                 break;
         }
         return out;
+    }
+
+    QStringList columnTypes(Connection &conn, const QString &table) override
+    {
+        QSqlQuery q = conn.run(QStringLiteral("SELECT type FROM pragma_table_info(?, 'main') ORDER BY cid"), Params{table});
+        QStringList out;
+        while (nextRow(q))
+            out << q.value(0).toString();
+        return out;
+    }
+
+    void replaceDatabase(Connection &conn, const QString &from, const QString &to) override
+    {
+        if (conn.currentDatabase().compare(from, Qt::CaseInsensitive) == 0 || conn.currentDatabase().compare(to, Qt::CaseInsensitive) == 0)
+            throw DbError(QStringLiteral("数据库“%1”正在使用，不能替换！").arg(to));
+        const QString source = fileOf(from);
+        const QString target = fileOf(to);
+        if (!QFileInfo::exists(source))
+            throw DbError(QStringLiteral("数据库“%1”不存在！").arg(from));
+        // Each file is folded into itself with no log beside it, so that the rename moves the
+        // whole database and the new file never meets the old one's log.
+        settle(source, from);
+        if (QFileInfo::exists(target))
+            settle(target, to);
+        if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+            throw DbError(QStringLiteral("无法替换数据库文件%1！").arg(target));
     }
 
     bool isDuplicateKey(const QSqlError &err) const override
@@ -303,6 +351,26 @@ public:
 
 private:
     QString fileOf(const QString &name) const { return m_folder + QLatin1Char('/') + name.toLower() + QStringLiteral(".db"); }
+
+    // Leaves the file without a write-ahead log; refused while another connection has it open.
+    static void settle(const QString &path, const QString &name)
+    {
+        sqlite3 *h = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        QString mode;
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(h, 2000);
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(h, "PRAGMA journal_mode=DELETE", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                mode = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(h);
+        if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            throw DbError(QStringLiteral("帐套数据库“%1”正被其他程序使用，不能替换！").arg(name), DbError::Kind::General, path);
+        for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
+    }
 
     static sqlite3 *handle(QSqlDatabase &db)
     {

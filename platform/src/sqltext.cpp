@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace tavro::sql {
 
@@ -14,6 +15,7 @@ QString dateTimeText(const QDateTime &dt)
 
 QString quote(const QString &text)
 {
+    requireStorable(text);
     QString s = text;
     s.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
@@ -37,6 +39,7 @@ QString quote(const QVariant &value)
         return value.toString();
     case QMetaType::Double:
     case QMetaType::Float:
+        requireStorable(value);
         return QString::number(value.toDouble(), 'g', 17);
     case QMetaType::QDateTime:
         return quote(dateTimeText(value.toDateTime()));
@@ -77,6 +80,60 @@ const QString &requireIdentifier(const QString &name)
 {
     if (!isIdentifier(name))
         throw DbError(QStringLiteral("名称“%1”不合法：只能包含字母、数字和下划线，且不能以数字开头！").arg(name));
+    return name;
+}
+
+void requireStorable(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        if (value.toString().contains(QChar(0)))
+            throw DbError(QStringLiteral("输入的文字中含有空字符（\\0），不能保存，请删除后重新输入！"));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!std::isfinite(value.toDouble()))
+            throw DbError(QStringLiteral("数值无效（%1），请输入一个有限的数值！").arg(value.toString()));
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+// Words that cannot name a schema on PostgreSQL (reserved, and reserved as type or function
+// names), refused on both engines.
+const QStringList &reservedWords()
+{
+    static const QStringList words = QStringLiteral(
+        "all analyse analyze and any array as asc asymmetric authorization binary both case cast check collate "
+        "collation column concurrently constraint create cross current_catalog current_date current_role "
+        "current_schema current_time current_timestamp current_user default deferrable desc distinct do else end "
+        "except false fetch for foreign freeze from full grant group having ilike in initially inner intersect into "
+        "is isnull join lateral leading left like limit localtime localtimestamp natural not notnull null offset on "
+        "only or order outer overlaps placing primary references returning right select session_user similar some "
+        "symmetric system_user table tablesample then to trailing true union unique user using variadic verbose "
+        "when where window with msdb master public information_schema temp main")
+                                          .split(QLatin1Char(' '));
+    return words;
+}
+
+} // namespace
+
+bool isDatabaseName(const QString &name)
+{
+    if (!isIdentifier(name))
+        return false;
+    const QString lower = name.toLower();
+    return !lower.startsWith(QLatin1String("pg_")) && !lower.startsWith(QLatin1String("sqlite_")) && !reservedWords().contains(lower);
+}
+
+const QString &requireDatabaseName(const QString &name)
+{
+    requireIdentifier(name);
+    if (!isDatabaseName(name))
+        throw DbError(QStringLiteral("数据库名“%1”是系统保留的名称，请换一个名称！").arg(name));
     return name;
 }
 

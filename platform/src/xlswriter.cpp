@@ -382,7 +382,9 @@ void WriteGridXls(const XlsGridView &grid, const QString &fileName)
     forEachRow(ds, [&] {
         for (int c = 0; c < columns; ++c) {
             const int f = fieldIndex.at(c);
-            if (f < 0) {
+            if (!grid.columns.at(c).mask.isEmpty()) {
+                sheet.label(grid.columns.at(c).mask);
+            } else if (f < 0) {
                 sheet.label(QString());
             } else {
                 const QString &name = grid.columns.at(c).fieldName;
@@ -393,7 +395,7 @@ void WriteGridXls(const XlsGridView &grid, const QString &fileName)
     });
     for (int r = 0; r < footerRows; ++r) {
         for (const XlsGridColumn &c : grid.columns) {
-            const QVariant v = c.footers.value(r);
+            const QVariant v = c.mask.isEmpty() ? c.footers.value(r) : QVariant(c.mask);
             sheet.cell(CellKind::Text, v, v.toString());
             sheet.nextCell(columns);
         }

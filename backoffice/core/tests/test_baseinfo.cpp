@@ -400,6 +400,9 @@ TEST_P(BaseInfoTest, ExportWritesTheGridAndPrintNeedsRows)
         list->bExcelExecute();
     }
     EXPECT_GT(QFileInfo(file + QStringLiteral(".xls")).size(), 0);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.last().text.contains(file + QStringLiteral(".xls"))) << "says where the file went";
+    messages.clear();
     EXPECT_TRUE(list->CanPrint());
 
     list->dtsBaseData.clear();

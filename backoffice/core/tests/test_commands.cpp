@@ -13,6 +13,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -576,37 +579,74 @@ TEST_F(MenuTest, LaunchersAskTheShell)
     QList<ShellRequest> requests;
     const ShellRunner previous = setShellRunner([&](const ShellRequest &r) { requests << r; });
     const QString home = programHome();
-    const LaunchCase cases[] = {
-        {"N55", calculatorProgram(), "open"},
-        {"NHelpDocunment", home + QStringLiteral("/Tavro说明书.chm"), "open"},
-        {"N57", home + QStringLiteral("/tavroread/tavroreadme.html"), ""},
+    // A calculator of our own on the search path, made once the missing case has been seen.
+    const QString bin = home + QStringLiteral("/fakebin");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    const auto touch = [](const QString &file, bool executable) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        if (executable)
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     };
-    for (const LaunchCase &c : cases) {
+    const struct {
+        const char *key;
+        QString target;
+        QString verb;
+        QString made;
+    } cases[] = {
+        {"N55", QStringLiteral("gnome-calculator"), "open", bin + QStringLiteral("/gnome-calculator")},
+        {"NHelpDocunment", home + QStringLiteral("/Tavro说明书.chm"), "open", home + QStringLiteral("/Tavro说明书.chm")},
+        {"N57", home + QStringLiteral("/tavroread/tavroreadme.html"), "", home + QStringLiteral("/tavroread/tavroreadme.html")},
+    };
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
+        QFile::remove(c.made);
+        if (QString::fromLatin1(c.key) == QLatin1String("N55") && calculatorProgram() != c.target)
+            continue; // a desktop calculator of this machine answers first
+        // Missing: the user is told what, and nothing starts.
+        requests.clear();
+        messages.clear();
+        ASSERT_TRUE(menu->click(c.key));
+        EXPECT_TRUE(requests.isEmpty());
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_TRUE(messages.last().text.contains(QFileInfo(c.target).fileName())) << messages.last().text.toStdString();
+
+        touch(c.made, true);
         requests.clear();
         ASSERT_TRUE(menu->click(c.key));
         ASSERT_EQ(requests.size(), 1);
-        EXPECT_EQ(requests[0].target, c.target);
+        EXPECT_EQ(QFileInfo(requests[0].target).fileName(), QFileInfo(c.target).fileName());
         EXPECT_EQ(requests[0].verb, c.verb);
         EXPECT_TRUE(requests[0].parameters.isEmpty());
     }
+    qputenv("PATH", path);
 
     requests.clear();
     menu->click("QQ1");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_TRUE(requests[0].target.startsWith(QLatin1String("https://")));
 
-    // remote support starts only when the user accepts
+    // remote support starts only when the user accepts, and only when it is there
+    const QString teamViewer = home + QStringLiteral("/tavroread/TeamViewer/TeamViewer.exe");
+    QFile::remove(teamViewer);
     requests.clear();
-    messages.answers = {QMessageBox::No, QMessageBox::Yes};
+    messages.answers = {QMessageBox::No, QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes};
     menu->click("N58");
     EXPECT_TRUE(requests.isEmpty());
     EXPECT_EQ(messages.last().caption, QStringLiteral("提示"));
     EXPECT_EQ(messages.last().icon, QMessageBox::Question);
     EXPECT_EQ(messages.last().buttons, QMessageBox::Yes | QMessageBox::No);
     menu->click("N58");
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_TRUE(messages.last().text.contains(QStringLiteral("TeamViewer.exe")));
+    touch(teamViewer, false);
+    menu->click("N58");
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests[0].target, home + QStringLiteral("/tavroread/TeamViewer/TeamViewer.exe"));
+    EXPECT_EQ(requests[0].target, teamViewer);
     setShellRunner(previous);
     EXPECT_TRUE(frames().isEmpty());
 }

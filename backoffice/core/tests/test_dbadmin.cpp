@@ -178,6 +178,10 @@ TEST_P(DbAdminTest, BackupAndRestoreRoundTrip)
         EXPECT_TRUE(KillDatabaseSessions(db(), dbName));
         EXPECT_FALSE(conn->ping());
         conn->open(tavro::test::paramsFor(engine()));
+    } else {
+        // The file is swapped whole, which the embedded engine refuses while a connection still
+        // works in it: the fixture's own one leaves it, as a server session would be ended.
+        conn->open(tavro::test::paramsFor(engine()));
     }
     messages.clear();
     EXPECT_TRUE(db().currentDatabase().isEmpty());
@@ -234,6 +238,33 @@ TEST_P(DbAdminTest, AttachMakesAFileANewAccountSetAndNeverOverwritesOne)
     EXPECT_FALSE(db().databaseExists(second));
     EXPECT_FALSE(AttachDatabase(scratchFile(QStringLiteral("-none.dat")), QString(), second));
     EXPECT_FALSE(db().databaseExists(second));
+
+    // Neither an empty file nor a database that is no account set of a known version is taken.
+    const QString empty = scratchFile(QStringLiteral("-empty.dat"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString foreign = scratchFile(QStringLiteral("-foreign.dat"));
+    const QString newer = scratchFile(QStringLiteral("-newer.dat"));
+    {
+        ConnectParams fp;
+        fp.server = QStringLiteral(".");
+        fp.file = foreign;
+        Connection f;
+        f.open(fp);
+        f.exec(QStringLiteral("CREATE TABLE Something (X INTEGER)"));
+        ASSERT_TRUE(QFile::copy(file, newer));
+        fp.file = newer;
+        Connection n;
+        n.open(fp);
+        n.exec(QStringLiteral("INSERT INTO XTUpgrade (CurrVersion) VALUES (?)"), Params{db::latestSchemaVersion() + 1});
+    }
+    for (const QString &bad : {empty, foreign, newer}) {
+        SCOPED_TRACE(bad.toStdString());
+        messages.shown.clear();
+        EXPECT_FALSE(AttachDatabase(bad, QString(), second));
+        EXPECT_FALSE(db().databaseExists(second));
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_TRUE(messages.last().text.startsWith(QStringLiteral("附加数据库失败！原因：")));
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(DbAdminTest);

@@ -632,11 +632,11 @@ TEST_P(GridStoreTest, SaveGridLayoutRoundTrip)
                             QStringLiteral("1/Amount/70/1/0/金额"),
                             QStringLiteral("2/OrderNo/110/1/1/单号"),
                             QStringLiteral("3/GoodsCode/140/1/0/商品编号"),
-                            QStringLiteral("4/Quantity/60/0/0/数量"),  // hidden keeps its width
-                            QStringLiteral("5/Memo/155/1/0/备注"),
+                            QStringLiteral("4/Quantity/60/1/0/数量"),  // shown or hidden is not the grid's to save
+                            QStringLiteral("5/Memo/155/0/0/备注"),
                         }));
 
-    // Opening again shows what was saved.
+    // Opening again shows the saved order and widths, and the visibility the store holds.
     DataGrid again;
     again.setDataset(&lines);
     ASSERT_TRUE(LoadGridColumns(again, kModule));
@@ -645,7 +645,7 @@ TEST_P(GridStoreTest, SaveGridLayoutRoundTrip)
     for (int i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].fieldName, b[i].fieldName) << i;
         EXPECT_EQ(a[i].width, b[i].width) << i;
-        EXPECT_EQ(a[i].visible, b[i].visible) << i;
+        EXPECT_EQ(b[i].visible, b[i].fieldName != QLatin1String("Memo")) << i;
     }
     EXPECT_TRUE(messages.shown.isEmpty());
 }
@@ -669,7 +669,7 @@ TEST_P(GridStoreTest, SaveGridLayoutKeepsRowsNoColumnShows)
 
     ASSERT_TRUE(SaveGridLayout(g, kModule));
     EXPECT_EQ(stored(), (QStringList{
-                            QStringLiteral("1/Memo/100/1/0/备注"),
+                            QStringLiteral("1/Memo/100/0/0/备注"),   // still hidden: the editor's to change
                             QStringLiteral("2/GoodsCode/95/1/0/商品编号"),
                             QStringLiteral("3/OrderNo/110/1/1/单号"),
                             QStringLiteral("4/Quantity/60/1/0/数量"),

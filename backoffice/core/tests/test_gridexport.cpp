@@ -108,6 +108,21 @@ TEST_F(GridExportTest, HiddenFooterGivesNoFooterRowAndTheSourceAdapterExportsThe
     EXPECT_EQ(cells.last(), (QVariantList{u("003"), u("袜子"), 10, 1.0, u("c")}));
 }
 
+// A price column masked for the operator leaves the grid as it shows there: the file holds the
+// mask, never the figures, footer included.
+TEST_F(GridExportTest, MaskedColumnsExportTheMask)
+{
+    grid.setColumnVisible(col("Memo"), false);
+    grid.setFooterSums({u("Amount")});
+    grid.setColumnFormat(u("Amount"), u("******"));
+    ASSERT_TRUE(ExportGridToXls(grid, file("masked.xls")));
+    const XlsCells cells = readXlsBack(file("masked.xls"));
+    ASSERT_EQ(cells.size(), 5);
+    for (int r = 1; r < cells.size(); ++r)
+        EXPECT_EQ(cells.at(r).value(3), QVariant(u("******"))) << r;
+    EXPECT_EQ(cells.at(1).value(2), QVariant(3));
+}
+
 TEST_F(GridExportTest, EmptyGridGivesTheHintAndNoFile)
 {
     RecordingScope messages;

@@ -406,11 +406,12 @@ TEST_P(MainFormTest, SwitchingOperatorRewritesTheOperatorPanel)
     const QStringList before = panels();
     ASSERT_TRUE(m.suiMainMenu1->click(QStringLiteral("NJBSupplier")));
 
-    // cancelled: nothing changes
+    // cancelled: nothing changes, the open form included
     wizard = [](int) { return AccountWizardResult{}; };
     ASSERT_TRUE(m.suiMainMenu1->click(QStringLiteral("NXTChangeUeser")));
     EXPECT_EQ(steps, QStringList{QStringLiteral("wizard2")});
     EXPECT_EQ(panels(), before);
+    EXPECT_NE(m.findMdiForm(QStringLiteral("frmSupplierInfo")), nullptr);
 
     ASSERT_TRUE(m.suiMainMenu1->click(QStringLiteral("NJBSupplier")));
     wizard = [this](int page) { return logIn(page, dbName, QStringLiteral("测试帐套"), QStringLiteral("002"), QStringLiteral("李四")); };

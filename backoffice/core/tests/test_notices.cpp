@@ -28,14 +28,12 @@ protected:
         BaseInfoFixture::SetUp();
         if (IsSkipped())
             return;
-        // A second operator named like op1 (张三), and both may use the two lists.
+        // A second operator named like op1 (张三), and both may use the two lists (shipped modules).
         insert("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES (?,?,?,?,?)",
                {{"03", "op3", "张三", "", 0}});
-        insert("INSERT INTO XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) VALUES (?,?,?,?,?)",
-               {{"M10", "1", "frmAfficheInfo", "公告栏", 1}, {"M11", "1", "frmFZMemory", "个人备忘录", 1}});
         for (const char *user : {"01", "03", "011"}) {
-            grant(QString::fromLatin1(user), QStringLiteral("M10"), {"01", "02", "03", "04"});
-            grant(QString::fromLatin1(user), QStringLiteral("M11"), {"01", "02", "03", "04"});
+            grant(QString::fromLatin1(user), QStringLiteral("190001"), {"01", "02", "03", "04"});
+            grant(QString::fromLatin1(user), QStringLiteral("190002"), {"01", "02", "03", "04"});
         }
     }
     static void loginOp3() { loginAs(QStringLiteral("03"), QStringLiteral("op3"), QStringLiteral("张三")); }
@@ -230,8 +228,6 @@ TEST_P(NoticesTest, DashboardRowLimitsTheWindowAndItsQueriesForGood)
 {
     addNotice(QStringLiteral("N1"), QStringLiteral("01"), QStringLiteral("张三"), QStringLiteral("O'Brien's 通知"));
     addNotice(QStringLiteral("N2"), QStringLiteral("01"), QStringLiteral("张三"), QStringLiteral("其他"));
-    db().exec(QStringLiteral("INSERT INTO XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue) VALUES (?,?,?,1,1)"),
-              Params{QStringLiteral("frmAfficheInfo"), QStringLiteral("AfficheSubject"), QStringLiteral("公告主题")});
     Login().PendingFilterWhere = QStringLiteral(" AfficheNo=") + sql::quote(QStringLiteral("N2"));
     auto *list = openForm<TfrmAfficheInfo>();
     EXPECT_TRUE(Login().PendingFilterWhere.isEmpty());
@@ -242,7 +238,7 @@ TEST_P(NoticesTest, DashboardRowLimitsTheWindowAndItsQueriesForGood)
         auto modal = runModal([&](QWidget *w) {
             auto *dialog = static_cast<TfrmFilterCondition *>(w);
             for (const QString &op : operators)
-                addConditionRow(*dialog->dtsQuery, QStringLiteral("AfficheSubject"), op, QStringLiteral("O'Brien's"));
+                addConditionRow(*dialog->dtsQuery, QStringLiteral("a.AfficheSubject"), op, QStringLiteral("O'Brien's"));
             dialog->suitbSaveClick();
         });
         form->bQueryExecute();
@@ -257,6 +253,37 @@ TEST_P(NoticesTest, DashboardRowLimitsTheWindowAndItsQueriesForGood)
     EXPECT_EQ(keys(all), (QStringList{QStringLiteral("N1"), QStringLiteral("N2")}));
     querySubject(all, {QStringLiteral("包含")});
     EXPECT_EQ(keys(all), QStringList{QStringLiteral("N1")});
+}
+
+// The connection is lost under an open list (closed under the program, or its server session
+// ended as by a server restart): the next action reconnects once through the program's recovery,
+// and the action after it works again.
+TEST_P(NoticesTest, ALostConnectionIsRecoveredUnderAnOpenForm)
+{
+    addNotice(QStringLiteral("N1"), QStringLiteral("01"), QStringLiteral("张三"), QStringLiteral("通知"));
+    addNotice(QStringLiteral("N2"), QStringLiteral("01"), QStringLiteral("张三"), QStringLiteral("其他"));
+    loginOp1();
+    auto *list = openForm<TfrmAfficheInfo>();
+    if (engine() == tavro::test::Engine::PostgreSQL)
+        conn->scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname=current_database() "
+                                    "AND pid<>pg_backend_pid() AND application_name=?"),
+                     Params{QStringLiteral("tavro:") + dbName.toLower()});
+    else
+        db().close();
+    messages.clear();
+    list->bQueryExecute();
+    EXPECT_TRUE(db().ping());
+    EXPECT_EQ(db().currentDatabase().toLower(), dbName.toLower());
+
+    messages.clear();
+    auto modal = runModal([&](QWidget *w) {
+        auto *dialog = static_cast<TfrmFilterCondition *>(w);
+        addConditionRow(*dialog->dtsQuery, QStringLiteral("a.AfficheSubject"), QStringLiteral("包含"), QStringLiteral("其他"));
+        dialog->suitbSaveClick();
+    });
+    list->bQueryExecute();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(keys(list), QStringList{QStringLiteral("N2")});
 }
 
 TEST_P(NoticesTest, MenuCommandsOpenTheRegisteredLists)

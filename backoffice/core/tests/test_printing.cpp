@@ -32,11 +32,10 @@ protected:
         if (IsSkipped())
             return;
         db::loadDefaultReports(db());
-        insert("INSERT INTO XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) VALUES (?,?,?,?,?)",
-               {{"M11", "1", "frmFZMemory", "个人备忘录", 1}});
-        // op1 views and prints the memo book and holds the design right; op11 only views and prints.
-        grant(QStringLiteral("01"), QStringLiteral("M11"), {"01", "05"});
-        grant(QStringLiteral("011"), QStringLiteral("M11"), {"01", "05"});
+        // op1 views and prints the memo book (shipped module) and holds the design right; op11 only
+        // views and prints.
+        grant(QStringLiteral("01"), QStringLiteral("190002"), {"01", "05"});
+        grant(QStringLiteral("011"), QStringLiteral("190002"), {"01", "05"});
         grant(QStringLiteral("01"), QStringLiteral("90005"), {"01"});
         // Each operator sees his own memos: 1 and 2 are op1's, 3 and 4 op11's.
         for (int no = 1; no <= 4; ++no)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -649,7 +650,54 @@ TEST_P(NewPeriodTest, NothingIsCarriedWhenADialogIsCancelled)
     }
 }
 
+// The shipped program's procedure, no stand-in: the new period runs end to end; a period it
+// refuses shows the procedure's own message and leaves no half-made set behind.
+class ShippedNewPeriodTest : public UseAccountTest {};
+
+TEST_P(ShippedNewPeriodTest, RunsEndToEndOrLeavesNoHalfMadeSet)
+{
+    const QString source = addAccountSet(QStringLiteral("本期帐套"));
+    const struct {
+        const char *what;
+        int endOffsetDays;
+        bool made;
+    } cases[] = {{"a valid period", 30, true}, {"the end before the beginning", -1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString fresh = scratchDatabaseName();
+        ModalAnswers answers;
+        answers.relogin = reloginAs(AdminName, QString());
+        answers.dates = [&](TfrmSelectDateNDisc &d) {
+            d.DateTimePicker1->setDateTime(QDateTime(QDate(2027, 1, 1), QTime()));
+            d.DateTimePicker2->setDateTime(QDateTime(QDate(2027, 1, 1).addDays(c.endOffsetDays), QTime()));
+            d.Edit1->setText(QStringLiteral("0.9"));
+            d.Button1->click();
+        };
+        answers.create = [&](TfrmCreateAccount &d) {
+            d.suiedtAccountName->setText(QStringLiteral("下期帐套") + fresh);
+            d.suiedtDBName->setText(fresh);
+            d.suibtNext->click();
+        };
+        messages.answers = {QMessageBox::No};
+        ScopedModalRunner runner(answers.runner());
+        auto w = wizard(1);
+        ASSERT_TRUE(select(*w, source));
+        w->suibtNewClick();
+        EXPECT_EQ(messages.last().text, c.made ? QStringLiteral("数据处理完成！") : QStringLiteral("新期间的开始日期不能晚于结束日期！"));
+        for (const auto &m : messages.shown)
+            EXPECT_FALSE(m.text.contains(QLatin1String("syntax"))) << m.text.toStdString();
+        EXPECT_EQ(!registryRow(fresh).isEmpty(), c.made);
+        EXPECT_EQ(shared().databaseExists(fresh), c.made);
+        if (c.made) {
+            auto set = openSet(fresh);
+            EXPECT_EQ(set->scalar(QStringLiteral("SELECT count(*) FROM XTUserLog WHERE ModuleNo='CreateNewAccount'")).toInt(), 1);
+        }
+        shared().exec(QStringLiteral("UPDATE msdb.AccountInfo SET HideFlag=0"));
+    }
+}
+
 TAVRO_INSTANTIATE_ENGINES(UseAccountTest);
 TAVRO_INSTANTIATE_ENGINES(NewPeriodTest);
+TAVRO_INSTANTIATE_ENGINES(ShippedNewPeriodTest);
 
 } // namespace

@@ -56,7 +56,7 @@ void collectChanges(Connection &conn, qsizetype index, const PinyinCodeTable &t,
     QSqlQuery rows = conn.run(QStringLiteral("SELECT ") + t.keyField + QStringLiteral(", ") + t.nameField
                                   + QStringLiteral(", PinyinCode FROM ") + t.table,
                               Params{});
-    while (rows.next()) {
+    while (nextRow(rows)) {
         ++result.rows;
         QString code = codeOf(rows.value(1).toString(), flags);
         const QVariant stored = rows.value(2);

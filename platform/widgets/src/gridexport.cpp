@@ -3,7 +3,10 @@
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/messages.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <exception>
 #include <utility>
@@ -39,6 +42,9 @@ XlsGridView GridXlsView(const DataGrid &grid)
         column.width = c.width;
         if (footer)
             column.footers = {grid.footerValue(c.fieldName)};
+        // A column the operator may not see the figures of leaves the grid as it shows there.
+        if (!c.displayFormat.isEmpty() && !c.displayFormat.contains(QLatin1Char('0')) && !c.displayFormat.contains(QLatin1Char('#')))
+            column.mask = c.displayFormat;
         view.columns.append(column);
     }
     return view;
@@ -82,10 +88,24 @@ ScopedSaveFileDialog::~ScopedSaveFileDialog()
     setSaveFileDialog(std::move(m_previous));
 }
 
+namespace {
+QString &lastExportFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
 QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter, const QString &suggested)
 {
     const SaveFileDialog &dialog = currentSaveDialog();
-    return dialog ? dialog(parent, title, filter) : QFileDialog::getSaveFileName(parent, title, suggested, filter);
+    // The user's documents the first time, then the folder of the last file saved.
+    const QString folder = lastExportFolder().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : lastExportFolder();
+    const QString start = suggested.isEmpty() ? folder : QFileInfo(suggested).isAbsolute() ? suggested : QDir(folder).filePath(suggested);
+    const QString name = dialog ? dialog(parent, title, filter) : QFileDialog::getSaveFileName(parent, title, start, filter);
+    if (!name.isEmpty())
+        lastExportFolder() = QFileInfo(name).absolutePath();
+    return name;
 }
 
 QString AskXlsFileName(QWidget *parent, const QString &title)
@@ -94,6 +114,12 @@ QString AskXlsFileName(QWidget *parent, const QString &title)
     if (name.isEmpty() || endsWithXls(name))
         return name;
     return name + QStringLiteral(".xls");
+}
+
+void ShowExportedFile(const QString &fileName)
+{
+    const QString target = endsWithXls(fileName) ? fileName : fileName + QStringLiteral(".xls");
+    ShowHintBox(QStringLiteral("数据已导出到文件：\n%1").arg(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath())));
 }
 
 } // namespace tavro

@@ -1,4 +1,5 @@
 #include "tavro/core/baseinfo.h"
+#include "tavro/core/recovery.h"
 
 #include "forms/setcolumns.h"
 #include "tavro/core/billno.h"
@@ -169,7 +170,8 @@ bool TfrmRootBaseInfo::OpenRows(const QString &condition)
         m_condition = condition;
         return true;
     } catch (const DbError &e) {
-        ShowMessageBox(QStringLiteral("打开数据失败！原因：") + e.text(), QString(), QMessageBox::Critical);
+        if (!PassConnectionLoss(e))
+            ShowMessageBox(QStringLiteral("打开数据失败！原因：") + e.text(), QString(), QMessageBox::Critical);
         return false;
     }
 }
@@ -308,8 +310,8 @@ void TfrmRootBaseInfo::bQueryExecute()
 void TfrmRootBaseInfo::bExcelExecute()
 {
     const QString file = AskXlsFileName(this);
-    if (!file.isEmpty())
-        ExportGridToXls(*dbgBaseInfo, file);
+    if (!file.isEmpty() && ExportGridToXls(*dbgBaseInfo, file))
+        ShowExportedFile(file);
 }
 
 void TfrmRootBaseInfo::bQuitExecute()

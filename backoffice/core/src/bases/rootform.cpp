@@ -1,5 +1,6 @@
 #include "tavro/core/rootform.h"
 #include "tavro/core/printing.h"
+#include "tavro/core/recovery.h"
 #include "tavro/core/reportdesign.h"
 
 #include "tavro/core/dmfm.h"
@@ -241,7 +242,8 @@ template <class Fn> bool TfrmRoot::guardedStep(Fn &&fn)
         fn();
         return true;
     } catch (const DbError &e) {
-        ShowErrorDialog(e.text());
+        if (!PassConnectionLoss(e))
+            ShowErrorDialog(e.text());
     } catch (const std::exception &e) {
         ShowErrorDialog(QString::fromLocal8Bit(e.what()));
     }

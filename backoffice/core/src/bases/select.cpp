@@ -1,4 +1,5 @@
 #include "tavro/core/select.h"
+#include "tavro/core/recovery.h"
 
 #include "forms/setcolumns.h"
 #include "tavro/core/baseinfo.h"
@@ -82,7 +83,8 @@ template <class Fn> void TfrmSelect::guarded(Fn &&fn)
     try {
         fn();
     } catch (const DbError &e) {
-        ShowErrorDialog(e.text());
+        if (!PassConnectionLoss(e))
+            ShowErrorDialog(e.text());
     } catch (const std::exception &e) {
         ShowErrorDialog(QString::fromLocal8Bit(e.what()));
     }

@@ -458,6 +458,7 @@ void TfrmTypeBase::bExportExecute()
         return;
     try {
         ExportDatasetToXls(file, true, rows);
+        ShowExportedFile(file);
     } catch (const XlsFileError &e) {
         ShowErrorBox(e.text());
     }

@@ -5,6 +5,8 @@
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/messages.h"
 
+#include <QRandomGenerator>
+#include <QThread>
 #include <cmath>
 #include <optional>
 
@@ -44,14 +46,16 @@ const QString &requireTable(const QString &table)
 
 // The largest value of the field's numeric texts of exactly `length` characters. Read as a
 // number (never as text, so that "12" does not beat "0100" and stray signs or exponents do not
-// win), and through DOUBLE PRECISION so that any text IsNumeric accepts converts on both engines;
+// win), and through DOUBLE PRECISION so that long digit texts convert alike on both engines;
 // ten-digit keys are exact in a double.
 std::optional<qint64> maxNumericOfLength(Connection &conn, const QString &table, const QString &field, int length)
 {
     requireTable(table);
     sql::requireIdentifier(field);
+    // Digits only: "1E30" or " 1e3" are numeric texts of the right length, but no code.
+    conn.lockKeyDraw(table);
     const QString text = QStringLiteral("Select Max(Cast(%1 As DOUBLE PRECISION)) As MField From %2 "
-                                        "Where length(%1)=:Len And IsNumeric(%1)=1")
+                                        "Where length(%1)=:Len And trim(%1, '0123456789')=''")
                              .arg(field, table);
     const QVariant v = conn.scalar(text, NamedParams{{QStringLiteral("Len"), length}});
     if (v.isNull() || v.toDouble() < 0)
@@ -130,7 +134,10 @@ template <class MakeDraw> QString BillNumberer::drawNumber(const QString &billNa
         draw.params.insert(QStringLiteral("BillName"), billName);
         if (m_conn.exec(draw.writeBack, draw.params) > 0)
             return draw.number;
-        // Another workstation moved the counter since it was read: draw again from its new value.
+        // Another workstation moved the counter since it was read: draw again from its new value,
+        // after a pause of random length that grows with each loss, so that workstations drawing
+        // at the same moment fall out of step instead of colliding again.
+        QThread::msleep(1 + QRandomGenerator::global()->bounded(2u << qMin(attempt, 5)));
     }
     throw DbError(QString::fromUtf8(kCounterContended), DbError::Kind::Conflict,
                   QStringLiteral("bill counter %1 kept changing while drawing a number").arg(billName));
@@ -246,6 +253,7 @@ qint64 MaxIntInTable(Connection &conn, const QString &table, const QString &fiel
 {
     requireTable(table);
     sql::requireIdentifier(field);
+    conn.lockKeyDraw(table);
     return counterValue(conn.scalar(QStringLiteral("Select Max(%1) As MField From %2").arg(field, table)));
 }
 

@@ -1,4 +1,5 @@
 #include "tavro/core/condition.h"
+#include "tavro/core/recovery.h"
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
@@ -359,7 +360,8 @@ bool ShowFilterDialog(TfrmRoot &form, QString &condition, QString &explanation)
         if (form.dtsQuery.fieldCount() == 0)
             form.dtsQuery = conn.query(QStringLiteral("SELECT * FROM XTFilterTemp WHERE 1=2"));
     } catch (const DbError &e) {
-        ShowErrorDialog(e.text());
+        if (!PassConnectionLoss(e))
+            ShowErrorDialog(e.text());
         return false;
     }
     auto dialog = std::make_unique<TfrmFilterCondition>(&form);

@@ -78,7 +78,6 @@ bool SaveGridLayout(const DataGrid &grid, const QString &dataNo, Connection &con
         Dataset rows = conn.query(QStringLiteral("select * from XTSqlField where DataNo=:DataNo order by SerialNo"), Params{dataNo});
         const int serialField = rows.fieldIndex(QStringLiteral("SerialNo"));
         const int widthField = rows.fieldIndex(QStringLiteral("ClientWidth"));
-        const int visibleField = rows.fieldIndex(QStringLiteral("ClientVisibleFlag"));
         if (rows.isEmpty() || serialField < 0)
             return false;
 
@@ -115,10 +114,9 @@ bool SaveGridLayout(const DataGrid &grid, const QString &dataNo, Connection &con
                 v[f] = rows.value(order.at(i).row, f);
             v[serialField] = i + 1;
             if (const GridColumn *c = order.at(i).column) {
+                // Order and width only: which columns show is the column editor's to say.
                 if (widthField >= 0)
                     v[widthField] = c->width;
-                if (visibleField >= 0)
-                    v[visibleField] = c->visible ? 1 : 0;
             }
             values.append(v);
         }

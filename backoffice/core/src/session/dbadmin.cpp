@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 
 namespace tavro::core {
 
@@ -92,6 +93,7 @@ bool UseDatabase(Connection &conn, const QString &database)
 
 bool DropDatabase(Connection &conn, const QString &database)
 {
+    db::refuseWhileInUse(conn, database);
     conn.dropDatabase(database);
     return true;
 }
@@ -142,7 +144,8 @@ bool KillDatabaseSessions(Connection &conn, const QString &database)
     // The restore that follows works from the registry, never from the set it replaces.
     conn.useDatabase(QString());
     const QVariantList sessions = conn.otherSessions(database);
-    if (sessions.isEmpty())
+    const QList<db::OpenSetUser> programs = db::otherOpenSetUsers(conn, database);
+    if (sessions.isEmpty() && programs.isEmpty())
         return true;
     if (ShowMessageBox(QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"), QStringLiteral("提示"),
                        QMessageBox::Information, QMessageBox::Yes | QMessageBox::No)
@@ -150,7 +153,63 @@ bool KillDatabaseSessions(Connection &conn, const QString &database)
         return false;
     for (const QVariant &id : sessions)
         DMFM().PADOConnetion1.endSession(id);
+    // Server sessions end above; a program on the embedded engine works in the file itself and
+    // cannot be ended from here.
+    if (sessions.isEmpty() && !programs.isEmpty()) {
+        ShowErrorBox(QStringLiteral("以下程序正在使用该帐套，请先关闭它们后再还原：\n") + db::describeOpenSetUsers(programs));
+        return false;
+    }
     return true;
+}
+
+namespace {
+
+class OpenSetBeacon : public QObject {
+public:
+    explicit OpenSetBeacon(Connection &conn) : QObject(qApp), m_conn(conn)
+    {
+        m_timer.setInterval(db::kOpenSetBeatSeconds * 1000);
+        connect(&m_timer, &QTimer::timeout, this, &OpenSetBeacon::beat);
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { withdraw(); });
+        m_timer.start();
+    }
+    void beat()
+    {
+        try {
+            const QString now = m_conn.isOpen() ? m_conn.currentDatabase() : QString();
+            if (now.compare(m_announced, Qt::CaseInsensitive) != 0 && !m_announced.isEmpty() && m_conn.isOpen())
+                db::withdrawOpenSet(m_conn, m_announced);
+            if (!now.isEmpty())
+                db::announceOpenSet(m_conn, now);
+            m_announced = now;
+        } catch (const std::exception &) {
+            // A lost connection is the recovery's business; the record is renewed after it.
+        }
+    }
+    void withdraw()
+    {
+        try {
+            if (m_conn.isOpen())
+                db::withdrawOpenSet(m_conn);
+        } catch (const std::exception &) {
+        }
+    }
+
+private:
+    Connection &m_conn;
+    QTimer m_timer;
+    QString m_announced;
+};
+
+OpenSetBeacon *g_beacon = nullptr;
+
+} // namespace
+
+void TrackOpenSet(Connection &conn)
+{
+    if (!g_beacon)
+        g_beacon = new OpenSetBeacon(conn);
+    g_beacon->beat();
 }
 
 bool AttachDatabase(const QString &dataFile, const QString &logFile, const QString &database)
@@ -160,24 +219,56 @@ bool AttachDatabase(const QString &dataFile, const QString &logFile, const QStri
     Connection &conn = DMFM().PADOConnetion1;
     try {
         sql::requireIdentifier(database);
-        if (conn.databaseExists(database))
+        if (conn.databaseExists(database) && !db::isUnfinishedLeftover(conn, database))
             return failWith(prefix, QStringLiteral("数据库“%1”已经存在！").arg(database));
         if (!conn.params().isEmbedded()) {
             db::restoreAccount(conn, dataFile, database, false);
             return true;
         }
-        // The embedded engine keeps each account set as "<name>.db" in its data folder.
-        const QString target = conn.params().dataFolder + QLatin1Char('/') + database.toLower() + QStringLiteral(".db");
-        if (!QFile::copy(dataFile, target))
-            return false;
-        ConnectParams p = conn.params();
-        p.database = database;
-        Connection probe;
-        QString error;
-        if (!probe.tryOpen(p, &error)) {
-            QFile::remove(target);
-            return failWith(prefix, error);
+        // Only an account set of a version this program knows, whole, is taken; it is copied
+        // under a name of its own, marked unfinished until registered, and moved to its name.
+        {
+            Connection probe;
+            ConnectParams fp;
+            fp.server = QStringLiteral(".");
+            fp.file = dataFile;
+            fp.mustExist = true;
+            if (!probe.tryOpen(fp))
+                return failWith(prefix, QStringLiteral("文件%1不是帐套数据库文件！").arg(dataFile));
+            const Dataset check = probe.query(QStringLiteral("PRAGMA quick_check"));
+            if (check.rowCount() != 1 || check.value(0, 0).toString() != QLatin1String("ok"))
+                return failWith(prefix, QStringLiteral("文件%1已损坏！").arg(dataFile));
+            const int version = db::schemaVersion(probe);
+            if (version <= 0 || !probe.tableExists(QStringLiteral("JBUser")))
+                return failWith(prefix, QStringLiteral("文件%1不是帐套数据库文件！").arg(dataFile));
+            if (version > db::latestSchemaVersion())
+                return failWith(prefix, QStringLiteral("帐套数据库文件%1的版本（第%2版）高于本程序（第%3版），请先升级程序！").arg(dataFile).arg(version).arg(db::latestSchemaVersion()));
         }
+        const QString staging = (QStringLiteral("tavro_attach_") + database.toLower()).left(63);
+        const QString stagingFile = conn.params().dataFolder + QLatin1Char('/') + staging + QStringLiteral(".db");
+        const QString home = conn.currentDatabase();
+        conn.useDatabase(QString());
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(stagingFile + suffix);
+        if (!QFile::copy(dataFile, stagingFile))
+            return failWith(prefix, QStringLiteral("无法复制文件%1！").arg(dataFile));
+        try {
+            conn.useDatabase(staging);
+            // A backup file brings its bookkeeping tables; the set does not keep them.
+            for (const QString &t : {QStringLiteral("BackupInfo"), QStringLiteral("BackupTables")}) {
+                if (conn.tableExists(t))
+                    conn.exec(QStringLiteral("DROP TABLE ") + t);
+            }
+            db::markUnfinished(conn);
+            conn.useDatabase(QString());
+            conn.replaceDatabase(staging, database);
+        } catch (const DbError &) {
+            UseDatabase(conn, QString());
+            QFile::remove(stagingFile);
+            UseDatabase(conn, home);
+            throw;
+        }
+        UseDatabase(conn, home);
         return true;
     } catch (const DbError &e) {
         return failWith(prefix, e.text());

@@ -14,11 +14,17 @@ QString storedPasswordOf(const Dataset &rows)
 
 } // namespace
 
+QString TypedPassword(const QString &typed)
+{
+    const QString trimmed = typed.trimmed();
+    return trimmed.isEmpty() ? typed : trimmed;
+}
+
 void SetOperatorPassword(const QString &userNo, const QString &password)
 {
     Connection &conn = DMFM().PADOConnetion1;
     const int rows = conn.exec(QStringLiteral("UPDATE JBUser SET Password=? WHERE UserNo=?"),
-                               Params{HashOperatorPassword(password.trimmed()), userNo});
+                               Params{HashOperatorPassword(TypedPassword(password)), userNo});
     if (rows == 0)
         throw DbError(QStringLiteral("操作员“%1”不存在！").arg(userNo));
 }
@@ -26,7 +32,7 @@ void SetOperatorPassword(const QString &userNo, const QString &password)
 bool CheckOperatorPassword(const QString &userNo, const QString &password)
 {
     const Dataset rows = DMFM().PADOConnetion1.query(QStringLiteral("SELECT Password FROM JBUser WHERE UserNo=?"), Params{userNo});
-    return !rows.isEmpty() && VerifyOperatorPassword(storedPasswordOf(rows), password.trimmed());
+    return !rows.isEmpty() && VerifyOperatorPassword(storedPasswordOf(rows), TypedPassword(password));
 }
 
 Dataset OperatorsNamed(const QString &userName, OperatorScope scope)

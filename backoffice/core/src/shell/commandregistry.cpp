@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
@@ -435,21 +436,40 @@ void CommandMenu::open(const MenuEntry &entry, const CommandHooks &hooks)
         hooks.prepare(opened.form);
 }
 
+namespace {
+
+// A launcher whose file or program is absent says so, naming it, instead of doing nothing.
+bool launcherTargetPresent(const QString &target, const QString &what)
+{
+    const bool found = QFileInfo(target).isAbsolute() ? QFileInfo::exists(target) : !QStandardPaths::findExecutable(target).isEmpty();
+    if (!found)
+        ShowHintBox(QStringLiteral("找不到%1：%2\n请确认程序安装完整。").arg(what, QDir::toNativeSeparators(target)));
+    return found;
+}
+
+void launchIfPresent(const QString &target, const QString &verb, const QString &what)
+{
+    if (launcherTargetPresent(target, what))
+        RunShell({target, verb, QString()});
+}
+
+} // namespace
+
 void CommandMenu::launch(const MenuEntry &entry)
 {
     const QString home = programHome();
     const QLatin1String key(entry.key);
     if (key == QLatin1String("N55")) {
-        RunShell({calculatorProgram(), QStringLiteral("open"), QString()});
+        launchIfPresent(calculatorProgram(), QStringLiteral("open"), QStringLiteral("计算器程序"));
     } else if (key == QLatin1String("NHelpDocunment")) {
-        RunShell({home + QStringLiteral("/Tavro说明书.chm"), QStringLiteral("open"), QString()});
+        launchIfPresent(home + QStringLiteral("/Tavro说明书.chm"), QStringLiteral("open"), QStringLiteral("帮助说明文件"));
     } else if (key == QLatin1String("N57")) {
-        RunShell({home + QStringLiteral("/tavroread/tavroreadme.html"), QString(), QString()});
+        launchIfPresent(home + QStringLiteral("/tavroread/tavroreadme.html"), QString(), QStringLiteral("安装必读文件"));
     } else if (key == QLatin1String("QQ1")) {
         RunShell({QString::fromLatin1(kSupportChatLink), QStringLiteral("open"), QString()});
     } else if (key == QLatin1String("N58")) {
         if (AskYesNo(QString::fromUtf8(kRemoteSupportQuestion), QStringLiteral("提示"), QMessageBox::Question))
-            RunShell({home + QStringLiteral("/tavroread/TeamViewer/TeamViewer.exe"), QString(), QString()});
+            launchIfPresent(home + QStringLiteral("/tavroread/TeamViewer/TeamViewer.exe"), QString(), QStringLiteral("远程协助程序"));
     }
 }
 

@@ -330,6 +330,7 @@ bool TfrmMain::IniMain()
             break;
         }
         GetSystemWXInfo();
+        TrackOpenSet(DMFM().PADOConnetion1);
         return true;
     } catch (const std::exception &error) {
         ShowErrorBox(ErrorMessageOf(error));
@@ -474,31 +475,34 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 // ---- switching operator and account set
 
-void TfrmMain::NXTChangeUeserClick()
+// A cancelled switch changes nothing: the program goes on where it was (the previous account set
+// and operator, never a new set under the previous operator's name) with its forms open. Only a
+// completed switch closes the forms opened under the old login, which hold its rights and its
+// account set's data; when one of them will not close, the switch is undone.
+void TfrmMain::switchLogin(int page)
 {
-    // Forms opened under the previous operator's rights do not stay open for the next one.
-    if (!closeWorkForms())
-        return;
+    const bool polling = Timer1->isActive();
     Timer1->stop();
-    runWizard(2);
+    const SessionSnapshot before = CaptureSession();
+    const AccountWizardResult result = runWizard(page);
+    if (!result.Loginflag || !closeWorkForms()) {
+        RestoreSession(before);
+        if (polling)
+            Timer1->start();
+        return;
+    }
     setUpForAccountSet();
     guardedStep([this] { startSession(); });
 }
 
+void TfrmMain::NXTChangeUeserClick()
+{
+    switchLogin(2);
+}
+
 void TfrmMain::NXTChangeAccountClick()
 {
-    // Open forms hold the data of the account set they were opened in; none survives the switch.
-    if (!closeWorkForms())
-        return;
-    Timer1->stop();
-    const SessionSnapshot before = CaptureSession();
-    const AccountWizardResult result = runWizard(1);
-    // Without a login the program goes on where it was: the previous account set and operator,
-    // never the new set under the previous operator's name.
-    if (!result.Loginflag)
-        RestoreSession(before);
-    setUpForAccountSet();
-    guardedStep([this] { startSession(); });
+    switchLogin(1);
 }
 
 // ---- office-message poll

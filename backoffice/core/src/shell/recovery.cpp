@@ -33,7 +33,8 @@ Connection &watched()
 void reopen(Connection &conn)
 {
     ConnectParams params = conn.params();
-    params.database = conn.currentDatabase();
+    if (conn.isOpen())
+        params.database = conn.currentDatabase();
     params.connectTimeoutSec = kReconnectTimeoutSec;
     conn.close();
     conn.open(params);
@@ -74,6 +75,17 @@ void ApplicationEvents1Exception(const std::exception &error)
     }
     // The operation failed either way; the user repeats it.
     ShowErrorBox(text);
+}
+
+bool PassConnectionLoss(const DbError &error)
+{
+    Connection &conn = watched();
+    if (g_handling || g_quitRequested || conn.params().server.isEmpty() || conn.inTransaction())
+        return false;
+    if (error.kind() != DbError::Kind::Connection && conn.ping())
+        return false;
+    ApplicationEvents1Exception(error);
+    return true;
 }
 
 QString ErrorMessageOf(const std::exception &error)

@@ -132,7 +132,7 @@ bool TfrmOpertorLogin::CheckOPerator(const QString &name, const QString &passwor
 void TfrmOpertorLogin::suibtLoginClick()
 {
     try {
-        if (!CheckOPerator(suicmbName->currentText().trimmed(), suicmbPassword->text().trimmed()))
+        if (!CheckOPerator(suicmbName->currentText().trimmed(), TypedPassword(suicmbPassword->text())))
             return;
     } catch (const DbError &e) {
         ShowErrorBox(e.text());

@@ -43,10 +43,6 @@ using formbuild::named;
 namespace {
 
 const QString kSequentialNumbering = QStringLiteral("流水线型");
-// Names the engines keep for themselves: an account set under one of them would land in the
-// registry.
-const QStringList kReservedDatabaseNames{QStringLiteral("msdb"), QStringLiteral("master")};
-
 Connection &shared()
 {
     return DMFM().PADOConnetion1;
@@ -404,14 +400,16 @@ bool TfrmCreateAccount::CheckAccount(const QString &accountName, const QString &
     // The name becomes a file or schema name: plain letters, digits and underscores only.
     if (!sql::isIdentifier(dbName))
         return refuse(suiedtDBName, QStringLiteral("数据库名只能由英文字母、数字和下划线组成，且不能超过63个字符"));
-    if (kReservedDatabaseNames.contains(dbName.toLower()))
+    if (!sql::isDatabaseName(dbName))
         return refuse(suiedtDBName, QStringLiteral("数据库名不能为") + dbName);
     Connection &conn = shared();
     db::ensureRegistry(conn);
     if (registryHas(QStringLiteral("AccountName=?"), accountName))
         return refuse(suiedtAccountName, QStringLiteral("已存在相同的帐套名"));
     // A database of that name that the registry does not know would be overwritten: refused too.
-    if (registryHas(QStringLiteral("LOWER(DBName)=?"), dbName.toLower()) || conn.databaseExists(dbName))
+    // What a killed creation left under the name is no obstacle: the creation replaces it.
+    if (registryHas(QStringLiteral("LOWER(DBName)=?"), dbName.toLower())
+        || (conn.databaseExists(dbName) && !db::isUnfinishedLeftover(conn, dbName)))
         return refuse(suiedtDBName, QStringLiteral("已存在相同的数据名"));
     return true;
 }
@@ -483,6 +481,8 @@ bool TfrmCreateAccount::createDatabase(const QString &accountName, const QString
             }
             progress->WMProgressStep(50);
             t.commit();
+            if (made)
+                db::finishCreation(conn, dbName);
         }
     } catch (const DbError &e) {
         failure = e.text();

@@ -58,7 +58,8 @@ private:
 
 bool registryHas(Connection &conn, const QString &condition, const QVariant &value)
 {
-    return conn.run(QStringLiteral("SELECT AccountNo FROM msdb.AccountInfo WHERE ") + condition, Params{value}).next();
+    QSqlQuery q = conn.run(QStringLiteral("SELECT AccountNo FROM msdb.AccountInfo WHERE ") + condition, Params{value});
+    return nextRow(q);
 }
 
 // The largest XTUpgrade.CurrVersion; an empty table has no version (PostgreSQL would hand its
@@ -114,7 +115,7 @@ QStringList userReportKeys(Connection &conn)
 {
     QStringList keys;
     QSqlQuery q = conn.run(QStringLiteral("SELECT DataNo FROM XTSqlData WHERE DataType=?"), Params{kUserReportType});
-    while (q.next())
+    while (nextRow(q))
         keys << q.value(0).toString();
     return keys;
 }
@@ -323,8 +324,9 @@ void CreateDemoAccount()
     progress.show(QStringLiteral("正在创建默认帐套，请销候......"));
 
     // A restore cannot run inside a transaction: the set is restored first and registered after,
-    // and removed again when the registration fails. A database of that name that the registry
-    // does not know is left alone.
+    // and removed again when the registration fails. What a killed first start left under the
+    // name is replaced; any other database of that name that the registry does not know is left
+    // alone.
     const QString previous = conn.currentDatabase();
     try {
         db::restoreAccount(conn, file, dbName, false);
@@ -341,6 +343,8 @@ void CreateDemoAccount()
         Transaction t(conn);
         registered = UpdateAccountInp(account, dbName, folder);
         t.commit();
+        if (registered)
+            db::finishCreation(conn, dbName);
     } catch (const DbError &e) {
         error = e.text();
     }

@@ -574,6 +574,23 @@ void TfrmUseAccount::suibtNewClick()
     guarded([&] { newPeriod(sourceDb, tillSet); });
 }
 
+void TfrmUseAccount::discardNewPeriodSet(const QString &dbName)
+{
+    Connection &conn = shared();
+    try {
+        if (conn.inTransaction())
+            conn.rollback();
+        conn.useDatabase(QString());
+        Transaction t(conn);
+        conn.exec(QStringLiteral("DELETE FROM msdb.AccountInfo WHERE LOWER(DBName)=?"), Params{dbName.toLower()});
+        DropDatabase(conn, dbName);
+        t.commit();
+    } catch (const std::exception &) {
+        // Reported by the caller's error; a set that cannot go stays registered and visible.
+    }
+    goHome();
+}
+
 void TfrmUseAccount::newPeriod(const QString &sourceDb, bool tillSet)
 {
     Connection &conn = shared();
@@ -623,7 +640,10 @@ void TfrmUseAccount::newPeriod(const QString &sourceDb, bool tillSet)
             Login().AccMinusStorage = minus;
         }
     } catch (...) {
+        // The half-made set goes again, registry row and all: a new period is made whole or not
+        // at all.
         goHome();
+        discardNewPeriodSet(newDb);
         listAccounts();
         throw;
     }
@@ -660,7 +680,7 @@ void TfrmUseAccount::suibtLoginClick()
     strUseNo.clear();
     strUseCode.clear();
     strUseName.clear();
-    const QString password = suidbPassWord->text().trimmed();
+    const QString password = TypedPassword(suidbPassWord->text());
     const QString name = suicmbName->currentText().trimmed();
     bool ok = false;
     guarded([&] {

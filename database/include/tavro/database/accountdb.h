@@ -125,9 +125,46 @@ void showAllAccountSets(Connection &conn);
 // The organisation code (or flag) the registry keeps for an account set (OrgDptNo).
 void setAccountOrgDptNo(Connection &conn, int accountNo, const QString &orgDptNo);
 
+// ---- programs that have an account set open (msdb.OpenSets)
+// Each running program records the sets it works in and renews the record every
+// kOpenSetBeatSeconds; a record is stale once its process has ended (same computer) or it was not
+// renewed for kOpenSetStaleSeconds (another computer), so a crashed program blocks nobody.
+constexpr int kOpenSetBeatSeconds = 30;
+constexpr int kOpenSetStaleSeconds = 120;
+struct OpenSetUser {
+    QString hostName;
+    qint64 processId = 0;
+    QString programName;
+    QDateTime heartbeat;
+};
+// Records (or renews) that this process works in dbName.
+void announceOpenSet(Connection &conn, const QString &dbName);
+// Removes this process's record of dbName (all of its records when empty).
+void withdrawOpenSet(Connection &conn, const QString &dbName = {});
+// The other live programs that have dbName open; stale records are removed on the way.
+QList<OpenSetUser> otherOpenSetUsers(Connection &conn, const QString &dbName);
+// One line per program, for messages.
+QString describeOpenSetUsers(const QList<OpenSetUser> &users);
+// Throws DbError(Kind::Conflict) naming the other programs that have dbName open.
+void refuseWhileInUse(Connection &conn, const QString &dbName);
+
 // ---- account sets
-// Creates an empty database, builds the latest schema, loads the module store and the system
-// rows (administrator operator). Leaves conn on the new database. On failure nothing remains.
+// A set is built whole under a name of its own and then moved to its name, still marked
+// unfinished; registering it and then finishCreation() completes it. A crash therefore leaves
+// either nothing under the name, a registered set, or an unfinished leftover that a new creation
+// of that name recognises and replaces.
+void markUnfinished(Connection &conn);
+void clearUnfinished(Connection &conn);
+bool isUnfinishedMarker(const QString &table);
+// True when dbName exists, is not registered, and is marked unfinished by a program that has ended (on another computer: marked more than kUnfinishedStaleSeconds ago).
+constexpr int kUnfinishedStaleSeconds = 6 * 3600;
+bool isUnfinishedLeftover(Connection &conn, const QString &dbName);
+// Clears the mark of a registered set (through a connection of its own; conn stays).
+void finishCreation(Connection &conn, const QString &dbName);
+
+// Builds the latest schema, the module store and the system rows (administrator operator) of a
+// new set dbName, replacing an unfinished leftover of that name. Leaves conn on the new
+// database, which is marked unfinished until finishCreation(). On failure nothing remains.
 void createAccountDatabase(Connection &conn, const QString &dbName);
 // Fills the current account set with the shipped demo rows (one file per subsystem, in name order)
 // in one transaction.
@@ -147,6 +184,11 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
 // dbName. A missing, corrupt or foreign file is refused before anything changes. When replacing,
 // the existing set is first saved to a temporary backup and put back if the restore fails or is
 // cancelled. On failure conn is left on no account set.
+// The file is checked whole first (pages, and each table's row count and digest against what the
+// backup recorded); the set is built under a name of its own and swapped in at the end, so at
+// every instant dbName is the old set or the new one. Replacing a set another program has open
+// is refused (refuseWhileInUse). A new set is left marked unfinished (see finishCreation); an
+// unfinished leftover counts as absent.
 void restoreAccount(Connection &conn, const QString &file, const QString &dbName, bool replace = false, const Progress &progress = {});
 // Schema version recorded in a backup file; throws DbError when the file is missing or no backup.
 int backupSchemaVersion(const QString &file);

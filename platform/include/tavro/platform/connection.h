@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,8 @@ public:
     bool databaseExists(const QString &name);
     void createDatabase(const QString &name);       // empty, no tables
     void dropDatabase(const QString &name);         // refused while another session uses it
+    // Moves database from to the name to, replacing it when it exists, in one atomic step.
+    void replaceDatabase(const QString &from, const QString &to);
     QStringList databaseNames();
     // Other sessions working in a database, and ending one (before a restore replaces it).
     QVariantList otherSessions(const QString &name);
@@ -85,7 +88,9 @@ public:
 
     // Statements. A text of the form "Exec P_Name :a,:b" (or with literals) calls the registered
     // procedure: exec() for its effect, query() for the rows it returns (none: an empty dataset).
-    // exec() returns the number of rows affected.
+    // An Exec of a name no procedure is registered under is refused, naming it, and never reaches
+    // the engine. exec() returns the number of rows affected. Bound texts holding a NUL character
+    // and numbers that are not finite are refused (sql::requireStorable).
     int exec(const QString &sql, const Params &params = {});
     int exec(const QString &sql, const NamedParams &params);
     Dataset query(const QString &sql, const Params &params = {});
@@ -118,6 +123,9 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
+    // Inside a transaction: no other transaction draws keys of table (largest key + 1) until this
+    // one ends. Outside a transaction it does nothing.
+    void lockKeyDraw(const QString &table);
     // Call first thing after the outermost begin(): every read of the transaction then sees one
     // consistent state of the database (backups, reports over several tables).
     void useSnapshot();
@@ -131,6 +139,10 @@ public:
     // the routines that stream rows.
     QSqlQuery run(const QString &sql, const Params &params);
     QSqlQuery run(const QString &sql, const NamedParams &params);
+
+    // Called before every statement of every connection of the process (fault injection in the
+    // multi-process tests: a child stops dead after its Nth statement). Empty: nothing.
+    static void setStatementHook(std::function<void()> hook);
 
     // Converts a value to what the engine binds (date-times to canonical text, ...).
     QVariant bindable(const QVariant &v) const;
@@ -167,6 +179,12 @@ private:
     friend class Transaction;
     friend class SqlDriver;
 };
+
+// Steps a result to its next row. The engines report a failure met part-way through a result
+// (a bad value at row 500) only when the next row is asked for: a false answer with an error is
+// thrown as DbError, so a partial result never passes for a whole one. Every loop over a
+// QSqlQuery's rows steps with this.
+bool nextRow(QSqlQuery &q);
 
 // Rolls back unless commit() was called. Nested inside another transaction it is a savepoint.
 class Transaction {

@@ -42,6 +42,12 @@ public:
     virtual QStringList databaseNames(Connection &conn) = 0;
     virtual QStringList tableNames(Connection &conn) = 0;
     virtual QStringList columnNames(Connection &conn, const QString &table) = 0;
+    // Declared types of a table of the current database, in column order, as the engine names
+    // them ("INTEGER", "double precision", "" for none).
+    virtual QStringList columnTypes(Connection &conn, const QString &table) = 0;
+    // Moves database from to the name to, replacing a database of that name, in one step: at
+    // every instant `to` is either the old database or the new one. Sessions must have left both.
+    virtual void replaceDatabase(Connection &conn, const QString &from, const QString &to) = 0;
 
     // After rows were inserted into table with explicit values in its generated-key column (row
     // copies, restores): moves the key generator past the largest value so that later inserts do
@@ -52,6 +58,11 @@ public:
     // embedded engine, which has no server processes.
     virtual QVariantList otherSessions(Connection &, const QString &) { return {}; }
     virtual void endSession(Connection &, const QVariant &) {}
+
+    // Makes the current transaction the only one drawing new keys of table until it ends, so that a
+    // key read as the largest plus one is still free when the row is written. The embedded
+    // engine's writers are serialised by their immediate transactions already.
+    virtual void lockKeyDraw(Connection &, const QString &) {}
 
     // Statement that makes a just-begun transaction read one consistent snapshot; empty where a
     // transaction already does (the embedded engine).

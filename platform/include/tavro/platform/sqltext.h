@@ -10,6 +10,8 @@ namespace tavro::sql {
 // The one routine that turns a value into an SQL literal, for the few texts that must be composed
 // (module-SQL "%s" conditions, the condition dialog). Strings are single-quoted with embedded quotes
 // doubled; null becomes Null; numbers are written plainly; dates as 'yyyy-MM-dd HH:mm:ss'.
+// Text holding a NUL character and numbers that are not finite are refused (DbError): neither
+// survives the trip through SQL alike on both engines.
 QString quote(const QVariant &value);
 QString quote(const QString &text);
 
@@ -21,6 +23,17 @@ QString escapeLike(const QString &text);
 bool isIdentifier(const QString &name);
 // Throws DbError when name is not a plain identifier; returns it otherwise.
 const QString &requireIdentifier(const QString &name);
+
+// Refuses (DbError) what no statement may carry: text with a NUL character, a number that is not
+// finite. Every bound and every quoted value passes here.
+void requireStorable(const QVariant &value);
+
+// An account-set database name: a plain identifier that is neither an SQL reserved word nor a
+// name the engines keep for themselves (msdb, master, public, information_schema, pg_...). Both
+// engines refuse the same names, so a set can always move between them.
+bool isDatabaseName(const QString &name);
+// Throws DbError with the user's message when name is no database name; returns it otherwise.
+const QString &requireDatabaseName(const QString &name);
 
 // Splits a text holding several statements separated by ';' into single statements, respecting
 // quoted strings, quoted identifiers and comments. Empty statements are dropped.

@@ -46,6 +46,7 @@ struct XlsGridColumn {
     QString caption;        // the title cell; the field name when empty
     int width = 0;          // the column's width in pixels; 0 leaves Excel's default width
     QVariantList footers;   // the column's footer cells, one per footer row (null: empty cell)
+    QString mask;           // not empty: every cell, footers too, holds this text (a masked price)
 };
 
 // What a grid shows: its dataset and its visible columns in display order.

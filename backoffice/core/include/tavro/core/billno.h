@@ -27,7 +27,8 @@ namespace tavro::core {
 // kMaxBillNumberAttempts times; every lost attempt means another workstation drew a number, so two
 // workstations never get the same one. On PostgreSQL the losing UPDATE waits for the winner's
 // transaction to end and then finds the row changed; on SQLite the caller's BEGIN IMMEDIATE already
-// serialises writers. No statement of the protocol fails on a conflict (an UPDATE of no row is not
+// serialises writers. Each lost attempt pauses for a random, growing moment (up to 64 ms) before
+// the next, so that writers drawing at once fall out of step. No statement of the protocol fails on a conflict (an UPDATE of no row is not
 // an error), so the caller's transaction stays usable; real database errors reach the caller.
 // Running out of attempts throws DbError(Kind::Conflict).
 //

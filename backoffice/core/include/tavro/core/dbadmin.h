@@ -25,7 +25,8 @@ bool TestServerConnection(const QString &server, const QString &user, const QStr
 
 // Selects another database of the server; false on any error.
 bool UseDatabase(Connection &conn, const QString &database);
-// Drops an account database; errors (the database in use, missing) reach the caller.
+// Drops an account database; errors (the database in use by this or another program, missing)
+// reach the caller.
 bool DropDatabase(Connection &conn, const QString &database);
 // True when the connection still answers a query on the account database.
 bool ConnectionAlive(Connection &conn);
@@ -39,6 +40,8 @@ bool BackupDatabase(Connection &conn, const QString &database, const QString &fi
 // engine, where the connection keeps its files anyway; it is accepted for the callers' sake.
 bool RestoreDatabase(const QString &file, const QString &database, const QString &dataFolder);
 // Ends other sessions on database before a restore, asking first; false when the user declines.
+// The programs that registered the set as open count on both engines; those the engine cannot end
+// (the embedded engine has no server sessions) are named and the answer is false.
 // Leaves conn on the registry, where the restore that follows expects it.
 bool KillDatabaseSessions(Connection &conn, const QString &database);
 // Makes a database file an account database named database, on the shared connection. Embedded
@@ -46,6 +49,9 @@ bool KillDatabaseSessions(Connection &conn, const QString &database);
 // folder as the database's file; logFile is not needed. PostgreSQL: dataFile is restored as a
 // backup. An existing database of that name is never overwritten.
 bool AttachDatabase(const QString &dataFile, const QString &logFile, const QString &database);
+// Records the account set conn works in as open by this program and keeps the record fresh while
+// the program runs (every db::kOpenSetBeatSeconds), following conn to whichever set it moves to.
+void TrackOpenSet(Connection &conn);
 // The embedded engine's data folder, with a trailing "/".
 QString GetSqlServerDataDir();
 // True when a table or view objectName exists in database ("MSDB" for the registry; empty: the

@@ -156,6 +156,7 @@ private:
     void startSession();
     // Asks every MDI form to close; false when one of them refused (it stays open).
     bool closeWorkForms();
+    void switchLogin(int page);
     AccountWizardResult runWizard(int page);
     void updateCaption();
     void fitFormsToTabs();

@@ -23,11 +23,15 @@ inline QString HashOperatorPassword(const QString &password) { return HashPasswo
 inline bool VerifyOperatorPassword(const QString &stored, const QString &typed) { return VerifyPassword(stored, typed); }
 inline bool IsHashedOperatorPassword(const QString &stored) { return IsHashedPassword(stored); }
 
+// A password as typed, its surrounding blanks dropped; a password of blanks only stays as typed,
+// since it is a password and not "no password".
+QString TypedPassword(const QString &typed);
+
 // ---- on the shared connection
-// Stores the (trimmed) password of the operator UserNo as its hash. Throws DbError when there is
+// Stores the (TypedPassword) password of the operator UserNo as its hash. Throws DbError when there is
 // no such operator or the write fails.
 void SetOperatorPassword(const QString &userNo, const QString &password);
-// True when the (trimmed) password is that of the operator UserNo; false for an unknown operator.
+// True when the (TypedPassword) password is that of the operator UserNo; false for an unknown operator.
 bool CheckOperatorPassword(const QString &userNo, const QString &password);
 
 // Which operators a login looks among.

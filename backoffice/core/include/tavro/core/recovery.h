@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavro/platform/dberror.h"
+
 #include <QApplication>
 #include <exception>
 #include <functional>
@@ -26,6 +28,11 @@ namespace tavro::core {
 // While one error is being handled (its message boxes run their own event loops), a further
 // error is only shown.
 void ApplicationEvents1Exception(const std::exception &error);
+// A form's own catch of a database error hands it here first. When the connection the program
+// works on no longer answers, the error goes on to ApplicationEvents1Exception, which reconnects
+// once or ends the program, and the answer is true: the form has nothing more to show. Otherwise
+// (an ordinary refusal, or an operation still holding a transaction) false.
+bool PassConnectionLoss(const DbError &error);
 // The same for a thrown value that is not a std::exception.
 void ApplicationEvents1UnknownException();
 

@@ -153,6 +153,7 @@ private:
     bool confirmAdministrator(const QString &dbName);
     void goHome();
     void newPeriod(const QString &sourceDb, bool tillSet);
+    void discardNewPeriodSet(const QString &dbName);
     template <class Fn> void withPending(Fn &&fn);
     template <class Fn> void guarded(Fn &&fn);
     void finishRun();

@@ -36,9 +36,12 @@ private:
 
 // Asks for the name of an Excel file to write (filter "Excel Files(*.xls)"); the chosen name with
 // ".xls" appended unless it already ends so, or empty when the dialog was cancelled.
+// The dialog opens in the user's documents folder, later in the folder of the last export.
 QString AskXlsFileName(QWidget *parent = nullptr, const QString &title = QStringLiteral("导出文件"));
 // The same dialog for any file kind ("打印报表(*.frf)"), suggesting a name; the name as chosen.
 QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter, const QString &suggested = {});
+// Tells the user where an export went (the full path of the .xls file).
+void ShowExportedFile(const QString &fileName);
 
 
 class DataGrid;

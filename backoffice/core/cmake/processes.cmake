@@ -1,0 +1,10 @@
+# Several programs at once and programs killed part-way: a second program the tests start as
+# another workstation, or stop dead after a given number of statements.
+add_executable(tavro_test_child tests/testchild.cpp)
+target_link_libraries(tavro_test_child PRIVATE tavro_core)
+tavro_add_feature(tavro_core
+  TESTS tests/test_processes.cpp tests/test_hostileinput.cpp
+  TEST_DEPENDS tavro_test_child tavro_program_data
+  TEST_DEFINITIONS
+    "TAVRO_TEST_CHILD=\"$<TARGET_FILE:tavro_test_child>\""
+    "TAVRO_BUILT_DEMO_BACKUP=\"$<TARGET_PROPERTY:tavro_program_data,TAVRO_DEMO_BACKUP>\"")

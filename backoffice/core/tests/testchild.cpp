@@ -1,0 +1,116 @@
+// A second program for the multi-process tests: draws keys and document numbers as one more
+// workstation, or runs a restore, a creation or a first start that is killed after a given
+// number of statements, or holds an account set open until it is killed.
+//   tavro_test_child <command> <server> <pgDatabase> <dataFolder> <killAfterStatements> args...
+#include "tavro/core/billno.h"
+#include "tavro/core/dmfm.h"
+#include "tavro/core/upgrade.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/platform/connection.h"
+
+#include <QApplication>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace tavro;
+
+namespace {
+
+void say(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() < 6)
+        return 2;
+    const QString command = a.at(1);
+    ConnectParams p;
+    p.server = a.at(2);
+    p.pgDatabase = a.at(3);
+    p.dataFolder = a.at(4);
+    p.user = qEnvironmentVariable("TAVRO_TEST_PG_USER", QStringLiteral("postgres"));
+    p.password = qEnvironmentVariable("TAVRO_TEST_PG_PASSWORD");
+    const int killAfter = a.at(5).toInt();
+    const QStringList rest = a.mid(6);
+    static int statements = 0;
+    static int killAt = killAfter;
+    Connection::setStatementHook([] {
+        if (++statements == killAt)
+            ::kill(::getpid(), SIGKILL);
+    });
+    const auto done = [] {
+        say(QStringLiteral("statements: %1").arg(statements));
+        return 0;
+    };
+    try {
+        db::init();
+        if (command == QLatin1String("billno")) {
+            // billno <db> <count>: numbers drawn outside any transaction, one per line.
+            p.database = rest.at(0);
+            Connection conn;
+            conn.open(p);
+            core::BillNumberer numberer(conn, core::BillNumbering{1, 6, QStringLiteral("01")});
+            for (int i = 0; i < rest.at(1).toInt(); ++i)
+                say(numberer.next(QStringLiteral("XSOrder"), true));
+            return done();
+        }
+        if (command == QLatin1String("keys")) {
+            // keys <db> <count>: rows saved with keys drawn inside the saving transaction.
+            p.database = rest.at(0);
+            Connection conn;
+            conn.open(p);
+            for (int i = 0; i < rest.at(1).toInt(); ++i) {
+                Transaction t(conn);
+                const QString key = core::NextCodeInTable(conn, QStringLiteral("01"), QStringLiteral("JBUser"), QStringLiteral("UserNo"), 6);
+                conn.exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES (?, ?, ?)"), Params{key, key, key});
+                t.commit();
+                say(key);
+            }
+            return done();
+        }
+        if (command == QLatin1String("restore")) {
+            // restore <file> <db> <replace>
+            Connection conn;
+            conn.open(p);
+            db::restoreAccount(conn, rest.at(0), rest.at(1), rest.at(2) == QLatin1String("1"));
+            return done();
+        }
+        if (command == QLatin1String("create")) {
+            // create <db>
+            Connection conn;
+            conn.open(p);
+            db::createAccountDatabase(conn, rest.at(0));
+            return done();
+        }
+        if (command == QLatin1String("firststart")) {
+            // The default set of the first start, from TAVRO_HOME's Data folder.
+            core::DMFM().ServerDatabase = p.pgDatabase;
+            core::DMFM().PADOConnetion1.open(p);
+            core::CreateDemoAccount();
+            return done();
+        }
+        if (command == QLatin1String("hold")) {
+            // hold <db>: works in the set like a running program until killed.
+            p.database = rest.at(0);
+            Connection conn;
+            conn.open(p);
+            db::announceOpenSet(conn, rest.at(0));
+            say(QStringLiteral("ready"));
+            for (;;)
+                QThread::sleep(1);
+        }
+    } catch (const DbError &e) {
+        say(QStringLiteral("error: ") + e.text() + QLatin1Char(' ') + e.detail());
+        return 1;
+    }
+    return 2;
+}

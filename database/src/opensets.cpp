@@ -1,0 +1,163 @@
+#include "tavro/database/accountdb.h"
+
+#include "internal.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/sqltext.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+namespace tavro::db {
+
+namespace {
+
+const QString kMarker = QStringLiteral("XTUnfinishedSet");
+
+QString hostName()
+{
+    char buf[256] = {};
+    ::gethostname(buf, sizeof buf - 1);
+    const QString h = QString::fromLocal8Bit(buf);
+    return h.isEmpty() ? QStringLiteral("localhost") : h.left(100);
+}
+
+qint64 processId()
+{
+    return qint64(::getpid());
+}
+
+// A program on this machine is alive while its process is; one elsewhere while it beats.
+bool alive(const QString &host, qint64 pid, const QDateTime &beat, const QDateTime &now)
+{
+    if (host == hostName())
+        return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    return beat.isValid() && beat.secsTo(now) <= kOpenSetStaleSeconds;
+}
+
+} // namespace
+
+void announceOpenSet(Connection &conn, const QString &dbName)
+{
+    if (dbName.trimmed().isEmpty())
+        return;
+    ensureRegistry(conn);
+    const QString name = dbName.trimmed().toLower();
+    const QString program = QCoreApplication::applicationName().left(100);
+    conn.guarded([&] {
+        Transaction t(conn);
+        conn.exec(QStringLiteral("DELETE FROM msdb.OpenSets WHERE DBName=? AND HostName=? AND ProcessId=?"), Params{name, hostName(), processId()});
+        conn.exec(QStringLiteral("INSERT INTO msdb.OpenSets (DBName, HostName, ProcessId, ProgramName, Heartbeat) VALUES (?, ?, ?, ?, GetDate())"),
+                  Params{name, hostName(), processId(), program});
+        t.commit();
+    });
+}
+
+void withdrawOpenSet(Connection &conn, const QString &dbName)
+{
+    ensureRegistry(conn);
+    QString condition = QStringLiteral("HostName=? AND ProcessId=?");
+    Params params{hostName(), processId()};
+    if (!dbName.trimmed().isEmpty()) {
+        condition += QStringLiteral(" AND DBName=?");
+        params << dbName.trimmed().toLower();
+    }
+    conn.guarded([&] { conn.exec(QStringLiteral("DELETE FROM msdb.OpenSets WHERE ") + condition, params); });
+}
+
+QList<OpenSetUser> otherOpenSetUsers(Connection &conn, const QString &dbName)
+{
+    ensureRegistry(conn);
+    const Dataset rows = conn.query(QStringLiteral("SELECT HostName, ProcessId, ProgramName, Heartbeat, GetDate() AS Now FROM msdb.OpenSets WHERE DBName=?"),
+                                    Params{dbName.trimmed().toLower()});
+    QList<OpenSetUser> out;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        OpenSetUser u;
+        u.hostName = rows.value(r, QStringLiteral("HostName")).toString();
+        u.processId = rows.value(r, QStringLiteral("ProcessId")).toLongLong();
+        u.programName = rows.value(r, QStringLiteral("ProgramName")).toString();
+        u.heartbeat = rows.value(r, QStringLiteral("Heartbeat")).toDateTime();
+        if (u.hostName == hostName() && u.processId == processId())
+            continue;
+        if (alive(u.hostName, u.processId, u.heartbeat, rows.value(r, QStringLiteral("Now")).toDateTime())) {
+            out << u;
+            continue;
+        }
+        // A program that ended without withdrawing blocks nobody.
+        conn.guarded([&] {
+            conn.exec(QStringLiteral("DELETE FROM msdb.OpenSets WHERE DBName=? AND HostName=? AND ProcessId=?"),
+                      Params{dbName.trimmed().toLower(), u.hostName, u.processId});
+        });
+    }
+    return out;
+}
+
+QString describeOpenSetUsers(const QList<OpenSetUser> &users)
+{
+    QStringList lines;
+    for (const OpenSetUser &u : users)
+        lines << QStringLiteral("%1（计算机 %2，进程 %3）").arg(u.programName.isEmpty() ? QStringLiteral("程序") : u.programName, u.hostName).arg(u.processId);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void refuseWhileInUse(Connection &conn, const QString &dbName)
+{
+    const QList<OpenSetUser> users = otherOpenSetUsers(conn, dbName);
+    if (!users.isEmpty())
+        throw DbError(QStringLiteral("帐套“%1”正被其他程序使用：\n%2\n请先关闭这些程序！").arg(dbName, describeOpenSetUsers(users)), DbError::Kind::Conflict);
+}
+
+// ---- unfinished sets
+
+void markUnfinished(Connection &conn)
+{
+    conn.execSchema(QStringLiteral("CREATE TABLE %1 (HostName VARCHAR(100), ProcessId BIGINT, Started {DATETIME})").arg(kMarker));
+    conn.exec(QStringLiteral("INSERT INTO %1 (HostName, ProcessId, Started) VALUES (?, ?, GetDate())").arg(kMarker), Params{hostName(), processId()});
+}
+
+void clearUnfinished(Connection &conn)
+{
+    if (conn.tableExists(kMarker))
+        conn.exec(QStringLiteral("DROP TABLE %1").arg(kMarker));
+}
+
+bool isUnfinishedMarker(const QString &table)
+{
+    return table.compare(kMarker, Qt::CaseInsensitive) == 0;
+}
+
+bool isUnfinishedLeftover(Connection &conn, const QString &dbName)
+{
+    if (!sql::isIdentifier(dbName) || !conn.databaseExists(dbName))
+        return false;
+    ensureRegistry(conn);
+    if (!conn.query(QStringLiteral("SELECT AccountNo FROM msdb.AccountInfo WHERE LOWER(DBName)=?"), Params{dbName.toLower()}).isEmpty())
+        return false;
+    ConnectParams p = conn.params();
+    p.database = dbName;
+    Connection probe;
+    probe.open(p);
+    if (!probe.tableExists(kMarker))
+        return false;
+    // A creation still under way is nobody's leftover: only one whose program has gone is.
+    const Dataset who = probe.query(QStringLiteral("SELECT HostName, ProcessId, Started, GetDate() AS Now FROM %1").arg(kMarker));
+    if (who.isEmpty())
+        return true;
+    const QString host = who.value(0, QStringLiteral("HostName")).toString();
+    if (host != hostName())
+        return who.value(0, QStringLiteral("Started")).toDateTime().secsTo(who.value(0, QStringLiteral("Now")).toDateTime()) > kUnfinishedStaleSeconds;
+    return !alive(host, who.value(0, QStringLiteral("ProcessId")).toLongLong(), {}, {});
+}
+
+void finishCreation(Connection &conn, const QString &dbName)
+{
+    ConnectParams p = conn.params();
+    p.database = dbName;
+    Connection set;
+    set.open(p);
+    clearUnfinished(set);
+}
+
+} // namespace tavro::db
