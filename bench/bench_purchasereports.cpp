@@ -6,7 +6,8 @@
 // whole-period total (columns, frozen columns, footer sums, first paint). Targets: one month
 // < 1 s, whole period < 5 s, grid < 300 ms.
 //
-// TAVRO_BENCH_LINES sets the number of order lines (default 2,000,000).
+// TAVRO_BENCH_LINES sets the number of order lines (default 2,000,000); TAVRO_BENCH_KEEP=1 keeps the
+// generated account sets.
 #include "benchengines.h"
 #include "generator/accountgen.h"
 
@@ -201,8 +202,13 @@ int main(int argc, char **argv)
             bench::registerManual(std::string("PurchaseReports/") + e.name + "/" + what, 3,
                                   [e, lines, what](benchmark::State &s) { run(s, e, lines, what); });
     const int rc = bench::runBenchmarks(argc, argv);
+    // TAVRO_BENCH_KEEP=1 leaves the generated account sets for a look at the plans.
+    const bool keep = qEnvironmentVariableIntValue("TAVRO_BENCH_KEEP") == 1;
     for (auto &[name, p] : preparedSets()) {
-        bench::dropScratchDatabase(p->conn, p->db);
+        if (keep)
+            std::printf("%s: kept database %s\n", name.c_str(), qPrintable(p->db));
+        else
+            bench::dropScratchDatabase(p->conn, p->db);
         p->conn.close();
     }
     return rc;

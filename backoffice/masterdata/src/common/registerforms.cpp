@@ -65,6 +65,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterFinanceForms(registry);
     RegisterRetailForms(registry);
     RegisterLabelForms(registry);
+    RegisterPhotoAndWarnForms(registry);
     RegisterPickerForms(registry);
     registerPinyinForms(registry);
     RegisterConditionPickers();
