@@ -41,6 +41,9 @@ public:
         }
         QSqlQuery q(db);
         q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        // Report queries with correlated sums look expensive to the planner, which then spends
+        // longer compiling them than running them; short queries gain nothing from compiling.
+        q.exec(QStringLiteral("SET jit TO off"));
         const QString tz = QString::fromUtf8(QTimeZone::systemTimeZoneId());
         if (!tz.isEmpty()) {
             q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
