@@ -5,6 +5,7 @@
 
 #include "tavro/core/condition.h"
 #include "tavro/core/rootreport.h"
+#include "tavro/masterdata/goodsforms.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/masterdata/pinyin.h"
 #include "tavro/masterdata/registerforms.h"
@@ -120,6 +121,7 @@ void registerForms(core::FormRegistry &registry)
     registerPinyinForms(registry);
     RegisterConditionPickers();
     RegisterReportPickers();
+    RegisterGoodsForms(registry);
 }
 
 } // namespace tavro::masterdata
