@@ -8,5 +8,5 @@ tavro_add_feature(tavro_reports
   TESTS
     tests/reportfixture.h
     tests/test_standardreport.cpp
-  TEST_LIBS tavro_database tavro_trade
+  TEST_LIBS tavro_database tavro_trade tavro_masterdata
   TEST_INCLUDES ../core/tests)

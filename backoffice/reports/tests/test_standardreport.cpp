@@ -3,6 +3,7 @@
 
 #include "tavro/core/modulestore.h"
 #include "tavro/documentforms/rootorderbill.h"
+#include "tavro/masterdata/registerforms.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/test/xlsreadback.h"
 #include "tavro/widgets/gridexport.h"
@@ -269,5 +270,73 @@ TEST_P(ReportWindows, PurchasePricesOfTheDetailFollowTheViewRight)
 }
 
 TAVRO_INSTANTIATE_ENGINES(ReportWindows);
+
+} // namespace
+
+namespace {
+
+// An account set from the demo rows: every window of the purchase reports, the goods photos and
+// the stock warning levels shows rows for a plain operator holding their view rights.
+class DemoReports : public coretest::AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::loadModuleStore(db());
+        db::loadDemoData(db());
+        core::Login() = core::LoginState{};
+        db().exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('91', 'demo1', '演示', '', 0)"));
+        for (const char *module : {"810001", "810002", "810003", "200101", "200102"})
+            db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('91', ?, '01')"),
+                      Params{QString::fromLatin1(module)});
+        core::Login().CurrentUserNo = QStringLiteral("91");
+        core::Login().CurrentUserCode = QStringLiteral("demo1");
+        core::Login().CurrentUserName = QStringLiteral("演示");
+        reports::registerForms(core::formRegistry());
+        masterdata::registerForms(core::formRegistry());
+        coretest::openMainWindow(main, area, host, menu);
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            main.reset();
+            pumpEvents();
+        }
+        core::Login() = core::LoginState{};
+        AccountTest::TearDown();
+    }
+
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<core::MdiAreaHost> host;
+    core::CommandMenu *menu = nullptr;
+};
+
+TEST_P(DemoReports, EveryWindowShowsRows)
+{
+    const QDate first = db().scalar(QStringLiteral("SELECT MIN(OrderDate) FROM JHOrder")).toDateTime().date();
+    const QDate last = db().scalar(QStringLiteral("SELECT MAX(OrderDate) FROM JHOrder")).toDateTime().date();
+    ASSERT_TRUE(first.isValid());
+    for (const auto &[command, form] : {std::pair{"N90", "frmQryJHOrderTotal"}, std::pair{"N91", "frmQryJHOrderDetail"},
+                                        std::pair{"N244", "frmQryJHOrderFinish"}, std::pair{"N30", "frmGoodsPhoto"},
+                                        std::pair{"N71", "frmSetWarn"}}) {
+        SCOPED_TRACE(form);
+        ASSERT_TRUE(menu->click(QString::fromLatin1(command)));
+        pumpEvents();
+        auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(QString::fromLatin1(form)));
+        ASSERT_NE(r, nullptr);
+        if (r->dtBeginDate) {
+            r->dtBeginDate->setDate(first);
+            r->dtEndDate->setDate(last);
+        }
+        r->suiBtQuery->click();
+        EXPECT_GT(r->dtsReport.rowCount(), 0);
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(DemoReports);
 
 } // namespace
