@@ -11,8 +11,8 @@
 #include "benchengines.h"
 #include "generator/accountgen.h"
 
+#include "tavro/core/condition.h"
 #include "tavro/database/accountdb.h"
-#include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
 
 #include <QApplication>
@@ -102,13 +102,13 @@ double showInGrid(Dataset &rows, const QStringList &footer)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// The condition of a report's panel with its date pair on the current month, as the condition
+// builder writes it.
 QString monthCondition()
 {
     const QDate today = QDate::currentDate();
     const QDate b(today.year(), today.month(), 1);
-    const QDate e = b.addMonths(1).addDays(-1);
-    return QStringLiteral(" 1=1 And DayDiff(OrderDate,%1)<=0 and DayDiff(OrderDate,%2)>=0 ")
-        .arg(sql::quote(b.toString(QStringLiteral("yyyy-MM-dd"))), sql::quote(e.toString(QStringLiteral("yyyy-MM-dd"))));
+    return QStringLiteral(" 1=1 and ") + core::DateRangeTerm(QStringLiteral("OrderDate"), b, b.addMonths(1).addDays(-1));
 }
 
 struct Prepared {

@@ -68,11 +68,15 @@ TfrmStandardReport::TfrmStandardReport(const core::FormCreateArgs &args, const S
     if (!m_settings.csShowSql.isEmpty()) {
         CSShowFieldName = m_settings.csShowField;
         ToolButton2->setVisible(true);
-        // The colour x size query follows the current row; it is composed just before the
-        // button's own handler reads it.
-        connect(ToolButton2, &QAbstractButton::pressed, this,
-                [this] { CSShowSQL = core::SubstituteFieldParams(m_settings.csShowSql, dtsReport); });
     }
+}
+
+void TfrmStandardReport::ToolButton2Click()
+{
+    // The colour x size query of the current row, its values as quoted literals.
+    if (!m_settings.csShowSql.isEmpty())
+        CSShowSQL = core::SubstituteFieldParams(m_settings.csShowSql, dtsReport);
+    TfrmRootReport::ToolButton2Click();
 }
 
 void TfrmStandardReport::buildPanel()

@@ -115,6 +115,8 @@ public:
 
     // Total: a fresh detail report for the current row. Detail: the current row's document.
     void OpenDrillDown(int viewType) override;
+    // "颜色尺码": the row's colour x size query, then the base's view of it.
+    void ToolButton2Click() override;
 
 private:
     void buildPanel();
