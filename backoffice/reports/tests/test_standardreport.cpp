@@ -269,6 +269,43 @@ TEST_P(ReportWindows, PurchasePricesOfTheDetailFollowTheViewRight)
         EXPECT_EQ(formatOf(*detail, f), QStringLiteral("0.###")) << f.toStdString();
 }
 
+// A row with chart and colour x size columns: "图形统计" is offered, and "颜色尺码" shows the
+// current line's cells, its values reaching the query as literals.
+TEST_P(ReportWindows, ChartAndColourSizeColumnsOfARow)
+{
+    exec("INSERT INTO JHOrderDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)",
+         {{"JD0001", 1, "C1", "Z1", 6.0}, {"JD0001", 1, "C1", "Z2", 4.0}, {"JD0001", 2, "C1", "Z1", 20.0}});
+    StandardReportSettings s = *reports::FindStandardReport(QStringLiteral("TfrmQryJHOrderDetail"));
+    s.chartX = QStringLiteral("GoodsCode");
+    s.chartY = QStringLiteral("Amount");
+    s.csShowSql = QStringLiteral("SELECT d.GoodsNo, g.GoodsName, c.ColorNo, c.SizeNo, c.Quantity FROM JHOrderDetailCS c "
+                                 "JOIN JHOrderDetail d ON d.OrderNo = c.OrderNo AND d.SerialNo = c.SerialNo "
+                                 "JOIN JBGoods g ON g.GoodsNo = d.GoodsNo WHERE c.OrderNo = :OrderNo AND c.SerialNo = :SerialNo");
+    s.csShowField = QStringLiteral("Quantity");
+    core::FormCreateArgs args;
+    args.objectName = QStringLiteral("frmQryJHOrderDetail");
+    auto *r = new reports::TfrmStandardReport(args, s);
+    host->addMdiForm(r);
+    pumpEvents();
+    EXPECT_FALSE(r->tbWord->isHidden());
+    ASSERT_FALSE(r->ToolButton2->isHidden());
+
+    QString goods, field;
+    double cells = 0;
+    auto previous = core::setColourSizeViewer([&](QWidget *, const core::ColourSizeView &view) {
+        goods = view.goodsNo;
+        field = view.fieldName;
+        for (int i = 0; i < view.rows->rowCount(); ++i)
+            cells += view.rows->value(i, QStringLiteral("Quantity")).toDouble();
+    });
+    ASSERT_TRUE(moveTo(*r, "GoodsCode", QStringLiteral("SP001")));
+    r->ToolButton2->click();
+    core::setColourSizeViewer(previous);
+    EXPECT_EQ(goods, QStringLiteral("G1"));
+    EXPECT_EQ(field, QStringLiteral("Quantity"));
+    EXPECT_DOUBLE_EQ(cells, 10.0);
+}
+
 TAVRO_INSTANTIATE_ENGINES(ReportWindows);
 
 } // namespace
