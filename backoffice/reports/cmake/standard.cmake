@@ -6,7 +6,7 @@ tavro_add_feature(tavro_reports
     src/standard/standardreport.cpp
     src/standard/purchasereports.cpp
   TESTS
-    tests/reportfixture.h
+    tests/standardfixture.h
     tests/test_standardreport.cpp
   TEST_LIBS tavro_database tavro_trade tavro_masterdata
   TEST_INCLUDES ../core/tests)

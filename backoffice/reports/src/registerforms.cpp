@@ -1,5 +1,7 @@
 #include "tavro/reports/registerforms.h"
 
+#include "allordermsg/allordermsg.h"
+
 #include "tavro/core/formregistry.h"
 #include "tavro/core/rootreport.h"
 #include "tavro/documentforms/csentry.h"
@@ -31,6 +33,7 @@ void registerForms(core::FormRegistry &registry)
 {
     core::setColourSizeViewer(showColourSizeView);
     registerStandardReports(registry);
+    registerAllOrderMsg(registry);
 }
 
 } // namespace tavro::reports

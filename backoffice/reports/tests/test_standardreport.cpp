@@ -1,4 +1,4 @@
-#include "reportfixture.h"
+#include "standardfixture.h"
 #include "standard/standardreport.h"
 
 #include "tavro/core/modulestore.h"

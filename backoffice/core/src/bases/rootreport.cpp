@@ -166,6 +166,7 @@ template <class Fn> void TfrmRootReport::guarded(Fn &&fn)
 
 void TfrmRootReport::createComponents()
 {
+    resize(900, 560);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
@@ -770,7 +771,7 @@ void TfrmRootReport::N8Click()
 
 void TfrmRootReport::suitbAddClick()
 {
-    if (suitbAdd->text() == QLatin1String("高级查询")) {
+    if (suitbAdd->text() == QStringLiteral("高级查询")) {
         pnlSimpleQuery->hide();
         ClearInputControls();
         RequeryWithAdvancedCondition();
@@ -781,7 +782,7 @@ void TfrmRootReport::suitbAddClick()
 
 void TfrmRootReport::bbtAAClick()
 {
-    if (bbtAA->text() == QLatin1String("隐藏说明框")) {
+    if (bbtAA->text() == QStringLiteral("隐藏说明框")) {
         pnlQueryExplain->hide();
         bbtAA->setText(QStringLiteral("显示说明框"));
     } else {

@@ -386,8 +386,8 @@ void TfrmRootReport::suiChkQtyClick()
 bool TfrmRootReport::SaveChartPicture(const QString &fileName)
 {
     const QString type = cmbRChartType->currentText();
-    QChartView *view = type == QLatin1String("线状图")   ? dbChartLine
-                       : type == QLatin1String("柱状图") ? dbChartBar
+    QChartView *view = type == QStringLiteral("线状图")   ? dbChartLine
+                       : type == QStringLiteral("柱状图") ? dbChartBar
                                                          : dbCharPie;
     // The picture is a JPEG file named so: ".jpg" is appended unless the name already ends so.
     QString name = fileName;
@@ -483,10 +483,11 @@ void TfrmRootReport::OpenDocumentByType(const QString &caption)
 {
     const QString className = DocumentClassOfType(caption);
     MdiHost *host = drillDownHost();
-    if (className.isEmpty() || !host)
-        return;
-    if (QWidget *form = formRegistry().reopen(className, *host, this))
+    QWidget *form = className.isEmpty() || !host ? nullptr : formRegistry().reopen(className, *host, this);
+    if (form)
         closeWithOwner(this, form);
+    else
+        Login().DocumentNoToOpen.clear();   // meant for a window that did not open
 }
 
 QWidget *TfrmRootReport::OpenDocumentForm(const QString &className)
@@ -499,6 +500,8 @@ QWidget *TfrmRootReport::OpenDocumentForm(const QString &className)
     QWidget *form = formRegistry().reopen(className, *host, this);
     if (form)
         closeWithOwner(this, form);
+    else
+        Login().DocumentNoToOpen.clear();
     return form;
 }
 
@@ -672,7 +675,7 @@ void TfrmRootQryChart::UnbindCharts()
 
 void TfrmRootQryChart::dbgReportDblClick()
 {
-    if (tbB->text() == QLatin1String("隐藏网格")) {
+    if (tbB->text() == QStringLiteral("隐藏网格")) {
         pnlReport->hide();
         tbB->setText(QStringLiteral("显示网格"));
     } else {
@@ -715,7 +718,7 @@ void TfrmRootQryChart::suiTrackBar3Change()
 
 bool TfrmRootQryChart::SaveChartPicture(const QString &fileName)
 {
-    QChartView *view = cmbChartType->currentText() == QLatin1String("饼状图") ? DBChart1 : DBChart2;
+    QChartView *view = cmbChartType->currentText() == QStringLiteral("饼状图") ? DBChart1 : DBChart2;
     return savePicture(view, fileName, QStringLiteral("bmp"));
 }
 
