@@ -76,20 +76,12 @@ void fill(Connection &c)
 
 void useEngine(const Engine &e)
 {
-    static QString current;
-    static QStringList filled;
-    if (current == QLatin1String(e.name))
-        return;
     Connection &c = DMFM().PADOConnetion1;
-    c.close();
-    bench::openScratchDatabase(c, e, QStringLiteral("bench_buyorder"));
-    current = QLatin1String(e.name);
-    if (filled.contains(current))
+    if (!bench::switchScratchDatabase(c, e, QStringLiteral("bench_buyorder")))
         return;
     db::migrate(c);
     db::loadModuleStore(c);
     fill(c);
-    filled << current;
 }
 
 // The window as the menu command opens it (single MDI window), on a document or empty.

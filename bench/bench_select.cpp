@@ -195,15 +195,8 @@ void BM_Lookup(benchmark::State &state, Engine engine, bool supplier, const char
 // Points the shared connection at the engine's bench database, filling it on first use.
 void useEngine(const Engine &e)
 {
-    static QString current;
-    static QStringList filled;
-    if (current == QLatin1String(e.name))
-        return;
     Connection &c = DMFM().PADOConnetion1;
-    c.close();
-    bench::openScratchDatabase(c, e, QStringLiteral("bench_select"));
-    current = QLatin1String(e.name);
-    if (filled.contains(current))
+    if (!bench::switchScratchDatabase(c, e, QStringLiteral("bench_select")))
         return;
     db::migrate(c);
     QElapsedTimer t;
@@ -213,7 +206,6 @@ void useEngine(const Engine &e)
     fillPartners(c, QStringLiteral("JBSupplier"), QStringLiteral("S"));
     fillPartners(c, QStringLiteral("JBClient"), QStringLiteral("C"));
     c.exec(QStringLiteral("ANALYZE"));
-    filled << current;
     std::printf("%s: %d goods written and indexed in %.1f s\n", e.name, kRows, t.nsecsElapsed() / 1e9);
 }
 

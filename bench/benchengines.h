@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
+#include <QSet>
 #include <QTemporaryDir>
 #include <string>
 #include <utility>
@@ -54,6 +55,24 @@ inline QString openScratchDatabase(Connection &c, const Engine &engine, const QS
         c.createDatabase(db);
     c.useDatabase(db);
     return db;
+}
+
+// Puts c on the engine's scratch database (prefix_<process id>) unless it is there already; true
+// the first time an engine is used in this process, when the caller migrates and fills it.
+inline bool switchScratchDatabase(Connection &c, const Engine &engine, const QString &prefix)
+{
+    static QString current;          // prefix/engine the connection is on
+    static QSet<QString> used;       // prefix/engine pairs opened before
+    const QString key = prefix + QLatin1Char('/') + QLatin1String(engine.name);
+    if (current == key && c.isOpen())
+        return false;
+    c.close();
+    openScratchDatabase(c, engine, prefix);
+    current = key;
+    if (used.contains(key))
+        return false;
+    used.insert(key);
+    return true;
 }
 
 inline void dropScratchDatabase(Connection &c, const QString &db)

@@ -6,11 +6,14 @@
 #include "tavro/widgets/gridexport.h"
 #include "tavro/documentforms/csentry.h"
 #include "tavro/documentforms/rootselectorder.h"
+#include "tavro/masterdata/goodsforms.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTableWidget>
 
 using namespace tavro;
@@ -185,6 +188,43 @@ TEST_P(BuyOrderWindow, LineArithmeticRunsThroughTheLineHandlers)
     l.setValue(QStringLiteral("Quantity"), 2);
     EXPECT_DOUBLE_EQ(l.toDouble(QStringLiteral("Quantity")), 6);
     EXPECT_TRUE(messages.texts().contains(QStringLiteral("订货数量不能小于入库数量!")));
+}
+
+// A code that finds no goods opens the goods pick dialog with the text as its preset and the
+// stopped goods left out; every selected goods becomes a line, in order, with its cost price.
+TEST_P(BuyOrderWindow, UnknownCodeOpensTheGoodsPickDialogAndEveryPickBecomesALine)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    QString preset;
+    QStringList listed;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *picker = qobject_cast<masterdata::TfrmSelectGoods *>(form);
+        if (!picker)
+            return 0;
+        form->show();
+        pumpEvents();
+        preset = picker->suiCodeWhere->text();
+        picker->suiCodeWhere->setText(QString());
+        picker->siobtQueryClick();
+        QTableView *v = picker->dbgSelect->view();
+        for (int r = 0; r < picker->dtsSelect.rowCount(); ++r) {
+            listed << picker->dtsSelect.value(r, QStringLiteral("GoodsCode")).toString();
+            v->selectionModel()->select(v->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        picker->suibtSelect->click();
+        return int(QDialog::Accepted);
+    });
+    typeGoods(*w, 0, QStringLiteral("无此'%"));
+    EXPECT_EQ(preset, QStringLiteral("无此'%"));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("SP001"), QStringLiteral("SP002")}));
+    QStringList lines;
+    for (int r = 0; r < w->dtsDetail.rowCount(); ++r)
+        if (!w->dtsDetail.value(r, QStringLiteral("GoodsNo")).toString().isEmpty())
+            lines << w->dtsDetail.value(r, QStringLiteral("GoodsCode")).toString() + QLatin1Char('@')
+                         + QString::number(w->dtsDetail.value(r, QStringLiteral("CKPrice")).toDouble());
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("SP001@15"), QStringLiteral("SP002@3")}));
 }
 
 TEST_P(BuyOrderWindow, PricePoliciesOfPurchases)

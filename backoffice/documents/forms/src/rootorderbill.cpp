@@ -8,15 +8,18 @@
 #include "tavro/core/datasetsql.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/goodsquery.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/core/rights.h"
 #include "tavro/documentforms/csentry.h"
 #include "tavro/documents/linecalc.h"
+#include "tavro/masterdata/goodsforms.h"
 #include "tavro/masterdata/lookup.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -634,12 +637,9 @@ const TfrmRootOrderBill::GoodsLimits &TfrmRootOrderBill::LimitsOf(const QString 
 {
     auto it = m_goodsLimits.constFind(goodsNo);
     if (it == m_goodsLimits.constEnd()) {
-        const Dataset row = db().query(QStringLiteral("Select MaxBPrice, DiscountFlag From JBGoods Where GoodsNo=?"), Params{goodsNo});
         GoodsLimits l;
-        if (!row.isEmpty()) {
-            l.maxBuyPrice = row.value(0, 0).toDouble();
-            l.nonDiscount = row.value(0, 1).toInt() == 1;
-        }
+        l.maxBuyPrice = core::GetGoodsPrice(db(), QString(), goodsNo, 8);
+        l.nonDiscount = core::GoodsHasFlag(db(), goodsNo, 2);
         it = m_goodsLimits.insert(goodsNo, l);
     }
     return it.value();
@@ -726,11 +726,11 @@ void TfrmRootOrderBill::GoodsTextChange(const QString &field)
 
 void TfrmRootOrderBill::OpenGoodsPicker(const QString &text)
 {
-    Dataset picked;
-    if (masterdata::LookupOrSelectGoods(QStringLiteral("GoodsCode"), text, QStringLiteral(" a.StopFlag=0"), picked) && !picked.isEmpty()) {
-        picked.first();
-        WMSelectGoods(picked.text(QStringLiteral("GoodsNo")), 0);
-    }
+    const int tap = masterdata::PickGoods(this, text, QStringLiteral(" a.StopFlag=0"),
+                                          [this](const QString &goodsNo, int last) { WMSelectGoods(goodsNo, last); });
+    // Picked with the button or a double-click: the cursor leaves the goods cell as Tab would.
+    if (tap == 2 && dbgDetail)
+        QCoreApplication::postEvent(dbgDetail->view(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
 }
 
 void TfrmRootOrderBill::WMSelectGoods(const QString &goodsNo, int lParam)

@@ -44,7 +44,7 @@ const PickerDesc &SelectGoodsDesc()
     return desc;
 }
 
-void PickGoods(QWidget *owner, const QString &text, const QString &where, const std::function<void(const QString &goodsNo, int last)> &onPicked)
+int PickGoods(QWidget *owner, const QString &text, const QString &where, const std::function<void(const QString &goodsNo, int last)> &onPicked)
 {
     TfrmSelectGoods dialog(owner);
     dialog.strCodeFieldValue = text;
@@ -52,6 +52,7 @@ void PickGoods(QWidget *owner, const QString &text, const QString &where, const 
     dialog.strWhereSelect = where;
     QObject::connect(&dialog, &TfrmSelectGoods::goodsPicked, &dialog, [&onPicked](const QString &goodsNo, int last) { onPicked(goodsNo, last); });
     core::ShowModalForm(&dialog);
+    return dialog.intChangeTap;
 }
 
 TfrmSelectGoods::TfrmSelectGoods(QWidget *parent) : TfrmSelectMaster(SelectGoodsDesc(), parent)

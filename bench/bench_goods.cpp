@@ -1,0 +1,210 @@
+// Goods on each engine, in an account set with 100,000 goods of 3 colours x 2 sizes (600,000
+// composed SKU barcodes):
+// - saving a goods kept in 12 colours x 10 sizes: the editor's save transaction (goods row, its
+//   private colour and size groups, the 120 composed SKU barcodes rebuilt); target < 30 ms;
+// - scanning a barcode to its goods and SKU; target < 2 ms;
+// - opening the goods list through the form registry until it is shown with its rows; target
+//   < 300 ms.
+#include "benchengines.h"
+
+#include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/core/rootform.h"
+#include "tavro/core/baseinfo.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/masterdata/goods.h"
+#include "tavro/masterdata/goodsforms.h"
+#include "tavro/masterdata/lookup.h"
+#include "tavro/widgets/messages.h"
+
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <cstdio>
+
+using namespace tavro;
+using namespace tavro::core;
+using tavro::bench::Engine;
+
+namespace {
+
+constexpr int kGoods = 100000;
+
+QString goodsNo(int i)
+{
+    return QStringLiteral("0001%1").arg(i, 6, 10, QLatin1Char('0'));
+}
+
+void fill(Connection &c)
+{
+    Transaction tx(c);
+    c.exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('900', 'admin', '基准', '', 1)"));
+    Connection::Statement colour(c, QStringLiteral("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES (?, ?, ?)"));
+    Connection::Statement size(c, QStringLiteral("INSERT INTO JBSize (SizeNo, SizeCode, SizeName) VALUES (?, ?, ?)"));
+    for (int i = 1; i <= 12; ++i)
+        colour.exec(Params{QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("色%1").arg(i)});
+    for (int i = 1; i <= 10; ++i)
+        size.exec(Params{QStringLiteral("Z%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("%1").arg(i + 30), QStringLiteral("码%1").arg(i + 30)});
+    c.exec(QStringLiteral("INSERT INTO JBCGroup (CGroupNo, CGroupName) VALUES ('BG3', '三色')"));
+    c.exec(QStringLiteral("INSERT INTO JBCGroupDetail (CGroupNo, ColorNo) VALUES ('BG3', 'C01'), ('BG3', 'C02'), ('BG3', 'C03')"));
+    c.exec(QStringLiteral("INSERT INTO JBSGroup (SGroupNo, SGroupName) VALUES ('BS2', '两码')"));
+    c.exec(QStringLiteral("INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES ('BS2', 'Z01'), ('BS2', 'Z02')"));
+    c.exec(QStringLiteral("INSERT INTO JBGoodsType (GoodsTypeNo, GoodsTypeCode, GoodsTypeName, ParentNo, AutoCode) VALUES ('00010001', '01', '服装', '0', '00010001')"));
+    Connection::Statement goods(c, QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, GoodsTypeNo, BarCode, BaseUnit, CSOptions, "
+                                                  "CGroupNo, SGroupNo, BarcodeType, CostPrice, SRefPrice, StopFlag) "
+                                                  "VALUES (?, ?, ?, '00010001', ?, '件', 3, 'BG3', 'BS2', 1, 50, 99, 0)"));
+    for (int i = 0; i < kGoods; ++i)
+        goods.exec(Params{goodsNo(i), QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i),
+                          QStringLiteral("69%1").arg(i, 8, 10, QLatin1Char('0'))});
+    // Every goods' composed barcodes, by the shipped rule, in one statement.
+    c.exec(QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) "
+                          "SELECT g.GoodsNo, F_ComposeSkuBarcode(g.BarCode, g.GoodsCode, c.ColorCode, s.SizeCode, g.CSOptions, g.BarcodeType), "
+                          "c.ColorNo, s.SizeNo FROM JBGoods g "
+                          "JOIN JBCGroupDetail cd ON cd.CGroupNo=g.CGroupNo JOIN JBColor c ON c.ColorNo=cd.ColorNo "
+                          "JOIN JBSGroupDetail sd ON sd.SGroupNo=g.SGroupNo JOIN JBSize s ON s.SizeNo=sd.SizeNo"));
+    tx.commit();
+    c.exec(QStringLiteral("ANALYZE"));
+}
+
+void useEngine(const Engine &e)
+{
+    Connection &c = DMFM().PADOConnetion1;
+    if (!bench::switchScratchDatabase(c, e, QStringLiteral("bench_goods")))
+        return;
+    db::migrate(c);
+    db::loadModuleStore(c);
+    QElapsedTimer t;
+    t.start();
+    fill(c);
+    std::printf("%s: %d goods and %d SKU barcodes written in %.1f s\n", e.name, kGoods,
+                c.scalar(QStringLiteral("SELECT COUNT(*) FROM JBClothBarCode")).toInt(), t.nsecsElapsed() / 1e9);
+}
+
+void BM_SaveGoods(benchmark::State &state, Engine engine)
+{
+    useEngine(engine);
+    Connection &c = DMFM().PADOConnetion1;
+    QStringList colours, sizes;
+    for (int i = 1; i <= 12; ++i)
+        colours << QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 1; i <= 10; ++i)
+        sizes << QStringLiteral("Z%1").arg(i, 2, 10, QLatin1Char('0'));
+    const QString no = goodsNo(kGoods / 2);
+    double sum = 0;
+    int n = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        {
+            Transaction tx(c);
+            c.exec(QStringLiteral("UPDATE JBGoods SET GoodsName=?, CSOptions=3, BarcodeType=1 WHERE GoodsNo=?"),
+                   Params{QStringLiteral("十二色十码%1").arg(n), no});
+            const QString cg = masterdata::WritePrivateGroup(c, true, no, QStringLiteral("G%1").arg(kGoods / 2), colours);
+            const QString sg = masterdata::WritePrivateGroup(c, false, no, QStringLiteral("G%1").arg(kGoods / 2), sizes);
+            c.exec(QStringLiteral("UPDATE JBGoods SET CGroupNo=?, SGroupNo=? WHERE GoodsNo=?"), Params{cg, sg, no});
+            masterdata::GenerateClothBarcodes(c, no);
+            tx.commit();
+        }
+        const double ms = t.nsecsElapsed() / 1e6;
+        sum += ms;
+        ++n;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const int skus = c.scalar(QStringLiteral("SELECT COUNT(*) FROM JBClothBarCode WHERE GoodsNo=?"), Params{no}).toInt();
+    state.counters["ms"] = sum / n;
+    std::printf("%s: saving a goods of 12 colours x 10 sizes (%d SKU barcodes): %.2f ms (target < 30 ms)\n", engine.name, skus, sum / n);
+}
+
+void BM_ScanBarcode(benchmark::State &state, Engine engine)
+{
+    useEngine(engine);
+    Connection &c = DMFM().PADOConnetion1;
+    double sum = 0;
+    int n = 0;
+    for (auto _ : state) {
+        // A different goods every scan: colour 02, size 32 of goods n * 7919 mod 100,000.
+        const int i = (n * 7919 + 11) % kGoods;
+        const QString code = QStringLiteral("69%1").arg(i, 8, 10, QLatin1Char('0')) + QStringLiteral("0232");
+        masterdata::SkuHit hit;
+        QElapsedTimer t;
+        t.start();
+        const bool found = masterdata::FindSkuBarcode(c, code, hit);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (!found || hit.goodsNo != goodsNo(i))
+            state.SkipWithError("barcode not found");
+        sum += ms;
+        ++n;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["ms"] = sum / n;
+    std::printf("%s: scanning a barcode among %d SKU barcodes: %.3f ms (target < 2 ms)\n", engine.name, kGoods * 6, sum / n);
+}
+
+void BM_OpenGoodsList(benchmark::State &state, Engine engine, MdiHost *host)
+{
+    useEngine(engine);
+    double sum = 0;
+    int n = 0, rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QWidget *form = formRegistry().openNew(QStringLiteral("TfrmGoodsInfo"), *host);
+        QApplication::processEvents();
+        const double ms = t.nsecsElapsed() / 1e6;
+        auto *list = qobject_cast<TfrmRootBaseInfo *>(form);
+        rows = list ? list->dtsBaseData.rowCount() : 0;
+        if (rows != kGoods)
+            state.SkipWithError("the list did not open with every goods");
+        sum += ms;
+        ++n;
+        state.SetIterationTime(ms / 1000.0);
+        CloseForm(form);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["ms"] = sum / n;
+    std::printf("%s: opening the goods list of %d goods: %.1f ms, %d rows (target < 300 ms)\n", engine.name, kGoods, sum / n, rows);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    RecordingScope messages;
+    db::init();
+    masterdata::RegisterPickerForms(formRegistry());
+    masterdata::RegisterGoodsForms(formRegistry());
+    Login().CurrentUserNo = QStringLiteral("900");
+    Login().CurrentUserName = QStringLiteral("基准");
+    Login().CurrentUserCode = QStringLiteral("admin");
+    Login().OrganCode = QStringLiteral("0001");
+    QMdiArea area;
+    area.resize(1200, 800);
+    area.show();
+    MdiAreaHost host(&area);
+    const std::vector<Engine> list = bench::engines();
+    for (const Engine &e : list) {
+        bench::registerManual(std::string("Goods/") + e.name + "/save 12 colours x 10 sizes", 30,
+                              [e](benchmark::State &state) { BM_SaveGoods(state, e); });
+        bench::registerManual(std::string("Goods/") + e.name + "/scan a barcode among 600,000", 200,
+                              [e](benchmark::State &state) { BM_ScanBarcode(state, e); });
+        bench::registerManual(std::string("Goods/") + e.name + "/open the list of 100,000 goods", 5,
+                              [e, &host](benchmark::State &state) { BM_OpenGoodsList(state, e, &host); });
+    }
+    bench::runBenchmarks(argc, argv);
+    Connection &c = DMFM().PADOConnetion1;
+    for (const Engine &e : list) {
+        c.close();
+        bench::dropScratchDatabase(c, bench::openScratchDatabase(c, e, QStringLiteral("bench_goods")));
+    }
+    c.close();
+    if (!messages.shown.isEmpty())
+        std::printf("messages shown: %s\n", qPrintable(messages.texts().join(QLatin1Char('|'))));
+    return 0;
+}
