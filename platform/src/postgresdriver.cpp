@@ -48,6 +48,9 @@ public:
             db.close();
             throw DbError(QStringLiteral("无法设置服务器%1的连接参数！").arg(params.server), DbError::Kind::Connection, err);
         }
+        // Report queries with correlated sums look expensive to the planner, which then spends
+        // longer compiling them than running them; short queries gain nothing from compiling.
+        q.exec(QStringLiteral("SET jit TO off"));
         const QString tz = QString::fromUtf8(QTimeZone::systemTimeZoneId());
         if (!tz.isEmpty()) {
             q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));

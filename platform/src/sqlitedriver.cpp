@@ -32,6 +32,21 @@ void resultText(sqlite3_context *ctx, const QString &s)
 
 QDate parseDay(sqlite3_value *v)
 {
+    // Stored dates start "yyyy-MM-dd": read the digits directly, as report conditions call this
+    // for every row they scan; anything else goes through the general parser.
+    const auto *p = reinterpret_cast<const unsigned char *>(sqlite3_value_text(v));
+    if (p && sqlite3_value_bytes(v) >= 10 && p[4] == '-' && p[7] == '-') {
+        int digits[8];
+        const int at[8] = {0, 1, 2, 3, 5, 6, 8, 9};
+        bool ok = true;
+        for (int i = 0; i < 8 && ok; ++i) {
+            ok = p[at[i]] >= '0' && p[at[i]] <= '9';
+            digits[i] = p[at[i]] - '0';
+        }
+        if (ok && (sqlite3_value_bytes(v) == 10 || p[10] == ' ' || p[10] == 'T'))
+            return QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
+                         digits[6] * 10 + digits[7]);
+    }
     const QString s = textArg(v).trimmed();
     return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
 }

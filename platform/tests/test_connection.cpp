@@ -48,6 +48,7 @@ TEST_P(ConnectionTest, DateTimesStoreAndCompareAlikeOnBothEngines)
               1);
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT DayDiff(Made, ?) FROM Item"), Params{QStringLiteral("2024-03-01 00:00:01")}).toInt(), 2);
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT DayDiff('2024-12-31', '2025-01-01')")).toInt(), 1);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT DayDiff('2025-01-01', '2024-02-28 10:00:00')")).toInt(), -308);
     const QDateTime server = QDateTime::fromString(conn->scalar(QStringLiteral("Select GetDate() As ServerTime")).toString().left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
                                                    QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     ASSERT_TRUE(server.isValid());

@@ -125,10 +125,10 @@ TEST(ConditionBuilder, EachDataTypeAndComparisonGivesItsClauseAndExplanation)
         {2, "小于等于", "0.25", "", "F<=0.25", "名 小于等于 0.25"},
         {2, "等于", "+4", "", "F=4", "名 等于 +4"},
         {2, "不等于", "10.50", "", "F<>10.5", "名 不等于 10.50"},
-        {3, "属于", "2024-03-01", "2024-3-31", "DayDiff(F,'2024-03-01')<=0 and DayDiff(F,'2024-03-31')>=0 ",
+        {3, "属于", "2024-03-01", "2024-3-31", "F>='2024-03-01' and F<'2024-04-01' ",
          "时间段：2024-03-01至2024-3-31"},
-        {3, "等于", "2024-03-05", "", "DayDiff(F,'2024-03-05')=0 ", " 等于 2024-03-05"},
-        {3, "等于", "", "2024-03-06", "DayDiff(F,'2024-03-06')=0 ", " 等于 "},
+        {3, "等于", "2024-03-05", "", "F>='2024-03-05' and F<'2024-03-06' ", " 等于 2024-03-05"},
+        {3, "等于", "", "2024-03-06", "F>='2024-03-06' and F<'2024-03-07' ", " 等于 "},
         {4, "右包含", "00010002", "", "F like '00010002%' ESCAPE '\\'", "名 属于 00010002"},
         {4, "等于", "00_1", "", "F like '00\\_1%' ESCAPE '\\'", "名 属于 00_1"},
         {5, "等于", "A'1", "", "F='A''1'", "名：A'1"},
@@ -188,8 +188,8 @@ TEST(ConditionBuilder, ConnectorsJoinRowsAndAnOrKeepsEverythingInOneGroup)
     // the example: a text row and a date range joined by 并且
     Built b = build({{"c.ClientName", "客户名称", 1, "包含", "张"},
                      {"o.OrderDate", "日期", 3, "属于", "2024-03-01", "2024-03-31", "并且", "2024-03-01至2024-03-31"}});
-    EXPECT_EQ(b.condition, u(" and c.ClientName like '%张%' ESCAPE '\\' and DayDiff(o.OrderDate,'2024-03-01')<=0 and "
-                             "DayDiff(o.OrderDate,'2024-03-31')>=0 "));
+    EXPECT_EQ(b.condition, u(" and c.ClientName like '%张%' ESCAPE '\\' and o.OrderDate>='2024-03-01' and "
+                             "o.OrderDate<'2024-04-01' "));
     EXPECT_EQ(b.explanation, u("【客户名称 包含 张】 并且【时间段：2024-03-01至2024-03-31】 "));
 
     // an empty connector counts as 并且; the first row's connector joins nothing
@@ -492,7 +492,7 @@ TEST_F(FilterDialogTest, ConfirmNeedsEveryMandatoryFieldThenBuildsTheCondition)
     EXPECT_TRUE(dialog.blnIsOK);
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
     EXPECT_EQ(dialog.strFilterString,
-              u(" and Name like '%张%' ESCAPE '\\' and DayDiff(Made,'2024-03-01')<=0 and DayDiff(Made,'2024-03-31')>=0 "));
+              u(" and Name like '%张%' ESCAPE '\\' and Made>='2024-03-01' and Made<'2024-04-01' "));
     EXPECT_EQ(dialog.strFilterExplain, u("【名称 包含 张】 并且【时间段：2024-03-01至2024-03-31】 "));
 }
 
@@ -657,7 +657,7 @@ TEST_P(ConditionEngineTest, SavedFieldsReachTheDialogAndItsConditionRuns)
     };
     QString condition, explanation;
     ASSERT_TRUE(ShowFilterDialog(*form, condition, explanation));
-    EXPECT_EQ(condition, u("(Name like '%张%' ESCAPE '\\' Or DayDiff(Made,'2024-03-01')<=0 and DayDiff(Made,'2024-03-31')>=0 )"));
+    EXPECT_EQ(condition, u("(Name like '%张%' ESCAPE '\\' Or Made>='2024-03-01' and Made<'2024-04-01' )"));
     EXPECT_EQ(explanation, u("【名称 包含 张】 或者【时间段：2024-03-01至2024-03-31】 "));
     EXPECT_EQ(select(u(" and ") + condition).join(u(" ")), u("A1 A2 A6 A7"));
     // the form keeps the rows, in the shape of XTFilterTemp
@@ -682,7 +682,7 @@ TEST_P(ConditionEngineTest, SavedFieldsReachTheDialogAndItsConditionRuns)
     // third call: confirming now includes the row added before the cancel
     script = [&](TfrmFilterCondition &d) { d.suitbSave->click(); };
     ASSERT_TRUE(ShowFilterDialog(*form, condition, explanation));
-    EXPECT_EQ(condition, u("(Name like '%张%' ESCAPE '\\' Or DayDiff(Made,'2024-03-01')<=0 and DayDiff(Made,'2024-03-31')>=0  and Flag=1)"));
+    EXPECT_EQ(condition, u("(Name like '%张%' ESCAPE '\\' Or Made>='2024-03-01' and Made<'2024-04-01'  and Flag=1)"));
     EXPECT_EQ(select(u(" and ") + condition).join(u(" ")), u("A1"));
     EXPECT_EQ(runs, 3);
 }

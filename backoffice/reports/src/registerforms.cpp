@@ -6,6 +6,8 @@
 #include "tavro/core/rootreport.h"
 #include "tavro/documentforms/csentry.h"
 
+#include "standard/standardreport.h"
+
 namespace tavro::reports {
 
 namespace {
@@ -30,6 +32,7 @@ void showColourSizeView(QWidget *owner, const core::ColourSizeView &view)
 void registerForms(core::FormRegistry &registry)
 {
     core::setColourSizeViewer(showColourSizeView);
+    registerStandardReports(registry);
     registerAllOrderMsg(registry);
 }
 

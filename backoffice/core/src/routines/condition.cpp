@@ -157,13 +157,20 @@ Clause numberClause(const Row &row)
     return Clause{row.field + *cmp + sql::quote(*n), row.caption + QLatin1Char(' ') + row.op + QLatin1Char(' ') + row.shown, {}};
 }
 
+} // namespace
+
+QString DateRangeTerm(const QString &field, const QDate &from, const QDate &to)
+{
+    return field + QStringLiteral(">=") + sql::quote(QVariant(from)) + QStringLiteral(" and ") + field + QLatin1Char('<')
+           + sql::quote(QVariant(to.addDays(1))) + QLatin1Char(' ');
+}
+
+namespace {
+
 Clause dateClause(const Row &row)
 {
     const auto badDate = [&row](const QString &text) {
         return refused(QStringLiteral("查询条件 [%1] 的日期“%2”无效，请输入年-月-日格式的日期！").arg(row.name(), text));
-    };
-    const auto dayDiff = [&row](const QDate &d) {
-        return QStringLiteral("DayDiff(") + row.field + QLatin1Char(',') + sql::quote(QVariant(d)) + QLatin1Char(')');
     };
     if (row.op == QStringLiteral("属于")) {
         const std::optional<QDate> from = dateOf(row.v1);
@@ -172,8 +179,7 @@ Clause dateClause(const Row &row)
         const std::optional<QDate> to = dateOf(row.v2);
         if (!to)
             return badDate(row.v2);
-        return Clause{dayDiff(*from) + QStringLiteral("<=0 and ") + dayDiff(*to) + QStringLiteral(">=0 "),
-                      QStringLiteral("时间段：") + row.shown, {}};
+        return Clause{DateRangeTerm(row.field, *from, *to), QStringLiteral("时间段：") + row.shown, {}};
     }
     if (row.op == QStringLiteral("等于")) {
         // The report panels' single-date control fills only the end value.
@@ -181,7 +187,7 @@ Clause dateClause(const Row &row)
         const std::optional<QDate> day = dateOf(text);
         if (!day)
             return badDate(text);
-        return Clause{dayDiff(*day) + QStringLiteral("=0 "), QStringLiteral(" 等于 ") + row.shown, {}};
+        return Clause{DateRangeTerm(row.field, *day, *day), QStringLiteral(" 等于 ") + row.shown, {}};
     }
     return badOperator(row);
 }

@@ -13,6 +13,8 @@ void RegisterCompanyForms(core::FormRegistry &registry);
 void RegisterFinanceForms(core::FormRegistry &registry);
 void RegisterRetailForms(core::FormRegistry &registry);
 void RegisterLabelForms(core::FormRegistry &registry);
+// Goods photos and stock warning levels.
+void RegisterPhotoAndWarnForms(core::FormRegistry &registry);
 // The condition dialog's value pickers bound to the lookups and type trees.
 void RegisterConditionPickers();
 // The pickers of the report panels (by picker code).

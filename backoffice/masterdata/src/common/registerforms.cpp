@@ -116,6 +116,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterFinanceForms(registry);
     RegisterRetailForms(registry);
     RegisterLabelForms(registry);
+    RegisterPhotoAndWarnForms(registry);
     RegisterPickerForms(registry);
     registerPinyinForms(registry);
     RegisterConditionPickers();

@@ -50,6 +50,11 @@ bool IsDateText(const QString &text);
 // expression) shows a hint naming the field and gives false with both texts empty.
 bool FilterRowsToWhere(const Dataset &rows, QString &condition, QString &explanation);
 
+// The term selecting the rows whose date field lies from `from` to `to`, both days included:
+// "F>='from' and F<'day after to' ". It keeps what "DayDiff(F,from)<=0 and DayDiff(F,to)>=0"
+// selects, and an index on the field serves it, which a function of the field cannot.
+QString DateRangeTerm(const QString &field, const QDate &from, const QDate &to);
+
 // The condition without its leading connector: the text after the first "and " or "or " found
 // within its first five characters (letter case ignored); other texts come back unchanged.
 QString StripLeadingConnector(const QString &condition);

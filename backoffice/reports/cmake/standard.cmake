@@ -1,0 +1,12 @@
+# The standard reports: one form configured by a settings row per report; the first rows are the
+# purchase-order reports, opened through the menu by a plain operator.
+tavro_add_feature(tavro_reports
+  SOURCES
+    src/standard/standardreport.h
+    src/standard/standardreport.cpp
+    src/standard/purchasereports.cpp
+  TESTS
+    tests/standardfixture.h
+    tests/test_standardreport.cpp
+  TEST_LIBS tavro_database tavro_trade tavro_masterdata
+  TEST_INCLUDES ../core/tests)

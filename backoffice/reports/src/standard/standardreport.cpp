@@ -1,0 +1,144 @@
+#include "standard/standardreport.h"
+
+#include "tavro/core/datasetsql.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/platform/sqltext.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace tavro::reports {
+
+using core::TfrmRootReport;
+
+QString DetailKeyFragment(const StandardReportSettings &settings, const QString &keyValue)
+{
+    const QString expression = settings.keyExpression.isEmpty() ? settings.keyColumn : settings.keyExpression;
+    // The value is the row's own text; it reaches the SQL only as a quoted literal.
+    return QStringLiteral(" And ") + expression + QLatin1Char('=') + sql::quote(keyValue);
+}
+
+QString DocumentClassFor(const StandardReportSettings &settings, const QString &orderNo, const QString &typeCaption)
+{
+    switch (settings.documentRule) {
+    case DocumentRule::Fixed:
+        return settings.documentClass;
+    case DocumentRule::NumberPrefix: {
+        const QString prefix = orderNo.left(2);
+        for (const DocumentChoice &c : settings.documentChoices)
+            if (c.key == prefix)
+                return c.className;
+        return {};
+    }
+    case DocumentRule::NumberContains:
+        for (const DocumentChoice &c : settings.documentChoices)
+            if (!c.key.isEmpty() && orderNo.contains(c.key))
+                return c.className;
+        return {};
+    case DocumentRule::TypeColumn:
+        return TfrmRootReport::DocumentClassOfType(typeCaption);
+    }
+    return {};
+}
+
+const StandardReportSettings *FindStandardReport(const QString &className)
+{
+    for (const StandardReportSettings &s : StandardReports())
+        if (s.className == className)
+            return &s;
+    return nullptr;
+}
+
+TfrmStandardReport::TfrmStandardReport(const core::FormCreateArgs &args, const StandardReportSettings &settings)
+    : TfrmRootReport(args), m_settings(settings)
+{
+    setWindowTitle(m_settings.caption);
+    buildPanel();
+    if (!m_settings.periodColumn.isEmpty())
+        ApplyDefaultMonth(m_settings.periodColumn);
+    setMDataSQL(m_settings.moduleSql);
+    setViewFormType(m_settings.viewType);
+    setSumFieldsList(m_settings.sumFields);
+    ChartXvalue = m_settings.chartX;
+    ChartYvalue = m_settings.chartY;
+    BuyPriceFields = m_settings.buyPriceFields;
+    CostPriceFields = m_settings.costPriceFields;
+    if (!m_settings.csShowSql.isEmpty()) {
+        CSShowFieldName = m_settings.csShowField;
+        ToolButton2->setVisible(true);
+    }
+}
+
+void TfrmStandardReport::ToolButton2Click()
+{
+    // The colour x size query of the current row, its values as quoted literals.
+    if (!m_settings.csShowSql.isEmpty())
+        CSShowSQL = core::SubstituteFieldParams(m_settings.csShowSql, dtsReport);
+    TfrmRootReport::ToolButton2Click();
+}
+
+void TfrmStandardReport::buildPanel()
+{
+    if (!m_settings.datePairColumn.isEmpty())
+        AddDatePair(m_settings.datePairColumn);
+    for (const ReportBox &b : m_settings.boxes)
+        AddEditBox(b.name, b.column, b.tag, b.caption, b.picker);
+}
+
+void TfrmStandardReport::OpenDrillDown(int viewType)
+{
+    TfrmRootReport::OpenDrillDown(viewType);
+    if (!m_settings.detailClass.isEmpty())
+        openDetail();
+    else if (m_settings.documentRule != DocumentRule::Fixed || !m_settings.documentClass.isEmpty())
+        openDocument();
+}
+
+void TfrmStandardReport::openDetail()
+{
+    QList<QPair<QString, QString>> boxes;
+    for (const CarriedValue &c : m_settings.carriedBoxes)
+        boxes.append({c.from, c.to});
+    QStringList rowValues;
+    for (const CarriedValue &c : m_settings.carriedRowValues)
+        rowValues << CurrentValue(c.from);
+    QWidget *detail = OpenDetailReport(m_settings.detailClass, DetailKeyFragment(m_settings, CurrentValue(m_settings.keyColumn)), boxes);
+    // The detail's first query runs on the pending condition alone, so row values written into its
+    // boxes now only serve its later queries, as the carried boxes do.
+    for (int i = 0; detail && i < rowValues.size(); ++i)
+        if (auto *box = detail->findChild<QLineEdit *>(m_settings.carriedRowValues.at(i).to))
+            box->setText(rowValues.at(i));
+}
+
+void TfrmStandardReport::openDocument()
+{
+    const QString orderNo = CurrentValue(QStringLiteral("OrderNo"));
+    if (orderNo.isEmpty())
+        return;
+    const QString typeCaption =
+        m_settings.documentTypeColumn.isEmpty() ? QString() : CurrentValue(m_settings.documentTypeColumn);
+    if (m_settings.documentRule == DocumentRule::TypeColumn) {
+        core::Login().DocumentNoToOpen = orderNo;
+        OpenDocumentByType(typeCaption);
+        // A caption without a window leaves no number behind for the next document window.
+        core::Login().DocumentNoToOpen.clear();
+        return;
+    }
+    const QString className = DocumentClassFor(m_settings, orderNo, typeCaption);
+    if (!className.isEmpty())
+        OpenDocumentForm(className);
+}
+
+void registerStandardReports(core::FormRegistry &registry)
+{
+    for (const StandardReportSettings &s : StandardReports()) {
+        const QString className = s.className;
+        registry.registerForm(className, [className](const core::FormCreateArgs &args) -> QWidget * {
+            return new TfrmStandardReport(args, *FindStandardReport(className));
+        });
+    }
+}
+
+} // namespace tavro::reports

@@ -1,0 +1,132 @@
+#pragma once
+
+// The standard reports: each is a row of settings over the report base, not a class of its own.
+// A row names the module SQL, the view type (total, detail or none), the footer columns, the
+// default period, the condition boxes of the panel, where a row leads (a detail report or a
+// document), the masked price columns and the chart and colour x size columns. One form class,
+// TfrmStandardReport, is configured by a row; the registry creates it under the row's class name,
+// so the form carries that name's component name ("TfrmQryJHOrderDetail" -> "frmQryJHOrderDetail")
+// as the menu, the rights gate and the drill-downs expect.
+
+#include "tavro/core/rootreport.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tavro::core {
+class FormRegistry;
+}
+
+namespace tavro::reports {
+
+// A box of the condition panel: control name, compared column or expression, operator code
+// (core::ConditionTag; 0 takes no part in the condition), caption, picker code (core::PickerCode).
+struct ReportBox {
+    QString name;
+    QString column;
+    int tag = 0;
+    QString caption;
+    int picker = 0;
+};
+
+// A value carried into the detail report: from a box of the total (or a column of its current
+// row) into a box of the detail.
+struct CarriedValue {
+    QString from;
+    QString to;
+};
+
+// How a detail report chooses the document window of its row.
+enum class DocumentRule {
+    Fixed,           // always documentClass
+    NumberPrefix,    // the first two characters of OrderNo, looked up in documentChoices
+    NumberContains,  // the first choice whose key occurs inside OrderNo
+    TypeColumn,      // the row's documentTypeColumn is a document-type caption (OpenDocumentByType)
+};
+
+struct DocumentChoice {
+    QString key;        // number prefix or text inside the number
+    QString className;  // document form class
+};
+
+struct StandardReportSettings {
+    QString className;   // "TfrmQry" + the report's name
+    QString caption;
+    QString moduleSql;   // XTSqlData key, spelled as stored
+    int viewType = 0;    // 1 total ("明  细"), 2 detail ("单据"), 0 no drill button
+    // Footer: the label column ("合计") first, then the summed columns. Empty: no footer row.
+    QStringList sumFields;
+    // Default period: the server's current month on this column. Empty: the first opening shows
+    // every row.
+    QString periodColumn;
+    // The date pair's column (dtBeginDate, dtEndDate); empty: no date pair.
+    QString datePairColumn;
+    QList<ReportBox> boxes;
+
+    // Total report: the detail it opens, the row column whose value selects the detail rows and
+    // the expression compared with it (the column itself when empty), and the boxes carried over
+    // besides the date pair; or the row values written into the detail's boxes instead.
+    QString detailClass;
+    QString keyColumn;
+    QString keyExpression;
+    QList<CarriedValue> carriedBoxes;
+    QList<CarriedValue> carriedRowValues;
+
+    // Detail report: the document window of a row.
+    DocumentRule documentRule = DocumentRule::Fixed;
+    QString documentClass;
+    QList<DocumentChoice> documentChoices;
+    QString documentTypeColumn;
+
+    // Price columns masked without the BPriceView / CostPriceView right.
+    QStringList buyPriceFields;
+    QStringList costPriceFields;
+
+    // Chart label and value columns; both set make "图形统计" available.
+    QString chartX;
+    QString chartY;
+    // Colour x size view of the current row: the query (":Column" placeholders take the row's
+    // values, quoted) and the quantity column; shows "颜色尺码".
+    QString csShowSql;
+    QString csShowField;
+};
+
+// The shipped standard reports.
+const QList<StandardReportSettings> &StandardReports();
+// The row of a class; nullptr when no standard report has that class name.
+const StandardReportSettings *FindStandardReport(const QString &className);
+
+// The condition that selects a total row's detail rows: the total's condition followed by
+// " And " + the key expression + "=" + the value as a quoted literal.
+QString DetailKeyFragment(const StandardReportSettings &settings, const QString &keyValue);
+
+// The document form class of a detail row by the settings' rule: from the number (Fixed,
+// NumberPrefix, NumberContains) or the type caption (TypeColumn, through the base's table).
+// Empty when the rule matches nothing.
+QString DocumentClassFor(const StandardReportSettings &settings, const QString &orderNo, const QString &typeCaption);
+
+class TfrmStandardReport : public core::TfrmRootReport {
+    Q_OBJECT
+public:
+    TfrmStandardReport(const core::FormCreateArgs &args, const StandardReportSettings &settings);
+
+    const StandardReportSettings &Settings() const { return m_settings; }
+
+    // Total: a fresh detail report for the current row. Detail: the current row's document.
+    void OpenDrillDown(int viewType) override;
+    // "颜色尺码": the row's colour x size query, then the base's view of it.
+    void ToolButton2Click() override;
+
+private:
+    void buildPanel();
+    void openDetail();
+    void openDocument();
+
+    StandardReportSettings m_settings;
+};
+
+// Registers every standard report under its class name.
+void registerStandardReports(core::FormRegistry &registry);
+
+} // namespace tavro::reports

@@ -1,0 +1,379 @@
+#include "standardfixture.h"
+#include "standard/standardreport.h"
+
+#include "tavro/core/modulestore.h"
+#include "tavro/documentforms/rootorderbill.h"
+#include "tavro/masterdata/registerforms.h"
+#include "tavro/platform/sqltext.h"
+#include "tavro/test/xlsreadback.h"
+#include "tavro/widgets/gridexport.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QToolButton>
+
+using namespace tavro;
+using namespace tavro::reporttest;
+using core::TfrmRootReport;
+using reports::DocumentRule;
+using reports::StandardReportSettings;
+
+namespace {
+
+// ---- the settings rows themselves
+
+TEST(StandardReportRows, KeyFragmentQuotesTheRowValue)
+{
+    StandardReportSettings byOrder;
+    byOrder.keyColumn = QStringLiteral("OrderNo");
+    StandardReportSettings byClient;
+    byClient.keyColumn = QStringLiteral("ClientName");
+    byClient.keyExpression = QStringLiteral("COALESCE(ClientName,'')");
+    struct Case {
+        const StandardReportSettings *settings;
+        QString value;
+        QString fragment;
+    } cases[] = {
+        {&byOrder, QStringLiteral("JD0001"), QStringLiteral(" And OrderNo='JD0001'")},
+        {&byOrder, QStringLiteral("a' Or '1'='1"), QStringLiteral(" And OrderNo='a'' Or ''1''=''1'")},
+        {&byOrder, QString(), QStringLiteral(" And OrderNo=''")},
+        {&byClient, QString(), QStringLiteral(" And COALESCE(ClientName,'')=''")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(reports::DetailKeyFragment(*c.settings, c.value), c.fragment) << c.value.toStdString();
+}
+
+TEST(StandardReportRows, DocumentRulesChooseTheWindow)
+{
+    StandardReportSettings fixed;
+    fixed.documentClass = QStringLiteral("TfrmBuyOrder");
+    StandardReportSettings prefix;
+    prefix.documentRule = DocumentRule::NumberPrefix;
+    prefix.documentChoices = {{QStringLiteral("JD"), QStringLiteral("TfrmBuyOrder")}, {QStringLiteral("JH"), QStringLiteral("TfrmCKJHOrder")}};
+    StandardReportSettings contains;
+    contains.documentRule = DocumentRule::NumberContains;
+    contains.documentChoices = {{QStringLiteral("PD"), QStringLiteral("TfrmCKCheck")}, {QStringLiteral("QP"), QStringLiteral("TfrmCKAllCheck")}};
+    StandardReportSettings byType;
+    byType.documentRule = DocumentRule::TypeColumn;
+    struct Case {
+        const StandardReportSettings *settings;
+        const char *orderNo;
+        const char *type;
+        const char *expected;
+    } cases[] = {
+        {&fixed, "X1", "", "TfrmBuyOrder"},
+        {&prefix, "JH0007", "", "TfrmCKJHOrder"},
+        {&prefix, "ZZ0007", "", ""},
+        {&contains, "1001QP0003", "", "TfrmCKAllCheck"},
+        {&contains, "1001XX0003", "", ""},
+        {&byType, "X1", "采购退货出库单", "TfrmCKJHOrder"},
+        {&byType, "X1", "不存在的单据", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(reports::DocumentClassFor(*c.settings, QString::fromUtf8(c.orderNo), QString::fromUtf8(c.type)),
+                  QString::fromUtf8(c.expected))
+            << c.orderNo << " " << c.type;
+}
+
+class ReportWindows : public ReportFixture {
+protected:
+    QLineEdit *edit(TfrmRootReport &r, const char *name) { return r.findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    QString lastDayOfMonth() const { return monthStart.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd")); }
+};
+
+// Every row's module SQL is shipped and returns what the row names: footer columns, box columns,
+// masked columns, the drill-down key and OrderNo; a detail accepts its total's condition.
+TEST_P(ReportWindows, ShippedModuleSqlReturnsEveryColumnTheRowsName)
+{
+    for (const StandardReportSettings &s : reports::StandardReports()) {
+        SCOPED_TRACE(s.className.toStdString());
+        const QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{s.moduleSql}).toString();
+        ASSERT_EQ(text.count(QStringLiteral("%s")), 1);
+        const Dataset rows = db().query(QString(text).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 ")));
+        QSet<QString> fields;
+        for (const QString &f : rows.fieldNames())
+            fields.insert(f.toLower());
+        QStringList named = s.sumFields + s.buyPriceFields + s.costPriceFields;
+        named << QStringLiteral("OrderNo") << s.keyColumn << s.periodColumn << s.datePairColumn;
+        for (const reports::ReportBox &b : s.boxes)
+            named << b.column;
+        if (const StandardReportSettings *detail = reports::FindStandardReport(s.detailClass)) {
+            const QString detailText =
+                db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{detail->moduleSql}).toString();
+            QStringList compared = {s.keyColumn, s.periodColumn};
+            for (const reports::ReportBox &b : s.boxes)
+                compared << b.column;
+            const QString condition = compared.join(QStringLiteral(" IS NULL OR ")) + QStringLiteral(" IS NULL OR 1=1");
+            EXPECT_NO_THROW(db().query(QString(detailText).replace(QStringLiteral("%s"), condition)));
+        }
+        for (const QString &f : named)
+            if (!f.isEmpty())
+                EXPECT_TRUE(fields.contains(f.toLower())) << f.toStdString();
+    }
+}
+
+// Each report opens from its menu command for a plain operator, on the server's current month:
+// the date pair shows its first and last day and only this month's orders are listed.
+TEST_P(ReportWindows, OpenFromTheMenuOnTheServerMonth)
+{
+    struct Case {
+        const char *command, *form, *caption;
+        QStringList orders;
+        const char *sumField;
+        double sum;
+    } cases[] = {
+        {"N90", "frmQryJHOrderTotal", "进货订单汇总表", {"JD0001", "JD0002"}, "Quantity", 32},
+        {"N91", "frmQryJHOrderDetail", "进货订单明细表", {"JD0001", "JD0001", "JD0002"}, "Amount", 800},
+        {"N244", "frmQryJHOrderFinish", "采购订单完成情况表", {"JD0001", "JD0001"}, "NotInQty", 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.form);
+        TfrmRootReport *r = openReport(c.command, c.form);
+        ASSERT_NE(r, nullptr);
+        EXPECT_FALSE(r->OpNoViewRight);
+        EXPECT_EQ(r->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(r->dtBeginDate->date(), monthStart);
+        EXPECT_EQ(r->dtEndDate->date().toString(QStringLiteral("yyyy-MM-dd")), lastDayOfMonth());
+        EXPECT_EQ(r->lblExplain->text(), QStringLiteral("【 时间段:本月 】"));
+        EXPECT_EQ(column(*r, "OrderNo"), c.orders);
+        EXPECT_DOUBLE_EQ(r->dbgReport->footerValue(QString::fromLatin1(c.sumField)).toDouble(), c.sum);
+        EXPECT_EQ(r->dbgReport->footerValue(r->SumFieldsList().first()).toString(), QStringLiteral("合计"));
+        core::CloseForm(r);
+        pumpEvents();
+    }
+}
+
+// Panel values reach the SQL as quoted literals: a supplier name with a quote selects its order.
+TEST_P(ReportWindows, PanelValuesAreQuoted)
+{
+    TfrmRootReport *r = openReport("N90", "frmQryJHOrderTotal");
+    ASSERT_NE(r, nullptr);
+    edit(*r, "suiEdtSupplier")->setText(QStringLiteral("O'Neil制衣"));
+    r->suiBtQuery->click();
+    EXPECT_EQ(column(*r, "OrderNo"), QStringList{QStringLiteral("JD0002")});
+    EXPECT_TRUE(r->lblExplain->text().contains(QStringLiteral("O'Neil制衣")));
+}
+
+// A total row opens the detail of that order under the total's conditions, with the total's
+// boxes carried over; a second drill-down replaces the detail, which closes with its total.
+TEST_P(ReportWindows, DrillDownFromTheTotalLeavesOneFreshDetail)
+{
+    TfrmRootReport *total = openReport("N90", "frmQryJHOrderTotal");
+    ASSERT_NE(total, nullptr);
+    edit(*total, "suiEdtStore")->setText(QStringLiteral("总仓"));
+    total->suiBtQuery->click();
+    ASSERT_TRUE(moveTo(*total, "OrderNo", QStringLiteral("JD0001")));
+    ASSERT_FALSE(total->tbB->isHidden());
+    total->tbB->click();
+    pumpEvents();
+    QPointer<TfrmRootReport> first = report("frmQryJHOrderDetail");
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(column(*first, "OrderNo"), (QStringList{QStringLiteral("JD0001"), QStringLiteral("JD0001")}));
+    EXPECT_EQ(edit(*first, "suiEdtStore")->text(), QStringLiteral("总仓"));
+    EXPECT_EQ(first->dtBeginDate->date(), total->dtBeginDate->date());
+    EXPECT_EQ(first->lblExplain->text(), total->lblExplain->text());
+
+    ASSERT_TRUE(moveTo(*total, "OrderNo", QStringLiteral("JD0002")));
+    total->OpenDrillDown(total->ViewFormType());
+    pumpEvents();
+    EXPECT_TRUE(first.isNull());
+    QPointer<TfrmRootReport> second = report("frmQryJHOrderDetail");
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(column(*second, "OrderNo"), QStringList{QStringLiteral("JD0002")});
+    int details = 0;
+    for (QMdiSubWindow *w : area->subWindowList())
+        details += w->widget() && w->widget()->objectName() == QStringLiteral("frmQryJHOrderDetail");
+    EXPECT_EQ(details, 1);
+
+    // The pending condition served one query: the next one uses the detail's own boxes.
+    second->suiBtQuery->click();
+    EXPECT_EQ(column(*second, "OrderNo").size(), 3);
+
+    core::CloseForm(total);
+    pumpEvents();
+    EXPECT_TRUE(second.isNull());
+}
+
+// A detail or completion row opens its purchase order; no row opens nothing.
+TEST_P(ReportWindows, DetailRowsOpenTheirOrder)
+{
+    for (const auto &[command, form, orderNo] : {std::tuple{"N91", "frmQryJHOrderDetail", "JD0002"},
+                                                 std::tuple{"N244", "frmQryJHOrderFinish", "JD0001"}}) {
+        SCOPED_TRACE(form);
+        TfrmRootReport *r = openReport(command, form);
+        ASSERT_NE(r, nullptr);
+        ASSERT_TRUE(moveTo(*r, "OrderNo", QString::fromLatin1(orderNo)));
+        ASSERT_FALSE(r->tbC->isHidden());
+        r->tbC->click();
+        pumpEvents();
+        auto *order = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(QStringLiteral("frmBuyOrder")));
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->dtsMain.value(QStringLiteral("OrderNo")).toString(), QString::fromLatin1(orderNo));
+        core::CloseForm(order);
+        pumpEvents();
+
+        edit(*r, "suiEdtSupplier")->setText(QStringLiteral("没有这个供应商"));
+        r->suiBtQuery->click();
+        ASSERT_EQ(r->dtsReport.rowCount(), 0);
+        r->tbC->click();
+        pumpEvents();
+        EXPECT_EQ(host->findMdiForm(QStringLiteral("frmBuyOrder")), nullptr);
+        EXPECT_TRUE(core::Login().DocumentNoToOpen.isEmpty());
+        core::CloseForm(r);
+        pumpEvents();
+    }
+}
+
+// Purchase prices of the detail are masked for an operator without BPriceView, on screen and in
+// the export; the total's amounts are not; an operator with the right sees them.
+TEST_P(ReportWindows, PurchasePricesOfTheDetailFollowTheViewRight)
+{
+    const QStringList masked = {QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"),
+                                QStringLiteral("Amount"), QStringLiteral("TaxAmount")};
+    auto formatOf = [](TfrmRootReport &r, const QString &field) {
+        for (const GridColumn &c : r.dbgReport->columns())
+            if (c.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+                return c.displayFormat;
+        return QStringLiteral("<no column>");
+    };
+    TfrmRootReport *detail = openReport("N91", "frmQryJHOrderDetail");
+    ASSERT_NE(detail, nullptr);
+    for (const QString &f : masked)
+        EXPECT_EQ(formatOf(*detail, f), QStringLiteral("******")) << f.toStdString();
+
+    const QString file = tavro::test::scratchFolder() + QStringLiteral("/jhdetail_%1").arg(int(GetParam()));
+    {
+        ScopedSaveFileDialog dialog([&](QWidget *, const QString &, const QString &) { return file; });
+        detail->suitbExcel->click();
+    }
+    const tavro::test::XlsCells cells = tavro::test::readXlsBack(file + QStringLiteral(".xls"));
+    ASSERT_GT(cells.size(), 1);
+    for (const QList<QVariant> &row : cells)
+        for (const QVariant &v : row)
+            for (const char *price : {"45", "500"})
+                EXPECT_NE(v.toString(), QString::fromLatin1(price)) << "a purchase price left the grid";
+
+    TfrmRootReport *total = openReport("N90", "frmQryJHOrderTotal");
+    ASSERT_NE(total, nullptr);
+    EXPECT_NE(formatOf(*total, QStringLiteral("BuyAmount")), QStringLiteral("******"));
+    core::CloseForm(detail);
+    core::CloseForm(total);
+    pumpEvents();
+
+    loginAs("02", "op2", "李四");
+    detail = openReport("N91", "frmQryJHOrderDetail");
+    ASSERT_NE(detail, nullptr);
+    for (const QString &f : masked)
+        EXPECT_EQ(formatOf(*detail, f), QStringLiteral("0.###")) << f.toStdString();
+}
+
+// A row with chart and colour x size columns: "图形统计" is offered, and "颜色尺码" shows the
+// current line's cells, its values reaching the query as literals.
+TEST_P(ReportWindows, ChartAndColourSizeColumnsOfARow)
+{
+    exec("INSERT INTO JHOrderDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)",
+         {{"JD0001", 1, "C1", "Z1", 6.0}, {"JD0001", 1, "C1", "Z2", 4.0}, {"JD0001", 2, "C1", "Z1", 20.0}});
+    StandardReportSettings s = *reports::FindStandardReport(QStringLiteral("TfrmQryJHOrderDetail"));
+    s.chartX = QStringLiteral("GoodsCode");
+    s.chartY = QStringLiteral("Amount");
+    s.csShowSql = QStringLiteral("SELECT d.GoodsNo, g.GoodsName, c.ColorNo, c.SizeNo, c.Quantity FROM JHOrderDetailCS c "
+                                 "JOIN JHOrderDetail d ON d.OrderNo = c.OrderNo AND d.SerialNo = c.SerialNo "
+                                 "JOIN JBGoods g ON g.GoodsNo = d.GoodsNo WHERE c.OrderNo = :OrderNo AND c.SerialNo = :SerialNo");
+    s.csShowField = QStringLiteral("Quantity");
+    core::FormCreateArgs args;
+    args.objectName = QStringLiteral("frmQryJHOrderDetail");
+    auto *r = new reports::TfrmStandardReport(args, s);
+    host->addMdiForm(r);
+    pumpEvents();
+    EXPECT_FALSE(r->tbWord->isHidden());
+    ASSERT_FALSE(r->ToolButton2->isHidden());
+
+    QString goods, field;
+    double cells = 0;
+    auto previous = core::setColourSizeViewer([&](QWidget *, const core::ColourSizeView &view) {
+        goods = view.goodsNo;
+        field = view.fieldName;
+        for (int i = 0; i < view.rows->rowCount(); ++i)
+            cells += view.rows->value(i, QStringLiteral("Quantity")).toDouble();
+    });
+    ASSERT_TRUE(moveTo(*r, "GoodsCode", QStringLiteral("SP001")));
+    r->ToolButton2->click();
+    core::setColourSizeViewer(previous);
+    EXPECT_EQ(goods, QStringLiteral("G1"));
+    EXPECT_EQ(field, QStringLiteral("Quantity"));
+    EXPECT_DOUBLE_EQ(cells, 10.0);
+}
+
+TAVRO_INSTANTIATE_ENGINES(ReportWindows);
+
+} // namespace
+
+namespace {
+
+// An account set from the demo rows: every window of the purchase reports, the goods photos and
+// the stock warning levels shows rows for a plain operator holding their view rights.
+class DemoReports : public coretest::AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::loadModuleStore(db());
+        db::loadDemoData(db());
+        core::Login() = core::LoginState{};
+        db().exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('91', 'demo1', '演示', '', 0)"));
+        for (const char *module : {"810001", "810002", "810003", "200101", "200102"})
+            db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('91', ?, '01')"),
+                      Params{QString::fromLatin1(module)});
+        core::Login().CurrentUserNo = QStringLiteral("91");
+        core::Login().CurrentUserCode = QStringLiteral("demo1");
+        core::Login().CurrentUserName = QStringLiteral("演示");
+        reports::registerForms(core::formRegistry());
+        masterdata::registerForms(core::formRegistry());
+        coretest::openMainWindow(main, area, host, menu);
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            main.reset();
+            pumpEvents();
+        }
+        core::Login() = core::LoginState{};
+        AccountTest::TearDown();
+    }
+
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<core::MdiAreaHost> host;
+    core::CommandMenu *menu = nullptr;
+};
+
+TEST_P(DemoReports, EveryWindowShowsRows)
+{
+    const QDate first = db().scalar(QStringLiteral("SELECT MIN(OrderDate) FROM JHOrder")).toDateTime().date();
+    const QDate last = db().scalar(QStringLiteral("SELECT MAX(OrderDate) FROM JHOrder")).toDateTime().date();
+    ASSERT_TRUE(first.isValid());
+    for (const auto &[command, form] : {std::pair{"N90", "frmQryJHOrderTotal"}, std::pair{"N91", "frmQryJHOrderDetail"},
+                                        std::pair{"N244", "frmQryJHOrderFinish"}, std::pair{"N30", "frmGoodsPhoto"},
+                                        std::pair{"N71", "frmSetWarn"}}) {
+        SCOPED_TRACE(form);
+        ASSERT_TRUE(menu->click(QString::fromLatin1(command)));
+        pumpEvents();
+        auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(QString::fromLatin1(form)));
+        ASSERT_NE(r, nullptr);
+        if (r->dtBeginDate) {
+            r->dtBeginDate->setDate(first);
+            r->dtEndDate->setDate(last);
+        }
+        r->suiBtQuery->click();
+        EXPECT_GT(r->dtsReport.rowCount(), 0);
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(DemoReports);
+
+} // namespace

@@ -1,0 +1,215 @@
+// The purchase-order reports on a large account set: purchase-order lines spread over the two
+// years up to today (10 lines per order, 5,000 goods, 200 suppliers, 5 stores), with the indexes
+// the schema ships. Times, on each engine: a one-month purchase report grouped by goods, the
+// one-month order total, detail and completion reports, and the whole-period order total, each
+// through its shipped module SQL into a Dataset; and the grid showing the one-month and the
+// whole-period total (columns, frozen columns, footer sums, first paint). Targets: one month
+// < 1 s, whole period < 5 s, grid < 300 ms.
+//
+// TAVRO_BENCH_LINES sets the number of order lines (default 2,000,000); TAVRO_BENCH_KEEP=1 keeps the
+// generated account sets.
+#include "benchengines.h"
+#include "generator/accountgen.h"
+
+#include "tavro/core/condition.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/widgets/datagrid.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using namespace tavro;
+
+namespace {
+
+constexpr int kGoods = 5000;
+constexpr int kSuppliers = 200;
+constexpr int kStores = 5;
+constexpr int kLinesPerOrder = 10;
+
+int benchLines()
+{
+    const int n = qEnvironmentVariableIntValue("TAVRO_BENCH_LINES");
+    return n > 0 ? n : 2000000;
+}
+
+// Orders numbered in date order over the 730 days up to today; every third one approved and
+// partly received.
+void generateOrders(Connection &c, int lines)
+{
+    const int orders = lines / kLinesPerOrder;
+    const QDate first = QDate::currentDate().addDays(-729);
+    Transaction t(c);
+    Connection::Statement header(c, QStringLiteral("INSERT INTO JHOrder (OrderNo, OrderDate, SupplierNo, StoreNo, BuyAmount, TaxAmount, "
+                                                   "Amount, CheckFlag) VALUES (?,?,?,?,?,?,?,?)"));
+    Connection::Statement line(c, QStringLiteral("INSERT INTO JHOrderDetail (OrderNo, SerialNo, GoodsNo, StoreNo, Quantity, OrigPrice, "
+                                                 "Price, BuyAmount, Amount, InStoreQty) VALUES (?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 0; i < orders; ++i) {
+        const QString no = QStringLiteral("JD%1").arg(i, 9, 10, QLatin1Char('0'));
+        const QDateTime when(first.addDays(qint64(i) * 730 / orders), QTime(9 + i % 9, i % 60));
+        const QString store = bench::storeNo(1 + i % kStores);
+        double amount = 0;
+        for (int s = 1; s <= kLinesPerOrder; ++s) {
+            const double qty = 1 + (i + s) % 12;
+            const double price = 20 + (i * 7 + s) % 80;
+            amount += qty * price;
+            line.exec(Params{no, s, bench::goodsNo(1 + (i * 13 + s * 101) % kGoods), store, qty, price, price, qty * price, qty * price,
+                             i % 3 == 0 ? qty / 2 : 0.0});
+        }
+        header.exec(Params{no, when, bench::supplierNo(1 + i % kSuppliers), store, amount, 0.0, amount, i % 3 == 0 ? 1 : 0});
+    }
+    t.commit();
+    c.exec(QStringLiteral("ANALYZE"));
+}
+
+struct Timed {
+    Dataset rows;
+    double ms = 0;
+};
+
+Timed runReport(Connection &c, const QString &moduleSql, const QString &condition, const QString &wrapHead = {},
+                const QString &wrapTail = {})
+{
+    const QString text = c.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{moduleSql}).toString();
+    QString sql = QString(text).replace(QStringLiteral("%s"), condition);
+    if (!wrapHead.isEmpty())
+        sql = wrapHead + sql + wrapTail;
+    Timed t;
+    QElapsedTimer clock;
+    clock.start();
+    t.rows = c.query(sql);
+    t.ms = clock.nsecsElapsed() / 1e6;
+    return t;
+}
+
+double showInGrid(Dataset &rows, const QStringList &footer)
+{
+    QElapsedTimer clock;
+    clock.start();
+    DataGrid grid;
+    grid.resize(1200, 800);
+    grid.setFrozenColumns(2);
+    grid.setFooterSums(footer);
+    grid.setDataset(&rows);
+    grid.show();
+    QPixmap first = grid.grab();
+    benchmark::DoNotOptimize(first);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The condition of a report's panel with its date pair on the current month, as the condition
+// builder writes it.
+QString monthCondition()
+{
+    const QDate today = QDate::currentDate();
+    const QDate b(today.year(), today.month(), 1);
+    return QStringLiteral(" 1=1 and ") + core::DateRangeTerm(QStringLiteral("OrderDate"), b, b.addMonths(1).addDays(-1));
+}
+
+struct Prepared {
+    Connection conn;
+    QString db;
+    bool ready = false;
+};
+
+std::map<std::string, std::unique_ptr<Prepared>> &preparedSets()
+{
+    static std::map<std::string, std::unique_ptr<Prepared>> sets;
+    return sets;
+}
+
+Prepared &prepared(const bench::Engine &engine, int lines)
+{
+    auto &p = preparedSets()[engine.name];
+    if (!p) {
+        p = std::make_unique<Prepared>();
+        p->db = bench::openScratchDatabase(p->conn, engine, QStringLiteral("jhreports"));
+        db::migrate(p->conn);
+        db::loadModuleStore(p->conn);
+        bench::GenerationSize size;
+        size.goods = kGoods;
+        size.suppliers = kSuppliers;
+        size.stores = kStores;
+        QElapsedTimer clock;
+        clock.start();
+        bench::generateMasterData(p->conn, size);
+        const double master = clock.nsecsElapsed() / 1e9;
+        generateOrders(p->conn, lines);
+        std::printf("%s: master data %.1f s\n", engine.name, master);
+        std::printf("%s: %d order lines generated in %.1f s\n", engine.name, lines, clock.nsecsElapsed() / 1e9);
+        std::fflush(stdout);
+    }
+    return *p;
+}
+
+void run(benchmark::State &state, const bench::Engine &engine, int lines, const char *what)
+{
+    Prepared &p = prepared(engine, lines);
+    const QString name = QString::fromLatin1(what);
+    double total = 0, grid = 0;
+    qsizetype rowCount = 0;
+    int n = 0;
+    for (auto _ : state) {
+        Timed t;
+        QStringList footer;
+        if (name == QStringLiteral("GoodsMonth")) {
+            t = runReport(p.conn, QStringLiteral("SQLQryJHOrderDetail"), monthCondition(),
+                          QStringLiteral("SELECT GoodsCode, MAX(GoodsName) AS GoodsName, SUM(Quantity) AS Quantity, SUM(InStoreQty) AS "
+                                         "InStoreQty, SUM(Amount) AS Amount FROM ("),
+                          QStringLiteral(") g GROUP BY GoodsCode ORDER BY GoodsCode"));
+            footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("Amount")};
+        } else if (name == QStringLiteral("TotalMonth") || name == QStringLiteral("TotalAll")) {
+            t = runReport(p.conn, QStringLiteral("SQLQryJHOrderTotal"), name == QStringLiteral("TotalAll") ? QStringLiteral(" 1=1 And 1=1 ") : monthCondition());
+            footer = {QStringLiteral("SupplierCode"), QStringLiteral("Quantity"), QStringLiteral("InStoreQty"), QStringLiteral("Amount")};
+        } else if (name == QStringLiteral("DetailMonth")) {
+            t = runReport(p.conn, QStringLiteral("SQLQryJHOrderDetail"), monthCondition());
+            footer = {QStringLiteral("OrderNo"), QStringLiteral("Quantity"), QStringLiteral("Amount")};
+        } else {
+            t = runReport(p.conn, QStringLiteral("SQLQryJHOrderFinish"), monthCondition());
+            footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("NotInQty")};
+        }
+        const double g = showInGrid(t.rows, footer);
+        total += t.ms;
+        grid += g;
+        rowCount = t.rows.rowCount();
+        ++n;
+        state.SetIterationTime(t.ms / 1000.0);
+    }
+    state.counters["query_ms"] = total / n;
+    state.counters["grid_ms"] = grid / n;
+    state.counters["rows"] = double(rowCount);
+    std::printf("%s, %d lines, %s: query %.0f ms, grid %.0f ms, %lld rows\n", engine.name, lines, what, total / n, grid / n,
+                static_cast<long long>(rowCount));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    db::init();
+    const int lines = benchLines();
+    for (const bench::Engine &e : bench::engines())
+        for (const char *what : {"GoodsMonth", "TotalMonth", "DetailMonth", "FinishMonth", "TotalAll"})
+            bench::registerManual(std::string("PurchaseReports/") + e.name + "/" + what, 3,
+                                  [e, lines, what](benchmark::State &s) { run(s, e, lines, what); });
+    const int rc = bench::runBenchmarks(argc, argv);
+    // TAVRO_BENCH_KEEP=1 leaves the generated account sets for a look at the plans.
+    const bool keep = qEnvironmentVariableIntValue("TAVRO_BENCH_KEEP") == 1;
+    for (auto &[name, p] : preparedSets()) {
+        if (keep)
+            std::printf("%s: kept database %s\n", name.c_str(), qPrintable(p->db));
+        else
+            bench::dropScratchDatabase(p->conn, p->db);
+        p->conn.close();
+    }
+    return rc;
+}
