@@ -4,6 +4,7 @@
 #include "masterforms.h"
 
 #include "tavro/core/condition.h"
+#include "tavro/masterdata/goodsforms.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/masterdata/pinyin.h"
 #include "tavro/masterdata/registerforms.h"
@@ -68,6 +69,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterPickerForms(registry);
     registerPinyinForms(registry);
     RegisterConditionPickers();
+    RegisterGoodsForms(registry);
 }
 
 } // namespace tavro::masterdata
