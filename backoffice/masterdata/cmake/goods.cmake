@@ -11,5 +11,7 @@ tavro_add_feature(tavro_masterdata
     src/goods/colorsize.cpp
     src/goods/goodsedit.cpp
     src/goods/goodspickers.cpp
+    src/goods/setbarcode.h
+    src/goods/setbarcode.cpp
   TESTS tests/test_goodsdata.cpp tests/test_goodsforms.cpp
   TEST_INCLUDES ../core/tests)

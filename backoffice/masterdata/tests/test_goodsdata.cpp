@@ -1,6 +1,7 @@
 // Goods data routines on both engines: SKU barcodes, explicit barcodes, private groups, deleting.
 
 #include "coretestsupport.h"
+#include "goodsfixture.h"
 
 #include "tavro/core/loginstate.h"
 #include "tavro/masterdata/goods.h"
@@ -19,12 +20,7 @@ protected:
         if (IsSkipped())
             return;
         core::Login().OrganCode = QStringLiteral("0101");
-        db().exec(QStringLiteral("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('C1', '01', '红'), ('C2', '02', '蓝')"));
-        db().exec(QStringLiteral("INSERT INTO JBSize (SizeNo, SizeCode, SizeName) VALUES ('S1', '38', '38码'), ('S2', '39', '39码')"));
-        db().exec(QStringLiteral("INSERT INTO JBCGroup (CGroupNo, CGroupName) VALUES ('G1', '常用色')"));
-        db().exec(QStringLiteral("INSERT INTO JBCGroupDetail (CGroupNo, ColorNo) VALUES ('G1', 'C1'), ('G1', 'C2')"));
-        db().exec(QStringLiteral("INSERT INTO JBSGroup (SGroupNo, SGroupName) VALUES ('H1', '鞋码')"));
-        db().exec(QStringLiteral("INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES ('H1', 'S1'), ('H1', 'S2')"));
+        goodstest::addColourSizeGroups(db());
     }
     void TearDown() override
     {
@@ -206,6 +202,37 @@ TEST_P(GoodsDataTest, GroupsInUseOrReservedAreNotDeleted)
     DeleteGroup(db(), false, QStringLiteral("H1"));
     EXPECT_EQ(count(db(), QStringLiteral("JBSGroup")), 1);
     EXPECT_EQ(count(db(), QStringLiteral("JBSGroupDetail")), 1);
+}
+
+// The sheet's rows resolve against each goods' own groups; the rest are left out, a quote and a %
+// in a code are plain text, and a sheet without a required title is refused with its name.
+TEST_P(GoodsDataTest, ImportSheetResolvesRowsAgainstTheGoodsGroups)
+{
+    db().exec(QStringLiteral("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('C3', '03', '绿')"));
+    goods(QStringLiteral("01"), QStringLiteral("K1"), QStringLiteral("A1"), 3, QStringLiteral("G1"), QStringLiteral("H1"));
+    goods(QStringLiteral("02"), QStringLiteral("K2"), QStringLiteral("B2"), 0, QStringLiteral("001"), QStringLiteral("001"));
+    goods(QStringLiteral("03"), QStringLiteral("K'1"), QStringLiteral("C1"), 3, QStringLiteral("G1"), QStringLiteral("H1"));
+
+    const QList<ImportedSku> rows = ReadSkuBarcodeSheet(db(), QStringLiteral(TAVRO_TEST_DATA "/skubarcodes.xls"));
+    QStringList got;
+    for (const ImportedSku &r : rows)
+        got << QStringList{r.barCode, r.goodsNo, r.goodsCode, r.goodsName, r.colorNo, r.colorCode, r.colorName, r.sizeNo, r.sizeCode, r.sizeName}
+                   .join(QLatin1Char('|'));
+    EXPECT_EQ(got, (QStringList{QStringLiteral("690001|01|K1|衬衫|C1|01|红|S1|38|38码"), QStringLiteral("690002|01|K1|衬衫|C2|02|蓝|S2|39|39码"),
+                                QStringLiteral("690008|02|K2|裤子|001|00|通用色|001|00|通用码")}));
+
+    SkuHit hit;
+    EXPECT_FALSE(ResolveImportedSku(db(), QStringLiteral("K1"), QStringLiteral("绿"), QStringLiteral("38码"), hit));
+    EXPECT_FALSE(ResolveImportedSku(db(), QStringLiteral("K%"), QStringLiteral("红"), QStringLiteral("38码"), hit));
+    ASSERT_TRUE(ResolveImportedSku(db(), QStringLiteral("K'1"), QStringLiteral("红"), QStringLiteral("39码"), hit));
+    EXPECT_EQ(hit.goodsNo + hit.colorNo + hit.sizeNo, QStringLiteral("03C1S2"));
+
+    try {
+        ReadSkuBarcodeSheet(db(), QStringLiteral(TAVRO_TEST_DATA "/skubarcodes_nobarcode.xls"));
+        ADD_FAILURE() << "a sheet without barcodes was read";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("条形码"))) << e.text().toStdString();
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(GoodsDataTest);

@@ -1,6 +1,7 @@
 // The goods, colour and size forms on the shipped seeds, opened as a plain operator.
 
 #include "coretestsupport.h"
+#include "goodsfixture.h"
 #include "mainwindowfixture.h"
 #include "rightsfixture.h"
 
@@ -12,6 +13,7 @@
 #include "tavro/masterdata/goodsforms.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/platform/dataset.h"
+#include "goods/setbarcode.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -244,6 +246,121 @@ TEST_P(GoodsFormsTest, ColourSizePickerListsTheGroupOrClosesWhenEmpty)
     coretest::pumpEvents();
     EXPECT_TRUE(none.strColorSizeName.isEmpty());
     EXPECT_FALSE(none.isVisible());
+}
+
+// The SKU barcode window through its menu: a typed goods code fills the line (generic members
+// without a picker, the pickers for a colour × size goods), saving writes explicit rows and a
+// second save keeps their serials, a line without a barcode stops the save, the query boxes take
+// a quote and a % as plain text, an imported sheet replaces the lines, and a deleted barcode goes.
+TEST_P(GoodsFormsTest, SetBarCodeEntersSavesQueriesImportsAndDeletes)
+{
+    goodstest::addColourSizeGroups(db());
+    db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, CSOptions, CGroupNo, SGroupNo, StopFlag) VALUES "
+                             "('0101000001', 'K1', '衬衫', 'A1', 3, 'G1', 'H1', 0), ('0101000002', 'K2', '裤子', 'B2', 0, '001', '001', 0)"));
+    const auto explicitRows = [&] {
+        const Dataset ds = db().query(QStringLiteral("SELECT BarCode, GoodsNo, ColorNo, SizeNo, BarNo FROM JBClothBarCode WHERE BarNo IS NOT NULL ORDER BY BarNo"));
+        QStringList out;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            out << QStringList{ds.value(r, 0).toString(), ds.value(r, 1).toString(), ds.value(r, 2).toString(), ds.value(r, 3).toString(),
+                               ds.value(r, 4).toString()}
+                       .join(QLatin1Char('|'));
+        return out;
+    };
+
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<core::MdiAreaHost> host;
+    core::CommandMenu *menu = nullptr;
+    coretest::openMainWindow(main, area, host, menu);
+    ASSERT_TRUE(menu->isAvailable(QStringLiteral("N70")));
+    ASSERT_TRUE(menu->click(QStringLiteral("N70")));
+    coretest::pumpEvents();
+    auto *f = qobject_cast<TfrmSetBarCode *>(host->findMdiForm(QStringLiteral("frmSetBarCode")));
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->OpNoViewRight);
+    ASSERT_EQ(f->dtsReport.rowCount(), 20);
+    EXPECT_TRUE(f->dtsReport.hasField(QStringLiteral("CSOptions")));
+    Dataset &lines = f->dtsReport;
+
+    lines.moveTo(0);
+    lines.setValue(QStringLiteral("GoodsCode"), QStringLiteral("K2"));
+    EXPECT_EQ(lines.text(QStringLiteral("GoodsNo")) + lines.text(QStringLiteral("ColorNo")) + lines.text(QStringLiteral("SizeName")),
+              QStringLiteral("0101000002001通用码"));
+    lines.setValue(QStringLiteral("BarCode"), QStringLiteral("B2-X"));
+    lines.post();
+    {
+        // Both pickers answer with their second row.
+        QStringList titles;
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            auto *picker = qobject_cast<TfrmSelectColorSize *>(form);
+            if (!picker)
+                return 0;
+            form->show();
+            coretest::pumpEvents();
+            titles << form->windowTitle();
+            picker->dtsColorSize.moveTo(1);
+            picker->grdListDblClick();
+            return 0;
+        });
+        lines.moveTo(1);
+        lines.setValue(QStringLiteral("GoodsCode"), QStringLiteral("K1"));
+        EXPECT_EQ(titles.size(), 2);
+    }
+    EXPECT_EQ(lines.text(QStringLiteral("ColorNo")) + lines.text(QStringLiteral("SizeNo")) + lines.text(QStringLiteral("SizeName")),
+              QStringLiteral("C2S239码"));
+    lines.setValue(QStringLiteral("BarCode"), QStringLiteral("X'%1"));
+    lines.post();
+
+    f->bOtherA->trigger();
+    EXPECT_EQ(messages.texts().value(messages.texts().size() - 1), QStringLiteral("保存成功！"));
+    const QStringList saved{QStringLiteral("B2-X|0101000002|001|001|1"), QStringLiteral("X'%1|0101000001|C2|S2|2")};
+    EXPECT_EQ(explicitRows(), saved);
+    EXPECT_EQ(lines.rowCount(), 50);
+    f->bOtherA->trigger();
+    EXPECT_EQ(explicitRows(), saved);
+
+    // A line without a barcode stops the save before anything is written.
+    lines.moveTo(2);
+    lines.setValue(QStringLiteral("GoodsCode"), QStringLiteral("K2"));
+    lines.post();
+    messages.clear();
+    f->bOtherA->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("K2 条码为空！")});
+    EXPECT_EQ(explicitRows(), saved);
+
+    const std::pair<const char *, int> searches[] = {{"'", 1}, {"%", 1}, {"_", 0}, {"", 2}};
+    for (const auto &[text, rows] : searches) {
+        f->edtBarCode->setText(QString::fromUtf8(text));
+        f->suiBtQuery->click();
+        int filled = 0;
+        for (int r = 0; r < lines.rowCount(); ++r)
+            filled += lines.value(r, QStringLiteral("GoodsNo")).toString().isEmpty() ? 0 : 1;
+        EXPECT_EQ(filled, rows) << text;
+    }
+
+    // The import replaces the grid's lines; saving adds them as new explicit rows.
+    f->chooseImportFile = [](QWidget *) { return QStringLiteral(TAVRO_TEST_DATA "/skubarcodes.xls"); };
+    f->tbWord->click();
+    ASSERT_EQ(lines.rowCount(), 3);
+    EXPECT_EQ(lines.value(2, QStringLiteral("BarCode")).toString() + lines.value(2, QStringLiteral("ColorName")).toString(),
+              QStringLiteral("690008通用色"));
+    f->window()->grab().save(QStringLiteral("/tmp/i10-setbarcode.png"));
+    f->bOtherA->trigger();
+    EXPECT_EQ(explicitRows().size(), 5);
+    EXPECT_EQ(explicitRows().value(4), QStringLiteral("690008|0101000002|001|001|5"));
+
+    // "删除条码" asks first; No keeps the row, Yes deletes it and queries again.
+    f->edtBarCode->setText(QStringLiteral("690001"));
+    f->suiBtQuery->click();
+    lines.moveTo(0);
+    messages.answers = {QMessageBox::No};
+    f->suitbPrint->click();
+    EXPECT_EQ(explicitRows().size(), 5);
+    messages.answers = {QMessageBox::Yes};
+    f->suitbPrint->click();
+    EXPECT_EQ(explicitRows().size(), 4);
+    EXPECT_FALSE(explicitRows().join(QLatin1Char(' ')).contains(QStringLiteral("690001")));
+    EXPECT_TRUE(lines.value(0, QStringLiteral("GoodsNo")).toString().isEmpty());
 }
 
 TAVRO_INSTANTIATE_ENGINES(GoodsFormsTest);

@@ -4,6 +4,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/database/goodsdb.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/xlsreader.h"
 
 namespace tavro::masterdata {
 
@@ -83,6 +84,71 @@ bool FindSkuBarcode(Connection &conn, const QString &barCode, SkuHit &hit)
         return false;
     hit = {text(ds, "GoodsNo"), text(ds, "ColorNo"), text(ds, "SizeNo")};
     return true;
+}
+
+bool ResolveImportedSku(Connection &conn, const QString &goodsCode, const QString &colorName, const QString &sizeName, SkuHit &hit)
+{
+    const Dataset colour = conn.query(QStringLiteral("SELECT a.ColorNo, aa.GoodsNo FROM JBGoods aa JOIN JBCGroupDetail a ON aa.CGroupNo=a.CGroupNo "
+                                                     "JOIN JBColor b ON a.ColorNo=b.ColorNo WHERE aa.GoodsCode=? AND b.ColorName=? "
+                                                     "ORDER BY aa.GoodsNo LIMIT 1"),
+                                      Params{goodsCode, colorName});
+    if (colour.isEmpty())
+        return false;
+    const QString goodsNo = text(colour, "GoodsNo");
+    const QVariant size = conn.scalar(QStringLiteral("SELECT a.SizeNo FROM JBGoods aa JOIN JBSGroupDetail a ON aa.SGroupNo=a.SGroupNo "
+                                                     "JOIN JBSize b ON a.SizeNo=b.SizeNo WHERE aa.GoodsNo=? AND b.SizeName=? LIMIT 1"),
+                                      Params{goodsNo, sizeName});
+    if (size.isNull())
+        return false;
+    hit = {goodsNo, text(colour, "ColorNo"), size.toString()};
+    return true;
+}
+
+QList<ImportedSku> ReadSkuBarcodeSheet(Connection &conn, const QString &path)
+{
+    const XlsTable sheet = ReadXlsSheet(path, 0);
+    const QVariantList titles = sheet.rows.isEmpty() ? QVariantList() : sheet.rows.first();
+    const auto column = [&](const char *title) {
+        for (int c = 0; c < titles.size(); ++c)
+            if (XlsCellText(titles.at(c)) == QString::fromUtf8(title))
+                return c;
+        return -1;
+    };
+    const int code = column("商品编号"), colorName = column("颜色名称"), sizeName = column("尺码名称"), barCode = column("条形码");
+    const int goodsName = column("商品名称"), colorCode = column("颜色编号"), sizeCode = column("尺码编号");
+    const std::pair<int, const char *> required[] = {{code, "商品编号"}, {colorName, "颜色名称"}, {sizeName, "尺码名称"}, {barCode, "条形码"}};
+    for (const auto &[at, title] : required)
+        if (at < 0)
+            throw DbError(QStringLiteral("Excel文件的第一个工作表缺少列[%1]！").arg(QString::fromUtf8(title)));
+
+    QList<ImportedSku> out;
+    for (int r = 1; r < sheet.rows.size(); ++r) {
+        const QVariantList &row = sheet.rows.at(r);
+        const auto cell = [&](int c) { return c >= 0 && c < row.size() ? XlsCellText(row.at(c)) : QString(); };
+        ImportedSku sku;
+        sku.goodsCode = cell(code);
+        sku.colorName = cell(colorName);
+        sku.sizeName = cell(sizeName);
+        sku.barCode = cell(barCode);
+        SkuHit hit;
+        if (sku.goodsCode.isEmpty() || sku.colorName.isEmpty() || sku.sizeName.isEmpty() || sku.barCode.isEmpty()
+            || !ResolveImportedSku(conn, sku.goodsCode, sku.colorName, sku.sizeName, hit))
+            continue;
+        sku.goodsNo = hit.goodsNo;
+        sku.colorNo = hit.colorNo;
+        sku.sizeNo = hit.sizeNo;
+        sku.goodsName = cell(goodsName);
+        sku.colorCode = cell(colorCode);
+        sku.sizeCode = cell(sizeCode);
+        if (sku.goodsName.isEmpty())
+            sku.goodsName = conn.scalar(QStringLiteral("SELECT GoodsName FROM JBGoods WHERE GoodsNo=?"), Params{sku.goodsNo}).toString();
+        if (sku.colorCode.isEmpty())
+            sku.colorCode = conn.scalar(QStringLiteral("SELECT ColorCode FROM JBColor WHERE ColorNo=?"), Params{sku.colorNo}).toString();
+        if (sku.sizeCode.isEmpty())
+            sku.sizeCode = conn.scalar(QStringLiteral("SELECT SizeCode FROM JBSize WHERE SizeNo=?"), Params{sku.sizeNo}).toString();
+        out << sku;
+    }
+    return out;
 }
 
 bool IsGenericOnly(const QStringList &members)

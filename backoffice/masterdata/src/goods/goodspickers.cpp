@@ -1,6 +1,7 @@
 // The goods pick dialog of many goods, the barcode input dialog and the colour-size in-use check.
 
 #include "goodsforms.h"
+#include "setbarcode.h"
 
 #include "tavro/masterdata/colorsize.h"
 #include "tavro/masterdata/goodsforms.h"
@@ -41,6 +42,16 @@ const PickerDesc &SelectGoodsDesc()
         return p;
     }();
     return desc;
+}
+
+void PickGoods(QWidget *owner, const QString &text, const QString &where, const std::function<void(const QString &goodsNo, int last)> &onPicked)
+{
+    TfrmSelectGoods dialog(owner);
+    dialog.strCodeFieldValue = text;
+    dialog.strNameFieldValue = text;
+    dialog.strWhereSelect = where;
+    QObject::connect(&dialog, &TfrmSelectGoods::goodsPicked, &dialog, [&onPicked](const QString &goodsNo, int last) { onPicked(goodsNo, last); });
+    core::ShowModalForm(&dialog);
 }
 
 TfrmSelectGoods::TfrmSelectGoods(QWidget *parent) : TfrmSelectMaster(SelectGoodsDesc(), parent)
@@ -203,6 +214,7 @@ void RegisterGoodsForms(FormRegistry &registry)
 {
     RegisterColorSizeForms(registry);
     RegisterGoodsListForms(registry);
+    RegisterSetBarCodeForm(registry);
     registry.registerForm(QStringLiteral("TfrmSelectGoods"), [](const FormCreateArgs &args) -> QWidget * {
         auto *form = new TfrmSelectGoods(args.owner);
         if (args.owner)

@@ -39,6 +39,24 @@ struct SkuHit {
 // First SKU barcode equal to barCode (explicit rows before composed ones); false when none.
 bool FindSkuBarcode(Connection &conn, const QString &barCode, SkuHit &hit);
 
+// ---- importing explicit SKU barcodes from an Excel 97 workbook
+
+// One sheet row resolved to its variant: a line of the barcode window, not yet saved.
+struct ImportedSku {
+    QString goodsNo, goodsCode, goodsName;
+    QString colorNo, colorCode, colorName;
+    QString sizeNo, sizeCode, sizeName;
+    QString barCode;
+};
+// The colour and size of a goods by their names, each among the members of the goods' own
+// groups; false when the goods code is unknown or either name is not a member.
+bool ResolveImportedSku(Connection &conn, const QString &goodsCode, const QString &colorName, const QString &sizeName, SkuHit &hit);
+// Reads the first sheet of the workbook: titles in its first row ("商品编号", "颜色名称", "尺码名称",
+// "条形码" required; "商品名称", "颜色编号", "尺码编号" optional, their values from the database when
+// absent or empty), then one row per barcode. Rows with an empty required cell, and rows that do
+// not resolve, are left out. Throws DbError for an unreadable workbook or a missing title.
+QList<ImportedSku> ReadSkuBarcodeSheet(Connection &conn, const QString &path);
+
 // ---- private colour and size groups (goods kept without group management)
 //
 // True when the chosen members are none, or only the generic member '001'.

@@ -5,6 +5,7 @@
 #include "tavro/masterdata/lookup.h"
 
 #include <QString>
+#include <functional>
 
 class QLineEdit;
 class QRadioButton;
@@ -37,6 +38,11 @@ protected:
 
 // The descriptor of the goods pick dialog of many goods.
 const PickerDesc &SelectGoodsDesc();
+
+// Opens the goods pick dialog modally over owner, with the typed text as code and name presets
+// and where (e.g. " a.StopFlag=0") as its restriction; onPicked gets the dialog's goodsPicked
+// calls. The dialog is freed before it returns.
+void PickGoods(QWidget *owner, const QString &text, const QString &where, const std::function<void(const QString &goodsNo, int last)> &onPicked);
 
 // ---- one barcode of a goods with the unit it belongs to (0 base, 1 small, 2 big unit)
 class TfrmBarCodeInPut : public core::TfrmRootDialog {
