@@ -68,7 +68,9 @@ double showHome()
     const double ms = t.nsecsElapsed() / 1e6;
     auto *dock = main.findChild<TfrmMainDock *>(QStringLiteral("frmMainDock"));
     if (!main.findChild<TfrmGuidForm *>(QStringLiteral("frmGuidForm")) || !dock || dock->cxListView5->topLevelItemCount() == 0)
-        std::fprintf(stderr, "home page or dashboard missing\n");
+        std::fprintf(stderr, "home page %s, dashboard %s, business overview rows %d; messages: %s\n",
+                     main.findChild<TfrmGuidForm *>(QStringLiteral("frmGuidForm")) ? "shown" : "missing", dock ? "shown" : "missing",
+                     dock ? dock->cxListView5->topLevelItemCount() : 0, qPrintable(messages.texts().join(QLatin1Char('|'))));
     return ms;
 }
 

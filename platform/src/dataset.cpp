@@ -102,6 +102,7 @@ struct Dataset::Impl {
             bool desc;
         };
         QVector<SortKey> sortKeys;
+        bool readOnly = false;
 
         Data() = default;
         Data(Data &&) noexcept = default;
@@ -140,6 +141,7 @@ struct Dataset::Impl {
             c.filter = filter;
             c.sortText = sortText;
             c.sortKeys = sortKeys;
+            c.readOnly = readOnly;
             return c;
         }
 
@@ -724,8 +726,25 @@ Dataset::State Dataset::state() const
     return d->data.state;
 }
 
+void Dataset::setReadOnly(bool on)
+{
+    d->data.readOnly = on;
+}
+
+bool Dataset::readOnly() const
+{
+    return d->data.readOnly;
+}
+
+void Dataset::requireWritable() const
+{
+    if (d->data.readOnly)
+        throw DbError(QStringLiteral("数据集是只读的，不能修改。"));
+}
+
 void Dataset::append()
 {
+    requireWritable();
     post();
     Impl::Data &D = d->data;
     const Row *before = D.current();
@@ -748,6 +767,7 @@ void Dataset::append()
 
 void Dataset::insert()
 {
+    requireWritable();
     post();
     Impl::Data &D = d->data;
     Row *before = D.current();
@@ -777,6 +797,7 @@ void Dataset::edit()
     Impl::Data &D = d->data;
     if (D.state != State::Browse)
         return;
+    requireWritable();
     Row *r = D.current();
     if (!r) {
         append();
@@ -849,6 +870,7 @@ void Dataset::cancel()
 
 void Dataset::deleteRow()
 {
+    requireWritable();
     Impl::Data &D = d->data;
     if (D.state == State::Insert) {
         cancel();

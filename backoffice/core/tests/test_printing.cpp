@@ -314,13 +314,17 @@ TEST_P(PrintingTest, EveryShippedTemplateRendersOverItsModuleData)
         const int stored = db().scalar(QStringLiteral("SELECT COUNT(*) FROM XTReport WHERE ModuleNo=? AND ReportName=? AND IsDefault=1"),
                                        Params{r.moduleNo, r.reportName}).toInt();
         EXPECT_EQ(stored, 1);
-        // A list template reads the columns of its module's SQL: run it for no rows.
+        // A generated template reads the columns of its modules' SQL: run it for no rows.
         if (r.dataNo.isEmpty())
             continue;
-        QString sql;
-        ASSERT_TRUE(GetModuleSQL(r.dataNo, sql));
-        const Dataset rows = db().query(FillModuleSQL(sql, QStringLiteral("1=2")));
-        EXPECT_NO_THROW(report::render(t, {{QStringLiteral("Master"), &rows}}, vars));
+        const auto noRows = [&](const QString &dataNo) {
+            QString sql;
+            EXPECT_TRUE(GetModuleSQL(dataNo, sql));
+            return db().query(FillModuleSQL(sql, QStringLiteral("1=2")));
+        };
+        const Dataset rows = noRows(r.dataNo);
+        const Dataset lines = r.detailDataNo.isEmpty() ? Dataset() : noRows(r.detailDataNo);
+        EXPECT_NO_THROW(report::render(t, {{QStringLiteral("Master"), &rows}, {QStringLiteral("Detail"), &lines}}, vars));
         ++lists;
     }
     EXPECT_GE(lists, 10);

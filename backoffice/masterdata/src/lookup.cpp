@@ -264,6 +264,7 @@ bool LookupOrSelect(const LookupDesc &desc, const QString &fieldName, const QStr
         dataSet = conn.query(reread + core::requireColumnName(dialog->strTableKey) + QStringLiteral("=?"), Params{textParam(dialog->returnKeyValue)});
     else
         dataSet = conn.query(reread + QStringLiteral("1=0"));
+    dataSet.setReadOnly(desc.readOnlyAfterPick);
     dataSet.first();
     return picked;
 }
@@ -276,7 +277,7 @@ const PickerDesc *pickerOf(const char *className)
 }
 
 bool lookup(const char *table, const char *restriction, bool aliased, bool pinyin, const char *pickerClass, const QString &fieldName,
-            const QString &value, const QString &where, Dataset &dataSet)
+            const QString &value, const QString &where, Dataset &dataSet, bool readOnlyAfterPick = false)
 {
     LookupDesc desc;
     desc.table = QString::fromLatin1(table);
@@ -284,6 +285,7 @@ bool lookup(const char *table, const char *restriction, bool aliased, bool pinyi
     desc.aliased = aliased;
     desc.pinyinField = pinyin ? core::TfrmSelect::PinyinField : QString();
     desc.picker = pickerOf(pickerClass);
+    desc.readOnlyAfterPick = readOnlyAfterPick;
     return LookupOrSelect(desc, fieldName, value, where, dataSet);
 }
 
@@ -311,7 +313,7 @@ bool LookupOrSelectClient(const QString &fieldName, const QString &value, const 
 
 bool LookupOrSelectStore(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
 {
-    return lookup("JBStore", " And a.StopFlag=0 ", true, false, "TfrmSelectStore", fieldName, value, where, dataSet);
+    return lookup("JBStore", " And a.StopFlag=0 ", true, false, "TfrmSelectStore", fieldName, value, where, dataSet, true);
 }
 
 bool LookupOrSelectGoods(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
@@ -331,7 +333,7 @@ bool LookupOrSelectAccount(const QString &fieldName, const QString &value, const
 
 bool LookupOrSelectCard(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
 {
-    return lookup("QTCards", " And StopFlag=0 ", false, false, "TfrmSelectCards", fieldName, value, where, dataSet);
+    return lookup("QTCards", " And StopFlag=0 ", false, false, "TfrmSelectCards", fieldName, value, where, dataSet, true);
 }
 
 bool LookupOrSelectShop(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)

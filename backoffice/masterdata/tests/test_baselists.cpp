@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMdiArea>
@@ -25,6 +26,26 @@ using mdtest::pumpEvents;
 namespace {
 
 class BaseListsTest : public mdtest::BaseListsFixture {
+protected:
+    // The main window with its menu; forms open in its MDI area (host).
+    core::CommandMenu *openMain()
+    {
+        coretest::openMainWindow(m_main, m_area, host, m_menu);
+        return m_menu;
+    }
+    void TearDown() override
+    {
+        host.reset();
+        m_main.reset();
+        BaseListsFixture::TearDown();
+    }
+    std::unique_ptr<core::MdiAreaHost> host;
+
+private:
+    std::unique_ptr<QMainWindow> m_main;
+    QMdiArea *m_area = nullptr;
+    core::CommandMenu *m_menu = nullptr;
+
 protected:
     void addSupplier(const char *no, const char *code, const char *name, const char *pinyin, int stop, double pre = 0, double need = 0)
     {
@@ -186,6 +207,147 @@ TEST_P(BaseListsTest, CashierRightsAreRewrittenWithTheRow)
     save(dup);
     EXPECT_TRUE(messages.texts().contains(QStringLiteral("保存失败，已存在相同编号")));
     EXPECT_EQ(ReadCashierRights(db(), no), (QList<int>{1, 2}));
+}
+
+// ---- deleting a cashier from its list takes its till rights with it, in one transaction: a
+// failure at the cashier's own delete leaves both.
+TEST_P(BaseListsTest, DeletingACashierDeletesItsRightsWithIt)
+{
+    db().exec(QStringLiteral("INSERT INTO QTCashier (CashierNo, CashierCode, CashierName, ShopNo) VALUES ('K1','c1','收银一','P1'),('K2','c2','收银二','P1')"));
+    WriteCashierRights(db(), QStringLiteral("K1"), {3, 15});
+    WriteCashierRights(db(), QStringLiteral("K2"), {1});
+    grant(QStringLiteral("frmCashierInfo"), {QStringLiteral("01"), QStringLiteral("04")});
+    core::CommandMenu *menu = openMain();
+    ASSERT_TRUE(menu->click(QStringLiteral("NQTCahier")));
+    pumpEvents();
+    auto *list = qobject_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmCashierInfo")));
+    ASSERT_NE(list, nullptr);
+    const auto rightsOf = [&](const char *no) {
+        return scalar(QStringLiteral("SELECT count(*) FROM QTCashierRight WHERE CashierNo=?"), Params{QString::fromLatin1(no)}).toInt();
+    };
+    struct Case {
+        const char *label;
+        int failAt;          // statement of the delete that fails (0: none)
+        bool deleted;
+    };
+    for (const Case &c : {Case{"cashier row fails", 2, false}, Case{"deleted", 0, true}}) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("CashierNo"), QStringLiteral("K1")));
+        messages.clear();
+        db().failStatementAt(c.failAt);
+        list->bDeleteOrderExecute();
+        db().failStatementAt(0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM QTCashier WHERE CashierNo='K1'")).toInt(), c.deleted ? 0 : 1);
+        EXPECT_EQ(rightsOf("K1"), c.deleted ? 0 : 2);
+        EXPECT_EQ(messages.texts().contains(QStringLiteral("该记录可能已经发生业务关系！，不能删除")), !c.deleted);
+    }
+    EXPECT_EQ(rightsOf("K2"), 1);
+}
+
+// ---- the member-card list: opened for WeChat it shows only the cards registered through WeChat
+// and adds none; opened from its own command it shows every other card, with or without issuer.
+TEST_P(BaseListsTest, CardListOpensInWeChatModeOrForOtherCards)
+{
+    db().exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, SendOperator, StopFlag) VALUES "
+                             "('A','V01','李四','微信',0),('B','V02','王五','张三',0),('C','V03','赵六',NULL,0)"));
+    grant(QStringLiteral("frmCardsInfo"));
+    core::CommandMenu *menu = openMain();
+    struct Case {
+        const char *command, *caption;
+        QStringList keys;
+        bool canAdd;
+    };
+    const Case cases[] = {
+        {"N170", "微信会员卡注册资料", {QStringLiteral("A")}, false},
+        {"NQTCards", "会员卡/储值卡资料", {QStringLiteral("B"), QStringLiteral("C")}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(menu->click(QString::fromLatin1(c.command)));
+        pumpEvents();
+        auto *list = qobject_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmCardsInfo")));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(mdtest::sortedKeys(list->dtsBaseData, QStringLiteral("CardNo")), c.keys);
+        EXPECT_EQ(list->suitbAdd->isVisibleTo(list), c.canAdd);
+        EXPECT_FALSE(Login().WeChatCardsMode);
+        EXPECT_TRUE(Login().PendingFilterWhere.isEmpty());
+        core::CloseForm(list);
+        pumpEvents();
+    }
+}
+
+// ---- a store or card picked in its dialog comes back read-only; found directly, or any other
+// table, it keeps the caller's setting.
+TEST_P(BaseListsTest, PickedStoresAndCardsAreReadOnly)
+{
+    db().exec(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES ('A','W01','总仓',0)"));
+    db().exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, StopFlag) VALUES ('A','V01','李四',0)"));
+    db().exec(QStringLiteral("INSERT INTO QTShop (ShopNo, ShopCode, ShopNAme) VALUES ('A','P01','一店')"));
+    using Fn = bool (*)(const QString &, const QString &, const QString &, Dataset &);
+    struct Case {
+        const char *label;
+        Fn lookup;
+        const char *field, *value;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"store picked", LookupOrSelectStore, "StoreCode", "仓", true},
+        {"store found", LookupOrSelectStore, "StoreCode", "W01", false},
+        {"card picked", LookupOrSelectCard, "CardsCode", "李", true},
+        {"card found", LookupOrSelectCard, "CardsCode", "V01", false},
+        {"shop picked", LookupOrSelectShop, "ShopCode", "店", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        PickerDriver driver([](core::TfrmSelect &, const PickerDriver::Shown &) { return QStringLiteral("A"); });
+        Dataset ds;
+        ASSERT_TRUE(c.lookup(QString::fromLatin1(c.field), QString::fromUtf8(c.value), {}, ds));
+        ASSERT_EQ(ds.rowCount(), 1);
+        EXPECT_EQ(ds.readOnly(), c.readOnly);
+        if (c.readOnly) {
+            EXPECT_THROW(ds.edit(), DbError);
+            EXPECT_THROW(ds.append(), DbError);
+            EXPECT_THROW(ds.deleteRow(), DbError);
+            EXPECT_EQ(ds.rowCount(), 1);
+        } else {
+            EXPECT_NO_THROW(ds.edit());
+        }
+    }
+}
+
+// ---- an account subject keeps its note ("科目注释") with its code and name.
+TEST_P(BaseListsTest, AccountSubjectEditorWritesItsNote)
+{
+    grant(QStringLiteral("frmAccountObj"), {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
+    core::CommandMenu *menu = openMain();
+    QStringList labels;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        form->show();
+        pumpEvents();
+        if (auto *tree = qobject_cast<core::TfrmTypeBase *>(form)) {
+            tree->suitreeBase->setCurrentItem(tree->RootNode()->child(0));
+            tree->bAddExecute();
+            return 0;
+        }
+        auto *edit = qobject_cast<core::TfrmTypeEdit *>(form);
+        EXPECT_NE(edit, nullptr);
+        if (!edit)
+            return 0;
+        for (QLabel *l : edit->findChildren<QLabel *>())
+            labels << l->text();
+        type(edit, "suidbCode", QStringLiteral("1009"));
+        type(edit, "suidnName", QStringLiteral("零用现金"));
+        type(edit, "suidbMemo", QStringLiteral("门店备用金"));
+        edit->suibtSave->click();
+        pumpEvents();
+        return 1;
+    });
+    ASSERT_TRUE(menu->click(QStringLiteral("NJBAccount")));
+    pumpEvents();
+    EXPECT_TRUE(labels.contains(QStringLiteral("科目编号")) && labels.contains(QStringLiteral("科目名称"))
+                && labels.contains(QStringLiteral("科目注释"))) << labels.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Memo FROM JBAccountObj WHERE TypeCode='1009'")).toString(), QStringLiteral("门店备用金"));
 }
 
 // ---- cards

@@ -38,7 +38,9 @@ protected:
         AccountTest::SetUp();
         if (IsSkipped())
             return;
+        // What a new account set ships: module SQL texts and the default print templates.
         db::loadModuleStore(db());
+        db::loadDefaultReports(db());
         core::Login() = core::LoginState{};
         core::LoginState &l = core::Login();
         l.AccGetBillType = 1;

@@ -1,4 +1,5 @@
 #include "buyorderfixture.h"
+#include "tavro/test/pdftext.h"
 #include "tavro/test/xlsreadback.h"
 
 #include "tavro/widgets/messages.h"
@@ -7,8 +8,14 @@
 #include "tavro/documentforms/csentry.h"
 #include "tavro/documentforms/rootselectorder.h"
 #include "tavro/masterdata/goodsforms.h"
+#include "tavro/core/printing.h"
+#include "tavro/core/select.h"
+#include "tavro/core/textdate.h"
+#include "tavro/report/template.h"
 
 #include <QCheckBox>
+#include <QMenu>
+#include <QToolButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +29,7 @@ using documentforms::TfrmCSShowForm;
 using documentforms::TfrmOneQuantity;
 using documentforms::TfrmRootOrderBill;
 using documentforms::TfrmRootSelectOrder;
+using tavro::EllipsisDelegate;
 
 namespace {
 
@@ -46,6 +54,22 @@ protected:
         for (int r = 0; r < ds.rowCount(); ++r)
             out << ds.value(r, 0).toString();
         return out;
+    }
+
+    // An order of two lines saved through the window: SP002 10 x 5 and SP001 (red, S) 3 x 20.
+    TfrmRootOrderBill *savedTwoLineOrder()
+    {
+        TfrmRootOrderBill *w = newOrder();
+        if (!w)
+            return nullptr;
+        typeGoods(*w, 0, QStringLiteral("SP002"));
+        w->dtsDetail.setValue(QStringLiteral("Quantity"), 10);
+        w->dtsDetail.setValue(QStringLiteral("Price"), 5);
+        w->dtsDetail.post();
+        EXPECT_TRUE(w->InputBarcodeLine(QStringLiteral("690001C01Z02"), 3));
+        w->bSave->trigger();
+        EXPECT_FALSE(w->bSave->isEnabled());
+        return w;
     }
 
     // Cell (colour, size) of the matrix by their names.
@@ -478,6 +502,223 @@ TEST_P(BuyOrderWindow, AnOrderIsEnteredSavedApprovedAndUnapprovedThroughTheWindo
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM JHOrder WHERE OrderNo='JD0001'")).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM JHOrderDetailCS WHERE OrderNo='JD0002'")).toInt(), 2);
     EXPECT_TRUE(logLines().contains(QStringLiteral("删除[采购订单]完毕,单据编号为(JD0001)")));
+}
+
+// The text printed by the window's print-menu item of that name (one copy, no preview).
+QString printedText(TfrmRootOrderBill &w, const QString &item, const QString &file)
+{
+    QAction *action = nullptr;
+    for (QAction *a : w.suiPrintMenu->actions())
+        if (a->text() == item)
+            action = a;
+    if (!action) {
+        ADD_FAILURE() << "no print item " << item.toStdString();
+        return {};
+    }
+    QFile::remove(file);
+    auto previous = core::setDirectPrinter([&](const report::RenderedReport &r) { r.writePdf(file); });
+    action->trigger();
+    core::setDirectPrinter(previous);
+    return QFile::exists(file) ? tavro::test::pdfText(file) : QString();
+}
+
+// The shipped template prints the header and the lines; a template naming "StortStr" orders the
+// lines; the lines grid is padded again afterwards.
+TEST_P(BuyOrderWindow, PrintsTheOrderThroughItsShippedTemplate)
+{
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('01', '90002', '01')"));
+    report::ReportTemplate sorted = report::ReportTemplate::fromXml(
+        db().scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ModuleNo='frmBuyOrder' AND IsDefault=1")).toByteArray());
+    sorted.setVariable(QStringLiteral("StortStr"), QStringLiteral("GoodsCode"));
+    db().exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES ('frmBuyOrder', '按编号排序', ?, 0)"),
+              Params{sorted.toXml()});
+    TfrmRootOrderBill *w = savedTwoLineOrder();
+    ASSERT_NE(w, nullptr);
+    const QString file = tavro::test::scratchFolder() + QStringLiteral("/buyorder_%1.pdf").arg(int(GetParam()));
+
+    const QString text = printedText(*w, QStringLiteral("进货订单"), file);
+    for (const QString &expected : {QStringLiteral("进货订单"), QStringLiteral("单据编号：JD0001"), QStringLiteral("供应商：东方布业"),
+                                    QStringLiteral("订货仓库：总仓"), QStringLiteral("制单人：张三"), QStringLiteral("袜子"),
+                                    QStringLiteral("男装衬衫"), QStringLiteral("合计"), QStringLiteral("110"),
+                                    QStringLiteral("金额大写：") + core::AmountToChinese(110), QStringLiteral("操作员：张三")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("SP002")), text.indexOf(QStringLiteral("SP001")));
+    EXPECT_EQ(tavro::test::pdfPages(file), 1);
+    EXPECT_EQ(w->dtsDetail.rowCount(), documentforms::kDocumentGridRows);
+
+    const QString reversed = printedText(*w, QStringLiteral("按编号排序"), file);
+    EXPECT_GT(reversed.indexOf(QStringLiteral("SP002")), reversed.indexOf(QStringLiteral("SP001"))) << reversed.toStdString();
+    EXPECT_EQ(w->dtsDetail.rowCount(), documentforms::kDocumentGridRows);
+}
+
+// The colour x size displays paint line rows sky blue and their colour or size rows white; the
+// summary display paints nothing.
+TEST_P(BuyOrderWindow, ColourSizeDisplayColoursItsLineRows)
+{
+    TfrmRootOrderBill *w = savedTwoLineOrder();
+    ASSERT_NE(w, nullptr);
+    const auto background = [&](int row) {
+        return w->dbgDetail->model()->data(w->dbgDetail->model()->index(row, 0), Qt::BackgroundRole);
+    };
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        mode == 1 ? w->ShowSizesAcross() : w->ShowColorsAcross();
+        ASSERT_EQ(w->dbgDetail->dataset(), &w->dtsDetailShow);
+        int lines = 0, others = 0;
+        for (int r = 0; r < w->dtsDetailShow.rowCount(); ++r) {
+            const bool line = !w->dtsDetailShow.value(r, QStringLiteral("GoodsCode")).toString().isEmpty();
+            EXPECT_EQ(background(r).value<QColor>(), line ? documentforms::PivotLineColor : QColor(Qt::white)) << r;
+            ++(line ? lines : others);
+        }
+        EXPECT_EQ(lines, 2);
+        EXPECT_GE(others, 4);   // a colour or size row and a separator per line
+    }
+    w->ShowLineSummary();
+    EXPECT_FALSE(background(0).isValid());
+}
+
+// The "..." buttons of the lines' picker columns: the goods code and unit columns carry them, a
+// plain column none; the button of the goods code clears it, which opens the goods picker.
+TEST_P(BuyOrderWindow, PickerColumnsOfTheLinesHaveTheirButtons)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    const auto delegateOf = [&](const char *field) {
+        return qobject_cast<EllipsisDelegate *>(w->dbgDetail->view()->itemDelegateForColumn(w->dbgDetail->columnIndex(QLatin1String(field))));
+    };
+    ASSERT_NE(delegateOf("GoodsCode"), nullptr);
+    EXPECT_NE(delegateOf("Unit"), nullptr);
+    EXPECT_EQ(delegateOf("Quantity"), nullptr);
+
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    w->dtsDetail.post();
+    const QModelIndex cell = w->dbgDetail->model()->index(0, w->dbgDetail->columnIndex(QStringLiteral("GoodsCode")));
+    std::unique_ptr<QWidget> editor(delegateOf("GoodsCode")->createEditor(w->dbgDetail->view()->viewport(), {}, cell));
+    delegateOf("GoodsCode")->setEditorData(editor.get(), cell);
+    EXPECT_EQ(editor->findChild<QLineEdit *>()->text(), QStringLiteral("SP002"));
+    QStringList opened;
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            opened << form->objectName();
+            return 0;
+        });
+        editor->findChild<QToolButton *>(QStringLiteral("btEllipsis"))->click();
+        pumpEvents();
+    }
+    EXPECT_EQ(opened.size(), 1) << opened.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(w->dtsDetail.value(0, QStringLiteral("GoodsCode")).toString().isEmpty());
+}
+
+// A bill whose lines carry an expense item and the two accounts of a transfer.
+class LineChooserBill : public TfrmRootOrderBill {
+public:
+    LineChooserBill() : TfrmRootOrderBill(core::FormCreateArgs{}) {}
+    void open()
+    {
+        Dataset lines;
+        for (const char *f : {"SerialNo", "ExpenseNo", "ExpenseCode", "ExpenseName", "OutRePayType", "OutRePayName", "InRePayType",
+                              "InRePayName", "Amount"})
+            lines.addField(QLatin1String(f));
+        dtsDetail = lines;
+        dtsDetailAfterOpen();
+        dtsDetail.moveTo(0);
+    }
+};
+
+// Picks the row of key in the next pick dialog (closes it without a pick for an empty key).
+class PickInDialog {
+public:
+    explicit PickInDialog(const QString &key)
+        : m_runner([key, this](QWidget *form) {
+              auto *dialog = qobject_cast<core::TfrmSelect *>(form);
+              if (!dialog)
+                  return 0;
+              ++shown;
+              dialog->show();
+              pumpEvents();
+              if (!key.isEmpty() && dialog->dtsSelect.locate(dialog->strTableKey, key))
+                  dialog->dbgSelectDblClick();
+              else
+                  dialog->suibtQuitClick();
+              return dialog->result();
+          })
+    {
+    }
+    int shown = 0;
+
+private:
+    core::ScopedModalRunner m_runner;
+};
+
+// The line's expense item by its typed name or through its picker; the transfer accounts through
+// the account picker, never the same account on both sides.
+TEST_P(BuyOrderWindow, LineChoosersFillExpenseItemsAndTransferAccounts)
+{
+    exec("INSERT INTO JBExpense (ExpenseNo, ExpenseCode, ExpenseName, TypeNo) VALUES (?,?,?,?)",
+         {{"E1", "F01", "运费", "10002"}, {"E2", "F02", "装卸费", "10002"}});
+    exec("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, Amount) VALUES (?,?,?,0)", {{"A2", "ZH02", "银行"}});
+    LineChooserBill bill;
+    bill.open();
+    Dataset &line = bill.dtsDetail;
+    const auto value = [&](const char *f) { return line.text(QLatin1String(f)); };
+
+    {
+        PickInDialog none{QString()};
+        line.setValue(QStringLiteral("ExpenseName"), QStringLiteral("运费"));
+        EXPECT_EQ(none.shown, 0);
+    }
+    EXPECT_EQ(value("ExpenseNo"), QStringLiteral("E1"));
+    EXPECT_EQ(value("ExpenseCode"), QStringLiteral("F01"));
+    {
+        PickInDialog cancel{QString()};
+        line.setValue(QStringLiteral("ExpenseName"), QStringLiteral("没有的项目"));
+        EXPECT_EQ(cancel.shown, 1);
+    }
+    EXPECT_EQ(value("ExpenseNo"), QStringLiteral("E1"));   // a miss changes nothing
+    {
+        PickInDialog pick(QStringLiteral("E2"));
+        bill.LineExpenseButtonClick();
+        EXPECT_EQ(pick.shown, 1);
+    }
+    EXPECT_EQ(value("ExpenseNo"), QStringLiteral("E2"));
+    EXPECT_EQ(value("ExpenseName"), QStringLiteral("装卸费"));
+
+    struct Case {
+        const char *label, *field, *pick;
+        const char *outNo, *inNo, *hint;
+    };
+    const Case cases[] = {
+        {"out account", "OutRePayName", "A1", "A1", "", ""},
+        {"in account the same", "InRePayName", "A1", "A1", "", "转出帐户与转入帐户不能相同！"},
+        {"in account", "InRePayName", "A2", "A1", "A2", ""},
+        {"out account cancelled", "OutRePayName", "", "", "A2", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        messages.clear();
+        {
+            PickInDialog pick(QString::fromLatin1(c.pick));
+            line.setValue(QLatin1String(c.field), QStringLiteral("x"));
+            EXPECT_EQ(pick.shown, 1);
+        }
+        EXPECT_EQ(value("OutRePayType"), QString::fromLatin1(c.outNo));
+        EXPECT_EQ(value("InRePayType"), QString::fromLatin1(c.inNo));
+        EXPECT_EQ(value("OutRePayName"), *c.outNo ? QStringLiteral("现金") : QString());
+        EXPECT_EQ(messages.texts(), *c.hint ? QStringList{QString::fromUtf8(c.hint)} : QStringList{});
+    }
+}
+
+// Prices the operator may not see print masked, in the lines and in the header's totals.
+TEST_P(BuyOrderWindow, PrintMasksPricesTheOperatorMayNotSee)
+{
+    TfrmRootOrderBill *w = savedTwoLineOrder();
+    ASSERT_NE(w, nullptr);
+    const QString file = tavro::test::scratchFolder() + QStringLiteral("/buyorder_masked_%1.pdf").arg(int(GetParam()));
+    const QString text = printedText(*w, QStringLiteral("进货订单"), file);
+    EXPECT_TRUE(text.contains(QStringLiteral("金额大写：******"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("袜子")));
+    EXPECT_FALSE(text.contains(QStringLiteral("110"))) << text.toStdString();
+    EXPECT_GE(text.count(QStringLiteral("******")), 10);   // five price columns of two lines
 }
 
 // Prices the operator may not see stay out of the exported sheet too.

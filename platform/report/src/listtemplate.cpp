@@ -29,23 +29,34 @@ Band band(BandKind kind, double height, std::vector<ReportObject> objects = {})
 
 } // namespace
 
-ReportTemplate makeListTemplate(const QString &title, const QList<ListColumn> &columns, const QString &dataset)
+namespace {
+
+double contentWidth(const ReportTemplate &t)
 {
-    ReportTemplate t;
-    t.name = title;
-    t.page.landscape = columns.size() > 8;
-    t.variables.push_back({QStringLiteral("操作员"), QStringLiteral("''")});
-    const double width = t.page.pageWidth() - t.page.leftMargin - t.page.rightMargin;
+    return t.page.pageWidth() - t.page.leftMargin - t.page.rightMargin;
+}
+
+ReportObject heading(const QString &title, double width)
+{
+    ReportObject o = cell(title, 0, width, 10);
+    o.frame = 0;
+    o.fontSize = 16;
+    o.bold = true;
+    o.hAlign = HAlign::Center;
+    return o;
+}
+
+// Column titles repeated on every page, one framed line per row of `dataset`, and the totals of
+// the summed columns; `numbered` puts the row number ("序号") first.
+void addTable(ReportTemplate &t, const QList<ListColumn> &given, const QString &dataset, bool numbered)
+{
+    QList<ListColumn> columns = given;
+    if (numbered)
+        columns.prepend({QStringLiteral("Line#"), QStringLiteral("序号"), 30, false});
+    const double width = contentWidth(t);
     double pixels = 0;
     for (const ListColumn &c : columns)
         pixels += qMax(20, c.width);
-
-    ReportObject heading = cell(title, 0, width, 10);
-    heading.frame = 0;
-    heading.fontSize = 16;
-    heading.bold = true;
-    heading.hAlign = HAlign::Center;
-    t.bands.push_back(band(BandKind::ReportTitle, 14, {heading}));
 
     Band header = band(BandKind::MasterHeader, 7);
     header.repeatOnEveryPage = true;
@@ -62,7 +73,10 @@ ReportTemplate makeListTemplate(const QString &title, const QList<ListColumn> &c
         h.hAlign = HAlign::Center;
         h.fill = QColor(235, 235, 235);
         header.objects.push_back(h);
-        ReportObject v = cell(QStringLiteral("[%1.\"%2\"]").arg(dataset, c.field), x, w, 6);
+        const bool lineNo = numbered && i == 0;
+        ReportObject v = cell(lineNo ? QStringLiteral("[Line#]") : QStringLiteral("[%1.\"%2\"]").arg(dataset, c.field), x, w, 6);
+        if (lineNo)
+            v.hAlign = HAlign::Center;
         ReportObject s = cell(QString(), x, w, 6);
         if (c.sum) {
             v.hAlign = HAlign::Right;
@@ -82,13 +96,67 @@ ReportTemplate makeListTemplate(const QString &title, const QList<ListColumn> &c
     t.bands.push_back(data);
     if (anySum)
         t.bands.push_back(totals);
+}
 
+void addPageFooter(ReportTemplate &t)
+{
+    const double width = contentWidth(t);
     ReportObject who = cell(QStringLiteral("操作员：[操作员]    打印日期：[FormatDateTime('yyyy-mm-dd', Date)]"), 0, width / 2, 6);
     who.frame = 0;
     ReportObject pages = cell(QStringLiteral("第[Page#]页 共[TotalPages#]页"), width / 2, width / 2, 6);
     pages.frame = 0;
     pages.hAlign = HAlign::Right;
     t.bands.push_back(band(BandKind::PageFooter, 8, {who, pages}));
+}
+
+} // namespace
+
+ReportTemplate makeListTemplate(const QString &title, const QList<ListColumn> &columns, const QString &dataset)
+{
+    ReportTemplate t;
+    t.name = title;
+    t.page.landscape = columns.size() > 8;
+    t.variables.push_back({QStringLiteral("操作员"), QStringLiteral("''")});
+    t.bands.push_back(band(BandKind::ReportTitle, 14, {heading(title, contentWidth(t))}));
+    addTable(t, columns, dataset, false);
+    addPageFooter(t);
+    return t;
+}
+
+ReportTemplate makeDocumentTemplate(const QString &title, const QList<ListColumn> &headerFields,
+                                    const QList<ListColumn> &lineColumns, const QString &capitalField)
+{
+    ReportTemplate t;
+    t.name = title;
+    t.page.landscape = lineColumns.size() > 8;
+    t.variables.push_back({QStringLiteral("操作员"), QStringLiteral("''")});
+    // The variable that orders the printed lines; empty keeps the window's order.
+    t.variables.push_back({QStringLiteral("StortStr"), QString()});
+    const double width = contentWidth(t);
+
+    // Title, then the header fields three to a row, caption and value.
+    Band top = band(BandKind::ReportTitle, 14, {heading(title, width)});
+    constexpr int perRow = 3;
+    const double fieldWidth = width / perRow;
+    for (int i = 0; i < headerFields.size(); ++i) {
+        const ListColumn &f = headerFields[i];
+        ReportObject o = cell(QStringLiteral("%1：[Master.\"%2\"]").arg(f.caption, f.field), (i % perRow) * fieldWidth,
+                              fieldWidth, 6);
+        o.frame = 0;
+        o.y = 12 + (i / perRow) * 6;
+        top.objects.push_back(o);
+    }
+    top.height = 14 + ((int(headerFields.size()) + perRow - 1) / perRow) * 6;
+    t.bands.push_back(top);
+
+    addTable(t, lineColumns, QStringLiteral("Detail"), true);
+
+    if (!capitalField.isEmpty()) {
+        ReportObject capital = cell(QStringLiteral("金额大写：[ChangeToCh(Master.\"%1\")]").arg(capitalField), 0, width, 7);
+        capital.frame = 0;
+        t.bands.push_back(band(BandKind::Summary, 8, {capital}));
+    }
+    addPageFooter(t);
     return t;
 }
 

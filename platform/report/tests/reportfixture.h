@@ -3,6 +3,7 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/report/engine.h"
 #include "tavro/test/engines.h"
+#include "tavro/test/pdftext.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -16,11 +17,9 @@ ReportObject textObject(const QString &text, double x = 0, double width = 60, do
 ReportObject makeObject(ObjectKind kind, const QString &text, double x, double y, double width, double height);
 Band band(BandKind kind, std::vector<ReportObject> objects, const QString &dataset = {}, double height = 6);
 
-// Runs a command line tool and returns its standard output; fails the test when it cannot run.
-QString runTool(const QString &program, const QStringList &args);
-// Text of a PDF file as pdftotext prints it (layout kept), and its page count by pdfinfo.
-QString pdfText(const QString &file);
-int pdfPages(const QString &file);
+using tavro::test::pdfPages;
+using tavro::test::pdfText;
+using tavro::test::runTool;
 QString scratchFile(const QString &name);
 
 } // namespace tavro::report::test

@@ -5,7 +5,10 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -519,6 +522,11 @@ bool DataGrid::isReadOnly() const
     return m_model->isReadOnly();
 }
 
+void DataGrid::setRowColor(DatasetModel::RowColor color)
+{
+    m_model->setRowColor(std::move(color));
+}
+
 void DataGrid::setRowSelect(bool on)
 {
     const auto b = on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems;
@@ -915,6 +923,47 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---- EllipsisDelegate
+
+QWidget *EllipsisDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    auto *box = new QWidget(parent);
+    box->setAutoFillBackground(true);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *edit = new QLineEdit(box);
+    edit->setObjectName(QStringLiteral("edtCell"));
+    edit->setFrame(false);
+    auto *button = new QToolButton(box);
+    button->setObjectName(QStringLiteral("btEllipsis"));
+    button->setText(QStringLiteral("..."));
+    button->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(edit, 1);
+    layout->addWidget(button);
+    box->setFocusProxy(edit);
+    const QPersistentModelIndex cell(index);
+    connect(button, &QToolButton::clicked, this, [this, box, cell] {
+        auto *self = const_cast<EllipsisDelegate *>(this);
+        emit self->closeEditor(box, QAbstractItemDelegate::NoHint);
+        if (cell.isValid())
+            emit self->buttonClicked(cell);
+    });
+    return box;
+}
+
+void EllipsisDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *edit = editor->findChild<QLineEdit *>(QStringLiteral("edtCell")))
+        edit->setText(index.data(Qt::EditRole).toString());
+}
+
+void EllipsisDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *edit = editor->findChild<QLineEdit *>(QStringLiteral("edtCell")))
+        model->setData(index, edit->text(), Qt::EditRole);
 }
 
 } // namespace tavro

@@ -364,9 +364,25 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         const bool right = numericColumn(col, rawValue(index.row(), col));
         return QVariant::fromValue(Qt::AlignVCenter | (right ? Qt::AlignRight : Qt::AlignLeft));
     }
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        if (!m_rowColor)
+            return QVariant();
+        const QColor c = m_rowColor(*m_dataset, index.row());
+        if (!c.isValid())
+            return QVariant();
+        return role == Qt::BackgroundRole ? c : QColor(Qt::black);
+    }
     default:
         return QVariant();
     }
+}
+
+void DatasetModel::setRowColor(RowColor color)
+{
+    m_rowColor = std::move(color);
+    if (m_rows > 0 && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_columns.size()) - 1), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const

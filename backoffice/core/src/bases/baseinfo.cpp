@@ -281,6 +281,7 @@ void TfrmRootBaseInfo::bDeleteOrderExecute()
         return;
     const QString caption = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;
     const bool deleted = DeleteAndLog(QStringLiteral("删除") + caption + key.toString(), [&](Connection &conn) {
+        DeleteDependentRows(conn, key);
         conn.exec(QStringLiteral("DELETE FROM ") + sql::requireIdentifier(strMTableName) + QStringLiteral(" WHERE ")
                       + sql::requireIdentifier(strBTableKey) + QStringLiteral("=?"),
                   Params{key});
@@ -291,6 +292,8 @@ void TfrmRootBaseInfo::bDeleteOrderExecute()
     }
     requery(key, true);
 }
+
+void TfrmRootBaseInfo::DeleteDependentRows(Connection &, const QVariant &) {}
 
 void TfrmRootBaseInfo::bQueryExecute()
 {

@@ -159,10 +159,12 @@ TfrmTypeEdit::TfrmTypeEdit(const FormCreateArgs &args) : TfrmRootDialog(args)
 void TfrmTypeEdit::setUp()
 {
     auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("类别编号"), this), 0, 0);
+    m_codeLabel = new QLabel(QStringLiteral("类别编号"), this);
+    grid->addWidget(m_codeLabel, 0, 0);
     suidbCode = formbuild::named<QLineEdit>(this, "suidbCode");
     grid->addWidget(suidbCode, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("类别名称"), this), 1, 0);
+    m_nameLabel = new QLabel(QStringLiteral("类别名称"), this);
+    grid->addWidget(m_nameLabel, 1, 0);
     suidnName = formbuild::named<QLineEdit>(this, "suidnName");
     grid->addWidget(suidnName, 1, 1);
     auto *buttons = new QHBoxLayout;
@@ -171,11 +173,28 @@ void TfrmTypeEdit::setUp()
     buttons->addStretch();
     buttons->addWidget(suibtSave);
     buttons->addWidget(suibtQuit);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addLayout(buttons, 3, 0, 1, 2);   // row 2: the note, where there is one
     connect(suibtSave, &QToolButton::clicked, this, [this] { suibtSaveClick(); });
     connect(suibtQuit, &QToolButton::clicked, this, [this] { suibtQuitClick(); });
     m_binder = new DataBinder(this);
     m_binder->setDataset(&dtsDialog);
+}
+
+void TfrmTypeEdit::SetInputLabels(const QString &code, const QString &name)
+{
+    m_codeLabel->setText(code);
+    m_nameLabel->setText(name);
+}
+
+void TfrmTypeEdit::AddMemoInput(const QString &label, const QString &field)
+{
+    if (suidbMemo)
+        return;
+    auto *grid = static_cast<QGridLayout *>(layout());
+    grid->addWidget(new QLabel(label, this), 2, 0);
+    suidbMemo = formbuild::named<QLineEdit>(this, "suidbMemo");
+    grid->addWidget(suidbMemo, 2, 1);
+    m_memoField = field;
 }
 
 void TfrmTypeEdit::FormShow()
@@ -192,6 +211,8 @@ void TfrmTypeEdit::FormShow()
         if (m_binder->controls().isEmpty()) {
             m_binder->bind(suidbCode, strFieldCode);
             m_binder->bind(suidnName, strFieldName);
+            if (suidbMemo)
+                m_binder->bind(suidbMemo, m_memoField);
         }
         m_binder->refresh();
     });

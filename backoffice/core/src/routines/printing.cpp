@@ -45,8 +45,14 @@ void InstallReportServices()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        report::registerFunction(QStringLiteral("ChangeToCh"),
-                                 [](const QVariantList &a) { return QVariant(AmountToChinese(report::toNumber(a.value(0)))); });
+        // A text that is no number (an amount masked by the price-view rights) prints as it is.
+        report::registerFunction(QStringLiteral("ChangeToCh"), [](const QVariantList &a) {
+            const QVariant v = a.value(0);
+            bool number = true;
+            if (v.typeId() == QMetaType::QString && !v.toString().trimmed().isEmpty())
+                v.toString().trimmed().toDouble(&number);
+            return number ? QVariant(AmountToChinese(report::toNumber(v))) : v;
+        });
         report::registerFunction(QStringLiteral("CheckInt"),
                                  [](const QVariantList &a) { return QVariant(IsInteger(report::toText(a.value(0)))); });
         report::reportMessagePresenter() = [](QWidget *, const QString &text) { ShowErrorBox(text); };

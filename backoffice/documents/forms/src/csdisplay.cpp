@@ -9,7 +9,9 @@
 #include "tavro/core/modulestore.h"
 
 #include <QHash>
+#include <QPalette>
 #include <QSet>
+#include <QTableView>
 
 namespace tavro::documentforms {
 
@@ -164,6 +166,18 @@ void TfrmRootOrderBill::buildPivot(int mode)
     dbgDetail->setDataset(&dtsDetailShow);
     dbgDetail->setColumns(columns);
     dbgDetail->setReadOnly(true);
+    // Line rows (with goods) sky blue, their colour or size rows white; the chosen cell navy.
+    dbgDetail->setRowColor([](const Dataset &rows, int row) {
+        const int goods = rows.fieldIndex(QStringLiteral("GoodsCode"));
+        const bool line = goods >= 0 && !rows.value(row, goods).toString().isEmpty();
+        return line ? PivotLineColor : QColor(Qt::white);
+    });
+    for (QTableView *view : {dbgDetail->view(), dbgDetail->frozenView()}) {
+        QPalette p = view->palette();
+        p.setColor(QPalette::Highlight, QColor(0, 0, 128));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        view->setPalette(p);
+    }
     MaskLineColumns();
     SetupDetailFooter();
 }
@@ -171,6 +185,9 @@ void TfrmRootOrderBill::buildPivot(int mode)
 void TfrmRootOrderBill::ShowLineSummary()
 {
     intShow = 0;
+    dbgDetail->setRowColor({});
+    for (QTableView *view : {dbgDetail->view(), dbgDetail->frozenView()})
+        view->setPalette(dbgDetail->palette());
     dbgDetail->setDataset(&dtsDetail);
     dbgDetail->clearColumns();
     initDbGrid(dbgDetail, strDDataSQL);

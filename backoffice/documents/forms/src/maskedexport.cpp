@@ -6,15 +6,33 @@
 
 namespace tavro::documentforms {
 
+QStringList MaskedFields(const DataGrid &grid)
+{
+    QStringList out;
+    for (const GridColumn &c : grid.columns())
+        if (c.displayFormat == core::PriceMaskedFormat)
+            out << c.fieldName;
+    return out;
+}
+
 bool ExportGridWithoutMasked(const DataGrid &grid, const QString &fileName)
 {
     XlsGridView view = GridXlsView(grid);
-    for (const GridColumn &c : grid.columns()) {
-        if (c.displayFormat != core::PriceMaskedFormat)
-            continue;
-        view.columns.removeIf([&c](const XlsGridColumn &x) { return x.fieldName.compare(c.fieldName, Qt::CaseInsensitive) == 0; });
-    }
+    for (const QString &field : MaskedFields(grid))
+        view.columns.removeIf([&field](const XlsGridColumn &x) { return x.fieldName.compare(field, Qt::CaseInsensitive) == 0; });
     return ExportGridToXls(view, fileName);
+}
+
+Dataset MaskedCopy(const Dataset &rows, const QStringList &fields)
+{
+    Dataset copy(rows);
+    for (const QString &field : fields) {
+        if (!copy.hasField(field))
+            continue;
+        for (int row = 0; row < copy.rowCount(); ++row)
+            copy.setValue(row, field, core::PriceMaskedFormat);
+    }
+    return copy;
 }
 
 } // namespace tavro::documentforms

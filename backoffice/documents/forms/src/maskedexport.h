@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tavro/platform/dataset.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace tavro {
 class DataGrid;
@@ -11,5 +14,11 @@ namespace tavro::documentforms {
 // Exports what the grid shows except the columns whose prices the operator may not see (masked
 // by the price-view rights): their values never leave the grid.
 bool ExportGridWithoutMasked(const DataGrid &grid, const QString &fileName);
+
+// The grid's columns masked by the price-view rights.
+QStringList MaskedFields(const DataGrid &grid);
+// A copy of rows in which the listed fields that exist show the mask instead of their values
+// (what is printed of the lines when the operator may not see their prices).
+Dataset MaskedCopy(const Dataset &rows, const QStringList &fields);
 
 } // namespace tavro::documentforms

@@ -893,6 +893,16 @@ bool TfrmRootOrder::CanPrint()
     return true;
 }
 
+std::vector<report::DataSource> TfrmRootOrder::PrintSources()
+{
+    const QStringList masked = MaskedFields(*dbgDetail);
+    if (masked.isEmpty())
+        return {{QStringLiteral("Master"), &dtsMain}, {QStringLiteral("Detail"), &dtsDetail}, {QStringLiteral("DetailCS"), &dtsDetailCS}};
+    m_printMain = MaskedCopy(dtsMain, masked);
+    m_printDetail = MaskedCopy(dtsDetail, masked);
+    return {{QStringLiteral("Master"), &m_printMain}, {QStringLiteral("Detail"), &m_printDetail}, {QStringLiteral("DetailCS"), &dtsDetailCS}};
+}
+
 void TfrmRootOrder::PrintMenuClick(QAction *item)
 {
     if (!CanPrint())

@@ -12,6 +12,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/core/printing.h"
 #include "tavro/core/rights.h"
 #include "tavro/documentforms/csentry.h"
 #include "tavro/documents/linecalc.h"
@@ -227,6 +228,9 @@ void TfrmRootOrderBill::buildBillComponents()
     connect(N18, &QAction::triggered, this, [this] { N18Click(); });
 
     connect(dbgDetail, &DataGrid::cellDoubleClicked, this, [this](int r, int c) { RunAction([this, r, c] { dbgDetailDblClick(r, c); }); });
+    m_ellipsis = new EllipsisDelegate(this);
+    connect(m_ellipsis, &EllipsisDelegate::buttonClicked, this,
+            [this](const QModelIndex &cell) { RunAction([this, cell] { LineButtonClick(cell); }); });
     dbgDetail->view()->installEventFilter(this);
     dbgDetail->view()->viewport()->installEventFilter(this);
     // Red reversal and the approval panel belong to the concrete forms that use them.
@@ -587,26 +591,99 @@ void TfrmRootOrderBill::AttachLineLookups()
         if (dtsDetail.hasField(QLatin1String(f)))
             dtsDetail.setFieldHandler(QLatin1String(f), [this](Dataset &, const QString &field) { GoodsTextChange(field); });
     }
-    if (dtsDetail.hasField(QStringLiteral("StoreName")) && dtsDetail.hasField(QStringLiteral("StoreNo"))) {
-        dtsDetail.setFieldHandler(QStringLiteral("StoreName"), [this](Dataset &, const QString &) {
-            Dataset found;
-            dtsDetail.setFieldHandler(QStringLiteral("StoreName"), {});
-            const bool hit = masterdata::LookupOrSelectStore(QStringLiteral("StoreName"), QString(), {}, found) && !found.isEmpty();
-            if (hit) {
-                dtsDetail.suspendHandlers();
-                dtsDetail.setValue(QStringLiteral("StoreNo"), found.value(QStringLiteral("StoreNo")));
-                if (dtsDetail.hasField(QStringLiteral("StoreCode")))
-                    dtsDetail.setValue(QStringLiteral("StoreCode"), found.value(QStringLiteral("StoreCode")));
-                dtsDetail.setValue(QStringLiteral("StoreName"), found.value(QStringLiteral("StoreName")));
-                dtsDetail.resumeHandlers();
-            }
-            AttachLineLookups();
-        });
+    if (dtsDetail.hasField(QStringLiteral("StoreName")) && dtsDetail.hasField(QStringLiteral("StoreNo")))
+        dtsDetail.setFieldHandler(QStringLiteral("StoreName"), [this](Dataset &, const QString &) { ChooseLineStore(); });
+    if (dtsDetail.hasField(QStringLiteral("ExpenseName")) && dtsDetail.hasField(QStringLiteral("ExpenseNo")))
+        dtsDetail.setFieldHandler(QStringLiteral("ExpenseName"), [this](Dataset &, const QString &) { ChooseLineExpense(); });
+    for (const char *f : {"OutRePayName", "InRePayName"}) {
+        if (dtsDetail.hasField(QLatin1String(f)))
+            dtsDetail.setFieldHandler(QLatin1String(f), [this](Dataset &, const QString &field) { ChooseLineAccount(field); });
     }
     for (const char *f : {"NowCollated", "Adjust"}) {
         if (dtsDetail.hasField(QLatin1String(f)))
             dtsDetail.setFieldHandler(QLatin1String(f), [this](Dataset &, const QString &field) { CollateFieldChange(field); });
     }
+}
+
+// Writes the listed columns of the current line from the found row (source:target pairs), the
+// line's change handlers held back.
+static void writeLine(Dataset &lines, const Dataset &found, std::initializer_list<std::pair<const char *, const char *>> columns)
+{
+    lines.suspendHandlers();
+    for (const auto &[source, target] : columns)
+        if (lines.hasField(QLatin1String(target)))
+            lines.setValue(QLatin1String(target), found.isEmpty() ? QVariant() : found.value(QLatin1String(source)));
+    lines.resumeHandlers();
+}
+
+void TfrmRootOrderBill::ChooseLineStore()
+{
+    dtsDetail.setFieldHandler(QStringLiteral("StoreName"), {});
+    Dataset found;
+    if (masterdata::LookupOrSelectStore(QStringLiteral("StoreName"), QString(), {}, found) && !found.isEmpty())
+        writeLine(dtsDetail, found, {{"StoreNo", "StoreNo"}, {"StoreCode", "StoreCode"}, {"StoreName", "StoreName"}});
+    AttachLineLookups();
+}
+
+void TfrmRootOrderBill::LineStoreButtonClick()
+{
+    if (dbgDetail->isReadOnly())
+        return;
+    dtsDetail.edit();
+    dtsDetail.setValue(QStringLiteral("StoreName"), QVariant());
+}
+
+void TfrmRootOrderBill::ChooseLineExpense()
+{
+    dtsDetail.setFieldHandler(QStringLiteral("ExpenseName"), {});
+    // The other-income document picks among the income items.
+    Login().ExpensePickIncome = strModuleNo == QLatin1String("frmCWIncome");
+    Dataset found;
+    const QString typed = dtsDetail.text(QStringLiteral("ExpenseName"));
+    if (masterdata::LookupOrSelectExpense(QStringLiteral("ExpenseName"), typed, {}, found) && !found.isEmpty())
+        writeLine(dtsDetail, found, {{"ExpenseNo", "ExpenseNo"}, {"ExpenseCode", "ExpenseCode"}, {"ExpenseName", "ExpenseName"}});
+    AttachLineLookups();
+}
+
+void TfrmRootOrderBill::LineExpenseButtonClick()
+{
+    if (dbgDetail->isReadOnly())
+        return;
+    dtsDetail.edit();
+    dtsDetail.setValue(QStringLiteral("ExpenseName"), QVariant());
+}
+
+void TfrmRootOrderBill::ChooseLineAccount(const QString &changedField)
+{
+    QString nameField = QStringLiteral("RePayName"), keyField = QStringLiteral("RePayType"), otherName;
+    if (changedField.compare(QLatin1String("OutRePayName"), Qt::CaseInsensitive) == 0) {
+        nameField = QStringLiteral("OutRePayName");
+        keyField = QStringLiteral("OutRePayType");
+        otherName = QStringLiteral("InRePayName");
+    } else if (changedField.compare(QLatin1String("InRePayName"), Qt::CaseInsensitive) == 0) {
+        nameField = QStringLiteral("InRePayName");
+        keyField = QStringLiteral("InRePayType");
+        otherName = QStringLiteral("OutRePayName");
+    }
+    dtsDetail.setFieldHandler(nameField, {});
+    Dataset found;
+    masterdata::LookupOrSelectAccount(QStringLiteral("AccSubjectName"), QString(), {}, found);
+    const bool same = !found.isEmpty() && !otherName.isEmpty() && dtsDetail.hasField(otherName)
+                      && found.text(QStringLiteral("AccSubjectName")) == dtsDetail.text(otherName);
+    dtsDetail.suspendHandlers();
+    if (found.isEmpty() || same) {
+        if (dtsDetail.hasField(keyField))
+            dtsDetail.setValue(keyField, QVariant());
+        dtsDetail.setValue(nameField, QString());
+    } else {
+        if (dtsDetail.hasField(keyField))
+            dtsDetail.setValue(keyField, found.value(QStringLiteral("AccSubjectNo")));
+        dtsDetail.setValue(nameField, found.value(QStringLiteral("AccSubjectName")));
+    }
+    dtsDetail.resumeHandlers();
+    AttachLineLookups();
+    if (same)
+        ShowHintBox(QStringLiteral("转出帐户与转入帐户不能相同！"));
 }
 
 // ============================================================== line arithmetic
@@ -1095,8 +1172,41 @@ void TfrmRootOrderBill::UnitButtonClick()
 void TfrmRootOrderBill::initDbGrid(DataGrid *grid, const QString &dataSql)
 {
     TfrmRootOrder::initDbGrid(grid, dataSql);
-    if (grid == dbgDetail)
-        MaskLineColumns();
+    if (grid != dbgDetail)
+        return;
+    MaskLineColumns();
+    // The picker columns get their "..." buttons where they are writable.
+    const QVector<GridColumn> cols = grid->columns();
+    const auto writable = [&](const QString &field) {
+        const int c = grid->columnIndex(field);
+        return c >= 0 && !cols.at(c).readOnly;
+    };
+    for (int c = 0; c < cols.size(); ++c) {
+        const QString &f = cols.at(c).fieldName;
+        const bool picker = !cols.at(c).readOnly
+                            && (f.compare(QLatin1String("GoodsCode"), Qt::CaseInsensitive) == 0
+                                || f.compare(QLatin1String("Unit"), Qt::CaseInsensitive) == 0
+                                || f.compare(QLatin1String("ExpenseName"), Qt::CaseInsensitive) == 0
+                                || (f.compare(QLatin1String("StoreName"), Qt::CaseInsensitive) == 0 && writable(QStringLiteral("GoodsCode"))));
+        grid->setColumnDelegate(c, picker ? m_ellipsis : nullptr);
+    }
+}
+
+void TfrmRootOrderBill::LineButtonClick(const QModelIndex &cell)
+{
+    const QVector<GridColumn> cols = dbgDetail->columns();
+    if (intShow != 0 || !cell.isValid() || cell.column() >= cols.size())
+        return;
+    dtsDetail.moveTo(cell.row());
+    const QString f = cols.at(cell.column()).fieldName;
+    if (f.compare(QLatin1String("GoodsCode"), Qt::CaseInsensitive) == 0)
+        GoodsCodeButtonClick();
+    else if (f.compare(QLatin1String("Unit"), Qt::CaseInsensitive) == 0)
+        UnitButtonClick();
+    else if (f.compare(QLatin1String("StoreName"), Qt::CaseInsensitive) == 0)
+        LineStoreButtonClick();
+    else if (f.compare(QLatin1String("ExpenseName"), Qt::CaseInsensitive) == 0)
+        LineExpenseButtonClick();
 }
 
 QString TfrmRootOrderBill::selectedField() const
@@ -1129,6 +1239,17 @@ void TfrmRootOrderBill::dbgDetailDblClick(int row, int column)
     if (field.compare(QLatin1String("Unit"), Qt::CaseInsensitive) == 0 && columnWritable(field) && !dtsDetail.isNull(QStringLiteral("GoodsNo"))) {
         UnitButtonClick();
         return;
+    }
+    if (field.compare(QLatin1String("StoreName"), Qt::CaseInsensitive) == 0 && columnWritable(QStringLiteral("GoodsCode"))) {
+        LineStoreButtonClick();
+        return;
+    }
+    for (const char *picker : {"ExpenseName", "OutRePayName", "InRePayName"}) {
+        if (field.compare(QLatin1String(picker), Qt::CaseInsensitive) == 0 && columnWritable(field)) {
+            dtsDetail.edit();
+            dtsDetail.setValue(QLatin1String(picker), QVariant());
+            return;
+        }
     }
     if (strModuleNo != QLatin1String("frmCKCheck") && field.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0
         && dtsDetail.hasField(QStringLiteral("GoodsNo")) && !dtsDetail.isNull(QStringLiteral("GoodsNo"))
@@ -1559,6 +1680,25 @@ void TfrmRootOrderBill::bUnCheckExecute()
 {
     ShowLineSummary();
     TfrmRootOrder::bUnCheckExecute();
+}
+
+// ---- printing
+
+void TfrmRootOrderBill::PrintReport(const core::PrintTemplate &t)
+{
+    std::vector<report::DataSource> sources = PrintSources();
+    QString order;
+    try {
+        order = report::ReportTemplate::fromXml(t.report).variable(QStringLiteral("StortStr")).trimmed();
+    } catch (const report::ReportError &) {
+        // RunPrintTemplate names the template that cannot be read.
+    }
+    if (order.size() >= 2 && order.startsWith(QLatin1Char('\'')) && order.endsWith(QLatin1Char('\'')))
+        order = order.mid(1, order.size() - 2).trimmed();
+    for (report::DataSource &s : sources)
+        if (s.name == QLatin1String("Detail"))
+            s.sort = order;
+    core::RunPrintTemplate(t, sources, this);
 }
 
 } // namespace tavro::documentforms

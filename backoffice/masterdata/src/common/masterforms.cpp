@@ -516,6 +516,14 @@ void TfrmMasterList::FormShow()
     fillReportMenu();
 }
 
+void TfrmMasterList::DeleteDependentRows(Connection &conn, const QVariant &key)
+{
+    for (const QString &table : m_desc.dependentTables)
+        conn.exec(QStringLiteral("DELETE FROM ") + sql::requireIdentifier(table) + QStringLiteral(" WHERE ")
+                      + sql::requireIdentifier(m_desc.keyField) + QStringLiteral("=?"),
+                  Params{key});
+}
+
 void TfrmMasterList::fillReportMenu()
 {
     suipopReport->clear();
@@ -600,6 +608,10 @@ TfrmTypeTree::TfrmTypeTree(const TypeTreeDesc &desc, const FormCreateArgs &args)
     frmTypeEdit->setWindowTitle(desc.editorCaption);
     frmTypeEdit->strFieldCode = desc.codeField;
     frmTypeEdit->strFieldName = desc.nameField;
+    if (!desc.codeLabel.isEmpty())
+        frmTypeEdit->SetInputLabels(desc.codeLabel, desc.nameLabel);
+    if (!desc.memoField.isEmpty())
+        frmTypeEdit->AddMemoInput(desc.memoLabel, desc.memoField);
 }
 
 void RegisterTypeTree(FormRegistry &registry, const TypeTreeDesc &desc)

@@ -194,6 +194,8 @@ struct ListDesc {
     // Report menu: captions of main-menu commands, "-" for a separator.
     QStringList reports;
     bool modal = false;    // opened as a modal dialog
+    // Tables whose rows of the same key column go with a deleted row, in its transaction.
+    QStringList dependentTables;
 };
 
 class TfrmMasterList : public TfrmRootBaseInfo {
@@ -214,6 +216,7 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    void DeleteDependentRows(Connection &conn, const QVariant &key) override;
 
 private:
     void fillReportMenu();
@@ -233,6 +236,9 @@ struct TypeTreeDesc {
     QString table, keyField, codeField, nameField;
     QString editorClass;   // "TfrmSupplierTypeEdit"
     QString editorCaption;
+    // Editor captions of code and name when not "类别编号"/"类别名称"; a note column and its caption.
+    QString codeLabel, nameLabel;
+    QString memoField, memoLabel;
 };
 
 class TfrmTypeTree : public TfrmTypeBase {

@@ -200,7 +200,8 @@ void RegisterFinanceForms(core::FormRegistry &registry)
     RegisterList(registry, MakeList("TfrmInOutTypeInFo", "其他收发货类型", "SQLSTInOutType", "JBSTInOutType", "STInOutTypeNo", "TfrmInOutTypeEdit"));
 
     RegisterTypeTree(registry, {QStringLiteral("TfrmAccountObj"), u("会计科目"), QStringLiteral("JBAccountObj"), QStringLiteral("TypeNo"),
-                      QStringLiteral("TypeCode"), QStringLiteral("TypeName"), QStringLiteral("TfrmAccountObjEdit"), u("会计科目编辑")});
+                      QStringLiteral("TypeCode"), QStringLiteral("TypeName"), QStringLiteral("TfrmAccountObjEdit"), u("会计科目编辑"),
+                      u("科目编号"), u("科目名称"), QStringLiteral("Memo"), u("科目注释")});
     RegisterTypeTree(registry, {QStringLiteral("TfrmExpenseType"), u("费用/收入类别"), QStringLiteral("JBExpenseType"), QStringLiteral("TypeNo"),
                       QStringLiteral("TypeCode"), QStringLiteral("TypeName"), QStringLiteral("TfrmExpenseTypeEdit"), u("费用项目类别编辑")});
 }

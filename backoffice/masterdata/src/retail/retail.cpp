@@ -455,6 +455,37 @@ private:
     QList<QCheckBox *> m_rights;
 };
 
+// The member-card list. Opened for WeChat (WeChatCardsMode, which it clears) it lists the cards
+// registered through WeChat and adds none; otherwise every other card. A card without an issuer
+// counts as an ordinary card.
+class TfrmCardsInfo : public TfrmMasterList {
+public:
+    TfrmCardsInfo(const ListDesc &desc, const FormCreateArgs &args) : TfrmMasterList(desc, args) {}
+
+protected:
+    void FormCreate() override
+    {
+        TfrmMasterList::FormCreate();
+        const bool weChat = std::exchange(Login().WeChatCardsMode, false);
+        strWhere = weChat ? QStringLiteral(" SendOperator='微信' ") : QStringLiteral(" COALESCE(SendOperator,'')<>'微信' ");
+        const QString caption = weChat ? u("微信会员卡注册资料") : u("会员卡/储值卡资料");
+        setWindowTitle(caption);
+        setModuleCName(caption);
+        if (weChat) {
+            suitbAdd->setVisible(false);
+            bAdd->setVisible(false);
+        }
+    }
+    // A caller's one-shot condition joins the first reading only.
+    void FormShow() override
+    {
+        const QString own = strWhere;
+        TakePendingFilterWhere();
+        TfrmMasterList::FormShow();
+        strWhere = own;
+    }
+};
+
 } // namespace
 
 void RegisterRetailForms(core::FormRegistry &registry)
@@ -463,10 +494,12 @@ void RegisterRetailForms(core::FormRegistry &registry)
     RegisterPickerEditor(QStringLiteral("TfrmShopInfoEdit"), [](QWidget *owner) { return new TfrmShopInfoEdit(owner); });
     RegisterPickerEditor(QStringLiteral("TfrmCashierEdit"), [](QWidget *owner) { return new TfrmCashierEdit(owner); });
 
-    ListDesc cards = MakeList("TfrmCardsInfo", "会员卡/储值卡资料", "SQLCards", "QTCards", "CardNo", "TfrmCardsInfoEdit");
-    RegisterList(registry, cards);
+    const ListDesc cards = MakeList("TfrmCardsInfo", "会员卡/储值卡资料", "SQLCards", "QTCards", "CardNo", "TfrmCardsInfoEdit");
+    registry.registerForm(cards.className, [cards](const FormCreateArgs &args) -> QWidget * { return new TfrmCardsInfo(cards, args); });
     RegisterList(registry, MakeList("TfrmShopInfo", "零售店资料", "SQLShopInfo", "QTShop", "ShopNo", "TfrmShopInfoEdit"));
-    RegisterList(registry, MakeList("TfrmCashierInfo", "收银员资料", "SQLCashier", "QTCashier", "CashierNo", "TfrmCashierEdit"));
+    ListDesc cashiers = MakeList("TfrmCashierInfo", "收银员资料", "SQLCashier", "QTCashier", "CashierNo", "TfrmCashierEdit");
+    cashiers.dependentTables = {QStringLiteral("QTCashierRight")};
+    RegisterList(registry, cashiers);
 }
 
 } // namespace tavro::masterdata

@@ -75,10 +75,12 @@ struct ShippedReport {
     QString moduleNo;
     QString reportName;
     QByteArray report;     // template text
-    QString dataNo;        // the module SQL a generated list template reads; empty for files
+    QString dataNo;        // the module SQL a generated template reads ("Master"); empty for files
+    QString detailDataNo;  // a document template's lines ("Detail"); empty otherwise
 };
-// The list templates named in reports/lists.txt, generated from their modules' columns, and the
-// template files reports/<module>[.<n>].frf.
+// The list templates named in reports/lists.txt and the document templates named in
+// reports/documents.txt, generated from their modules' columns, and the template files
+// reports/<module>[.<n>].frf.
 QList<ShippedReport> shippedReports();
 // Writes every shipped template as its module's default, replacing a default of the same name,
 // in the caller's transaction; the users' own templates stay.

@@ -93,6 +93,10 @@ public:
     void cancel();     // drops the insert or restores the row's values
     void deleteRow();  // current row; an unposted insert simply vanishes
     void clear();      // removes every row and every pending change (no deletes pending)
+    // A read-only dataset refuses edit, append, insert and delete with a DbError; reading it
+    // again from the database (assigning a new query) makes it writable.
+    void setReadOnly(bool on);
+    bool readOnly() const;
     RowStatus rowStatus(int row) const;
 
     // ---- per-field change handlers
@@ -145,6 +149,7 @@ public:
     void cancelChanges();
 
 private:
+    void requireWritable() const;
     struct Impl;
     std::unique_ptr<Impl> d;
 };

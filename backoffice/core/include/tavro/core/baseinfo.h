@@ -97,6 +97,9 @@ protected:
     void TakePendingFilterWhere();
     // Reads the rows with condition in the "%s"; false (message shown) when that failed.
     bool OpenRows(const QString &condition);
+    // Deletes the rows that belong to the row of key, inside the delete's transaction before the
+    // row itself goes (a failure keeps both); nothing here.
+    virtual void DeleteDependentRows(Connection &conn, const QVariant &key);
     // The key of the current row; null when the list is empty.
     QVariant CurrentKey() const;
 

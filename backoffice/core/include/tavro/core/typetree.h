@@ -89,6 +89,12 @@ public:
 
     QLineEdit *suidbCode = nullptr;   // 类别编号
     QLineEdit *suidnName = nullptr;   // 类别名称
+    QLineEdit *suidbMemo = nullptr;   // a note of the node, only where the tree keeps one
+
+    // Captions of the code and name inputs (a tree whose nodes are not "类别").
+    void SetInputLabels(const QString &code, const QString &name);
+    // Adds the note input suidbMemo under the name, bound to field.
+    void AddMemoInput(const QString &label, const QString &field);
     QToolButton *suibtSave = nullptr;
     QToolButton *suibtQuit = nullptr;
     Dataset dtsDialog;
@@ -105,6 +111,9 @@ private:
     bool saveRow(const QString &code);
 
     DataBinder *m_binder = nullptr;
+    QLabel *m_codeLabel = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QString m_memoField;
 };
 
 // ---- the tree of one classification: add, edit, delete (leaves only), export, and pick

@@ -109,6 +109,8 @@ struct LookupDesc {
     // Column of the pinyin codes tried when the code finds nothing (pinyin codes on); empty: none.
     QString pinyinField;
     const PickerDesc *picker = nullptr;
+    // The row read again after the dialog comes back read-only (stores, cards).
+    bool readOnlyAfterPick = false;
 };
 
 bool LookupOrSelect(const LookupDesc &desc, const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet);

@@ -3,15 +3,17 @@
 #include "tavro/platform/dataset.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
+#include <QStyledItemDelegate>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class QAbstractItemDelegate;
-class QColor;
 class QMenu;
 class QScrollBar;
 class QTableView;
@@ -83,6 +85,10 @@ public:
 
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
+    // Background of a row by its dataset row (an invalid colour: the view's own); empty: none.
+    // Coloured rows are written in black.
+    using RowColor = std::function<QColor(const Dataset &dataset, int row)>;
+    void setRowColor(RowColor color);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -118,6 +124,7 @@ private:
     QVector<bool> m_numeric;      // column's field declared numeric
     bool m_auto = true;
     bool m_readOnly = false;
+    RowColor m_rowColor;
 };
 
 // The back office's data grid over a Dataset: a table view with a row-number column ("序号"),
@@ -158,6 +165,8 @@ public:
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
+    // Background of every row by its dataset row; see DatasetModel::setRowColor.
+    void setRowColor(DatasetModel::RowColor color);
     void setRowSelect(bool on);      // whole rows are selected and highlighted
     void setRowNumbersVisible(bool on);
     bool rowNumbersVisible() const;
@@ -247,6 +256,22 @@ private:
     QHash<QString, FooterSpec> m_footers;  // by lower-case field name
     mutable bool m_footerDirty = true;
     mutable QHash<QString, QVariant> m_footerValues;
+};
+
+// A column whose editor has a "..." button beside its text (a picker column). The button ends
+// the edit without writing the typed text and reports the cell, so that the picker it opens
+// owns the cell's value.
+class EllipsisDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit EllipsisDelegate(QObject *parent = nullptr) : QStyledItemDelegate(parent) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+signals:
+    void buttonClicked(const QModelIndex &index);
 };
 
 } // namespace tavro

@@ -113,6 +113,9 @@ public:
 
     bool CanPrint() override;
     void PrintMenuClick(QAction *item) override;
+    // The header as "Master", the lines as "Detail" and the colour x size rows as "DetailCS";
+    // columns whose prices the operator may not see print masked.
+    std::vector<report::DataSource> PrintSources() override;
 
     // ---- actions
     virtual void bAddExecute();
@@ -186,6 +189,7 @@ private:
     void navigate(const QString &sql, const Params &params, int direction);
     QGridLayout *headerGrid() const;
     bool m_closingConfirmed = false;
+    Dataset m_printMain, m_printDetail;   // masked copies handed to a print
 };
 
 } // namespace tavro::documentforms

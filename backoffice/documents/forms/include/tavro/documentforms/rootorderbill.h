@@ -2,10 +2,16 @@
 
 #include "tavro/documentforms/rootorder.h"
 
+#include <QColor>
 #include <QHash>
 #include <functional>
 
+class QModelIndex;
 class QToolButton;
+
+namespace tavro {
+class EllipsisDelegate;
+}
 
 namespace tavro::documents {
 class LineFields;
@@ -28,6 +34,9 @@ struct ChooserSpec {
     bool contacts;             // copies Address, SendAddress, TelePhone, LinkMan, NeedRecive
 };
 const QList<ChooserSpec> &ChooserSpecs();
+
+// Background of the line rows in the colour x size displays (sky blue).
+inline const QColor PivotLineColor = QColor(166, 202, 240);
 const ChooserSpec *FindChooser(int tag);
 
 // The lookups the choosers run (the lookup-or-select routines of the master data), by tag; tests
@@ -116,6 +125,18 @@ public:
     void SyncUnitQuantity();
     void GoodsCodeButtonClick();
     void UnitButtonClick();
+    // ---- line-level choosers: the line's store, expense item and the accounts of a transfer
+    // The store picker; a pick writes StoreNo, StoreCode, StoreName, no pick changes nothing.
+    void ChooseLineStore();
+    void LineStoreButtonClick();
+    // The expense item by the typed name (income items for the other-income document).
+    void ChooseLineExpense();
+    void LineExpenseButtonClick();
+    // The account picker for the out-account, the in-account or the line's account by the name
+    // that changed; no pick, or the other side's account, clears it.
+    void ChooseLineAccount(const QString &changedField);
+    // The "..." button of a picker column of the lines.
+    void LineButtonClick(const QModelIndex &cell);
     // Moves to the first line without goods (appending one) and enters the scanned goods there,
     // adding qty to its colour x size row; "没有找到该条形码！" when nothing has that code.
     bool InputBarcodeLine(const QString &barcode, double qty);
@@ -146,6 +167,9 @@ public:
     void bCheckExecute() override;
     void bUnCheckExecute() override;
     void initDbGrid(DataGrid *grid, const QString &dataSql) override;
+    // Prints the lines in the order the template's variable "StortStr" names (a column list such
+    // as "GoodsCode" or "Amount DESC"), or in the window's order without one.
+    void PrintReport(const core::PrintTemplate &t) override;
 
 protected:
     void FormCreate() override;
@@ -183,6 +207,7 @@ protected:
 
 private:
     QHash<QString, GoodsLimits> m_goodsLimits;
+    EllipsisDelegate *m_ellipsis = nullptr;
     void buildBillComponents();
     void buildPivot(int mode);
     QString selectedField() const;
