@@ -1,5 +1,6 @@
 #include "tavro/core/condition.h"
 
+#include "tavro/platform/usererror.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/messages.h"
 
@@ -60,6 +61,18 @@ template <class W> W *named(W *w, const char *name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;
+}
+
+// The condition of rows; a row that cannot be built is named in a hint and gives false.
+bool buildsWhere(const Dataset &rows, QString &condition, QString &explanation)
+{
+    try {
+        FilterRowsToWhere(rows, condition, explanation);
+        return true;
+    } catch (const UserError &e) {
+        ShowHintBox(e.text());
+        return false;
+    }
 }
 
 } // namespace
@@ -311,7 +324,7 @@ bool TfrmFilterCondition::suitbAddClick()
     addRowColumns(probe);
     appendRow(probe, values);
     QString condition, explanation;
-    if (!FilterRowsToWhere(probe, condition, explanation) || !dtsQuery)
+    if (!buildsWhere(probe, condition, explanation) || !dtsQuery)
         return false;
     appendRow(*dtsQuery, values);
     return true;
@@ -333,7 +346,7 @@ void TfrmFilterCondition::suitbSaveClick()
             return;
         }
     }
-    if (!FilterRowsToWhere(rows, strFilterString, strFilterExplain))
+    if (!buildsWhere(rows, strFilterString, strFilterExplain))
         return;
     blnIsOK = true;
     accept();

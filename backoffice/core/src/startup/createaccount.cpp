@@ -530,6 +530,14 @@ void TfrmCreateAccount::suibtNextClick()
     }
 }
 
+CreatedAccount CreateUpgradeAccountInDialog()
+{
+    TfrmCreateAccount dialog;
+    dialog.PageControl1->setCurrentIndex(0);
+    ShowModalForm(&dialog);
+    return {dialog.AccountName, dialog.DBName};
+}
+
 void RegisterAccountOptionsForm(FormRegistry &registry)
 {
     registry.registerForm(QStringLiteral("TfrmCreateAccount"), [](const FormCreateArgs &args) -> QWidget * {

@@ -47,8 +47,8 @@ bool IsDateText(const QString &text);
 // (and \), which match themselves. Numbers and dates are checked and written in their canonical
 // form. A row that cannot be turned into SQL (a value that is no number or no
 // date, a comparison or data type the builder does not know, a field that is no plain field or
-// expression) shows a hint naming the field and gives false with both texts empty.
-bool FilterRowsToWhere(const Dataset &rows, QString &condition, QString &explanation);
+// expression) raises UserError naming the field, with both texts empty.
+void FilterRowsToWhere(const Dataset &rows, QString &condition, QString &explanation);
 
 // The condition without its leading connector: the text after the first "and " or "or " found
 // within its first five characters (letter case ignored); other texts come back unchanged.

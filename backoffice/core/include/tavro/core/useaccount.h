@@ -154,7 +154,6 @@ private:
     void goHome();
     void newPeriod(const QString &sourceDb, bool tillSet);
     template <class Fn> void withPending(Fn &&fn);
-    template <class Fn> void guarded(Fn &&fn);
     void finishRun();
 
     SessionSnapshot m_entry;
