@@ -352,7 +352,7 @@ void TfrmCreateAccount::suibtSaveClick()
     }
     const int accountNo = dtsAccountInfo.toInt(QStringLiteral("AccountNo"));
     try {
-        binding::update(shared(), QStringLiteral("msdb.AccountInfo"), optionBindings(*this), QStringLiteral("AccountNo=?"), Params{accountNo});
+        db::setAccountOptions(shared(), accountNo, binding::values(optionBindings(*this)));
         openAccountRow(QStringLiteral("AccountNo=?"), accountNo);
         ApplyAccountRow();
     } catch (const DbError &e) {

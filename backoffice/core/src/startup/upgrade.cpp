@@ -174,7 +174,7 @@ void discardNewAccount(Connection &conn, const CreatedAccount &created)
         ShowHintBox(QStringLiteral("删除新建升级帐套时失败！可能有人正在使用该帐套！"));
         return;
     }
-    conn.exec(QStringLiteral("DELETE FROM msdb.AccountInfo WHERE AccountName=?"), Params{created.accountName.trimmed()});
+    db::unregisterAccountSetNamed(conn, created.accountName);
 }
 
 // Major upgrade: the user creates a new account set, which receives the open set's data. The

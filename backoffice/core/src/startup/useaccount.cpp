@@ -617,8 +617,7 @@ void TfrmUseAccount::newPeriod(const QString &sourceDb, bool tillSet)
     }
     goHome();
     Transaction t(conn);
-    conn.exec(QStringLiteral("UPDATE msdb.AccountInfo SET Statues=1 WHERE DBName=?"), Params{newDb});
-    conn.exec(QStringLiteral("UPDATE msdb.AccountInfo SET HideFlag=1 WHERE COALESCE(Statues,0)<>1"));
+    db::markNewPeriod(conn, newDb);
     t.commit();
     ShowHintBox(QStringLiteral("数据处理完成！"));
     listAccounts();
