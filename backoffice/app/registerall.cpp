@@ -3,6 +3,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/registerforms.h"
 #include "tavro/masterdata/registerforms.h"
+#include "tavro/reports/registerforms.h"
 #include "tavro/trade/registerforms.h"
 
 namespace tavro::app {
@@ -12,6 +13,7 @@ void registerAllForms(core::FormRegistry &registry)
     core::registerForms(registry);
     masterdata::registerForms(registry);
     trade::registerForms(registry);
+    reports::registerForms(registry);
 }
 
 } // namespace tavro::app

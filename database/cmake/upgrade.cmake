@@ -1,5 +1,7 @@
 # Upgrade package format, and the data files the build puts into the program home:
 #   <home>/Data/Tavr.dat   default account-set backup (new account sets and the default demo set)
+#   <home>/Data/yszt.dat   demo account-set backup ("演示数据"): the default set with the rows of
+#                          database/demo/*.sql, one readable file per subsystem, run in name order
 #   <home>/Upgrade.dat     upgrade package (schema scripts and system metadata)
 # <home> is the folder the executables are written to: CMAKE_RUNTIME_OUTPUT_DIRECTORY when the
 # project sets one, else <build>/bin. Both files are rebuilt whenever the tool is, which is
@@ -13,19 +15,21 @@ else()
 endif()
 set(TAVRO_DEMO_BACKUP ${TAVRO_PROGRAM_HOME}/Data/Tavr.dat)
 set(TAVRO_UPGRADE_PACKAGE ${TAVRO_PROGRAM_HOME}/Upgrade.dat)
+set(TAVRO_DEMO_DATA ${TAVRO_PROGRAM_HOME}/Data/yszt.dat)
 
 add_executable(tavro_make_demo ${CMAKE_CURRENT_LIST_DIR}/../tools/make_demo.cpp)
 target_link_libraries(tavro_make_demo PRIVATE tavro_database Qt6::Core)
 
 add_custom_command(
-  OUTPUT ${TAVRO_DEMO_BACKUP} ${TAVRO_UPGRADE_PACKAGE}
+  OUTPUT ${TAVRO_DEMO_BACKUP} ${TAVRO_UPGRADE_PACKAGE} ${TAVRO_DEMO_DATA}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TAVRO_PROGRAM_HOME}/Data
-  COMMAND tavro_make_demo --backup ${TAVRO_DEMO_BACKUP} --package ${TAVRO_UPGRADE_PACKAGE}
+  COMMAND tavro_make_demo --backup ${TAVRO_DEMO_BACKUP} --package ${TAVRO_UPGRADE_PACKAGE} --demo ${TAVRO_DEMO_DATA}
   DEPENDS tavro_make_demo
   COMMENT "Writing the default account-set backup and the upgrade package"
   VERBATIM)
-add_custom_target(tavro_program_data ALL DEPENDS ${TAVRO_DEMO_BACKUP} ${TAVRO_UPGRADE_PACKAGE})
+add_custom_target(tavro_program_data ALL DEPENDS ${TAVRO_DEMO_BACKUP} ${TAVRO_UPGRADE_PACKAGE} ${TAVRO_DEMO_DATA})
 # Where the files are, for tests that check what the build produced.
 set_target_properties(tavro_program_data PROPERTIES
   TAVRO_DEMO_BACKUP ${TAVRO_DEMO_BACKUP}
-  TAVRO_UPGRADE_PACKAGE ${TAVRO_UPGRADE_PACKAGE})
+  TAVRO_UPGRADE_PACKAGE ${TAVRO_UPGRADE_PACKAGE}
+  TAVRO_DEMO_DATA ${TAVRO_DEMO_DATA})

@@ -68,4 +68,18 @@ void createAccountDatabase(Connection &conn, const QString &dbName)
     }
 }
 
+void loadDemoData(Connection &conn)
+{
+    const QString folder = detail::kResourceRoot + QStringLiteral("/demo");
+    Transaction t(conn);
+    for (const QString &name : detail::resourceFiles(folder, QStringLiteral(".sql"))) {
+        try {
+            conn.execSchema(detail::readResource(folder + QLatin1Char('/') + name));
+        } catch (const DbError &e) {
+            throw DbError(QStringLiteral("演示数据%1无法载入：%2").arg(name, e.text()), e.kind(), e.detail());
+        }
+    }
+    t.commit();
+}
+
 } // namespace tavro::db

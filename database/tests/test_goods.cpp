@@ -89,6 +89,40 @@ TEST_P(GoodsDbTest, CheckGoodsInUsingLooksAtStockAndDocumentCells)
     EXPECT_EQ(inUse("C3", ""), 0);
 }
 
-TAVRO_INSTANTIATE_ENGINES(GoodsDbTest);
+} // namespace
+
+namespace {
+
+// The demo rows load on either engine into a fresh set, and every goods has its SKU barcodes,
+// composed by the shipped rule.
+TEST_P(GoodsDbTest, DemoDataLoadsWithComposedBarcodes)
+{
+    db::loadModuleStore(*conn);
+    db::loadDemoData(*conn);
+    EXPECT_GE(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 24);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods g WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM JBClothBarCode b WHERE b.GoodsNo=g.GoodsNo AND b.BarNo IS NULL)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JBClothBarCode WHERE BarNo IS NULL "
+                                          "AND BarCode<>F_CreateBarCode(GoodsNo, ColorNo, SizeNo)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM V_CheckUsedFlag WHERE UsedTable='JBGoods'")).toInt(), 1);
+    // The partners and purchase orders of the later demo files name these goods, colours and sizes.
+    EXPECT_GE(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JBSupplier")).toInt(), 3);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JHOrder")).toInt(), 3);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JHOrderDetail d WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM JBGoods g WHERE g.GoodsNo=d.GoodsNo)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JHOrderDetailCS d WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM JHOrderDetail o JOIN JBClothBarCode b ON b.GoodsNo=o.GoodsNo "
+                                          "WHERE o.OrderNo=d.OrderNo AND o.SerialNo=d.SerialNo AND b.ColorNo=d.ColorNo AND b.SizeNo=d.SizeNo)"))
+                  .toInt(),
+              0);
+}
 
 } // namespace
+
+TAVRO_INSTANTIATE_ENGINES(GoodsDbTest);

@@ -3,7 +3,9 @@
 // ("Upgrade.dat"). Both come from a fresh account set on the embedded engine in a temporary
 // folder, so they always match the migrations and module SQL compiled into this build.
 //
-//   tavro_make_demo --backup <Data/Tavr.dat> [--package <Upgrade.dat>]
+// The demo backup ("yszt.dat") is a second fresh set filled with the shipped demo rows.
+//
+//   tavro_make_demo --backup <Data/Tavr.dat> [--package <Upgrade.dat>] [--demo <Data/yszt.dat>]
 
 #include "tavro/database/accountdb.h"
 #include "tavro/database/upgradepackage.h"
@@ -35,7 +37,9 @@ int main(int argc, char **argv)
     const QCommandLineOption backupOption(QStringLiteral("backup"), QStringLiteral("Default account-set backup to write."), QStringLiteral("file"));
     const QCommandLineOption packageOption(QStringLiteral("package"), QStringLiteral("Upgrade package to write."), QStringLiteral("file"));
     parser.addOption(backupOption);
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Demo account-set backup to write."), QStringLiteral("file"));
     parser.addOption(packageOption);
+    parser.addOption(demoOption);
     parser.process(app);
     if (!parser.isSet(backupOption) && !parser.isSet(packageOption))
         return fail(QStringLiteral("nothing to write: give --backup and/or --package"));
@@ -60,6 +64,14 @@ int main(int argc, char **argv)
         }
         if (parser.isSet(packageOption))
             db::makeUpgradePackage(conn, parser.value(packageOption), db::shippedUpgradeScripts());
+        if (parser.isSet(demoOption)) {
+            const QString demo = QStringLiteral("yszt");
+            db::createAccountDatabase(conn, demo);
+            db::loadDemoData(conn);
+            const QString file = parser.value(demoOption);
+            db::backupAccount(conn, demo, file);
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
         conn.close();
     } catch (const DbError &e) {
         return fail(e.text() + (e.detail().isEmpty() ? QString() : QStringLiteral(" (") + e.detail() + QLatin1Char(')')));

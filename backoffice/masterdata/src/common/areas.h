@@ -15,5 +15,7 @@ void RegisterRetailForms(core::FormRegistry &registry);
 void RegisterLabelForms(core::FormRegistry &registry);
 // The condition dialog's value pickers bound to the lookups and type trees.
 void RegisterConditionPickers();
+// The pickers of the report panels (by picker code).
+void RegisterReportPickers();
 
 } // namespace tavro::masterdata

@@ -4,6 +4,8 @@
 #include "masterforms.h"
 
 #include "tavro/core/condition.h"
+#include "tavro/core/rootreport.h"
+#include "tavro/masterdata/goodsforms.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/masterdata/pinyin.h"
 #include "tavro/masterdata/registerforms.h"
@@ -37,7 +39,56 @@ void treePicker(int typeValue, const char *treeClass)
     });
 }
 
+// A picker of the report panels: the lookup with an empty value opens its dialog; the picked row's
+// text field goes into the panel's edits.
+void reportRecordPicker(int code, Lookup lookup, const char *field, const char *textField, const char *where = "")
+{
+    core::setReportPicker(code, [=](QWidget *) -> std::optional<core::ReportPick> {
+        Dataset picked;
+        lookup(QString::fromLatin1(field), QString(), QString::fromLatin1(where), picked);
+        if (picked.isEmpty())
+            return std::nullopt;
+        return core::ReportPick{picked.text(QString::fromLatin1(textField)), {}};
+    });
+}
+
+void reportTreePicker(int code, const char *treeClass)
+{
+    core::setReportPicker(code, [=](QWidget *owner) -> std::optional<core::ReportPick> {
+        PickedNode node;
+        if (!PickTypeNode(QString::fromLatin1(treeClass), owner, node) || node.key.isEmpty())
+            return std::nullopt;
+        return core::ReportPick{node.name, node.autoCode};
+    });
+}
+
 } // namespace
+
+void RegisterReportPickers()
+{
+    using namespace core::PickerCode;
+    reportRecordPicker(Supplier, LookupOrSelectSupplier, "SupplierName", "SupplierName");
+    reportRecordPicker(Client, LookupOrSelectClient, "ClientName", "ClientName");
+    for (int code : {Store, OutStore, InStore})
+        reportRecordPicker(code, LookupOrSelectStore, "StoreName", "StoreName");
+    reportRecordPicker(Account, LookupOrSelectAccount, "AccSubjectName", "AccSubjectName");
+    reportRecordPicker(Salesman, LookupOrSelectSalesman, "EmployeeName", "EmployeeName");
+    reportRecordPicker(Employee, LookupOrSelectEmployee, "EmployeeName", "EmployeeName");
+    reportRecordPicker(Goods, LookupOrSelectGoods, "GoodsName", "GoodsName");
+    reportRecordPicker(Expense, LookupOrSelectExpense, "ExpenseName", "ExpenseName", "1=1");
+    reportRecordPicker(Shop, LookupOrSelectShop, "ShopNAme", "ShopNAme");
+    reportRecordPicker(Cashier, LookupOrSelectCashier, "CashierName", "CashierName");
+    core::setReportPicker(Department, [](QWidget *) -> std::optional<core::ReportPick> {
+        Dataset picked;
+        LookupDepartment(picked);
+        if (picked.isEmpty())
+            return std::nullopt;
+        return core::ReportPick{picked.text(QStringLiteral("DepartmentName")), {}};
+    });
+    reportTreePicker(SupplierType, "TfrmSupplierType");
+    reportTreePicker(ClientType, "TfrmClientTpye");
+    reportTreePicker(GoodsType, "TfrmGoodsType");
+}
 
 void RegisterConditionPickers()
 {
@@ -68,6 +119,8 @@ void registerForms(core::FormRegistry &registry)
     RegisterPickerForms(registry);
     registerPinyinForms(registry);
     RegisterConditionPickers();
+    RegisterReportPickers();
+    RegisterGoodsForms(registry);
 }
 
 } // namespace tavro::masterdata

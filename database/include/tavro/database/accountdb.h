@@ -142,6 +142,9 @@ void unregisterAccountSetNamed(Connection &conn, const QString &accountName);
 // Creates an empty database, builds the latest schema, loads the module store and the system
 // rows (administrator operator). Leaves conn on the new database. On failure nothing remains.
 void createAccountDatabase(Connection &conn, const QString &dbName);
+// Fills the current account set with the shipped demo rows (one file per subsystem, in name order)
+// in one transaction.
+void loadDemoData(Connection &conn);
 
 // ---- backup and restore
 // A backup is one SQLite file holding the account set's tables and rows, its schema version in

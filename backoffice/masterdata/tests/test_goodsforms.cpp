@@ -1,0 +1,368 @@
+// The goods, colour and size forms on the shipped seeds, opened as a plain operator.
+
+#include "coretestsupport.h"
+#include "goodsfixture.h"
+#include "mainwindowfixture.h"
+#include "rightsfixture.h"
+
+#include "tavro/core/baseinfo.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/core/select.h"
+#include "tavro/masterdata/colorsize.h"
+#include "tavro/masterdata/goods.h"
+#include "tavro/masterdata/goodsforms.h"
+#include "tavro/masterdata/lookup.h"
+#include "tavro/platform/dataset.h"
+#include "goods/setbarcode.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QKeyEvent>
+#include <QToolButton>
+
+using namespace tavro;
+using namespace tavro::masterdata;
+
+namespace {
+
+class GoodsFormsTest : public coretest::AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::loadModuleStore(db());
+        RegisterPickerForms(core::formRegistry());
+        RegisterGoodsForms(core::formRegistry());
+        core::Login() = core::LoginState{};
+        core::Login().OrganCode = QStringLiteral("0101");
+        // A plain operator granted view, add, edit and delete on the goods modules.
+        db().exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('01', 'op1', '张三', '', 0)"));
+        db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', m.ModuleId, r.RightTypeNo FROM XTModule m, "
+                                 "XTSysRight r WHERE m.GroupNo='2000' AND r.RightTypeNo IN ('01', '02', '03', '04')"));
+        core::Login().CurrentUserNo = QStringLiteral("01");
+        core::Login().CurrentUserCode = QStringLiteral("op1");
+        core::Login().CurrentUserName = QStringLiteral("张三");
+    }
+    void TearDown() override
+    {
+        core::Login() = core::LoginState{};
+        AccountTest::TearDown();
+    }
+
+    void addGoods(const QString &no, const QString &code)
+    {
+        db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, CSOptions, CGroupNo, SGroupNo, StopFlag) "
+                                 "VALUES (?, ?, ?, ?, 0, '001', '001', 0)"),
+                  Params{no, code, QStringLiteral("货") + code, code});
+    }
+};
+
+// Every list opens through its menu command for the operator, with the shipped module SQL, and
+// each editor opens from its list.
+TEST_P(GoodsFormsTest, PlainOperatorOpensEveryFormThroughItsMenu)
+{
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<core::MdiAreaHost> host;
+    core::CommandMenu *menu = nullptr;
+    coretest::openMainWindow(main, area, host, menu);
+    struct Case {
+        const char *command;
+        const char *form;
+        int rows;
+        const char *editor;
+    };
+    const Case cases[] = {
+        {"N27", "frmColorInfo", 1, "frmColorEdit"},   {"N28", "frmSizeInfo", 1, "frmSizeEdit"},
+        {"NCGroup", "frmCGroupInfo", 1, "frmCGroupEdit"}, {"NSGroup", "frmSGroup", 1, "frmSGroupEdit"},
+        {"NJBGoods", "frmGoodsInfo", 0, "frmGoodsEdit"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(menu->isAvailable(QString::fromLatin1(c.command)));
+        ASSERT_TRUE(menu->click(QString::fromLatin1(c.command)));
+        coretest::pumpEvents();
+        auto *list = qobject_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QString::fromLatin1(c.form)));
+        ASSERT_NE(list, nullptr);
+        EXPECT_FALSE(list->OpNoViewRight);
+        EXPECT_EQ(list->dtsBaseData.rowCount(), c.rows);
+        EXPECT_TRUE(list->bAdd->isEnabled());
+        QString shown;
+        {
+            core::ScopedModalRunner runner([&](QWidget *form) {
+                form->show();
+                coretest::pumpEvents();
+                shown = form->objectName();
+                if (QString::fromLatin1(c.form) == QLatin1String("frmGoodsInfo"))
+                    form->grab().save(QStringLiteral("/tmp/i10-goodsedit.png"));
+                return 0;
+            });
+            list->bAddExecute();
+        }
+        EXPECT_EQ(shown, QString::fromLatin1(c.editor));
+        if (QString::fromLatin1(c.form) == QLatin1String("frmGoodsInfo"))
+            list->window()->grab().save(QStringLiteral("/tmp/i10-goodsinfo.png"));
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// Three selected goods give three calls in list order, the last flagged; keys stay text.
+TEST_P(GoodsFormsTest, GoodsPickerNotifiesOncePerSelectedGoods)
+{
+    addGoods(QStringLiteral("0101000001"), QStringLiteral("A1"));
+    addGoods(QStringLiteral("0101000002"), QStringLiteral("A2"));
+    addGoods(QStringLiteral("0101000003"), QStringLiteral("A3"));
+    const auto run = [&](const std::function<void(TfrmSelectGoods &)> &pick, int &tap) {
+        QStringList calls;
+        TfrmSelectGoods dialog;
+        QObject::connect(&dialog, &TfrmSelectGoods::goodsPicked,
+                         [&](const QString &no, int last) { calls << no + QLatin1Char('/') + QString::number(last); });
+        dialog.show();
+        coretest::pumpEvents();
+        pick(dialog);
+        tap = dialog.intChangeTap;
+        return calls;
+    };
+    int tap = -1;
+    const QStringList three = run(
+        [](TfrmSelectGoods &d) {
+            QTableView *v = d.dbgSelect->view();
+            for (int r = 0; r < 3; ++r)
+                v->selectionModel()->select(v->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            d.suibtSelect->click();
+        },
+        tap);
+    EXPECT_EQ(three, (QStringList{QStringLiteral("0101000001/1"), QStringLiteral("0101000002/1"), QStringLiteral("0101000003/2")}));
+    EXPECT_EQ(tap, 2);
+
+    const QStringList quit = run([](TfrmSelectGoods &d) { d.suibtQuit->click(); }, tap);
+    EXPECT_TRUE(quit.isEmpty());
+    EXPECT_EQ(tap, 0);
+
+    const QStringList enter = run(
+        [](TfrmSelectGoods &d) {
+            QTableView *v = d.dbgSelect->view();
+            v->setFocus();
+            v->setCurrentIndex(v->model()->index(1, 0));
+            v->selectionModel()->select(v->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(v, &press);
+        },
+        tap);
+    EXPECT_EQ(enter, (QStringList{QStringLiteral("0101000001/1"), QStringLiteral("0101000002/2")}));
+    EXPECT_EQ(tap, 1);
+}
+
+// A quote and a % typed into the searches are plain text.
+TEST_P(GoodsFormsTest, QuotesAndPercentInSearchesArePlainText)
+{
+    addGoods(QStringLiteral("0101000001"), QStringLiteral("A'1"));
+    addGoods(QStringLiteral("0101000002"), QStringLiteral("B%2"));
+    addGoods(QStringLiteral("0101000003"), QStringLiteral("C3"));
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<core::MdiAreaHost> host;
+    core::CommandMenu *menu = nullptr;
+    coretest::openMainWindow(main, area, host, menu);
+    ASSERT_TRUE(menu->click(QStringLiteral("NJBGoods")));
+    coretest::pumpEvents();
+    auto *list = qobject_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmGoodsInfo")));
+    ASSERT_NE(list, nullptr);
+    auto *code = list->findChild<QLineEdit *>(QStringLiteral("edtCode"));
+    auto *query = list->findChild<QPushButton *>(QStringLiteral("SpeedButton1"));
+    ASSERT_TRUE(code && query);
+    const std::pair<const char *, int> searches[] = {{"'", 1}, {"%", 1}, {"_", 0}, {"", 3}};
+    for (const auto &[text, rows] : searches) {
+        code->setText(QString::fromUtf8(text));
+        query->click();
+        EXPECT_EQ(list->dtsBaseData.rowCount(), rows) << text;
+    }
+
+    TfrmSelectGoods dialog;
+    dialog.show();
+    coretest::pumpEvents();
+    for (const auto &[text, rows] : searches) {
+        dialog.suiCodeWhere->setText(QString::fromUtf8(text));
+        dialog.siobtQueryClick();
+        EXPECT_EQ(dialog.dtsSelect.rowCount(), rows) << text;
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_P(GoodsFormsTest, BarcodeInputRefusesAnEmptyBarcodeAndCancelsEmpty)
+{
+    TfrmBarCodeInPut d;
+    d.strBarCode = QStringLiteral("6901");
+    d.intBarType = 2;
+    d.show();
+    coretest::pumpEvents();
+    EXPECT_TRUE(d.suiRadioButton3->isChecked());
+    d.suidbBarCode->clear();
+    d.suibtOKClick();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("条形码不能为空！")});
+    d.suidbBarCode->setText(QStringLiteral("777"));
+    d.suiRadioButton2->setChecked(true);
+    d.suibtOKClick();
+    EXPECT_EQ(d.strBarCode, QStringLiteral("777"));
+    EXPECT_EQ(d.intBarType, 1);
+
+    TfrmBarCodeInPut view;
+    view.strBarCode = QStringLiteral("1");
+    view.blnEdit = false;
+    view.show();
+    coretest::pumpEvents();
+    EXPECT_FALSE(view.suibtOK->isEnabled());
+    EXPECT_TRUE(view.suidbBarCode->isReadOnly());
+    view.suibtCancelClick();
+    EXPECT_TRUE(view.strBarCode.isEmpty());
+}
+
+TEST_P(GoodsFormsTest, ColourSizePickerListsTheGroupOrClosesWhenEmpty)
+{
+    TfrmSelectColorSize d;
+    d.intType = 1;
+    d.strGroupNo = QStringLiteral("001");
+    d.strGoodsName = QStringLiteral("衬衫");
+    d.show();
+    coretest::pumpEvents();
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("选颜色［衬衫］"));
+    ASSERT_EQ(d.dtsColorSize.rowCount(), 1);
+    d.grdListDblClick();
+    EXPECT_EQ(d.strCSNo + d.strCode + d.strColorSizeName, QStringLiteral("00100通用色"));
+
+    TfrmSelectColorSize none;
+    none.intType = 2;
+    none.strGroupNo = QStringLiteral("nosuch");
+    none.show();
+    coretest::pumpEvents();
+    EXPECT_TRUE(none.strColorSizeName.isEmpty());
+    EXPECT_FALSE(none.isVisible());
+}
+
+// The SKU barcode window through its menu: a typed goods code fills the line (generic members
+// without a picker, the pickers for a colour × size goods), saving writes explicit rows and a
+// second save keeps their serials, a line without a barcode stops the save, the query boxes take
+// a quote and a % as plain text, an imported sheet replaces the lines, and a deleted barcode goes.
+TEST_P(GoodsFormsTest, SetBarCodeEntersSavesQueriesImportsAndDeletes)
+{
+    goodstest::addColourSizeGroups(db());
+    db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, CSOptions, CGroupNo, SGroupNo, StopFlag) VALUES "
+                             "('0101000001', 'K1', '衬衫', 'A1', 3, 'G1', 'H1', 0), ('0101000002', 'K2', '裤子', 'B2', 0, '001', '001', 0)"));
+    const auto explicitRows = [&] {
+        const Dataset ds = db().query(QStringLiteral("SELECT BarCode, GoodsNo, ColorNo, SizeNo, BarNo FROM JBClothBarCode WHERE BarNo IS NOT NULL ORDER BY BarNo"));
+        QStringList out;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            out << QStringList{ds.value(r, 0).toString(), ds.value(r, 1).toString(), ds.value(r, 2).toString(), ds.value(r, 3).toString(),
+                               ds.value(r, 4).toString()}
+                       .join(QLatin1Char('|'));
+        return out;
+    };
+
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<core::MdiAreaHost> host;
+    core::CommandMenu *menu = nullptr;
+    coretest::openMainWindow(main, area, host, menu);
+    ASSERT_TRUE(menu->isAvailable(QStringLiteral("N70")));
+    ASSERT_TRUE(menu->click(QStringLiteral("N70")));
+    coretest::pumpEvents();
+    auto *f = qobject_cast<TfrmSetBarCode *>(host->findMdiForm(QStringLiteral("frmSetBarCode")));
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->OpNoViewRight);
+    ASSERT_EQ(f->dtsReport.rowCount(), 20);
+    EXPECT_TRUE(f->dtsReport.hasField(QStringLiteral("CSOptions")));
+    Dataset &lines = f->dtsReport;
+
+    lines.moveTo(0);
+    lines.setValue(QStringLiteral("GoodsCode"), QStringLiteral("K2"));
+    EXPECT_EQ(lines.text(QStringLiteral("GoodsNo")) + lines.text(QStringLiteral("ColorNo")) + lines.text(QStringLiteral("SizeName")),
+              QStringLiteral("0101000002001通用码"));
+    lines.setValue(QStringLiteral("BarCode"), QStringLiteral("B2-X"));
+    lines.post();
+    {
+        // Both pickers answer with their second row.
+        QStringList titles;
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            auto *picker = qobject_cast<TfrmSelectColorSize *>(form);
+            if (!picker)
+                return 0;
+            form->show();
+            coretest::pumpEvents();
+            titles << form->windowTitle();
+            picker->dtsColorSize.moveTo(1);
+            picker->grdListDblClick();
+            return 0;
+        });
+        lines.moveTo(1);
+        lines.setValue(QStringLiteral("GoodsCode"), QStringLiteral("K1"));
+        EXPECT_EQ(titles.size(), 2);
+    }
+    EXPECT_EQ(lines.text(QStringLiteral("ColorNo")) + lines.text(QStringLiteral("SizeNo")) + lines.text(QStringLiteral("SizeName")),
+              QStringLiteral("C2S239码"));
+    lines.setValue(QStringLiteral("BarCode"), QStringLiteral("X'%1"));
+    lines.post();
+
+    f->bOtherA->trigger();
+    EXPECT_EQ(messages.texts().value(messages.texts().size() - 1), QStringLiteral("保存成功！"));
+    const QStringList saved{QStringLiteral("B2-X|0101000002|001|001|1"), QStringLiteral("X'%1|0101000001|C2|S2|2")};
+    EXPECT_EQ(explicitRows(), saved);
+    EXPECT_EQ(lines.rowCount(), 50);
+    f->bOtherA->trigger();
+    EXPECT_EQ(explicitRows(), saved);
+
+    // A line without a barcode stops the save before anything is written.
+    lines.moveTo(2);
+    lines.setValue(QStringLiteral("GoodsCode"), QStringLiteral("K2"));
+    lines.post();
+    messages.clear();
+    f->bOtherA->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("K2 条码为空！")});
+    EXPECT_EQ(explicitRows(), saved);
+
+    const std::pair<const char *, int> searches[] = {{"'", 1}, {"%", 1}, {"_", 0}, {"", 2}};
+    for (const auto &[text, rows] : searches) {
+        f->edtBarCode->setText(QString::fromUtf8(text));
+        f->suiBtQuery->click();
+        int filled = 0;
+        for (int r = 0; r < lines.rowCount(); ++r)
+            filled += lines.value(r, QStringLiteral("GoodsNo")).toString().isEmpty() ? 0 : 1;
+        EXPECT_EQ(filled, rows) << text;
+    }
+
+    // The import replaces the grid's lines; saving adds them as new explicit rows.
+    f->chooseImportFile = [](QWidget *) { return QStringLiteral(TAVRO_TEST_DATA "/skubarcodes.xls"); };
+    f->tbWord->click();
+    ASSERT_EQ(lines.rowCount(), 3);
+    EXPECT_EQ(lines.value(2, QStringLiteral("BarCode")).toString() + lines.value(2, QStringLiteral("ColorName")).toString(),
+              QStringLiteral("690008通用色"));
+    f->window()->grab().save(QStringLiteral("/tmp/i10-setbarcode.png"));
+    f->bOtherA->trigger();
+    EXPECT_EQ(explicitRows().size(), 5);
+    EXPECT_EQ(explicitRows().value(4), QStringLiteral("690008|0101000002|001|001|5"));
+
+    // "删除条码" asks first; No keeps the row, Yes deletes it and queries again.
+    f->edtBarCode->setText(QStringLiteral("690001"));
+    f->suiBtQuery->click();
+    lines.moveTo(0);
+    messages.answers = {QMessageBox::No};
+    f->suitbPrint->click();
+    EXPECT_EQ(explicitRows().size(), 5);
+    messages.answers = {QMessageBox::Yes};
+    f->suitbPrint->click();
+    EXPECT_EQ(explicitRows().size(), 4);
+    EXPECT_FALSE(explicitRows().join(QLatin1Char(' ')).contains(QStringLiteral("690001")));
+    EXPECT_TRUE(lines.value(0, QStringLiteral("GoodsNo")).toString().isEmpty());
+}
+
+TAVRO_INSTANTIATE_ENGINES(GoodsFormsTest);
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "reportfixture.h"
+
+#include "tavro/documentforms/rootorderbill.h"
+#include "tavro/platform/sqltext.h"
+#include "tavro/widgets/datagrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace tavro;
+using namespace tavro::reportstest;
+using core::TfrmRootReport;
+
+namespace {
+
+class AllOrderMsg : public ReportFixture {
+protected:
+    TfrmRootReport *openReport()
+    {
+        return openByMenu(QStringLiteral("NOrderAllMsg"), QStringLiteral("frmQryAllOrderMsg"));
+    }
+
+    bool selectRow(TfrmRootReport &r, const QString &orderNo)
+    {
+        return r.dtsReport.locate(QStringLiteral("OrderNo"), orderNo);
+    }
+};
+
+TEST_P(AllOrderMsg, OpensFromItsMenuOnTheServerMonthForAPlainOperator)
+{
+    TfrmRootReport *r = openReport();
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->OpNoViewRight);
+    EXPECT_EQ(r->windowTitle(), QStringLiteral("单据汇总信息"));
+    EXPECT_EQ(r->dtBeginDate->date(), monthStart);
+    EXPECT_EQ(r->dtEndDate->date(), monthEnd);
+    EXPECT_EQ(r->lblExplain->text(), QStringLiteral("【 时间段:本月 】"));
+    // Both ends of the month included, nothing outside; the warehouse return keeps its own name.
+    QStringList numbers = column(r->dtsReport, QStringLiteral("OrderNo"));
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{"JD01", "JD02", "JR01", "XD01"}));
+    ASSERT_TRUE(selectRow(*r, QStringLiteral("JR01")));
+    EXPECT_EQ(r->dtsReport.text(QStringLiteral("OrderType")), QStringLiteral("采购退货出库单"));
+    EXPECT_EQ(r->dtsReport.text(QStringLiteral("UnitName")), QStringLiteral("东方布业"));
+    ASSERT_TRUE(selectRow(*r, QStringLiteral("XD01")));
+    EXPECT_EQ(r->dtsReport.text(QStringLiteral("UnitName")), QStringLiteral("城南店"));
+    // Rows open documents; no footer; the type list offers the 29 names after an empty choice.
+    EXPECT_FALSE(r->tbC->isHidden());
+    EXPECT_TRUE(r->tbB->isHidden());
+    EXPECT_FALSE(r->dbgReport->footerVisible());
+    auto *types = r->findChild<QComboBox *>(QStringLiteral("suicmbOrderType"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->count(), 30);
+    EXPECT_EQ(types->itemText(20), QStringLiteral("盘点单(方法二)"));
+    // The grid follows the shipped columns.
+    EXPECT_GE(r->dbgReport->columnIndex(QStringLiteral("OrderType")), 0);
+    EXPECT_EQ(r->dbgReport->frozenColumns(), 2);
+    // It ships a print template of its rows.
+    QStringList templates;
+    for (const QAction *a : r->suiPrintMenu->actions())
+        templates << a->text();
+    EXPECT_TRUE(templates.contains(QStringLiteral("单据汇总信息"))) << templates.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_P(AllOrderMsg, TypeBoxNarrowsTheRowsAndTheDashboardConditionIsUsedOnce)
+{
+    TfrmRootReport *r = openReport();
+    ASSERT_NE(r, nullptr);
+    auto *types = r->findChild<QComboBox *>(QStringLiteral("suicmbOrderType"));
+    types->setCurrentText(QStringLiteral("进货订单"));
+    r->suiBtQuery->click();
+    EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")), (QStringList{"JD01", "JD02"}));
+    EXPECT_TRUE(r->lblExplain->text().contains(QStringLiteral("单据类型")));
+
+    // What the dashboard's list of unapproved documents does, for a type with a quote in it too:
+    // every unapproved document of the type, whatever the date pair shows.
+    for (const QString type : {QStringLiteral("进货订单"), QStringLiteral("O'Brien单")}) {
+        core::Login().PendingFilterWhere = QStringLiteral(" COALESCE(CheckFlag,0)=0 And OrderType=") + sql::quote(type);
+        core::Login().PendingFilterExplain.clear();
+        r->suiBtQuery->click();
+        EXPECT_TRUE(core::Login().PendingFilterWhere.isEmpty());
+        EXPECT_EQ(r->lblExplain->text(), QString());
+        EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")),
+                  (type.startsWith(QLatin1Char('O')) ? QStringList{} : QStringList{"JD00", "JD01", "JD09"}));
+    }
+    // The next query is the panel's again.
+    r->suiBtQuery->click();
+    EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")), (QStringList{"JD01", "JD02"}));
+}
+
+TEST_P(AllOrderMsg, PurchaseOrderRowOpensTheOrderOnceOwnedByTheReport)
+{
+    TfrmRootReport *r = openReport();
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(selectRow(*r, QStringLiteral("JD02")));
+    r->tbC->click();
+    pumpEvents();
+    auto *order = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(QStringLiteral("frmBuyOrder")));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->dtsMain.text(QStringLiteral("OrderNo")), QStringLiteral("JD02"));
+    EXPECT_TRUE(core::Login().DocumentNoToOpen.isEmpty());
+
+    // The same row again: the open window is replaced, so one window shows the order.
+    ASSERT_TRUE(selectRow(*r, QStringLiteral("JD01")));
+    r->dbgReportDblClick();
+    pumpEvents();
+    int windows = 0;
+    for (QMdiSubWindow *w : area->subWindowList())
+        windows += w->widget() && w->widget()->objectName() == QLatin1String("frmBuyOrder");
+    EXPECT_EQ(windows, 1);
+    order = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(QStringLiteral("frmBuyOrder")));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->dtsMain.text(QStringLiteral("OrderNo")), QStringLiteral("JD01"));
+
+    // A type whose window is not built opens nothing and leaves no number for the next window.
+    ASSERT_TRUE(selectRow(*r, QStringLiteral("XD01")));
+    r->dbgReportDblClick();
+    pumpEvents();
+    EXPECT_TRUE(core::Login().DocumentNoToOpen.isEmpty());
+    EXPECT_EQ(host->findMdiForm(QStringLiteral("frmSaleOrder")), nullptr);
+
+    // Closing the report closes the document it opened.
+    QPointer<QWidget> guard(order);
+    order->bSave->setEnabled(false);
+    core::CloseForm(r);
+    pumpEvents();
+    EXPECT_TRUE(guard.isNull() || host->findMdiForm(QStringLiteral("frmBuyOrder")) == nullptr);
+}
+
+TEST_P(AllOrderMsg, DocumentTypeNamesMapToTheirWindows)
+{
+    const struct {
+        const char *caption;
+        const char *className;
+    } cases[] = {
+        {"进货订单", "TfrmBuyOrder"},         {"采购退货出库单", "TfrmCKJHOrder"}, {"采购收货入库单", "TfrmCKJHOrder"},
+        {"销售退货入库单", "TfrmCKXSOrder"},   {"盘点单(方法二)", "TfrmCKAllCheck"}, {"生产验收入库单", "TfrmSCInStoreOrder"},
+        {"盘点单（方法二）", ""},             {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TfrmRootReport::DocumentClassOfType(QString::fromUtf8(c.caption)), QString::fromLatin1(c.className)) << c.caption;
+    EXPECT_EQ(TfrmRootReport::DocumentTypeCaptions().size(), 29);
+}
+
+TAVRO_INSTANTIATE_ENGINES(AllOrderMsg);
+
+} // namespace

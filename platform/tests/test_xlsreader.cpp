@@ -1,0 +1,68 @@
+// Reading Excel 97 workbooks for the imports.
+
+#include "tavro/platform/dberror.h"
+#include "tavro/platform/xlsreader.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace tavro;
+
+namespace {
+
+QString dataFile(const char *name)
+{
+    return QStringLiteral(TAVRO_TEST_DATA "/") + QString::fromLatin1(name);
+}
+
+TEST(XlsReader, ReadsSheetsByPositionWithTextsNumbersAndEmptyCells)
+{
+    const QString path = dataFile("skubarcodes.xls");
+    EXPECT_EQ(XlsSheetNames(path), (QStringList{QStringLiteral("条码"), QStringLiteral("另一页"), QStringLiteral("填充")}));
+
+    const XlsTable first = ReadXlsSheet(path);
+    EXPECT_EQ(first.sheetName, QStringLiteral("条码"));
+    ASSERT_EQ(first.rows.size(), 9);
+    ASSERT_EQ(first.rows.at(0).size(), 7);
+    EXPECT_EQ(first.rows.at(0).at(0).toString(), QStringLiteral("条形码"));
+    EXPECT_EQ(first.rows.at(1).at(4).toString(), QStringLiteral("红"));
+    EXPECT_EQ(XlsCellText(first.rows.at(2).at(0)), QStringLiteral("690002"));   // a number cell
+    EXPECT_EQ(first.rows.at(5).at(1).toString(), QStringLiteral("K'1%"));
+    EXPECT_TRUE(first.rows.at(6).at(0).isNull());
+
+    const XlsTable second = ReadXlsSheet(path, 1);
+    EXPECT_EQ(second.sheetName, QStringLiteral("另一页"));
+    EXPECT_EQ(second.rows.at(1).at(3).toString(), QStringLiteral("WRONGSHEET"));
+}
+
+TEST(XlsReader, CellTextWritesNumbersAsTyped)
+{
+    EXPECT_EQ(XlsCellText(QVariant(6901234567890.0)), QStringLiteral("6901234567890"));
+    EXPECT_EQ(XlsCellText(QVariant(1.5)), QStringLiteral("1.5"));
+    EXPECT_EQ(XlsCellText(QVariant(qint64(38))), QStringLiteral("38"));
+    EXPECT_EQ(XlsCellText(QVariant(QStringLiteral(" A1 "))), QStringLiteral("A1"));
+    EXPECT_EQ(XlsCellText(QVariant()), QString());
+}
+
+TEST(XlsReader, UnreadableFilesAndMissingSheetsRaiseAMessage)
+{
+    QTemporaryDir dir;
+    const QString notXls = dir.filePath(QStringLiteral("plain.xls"));
+    QFile f(notXls);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("商品编号,条形码\nK1,690001\n");
+    f.close();
+    for (const QString &path : {notXls, dir.filePath(QStringLiteral("missing.xls"))}) {
+        try {
+            ReadXlsSheet(path);
+            ADD_FAILURE() << "read " << path.toStdString();
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("无法读取Excel文件"))) << e.text().toStdString();
+        }
+    }
+    EXPECT_THROW(ReadXlsSheet(dataFile("skubarcodes.xls"), 3), DbError);
+}
+
+} // namespace
