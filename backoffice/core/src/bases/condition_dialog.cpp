@@ -63,8 +63,9 @@ template <class W> W *named(W *w, const char *name)
     return w;
 }
 
-// The condition of rows; a row that cannot be built is named in a hint and gives false.
-bool buildsWhere(const Dataset &rows, QString &condition, QString &explanation)
+} // namespace
+
+bool FilterRowsToWhereHinted(const Dataset &rows, QString &condition, QString &explanation)
 {
     try {
         FilterRowsToWhere(rows, condition, explanation);
@@ -74,8 +75,6 @@ bool buildsWhere(const Dataset &rows, QString &condition, QString &explanation)
         return false;
     }
 }
-
-} // namespace
 
 TfrmFilterCondition::TfrmFilterCondition(QWidget *parent) : TfrmRootDialog(parent)
 {
@@ -324,7 +323,7 @@ bool TfrmFilterCondition::suitbAddClick()
     addRowColumns(probe);
     appendRow(probe, values);
     QString condition, explanation;
-    if (!buildsWhere(probe, condition, explanation) || !dtsQuery)
+    if (!FilterRowsToWhereHinted(probe, condition, explanation) || !dtsQuery)
         return false;
     appendRow(*dtsQuery, values);
     return true;
@@ -346,7 +345,7 @@ void TfrmFilterCondition::suitbSaveClick()
             return;
         }
     }
-    if (!buildsWhere(rows, strFilterString, strFilterExplain))
+    if (!FilterRowsToWhereHinted(rows, strFilterString, strFilterExplain))
         return;
     blnIsOK = true;
     accept();

@@ -49,6 +49,8 @@ bool IsDateText(const QString &text);
 // date, a comparison or data type the builder does not know, a field that is no plain field or
 // expression) raises UserError naming the field, with both texts empty.
 void FilterRowsToWhere(const Dataset &rows, QString &condition, QString &explanation);
+// FilterRowsToWhere for a form: the refused row's message is shown in a hint; false then.
+bool FilterRowsToWhereHinted(const Dataset &rows, QString &condition, QString &explanation);
 
 // The condition without its leading connector: the text after the first "and " or "or " found
 // within its first five characters (letter case ignored); other texts come back unchanged.
