@@ -174,4 +174,40 @@ void setAccountOrgDptNo(Connection &conn, int accountNo, const QString &orgDptNo
     conn.exec(QStringLiteral("UPDATE msdb.AccountInfo SET OrgDptNo=? WHERE AccountNo=?"), Params{orgDptNo, accountNo});
 }
 
+void setAccountOptions(Connection &conn, int accountNo, const AccountOptions &options)
+{
+    static const QStringList identity = {QStringLiteral("AccountNo"), QStringLiteral("AccountName"), QStringLiteral("DBName"),
+                                         QStringLiteral("SqlPath"),   QStringLiteral("VersionFlag"), QStringLiteral("HideFlag"),
+                                         QStringLiteral("Statues")};
+    QStringList assignments;
+    Params values;
+    for (const auto &[name, value] : options) {
+        QString known;
+        for (const RegistryColumn &c : registryColumns()) {
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                known = c.name;
+        }
+        if (known.isEmpty() || identity.contains(known))
+            throw DbError(QStringLiteral("帐套选项“%1”无效！").arg(name));
+        assignments << known + QStringLiteral("=?");
+        values << value;
+    }
+    if (assignments.isEmpty())
+        return;
+    values << accountNo;
+    conn.exec(QStringLiteral("UPDATE msdb.AccountInfo SET ") + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE AccountNo=?"),
+              values);
+}
+
+void markNewPeriod(Connection &conn, const QString &dbName)
+{
+    conn.exec(QStringLiteral("UPDATE msdb.AccountInfo SET Statues=1 WHERE DBName=?"), Params{dbName});
+    conn.exec(QStringLiteral("UPDATE msdb.AccountInfo SET HideFlag=1 WHERE COALESCE(Statues,0)<>1"));
+}
+
+void unregisterAccountSetNamed(Connection &conn, const QString &accountName)
+{
+    conn.exec(QStringLiteral("DELETE FROM msdb.AccountInfo WHERE AccountName=?"), Params{accountName.trimmed()});
+}
+
 } // namespace tavro::db

@@ -150,6 +150,38 @@ TEST_P(RegistryTest, RefusesDuplicatesAndBadNames)
     EXPECT_TRUE(find(no).has_value());
 }
 
+TEST_P(RegistryTest, OptionsWriteOnlyOptionColumns)
+{
+    const int no = add(info());
+    const int other = add(info());
+    db::setAccountOptions(*conn, no,
+                          {{QStringLiteral("minusstorage"), 1}, {QStringLiteral("OrderNoLength"), 6}, {QStringLiteral("CPriceX"), 1.25},
+                           {QStringLiteral("PosFlag"), 1}});
+    const db::AccountInfo a = *find(no);
+    EXPECT_TRUE(a.minusStorage);
+    EXPECT_EQ(a.orderNoLength, 6);
+    EXPECT_DOUBLE_EQ(a.cPriceX, 1.25);
+    EXPECT_EQ(a.posFlag, 1);
+    EXPECT_EQ(find(other)->orderNoLength, 4);
+
+    // Columns naming the set and unknown or crafted names are refused and change nothing.
+    for (const char *bad : {"DBName", "HideFlag", "NoSuchColumn", "PosFlag=1, DBName"}) {
+        EXPECT_THROW(db::setAccountOptions(*conn, no, {{QStringLiteral("OrderNoLength"), 3}, {QString::fromLatin1(bad), 1}}), DbError)
+            << bad;
+        EXPECT_EQ(find(no)->orderNoLength, 6) << bad;
+    }
+}
+
+TEST_P(RegistryTest, UnregistersBySetName)
+{
+    const int kept = add(info());
+    const db::AccountInfo named = info();
+    const int gone = add(named);
+    db::unregisterAccountSetNamed(*conn, QStringLiteral(" ") + named.accountName + QStringLiteral(" "));
+    EXPECT_FALSE(find(gone).has_value());
+    EXPECT_TRUE(find(kept).has_value());
+}
+
 TAVRO_INSTANTIATE_ENGINES(RegistryTest);
 
 } // namespace

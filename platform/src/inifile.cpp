@@ -225,11 +225,6 @@ void checkName(const QString &what, const QString &name, bool isKey)
 
 } // namespace
 
-IniFileError::IniFileError(const QString &text)
-    : std::runtime_error(text.toStdString()), m_text(text)
-{
-}
-
 IniFile::IniFile(const QString &fileName)
     : m_fileName(fileName)
 {

@@ -13,8 +13,6 @@
 
 namespace tavro {
 
-XlsFileError::XlsFileError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
-
 namespace {
 
 // Record types of the compact worksheet.

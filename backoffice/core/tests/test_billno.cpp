@@ -2,6 +2,7 @@
 
 #include "tavro/core/billno.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/test/errors.h"
 
 #include <gtest/gtest.h>
 #include <QSet>
@@ -9,6 +10,7 @@
 
 using namespace tavro;
 using namespace tavro::core;
+using tavro::test::raisedText;
 
 namespace {
 
@@ -208,16 +210,14 @@ TEST_P(BillNumberTest, ModeFollowsTheAccountSetAndTheExplicitRoutinesIgnoreIt)
     }
 }
 
-TEST_P(BillNumberTest, UnknownKindShowsTheErrorAndGivesNoNumber)
+TEST_P(BillNumberTest, UnknownKindRaisesTheUsersMessage)
 {
     addKind(QStringLiteral("XSOrder"), QStringLiteral("XS"), 5);
     for (int billType : {0, 1}) {
         Login().AccGetBillType = billType;
         // The name is bound: quotes in it are just a name without a row.
         for (const QString &name : {QStringLiteral("NoSuchBill"), QStringLiteral("x' or '1'='1")}) {
-            messages.clear();
-            EXPECT_EQ(NewBillNumber(name, true), QString());
-            EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("未找到该表相关单类型名")});
+            EXPECT_EQ(raisedText([&] { NewBillNumber(name, true); }), QStringLiteral("未找到该表相关单类型名"));
         }
     }
     EXPECT_EQ(counters(QStringLiteral("XSOrder")), QStringLiteral("5||"));
@@ -363,13 +363,12 @@ TEST_P(RecordCodeTest, NextCodeInTable)
     };
     for (const auto &c : cases) {
         fill(c.keys);
-        messages.clear();
         Login().OrganCode = qs(c.organ);
-        EXPECT_EQ(NextCodeInTable(QStringLiteral("TCodes"), QStringLiteral("KeyNo"), c.width), qs(c.code)) << c.code;
-        if (c.message)
-            EXPECT_EQ(messages.texts(), QStringList{qs(c.message)}) << c.code;
-        else
-            EXPECT_TRUE(messages.shown.isEmpty()) << c.code;
+        QString code;
+        EXPECT_EQ(raisedText([&] { code = NextCodeInTable(QStringLiteral("TCodes"), QStringLiteral("KeyNo"), c.width); }),
+                  c.message ? qs(c.message) : QString())
+            << c.code;
+        EXPECT_EQ(code, qs(c.code)) << c.code;
     }
     // The codes proposed can be inserted one after the other (the leading-zero case included).
     fill({});
@@ -395,9 +394,11 @@ TEST_P(RecordCodeTest, NextNumericCode)
     };
     for (const auto &c : cases) {
         fill({}, c.codes);
-        messages.clear();
-        EXPECT_EQ(NextNumericCode(QStringLiteral("TCodes"), QStringLiteral("Code"), c.width), qs(c.code)) << c.code;
-        EXPECT_EQ(messages.shown.size(), *c.code ? 0 : 1) << c.code;
+        QString code;
+        EXPECT_EQ(raisedText([&] { code = NextNumericCode(QStringLiteral("TCodes"), QStringLiteral("Code"), c.width); }),
+                  *c.code ? QString() : QStringLiteral("编号已用完，无法生成新编号"))
+            << c.code;
+        EXPECT_EQ(code, qs(c.code)) << c.code;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <gtest/gtest.h>
@@ -443,9 +444,9 @@ TEST_F(MenuTest, FailedCreationReportsTheErrorAndLeavesNothingBehind)
     fail = true;
     CloseForm(formRegistry().slot("TfrmSaleOrder"));
     QString handled;
-    const CommandErrorHandler previous = setCommandErrorHandler([&](const std::exception &e) { handled = QString::fromUtf8(e.what()); });
+    const ErrorHandler previous = setErrorHandler([&](const std::exception &e) { handled = QString::fromUtf8(e.what()); });
     menu->click("NXSOrder");
-    setCommandErrorHandler(previous);
+    setErrorHandler(previous);
     EXPECT_FALSE(handled.isEmpty());
     EXPECT_EQ(messages.shown.size(), 1);
 }

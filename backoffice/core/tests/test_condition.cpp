@@ -5,6 +5,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/rootform.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/test/errors.h"
 #include "tavro/widgets/messages.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +52,14 @@ Dataset conditionRows(const QList<CondRow> &rows)
 struct Built {
     bool ok = false;
     QString condition, explanation;
+    QString refused;  // the message of a row that cannot be built
 };
 
 Built build(const QList<CondRow> &rows)
 {
     Built b;
-    b.ok = FilterRowsToWhere(conditionRows(rows), b.condition, b.explanation);
+    b.refused = tavro::test::raisedText([&] { FilterRowsToWhere(conditionRows(rows), b.condition, b.explanation); });
+    b.ok = b.refused.isEmpty();
     return b;
 }
 
@@ -177,8 +180,8 @@ TEST(ConditionBuilder, RowsThatCannotBecomeSqlAreRefusedWithAHintAndBuildNothing
         EXPECT_FALSE(b.ok);
         EXPECT_TRUE(b.condition.isEmpty());
         EXPECT_TRUE(b.explanation.isEmpty());
-        EXPECT_EQ(messages.texts(), QStringList{u(c.message)});
-        EXPECT_EQ(messages.last().caption, u("提示！"));
+        EXPECT_EQ(b.refused, u(c.message));
+        EXPECT_TRUE(messages.shown.isEmpty());
     }
 }
 

@@ -203,8 +203,9 @@ TEST_P(RootFormTest, UnreadableRightsKeepTheFormShut)
     EXPECT_TRUE(form->OpNoViewRight);
     EXPECT_FALSE(form->calls.contains(QStringLiteral("IniForm")));
     EXPECT_TRUE(enabledManaged(*form).isEmpty());
+    // shown by the one guard
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.last().icon, QMessageBox::Critical);
+    EXPECT_EQ(messages.last().caption, QStringLiteral("错误！"));
 }
 
 TEST_P(RootFormTest, ForbiddenFormLogsTheAttemptButNoClosing)

@@ -216,6 +216,10 @@ TEST(UpgradePackageFormat, AChangedByteOrACutFileIsRefused)
 // set made at an older version.
 class UpgradeTest : public coretest::AccountTest {
 protected:
+    // How a major upgrade gets its new set; none by default.
+    CreateAccountFn creator;
+    int upgrade() { return UpdateOldAccount(creator); }
+
     void SetUp() override
     {
         AccountTest::SetUp();
@@ -232,7 +236,6 @@ protected:
     void TearDown() override
     {
         setUpgradeProgress({});
-        setUpgradeAccountCreator({});
         Login().CurrentUserCode.clear();
         QFile::remove(UpgradePackagePath());
         if (conn) {
@@ -271,10 +274,10 @@ protected:
     // The major upgrade's new set comes from createAccount(broken) and is kept in created.
     void createOnUpgrade(bool broken)
     {
-        setUpgradeAccountCreator([this, broken] {
+        creator = [this, broken] {
             created = createAccount(broken);
             return created;
-        });
+        };
     }
     CreatedAccount registerName(const QString &dbName)
     {
@@ -310,7 +313,7 @@ protected:
 TEST_P(UpgradeTest, WithoutAPackageThereIsNothingToUpgrade)
 {
     Connection &account = accountAt(1);
-    EXPECT_EQ(UpdateOldAccount(), UpgradeNotDone);
+    EXPECT_EQ(upgrade(), UpgradeNotDone);
     EXPECT_EQ(db::schemaVersion(account), 1);
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_TRUE(progress.isEmpty());
@@ -320,7 +323,7 @@ TEST_P(UpgradeTest, APackageAtTheAccountsVersionAsksNothing)
 {
     accountAt(latest);
     writePackage(db::shippedUpgradeScripts());
-    EXPECT_EQ(UpdateOldAccount(), UpgradeNotDone);
+    EXPECT_EQ(upgrade(), UpgradeNotDone);
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_TRUE(progress.isEmpty());
 }
@@ -336,7 +339,7 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
     account.exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report) VALUES ('M1', 'mine', ?)"), Params{QByteArray("account")});
     writePackage(probedScripts());
 
-    EXPECT_EQ(UpdateOldAccount(), UpgradeCompleted);
+    EXPECT_EQ(upgrade(), UpgradeCompleted);
     ASSERT_EQ(messages.texts(), QStringList{kQuestion});
     EXPECT_EQ(messages.last().caption, QStringLiteral("提示"));
     EXPECT_EQ(messages.last().icon, QMessageBox::Question);
@@ -400,7 +403,7 @@ TEST_P(UpgradeTest, AFailingVersionUndoesEveryVersionAndTheSystemData)
         c.spoil(scripts);
         writePackage(scripts);
 
-        EXPECT_EQ(UpdateOldAccount(), UpgradeFailed);
+        EXPECT_EQ(upgrade(), UpgradeFailed);
         const QStringList texts = messages.texts();
         ASSERT_EQ(texts.size(), c.scriptBox ? 3 : 2);
         EXPECT_EQ(texts.first(), kQuestion);
@@ -434,7 +437,7 @@ TEST_P(UpgradeTest, DecliningOrNotBeingAnAdministratorKeepsTheOldSchema)
         messages.clear();
         messages.answers = {c.answer};
         Login().CurrentUserCode = c.user;
-        EXPECT_EQ(UpdateOldAccount(), UpgradeNotDone);
+        EXPECT_EQ(upgrade(), UpgradeNotDone);
         EXPECT_EQ(messages.texts(), c.shown);
         EXPECT_EQ(db::schemaVersion(account), latest - 1);
         EXPECT_TRUE(progress.isEmpty());
@@ -452,7 +455,7 @@ TEST_P(UpgradeTest, ADamagedPackageIsRefusedBeforeAnythingOfItRuns)
     bytes[at] = 'D';
     writeBytes(UpgradePackagePath(), bytes);
 
-    const DbError e = thrownBy([] { UpdateOldAccount(); });
+    const DbError e = thrownBy([this] { upgrade(); });
     EXPECT_EQ(e.text(), QStringLiteral("升级包%1已损坏或被改动，不能用于升级！").arg(UpgradePackagePath()));
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_TRUE(progress.isEmpty());
@@ -464,7 +467,7 @@ TEST_P(UpgradeTest, AnAccountSetWithoutAReadableVersionIsAnError)
     Connection &account = accountAt(latest);
     writePackage(db::shippedUpgradeScripts());
     account.exec(QStringLiteral("DELETE FROM XTUpgrade"));
-    EXPECT_THAT(thrownBy([] { UpdateOldAccount(); }).text().toStdString(), HasSubstr("无法识别帐套数据库的版本号"));
+    EXPECT_THAT(thrownBy([this] { upgrade(); }).text().toStdString(), HasSubstr("无法识别帐套数据库的版本号"));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
@@ -473,7 +476,7 @@ TEST_P(UpgradeTest, MajorUpgradeFillsANewAccountSetAndKeepsTheOldOne)
     Connection &account = accountBeforeAMajorRelease();
     createOnUpgrade(false);
 
-    EXPECT_EQ(UpdateOldAccount(), UpgradeCompleted);
+    EXPECT_EQ(upgrade(), UpgradeCompleted);
     EXPECT_EQ(messages.texts(), (QStringList{kQuestion, kMajorHint}));
     EXPECT_EQ(progress, (QStringList{QStringLiteral("正在升级数据库......"), QStringLiteral("正在将数据从旧帐套中导入新帐套，这可能要花几分钟时间......"), QString()}));
     ASSERT_FALSE(created.dbName.isEmpty());
@@ -491,7 +494,7 @@ TEST_P(UpgradeTest, AFailedMajorUpgradeDropsAndUnregistersTheNewSet)
     Connection &account = accountBeforeAMajorRelease();
     createOnUpgrade(true);
 
-    EXPECT_EQ(UpdateOldAccount(), UpgradeFailed);
+    EXPECT_EQ(upgrade(), UpgradeFailed);
     EXPECT_EQ(messages.texts(), (QStringList{kQuestion, kMajorHint}));
     EXPECT_FALSE(conn->databaseExists(created.dbName));
     EXPECT_FALSE(registryHasAccount(created.accountName));
@@ -502,12 +505,12 @@ TEST_P(UpgradeTest, AFailedMajorUpgradeDropsAndUnregistersTheNewSet)
 TEST_P(UpgradeTest, ANewSetThatCannotBeDroppedKeepsItsRegistryRow)
 {
     accountBeforeAMajorRelease();
-    setUpgradeAccountCreator([&] {
+    creator = [&] {
         created = registerName(tavro::test::uniqueDatabaseName(QStringLiteral("gone")));
         return created;
-    });
+    };
 
-    EXPECT_EQ(UpdateOldAccount(), UpgradeFailed);
+    EXPECT_EQ(upgrade(), UpgradeFailed);
     EXPECT_EQ(messages.texts(), (QStringList{kQuestion, kMajorHint, QStringLiteral("删除新建升级帐套时失败！可能有人正在使用该帐套！")}));
     EXPECT_TRUE(registryHasAccount(created.accountName));
 }
@@ -515,10 +518,10 @@ TEST_P(UpgradeTest, ANewSetThatCannotBeDroppedKeepsItsRegistryRow)
 TEST_P(UpgradeTest, AMajorUpgradeWithoutANewSetIsAnError)
 {
     Connection &account = accountBeforeAMajorRelease();
-    setUpgradeAccountCreator([] { return CreatedAccount{QStringLiteral("名称"), QStringLiteral("  ")}; });
-    EXPECT_EQ(thrownBy([] { UpdateOldAccount(); }).text(), QStringLiteral("未创建升级帐套！"));
-    // By default the creation dialog asks, on its creation page; here it is closed at once.
-    setUpgradeAccountCreator({});
+    creator = [] { return CreatedAccount{QStringLiteral("名称"), QStringLiteral("  ")}; };
+    EXPECT_EQ(thrownBy([this] { upgrade(); }).text(), QStringLiteral("未创建升级帐套！"));
+    // The main window's creation dialog asks, on its creation page; here it is closed at once.
+    creator = CreateUpgradeAccountInDialog;
     messages.clear();
     int creationPage = -1;
     ScopedModalRunner closeAtOnce([&](QWidget *form) {
@@ -526,7 +529,7 @@ TEST_P(UpgradeTest, AMajorUpgradeWithoutANewSetIsAnError)
             creationPage = dialog->PageControl1->currentIndex();
         return 0;
     });
-    EXPECT_EQ(thrownBy([] { UpdateOldAccount(); }).text(), QStringLiteral("未创建升级帐套！"));
+    EXPECT_EQ(thrownBy([this] { upgrade(); }).text(), QStringLiteral("未创建升级帐套！"));
     EXPECT_EQ(creationPage, 0);
     EXPECT_EQ(messages.texts(), (QStringList{kQuestion, kMajorHint}));
     EXPECT_EQ(GetDatabaseVersion(account), QStringLiteral("99"));

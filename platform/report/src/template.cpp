@@ -5,8 +5,6 @@
 
 namespace tavro::report {
 
-ReportError::ReportError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
-
 namespace {
 
 struct BandName {

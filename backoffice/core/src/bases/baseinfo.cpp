@@ -452,10 +452,7 @@ void TfrmRootSet::IniSaveBase()
             dtsBaseInfo.setValue(QStringLiteral("DownLogNo"), NextDownLogNo(strTableName));
         }
         if (intEdit == 1 && isNewRow()) {
-            const QString key = NextCodeInTable(strTableName, strTableKey, 6);
-            if (key.isEmpty())
-                throw DbError(QStringLiteral("编号已用完，无法生成新编号"));
-            dtsBaseInfo.setValue(strTableKey, key);
+            dtsBaseInfo.setValue(strTableKey, NextCodeInTable(strTableName, strTableKey, 6));
         }
         if (dtsBaseInfo.state() != Dataset::State::Browse)
             dtsBaseInfo.post();

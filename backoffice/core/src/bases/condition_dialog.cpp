@@ -1,5 +1,6 @@
 #include "tavro/core/condition.h"
 
+#include "tavro/platform/usererror.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/messages.h"
 
@@ -63,6 +64,17 @@ template <class W> W *named(W *w, const char *name)
 }
 
 } // namespace
+
+bool FilterRowsToWhereHinted(const Dataset &rows, QString &condition, QString &explanation)
+{
+    try {
+        FilterRowsToWhere(rows, condition, explanation);
+        return true;
+    } catch (const UserError &e) {
+        ShowHintBox(e.text());
+        return false;
+    }
+}
 
 TfrmFilterCondition::TfrmFilterCondition(QWidget *parent) : TfrmRootDialog(parent)
 {
@@ -311,7 +323,7 @@ bool TfrmFilterCondition::suitbAddClick()
     addRowColumns(probe);
     appendRow(probe, values);
     QString condition, explanation;
-    if (!FilterRowsToWhere(probe, condition, explanation) || !dtsQuery)
+    if (!FilterRowsToWhereHinted(probe, condition, explanation) || !dtsQuery)
         return false;
     appendRow(*dtsQuery, values);
     return true;
@@ -333,7 +345,7 @@ void TfrmFilterCondition::suitbSaveClick()
             return;
         }
     }
-    if (!FilterRowsToWhere(rows, strFilterString, strFilterExplain))
+    if (!FilterRowsToWhereHinted(rows, strFilterString, strFilterExplain))
         return;
     blnIsOK = true;
     accept();

@@ -12,6 +12,7 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QAbstractItemView>
@@ -236,20 +237,6 @@ void TfrmRoot::FormCreate()
         strMDataSQL = strModuleNo;
 }
 
-template <class Fn> bool TfrmRoot::guardedStep(Fn &&fn)
-{
-    try {
-        fn();
-        return true;
-    } catch (const DbError &e) {
-        if (!PassConnectionLoss(e))
-            ShowErrorDialog(e.text());
-    } catch (const std::exception &e) {
-        ShowErrorDialog(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
-}
-
 void TfrmRoot::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -267,7 +254,7 @@ void TfrmRoot::showEvent(QShowEvent *event)
 void TfrmRoot::FormShow()
 {
     ApplyImeToControls(Login().ImeName);
-    if (!guardedStep([this] { ApplyUserRights(); })) {
+    if (!RunGuarded([this] { ApplyUserRights(); })) {
         // The rights could not be read: the form stays shut rather than open to everybody.
         OpNoViewRight = true;
         setManagedActions(false);
@@ -277,11 +264,11 @@ void TfrmRoot::FormShow()
     if (OpNoViewRight) {
         // Nothing of the module is loaded for an operator without the view right.
         RequestClose();
-    } else if (!guardedStep([this] { IniForm(); })) {
+    } else if (!RunGuarded([this] { IniForm(); })) {
         return;
     }
     if (!StartupForms().contains(strModuleNo))
-        guardedStep([this] { WriteUserLog(windowTitle(), strModuleNo, Login().CurrentUserName); });
+        RunGuarded([this] { WriteUserLog(windowTitle(), strModuleNo, Login().CurrentUserName); });
 }
 
 void TfrmRoot::hideEvent(QHideEvent *event)
@@ -476,7 +463,7 @@ void TfrmRoot::BuildPrintMenu()
         if (item->isSeparator())
             continue;
         item->setEnabled(allowed);
-        connect(item, &QAction::triggered, this, [this, item] { guardedStep([&] { PrintMenuClick(item); }); });
+        connect(item, &QAction::triggered, this, [this, item] { RunGuarded([&] { PrintMenuClick(item); }); });
     }
 }
 
@@ -498,7 +485,7 @@ void TfrmRoot::PrintMenuClick(QAction *item)
     if (item->objectName() == QLatin1String("Designer")) {
         OpenReportDesigner();
         // The item that ran this belongs to the menu being rebuilt: rebuild after it returned.
-        QMetaObject::invokeMethod(this, [this] { guardedStep([this] { BuildPrintMenu(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { BuildPrintMenu(); }); }, Qt::QueuedConnection);
         return;
     }
     bool ok = false;

@@ -725,7 +725,7 @@ void TfrmRootReport::suiBtQueryClick()
     } else {
         BuildFilterRows(dtsQuery);
         QString condition, explanation;
-        if (!FilterRowsToWhere(dtsQuery, condition, explanation))
+        if (!FilterRowsToWhereHinted(dtsQuery, condition, explanation))
             return;
         if (!condition.trimmed().isEmpty()) {
             strQuerystr = QStringLiteral(" 1=1 ") + condition;

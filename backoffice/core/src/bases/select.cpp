@@ -12,6 +12,7 @@
 #include "tavro/core/rights.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QAction>
@@ -77,18 +78,6 @@ TfrmSelect::TfrmSelect(const FormCreateArgs &args) : TfrmRootDialog(args)
 }
 
 TfrmSelect::~TfrmSelect() = default;
-
-template <class Fn> void TfrmSelect::guarded(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const DbError &e) {
-        if (!PassConnectionLoss(e))
-            ShowErrorDialog(e.text());
-    } catch (const std::exception &e) {
-        ShowErrorDialog(QString::fromLocal8Bit(e.what()));
-    }
-}
 
 void TfrmSelect::createComponents()
 {
@@ -159,19 +148,19 @@ void TfrmSelect::createComponents()
     body->addWidget(suiTreeSelect);
     body->addLayout(right, 1);
 
-    connect(siobtQuery, &QPushButton::clicked, this, [this] { guarded([this] { siobtQueryClick(); }); });
+    connect(siobtQuery, &QPushButton::clicked, this, [this] { RunGuarded([this] { siobtQueryClick(); }); });
     connect(suiTreeSelect, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *item) { guarded([this, item] { suiTreeSelectClick(item); }); });
+            [this](QTreeWidgetItem *item) { RunGuarded([this, item] { suiTreeSelectClick(item); }); });
     connect(dbgSelect, &DataGrid::cellDoubleClicked, this, [this] { dbgSelectDblClick(); });
     connect(suibtSelect, &QPushButton::clicked, this, [this] { suibtSelectClick(); });
     connect(suibtQuit, &QPushButton::clicked, this, [this] { suibtQuitClick(); });
     connect(suibtAdd, &QPushButton::clicked, bAdd, &QAction::trigger);
     connect(suibtEdit, &QPushButton::clicked, bEdit, &QAction::trigger);
-    connect(bAdd, &QAction::triggered, this, [this] { guarded([this] { bAddExecute(); }); });
-    connect(bEdit, &QAction::triggered, this, [this] { guarded([this] { bEditExecute(); }); });
-    connect(N1, &QAction::triggered, this, [this] { guarded([this] { N2Click(); }); });
-    connect(N2, &QAction::triggered, this, [this] { guarded([this] { N2Click(); }); });
-    connect(N3, &QAction::triggered, this, [this] { guarded([this] { N3Click(); }); });
+    connect(bAdd, &QAction::triggered, this, [this] { RunGuarded([this] { bAddExecute(); }); });
+    connect(bEdit, &QAction::triggered, this, [this] { RunGuarded([this] { bEditExecute(); }); });
+    connect(N1, &QAction::triggered, this, [this] { RunGuarded([this] { N2Click(); }); });
+    connect(N2, &QAction::triggered, this, [this] { RunGuarded([this] { N2Click(); }); });
+    connect(N3, &QAction::triggered, this, [this] { RunGuarded([this] { N3Click(); }); });
 }
 
 // ---- search kinds
@@ -267,7 +256,7 @@ void TfrmSelect::FormShow()
     }
     suiForm1->setBorderWidth(Login().WindowsXPFlag ? 0 : 2);
     suiTreeSelect->setVisible(!strTypeTableName.isEmpty());
-    guarded([this] { IniForm(); });
+    RunGuarded([this] { IniForm(); });
     dbgSelect->view()->setFocus();
 }
 

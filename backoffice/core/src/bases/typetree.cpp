@@ -284,8 +284,6 @@ bool TfrmTypeEdit::saveRow(const QString &code)
     }
     if (isNew) {
         key = NextCodeInTable(strTableName, KeyNo, 4);
-        if (key.isEmpty())
-            return false;
         dtsDialog.setValue(strFieldPID, intPIDValue.isEmpty() ? QStringLiteral("0") : intPIDValue);
         dtsDialog.setValue(KeyNo, key);
         dtsDialog.setValue(QStringLiteral("AutoCode"), strPAutoValue + key);

@@ -3,7 +3,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/platform/sqltext.h"
-#include "tavro/widgets/messages.h"
+#include "tavro/platform/usererror.h"
 
 #include <QRandomGenerator>
 #include <QThread>
@@ -122,10 +122,8 @@ template <class MakeDraw> QString BillNumberer::drawNumber(const QString &billNa
     for (int attempt = 0; attempt < kMaxBillNumberAttempts; ++attempt) {
         const Dataset row = m_conn.query(QStringLiteral("Select * From JBBill Where BillName=:BillName"),
                                          NamedParams{{QStringLiteral("BillName"), billName}});
-        if (row.isEmpty()) {
-            ShowErrorBox(QString::fromUtf8(kNoCounterRow));
-            return {};
-        }
+        if (row.isEmpty())
+            throw UserError(QString::fromUtf8(kNoCounterRow));
         Draw draw = makeDraw(row);
         if (!commit)
             return draw.number;
@@ -208,10 +206,8 @@ QString NewBillNumberDaily(const QString &billName, bool commit)
 
 QString NextCodeInTable(Connection &conn, const QString &organCode, const QString &table, const QString &keyField, int width)
 {
-    if (width > 6) {
-        ShowErrorBox(QString::fromUtf8(kWidthAboveSix));
-        return {};
-    }
+    if (width > 6)
+        throw UserError(QString::fromUtf8(kWidthAboveSix));
     width = qMax(width, 1);
     const int length = int(organCode.size()) + width;
     const std::optional<qint64> highest = maxNumericOfLength(conn, table, keyField, length);
@@ -220,10 +216,8 @@ QString NextCodeInTable(Connection &conn, const QString &organCode, const QStrin
     // The serial may not run into the prefix digits.
     const qint64 serials = pow10(width);
     const qint64 next = *highest + 1;
-    if (next / serials != *highest / serials) {
-        ShowErrorBox(QString::fromUtf8(kCodesUsedUp));
-        return {};
-    }
+    if (next / serials != *highest / serials)
+        throw UserError(QString::fromUtf8(kCodesUsedUp));
     return zeroPadded(next, length);
 }
 
@@ -237,10 +231,8 @@ QString NextNumericCode(Connection &conn, const QString &table, const QString &c
     width = qMax(width, 1);
     const std::optional<qint64> highest = maxNumericOfLength(conn, table, codeField, width);
     const qint64 next = highest ? *highest + 1 : 1;
-    if (next >= pow10(width)) {
-        ShowErrorBox(QString::fromUtf8(kCodesUsedUp));
-        return {};
-    }
+    if (next >= pow10(width))
+        throw UserError(QString::fromUtf8(kCodesUsedUp));
     return zeroPadded(next, width);
 }
 

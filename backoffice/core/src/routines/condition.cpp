@@ -5,6 +5,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/platform/usererror.h"
 #include "tavro/widgets/messages.h"
 
 #include <QHash>
@@ -239,7 +240,7 @@ bool IsDateText(const QString &text)
     return dateOf(text).has_value();
 }
 
-bool FilterRowsToWhere(const Dataset &rows, QString &condition, QString &explanation)
+void FilterRowsToWhere(const Dataset &rows, QString &condition, QString &explanation)
 {
     condition.clear();
     explanation.clear();
@@ -249,10 +250,8 @@ bool FilterRowsToWhere(const Dataset &rows, QString &condition, QString &explana
     for (int r = 0; r < rows.rowCount(); ++r) {
         const Row row = rowAt(rows, r);
         const Clause c = clauseOf(row);
-        if (!c.error.isEmpty()) {
-            ShowHintBox(c.error);
-            return false;
-        }
+        if (!c.error.isEmpty())
+            throw UserError(c.error);
         const bool isOr = row.andOr == kOr;
         if (r > 0) {
             anyOr = anyOr || isOr;
@@ -263,10 +262,9 @@ bool FilterRowsToWhere(const Dataset &rows, QString &condition, QString &explana
         explain += QStringLiteral("【") + c.explain + QStringLiteral("】 ");
     }
     if (body.isEmpty())
-        return true;
+        return;
     condition = anyOr ? QStringLiteral(" and (") + body + QLatin1Char(')') : QStringLiteral(" and ") + body;
     explanation = explain;
-    return true;
 }
 
 QString StripLeadingConnector(const QString &condition)

@@ -2,6 +2,7 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QAction>
@@ -108,20 +109,6 @@ ShellRunner &currentShellRunner()
     return runner;
 }
 
-void showCommandError(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        ShowErrorBox(db->text());
-    else
-        ShowErrorBox(QString::fromUtf8(error.what()));
-}
-
-CommandErrorHandler &currentErrorHandler()
-{
-    static CommandErrorHandler handler;
-    return handler;
-}
-
 } // namespace
 
 ShellRunner setShellRunner(ShellRunner runner)
@@ -147,20 +134,6 @@ QString calculatorProgram()
             return path;
     }
     return QString::fromLatin1(candidates[0]);
-}
-
-CommandErrorHandler setCommandErrorHandler(CommandErrorHandler handler)
-{
-    return std::exchange(currentErrorHandler(), std::move(handler));
-}
-
-void ReportCommandError(const std::exception &error)
-{
-    const CommandErrorHandler &handler = currentErrorHandler();
-    if (handler)
-        handler(error);
-    else
-        showCommandError(error);
 }
 
 // ---- the menu on the main window
@@ -398,7 +371,9 @@ void CommandMenu::run(const MenuEntry &entry)
             break;
         }
     } catch (const std::exception &error) {
-        ReportCommandError(error);
+        // A handler catches nothing itself: what its form raises while being created or shown
+        // ends in the guard instead of escaping the event loop.
+        ShowError(error);
     }
     if (self)
         updateWindowActions();

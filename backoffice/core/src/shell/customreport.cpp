@@ -6,6 +6,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QAction>
@@ -129,13 +130,7 @@ void BuildCustomReportMenu(CommandMenu &menu)
         SetHint(item, key);
         item->setEnabled(available);
         submenu->addAction(item);
-        QObject::connect(item, &QAction::triggered, &menu, [&menu, item] {
-            try {
-                OpenCustomReport(menu, item);
-            } catch (const std::exception &error) {
-                ReportCommandError(error);
-            }
-        });
+        QObject::connect(item, &QAction::triggered, &menu, [&menu, item] { RunGuarded([&] { OpenCustomReport(menu, item); }); });
     }
     QObject::connect(&formRegistry(), &FormRegistry::registrationChanged, submenu, [submenu](const QString &className) {
         if (className != DateReportFormClass && className != PlainReportFormClass)

@@ -2,6 +2,7 @@
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/config.h"
+#include "tavro/core/createaccount.h"
 #include "tavro/core/customreport.h"
 #include "tavro/core/dbadmin.h"
 #include "tavro/core/dmfm.h"
@@ -15,6 +16,7 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/widgets/progress.h"
 
@@ -189,7 +191,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
         savedServices() = useAccountServices();
     g_main = this;
     // Errors of the menu's commands go to the same handler as every other unhandled error.
-    setCommandErrorHandler([](const std::exception &error) { ApplicationEvents1Exception(error); });
+    setErrorHandler([](const std::exception &error) { ApplicationEvents1Exception(error); });
     // What the wizard asks of the main window when it runs on its own pages.
     UseAccountServices &services = useAccountServices();
     services.CreateDemoAccount = [] {
@@ -208,7 +210,7 @@ TfrmMain::~TfrmMain()
     MDIClient = nullptr;
     if (g_main == this) {
         g_main = nullptr;
-        setCommandErrorHandler({});
+        setErrorHandler({});
         useAccountServices() = savedServices();
     }
 }
@@ -348,7 +350,7 @@ int TfrmMain::UpdateOldAccount()
     if (Steps.updateOldAccount)
         return Steps.updateOldAccount();
     UpgradeProgressScope<TfrmMsg> progress(this);
-    return tavro::core::UpdateOldAccount();
+    return tavro::core::UpdateOldAccount(CreateUpgradeAccountInDialog);
 }
 
 void TfrmMain::CreateDemoAccount()
@@ -378,18 +380,9 @@ void TfrmMain::IniForm()
 void TfrmMain::setUpForAccountSet()
 {
     // Each step on its own: one that fails is shown and the others still run.
-    guardedStep([this] { VersionPrc(); });
-    guardedStep([this] { BuildCustomReportMenu(*suiMainMenu1); });
-    guardedStep([this] { refreshStatusBar(); });
-}
-
-void TfrmMain::guardedStep(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const std::exception &error) {
-        ApplicationEvents1Exception(error);
-    }
+    RunGuarded([this] { VersionPrc(); });
+    RunGuarded([this] { BuildCustomReportMenu(*suiMainMenu1); });
+    RunGuarded([this] { refreshStatusBar(); });
 }
 
 void TfrmMain::refreshStatusBar()
@@ -412,14 +405,14 @@ void TfrmMain::showEvent(QShowEvent *event)
     if (m_shown || event->spontaneous())
         return;
     m_shown = true;
-    guardedStep([this] { FormShow(); });
+    RunGuarded([this] { FormShow(); });
 }
 
 void TfrmMain::FormShow()
 {
     loadLocalizer();
     IniForm();
-    guardedStep([this] { startSession(); });
+    RunGuarded([this] { startSession(); });
 }
 
 void TfrmMain::startSession()
@@ -492,7 +485,7 @@ void TfrmMain::switchLogin(int page)
         return;
     }
     setUpForAccountSet();
-    guardedStep([this] { startSession(); });
+    RunGuarded([this] { startSession(); });
 }
 
 void TfrmMain::NXTChangeUeserClick()

@@ -2,6 +2,7 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/platform/connection.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QCoreApplication>
@@ -86,14 +87,6 @@ bool PassConnectionLoss(const DbError &error)
         return false;
     ApplicationEvents1Exception(error);
     return true;
-}
-
-QString ErrorMessageOf(const std::exception &error)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&error))
-        return db->text();
-    const QString text = QString::fromUtf8(error.what());
-    return text.isEmpty() ? QStringLiteral("发生未知错误！") : text;
 }
 
 void ApplicationEvents1UnknownException()

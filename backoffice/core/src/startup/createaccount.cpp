@@ -348,7 +348,7 @@ void TfrmCreateAccount::suibtSaveClick()
     }
     const int accountNo = dtsAccountInfo.toInt(QStringLiteral("AccountNo"));
     try {
-        binding::update(shared(), QStringLiteral("msdb.AccountInfo"), optionBindings(*this), QStringLiteral("AccountNo=?"), Params{accountNo});
+        db::setAccountOptions(shared(), accountNo, binding::values(optionBindings(*this)));
         openAccountRow(QStringLiteral("AccountNo=?"), accountNo);
         ApplyAccountRow();
     } catch (const DbError &e) {
@@ -528,6 +528,14 @@ void TfrmCreateAccount::suibtNextClick()
     } catch (const DbError &e) {
         ShowErrorBox(e.text());
     }
+}
+
+CreatedAccount CreateUpgradeAccountInDialog()
+{
+    TfrmCreateAccount dialog;
+    dialog.PageControl1->setCurrentIndex(0);
+    ShowModalForm(&dialog);
+    return {dialog.AccountName, dialog.DBName};
 }
 
 void RegisterAccountOptionsForm(FormRegistry &registry)

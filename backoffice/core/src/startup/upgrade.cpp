@@ -1,6 +1,5 @@
 #include "tavro/core/upgrade.h"
 
-#include "tavro/core/createaccount.h"
 #include "tavro/core/datasetsql.h"
 #include "tavro/core/dbadmin.h"
 #include "tavro/core/dmfm.h"
@@ -22,7 +21,6 @@ namespace tavro::core {
 namespace {
 
 UpgradeProgressFn g_progress;
-CreateAccountFn g_creator;
 
 const QString kLineBreak = QStringLiteral("\n");
 // Reports defined by the users live in the module SQL store beside the system modules; an
@@ -177,23 +175,15 @@ void discardNewAccount(Connection &conn, const CreatedAccount &created)
         ShowHintBox(QStringLiteral("删除新建升级帐套时失败！可能有人正在使用该帐套！"));
         return;
     }
-    conn.exec(QStringLiteral("DELETE FROM msdb.AccountInfo WHERE AccountName=?"), Params{created.accountName.trimmed()});
-}
-
-CreatedAccount runCreateAccountDialog()
-{
-    TfrmCreateAccount dialog;
-    dialog.PageControl1->setCurrentIndex(0);
-    ShowModalForm(&dialog);
-    return {dialog.AccountName, dialog.DBName};
+    db::unregisterAccountSetNamed(conn, created.accountName);
 }
 
 // Major upgrade: the user creates a new account set, which receives the open set's data. The
 // open set stays as it is; the user logs in to the new one at the next start.
-int majorUpgrade(Connection &conn, ProgressWindow &progress)
+int majorUpgrade(Connection &conn, ProgressWindow &progress, const CreateAccountFn &createAccount)
 {
     ShowHintBox(QStringLiteral("系统为了数据的安全性，要求重建一帐套，并把现帐套数据复制到新帐套中.") + kLineBreak + QStringLiteral(" 升级后请使用新帐套！"));
-    const CreatedAccount created = g_creator ? g_creator() : runCreateAccountDialog();
+    const CreatedAccount created = createAccount ? createAccount() : CreatedAccount{};
     if (created.dbName.trimmed().isEmpty())
         throw DbError(QStringLiteral("未创建升级帐套！"));
     Connection fresh;
@@ -257,12 +247,7 @@ void setUpgradeProgress(UpgradeProgressFn fn)
     g_progress = std::move(fn);
 }
 
-void setUpgradeAccountCreator(CreateAccountFn fn)
-{
-    g_creator = std::move(fn);
-}
-
-int UpdateOldAccount()
+int UpdateOldAccount(const CreateAccountFn &createAccount)
 {
     // Without a package this program brings no newer schema.
     const QString file = UpgradePackagePath();
@@ -284,7 +269,7 @@ int UpdateOldAccount()
         return UpgradeNotDone;
     }
     if (IsMajorUpgrade(current, scripts.last().version))
-        return majorUpgrade(conn, progress);
+        return majorUpgrade(conn, progress, createAccount);
     return minorUpgrade(conn, package, scripts, progress);
 }
 

@@ -12,6 +12,7 @@
 #include "tavro/platform/inifile.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QApplication>
@@ -241,19 +242,6 @@ QWidget *TfrmUseAccount::buildLoginPage()
 
 // ---- running
 
-template <class Fn> void TfrmUseAccount::guarded(Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const DbError &e) {
-        ShowErrorBox(e.text());
-    } catch (const IniFileError &e) {
-        ShowErrorBox(e.text());
-    } catch (const std::exception &e) {
-        ShowErrorBox(QString::fromLocal8Bit(e.what()));
-    }
-}
-
 // Routines that work on the login state see the prepared one while fn runs.
 template <class Fn> void TfrmUseAccount::withPending(Fn &&fn)
 {
@@ -405,12 +393,12 @@ void TfrmUseAccount::suiButton5Click()
         ShowErrorBox(QStringLiteral("与服务器建立连接失败,请重试"));
         return;
     }
-    guarded([] {
+    RunGuarded([] {
         if (const auto &demo = useAccountServices().CreateDemoAccount)
             demo();
     });
     pageControl->setCurrentIndex(1);
-    guarded([this] { IniForm(); });
+    RunGuarded([this] { IniForm(); });
 }
 
 void TfrmUseAccount::suiButton6Click()
@@ -493,7 +481,7 @@ bool TfrmUseAccount::confirmAdministrator(const QString &dbName)
 
 void TfrmUseAccount::suibtCreateAccountClick()
 {
-    guarded([this] {
+    RunGuarded([this] {
         // Created and registered from the wizard's home database; the dialog returns there.
         goHome();
         TfrmCreateAccount create(this);
@@ -529,7 +517,7 @@ void TfrmUseAccount::suibtDeleteAccountClick()
     } catch (const DbError &) {
         ShowErrorBox(kDeleteFailed);
     }
-    guarded([this] { listAccounts(); });
+    RunGuarded([this] { listAccounts(); });
 }
 
 void TfrmUseAccount::HideSelectedAccount()
@@ -571,7 +559,7 @@ void TfrmUseAccount::suibtNewClick()
     const bool tillSet = dtsAccount.toBool(QStringLiteral("PosFlag"));
     if (!confirmAdministrator(sourceDb))
         return;
-    guarded([&] { newPeriod(sourceDb, tillSet); });
+    RunGuarded([&] { newPeriod(sourceDb, tillSet); });
 }
 
 void TfrmUseAccount::discardNewPeriodSet(const QString &dbName)
@@ -649,8 +637,7 @@ void TfrmUseAccount::newPeriod(const QString &sourceDb, bool tillSet)
     }
     goHome();
     Transaction t(conn);
-    conn.exec(QStringLiteral("UPDATE msdb.AccountInfo SET Statues=1 WHERE DBName=?"), Params{newDb});
-    conn.exec(QStringLiteral("UPDATE msdb.AccountInfo SET HideFlag=1 WHERE COALESCE(Statues,0)<>1"));
+    db::markNewPeriod(conn, newDb);
     t.commit();
     ShowHintBox(QStringLiteral("数据处理完成！"));
     listAccounts();
@@ -683,7 +670,7 @@ void TfrmUseAccount::suibtLoginClick()
     const QString password = TypedPassword(suidbPassWord->text());
     const QString name = suicmbName->currentText().trimmed();
     bool ok = false;
-    guarded([&] {
+    RunGuarded([&] {
         if (!CheckOPerator(name, password))
             return;
         const QString clientWhere = ClientVisibilityFilter(strUseNo, strUseCode, false);
@@ -707,7 +694,7 @@ void TfrmUseAccount::suibtLoginClick()
 void TfrmUseAccount::suiLgLastClick()
 {
     pageControl->setCurrentIndex(1);
-    guarded([this] { IniForm(); });
+    RunGuarded([this] { IniForm(); });
 }
 
 void TfrmUseAccount::suiLgCancelClick()
@@ -735,13 +722,13 @@ bool TfrmUseAccount::FormKeyDown(QKeyEvent *event)
         return false;
     switch (event->key()) {
     case Qt::Key_Y:
-        guarded([this] { HideSelectedAccount(); });
+        RunGuarded([this] { HideSelectedAccount(); });
         return true;
     case Qt::Key_Z:
         suibtNew->click();
         return true;
     case Qt::Key_X:
-        guarded([this] { ShowAllAccounts(); });
+        RunGuarded([this] { ShowAllAccounts(); });
         return true;
     default:
         return false;

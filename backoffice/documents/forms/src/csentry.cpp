@@ -166,15 +166,15 @@ TfrmCSShowForm::TfrmCSShowForm(QWidget *parent) : TfrmRootDialog(parent)
             grdEditQty->setCurrentCell(r, c);
     });
     connect(grdEditQty, &QTableWidget::cellDoubleClicked, this, [this] { BatchFill(); });
-    connect(chkSizeHor, &QCheckBox::clicked, this, [this] { Guarded([this] { chkSizeHorClick(); }); });
+    connect(chkSizeHor, &QCheckBox::clicked, this, [this] { RunGuarded([this] { chkSizeHorClick(); }); });
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) {
         pnlPhoto->setVisible(on);
         cellSelected(grdEditQty->currentRow(), grdEditQty->currentColumn());
     });
-    connect(btnOK, &QPushButton::clicked, this, [this] { Guarded([this] { btnOKClick(); }); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOKClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(NOneQty, &QAction::triggered, this, [this] { Guarded([this] { NOneQtyClick(); }); });
+    connect(NOneQty, &QAction::triggered, this, [this] { RunGuarded([this] { NOneQtyClick(); }); });
     grdEditQty->installEventFilter(this);
     grdStock->installEventFilter(this);
 }
@@ -186,7 +186,7 @@ void TfrmCSShowForm::ApplyUserRights()
 
 void TfrmCSShowForm::FormShow()
 {
-    Guarded([this] {
+    RunGuarded([this] {
         if (blnStockVisible) {
             if (strStoreNo.isEmpty())
                 dtsStock = db().query(QStringLiteral("select GoodsNo,ColorNo,SizeNo,sum(Quantity) as Quantity from CKCurrStoreCS "
@@ -361,7 +361,7 @@ void TfrmCSShowForm::cellSelected(int row, int col)
         grdStock->setCurrentCell(row, col);
     QString sizeName, colorName, sizeNo, colorNo;
     GetColorSizeId(grdEditQty, col, row, sizeName, colorName, sizeNo, colorNo);
-    Guarded([&] { ShowColorPhoto(strGoodsNo, colorNo); });
+    RunGuarded([&] { ShowColorPhoto(strGoodsNo, colorNo); });
 }
 
 void TfrmCSShowForm::ShowColorPhoto(const QString &goodsNo, const QString &colorNo)
@@ -559,7 +559,7 @@ bool TfrmCSShowForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         case Qt::Key_F5:
             if (btnOK->isEnabled())
-                Guarded([this] { btnOKClick(); });
+                RunGuarded([this] { btnOKClick(); });
             return true;
         case Qt::Key_Escape:
             reject();
@@ -684,8 +684,8 @@ TfrmOneQuantity::TfrmOneQuantity(QWidget *parent) : TfrmRootDialog(parent)
     buttons->addWidget(suiButton2);
     layout->addLayout(buttons);
     dbgOneQuery->setDataset(&dtsOneQuery);
-    connect(suichkOnequanty, &QPushButton::clicked, this, [this] { Guarded([this] { suichkOnequantyClick(); }); });
-    connect(spbtView, &QPushButton::clicked, this, [this] { Guarded([this] { spbtViewClick(); }); });
+    connect(suichkOnequanty, &QPushButton::clicked, this, [this] { RunGuarded([this] { suichkOnequantyClick(); }); });
+    connect(spbtView, &QPushButton::clicked, this, [this] { RunGuarded([this] { spbtViewClick(); }); });
     connect(suiButton1, &QPushButton::clicked, this, [this] { suiButton1Click(); });
     connect(suiButton2, &QPushButton::clicked, this, [this] { suiButton2Click(); });
 }
@@ -697,7 +697,7 @@ void TfrmOneQuantity::ApplyUserRights()
 
 void TfrmOneQuantity::FormShow()
 {
-    Guarded([this] {
+    RunGuarded([this] {
         suichkOnequanty->setText(ToSizeCaption);
         blnOneQuantity = false;
         OpenList(false);

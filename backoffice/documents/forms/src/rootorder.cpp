@@ -261,7 +261,7 @@ void TfrmRootOrder::buildComponents()
 
 void TfrmRootOrder::RunAction(const std::function<void()> &fn)
 {
-    Guarded(fn);
+    RunGuarded(fn);
 }
 
 void TfrmRootOrder::PlaceHeaderControl(const QString &label, QWidget *control, int row, int column, int span)

@@ -1626,7 +1626,7 @@ void TfrmRootOrderBill::bAddExecute()
         QString number;
         try {
             number = NewBillNumber(strJBBillName, false);
-        } catch (const DbError &) {
+        } catch (const UserError &) {
             number.clear();
         }
         if (number.isEmpty())

@@ -122,20 +122,20 @@ TfrmRootSelectOrder::TfrmRootSelectOrder(QWidget *parent) : TfrmRootSui(parent)
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
-    auto guarded = [this](auto fn) { return [this, fn] { Guarded([this, fn] { (this->*fn)(); }); }; };
+    auto guarded = [this](auto fn) { return [this, fn] { RunGuarded([this, fn] { (this->*fn)(); }); }; };
     connect(btQuery, &QPushButton::clicked, this, guarded(&TfrmRootSelectOrder::btQueryClick));
     connect(btSelect, &QPushButton::clicked, this, guarded(&TfrmRootSelectOrder::btSelectClick));
     connect(suiButton3, &QPushButton::clicked, this, guarded(&TfrmRootSelectOrder::suiButton3Click));
     connect(suiButton5, &QPushButton::clicked, this, guarded(&TfrmRootSelectOrder::suiButton5Click));
     connect(suiButton6, &QPushButton::clicked, this, guarded(&TfrmRootSelectOrder::suiButton6Click));
     connect(dbgMain, &DataGrid::cellDoubleClicked, this, guarded(&TfrmRootSelectOrder::btSelectClick));
-    connect(dbgMain->model(), &DatasetModel::datasetCurrentChanged, this, [this] { Guarded([this] { dtsMainAfterScroll(); }); });
-    connect(dbgMain->model(), &DatasetModel::datasetRefreshed, this, [this] { Guarded([this] { dtsMainAfterScroll(); }); });
-    connect(MenuItem1, &QAction::triggered, this, [this] { Guarded([this] { SaveGridLayout(dbgMain, strMDataSQL); }); });
-    connect(N1, &QAction::triggered, this, [this] { Guarded([this] { SaveGridLayout(dbgDetail, strDDataSQL); }); });
+    connect(dbgMain->model(), &DatasetModel::datasetCurrentChanged, this, [this] { RunGuarded([this] { dtsMainAfterScroll(); }); });
+    connect(dbgMain->model(), &DatasetModel::datasetRefreshed, this, [this] { RunGuarded([this] { dtsMainAfterScroll(); }); });
+    connect(MenuItem1, &QAction::triggered, this, [this] { RunGuarded([this] { SaveGridLayout(dbgMain, strMDataSQL); }); });
+    connect(N1, &QAction::triggered, this, [this] { RunGuarded([this] { SaveGridLayout(dbgDetail, strDDataSQL); }); });
     auto editColumns = [this](const QString &key) { EditModuleColumns(this, key); };
-    connect(MenuItem2, &QAction::triggered, this, [this, editColumns] { Guarded([&] { editColumns(strMDataSQL); }); });
-    connect(N2, &QAction::triggered, this, [this, editColumns] { Guarded([&] { editColumns(strDDataSQL); }); });
+    connect(MenuItem2, &QAction::triggered, this, [this, editColumns] { RunGuarded([&] { editColumns(strMDataSQL); }); });
+    connect(N2, &QAction::triggered, this, [this, editColumns] { RunGuarded([&] { editColumns(strDDataSQL); }); });
 }
 
 void TfrmRootSelectOrder::ApplyUserRights()
@@ -269,11 +269,11 @@ bool TfrmRootSelectOrder::FormKeyDown(QKeyEvent *event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         QWidget *focus = focusWidget();
         if (focus == dbtBeginDate || focus == dbtEndDate || focus == edtOrderNo) {
-            Guarded([this] { btQueryClick(); });
+            RunGuarded([this] { btQueryClick(); });
             return true;
         }
         if (focus && (focus == dbgMain || dbgMain->isAncestorOf(focus))) {
-            Guarded([this] { btSelectClick(); });
+            RunGuarded([this] { btSelectClick(); });
             return true;
         }
     }

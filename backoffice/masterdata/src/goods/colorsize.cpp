@@ -70,10 +70,10 @@ MemberLists::MemberLists(bool colour, const QStringList &buttonNames, QWidget *p
     }
     connect(buttons[0], &QPushButton::clicked, this, [this] { moveOne(); });
     connect(buttons[1], &QPushButton::clicked, this, [this] { moveAll(); });
-    connect(buttons[2], &QPushButton::clicked, this, [this] { Guarded([this] { removeOne(); }); });
-    connect(buttons[3], &QPushButton::clicked, this, [this] { Guarded([this] { removeAll(); }); });
+    connect(buttons[2], &QPushButton::clicked, this, [this] { RunGuarded([this] { removeOne(); }); });
+    connect(buttons[3], &QPushButton::clicked, this, [this] { RunGuarded([this] { removeAll(); }); });
     connect(grdAvailable, &DataGrid::cellDoubleClicked, this, [this] { moveOne(); });
-    connect(grdMembers, &DataGrid::cellDoubleClicked, this, [this] { Guarded([this] { removeOne(); }); });
+    connect(grdMembers, &DataGrid::cellDoubleClicked, this, [this] { RunGuarded([this] { removeOne(); }); });
 }
 
 void MemberLists::load(const QString &groupNo)
@@ -429,7 +429,7 @@ void TfrmSelectColorSize::FormShow()
                          "left join JBColor b on a.ColorNo=b.ColorNo where a.CGroupNo=?")
         : QStringLiteral("select a.SizeNo, b.SizeCode as Code, b.SizeName as ColorSizeName from JBSGroupDetail a "
                          "left join JBSize b on a.SizeNo=b.SizeNo where a.SGroupNo=?");
-    if (!Guarded([&] { dtsColorSize = sharedDb().query(sql, Params{strGroupNo}); }) || dtsColorSize.isEmpty()) {
+    if (!RunGuarded([&] { dtsColorSize = sharedDb().query(sql, Params{strGroupNo}); }) || dtsColorSize.isEmpty()) {
         RequestClose();
         return;
     }

@@ -215,14 +215,14 @@ public:
         connect(suicmbSGroup, &QComboBox::currentIndexChanged, this, [this] { writeKey(suicmbSGroup, "SGroupNo"); });
         connect(suicmbBrand, &QComboBox::currentIndexChanged, this, [this] { writeKey(suicmbBrand, "BrandNo"); });
         connect(suidbGoodsName, &QLineEdit::textEdited, this, [this] { suidbGoodsNameChange(); });
-        connect(btGoodsType, &QPushButton::clicked, this, [this] { Guarded([this] { btGoodsTypeClick(); }); });
-        connect(btStoreName, &QPushButton::clicked, this, [this] { Guarded([this] { btStoreNameClick(); }); });
+        connect(btGoodsType, &QPushButton::clicked, this, [this] { RunGuarded([this] { btGoodsTypeClick(); }); });
+        connect(btStoreName, &QPushButton::clicked, this, [this] { RunGuarded([this] { btStoreNameClick(); }); });
         connect(SpeedButton3, &QPushButton::clicked, this, [this] { colours->find(suiEdtColor->text().trimmed()); });
         connect(SpeedButton4, &QPushButton::clicked, this, [this] { sizes->find(suiEdtSize->text().trimmed()); });
         connect(suiEdtColor, &QLineEdit::returnPressed, SpeedButton3, &QPushButton::click);
         connect(suiEdtSize, &QLineEdit::returnPressed, SpeedButton4, &QPushButton::click);
-        connect(SpeedButton5, &QPushButton::clicked, this, [this] { Guarded([this] { addDimension(true); }); });
-        connect(SpeedButton6, &QPushButton::clicked, this, [this] { Guarded([this] { addDimension(false); }); });
+        connect(SpeedButton5, &QPushButton::clicked, this, [this] { RunGuarded([this] { addDimension(true); }); });
+        connect(SpeedButton6, &QPushButton::clicked, this, [this] { RunGuarded([this] { addDimension(false); }); });
         resize(760, 560);
     }
 
@@ -608,8 +608,8 @@ public:
         if (suitbHead->layout())
             suitbHead->layout()->addWidget(btBB);
         connect(btBB, &QToolButton::clicked, this, [this] { pnlQuery->setVisible(!pnlQuery->isVisible()); });
-        connect(SpeedButton1, &QPushButton::clicked, this, [this] { Guarded([this] { SpeedButton1Click(); }); });
-        connect(suitreeGoodsType, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { Guarded([&] { suitreeGoodsTypeClick(node); }); });
+        connect(SpeedButton1, &QPushButton::clicked, this, [this] { RunGuarded([this] { SpeedButton1Click(); }); });
+        connect(suitreeGoodsType, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { RunGuarded([&] { suitreeGoodsTypeClick(node); }); });
     }
 
     QTreeWidget *suitreeGoodsType;
@@ -712,7 +712,7 @@ protected:
         TfrmRootBaseInfo::FormShow();
         if (OpNoViewRight)
             return;
-        Guarded([this] { LoadTypeTreeAll(suitreeGoodsType); });
+        RunGuarded([this] { LoadTypeTreeAll(suitreeGoodsType); });
         static const char *const reports[] = {"商品采购汇总表", "商品采购明细表", "-", "商品销售汇总表", "商品销售明细表", "商品销售毛利汇总表", "-",
                                               "商品采购价格分析", "商品销售价格分析", "-", "滞销商品统计表", "新商品进销存统计"};
         QWidget *main = window() && window()->parentWidget() ? window() : nullptr;

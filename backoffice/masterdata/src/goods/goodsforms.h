@@ -7,6 +7,7 @@
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
@@ -29,20 +30,6 @@ inline QString u8(const char *text)
 inline Connection &sharedDb()
 {
     return core::DMFM().PADOConnetion1;
-}
-
-// Runs one user operation; its error is shown as the user's message instead of escaping.
-template <class Fn> bool Guarded(Fn &&fn)
-{
-    try {
-        fn();
-        return true;
-    } catch (const DbError &e) {
-        ShowErrorDialog(e.text());
-    } catch (const std::exception &e) {
-        ShowErrorDialog(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
 }
 
 // A labelled line edit bound to a field of the editor's record, named for tests.

@@ -63,7 +63,7 @@ TfrmSelectGoods::TfrmSelectGoods(QWidget *parent) : TfrmSelectMaster(SelectGoods
     disconnect(dbgSelect, &DataGrid::cellDoubleClicked, this, nullptr);
     disconnect(suibtSelect, &QPushButton::clicked, this, nullptr);
     connect(dbgSelect, &DataGrid::cellDoubleClicked, this, [this] { suibtSelect->click(); });
-    connect(suibtSelect, &QPushButton::clicked, this, [this] { Guarded([this] { pickSelected(); }); });
+    connect(suibtSelect, &QPushButton::clicked, this, [this] { RunGuarded([this] { pickSelected(); }); });
 }
 
 void TfrmSelectGoods::FormShow()

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -126,6 +127,18 @@ void hideAccountSet(Connection &conn, int accountNo);
 void showAllAccountSets(Connection &conn);
 // The organisation code (or flag) the registry keeps for an account set (OrgDptNo).
 void setAccountOrgDptNo(Connection &conn, int accountNo, const QString &orgDptNo);
+// Writes options of an account set: registry columns (any case) and their values. Only option
+// columns are taken (stock, pricing, numbering, alarms, POS and OA flags); a column that names
+// the set itself (AccountNo, AccountName, DBName, SqlPath, VersionFlag, HideFlag, Statues) or is
+// no registry column is refused with DbError before anything is written.
+using AccountOptions = QList<QPair<QString, QVariant>>;
+void setAccountOptions(Connection &conn, int accountNo, const AccountOptions &options);
+// A new period was opened in dbName: that set becomes the current one (Statues=1) and every set
+// that is not current is hidden from the account list.
+void markNewPeriod(Connection &conn, const QString &dbName);
+// Removes the registration of the set registered as accountName (leading and trailing blanks
+// ignored); none is no error.
+void unregisterAccountSetNamed(Connection &conn, const QString &accountName);
 
 // ---- programs that have an account set open (msdb.OpenSets)
 // Each running program records the sets it works in and renews the record every

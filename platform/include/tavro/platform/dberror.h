@@ -1,13 +1,14 @@
 #pragma once
 
+#include "tavro/platform/usererror.h"
+
 #include <QString>
-#include <stdexcept>
 
 namespace tavro {
 
 // The one exception type of data access. text() is what the user is shown; detail() carries the
 // engine's own message for logs and tests.
-class DbError : public std::runtime_error {
+class DbError : public UserError {
 public:
     enum class Kind {
         General,      // any statement failure
@@ -19,14 +20,12 @@ public:
 
     explicit DbError(const QString &text, Kind kind = Kind::General, const QString &detail = {});
 
-    const QString &text() const { return m_text; }
     const QString &detail() const { return m_detail; }
     Kind kind() const { return m_kind; }
     bool isDuplicateKey() const { return m_kind == Kind::DuplicateKey; }
     bool isConflict() const { return m_kind == Kind::Conflict; }
 
 private:
-    QString m_text;
     QString m_detail;
     Kind m_kind;
 };

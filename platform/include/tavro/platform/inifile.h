@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavro/platform/usererror.h"
+
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -8,13 +10,9 @@ namespace tavro {
 
 // A write to an ini file failed (folder not writable, disk full, a key or value that cannot be
 // stored on one line). text() is the message for the user.
-class IniFileError : public std::runtime_error {
+class IniFileError : public UserError {
 public:
-    explicit IniFileError(const QString &text);
-    const QString &text() const { return m_text; }
-
-private:
-    QString m_text;
+    explicit IniFileError(const QString &text) : UserError(text) {}
 };
 
 // An ini file in UTF-8 ("[section]" lines and "key=value" lines; section and key names are matched

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavro/platform/usererror.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -16,13 +18,9 @@ namespace tavro {
 // A workbook could not be written: the file cannot be replaced, created or written (a locked
 // file, a missing folder, a full disk), or the rows do not fit one worksheet. text() is the
 // message for the user.
-class XlsFileError : public std::runtime_error {
+class XlsFileError : public UserError {
 public:
-    explicit XlsFileError(const QString &text);
-    const QString &text() const { return m_text; }
-
-private:
-    QString m_text;
+    explicit XlsFileError(const QString &text) : UserError(text) {}
 };
 
 // Text in the Chinese ANSI code page (GBK), the encoding of sheet texts and of the pinyin

@@ -32,7 +32,7 @@ namespace tavro::core {
 // an error), so the caller's transaction stays usable; real database errors reach the caller.
 // Running out of attempts throws DbError(Kind::Conflict).
 //
-// A bill name without a counter row shows "未找到该表相关单类型名" and gives an empty number.
+// A bill name without a counter row raises UserError "未找到该表相关单类型名".
 
 constexpr int kMaxBillNumberAttempts = 50;
 
@@ -82,15 +82,15 @@ QString NewBillNumberDaily(const QString &billName, bool commit);
 // Next organisation-prefixed key: OrganCode followed by a width-digit serial, one above the table's
 // largest numeric key of exactly that many characters; OrganCode + 0..01 when there is none.
 // Keys are compared as numbers but written with their full width, so an organisation code with a
-// leading zero ("0111") keeps its zero and the serial goes on. Width above 6: "表序号超过6位" and an
-// empty code; a width below 1 counts as 1. A serial that would pass 10^width - 1 (and so change
-// the prefix digits): "编号已用完，无法生成新编号" and an empty code.
+// leading zero ("0111") keeps its zero and the serial goes on. Width above 6 raises UserError
+// "表序号超过6位"; a width below 1 counts as 1. A serial that would pass 10^width - 1 (and so
+// change the prefix digits) raises UserError "编号已用完，无法生成新编号".
 QString NextCodeInTable(const QString &table, const QString &keyField, int width);
 QString NextCodeInTable(Connection &conn, const QString &organCode, const QString &table, const QString &keyField, int width);
 
 // Next fixed-width numeric code: one above the largest numeric code of exactly width characters,
-// zero-padded to width; "0..01" when there is none. When width digits are used up:
-// "编号已用完，无法生成新编号" and an empty code (the next code would have another length and be
+// zero-padded to width; "0..01" when there is none. When width digits are used up it
+// raises UserError "编号已用完，无法生成新编号" (the next code would have another length and be
 // proposed again and again).
 QString NextNumericCode(const QString &table, const QString &codeField, int width);
 QString NextNumericCode(Connection &conn, const QString &table, const QString &codeField, int width);

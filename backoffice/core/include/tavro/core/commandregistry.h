@@ -85,13 +85,6 @@ void RunShell(const ShellRequest &request);
 // The desktop calculator standing in for "calc.exe".
 QString calculatorProgram();
 
-// ---- errors of command handlers: a handler catches nothing itself; what its form raises while
-// being created or shown ends here instead of escaping the event loop. The default shows the text
-// with ShowErrorBox; the application's exception hook replaces it.
-using CommandErrorHandler = std::function<void(const std::exception &)>;
-CommandErrorHandler setCommandErrorHandler(CommandErrorHandler handler);
-void ReportCommandError(const std::exception &error);
-
 // ---- the menu built on a main window
 
 // Extra steps a later part of the program adds to a command.

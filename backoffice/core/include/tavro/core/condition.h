@@ -47,8 +47,10 @@ bool IsDateText(const QString &text);
 // (and \), which match themselves. Numbers and dates are checked and written in their canonical
 // form. A row that cannot be turned into SQL (a value that is no number or no
 // date, a comparison or data type the builder does not know, a field that is no plain field or
-// expression) shows a hint naming the field and gives false with both texts empty.
-bool FilterRowsToWhere(const Dataset &rows, QString &condition, QString &explanation);
+// expression) raises UserError naming the field, with both texts empty.
+void FilterRowsToWhere(const Dataset &rows, QString &condition, QString &explanation);
+// FilterRowsToWhere for a form: the refused row's message is shown in a hint; false then.
+bool FilterRowsToWhereHinted(const Dataset &rows, QString &condition, QString &explanation);
 
 // The term selecting the rows whose date field lies from `from` to `to`, both days included:
 // "F>='from' and F<'day after to' ". It keeps what "DayDiff(F,from)<=0 and DayDiff(F,to)>=0"

@@ -2,6 +2,7 @@
 
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rootform.h"
+#include "tavro/core/upgrade.h"
 
 #include <QString>
 
@@ -124,5 +125,9 @@ private:
 // Registers TfrmCreateAccount with the form registry as the main menu opens it: on its options
 // page, for the open account set.
 void RegisterAccountOptionsForm(FormRegistry &registry);
+
+// The new account set of a major upgrade: the creation dialog on its creation page; empty names
+// when the user created none.
+CreatedAccount CreateUpgradeAccountInDialog();
 
 } // namespace tavro::core

@@ -151,7 +151,6 @@ private:
     // Server name read again from the ini file, the four panels from the login state.
     void refreshStatusBar();
     // Runs a step of the window's set-up; its error goes to the unhandled-error handling.
-    void guardedStep(const std::function<void()> &step);
     // Home page, dashboard and the office-message poll for the operator now logged in.
     void startSession();
     // Asks every MDI form to close; false when one of them refused (it stays open).

@@ -50,10 +50,6 @@ bool ApplicationQuitRequested();
 // Forgets a quit request (tests).
 void resetApplicationQuitRequest();
 
-// The text the user is shown for an error: a database error's user text, else what() (a
-// general text when that is empty).
-QString ErrorMessageOf(const std::exception &error);
-
 // Runs deliver (the dispatch of one event) and hands any error it throws to the handler above;
 // the event then counts as not handled.
 bool DispatchGuarded(const std::function<bool()> &deliver);

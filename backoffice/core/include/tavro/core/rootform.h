@@ -253,7 +253,6 @@ private:
     bool printAllowed() const;
     bool keepsArrowKey(QWidget *focus, bool up, Qt::KeyboardModifiers modifiers) const;
     void moveFocus(QWidget *from, bool forward);
-    template <class Fn> bool guardedStep(Fn &&fn);
 
     QPointer<QWidget> m_owner;
     QString m_rightsModule;

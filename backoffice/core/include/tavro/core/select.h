@@ -160,7 +160,6 @@ protected:
 
 private:
     void createComponents();
-    template <class Fn> void guarded(Fn &&fn);
 
     int m_insertAt = -1;                 // where conditions go into strSelectSQL
     SelectCondition m_lastCondition;     // of the list shown now

@@ -35,14 +35,13 @@ using UpgradeProgressFn = std::function<void(const QString &text)>;
 void setUpgradeProgress(UpgradeProgressFn fn);
 
 // What a major upgrade runs to get its new account set: creates and registers one and answers its
-// names, both empty when the user created none. Default (an empty function): the account-set
-// creation dialog TfrmCreateAccount on its creation page.
+// names, both empty when the user created none. The main window passes the account-set creation
+// dialog (CreateUpgradeAccountInDialog, createaccount.h).
 struct CreatedAccount {
     QString accountName;
     QString dbName;
 };
 using CreateAccountFn = std::function<CreatedAccount()>;
-void setUpgradeAccountCreator(CreateAccountFn fn);
 
 // ---- start-up duties
 enum UpgradeResult { UpgradeFailed = 0, UpgradeNotDone = 1, UpgradeCompleted = 2 };
@@ -54,8 +53,8 @@ enum UpgradeResult { UpgradeFailed = 0, UpgradeNotDone = 1, UpgradeCompleted = 2
 // - UpgradeFailed: nothing changed (minor: rolled back; major: the new set is dropped again).
 // Errors escape for the caller to show before it ends the program: a damaged package (nothing
 // of it has run), an account set without a readable version, no account set created for a major
-// upgrade ("未创建升级帐套！").
-int UpdateOldAccount();
+// upgrade ("未创建升级帐套！"). createAccount makes the new set of a major upgrade.
+int UpdateOldAccount(const CreateAccountFn &createAccount);
 
 // Creates the registry when missing; when the server has no account set of this edition and no
 // registry row with the default set's names, restores DemoBackupPath() as DemoDatabaseName() and

@@ -155,7 +155,6 @@ private:
     void newPeriod(const QString &sourceDb, bool tillSet);
     void discardNewPeriodSet(const QString &dbName);
     template <class Fn> void withPending(Fn &&fn);
-    template <class Fn> void guarded(Fn &&fn);
     void finishRun();
 
     SessionSnapshot m_entry;

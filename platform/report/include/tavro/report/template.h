@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavro/platform/usererror.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QList>
@@ -12,13 +14,9 @@
 namespace tavro::report {
 
 // The one exception type of the report engine; text() is what the user is shown.
-class ReportError : public std::runtime_error {
+class ReportError : public UserError {
 public:
-    explicit ReportError(const QString &text);
-    const QString &text() const { return m_text; }
-
-private:
-    QString m_text;
+    explicit ReportError(const QString &text) : UserError(text) {}
 };
 
 enum class BandKind {

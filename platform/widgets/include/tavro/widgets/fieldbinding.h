@@ -13,6 +13,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QList>
+#include <QPair>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStringList>
@@ -76,6 +77,15 @@ inline void load(const QList<FieldBinding> &bindings, const Dataset &rows)
         return;
     for (const FieldBinding &b : bindings)
         b.set(rows.value(b.column));
+}
+
+// Each column with the value its control gives.
+inline QList<QPair<QString, QVariant>> values(const QList<FieldBinding> &bindings)
+{
+    QList<QPair<QString, QVariant>> out;
+    for (const FieldBinding &b : bindings)
+        out.append({b.column, b.get()});
+    return out;
 }
 
 // "UPDATE table SET c1=?, c2=? ... WHERE condition" with the controls' values, then the

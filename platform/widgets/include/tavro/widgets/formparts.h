@@ -2,32 +2,12 @@
 
 // Pieces the list, editor and tree bases build their forms from.
 
-#include "tavro/platform/dberror.h"
-#include "tavro/platform/xlswriter.h"
-#include "tavro/widgets/messages.h"
+#include "tavro/widgets/guard.h"
 
 #include <QAction>
 #include <QToolButton>
-#include <exception>
 
 namespace tavro {
-
-// One user operation of a form: a database or file error ends it with the error shown, instead
-// of escaping into Qt's event handling.
-template <class Fn> bool RunGuarded(Fn &&fn)
-{
-    try {
-        fn();
-        return true;
-    } catch (const DbError &e) {
-        ShowErrorDialog(e.text());
-    } catch (const XlsFileError &e) {
-        ShowErrorDialog(e.text());
-    } catch (const std::exception &e) {
-        ShowErrorDialog(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
-}
 
 // A button that shows and runs action (captioned caption, which the action takes too), named.
 inline QToolButton *ActionButton(QWidget *parent, const char *name, QAction *action, const QString &caption)
