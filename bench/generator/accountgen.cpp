@@ -53,47 +53,128 @@ void generateMasterData(Connection &c, const GenerationSize &size)
     t.commit();
 }
 
-QString generatePurchaseOrder(const documents::Session &s, int mode, int firstGoods, int lines, int colors, int sizes, int supplier, int store)
+namespace {
+
+// One line of an order to generate: goods, price, and its colour x size cells.
+struct OrderLine {
+    QString goodsNo;
+    double price = 0;
+    QStringList colors, sizes;   // keys of the cells
+};
+
+// Saves a purchase order of those lines; each cell holds 1 to 3 pieces. Returns its number.
+QString saveOrder(const documents::Session &s, int mode, const QString &supplier, const QString &store, const QString &account,
+                  double preAmount, const QList<OrderLine> &lines)
 {
     documents::Document d(s, documents::purchaseOrderKind());
     d.newDocument();
     Dataset &h = d.header();
-    h.setValue(QStringLiteral("SupplierNo"), supplierNo(supplier));
-    h.setValue(QStringLiteral("StoreNo"), storeNo(store));
+    h.setValue(QStringLiteral("SupplierNo"), supplier);
+    h.setValue(QStringLiteral("StoreNo"), store);
     h.setValue(QStringLiteral("SettleTypeFlag"), mode);
-    h.setValue(QStringLiteral("PreAmount"), 100.0);
-    h.setValue(QStringLiteral("RePayType"), accountNo(1));
+    h.setValue(QStringLiteral("PreAmount"), preAmount);
+    h.setValue(QStringLiteral("RePayType"), account);
     h.post();
     Dataset &ls = d.lines();
     Dataset &cs = d.colorSize();
-    for (int l = 1; l <= lines; ++l) {
+    for (int l = 1; l <= lines.size(); ++l) {
+        const OrderLine &line = lines[l - 1];
         double qty = 0;
-        for (int ci = 1; ci <= colors; ++ci) {
-            for (int si = 1; si <= sizes; ++si) {
+        for (int ci = 1; ci <= line.colors.size(); ++ci) {
+            for (int si = 1; si <= line.sizes.size(); ++si) {
                 const double q = 1 + (l + ci + si) % 3;
                 qty += q;
                 cs.append();
                 cs.setValue(QStringLiteral("SerialNo"), l);
-                cs.setValue(QStringLiteral("ColorNo"), colorNo(ci));
-                cs.setValue(QStringLiteral("SizeNo"), sizeNo(si));
+                cs.setValue(QStringLiteral("ColorNo"), line.colors[ci - 1]);
+                cs.setValue(QStringLiteral("SizeNo"), line.sizes[si - 1]);
                 cs.setValue(QStringLiteral("Quantity"), q);
                 cs.post();
             }
         }
-        const double price = 30 + l % 50;
         ls.append();
         ls.setValue(QStringLiteral("SerialNo"), l);
-        ls.setValue(QStringLiteral("GoodsNo"), goodsNo(firstGoods + l - 1));
+        ls.setValue(QStringLiteral("GoodsNo"), line.goodsNo);
         ls.setValue(QStringLiteral("Quantity"), qty);
-        ls.setValue(QStringLiteral("OrigPrice"), price);
-        ls.setValue(QStringLiteral("Price"), price);
-        ls.setValue(QStringLiteral("BuyAmount"), qty * price);
+        ls.setValue(QStringLiteral("OrigPrice"), line.price);
+        ls.setValue(QStringLiteral("Price"), line.price);
+        ls.setValue(QStringLiteral("BuyAmount"), qty * line.price);
         ls.setValue(QStringLiteral("TaxAmount"), 0.0);
-        ls.setValue(QStringLiteral("Amount"), qty * price);
+        ls.setValue(QStringLiteral("Amount"), qty * line.price);
         ls.post();
     }
     d.save();
     return d.number();
+}
+
+void approveOrder(const documents::Session &s, const QString &number)
+{
+    documents::Document d(s, documents::purchaseOrderKind());
+    d.load(number);
+    d.approve();
+}
+
+QStringList column(Connection &c, const QString &sql, const Params &params = {})
+{
+    const Dataset rows = c.query(sql, params);
+    QStringList out;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        out << rows.value(r, 0).toString();
+    return out;
+}
+
+} // namespace
+
+QString generatePurchaseOrder(const documents::Session &s, int mode, int firstGoods, int lines, int colors, int sizes, int supplier, int store)
+{
+    QList<OrderLine> rows;
+    QStringList cs, ss;
+    for (int ci = 1; ci <= colors; ++ci)
+        cs << colorNo(ci);
+    for (int si = 1; si <= sizes; ++si)
+        ss << sizeNo(si);
+    for (int l = 1; l <= lines; ++l)
+        rows.append({goodsNo(firstGoods + l - 1), double(30 + l % 50), cs, ss});
+    return saveOrder(s, mode, supplierNo(supplier), storeNo(store), accountNo(1), 100.0, rows);
+}
+
+QStringList generateOrdersOnExistingData(const documents::Session &s, int orders, int lines)
+{
+    Connection &c = s.db();
+    const QStringList suppliers = column(c, QStringLiteral("SELECT SupplierNo FROM JBSupplier WHERE COALESCE(StopFlag,0)=0 ORDER BY SupplierNo"));
+    const QStringList stores = column(c, QStringLiteral("SELECT StoreNo FROM JBStore WHERE COALESCE(StopFlag,0)=0 ORDER BY StoreNo"));
+    const QStringList accounts = column(c, QStringLiteral("SELECT AccSubjectNo FROM JBAccountDetail ORDER BY AccSubjectNo"));
+    const Dataset goods = c.query(QStringLiteral("SELECT GoodsNo, BRefPrice, CSOptions, CGroupNo, SGroupNo FROM JBGoods "
+                                                 "WHERE COALESCE(StopFlag,0)=0 ORDER BY GoodsNo"));
+    if (suppliers.isEmpty() || stores.isEmpty() || accounts.isEmpty() || goods.isEmpty())
+        throw DbError(QStringLiteral("帐套中没有可用的供应商、仓库、结算帐户或商品，不能生成单据。"));
+    // Goods without colours and sizes keep the generic colour and size.
+    const QStringList generic = {QStringLiteral("001")};
+    QList<OrderLine> all;
+    for (int g = 0; g < goods.rowCount(); ++g) {
+        OrderLine line;
+        line.goodsNo = goods.value(g, QStringLiteral("GoodsNo")).toString();
+        line.price = qMax(1.0, goods.value(g, QStringLiteral("BRefPrice")).toDouble());
+        if (goods.value(g, QStringLiteral("CSOptions")).toInt() > 0) {
+            line.colors = column(c, QStringLiteral("SELECT ColorNo FROM JBCGroupDetail WHERE CGroupNo=? ORDER BY ColorNo LIMIT 2"),
+                                 Params{goods.value(g, QStringLiteral("CGroupNo")).toString()});
+            line.sizes = column(c, QStringLiteral("SELECT SizeNo FROM JBSGroupDetail WHERE SGroupNo=? ORDER BY SizeNo LIMIT 3"),
+                                Params{goods.value(g, QStringLiteral("SGroupNo")).toString()});
+        }
+        if (line.colors.isEmpty() || line.sizes.isEmpty())
+            line.colors = line.sizes = generic;
+        all.append(line);
+    }
+    QStringList numbers;
+    for (int o = 0; o < orders; ++o) {
+        QList<OrderLine> rows;
+        for (int l = 0; l < qMin(lines, int(all.size())); ++l)
+            rows.append(all[(o * lines + l) % all.size()]);
+        const QString no = saveOrder(s, o % 4, suppliers[o % suppliers.size()], stores[o % stores.size()], accounts.first(), 500.0, rows);
+        approveOrder(s, no);
+        numbers << no;
+    }
+    return numbers;
 }
 
 void generateAccountSet(const documents::Session &s, const GenerationSize &size)
@@ -101,11 +182,8 @@ void generateAccountSet(const documents::Session &s, const GenerationSize &size)
     generateMasterData(s.db(), size);
     const int span = qMax(1, size.goods - size.linesPerOrder + 1);
     for (int o = 0; o < size.orders; ++o) {
-        const QString no = generatePurchaseOrder(s, o % 4, 1 + (o * 7) % span, qMin(size.linesPerOrder, size.goods), size.colors, size.sizes,
-                                                 1 + o % size.suppliers, 1 + o % size.stores);
-        documents::Document d(s, documents::purchaseOrderKind());
-        d.load(no);
-        d.approve();
+        approveOrder(s, generatePurchaseOrder(s, o % 4, 1 + (o * 7) % span, qMin(size.linesPerOrder, size.goods), size.colors,
+                                              size.sizes, 1 + o % size.suppliers, 1 + o % size.stores));
     }
 }
 

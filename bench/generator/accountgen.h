@@ -30,6 +30,13 @@ QString generatePurchaseOrder(const documents::Session &s, int mode, int firstGo
 // the settlement modes taken in turn (none, goods, prepayment, goods and payment).
 void generateAccountSet(const documents::Session &s, const GenerationSize &size);
 
+// Approved purchase orders on the master data an account set already holds (the demo set):
+// `orders` orders of up to `lines` active goods each, over its suppliers and stores in turn and
+// its first settlement account, the settlement modes taken in turn, goods in colours and sizes
+// spread over the first colours and sizes of their groups; saved and approved through the
+// document engine, so receipts, payments, stock and balances follow. Returns their numbers.
+QStringList generateOrdersOnExistingData(const documents::Session &s, int orders, int lines);
+
 // Text keys of the generated rows.
 QString goodsNo(int i);
 QString colorNo(int i);

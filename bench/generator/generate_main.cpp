@@ -2,6 +2,9 @@
 //   tavro_generate --database NAME [--server HOST:PORT --user U --password P] [--data FOLDER]
 //                  [--goods N] [--orders N] [--lines N] [--colors N] [--sizes N]
 // An empty server is the embedded engine in the data folder (default: the current folder).
+//   tavro_generate --demo FILE [--orders N] [--lines N]
+// adds approved purchase orders on the master data of the account-set backup FILE (the demo set)
+// and writes the backup back.
 #include "accountgen.h"
 
 #include "tavro/database/accountdb.h"
@@ -9,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace tavro;
@@ -29,9 +33,33 @@ int main(int argc, char **argv)
         {QStringLiteral("lines"), QStringLiteral("lines per order"), QStringLiteral("n"), QStringLiteral("10")},
         {QStringLiteral("colors"), QStringLiteral("colours per goods"), QStringLiteral("n"), QStringLiteral("2")},
         {QStringLiteral("sizes"), QStringLiteral("sizes per goods"), QStringLiteral("n"), QStringLiteral("3")},
+        {QStringLiteral("demo"), QStringLiteral("account-set backup to add approved orders to"), QStringLiteral("file")},
     };
     p.addOptions(opts);
     p.process(app);
+    if (p.isSet(QStringLiteral("demo"))) {
+        const QString file = p.value(QStringLiteral("demo"));
+        QTemporaryDir folder;
+        try {
+            db::init();
+            Connection c;
+            ConnectParams local;
+            local.server = QStringLiteral(".");
+            local.dataFolder = folder.path();
+            c.open(local);
+            const QString name = QStringLiteral("yszt");
+            db::restoreAccount(c, file, name);
+            const QStringList orders = bench::generateOrdersOnExistingData(bench::generatorSession(c), p.value(QStringLiteral("orders")).toInt(),
+                                                                            p.value(QStringLiteral("lines")).toInt());
+            db::backupAccount(c, name, file);
+            c.close();
+            std::printf("%lld approved purchase orders added to %s\n", qlonglong(orders.size()), qPrintable(file));
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+            return 1;
+        }
+        return 0;
+    }
     if (p.value(QStringLiteral("database")).isEmpty()) {
         std::fprintf(stderr, "--database is required\n");
         return 2;

@@ -36,6 +36,14 @@ QString serverDate(const Session &s)
     return s.serverTime().date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
 }
 
+// A date column of a generated document: the server date, bound where the column's type decides
+// (a cast in the copying statement would turn the text into a number on the embedded engine).
+void setDateColumn(const Session &s, const QString &table, const QString &column, const QString &orderNo)
+{
+    s.db().exec(QStringLiteral("UPDATE %1 SET %2=:day WHERE OrderNo=:no").arg(ident(table), ident(column)),
+                NamedParams{{QStringLiteral("day"), serverDate(s)}, {QStringLiteral("no"), orderNo}});
+}
+
 void insertWarehouseHeader(const Session &s, const QString &target, const QString &partner, const QString &goodsAmount,
                            const QString &src, const QString &srcNo, const QString &newNo, const QString &memo, int inOutType)
 {
@@ -44,15 +52,16 @@ void insertWarehouseHeader(const Session &s, const QString &target, const QStrin
     c.exec(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, %2, StoreNo, InOutTypeNo, BillOrderNo, DepartmentNo, EmployeeNo, Operator, "
                           "PayAmount, Amount, CKAmount, PatchAmount, CheckFlag, CheckDate, CheckMan, RePayType, RecordCount, Memo, "
                           "RedFlag, RedDate, RedMan, CollateType) "
-                          "SELECT :new, d.OrderDate, %3, %4, %5, d.OrderNo, %6, %7, %8, 0, d.Amount, %9, 0, 1, CAST(:day AS TIMESTAMP), :man, "
+                          "SELECT :new, d.OrderDate, %3, %4, %5, d.OrderNo, %6, %7, %8, 0, d.Amount, %9, 0, 1, NULL, :man, "
                           "%10, %11, :memo, %12, %13, %14, CASE WHEN %15=3 THEN 1 ELSE 0 END FROM %16 d WHERE d.OrderNo=:src")
                .arg(target, partner, col(c, src, partner), col(c, src, QStringLiteral("StoreNo")), QString::number(inOutType),
                     col(c, src, QStringLiteral("DepartmentNo")), col(c, src, QStringLiteral("EmployeeNo")), col(c, src, QStringLiteral("Operator")),
                     col(c, src, goodsAmount))
                .arg(col(c, src, QStringLiteral("RePayType")), col(c, src, QStringLiteral("RecordCount")), col(c, src, QStringLiteral("RedFlag")),
                     col(c, src, QStringLiteral("RedDate")), col(c, src, QStringLiteral("RedMan")), col(c, src, QStringLiteral("SettleTypeFlag")), src),
-           NamedParams{{QStringLiteral("new"), newNo}, {QStringLiteral("day"), serverDate(s)}, {QStringLiteral("man"), s.userName},
-                       {QStringLiteral("memo"), memo}, {QStringLiteral("src"), srcNo}});
+           NamedParams{{QStringLiteral("new"), newNo}, {QStringLiteral("man"), s.userName}, {QStringLiteral("memo"), memo},
+                       {QStringLiteral("src"), srcNo}});
+    setDateColumn(s, target, QStringLiteral("CheckDate"), newNo);
 }
 
 void insertWarehouseLines(const Session &s, const QString &target, const QString &goodsAmount, const QString &srcLines,
@@ -96,14 +105,15 @@ void insertPayHeader(const Session &s, const QString &target, const QString &par
     const QString amount = payType == 2 ? QStringLiteral("PreAmount") : QStringLiteral("Amount");
     c.exec(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, %2, DepartmentNo, EmployeeNo, Operator, PayType, RePayType, CheckFlag, CheckMan, "
                           "CheckDate, LastAmount, Amount, RecordCount, Memo, RedFlag, RedDate, RedMan, BillOrderNo) "
-                          "SELECT :new, d.OrderDate, %3, %4, %5, %6, %7, %8, 1, :man, CAST(:day AS TIMESTAMP), 0, %9*COALESCE(%10,0), 1, :memo, "
+                          "SELECT :new, d.OrderDate, %3, %4, %5, %6, %7, %8, 1, :man, NULL, 0, %9*COALESCE(%10,0), 1, :memo, "
                           "%11, %12, %13, d.OrderNo FROM %14 d WHERE d.OrderNo=:src")
                .arg(target, partner, col(c, src, partner), col(c, src, QStringLiteral("DepartmentNo")), col(c, src, QStringLiteral("EmployeeNo")),
                     col(c, src, QStringLiteral("Operator")), QString::number(payType), col(c, src, QStringLiteral("RePayType")), sgn(positive))
                .arg(col(c, src, amount), col(c, src, QStringLiteral("RedFlag")), col(c, src, QStringLiteral("RedDate")),
                     col(c, src, QStringLiteral("RedMan")), src),
-           NamedParams{{QStringLiteral("new"), newNo}, {QStringLiteral("man"), s.userName}, {QStringLiteral("day"), serverDate(s)},
-                       {QStringLiteral("memo"), memo}, {QStringLiteral("src"), srcNo}});
+           NamedParams{{QStringLiteral("new"), newNo}, {QStringLiteral("man"), s.userName}, {QStringLiteral("memo"), memo},
+                       {QStringLiteral("src"), srcNo}});
+    setDateColumn(s, target, QStringLiteral("CheckDate"), newNo);
 }
 
 void insertPayLine(const Session &s, const QString &target, const QString &src, const QString &srcNo, const QString &payNo,

@@ -111,14 +111,13 @@ QString makeRedCopy(Document &d)
     const Session &s = d.session();
     const QString no = d.number();
     const QString red = newNumber(s, kOrder);
-    const NamedParams p{{QStringLiteral("man"), s.userName},
-                        {QStringLiteral("day"), s.serverTime().date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))},
-                        {QStringLiteral("memo"), QStringLiteral("冲红单据[") + no + QLatin1Char(']')}};
+    const QString day = s.serverTime().date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    const NamedParams p{{QStringLiteral("man"), s.userName}, {QStringLiteral("memo"), QStringLiteral("冲红单据[") + no + QLatin1Char(']')}};
     CopyDocumentRows(s, kOrder, no, red,
                      {{QStringLiteral("OrderNo"), QStringLiteral(":to")},
                       {QStringLiteral("RedFlag"), QStringLiteral("1")},
                       {QStringLiteral("RedMan"), QStringLiteral(":man")},
-                      {QStringLiteral("RedDate"), QStringLiteral("CAST(:day AS TIMESTAMP)")},
+                      {QStringLiteral("RedDate"), QStringLiteral("NULL")},
                       {QStringLiteral("Memo"), QStringLiteral(":memo")},
                       {QStringLiteral("Amount"), QStringLiteral("-d.Amount")},
                       {QStringLiteral("PreAmount"), QStringLiteral("-d.PreAmount")},
@@ -127,6 +126,10 @@ QString makeRedCopy(Document &d)
                       {QStringLiteral("FinishFlag"), QStringLiteral("0")},
                       {QStringLiteral("HasRed"), QStringLiteral("0")}},
                      p);
+    // The date is bound where the column's type decides: a cast in the copy would turn the text
+    // into a number on the embedded engine.
+    s.db().exec(QStringLiteral("UPDATE ") + kOrder + QStringLiteral(" SET RedDate=:day WHERE OrderNo=:no"),
+                NamedParams{{QStringLiteral("day"), day}, {QStringLiteral("no"), red}});
     CopyDocumentRows(s, kOrderLines, no, red,
                      {{QStringLiteral("OrderNo"), QStringLiteral(":to")},
                       {QStringLiteral("Quantity"), QStringLiteral("-d.Quantity")},

@@ -76,6 +76,9 @@ TEST_P(PurchaseOrderTest, ApprovalAndUnapprovalInEverySettlementMode)
             EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("BillOrderNo"), r), no);
             EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("CheckFlag"), r), QStringLiteral("1"));
             EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("InOutTypeNo"), r), QStringLiteral("1"));
+            // The approval date is a date on both engines (a cast once stored the year alone).
+            EXPECT_EQ(conn->query(QStringLiteral("SELECT CheckDate FROM CKJHCheck WHERE OrderNo=?"), Params{r}).toDateTime(QStringLiteral("CheckDate")),
+                      QDateTime(QDate::currentDate(), QTime(0, 0)));
             EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("CollateType"), r), e.mode == 3 ? QStringLiteral("1") : QStringLiteral("0"));
             EXPECT_EQ(num(QStringLiteral("SELECT Amount FROM CKJHCheck WHERE OrderNo=?"), Params{r}), 270);
             EXPECT_EQ(num(QStringLiteral("SELECT CKAmount FROM CKJHCheck WHERE OrderNo=?"), Params{r}), cost);
@@ -88,6 +91,8 @@ TEST_P(PurchaseOrderTest, ApprovalAndUnapprovalInEverySettlementMode)
             EXPECT_EQ(field(QStringLiteral("JHPay"), QStringLiteral("PayType"), p), e.mode == 2 ? QStringLiteral("2") : QStringLiteral("1"));
             EXPECT_EQ(num(QStringLiteral("SELECT Amount FROM JHPay WHERE OrderNo=?"), Params{p}), e.mode == 2 ? 500 : 270);
             EXPECT_EQ(field(QStringLiteral("JHPay"), QStringLiteral("BillOrderNo"), p), no);
+            EXPECT_EQ(conn->query(QStringLiteral("SELECT CheckDate FROM JHPay WHERE OrderNo=?"), Params{p}).toDateTime(QStringLiteral("CheckDate")),
+                      QDateTime(QDate::currentDate(), QTime(0, 0)));
         }
         if (e.mode == 3) {
             EXPECT_EQ(text(QStringLiteral("SELECT PayOrderNo FROM JHPayDetail WHERE OrderNo=?"), Params{p}), r);
@@ -178,6 +183,8 @@ TEST_P(PurchaseOrderTest, RedReversalInEverySettlementMode)
         EXPECT_EQ(field(QStringLiteral("JHOrder"), QStringLiteral("RedFlag"), red), QStringLiteral("1"));
         EXPECT_EQ(field(QStringLiteral("JHOrder"), QStringLiteral("CheckFlag"), red), QStringLiteral("1"));
         EXPECT_EQ(field(QStringLiteral("JHOrder"), QStringLiteral("RedMan"), red), QStringLiteral("张三"));
+        EXPECT_EQ(conn->query(QStringLiteral("SELECT RedDate FROM JHOrder WHERE OrderNo=?"), Params{red}).toDateTime(QStringLiteral("RedDate")),
+                  QDateTime(QDate::currentDate(), QTime(0, 0)));
         EXPECT_EQ(field(QStringLiteral("JHOrder"), QStringLiteral("Memo"), red), QStringLiteral("冲红单据[") + no + QLatin1Char(']'));
         EXPECT_EQ(num(QStringLiteral("SELECT Amount FROM JHOrder WHERE OrderNo=?"), Params{red}), -270);
         EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM JHOrderDetailCS WHERE OrderNo=?"), Params{red}), -10);
