@@ -61,11 +61,10 @@ QString dateText(const QDate &d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// The period term of a date column, both days included.
+// The period term of a date column, both days included; plain bounds, so the date index serves it.
 QString periodTerm(const QString &column, const QDate &begin, const QDate &end)
 {
-    return QStringLiteral(" DayDiff(%1,%2)<=0 and DayDiff(%1,%3)>=0 ")
-        .arg(column, sql::quote(QVariant(begin)), sql::quote(QVariant(end)));
+    return QLatin1Char(' ') + DateRangeTerm(column, begin, end);
 }
 
 // Restores a dataset's controls when printing ends, also by an error.
