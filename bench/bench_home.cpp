@@ -1,7 +1,7 @@
 // Time from the main window's creation (after login) to the home page and the dashboard shown and
-// filled, on each engine: on a small account set (a few dozen documents, as in the demo data) and
-// on one with 2,000,000 warehouse-delivery lines spread over a year. Where the account set has no
-// delivery tables yet, the bench creates them with the columns the dashboard reads.
+// filled, on each engine: on an account set made from the demo data with a few dozen deliveries,
+// and on one with 2,000,000 warehouse-delivery lines spread over a year. Where the account set has
+// no delivery tables yet, the bench creates them with the columns the dashboard reads.
 #include "benchengines.h"
 
 #include "tavro/core/dmfm.h"
@@ -21,6 +21,9 @@ using namespace tavro;
 using namespace tavro::core;
 
 namespace {
+
+// Below this many delivery lines the set is the demo data with a few dozen deliveries.
+constexpr int kDemoSized = 1000;
 
 // Headers of 10 lines each, dated over the year before today; every tenth is a return, every
 // seventh unapproved.
@@ -67,9 +70,10 @@ double showHome()
     QApplication::processEvents();
     const double ms = t.nsecsElapsed() / 1e6;
     auto *dock = main.findChild<TfrmMainDock *>(QStringLiteral("frmMainDock"));
-    if (!main.findChild<TfrmGuidForm *>(QStringLiteral("frmGuidForm")) || !dock || dock->cxListView5->topLevelItemCount() == 0)
-        std::fprintf(stderr, "home page %s, dashboard %s, business overview rows %d; messages: %s\n",
-                     main.findChild<TfrmGuidForm *>(QStringLiteral("frmGuidForm")) ? "shown" : "missing", dock ? "shown" : "missing",
+    const bool home = main.findChild<TfrmGuidForm *>(QStringLiteral("frmGuidForm")) != nullptr;
+    if (!home || !dock || dock->cxListView5->topLevelItemCount() == 0 || dock->dxLayoutGroup2->isHidden())
+        std::fprintf(stderr, "home page %s, dashboard %s, turnover chart %s, business overview rows %d; messages: %s\n", home ? "shown" : "missing",
+                     dock ? "shown" : "missing", dock && !dock->dxLayoutGroup2->isHidden() ? "shown" : "hidden",
                      dock ? dock->cxListView5->topLevelItemCount() : 0, qPrintable(messages.texts().join(QLatin1Char('|'))));
     return ms;
 }
@@ -77,9 +81,16 @@ double showHome()
 void run(benchmark::State &state, const bench::Engine &engine, int lines)
 {
     Connection &c = DMFM().PADOConnetion1;
-    const QString db = bench::openScratchDatabase(c, engine, QStringLiteral("home%1").arg(lines));
+    c.open(engine.params);
+    const QString db = QStringLiteral("home%1_%2").arg(lines).arg(QCoreApplication::applicationPid());
+    if (c.databaseExists(db))
+        c.dropDatabase(db);
+    // The account set as the program creates it: without its administrator the operator has
+    // none of the dashboard's rights, and the chart and the business overview stay empty.
+    db::createAccountDatabase(c, db);
+    if (lines < kDemoSized)
+        db::loadDemoData(c);
     DMFM().ServerDatabase = engine.params.pgDatabase;
-    db::migrate(c);
     generateDeliveries(c, lines);
     LoginState &login = Login();
     login = LoginState{};
