@@ -38,23 +38,31 @@ void generateDeliveries(Connection &c, int lines)
                                     "Quantity {DOUBLE}, Amount {DOUBLE}, PRIMARY KEY (OrderNo, SerialNo))"));
     const int headers = lines / 10;
     const QDateTime now = QDateTime::currentDateTime();
-    const int batch = 400;
+    // Statements of a few headers, prepared once: binding costs the embedded engine's driver time
+    // that grows with the square of the values one statement holds.
+    const int batch = 10;
+    auto values = [](const QString &row, int n) { return QStringList(n, row).join(QLatin1Char(',')); };
+    const QString headSql = QStringLiteral("INSERT INTO CKXSCheck (OrderNo, OrderDate, InOutTypeNo, Amount, CheckFlag) VALUES ");
+    const QString lineSql = QStringLiteral("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, Quantity, Amount) VALUES ");
+    Connection::Statement fullHeads(c, headSql + values(QStringLiteral("(?,?,?,?,?)"), batch));
+    Connection::Statement fullLines(c, lineSql + values(QStringLiteral("(?,?,?,?)"), batch * 10));
     Transaction t(c);
     for (int start = 0; start < headers; start += batch) {
-        QString h = QStringLiteral("INSERT INTO CKXSCheck (OrderNo, OrderDate, InOutTypeNo, Amount, CheckFlag) VALUES ");
-        QString d = QStringLiteral("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, Quantity, Amount) VALUES ");
+        const int n = std::min(headers, start + batch) - start;
         Params hp, dp;
-        for (int i = start; i < std::min(headers, start + batch); ++i) {
+        for (int i = start; i < start + n; ++i) {
             const QString no = QStringLiteral("B%1").arg(i, 9, 10, QLatin1Char('0'));
-            h += (i > start ? QStringLiteral(",") : QString()) + QStringLiteral("(?,?,?,?,?)");
             hp << no << now.addSecs(-qint64(i % 365) * 86400 - i % 3600) << (i % 10 == 0 ? 2 : 1) << 100.0 + i % 50 << (i % 7 == 0 ? 0 : 1);
-            for (int s = 1; s <= 10; ++s) {
-                d += (i > start || s > 1 ? QStringLiteral(",") : QString()) + QStringLiteral("(?,?,?,?)");
+            for (int s = 1; s <= 10; ++s)
                 dp << no << s << double(1 + s % 3) << 10.0 + s;
-            }
         }
-        c.exec(h, hp);
-        c.exec(d, dp);
+        if (n == batch) {
+            fullHeads.exec(hp);
+            fullLines.exec(dp);
+        } else {
+            c.exec(headSql + values(QStringLiteral("(?,?,?,?,?)"), n), hp);
+            c.exec(lineSql + values(QStringLiteral("(?,?,?,?)"), n * 10), dp);
+        }
     }
     t.commit();
 }
