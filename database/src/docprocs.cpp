@@ -441,16 +441,32 @@ void addOrderFulfilment(Connection &conn, int jxFlag, const QString &lines, cons
     const QString serialCol = keyKind == 1 ? QStringLiteral("OrderSerialNo") : QStringLiteral("SerialNo");
     const QString sg = sgn(sign);
     const NamedParams no{{QStringLiteral("no"), orderNo}};
-    if (!cs.isEmpty() && conn.tableExists(t.cs))
-        conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM (SELECT d.%4 AS K, d.%5 AS S, c.ColorNo, c.SizeNo, "
-                                 "SUM(c.Quantity) AS Q FROM %6 c JOIN %7 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
-                                 "WHERE c.OrderNo=:no AND COALESCE(d.%4,'')<>'' GROUP BY d.%4, d.%5, c.ColorNo, c.SizeNo) x "
+    // Lines that each name an order line of their own (the usual case) change it by their own
+    // quantity, and so do their cells (one per line, colour and size); only lines sharing an order
+    // line are summed first.
+    const bool shared = keyKind == 1
+        && !conn.query(QStringLiteral("SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(%2,'')<>'' GROUP BY %2, %3 HAVING COUNT(*)>1 LIMIT 1")
+                           .arg(lines, orderCol, serialCol),
+                       no)
+                .isEmpty();
+    if (!cs.isEmpty() && conn.tableExists(t.cs)) {
+        const QString cells = shared
+            ? QStringLiteral("SELECT d.%1 AS K, d.%2 AS S, c.ColorNo, c.SizeNo, SUM(c.Quantity) AS Q FROM %3 c JOIN %4 d ON d.OrderNo=c.OrderNo "
+                             "AND d.SerialNo=c.SerialNo WHERE c.OrderNo=:no AND COALESCE(d.%1,'')<>'' GROUP BY d.%1, d.%2, c.ColorNo, c.SizeNo")
+            : QStringLiteral("SELECT d.%1 AS K, d.%2 AS S, c.ColorNo, c.SizeNo, c.Quantity AS Q FROM %3 c JOIN %4 d ON d.OrderNo=c.OrderNo "
+                             "AND d.SerialNo=c.SerialNo WHERE c.OrderNo=:no AND COALESCE(d.%1,'')<>''");
+        // The cells are read on their own first: joined to the order's cells in one plan, a
+        // server without statistics of fresh rows may pair them up the slow way round.
+        conn.exec(QStringLiteral("WITH x AS MATERIALIZED (%4) UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM x "
                                  "WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S AND %1.ColorNo=x.ColorNo AND %1.SizeNo=x.SizeNo")
-                      .arg(t.cs, t.column, sg, orderCol, serialCol, ident(cs), lines),
+                      .arg(t.cs, t.column, sg, cells.arg(orderCol, serialCol, ident(cs), lines)),
                   no);
-    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM (SELECT %4 AS K, %5 AS S, SUM(Quantity) AS Q FROM %6 "
-                             "WHERE OrderNo=:no AND COALESCE(%4,'')<>'' GROUP BY %4, %5) x WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S")
-                  .arg(t.lines, t.column, sg, orderCol, serialCol, lines),
+    }
+    const QString quantities = shared
+        ? QStringLiteral("SELECT %1 AS K, %2 AS S, SUM(Quantity) AS Q FROM %3 WHERE OrderNo=:no AND COALESCE(%1,'')<>'' GROUP BY %1, %2")
+        : QStringLiteral("SELECT %1 AS K, %2 AS S, Quantity AS Q FROM %3 WHERE OrderNo=:no AND COALESCE(%1,'')<>''");
+    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM (%4) x WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S")
+                  .arg(t.lines, t.column, sg, quantities.arg(orderCol, serialCol, lines)),
               no);
     updateFinishFlags(conn, t, QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=:no").arg(orderCol, lines), no);
 }

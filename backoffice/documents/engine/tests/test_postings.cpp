@@ -92,6 +92,19 @@ TEST_P(PostingsTest, FulfilmentAndReturns)
     EXPECT_EQ(text(QStringLiteral("SELECT FinishFlag FROM JHOrder WHERE OrderNo=?"), Params{order}), QStringLiteral("0"));
     EXPECT_EQ(num(QStringLiteral("SELECT SUM(InStoreQty) FROM JHOrderDetail WHERE OrderNo=?"), Params{order}), 0);
 
+    // two lines of one receipt taken from the same order line count together, cells too
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelatedOrderNo, OrderSerialNo) VALUES ('W3', 1, 'G1', 2, '%1', 1);"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelatedOrderNo, OrderSerialNo) VALUES ('W3', 2, 'G1', 3, '%1', 1);"
+        "INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('W3', 1, 'C1', 'Z2', 2);"
+        "INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('W3', 2, 'C1', 'Z2', 3)")
+                        .arg(order));
+    for (const auto &[addFlag, expected] : {std::pair{0, 5}, std::pair{1, 0}}) {
+        UpdateSourceOrderFinish(s, QStringLiteral("CKJHCheckDetail"), QStringLiteral("CKJHCheckDetailCS"), QStringLiteral("W3"), addFlag, 0, 1);
+        EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo=? AND SerialNo=1"), Params{order}), expected);
+        EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM JHOrderDetailCS WHERE OrderNo=? AND SizeNo='Z2'"), Params{order}), expected);
+    }
+
     // the single-line procedures
     conn->exec(QStringLiteral("Exec P_UpdateJXOrderFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag,:JXFlag"),
                NamedParams{{"OrderNo", order}, {"SerialNo", 2}, {"Quantity", 5.0}, {"AddFlag", 0}, {"JXFlag", 0}});
