@@ -871,6 +871,46 @@ TEST_P(DatasetDb, FromQueryReadsFieldsAndRows)
     EXPECT_TRUE(empty.eof());
 }
 
+// Texts repeated down a column are read once and shared between rows; every row still reads its
+// own value, and editing one row leaves the others as read, before and after the pool gives up on
+// a column of distinct texts.
+TEST_P(DatasetDb, RepeatedTextsReadAsEveryRowsOwnValue)
+{
+    conn->exec(QStringLiteral("DELETE FROM Items"));
+    constexpr int kRows = 700;
+    {
+        Transaction t(*conn);
+        Connection::Statement ins(*conn, QStringLiteral("INSERT INTO Items (Code, Name, Qty) VALUES (?, ?, ?)"));
+        for (int i = 0; i < kRows; ++i)
+            ins.exec(Params{QStringLiteral("C%1").arg(i), i % 5 == 4 ? QVariant() : QVariant(QStringLiteral("类别%1").arg(i % 3)), i});
+        t.commit();
+    }
+    Dataset ds = conn->query(QStringLiteral("SELECT Code, Name, Qty FROM Items ORDER BY Qty"));
+    ASSERT_EQ(ds.rowCount(), kRows);
+    const auto expectRows = [&](int skip) {
+        for (int r = 0; r < kRows; ++r) {
+            if (r == skip)
+                continue;
+            ASSERT_EQ(ds.value(r, QStringLiteral("Code")).toString(), QStringLiteral("C%1").arg(r)) << r;
+            if (r % 5 == 4)
+                ASSERT_TRUE(ds.value(r, QStringLiteral("Name")).isNull()) << r;
+            else
+                ASSERT_EQ(ds.value(r, QStringLiteral("Name")).toString(), QStringLiteral("类别%1").arg(r % 3)) << r;
+        }
+    };
+    expectRows(-1);
+    for (const int row : {3, 600}) {
+        ds.moveTo(row);
+        ds.setValue(QStringLiteral("Name"), QStringLiteral("改"));
+        ds.setValue(QStringLiteral("Code"), QStringLiteral("X"));
+        ds.post();
+        EXPECT_EQ(ds.value(row, QStringLiteral("Name")).toString(), QStringLiteral("改"));
+        expectRows(row);
+        ds.cancelChanges();
+    }
+    expectRows(-1);
+}
+
 TEST_P(DatasetDb, FilterSortAndLocateOnReadValues)
 {
     // Date-times compare through their canonical text on both engines.

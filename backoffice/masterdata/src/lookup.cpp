@@ -64,7 +64,7 @@ QList<PickerDesc> buildPickerDescs()
                                          "ExpenseCode", "ExpenseName", "TfrmExepenseEdit"),
                                   Tree::Children, "JBExpenseType", "TypeNo", "TypeCode", "TypeName", "项目类别");
     expense.incomeBranch = true;
-    PickerDesc goods = withTree(picker("TfrmSelectGoodsOne", "选择商品", "SQLSelectGoods", "SQLGoods", "", "GoodsNo", "GoodsCode",
+    PickerDesc goods = withTree(picker("TfrmSelectGoodsOne", "选择商品", "SQLSelectGoods", "SQLGoodsEdit", "", "GoodsNo", "GoodsCode",
                                        "GoodsName", ""),
                                 Tree::All, "JBGoodsType", "GoodsTypeNo", "GoodsTypeCode", "GoodsTypeName", "商品类别");
     goods.pinyinItem = true;
