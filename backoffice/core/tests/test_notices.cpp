@@ -6,6 +6,7 @@
 #include "tavro/core/modulestore.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/dateinput.h"
+#include "tavro/widgets/dbcontrols.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -246,6 +247,14 @@ TEST_P(NoticesTest, MemoDueDateIsTypedOrSteppedAndSurvivesSaveAndReload)
             EXPECT_EQ(editor->dtExcutDate->date(), QDate::currentDate());
             typeDue(editor, QStringLiteral("2026-12-31"));
             editor->dtExcutTime->setTime(QTime(14, 0));
+            // Any other date input left half typed is refused too.
+            editor->dtMemoryDate->findChild<QLineEdit *>()->setText(QStringLiteral("2026-13"));
+            editor->suibtSaveClick();
+            EXPECT_EQ(messages.texts(), QStringList{DataBinder::unfinishedDateHint()});
+            EXPECT_EQ(count(db(), QStringLiteral("FZMemory")), 0);
+            messages.clear();
+            editor->dtMemoryDate->setDate(QDate::currentDate());
+            typeDue(editor, QStringLiteral("2026-12-31"));
             editor->suibtSaveClick();   // the cursor is still in the date
             EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
         });

@@ -113,6 +113,11 @@ int DataBinder::addDateTime(QWidget *date, QTimeEdit *time, const QString &field
     return i;
 }
 
+QString DataBinder::unfinishedDateHint()
+{
+    return QStringLiteral("请输入正确的日期（年-月-日）！");
+}
+
 QWidget *DataBinder::commitInputs()
 {
     for (const Binding &b : std::as_const(m_bindings)) {

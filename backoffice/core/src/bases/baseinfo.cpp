@@ -487,7 +487,7 @@ void TfrmRootSet::suibtSaveClick()
         return;
     // A date still being typed is taken first; one that is no date is not saved as something else.
     if (QWidget *unfinished = dsBaseInfo->commitInputs()) {
-        ShowHintBox(QStringLiteral("请输入正确的日期（年-月-日）！"));
+        ShowHintBox(DataBinder::unfinishedDateHint());
         unfinished->setFocus();
         return;
     }

@@ -749,6 +749,11 @@ void TfrmRootOrder::bSaveExecute()
     // What is still being typed in a header input counts.
     for (FieldEdit *e : lookupEdits)
         e->commit();
+    if (QWidget *unfinished = binder->commitInputs()) {
+        ShowHintBox(DataBinder::unfinishedDateHint());
+        unfinished->setFocus();
+        return;
+    }
     imgCheck->hide();
     imgRed->hide();
     imgHasRed->hide();

@@ -54,6 +54,8 @@ public:
     // Takes what the date inputs show as typed into their fields (a form does this before it
     // saves); the first input whose text is no date, or null when all are dates or empty.
     QWidget *commitInputs();
+    // The hint a form shows when commitInputs finds an input that holds no date.
+    static QString unfinishedDateHint();
 
     // Every bound input, in binding order.
     QList<QWidget *> controls() const;
