@@ -47,9 +47,9 @@ public:
     // One date-time field shown in a date input and a time input (either may be null). An empty
     // date input makes the field null; a null field shows an empty date input.
     void bindDateTime(TDateInput *date, QTimeEdit *time, const QString &field);
-    // The same over a plain QDateEdit, blank at its minimum date. Forms use TDateInput, which
-    // takes typed dates; this stays for inputs built before it.
-    void bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field);
+    // The same over a plain QDateEdit, blank at its minimum date. A QDateEdit swallows typed
+    // dashes and cannot be empty: forms use TDateInput.
+    [[deprecated("bind a TDateInput")]] void bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field);
 
     // Takes what the date inputs show as typed into their fields (a form does this before it
     // saves); the first input whose text is no date, or null when all are dates or empty.
