@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QStyle>
+#include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 
 namespace tavro {
 
@@ -23,6 +25,19 @@ Part partAt(int pos)
     if (pos <= 7)
         return Part::Month;
     return Part::Day;
+}
+
+// The drop-down mark of the calendar button, in the input's text colour.
+QIcon dropDownIcon(const QColor &colour)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPolygon(QPolygonF({QPointF(2, 4), QPointF(10, 4), QPointF(6, 9)}));
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -191,7 +206,7 @@ void TDateInput::setCalendarPopup(bool on)
     if (on == calendarPopup())
         return;
     if (on) {
-        m_popupAction = lineEdit()->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+        m_popupAction = lineEdit()->addAction(dropDownIcon(palette().color(QPalette::Text)), QLineEdit::TrailingPosition);
         m_popupAction->setObjectName(QStringLiteral("actCalendar"));
         connect(m_popupAction, &QAction::triggered, this, &TDateInput::showCalendar);
     } else {
@@ -208,6 +223,7 @@ void TDateInput::showCalendar()
     if (!m_calendar) {
         m_calendar = new QCalendarWidget(this);
         m_calendar->setObjectName(QStringLiteral("calendar"));
+        m_calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         m_calendar->setWindowFlags(Qt::Popup);
         m_calendar->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_calendar, &QCalendarWidget::clicked, this, [this](const QDate &day) {
