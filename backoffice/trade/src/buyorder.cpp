@@ -1,5 +1,6 @@
 #include "buyorder.h"
 
+#include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/dmfm.h"
@@ -12,7 +13,6 @@
 #include "tavro/trade/registerforms.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -68,9 +68,8 @@ TfrmBuyOrder::TfrmBuyOrder(const FormCreateArgs &args) : TfrmRootOrderBill(args)
     suidbStoreName = LookupEdit("suidbStoreName", QStringLiteral("StoreName"), 3);
     btSelectStore = chooserButton(pnlMain, "btSelectStore", 3);
     place(QStringLiteral("订货仓库"), 1, 1, {suidbStoreName, btSelectStore});
-    dbDeliveryDate = new QDateEdit(pnlMain);
+    dbDeliveryDate = new TDateInput(pnlMain);
     dbDeliveryDate->setObjectName(QStringLiteral("dbDeliveryDate"));
-    dbDeliveryDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dbDeliveryDate->setCalendarPopup(true);
     binder->bindDateTime(dbDeliveryDate, nullptr, QStringLiteral("DeliveryDate"));
     place(QStringLiteral("收货日期"), 1, 2, {dbDeliveryDate});

@@ -5,6 +5,7 @@
 #include "maskedexport.h"
 
 #include "tavro/core/billno.h"
+#include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/core/datasetsql.h"
 #include "tavro/widgets/dbcontrols.h"
@@ -21,7 +22,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -179,9 +179,8 @@ void TfrmRootOrder::buildComponents()
     dbOrderNo->setObjectName(QStringLiteral("dbOrderNo"));
     binder->bind(dbOrderNo, QStringLiteral("OrderNo"));
     PlaceHeaderControl(QStringLiteral("单据编号"), dbOrderNo, 0, 0);
-    dbOrderDate = new QDateEdit(pnlMain);
+    dbOrderDate = new TDateInput(pnlMain);
     dbOrderDate->setObjectName(QStringLiteral("dbOrderDate"));
-    dbOrderDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dbOrderDate->setCalendarPopup(true);
     binder->bindDateTime(dbOrderDate, nullptr, QStringLiteral("OrderDate"));
     PlaceHeaderControl(QStringLiteral("开单日期"), dbOrderDate, 0, 1);
@@ -494,7 +493,7 @@ QList<QWidget *> TfrmRootOrder::StateControls() const
             if (w->property("tavroAlwaysReadOnly").toBool())
                 continue;
             if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QCheckBox *>(w)
-                || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w))
+                || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w))
                 out << w;
         }
     }
@@ -514,7 +513,7 @@ void TfrmRootOrder::SetControlsWritable(bool writable)
             e->setReadOnly(!writable);
         else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
             m->setReadOnly(!writable);
-        else if (auto *d = qobject_cast<QDateEdit *>(w))
+        else if (auto *d = qobject_cast<QAbstractSpinBox *>(w))
             d->setReadOnly(!writable);
         else if (auto *c = qobject_cast<QComboBox *>(w))
             c->setEnabled(writable);
@@ -750,6 +749,11 @@ void TfrmRootOrder::bSaveExecute()
     // What is still being typed in a header input counts.
     for (FieldEdit *e : lookupEdits)
         e->commit();
+    if (QWidget *unfinished = binder->commitInputs()) {
+        ShowHintBox(DataBinder::unfinishedDateHint());
+        unfinished->setFocus();
+        return;
+    }
     imgCheck->hide();
     imgRed->hide();
     imgHasRed->hide();

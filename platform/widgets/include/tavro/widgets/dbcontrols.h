@@ -18,6 +18,8 @@ class QWidget;
 
 namespace tavro {
 
+class TDateInput;
+
 // ---- data-aware inputs: plain Qt inputs bound to fields of a dataset's current row
 //
 // The inputs show the current row and follow it when the dataset moves, is reopened or changes.
@@ -42,9 +44,18 @@ public:
     // Ticked when the field holds checked (compared as text); writes checked or unchecked.
     void bind(QCheckBox *box, const QString &field, const QVariant &checked = QStringLiteral("1"),
               const QVariant &unchecked = QStringLiteral("0"));
-    // One date-time field shown in a date input and a time input (either may be null). The date
-    // input can be empty (its minimum date, shown blank); an empty date makes the field null.
-    void bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field);
+    // One date-time field shown in a date input and a time input (either may be null). An empty
+    // date input makes the field null; a null field shows an empty date input.
+    void bindDateTime(TDateInput *date, QTimeEdit *time, const QString &field);
+    // The same over a plain QDateEdit, blank at its minimum date. A QDateEdit swallows typed
+    // dashes and cannot be empty: forms use TDateInput.
+    [[deprecated("bind a TDateInput")]] void bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field);
+
+    // Takes what the date inputs show as typed into their fields (a form does this before it
+    // saves); the first input whose text is no date, or null when all are dates or empty.
+    QWidget *commitInputs();
+    // The hint a form shows when commitInputs finds an input that holds no date.
+    static QString unfinishedDateHint();
 
     // Every bound input, in binding order.
     QList<QWidget *> controls() const;
@@ -75,6 +86,8 @@ private:
     };
 
     void add(Binding binding);
+    // A date-time binding with its time input wired; the index of the binding.
+    int addDateTime(QWidget *date, QTimeEdit *time, const QString &field);
     QVariant currentValue(const QString &field) const;
     void show(const Binding &b);
     QVariant inputValue(const Binding &b) const;
