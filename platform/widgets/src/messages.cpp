@@ -1,7 +1,9 @@
 #include "tavro/widgets/messages.h"
+#include "tavro/widgets/formparts.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <utility>
 
 namespace tavro {
 
@@ -111,6 +113,25 @@ void ShowErrorDialog(const QString &text)
 bool AskYesNo(const QString &text, const QString &caption, QMessageBox::Icon icon)
 {
     return ShowMessageBox(text, caption, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+namespace {
+DbErrorTaker &dbErrorTaker()
+{
+    static DbErrorTaker taker;
+    return taker;
+}
+} // namespace
+
+DbErrorTaker setDbErrorTaker(DbErrorTaker taker)
+{
+    return std::exchange(dbErrorTaker(), std::move(taker));
+}
+
+bool TakeDbError(const DbError &error)
+{
+    const DbErrorTaker &taker = dbErrorTaker();
+    return taker && taker(error);
 }
 
 } // namespace tavro

@@ -2,6 +2,7 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/platform/connection.h"
+#include "tavro/widgets/formparts.h"
 #include "tavro/widgets/messages.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,11 @@ bool PassConnectionLoss(const DbError &error)
     return true;
 }
 
+void InstallConnectionRecovery()
+{
+    setDbErrorTaker(PassConnectionLoss);
+}
+
 QString ErrorMessageOf(const std::exception &error)
 {
     if (const auto *db = dynamic_cast<const DbError *>(&error))
@@ -142,7 +148,10 @@ bool DispatchGuarded(const std::function<bool()> &deliver)
     return false;
 }
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    InstallConnectionRecovery();
+}
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -33,6 +33,9 @@ void ApplicationEvents1Exception(const std::exception &error);
 // once or ends the program, and the answer is true: the form has nothing more to show. Otherwise
 // (an ordinary refusal, or an operation still holding a transaction) false.
 bool PassConnectionLoss(const DbError &error);
+// Makes PassConnectionLoss the taker of the forms' one guard (RunGuarded), so lists and editors
+// outside the core reach the recovery too. The application object does it at start.
+void InstallConnectionRecovery();
 // The same for a thrown value that is not a std::exception.
 void ApplicationEvents1UnknownException();
 

@@ -9,8 +9,15 @@
 #include <QAction>
 #include <QToolButton>
 #include <exception>
+#include <functional>
 
 namespace tavro {
+
+// Takes a database error before a form shows it: the program's recovery of a lost connection,
+// which reconnects or ends the program and answers true (nothing more to show). Unset: false.
+using DbErrorTaker = std::function<bool(const DbError &)>;
+DbErrorTaker setDbErrorTaker(DbErrorTaker taker); // returns the previous one
+bool TakeDbError(const DbError &error);
 
 // One user operation of a form: a database or file error ends it with the error shown, instead
 // of escaping into Qt's event handling.
@@ -20,7 +27,8 @@ template <class Fn> bool RunGuarded(Fn &&fn)
         fn();
         return true;
     } catch (const DbError &e) {
-        ShowErrorDialog(e.text());
+        if (!TakeDbError(e))
+            ShowErrorDialog(e.text());
     } catch (const XlsFileError &e) {
         ShowErrorDialog(e.text());
     } catch (const std::exception &e) {
