@@ -186,8 +186,8 @@ void TfrmSetBarCode::initDbGrid(DataGrid *grid, const QString &dataSql)
 
 void TfrmSetBarCode::openRows(const QString &condition, const Params &params)
 {
-    QString text;
-    if (!core::GetModuleSQL(strMDataSQL, text) || text.isEmpty())
+    QString text = core::GetModuleSQL(strMDataSQL);
+    if (text.isEmpty())
         throw DbError(QStringLiteral("模块[%1]的查询语句不存在！").arg(strMDataSQL));
     attachHandlers(false);
     dtsReport = sharedDb().query(text.replace(QStringLiteral("%s"), condition), params);
