@@ -1,11 +1,15 @@
 #include "tavro/widgets/dbcontrols.h"
 
 #include "tavro/widgets/dateinput.h"
+#include "tavro/widgets/radiogroup.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTimeEdit>
 
 namespace tavro {
@@ -127,6 +131,50 @@ QWidget *DataBinder::commitInputs()
     return nullptr;
 }
 
+void DataBinder::bind(QSpinBox *spin, const QString &field)
+{
+    add({Kind::Spin, field, spin, nullptr, {}, {}});
+    const int i = int(m_bindings.size()) - 1;
+    connect(spin, &QSpinBox::valueChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+void DataBinder::bind(QDoubleSpinBox *spin, const QString &field, double whenNull)
+{
+    add({Kind::DoubleSpin, field, spin, nullptr, whenNull, {}});
+    const int i = int(m_bindings.size()) - 1;
+    connect(spin, &QDoubleSpinBox::valueChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+void DataBinder::bind(TsuiRadioGroup *group, const QString &field)
+{
+    add({Kind::Radio, field, group, nullptr, {}, {}});
+    const int i = int(m_bindings.size()) - 1;
+    for (int item = 0; QAbstractButton *b = group->item(item); ++item)
+        connect(b, &QAbstractButton::toggled, this, [this, i](bool on) {
+            if (on)
+                write(m_bindings.at(i));
+        });
+}
+
+void DataBinder::bind(QComboBox *combo, const QString &field)
+{
+    add({Kind::Combo, field, combo, nullptr, {}, {}});
+    const int i = int(m_bindings.size()) - 1;
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+QList<QPair<QString, QVariant>> DataBinder::values() const
+{
+    QList<QPair<QString, QVariant>> out;
+    for (const Binding &b : m_bindings) {
+        if (inputGone(b.kind == Kind::DateTime, b.widget, b.second))
+            continue;
+        const QVariant v = inputValue(b);
+        out.append({b.field, b.kind == Kind::Line ? QVariant(v.toString().trimmed()) : v});
+    }
+    return out;
+}
+
 QList<QWidget *> DataBinder::controls() const
 {
     QList<QWidget *> out;
@@ -167,7 +215,8 @@ void DataBinder::refresh()
 
 void DataBinder::show(const Binding &b)
 {
-    if (inputGone(b.kind == Kind::DateTime, b.widget, b.second))
+    // Without a dataset the inputs keep what they show (the form's own defaults).
+    if (!m_dataset || inputGone(b.kind == Kind::DateTime, b.widget, b.second))
         return;
     const bool was = m_refreshing;
     m_refreshing = true;
@@ -200,6 +249,18 @@ void DataBinder::show(const Binding &b)
             time->setTime(dt.isValid() ? dt.time() : QTime(0, 0));
         break;
     }
+    case Kind::Spin:
+        static_cast<QSpinBox *>(b.widget.data())->setValue(v.toInt());
+        break;
+    case Kind::DoubleSpin:
+        static_cast<QDoubleSpinBox *>(b.widget.data())->setValue(v.isNull() ? b.checked.toDouble() : v.toDouble());
+        break;
+    case Kind::Radio:
+        static_cast<TsuiRadioGroup *>(b.widget.data())->setItemIndex(v.toInt());
+        break;
+    case Kind::Combo:
+        static_cast<QComboBox *>(b.widget.data())->setCurrentIndex(v.toInt());
+        break;
     }
     m_refreshing = was;
 }
@@ -227,6 +288,14 @@ QVariant DataBinder::inputValue(const Binding &b) const
             return QVariant(QMetaType::fromType<QDateTime>());
         return QDateTime(day, time ? time->time() : QTime(0, 0));
     }
+    case Kind::Spin:
+        return static_cast<const QSpinBox *>(b.widget.data())->value();
+    case Kind::DoubleSpin:
+        return static_cast<const QDoubleSpinBox *>(b.widget.data())->value();
+    case Kind::Radio:
+        return qMax(0, static_cast<const TsuiRadioGroup *>(b.widget.data())->ItemIndex());
+    case Kind::Combo:
+        return qMax(0, static_cast<const QComboBox *>(b.widget.data())->currentIndex());
     }
     return {};
 }

@@ -129,12 +129,10 @@ void TfrmRootBaseInfo::IniForm()
 {
     TfrmRootMDI::IniForm();
     // Without its text or its key column the list opens nothing, and nothing can be added.
-    QString text;
-    if (!GetModuleSQL(strMDataSQL, text) || text.isEmpty())
+    const QString text = GetModuleSQL(strMDataSQL);
+    if (text.isEmpty())
         return;
     const QString key = GetModuleKeyField(strMDataSQL);
-    if (key.isEmpty())
-        return;
     strBSQL = text;
     strBTableKey = key;
     const QString clients = Login().UserClientWhere;

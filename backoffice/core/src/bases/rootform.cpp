@@ -434,8 +434,9 @@ void TfrmRoot::ColorGridHeaders()
 
 void TfrmRoot::initDbGrid(DataGrid *grid, const QString &dataSql)
 {
+    // A module without column settings keeps the grid's own columns; the form still opens.
     if (grid)
-        LoadGridColumns(*grid, dataSql);
+        RunGuarded([&] { LoadGridColumns(*grid, dataSql); });
 }
 
 void TfrmRoot::SaveGridLayout(DataGrid *grid, const QString &dataSql)

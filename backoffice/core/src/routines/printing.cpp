@@ -4,6 +4,7 @@
 #include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/textdate.h"
+#include "tavro/platform/usererror.h"
 #include "tavro/report/expression.h"
 #include "tavro/report/preview.h"
 
@@ -59,7 +60,7 @@ void InstallReportServices()
     });
 }
 
-bool RunPrintTemplate(const PrintTemplate &t, const std::vector<report::DataSource> &sources, QWidget *parent)
+void RunPrintTemplate(const PrintTemplate &t, const std::vector<report::DataSource> &sources, QWidget *parent)
 {
     InstallReportServices();
     try {
@@ -73,10 +74,8 @@ bool RunPrintTemplate(const PrintTemplate &t, const std::vector<report::DataSour
         } else {
             PrintDirect(rendered);
         }
-        return true;
     } catch (const report::ReportError &e) {
-        ShowErrorBox(QStringLiteral("打印模板“%1”无法打印：%2").arg(t.reportName, e.text()));
-        return false;
+        throw UserError(QStringLiteral("打印模板“%1”无法打印：%2").arg(t.reportName, e.text()), e.what());
     }
 }
 

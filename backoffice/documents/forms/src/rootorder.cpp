@@ -327,27 +327,32 @@ void TfrmRootOrder::IniForm()
 void TfrmRootOrder::OpenOrder()
 {
     SetsuiToolar(BrowseState);
-    if (!GetModuleSQL(strMDataSQL, strMsql) || strMsql.isEmpty())
-        return;
-    strMTableID = GetModuleKeyField(strMDataSQL);
-    if (strMTableID.isEmpty())
-        return;
-    if (!strDDataSQL.isEmpty()) {
-        if (!GetModuleSQL(strDDataSQL, strDSql) || strDSql.isEmpty())
-            return;
-        strDTableID = GetModuleKeyField(strDDataSQL);
-        if (strDTableID.isEmpty())
-            return;
-    }
-    if (!strDCSDataSQL.isEmpty()) {
-        if (!GetModuleSQL(strDCSDataSQL, strDCSSql) || strDCSSql.isEmpty())
-            return;
-        if (strDCSTableID.isEmpty())
-            strDCSTableID = GetModuleKeyField(strDCSDataSQL);
-        if (strDCSTableID.isEmpty())
-            return;
-    }
-    OpenDocument(strMTableIDValue);
+    // The module texts and keys; without all of them the window opens empty, having said what
+    // is missing.
+    const auto readModules = [this] {
+        strMsql = GetModuleSQL(strMDataSQL);
+        if (strMsql.isEmpty())
+            return false;
+        strMTableID = GetModuleKeyField(strMDataSQL);
+        if (!strDDataSQL.isEmpty()) {
+            strDSql = GetModuleSQL(strDDataSQL);
+            if (strDSql.isEmpty())
+                return false;
+            strDTableID = GetModuleKeyField(strDDataSQL);
+        }
+        if (!strDCSDataSQL.isEmpty()) {
+            strDCSSql = GetModuleSQL(strDCSDataSQL);
+            if (strDCSSql.isEmpty())
+                return false;
+            if (strDCSTableID.isEmpty())
+                strDCSTableID = GetModuleKeyField(strDCSDataSQL);
+        }
+        return true;
+    };
+    bool read = false;
+    RunGuarded([&] { read = readModules(); });
+    if (read)
+        OpenDocument(strMTableIDValue);
 }
 
 void TfrmRootOrder::OpenDocument(const QString &number)

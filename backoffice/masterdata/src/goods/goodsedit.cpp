@@ -521,8 +521,7 @@ private:
         std::unique_ptr<TfrmRootSet> editor(CreatePickerEditor(QStringLiteral("TfrmBrandEdit"), this));
         if (!editor)
             return;
-        QString text;
-        GetModuleSQL(QStringLiteral("SQLBrand"), text);
+        const QString text = GetModuleSQL(QStringLiteral("SQLBrand"));
         editor->strTableName = QStringLiteral("JBBrand");
         editor->strTableKey = QStringLiteral("BrandNo");
         editor->strBaseSQL = FillModuleSQL(text, QStringLiteral("1=2"));
@@ -538,8 +537,7 @@ private:
     void addDimension(bool colour)
     {
         std::unique_ptr<TfrmRootSet> editor(CreateColorSizeEditor(colour, this));
-        QString text;
-        GetModuleSQL(colour ? QStringLiteral("SQLColor") : QStringLiteral("SQLSize"), text);
+        const QString text = GetModuleSQL(colour ? QStringLiteral("SQLColor") : QStringLiteral("SQLSize"));
         editor->strTableName = colour ? QStringLiteral("JBColor") : QStringLiteral("JBSize");
         editor->strTableKey = colour ? QStringLiteral("ColorNo") : QStringLiteral("SizeNo");
         editor->strBaseSQL = FillModuleSQL(text, QStringLiteral("1=2"));
