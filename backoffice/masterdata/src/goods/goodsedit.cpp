@@ -245,12 +245,7 @@ public:
     {
         // The record comes through the editor's own text, with every column it shows or saves;
         // the list's text carries only what the list's grid shows.
-        QString text;
-        if (!GetModuleSQL(QStringLiteral("SQLGoodsEdit"), text)) {
-            RequestClose();
-            return;
-        }
-        strBaseSQL = FillModuleSQL(text, QStringLiteral("1=1"));
+        strBaseSQL = FillModuleSQL(GetModuleSQL(QStringLiteral("SQLGoodsEdit")), QStringLiteral("1=1"));
         TfrmRootSet::IniForm();
         Connection &conn = sharedDb();
         if (intEdit == 1 && dtsBaseInfo.isEmpty()) {
