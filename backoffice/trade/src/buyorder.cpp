@@ -5,6 +5,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/documents/document.h"
@@ -257,7 +258,7 @@ void TfrmBuyOrder::SaveOrderData(int, QString &errorText)
         doc.save();
     } catch (const DbError &e) {
         errorText = e.text();
-        ShowErrorBox(e.text());
+        ShowError(e);
         return;
     }
     strMTableIDValue = doc.number();
@@ -276,7 +277,7 @@ void TfrmBuyOrder::showActionError(const DbError &e, QString &errorText)
     if (e.kind() == DbError::Kind::Refused && !e.text().startsWith(QStringLiteral("单据保存失败")))
         ShowMessageBox(e.text(), QString(), QMessageBox::Information);
     else
-        ShowErrorBox(e.text());
+        ShowError(e);
 }
 
 void TfrmBuyOrder::ApproveOrder(Dataset &, Dataset &, QString &errorText)

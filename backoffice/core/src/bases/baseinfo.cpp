@@ -487,7 +487,9 @@ void TfrmRootSet::suibtSaveClick()
         return;
     try {
         IniSaveBase();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (PassConnectionLoss(e))
+            return;
         ShowErrorBox(SaveFailedText());
         if (QWidget *focus = SaveFailedFocus())
             focus->setFocus();

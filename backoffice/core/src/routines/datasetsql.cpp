@@ -1,6 +1,7 @@
 #include "tavro/core/datasetsql.h"
 
 #include "tavro/core/dmfm.h"
+#include "tavro/core/recovery.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/messages.h"
@@ -165,7 +166,7 @@ bool ExecSqlScriptFile(Connection &conn, const QString &fileName)
         t.commit();
         return true;
     } catch (const DbError &e) {
-        return fail(e.text());
+        return PassConnectionLoss(e) ? false : fail(e.text());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/platform/connection.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QSet>
@@ -135,7 +136,7 @@ bool SaveGridLayout(const DataGrid &grid, const QString &dataNo, Connection &con
         tx.commit();
         return true;
     } catch (const DbError &e) {
-        ShowErrorBox(e.text());
+        ShowError(e);
         return false;
     }
 }

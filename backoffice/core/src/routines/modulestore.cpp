@@ -1,6 +1,7 @@
 #include "tavro/core/modulestore.h"
 
 #include "tavro/core/dmfm.h"
+#include "tavro/core/recovery.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/messages.h"
@@ -25,8 +26,9 @@ template <class Fn> bool readModuleStore(Fn &&fn)
     try {
         conn.guarded(fn);
         return true;
-    } catch (const DbError &) {
-        ShowErrorDialog(QString::fromUtf8(kAccessError));
+    } catch (const DbError &e) {
+        if (!PassConnectionLoss(e))
+            ShowErrorDialog(QString::fromUtf8(kAccessError));
         return false;
     }
 }
