@@ -260,7 +260,9 @@ public:
     bool isConnectionLost(const QSqlError &err) const override
     {
         const QString code = err.nativeErrorCode();
-        return err.type() == QSqlError::ConnectionError || code.startsWith(QLatin1String("08"))
+        // 08: connection exceptions; 57P0x: the server ended the session (shut down, restarted,
+        // or the session terminated by an administrator).
+        return err.type() == QSqlError::ConnectionError || code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0"))
             || err.databaseText().contains(QLatin1String("server closed the connection"))
             || err.driverText().contains(QLatin1String("connection"), Qt::CaseInsensitive);
     }

@@ -1,27 +1,19 @@
 // A plain operator logs in through the account wizard to an account set made as the program makes
 // it, granted every right the shipped modules offer, and opens every enabled form command of the
 // menu: each opens its window and stays open, none refuses him, none shows a box.
-#include "accountsetsfixture.h"
 #include "mainwindowfixture.h"
-#include "registerall.h"
-#include "rightsfixture.h"
+#include "plainoperatorfixture.h"
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/createaccount.h"
-#include "tavro/core/formregistry.h"
-#include "tavro/core/loginstate.h"
-#include "tavro/core/operatorpassword.h"
 #include "tavro/core/rootform.h"
-#include "tavro/core/useaccount.h"
 
 #include <gtest/gtest.h>
 #include <QHash>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QPushButton>
 
 using namespace tavro;
 
@@ -33,43 +25,22 @@ const QHash<QString, QString> kAdministratorOnly = {
     {QStringLiteral("NXTAccountOptions"), QStringLiteral("对不起，只有系统管理员才有该权限！")},
 };
 
-class MenuWalk : public coretest::AccountSetsTest {
+class MenuWalk : public apptest::PlainOperatorTest {
 protected:
-    void SetUp() override
+    void TearDown() override
     {
-        AccountSetsTest::SetUp();
-        if (IsSkipped())
-            return;
-        static bool registered = false;
-        if (!registered) {
-            app::registerAllForms(core::formRegistry());
-            registered = true;
-        }
-        set = addAccountSet(QStringLiteral("走查帐套"));
-        addOperator(set, QStringLiteral("01"), QStringLiteral("张三"), core::HashOperatorPassword(QStringLiteral("pw1")), 0);
-        // Every right type of every module's group, as the rights window grants them.
-        openSet(set)->exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) "
-                                          "SELECT '01', m.ModuleId, g.RightTypeNo FROM XTModule m JOIN XTGroupRight g ON g.GroupNo = m.GroupNo"));
+        host.reset();
+        main.reset();
+        coretest::pumpEvents();
+        PlainOperatorTest::TearDown();
     }
 
-    // Logs an operator in through the wizard's account and login pages.
-    void logIn(const QString &name = QStringLiteral("张三"), const QString &password = QStringLiteral("pw1"))
-    {
-        core::TfrmUseAccount w;
-        w.pageControl->setCurrentIndex(1);
-        w.show();
-        ASSERT_TRUE(w.dtsAccount.locate(QStringLiteral("DBName"), set));
-        w.suibtNext->click();
-        w.suicmbName->setCurrentText(name);
-        w.suidbPassWord->setText(password);
-        w.suibtLogin->click();
-        ASSERT_TRUE(w.Loginflag) << messages.texts().join(QLatin1Char('|')).toStdString();
-        ASSERT_EQ(core::Login().CurrentUserName, name);
-        ASSERT_EQ(core::DMFM().PADOConnetion1.currentDatabase(), set);
-        messages.clear();
-    }
+    void openMainWindow() { coretest::openMainWindow(main, area, host, menu); }
 
-    QString set;
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<core::MdiAreaHost> host;
+    core::CommandMenu *menu = nullptr;
 };
 
 TEST_P(MenuWalk, APlainOperatorOpensEveryEnabledFormCommand)
@@ -77,11 +48,7 @@ TEST_P(MenuWalk, APlainOperatorOpensEveryEnabledFormCommand)
     logIn();
     if (HasFatalFailure())
         return;
-    std::unique_ptr<QMainWindow> main;
-    QMdiArea *area = nullptr;
-    std::unique_ptr<core::MdiAreaHost> host;
-    core::CommandMenu *menu = nullptr;
-    coretest::openMainWindow(main, area, host, menu);
+    openMainWindow();
 
     int opened = 0;
     QStringList refusedAsExpected;
@@ -131,11 +98,7 @@ TEST_P(MenuWalk, TheAdministratorOpensTheAccountOptionsOfHisSet)
     logIn(coretest::AdminName, QString());
     if (HasFatalFailure())
         return;
-    std::unique_ptr<QMainWindow> main;
-    QMdiArea *area = nullptr;
-    std::unique_ptr<core::MdiAreaHost> host;
-    core::CommandMenu *menu = nullptr;
-    coretest::openMainWindow(main, area, host, menu);
+    openMainWindow();
     bool open = false;
     int page = -1;
     QString shownSet;

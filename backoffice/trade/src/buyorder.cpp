@@ -6,6 +6,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/documents/document.h"
@@ -256,7 +257,7 @@ void TfrmBuyOrder::SaveOrderData(int, QString &errorText)
         doc.save();
     } catch (const DbError &e) {
         errorText = e.text();
-        ShowErrorBox(e.text());
+        ShowError(e);
         return;
     }
     strMTableIDValue = doc.number();
@@ -275,7 +276,7 @@ void TfrmBuyOrder::showActionError(const DbError &e, QString &errorText)
     if (e.kind() == DbError::Kind::Refused && !e.text().startsWith(QStringLiteral("单据保存失败")))
         ShowMessageBox(e.text(), QString(), QMessageBox::Information);
     else
-        ShowErrorBox(e.text());
+        ShowError(e);
 }
 
 void TfrmBuyOrder::ApproveOrder(Dataset &, Dataset &, QString &errorText)

@@ -491,7 +491,9 @@ void TfrmRootSet::suibtSaveClick()
     }
     try {
         IniSaveBase();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (PassConnectionLoss(e))
+            return;
         ShowErrorBox(SaveFailedText());
         if (QWidget *focus = SaveFailedFocus())
             focus->setFocus();

@@ -33,6 +33,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace tavro::documentforms {
 
@@ -364,9 +365,10 @@ void TfrmRootOrder::OpenDocument(const QString &number)
             dtsMain = db().query(WithCondition(strMsql, QStringLiteral("1=2")));
         else
             dtsMain = db().query(WithCondition(strMsql, QStringLiteral("a.") + strMTableID + QStringLiteral("=?")), Params{number});
-    } catch (const DbError &) {
-        ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
+    } catch (const DbError &e) {
         dtsMain.clear();
+        if (!PassConnectionLoss(e))
+            ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
         return;
     }
     dtsMain.first();
@@ -423,7 +425,7 @@ void TfrmRootOrder::OpenLines()
     const QString key = dtsMain.isEmpty() ? QString() : dtsMain.text(strMTableID);
     if (!strDSql.isEmpty()) {
         dtsDetail.disableControls();
-        bool failed = false;
+        std::optional<DbError> failed;
         try {
             if (key.isEmpty())
                 dtsDetail = db().query(WithCondition(strDSql, QStringLiteral("1=2")));
@@ -432,12 +434,13 @@ void TfrmRootOrder::OpenLines()
             else
                 dtsDetail = db().query(strDSql + QStringLiteral(" where ") + strDTableID + QStringLiteral("=? Order By SerialNo"),
                                        Params{key});
-        } catch (const DbError &) {
-            failed = true;
+        } catch (const DbError &e) {
+            failed = e;
         }
         dtsDetail.enableControls();
         if (failed) {
-            ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
+            if (!PassConnectionLoss(*failed))
+                ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
         } else {
             dbgDetail->setReadOnly(true);
             initDbGrid(dbgDetail, strDDataSQL);
@@ -742,9 +745,11 @@ void TfrmRootOrder::bDeleteOrderExecute()
                        QStringLiteral("删除[") + strModuleCName + QStringLiteral("]完毕,单据编号为(") + number + QStringLiteral(")"));
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorBox(QStringLiteral("删除单据失败！，原因：") + e.text());
-        WriteModuleLog(Login().CurrentUserName, QStringLiteral("删除[") + strModuleCName + QStringLiteral("]失败！,单据编号为(")
-                                                    + number + QStringLiteral(")  原因:") + e.text());
+        if (!PassConnectionLoss(e)) {
+            ShowErrorBox(QStringLiteral("删除单据失败！，原因：") + e.text());
+            WriteModuleLog(Login().CurrentUserName, QStringLiteral("删除[") + strModuleCName + QStringLiteral("]失败！,单据编号为(")
+                                                        + number + QStringLiteral(")  原因:") + e.text());
+        }
     }
     ReloadOrder();
 }

@@ -5,6 +5,7 @@
 #include "tavro/core/billno.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/core/recovery.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/textdate.h"
 #include "tavro/core/typetree.h"
@@ -685,8 +686,9 @@ public:
             Transaction t(conn);
             DeleteGoods(conn, key.toString());
             t.commit();
-        } catch (const std::exception &) {
-            ShowHintBox(u8("该记录可能已经发生业务关系！，不能删除"));
+        } catch (const std::exception &e) {
+            if (!PassConnectionLoss(e))
+                ShowHintBox(u8("该记录可能已经发生业务关系！，不能删除"));
             return;
         }
         DataChangedMessage();
