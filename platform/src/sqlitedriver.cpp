@@ -1,4 +1,5 @@
 #include "tavro/platform/connection.h"
+#include "tavro/platform/numbertext.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
@@ -83,10 +84,7 @@ void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_int(ctx, 0);
         return;
     }
-    bool ok = false;
-    const QString s = textArg(argv[0]).trimmed();
-    s.toDouble(&ok);
-    sqlite3_result_int(ctx, ok && !s.isEmpty() ? 1 : 0);
+    sqlite3_result_int(ctx, isNumberText(textArg(argv[0])) ? 1 : 0);
 }
 
 // upper() and lower() of the embedded engine fold ASCII only; these fold every letter one code

@@ -4,6 +4,7 @@
 #include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/textdate.h"
+#include "tavro/platform/numbertext.h"
 #include "tavro/platform/usererror.h"
 #include "tavro/report/expression.h"
 #include "tavro/report/preview.h"
@@ -49,9 +50,7 @@ void InstallReportServices()
         // A text that is no number (an amount masked by the price-view rights) prints as it is.
         report::registerFunction(QStringLiteral("ChangeToCh"), [](const QVariantList &a) {
             const QVariant v = a.value(0);
-            bool number = true;
-            if (v.typeId() == QMetaType::QString && !v.toString().trimmed().isEmpty())
-                v.toString().trimmed().toDouble(&number);
+            const bool number = v.typeId() != QMetaType::QString || v.toString().trimmed().isEmpty() || isNumberText(v.toString());
             return number ? QVariant(AmountToChinese(report::toNumber(v))) : v;
         });
         report::registerFunction(QStringLiteral("CheckInt"),
