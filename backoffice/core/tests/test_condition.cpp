@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 #include <QComboBox>
-#include <QDateEdit>
+#include "tavro/widgets/dateinput.h"
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -397,6 +398,18 @@ TEST_F(FilterDialogTest, AddingIsRefusedInTheOrderOfTheChecks)
          },
          "你输入的不是数字类型,请输入数字！ "},
         {[](auto &t) { t.choose("审核"); }, "请输入条件值！ "},
+        // a period with an emptied bound, or a typed day that does not exist
+        {[](auto &t) {
+             t.choose("日期");
+             t.dialog.dteEnd->clear();
+         },
+         "请输入起止日期！ "},
+        {[](auto &t) {
+             t.choose("日期");
+             t.dialog.dteStart->clear();
+             QTest::keyClicks(t.dialog.dteStart, u("2026-02-30"));
+         },
+         "请输入起止日期！ "},
         // a picker field whose pick was cancelled, and one no picker serves
         {[](auto &t) {
              ScopedPicker cancelled(11, [](QWidget *) { return std::nullopt; });
@@ -488,8 +501,11 @@ TEST_F(FilterDialogTest, ConfirmNeedsEveryMandatoryFieldThenBuildsTheCondition)
     EXPECT_TRUE(dialog.strFilterString.isEmpty());
 
     choose("日期");
-    dialog.dteStart->setDate(QDate(2024, 3, 1));
-    dialog.dteEnd->setDate(QDate(2024, 3, 31));
+    // Typed as the user types them, the shorter day taken as the row is added.
+    for (TDateInput *d : {dialog.dteStart, dialog.dteEnd})
+        d->clear();
+    QTest::keyClicks(dialog.dteStart, u("2024-3-1"));
+    QTest::keyClicks(dialog.dteEnd, u("2024-03-31"));
     ASSERT_TRUE(dialog.suitbAddClick());
     dialog.suitbSave->click();
     EXPECT_TRUE(dialog.blnIsOK);

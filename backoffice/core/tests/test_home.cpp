@@ -10,6 +10,7 @@
 #include "tavro/core/modulestore.h"
 #include "tavro/core/navframes.h"
 #include "tavro/core/tiles.h"
+#include "tavro/widgets/dateinput.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace tavro;
@@ -516,6 +518,17 @@ TEST_P(HomeTest, TurnoverCountsApprovedDeliveriesOnFirstLoadAndOnQuery)
     EXPECT_EQ(points(), (QList<double>{50.0, 70.0}));
     d->cxButton1Click();
     EXPECT_EQ(points(), (QList<double>{50.0, 70.0}));
+
+    // A typed begin widens the period; an emptied bound is asked for and changes nothing.
+    d->dtSBeginDate->clear();
+    QTest::keyClicks(d->dtSBeginDate, today.date().addDays(-20).toString(QStringLiteral("yyyy-MM-dd")));
+    d->cxButton4->click();
+    EXPECT_EQ(points(), (QList<double>{7.0, 50.0, 70.0}));
+    d->dtSEndDate->clear();
+    messages.clear();
+    d->cxButton4->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请选择开始日期和结束日期！")});
+    EXPECT_EQ(points(), (QList<double>{7.0, 50.0, 70.0}));
 }
 
 TEST(UpcomingBirthdays, CountFromTodayIntoNextYear)

@@ -7,7 +7,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
-#include <QDateEdit>
+#include "tavro/widgets/dateinput.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>

@@ -16,8 +16,9 @@
 #include <QTest>
 #include <QSlider>
 #include <QStackedWidget>
+#include "tavro/core/condition.h"
 #include "tavro/core/select.h"
-#include <QDateEdit>
+#include "tavro/widgets/dateinput.h"
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,6 +140,50 @@ TEST_P(ReportBase, PanelBoxesBuildConditionRowsAndARangeIsOneRow)
     EXPECT_EQ(rows.value(1, QStringLiteral("CValue")).toString(), QStringLiteral("销售订单"));
     r->suiBtQuery->click();
     EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")), QStringList{"XD01"});
+}
+
+TEST_P(ReportBase, TypedPeriodIsTheQueriedPeriodAndAnEmptiedBoundTakesToday)
+{
+    TfrmRootReport *r = openByMenu(QStringLiteral("NOrderAllMsg"), QStringLiteral("frmQryAllOrderMsg"));
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->dtBeginDate, nullptr);
+    const QString end = monthEnd.toString(QStringLiteral("yyyy-MM-dd"));
+    const auto type = [](TDateInput *input, const QString &text) {
+        input->clear();
+        QTest::keyClicks(input, text);
+    };
+    type(r->dtBeginDate, QStringLiteral("2026-03-01"));
+    type(r->dtEndDate, end);
+    EXPECT_EQ(r->dtBeginDate->text(), QStringLiteral("2026-03-01"));
+    r->suiBtQuery->click();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r->CurrentCondition().contains(core::DateRangeTerm(QStringLiteral("OrderDate"), QDate(2026, 3, 1), monthEnd)))
+        << r->CurrentCondition().toStdString();
+    QStringList numbers = column(r->dtsReport, QStringLiteral("OrderNo"));
+    EXPECT_TRUE(numbers.contains(QStringLiteral("JD00")));
+    EXPECT_FALSE(numbers.contains(QStringLiteral("JD09")));
+
+    // A one-digit day is taken when the query runs, without leaving the input first.
+    type(r->dtBeginDate, QStringLiteral("2026-3-1"));
+    r->suiBtQuery->click();
+    EXPECT_EQ(r->dtBeginDate->text(), QStringLiteral("2026-03-01"));
+    EXPECT_TRUE(r->CurrentCondition().contains(core::DateRangeTerm(QStringLiteral("OrderDate"), QDate(2026, 3, 1), monthEnd)));
+
+    // An emptied bound queries from today, and shows it.
+    const QDate today = core::GetServerTime().date();
+    r->dtBeginDate->clear();
+    r->suiBtQuery->click();
+    EXPECT_EQ(r->dtBeginDate->date(), today);
+    EXPECT_TRUE(r->CurrentCondition().contains(core::DateRangeTerm(QStringLiteral("OrderDate"), today, monthEnd)));
+
+    // A day that does not exist runs nothing and says which box is wrong.
+    const QString before = r->CurrentCondition();
+    type(r->dtEndDate, QStringLiteral("2026-02-30"));
+    messages.clear();
+    r->suiBtQuery->click();
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.texts().front().contains(QStringLiteral("2026-02-30"))) << messages.texts().front().toStdString();
+    EXPECT_EQ(r->CurrentCondition(), before);
 }
 
 TEST_P(ReportBase, PendingFilterServesOneQueryKeepsTheFixedPartAndNeverLeaks)

@@ -8,7 +8,7 @@
 #include "tavro/test/xlsreadback.h"
 #include "tavro/widgets/gridexport.h"
 
-#include <QDateEdit>
+#include "tavro/widgets/dateinput.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>

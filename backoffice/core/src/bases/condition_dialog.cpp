@@ -2,10 +2,10 @@
 
 #include "tavro/platform/usererror.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/messages.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,12 +98,10 @@ void TfrmFilterCondition::buildControls()
     btSelectType = button(this, "btSelectType", ".......");
     cmbValue = named(new QComboBox(this), "cmbValue");
     pnlValue = named(new QWidget(this), "pnlValue");
-    dteStart = named(new QDateEdit(pnlValue), "dteStart");
-    dteEnd = named(new QDateEdit(pnlValue), "dteEnd");
-    for (QDateEdit *d : {dteStart, dteEnd}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dteStart = named(new TDateInput(pnlValue), "dteStart");
+    dteEnd = named(new TDateInput(pnlValue), "dteEnd");
+    for (TDateInput *d : {dteStart, dteEnd})
         d->setCalendarPopup(true);
-    }
     suiComboBox1 = named(new QComboBox(this), "suiComboBox1");
     suiComboBox1->addItems({QStringLiteral("并且"), QStringLiteral("或者")});
     suiComboBox1->setCurrentIndex(0);
@@ -302,10 +300,11 @@ bool TfrmFilterCondition::suitbAddClick()
         shown = cmbValue->currentText();
         break;
     case Entry::Dates:
-        if (!IsDateText(dteStart->text()) || !IsDateText(dteEnd->text()))
-            return refuse(QStringLiteral("请输入起止日期！ "), dteStart);
-        key = dteStart->text();
-        end = dteEnd->text();
+        for (TDateInput *d : {dteStart, dteEnd})
+            if (!d->commit() || d->isNull())
+                return refuse(QStringLiteral("请输入起止日期！ "), d);
+        key = TDateInput::format(dteStart->date());
+        end = TDateInput::format(dteEnd->date());
         shown = key + QStringLiteral("至") + end;
         break;
     }

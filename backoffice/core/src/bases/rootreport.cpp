@@ -15,6 +15,7 @@
 #include "tavro/core/textdate.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/formparts.h"
 #include "tavro/widgets/gridexport.h"
 #include "tavro/widgets/messages.h"
@@ -22,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QStackedWidget>
-#include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
@@ -369,9 +369,8 @@ void TfrmRootReport::AddDatePair(const QString &hint)
 {
     const auto make = [&](const char *name, int tag, const QString &keyword) {
         caption(pnlSimpleQuery, keyword);
-        auto *d = new QDateEdit(pnlSimpleQuery);
+        auto *d = new TDateInput(pnlSimpleQuery);
         d->setObjectName(QLatin1String(name));
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
         d->setDate(GetServerTime().date());
         SetConditionBox(d, hint, tag, keyword);
@@ -664,8 +663,16 @@ void TfrmRootReport::BuildFilterRows(Dataset &rows)
             }
         } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
             value = combo->currentText();
-        } else if (auto *date = qobject_cast<QDateEdit *>(w)) {
-            value = dateText(date->date());
+        } else if (auto *date = qobject_cast<TDateInput *>(w)) {
+            if (!date->commit()) {
+                // Not a date: the condition builder refuses it, naming the box.
+                value = date->text().trimmed();
+            } else {
+                // A period bound always has a day: an emptied input takes the day it starts with.
+                if (date->isNull())
+                    date->setDate(GetServerTime().date());
+                value = dateText(date->date());
+            }
         } else {
             continue;
         }
@@ -805,7 +812,7 @@ void TfrmRootReport::ApplyDateRange(bool simpleMode, const QString &explain, con
             if (tag != ConditionTag::RangeStart && tag != ConditionTag::RangeEnd)
                 continue;
             const QDate d = tag == ConditionTag::RangeStart ? begin : end;
-            if (auto *date = qobject_cast<QDateEdit *>(child))
+            if (auto *date = qobject_cast<TDateInput *>(child))
                 date->setDate(d);
             else if (auto *text = qobject_cast<DateTextEdit *>(child))
                 text->setText(dateText(d));

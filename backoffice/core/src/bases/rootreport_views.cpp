@@ -11,6 +11,7 @@
 #include "tavro/core/rights.h"
 #include "tavro/core/tiles.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/formparts.h"
 #include "tavro/widgets/gridexport.h"
 #include "tavro/widgets/messages.h"
@@ -23,7 +24,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -528,8 +528,8 @@ QWidget *TfrmRootReport::OpenDetailReport(const QString &className, const QStrin
         QWidget *target = detail->findChild<QWidget *>(to);
         if (!source || !target)
             continue;
-        if (auto *d = qobject_cast<QDateEdit *>(source); d && qobject_cast<QDateEdit *>(target))
-            static_cast<QDateEdit *>(target)->setDate(d->date());
+        if (auto *d = qobject_cast<TDateInput *>(source); d && qobject_cast<TDateInput *>(target))
+            static_cast<TDateInput *>(target)->setDate(d->date());
         else if (auto *e = qobject_cast<QLineEdit *>(source); e && qobject_cast<QLineEdit *>(target))
             static_cast<QLineEdit *>(target)->setText(e->text());
         else if (auto *c = qobject_cast<QComboBox *>(source); c && qobject_cast<QComboBox *>(target))

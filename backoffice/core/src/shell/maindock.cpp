@@ -10,13 +10,13 @@
 #include "tavro/core/tiles.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/dateinput.h"
 
 #include <QAbstractButton>
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,16 +43,15 @@ Connection &conn()
     return DMFM().PADOConnetion1;
 }
 
-QString dateText(const QDateEdit *e)
+QString dateText(const TDateInput *e)
 {
-    return e->date().toString(QStringLiteral("yyyy-MM-dd"));
+    return TDateInput::format(e->date());
 }
 
-QDateEdit *dateEdit(const char *name, QWidget *parent)
+TDateInput *dateEdit(const char *name, QWidget *parent)
 {
-    auto *e = new QDateEdit(parent);
+    auto *e = new TDateInput(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     e->setCalendarPopup(true);
     return e;
 }
@@ -188,8 +187,8 @@ QTreeWidget *TfrmMainDock::makeList(const QString &name, const QString &caption,
     return list;
 }
 
-QHBoxLayout *TfrmMainDock::periodBar(const char *beginName, const char *endName, const char *buttonName, QDateEdit *&begin,
-                                      QDateEdit *&end, QPushButton *&button)
+QHBoxLayout *TfrmMainDock::periodBar(const char *beginName, const char *endName, const char *buttonName, TDateInput *&begin,
+                                      TDateInput *&end, QPushButton *&button)
 {
     auto *bar = new QHBoxLayout;
     begin = dateEdit(beginName, this);
@@ -313,9 +312,9 @@ void TfrmMainDock::FormShow()
         return;
     LoadWeChatQrImages();
     const QDate today = GetServerTime().date();
-    for (QDateEdit *e : {dtBeginDate, dtSBeginDate})
+    for (TDateInput *e : {dtBeginDate, dtSBeginDate})
         e->setDate(today.addDays(-15));
-    for (QDateEdit *e : {dtEndDate, dtSEndDate})
+    for (TDateInput *e : {dtEndDate, dtSEndDate})
         e->setDate(today);
     {
         const QSignalBlocker block(suiComboBox1);
@@ -338,9 +337,11 @@ void TfrmMainDock::FormShow()
     }
 }
 
-bool TfrmMainDock::datesValid(QDateEdit *a, QDateEdit *b) const
+bool TfrmMainDock::datesValid(TDateInput *a, TDateInput *b) const
 {
-    return QDate::fromString(a->text(), QStringLiteral("yyyy-MM-dd")).isValid() && QDate::fromString(b->text(), QStringLiteral("yyyy-MM-dd")).isValid();
+    // A date still being typed counts; an empty input or one holding no date does not.
+    const auto valid = [](TDateInput *e) { return e->commit() && !e->isNull(); };
+    return valid(a) && valid(b);
 }
 
 QDateTime TfrmMainDock::periodBegin() const

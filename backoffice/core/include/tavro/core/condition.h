@@ -13,12 +13,12 @@
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
 namespace tavro {
 class DataGrid;
+class TDateInput;
 }
 
 namespace tavro::core {
@@ -118,8 +118,8 @@ public:
     QPushButton *btSelectType = nullptr;
     QComboBox *cmbValue = nullptr;
     QWidget *pnlValue = nullptr;
-    QDateEdit *dteStart = nullptr;
-    QDateEdit *dteEnd = nullptr;
+    TDateInput *dteStart = nullptr;
+    TDateInput *dteEnd = nullptr;
     QComboBox *suiComboBox1 = nullptr;   // connector
     DataGrid *grdCondition = nullptr;
     QPushButton *suitbAdd = nullptr;

@@ -9,7 +9,6 @@
 
 class QChartView;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineSeries;
 class QPushButton;
@@ -18,6 +17,10 @@ class QTreeWidget;
 class QVBoxLayout;
 class QGridLayout;
 class QHBoxLayout;
+
+namespace tavro {
+class TDateInput;
+}
 
 namespace tavro::core {
 
@@ -63,11 +66,11 @@ public:
     TdxLayoutGroup *dxLayoutGroup3 = nullptr;   // "系统消息"
     TdxLayoutGroup *dxLayoutGroup4 = nullptr;   // "微信平台"
     TdxLayoutGroup *dxLayoutGroup11 = nullptr;  // "中文输入法"
-    QDateEdit *dtSBeginDate = nullptr, *dtSEndDate = nullptr;
+    TDateInput *dtSBeginDate = nullptr, *dtSEndDate = nullptr;
     QPushButton *cxButton4 = nullptr;
     QChartView *dbChartLine = nullptr;
     QLineSeries *LineSeries1 = nullptr;
-    QDateEdit *dtBeginDate = nullptr, *dtEndDate = nullptr;
+    TDateInput *dtBeginDate = nullptr, *dtEndDate = nullptr;
     QPushButton *cxButton5 = nullptr;
     QTreeWidget *cxListView2 = nullptr;   // 公告信息
     QTreeWidget *cxListView3 = nullptr;   // 个人备忘录
@@ -107,10 +110,10 @@ protected:
 private:
     void setUp();
     // "开始时间：" and "   结束时间：" date edits with a "查询" button.
-    QHBoxLayout *periodBar(const char *beginName, const char *endName, const char *buttonName, QDateEdit *&begin, QDateEdit *&end,
+    QHBoxLayout *periodBar(const char *beginName, const char *endName, const char *buttonName, TDateInput *&begin, TDateInput *&end,
                            QPushButton *&button);
     QTreeWidget *makeList(const QString &name, const QString &caption, int columns);
-    bool datesValid(QDateEdit *a, QDateEdit *b) const;
+    bool datesValid(TDateInput *a, TDateInput *b) const;
     QDateTime periodBegin() const;
     QDateTime periodEndExclusive() const;
     // The owner of the forms opened from here: the dashboard, so that they close with it.

@@ -14,7 +14,6 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QSlider;
@@ -27,6 +26,7 @@ class QChartView;
 
 namespace tavro {
 class DataGrid;
+class TDateInput;
 }
 
 namespace tavro::core {
@@ -54,7 +54,7 @@ std::optional<ReportPick> RunReportPicker(int code, QWidget *owner);
 // "Hint" (the SQL column or expression compared), "Tag" (operator code), "HelpKeyword" (caption in
 // the readable condition) and "HelpContext" (picker code). Which kinds of control contribute:
 // QLineEdit (its text; a DateTextEdit its text when it is a valid date), QComboBox (its text),
-// QDateEdit (its date as yyyy-MM-dd).
+// TDateInput (its date as yyyy-MM-dd; none when empty, its text when that is no date).
 void SetConditionBox(QWidget *box, const QString &hint, int tag, const QString &keyword, int helpContext = 0);
 QString BoxHint(const QObject *box);
 int BoxTag(const QObject *box);
@@ -192,8 +192,8 @@ public:
                            const QStringList &items = {}, bool dropDownList = true);
     // dtBeginDate (Tag 31) and dtEndDate (Tag 32) on the column, captions "开始日期", "结束日期".
     void AddDatePair(const QString &hint);
-    QDateEdit *dtBeginDate = nullptr;
-    QDateEdit *dtEndDate = nullptr;
+    TDateInput *dtBeginDate = nullptr;
+    TDateInput *dtEndDate = nullptr;
     // A picker button ("......." with the code) outside the panel, or for a box already added.
     QAbstractButton *AddPickerButton(const QString &name, int helpContext, QWidget *parent = nullptr);
 
