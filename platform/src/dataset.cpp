@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <numeric>
 #include <unordered_map>
 
 namespace tavro {
@@ -269,11 +270,39 @@ struct Dataset::Impl {
                     view.push_back(r.get());
             }
             if (!sortKeys.isEmpty())
-                std::stable_sort(view.begin(), view.end(), [this](const Row *a, const Row *b) { return sortLess(a, b); });
+                sortView();
             const int at = viewIndexOf(keep);
             cur = at >= 0 ? at : (view.empty() ? -1 : 0);
             bof = false;
             eof = false;
+        }
+
+        // The visible rows in sort order, as sortLess orders them; each sort column is prepared
+        // once, so that texts are not collated anew at every comparison.
+        void sortView()
+        {
+            std::vector<detail::SortColumn> columns;
+            columns.reserve(size_t(sortKeys.size()));
+            std::vector<const QVariant *> values(view.size());
+            for (const SortKey &k : sortKeys) {
+                for (size_t i = 0; i < view.size(); ++i)
+                    values[i] = &view[i]->values.at(k.field);
+                columns.emplace_back(values, numeric.at(k.field));
+            }
+            std::vector<size_t> order(view.size());
+            std::iota(order.begin(), order.end(), size_t(0));
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                for (qsizetype k = 0; k < sortKeys.size(); ++k) {
+                    const int c = columns[size_t(k)].compare(a, b);
+                    if (c != 0)
+                        return sortKeys.at(k).desc ? c > 0 : c < 0;
+                }
+                return false;
+            });
+            std::vector<Row *> sorted(view.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                sorted[i] = view[order[i]];
+            view.swap(sorted);
         }
 
         bool sortLess(const Row *a, const Row *b) const

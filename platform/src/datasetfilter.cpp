@@ -1,14 +1,16 @@
 #include "datasetfilter.h"
 
 #include "tavro/platform/dberror.h"
+#include "tavro/platform/sqltext.h"
 
-#include <QCollator>
 #include <QDate>
+#include <QHash>
 #include <QLocale>
 #include <QTime>
 #include <QTimeZone>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace tavro::detail {
 
@@ -269,11 +271,8 @@ int sign(int c)
 
 int compareText(const QString &a, const QString &b)
 {
-    // Chinese users expect pinyin order, which the zh_CN collation gives; texts it holds equal
-    // keep a fixed order by their code points.
-    thread_local const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    const int c = collator.compare(a, b);
-    return c != 0 ? sign(c) : sign(QString::compare(a, b));
+    // Grids order texts as SQL does under the pinyin collation.
+    return sign(sql::comparePinyin(a, b));
 }
 
 int compareForSort(const QVariant &a, const QVariant &b, bool numericField)
@@ -299,6 +298,71 @@ int compareForSort(const QVariant &a, const QVariant &b, bool numericField)
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     return compareText(valueText(a), valueText(b));
+}
+
+SortColumn::SortColumn(const std::vector<const QVariant *> &values, bool numericField) : m_values(values)
+{
+    m_cells.resize(values.size());
+    // Each distinct text once: its key, then its place among all of them.
+    QHash<QString, int> seen;
+    seen.reserve(qsizetype(values.size()));
+    std::vector<QString> texts;
+    texts.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        Cell &cell = m_cells[i];
+        const QVariant &v = *values[i];
+        Num num;
+        cell.category = quint8(sortCategory(v, numericField, &num));
+        if (cell.category == 1) {
+            cell.rank = int(m_numbers.size());
+            m_numbers.push_back(num);
+        }
+        if (cell.category != 2)
+            continue;
+        const int t = v.typeId();
+        cell.chronological = t == QMetaType::QDateTime || t == QMetaType::QDate;
+        const QString text = t == QMetaType::QString ? *static_cast<const QString *>(v.constData()) : valueText(v);
+        auto it = seen.constFind(text);
+        if (it == seen.cend()) {
+            it = seen.insert(text, int(texts.size()));
+            texts.push_back(text);
+        }
+        cell.rank = *it;
+    }
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const QString &text : texts)
+        keys.push_back(sql::pinyinSortKey(text));
+    std::vector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int x, int y) {
+        const int c = keys[size_t(x)].compare(keys[size_t(y)]);
+        return c != 0 ? c < 0 : QString::compare(texts[size_t(x)], texts[size_t(y)]) < 0;
+    });
+    std::vector<int> rank(texts.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        rank[size_t(order[k])] = int(k);
+    for (Cell &cell : m_cells)
+        if (cell.category == 2)
+            cell.rank = rank[size_t(cell.rank)];
+}
+
+int SortColumn::compare(size_t a, size_t b) const
+{
+    const Cell x = m_cells[a], y = m_cells[b];
+    if (x.category != y.category)
+        return x.category < y.category ? -1 : 1;
+    if (x.category == 0)
+        return 0;
+    if (x.category == 1)
+        return compareNum(m_numbers[size_t(x.rank)], m_numbers[size_t(y.rank)]);
+    if (x.chronological && y.chronological) {
+        const QVariant &p = *m_values[a], &q = *m_values[b];
+        const int t = p.typeId();
+        if (t == q.typeId())
+            return compareForSort(p, q, false);
+    }
+    return x.rank < y.rank ? -1 : (x.rank > y.rank ? 1 : 0);
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)

@@ -46,6 +46,27 @@ int compareText(const QString &a, const QString &b);
 // with compareText (date-times through their canonical text, which sorts chronologically).
 int compareForSort(const QVariant &a, const QVariant &b, bool numericField);
 
+// The values of one sort column made ready for many comparisons: compare(a, b) orders values a
+// and b as compareForSort does, each distinct text ranked once in pinyin order beforehand, so
+// that sorting many rows does not collate text against text at every comparison.
+class SortColumn {
+public:
+    // The values must outlive the column.
+    SortColumn(const std::vector<const QVariant *> &values, bool numericField);
+    int compare(size_t a, size_t b) const;
+
+private:
+    // Small, so that sorting many rows stays in the cache; numbers and values kept apart.
+    struct Cell {
+        int rank = 0;                 // a text's place in pinyin order; a number's index in m_numbers
+        quint8 category = 0;          // as compareForSort: 0 null, 1 number, 2 text
+        bool chronological = false;   // a date-time or date, compared as such with its own kind
+    };
+    std::vector<Cell> m_cells;
+    std::vector<Num> m_numbers;
+    std::vector<const QVariant *> m_values;
+};
+
 // True when two values are the same for change tracking (null == null, 3 == 3.0, ...).
 bool sameValue(const QVariant &a, const QVariant &b);
 

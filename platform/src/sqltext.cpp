@@ -268,14 +268,28 @@ QString pinyinOrder(const QString &expression)
     return expression + QStringLiteral(" COLLATE ") + QLatin1String(PinyinCollation);
 }
 
+namespace {
+
+// One collator per thread: a collator is set up on first use.
+const QCollator &pinyinCollator()
+{
+    thread_local const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    return collator;
+}
+
+} // namespace
+
 int comparePinyin(QStringView a, QStringView b)
 {
-    // One collator per thread: a collator is set up on first use.
-    thread_local const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    const int c = collator.compare(a, b);
+    const int c = pinyinCollator().compare(a, b);
     if (c != 0)
         return c;
     return a.compare(b);
+}
+
+QCollatorSortKey pinyinSortKey(const QString &text)
+{
+    return pinyinCollator().sortKey(text);
 }
 
 } // namespace tavro::sql

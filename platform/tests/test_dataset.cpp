@@ -1,11 +1,13 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/platform/sqltext.h"
 #include "tavro/test/engines.h"
 
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <algorithm>
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QTime>
@@ -620,6 +622,52 @@ TEST(Dataset, ChineseTextsSortByPinyin)
     EXPECT_EQ(column(ds, "Name"), (QStringList{"阿明", "北京", "李四", "王五", "张三", "bob", "Zoe"}));
     ds.setSort("Name DESC");
     EXPECT_EQ(column(ds, "Name"), (QStringList{"Zoe", "bob", "张三", "王五", "李四", "北京", "阿明"}));
+}
+
+// A grid sorts texts as the SQL pinyin collation does, however many repeat; values of mixed
+// kinds land where a posted row would put them, so an unchanged row never moves.
+TEST(Dataset, SortOrdersAsThePinyinCollationAndAsOneRowIsPlaced)
+{
+    const QString chars = QStringLiteral("张王李赵刘陈杨黄周吴徐孙马朱胡林郭何高罗郑梁谢宋唐许韩冯邓曹");
+    QList<QVariantList> rows;
+    QStringList names;
+    for (int i = 0; i < 400; ++i) {
+        const QString name = QString(chars.at(i * 7 % chars.size())) + chars.at(i * 13 % chars.size()) + QString(i % 3, chars.at(i % 5));
+        rows << QVariantList{name};
+        names << name;
+    }
+    Dataset ds = makeDataset({"Name"}, rows);
+    ds.setSort("Name");
+    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return sql::comparePinyin(a, b) < 0; });
+    EXPECT_EQ(column(ds, "Name"), names);
+    ds.setSort("Name DESC");
+    std::reverse(names.begin(), names.end());
+    EXPECT_EQ(column(ds, "Name"), names);
+
+    const QVariantList mixed{QVariant(), 3, QStringLiteral("10"), 2.5, QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("abc"),
+                             QDate(2024, 1, 2), QDateTime(QDate(2024, 1, 2), QTime(0, 0)), QDateTime(QDate(2023, 12, 31), QTime(23, 0)),
+                             QStringLiteral("2024-01-01"), QStringLiteral("李四"), QDate(2023, 5, 1), QVariant(), -7LL, QStringLiteral("Zoe")};
+    for (const char *declared : {"untyped", "double"}) {
+        SCOPED_TRACE(declared);
+        Dataset m = makeDataset({"V", "Id"}, {}, {qstrcmp(declared, "double") == 0 ? QMetaType::fromType<double>() : QMetaType(), QMetaType::fromType<int>()});
+        for (int i = 0; i < mixed.size(); ++i) {
+            m.append();
+            m.setValue("V", mixed.at(i));
+            m.setValue("Id", i);
+            m.post();
+        }
+        for (const char *order : {"V", "V DESC"}) {
+            m.setSort(order);
+            const QStringList sorted = column(m, "Id");
+            for (int r = 0; r < m.rowCount(); ++r) {
+                m.moveTo(r);
+                m.edit();
+                m.setValue("V", m.value(r, "V"));
+                m.post();
+                EXPECT_EQ(column(m, "Id"), sorted) << order << " row " << r;
+            }
+        }
+    }
 }
 
 TEST(Dataset, PostReappliesFilterAndSortToTheRow)

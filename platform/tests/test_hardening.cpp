@@ -187,6 +187,13 @@ TEST_P(HardeningTest, ChineseNamesSortInPinyinOrderOnBothEngines)
             chinese << n;
     }
     EXPECT_EQ(chinese, pinyin);
+    // A grid sorting the rows by the column orders them as SQL does.
+    Dataset grid = conn->query(QStringLiteral("SELECT Name FROM T WHERE Name IS NOT NULL"));
+    grid.setSort(QStringLiteral("Name"));
+    QStringList gridOrder;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        gridOrder << grid.value(r, 0).toString();
+    EXPECT_EQ(gridOrder, byName);
     QStringList descending = expected;
     std::reverse(descending.begin(), descending.end());
     EXPECT_EQ(column(QStringLiteral("SELECT Name FROM T WHERE Name IS NOT NULL ORDER BY ") + sql::pinyinOrder(QStringLiteral("Name")) + QStringLiteral(" DESC")),

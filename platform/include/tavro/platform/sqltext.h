@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollator>
 #include <QString>
 #include <QStringList>
 #include <QList>
@@ -60,6 +61,9 @@ QString pinyinOrder(const QString &expression);
 // Compares two texts as the pinyin collation does (<0, 0, >0): zh_CN order, and texts that order
 // holds equal by their characters, so that only equal texts compare equal.
 int comparePinyin(QStringView a, QStringView b);
+// The key of a text under that order before the tie on characters: two keys compare as
+// comparePinyin's first step does. Sorting many texts computes each key once.
+QCollatorSortKey pinyinSortKey(const QString &text);
 
 // Canonical text of a date-time as stored and compared by both engines.
 QString dateTimeText(const QDateTime &dt);
