@@ -248,12 +248,13 @@ void Connection::useDatabase(const QString &name)
         sql::requireIdentifier(n);
     if (m_depth > 0)
         throw DbError(QStringLiteral("事务进行中，不能切换数据库！"));
+    // Before the switch: the embedded engine reopens its file, ending every prepared statement.
+    clearStatementCache();
     driver().useDatabase(*this, n);
     m_currentDb = n;
     // Kept past close(), so that a reconnection comes back to the set the program works in.
     m_params.database = n;
     m_columnCache.clear();
-    clearStatementCache();
 }
 
 bool Connection::databaseExists(const QString &name)
@@ -284,9 +285,9 @@ void Connection::replaceDatabase(const QString &from, const QString &to)
     sql::requireDatabaseName(to);
     if (m_depth > 0)
         throw DbError(QStringLiteral("事务进行中，不能替换数据库！"));
+    clearStatementCache();
     driver().replaceDatabase(*this, from, to);
     m_columnCache.clear();
-    clearStatementCache();
 }
 
 QStringList Connection::databaseNames()
