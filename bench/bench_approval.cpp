@@ -1,7 +1,8 @@
 // Approving and un-approving a purchase order of 200 lines x 6 sizes that generates a receipt and
 // a payment (settlement "goods and payment"), through the document engine and through
 // hand-written set-based SQL doing the same writes, alternately in one run, on each engine.
-// Prints the mean times and their ratios.
+// Prints the mean times and their ratios, and the time of saving the order again as it stands
+// (its lines and cells deleted and inserted anew).
 #include "benchengines.h"
 #include "generator/accountgen.h"
 
@@ -148,7 +149,7 @@ void BM_Approval(benchmark::State &state, Engine engine)
     size.sizes = kSizes;
     generateMasterData(c, size);
     const documents::Session s = generatorSession(c);
-    double engApprove = 0, engUnapprove = 0, handApproveMs = 0, handUnapproveMs = 0;
+    double engApprove = 0, engUnapprove = 0, handApproveMs = 0, handUnapproveMs = 0, saveMs = 0;
     int n = 0, round = 0;
     for (auto _ : state) {
         const int first = 1 + (round++ % 9) * kLines;
@@ -156,6 +157,8 @@ void BM_Approval(benchmark::State &state, Engine engine)
         const QString b = generatePurchaseOrder(s, 3, first, kLines, kColors, kSizes);
         documents::Document d(s, documents::purchaseOrderKind());
         d.load(a);
+        d.beginEdit();
+        saveMs += timed([&] { d.save(); });
         const double ea = timed([&] { d.approve(); });
         const double ha = timed([&] { handApprove(c, b); });
         const double hu = timed([&] { handUnapprove(c, b); });
@@ -171,10 +174,11 @@ void BM_Approval(benchmark::State &state, Engine engine)
     state.counters["unapprove_ms"] = engUnapprove / n;
     state.counters["approve_ratio"] = engApprove / handApproveMs;
     state.counters["unapprove_ratio"] = engUnapprove / handUnapproveMs;
+    state.counters["save_ms"] = saveMs / n;
     std::printf("%s: %d lines x %d cells, goods and payment: approve %.1f ms (hand-written %.1f ms, ratio %.2f); "
-                "un-approve %.1f ms (hand-written %.1f ms, ratio %.2f)\n",
+                "un-approve %.1f ms (hand-written %.1f ms, ratio %.2f); saving the order %.1f ms\n",
                 engine.name, kLines, kColors * kSizes, engApprove / n, handApproveMs / n, engApprove / handApproveMs, engUnapprove / n,
-                handUnapproveMs / n, engUnapprove / handUnapproveMs);
+                handUnapproveMs / n, engUnapprove / handUnapproveMs, saveMs / n);
     dropScratchDatabase(c, db);
 }
 

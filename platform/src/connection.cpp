@@ -112,6 +112,18 @@ bool parseExecText(const QString &sql, QString *name, QStringList *args)
     return !name->isEmpty();
 }
 
+// Statements after which what the connection knows about table shapes may be wrong.
+bool changesShape(const QString &sql)
+{
+    const QStringView s = QStringView(sql).trimmed();
+    for (const char *word : {"create", "drop", "alter", "truncate"}) {
+        const QLatin1String w(word);
+        if (s.size() >= w.size() && s.left(w.size()).compare(w, Qt::CaseInsensitive) == 0 && (s.size() == w.size() || !isIdentChar(s.at(w.size()))))
+            return true;
+    }
+    return false;
+}
+
 QVariant literalValue(const QString &token)
 {
     if (token.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
@@ -129,6 +141,14 @@ QVariant literalValue(const QString &token)
     if (ok)
         return d;
     return token;
+}
+
+// Named values in the order the text's placeholders ask for them.
+QVariantList orderedParams(const QString &sql, const NamedParams &params)
+{
+    QStringList names;
+    rewritePlaceholders(sql, &names);
+    return orderNamed(names, params);
 }
 
 } // namespace
@@ -180,6 +200,8 @@ void Connection::close()
 {
     if (m_connName.isEmpty())
         return;
+    // Kept statements belong to this session; let them go while it still answers.
+    clearStatementCache();
     if (m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();
@@ -226,6 +248,8 @@ void Connection::useDatabase(const QString &name)
         sql::requireIdentifier(n);
     if (m_depth > 0)
         throw DbError(QStringLiteral("事务进行中，不能切换数据库！"));
+    // Before the switch: the embedded engine reopens its file, ending every prepared statement.
+    clearStatementCache();
     driver().useDatabase(*this, n);
     m_currentDb = n;
     // Kept past close(), so that a reconnection comes back to the set the program works in.
@@ -242,6 +266,7 @@ bool Connection::databaseExists(const QString &name)
 
 void Connection::createDatabase(const QString &name)
 {
+    clearStatementCache();
     driver().createDatabase(*this, sql::requireDatabaseName(name));
 }
 
@@ -250,6 +275,7 @@ void Connection::dropDatabase(const QString &name)
     sql::requireIdentifier(name);
     if (name.compare(m_currentDb, Qt::CaseInsensitive) == 0)
         throw DbError(QStringLiteral("数据库“%1”正在使用，不能删除！").arg(name));
+    clearStatementCache();
     driver().dropDatabase(*this, name);
 }
 
@@ -259,6 +285,7 @@ void Connection::replaceDatabase(const QString &from, const QString &to)
     sql::requireDatabaseName(to);
     if (m_depth > 0)
         throw DbError(QStringLiteral("事务进行中，不能替换数据库！"));
+    clearStatementCache();
     driver().replaceDatabase(*this, from, to);
     m_columnCache.clear();
 }
@@ -386,11 +413,7 @@ QSqlQuery Connection::run(const QString &sql, const Params &params)
     countStatement(sql);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    // Table shapes may change: forget what was learnt about columns.
-    const QStringView head = QStringView(sql).trimmed().left(6);
-    if (head.compare(QLatin1String("create"), Qt::CaseInsensitive) == 0 || head.left(4).compare(QLatin1String("drop"), Qt::CaseInsensitive) == 0
-        || head.left(5).compare(QLatin1String("alter"), Qt::CaseInsensitive) == 0)
-        m_columnCache.clear();
+    forgetShapes(sql);
     QStringList names;
     const QString text = rewritePlaceholders(sql, &names);
     if (names.isEmpty()) {
@@ -409,11 +432,112 @@ QSqlQuery Connection::run(const QString &sql, const Params &params)
     return q;
 }
 
-QSqlQuery Connection::run(const QString &sql, const NamedParams &params)
+void Connection::forgetShapes(const QString &sql)
+{
+    if (!changesShape(sql))
+        return;
+    m_columnCache.clear();
+    clearStatementCache();
+}
+
+// ---- kept prepared statements
+
+struct Connection::CachedStatement {
+    explicit CachedStatement(const QSqlDatabase &db)
+        : q(db)
+    {
+    }
+    QSqlQuery q;
+    quint64 used = 0;
+    bool busy = false;
+};
+
+void Connection::clearStatementCache()
+{
+    m_stmtCache.clear();
+}
+
+template <class Consume>
+auto Connection::runKept(const QString &sql, const Params &params, Consume &&consume) -> decltype(consume(std::declval<QSqlQuery &>()))
 {
     QStringList names;
-    rewritePlaceholders(sql, &names);
-    return run(sql, orderNamed(names, params));
+    const QString text = rewritePlaceholders(sql, &names);
+    if (names.isEmpty() || changesShape(sql)) {
+        QSqlQuery q = run(sql, params);
+        return consume(q);
+    }
+    if (const auto &hook = statementHook())
+        hook();
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库连接未打开！"), DbError::Kind::Connection);
+    countStatement(sql);
+    if (params.size() != names.size())
+        throw DbError(QStringLiteral("SQL语句参数个数不符（需要%1个，提供%2个）！").arg(names.size()).arg(params.size()), DbError::Kind::General, sql);
+
+    auto prepare = [&] {
+        auto st = std::make_shared<CachedStatement>(m_db);
+        st->q.setForwardOnly(true);
+        if (!st->q.prepare(text))
+            raise(st->q.lastError(), sql);
+        return st;
+    };
+    const auto found = m_stmtCache.constFind(text);
+    const bool reused = found != m_stmtCache.constEnd() && !found.value()->busy;
+    // The same text asked for again while its kept statement is still being read runs on its own.
+    const bool keep = found == m_stmtCache.constEnd() || reused;
+    std::shared_ptr<CachedStatement> st = reused ? found.value() : prepare();
+    auto bindAndRun = [&] {
+        for (int i = 0; i < params.size(); ++i)
+            st->q.bindValue(i, bindable(params.at(i)));
+        return st->q.exec();
+    };
+    if (!bindAndRun()) {
+        const QSqlError err = st->q.lastError();
+        if (keep)
+            m_stmtCache.remove(text);
+        // Inside a transaction the failure has already spoilt it (PostgreSQL): no second try there.
+        if (!reused || m_depth > 0 || !m_driver->isStalePrepared(err))
+            raise(err, sql);
+        st = prepare();
+        if (!bindAndRun())
+            raise(st->q.lastError(), sql);
+    }
+    if (keep) {
+        st->used = ++m_stmtTick;
+        if (!m_stmtCache.contains(text)) {
+            if (m_stmtCache.size() >= kStatementCacheSize) {
+                auto oldest = m_stmtCache.begin();
+                for (auto it = m_stmtCache.begin(); it != m_stmtCache.end(); ++it)
+                    if (it.value()->used < oldest.value()->used)
+                        oldest = it;
+                m_stmtCache.erase(oldest);
+            }
+            m_stmtCache.insert(text, st);
+        }
+    }
+    // Let go of the result before the statement is kept for its next run, so that it never hands
+    // back rows of this one and holds no read open on the embedded engine.
+    struct Release {
+        CachedStatement &s;
+        ~Release()
+        {
+            s.q.finish();
+            s.busy = false;
+        }
+    } release{*st};
+    st->busy = true;
+    try {
+        return consume(st->q);
+    } catch (...) {
+        if (keep)
+            m_stmtCache.remove(text);
+        throw;
+    }
+}
+
+QSqlQuery Connection::run(const QString &sql, const NamedParams &params)
+{
+    return run(sql, orderedParams(sql, params));
 }
 
 std::optional<ProcedureCall> Connection::callProcedureText(const QString &sql, const Params *pos, const NamedParams *named)
@@ -458,8 +582,7 @@ int Connection::exec(const QString &sql, const Params &params)
     QStringList tokens;
     if (parseExecText(sql, &name, &tokens))
         return execProcedureText(sql, &params, nullptr);
-    QSqlQuery q = run(sql, params);
-    return q.numRowsAffected();
+    return runKept(sql, params, [](QSqlQuery &q) { return q.numRowsAffected(); });
 }
 
 int Connection::exec(const QString &sql, const NamedParams &params)
@@ -468,43 +591,41 @@ int Connection::exec(const QString &sql, const NamedParams &params)
     QStringList tokens;
     if (parseExecText(sql, &name, &tokens))
         return execProcedureText(sql, nullptr, &params);
-    QSqlQuery q = run(sql, params);
-    return q.numRowsAffected();
+    return exec(sql, orderedParams(sql, params));
 }
 
 Dataset Connection::query(const QString &sql, const Params &params)
 {
     if (std::optional<ProcedureCall> c = callProcedureText(sql, &params, nullptr))
         return c->rows ? *c->rows : Dataset();
-    QSqlQuery q = run(sql, params);
-    return Dataset::fromQuery(q);
+    return runKept(sql, params, [](QSqlQuery &q) { return Dataset::fromQuery(q); });
 }
 
 Dataset Connection::query(const QString &sql, const NamedParams &params)
 {
     if (std::optional<ProcedureCall> c = callProcedureText(sql, nullptr, &params))
         return c->rows ? *c->rows : Dataset();
-    QSqlQuery q = run(sql, params);
-    return Dataset::fromQuery(q);
+    return runKept(sql, orderedParams(sql, params), [](QSqlQuery &q) { return Dataset::fromQuery(q); });
 }
 
 QVariant Connection::scalar(const QString &sql, const Params &params)
 {
-    QSqlQuery q = run(sql, params);
-    return nextRow(q) ? q.value(0) : QVariant();
+    return runKept(sql, params, [](QSqlQuery &q) { return nextRow(q) ? q.value(0) : QVariant(); });
 }
 
 QVariant Connection::scalar(const QString &sql, const NamedParams &params)
 {
-    QSqlQuery q = run(sql, params);
-    return nextRow(q) ? q.value(0) : QVariant();
+    return scalar(sql, orderedParams(sql, params));
 }
 
 void Connection::execBatch(const QString &text)
 {
     const QStringList statements = sql::splitStatements(text);
+    // A script may reshape tables in ways a statement's head does not tell.
+    clearStatementCache();
     for (const QString &s : statements)
         exec(s);
+    clearStatementCache();
 }
 
 void Connection::execSchema(const QString &text)

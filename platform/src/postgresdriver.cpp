@@ -257,6 +257,13 @@ public:
 
     bool isDuplicateKey(const QSqlError &err) const override { return err.nativeErrorCode() == QLatin1String("23505"); }
 
+    bool isStalePrepared(const QSqlError &err) const override
+    {
+        // 0A000 "cached plan must not change result type"; 26000 no such prepared statement.
+        const QString code = err.nativeErrorCode();
+        return (code == QLatin1String("0A000") && err.databaseText().contains(QLatin1String("cached plan"))) || code == QLatin1String("26000");
+    }
+
     bool isConnectionLost(const QSqlError &err) const override
     {
         const QString code = err.nativeErrorCode();

@@ -1,4 +1,5 @@
 #include "tavro/platform/connection.h"
+#include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/test/engines.h"
@@ -256,6 +257,81 @@ TEST_P(ConnectionTest, ColumnsFollowTableChangesAndRegistryNames)
     conn->exec(QStringLiteral("DROP TABLE msdb.ProbeCols"));
     EXPECT_TRUE(conn->columnNames(QStringLiteral("msdb.ProbeCols")).isEmpty());
     EXPECT_TRUE(conn->columnNames(QStringLiteral("a.b.c")).isEmpty());
+}
+
+// Bound statements are prepared once and kept: a kept statement must answer for the values of
+// this run only, follow table changes made here or by another session, and stay bounded.
+TEST_P(ConnectionTest, KeptStatementsAnswerForTheirOwnValues)
+{
+    for (int i = 1; i <= 3; ++i)
+        conn->exec(QStringLiteral("INSERT INTO Item (Code, Name, Qty) VALUES (?, ?, ?)"), Params{QStringLiteral("00%1").arg(i), QStringLiteral("n%1").arg(i), i});
+    const QString sql = QStringLiteral("SELECT Code FROM Item WHERE Qty>=? ORDER BY Code");
+    const struct {
+        double from;
+        QStringList codes;
+    } cases[] = {{1, {"001", "002", "003"}}, {3, {"003"}}, {9, {}}, {2, {"002", "003"}}};
+    for (const auto &c : cases) {
+        const Dataset ds = conn->query(sql, Params{c.from});
+        QStringList got;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            got << ds.value(r, 0).toString();
+        EXPECT_EQ(got, c.codes) << c.from;
+    }
+    // A scalar read of the first row only leaves nothing behind for the next run.
+    EXPECT_EQ(conn->scalar(sql, Params{1}).toString(), QStringLiteral("001"));
+    EXPECT_FALSE(conn->scalar(sql, Params{9}).isValid());
+    EXPECT_EQ(conn->scalar(sql, Params{2}).toString(), QStringLiteral("002"));
+    // A failed run (duplicate key) leaves the statement usable.
+    const QString insert = QStringLiteral("INSERT INTO Item (Code, Name) VALUES (?, ?)");
+    EXPECT_THROW(conn->exec(insert, Params{QStringLiteral("001"), QStringLiteral("dup")}), DbError);
+    EXPECT_EQ(conn->exec(insert, Params{QStringLiteral("004"), QStringLiteral("n4")}), 1);
+    EXPECT_EQ(count(QStringLiteral("Item")), 4);
+    // Unread rows of a kept query (the scalar reads above) hold nothing open: the table can
+    // still be dropped.
+    EXPECT_NO_THROW(conn->exec(QStringLiteral("DROP TABLE Item")));
+    EXPECT_EQ(conn->cachedStatementCount(), 0);
+
+    for (int i = 0; i < Connection::kStatementCacheSize + 20; ++i)
+        conn->scalar(QStringLiteral("SELECT %1 + ?").arg(i), Params{1});
+    EXPECT_EQ(conn->cachedStatementCount(), Connection::kStatementCacheSize);
+}
+
+TEST_P(ConnectionTest, KeptStatementsFollowTableChanges)
+{
+    conn->exec(QStringLiteral("INSERT INTO Item (Code, Name, Qty) VALUES (?, ?, ?)"), Params{QStringLiteral("001"), QStringLiteral("a"), 1});
+    const QString sql = QStringLiteral("SELECT * FROM Item WHERE Code=?");
+    auto columns = [&] { return conn->query(sql, Params{QStringLiteral("001")}).fieldCount(); };
+    ASSERT_EQ(columns(), 4);
+    // Changed here.
+    conn->exec(QStringLiteral("ALTER TABLE Item ADD COLUMN Extra INTEGER"));
+    EXPECT_EQ(columns(), 5);
+    conn->exec(QStringLiteral("ALTER TABLE Item DROP COLUMN Extra"));
+    EXPECT_EQ(columns(), 4);
+    // Changed by another session: outside a transaction the statement is prepared afresh.
+    auto second = openSecond();
+    second->exec(QStringLiteral("ALTER TABLE Item ADD COLUMN Extra INTEGER"));
+    EXPECT_EQ(columns(), 5);
+    second->exec(QStringLiteral("ALTER TABLE Item DROP COLUMN Extra"));
+    EXPECT_EQ(columns(), 4);
+    const Dataset ds = conn->query(sql, Params{QStringLiteral("001")});
+    ASSERT_EQ(ds.rowCount(), 1);
+    EXPECT_EQ(ds.value(0, QStringLiteral("Name")).toString(), QStringLiteral("a"));
+
+    // Inside a transaction a server that refuses the kept statement fails it, and the transaction
+    // with it; nothing is written, and the next run prepares afresh.
+    second->exec(QStringLiteral("ALTER TABLE Item ADD COLUMN Extra INTEGER"));
+    {
+        Transaction t(*conn);
+        conn->exec(QStringLiteral("INSERT INTO Log (Txt) VALUES (?)"), Params{QStringLiteral("in")});
+        try {
+            EXPECT_EQ(columns(), 5);
+            t.commit();
+        } catch (const DbError &) {
+            EXPECT_EQ(engine(), Engine::PostgreSQL);
+        }
+    }
+    EXPECT_EQ(columns(), 5);
+    EXPECT_EQ(count(QStringLiteral("Log")), engine() == Engine::PostgreSQL ? 0 : 1);
 }
 
 TAVRO_INSTANTIATE_ENGINES(ConnectionTest);

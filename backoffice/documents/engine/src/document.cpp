@@ -27,9 +27,10 @@ QString aliasOf(const QString &keyExpr)
     return dot < 0 ? QString() : keyExpr.left(dot + 1);
 }
 
-// Rows per INSERT statement when a dataset is written: one round trip per chunk, well inside
-// the engines' limits on bound values.
-constexpr int kInsertChunk = 100;
+// Values bound per INSERT statement when a dataset is written: a few rows per round trip, yet
+// few values per statement, for binding slows down with their number on the embedded engine
+// (a save of 200 lines x 6 sizes took four times as long with 100 rows per statement).
+constexpr int kInsertValues = 150;
 
 void insertRows(Connection &conn, const QString &table, const Dataset &ds)
 {
@@ -48,22 +49,16 @@ void insertRows(Connection &conn, const QString &table, const Dataset &ds)
         throw DbError(QStringLiteral("生成主表SQL时为空"));
     const QString row = QLatin1Char('(') + QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, cols.join(QStringLiteral(", ")));
-    std::unique_ptr<Connection::Statement> full;
-    for (int from = 0; from < ds.rowCount(); from += kInsertChunk) {
-        const int n = std::min(kInsertChunk, ds.rowCount() - from);
+    const int chunk = std::max(1, kInsertValues / int(cols.size()));
+    for (int from = 0; from < ds.rowCount(); from += chunk) {
+        const int n = std::min(chunk, ds.rowCount() - from);
         Params values;
         values.reserve(n * cols.size());
         for (int r = from; r < from + n; ++r)
             for (int i : fieldIdx)
                 values << ds.value(r, i);
-        const QString sql = head + QStringList(n, row).join(QLatin1Char(','));
-        if (n == kInsertChunk) {
-            if (!full)
-                full = std::make_unique<Connection::Statement>(conn, sql);
-            full->exec(values);
-        } else {
-            conn.exec(sql, values);
-        }
+        // The connection keeps the prepared chunk statements for the next chunk and save.
+        conn.exec(head + QStringList(n, row).join(QLatin1Char(',')), values);
     }
 }
 

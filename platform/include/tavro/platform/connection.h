@@ -157,7 +157,19 @@ public:
     // Statements run on this connection so far.
     int statementCount() const { return m_statements; }
 
+    // Statements with bound values run through exec/query/scalar are prepared once per connection
+    // and kept (the most recently used ones) for the next run of the same text. Statements that
+    // change table shapes, batches, switching databases and closing forget them.
+    static constexpr int kStatementCacheSize = 100;
+    int cachedStatementCount() const { return int(m_stmtCache.size()); }
+    void clearStatementCache();
+
 private:
+    struct CachedStatement;
+    // Runs a bound statement through the kept prepared statements and hands the executed query to
+    // consume, which must read all it needs; the result is let go of afterwards.
+    template <class Consume> auto runKept(const QString &sql, const Params &params, Consume &&consume) -> decltype(consume(std::declval<QSqlQuery &>()));
+    void forgetShapes(const QString &sql);
     void countStatement(const QString &sql);
     void openServer();
     int execProcedureText(const QString &sql, const Params *pos, const NamedParams *named);
@@ -176,6 +188,8 @@ private:
     int m_statements = 0;
     int m_failAt = 0;
     QHash<QString, QStringList> m_columnCache;
+    QHash<QString, std::shared_ptr<CachedStatement>> m_stmtCache;
+    quint64 m_stmtTick = 0;
     friend class Transaction;
     friend class SqlDriver;
 };

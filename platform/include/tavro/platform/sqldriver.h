@@ -76,6 +76,9 @@ public:
 
     virtual bool isDuplicateKey(const QSqlError &err) const = 0;
     virtual bool isConnectionLost(const QSqlError &err) const = 0;
+    // A kept prepared statement the server can no longer run as prepared (its result shape
+    // changed under it, or the server forgot it): prepare it afresh.
+    virtual bool isStalePrepared(const QSqlError &err) const { (void)err; return false; }
 
     // Name under which the registry tables are reached ("msdb" on both).
     QString registrySchema() const { return QStringLiteral("msdb"); }
