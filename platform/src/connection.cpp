@@ -477,7 +477,7 @@ Dataset Connection::query(const QString &sql, const Params &params)
     if (std::optional<ProcedureCall> c = callProcedureText(sql, &params, nullptr))
         return c->rows ? *c->rows : Dataset();
     QSqlQuery q = run(sql, params);
-    return Dataset::fromQuery(q);
+    return Dataset::fromQuery(q, &driver());
 }
 
 Dataset Connection::query(const QString &sql, const NamedParams &params)
@@ -485,7 +485,7 @@ Dataset Connection::query(const QString &sql, const NamedParams &params)
     if (std::optional<ProcedureCall> c = callProcedureText(sql, nullptr, &params))
         return c->rows ? *c->rows : Dataset();
     QSqlQuery q = run(sql, params);
-    return Dataset::fromQuery(q);
+    return Dataset::fromQuery(q, &driver());
 }
 
 QVariant Connection::scalar(const QString &sql, const Params &params)
