@@ -1,4 +1,5 @@
 #include "tavro/platform/connection.h"
+#include "tavro/platform/numbertext.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
@@ -84,10 +85,7 @@ void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_int(ctx, 0);
         return;
     }
-    bool ok = false;
-    const QString s = textArg(argv[0]).trimmed();
-    s.toDouble(&ok);
-    sqlite3_result_int(ctx, ok && !s.isEmpty() ? 1 : 0);
+    sqlite3_result_int(ctx, isNumberText(textArg(argv[0])) ? 1 : 0);
 }
 
 // upper() and lower() of the embedded engine fold ASCII only; these fold every letter one code
@@ -192,6 +190,12 @@ void fnRegistered(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultText(ctx, result.toString());
 }
 
+// The pinyin collation over UTF-16 texts (lengths in bytes).
+int collatePinyin(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return sql::comparePinyin(QStringView(static_cast<const QChar *>(a), lengthA / 2), QStringView(static_cast<const QChar *>(b), lengthB / 2));
+}
+
 class SqliteDriver final : public SqlDriver {
 public:
     QString engineName() const override { return QStringLiteral("sqlite"); }
@@ -225,6 +229,7 @@ public:
         sqlite3_create_function(h, "IsNumeric", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnIsNumeric, nullptr, nullptr);
         sqlite3_create_function(h, "upper", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnFoldCase<true>, nullptr, nullptr);
         sqlite3_create_function(h, "lower", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnFoldCase<false>, nullptr, nullptr);
+        sqlite3_create_collation(h, sql::PinyinCollation, SQLITE_UTF16_ALIGNED, nullptr, collatePinyin);
         for (const SqlFunction &fn : sqlfunctions::all()) {
             const QByteArray name = fn.name.toUtf8();
             sqlite3_create_function_v2(h, name.constData(), fn.argCount, flags, new SqlFunction(fn), fnRegistered, nullptr, nullptr,

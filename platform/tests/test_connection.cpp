@@ -61,9 +61,20 @@ TEST_P(ConnectionTest, RegisteredFunctions)
         const char *sql;
         QVariant expected;
     } cases[] = {
+        // The same answers on both engines.
         {"SELECT IsNumeric('12.5')", 1},
         {"SELECT IsNumeric('12a')", 0},
         {"SELECT IsNumeric('')", 0},
+        {"SELECT IsNumeric(' -.5e-3 ')", 1},
+        {"SELECT IsNumeric('5.')", 1},
+        {"SELECT IsNumeric('1e400')", 1},
+        {"SELECT IsNumeric('inf')", 0},
+        {"SELECT IsNumeric('nan')", 0},
+        {"SELECT IsNumeric('0x10')", 0},
+        {"SELECT IsNumeric('1e')", 0},
+        {"SELECT IsNumeric('+')", 0},
+        {"SELECT IsNumeric('.')", 0},
+        {"SELECT IsNumeric('1,5')", 0},
         {"SELECT substr('ABCDE', 1, 2)", QStringLiteral("AB")},
         {"SELECT substr('#Name', 2)", QStringLiteral("Name")},
         {"SELECT substr('ABCDE', length('ABCDE') - 1)", QStringLiteral("DE")},

@@ -573,9 +573,9 @@ TEST(Dataset, MultiFieldSortWithDesc)
         got << ds.value(r, "OrderNo").toString() + "-" + ds.value(r, "SerialNo").toString();
     EXPECT_EQ(got, (QStringList{"C3-10", "A1-3", "A1-2", "B2-2", "A1-1", "B2-1"}));
 
-    // Nulls first; strings with QString::compare (upper case before lower case).
+    // Nulls first; texts in dictionary order (letters before case).
     ds.setSort("Name");
-    EXPECT_EQ(column(ds, "Name"), (QStringList{"<null>", "", "ABD", "O'Brien", "abc", "xab"}));
+    EXPECT_EQ(column(ds, "Name"), (QStringList{"<null>", "", "abc", "ABD", "O'Brien", "xab"}));
     ds.setSort("Price DESC");
     EXPECT_EQ(column(ds, "Price"), (QStringList{"10", "3.5", "2.5", "1.5", "0.1", "<null>"}));
 
@@ -609,6 +609,17 @@ TEST(Dataset, SortNumbersNumericallyAndDateTexts)
     }
     t.setSort("Qty");
     EXPECT_EQ(column(t, "Qty"), (QStringList{"9.5", "10", "100"}));
+}
+
+// Chinese texts sort by pinyin, as their readers look them up, not by code point; they come
+// before Latin texts.
+TEST(Dataset, ChineseTextsSortByPinyin)
+{
+    Dataset ds = makeDataset({"Name"}, {{"张三"}, {"李四"}, {"王五"}, {"阿明"}, {"北京"}, {"Zoe"}, {"bob"}});
+    ds.setSort("Name");
+    EXPECT_EQ(column(ds, "Name"), (QStringList{"阿明", "北京", "李四", "王五", "张三", "bob", "Zoe"}));
+    ds.setSort("Name DESC");
+    EXPECT_EQ(column(ds, "Name"), (QStringList{"Zoe", "bob", "张三", "王五", "李四", "北京", "阿明"}));
 }
 
 TEST(Dataset, PostReappliesFilterAndSortToTheRow)

@@ -79,7 +79,7 @@ TEST(ConditionValues, NumberTexts)
         {"1'--", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IsNumericText(u(c.text)), c.numeric) << c.text;
+        EXPECT_EQ(isNumberText(u(c.text), kConditionNumbers), c.numeric) << c.text;
 }
 
 TEST(ConditionValues, DateTexts)

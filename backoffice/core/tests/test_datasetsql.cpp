@@ -1,4 +1,5 @@
 #include "coretestsupport.h"
+#include "tavro/test/errors.h"
 #include "tavro/platform/sqltext.h"
 
 #include <gtest/gtest.h>
@@ -139,14 +140,14 @@ TEST_P(DatasetSqlTest, ScriptFilesRunBatchByBatch)
     };
     for (const auto &c : cases) {
         db().exec(QStringLiteral("DELETE FROM TstLine"));
-        EXPECT_TRUE(ExecSqlScriptFile(db(), writeScript(QString::fromUtf8(c.script)))) << c.name << messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_NO_THROW(ExecSqlScriptFile(db(), writeScript(QString::fromUtf8(c.script)))) << c.name;
         EXPECT_EQ(count(db(), QStringLiteral("TstLine")), c.rows) << c.name;
     }
     EXPECT_EQ(nameOf(1), QStringLiteral("a:b"));
 
     // A line " GO" with a leading blank is no separator: here it is part of a text literal.
     db().exec(QStringLiteral("DELETE FROM TstLine"));
-    EXPECT_TRUE(ExecSqlScriptFile(db(), writeScript(QStringLiteral("INSERT INTO TstLine (OrderNo, SerialNo, GoodsName) VALUES ('A', 1, 'x\n GO\ny')\nGO\n"))));
+    ExecSqlScriptFile(db(), writeScript(QStringLiteral("INSERT INTO TstLine (OrderNo, SerialNo, GoodsName) VALUES ('A', 1, 'x\n GO\ny')\nGO\n")));
     EXPECT_EQ(nameOf(1), QStringLiteral("x\r\n GO\r\ny"));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
@@ -157,20 +158,14 @@ TEST_P(DatasetSqlTest, AScriptWhoseThirdBatchFailsLeavesNothingOfTheFirstTwo)
                                           "INSERT INTO TstLine (OrderNo, SerialNo) VALUES ('A', 1)\nGO\n"
                                           "INSERT INTO NoSuchTable VALUES (1)\nGO\n"
                                           "INSERT INTO TstLine (OrderNo, SerialNo) VALUES ('A', 2)\n");
-    EXPECT_FALSE(ExecSqlScriptFile(db(), writeScript(script)));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_TRUE(messages.last().text.startsWith(QStringLiteral("执行SQL脚本文件错误！原因：")));
-    EXPECT_EQ(messages.last().caption, QString());
-    EXPECT_EQ(messages.last().icon, QMessageBox::Critical);
+    EXPECT_TRUE(tavro::test::raisedText([&] { ExecSqlScriptFile(db(), writeScript(script)); })
+                    .startsWith(QStringLiteral("执行SQL脚本文件错误！原因：")));
     EXPECT_EQ(count(db(), QStringLiteral("TstLine")), 0);
     EXPECT_FALSE(TableExists(db(), QStringLiteral("TstMade")));
 
-    messages.clear();
     const QString missing = tavro::test::scratchFolder() + QStringLiteral("/none.sql");
-    EXPECT_FALSE(ExecSqlScriptFile(db(), missing));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.last().text, QStringLiteral("文件%1不存在!").arg(missing));
-    EXPECT_EQ(messages.last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(tavro::test::raisedText([&] { ExecSqlScriptFile(db(), missing); }), QStringLiteral("文件%1不存在!").arg(missing));
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_P(DatasetSqlTest, DeleteFromTableAndTableExists)

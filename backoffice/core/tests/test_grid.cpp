@@ -1,4 +1,5 @@
 #include "coretestsupport.h"
+#include "tavro/test/errors.h"
 
 #include "tavro/core/gridlayout.h"
 #include "tavro/widgets/datagrid.h"
@@ -598,7 +599,7 @@ TEST_P(GridStoreTest, LoadsColumnsFromTheStore)
     addModule();
     DataGrid g;
     g.setDataset(&lines);
-    ASSERT_TRUE(LoadGridColumns(g, kModule));
+    LoadGridColumns(g, kModule);
     const QVector<GridColumn> cols = g.columnsInDisplayOrder();
     ASSERT_EQ(cols.size(), 5);
     EXPECT_EQ(cols[0].title, QStringLiteral("单号"));
@@ -610,8 +611,8 @@ TEST_P(GridStoreTest, LoadsColumnsFromTheStore)
     EXPECT_TRUE(messages.shown.isEmpty());
 
     // A module without rows: the store says so and the grid keeps its columns.
-    EXPECT_FALSE(LoadGridColumns(g, QStringLiteral("SQLNoSuchModule")));
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("该模块没有SQL语句！")});
+    EXPECT_EQ(test::raisedText([&] { LoadGridColumns(g, QStringLiteral("SQLNoSuchModule")); }), QStringLiteral("该模块没有SQL语句！"));
+    EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(g.columnCount(), 5);
 }
 
@@ -620,7 +621,7 @@ TEST_P(GridStoreTest, SaveGridLayoutRoundTrip)
     addModule();
     DataGrid g;
     g.setDataset(&lines);
-    ASSERT_TRUE(LoadGridColumns(g, kModule));
+    LoadGridColumns(g, kModule);
     g.moveColumn(g.columnIndex(QStringLiteral("Amount")), 0);
     g.setColumnWidth(g.columnIndex(QStringLiteral("GoodsCode")), 140);
     g.setColumnVisible(g.columnIndex(QStringLiteral("Quantity")), false);
@@ -639,7 +640,7 @@ TEST_P(GridStoreTest, SaveGridLayoutRoundTrip)
     // Opening again shows the saved order and widths, and the visibility the store holds.
     DataGrid again;
     again.setDataset(&lines);
-    ASSERT_TRUE(LoadGridColumns(again, kModule));
+    LoadGridColumns(again, kModule);
     const QVector<GridColumn> a = g.columnsInDisplayOrder(), b = again.columnsInDisplayOrder();
     ASSERT_EQ(a.size(), b.size());
     for (int i = 0; i < a.size(); ++i) {
@@ -681,20 +682,18 @@ TEST_P(GridStoreTest, SaveGridLayoutKeepsRowsNoColumnShows)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM XTSqlField WHERE DataNo='SQLNoSuchModule'")).toInt(), 0);
 }
 
-TEST_P(GridStoreTest, SaveGridLayoutFailureIsReportedAndWritesNothing)
+TEST_P(GridStoreTest, SaveGridLayoutFailureIsRaisedAndWritesNothing)
 {
     addModule();
     // A rule the rewrite breaks only after its deletes ran: two rows of one width.
     db().exec(QStringLiteral("CREATE UNIQUE INDEX ux_test_width ON XTSqlField (DataNo, ClientWidth)"));
     DataGrid g;
     g.setDataset(&lines);
-    ASSERT_TRUE(LoadGridColumns(g, kModule));
+    LoadGridColumns(g, kModule);
     g.moveColumn(0, 4);
     g.setColumnWidth(g.columnIndex(QStringLiteral("GoodsCode")), 60);
     const QStringList before = stored();
-    EXPECT_FALSE(SaveGridLayout(g, kModule));
-    ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(messages.last().caption, QStringLiteral("错误！"));
+    EXPECT_THROW(SaveGridLayout(g, kModule), DbError);
     EXPECT_EQ(stored(), before);
 }
 

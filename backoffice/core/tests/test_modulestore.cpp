@@ -1,4 +1,5 @@
 #include "coretestsupport.h"
+#include "tavro/test/errors.h"
 
 #include <gtest/gtest.h>
 #include <QMainWindow>
@@ -31,35 +32,29 @@ protected:
     }
 };
 
-TEST_P(ModuleStoreTest, GetModuleSqlReadsTheTextOrReportsAndKeepsTheCallersText)
+TEST_P(ModuleStoreTest, GetModuleSqlReadsTheTextOrRaisesTheUsersMessage)
 {
-    QString sql = QStringLiteral("unchanged");
-    EXPECT_TRUE(GetModuleSQL(QStringLiteral("SQLJHOrder"), sql));
-    EXPECT_EQ(sql, QStringLiteral("Select * From JHOrder a Where %s"));
-    EXPECT_TRUE(messages.shown.isEmpty());
-
-    sql = QStringLiteral("unchanged");
+    EXPECT_EQ(GetModuleSQL(QStringLiteral("SQLJHOrder")), QStringLiteral("Select * From JHOrder a Where %s"));
     // The key is bound: a quote in it is just a key that has no row.
-    for (const QString &key : {QStringLiteral("SQLNone"), QStringLiteral("SQL' or '1'='1")}) {
-        messages.clear();
-        EXPECT_FALSE(GetModuleSQL(key, sql));
-        EXPECT_EQ(sql, QStringLiteral("unchanged"));
-        ASSERT_EQ(messages.shown.size(), 1);
-        EXPECT_EQ(messages.last().text, QStringLiteral("该模块没有SQL语句！"));
-        EXPECT_EQ(messages.last().icon, QMessageBox::Critical);
-    }
+    for (const QString &key : {QStringLiteral("SQLNone"), QStringLiteral("SQL' or '1'='1")})
+        EXPECT_EQ(test::raisedText([&] { GetModuleSQL(key); }), QStringLiteral("该模块没有SQL语句！")) << key.toStdString();
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
-TEST_P(ModuleStoreTest, ReadErrorsAreReportedAndLeaveTheCallersTransactionUsable)
+TEST_P(ModuleStoreTest, ReadErrorsRaiseTheStoresMessageAndLeaveTheCallersTransactionUsable)
 {
     db().begin();
     db().exec(QStringLiteral("DROP TABLE XTSqlField"));
     db().exec(QStringLiteral("DROP TABLE XTSqlData"));
-    QString sql = QStringLiteral("unchanged");
-    EXPECT_FALSE(GetModuleSQL(QStringLiteral("SQLJHOrder"), sql));
-    EXPECT_EQ(sql, QStringLiteral("unchanged"));
-    EXPECT_EQ(GetModuleKeyField(QStringLiteral("SQLJHOrder")), QString());
-    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("存取数据库错误！"), QStringLiteral("存取数据库错误！")}));
+    try {
+        GetModuleSQL(QStringLiteral("SQLJHOrder"));
+        ADD_FAILURE() << "no error raised";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("存取数据库错误！"));
+        EXPECT_EQ(e.kind(), DbError::Kind::General);
+    }
+    EXPECT_EQ(test::raisedText([] { GetModuleKeyField(QStringLiteral("SQLJHOrder")); }), QStringLiteral("存取数据库错误！"));
+    EXPECT_TRUE(messages.shown.isEmpty());
     // The failed reads did not abort the transaction they ran in.
     EXPECT_GT(count(db(), QStringLiteral("XTUpgrade")), 0);
     db().rollback();
@@ -67,29 +62,28 @@ TEST_P(ModuleStoreTest, ReadErrorsAreReportedAndLeaveTheCallersTransactionUsable
 
 TEST_P(ModuleStoreTest, ModuleFieldsAndKeyField)
 {
-    Dataset fields;
-    ASSERT_TRUE(OpenModuleFields(QStringLiteral("SQLJHOrder"), fields));
+    const Dataset fields = OpenModuleFields(QStringLiteral("SQLJHOrder"));
     ASSERT_EQ(fields.rowCount(), 3);
     EXPECT_EQ(fields.value(0, QStringLiteral("SqFieldName")).toString(), QStringLiteral("OrderNo"));
     EXPECT_EQ(fields.value(2, QStringLiteral("SqFieldName")).toString(), QStringLiteral("StoreNo"));
+    EXPECT_EQ(test::raisedText([] { OpenModuleFields(QStringLiteral("SQLMissing")); }), QStringLiteral("该模块没有SQL语句！"));
 
     const struct {
         const char *module;
         const char *key;
-        const char *message;  // the one message shown, or null
+        const char *message;  // what is raised, or null
     } cases[] = {
         {"SQLJHOrder", "GoodsNo", nullptr},  // first flagged row in SerialNo order
         {"SQLNoKey", "", "该模块的SQL语句没有设置主键！"},
-        {"SQLMissing", "", "该模块没有SQL语句！"},  // once, from the reading
+        {"SQLMissing", "", "该模块没有SQL语句！"},  // from the reading
     };
     for (const auto &c : cases) {
-        messages.clear();
-        EXPECT_EQ(GetModuleKeyField(QString::fromLatin1(c.module)), QString::fromLatin1(c.key)) << c.module;
-        if (c.message)
-            EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)}) << c.module;
-        else
-            EXPECT_TRUE(messages.shown.isEmpty()) << c.module;
+        QString key;
+        const QString raised = test::raisedText([&] { key = GetModuleKeyField(QString::fromLatin1(c.module)); });
+        EXPECT_EQ(key, QString::fromLatin1(c.key)) << c.module;
+        EXPECT_EQ(raised, c.message ? QString::fromUtf8(c.message) : QString()) << c.module;
     }
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_P(ModuleStoreTest, LookupFieldAndRecordExistBindTheirValues)

@@ -318,9 +318,7 @@ TEST_P(PrintingTest, EveryShippedTemplateRendersOverItsModuleData)
         if (r.dataNo.isEmpty())
             continue;
         const auto noRows = [&](const QString &dataNo) {
-            QString sql;
-            EXPECT_TRUE(GetModuleSQL(dataNo, sql));
-            return db().query(FillModuleSQL(sql, QStringLiteral("1=2")));
+            return db().query(FillModuleSQL(GetModuleSQL(dataNo), QStringLiteral("1=2")));
         };
         const Dataset rows = noRows(r.dataNo);
         const Dataset lines = r.detailDataNo.isEmpty() ? Dataset() : noRows(r.detailDataNo);

@@ -7,6 +7,7 @@
 #include "tavro/core/rights.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QHash>
@@ -179,7 +180,7 @@ void TfrmSelectMaster::FormShow()
             suiTreeSelectClick(root->child(branch));
         }
     } catch (const DbError &e) {
-        tavro::ShowErrorDialog(e.text());
+        tavro::ShowError(e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tavro/widgets/datagrid.h"
 
 #include "tavro/platform/dberror.h"
+#include "tavro/platform/numbertext.h"
 #include "tavro/widgets/messages.h"
 
 #include <QDateTime>
@@ -58,14 +59,13 @@ QString numberText(double v)
     return s;
 }
 
+// Typed numbers in the C notation or the system's own.
 bool parseNumber(const QString &text, double *out)
 {
-    bool ok = false;
-    const QString t = text.trimmed();
-    *out = QLocale::c().toDouble(t, &ok);
-    if (!ok)
-        *out = QLocale::system().toDouble(t, &ok);
-    return ok;
+    const std::optional<double> n = numberFromText(text, {.systemLocale = true});
+    if (n)
+        *out = *n;
+    return n.has_value();
 }
 
 QString dateTimeText(const QDateTime &dt)

@@ -1,9 +1,15 @@
 #include "tavro/widgets/dbcontrols.h"
 
+#include "tavro/widgets/dateinput.h"
+#include "tavro/widgets/radiogroup.h"
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTimeEdit>
 
 namespace tavro {
@@ -88,14 +94,85 @@ void DataBinder::bind(QCheckBox *box, const QString &field, const QVariant &chec
 void DataBinder::bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field)
 {
     MakeDateInputNullable(date);
+    const int i = addDateTime(date, time, field);
+    if (date)
+        connect(date, &QDateEdit::dateChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+void DataBinder::bindDateTime(TDateInput *date, QTimeEdit *time, const QString &field)
+{
+    const int i = addDateTime(date, time, field);
+    if (date)
+        connect(date, &TDateInput::dateChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+int DataBinder::addDateTime(QWidget *date, QTimeEdit *time, const QString &field)
+{
     if (time)
         time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     add({Kind::DateTime, field, date, time, {}, {}});
     const int i = int(m_bindings.size()) - 1;
-    if (date)
-        connect(date, &QDateEdit::dateChanged, this, [this, i] { write(m_bindings.at(i)); });
     if (time)
         connect(time, &QTimeEdit::timeChanged, this, [this, i] { write(m_bindings.at(i)); });
+    return i;
+}
+
+QString DataBinder::unfinishedDateHint()
+{
+    return QStringLiteral("请输入正确的日期（年-月-日）！");
+}
+
+QWidget *DataBinder::commitInputs()
+{
+    for (const Binding &b : std::as_const(m_bindings)) {
+        if (auto *input = qobject_cast<TDateInput *>(b.widget.data()); input && !input->commit())
+            return input;
+    }
+    return nullptr;
+}
+
+void DataBinder::bind(QSpinBox *spin, const QString &field)
+{
+    add({Kind::Spin, field, spin, nullptr, {}, {}});
+    const int i = int(m_bindings.size()) - 1;
+    connect(spin, &QSpinBox::valueChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+void DataBinder::bind(QDoubleSpinBox *spin, const QString &field, double whenNull)
+{
+    add({Kind::DoubleSpin, field, spin, nullptr, whenNull, {}});
+    const int i = int(m_bindings.size()) - 1;
+    connect(spin, &QDoubleSpinBox::valueChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+void DataBinder::bind(TsuiRadioGroup *group, const QString &field)
+{
+    add({Kind::Radio, field, group, nullptr, {}, {}});
+    const int i = int(m_bindings.size()) - 1;
+    for (int item = 0; QAbstractButton *b = group->item(item); ++item)
+        connect(b, &QAbstractButton::toggled, this, [this, i](bool on) {
+            if (on)
+                write(m_bindings.at(i));
+        });
+}
+
+void DataBinder::bind(QComboBox *combo, const QString &field)
+{
+    add({Kind::Combo, field, combo, nullptr, {}, {}});
+    const int i = int(m_bindings.size()) - 1;
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+QList<QPair<QString, QVariant>> DataBinder::values() const
+{
+    QList<QPair<QString, QVariant>> out;
+    for (const Binding &b : m_bindings) {
+        if (inputGone(b.kind == Kind::DateTime, b.widget, b.second))
+            continue;
+        const QVariant v = inputValue(b);
+        out.append({b.field, b.kind == Kind::Line ? QVariant(v.toString().trimmed()) : v});
+    }
+    return out;
 }
 
 QList<QWidget *> DataBinder::controls() const
@@ -138,7 +215,8 @@ void DataBinder::refresh()
 
 void DataBinder::show(const Binding &b)
 {
-    if (inputGone(b.kind == Kind::DateTime, b.widget, b.second))
+    // Without a dataset the inputs keep what they show (the form's own defaults).
+    if (!m_dataset || inputGone(b.kind == Kind::DateTime, b.widget, b.second))
         return;
     const bool was = m_refreshing;
     m_refreshing = true;
@@ -163,12 +241,26 @@ void DataBinder::show(const Binding &b)
         break;
     case Kind::DateTime: {
         const QDateTime dt = v.isNull() ? QDateTime() : m_dataset->toDateTime(b.field);
-        if (auto *date = static_cast<QDateEdit *>(b.widget.data()))
+        if (auto *input = qobject_cast<TDateInput *>(b.widget.data()))
+            input->setDate(dt.isValid() ? dt.date() : QDate());
+        else if (auto *date = qobject_cast<QDateEdit *>(b.widget.data()))
             date->setDate(dt.isValid() ? dt.date() : NullInputDate());
         if (auto *time = static_cast<QTimeEdit *>(b.second.data()))
             time->setTime(dt.isValid() ? dt.time() : QTime(0, 0));
         break;
     }
+    case Kind::Spin:
+        static_cast<QSpinBox *>(b.widget.data())->setValue(v.toInt());
+        break;
+    case Kind::DoubleSpin:
+        static_cast<QDoubleSpinBox *>(b.widget.data())->setValue(v.isNull() ? b.checked.toDouble() : v.toDouble());
+        break;
+    case Kind::Radio:
+        static_cast<TsuiRadioGroup *>(b.widget.data())->setItemIndex(v.toInt());
+        break;
+    case Kind::Combo:
+        static_cast<QComboBox *>(b.widget.data())->setCurrentIndex(v.toInt());
+        break;
     }
     m_refreshing = was;
 }
@@ -183,10 +275,11 @@ QVariant DataBinder::inputValue(const Binding &b) const
     case Kind::Check:
         return static_cast<QCheckBox *>(b.widget.data())->isChecked() ? b.checked : b.unchecked;
     case Kind::DateTime: {
-        const auto *date = static_cast<const QDateEdit *>(b.widget.data());
+        const auto *input = qobject_cast<const TDateInput *>(b.widget.data());
+        const auto *date = qobject_cast<const QDateEdit *>(b.widget.data());
         const auto *time = static_cast<const QTimeEdit *>(b.second.data());
-        QDate day = date ? date->date() : QDate();
-        if (!date) {
+        QDate day = input ? input->date() : date ? date->date() : QDate();
+        if (!input && !date) {
             // Only a time input: it changes the time of the day already held.
             const QDateTime held = m_dataset->isNull(b.field) ? QDateTime() : m_dataset->toDateTime(b.field);
             day = held.isValid() ? held.date() : QDate();
@@ -195,6 +288,14 @@ QVariant DataBinder::inputValue(const Binding &b) const
             return QVariant(QMetaType::fromType<QDateTime>());
         return QDateTime(day, time ? time->time() : QTime(0, 0));
     }
+    case Kind::Spin:
+        return static_cast<const QSpinBox *>(b.widget.data())->value();
+    case Kind::DoubleSpin:
+        return static_cast<const QDoubleSpinBox *>(b.widget.data())->value();
+    case Kind::Radio:
+        return qMax(0, static_cast<const TsuiRadioGroup *>(b.widget.data())->ItemIndex());
+    case Kind::Combo:
+        return qMax(0, static_cast<const QComboBox *>(b.widget.data())->currentIndex());
     }
     return {};
 }

@@ -129,12 +129,10 @@ void TfrmRootBaseInfo::IniForm()
 {
     TfrmRootMDI::IniForm();
     // Without its text or its key column the list opens nothing, and nothing can be added.
-    QString text;
-    if (!GetModuleSQL(strMDataSQL, text) || text.isEmpty())
+    const QString text = GetModuleSQL(strMDataSQL);
+    if (text.isEmpty())
         return;
     const QString key = GetModuleKeyField(strMDataSQL);
-    if (key.isEmpty())
-        return;
     strBSQL = text;
     strBTableKey = key;
     const QString clients = Login().UserClientWhere;
@@ -485,9 +483,17 @@ void TfrmRootSet::suibtSaveClick()
 {
     if (intEdit == 3 || !suibtSave->isEnabled() || !CheckInputs())
         return;
+    // A date still being typed is taken first; one that is no date is not saved as something else.
+    if (QWidget *unfinished = dsBaseInfo->commitInputs()) {
+        ShowHintBox(DataBinder::unfinishedDateHint());
+        unfinished->setFocus();
+        return;
+    }
     try {
         IniSaveBase();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (PassConnectionLoss(e))
+            return;
         ShowErrorBox(SaveFailedText());
         if (QWidget *focus = SaveFailedFocus())
             focus->setFocus();

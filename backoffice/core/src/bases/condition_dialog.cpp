@@ -290,7 +290,7 @@ bool TfrmFilterCondition::suitbAddClick()
         if (suiComboBox1->currentText().trimmed().isEmpty())
             return refuse(QStringLiteral("请选择连接符号！ "), cmbFieldName);
         // Values compared as numbers are checked here as well, not only number fields.
-        if ((dataType == 2 || dataType == 6) && !IsNumericText(edtValue->text()))
+        if ((dataType == 2 || dataType == 6) && !isNumberText(edtValue->text(), kConditionNumbers))
             return refuse(QStringLiteral("你输入的不是数字类型,请输入数字！ "), edtValue);
         shown = edtValue->text();
         key = IsPickerCode(typeValue) ? strRealValue : shown;

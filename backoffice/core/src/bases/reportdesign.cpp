@@ -7,6 +7,7 @@
 #include "tavro/widgets/messages.h"
 #include "tavro/core/printing.h"
 #include "tavro/widgets/gridexport.h"
+#include "tavro/database/layouts.h"
 #include "tavro/platform/connection.h"
 #include "tavro/report/designer.h"
 
@@ -274,18 +275,10 @@ void TfrmReportDesign::frDesigner1SaveReport(const report::ReportTemplate &tmpl)
         throw report::ReportError(NoDesignRightMessage);
     Connection &conn = DMFM().PADOConnetion1;
     const QByteArray xml = tmpl.toXml();
-    if (m_designReportNo == 0) {
-        Transaction t(conn);
-        conn.exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES (?, ?, ?, 0)"),
-                  Params{strPrintModule, tmpl.name, xml});
-        m_designReportNo = conn.scalar(QStringLiteral("SELECT MAX(ReportNo) FROM XTReport WHERE ModuleNo=? AND ReportName=?"),
-                                       Params{strPrintModule, tmpl.name}).toInt();
-        t.commit();
-    } else {
-        // A default stays as shipped whatever reaches this path.
-        conn.exec(QStringLiteral("UPDATE XTReport SET Report=?, ReportName=?, ModuleNo=? WHERE ReportNo=? AND COALESCE(IsDefault, 0)=0"),
-                  Params{xml, tmpl.name, strPrintModule, m_designReportNo});
-    }
+    if (m_designReportNo == 0)
+        m_designReportNo = db::addUserTemplate(conn, strPrintModule, tmpl.name, xml);
+    else
+        db::updateUserTemplate(conn, m_designReportNo, strPrintModule, tmpl.name, xml);
     frReport1 = tmpl;
     requery(m_designReportNo);
 }
@@ -331,8 +324,7 @@ void TfrmReportDesign::suitbPrintClick()
     if (rename.strNewName.isEmpty())
         return;
     const int no = dtsRept.toInt(QStringLiteral("ReportNo"));
-    DMFM().PADOConnetion1.exec(QStringLiteral("UPDATE XTReport SET ReportName=? WHERE ReportNo=? AND COALESCE(IsDefault, 0)=0"),
-                               Params{rename.strNewName, no});
+    db::renameUserTemplate(DMFM().PADOConnetion1, no, rename.strNewName);
     requery(no);
 }
 
@@ -349,8 +341,7 @@ void TfrmReportDesign::suitbDeleteOrderClick()
     if (ShowMessageBox(QStringLiteral("您确实要删除该报表吗？ "), QStringLiteral("提示"), QMessageBox::Question,
                        QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    DMFM().PADOConnetion1.exec(QStringLiteral("DELETE FROM XTReport WHERE ReportNo=? AND COALESCE(IsDefault, 0)=0"),
-                               Params{dtsRept.toInt(QStringLiteral("ReportNo"))});
+    db::deleteUserTemplate(DMFM().PADOConnetion1, dtsRept.toInt(QStringLiteral("ReportNo")));
     requery();
 }
 
@@ -396,8 +387,7 @@ void TfrmReportDesign::suitbQueryClick()
     const int ending = int(name.indexOf(QLatin1String(".frf"), 0, Qt::CaseInsensitive));
     if (ending >= 0)
         name.remove(ending, 4);
-    DMFM().PADOConnetion1.exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES (?, ?, ?, 0)"),
-                               Params{strPrintModule, name, bytes});
+    db::addUserTemplate(DMFM().PADOConnetion1, strPrintModule, name, bytes);
     requery();
     dtsRept.last();
 }

@@ -494,8 +494,8 @@ void TfrmRootReport::IniForm()
     const QString condition = strFixQueryStr + QStringLiteral(" And ") + strQuerystr;
 
     strReportSQL.clear();
-    if (!GetModuleSQL(strMDataSQL, strReportSQL))
-        strReportSQL.clear();
+    strMTableName.clear();
+    strReportSQL = GetModuleSQL(strMDataSQL);
     strMTableName = TableNameFromSQL(strReportSQL);
     if (strReportSQL.isEmpty())
         return;

@@ -271,11 +271,12 @@ void TfrmSelect::IniForm()
     strSelectSQL.clear();
     dtsSelect = Dataset();
 
-    QString text;
-    if (!GetModuleSQL(strMDataSQL, text) || text.trimmed().isEmpty())
+    QString text = GetModuleSQL(strMDataSQL);
+    if (text.trimmed().isEmpty())
         return;
+    // Without a key column the list still opens; only editing needs the key.
     if (strTableKey.isEmpty())
-        strTableKey = GetModuleKeyField(strMDataSQL);
+        RunGuarded([this] { strTableKey = GetModuleKeyField(strMDataSQL); });
     if (strWhereSelect.isEmpty())
         strWhereSelect = QStringLiteral(" 1=1");
 
@@ -446,12 +447,8 @@ void TfrmSelect::ShowEditor(int mode, const QString &keyValue)
     // The editor's own module SQL when the picker names one, else the list's text (its condition
     // already in place; the editor adds the key condition itself).
     QString baseSql = strSelectSQL;
-    if (!AddEditSQL.isEmpty()) {
-        QString text;
-        if (!GetModuleSQL(AddEditSQL, text))
-            return;
-        baseSql = FillModuleSQL(text, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
-    }
+    if (!AddEditSQL.isEmpty())
+        baseSql = FillModuleSQL(GetModuleSQL(AddEditSQL), mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
     editor->strTableName = TableNameFromSQL(strSelectSQL);
     editor->strTableKey = strTableKey;
     editor->strKeyValue = keyValue;

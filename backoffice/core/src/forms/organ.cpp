@@ -3,9 +3,10 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/core/recovery.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
-#include "tavro/widgets/fieldbinding.h"
+#include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/widgets/radiogroup.h"
@@ -30,16 +31,33 @@ using formbuild::named;
 
 namespace {
 
-QList<binding::FieldBinding> organBindings(const TfrmOrgan &f)
+using ColumnValues = QList<QPair<QString, QVariant>>;
+
+// "INSERT INTO JBOrgan (c1, c2 ...) VALUES (?, ? ...)"; the columns are the form's own.
+void insertOrgan(Connection &conn, const ColumnValues &values)
 {
-    using binding::bind;
-    return {
-        bind("OrganNO", f.suidbOrganNO),     bind("OrganCode", f.suidbOrganCode), bind("OrganName", f.suidbOrganName),
-        bind("Telephone", f.suidbTelephone), bind("Fax", f.suidbFax),             bind("LegMan", f.suidbLegMan),
-        bind("Address", f.suidbAddress),     bind("Email", f.suidbEmail),         bind("Url", f.suidbUrl),
-        bind("Memo", f.suidbMemo),           bind("FirstLen", f.suiDBPre),        bind("LastLen", f.suiDBLast),
-        bind("PinyinFlag", f.suiDBPingyinFlag),
-    };
+    QStringList columns;
+    QStringList marks;
+    Params params;
+    for (const auto &[column, value] : values) {
+        columns << column;
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    conn.exec(QStringLiteral("INSERT INTO JBOrgan (%1) VALUES (%2)").arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+              params);
+}
+
+// "UPDATE JBOrgan SET c1=?, c2=? ... WHERE OrganNO=?".
+void updateOrgan(Connection &conn, const ColumnValues &values, const QVariant &organNo)
+{
+    QStringList assignments;
+    Params params;
+    for (const auto &[column, value] : values) {
+        assignments << column + QStringLiteral("=?");
+        params << value;
+    }
+    conn.exec(QStringLiteral("UPDATE JBOrgan SET %1 WHERE OrganNO=?").arg(assignments.join(QStringLiteral(", "))), params << organNo);
 }
 
 QSpinBox *lengthEdit(QWidget *parent, const char *name)
@@ -136,6 +154,18 @@ void TfrmOrgan::build()
     layout->addLayout(lengthRow(this, QStringLiteral("后缀去除"), suiDBLast));
     layout->addWidget(suiDBPingyinFlag);
     layout->addLayout(formbuild::buttonRow({suidbSave, suidbCancel}));
+
+    // Shows the row; saving writes what the inputs hold.
+    m_fields = new DataBinder(this);
+    m_fields->setReadOnly(true);
+    for (auto [edit, column] : {std::pair{suidbOrganNO, "OrganNO"}, {suidbOrganCode, "OrganCode"}, {suidbOrganName, "OrganName"},
+                                {suidbTelephone, "Telephone"}, {suidbFax, "Fax"}, {suidbLegMan, "LegMan"}, {suidbAddress, "Address"},
+                                {suidbEmail, "Email"}, {suidbUrl, "Url"}})
+        m_fields->bind(edit, QString::fromLatin1(column));
+    m_fields->bind(suidbMemo, QStringLiteral("Memo"));
+    m_fields->bind(suiDBPre, QStringLiteral("FirstLen"));
+    m_fields->bind(suiDBLast, QStringLiteral("LastLen"));
+    m_fields->bind(suiDBPingyinFlag, QStringLiteral("PinyinFlag"));
 }
 
 bool TfrmOrgan::BusinessDataExists()
@@ -153,7 +183,7 @@ void TfrmOrgan::IniForm()
     TfrmRootDialog::IniForm();
     dtsOrgan = DMFM().PADOConnetion1.query(QStringLiteral("SELECT * FROM JBOrgan ORDER BY OrganNO"));
     dtsOrgan.first();
-    binding::load(organBindings(*this), dtsOrgan);
+    m_fields->setDataset(&dtsOrgan);
     suidbOrganCode->setReadOnly(BusinessDataExists());
 }
 
@@ -180,17 +210,18 @@ void TfrmOrgan::suidbSaveClick()
     }
 
     Connection &conn = DMFM().PADOConnetion1;
-    const QList<binding::FieldBinding> fields = organBindings(*this);
+    const ColumnValues fields = m_fields->values();
     try {
         Transaction t(conn);
         if (dtsOrgan.isEmpty())
-            binding::insert(conn, QStringLiteral("JBOrgan"), fields);
+            insertOrgan(conn, fields);
         else
-            binding::update(conn, QStringLiteral("JBOrgan"), fields, QStringLiteral("OrganNO=?"), Params{dtsOrgan.value(QStringLiteral("OrganNO"))});
+            updateOrgan(conn, fields, dtsOrgan.value(QStringLiteral("OrganNO")));
         UpdateRegistryOrgan(flag);
         t.commit();
-    } catch (const DbError &) {
-        ShowErrorBox(QStringLiteral("保存失败"));
+    } catch (const DbError &e) {
+        if (!PassConnectionLoss(e))
+            ShowErrorBox(QStringLiteral("保存失败"));
         return;
     }
     // The scanner trimming and pinyin switch count from now on, like the flag.

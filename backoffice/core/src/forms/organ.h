@@ -10,6 +10,7 @@ class QPushButton;
 class QSpinBox;
 
 namespace tavro {
+class DataBinder;
 class TsuiRadioGroup;
 }
 
@@ -67,6 +68,7 @@ protected:
 
 private:
     void build();
+    DataBinder *m_fields = nullptr;
 };
 
 // Registers TfrmOrgan with the form registry (the main menu's "本单位信息").

@@ -5,10 +5,12 @@
 #include "tavro/core/gridlayout.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rights.h"
+#include "tavro/database/layouts.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QApplication>
@@ -76,49 +78,7 @@ QVector<ModuleColumnSetting> LoadModuleColumns(Connection &conn, const QString &
 
 void SaveModuleColumns(Connection &conn, const QString &dataNo, const QVector<ModuleColumnSetting> &columns)
 {
-    Transaction tx(conn);
-    Dataset rows = conn.query(QStringLiteral("select SerialNo, SqFieldName from XTSqlField where DataNo=:DataNo"), Params{dataNo});
-    QHash<int, QString> fieldOfSerial;
-    int lowest = 0;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        const int serial = rows.value(r, 0).toInt();
-        fieldOfSerial.insert(serial, rows.value(r, 1).toString());
-        lowest = std::min(lowest, serial);
-    }
-
-    // The columns still where they were read, and the places they share.
-    QVector<const ModuleColumnSetting *> kept;
-    QVector<int> places;
-    QSet<int> taken;
-    for (const ModuleColumnSetting &c : columns) {
-        const auto it = fieldOfSerial.constFind(c.serialNo);
-        if (it == fieldOfSerial.cend() || it.value() != c.fieldName || taken.contains(c.serialNo))
-            continue;
-        taken.insert(c.serialNo);
-        kept.append(&c);
-        places.append(c.serialNo);
-    }
-    std::sort(places.begin(), places.end());
-
-    // SerialNo is part of the key: a column that moves waits on a number below all others first,
-    // so that two columns can trade places.
-    QVector<int> current(kept.size());
-    Connection::Statement park(conn, QStringLiteral("update XTSqlField set SerialNo=? where DataNo=? and SerialNo=?"));
-    for (int i = 0; i < kept.size(); ++i) {
-        current[i] = kept.at(i)->serialNo;
-        if (current.at(i) != places.at(i)) {
-            const int waiting = lowest - 1 - i;
-            park.exec(Params{waiting, dataNo, current.at(i)});
-            current[i] = waiting;
-        }
-    }
-    Connection::Statement write(conn, QStringLiteral("update XTSqlField set SerialNo=?, CClientName=?, ClientWidth=?, ClientVisibleFlag=? "
-                                                     "where DataNo=? and SerialNo=?"));
-    for (int i = 0; i < kept.size(); ++i) {
-        const ModuleColumnSetting &c = *kept.at(i);
-        write.exec(Params{places.at(i), c.caption, c.width, c.visible ? 1 : 0, dataNo, current.at(i)});
-    }
-    tx.commit();
+    db::saveClientColumns(conn, dataNo, QList<db::ClientColumn>(columns.cbegin(), columns.cend()));
 }
 
 // ---- the dialog
@@ -300,7 +260,7 @@ bool TfrmSetColumns::LoadModule(const QString &dataNo)
         loaded = LoadModuleColumns(conn, dataNo);
         moduleName = conn.scalar(QStringLiteral("select Name from XTSqlData where DataNo=:DataNo"), Params{dataNo}).toString();
     } catch (const DbError &e) {
-        ShowErrorBox(e.text());
+        ShowError(e);
         return false;
     }
     m_dataNo = dataNo;
@@ -321,7 +281,7 @@ void TfrmSetColumns::suiButton1Click()
         modules = DMFM().PADOConnetion1.query(QStringLiteral("select DataNo, Name from XTSqlData "
                                                              "where ClientUseFlag=1 and COALESCE(DataType,'')<>'0' order by DataNo"));
     } catch (const DbError &e) {
-        ShowErrorBox(e.text());
+        ShowError(e);
         return;
     }
     for (modules.first(); !modules.eof(); modules.next()) {
@@ -382,7 +342,7 @@ bool TfrmSetColumns::saveModule()
     try {
         SaveModuleColumns(DMFM().PADOConnetion1, m_dataNo, columns());
     } catch (const DbError &e) {
-        ShowErrorBox(e.text());
+        ShowError(e);
         return false;
     }
     blnChange = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/core/rootform.h"
+#include "tavro/database/layouts.h"
 
 #include <QString>
 #include <QVector>
@@ -20,17 +21,12 @@ class FormRegistry;
 
 // ---- the column settings users may change (XTSqlField)
 
-// One column of a module as the column editor shows it: the designer's defaults beside what the
-// users see.
-struct ModuleColumnSetting {
-    int serialNo = 0;            // SerialNo as read; with fieldName it finds the row again
-    QString fieldName;           // SqFieldName
+// One column of a module as the column editor shows it: what users may change (caption, width,
+// visibility) beside the designer's defaults.
+struct ModuleColumnSetting : db::ClientColumn {
     QString defaultCaption;      // SqCFieldName
     int defaultWidth = 0;        // FieldWidth
     bool defaultVisible = true;  // VisibleFlag
-    QString caption;             // CClientName
-    int width = 0;               // ClientWidth; below 1 the grids take 90
-    bool visible = true;         // ClientVisibleFlag
 };
 
 // The columns of a module open to customisation (XTSqlData.ClientUseFlag 1) that are not fixed
@@ -38,11 +34,7 @@ struct ModuleColumnSetting {
 // module that is not open to customisation has none. Errors reach the caller.
 QVector<ModuleColumnSetting> LoadModuleColumns(Connection &conn, const QString &dataNo);
 
-// Writes caption, width and visibility of the columns and puts them into the order given: they
-// take the SerialNo places they held between them, so fixed columns and columns not in the list
-// keep theirs. A column whose row no longer has its SerialNo and field name (changed meanwhile)
-// is left alone. One transaction with bound statements; errors reach the caller and nothing is
-// written.
+// Stores the columns' caption, width, visibility and order (db::saveClientColumns).
 void SaveModuleColumns(Connection &conn, const QString &dataNo, const QVector<ModuleColumnSetting> &columns);
 
 // ---- the column editor: modal dialog "设置列"

@@ -23,29 +23,15 @@ const QString kOr = QStringLiteral("或者");
 
 // ---- typed values
 
-// One part of a number text: decimal digits, a sign only where allowed, within the 32-bit range
-// and above the sentinel -99999999 the old integer reader answered for unreadable text.
-bool readsAsInteger(const QString &part, bool signAllowed)
-{
-    static const QRegularExpression withSign(QStringLiteral("^[+-]?[0-9]+$"));
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    const QString p = part.trimmed();
-    if (!(signAllowed ? withSign : digits).match(p).hasMatch())
-        return false;
-    bool ok = false;
-    const qlonglong v = p.toLongLong(&ok);
-    return ok && v <= INT_MAX && v >= INT_MIN && v > -99999999;
-}
-
-// The number a checked text stands for: an integer without a point, else a double.
 std::optional<QVariant> numberOf(const QString &text)
 {
-    if (!IsNumericText(text))
+    const std::optional<double> n = numberFromText(text, kConditionNumbers);
+    if (!n)
         return std::nullopt;
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() == 1)
-        return QVariant(parts.at(0).trimmed().toLongLong());
-    return QVariant((parts.at(0).trimmed() + QLatin1Char('.') + parts.at(1).trimmed()).toDouble());
+    // The whole part lies within 32 bits, so an integer is exact.
+    if (!text.contains(QLatin1Char('.')))
+        return QVariant(qlonglong(*n));
+    return QVariant(*n);
 }
 
 std::optional<QDate> dateOf(const QString &text)
@@ -227,13 +213,6 @@ QHash<int, ConditionPicker> &pickers()
 
 } // namespace
 
-bool IsNumericText(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() > 2)
-        return false;
-    return readsAsInteger(parts.at(0), true) && (parts.size() == 1 || readsAsInteger(parts.at(1), false));
-}
 
 bool IsDateText(const QString &text)
 {

@@ -3,7 +3,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/sqltext.h"
-#include "tavro/widgets/messages.h"
+#include "tavro/platform/usererror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -141,19 +141,14 @@ void ExecSQLBatch(QStringList &statements)
     statements.clear();
 }
 
-bool ExecSqlScriptFile(Connection &conn, const QString &fileName)
+void ExecSqlScriptFile(Connection &conn, const QString &fileName)
 {
-    if (!QFileInfo::exists(fileName)) {
-        ShowMessageBox(QStringLiteral("文件%1不存在!").arg(fileName), QStringLiteral("提示"), QMessageBox::Information);
-        return false;
-    }
-    const auto fail = [](const QString &reason) {
-        ShowMessageBox(QStringLiteral("执行SQL脚本文件错误！原因：") + reason, QString(), QMessageBox::Critical);
-        return false;
-    };
+    if (!QFileInfo::exists(fileName))
+        throw UserError(QStringLiteral("文件%1不存在!").arg(fileName));
+    const QString failure = QStringLiteral("执行SQL脚本文件错误！原因：");
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
+        throw UserError(failure + file.errorString());
     const QString script = QString::fromUtf8(file.readAll());
     file.close();
     try {
@@ -163,9 +158,9 @@ bool ExecSqlScriptFile(Connection &conn, const QString &fileName)
                 conn.execBatch(batch);
         }
         t.commit();
-        return true;
     } catch (const DbError &e) {
-        return fail(e.text());
+        // The kind stays, so that a lost connection is still recognised.
+        throw DbError(failure + e.text(), e.kind(), e.detail());
     }
 }
 

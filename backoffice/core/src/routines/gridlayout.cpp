@@ -2,7 +2,9 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/database/layouts.h"
 #include "tavro/platform/connection.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QSet>
@@ -62,82 +64,17 @@ QVector<GridColumn> columnsFromModuleFields(const Dataset &fields)
     return out;
 }
 
-bool LoadGridColumns(DataGrid &grid, const QString &dataNo)
+void LoadGridColumns(DataGrid &grid, const QString &dataNo)
 {
-    Dataset fields;
-    if (!OpenModuleFields(dataNo, fields))
-        return false;
-    grid.setColumns(columnsFromModuleFields(fields));
-    return true;
+    grid.setColumns(columnsFromModuleFields(OpenModuleFields(dataNo)));
 }
 
 bool SaveGridLayout(const DataGrid &grid, const QString &dataNo, Connection &conn)
 {
-    try {
-        Transaction tx(conn);
-        Dataset rows = conn.query(QStringLiteral("select * from XTSqlField where DataNo=:DataNo order by SerialNo"), Params{dataNo});
-        const int serialField = rows.fieldIndex(QStringLiteral("SerialNo"));
-        const int widthField = rows.fieldIndex(QStringLiteral("ClientWidth"));
-        if (rows.isEmpty() || serialField < 0)
-            return false;
-
-        // The new order: rows shown by the grid's columns in display order, then the rest.
-        QHash<int, int> rowOfSerial;
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            const int serial = rows.value(r, serialField).toInt();
-            if (!rowOfSerial.contains(serial))
-                rowOfSerial.insert(serial, r);
-        }
-        struct Place {
-            int row;
-            const GridColumn *column;
-        };
-        const QVector<GridColumn> shown = grid.columnsInDisplayOrder();
-        QVector<Place> order;
-        QSet<int> placed;
-        for (const GridColumn &c : shown) {
-            const auto it = rowOfSerial.constFind(c.tag);
-            if (c.tag <= 0 || it == rowOfSerial.cend() || placed.contains(it.value()))
-                continue;
-            placed.insert(it.value());
-            order.append({it.value(), &c});
-        }
-        for (int r = 0; r < rows.rowCount(); ++r)
-            if (!placed.contains(r))
-                order.append({r, nullptr});
-
-        QVector<QVector<QVariant>> values;
-        values.reserve(order.size());
-        for (int i = 0; i < order.size(); ++i) {
-            QVector<QVariant> v(rows.fieldCount());
-            for (int f = 0; f < rows.fieldCount(); ++f)
-                v[f] = rows.value(order.at(i).row, f);
-            v[serialField] = i + 1;
-            if (const GridColumn *c = order.at(i).column) {
-                // Order and width only: which columns show is the column editor's to say.
-                if (widthField >= 0)
-                    v[widthField] = c->width;
-            }
-            values.append(v);
-        }
-
-        // Serial numbers are part of the key, so the rows are rewritten rather than renumbered
-        // in place (a swap would collide); deletes run before inserts in one batch.
-        while (!rows.isEmpty())
-            rows.deleteRow();
-        for (const QVector<QVariant> &v : values) {
-            rows.append();
-            for (int f = 0; f < v.size(); ++f)
-                rows.setValue(rows.fieldName(f), v.at(f));
-            rows.post();
-        }
-        rows.applyChanges(conn, QStringLiteral("XTSqlField"), {QStringLiteral("DataNo"), QStringLiteral("SerialNo")});
-        tx.commit();
-        return true;
-    } catch (const DbError &e) {
-        ShowErrorBox(e.text());
-        return false;
-    }
+    QList<db::ShownColumn> shown;
+    for (const GridColumn &c : grid.columnsInDisplayOrder())
+        shown.append({c.tag, c.width});
+    return db::saveColumnOrder(conn, dataNo, shown);
 }
 
 bool SaveGridLayout(const DataGrid &grid, const QString &dataNo)

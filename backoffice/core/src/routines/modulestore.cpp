@@ -3,7 +3,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
-#include "tavro/widgets/messages.h"
+#include "tavro/platform/usererror.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -17,17 +17,15 @@ namespace {
 const char *const kNoModuleSql = "该模块没有SQL语句！";
 const char *const kAccessError = "存取数据库错误！";
 
-// Runs a module-store read; a database error is reported here and answers false. Inside a
-// transaction the read runs under a savepoint so that the caller's transaction survives it.
-template <class Fn> bool readModuleStore(Fn &&fn)
+// Runs a module-store read; a database error is raised again with the store's own message (its
+// kind kept, so a lost connection is still recognised). Inside a transaction the read runs under
+// a savepoint so that the caller's transaction survives it.
+template <class Fn> void readModuleStore(Fn &&fn)
 {
-    Connection &conn = DMFM().PADOConnetion1;
     try {
-        conn.guarded(fn);
-        return true;
-    } catch (const DbError &) {
-        ShowErrorDialog(QString::fromUtf8(kAccessError));
-        return false;
+        DMFM().PADOConnetion1.guarded(fn);
+    } catch (const DbError &e) {
+        throw DbError(QString::fromUtf8(kAccessError), e.kind(), e.detail());
     }
 }
 
@@ -70,50 +68,37 @@ bool IsFormOpen(const QString &formName)
     return false;
 }
 
-bool GetModuleSQL(const QString &moduleNo, QString &sql)
+QString GetModuleSQL(const QString &moduleNo)
 {
     Dataset rows;
-    const bool read = readModuleStore([&] {
+    readModuleStore([&] {
         rows = DMFM().PADOConnetion1.query(QStringLiteral("Select * From XTSqlData Where DataNo=:DataNo"), Params{moduleNo});
     });
-    if (!read)
-        return false;
-    if (rows.isEmpty()) {
-        ShowErrorDialog(QString::fromUtf8(kNoModuleSql));
-        return false;
-    }
-    sql = rows.text(QStringLiteral("DataSql"));
-    return true;
+    if (rows.isEmpty())
+        throw UserError(QString::fromUtf8(kNoModuleSql));
+    return rows.text(QStringLiteral("DataSql"));
 }
 
-bool OpenModuleFields(const QString &moduleNo, Dataset &fields)
+Dataset OpenModuleFields(const QString &moduleNo)
 {
-    const bool read = readModuleStore([&] {
+    Dataset fields;
+    readModuleStore([&] {
         fields = DMFM().PADOConnetion1.query(QStringLiteral("select * from XTSqlField where DataNo=:DataNo order by SerialNo"),
                                              Params{moduleNo});
     });
-    if (!read) {
-        fields = Dataset();
-        return false;
-    }
-    if (fields.isEmpty()) {
-        ShowErrorDialog(QString::fromUtf8(kNoModuleSql));
-        return false;
-    }
-    return true;
+    if (fields.isEmpty())
+        throw UserError(QString::fromUtf8(kNoModuleSql));
+    return fields;
 }
 
 QString GetModuleKeyField(const QString &moduleNo)
 {
-    Dataset fields;
-    if (!OpenModuleFields(moduleNo, fields))
-        return QString();
+    Dataset fields = OpenModuleFields(moduleNo);
     for (fields.first(); !fields.eof(); fields.next()) {
         if (fields.toBool(QStringLiteral("KeyFlag")))
             return fields.text(QStringLiteral("SqFieldName"));
     }
-    ShowErrorDialog(QStringLiteral("该模块的SQL语句没有设置主键！"));
-    return QString();
+    throw UserError(QStringLiteral("该模块的SQL语句没有设置主键！"));
 }
 
 QString LookupField(const QString &table, const QString &keyField, const QString &resultField, const QVariant &keyValue)

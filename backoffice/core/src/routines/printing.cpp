@@ -4,6 +4,8 @@
 #include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/textdate.h"
+#include "tavro/platform/numbertext.h"
+#include "tavro/platform/usererror.h"
 #include "tavro/report/expression.h"
 #include "tavro/report/preview.h"
 
@@ -48,9 +50,7 @@ void InstallReportServices()
         // A text that is no number (an amount masked by the price-view rights) prints as it is.
         report::registerFunction(QStringLiteral("ChangeToCh"), [](const QVariantList &a) {
             const QVariant v = a.value(0);
-            bool number = true;
-            if (v.typeId() == QMetaType::QString && !v.toString().trimmed().isEmpty())
-                v.toString().trimmed().toDouble(&number);
+            const bool number = v.typeId() != QMetaType::QString || v.toString().trimmed().isEmpty() || isNumberText(v.toString());
             return number ? QVariant(AmountToChinese(report::toNumber(v))) : v;
         });
         report::registerFunction(QStringLiteral("CheckInt"),
@@ -59,7 +59,7 @@ void InstallReportServices()
     });
 }
 
-bool RunPrintTemplate(const PrintTemplate &t, const std::vector<report::DataSource> &sources, QWidget *parent)
+void RunPrintTemplate(const PrintTemplate &t, const std::vector<report::DataSource> &sources, QWidget *parent)
 {
     InstallReportServices();
     try {
@@ -73,10 +73,8 @@ bool RunPrintTemplate(const PrintTemplate &t, const std::vector<report::DataSour
         } else {
             PrintDirect(rendered);
         }
-        return true;
     } catch (const report::ReportError &e) {
-        ShowErrorBox(QStringLiteral("打印模板“%1”无法打印：%2").arg(t.reportName, e.text()));
-        return false;
+        throw UserError(QStringLiteral("打印模板“%1”无法打印：%2").arg(t.reportName, e.text()), e.what());
     }
 }
 

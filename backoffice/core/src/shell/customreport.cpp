@@ -6,6 +6,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/usererror.h"
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
@@ -150,8 +151,7 @@ void OpenCustomReport(CommandMenu &menu, QAction *item)
     Dataset report = conn.query(QStringLiteral("select DataNo, Name from XTSqlData where DataNo=:DataNo"), Params{hint});
     if (report.isEmpty()) {
         // Deleted after the menu was built: there is nothing left to run.
-        ShowErrorDialog(QStringLiteral("该模块没有SQL语句！"));
-        return;
+        throw UserError(QStringLiteral("该模块没有SQL语句！"));
     }
     const QString key = report.text(QStringLiteral("DataNo"));
     const QString title = report.text(QStringLiteral("Name"));

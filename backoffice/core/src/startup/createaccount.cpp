@@ -9,7 +9,7 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
-#include "tavro/widgets/fieldbinding.h"
+#include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/widgets/radiogroup.h"
@@ -111,18 +111,25 @@ QString NewPeriodBackupPath()
 
 namespace {
 
-QList<binding::FieldBinding> optionBindings(const TfrmCreateAccount &f)
+// Shows the registry row's options (price factors left empty read as 1); saving writes what the
+// inputs hold.
+DataBinder *bindOptions(TfrmCreateAccount &f)
 {
-    using binding::bind;
-    return {
-        bind("MinusStorage", f.suidbchkMiStorage),  bind("UnderCostSale", f.suidbchkUCostSale),
-        bind("PrintPrivew", f.suidbchkPrintPrivew), bind("BirthAlarm", f.suidbchkBirthAlarm),
-        bind("UseOA", f.suidbUsesOA),               bind("PosFlag", f.suidbchkPosFlag),
-        bind("AlarmBeforeDay", f.suidbeBDay),       bind("SGetPriceType", f.suiSaleGetType),
-        bind("CPriceY", f.suiCPriceY),              bind("BuyPriceType", f.suiBuyGetType),
-        bind("CPriceX", f.suiCpriceX),              bind("StorageCountType", f.suicmbStoreType),
-        bind("GetBillType", f.suicmbGetBillType),   bind("OrderNoLength", f.suiOrderNo),
-    };
+    auto *b = new DataBinder(&f);
+    b->setReadOnly(true);
+    for (auto [box, column] : {std::pair{f.suidbchkMiStorage, "MinusStorage"}, {f.suidbchkUCostSale, "UnderCostSale"},
+                               {f.suidbchkPrintPrivew, "PrintPrivew"}, {f.suidbchkBirthAlarm, "BirthAlarm"},
+                               {f.suidbUsesOA, "UseOA"}, {f.suidbchkPosFlag, "PosFlag"}})
+        b->bind(box, QString::fromLatin1(column), 1, 0);
+    b->bind(f.suidbeBDay, QStringLiteral("AlarmBeforeDay"));
+    b->bind(f.suiSaleGetType, QStringLiteral("SGetPriceType"));
+    b->bind(f.suiCPriceY, QStringLiteral("CPriceY"), 1);
+    b->bind(f.suiBuyGetType, QStringLiteral("BuyPriceType"));
+    b->bind(f.suiCpriceX, QStringLiteral("CPriceX"), 1);
+    b->bind(f.suicmbStoreType, QStringLiteral("StorageCountType"));
+    b->bind(f.suicmbGetBillType, QStringLiteral("GetBillType"));
+    b->bind(f.suiOrderNo, QStringLiteral("OrderNoLength"));
+    return b;
 }
 
 QDoubleSpinBox *factorEdit(QWidget *parent, const char *name)
@@ -269,6 +276,7 @@ QWidget *TfrmCreateAccount::buildOptionsPage()
     layout->addLayout(numbering);
     layout->addLayout(buttonRow({suibtSave, suibtCancel}));
     suicmbGetBillTypeChange();
+    m_options = bindOptions(*this);
     return page;
 }
 
@@ -305,7 +313,7 @@ void TfrmCreateAccount::openAccountRow(const QString &condition, const QVariant 
 {
     dtsAccountInfo = shared().query(QStringLiteral("SELECT * FROM msdb.AccountInfo WHERE ") + condition, Params{value});
     dtsAccountInfo.first();
-    binding::load(optionBindings(*this), dtsAccountInfo);
+    m_options->setDataset(&dtsAccountInfo);
     suicmbGetBillTypeChange();
 }
 
@@ -348,7 +356,7 @@ void TfrmCreateAccount::suibtSaveClick()
     }
     const int accountNo = dtsAccountInfo.toInt(QStringLiteral("AccountNo"));
     try {
-        db::setAccountOptions(shared(), accountNo, binding::values(optionBindings(*this)));
+        db::setAccountOptions(shared(), accountNo, m_options->values());
         openAccountRow(QStringLiteral("AccountNo=?"), accountNo);
         ApplyAccountRow();
     } catch (const DbError &e) {

@@ -10,6 +10,7 @@
 #include "tavro/database/upgradepackage.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QFile>
@@ -82,8 +83,13 @@ void runScript(Connection &conn, const QString &script, const QString &fileName,
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(conn.driver().mapTypes(script).toUtf8()) < 0)
         throw DbError(QStringLiteral("无法写入文件%1！").arg(path));
     file.close();
-    if (!ExecSqlScriptFile(conn, path))
+    try {
+        ExecSqlScriptFile(conn, path);
+    } catch (const UserError &e) {
+        // The script's own reason first, then the upgrade's.
+        ShowError(e);
         throw DbError(failure);
+    }
 }
 
 // Rows of an account's table that the upgrade deletes, and rows of the package's table that it

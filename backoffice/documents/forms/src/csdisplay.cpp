@@ -4,6 +4,7 @@
 
 #include "tavro/core/gridlayout.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
@@ -137,9 +138,7 @@ void TfrmRootOrderBill::buildPivot(int mode)
 
     // Columns: the line columns of the module, with the pivot columns before Quantity.
     QVector<GridColumn> columns;
-    Dataset fields;
-    if (OpenModuleFields(strDDataSQL, fields))
-        columns = columnsFromModuleFields(fields);
+    RunGuarded([&] { columns = columnsFromModuleFields(OpenModuleFields(strDDataSQL)); });
     QVector<GridColumn> pivot;
     GridColumn name;
     name.fieldName = QStringLiteral("CSName");

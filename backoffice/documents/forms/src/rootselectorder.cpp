@@ -161,9 +161,11 @@ void TfrmRootSelectOrder::IniForm()
 {
     TfrmRootSui::IniForm();
     strOrderNo.clear();
-    if (!GetModuleSQL(strMDataSQL, strMSQL) || strMSQL.isEmpty())
+    strMSQL = GetModuleSQL(strMDataSQL);
+    if (strMSQL.isEmpty())
         return;
-    GetModuleSQL(strDDataSQL, strDSQL);
+    // Without the lines' text the picker still lists the documents.
+    RunGuarded([this] { strDSQL = GetModuleSQL(strDDataSQL); });
     const QDate today = QDate::currentDate();
     dbtBeginDate->setText(today.addDays(-15).toString(QStringLiteral("yyyy-MM-dd")));
     dbtEndDate->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
@@ -189,9 +191,10 @@ void TfrmRootSelectOrder::openMain(const QString &condition, const Params &param
 {
     try {
         dtsMain = db().query(WithCondition(strMSQL, strWhere + condition), params);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         dtsMain = Dataset();
-        ShowErrorBox(QStringLiteral("SQL语句存在语法错误！"));
+        if (!PassConnectionLoss(e))
+            ShowErrorBox(QStringLiteral("SQL语句存在语法错误！"));
     }
     dtsMain.first();
     dtsMainAfterOpen();

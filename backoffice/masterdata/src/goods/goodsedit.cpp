@@ -5,6 +5,7 @@
 #include "tavro/core/billno.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/core/recovery.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/textdate.h"
 #include "tavro/core/typetree.h"
@@ -245,12 +246,7 @@ public:
     {
         // The record comes through the editor's own text, with every column it shows or saves;
         // the list's text carries only what the list's grid shows.
-        QString text;
-        if (!GetModuleSQL(QStringLiteral("SQLGoodsEdit"), text)) {
-            RequestClose();
-            return;
-        }
-        strBaseSQL = FillModuleSQL(text, QStringLiteral("1=1"));
+        strBaseSQL = FillModuleSQL(GetModuleSQL(QStringLiteral("SQLGoodsEdit")), QStringLiteral("1=1"));
         TfrmRootSet::IniForm();
         Connection &conn = sharedDb();
         if (intEdit == 1 && dtsBaseInfo.isEmpty()) {
@@ -521,8 +517,7 @@ private:
         std::unique_ptr<TfrmRootSet> editor(CreatePickerEditor(QStringLiteral("TfrmBrandEdit"), this));
         if (!editor)
             return;
-        QString text;
-        GetModuleSQL(QStringLiteral("SQLBrand"), text);
+        const QString text = GetModuleSQL(QStringLiteral("SQLBrand"));
         editor->strTableName = QStringLiteral("JBBrand");
         editor->strTableKey = QStringLiteral("BrandNo");
         editor->strBaseSQL = FillModuleSQL(text, QStringLiteral("1=2"));
@@ -538,8 +533,7 @@ private:
     void addDimension(bool colour)
     {
         std::unique_ptr<TfrmRootSet> editor(CreateColorSizeEditor(colour, this));
-        QString text;
-        GetModuleSQL(colour ? QStringLiteral("SQLColor") : QStringLiteral("SQLSize"), text);
+        const QString text = GetModuleSQL(colour ? QStringLiteral("SQLColor") : QStringLiteral("SQLSize"));
         editor->strTableName = colour ? QStringLiteral("JBColor") : QStringLiteral("JBSize");
         editor->strTableKey = colour ? QStringLiteral("ColorNo") : QStringLiteral("SizeNo");
         editor->strBaseSQL = FillModuleSQL(text, QStringLiteral("1=2"));
@@ -692,8 +686,9 @@ public:
             Transaction t(conn);
             DeleteGoods(conn, key.toString());
             t.commit();
-        } catch (const std::exception &) {
-            ShowHintBox(u8("该记录可能已经发生业务关系！，不能删除"));
+        } catch (const std::exception &e) {
+            if (!PassConnectionLoss(e))
+                ShowHintBox(u8("该记录可能已经发生业务关系！，不能删除"));
             return;
         }
         DataChangedMessage();

@@ -2,6 +2,7 @@
 
 #include "goodsforms.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/recovery.h"
 #include "tavro/masterdata/colorsize.h"
 #include "tavro/masterdata/goods.h"
 #include "tavro/masterdata/goodsforms.h"
@@ -338,6 +339,8 @@ void TfrmSetBarCode::bOtherAExecute()
         SaveSkuBarcodes(conn, lines);
         tx.commit();
     } catch (const DbError &e) {
+        if (core::PassConnectionLoss(e))
+            return;
         const QString barcode = dtsReport.isEmpty() ? QString() : dtsReport.text(QStringLiteral("BarCode"));
         ShowMessageBox(QStringLiteral("保存条码[") + barcode + QStringLiteral("]失败！原因：") + e.text(), QStringLiteral("错误"),
                        QMessageBox::Critical);

@@ -12,12 +12,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 
 namespace tavro::masterdata {
 
@@ -133,7 +133,7 @@ public:
 
     QLineEdit *suidbCode, *suidbDiscount, *suidbAmount, *suiedtPassword, *suidbSendOperator, *suidbTotalCount, *suidbTotalAmount;
     QComboBox *suidbCardType, *suidbSalesType, *suidbIDCardType;
-    QDateEdit *suidbSendDate, *suidbBeginDate;
+    TDateInput *suidbSendDate, *suidbBeginDate;
 
 protected:
     void NewRecord() override
@@ -247,12 +247,11 @@ private:
 // Adds a referenced row through that row's own editor and, only when it saved one, chooses it.
 QString AddThroughEditor(QWidget *owner, const QString &editorClass, const QString &table, const QString &keyField, const QString &moduleSql)
 {
-    TfrmRootSet *editor = CreatePickerEditor(editorClass, owner);
+    std::unique_ptr<TfrmRootSet> owned(CreatePickerEditor(editorClass, owner));
+    TfrmRootSet *editor = owned.get();
     if (!editor)
         return {};
-    QString text;
-    if (!GetModuleSQL(moduleSql, text))
-        return {};
+    const QString text = GetModuleSQL(moduleSql);
     editor->strTableName = table;
     editor->strTableKey = keyField;
     editor->strKeyValue.clear();
@@ -263,7 +262,6 @@ QString AddThroughEditor(QWidget *owner, const QString &editorClass, const QStri
     QString saved;
     QObject::connect(editor, &TfrmRootSet::DataChanged, editor, [editor, &saved] { saved = editor->strKeyValue; });
     ShowModalForm(editor);
-    delete editor;
     return saved;
 }
 

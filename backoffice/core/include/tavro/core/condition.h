@@ -2,11 +2,13 @@
 
 #include "tavro/core/rootform.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/numbertext.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <functional>
 #include <optional>
 
@@ -29,10 +31,10 @@ namespace tavro::core {
 // rows. Data types: 1 text, 2 number, 3 date, 4 type-tree code, 5 other value compared as text,
 // 6 other value compared as number.
 
-// An integer text, or two integer texts around one "." (each part trimmed); only decimal digits,
-// a sign only in front of the integer part, each part within the 32-bit range and the integer part
-// above -99999999.
-bool IsNumericText(const QString &text);
+// What a condition takes for a number: digits, optionally a point and digits, a sign only in
+// front; no exponent and no bare fraction (".5", "5."); each digit run within the 32-bit range
+// and the whole part above -99999999, the old integer reader's answer for unreadable text.
+inline const NumberTextRules kConditionNumbers{false, false, false, std::pair<qint64, qint64>{-99999998, INT_MAX}};
 // A date written year-month-day ("2024-03-01", also "2024-3-1").
 bool IsDateText(const QString &text);
 

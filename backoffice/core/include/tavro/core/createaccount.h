@@ -17,6 +17,7 @@ class QSpinBox;
 class QTabWidget;
 
 namespace tavro {
+class DataBinder;
 class TsuiRadioGroup;
 }
 
@@ -120,6 +121,7 @@ private:
     void openAccountRow(const QString &condition, const QVariant &value);
     void showOptions();
     bool createDatabase(const QString &accountName, const QString &dbName);
+    DataBinder *m_options = nullptr;  // the option controls of page 1
 };
 
 // Registers TfrmCreateAccount with the form registry as the main menu opens it: on its options

@@ -32,9 +32,9 @@ int ExecInsertForAllRows(Connection &conn, const QString &sqlTemplate, const Dat
 // the caller.
 void ExecSQLBatch(QStringList &statements);
 // Runs an SQL script file whose batches are ended by lines reading "GO", all in one transaction:
-// a failing batch leaves nothing of the script. A missing file shows "文件%s不存在!"; a failure
-// shows "执行SQL脚本文件错误！原因：" + reason. True when the whole script ran.
-bool ExecSqlScriptFile(Connection &conn, const QString &fileName);
+// a failing batch leaves nothing of the script. A missing file raises "文件%s不存在!"; a failure
+// raises "执行SQL脚本文件错误！原因：" + reason (a DbError when the engine refused).
+void ExecSqlScriptFile(Connection &conn, const QString &fileName);
 
 // ---- tables
 // "delete from table [where condition]". The condition is composed SQL text of the caller (values

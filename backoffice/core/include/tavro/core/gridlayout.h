@@ -20,15 +20,15 @@ namespace tavro::core {
 // (VisibleFlag when null), read-only ReadFlag, tag SerialNo, fixed FixFlag, key KeyFlag.
 QVector<GridColumn> columnsFromModuleFields(const Dataset &fields);
 // Lays the grid's columns out from the module's settings on the shared connection. Without
-// settings rows (or when they cannot be read; OpenModuleFields tells the user) the grid keeps its
-// columns and the answer is false.
-bool LoadGridColumns(DataGrid &grid, const QString &dataNo);
+// settings rows, or when they cannot be read, the grid keeps its columns and OpenModuleFields's
+// error is raised.
+void LoadGridColumns(DataGrid &grid, const QString &dataNo);
 // Writes the grid's column order, widths and visibility into the module's XTSqlField rows, as
 // bound statements in one transaction: the columns in display order become SerialNo 1, 2, ...
 // with ClientWidth and ClientVisibleFlag from the grid; every other value of a row is kept. Rows
 // that no grid column shows (a tag that is no SerialNo of the module, or no tag) keep their
-// values and follow in their old order, so no row is lost. False when the module has no rows or
-// the write failed (the error is shown). Rights are the caller's business.
+// values and follow in their old order, so no row is lost. False when the module has no rows; a
+// failed write leaves the rows as they were and raises its error. Rights are the caller's business.
 bool SaveGridLayout(const DataGrid &grid, const QString &dataNo, Connection &conn);
 bool SaveGridLayout(const DataGrid &grid, const QString &dataNo);  // shared connection
 

@@ -25,14 +25,14 @@ QString computerNameOrFallback(const std::optional<QString> &name);
 bool IsFormOpen(const QString &formName);
 
 // ---- module SQL store (XTSqlData, XTSqlField) on the shared connection
-// The SQL text of a module. No row: shows "该模块没有SQL语句！"; a database error: "存取数据库错误！";
-// in both cases sql keeps what the caller passed and the answer is false.
-bool GetModuleSQL(const QString &moduleNo, QString &sql);
-// The module's grid columns in SerialNo order into fields. No row: "该模块没有SQL语句！"; a database
-// error: "存取数据库错误！" (fields left empty). True when rows were read.
-bool OpenModuleFields(const QString &moduleNo, Dataset &fields);
-// SqFieldName of the first column row flagged KeyFlag; empty when none (showing
-// "该模块的SQL语句没有设置主键！") or when the rows could not be read (one message from the reading).
+// Each read raises what the user is shown: no row "该模块没有SQL语句！", a database error
+// "存取数据库错误！" (a DbError of the engine's kind). Inside a transaction a failed read leaves the
+// transaction usable.
+// The SQL text of a module.
+QString GetModuleSQL(const QString &moduleNo);
+// The module's grid columns in SerialNo order.
+Dataset OpenModuleFields(const QString &moduleNo);
+// SqFieldName of the first column row flagged KeyFlag; none flagged raises "该模块的SQL语句没有设置主键！".
 QString GetModuleKeyField(const QString &moduleNo);
 
 // ---- single values on the shared connection (table and field names must be plain identifiers;

@@ -5,25 +5,34 @@
 #include <QDate>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
+class QDoubleSpinBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QSpinBox;
 class QTimeEdit;
 class QWidget;
 
 namespace tavro {
+
+class TDateInput;
+class TsuiRadioGroup;
 
 // ---- data-aware inputs: plain Qt inputs bound to fields of a dataset's current row
 //
 // The inputs show the current row and follow it when the dataset moves, is reopened or changes.
 // An input changed by the user (or by code) writes its field at once: a browsing row enters
 // edit, and an empty dataset starts a new row, so the first input of an empty editor begins the
-// record. Writing the value the field already holds changes nothing.
+// record. Writing the value the field already holds changes nothing. A read-only binder only
+// shows the row; values() then gives what the inputs hold, for forms that write the row with
+// statements of their own (options, organisation).
 class DataBinder : public QObject, public DatasetObserver {
     Q_OBJECT
 public:
@@ -42,16 +51,36 @@ public:
     // Ticked when the field holds checked (compared as text); writes checked or unchecked.
     void bind(QCheckBox *box, const QString &field, const QVariant &checked = QStringLiteral("1"),
               const QVariant &unchecked = QStringLiteral("0"));
-    // One date-time field shown in a date input and a time input (either may be null). The date
-    // input can be empty (its minimum date, shown blank); an empty date makes the field null.
-    void bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field);
+    // One date-time field shown in a date input and a time input (either may be null). An empty
+    // date input makes the field null; a null field shows an empty date input.
+    void bindDateTime(TDateInput *date, QTimeEdit *time, const QString &field);
+    // The same over a plain QDateEdit, blank at its minimum date. A QDateEdit swallows typed
+    // dashes and cannot be empty: forms use TDateInput.
+    [[deprecated("bind a TDateInput")]] void bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field);
+
+    // Takes what the date inputs show as typed into their fields (a form does this before it
+    // saves); the first input whose text is no date, or null when all are dates or empty.
+    QWidget *commitInputs();
+    // The hint a form shows when commitInputs finds an input that holds no date.
+    static QString unfinishedDateHint();
+
+    // Numbers; a null field shows 0, or whenNull for a decimal (price factors show 1).
+    void bind(QSpinBox *spin, const QString &field);
+    void bind(QDoubleSpinBox *spin, const QString &field, double whenNull = 0);
+    // A choice stored as the index of the checked item or list entry (none reads as 0).
+    void bind(TsuiRadioGroup *group, const QString &field);
+    void bind(QComboBox *combo, const QString &field);
+
+    // Each bound field with the value its input holds, in binding order; line texts trimmed.
+    QList<QPair<QString, QVariant>> values() const;
 
     // Every bound input, in binding order.
     QList<QWidget *> controls() const;
     // The field an input shows; empty when it is not bound here.
     QString fieldOf(const QWidget *control) const;
 
-    // Shows the current row's values (an empty dataset clears the inputs).
+    // Shows the current row's values (an empty dataset clears the inputs; without a dataset they
+    // keep what they show).
     void refresh();
 
 signals:
@@ -65,16 +94,18 @@ protected:
     void datasetDestroyed() override;
 
 private:
-    enum class Kind { Line, Memo, Check, DateTime };
+    enum class Kind { Line, Memo, Check, DateTime, Spin, DoubleSpin, Radio, Combo };
     struct Binding {
         Kind kind;
         QString field;
         QPointer<QWidget> widget;   // line edit, memo, check box or date input
         QPointer<QWidget> second;   // time input of a date-time binding
-        QVariant checked, unchecked;
+        QVariant checked, unchecked;  // check box values; checked is a decimal's value when null
     };
 
     void add(Binding binding);
+    // A date-time binding with its time input wired; the index of the binding.
+    int addDateTime(QWidget *date, QTimeEdit *time, const QString &field);
     QVariant currentValue(const QString &field) const;
     void show(const Binding &b);
     QVariant inputValue(const Binding &b) const;

@@ -1,0 +1,55 @@
+#include "accounttest.h"
+
+#include "tavro/database/layouts.h"
+#include "tavro/platform/dataset.h"
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+class LayoutsTest : public MigratedTest {
+protected:
+    int addTemplate(const QString &name, int isDefault)
+    {
+        conn->exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES ('frmT', ?, ?, ?)"),
+                   Params{name, QByteArray("<shipped/>"), isDefault});
+        return conn->scalar(QStringLiteral("SELECT MAX(ReportNo) FROM XTReport")).toInt();
+    }
+    QString row(int reportNo)
+    {
+        const Dataset ds = conn->query(QStringLiteral("SELECT ModuleNo, ReportName, Report, IsDefault FROM XTReport WHERE ReportNo=?"),
+                                       Params{reportNo});
+        if (ds.isEmpty())
+            return QStringLiteral("none");
+        return QStringList{ds.text(QStringLiteral("ModuleNo")), ds.text(QStringLiteral("ReportName")),
+                           QString::fromUtf8(ds.value(QStringLiteral("Report")).toByteArray()),
+                           QString::number(ds.toInt(QStringLiteral("IsDefault")))}
+            .join(QLatin1Char('|'));
+    }
+};
+
+TEST_P(LayoutsTest, UsersTemplatesChangeAndDefaultsStayAsShipped)
+{
+    const int added = db::addUserTemplate(*conn, QStringLiteral("frmT"), QStringLiteral("我的'样式"), QByteArray("<a/>"));
+    EXPECT_EQ(row(added), QStringLiteral("frmT|我的'样式|<a/>|0"));
+    const int shipped = addTemplate(QStringLiteral("默认"), 1);
+
+    db::updateUserTemplate(*conn, added, QStringLiteral("frmU"), QStringLiteral("改"), QByteArray("<b/>"));
+    EXPECT_EQ(row(added), QStringLiteral("frmU|改|<b/>|0"));
+    db::renameUserTemplate(*conn, added, QStringLiteral("再改"));
+    EXPECT_EQ(row(added), QStringLiteral("frmU|再改|<b/>|0"));
+
+    const QString before = row(shipped);
+    db::updateUserTemplate(*conn, shipped, QStringLiteral("frmU"), QStringLiteral("改"), QByteArray("<b/>"));
+    db::renameUserTemplate(*conn, shipped, QStringLiteral("再改"));
+    db::deleteUserTemplate(*conn, shipped);
+    EXPECT_EQ(row(shipped), before);
+
+    db::deleteUserTemplate(*conn, added);
+    EXPECT_EQ(row(added), QStringLiteral("none"));
+}
+
+TAVRO_INSTANTIATE_ENGINES(LayoutsTest);
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+// The one reading of numbers typed as text: SQL's IsNumeric on both engines, the query
+// conditions and the grid's inputs ask here, each with its own rules.
+
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace tavro {
+
+struct NumberTextRules {
+    bool exponent = true;       // "1e5", "2.5E-3"
+    bool bareFraction = true;   // ".5" and "5."
+    bool systemLocale = false;  // also the system's own notation (its decimal and group separators)
+    // Each run of digits (the whole part with its sign, then the fraction's digits) read as a
+    // whole number lies within [first, second]; no limit when empty.
+    std::optional<std::pair<qint64, qint64>> partRange;
+};
+
+// Blanks around the number are allowed; a sign may lead; digits are ASCII. Without systemLocale
+// the text is what PostgreSQL's isnumeric() accepts: ^\s*[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?\s*$
+// (no "inf", "nan" or hexadecimal). The value, or nothing when the text is no number.
+std::optional<double> numberFromText(const QString &text, const NumberTextRules &rules = {});
+inline bool isNumberText(const QString &text, const NumberTextRules &rules = {})
+{
+    return numberFromText(text, rules).has_value();
+}
+
+} // namespace tavro

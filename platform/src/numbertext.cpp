@@ -1,0 +1,64 @@
+#include "tavro/platform/numbertext.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <charconv>
+#include <cmath>
+
+namespace tavro {
+
+namespace {
+
+// A run of digits (a sign may lead) read as a whole number within range.
+bool partWithin(const QString &digits, const std::pair<qint64, qint64> &range)
+{
+    bool ok = false;
+    const qint64 v = digits.toLongLong(&ok);
+    return ok && v >= range.first && v <= range.second;
+}
+
+} // namespace
+
+std::optional<double> numberFromText(const QString &text, const NumberTextRules &rules)
+{
+    // Captures: 1 sign and whole digits, 2 fraction digits (after a point), 3 exponent.
+    static const QRegularExpression full(QStringLiteral("^\\s*([-+]?[0-9]*)(?:\\.([0-9]*))?([eE][-+]?[0-9]+)?\\s*$"));
+    const QRegularExpressionMatch m = full.match(text);
+    if (!m.hasMatch()) {
+        if (!rules.systemLocale)
+            return std::nullopt;
+        bool ok = false;
+        const double v = QLocale::system().toDouble(text.trimmed(), &ok);
+        return ok ? std::optional<double>(v) : std::nullopt;
+    }
+    const QString whole = m.captured(1);
+    const bool hasPoint = m.capturedStart(2) >= 0;
+    const QString fraction = m.captured(2);
+    const bool wholeDigits = whole.size() > (whole.startsWith(QLatin1Char('+')) || whole.startsWith(QLatin1Char('-')) ? 1 : 0);
+    if (!wholeDigits && fraction.isEmpty())
+        return std::nullopt;  // a sign or a point alone
+    if (!rules.bareFraction && (!wholeDigits || (hasPoint && fraction.isEmpty())))
+        return std::nullopt;
+    if (!rules.exponent && m.capturedStart(3) >= 0)
+        return std::nullopt;
+    if (rules.partRange && (!partWithin(whole, *rules.partRange) || (hasPoint && !partWithin(fraction, *rules.partRange))))
+        return std::nullopt;
+    // The value in the C notation, whatever the program's locale.
+    const bool negative = whole.startsWith(QLatin1Char('-'));
+    const QString digits = wholeDigits ? whole.mid(whole.startsWith(QLatin1Char('+')) || negative ? 1 : 0) : QStringLiteral("0");
+    const QByteArray plain = ((negative ? QStringLiteral("-") : QString()) + digits + QLatin1Char('.')
+                              + (fraction.isEmpty() ? QStringLiteral("0") : fraction) + m.captured(3))
+                                 .toLatin1();
+    double v = 0;
+    const auto [end, error] = std::from_chars(plain.constData(), plain.constData() + plain.size(), v);
+    if (error == std::errc::result_out_of_range) {
+        // Still a number: too large reads as infinite, too small as zero.
+        const bool tiny = m.captured(3).contains(QLatin1Char('-'));
+        v = tiny ? 0.0 : (negative ? -HUGE_VAL : HUGE_VAL);
+    } else if (error != std::errc() || end != plain.constData() + plain.size()) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+} // namespace tavro

@@ -1,0 +1,54 @@
+#include "tavro/platform/numbertext.h"
+
+#include <gtest/gtest.h>
+#include <climits>
+#include <cmath>
+
+using namespace tavro;
+
+namespace {
+
+TEST(NumberText, TheDefaultRulesAreThoseOfSqlIsNumeric)
+{
+    const struct {
+        const char *text;
+        std::optional<double> value;
+    } cases[] = {
+        {"12", 12},         {" 12.5 ", 12.5},   {"-3", -3},       {"+3", 3},        {".5", 0.5},
+        {"5.", 5},          {"-.5e-3", -0.0005}, {"2E3", 2000},   {"\t7\n", 7},     {"0009", 9},
+        {"", {}},           {" ", {}},          {"+", {}},        {".", {}},        {"-.", {}},
+        {"1e", {}},         {"e5", {}},         {"1.2.3", {}},    {"1 2", {}},      {"12a", {}},
+        {"inf", {}},        {"nan", {}},        {"0x10", {}},     {"$10", {}},      {"1,5", {}},
+        {"１２", {}},        {"1'--", {}},
+    };
+    for (const auto &c : cases) {
+        const std::optional<double> n = numberFromText(QString::fromUtf8(c.text));
+        ASSERT_EQ(n.has_value(), c.value.has_value()) << c.text;
+        if (n)
+            EXPECT_DOUBLE_EQ(*n, *c.value) << c.text;
+    }
+    // Beyond a double's range it is still a number.
+    EXPECT_TRUE(std::isinf(*numberFromText(QStringLiteral("1e400"))));
+    EXPECT_EQ(*numberFromText(QStringLiteral("1e-400")), 0.0);
+}
+
+TEST(NumberText, StricterRulesAreOptions)
+{
+    NumberTextRules plain;
+    plain.exponent = false;
+    plain.bareFraction = false;
+    const struct {
+        const char *text;
+        bool number;
+    } cases[] = {{"12.5", true}, {"1e5", false}, {".5", false}, {"5.", false}, {"-0.5", true}};
+    for (const auto &c : cases)
+        EXPECT_EQ(isNumberText(QString::fromUtf8(c.text), plain), c.number) << c.text;
+
+    NumberTextRules ranged = plain;
+    ranged.partRange = std::pair<qint64, qint64>{-99, INT_MAX};
+    EXPECT_TRUE(isNumberText(QStringLiteral("-99.2147483647"), ranged));
+    EXPECT_FALSE(isNumberText(QStringLiteral("-100"), ranged));
+    EXPECT_FALSE(isNumberText(QStringLiteral("1.2147483648"), ranged));
+}
+
+} // namespace
