@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <numeric>
 #include <vector>
 
@@ -171,17 +172,28 @@ void BM_ScanBarcode(benchmark::State &state, Engine engine)
     std::printf("%s: scanning a barcode among %d SKU barcodes: %.3f ms (target < 2 ms)\n", engine.name, kGoods * 6, sum / n);
 }
 
+// CPU time of this process (all threads, user and system) in ms: on a shared machine it shows
+// the work done apart from the time spent waiting for a processor.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 void BM_OpenGoodsList(benchmark::State &state, Engine engine, MdiHost *host)
 {
     useEngine(engine);
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     int rows = 0;
     for (auto _ : state) {
+        const double cpu0 = cpuMs();
         QElapsedTimer t;
         t.start();
         QWidget *form = formRegistry().openNew(QStringLiteral("TfrmGoodsInfo"), *host);
         QApplication::processEvents();
         const double ms = t.nsecsElapsed() / 1e6;
+        cpuTimes.push_back(cpuMs() - cpu0);
         auto *list = qobject_cast<TfrmRootBaseInfo *>(form);
         rows = list ? list->dtsBaseData.rowCount() : 0;
         if (rows != kGoods)
@@ -195,6 +207,8 @@ void BM_OpenGoodsList(benchmark::State &state, Engine engine, MdiHost *host)
     const double mean = std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    const double cpuMedian = cpuTimes[cpuTimes.size() / 2];
     double load = 0;
     if (std::FILE *f = std::fopen("/proc/loadavg", "r")) {
         if (std::fscanf(f, "%lf", &load) != 1)
@@ -202,9 +216,9 @@ void BM_OpenGoodsList(benchmark::State &state, Engine engine, MdiHost *host)
         std::fclose(f);
     }
     state.counters["ms"] = mean;
-    std::printf("%s: opening the goods list of %d goods: mean %.1f ms, median %.1f ms, fastest %.1f ms, %d rows (target < 300 ms; "
-                "load average %.2f)\n",
-                engine.name, kGoods, mean, median, times.empty() ? 0.0 : times.front(), rows, load);
+    std::printf("%s: opening the goods list of %d goods: mean %.1f ms, median %.1f ms, fastest %.1f ms, this process's CPU median "
+                "%.1f ms, %d rows (target < 300 ms; load average %.2f)\n",
+                engine.name, kGoods, mean, median, times.front(), cpuMedian, rows, load);
 }
 
 } // namespace

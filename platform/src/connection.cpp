@@ -598,14 +598,14 @@ Dataset Connection::query(const QString &sql, const Params &params)
 {
     if (std::optional<ProcedureCall> c = callProcedureText(sql, &params, nullptr))
         return c->rows ? *c->rows : Dataset();
-    return runKept(sql, params, [](QSqlQuery &q) { return Dataset::fromQuery(q); });
+    return runKept(sql, params, [this](QSqlQuery &q) { return Dataset::fromQuery(q, &driver()); });
 }
 
 Dataset Connection::query(const QString &sql, const NamedParams &params)
 {
     if (std::optional<ProcedureCall> c = callProcedureText(sql, nullptr, &params))
         return c->rows ? *c->rows : Dataset();
-    return runKept(sql, orderedParams(sql, params), [](QSqlQuery &q) { return Dataset::fromQuery(q); });
+    return runKept(sql, orderedParams(sql, params), [this](QSqlQuery &q) { return Dataset::fromQuery(q, &driver()); });
 }
 
 QVariant Connection::scalar(const QString &sql, const Params &params)

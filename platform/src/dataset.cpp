@@ -3,6 +3,7 @@
 #include "datasetfilter.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QHash>
@@ -483,7 +484,7 @@ Dataset::~Dataset()
         o->datasetDestroyed();
 }
 
-Dataset Dataset::fromQuery(QSqlQuery &query)
+Dataset Dataset::fromQuery(QSqlQuery &query, const SqlDriver *driver)
 {
     Dataset ds;
     Impl::Data &D = ds.d->data;
@@ -498,16 +499,26 @@ Dataset Dataset::fromQuery(QSqlQuery &query)
         D.rows.reserve(size_t(size));
         D.view.reserve(size_t(size));
     }
+    SqlDriver::RowReader read = driver ? driver->rowReader(query, n) : SqlDriver::RowReader();
+    if (!read) {
+        read = [&query, n](QVariant *v) {
+            if (!nextRow(query))
+                return false;
+            for (int i = 0; i < n; ++i)
+                v[i] = query.value(i);
+            return true;
+        };
+    }
     std::vector<TextPool> pools(static_cast<size_t>(n));
     qint64 seq = 0;
-    while (nextRow(query)) {
+    for (;;) {
         auto r = std::make_unique<Row>();
         r->values.resize(n);
         QVariant *v = r->values.data();
-        for (int i = 0; i < n; ++i) {
-            v[i] = query.value(i);
+        if (!read(v))
+            break;
+        for (int i = 0; i < n; ++i)
             pools[size_t(i)].share(v[i]);
-        }
         r->original = r->values;
         r->id = newBookmark();
         r->seq = seq++;

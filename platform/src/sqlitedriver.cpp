@@ -12,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -356,6 +357,63 @@ public:
             settle(target, to);
         if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
             throw DbError(QStringLiteral("无法替换数据库文件%1！").arg(target));
+    }
+
+    // Values as the Qt driver gives them (integers as qlonglong, reals as double, NULL as a null
+    // text, text as QString, blobs as QByteArray), read from the query's statement without the
+    // driver's copy of every value. Qt steps a statement once when it executes it; a statement
+    // that ran is positioned on its first row while it is busy, and one that never ran is stepped
+    // here first.
+    RowReader rowReader(QSqlQuery &query, int columns) const override
+    {
+        if (!query.isForwardOnly() || !query.isSelect() || !query.result())
+            return {};
+        if (query.numericalPrecisionPolicy() != QSql::LowPrecisionDouble && query.numericalPrecisionPolicy() != QSql::HighPrecision)
+            return {};
+        const QVariant h = query.result()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+            return {};
+        sqlite3_stmt *stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
+        if (!stmt || sqlite3_column_count(stmt) != columns)
+            return {};
+        const bool ran = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0) > 0;
+        enum class At { Row, BeforeRow, End };
+        At at = !ran ? At::BeforeRow : sqlite3_stmt_busy(stmt) ? At::Row : At::End;
+        const QString text = query.lastQuery();
+        return [stmt, columns, at, text](QVariant *v) mutable {
+            if (at == At::End)
+                return false;
+            if (at == At::BeforeRow) {
+                const int rc = sqlite3_step(stmt);
+                if (rc == SQLITE_DONE) {
+                    at = At::End;
+                    return false;
+                }
+                if (rc != SQLITE_ROW)
+                    throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), DbError::Kind::General, text);
+            }
+            at = At::BeforeRow;
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    v[i] = QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    v[i] = QVariant(sqlite3_column_double(stmt, i));
+                    break;
+                case SQLITE_NULL:
+                    v[i] = QVariant(QMetaType::fromType<QString>());
+                    break;
+                case SQLITE_BLOB:
+                    v[i] = QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+                    break;
+                default:
+                    v[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i)));
+                    break;
+                }
+            }
+            return true;
+        };
     }
 
     bool isDuplicateKey(const QSqlError &err) const override

@@ -930,6 +930,35 @@ TEST_P(DatasetDb, FromQueryReadsFieldsAndRows)
     EXPECT_TRUE(empty.eof());
 }
 
+// Rows read through the engine's own row reader are the rows the query itself gives: the same
+// fields, types, values and nulls, for stored columns, expressions and an empty result.
+TEST_P(DatasetDb, EngineRowReaderGivesWhatTheQueryGives)
+{
+    conn->exec(QStringLiteral("INSERT INTO Items (Code, Name, Qty, Price, Made) VALUES ('C4', '名''称', NULL, NULL, NULL)"));
+    const QString texts[] = {
+        QStringLiteral("SELECT * FROM Items ORDER BY ID"),
+        QStringLiteral("SELECT ID, Code || Name AS CN, Qty * 2 AS Q2, Price / 2 AS P2, COUNT(*) OVER () AS N FROM Items ORDER BY ID"),
+        QStringLiteral("SELECT * FROM Items WHERE ID < 0"),
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QSqlQuery q = conn->run(text, Params{});
+        const Dataset plain = Dataset::fromQuery(q);
+        const Dataset read = conn->query(text);
+        ASSERT_EQ(read.fieldCount(), plain.fieldCount());
+        ASSERT_EQ(read.rowCount(), plain.rowCount());
+        for (int f = 0; f < plain.fieldCount(); ++f) {
+            EXPECT_EQ(read.fieldType(f).id(), plain.fieldType(f).id()) << f;
+            for (int r = 0; r < plain.rowCount(); ++r) {
+                const QVariant a = plain.value(r, f), b = read.value(r, f);
+                EXPECT_EQ(b.typeId(), a.typeId()) << r << "," << f;
+                EXPECT_EQ(b.isNull(), a.isNull()) << r << "," << f;
+                EXPECT_EQ(b, a) << r << "," << f;
+            }
+        }
+    }
+}
+
 // Texts repeated down a column are read once and shared between rows; every row still reads its
 // own value, and editing one row leaves the others as read, before and after the pool gives up on
 // a column of distinct texts.

@@ -15,6 +15,7 @@ class QSqlQuery;
 namespace tavro {
 
 class Connection;
+class SqlDriver;
 
 // Receives notice of changes so that views (grids) can follow a dataset. Calls between
 // disableControls() and enableControls() are held back; enableControls() sends one reset.
@@ -44,8 +45,9 @@ public:
     Dataset &operator=(Dataset &&) noexcept;
     ~Dataset();
 
-    // Reads every row of an executed query. Field names as the query returns them.
-    static Dataset fromQuery(QSqlQuery &query);
+    // Reads every row of an executed query. Field names as the query returns them. With the
+    // connection's driver, the rows come through the driver's row reader where it has one.
+    static Dataset fromQuery(QSqlQuery &query, const SqlDriver *driver = nullptr);
 
     // ---- structure
     int fieldCount() const;

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
+
+class QSqlQuery;
 
 namespace tavro {
 
@@ -73,6 +76,18 @@ public:
     // transaction already holds the whole database for writing (the embedded engine's immediate
     // transactions).
     virtual QString lockRowsClause(const QString &of = {}) const { (void)of; return {}; }
+
+    // Reads the rows of an executed forward-only SELECT: each call fills values (one per column,
+    // typed as the Qt driver types them) with the next row and answers true, or answers false
+    // after the last row. An empty function: read through the query (the default). An engine may
+    // read its statement directly, which saves a copy of every value of a large read.
+    using RowReader = std::function<bool(QVariant *values)>;
+    virtual RowReader rowReader(QSqlQuery &query, int columns) const
+    {
+        (void)query;
+        (void)columns;
+        return {};
+    }
 
     virtual bool isDuplicateKey(const QSqlError &err) const = 0;
     virtual bool isConnectionLost(const QSqlError &err) const = 0;
