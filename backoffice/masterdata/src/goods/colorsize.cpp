@@ -379,11 +379,6 @@ private:
 
 // ============================================================================ colour-size picker
 
-TfrmSelectColorSize::TfrmSelectColorSize(QWidget *parent) : TfrmRootDialog(parent)
-{
-    setUp();
-}
-
 TfrmSelectColorSize::TfrmSelectColorSize(const FormCreateArgs &args) : TfrmRootDialog(args)
 {
     setUp();
