@@ -318,7 +318,7 @@ protected:
     }
 
 private:
-    void openStores() { suidbStore->setList(QStringLiteral("Select * From JBStore"), QStringLiteral("StoreNo"), QStringLiteral("StoreName")); }
+    void openStores() { suidbStore->setList(SharedConnection(), QStringLiteral("Select * From JBStore"), QStringLiteral("StoreNo"), QStringLiteral("StoreName")); }
     void addStore()
     {
         if (intEdit == 3)
@@ -439,7 +439,7 @@ private:
             if (box->property("Tag").toInt() != 1)
                 box->setChecked(on);
     }
-    void openShops() { suidbShop->setList(QStringLiteral("Select * From QTShop"), QStringLiteral("ShopNo"), QStringLiteral("ShopNAme")); }
+    void openShops() { suidbShop->setList(SharedConnection(), QStringLiteral("Select * From QTShop"), QStringLiteral("ShopNo"), QStringLiteral("ShopNAme")); }
     void addShop()
     {
         if (intEdit == 3)
