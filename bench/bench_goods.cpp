@@ -1,10 +1,10 @@
 // Goods on each engine, in an account set with 100,000 goods of 3 colours x 2 sizes (600,000
-// composed SKU barcodes):
+// composed SKU barcodes), spread over a tree of 36 goods types and 20 brands:
 // - saving a goods kept in 12 colours x 10 sizes: the editor's save transaction (goods row, its
 //   private colour and size groups, the 120 composed SKU barcodes rebuilt); target < 30 ms;
 // - scanning a barcode to its goods and SKU; target < 2 ms;
 // - opening the goods list through the form registry until it is shown with its rows; target
-//   < 300 ms.
+//   < 300 ms. The machine may be shared: the median and the load average are printed too.
 #include "benchengines.h"
 
 #include "tavro/core/dmfm.h"
@@ -22,7 +22,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMdiArea>
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <vector>
 
 using namespace tavro;
 using namespace tavro::core;
@@ -31,6 +34,9 @@ using tavro::bench::Engine;
 namespace {
 
 constexpr int kGoods = 100000;
+constexpr int kKinds = 6;
+constexpr int kTypesPerKind = 5;
+constexpr int kBrands = 20;
 
 QString goodsNo(int i)
 {
@@ -52,13 +58,35 @@ void fill(Connection &c)
     c.exec(QStringLiteral("INSERT INTO JBCGroupDetail (CGroupNo, ColorNo) VALUES ('BG3', 'C01'), ('BG3', 'C02'), ('BG3', 'C03')"));
     c.exec(QStringLiteral("INSERT INTO JBSGroup (SGroupNo, SGroupName) VALUES ('BS2', '两码')"));
     c.exec(QStringLiteral("INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES ('BS2', 'Z01'), ('BS2', 'Z02')"));
-    c.exec(QStringLiteral("INSERT INTO JBGoodsType (GoodsTypeNo, GoodsTypeCode, GoodsTypeName, ParentNo, AutoCode) VALUES ('00010001', '01', '服装', '0', '00010001')"));
-    Connection::Statement goods(c, QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, GoodsTypeNo, BarCode, BaseUnit, CSOptions, "
-                                                  "CGroupNo, SGroupNo, BarcodeType, CostPrice, SRefPrice, StopFlag) "
-                                                  "VALUES (?, ?, ?, '00010001', ?, '件', 3, 'BG3', 'BS2', 1, 50, 99, 0)"));
+    // A shop's type tree (6 kinds of 5 types each) and 20 brands; the goods spread over both.
+    Connection::Statement type(c, QStringLiteral("INSERT INTO JBGoodsType (GoodsTypeNo, GoodsTypeCode, GoodsTypeName, ParentNo, AutoCode) "
+                                                 "VALUES (?, ?, ?, ?, ?)"));
+    QStringList leaves;
+    for (int k = 1; k <= kKinds; ++k) {
+        const QString code = QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0'));
+        const QString no = QStringLiteral("0001%1").arg(k, 4, 10, QLatin1Char('0'));
+        type.exec(Params{no, code, QStringLiteral("大类%1").arg(k), QStringLiteral("0"), no});
+        for (int j = 1; j <= kTypesPerKind; ++j) {
+            const QString child = QStringLiteral("0001%1").arg(100 + k * 10 + j, 4, 10, QLatin1Char('0'));
+            type.exec(Params{child, QStringLiteral("%1").arg(j, 2, 10, QLatin1Char('0')), QStringLiteral("类别%1-%2").arg(k).arg(j), no,
+                             no + QStringLiteral("%1").arg(j, 2, 10, QLatin1Char('0'))});
+            leaves << child;
+        }
+    }
+    Connection::Statement brand(c, QStringLiteral("INSERT INTO JBBrand (BrandNo, BrandCode, BrandName) VALUES (?, ?, ?)"));
+    for (int b = 1; b <= kBrands; ++b)
+        brand.exec(Params{QStringLiteral("B%1").arg(b, 3, 10, QLatin1Char('0')), QStringLiteral("%1").arg(b, 3, 10, QLatin1Char('0')),
+                          QStringLiteral("品牌%1").arg(b)});
+    Connection::Statement goods(c, QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, GoodsTypeNo, BrandNo, BarCode, PinyinCode, "
+                                                  "Model, BaseUnit, Season, YearBy, CSOptions, CGroupNo, SGroupNo, BarcodeType, CostPrice, "
+                                                  "BRefPrice, SRefPrice, MemberPrice, StopFlag) "
+                                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '件', ?, '2026', 3, 'BG3', 'BS2', 1, 50, 55, 99, 89, 0)"));
+    static const char *const seasons[] = {"春", "夏", "秋", "冬"};
     for (int i = 0; i < kGoods; ++i)
         goods.exec(Params{goodsNo(i), QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i),
-                          QStringLiteral("69%1").arg(i, 8, 10, QLatin1Char('0'))});
+                          leaves.at(i % leaves.size()), QStringLiteral("B%1").arg(1 + i % kBrands, 3, 10, QLatin1Char('0')),
+                          QStringLiteral("69%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("SP%1").arg(i),
+                          QStringLiteral("M%1").arg(i % 50), QString::fromUtf8(seasons[i % 4])});
     // Every goods' composed barcodes, by the shipped rule, in one statement.
     c.exec(QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) "
                           "SELECT g.GoodsNo, F_ComposeSkuBarcode(g.BarCode, g.GoodsCode, c.ColorCode, s.SizeCode, g.CSOptions, g.BarcodeType), "
@@ -146,8 +174,8 @@ void BM_ScanBarcode(benchmark::State &state, Engine engine)
 void BM_OpenGoodsList(benchmark::State &state, Engine engine, MdiHost *host)
 {
     useEngine(engine);
-    double sum = 0;
-    int n = 0, rows = 0;
+    std::vector<double> times;
+    int rows = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -158,15 +186,25 @@ void BM_OpenGoodsList(benchmark::State &state, Engine engine, MdiHost *host)
         rows = list ? list->dtsBaseData.rowCount() : 0;
         if (rows != kGoods)
             state.SkipWithError("the list did not open with every goods");
-        sum += ms;
-        ++n;
+        times.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
         CloseForm(form);
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    state.counters["ms"] = sum / n;
-    std::printf("%s: opening the goods list of %d goods: %.1f ms, %d rows (target < 300 ms)\n", engine.name, kGoods, sum / n, rows);
+    const double mean = std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    double load = 0;
+    if (std::FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(f);
+    }
+    state.counters["ms"] = mean;
+    std::printf("%s: opening the goods list of %d goods: mean %.1f ms, median %.1f ms, fastest %.1f ms, %d rows (target < 300 ms; "
+                "load average %.2f)\n",
+                engine.name, kGoods, mean, median, times.empty() ? 0.0 : times.front(), rows, load);
 }
 
 } // namespace
@@ -194,7 +232,7 @@ int main(int argc, char **argv)
                               [e](benchmark::State &state) { BM_SaveGoods(state, e); });
         bench::registerManual(std::string("Goods/") + e.name + "/scan a barcode among 600,000", 200,
                               [e](benchmark::State &state) { BM_ScanBarcode(state, e); });
-        bench::registerManual(std::string("Goods/") + e.name + "/open the list of 100,000 goods", 5,
+        bench::registerManual(std::string("Goods/") + e.name + "/open the list of 100,000 goods", 7,
                               [e, &host](benchmark::State &state) { BM_OpenGoodsList(state, e, &host); });
     }
     bench::runBenchmarks(argc, argv);

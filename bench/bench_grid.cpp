@@ -1,6 +1,7 @@
 // Opening a 100,000-row Dataset in the data grid (model set, shown offscreen, first paint) and
 // scrolling it to the last row (dataset moved there, the grid follows and paints). Prints both
-// times; the target for opening is under 300 ms.
+// times; the target for opening is under 300 ms. Also sorting the rows by a Chinese name column
+// (pinyin order), as a click on the column title does.
 #include "tavro/platform/dataset.h"
 #include "tavro/widgets/datagrid.h"
 
@@ -105,6 +106,40 @@ void BM_GridOpenAndScroll(benchmark::State &state)
                 sumOpen / n, sumScroll / n);
 }
 
+// Goods names of two to four common characters, in no order.
+QString chineseName(int i)
+{
+    static const QString chars = QStringLiteral("张王李赵刘陈杨黄周吴徐孙马朱胡林郭何高罗郑梁谢宋唐许韩冯邓曹彭曾萧田董潘袁蔡蒋余于杜叶程魏苏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤");
+    QString name;
+    unsigned x = unsigned(i) * 2654435761u;
+    for (int k = 0; k < 2 + i % 3; ++k) {
+        name += chars.at(int(x % unsigned(chars.size())));
+        x = x / unsigned(chars.size()) + 7919u * unsigned(k + 1);
+    }
+    return name;
+}
+
+void BM_SortByChineseName(benchmark::State &state)
+{
+    Dataset ds;
+    ds.addField(QStringLiteral("Name"), QMetaType(QMetaType::QString));
+    ds.disableControls();
+    for (int i = 0; i < kRows; ++i) {
+        ds.append();
+        ds.setValue(QStringLiteral("Name"), chineseName(i));
+        ds.post();
+    }
+    ds.mergeChanges();
+    ds.enableControls();
+    for (auto _ : state) {
+        ds.setSort(QString());
+        QElapsedTimer t;
+        t.start();
+        ds.setSort(QStringLiteral("Name"));
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -114,6 +149,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     lines();  // built once, outside the measured time
     benchmark::RegisterBenchmark("DataGrid/Open100k", BM_GridOpenAndScroll)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Dataset/SortByChineseName100k", BM_SortByChineseName)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,7 @@
 // Time from the main window's creation (after login) to the home page and the dashboard shown and
-// filled, on each engine: on a small account set (a few dozen documents, as in the demo data) and
-// on one with 2,000,000 warehouse-delivery lines spread over a year. Where the account set has no
-// delivery tables yet, the bench creates them with the columns the dashboard reads.
+// filled, on each engine: on an account set made from the demo data with a few dozen deliveries,
+// and on one with 2,000,000 warehouse-delivery lines spread over a year. Where the account set has
+// no delivery tables yet, the bench creates them with the columns the dashboard reads.
 #include "benchengines.h"
 
 #include "tavro/core/dmfm.h"
@@ -22,6 +22,9 @@ using namespace tavro::core;
 
 namespace {
 
+// Below this many delivery lines the set is the demo data with a few dozen deliveries.
+constexpr int kDemoSized = 1000;
+
 // Headers of 10 lines each, dated over the year before today; every tenth is a return, every
 // seventh unapproved.
 void generateDeliveries(Connection &c, int lines)
@@ -35,23 +38,31 @@ void generateDeliveries(Connection &c, int lines)
                                     "Quantity {DOUBLE}, Amount {DOUBLE}, PRIMARY KEY (OrderNo, SerialNo))"));
     const int headers = lines / 10;
     const QDateTime now = QDateTime::currentDateTime();
-    const int batch = 400;
+    // Statements of a few headers, prepared once: binding costs the embedded engine's driver time
+    // that grows with the square of the values one statement holds.
+    const int batch = 10;
+    auto values = [](const QString &row, int n) { return QStringList(n, row).join(QLatin1Char(',')); };
+    const QString headSql = QStringLiteral("INSERT INTO CKXSCheck (OrderNo, OrderDate, InOutTypeNo, Amount, CheckFlag) VALUES ");
+    const QString lineSql = QStringLiteral("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, Quantity, Amount) VALUES ");
+    Connection::Statement fullHeads(c, headSql + values(QStringLiteral("(?,?,?,?,?)"), batch));
+    Connection::Statement fullLines(c, lineSql + values(QStringLiteral("(?,?,?,?)"), batch * 10));
     Transaction t(c);
     for (int start = 0; start < headers; start += batch) {
-        QString h = QStringLiteral("INSERT INTO CKXSCheck (OrderNo, OrderDate, InOutTypeNo, Amount, CheckFlag) VALUES ");
-        QString d = QStringLiteral("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, Quantity, Amount) VALUES ");
+        const int n = std::min(headers, start + batch) - start;
         Params hp, dp;
-        for (int i = start; i < std::min(headers, start + batch); ++i) {
+        for (int i = start; i < start + n; ++i) {
             const QString no = QStringLiteral("B%1").arg(i, 9, 10, QLatin1Char('0'));
-            h += (i > start ? QStringLiteral(",") : QString()) + QStringLiteral("(?,?,?,?,?)");
             hp << no << now.addSecs(-qint64(i % 365) * 86400 - i % 3600) << (i % 10 == 0 ? 2 : 1) << 100.0 + i % 50 << (i % 7 == 0 ? 0 : 1);
-            for (int s = 1; s <= 10; ++s) {
-                d += (i > start || s > 1 ? QStringLiteral(",") : QString()) + QStringLiteral("(?,?,?,?)");
+            for (int s = 1; s <= 10; ++s)
                 dp << no << s << double(1 + s % 3) << 10.0 + s;
-            }
         }
-        c.exec(h, hp);
-        c.exec(d, dp);
+        if (n == batch) {
+            fullHeads.exec(hp);
+            fullLines.exec(dp);
+        } else {
+            c.exec(headSql + values(QStringLiteral("(?,?,?,?,?)"), n), hp);
+            c.exec(lineSql + values(QStringLiteral("(?,?,?,?)"), n * 10), dp);
+        }
     }
     t.commit();
 }
@@ -67,9 +78,10 @@ double showHome()
     QApplication::processEvents();
     const double ms = t.nsecsElapsed() / 1e6;
     auto *dock = main.findChild<TfrmMainDock *>(QStringLiteral("frmMainDock"));
-    if (!main.findChild<TfrmGuidForm *>(QStringLiteral("frmGuidForm")) || !dock || dock->cxListView5->topLevelItemCount() == 0)
-        std::fprintf(stderr, "home page %s, dashboard %s, business overview rows %d; messages: %s\n",
-                     main.findChild<TfrmGuidForm *>(QStringLiteral("frmGuidForm")) ? "shown" : "missing", dock ? "shown" : "missing",
+    const bool home = main.findChild<TfrmGuidForm *>(QStringLiteral("frmGuidForm")) != nullptr;
+    if (!home || !dock || dock->cxListView5->topLevelItemCount() == 0 || dock->dxLayoutGroup2->isHidden())
+        std::fprintf(stderr, "home page %s, dashboard %s, turnover chart %s, business overview rows %d; messages: %s\n", home ? "shown" : "missing",
+                     dock ? "shown" : "missing", dock && !dock->dxLayoutGroup2->isHidden() ? "shown" : "hidden",
                      dock ? dock->cxListView5->topLevelItemCount() : 0, qPrintable(messages.texts().join(QLatin1Char('|'))));
     return ms;
 }
@@ -77,9 +89,16 @@ double showHome()
 void run(benchmark::State &state, const bench::Engine &engine, int lines)
 {
     Connection &c = DMFM().PADOConnetion1;
-    const QString db = bench::openScratchDatabase(c, engine, QStringLiteral("home%1").arg(lines));
+    c.open(engine.params);
+    const QString db = QStringLiteral("home%1_%2").arg(lines).arg(QCoreApplication::applicationPid());
+    if (c.databaseExists(db))
+        c.dropDatabase(db);
+    // The account set as the program creates it: without its administrator the operator has
+    // none of the dashboard's rights, and the chart and the business overview stay empty.
+    db::createAccountDatabase(c, db);
+    if (lines < kDemoSized)
+        db::loadDemoData(c);
     DMFM().ServerDatabase = engine.params.pgDatabase;
-    db::migrate(c);
     generateDeliveries(c, lines);
     LoginState &login = Login();
     login = LoginState{};

@@ -4,11 +4,14 @@
 #include "tavro/core/mainform.h"
 #include "tavro/core/recovery.h"
 #include "tavro/masterdata/pinyin.h"
+#include "tavro/widgets/qttranslations.h"
 
 int main(int argc, char **argv)
 {
     tavro::core::TApplication app(argc, argv);
     QCoreApplication::setApplicationName(tavro::core::ApplicationTitle);
+    // Qt's own buttons and dialogs in Chinese from the first window (the account-set wizard) on.
+    tavro::InstallQtTranslations();
 
     // Libraries register their forms and services explicitly: static libraries drop
     // self-registering code.

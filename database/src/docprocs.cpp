@@ -5,6 +5,8 @@
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
+#include <optional>
+
 namespace tavro::db {
 
 namespace {
@@ -306,29 +308,7 @@ StockRefusal postStock(Connection &conn, const StockPosting &p)
     ns.insert(QStringLiteral("store"), p.storeNo);
     const QString docGoods = QStringLiteral("SELECT GoodsNo FROM %1 WHERE OrderNo=:no").arg(p.lines);
 
-    // Rows in one order on every path: goods records, colour x size cells, goods totals.
-    if (p.updateCost)
-        lockRows(conn, QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsNo IN (%1) ORDER BY GoodsNo").arg(docGoods), no);
-    if (!p.cs.isEmpty()) {
-        conn.exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) "
-                                 "SELECT DISTINCT :store, d.GoodsNo, c.ColorNo, c.SizeNo, 0 FROM %1 c JOIN %2 d ON d.OrderNo=c.OrderNo "
-                                 "AND d.SerialNo=c.SerialNo WHERE c.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' ORDER BY 2, 3, 4 ON CONFLICT DO NOTHING")
-                      .arg(p.cs, p.lines),
-                  ns);
-        lockRows(conn, QStringLiteral("SELECT s.GoodsNo FROM CKCurrStoreCS s JOIN (%1) x ON s.GoodsNo=x.GoodsNo AND s.ColorNo=x.ColorNo "
-                                      "AND s.SizeNo=x.SizeNo WHERE s.StoreNo=:store ORDER BY s.GoodsNo, s.StoreNo, s.ColorNo, s.SizeNo")
-                           .arg(csCellsPlain(p.lines, p.cs)),
-                 ns, QStringLiteral("s"));
-    }
-    conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT DISTINCT :store, d.GoodsNo, 0 FROM %1 d "
-                             "WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' ORDER BY 2 ON CONFLICT DO NOTHING")
-                  .arg(p.lines),
-              ns);
-    lockRows(conn, QStringLiteral("SELECT s.GoodsNo FROM CKCurrStore s WHERE s.StoreNo=:store AND s.GoodsNo IN (%1) ORDER BY s.GoodsNo, s.StoreNo")
-                       .arg(docGoods),
-             ns);
-
-    // Only a row that lowers stock can refuse; a receipt of positive quantities skips the search.
+    // Only a row that lowers stock can refuse; a receipt of positive quantities skips the checks.
     const bool lowers = p.refuseNegative
         && conn.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)%3 THEN 1 ELSE 0 END")
                            .arg(p.lines, sg,
@@ -337,45 +317,33 @@ StockRefusal postStock(Connection &conn, const StockPosting &p)
                        no)
                    .toInt()
             == 1;
-    if (lowers) {
-        StockRefusal r;
-        if (!p.cs.isEmpty()) {
-            const Dataset cell = conn.query(
-                QStringLiteral("SELECT x.SN, x.GoodsNo FROM (%1) x JOIN CKCurrStoreCS s ON s.StoreNo=:store AND s.GoodsNo=x.GoodsNo "
-                               "AND s.ColorNo=x.ColorNo AND s.SizeNo=x.SizeNo WHERE %2*x.Q<0 AND COALESCE(s.Quantity,0)+%2*x.Q<0 "
-                               "ORDER BY x.SN LIMIT 1")
-                    .arg(csCells(p.lines, p.cs), sg),
-                ns);
-            if (!cell.isEmpty()) {
-                r.refused = r.atColorSize = true;
-                r.serialNo = cell.toInt(QStringLiteral("SN"));
-                r.goodsNo = cell.text(QStringLiteral("GoodsNo"));
-            }
-        }
-        const Dataset goods = conn.query(
-            QStringLiteral("SELECT MIN(x.SerialNo) AS SN, x.GoodsNo, MAX(COALESCE(s.Quantity,0)) AS OnHand FROM (%1) x "
-                           "JOIN CKCurrStore s ON s.StoreNo=:store AND s.GoodsNo=x.GoodsNo GROUP BY x.GoodsNo "
-                           "HAVING %2*SUM(x.Q)<0 AND MAX(COALESCE(s.Quantity,0))+%2*SUM(x.Q)<0 ORDER BY 1 LIMIT 1")
-                .arg(lineQuantities(p.lines, p.cs), sg),
-            ns);
-        if (!goods.isEmpty() && (!r.refused || goods.toInt(QStringLiteral("SN")) < r.serialNo)) {
-            r.refused = true;
-            r.atColorSize = false;
-            r.serialNo = goods.toInt(QStringLiteral("SN"));
-            r.goodsNo = goods.text(QStringLiteral("GoodsNo"));
-        }
-        if (r.refused) {
-            const Dataset g = conn.query(QStringLiteral("SELECT GoodsCode, GoodsName FROM JBGoods WHERE GoodsNo=?"), Params{r.goodsNo});
-            if (!g.isEmpty()) {
-                r.goodsCode = g.text(QStringLiteral("GoodsCode"));
-                r.goodsName = g.text(QStringLiteral("GoodsName"));
-            }
-            r.stock = conn.scalar(QStringLiteral("SELECT COALESCE(Quantity,0) FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"),
-                                  Params{p.storeNo, r.goodsNo}).toDouble();
-            return r;
-        }
-    }
+    // A posting that may refuse writes under a savepoint of its own, checks the stock it left,
+    // and on refusal takes its writes back: the caller's transaction goes on as if nothing was
+    // posted.
+    std::optional<Transaction> undo;
+    if (lowers)
+        undo.emplace(conn);
 
+    // Rows in one order on every path: goods records, colour x size cells, goods totals.
+    if (p.updateCost)
+        lockRows(conn, QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsNo IN (%1) ORDER BY GoodsNo").arg(docGoods), no);
+    // The cells are created, locked in key order and changed in one pass.
+    if (!p.cs.isEmpty())
+        conn.exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) "
+                                 "SELECT :store, x.GoodsNo, x.ColorNo, x.SizeNo, %1*x.Q FROM (%2) x ORDER BY 2, 3, 4 "
+                                 "ON CONFLICT (GoodsNo, StoreNo, ColorNo, SizeNo) DO UPDATE "
+                                 "SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+excluded.Quantity")
+                      .arg(sg, csCellsPlain(p.lines, p.cs)),
+                  ns);
+    conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT DISTINCT :store, d.GoodsNo, 0 FROM %1 d "
+                             "WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' ORDER BY 2 ON CONFLICT DO NOTHING")
+                  .arg(p.lines),
+              ns);
+    lockRows(conn, QStringLiteral("SELECT s.GoodsNo FROM CKCurrStore s WHERE s.StoreNo=:store AND s.GoodsNo IN (%1) ORDER BY s.GoodsNo, s.StoreNo")
+                       .arg(docGoods),
+             ns);
+
+    // The cost reads the goods totals before they change.
     if (p.updateCost) {
         const QString price = ident(p.priceColumn);
         conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=CASE "
@@ -388,18 +356,66 @@ StockRefusal postStock(Connection &conn, const StockPosting &p)
                       .arg(sg, price, p.lines),
                   no);
     }
-    if (!p.cs.isEmpty())
-        conn.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+%1*x.Q FROM (%2) x "
-                                 "WHERE CKCurrStoreCS.StoreNo=:store AND CKCurrStoreCS.GoodsNo=x.GoodsNo "
-                                 "AND CKCurrStoreCS.ColorNo=x.ColorNo AND CKCurrStoreCS.SizeNo=x.SizeNo")
-                      .arg(sg, csCellsPlain(p.lines, p.cs)),
-                  ns);
     conn.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=COALESCE(CKCurrStore.Quantity,0)+%1*x.Q "
                              "FROM (SELECT y.GoodsNo, SUM(y.Q) AS Q FROM (%2) y GROUP BY y.GoodsNo) x "
                              "WHERE CKCurrStore.StoreNo=:store AND CKCurrStore.GoodsNo=x.GoodsNo")
                   .arg(sg, lineQuantities(p.lines, p.cs)),
               ns);
-    return {};
+    if (!lowers)
+        return {};
+
+    // Stock a line lowered that is now below zero. Only the document's goods in this store can
+    // hold such a row; while none of them is negative, nothing offends.
+    const bool negative = conn.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM CKCurrStore WHERE StoreNo=:store AND GoodsNo IN (%1) "
+                                                     "AND Quantity<0)%2 THEN 1 ELSE 0 END")
+                                          .arg(docGoods, p.cs.isEmpty() ? QString()
+                                                                        : QStringLiteral(" OR EXISTS (SELECT 1 FROM CKCurrStoreCS WHERE StoreNo=:store "
+                                                                                         "AND GoodsNo IN (%1) AND Quantity<0)")
+                                                                              .arg(docGoods)),
+                                      ns)
+                              .toInt()
+        == 1;
+    StockRefusal r;
+    if (negative) {
+        // The first offending line: the earliest cell, or the earliest goods total, whichever
+        // line comes first.
+        if (!p.cs.isEmpty()) {
+            const Dataset cell = conn.query(
+                QStringLiteral("SELECT x.SN, x.GoodsNo FROM (%1) x JOIN CKCurrStoreCS s ON s.StoreNo=:store AND s.GoodsNo=x.GoodsNo "
+                               "AND s.ColorNo=x.ColorNo AND s.SizeNo=x.SizeNo WHERE %2*x.Q<0 AND s.Quantity<0 ORDER BY x.SN LIMIT 1")
+                    .arg(csCells(p.lines, p.cs), sg),
+                ns);
+            if (!cell.isEmpty()) {
+                r.refused = r.atColorSize = true;
+                r.serialNo = cell.toInt(QStringLiteral("SN"));
+                r.goodsNo = cell.text(QStringLiteral("GoodsNo"));
+            }
+        }
+        const Dataset goods = conn.query(
+            QStringLiteral("SELECT MIN(x.SerialNo) AS SN, x.GoodsNo FROM (%1) x JOIN CKCurrStore s ON s.StoreNo=:store AND s.GoodsNo=x.GoodsNo "
+                           "GROUP BY x.GoodsNo HAVING %2*SUM(x.Q)<0 AND MAX(s.Quantity)<0 ORDER BY 1 LIMIT 1")
+                .arg(lineQuantities(p.lines, p.cs), sg),
+            ns);
+        if (!goods.isEmpty() && (!r.refused || goods.toInt(QStringLiteral("SN")) < r.serialNo)) {
+            r.refused = true;
+            r.atColorSize = false;
+            r.serialNo = goods.toInt(QStringLiteral("SN"));
+            r.goodsNo = goods.text(QStringLiteral("GoodsNo"));
+        }
+    }
+    if (!r.refused) {
+        undo->commit();
+        return {};
+    }
+    undo->rollback();
+    const Dataset g = conn.query(QStringLiteral("SELECT GoodsCode, GoodsName FROM JBGoods WHERE GoodsNo=?"), Params{r.goodsNo});
+    if (!g.isEmpty()) {
+        r.goodsCode = g.text(QStringLiteral("GoodsCode"));
+        r.goodsName = g.text(QStringLiteral("GoodsName"));
+    }
+    r.stock = conn.scalar(QStringLiteral("SELECT COALESCE(Quantity,0) FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"), Params{p.storeNo, r.goodsNo})
+                  .toDouble();
+    return r;
 }
 
 void updateCostPrice(Connection &conn, const QString &goodsNo, double qty, double price, int inOutFlag)
@@ -425,16 +441,32 @@ void addOrderFulfilment(Connection &conn, int jxFlag, const QString &lines, cons
     const QString serialCol = keyKind == 1 ? QStringLiteral("OrderSerialNo") : QStringLiteral("SerialNo");
     const QString sg = sgn(sign);
     const NamedParams no{{QStringLiteral("no"), orderNo}};
-    if (!cs.isEmpty() && conn.tableExists(t.cs))
-        conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM (SELECT d.%4 AS K, d.%5 AS S, c.ColorNo, c.SizeNo, "
-                                 "SUM(c.Quantity) AS Q FROM %6 c JOIN %7 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
-                                 "WHERE c.OrderNo=:no AND COALESCE(d.%4,'')<>'' GROUP BY d.%4, d.%5, c.ColorNo, c.SizeNo) x "
+    // Lines that each name an order line of their own (the usual case) change it by their own
+    // quantity, and so do their cells (one per line, colour and size); only lines sharing an order
+    // line are summed first.
+    const bool shared = keyKind == 1
+        && !conn.query(QStringLiteral("SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(%2,'')<>'' GROUP BY %2, %3 HAVING COUNT(*)>1 LIMIT 1")
+                           .arg(lines, orderCol, serialCol),
+                       no)
+                .isEmpty();
+    if (!cs.isEmpty() && conn.tableExists(t.cs)) {
+        const QString cells = shared
+            ? QStringLiteral("SELECT d.%1 AS K, d.%2 AS S, c.ColorNo, c.SizeNo, SUM(c.Quantity) AS Q FROM %3 c JOIN %4 d ON d.OrderNo=c.OrderNo "
+                             "AND d.SerialNo=c.SerialNo WHERE c.OrderNo=:no AND COALESCE(d.%1,'')<>'' GROUP BY d.%1, d.%2, c.ColorNo, c.SizeNo")
+            : QStringLiteral("SELECT d.%1 AS K, d.%2 AS S, c.ColorNo, c.SizeNo, c.Quantity AS Q FROM %3 c JOIN %4 d ON d.OrderNo=c.OrderNo "
+                             "AND d.SerialNo=c.SerialNo WHERE c.OrderNo=:no AND COALESCE(d.%1,'')<>''");
+        // The cells are read on their own first: joined to the order's cells in one plan, a
+        // server without statistics of fresh rows may pair them up the slow way round.
+        conn.exec(QStringLiteral("WITH x AS MATERIALIZED (%4) UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM x "
                                  "WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S AND %1.ColorNo=x.ColorNo AND %1.SizeNo=x.SizeNo")
-                      .arg(t.cs, t.column, sg, orderCol, serialCol, ident(cs), lines),
+                      .arg(t.cs, t.column, sg, cells.arg(orderCol, serialCol, ident(cs), lines)),
                   no);
-    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM (SELECT %4 AS K, %5 AS S, SUM(Quantity) AS Q FROM %6 "
-                             "WHERE OrderNo=:no AND COALESCE(%4,'')<>'' GROUP BY %4, %5) x WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S")
-                  .arg(t.lines, t.column, sg, orderCol, serialCol, lines),
+    }
+    const QString quantities = shared
+        ? QStringLiteral("SELECT %1 AS K, %2 AS S, SUM(Quantity) AS Q FROM %3 WHERE OrderNo=:no AND COALESCE(%1,'')<>'' GROUP BY %1, %2")
+        : QStringLiteral("SELECT %1 AS K, %2 AS S, Quantity AS Q FROM %3 WHERE OrderNo=:no AND COALESCE(%1,'')<>''");
+    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM (%4) x WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S")
+                  .arg(t.lines, t.column, sg, quantities.arg(orderCol, serialCol, lines)),
               no);
     updateFinishFlags(conn, t, QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=:no").arg(orderCol, lines), no);
 }

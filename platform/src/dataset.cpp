@@ -46,6 +46,44 @@ struct Row {
 
 using RowPtr = std::unique_ptr<Row>;
 
+// The texts of one column as rows are read. Lists repeat a few texts down a column (type and
+// brand names, units, seasons) over many rows; a text seen before shares the storage of the
+// first one, so a large read keeps one copy of each instead of one per row. A column whose texts
+// hardly repeat stops being pooled after a sample, and a pool never grows past a limit.
+class TextPool {
+public:
+    void share(QVariant &v)
+    {
+        if (m_off || v.typeId() != QMetaType::QString || v.isNull())
+            return;
+        const QString text = v.toString();
+        const auto it = m_seen.constFind(text);
+        if (it != m_seen.constEnd()) {
+            v = *it;
+            ++m_hits;
+        } else if (m_seen.size() < kMaxTexts) {
+            m_seen.insert(text, v);
+        }
+        if (++m_tries == kSample && m_hits * 2 < m_tries)
+            stop();
+        else if (m_seen.size() >= kMaxTexts && m_hits * 2 < m_tries)
+            stop();
+    }
+
+private:
+    static constexpr int kSample = 256;
+    static constexpr qsizetype kMaxTexts = 4096;
+    void stop()
+    {
+        m_off = true;
+        m_seen = {};
+    }
+    QHash<QString, QVariant> m_seen;
+    int m_tries = 0;
+    int m_hits = 0;
+    bool m_off = false;
+};
+
 [[noreturn]] void throwNoField(const QString &name)
 {
     throw DbError(QStringLiteral("字段“%1”不存在。").arg(name), DbError::Kind::General,
@@ -431,13 +469,16 @@ Dataset Dataset::fromQuery(QSqlQuery &query)
         D.rows.reserve(size_t(size));
         D.view.reserve(size_t(size));
     }
+    std::vector<TextPool> pools(static_cast<size_t>(n));
     qint64 seq = 0;
     while (nextRow(query)) {
         auto r = std::make_unique<Row>();
         r->values.resize(n);
         QVariant *v = r->values.data();
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             v[i] = query.value(i);
+            pools[size_t(i)].share(v[i]);
+        }
         r->original = r->values;
         r->id = newBookmark();
         r->seq = seq++;

@@ -2,7 +2,9 @@
 
 #include "tavro/platform/dberror.h"
 
+#include <QCollator>
 #include <QDate>
+#include <QLocale>
 #include <QTime>
 #include <QTimeZone>
 #include <cmath>
@@ -265,6 +267,15 @@ int sign(int c)
 
 } // namespace
 
+int compareText(const QString &a, const QString &b)
+{
+    // Chinese users expect pinyin order, which the zh_CN collation gives; texts it holds equal
+    // keep a fixed order by their code points.
+    thread_local const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    const int c = collator.compare(a, b);
+    return c != 0 ? sign(c) : sign(QString::compare(a, b));
+}
+
 int compareForSort(const QVariant &a, const QVariant &b, bool numericField)
 {
     Num na, nb;
@@ -278,8 +289,7 @@ int compareForSort(const QVariant &a, const QVariant &b, bool numericField)
         return compareNum(na, nb);
     const int ta = a.typeId(), tb = b.typeId();
     if (ta == QMetaType::QString && tb == QMetaType::QString)
-        return sign(QString::compare(*static_cast<const QString *>(a.constData()),
-                                     *static_cast<const QString *>(b.constData())));
+        return compareText(*static_cast<const QString *>(a.constData()), *static_cast<const QString *>(b.constData()));
     if (ta == QMetaType::QDateTime && tb == QMetaType::QDateTime) {
         const QDateTime x = a.toDateTime(), y = b.toDateTime();
         return x < y ? -1 : (y < x ? 1 : 0);
@@ -288,7 +298,7 @@ int compareForSort(const QVariant &a, const QVariant &b, bool numericField)
         const QDate x = a.toDate(), y = b.toDate();
         return x < y ? -1 : (y < x ? 1 : 0);
     }
-    return sign(QString::compare(valueText(a), valueText(b)));
+    return compareText(valueText(a), valueText(b));
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)

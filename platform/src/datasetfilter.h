@@ -37,9 +37,13 @@ bool parseDateTimeText(QStringView text, QDateTime *out);
 // Date-time of a value: QDateTime as is, QDate at midnight, texts parsed; invalid otherwise.
 QDateTime valueDateTime(const QVariant &v);
 
+// Text order of sorted rows: pinyin order for Chinese (the zh_CN collation), code points where
+// the collation holds two texts equal.
+int compareText(const QString &a, const QString &b);
+
 // Order used by Dataset sort: null < numbers < texts. Numbers (numeric values, and texts that
 // parse as numbers when numericField) compare numerically; everything else compares as text
-// with QString::compare (date-times through their canonical text, which sorts chronologically).
+// with compareText (date-times through their canonical text, which sorts chronologically).
 int compareForSort(const QVariant &a, const QVariant &b, bool numericField);
 
 // True when two values are the same for change tracking (null == null, 3 == 3.0, ...).

@@ -11,7 +11,7 @@ namespace {
 
 // Functions the portable dialect relies on, created once per server database under a lock.
 // Bump the version when the list changes.
-const int kFunctionsVersion = 1;
+const int kFunctionsVersion = 2;
 const char *const kFunctionsSql = R"SQL(
 CREATE SCHEMA IF NOT EXISTS msdb;
 CREATE OR REPLACE FUNCTION public.getdate() RETURNS timestamp LANGUAGE sql VOLATILE AS $$ SELECT date_trunc('second', clock_timestamp())::timestamp $$;
@@ -19,6 +19,21 @@ CREATE OR REPLACE FUNCTION public.daydiff(a timestamp, b timestamp) RETURNS inte
 CREATE OR REPLACE FUNCTION public.isnumeric(v text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v ~ '^\s*[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?\s*$' THEN 1 ELSE 0 END $$;
 CREATE OR REPLACE FUNCTION public.isnumeric(v double precision) RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v IS NULL THEN 0 ELSE 1 END $$;
 CREATE OR REPLACE FUNCTION public.round(v double precision, n integer) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$ SELECT round(v::numeric, n)::double precision $$;
+DO $$ BEGIN
+  -- Pinyin order for Chinese texts: ICU's Chinese collation; a server built without ICU falls
+  -- back to the system's zh_CN locale, else to plain order, so the SQL runs everywhere.
+  IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'pinyin' AND collnamespace = 'public'::regnamespace) THEN
+    BEGIN
+      CREATE COLLATION public.pinyin (provider = icu, locale = 'zh-u-co-pinyin');
+    EXCEPTION WHEN OTHERS THEN
+      BEGIN
+        CREATE COLLATION public.pinyin (provider = libc, locale = 'zh_CN.utf8');
+      EXCEPTION WHEN OTHERS THEN
+        CREATE COLLATION public.pinyin FROM "C";
+      END;
+    END;
+  END IF;
+END $$;
 CREATE OR REPLACE FUNCTION public.tavro_functions_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT %1 $$;
 )SQL";
 
@@ -245,7 +260,9 @@ public:
     bool isConnectionLost(const QSqlError &err) const override
     {
         const QString code = err.nativeErrorCode();
-        return err.type() == QSqlError::ConnectionError || code.startsWith(QLatin1String("08"))
+        // 08: connection exceptions; 57P0x: the server ended the session (shut down, restarted,
+        // or the session terminated by an administrator).
+        return err.type() == QSqlError::ConnectionError || code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0"))
             || err.databaseText().contains(QLatin1String("server closed the connection"))
             || err.driverText().contains(QLatin1String("connection"), Qt::CaseInsensitive);
     }

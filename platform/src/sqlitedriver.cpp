@@ -189,6 +189,12 @@ void fnRegistered(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultText(ctx, result.toString());
 }
 
+// The pinyin collation over UTF-16 texts (lengths in bytes).
+int collatePinyin(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return sql::comparePinyin(QStringView(static_cast<const QChar *>(a), lengthA / 2), QStringView(static_cast<const QChar *>(b), lengthB / 2));
+}
+
 class SqliteDriver final : public SqlDriver {
 public:
     QString engineName() const override { return QStringLiteral("sqlite"); }
@@ -222,6 +228,7 @@ public:
         sqlite3_create_function(h, "IsNumeric", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnIsNumeric, nullptr, nullptr);
         sqlite3_create_function(h, "upper", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnFoldCase<true>, nullptr, nullptr);
         sqlite3_create_function(h, "lower", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnFoldCase<false>, nullptr, nullptr);
+        sqlite3_create_collation(h, sql::PinyinCollation, SQLITE_UTF16_ALIGNED, nullptr, collatePinyin);
         for (const SqlFunction &fn : sqlfunctions::all()) {
             const QByteArray name = fn.name.toUtf8();
             sqlite3_create_function_v2(h, name.constData(), fn.argCount, flags, new SqlFunction(fn), fnRegistered, nullptr, nullptr,

@@ -1,8 +1,10 @@
 #include "tavro/platform/sqltext.h"
 #include "tavro/platform/dberror.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -259,6 +261,21 @@ QStringList splitGoBatches(const QString &script)
     if (!cur.trimmed().isEmpty())
         batches << cur;
     return batches;
+}
+
+QString pinyinOrder(const QString &expression)
+{
+    return expression + QStringLiteral(" COLLATE ") + QLatin1String(PinyinCollation);
+}
+
+int comparePinyin(QStringView a, QStringView b)
+{
+    // One collator per thread: a collator is set up on first use.
+    thread_local const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    const int c = collator.compare(a, b);
+    if (c != 0)
+        return c;
+    return a.compare(b);
 }
 
 } // namespace tavro::sql

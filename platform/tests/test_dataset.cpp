@@ -573,9 +573,9 @@ TEST(Dataset, MultiFieldSortWithDesc)
         got << ds.value(r, "OrderNo").toString() + "-" + ds.value(r, "SerialNo").toString();
     EXPECT_EQ(got, (QStringList{"C3-10", "A1-3", "A1-2", "B2-2", "A1-1", "B2-1"}));
 
-    // Nulls first; strings with QString::compare (upper case before lower case).
+    // Nulls first; texts in dictionary order (letters before case).
     ds.setSort("Name");
-    EXPECT_EQ(column(ds, "Name"), (QStringList{"<null>", "", "ABD", "O'Brien", "abc", "xab"}));
+    EXPECT_EQ(column(ds, "Name"), (QStringList{"<null>", "", "abc", "ABD", "O'Brien", "xab"}));
     ds.setSort("Price DESC");
     EXPECT_EQ(column(ds, "Price"), (QStringList{"10", "3.5", "2.5", "1.5", "0.1", "<null>"}));
 
@@ -609,6 +609,17 @@ TEST(Dataset, SortNumbersNumericallyAndDateTexts)
     }
     t.setSort("Qty");
     EXPECT_EQ(column(t, "Qty"), (QStringList{"9.5", "10", "100"}));
+}
+
+// Chinese texts sort by pinyin, as their readers look them up, not by code point; they come
+// before Latin texts.
+TEST(Dataset, ChineseTextsSortByPinyin)
+{
+    Dataset ds = makeDataset({"Name"}, {{"张三"}, {"李四"}, {"王五"}, {"阿明"}, {"北京"}, {"Zoe"}, {"bob"}});
+    ds.setSort("Name");
+    EXPECT_EQ(column(ds, "Name"), (QStringList{"阿明", "北京", "李四", "王五", "张三", "bob", "Zoe"}));
+    ds.setSort("Name DESC");
+    EXPECT_EQ(column(ds, "Name"), (QStringList{"Zoe", "bob", "张三", "王五", "李四", "北京", "阿明"}));
 }
 
 TEST(Dataset, PostReappliesFilterAndSortToTheRow)
@@ -869,6 +880,46 @@ TEST_P(DatasetDb, FromQueryReadsFieldsAndRows)
     EXPECT_EQ(empty.fieldCount(), 6);
     EXPECT_TRUE(empty.isEmpty());
     EXPECT_TRUE(empty.eof());
+}
+
+// Texts repeated down a column are read once and shared between rows; every row still reads its
+// own value, and editing one row leaves the others as read, before and after the pool gives up on
+// a column of distinct texts.
+TEST_P(DatasetDb, RepeatedTextsReadAsEveryRowsOwnValue)
+{
+    conn->exec(QStringLiteral("DELETE FROM Items"));
+    constexpr int kRows = 700;
+    {
+        Transaction t(*conn);
+        Connection::Statement ins(*conn, QStringLiteral("INSERT INTO Items (Code, Name, Qty) VALUES (?, ?, ?)"));
+        for (int i = 0; i < kRows; ++i)
+            ins.exec(Params{QStringLiteral("C%1").arg(i), i % 5 == 4 ? QVariant() : QVariant(QStringLiteral("类别%1").arg(i % 3)), i});
+        t.commit();
+    }
+    Dataset ds = conn->query(QStringLiteral("SELECT Code, Name, Qty FROM Items ORDER BY Qty"));
+    ASSERT_EQ(ds.rowCount(), kRows);
+    const auto expectRows = [&](int skip) {
+        for (int r = 0; r < kRows; ++r) {
+            if (r == skip)
+                continue;
+            ASSERT_EQ(ds.value(r, QStringLiteral("Code")).toString(), QStringLiteral("C%1").arg(r)) << r;
+            if (r % 5 == 4)
+                ASSERT_TRUE(ds.value(r, QStringLiteral("Name")).isNull()) << r;
+            else
+                ASSERT_EQ(ds.value(r, QStringLiteral("Name")).toString(), QStringLiteral("类别%1").arg(r % 3)) << r;
+        }
+    };
+    expectRows(-1);
+    for (const int row : {3, 600}) {
+        ds.moveTo(row);
+        ds.setValue(QStringLiteral("Name"), QStringLiteral("改"));
+        ds.setValue(QStringLiteral("Code"), QStringLiteral("X"));
+        ds.post();
+        EXPECT_EQ(ds.value(row, QStringLiteral("Name")).toString(), QStringLiteral("改"));
+        expectRows(row);
+        ds.cancelChanges();
+    }
+    expectRows(-1);
 }
 
 TEST_P(DatasetDb, FilterSortAndLocateOnReadValues)

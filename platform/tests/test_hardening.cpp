@@ -5,6 +5,7 @@
 #include "tavro/test/engines.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -146,6 +147,56 @@ TEST_P(HardeningTest, ExecOfAnUnknownProcedureNamesIt)
         EXPECT_TRUE(e.text().contains(QLatin1String("CreateNoSuchThing"))) << e.text().toStdString();
         EXPECT_FALSE(e.text().contains(QLatin1String("syntax"))) << e.text().toStdString();
     }
+}
+
+// Chinese names sort in pinyin order where SQL sorts, the same on both engines; codes keep their
+// plain order.
+TEST_P(HardeningTest, ChineseNamesSortInPinyinOrderOnBothEngines)
+{
+    const QStringList pinyin = {QStringLiteral("阿明"), QStringLiteral("陈七"), QStringLiteral("李四"), QStringLiteral("王五"),
+                                QStringLiteral("张三"), QStringLiteral("张三丰"), QStringLiteral("赵六")};
+    // The collation itself: zh_CN order from the system's collation library.
+    QStringList sorted = {QStringLiteral("赵六"), QStringLiteral("张三丰"), QStringLiteral("王五"), QStringLiteral("阿明"),
+                          QStringLiteral("李四"), QStringLiteral("张三"), QStringLiteral("陈七")};
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return sql::comparePinyin(a, b) < 0; });
+    ASSERT_EQ(sorted, pinyin) << "QCollator gives no pinyin order for zh_CN here (is Qt built with ICU?)";
+
+    conn->execSchema(QStringLiteral("CREATE TABLE T (Code VARCHAR(10), Name VARCHAR(20))"));
+    const QStringList names = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五"), QStringLiteral("阿明"),
+                               QStringLiteral("赵六"), QStringLiteral("张三丰"), QStringLiteral("陈七"), QStringLiteral("Lily"),
+                               QStringLiteral("lily"), QStringLiteral("7号店"), QString()};
+    for (int i = 0; i < names.size(); ++i)
+        conn->exec(QStringLiteral("INSERT INTO T (Code, Name) VALUES (?, ?)"),
+                   Params{QStringLiteral("%1").arg(names.size() - i, 2, 10, QLatin1Char('0')), names.at(i).isNull() ? QVariant() : QVariant(names.at(i))});
+    auto column = [&](const QString &sql) {
+        QStringList out;
+        const Dataset rows = conn->query(sql);
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out << rows.value(r, 0).toString();
+        return out;
+    };
+
+    // Every text in the order of the collation; the Chinese names in pinyin order among them.
+    QStringList expected = names.mid(0, names.size() - 1);
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) { return sql::comparePinyin(a, b) < 0; });
+    const QStringList byName = column(QStringLiteral("SELECT Name FROM T WHERE Name IS NOT NULL ORDER BY Name COLLATE PINYIN"));
+    EXPECT_EQ(byName, expected);
+    QStringList chinese;
+    for (const QString &n : byName) {
+        if (pinyin.contains(n))
+            chinese << n;
+    }
+    EXPECT_EQ(chinese, pinyin);
+    QStringList descending = expected;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(column(QStringLiteral("SELECT Name FROM T WHERE Name IS NOT NULL ORDER BY ") + sql::pinyinOrder(QStringLiteral("Name")) + QStringLiteral(" DESC")),
+              descending);
+    // Alike on a second connection, and as the sort key of a grouped query.
+    EXPECT_EQ(openSecond()->query(QStringLiteral("SELECT Name FROM T WHERE Name IS NOT NULL ORDER BY Name COLLATE PINYIN")).rowCount(), expected.size());
+    EXPECT_EQ(column(QStringLiteral("SELECT MIN(Name) FROM T WHERE Name IS NOT NULL GROUP BY Name ORDER BY MIN(Name) COLLATE PINYIN LIMIT 1")).value(0), expected.first());
+    // Codes keep the plain order.
+    EXPECT_EQ(column(QStringLiteral("SELECT Code FROM T ORDER BY Code LIMIT 3")),
+              (QStringList{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")}));
 }
 
 TAVRO_INSTANTIATE_ENGINES(HardeningTest);

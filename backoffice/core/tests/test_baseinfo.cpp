@@ -3,13 +3,13 @@
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/condition.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/gridexport.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -423,14 +423,14 @@ TEST_P(BaseInfoTest, BinderStartsARowFollowsTheDatasetAndKeepsDateAndTimeTogethe
     Dataset ds = db().query(QStringLiteral("SELECT FZMemoryNo, ExcutDate, ExcuteFlag FROM FZMemory WHERE 1=2"));
     DataBinder binder;
     QLineEdit code;
-    QDateEdit date;
+    TDateInput date;
     QTimeEdit time;
     QCheckBox done;
     binder.setDataset(&ds);
     binder.bind(&code, QStringLiteral("FZMemoryNo"));
     binder.bindDateTime(&date, &time, QStringLiteral("ExcutDate"));
     binder.bind(&done, QStringLiteral("ExcuteFlag"));
-    EXPECT_EQ(date.date(), NullInputDate());
+    EXPECT_TRUE(date.isNull());
 
     code.setText(QStringLiteral("M1"));
     EXPECT_EQ(code.text(), QStringLiteral("M1"));
@@ -443,7 +443,7 @@ TEST_P(BaseInfoTest, BinderStartsARowFollowsTheDatasetAndKeepsDateAndTimeTogethe
     EXPECT_EQ(ds.toDateTime(QStringLiteral("ExcutDate")), QDateTime(QDate(2024, 5, 6), QTime(8, 30, 15)));
     done.setChecked(true);
     EXPECT_EQ(ds.text(QStringLiteral("ExcuteFlag")), QStringLiteral("1"));
-    date.setDate(NullInputDate());
+    date.clear();
     EXPECT_TRUE(ds.isNull(QStringLiteral("ExcutDate")));
     ds.post();
 

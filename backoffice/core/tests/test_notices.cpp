@@ -5,13 +5,15 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/dateinput.h"
+#include "tavro/widgets/dbcontrols.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -222,6 +224,72 @@ TEST_P(NoticesTest, MemoNeedsADueTimeAndBelongsToItsWriter)
     });
     list->bEditExecute();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ExcuteFlag FROM FZMemory")).toString(), QStringLiteral("0"));
+}
+
+// The due date is typed (with or without dashes) or stepped from today, and what is shown is
+// what is saved and read back.
+TEST_P(NoticesTest, MemoDueDateIsTypedOrSteppedAndSurvivesSaveAndReload)
+{
+    loginOp1();
+    auto *list = openForm<TfrmFZMemory>();
+    auto typeDue = [](TfrmFZMemoryEdit *editor, const QString &text) {
+        editor->dtExcutDate->setFocus();
+        editor->dtExcutDate->findChild<QLineEdit *>()->selectAll();
+        QTest::keyClick(editor->dtExcutDate, Qt::Key_Backspace);
+        QTest::keyClicks(editor->dtExcutDate, text);
+    };
+    auto dueShown = [](TfrmFZMemoryEdit *editor) { return editor->dtExcutDate->findChild<QLineEdit *>()->text(); };
+    {
+        auto modal = runModal([&](QWidget *w) {
+            auto *editor = static_cast<TfrmFZMemoryEdit *>(w);
+            EXPECT_TRUE(dueShown(editor).isEmpty());
+            QTest::keyClick(editor->dtExcutDate, Qt::Key_Up);
+            EXPECT_EQ(editor->dtExcutDate->date(), QDate::currentDate());
+            typeDue(editor, QStringLiteral("2026-12-31"));
+            editor->dtExcutTime->setTime(QTime(14, 0));
+            // Any other date input left half typed is refused too.
+            editor->dtMemoryDate->findChild<QLineEdit *>()->setText(QStringLiteral("2026-13"));
+            editor->suibtSaveClick();
+            EXPECT_EQ(messages.texts(), QStringList{DataBinder::unfinishedDateHint()});
+            EXPECT_EQ(count(db(), QStringLiteral("FZMemory")), 0);
+            messages.clear();
+            editor->dtMemoryDate->setDate(QDate::currentDate());
+            typeDue(editor, QStringLiteral("2026-12-31"));
+            editor->suibtSaveClick();   // the cursor is still in the date
+            EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+        });
+        list->bAddExecute();
+    }
+    EXPECT_EQ(db().query(QStringLiteral("SELECT ExcutDate FROM FZMemory")).toDateTime(QStringLiteral("ExcutDate")),
+              QDateTime(QDate(2026, 12, 31), QTime(14, 0)));
+
+    messages.clear();
+    auto edit = runModal([&](QWidget *w) {
+        auto *editor = static_cast<TfrmFZMemoryEdit *>(w);
+        EXPECT_EQ(dueShown(editor), QStringLiteral("2026-12-31"));
+        // Emptied, or left half typed, it is refused and nothing is saved.
+        typeDue(editor, QString());
+        EXPECT_TRUE(editor->dtExcutDate->isNull());
+        editor->suibtSaveClick();
+        typeDue(editor, QStringLiteral("2027-02-30"));
+        editor->suibtSaveClick();
+        EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("请输入执行时间！"), QStringLiteral("请输入执行时间！")}));
+        EXPECT_EQ(dueShown(editor), QStringLiteral("2027-02-30"));
+        EXPECT_TRUE(editor->isVisible());
+        typeDue(editor, QStringLiteral("2027-1-5"));
+        editor->suibtSaveClick();
+        EXPECT_EQ(messages.texts().last(), QStringLiteral("保存成功"));
+    });
+    list->bEditExecute();
+    EXPECT_EQ(db().query(QStringLiteral("SELECT ExcutDate FROM FZMemory")).toDateTime(QStringLiteral("ExcutDate")),
+              QDateTime(QDate(2027, 1, 5), QTime(14, 0)));
+    auto reread = runModal([&](QWidget *w) {
+        auto *editor = static_cast<TfrmFZMemoryEdit *>(w);
+        EXPECT_EQ(dueShown(editor), QStringLiteral("2027-01-05"));
+        EXPECT_EQ(editor->dtExcutTime->time(), QTime(14, 0));
+        editor->suibtCancelClick();
+    });
+    list->bEditExecute();
 }
 
 TEST_P(NoticesTest, DashboardRowLimitsTheWindowAndItsQueriesForGood)

@@ -2,6 +2,7 @@
 
 #include "tavro/core/oapoll.h"
 #include "tavro/core/recovery.h"
+#include "tavro/widgets/guard.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,26 @@ TEST_P(RecoveryTest, DispatchHandsThrownErrorsToTheHandler)
     EXPECT_FALSE(DispatchGuarded([]() -> bool { throw 42; }));
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("查询失败"));
+}
+
+// A form's one guard meets a lost connection: the recovery reopens it and the user sees the error
+// once; an ordinary refusal on a connection that answers is only shown.
+TEST_P(RecoveryTest, FormGuardHandsLostConnectionsToTheRecovery)
+{
+    Connection &c = watchedScratch();
+    const ErrorHandler previous = setErrorHandler([](const std::exception &e) { ApplicationEvents1Exception(e); });
+    c.db().close();
+    EXPECT_FALSE(RunGuarded([&] { c.scalar(QStringLiteral("SELECT count(*) FROM Probe")); }));
+    EXPECT_TRUE(c.ping());
+    EXPECT_EQ(c.currentDatabase(), scratchName);
+    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(RunGuarded([&] { c.scalar(QStringLiteral("SELECT count(*) FROM Probe")); }));
+
+    messages.clear();
+    EXPECT_FALSE(RunGuarded([] { throw DbError(QStringLiteral("违反约束")); }));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("违反约束")});
+    EXPECT_EQ(quits, 0);
+    setErrorHandler(previous);
 }
 
 TAVRO_INSTANTIATE_ENGINES(RecoveryTest);

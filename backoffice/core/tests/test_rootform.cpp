@@ -2,6 +2,7 @@
 
 #include "tavro/core/formregistry.h"
 #include "tavro/core/gridlayout.h"
+#include "tavro/core/recovery.h"
 #include "tavro/core/rootform.h"
 #include "tavro/widgets/datagrid.h"
 
@@ -334,11 +335,25 @@ TEST_P(RootFormTest, FailedDeleteWritesNoLogLine)
 TEST_P(RootFormTest, ModuleLogFailureIsShownNotThrown)
 {
     auto form = makeForm(QStringLiteral("frmBuyOrder"));
-    db().close();
+    db().exec(QStringLiteral("DROP TABLE XTUserLog"));
     form->WriteModuleLog(QStringLiteral("张三"), QStringLiteral("x"));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.last().text, QStringLiteral("日志写入错误，连接服务器失败或日志已满！"));
     EXPECT_EQ(messages.last().caption, QStringLiteral("错误！"));
+}
+
+// A connection lost under the log write goes to the recovery, which opens it again.
+TEST_P(RootFormTest, ModuleLogOnALostConnectionReachesTheRecovery)
+{
+    auto form = makeForm(QStringLiteral("frmBuyOrder"));
+    const ApplicationQuitter previous = setApplicationQuitter([] { ADD_FAILURE() << "the program ended"; });
+    db().close();
+    form->WriteModuleLog(QStringLiteral("张三"), QStringLiteral("x"));
+    setApplicationQuitter(previous);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_NE(messages.last().text, QStringLiteral("日志写入错误，连接服务器失败或日志已满！"));
+    EXPECT_TRUE(db().ping());
+    EXPECT_EQ(db().currentDatabase(), dbName);
 }
 
 TEST_P(RootFormTest, PrintMenuOffersTheModuleTemplatesToThoseWhoMayPrint)

@@ -529,7 +529,10 @@ protected:
         UseAccountTest::SetUp();
         if (IsSkipped())
             return;
-        // The carry-forward itself belongs to the account database; here it leaves a mark.
+        // The carry-forward itself belongs to the account database; here it leaves a mark. The
+        // shipped procedure comes back at the end (another test runs it in this process).
+        if (const ProcedureFn *shipped = procedures::find(QStringLiteral("CreateNewAccount")))
+            m_shipped = *shipped;
         procedures::add(QStringLiteral("CreateNewAccount"), [this](Connection &c, ProcedureCall &call) {
             carried << call.args;
             c.exec(QStringLiteral("UPDATE JBUser SET Memo='carried' WHERE UserNo='001'"));
@@ -545,6 +548,8 @@ protected:
         if (!IsSkipped()) {
             for (const QVariant &no : m_visible)
                 conn->exec(QStringLiteral("UPDATE msdb.AccountInfo SET HideFlag=0 WHERE AccountNo=?"), Params{no});
+            if (m_shipped)
+                procedures::add(QStringLiteral("CreateNewAccount"), m_shipped);
         }
         UseAccountTest::TearDown();
     }
@@ -552,6 +557,7 @@ protected:
 
 private:
     QVariantList m_visible;
+    ProcedureFn m_shipped;
 };
 
 TEST_P(NewPeriodTest, StartsAFreshSetFromTheSelectedOneAndHidesTheOthers)

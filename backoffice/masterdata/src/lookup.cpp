@@ -7,6 +7,7 @@
 #include "tavro/core/rights.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QHash>
@@ -64,7 +65,7 @@ QList<PickerDesc> buildPickerDescs()
                                          "ExpenseCode", "ExpenseName", "TfrmExepenseEdit"),
                                   Tree::Children, "JBExpenseType", "TypeNo", "TypeCode", "TypeName", "项目类别");
     expense.incomeBranch = true;
-    PickerDesc goods = withTree(picker("TfrmSelectGoodsOne", "选择商品", "SQLSelectGoods", "SQLGoods", "", "GoodsNo", "GoodsCode",
+    PickerDesc goods = withTree(picker("TfrmSelectGoodsOne", "选择商品", "SQLSelectGoods", "SQLGoodsEdit", "", "GoodsNo", "GoodsCode",
                                        "GoodsName", ""),
                                 Tree::All, "JBGoodsType", "GoodsTypeNo", "GoodsTypeCode", "GoodsTypeName", "商品类别");
     goods.pinyinItem = true;
@@ -179,7 +180,7 @@ void TfrmSelectMaster::FormShow()
             suiTreeSelectClick(root->child(branch));
         }
     } catch (const DbError &e) {
-        tavro::ShowErrorDialog(e.text());
+        tavro::ShowError(e);
     }
 }
 

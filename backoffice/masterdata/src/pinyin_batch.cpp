@@ -6,6 +6,7 @@
 #include "tavro/core/rights.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QCheckBox>
@@ -223,7 +224,7 @@ void TfrmCreatePinyinCode::suiButton1Click()
         setRunning(false);
     } catch (const DbError &e) {
         setRunning(false);
-        tavro::ShowErrorBox(e.text());
+        tavro::ShowError(e);
     }
     if (m_closeWhenDone) {
         m_closeWhenDone = false;

@@ -53,9 +53,32 @@ protected:
     }
     void TearDown() override
     {
+        host.reset();
+        main.reset();
         core::Login() = core::LoginState{};
         AccountTest::TearDown();
     }
+
+    // The main window's menu, as the operator uses it: opens a form through its command and
+    // answers the form of that name (nullptr when the command is not available).
+    QWidget *openByMenu(const char *command, const char *form)
+    {
+        if (!main)
+            coretest::openMainWindow(main, area, host, menu);
+        if (!menu->isAvailable(QString::fromLatin1(command)) || !menu->click(QString::fromLatin1(command)))
+            return nullptr;
+        coretest::pumpEvents();
+        return host->findMdiForm(QString::fromLatin1(form));
+    }
+    core::TfrmRootBaseInfo *openGoodsList()
+    {
+        return qobject_cast<core::TfrmRootBaseInfo *>(openByMenu("NJBGoods", "frmGoodsInfo"));
+    }
+
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<core::MdiAreaHost> host;
+    core::CommandMenu *menu = nullptr;
 
     void addGoods(const QString &no, const QString &code)
     {
@@ -69,11 +92,6 @@ protected:
 // each editor opens from its list.
 TEST_P(GoodsFormsTest, PlainOperatorOpensEveryFormThroughItsMenu)
 {
-    std::unique_ptr<QMainWindow> main;
-    QMdiArea *area = nullptr;
-    std::unique_ptr<core::MdiAreaHost> host;
-    core::CommandMenu *menu = nullptr;
-    coretest::openMainWindow(main, area, host, menu);
     struct Case {
         const char *command;
         const char *form;
@@ -87,10 +105,7 @@ TEST_P(GoodsFormsTest, PlainOperatorOpensEveryFormThroughItsMenu)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
-        ASSERT_TRUE(menu->isAvailable(QString::fromLatin1(c.command)));
-        ASSERT_TRUE(menu->click(QString::fromLatin1(c.command)));
-        coretest::pumpEvents();
-        auto *list = qobject_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QString::fromLatin1(c.form)));
+        auto *list = qobject_cast<core::TfrmRootBaseInfo *>(openByMenu(c.command, c.form));
         ASSERT_NE(list, nullptr);
         EXPECT_FALSE(list->OpNoViewRight);
         EXPECT_EQ(list->dtsBaseData.rowCount(), c.rows);
@@ -112,6 +127,47 @@ TEST_P(GoodsFormsTest, PlainOperatorOpensEveryFormThroughItsMenu)
             list->window()->grab().save(QStringLiteral("/tmp/i10-goodsinfo.png"));
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The list reads only the columns its grid shows; its editor reads the whole goods record, and
+// saving from it keeps the columns the list does not carry.
+TEST_P(GoodsFormsTest, GoodsEditorOpenedFromTheListReadsAndKeepsTheWholeRecord)
+{
+    goodstest::addColourSizeGroups(db());
+    db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, CSOptions, CGroupNo, SGroupNo, BarcodeType, SmallUnit, "
+                             "SmallUnitQty, SPriceLevel2, BaseUnit, StopFlag) VALUES ('0101000001', 'K1', '衬衫', 'A1', 3, 'G1', 'H1', 2, '包', 12, 88, '件', 0)"));
+    auto *list = openGoodsList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->dtsBaseData.rowCount(), 1);
+    EXPECT_FALSE(list->dtsBaseData.hasField(QStringLiteral("SmallUnit")));
+    QString read;
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            auto *editor = qobject_cast<core::TfrmRootSet *>(form);
+            if (!editor)
+                return 0;
+            form->show();
+            coretest::pumpEvents();
+            Dataset &rec = editor->dtsBaseInfo;
+            read = QStringList{rec.text(QStringLiteral("SmallUnit")), rec.text(QStringLiteral("CGroupNo")), rec.text(QStringLiteral("BarcodeType")),
+                               rec.text(QStringLiteral("SPriceLevel2"))}
+                       .join(QLatin1Char('|'));
+            form->findChild<QLineEdit *>(QStringLiteral("suidbGoodsName"))->setText(QStringLiteral("长袖衬衫"));
+            editor->suibtSaveClick();
+            return 0;
+        });
+        list->bEditExecute();
+    }
+    EXPECT_EQ(read, QStringLiteral("包|G1|2|88"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+    const Dataset saved = db().query(QStringLiteral("SELECT GoodsName, SmallUnit, SmallUnitQty, CSOptions, CGroupNo, SGroupNo, BarcodeType, SPriceLevel2 "
+                                                    "FROM JBGoods WHERE GoodsNo='0101000001'"));
+    QStringList values;
+    for (int c = 0; c < saved.fieldCount(); ++c)
+        values << saved.value(0, c).toString();
+    EXPECT_EQ(values.join(QLatin1Char('|')), QStringLiteral("长袖衬衫|包|12|3|G1|H1|2|88"));
+    EXPECT_EQ(list->dtsBaseData.text(QStringLiteral("GoodsName")), QStringLiteral("长袖衬衫"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBClothBarCode WHERE GoodsNo='0101000001'")).toInt(), 4);
 }
 
 // Three selected goods give three calls in list order, the last flagged; keys stay text.
@@ -167,14 +223,7 @@ TEST_P(GoodsFormsTest, QuotesAndPercentInSearchesArePlainText)
     addGoods(QStringLiteral("0101000001"), QStringLiteral("A'1"));
     addGoods(QStringLiteral("0101000002"), QStringLiteral("B%2"));
     addGoods(QStringLiteral("0101000003"), QStringLiteral("C3"));
-    std::unique_ptr<QMainWindow> main;
-    QMdiArea *area = nullptr;
-    std::unique_ptr<core::MdiAreaHost> host;
-    core::CommandMenu *menu = nullptr;
-    coretest::openMainWindow(main, area, host, menu);
-    ASSERT_TRUE(menu->click(QStringLiteral("NJBGoods")));
-    coretest::pumpEvents();
-    auto *list = qobject_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmGoodsInfo")));
+    auto *list = openGoodsList();
     ASSERT_NE(list, nullptr);
     auto *code = list->findChild<QLineEdit *>(QStringLiteral("edtCode"));
     auto *query = list->findChild<QPushButton *>(QStringLiteral("SpeedButton1"));
@@ -267,15 +316,7 @@ TEST_P(GoodsFormsTest, SetBarCodeEntersSavesQueriesImportsAndDeletes)
         return out;
     };
 
-    std::unique_ptr<QMainWindow> main;
-    QMdiArea *area = nullptr;
-    std::unique_ptr<core::MdiAreaHost> host;
-    core::CommandMenu *menu = nullptr;
-    coretest::openMainWindow(main, area, host, menu);
-    ASSERT_TRUE(menu->isAvailable(QStringLiteral("N70")));
-    ASSERT_TRUE(menu->click(QStringLiteral("N70")));
-    coretest::pumpEvents();
-    auto *f = qobject_cast<TfrmSetBarCode *>(host->findMdiForm(QStringLiteral("frmSetBarCode")));
+    auto *f = qobject_cast<TfrmSetBarCode *>(openByMenu("N70", "frmSetBarCode"));
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->OpNoViewRight);
     ASSERT_EQ(f->dtsReport.rowCount(), 20);

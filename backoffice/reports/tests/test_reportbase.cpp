@@ -417,10 +417,11 @@ TEST_P(ReportBase, TitleSortMarkersSortTheRowsInMarkingOrder)
     ASSERT_NE(r, nullptr);
     r->dbgReport->setSortMarkers({{QStringLiteral("OrderType"), false}, {QStringLiteral("Amount"), true}});
     EXPECT_EQ(r->dtsReport.sort(), QStringLiteral("OrderType ASC,Amount DESC"));
-    EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")), (QStringList{"JD00", "JD09", "JD02", "JD01", "JR01", "XD01"}));
+    // Type names sort in pinyin order, amounts within a type from the largest.
+    EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")), (QStringList{"JR01", "JD00", "JD09", "JD02", "JD01", "XD01"}));
     // A new query keeps the order the user chose.
     r->suiBtQuery->click();
-    EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")).first(), QStringLiteral("JD00"));
+    EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")).first(), QStringLiteral("JR01"));
     r->dbgReport->setSortMarkers({});
     EXPECT_EQ(r->dtsReport.sort(), QString());
 }

@@ -1,10 +1,12 @@
 #include "buyorder.h"
 
+#include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/core/rights.h"
 #include "tavro/documents/document.h"
@@ -12,7 +14,6 @@
 #include "tavro/trade/registerforms.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -68,9 +69,8 @@ TfrmBuyOrder::TfrmBuyOrder(const FormCreateArgs &args) : TfrmRootOrderBill(args)
     suidbStoreName = LookupEdit("suidbStoreName", QStringLiteral("StoreName"), 3);
     btSelectStore = chooserButton(pnlMain, "btSelectStore", 3);
     place(QStringLiteral("订货仓库"), 1, 1, {suidbStoreName, btSelectStore});
-    dbDeliveryDate = new QDateEdit(pnlMain);
+    dbDeliveryDate = new TDateInput(pnlMain);
     dbDeliveryDate->setObjectName(QStringLiteral("dbDeliveryDate"));
-    dbDeliveryDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dbDeliveryDate->setCalendarPopup(true);
     binder->bindDateTime(dbDeliveryDate, nullptr, QStringLiteral("DeliveryDate"));
     place(QStringLiteral("收货日期"), 1, 2, {dbDeliveryDate});
@@ -257,7 +257,7 @@ void TfrmBuyOrder::SaveOrderData(int, QString &errorText)
         doc.save();
     } catch (const DbError &e) {
         errorText = e.text();
-        ShowErrorBox(e.text());
+        ShowError(e);
         return;
     }
     strMTableIDValue = doc.number();
@@ -276,7 +276,7 @@ void TfrmBuyOrder::showActionError(const DbError &e, QString &errorText)
     if (e.kind() == DbError::Kind::Refused && !e.text().startsWith(QStringLiteral("单据保存失败")))
         ShowMessageBox(e.text(), QString(), QMessageBox::Information);
     else
-        ShowErrorBox(e.text());
+        ShowError(e);
 }
 
 void TfrmBuyOrder::ApproveOrder(Dataset &, Dataset &, QString &errorText)

@@ -23,7 +23,7 @@ public:
     QPushButton *btSelectSupplier = nullptr;
     QLineEdit *suidbStoreName = nullptr;
     QPushButton *btSelectStore = nullptr;
-    QDateEdit *dbDeliveryDate = nullptr;
+    TDateInput *dbDeliveryDate = nullptr;
     QLineEdit *suidbDepartmentName = nullptr;
     QPushButton *btSelectDepartment = nullptr;
     QLineEdit *suidbEmployeeName = nullptr;

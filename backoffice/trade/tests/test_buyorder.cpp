@@ -2,6 +2,8 @@
 #include "tavro/test/pdftext.h"
 #include "tavro/test/xlsreadback.h"
 
+#include "tavro/widgets/dateinput.h"
+#include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/platform/xlswriter.h"
 #include "tavro/widgets/gridexport.h"
@@ -22,6 +24,7 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace tavro;
 using namespace tavro::tradetest;
@@ -436,8 +439,24 @@ TEST_P(BuyOrderWindow, AnOrderIsEnteredSavedApprovedAndUnapprovedThroughTheWindo
     ASSERT_TRUE(w->InputBarcodeLine(QStringLiteral("690001C01Z02"), 1));
     EXPECT_FALSE(w->InputBarcodeLine(QStringLiteral("nothing"), 1));
     EXPECT_TRUE(messages.texts().contains(QStringLiteral("没有找到该条形码！")));
+    // A delivery date still being typed counts: one that is no date is refused, one with a short
+    // day is saved as shown.
+    auto *delivery = w->findChild<TDateInput *>(QStringLiteral("dbDeliveryDate"));
+    ASSERT_NE(delivery, nullptr);
+    auto typeDelivery = [&](const QString &text) {
+        delivery->setFocus();
+        delivery->findChild<QLineEdit *>()->selectAll();
+        QTest::keyClicks(delivery, text);
+    };
+    typeDelivery(QStringLiteral("2027-02-30"));
+    w->bSave->trigger();
+    EXPECT_EQ(messages.texts().last(), DataBinder::unfinishedDateHint());
+    EXPECT_TRUE(w->bSave->isEnabled());
+    EXPECT_EQ(count(db(), QStringLiteral("JHOrder")), 0);
+    typeDelivery(QStringLiteral("2027-1-5"));
     w->bSave->trigger();
     ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db().query(QStringLiteral("SELECT DeliveryDate FROM JHOrder")).toDateTime(QStringLiteral("DeliveryDate")).date(), QDate(2027, 1, 5));
 
     const Dataset header = db().query(QStringLiteral("SELECT OrderNo, SupplierNo, StoreNo, Amount, CheckFlag FROM JHOrder"));
     ASSERT_EQ(header.rowCount(), 1);

@@ -1,5 +1,6 @@
 #include "tavro/widgets/dbcontrols.h"
 
+#include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/radiogroup.h"
 
 #include <QCheckBox>
@@ -93,14 +94,41 @@ void DataBinder::bind(QCheckBox *box, const QString &field, const QVariant &chec
 void DataBinder::bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field)
 {
     MakeDateInputNullable(date);
+    const int i = addDateTime(date, time, field);
+    if (date)
+        connect(date, &QDateEdit::dateChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+void DataBinder::bindDateTime(TDateInput *date, QTimeEdit *time, const QString &field)
+{
+    const int i = addDateTime(date, time, field);
+    if (date)
+        connect(date, &TDateInput::dateChanged, this, [this, i] { write(m_bindings.at(i)); });
+}
+
+int DataBinder::addDateTime(QWidget *date, QTimeEdit *time, const QString &field)
+{
     if (time)
         time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     add({Kind::DateTime, field, date, time, {}, {}});
     const int i = int(m_bindings.size()) - 1;
-    if (date)
-        connect(date, &QDateEdit::dateChanged, this, [this, i] { write(m_bindings.at(i)); });
     if (time)
         connect(time, &QTimeEdit::timeChanged, this, [this, i] { write(m_bindings.at(i)); });
+    return i;
+}
+
+QString DataBinder::unfinishedDateHint()
+{
+    return QStringLiteral("请输入正确的日期（年-月-日）！");
+}
+
+QWidget *DataBinder::commitInputs()
+{
+    for (const Binding &b : std::as_const(m_bindings)) {
+        if (auto *input = qobject_cast<TDateInput *>(b.widget.data()); input && !input->commit())
+            return input;
+    }
+    return nullptr;
 }
 
 void DataBinder::bind(QSpinBox *spin, const QString &field)
@@ -213,7 +241,9 @@ void DataBinder::show(const Binding &b)
         break;
     case Kind::DateTime: {
         const QDateTime dt = v.isNull() ? QDateTime() : m_dataset->toDateTime(b.field);
-        if (auto *date = static_cast<QDateEdit *>(b.widget.data()))
+        if (auto *input = qobject_cast<TDateInput *>(b.widget.data()))
+            input->setDate(dt.isValid() ? dt.date() : QDate());
+        else if (auto *date = qobject_cast<QDateEdit *>(b.widget.data()))
             date->setDate(dt.isValid() ? dt.date() : NullInputDate());
         if (auto *time = static_cast<QTimeEdit *>(b.second.data()))
             time->setTime(dt.isValid() ? dt.time() : QTime(0, 0));
@@ -245,10 +275,11 @@ QVariant DataBinder::inputValue(const Binding &b) const
     case Kind::Check:
         return static_cast<QCheckBox *>(b.widget.data())->isChecked() ? b.checked : b.unchecked;
     case Kind::DateTime: {
-        const auto *date = static_cast<const QDateEdit *>(b.widget.data());
+        const auto *input = qobject_cast<const TDateInput *>(b.widget.data());
+        const auto *date = qobject_cast<const QDateEdit *>(b.widget.data());
         const auto *time = static_cast<const QTimeEdit *>(b.second.data());
-        QDate day = date ? date->date() : QDate();
-        if (!date) {
+        QDate day = input ? input->date() : date ? date->date() : QDate();
+        if (!input && !date) {
             // Only a time input: it changes the time of the day already held.
             const QDateTime held = m_dataset->isNull(b.field) ? QDateTime() : m_dataset->toDateTime(b.field);
             day = held.isValid() ? held.date() : QDate();

@@ -473,9 +473,17 @@ void TfrmRootSet::suibtSaveClick()
 {
     if (intEdit == 3 || !suibtSave->isEnabled() || !CheckInputs())
         return;
+    // A date still being typed is taken first; one that is no date is not saved as something else.
+    if (QWidget *unfinished = dsBaseInfo->commitInputs()) {
+        ShowHintBox(DataBinder::unfinishedDateHint());
+        unfinished->setFocus();
+        return;
+    }
     try {
         IniSaveBase();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (PassConnectionLoss(e))
+            return;
         ShowErrorBox(SaveFailedText());
         if (QWidget *focus = SaveFailedFocus())
             focus->setFocus();

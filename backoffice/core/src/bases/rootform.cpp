@@ -530,6 +530,9 @@ void WriteModuleLog(const QString &moduleNo, const QString &user, const QString 
     try {
         Connection &conn = DMFM().PADOConnetion1;
         conn.guarded([&] { db::writeUserLog(conn, user, GetLocalComputerName(), text, moduleNo); });
+    } catch (const std::exception &e) {
+        if (!PassConnectionLoss(e))
+            ShowErrorBox(QStringLiteral("日志写入错误，连接服务器失败或日志已满！"));
     } catch (...) {
         ShowErrorBox(QStringLiteral("日志写入错误，连接服务器失败或日志已满！"));
     }
@@ -548,6 +551,9 @@ bool TfrmRoot::DeleteAndLog(const QString &logText, const std::function<void(Con
         deleteRows(conn);
         t.commit();
     } catch (const DbError &e) {
+        // A lost connection is no refusal: it goes on to the one guard of the operation.
+        if (IsConnectionLoss(e))
+            throw;
         if (error)
             *error = e.text();
         return false;

@@ -5,6 +5,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/core/recovery.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/formbuild.h"
@@ -452,8 +453,9 @@ void TfrmTypeBase::bDeleteOrderExecute()
                           + sql::requireIdentifier(strSelfID) + QStringLiteral("=?"),
                       Params{data.SonID});
         });
-    } catch (const DbError &) {
-        ShowMessageBox(QStringLiteral("该结点已产生业务关系,不能删除！ "), QStringLiteral("提示"), QMessageBox::Information);
+    } catch (const DbError &e) {
+        if (!PassConnectionLoss(e))
+            ShowMessageBox(QStringLiteral("该结点已产生业务关系,不能删除！ "), QStringLiteral("提示"), QMessageBox::Information);
         return;
     }
     delete node;

@@ -7,11 +7,11 @@
 #include "tavro/core/modulestore.h"
 #include "tavro/core/rights.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/messages.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -173,9 +173,9 @@ void TfrmFZMemoryEdit::setUp()
 {
     setWindowTitle(QStringLiteral("备忘录编辑"));
     auto *form = new QFormLayout(pnlBody);
-    dtMemoryDate = named<QDateEdit>(pnlBody, "dtMemoryDate");
+    dtMemoryDate = named<TDateInput>(pnlBody, "dtMemoryDate");
     dtMemoryTime = named<QTimeEdit>(pnlBody, "dtMemoryTime");
-    dtExcutDate = named<QDateEdit>(pnlBody, "dtExcutDate");
+    dtExcutDate = named<TDateInput>(pnlBody, "dtExcutDate");
     dtExcutTime = named<QTimeEdit>(pnlBody, "dtExcutTime");
     suidbMemoryContent = named<QPlainTextEdit>(pnlBody, "suidbMemoryContent");
     suidbchkExcut = named<QCheckBox>(pnlBody, "suidbchkExcut");
@@ -213,7 +213,7 @@ void TfrmFZMemoryEdit::IniForm()
 
 bool TfrmFZMemoryEdit::CheckInputs()
 {
-    if (QDate::fromString(dtExcutDate->text().trimmed(), QStringLiteral("yyyy-MM-dd")).isValid())
+    if (dtExcutDate->commit() && !dtExcutDate->isNull())
         return true;
     ShowHintBox(QStringLiteral("请输入执行时间！"));
     dtExcutDate->setFocus();

@@ -3,13 +3,13 @@
 #include "tavro/core/baseinfo.h"
 
 class QCheckBox;
-class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QTimeEdit;
 
 namespace tavro {
 class DataBinder;
+class TDateInput;
 }
 
 namespace tavro::core {
@@ -74,9 +74,9 @@ class TfrmFZMemoryEdit : public TfrmRootSet {
 public:
     explicit TfrmFZMemoryEdit(const FormCreateArgs &args = {});
 
-    QDateEdit *dtMemoryDate = nullptr;   // 备忘时间
+    TDateInput *dtMemoryDate = nullptr;  // 备忘时间
     QTimeEdit *dtMemoryTime = nullptr;
-    QDateEdit *dtExcutDate = nullptr;    // 执行时间
+    TDateInput *dtExcutDate = nullptr;   // 执行时间
     QTimeEdit *dtExcutTime = nullptr;
     QPlainTextEdit *suidbMemoryContent = nullptr;  // 备忘内容
     QCheckBox *suidbchkExcut = nullptr;            // 已执行: "1" ticked, "0" not

@@ -3,6 +3,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/core/recovery.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
 #include "tavro/widgets/dbcontrols.h"
@@ -213,8 +214,9 @@ void TfrmOrgan::suidbSaveClick()
             updateOrgan(conn, fields, dtsOrgan.value(QStringLiteral("OrganNO")));
         UpdateRegistryOrgan(flag);
         t.commit();
-    } catch (const DbError &) {
-        ShowErrorBox(QStringLiteral("保存失败"));
+    } catch (const DbError &e) {
+        if (!PassConnectionLoss(e))
+            ShowErrorBox(QStringLiteral("保存失败"));
         return;
     }
     // The scanner trimming and pinyin switch count from now on, like the flag.

@@ -10,6 +10,7 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QApplication>
@@ -255,7 +256,7 @@ bool TfrmSetColumns::LoadModule(const QString &dataNo)
         loaded = LoadModuleColumns(conn, dataNo);
         moduleName = conn.scalar(QStringLiteral("select Name from XTSqlData where DataNo=:DataNo"), Params{dataNo}).toString();
     } catch (const DbError &e) {
-        ShowErrorBox(e.text());
+        ShowError(e);
         return false;
     }
     m_dataNo = dataNo;
@@ -276,7 +277,7 @@ void TfrmSetColumns::suiButton1Click()
         modules = DMFM().PADOConnetion1.query(QStringLiteral("select DataNo, Name from XTSqlData "
                                                              "where ClientUseFlag=1 and COALESCE(DataType,'')<>'0' order by DataNo"));
     } catch (const DbError &e) {
-        ShowErrorBox(e.text());
+        ShowError(e);
         return;
     }
     for (modules.first(); !modules.eof(); modules.next()) {
@@ -337,7 +338,7 @@ bool TfrmSetColumns::saveModule()
     try {
         SaveModuleColumns(DMFM().PADOConnetion1, m_dataNo, columns());
     } catch (const DbError &e) {
-        ShowErrorBox(e.text());
+        ShowError(e);
         return false;
     }
     blnChange = false;

@@ -4,6 +4,7 @@
 #include "tavro/core/modulestore.h"
 #include "tavro/database/layouts.h"
 #include "tavro/platform/connection.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QSet>

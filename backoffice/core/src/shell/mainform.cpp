@@ -19,12 +19,12 @@
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/widgets/progress.h"
+#include "tavro/widgets/qttranslations.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QLibraryInfo>
 #include <QLinearGradient>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -35,7 +35,6 @@
 #include <QTabBar>
 #include <QThread>
 #include <QToolButton>
-#include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -430,16 +429,9 @@ void TfrmMain::startSession()
 void TfrmMain::loadLocalizer()
 {
     // The standard texts of Qt's own dialogs and widgets (buttons of message boxes, context
-    // menus of edits) in Chinese, when the translations are installed.
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    auto *translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
+    // menus of edits) in Chinese, when the translations are installed. The program's start-up
+    // has normally loaded them already, before the account-set wizard.
+    InstallQtTranslations();
 }
 
 // ---- closing

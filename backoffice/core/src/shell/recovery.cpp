@@ -78,12 +78,23 @@ void ApplicationEvents1Exception(const std::exception &error)
     ShowErrorBox(text);
 }
 
-bool PassConnectionLoss(const DbError &error)
+bool IsConnectionLoss(const std::exception &error)
 {
-    Connection &conn = watched();
-    if (g_handling || g_quitRequested || conn.params().server.isEmpty() || conn.inTransaction())
+    if (!dynamic_cast<const DbError *>(&error))
         return false;
-    if (error.kind() != DbError::Kind::Connection && conn.ping())
+    Connection &conn = watched();
+    if (conn.params().server.isEmpty() || conn.inTransaction())
+        return false;
+    // Asked of the connection itself: the embedded engine reports failed statements as connection
+    // errors.
+    return !conn.ping();
+}
+
+bool PassConnectionLoss(const std::exception &error)
+{
+    if (g_quitRequested)
+        return dynamic_cast<const DbError *>(&error) != nullptr;
+    if (g_handling || !IsConnectionLoss(error))
         return false;
     ApplicationEvents1Exception(error);
     return true;

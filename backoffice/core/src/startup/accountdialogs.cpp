@@ -8,6 +8,7 @@
 #include "tavro/core/textdate.h"
 #include "tavro/platform/connection.h"
 #include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QApplication>
@@ -135,7 +136,7 @@ void TfrmOpertorLogin::suibtLoginClick()
         if (!CheckOPerator(suicmbName->currentText().trimmed(), TypedPassword(suicmbPassword->text())))
             return;
     } catch (const DbError &e) {
-        ShowErrorBox(e.text());
+        ShowError(e);
         return;
     }
     Loginflag = true;

@@ -108,6 +108,14 @@ int Document::headerFlag(const QString &field) const
     return m_header.value(0, field).toInt();
 }
 
+bool Document::storedFlagSet(const QString &field) const
+{
+    // The header was just read from the table; a select without the column asks the table.
+    if (!m_header.isEmpty() && m_header.hasField(field))
+        return headerFlag(field) == 1;
+    return IsOrderFlagSet(m_session, m_kind->headerTable, field, number());
+}
+
 void Document::setSelects(const QString &header, const QString &lines, const QString &cs, const QString &headerKeyExpr,
                           const QString &linesKeyExpr, const QString &csKeyExpr)
 {
@@ -318,7 +326,7 @@ void Document::approve()
     runAction(QStringLiteral("审核"), [&] {
         if (no.isEmpty() || !loadHeader(no))
             refuse(QStringLiteral("空单不能审核！"));
-        if (IsOrderFlagSet(m_session, m_kind->headerTable, QStringLiteral("CheckFlag"), no))
+        if (storedFlagSet(QStringLiteral("CheckFlag")))
             refuse(QStringLiteral("该单已审核，不能再次审核。"));
         const QDateTime when = m_session.serverTime();
         Transaction t(db());
@@ -373,7 +381,7 @@ void Document::unapprove()
             refuse(QStringLiteral("该单未审核，不能反审核。"));
         if (m_kind->beforeUnapprove)
             m_kind->beforeUnapprove(*this);
-        if (!IsOrderFlagSet(m_session, m_kind->headerTable, QStringLiteral("CheckFlag"), no))
+        if (!storedFlagSet(QStringLiteral("CheckFlag")))
             refuse(QStringLiteral("该单未审核，不能反审核。"));
         if (headerFlag(QStringLiteral("HasRed")) == 1 || headerFlag(QStringLiteral("RedFlag")) == 1)
             refuse(QStringLiteral("该单已冲红，不能反审核。"));

@@ -92,6 +92,19 @@ TEST_P(PostingsTest, FulfilmentAndReturns)
     EXPECT_EQ(text(QStringLiteral("SELECT FinishFlag FROM JHOrder WHERE OrderNo=?"), Params{order}), QStringLiteral("0"));
     EXPECT_EQ(num(QStringLiteral("SELECT SUM(InStoreQty) FROM JHOrderDetail WHERE OrderNo=?"), Params{order}), 0);
 
+    // two lines of one receipt taken from the same order line count together, cells too
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelatedOrderNo, OrderSerialNo) VALUES ('W3', 1, 'G1', 2, '%1', 1);"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, RelatedOrderNo, OrderSerialNo) VALUES ('W3', 2, 'G1', 3, '%1', 1);"
+        "INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('W3', 1, 'C1', 'Z2', 2);"
+        "INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('W3', 2, 'C1', 'Z2', 3)")
+                        .arg(order));
+    for (const auto &[addFlag, expected] : {std::pair{0, 5}, std::pair{1, 0}}) {
+        UpdateSourceOrderFinish(s, QStringLiteral("CKJHCheckDetail"), QStringLiteral("CKJHCheckDetailCS"), QStringLiteral("W3"), addFlag, 0, 1);
+        EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo=? AND SerialNo=1"), Params{order}), expected);
+        EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM JHOrderDetailCS WHERE OrderNo=? AND SizeNo='Z2'"), Params{order}), expected);
+    }
+
     // the single-line procedures
     conn->exec(QStringLiteral("Exec P_UpdateJXOrderFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag,:JXFlag"),
                NamedParams{{"OrderNo", order}, {"SerialNo", 2}, {"Quantity", 5.0}, {"AddFlag", 0}, {"JXFlag", 0}});
@@ -155,6 +168,42 @@ TEST_P(PostingsTest, StockPostings)
     EXPECT_EQ(num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G2'")), 40);
     UpdateLastBuyPrice(s, QStringLiteral("CKJHCheckDetail"), QStringLiteral("W1"), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
     EXPECT_EQ(num(QStringLiteral("SELECT LastBuyPrice FROM JBGoods WHERE GoodsNo='G2'")), 25);
+}
+
+// An issue checks the stock it leaves: a cell already below zero that the document does not lower
+// lets it through untouched; a refusal of the stock procedure inside the caller's transaction
+// takes back its own writes only, and the transaction goes on.
+TEST_P(PostingsTest, IssuesCheckTheStockTheyLeave)
+{
+    const Session s = session();
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W2', 'SP1', 'S1');"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W2', 1, 'G1', 3, 14);"
+        "INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('W2', 1, 'C1', 'Z1', 3);"
+        "INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S1', 'G1', 4);"
+        "INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S1', 'G1', 'C1', 'Z1', 6);"
+        "INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S1', 'G1', 'C2', 'Z2', -2)"));
+    PostDetailStock(s, QStringLiteral("frmCKJHCheck"), QStringLiteral("CKJHCheck"), QStringLiteral("CKJHCheckDetail"),
+                    QStringLiteral("CKJHCheckDetailCS"), QStringLiteral("W2"), 1, false);
+    EXPECT_EQ(stock(QStringLiteral("G1")), 1);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1")), 3);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C2"), QStringLiteral("Z2")), -2);
+
+    // the same issue again would leave the goods total at -2: refused, the stock as it was
+    const QStringList before = snapshot();
+    {
+        Transaction t(*conn);
+        const ProcedureCall r = conn->call(QStringLiteral("P_UpdateCKStock"), Params{"W2", 1, 1, 0, -1, "CKJHCheck", 0, QString()});
+        EXPECT_EQ(r.outputs.value(0).toInt(), 1);
+        EXPECT_EQ(r.outputs.value(1).toDouble(), 1);
+        EXPECT_EQ(r.outputs.value(2).toString(), QStringLiteral("衬衫"));
+        EXPECT_EQ(stock(QStringLiteral("G1")), 1);
+        conn->exec(QStringLiteral("UPDATE CKJHCheck SET Memo='checked' WHERE OrderNo='W2'"));
+        t.commit();
+    }
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE OrderNo='W2' AND Memo='checked'")), 1);
+    conn->exec(QStringLiteral("UPDATE CKJHCheck SET Memo=NULL WHERE OrderNo='W2'"));
+    EXPECT_EQ(snapshot(), before);
 }
 
 // Status look-ups and deletes by number.

@@ -4,6 +4,7 @@
 #include "tavro/widgets/messages.h"
 
 #include "tavro/core/baseinfo.h"
+#include "tavro/core/recovery.h"
 
 namespace tavro::documentforms {
 

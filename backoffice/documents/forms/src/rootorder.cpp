@@ -5,6 +5,7 @@
 #include "maskedexport.h"
 
 #include "tavro/core/billno.h"
+#include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/core/datasetsql.h"
 #include "tavro/widgets/dbcontrols.h"
@@ -21,7 +22,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,6 +33,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace tavro::documentforms {
 
@@ -179,9 +180,8 @@ void TfrmRootOrder::buildComponents()
     dbOrderNo->setObjectName(QStringLiteral("dbOrderNo"));
     binder->bind(dbOrderNo, QStringLiteral("OrderNo"));
     PlaceHeaderControl(QStringLiteral("单据编号"), dbOrderNo, 0, 0);
-    dbOrderDate = new QDateEdit(pnlMain);
+    dbOrderDate = new TDateInput(pnlMain);
     dbOrderDate->setObjectName(QStringLiteral("dbOrderDate"));
-    dbOrderDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dbOrderDate->setCalendarPopup(true);
     binder->bindDateTime(dbOrderDate, nullptr, QStringLiteral("OrderDate"));
     PlaceHeaderControl(QStringLiteral("开单日期"), dbOrderDate, 0, 1);
@@ -365,9 +365,10 @@ void TfrmRootOrder::OpenDocument(const QString &number)
             dtsMain = db().query(WithCondition(strMsql, QStringLiteral("1=2")));
         else
             dtsMain = db().query(WithCondition(strMsql, QStringLiteral("a.") + strMTableID + QStringLiteral("=?")), Params{number});
-    } catch (const DbError &) {
-        ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
+    } catch (const DbError &e) {
         dtsMain.clear();
+        if (!PassConnectionLoss(e))
+            ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
         return;
     }
     dtsMain.first();
@@ -424,7 +425,7 @@ void TfrmRootOrder::OpenLines()
     const QString key = dtsMain.isEmpty() ? QString() : dtsMain.text(strMTableID);
     if (!strDSql.isEmpty()) {
         dtsDetail.disableControls();
-        bool failed = false;
+        std::optional<DbError> failed;
         try {
             if (key.isEmpty())
                 dtsDetail = db().query(WithCondition(strDSql, QStringLiteral("1=2")));
@@ -433,12 +434,13 @@ void TfrmRootOrder::OpenLines()
             else
                 dtsDetail = db().query(strDSql + QStringLiteral(" where ") + strDTableID + QStringLiteral("=? Order By SerialNo"),
                                        Params{key});
-        } catch (const DbError &) {
-            failed = true;
+        } catch (const DbError &e) {
+            failed = e;
         }
         dtsDetail.enableControls();
         if (failed) {
-            ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
+            if (!PassConnectionLoss(*failed))
+                ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
         } else {
             dbgDetail->setReadOnly(true);
             initDbGrid(dbgDetail, strDDataSQL);
@@ -499,7 +501,7 @@ QList<QWidget *> TfrmRootOrder::StateControls() const
             if (w->property("tavroAlwaysReadOnly").toBool())
                 continue;
             if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QCheckBox *>(w)
-                || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w))
+                || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w))
                 out << w;
         }
     }
@@ -519,7 +521,7 @@ void TfrmRootOrder::SetControlsWritable(bool writable)
             e->setReadOnly(!writable);
         else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
             m->setReadOnly(!writable);
-        else if (auto *d = qobject_cast<QDateEdit *>(w))
+        else if (auto *d = qobject_cast<QAbstractSpinBox *>(w))
             d->setReadOnly(!writable);
         else if (auto *c = qobject_cast<QComboBox *>(w))
             c->setEnabled(writable);
@@ -743,9 +745,11 @@ void TfrmRootOrder::bDeleteOrderExecute()
                        QStringLiteral("删除[") + strModuleCName + QStringLiteral("]完毕,单据编号为(") + number + QStringLiteral(")"));
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorBox(QStringLiteral("删除单据失败！，原因：") + e.text());
-        WriteModuleLog(Login().CurrentUserName, QStringLiteral("删除[") + strModuleCName + QStringLiteral("]失败！,单据编号为(")
-                                                    + number + QStringLiteral(")  原因:") + e.text());
+        if (!PassConnectionLoss(e)) {
+            ShowErrorBox(QStringLiteral("删除单据失败！，原因：") + e.text());
+            WriteModuleLog(Login().CurrentUserName, QStringLiteral("删除[") + strModuleCName + QStringLiteral("]失败！,单据编号为(")
+                                                        + number + QStringLiteral(")  原因:") + e.text());
+        }
     }
     ReloadOrder();
 }
@@ -755,6 +759,11 @@ void TfrmRootOrder::bSaveExecute()
     // What is still being typed in a header input counts.
     for (FieldEdit *e : lookupEdits)
         e->commit();
+    if (QWidget *unfinished = binder->commitInputs()) {
+        ShowHintBox(DataBinder::unfinishedDateHint());
+        unfinished->setFocus();
+        return;
+    }
     imgCheck->hide();
     imgRed->hide();
     imgHasRed->hide();

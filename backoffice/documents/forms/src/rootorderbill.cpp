@@ -1624,15 +1624,17 @@ void TfrmRootOrderBill::bAddExecute()
     const LoginState &login = Login();
     if (!strJBBillName.isEmpty() && login.AccGetBillType != 2) {
         QString number;
+        bool passed = false;
         try {
             number = NewBillNumber(strJBBillName, false);
-        } catch (const UserError &) {
+        } catch (const UserError &e) {
+            passed = PassConnectionLoss(e);
             number.clear();
         }
-        if (number.isEmpty())
-            ShowErrorBox(QStringLiteral("取单号失败！"));
-        else
+        if (!number.isEmpty())
             dtsMain.setValue(QStringLiteral("OrderNo"), number);
+        else if (!passed)
+            ShowErrorBox(QStringLiteral("取单号失败！"));
     }
     if (dtsMain.hasField(QStringLiteral("OrderDate")))
         dtsMain.setValue(QStringLiteral("OrderDate"), GetServerTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

@@ -191,9 +191,10 @@ void TfrmRootSelectOrder::openMain(const QString &condition, const Params &param
 {
     try {
         dtsMain = db().query(WithCondition(strMSQL, strWhere + condition), params);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         dtsMain = Dataset();
-        ShowErrorBox(QStringLiteral("SQL语句存在语法错误！"));
+        if (!PassConnectionLoss(e))
+            ShowErrorBox(QStringLiteral("SQL语句存在语法错误！"));
     }
     dtsMain.first();
     dtsMainAfterOpen();

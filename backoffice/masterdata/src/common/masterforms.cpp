@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDoubleValidator>
 #include <QLocale>
 #include <QFormLayout>
@@ -127,11 +126,10 @@ QCheckBox *TfrmMasterEdit::checkBox(QFormLayout *form, const char *name, const Q
     return box;
 }
 
-QDateEdit *TfrmMasterEdit::dateBox(QFormLayout *form, const char *name, const QString &label, const char *field)
+TDateInput *TfrmMasterEdit::dateBox(QFormLayout *form, const char *name, const QString &label, const char *field)
 {
-    auto *date = new QDateEdit(form->parentWidget());
+    auto *date = new TDateInput(form->parentWidget());
     date->setObjectName(QLatin1String(name));
-    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     form->addRow(label, date);
     dsBaseInfo->bindDateTime(date, nullptr, QString::fromLatin1(field));
     return date;

@@ -12,6 +12,7 @@
 #include "tavro/core/typetree.h"
 #include "tavro/platform/connection.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/formparts.h"
 #include "tavro/widgets/messages.h"
@@ -25,7 +26,6 @@
 #include <initializer_list>
 
 class QCheckBox;
-class QDateEdit;
 class QFormLayout;
 class QLineEdit;
 class QPlainTextEdit;
@@ -69,7 +69,7 @@ protected:
     QLineEdit *passwordBox(QFormLayout *form, const char *name, const QString &label);
     QPlainTextEdit *memoBox(QFormLayout *form, const char *name, const QString &label, const char *field);
     QCheckBox *checkBox(QFormLayout *form, const char *name, const QString &label, const char *field);
-    QDateEdit *dateBox(QFormLayout *form, const char *name, const QString &label, const char *field);
+    TDateInput *dateBox(QFormLayout *form, const char *name, const QString &label, const char *field);
     // A number: written into its field as the user types (empty: NULL).
     QLineEdit *numberBox(QFormLayout *form, const char *name, const QString &label, const char *field);
     // A list of fixed items whose item index is the stored value (set from the record when opened).

@@ -5,6 +5,7 @@
 #include "../common/masterforms.h"
 
 #include "tavro/core/billno.h"
+#include "tavro/core/recovery.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/widgets/radiogroup.h"
 
@@ -162,7 +163,9 @@ protected:
         }
         try {
             IniSaveBase();
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            if (core::PassConnectionLoss(e))
+                return;
             ShowErrorBox(SaveFailedText());
             if (!dtsBaseInfo.isEmpty() && dtsBaseInfo.state() == Dataset::State::Browse)
                 dtsBaseInfo.edit();

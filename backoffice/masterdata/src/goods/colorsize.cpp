@@ -5,6 +5,7 @@
 
 #include "tavro/core/billno.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/core/recovery.h"
 #include "tavro/masterdata/colorsize.h"
 #include "tavro/masterdata/goods.h"
 
@@ -351,7 +352,7 @@ public:
         } catch (const DbError &e) {
             if (e.kind() == DbError::Kind::Refused)
                 ShowMessageBox(e.text(), u8("提示"), QMessageBox::Information);
-            else
+            else if (!core::PassConnectionLoss(e))
                 ShowHintBox(u8("该资料已发生了业务关系,不能删除。"));
         }
         DataChangedMessage();

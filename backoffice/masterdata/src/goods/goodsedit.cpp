@@ -5,6 +5,7 @@
 #include "tavro/core/billno.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/core/recovery.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/textdate.h"
 #include "tavro/core/typetree.h"
@@ -243,6 +244,9 @@ public:
 
     void IniForm() override
     {
+        // The record comes through the editor's own text, with every column it shows or saves;
+        // the list's text carries only what the list's grid shows.
+        strBaseSQL = FillModuleSQL(GetModuleSQL(QStringLiteral("SQLGoodsEdit")), QStringLiteral("1=1"));
         TfrmRootSet::IniForm();
         Connection &conn = sharedDb();
         if (intEdit == 1 && dtsBaseInfo.isEmpty()) {
@@ -682,8 +686,9 @@ public:
             Transaction t(conn);
             DeleteGoods(conn, key.toString());
             t.commit();
-        } catch (const std::exception &) {
-            ShowHintBox(u8("该记录可能已经发生业务关系！，不能删除"));
+        } catch (const std::exception &e) {
+            if (!PassConnectionLoss(e))
+                ShowHintBox(u8("该记录可能已经发生业务关系！，不能删除"));
             return;
         }
         DataChangedMessage();

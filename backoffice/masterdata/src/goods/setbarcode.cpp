@@ -2,12 +2,10 @@
 
 #include "goodsforms.h"
 #include "tavro/core/formregistry.h"
-#include "tavro/core/gridlayout.h"
-#include "tavro/core/modulestore.h"
+#include "tavro/core/recovery.h"
 #include "tavro/masterdata/colorsize.h"
 #include "tavro/masterdata/goods.h"
 #include "tavro/masterdata/goodsforms.h"
-#include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formparts.h"
 #include "tavro/widgets/messages.h"
@@ -16,12 +14,9 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
-#include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace tavro::masterdata {
 
@@ -94,69 +89,38 @@ QString askImportFile(QWidget *owner)
 
 } // namespace
 
-TfrmSetBarCode::TfrmSetBarCode(const FormCreateArgs &args) : TfrmRootMDI(args), chooseImportFile(askImportFile)
+TfrmSetBarCode::TfrmSetBarCode(const FormCreateArgs &args) : TfrmRootReport(args), chooseImportFile(askImportFile)
 {
     setWindowTitle(QStringLiteral("自定义条码"));
     setModuleCName(QStringLiteral("自定义条码"));
     setMDataSQL(QStringLiteral("SqlSetBarCode"));
     resize(960, 600);
 
-    auto *layout = new QVBoxLayout(this);
-    auto *head = new QFrame(this);
-    head->setObjectName(QStringLiteral("suitbHead"));
-    auto *bar = new QHBoxLayout(head);
-    bar->setContentsMargins(0, 0, 0, 0);
-    const auto button = [&](const char *name, const QString &caption) {
-        auto *b = new QToolButton(head);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(b);
-        return b;
-    };
-    tbSave = ActionButton(head, "tbSave", bOtherA, QStringLiteral("保存"));
-    bar->addWidget(tbSave);
-    tbD = button("tbD", QStringLiteral("删除行"));
-    suitbPrint = button("suitbPrint", QStringLiteral("删除条码"));
-    tbWord = button("tbWord", QStringLiteral("导入"));
-    suitbQuit = ActionButton(head, "suitbQuit", bQuit, QStringLiteral("退 出"));
-    bar->addWidget(suitbQuit);
-    bar->addStretch();
-    layout->addWidget(head);
+    edtGoodsCode = AddEditBox(QStringLiteral("edtGoodsCode"), QStringLiteral("GoodsCode"), core::ConditionTag::TextContains, QStringLiteral("商品编号"));
+    edtGoodsName = AddEditBox(QStringLiteral("edtGoodsName"), QStringLiteral("GoodsName"), core::ConditionTag::TextContains, QStringLiteral("商品名称"));
+    edtBarCode = AddEditBox(QStringLiteral("edtBarCode"), QStringLiteral("a.BarCode"), core::ConditionTag::TextContains, QStringLiteral("条形码"));
 
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("pnlSimpleQuery"));
-    auto *query = new QHBoxLayout(panel);
-    const auto box = [&](const char *name, const QString &caption) {
-        query->addWidget(new QLabel(caption, panel));
-        auto *e = new QLineEdit(panel);
-        e->setObjectName(QLatin1String(name));
-        query->addWidget(e);
-        return e;
-    };
-    edtGoodsCode = box("edtGoodsCode", QStringLiteral("商品编号"));
-    edtGoodsName = box("edtGoodsName", QStringLiteral("商品名称"));
-    edtBarCode = box("edtBarCode", QStringLiteral("条形码"));
-    suiBtQuery = new QToolButton(panel);
-    suiBtQuery->setObjectName(QStringLiteral("suiBtQuery"));
-    suiBtQuery->setText(QStringLiteral("查 询"));
-    query->addWidget(suiBtQuery);
-    query->addStretch();
-    layout->addWidget(panel);
-
-    lblExplain = new QLabel(this);
-    lblExplain->setObjectName(QStringLiteral("lblExplain"));
-    layout->addWidget(lblExplain);
-
-    dbgReport = new DataGrid(this);
-    dbgReport->setObjectName(QStringLiteral("dbgReport"));
-    dbgReport->setRowNumbersVisible(true);
-    dbgReport->setDataset(&dtsReport);
-    layout->addWidget(dbgReport, 1);
+    auto *head = static_cast<QHBoxLayout *>(suitbHead->layout());
+    tbSave = ActionButton(suitbHead, "tbSave", bOtherA, QStringLiteral("保存"));
+    tbD = new QToolButton(suitbHead);
+    tbD->setObjectName(QStringLiteral("tbD"));
+    tbD->setText(QStringLiteral("删除行"));
+    head->insertWidget(0, tbSave);
+    head->insertWidget(1, tbD);
+    // The barcodes have no dates: no period menu.
+    bbtCC->hide();
+    // The print button deletes a saved barcode and the chart button imports a sheet.
+    for (QToolButton *b : {suitbPrint, tbWord}) {
+        b->setMenu(nullptr);
+        b->setPopupMode(QToolButton::DelayedPopup);
+        for (QAction *a : b->actions())
+            b->removeAction(a);
+    }
+    suitbPrint->setText(QStringLiteral("删除条码"));
+    tbWord->setText(QStringLiteral("导入"));
+    tbWord->show();
 
     OnAction(bOtherA, this, [this] { bOtherAExecute(); });
-    OnAction(bQuit, this, [this] { RequestClose(); });
-    connect(suiBtQuery, &QToolButton::clicked, this, [this] { RunGuarded([this] { suiBtQueryClick(); }); });
     connect(tbD, &QToolButton::clicked, this, [this] { RunGuarded([this] { tbDClick(); }); });
     connect(suitbPrint, &QToolButton::clicked, this, [this] { RunGuarded([this] { suitbPrintClick(); }); });
     connect(tbWord, &QToolButton::clicked, this, [this] { RunGuarded([this] { tbWordClick(); }); });
@@ -164,34 +128,29 @@ TfrmSetBarCode::TfrmSetBarCode(const FormCreateArgs &args) : TfrmRootMDI(args), 
 
 void TfrmSetBarCode::IniForm()
 {
-    TfrmRootMDI::IniForm();
-    openRows(QStringLiteral("1=1"), {});
-    lblExplain->setText(QStringLiteral("查询条件：全部条码"));
-    initDbGrid(dbgReport, strMDataSQL);
+    m_blankLines = 20;
+    TfrmRootReport::IniForm();
+    m_blankLines = 50;
+}
+
+void TfrmSetBarCode::dtsReportAfterOpen()
+{
+    TfrmRootReport::dtsReportAfterOpen();
     attachHandlers(true);
-    fillBlankLines(20);
+    fillBlankLines(m_blankLines);
 }
 
 void TfrmSetBarCode::initDbGrid(DataGrid *grid, const QString &dataSql)
 {
-    TfrmRootMDI::initDbGrid(grid, dataSql);
+    TfrmRootReport::initDbGrid(grid, dataSql);
     grid->setReadOnly(false);
+    grid->setRowSelect(false);
     for (const char *field : {"GoodsCode", "ColorName", "SizeName"}) {
         const QString name = QLatin1String(field);
         const int column = grid->columnIndex(name);
         if (column >= 0)
             grid->setColumnDelegate(column, new EllipsisDelegate([this, name] { RunGuarded([&] { CellEllipsis(name); }); }, grid));
     }
-}
-
-void TfrmSetBarCode::openRows(const QString &condition, const Params &params)
-{
-    QString text = core::GetModuleSQL(strMDataSQL);
-    if (text.isEmpty())
-        throw DbError(QStringLiteral("模块[%1]的查询语句不存在！").arg(strMDataSQL));
-    attachHandlers(false);
-    dtsReport = sharedDb().query(text.replace(QStringLiteral("%s"), condition), params);
-    attachHandlers(true);
 }
 
 void TfrmSetBarCode::fillBlankLines(int count)
@@ -231,32 +190,6 @@ void TfrmSetBarCode::attachHandlers(bool on)
     });
     set("ColorName", [this](Dataset &, const QString &) { ColorNameChange(); });
     set("SizeName", [this](Dataset &, const QString &) { SizeNameChange(); });
-}
-
-// ---------------------------------------------------------------- query
-
-void TfrmSetBarCode::suiBtQueryClick()
-{
-    // Each filled box narrows by "contains"; the typed text is bound, % and _ are plain.
-    QStringList parts{QStringLiteral(" 1=1 ")};
-    QStringList explain;
-    Params params;
-    const std::pair<QLineEdit *, const char *> boxes[] = {{edtGoodsCode, "b.GoodsCode"}, {edtGoodsName, "b.GoodsName"}, {edtBarCode, "a.BarCode"}};
-    const char *captions[] = {"商品编号", "商品名称", "条形码"};
-    int i = 0;
-    for (const auto &[edit, column] : boxes) {
-        const QString text = edit->text().trimmed();
-        if (!text.isEmpty()) {
-            parts << QLatin1String(column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
-            params << QLatin1Char('%') + sql::escapeLike(text) + QLatin1Char('%');
-            explain << QString::fromUtf8(captions[i]) + QStringLiteral("包含") + text;
-        }
-        ++i;
-    }
-    openRows(parts.join(QStringLiteral(" And ")), params);
-    lblExplain->setText(QStringLiteral("查询条件：") + (explain.isEmpty() ? QStringLiteral("全部条码") : explain.join(QStringLiteral("，"))));
-    initDbGrid(dbgReport, strMDataSQL);
-    fillBlankLines(50);
 }
 
 // ---------------------------------------------------------------- line entry
@@ -406,6 +339,8 @@ void TfrmSetBarCode::bOtherAExecute()
         SaveSkuBarcodes(conn, lines);
         tx.commit();
     } catch (const DbError &e) {
+        if (core::PassConnectionLoss(e))
+            return;
         const QString barcode = dtsReport.isEmpty() ? QString() : dtsReport.text(QStringLiteral("BarCode"));
         ShowMessageBox(QStringLiteral("保存条码[") + barcode + QStringLiteral("]失败！原因：") + e.text(), QStringLiteral("错误"),
                        QMessageBox::Critical);

@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -134,7 +133,7 @@ public:
 
     QLineEdit *suidbCode, *suidbDiscount, *suidbAmount, *suiedtPassword, *suidbSendOperator, *suidbTotalCount, *suidbTotalAmount;
     QComboBox *suidbCardType, *suidbSalesType, *suidbIDCardType;
-    QDateEdit *suidbSendDate, *suidbBeginDate;
+    TDateInput *suidbSendDate, *suidbBeginDate;
 
 protected:
     void NewRecord() override

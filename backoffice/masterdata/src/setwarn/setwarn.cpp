@@ -32,6 +32,7 @@ int CompleteWarnQty(Connection &conn)
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/recovery.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formparts.h"
 #include "tavro/widgets/messages.h"
@@ -83,8 +84,9 @@ void TfrmSetWarn::tbCClick()
     try {
         dtsReport.applyChanges(core::DMFM().PADOConnetion1, QStringLiteral("JBWarnQty"),
                                {QStringLiteral("GoodsNo"), QStringLiteral("StoreNo"), QStringLiteral("ColorNo"), QStringLiteral("SizeNo")});
-    } catch (const DbError &) {
-        ShowHintBox(QStringLiteral("保存失败！"));
+    } catch (const DbError &e) {
+        if (!core::PassConnectionLoss(e))
+            ShowHintBox(QStringLiteral("保存失败！"));
         return;
     }
     ShowHintBox(QStringLiteral("保存成功！"));

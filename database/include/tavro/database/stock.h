@@ -8,9 +8,10 @@ namespace tavro::db {
 
 // Set-based stock posting of one stored document, shared by the stock procedures and the
 // documents' line posting. For all lines at once: missing stock rows are created, the rows
-// touched are locked in one order (goods, store, colour, size) where the engine locks rows, the
-// first line whose outflow would make stock negative is found before any write, then cost price,
-// colour x size stock and goods stock change by relative updates.
+// touched are locked in one order (goods, store, colour, size) where the engine locks rows, and
+// cost price, colour x size stock and goods stock change by relative updates. A posting that
+// lowers stock while negative stock is refused writes under a savepoint, finds the first line
+// whose outflow left stock negative, and on refusal takes back its own writes.
 struct StockPosting {
     QString lines;              // line table of the document ("CKJHCheckDetail")
     QString cs;                 // its colour x size table; empty: goods stock only

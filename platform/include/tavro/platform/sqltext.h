@@ -51,6 +51,16 @@ struct Placeholder {
 };
 QList<Placeholder> placeholders(const QString &sql);
 
+// The collation that puts Chinese texts in pinyin order, alike on both engines: registered on
+// every embedded connection, created once on a server. SQL texts write it as is:
+// "ORDER BY s.StoreName COLLATE PINYIN". Codes and numbers keep the plain order.
+inline constexpr char PinyinCollation[] = "PINYIN";
+// expression followed by the pinyin collation, for an ORDER BY composed in code.
+QString pinyinOrder(const QString &expression);
+// Compares two texts as the pinyin collation does (<0, 0, >0): zh_CN order, and texts that order
+// holds equal by their characters, so that only equal texts compare equal.
+int comparePinyin(QStringView a, QStringView b);
+
 // Canonical text of a date-time as stored and compared by both engines.
 QString dateTimeText(const QDateTime &dt);
 

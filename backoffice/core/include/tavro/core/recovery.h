@@ -28,11 +28,16 @@ namespace tavro::core {
 // While one error is being handled (its message boxes run their own event loops), a further
 // error is only shown.
 void ApplicationEvents1Exception(const std::exception &error);
-// A form's own catch of a database error hands it here first. When the connection the program
-// works on no longer answers, the error goes on to ApplicationEvents1Exception, which reconnects
-// once or ends the program, and the answer is true: the form has nothing more to show. Otherwise
-// (an ordinary refusal, or an operation still holding a transaction) false.
-bool PassConnectionLoss(const DbError &error);
+// True when error is a database error and the connection the program works on no longer answers
+// (a connection to a server, or to the embedded engine's folder, with no operation's transaction
+// open). A form that falls back to a default on a failed read lets such an error go
+// on to the one guard instead.
+bool IsConnectionLoss(const std::exception &error);
+// A form that answers a failed step with a message of its own hands the error here first. A lost
+// connection goes on to ApplicationEvents1Exception, which reconnects once or ends the program,
+// and the answer is true: the form has nothing more to show (nor has it once the program is
+// ending). Otherwise (an ordinary refusal, or an operation still holding a transaction) false.
+bool PassConnectionLoss(const std::exception &error);
 // The same for a thrown value that is not a std::exception.
 void ApplicationEvents1UnknownException();
 

@@ -23,6 +23,7 @@ class QWidget;
 
 namespace tavro {
 
+class TDateInput;
 class TsuiRadioGroup;
 
 // ---- data-aware inputs: plain Qt inputs bound to fields of a dataset's current row
@@ -51,9 +52,19 @@ public:
     // Ticked when the field holds checked (compared as text); writes checked or unchecked.
     void bind(QCheckBox *box, const QString &field, const QVariant &checked = QStringLiteral("1"),
               const QVariant &unchecked = QStringLiteral("0"));
-    // One date-time field shown in a date input and a time input (either may be null). The date
-    // input can be empty (its minimum date, shown blank); an empty date makes the field null.
-    void bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field);
+    // One date-time field shown in a date input and a time input (either may be null). An empty
+    // date input makes the field null; a null field shows an empty date input.
+    void bindDateTime(TDateInput *date, QTimeEdit *time, const QString &field);
+    // The same over a plain QDateEdit, blank at its minimum date. A QDateEdit swallows typed
+    // dashes and cannot be empty: forms use TDateInput.
+    [[deprecated("bind a TDateInput")]] void bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field);
+
+    // Takes what the date inputs show as typed into their fields (a form does this before it
+    // saves); the first input whose text is no date, or null when all are dates or empty.
+    QWidget *commitInputs();
+    // The hint a form shows when commitInputs finds an input that holds no date.
+    static QString unfinishedDateHint();
+
     // Numbers; a null field shows 0, or whenNull for a decimal (price factors show 1).
     void bind(QSpinBox *spin, const QString &field);
     void bind(QDoubleSpinBox *spin, const QString &field, double whenNull = 0);
@@ -94,6 +105,8 @@ private:
     };
 
     void add(Binding binding);
+    // A date-time binding with its time input wired; the index of the binding.
+    int addDateTime(QWidget *date, QTimeEdit *time, const QString &field);
     QVariant currentValue(const QString &field) const;
     void show(const Binding &b);
     QVariant inputValue(const Binding &b) const;

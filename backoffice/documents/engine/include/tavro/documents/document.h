@@ -117,6 +117,8 @@ private:
     void reloadAfterCommit(const QString &number);
     // The stored header alone (the actions' status tests and steps read nothing else).
     bool loadHeader(const QString &number);
+    // A flag of the stored header, from the row loadHeader just read.
+    bool storedFlagSet(const QString &field) const;
     void writeLog(const QString &text) const;
 
     Session m_session;

@@ -10,7 +10,6 @@
 #include <functional>
 
 class QCheckBox;
-class QDateEdit;
 class QFrame;
 class QGridLayout;
 class QGroupBox;
@@ -24,6 +23,7 @@ class QToolButton;
 namespace tavro {
 class DataBinder;
 class DataGrid;
+class TDateInput;
 }
 
 namespace tavro::documentforms {
@@ -82,7 +82,7 @@ public:
     QToolBar *suitbHead = nullptr;
     QFrame *pnlMain = nullptr;
     QLineEdit *dbOrderNo = nullptr;
-    QDateEdit *dbOrderDate = nullptr;
+    TDateInput *dbOrderDate = nullptr;
     QLineEdit *suidbOperator = nullptr;
     QLabel *imgRed = nullptr;
     QFrame *pnlBottom = nullptr;

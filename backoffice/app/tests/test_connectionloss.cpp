@@ -1,0 +1,208 @@
+// The connection to the account set is lost under an open window (the server ends the session; on
+// the embedded engine the handle goes away): the next action of the window brings it back once,
+// the user is told that action failed, and the action after it works. When it cannot be brought
+// back the program ends with its message. Every window reaches the recovery, whether it shows
+// errors through the one guard or answers failures with a message of its own.
+#include "plainoperatorfixture.h"
+
+#include "tavro/core/commandregistry.h"
+#include "tavro/core/mainform.h"
+#include "tavro/core/recovery.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QThread>
+
+using namespace tavro;
+
+namespace {
+
+class ConnectionLossTest : public apptest::PlainOperatorTest {
+protected:
+    void SetUp() override
+    {
+        PlainOperatorTest::SetUp();
+        if (IsSkipped())
+            return;
+        core::resetApplicationQuitRequest();
+        m_quitter = core::setApplicationQuitter([this] { ++quits; });
+        logIn();
+        if (HasFatalFailure())
+            return;
+        // The main window installs the program's handler of errors (and of lost connections).
+        main = std::make_unique<core::TfrmMain>();
+        main->show();
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            main.reset();
+            coretest::pumpEvents();
+            if (!m_away.isEmpty())
+                bringBack();
+            core::setApplicationQuitter(std::move(m_quitter));
+            core::resetApplicationQuitRequest();
+        }
+        PlainOperatorTest::TearDown();
+    }
+
+    Connection &shared() { return core::DMFM().PADOConnetion1; }
+
+    // The session of the shared connection ends under the program.
+    void dropSession()
+    {
+        if (engine() == test::Engine::SQLite) {
+            shared().db().close();
+            return;
+        }
+        const QVariant pid = shared().scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        ASSERT_TRUE(conn->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), Params{pid}).toBool());
+        for (int i = 0; i < 100 && conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid=?"), Params{pid}).toInt() > 0; ++i)
+            QThread::msleep(20);
+    }
+
+    // The account set goes out of reach, so that the session cannot be opened again.
+    void takeSetAway()
+    {
+        m_away = set + QStringLiteral("_away");
+        if (engine() == test::Engine::SQLite)
+            ASSERT_TRUE(QFile::rename(setFile(set), setFile(m_away)));
+        else
+            conn->exec(QStringLiteral("ALTER SCHEMA ") + set + QStringLiteral(" RENAME TO ") + m_away);
+    }
+    void bringBack()
+    {
+        if (engine() == test::Engine::SQLite)
+            QFile::rename(setFile(m_away), setFile(set));
+        else
+            conn->exec(QStringLiteral("ALTER SCHEMA ") + m_away + QStringLiteral(" RENAME TO ") + set);
+        m_away.clear();
+    }
+    QString setFile(const QString &name) const
+    {
+        return test::paramsFor(engine()).dataFolder + QLatin1Char('/') + name.toLower() + QStringLiteral(".db");
+    }
+
+    int backend() { return engine() == test::Engine::SQLite ? 0 : shared().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt(); }
+
+    QWidget *openMdi(const QString &command)
+    {
+        const qsizetype before = main->MDIClient->subWindowList().size();
+        EXPECT_TRUE(main->suiMainMenu1->click(command)) << command.toStdString();
+        coretest::pumpEvents();
+        const QList<QMdiSubWindow *> windows = main->MDIClient->subWindowList();
+        return windows.size() > before ? windows.last()->widget() : nullptr;
+    }
+
+    std::unique_ptr<core::TfrmMain> main;
+    int quits = 0;
+
+private:
+    core::ApplicationQuitter m_quitter;
+    QString m_away;
+};
+
+// A dialog that answers a failed save with "保存失败" of its own: a lost connection goes to the
+// recovery instead, and the save after it goes through.
+TEST_P(ConnectionLossTest, ADialogsOwnMessageGivesWayAndTheNextSaveWorks)
+{
+    int attempts = 0;
+    bool closedAfterSave = false;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        form->show();
+        coretest::pumpEvents();
+        form->findChild<QLineEdit *>(QStringLiteral("suidbOrganNO"))->setText(QStringLiteral("01"));
+        form->findChild<QLineEdit *>(QStringLiteral("suidbOrganCode"))->setText(QStringLiteral("1001"));
+        form->findChild<QLineEdit *>(QStringLiteral("suidbOrganName"))->setText(QStringLiteral("重连公司"));
+        auto *save = form->findChild<QPushButton *>(QStringLiteral("suidbSave"));
+        const int before = backend();
+        dropSession();
+        save->click();
+        ++attempts;
+        EXPECT_EQ(messages.shown.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(messages.texts().contains(QStringLiteral("保存失败")));
+        EXPECT_TRUE(shared().ping()) << "connected again";
+        EXPECT_EQ(shared().currentDatabase(), set);
+        if (engine() == test::Engine::PostgreSQL)
+            EXPECT_NE(backend(), before) << "a new session";
+        EXPECT_TRUE(form->isVisible()) << "the dialog stays for the user to repeat";
+        messages.clear();
+        save->click();
+        ++attempts;
+        coretest::pumpEvents();
+        closedAfterSave = !form->isVisible();
+        return 0;
+    });
+    ASSERT_TRUE(main->suiMainMenu1->click(QStringLiteral("NJBCompany")));
+    EXPECT_EQ(attempts, 2);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(closedAfterSave);
+    EXPECT_EQ(shared().scalar(QStringLiteral("SELECT OrganName FROM JBOrgan")).toString(), QStringLiteral("重连公司"));
+    EXPECT_EQ(quits, 0);
+}
+
+// A list whose query reads its fields first, and a document window whose query opens the order
+// picker: the action after the loss fails once with the error shown, the next one works.
+TEST_P(ConnectionLossTest, ListsAndDocumentWindowsReachTheRecoveryOnce)
+{
+    for (const char *command : {"NFZAffic", "NJHORder"}) {
+        SCOPED_TRACE(command);
+        QWidget *form = openMdi(QString::fromLatin1(command));
+        ASSERT_NE(form, nullptr);
+        auto *query = form->findChild<QAction *>(QStringLiteral("bQuery"));
+        ASSERT_NE(query, nullptr);
+        // Dialogs the query opens run their show handling and are left without a choice.
+        core::ScopedModalRunner runner([](QWidget *dialog) {
+            dialog->show();
+            coretest::pumpEvents();
+            return 0;
+        });
+        messages.clear();
+        dropSession();
+        query->trigger();
+        coretest::pumpEvents();
+        EXPECT_EQ(messages.shown.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+        for (const QString &text : messages.texts())
+            EXPECT_FALSE(text.contains(QStringLiteral("语法错误"))) << text.toStdString();
+        EXPECT_TRUE(shared().ping());
+        EXPECT_EQ(shared().currentDatabase(), set);
+
+        messages.clear();
+        query->trigger();
+        coretest::pumpEvents();
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        core::CloseForm(form);
+        coretest::pumpEvents();
+    }
+    EXPECT_EQ(quits, 0);
+}
+
+// The set cannot be reached again: the program says so and ends, and nothing else is shown.
+TEST_P(ConnectionLossTest, AConnectionThatCannotComeBackEndsTheProgram)
+{
+    QWidget *form = openMdi(QStringLiteral("NFZAffic"));
+    ASSERT_NE(form, nullptr);
+    core::ScopedModalRunner runner([](QWidget *) { return 0; });
+    messages.clear();
+    dropSession();
+    takeSetAway();
+    form->findChild<QAction *>(QStringLiteral("bQuery"))->trigger();
+    coretest::pumpEvents();
+    ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.last().text, QStringLiteral("无法连接到服务器！ 系统将退出。"));
+    EXPECT_EQ(messages.last().icon, QMessageBox::Critical);
+    EXPECT_EQ(quits, 1);
+    // Further failures on the way out show nothing.
+    form->findChild<QAction *>(QStringLiteral("bQuery"))->trigger();
+    coretest::pumpEvents();
+    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(quits, 1);
+}
+
+TAVRO_INSTANTIATE_ENGINES(ConnectionLossTest);
+
+} // namespace

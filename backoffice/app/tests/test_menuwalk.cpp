@@ -1,0 +1,125 @@
+// A plain operator logs in through the account wizard to an account set made as the program makes
+// it, granted every right the shipped modules offer, and opens every enabled form command of the
+// menu: each opens its window and stays open, none refuses him, none shows a box.
+#include "mainwindowfixture.h"
+#include "plainoperatorfixture.h"
+
+#include "tavro/core/commandregistry.h"
+#include "tavro/core/createaccount.h"
+#include "tavro/core/rootform.h"
+
+#include <gtest/gtest.h>
+#include <QHash>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+using namespace tavro;
+
+namespace {
+
+// Commands the account set's administrator alone may use: a plain operator is told so, and the
+// window closes again.
+const QHash<QString, QString> kAdministratorOnly = {
+    {QStringLiteral("NXTAccountOptions"), QStringLiteral("对不起，只有系统管理员才有该权限！")},
+};
+
+class MenuWalk : public apptest::PlainOperatorTest {
+protected:
+    void TearDown() override
+    {
+        host.reset();
+        main.reset();
+        coretest::pumpEvents();
+        PlainOperatorTest::TearDown();
+    }
+
+    void openMainWindow() { coretest::openMainWindow(main, area, host, menu); }
+
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<core::MdiAreaHost> host;
+    core::CommandMenu *menu = nullptr;
+};
+
+TEST_P(MenuWalk, APlainOperatorOpensEveryEnabledFormCommand)
+{
+    logIn();
+    if (HasFatalFailure())
+        return;
+    openMainWindow();
+
+    int opened = 0;
+    QStringList refusedAsExpected;
+    for (const core::MenuEntry &e : core::menuEntries()) {
+        if (!e.isCommand() || !e.formClass || !menu->isAvailable(e.keyText()))
+            continue;
+        const core::CommandMode mode = core::handlerEntry(e).mode;
+        if (mode != core::CommandMode::SingleMdi && mode != core::CommandMode::NewMdi && mode != core::CommandMode::Modal)
+            continue;
+        SCOPED_TRACE(e.keyText().toStdString() + " " + e.formClass);
+        // A modal form counts when it is still open once its show handling has run.
+        QString openModal;
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            QPointer<QWidget> guard(form);
+            form->show();
+            coretest::pumpEvents();
+            if (guard && guard->isVisible())
+                openModal = guard->objectName();
+            return 0;
+        });
+        messages.clear();
+        const qsizetype before = area->subWindowList().size();
+        if (!menu->click(e.keyText()))
+            continue; // hidden by the set's options: nothing to open
+        coretest::pumpEvents();
+        const bool inWindow = area->subWindowList().size() > before;
+        if (kAdministratorOnly.contains(e.keyText())) {
+            EXPECT_FALSE(inWindow || !openModal.isEmpty()) << "stayed open for a plain operator";
+            EXPECT_EQ(messages.texts(), QStringList{kAdministratorOnly.value(e.keyText())});
+            refusedAsExpected << e.keyText();
+        } else {
+            EXPECT_TRUE(inWindow || !openModal.isEmpty()) << "nothing opened";
+            EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+            opened += inWindow || !openModal.isEmpty();
+        }
+        for (QMdiSubWindow *w : area->subWindowList())
+            core::CloseForm(w->widget());
+        coretest::pumpEvents();
+    }
+    EXPECT_GT(opened, 40);
+    EXPECT_EQ(refusedAsExpected.size(), kAdministratorOnly.size()) << refusedAsExpected.join(QLatin1Char(',')).toStdString();
+}
+
+// What the plain operator is refused opens for the administrator, on the set he logged in to.
+TEST_P(MenuWalk, TheAdministratorOpensTheAccountOptionsOfHisSet)
+{
+    logIn(coretest::AdminName, QString());
+    if (HasFatalFailure())
+        return;
+    openMainWindow();
+    bool open = false;
+    int page = -1;
+    QString shownSet;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        form->show();
+        coretest::pumpEvents();
+        auto *options = qobject_cast<core::TfrmCreateAccount *>(form);
+        open = options && options->isVisible();
+        if (options) {
+            page = options->PageControl1->currentIndex();
+            shownSet = options->dtsAccountInfo.text(QStringLiteral("DBName"));
+        }
+        return 0;
+    });
+    ASSERT_TRUE(menu->click(QStringLiteral("NXTAccountOptions")));
+    EXPECT_TRUE(open);
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(shownSet, set);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TAVRO_INSTANTIATE_ENGINES(MenuWalk);
+
+} // namespace

@@ -1,0 +1,32 @@
+#include "tavro/widgets/qttranslations.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace tavro;
+
+namespace {
+
+TEST(QtTranslations, StandardButtonsSpeakChinese)
+{
+    if (!QFileInfo::exists(QtTranslationsFolder() + QStringLiteral("/qtbase_zh_CN.qm")))
+        GTEST_SKIP() << "Qt's Chinese translation qtbase_zh_CN.qm is not installed in " << QtTranslationsFolder().toStdString()
+                     << " (Debian package qt6-translations-l10n; scripts/install-deps.sh installs it)";
+    ASSERT_TRUE(InstallQtTranslations());
+    EXPECT_TRUE(InstallQtTranslations());   // once is enough; a second call changes nothing
+
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+
+    QMessageBox question(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("确实要退出系统吗？"),
+                         QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(question.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")));
+    EXPECT_TRUE(question.button(QMessageBox::No)->text().startsWith(QStringLiteral("否")));
+}
+
+} // namespace
