@@ -6,4 +6,4 @@ tavro_add_feature(tavro_core
     include/tavro/core/wechatinfo.h
     src/shell/mainform.cpp
     src/session/wechatinfo.cpp
-  TESTS tests/test_mainform.cpp tests/mainwindowfixture.h)
+  TESTS tests/test_mainform.cpp)

@@ -14,4 +14,5 @@ tavro_add_feature(tavro_masterdata
     src/retail/retail.h
     src/retail/retail.cpp
   TESTS tests/test_baselists.cpp tests/masterdatatest.h tests/baselistsfixture.h
-  TEST_INCLUDES ../core/tests src)
+  TEST_INCLUDES src
+  TEST_LIBS tavro_backoffice_testsupport)

@@ -14,4 +14,4 @@ tavro_add_feature(tavro_masterdata
     src/goods/setbarcode.h
     src/goods/setbarcode.cpp
   TESTS tests/test_goodsdata.cpp tests/test_goodsforms.cpp
-  TEST_INCLUDES ../core/tests)
+  TEST_LIBS tavro_backoffice_testsupport)

@@ -7,4 +7,5 @@ tavro_add_feature(tavro_masterdata
     src/setwarn/setwarn.h
     src/setwarn/setwarn.cpp
   TESTS tests/test_goodsphoto.cpp
-  TEST_INCLUDES ../core/tests src)
+  TEST_INCLUDES src
+  TEST_LIBS tavro_backoffice_testsupport)

@@ -5,4 +5,4 @@ tavro_add_feature(tavro_masterdata
     include/tavro/masterdata/printbarcode.h
     src/labels/printbarcode.cpp
   TESTS tests/test_labels.cpp
-  TEST_INCLUDES ../core/tests)
+  TEST_LIBS tavro_backoffice_testsupport)

@@ -2,4 +2,4 @@
 tavro_add_feature(tavro_masterdata
   SOURCES include/tavro/masterdata/lookup.h src/lookup.cpp
   TESTS tests/test_lookup.cpp tests/masterdatatest.h
-  TEST_INCLUDES ../core/tests)
+  TEST_LIBS tavro_backoffice_testsupport)

@@ -8,4 +8,4 @@ tavro_add_feature(tavro_masterdata
     src/pinyin_tables.cpp
     src/pinyin_batch.cpp
   TESTS tests/test_pinyin.cpp
-  TEST_INCLUDES ../core/tests)
+  TEST_LIBS tavro_backoffice_testsupport)

@@ -1,7 +1,7 @@
 #pragma once
 
 // Fixtures of the master-data tests. The account database, operators, rights and the small item
-// table with its type tree and module SQL come from the core tests (selectfixture.h); this adds a
+// table with its type tree and module SQL come from the back-office test support (selectfixture.h); this adds a
 // picker and lookups over that table, and a driver that answers pick dialogs through the modal
 // runner.
 #include "selectfixture.h"

@@ -5,7 +5,7 @@ tavro_add_feature(tavro_reports
     src/allordermsg/allordermsg.cpp
   TESTS
     tests/reportfixture.h
+    tests/demofixture.h
     tests/test_reportbase.cpp
     tests/test_allordermsg.cpp
-  TEST_LIBS tavro_trade tavro_database
-  TEST_INCLUDES ../core/tests)
+  TEST_LIBS tavro_trade tavro_database tavro_backoffice_testsupport)

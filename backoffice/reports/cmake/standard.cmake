@@ -8,5 +8,4 @@ tavro_add_feature(tavro_reports
   TESTS
     tests/standardfixture.h
     tests/test_standardreport.cpp
-  TEST_LIBS tavro_database tavro_trade tavro_masterdata
-  TEST_INCLUDES ../core/tests)
+  TEST_LIBS tavro_database tavro_trade tavro_masterdata tavro_backoffice_testsupport)

@@ -24,37 +24,22 @@
 
 namespace tavro::reportstest {
 
-inline void pumpEvents()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using coretest::pumpEvents;
 
-class ReportFixture : public coretest::AccountTest {
+class ReportFixture : public coretest::MainWindowTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        MainWindowTest::SetUp();
         if (IsSkipped())
             return;
-        db::loadModuleStore(db());
-        db::loadDefaultReports(db());
-        core::Login() = core::LoginState{};
-        core::LoginState &l = core::Login();
-        l.AccGetBillType = 1;
-        l.AccOrderNoLength = 4;
+        loadShippedSet();
         // A plain operator with the report's rights (view, print, export) and the purchase order's.
-        exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES (?,?,?,?,?)",
-             {{"01", "op1", "张三", "", 0}});
+        logInOperator("01", "op1", "张三");
         for (const char *type : {"01", "05", "06"})
             grant("890001", type);
         for (const char *type : {"01", "02", "03", "04", "05", "06"})
             grant("410001", type);
-        l.CurrentUserNo = QStringLiteral("01");
-        l.CurrentUserCode = QStringLiteral("op1");
-        l.CurrentUserName = QStringLiteral("张三");
 
         exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K1", "CK01", "总仓"}});
         exec("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, StopFlag) VALUES (?,?,?,0)",
@@ -80,34 +65,15 @@ protected:
         masterdata::registerForms(core::formRegistry());
         trade::registerForms(core::formRegistry());
         reports::registerForms(core::formRegistry());
-        coretest::openMainWindow(main, area, host, menu);
+        openMainWindow();
         previousMain = core::setTileMainWindow(main.get());
     }
 
     void TearDown() override
     {
-        if (!IsSkipped()) {
-            for (QMdiSubWindow *w : area->subWindowList())
-                if (auto *f = qobject_cast<core::TfrmRoot *>(w->widget()); f && f->bSave)
-                    f->bSave->setEnabled(false);  // no unsaved-data question at the end
+        if (!IsSkipped())
             core::setTileMainWindow(previousMain);
-            main.reset();
-            pumpEvents();
-        }
-        core::Login() = core::LoginState{};
-        AccountTest::TearDown();
-    }
-
-    void exec(const char *sql, const QList<QVariantList> &rows = {QVariantList{}})
-    {
-        for (const QVariantList &r : rows)
-            db().exec(QString::fromUtf8(sql), r);
-    }
-
-    void grant(const char *moduleId, const char *rightType)
-    {
-        db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('01', ?, ?)"),
-                  Params{QString::fromLatin1(moduleId), QString::fromLatin1(rightType)});
+        MainWindowTest::TearDown();
     }
 
     // A report by its menu command, found by its component name.
@@ -135,10 +101,6 @@ protected:
     }
 
     QDate monthStart, monthEnd;
-    std::unique_ptr<QMainWindow> main;
-    QMdiArea *area = nullptr;
-    std::unique_ptr<core::MdiAreaHost> host;
-    core::CommandMenu *menu = nullptr;
     QWidget *previousMain = nullptr;
 };
 

@@ -1,3 +1,4 @@
+#include "demofixture.h"
 #include "reportfixture.h"
 
 #include "tavro/documentforms/rootorderbill.h"
@@ -151,39 +152,9 @@ TAVRO_INSTANTIATE_ENGINES(AllOrderMsg);
 
 // An account set from the demo rows: the overview lists the demo documents for a plain operator
 // holding its view right, over the period of those documents.
-class DemoAllOrderMsg : public coretest::AccountTest {
+class DemoAllOrderMsg : public reportstest::DemoSetFixture {
 protected:
-    void SetUp() override
-    {
-        AccountTest::SetUp();
-        if (IsSkipped())
-            return;
-        db::loadModuleStore(db());
-        db::loadDemoData(db());
-        core::Login() = core::LoginState{};
-        db().exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('91', 'demo1', '演示', '', 0)"));
-        db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('91', '890001', '01')"));
-        core::Login().CurrentUserNo = QStringLiteral("91");
-        core::Login().CurrentUserCode = QStringLiteral("demo1");
-        core::Login().CurrentUserName = QStringLiteral("演示");
-        reports::registerForms(core::formRegistry());
-        coretest::openMainWindow(main, area, host, menu);
-    }
-
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            main.reset();
-            pumpEvents();
-        }
-        core::Login() = core::LoginState{};
-        AccountTest::TearDown();
-    }
-
-    std::unique_ptr<QMainWindow> main;
-    QMdiArea *area = nullptr;
-    std::unique_ptr<core::MdiAreaHost> host;
-    core::CommandMenu *menu = nullptr;
+    QStringList viewedModules() const override { return {QStringLiteral("890001")}; }
 };
 
 TEST_P(DemoAllOrderMsg, ListsTheDemoDocuments)

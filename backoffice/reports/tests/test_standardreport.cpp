@@ -1,3 +1,4 @@
+#include "demofixture.h"
 #include "standardfixture.h"
 #include "standard/standardreport.h"
 
@@ -314,42 +315,9 @@ namespace {
 
 // An account set from the demo rows: every window of the purchase reports, the goods photos and
 // the stock warning levels shows rows for a plain operator holding their view rights.
-class DemoReports : public coretest::AccountTest {
+class DemoReports : public reportstest::DemoSetFixture {
 protected:
-    void SetUp() override
-    {
-        AccountTest::SetUp();
-        if (IsSkipped())
-            return;
-        db::loadModuleStore(db());
-        db::loadDemoData(db());
-        core::Login() = core::LoginState{};
-        db().exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('91', 'demo1', '演示', '', 0)"));
-        for (const char *module : {"810001", "810002", "810003", "200101", "200102"})
-            db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('91', ?, '01')"),
-                      Params{QString::fromLatin1(module)});
-        core::Login().CurrentUserNo = QStringLiteral("91");
-        core::Login().CurrentUserCode = QStringLiteral("demo1");
-        core::Login().CurrentUserName = QStringLiteral("演示");
-        reports::registerForms(core::formRegistry());
-        masterdata::registerForms(core::formRegistry());
-        coretest::openMainWindow(main, area, host, menu);
-    }
-
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            main.reset();
-            pumpEvents();
-        }
-        core::Login() = core::LoginState{};
-        AccountTest::TearDown();
-    }
-
-    std::unique_ptr<QMainWindow> main;
-    QMdiArea *area = nullptr;
-    std::unique_ptr<core::MdiAreaHost> host;
-    core::CommandMenu *menu = nullptr;
+    QStringList viewedModules() const override { return {QStringLiteral("810001"), QStringLiteral("810002"), QStringLiteral("810003"), QStringLiteral("200101"), QStringLiteral("200102")}; }
 };
 
 TEST_P(DemoReports, EveryWindowShowsRows)

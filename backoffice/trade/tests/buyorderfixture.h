@@ -23,40 +23,24 @@
 
 namespace tavro::tradetest {
 
-inline void pumpEvents()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using coretest::pumpEvents;
 
-class BuyOrderFixture : public coretest::AccountTest {
+class BuyOrderFixture : public coretest::MainWindowTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        MainWindowTest::SetUp();
         if (IsSkipped())
             return;
-        // What a new account set ships: module SQL texts and the default print templates.
-        db::loadModuleStore(db());
-        db::loadDefaultReports(db());
-        core::Login() = core::LoginState{};
-        core::LoginState &l = core::Login();
-        l.AccGetBillType = 1;
-        l.AccOrderNoLength = 4;
-        l.OrganCode = QString();
-        l.AccMinusStorage = true;
-        // A plain operator with every right of the purchase order module.
-        exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES (?,?,?,?,?)",
-             {{"01", "op1", "张三", "", 0}, {"02", "op2", "王五", "", 0}});
-        for (const char *type : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"})
-            db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('01', '410001', ?)"),
-                      Params{QString::fromLatin1(type)});
+        loadShippedSet();
+        core::Login().AccMinusStorage = true;
+        // A plain operator with every right of the purchase order module; a second one may only
+        // view it.
+        exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES (?,?,?,?,?)", {{"02", "op2", "王五", "", 0}});
         db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('02', '410001', '01')"));
-        l.CurrentUserNo = QStringLiteral("01");
-        l.CurrentUserCode = QStringLiteral("op1");
-        l.CurrentUserName = QStringLiteral("张三");
+        logInOperator("01", "op1", "张三");
+        for (const char *type : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"})
+            grant("410001", type);
 
         exec("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, LinkMan, PriceLevel, StopFlag) VALUES (?,?,?,?,?,0)",
              {{"S1", "GYS01", "东方布业", "赵六", 3}, {"S2", "GYS02", "西山制衣", "", 0}});
@@ -82,26 +66,7 @@ protected:
              {{"G1", "690001C01Z02", "C01", "Z02"}, {"G1", "690001C02Z03", "C02", "Z03"}});
 
         trade::registerForms(core::formRegistry());
-        coretest::openMainWindow(main, area, host, menu);
-    }
-
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            for (QMdiSubWindow *w : area->subWindowList())
-                if (auto *f = qobject_cast<documentforms::TfrmRootOrder *>(w->widget()))
-                    f->bSave->setEnabled(false);  // no unsaved-data question at the end
-            main.reset();
-            pumpEvents();
-        }
-        core::Login() = core::LoginState{};
-        AccountTest::TearDown();
-    }
-
-    void exec(const char *sql, const QList<QVariantList> &rows = {QVariantList{}})
-    {
-        for (const QVariantList &r : rows)
-            db().exec(QString::fromUtf8(sql), r);
+        openMainWindow();
     }
 
     // The window, opened by its menu command.
@@ -118,11 +83,6 @@ protected:
         w.dtsDetail.moveTo(row);
         w.dtsDetail.setValue(QStringLiteral("GoodsCode"), code);
     }
-
-    std::unique_ptr<QMainWindow> main;
-    QMdiArea *area = nullptr;
-    std::unique_ptr<core::MdiAreaHost> host;
-    core::CommandMenu *menu = nullptr;
 };
 
 } // namespace tavro::tradetest

@@ -50,11 +50,6 @@ QString FillModuleSQL(const QString &sqlText, const QString &condition)
 
 // ============================================================================ list
 
-TfrmRootBaseInfo::TfrmRootBaseInfo(QWidget *parent) : TfrmRootMDI(parent)
-{
-    setUp();
-}
-
 TfrmRootBaseInfo::TfrmRootBaseInfo(const FormCreateArgs &args) : TfrmRootMDI(args)
 {
     setUp();
@@ -350,11 +345,6 @@ void TfrmRootBaseInfo::LoadTypeTreeAll(QTreeWidget *tree)
 }
 
 // ============================================================================ editor
-
-TfrmRootSet::TfrmRootSet(QWidget *parent) : TfrmRootDialog(parent)
-{
-    setUp();
-}
 
 TfrmRootSet::TfrmRootSet(const FormCreateArgs &args) : TfrmRootDialog(args)
 {

@@ -128,12 +128,7 @@ bool isEditLike(const QWidget *w)
 
 const QString TfrmRoot::NoRightMessage = QStringLiteral("对不起！您没有权限使用该功能，请与系统管理员联系!");
 
-TfrmRoot::TfrmRoot(QWidget *parent) : QDialog(parent)
-{
-    createComponents();
-}
-
-TfrmRoot::TfrmRoot(const FormCreateArgs &args) : QDialog(nullptr), m_owner(args.owner)
+TfrmRoot::TfrmRoot(const FormCreateArgs &args) : QDialog(args.parent), m_owner(args.owner)
 {
     setObjectName(args.objectName);
     createComponents();

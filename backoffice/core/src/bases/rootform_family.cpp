@@ -41,11 +41,6 @@ bool TsuiForm::eventFilter(QObject *watched, QEvent *event)
 
 // ---- skinned form
 
-TfrmRootSui::TfrmRootSui(QWidget *parent) : TfrmRoot(parent)
-{
-    setUp();
-}
-
 TfrmRootSui::TfrmRootSui(const FormCreateArgs &args) : TfrmRoot(args)
 {
     setUp();
@@ -66,11 +61,6 @@ void TfrmRootSui::keyPressEvent(QKeyEvent *event)
 }
 
 // ---- dialog
-
-TfrmRootDialog::TfrmRootDialog(QWidget *parent) : TfrmRootSui(parent)
-{
-    setUp();
-}
 
 TfrmRootDialog::TfrmRootDialog(const FormCreateArgs &args) : TfrmRootSui(args)
 {
@@ -97,11 +87,6 @@ void TfrmRootDialog::FormShow()
 }
 
 // ---- MDI child
-
-TfrmRootMDI::TfrmRootMDI(QWidget *parent) : TfrmRoot(parent)
-{
-    setUp();
-}
 
 TfrmRootMDI::TfrmRootMDI(const FormCreateArgs &args) : TfrmRoot(args)
 {

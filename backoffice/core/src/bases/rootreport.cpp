@@ -146,11 +146,6 @@ DateTextEdit::DateTextEdit(QWidget *parent) : QLineEdit(parent) {}
 
 // ---- the form
 
-TfrmRootReport::TfrmRootReport(QWidget *parent) : TfrmRootMDI(parent)
-{
-    createComponents();
-}
-
 TfrmRootReport::TfrmRootReport(const FormCreateArgs &args) : TfrmRootMDI(args)
 {
     createComponents();

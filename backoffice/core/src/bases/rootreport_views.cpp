@@ -549,11 +549,6 @@ QWidget *TfrmRootReport::OpenDetailReport(const QString &className, const QStrin
 
 // ---- the chart report base
 
-TfrmRootQryChart::TfrmRootQryChart(QWidget *parent) : TfrmRootReport(parent)
-{
-    setUp();
-}
-
 TfrmRootQryChart::TfrmRootQryChart(const FormCreateArgs &args) : TfrmRootReport(args)
 {
     setUp();

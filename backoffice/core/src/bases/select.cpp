@@ -67,11 +67,6 @@ QString fieldText(const Dataset &ds, const QString &field)
 const QString TfrmSelect::PinyinSearchKind = QStringLiteral("拼音码");
 const QString TfrmSelect::PinyinField = QStringLiteral("PinyinCode");
 
-TfrmSelect::TfrmSelect(QWidget *parent) : TfrmRootDialog(parent)
-{
-    createComponents();
-}
-
 TfrmSelect::TfrmSelect(const FormCreateArgs &args) : TfrmRootDialog(args)
 {
     createComponents();

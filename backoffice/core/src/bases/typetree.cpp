@@ -147,11 +147,6 @@ QString GetNodeAutoCode(const QString &table, const QString &keyField, const QSt
 
 // ---- node editor
 
-TfrmTypeEdit::TfrmTypeEdit(QWidget *parent) : TfrmRootDialog(parent)
-{
-    setUp();
-}
-
 TfrmTypeEdit::TfrmTypeEdit(const FormCreateArgs &args) : TfrmRootDialog(args)
 {
     setUp();
@@ -299,12 +294,7 @@ bool TfrmTypeEdit::saveRow(const QString &code)
 
 // ---- tree
 
-TfrmTypeBase::TfrmTypeBase(QWidget *parent) : TfrmRootDialog(parent), m_owner(parent)
-{
-    setUp();
-}
-
-TfrmTypeBase::TfrmTypeBase(const FormCreateArgs &args) : TfrmRootDialog(args), m_owner(args.owner)
+TfrmTypeBase::TfrmTypeBase(const FormCreateArgs &args) : TfrmRootDialog(args), m_owner(args.owner ? args.owner : args.parent)
 {
     setUp();
 }

@@ -39,11 +39,6 @@ bool requireText(const QString &text, const QString &message, QWidget *input)
 
 // ============================================================================ notice editor
 
-TfrmAfficheEdit::TfrmAfficheEdit(QWidget *parent) : TfrmRootSet(parent)
-{
-    setUp();
-}
-
 TfrmAfficheEdit::TfrmAfficheEdit(const FormCreateArgs &args) : TfrmRootSet(args)
 {
     setUp();
@@ -91,11 +86,6 @@ QWidget *TfrmAfficheEdit::SaveFailedFocus() const
 }
 
 // ============================================================================ notice list
-
-TfrmAfficheInfo::TfrmAfficheInfo(QWidget *parent) : TfrmRootBaseInfo(parent)
-{
-    setUp();
-}
 
 TfrmAfficheInfo::TfrmAfficheInfo(const FormCreateArgs &args) : TfrmRootBaseInfo(args)
 {
@@ -174,11 +164,6 @@ void TfrmAfficheInfo::bDeleteOrderExecute()
 
 // ============================================================================ memo editor
 
-TfrmFZMemoryEdit::TfrmFZMemoryEdit(QWidget *parent) : TfrmRootSet(parent)
-{
-    setUp();
-}
-
 TfrmFZMemoryEdit::TfrmFZMemoryEdit(const FormCreateArgs &args) : TfrmRootSet(args)
 {
     setUp();
@@ -246,11 +231,6 @@ QWidget *TfrmFZMemoryEdit::SaveFailedFocus() const
 }
 
 // ============================================================================ memo list
-
-TfrmFZMemory::TfrmFZMemory(QWidget *parent) : TfrmRootBaseInfo(parent)
-{
-    setUp();
-}
 
 TfrmFZMemory::TfrmFZMemory(const FormCreateArgs &args) : TfrmRootBaseInfo(args)
 {

@@ -22,8 +22,7 @@ class FormRegistry;
 class TfrmAfficheEdit : public TfrmRootSet {
     Q_OBJECT
 public:
-    explicit TfrmAfficheEdit(QWidget *parent = nullptr);
-    explicit TfrmAfficheEdit(const FormCreateArgs &args);
+    explicit TfrmAfficheEdit(const FormCreateArgs &args = {});
 
     QLineEdit *suidbAfficheSubject = nullptr;       // 公告主题
     QPlainTextEdit *suidbAfficheContent = nullptr;  // 公告内容
@@ -44,8 +43,7 @@ private:
 class TfrmAfficheInfo : public TfrmRootBaseInfo {
     Q_OBJECT
 public:
-    explicit TfrmAfficheInfo(QWidget *parent = nullptr);
-    explicit TfrmAfficheInfo(const FormCreateArgs &args);
+    explicit TfrmAfficheInfo(const FormCreateArgs &args = {});
 
     // Read-only detail of the current notice.
     QLineEdit *dtAfficheDate = nullptr;             // 公告日期
@@ -74,8 +72,7 @@ private:
 class TfrmFZMemoryEdit : public TfrmRootSet {
     Q_OBJECT
 public:
-    explicit TfrmFZMemoryEdit(QWidget *parent = nullptr);
-    explicit TfrmFZMemoryEdit(const FormCreateArgs &args);
+    explicit TfrmFZMemoryEdit(const FormCreateArgs &args = {});
 
     TDateInput *dtMemoryDate = nullptr;  // 备忘时间
     QTimeEdit *dtMemoryTime = nullptr;
@@ -99,8 +96,7 @@ private:
 class TfrmFZMemory : public TfrmRootBaseInfo {
     Q_OBJECT
 public:
-    explicit TfrmFZMemory(QWidget *parent = nullptr);
-    explicit TfrmFZMemory(const FormCreateArgs &args);
+    explicit TfrmFZMemory(const FormCreateArgs &args = {});
 
 protected:
     void FormCreate() override;

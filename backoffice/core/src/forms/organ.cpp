@@ -101,11 +101,6 @@ QString OrganFlagProblem(const QString &flag, bool *quiet)
     return QString();
 }
 
-TfrmOrgan::TfrmOrgan(QWidget *parent) : TfrmRootDialog(parent)
-{
-    build();
-}
-
 TfrmOrgan::TfrmOrgan(const FormCreateArgs &args) : TfrmRootDialog(args)
 {
     build();

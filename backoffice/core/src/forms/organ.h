@@ -30,8 +30,7 @@ QString OrganFlagProblem(const QString &flag, bool *quiet = nullptr);
 class TfrmOrgan : public TfrmRootDialog {
     Q_OBJECT
 public:
-    explicit TfrmOrgan(QWidget *parent = nullptr);
-    explicit TfrmOrgan(const FormCreateArgs &args);
+    explicit TfrmOrgan(const FormCreateArgs &args = {});
 
     QLineEdit *suidbOrganNO = nullptr;
     QLineEdit *suidbOrganCode = nullptr;   // at most 4 digits

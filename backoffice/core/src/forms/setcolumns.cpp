@@ -83,14 +83,10 @@ void SaveModuleColumns(Connection &conn, const QString &dataNo, const QVector<Mo
 
 // ---- the dialog
 
-TfrmSetColumns::TfrmSetColumns(QWidget *parent) : TfrmRootDialog(parent)
-{
-    setObjectName(QStringLiteral("frmSetColumns"));
-    setUp();
-}
-
 TfrmSetColumns::TfrmSetColumns(const FormCreateArgs &args) : TfrmRootDialog(args)
 {
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("frmSetColumns"));
     setUp();
 }
 

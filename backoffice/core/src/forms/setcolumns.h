@@ -51,8 +51,7 @@ class TfrmSetColumns : public TfrmRootDialog {
     Q_PROPERTY(QString strIniDataNo MEMBER strIniDataNo)
     Q_PROPERTY(bool blnSave MEMBER blnSave)
 public:
-    explicit TfrmSetColumns(QWidget *parent = nullptr);
-    explicit TfrmSetColumns(const FormCreateArgs &args);
+    explicit TfrmSetColumns(const FormCreateArgs &args = {});
 
     QString strIniDataNo;  // key to open with; set before showing, cleared by a save
     bool blnSave = false;  // true after a save of a dialog opened with strIniDataNo

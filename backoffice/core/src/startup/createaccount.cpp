@@ -145,11 +145,6 @@ QDoubleSpinBox *factorEdit(QWidget *parent, const char *name)
 
 // ---- the dialog
 
-TfrmCreateAccount::TfrmCreateAccount(QWidget *parent) : TfrmRootDialog(parent)
-{
-    build();
-}
-
 TfrmCreateAccount::TfrmCreateAccount(const FormCreateArgs &args) : TfrmRootDialog(args)
 {
     build();

@@ -121,11 +121,6 @@ void RestoreSession(const SessionSnapshot &snapshot)
 
 // ---- the wizard
 
-TfrmUseAccount::TfrmUseAccount(QWidget *parent) : TfrmRootSui(parent)
-{
-    build();
-}
-
 TfrmUseAccount::TfrmUseAccount(const FormCreateArgs &args) : TfrmRootSui(args)
 {
     build();

@@ -62,68 +62,6 @@ void MoveBalance(Connection &conn, const QString &table, const QString &keyField
 
 // ============================================================================ lookup box
 
-DbLookupCombo::DbLookupCombo(QWidget *parent) : QComboBox(parent)
-{
-    connect(this, &QComboBox::activated, this, [this] { write(); });
-}
-
-void DbLookupCombo::setList(const QString &sql, const QString &keyField, const QString &displayField, bool blankFirst,
-                            const Params &params)
-{
-    m_rows = SharedConnection().query(sql, params);
-    m_keyField = keyField;
-    m_refreshing = true;
-    clear();
-    if (blankFirst)
-        addItem(QString(), QString());
-    for (int r = 0; r < m_rows.rowCount(); ++r)
-        addItem(m_rows.value(r, displayField).toString(), m_rows.value(r, keyField).toString());
-    m_refreshing = false;
-    refresh();
-}
-
-void DbLookupCombo::bindTo(Dataset *record, const QString &field)
-{
-    m_record = record;
-    m_field = field;
-}
-
-QString DbLookupCombo::currentKey() const
-{
-    return currentData().toString();
-}
-
-void DbLookupCombo::refresh()
-{
-    m_refreshing = true;
-    const QString key = (m_record && !m_record->isEmpty()) ? m_record->text(m_field) : QString();
-    const int at = key.isEmpty() ? -1 : findData(key);
-    setCurrentIndex(at >= 0 ? at : (count() > 0 && itemData(0).toString().isEmpty() && key.isEmpty() ? 0 : -1));
-    m_refreshing = false;
-}
-
-void DbLookupCombo::choose(const QString &key)
-{
-    const int at = findData(key);
-    if (at < 0)
-        return;
-    setCurrentIndex(at);
-    write();
-}
-
-void DbLookupCombo::write()
-{
-    if (m_refreshing || !m_record || m_field.isEmpty())
-        return;
-    if (m_record->isEmpty())
-        m_record->append();
-    else if (m_record->state() == Dataset::State::Browse)
-        m_record->edit();
-    const QString key = currentKey();
-    m_record->setValue(m_field, key.isEmpty() ? QVariant() : QVariant(key));
-    emit chosen(key);
-}
-
 // ============================================================================ editor
 
 TfrmMasterEdit::TfrmMasterEdit(QWidget *parent, const char *className, const QString &caption) : TfrmRootSet(parent)

@@ -53,39 +53,6 @@ QStringList Captions(std::initializer_list<const char *> list);
 void MoveBalance(Connection &conn, const QString &table, const QString &keyField, const QString &key, const QString &balanceField,
                  double delta);
 
-// ---- a combo box that shows the rows of a list and writes the chosen row's key into a field of
-// the edited record (lookup box). The first item is blank when the field may stay empty.
-class DbLookupCombo : public QComboBox {
-    Q_OBJECT
-public:
-    explicit DbLookupCombo(QWidget *parent = nullptr);
-    // Reads the list (errors reach the caller) and shows the record's value again.
-    void setList(const QString &sql, const QString &keyField, const QString &displayField, bool blankFirst = true,
-                 const Params &params = {});
-    void bindTo(Dataset *record, const QString &field);
-    QString field() const { return m_field; }
-    // The key of the chosen row; empty for the blank item.
-    QString currentKey() const;
-    // Shows the record's value; a key that is not in the list shows nothing.
-    void refresh();
-    // The row of the list at the chosen item (keys and every column); nullptr for the blank item.
-    const Dataset &rows() const { return m_rows; }
-    // Chooses the row of key and writes it into the record.
-    void choose(const QString &key);
-
-signals:
-    void chosen(const QString &key);
-
-private:
-    void write();
-
-    Dataset m_rows;
-    QString m_keyField;
-    Dataset *m_record = nullptr;
-    QString m_field;
-    bool m_refreshing = false;
-};
-
 // ---- the editor of one row of a base list
 class TfrmMasterEdit : public TfrmRootSet {
     Q_OBJECT

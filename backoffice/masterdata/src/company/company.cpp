@@ -66,7 +66,7 @@ protected:
     void Opened() override
     {
         suiedtDepartment->setText(adding() ? strTypeNameValue : text(QStringLiteral("DepartmentName")));
-        suidbShop->setList(QStringLiteral("Select * From QTShop"), QStringLiteral("ShopNo"), QStringLiteral("ShopNAme"));
+        suidbShop->setList(SharedConnection(), QStringLiteral("Select * From QTShop"), QStringLiteral("ShopNo"), QStringLiteral("ShopNAme"));
         openCounters(QString());
         const bool assistant = !dtsBaseInfo.isEmpty() && dtsBaseInfo.toInt(QStringLiteral("QTEmployeeFlag")) == 1;
         setRowVisible(suidbShop, assistant);
@@ -76,7 +76,7 @@ protected:
     {
         suiedtDepartment->clear();
         suidbCode->setFocus();
-        suidbShop->setList(QStringLiteral("Select * From QTShop"), QStringLiteral("ShopNo"), QStringLiteral("ShopNAme"));
+        suidbShop->setList(SharedConnection(), QStringLiteral("Select * From QTShop"), QStringLiteral("ShopNo"), QStringLiteral("ShopNAme"));
         openCounters(QString());
     }
 
@@ -116,9 +116,9 @@ private:
     void openCounters(const QString &shop)
     {
         if (shop.isEmpty())
-            suidbShopTem->setList(QStringLiteral("Select * From QTShopTem"), QStringLiteral("ShopTemNo"), QStringLiteral("ShopTemName"));
+            suidbShopTem->setList(SharedConnection(), QStringLiteral("Select * From QTShopTem"), QStringLiteral("ShopTemNo"), QStringLiteral("ShopTemName"));
         else
-            suidbShopTem->setList(QStringLiteral("Select * From QTShopTem Where ShopNo=?"), QStringLiteral("ShopTemNo"),
+            suidbShopTem->setList(SharedConnection(), QStringLiteral("Select * From QTShopTem Where ShopNo=?"), QStringLiteral("ShopTemNo"),
                                   QStringLiteral("ShopTemName"), true, Params{shop});
     }
 

@@ -47,7 +47,7 @@ protected:
     {
         TfrmBalanceEdit::Opened();
         // Only the subjects under "货币资金" hold cash and bank accounts.
-        suidbType->setList(QStringLiteral("Select * From JBAccountObj Where ParentNo In( Select TypeNo From JBAccountObj Where TypeName='货币资金')"),
+        suidbType->setList(SharedConnection(), QStringLiteral("Select * From JBAccountObj Where ParentNo In( Select TypeNo From JBAccountObj Where TypeName='货币资金')"),
                            QStringLiteral("TypeNo"), QStringLiteral("TypeName"));
     }
     bool CheckInputs() override

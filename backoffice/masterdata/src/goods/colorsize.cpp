@@ -380,11 +380,6 @@ private:
 
 // ============================================================================ colour-size picker
 
-TfrmSelectColorSize::TfrmSelectColorSize(QWidget *parent) : TfrmRootDialog(parent)
-{
-    setUp();
-}
-
 TfrmSelectColorSize::TfrmSelectColorSize(const FormCreateArgs &args) : TfrmRootDialog(args)
 {
     setUp();

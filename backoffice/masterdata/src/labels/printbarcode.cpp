@@ -74,11 +74,6 @@ QString withEnding(const QString &name, const QString &ending)
 
 } // namespace
 
-TfrmPrintBarcode::TfrmPrintBarcode(QWidget *parent) : TfrmRootDialog(parent)
-{
-    build();
-}
-
 TfrmPrintBarcode::TfrmPrintBarcode(const FormCreateArgs &args) : TfrmRootDialog(args)
 {
     build();

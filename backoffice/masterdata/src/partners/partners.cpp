@@ -207,12 +207,12 @@ protected:
         else
             suicmbPriceLevel->addItems({u(" "), u("销价级别1"), u("销价级别2"), u("销价级别3"), u("销价级别4")});
         suicmbPriceLevel->setCurrentIndex(dtsBaseInfo.isEmpty() ? qMax(0, level) : dtsBaseInfo.toInt(QStringLiteral("PriceLevel")));
-        suidbClientLevel->setList(QStringLiteral("Select * From JBClientLevel"), QStringLiteral("ClientLevelNo"), QStringLiteral("LevelName"));
-        suidbSource->setList(QStringLiteral("Select*From KHBSourece"), QStringLiteral("KHSoureceNo"), QStringLiteral("KHSoureceName"));
-        suidbStatus->setList(QStringLiteral("Select*From KHBStatus"), QStringLiteral("KHStatusNo"), QStringLiteral("KHStatusNAme"));
-        suidbCredit->setList(QStringLiteral("Select*From KHBCreditLevel"), QStringLiteral("CreditNo"), QStringLiteral("CreaditNAme"));
-        suidbKind->setList(QStringLiteral("Select*From KHBClientKind"), QStringLiteral("ClientKindNo"), QStringLiteral("ClientKindName"));
-        suidbIndustry->setList(QStringLiteral("Select*From KHBIndustry"), QStringLiteral("IndustryNo"), QStringLiteral("IndustryName"));
+        suidbClientLevel->setList(SharedConnection(), QStringLiteral("Select * From JBClientLevel"), QStringLiteral("ClientLevelNo"), QStringLiteral("LevelName"));
+        suidbSource->setList(SharedConnection(), QStringLiteral("Select*From KHBSourece"), QStringLiteral("KHSoureceNo"), QStringLiteral("KHSoureceName"));
+        suidbStatus->setList(SharedConnection(), QStringLiteral("Select*From KHBStatus"), QStringLiteral("KHStatusNo"), QStringLiteral("KHStatusNAme"));
+        suidbCredit->setList(SharedConnection(), QStringLiteral("Select*From KHBCreditLevel"), QStringLiteral("CreditNo"), QStringLiteral("CreaditNAme"));
+        suidbKind->setList(SharedConnection(), QStringLiteral("Select*From KHBClientKind"), QStringLiteral("ClientKindNo"), QStringLiteral("ClientKindName"));
+        suidbIndustry->setList(SharedConnection(), QStringLiteral("Select*From KHBIndustry"), QStringLiteral("IndustryNo"), QStringLiteral("IndustryName"));
     }
 
     // The creator owns a new client from the moment it exists: granted inside the saving

@@ -317,7 +317,7 @@ protected:
     }
 
 private:
-    void openStores() { suidbStore->setList(QStringLiteral("Select * From JBStore"), QStringLiteral("StoreNo"), QStringLiteral("StoreName")); }
+    void openStores() { suidbStore->setList(SharedConnection(), QStringLiteral("Select * From JBStore"), QStringLiteral("StoreNo"), QStringLiteral("StoreName")); }
     void addStore()
     {
         if (intEdit == 3)
@@ -438,7 +438,7 @@ private:
             if (box->property("Tag").toInt() != 1)
                 box->setChecked(on);
     }
-    void openShops() { suidbShop->setList(QStringLiteral("Select * From QTShop"), QStringLiteral("ShopNo"), QStringLiteral("ShopNAme")); }
+    void openShops() { suidbShop->setList(SharedConnection(), QStringLiteral("Select * From QTShop"), QStringLiteral("ShopNo"), QStringLiteral("ShopNAme")); }
     void addShop()
     {
         if (intEdit == 3)

@@ -38,8 +38,7 @@ QString FillModuleSQL(const QString &sqlText, const QString &condition);
 class TfrmRootBaseInfo : public TfrmRootMDI {
     Q_OBJECT
 public:
-    explicit TfrmRootBaseInfo(QWidget *parent = nullptr);
-    explicit TfrmRootBaseInfo(const FormCreateArgs &args);
+    explicit TfrmRootBaseInfo(const FormCreateArgs &args = {});
 
     QString strBTableKey;       // key column; replaced at IniForm by the module's key column
     QString strWhere;           // condition of the "%s", as a rule "1=1"
@@ -120,8 +119,7 @@ private:
 class TfrmRootSet : public TfrmRootDialog {
     Q_OBJECT
 public:
-    explicit TfrmRootSet(QWidget *parent = nullptr);
-    explicit TfrmRootSet(const FormCreateArgs &args);
+    explicit TfrmRootSet(const FormCreateArgs &args = {});
 
     QString strTableName;
     QString strTableKey;

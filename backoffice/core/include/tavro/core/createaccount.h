@@ -52,8 +52,7 @@ QString NewPeriodBackupPath();
 class TfrmCreateAccount : public TfrmRootDialog {
     Q_OBJECT
 public:
-    explicit TfrmCreateAccount(QWidget *parent = nullptr);
-    explicit TfrmCreateAccount(const FormCreateArgs &args);
+    explicit TfrmCreateAccount(const FormCreateArgs &args = {});
 
     QTabWidget *PageControl1 = nullptr;
     QWidget *TabSheet1 = nullptr;

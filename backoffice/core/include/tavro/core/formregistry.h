@@ -19,8 +19,15 @@ namespace tavro::core {
 // itself when closed and is held in its class's single-instance slot; a modal form is shown
 // through ShowModalForm and freed after it closes.
 
-// What a form's creator receives.
+// What a form's constructor receives: from the registry, or from code that opens a dialog,
+// editor or picker of its own (then only the parent).
 struct FormCreateArgs {
+    FormCreateArgs() = default;
+    FormCreateArgs(QWidget *parentWidget) : parent(parentWidget) {}  // NOLINT: a parent reads as the arguments
+
+    // The form's parent widget: none for forms the registry creates (MDI forms are hosted by the
+    // main window, modal ones are top-level windows).
+    QWidget *parent = nullptr;
     // The main window, or the report window of a drill-down. MDI forms are hosted in the main
     // window's MDI area whoever their owner is; the owner tells the form who opened it.
     QWidget *owner = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavro/core/formregistry.h"
 #include "tavro/report/engine.h"
 
 #include "tavro/platform/dataset.h"
@@ -28,8 +29,6 @@ class DataGrid;
 }
 
 namespace tavro::core {
-
-struct FormCreateArgs;
 
 // ---- routines every form uses
 
@@ -82,9 +81,9 @@ struct PrintTemplate {
 class TfrmRoot : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmRoot(QWidget *parent = nullptr);
-    // Construction by the form registry: the component name, and the owner that opened the form.
-    explicit TfrmRoot(const FormCreateArgs &args);
+    // The one construction, by the form registry (the component name and the owner that opened
+    // the form) or by code that opens a dialog of its own (a parent, or nothing).
+    explicit TfrmRoot(const FormCreateArgs &args = {});
     ~TfrmRoot() override;
 
     // ---- module keys and table names (public properties of the str fields)
@@ -296,8 +295,7 @@ private:
 class TfrmRootSui : public TfrmRoot {
     Q_OBJECT
 public:
-    explicit TfrmRootSui(QWidget *parent = nullptr);
-    explicit TfrmRootSui(const FormCreateArgs &args);
+    explicit TfrmRootSui(const FormCreateArgs &args = {});
 
     TsuiForm *suiForm1 = nullptr;
 
@@ -314,8 +312,7 @@ private:
 class TfrmRootDialog : public TfrmRootSui {
     Q_OBJECT
 public:
-    explicit TfrmRootDialog(QWidget *parent = nullptr);
-    explicit TfrmRootDialog(const FormCreateArgs &args);
+    explicit TfrmRootDialog(const FormCreateArgs &args = {});
 
 protected:
     // The base show, then the border: 0 on Windows XP, 2 elsewhere.
@@ -329,8 +326,7 @@ private:
 class TfrmRootMDI : public TfrmRoot {
     Q_OBJECT
 public:
-    explicit TfrmRootMDI(QWidget *parent = nullptr);
-    explicit TfrmRootMDI(const FormCreateArgs &args);
+    explicit TfrmRootMDI(const FormCreateArgs &args = {});
 
     TsuiForm *suiForm1 = nullptr;
     QObject *suiBackAction = nullptr;   // glyphs of 22 x 22

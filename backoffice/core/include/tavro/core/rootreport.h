@@ -113,8 +113,7 @@ ColourSizeViewer setColourSizeViewer(ColourSizeViewer viewer);
 class TfrmRootReport : public TfrmRootMDI {
     Q_OBJECT
 public:
-    explicit TfrmRootReport(QWidget *parent = nullptr);
-    explicit TfrmRootReport(const FormCreateArgs &args);
+    explicit TfrmRootReport(const FormCreateArgs &args = {});
     ~TfrmRootReport() override;
 
     // ---- contract fields (properties of the str fields)
@@ -318,8 +317,7 @@ private:
 class TfrmRootQryChart : public TfrmRootReport {
     Q_OBJECT
 public:
-    explicit TfrmRootQryChart(QWidget *parent = nullptr);
-    explicit TfrmRootQryChart(const FormCreateArgs &args);
+    explicit TfrmRootQryChart(const FormCreateArgs &args = {});
 
     QString strRlblValueField;   // label column of the chart reports (not read here)
     QString strXvalue;           // label column of the rows

@@ -51,8 +51,7 @@ struct SelectCondition {
 class TfrmSelect : public TfrmRootDialog {
     Q_OBJECT
 public:
-    explicit TfrmSelect(QWidget *parent = nullptr);
-    explicit TfrmSelect(const FormCreateArgs &args);
+    explicit TfrmSelect(const FormCreateArgs &args = {});
     ~TfrmSelect() override;
 
     // ---- configuration (set by the descendant, or by the caller before showing)

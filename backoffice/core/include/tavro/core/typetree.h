@@ -70,8 +70,7 @@ QString GetNodeAutoCode(const QString &table, const QString &keyField, const QSt
 class TfrmTypeEdit : public TfrmRootDialog {
     Q_OBJECT
 public:
-    explicit TfrmTypeEdit(QWidget *parent = nullptr);
-    explicit TfrmTypeEdit(const FormCreateArgs &args);
+    explicit TfrmTypeEdit(const FormCreateArgs &args = {});
 
     QString strTableName;   // TreeTableName
     QString intPIDValue;    // ParentId: parent key of a new node ("0" at the top); a key, so text
@@ -124,8 +123,7 @@ private:
 class TfrmTypeBase : public TfrmRootDialog {
     Q_OBJECT
 public:
-    explicit TfrmTypeBase(QWidget *parent = nullptr);
-    explicit TfrmTypeBase(const FormCreateArgs &args);
+    explicit TfrmTypeBase(const FormCreateArgs &args = {});
 
     QString strTableName;   // TreeTableName
     QString strParaID;      // ParentId: parent column

@@ -68,8 +68,7 @@ void RestoreSession(const SessionSnapshot &snapshot);
 class TfrmUseAccount : public TfrmRootSui {
     Q_OBJECT
 public:
-    explicit TfrmUseAccount(QWidget *parent = nullptr);
-    explicit TfrmUseAccount(const FormCreateArgs &args);
+    explicit TfrmUseAccount(const FormCreateArgs &args = {});
 
     QTabWidget *pageControl = nullptr;
     QWidget *tbsConnect = nullptr;

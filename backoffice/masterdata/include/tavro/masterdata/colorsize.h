@@ -18,8 +18,7 @@ namespace tavro::masterdata {
 class TfrmSelectColorSize : public core::TfrmRootDialog {
     Q_OBJECT
 public:
-    explicit TfrmSelectColorSize(QWidget *parent = nullptr);
-    explicit TfrmSelectColorSize(const core::FormCreateArgs &args);
+    explicit TfrmSelectColorSize(const core::FormCreateArgs &args = {});
 
     int intType = 1;
     QString strGroupNo;

@@ -22,8 +22,7 @@ namespace tavro::masterdata {
 class TfrmPrintBarcode : public core::TfrmRootDialog {
     Q_OBJECT
 public:
-    explicit TfrmPrintBarcode(QWidget *parent = nullptr);
-    explicit TfrmPrintBarcode(const core::FormCreateArgs &args);
+    explicit TfrmPrintBarcode(const core::FormCreateArgs &args = {});
 
     // The caller's choice: one goods, or a document (all three or none).
     QString strGoodsNo;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QList>
 #include <QObject>
@@ -11,7 +13,6 @@
 #include <QVariant>
 
 class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
 class QLineEdit;
@@ -116,6 +117,39 @@ private:
     bool m_refreshing = false;
     bool m_writing = false;
     bool m_readOnly = false;
+};
+
+// ---- a combo box that shows the rows of a list and writes the chosen row's key into a field of
+// the edited record (lookup box). The first item is blank when the field may stay empty.
+class DbLookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DbLookupCombo(QWidget *parent = nullptr);
+    // Reads the list on conn (errors reach the caller) and shows the record's value again.
+    void setList(Connection &conn, const QString &sql, const QString &keyField, const QString &displayField, bool blankFirst = true,
+                 const Params &params = {});
+    void bindTo(Dataset *record, const QString &field);
+    QString field() const { return m_field; }
+    // The key of the chosen row; empty for the blank item.
+    QString currentKey() const;
+    // Shows the record's value; a key that is not in the list shows nothing.
+    void refresh();
+    // The row of the list at the chosen item (keys and every column); nullptr for the blank item.
+    const Dataset &rows() const { return m_rows; }
+    // Chooses the row of key and writes it into the record.
+    void choose(const QString &key);
+
+signals:
+    void chosen(const QString &key);
+
+private:
+    void write();
+
+    Dataset m_rows;
+    QString m_keyField;
+    Dataset *m_record = nullptr;
+    QString m_field;
+    bool m_refreshing = false;
 };
 
 // The date that stands for "no date" in a bound date input.

@@ -5,6 +5,7 @@
 #include "tavro/test/datasets.h"
 #include "tavro/test/engines.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,15 @@ namespace tavro::coretest {
 
 using tavro::test::datasetOf;
 using tavro::test::fileBytes;
+
+// Runs queued calls and pending deletions.
+inline void pumpEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 // An account database with the real schema on the engine under test; the shared connection DMFM
 // works on it, and message boxes are recorded instead of shown.

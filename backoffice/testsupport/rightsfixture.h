@@ -66,13 +66,4 @@ protected:
     static void loginOp2() { loginAs(QStringLiteral("02"), QStringLiteral("op2"), QStringLiteral("王五")); }
 };
 
-// Runs queued calls and pending deletions.
-inline void pumpEvents()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 } // namespace tavro::coretest
