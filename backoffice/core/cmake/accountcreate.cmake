@@ -5,4 +5,4 @@ tavro_add_feature(tavro_core
     include/tavro/core/accountdialogs.h
     src/startup/createaccount.cpp
     src/startup/accountdialogs.cpp
-  TESTS tests/test_accountcreate.cpp tests/accountsetsfixture.h)
+  TESTS tests/test_accountcreate.cpp)

@@ -5,4 +5,4 @@ tavro_add_feature(tavro_core
     include/tavro/core/operatorpassword.h
     src/startup/useaccount.cpp
     src/session/operatorpassword.cpp
-  TESTS tests/test_useaccount.cpp tests/accountsetsfixture.h)
+  TESTS tests/test_useaccount.cpp)
