@@ -3,6 +3,7 @@
 #include "tavro/core/operatorpassword.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/useaccount.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/platform/inifile.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqltext.h"
@@ -18,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <optional>
 
 using namespace tavro;
 using namespace tavro::core;
@@ -530,10 +532,9 @@ protected:
         if (IsSkipped())
             return;
         // The carry-forward itself belongs to the account database; here it leaves a mark. The
-        // shipped procedure comes back at the end (another test runs it in this process).
-        if (const ProcedureFn *shipped = procedures::find(QStringLiteral("CreateNewAccount")))
-            m_shipped = *shipped;
-        procedures::add(QStringLiteral("CreateNewAccount"), [this](Connection &c, ProcedureCall &call) {
+        // stand-in lasts as long as this test: ShippedNewPeriodTest runs the shipped procedure in
+        // this process afterwards.
+        m_standIn.emplace(QStringLiteral("CreateNewAccount"), [this](Connection &c, ProcedureCall &call) {
             carried << call.args;
             c.exec(QStringLiteral("UPDATE JBUser SET Memo='carried' WHERE UserNo='001'"));
         });
@@ -548,16 +549,33 @@ protected:
         if (!IsSkipped()) {
             for (const QVariant &no : m_visible)
                 conn->exec(QStringLiteral("UPDATE msdb.AccountInfo SET HideFlag=0 WHERE AccountNo=?"), Params{no});
-            if (m_shipped)
-                procedures::add(QStringLiteral("CreateNewAccount"), m_shipped);
         }
+        m_standIn.reset();
         UseAccountTest::TearDown();
     }
     QList<QVariantList> carried;
 
 private:
+    // Puts a procedure in place of the registered one and brings the registered one back.
+    class ScopedProcedure {
+    public:
+        ScopedProcedure(const QString &name, ProcedureFn standIn) : m_name(name)
+        {
+            db::init(); // the shipped registration exists before it is saved
+            if (const ProcedureFn *shipped = procedures::find(name))
+                m_shipped = *shipped;
+            procedures::add(name, std::move(standIn));
+        }
+        ~ScopedProcedure() { procedures::add(m_name, m_shipped); }
+        ScopedProcedure(const ScopedProcedure &) = delete;
+        ScopedProcedure &operator=(const ScopedProcedure &) = delete;
+
+    private:
+        QString m_name;
+        ProcedureFn m_shipped;
+    };
     QVariantList m_visible;
-    ProcedureFn m_shipped;
+    std::optional<ScopedProcedure> m_standIn;
 };
 
 TEST_P(NewPeriodTest, StartsAFreshSetFromTheSelectedOneAndHidesTheOthers)
