@@ -5,6 +5,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/rootform.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/test/errors.h"
 #include "tavro/widgets/messages.h"
 
@@ -675,7 +676,7 @@ TEST_P(ConditionEngineTest, SavedFieldsReachTheDialogAndItsConditionRuns)
         EXPECT_FALSE(d.isVisible());
     };
     QString condition, explanation;
-    ASSERT_TRUE(ShowFilterDialog(*form, condition, explanation));
+    ShowFilterDialog(*form, condition, explanation);
     EXPECT_EQ(condition, u("(Name like '%张%' ESCAPE '\\' Or Made>='2024-03-01' and Made<'2024-04-01' )"));
     EXPECT_EQ(explanation, u("【名称 包含 张】 或者【时间段：2024-03-01至2024-03-31】 "));
     EXPECT_EQ(select(u(" and ") + condition).join(u(" ")), u("A1 A2 A6 A7"));
@@ -693,30 +694,33 @@ TEST_P(ConditionEngineTest, SavedFieldsReachTheDialogAndItsConditionRuns)
         EXPECT_TRUE(d.suitbAddClick());
         d.suitbCancel->click();
     };
-    ASSERT_TRUE(ShowFilterDialog(*form, condition, explanation));
+    ShowFilterDialog(*form, condition, explanation);
     EXPECT_TRUE(condition.isEmpty());
     EXPECT_TRUE(explanation.isEmpty());
     EXPECT_EQ(form->dtsQuery.rowCount(), 3);
 
     // third call: confirming now includes the row added before the cancel
     script = [&](TfrmFilterCondition &d) { d.suitbSave->click(); };
-    ASSERT_TRUE(ShowFilterDialog(*form, condition, explanation));
+    ShowFilterDialog(*form, condition, explanation);
     EXPECT_EQ(condition, u("(Name like '%张%' ESCAPE '\\' Or Made>='2024-03-01' and Made<'2024-04-01'  and Flag=1)"));
     EXPECT_EQ(select(u(" and ") + condition).join(u(" ")), u("A1"));
     EXPECT_EQ(runs, 3);
 }
 
-TEST_P(ConditionEngineTest, UnreadableFieldsAnswerFalseWithTheError)
+TEST_P(ConditionEngineTest, UnreadableFieldsRaiseForTheFormsGuardToShow)
 {
     auto form = listForm();
     db().exec(u("DROP TABLE XTFCondition"));
     int runs = 0;
     ScopedModalRunner runner([&](QWidget *) { return ++runs; });
     QString condition = u("old"), explanation = u("old");
-    EXPECT_FALSE(ShowFilterDialog(*form, condition, explanation));
+    EXPECT_THROW(ShowFilterDialog(*form, condition, explanation), DbError);
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(condition.isEmpty());
     EXPECT_TRUE(explanation.isEmpty());
+    EXPECT_TRUE(messages.shown.isEmpty()) << "the routine shows nothing itself";
+    // run as a form runs it, the one guard shows the error once
+    EXPECT_FALSE(RunGuarded([&] { ShowFilterDialog(*form, condition, explanation); }));
     EXPECT_EQ(messages.shown.size(), 1);
 }
 

@@ -4,9 +4,11 @@
 #include "tavro/core/condition.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/core/recovery.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/dbcontrols.h"
+#include "tavro/widgets/guard.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -332,6 +334,8 @@ TEST_P(NoticesTest, ALostConnectionIsRecoveredUnderAnOpenForm)
     addNotice(QStringLiteral("N2"), QStringLiteral("01"), QStringLiteral("张三"), QStringLiteral("其他"));
     loginOp1();
     auto *list = openForm<TfrmAfficheInfo>();
+    // the main window's handler behind the forms' one guard
+    const ErrorHandler previous = setErrorHandler([](const std::exception &e) { ApplicationEvents1Exception(e); });
     if (engine() == tavro::test::Engine::PostgreSQL)
         conn->scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname=current_database() "
                                     "AND pid<>pg_backend_pid() AND application_name=?"),
@@ -339,7 +343,7 @@ TEST_P(NoticesTest, ALostConnectionIsRecoveredUnderAnOpenForm)
     else
         db().close();
     messages.clear();
-    list->bQueryExecute();
+    list->suitbQuery->click();
     EXPECT_TRUE(db().ping());
     EXPECT_EQ(db().currentDatabase().toLower(), dbName.toLower());
 
@@ -349,9 +353,10 @@ TEST_P(NoticesTest, ALostConnectionIsRecoveredUnderAnOpenForm)
         addConditionRow(*dialog->dtsQuery, QStringLiteral("a.AfficheSubject"), QStringLiteral("包含"), QStringLiteral("其他"));
         dialog->suitbSaveClick();
     });
-    list->bQueryExecute();
+    list->suitbQuery->click();
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(keys(list), QStringList{QStringLiteral("N2")});
+    setErrorHandler(previous);
 }
 
 TEST_P(NoticesTest, MenuCommandsOpenTheRegisteredLists)

@@ -294,7 +294,8 @@ void TfrmRootBaseInfo::bQueryExecute()
         return;
     QString condition;
     QString explain;
-    if (!ShowFilterDialog(*this, condition, explain) || condition.trimmed().isEmpty())
+    ShowFilterDialog(*this, condition, explain);
+    if (condition.trimmed().isEmpty())
         return;
     // The condition stays inside strWhere's restriction whatever its own connectors are.
     QString where = strWhere + QStringLiteral(" And (") + condition + QLatin1Char(')');

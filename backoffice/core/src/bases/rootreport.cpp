@@ -747,7 +747,8 @@ void TfrmRootReport::RequeryWithAdvancedCondition()
     if (strReportSQL.isEmpty())
         return;
     QString condition, explanation;
-    if (!ShowFilterDialog(*this, condition, explanation) || condition.trimmed().isEmpty())
+    ShowFilterDialog(*this, condition, explanation);
+    if (condition.trimmed().isEmpty())
         return;
     strQuerystr = condition;
     strQueryExplain = explanation;

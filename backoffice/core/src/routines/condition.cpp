@@ -1,5 +1,4 @@
 #include "tavro/core/condition.h"
-#include "tavro/core/recovery.h"
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
@@ -332,21 +331,14 @@ std::optional<ConditionPick> PickConditionValue(int typeValue, QWidget *parent)
     return picker(parent);
 }
 
-bool ShowFilterDialog(TfrmRoot &form, QString &condition, QString &explanation)
+void ShowFilterDialog(TfrmRoot &form, QString &condition, QString &explanation)
 {
     condition.clear();
     explanation.clear();
     Connection &conn = DMFM().PADOConnetion1;
-    Dataset fields;
-    try {
-        fields = conn.query(QStringLiteral("SELECT * FROM XTFCondition WHERE ModuleNo=? ORDER BY FilterID"), Params{form.ModuleNo()});
-        if (form.dtsQuery.fieldCount() == 0)
-            form.dtsQuery = conn.query(QStringLiteral("SELECT * FROM XTFilterTemp WHERE 1=2"));
-    } catch (const DbError &e) {
-        if (!PassConnectionLoss(e))
-            ShowErrorDialog(e.text());
-        return false;
-    }
+    Dataset fields = conn.query(QStringLiteral("SELECT * FROM XTFCondition WHERE ModuleNo=? ORDER BY FilterID"), Params{form.ModuleNo()});
+    if (form.dtsQuery.fieldCount() == 0)
+        form.dtsQuery = conn.query(QStringLiteral("SELECT * FROM XTFilterTemp WHERE 1=2"));
     auto dialog = std::make_unique<TfrmFilterCondition>(&form);
     dialog->setFields(&fields);
     dialog->setConditionRows(&form.dtsQuery);
@@ -355,7 +347,6 @@ bool ShowFilterDialog(TfrmRoot &form, QString &condition, QString &explanation)
         condition = StripLeadingConnector(dialog->strFilterString);
         explanation = dialog->strFilterExplain;
     }
-    return true;
 }
 
 } // namespace tavro::core

@@ -239,7 +239,8 @@ void TfrmRootSelectOrder::btQueryClick()
 void TfrmRootSelectOrder::suiButton3Click()
 {
     QString condition, explanation;
-    if (!ShowFilterDialog(*this, condition, explanation) || condition.trimmed().isEmpty())
+    ShowFilterDialog(*this, condition, explanation);
+    if (condition.trimmed().isEmpty())
         return;
     strwhereExplain = explanation;
     dbtBeginDate->clear();

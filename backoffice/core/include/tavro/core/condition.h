@@ -157,8 +157,8 @@ private:
 // Runs the condition dialog for the form's module: its query fields are the XTFCondition rows of
 // the form's ModuleNo, its rows the form's dtsQuery (given the shape of XTFilterTemp on the first
 // call and kept for the next). After 确定 condition is the built condition without its leading
-// connector and explanation its readable text; after Cancel both are empty. False only when the
-// fields could not be read (the error is shown).
-bool ShowFilterDialog(TfrmRoot &form, QString &condition, QString &explanation);
+// connector and explanation its readable text; after Cancel both are empty. Raises DbError when
+// the fields cannot be read (both are empty then; the calling form's guard shows it).
+void ShowFilterDialog(TfrmRoot &form, QString &condition, QString &explanation);
 
 } // namespace tavro::core
