@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,16 +26,6 @@ bool inputGone(bool isDateTime, const QWidget *widget, const QWidget *second)
 QDate NullInputDate()
 {
     return QDate(1899, 12, 30);
-}
-
-void MakeDateInputNullable(QDateEdit *date)
-{
-    if (!date)
-        return;
-    date->setMinimumDate(NullInputDate());
-    // A blank special text: the minimum date reads as no date at all.
-    date->setSpecialValueText(QStringLiteral(" "));
-    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
 }
 
 DataBinder::DataBinder(QObject *parent) : QObject(parent) {}
@@ -89,14 +78,6 @@ void DataBinder::bind(QCheckBox *box, const QString &field, const QVariant &chec
     add({Kind::Check, field, box, nullptr, checked, unchecked});
     const int i = int(m_bindings.size()) - 1;
     connect(box, &QCheckBox::toggled, this, [this, i] { write(m_bindings.at(i)); });
-}
-
-void DataBinder::bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field)
-{
-    MakeDateInputNullable(date);
-    const int i = addDateTime(date, time, field);
-    if (date)
-        connect(date, &QDateEdit::dateChanged, this, [this, i] { write(m_bindings.at(i)); });
 }
 
 void DataBinder::bindDateTime(TDateInput *date, QTimeEdit *time, const QString &field)
@@ -243,8 +224,6 @@ void DataBinder::show(const Binding &b)
         const QDateTime dt = v.isNull() ? QDateTime() : m_dataset->toDateTime(b.field);
         if (auto *input = qobject_cast<TDateInput *>(b.widget.data()))
             input->setDate(dt.isValid() ? dt.date() : QDate());
-        else if (auto *date = qobject_cast<QDateEdit *>(b.widget.data()))
-            date->setDate(dt.isValid() ? dt.date() : NullInputDate());
         if (auto *time = static_cast<QTimeEdit *>(b.second.data()))
             time->setTime(dt.isValid() ? dt.time() : QTime(0, 0));
         break;
@@ -276,10 +255,9 @@ QVariant DataBinder::inputValue(const Binding &b) const
         return static_cast<QCheckBox *>(b.widget.data())->isChecked() ? b.checked : b.unchecked;
     case Kind::DateTime: {
         const auto *input = qobject_cast<const TDateInput *>(b.widget.data());
-        const auto *date = qobject_cast<const QDateEdit *>(b.widget.data());
         const auto *time = static_cast<const QTimeEdit *>(b.second.data());
-        QDate day = input ? input->date() : date ? date->date() : QDate();
-        if (!input && !date) {
+        QDate day = input ? input->date() : QDate();
+        if (!input) {
             // Only a time input: it changes the time of the day already held.
             const QDateTime held = m_dataset->isNull(b.field) ? QDateTime() : m_dataset->toDateTime(b.field);
             day = held.isValid() ? held.date() : QDate();

@@ -13,7 +13,6 @@
 #include <QVariant>
 
 class QCheckBox;
-class QDateEdit;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -55,9 +54,6 @@ public:
     // One date-time field shown in a date input and a time input (either may be null). An empty
     // date input makes the field null; a null field shows an empty date input.
     void bindDateTime(TDateInput *date, QTimeEdit *time, const QString &field);
-    // The same over a plain QDateEdit, blank at its minimum date. A QDateEdit swallows typed
-    // dashes and cannot be empty: forms use TDateInput.
-    [[deprecated("bind a TDateInput")]] void bindDateTime(QDateEdit *date, QTimeEdit *time, const QString &field);
 
     // Takes what the date inputs show as typed into their fields (a form does this before it
     // saves); the first input whose text is no date, or null when all are dates or empty.
@@ -154,7 +150,5 @@ private:
 
 // The date that stands for "no date" in a bound date input.
 QDate NullInputDate();
-// A date input that can be left empty (as bindDateTime sets it up).
-void MakeDateInputNullable(QDateEdit *date);
 
 } // namespace tavro
