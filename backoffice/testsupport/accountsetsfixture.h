@@ -65,11 +65,11 @@ inline const QString AdminName = QStringLiteral("系统管理员");
 // Account sets registered on the engine's server; the program's settings file names that server,
 // so the routines that connect by the settings reach the test's account sets. Registry rows of
 // this test process are removed at the end; the process ends through a recorded terminator.
-class AccountSetsTest : public AccountTest {
+class AccountSetsTest : public SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         core::Login() = core::LoginState{};
@@ -90,7 +90,7 @@ protected:
             conn->exec(QStringLiteral("DELETE FROM msdb.AccountInfo WHERE DBName LIKE ? ESCAPE '\\'"), Params{ownNamesPattern()});
         } catch (const DbError &) {
         }
-        AccountTest::TearDown();
+        SessionTest::TearDown();
     }
 
     // "." for the embedded engine, host:port otherwise: what the server page is typed.

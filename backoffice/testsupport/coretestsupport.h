@@ -27,9 +27,9 @@ inline void pumpEvents()
     }
 }
 
-// An account database with the real schema on the engine under test; the shared connection DMFM
+// A session on an account database with the real schema on the engine under test; the shared connection DMFM
 // works on it, and message boxes are recorded instead of shown.
-class AccountTest : public tavro::test::EngineTest {
+class SessionTest : public tavro::test::EngineTest {
 protected:
     void SetUp() override
     {

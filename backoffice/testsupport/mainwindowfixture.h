@@ -32,7 +32,7 @@ inline void openMainWindow(std::unique_ptr<QMainWindow> &main, QMdiArea *&area, 
 
 // Forms opened through their menu commands in the main window, by a plain operator (no system
 // administrator) holding the rights the test grants.
-class MainWindowTest : public AccountTest {
+class MainWindowTest : public SessionTest {
 protected:
     void TearDown() override
     {
@@ -44,7 +44,7 @@ protected:
             pumpEvents();
         }
         core::Login() = core::LoginState{};
-        AccountTest::TearDown();
+        SessionTest::TearDown();
     }
 
     // What a new account set ships (module SQL texts, default print templates) and a fresh

@@ -14,11 +14,11 @@ namespace tavro::coretest {
 // - 01 may view frmBuyOrder, add and collate there, and see cost prices (pseudo-module 90001);
 //   011 may only view frmBuyOrder; 02 holds nothing.
 // The login state starts empty and is emptied again at the end.
-class RightsFixture : public AccountTest {
+class RightsFixture : public SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         core::Login() = core::LoginState{};
@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         core::Login() = core::LoginState{};
-        AccountTest::TearDown();
+        SessionTest::TearDown();
     }
 
     void insert(const char *sql, const QList<QVariantList> &rows)

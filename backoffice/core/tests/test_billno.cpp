@@ -71,11 +71,11 @@ TEST(BillNumberFormat, DailyLinesPastFourDigitsStayUniqueAndShort)
 
 // ---- the bill counters on both engines
 
-class BillNumberTest : public coretest::AccountTest {
+class BillNumberTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         m_saved = Login();
@@ -88,7 +88,7 @@ protected:
     {
         if (!IsSkipped())
             Login() = m_saved;
-        AccountTest::TearDown();
+        SessionTest::TearDown();
     }
 
     void addKind(const QString &name, const QString &preNo, const QVariant &orderNo = {}, const QVariant &line = {},

@@ -531,11 +531,11 @@ TEST_F(FilterDialogTest, CancelLeavesNothingBuiltButKeepsTheRows)
 // ---------------------------------------------------------------------------- on the engines
 
 // Items to query: texts with quotes, % and _, numbers, dates (one without), type codes, flags.
-class ConditionEngineTest : public coretest::AccountTest {
+class ConditionEngineTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         db().execSchema(u("CREATE TABLE CondItem (Code VARCHAR(20) NOT NULL PRIMARY KEY, Name VARCHAR(50), Qty {DOUBLE}, "

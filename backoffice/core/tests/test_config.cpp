@@ -542,11 +542,11 @@ TEST_F(HostedResolutionTest, TheFileIsFetchedOnlyFromTheConfiguredAddressOfTheRi
 }
 
 // With a directory database on the engine under test; the hosted account set is the test's own.
-class HostedDirectoryTest : public coretest::AccountTest {
+class HostedDirectoryTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         ASSERT_TRUE(home.isValid());
@@ -574,7 +574,7 @@ protected:
     {
         setHostedServerResolver({});
         Login() = LoginState();
-        AccountTest::TearDown();
+        SessionTest::TearDown();
     }
 
     // The engine's address and one where nothing listens.
@@ -685,11 +685,11 @@ TAVRO_INSTANTIATE_ENGINES(HostedDirectoryTest);
 
 // ---------------------------------------------------------------- organisation settings
 
-class OrganSettingsTest : public coretest::AccountTest {
+class OrganSettingsTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         db::ensureRegistry(db());
@@ -706,7 +706,7 @@ protected:
         if (accountNo)
             db::unregisterAccountSet(*conn, accountNo);
         Login() = LoginState();
-        AccountTest::TearDown();
+        SessionTest::TearDown();
     }
     QString registryFlag()
     {

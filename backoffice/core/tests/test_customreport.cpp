@@ -38,11 +38,11 @@ void flushEvents()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-class CustomReportTest : public coretest::AccountTest {
+class CustomReportTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         Login() = LoginState();
@@ -64,7 +64,7 @@ protected:
         host.reset();
         flushEvents();
         Login() = LoginState();
-        AccountTest::TearDown();
+        SessionTest::TearDown();
     }
 
     void addReport(const char *key, const char *name)

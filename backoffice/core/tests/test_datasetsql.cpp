@@ -18,11 +18,11 @@ Dataset lines(const QList<QVariantList> &rows, const QStringList &fields = {QStr
     return coretest::datasetOf(fields, rows);
 }
 
-class DatasetSqlTest : public coretest::AccountTest {
+class DatasetSqlTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         db().execSchema(QStringLiteral("CREATE TABLE TstLine (OrderNo VARCHAR(20) NOT NULL, SerialNo INTEGER NOT NULL, "

@@ -9,12 +9,12 @@ using namespace tavro::core;
 
 namespace {
 
-class DbAdminTest : public coretest::AccountTest {
+class DbAdminTest : public coretest::SessionTest {
 protected:
     void TearDown() override
     {
         setHostedServerResolver({});
-        AccountTest::TearDown();
+        SessionTest::TearDown();
     }
     ConnectParams login() const { return tavro::test::paramsFor(engine()); }
     bool connect(Connection &c, const QString &database, const QString &server)

@@ -9,11 +9,11 @@ using namespace tavro::core;
 
 namespace {
 
-class GoodsQueryTest : public coretest::AccountTest {
+class GoodsQueryTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, CostPrice, MaxBPrice, MinSPrice, StopFlag, DiscountFlag, StoreFlag, "

@@ -553,7 +553,7 @@ TEST(GridColumns, FromModuleFieldRows)
 
 namespace {
 
-class GridStoreTest : public tavro::coretest::AccountTest {
+class GridStoreTest : public tavro::coretest::SessionTest {
 protected:
     void addField(int serial, const QString &field, const QString &caption, int width, int visible, int key = 0)
     {

@@ -16,7 +16,7 @@ using namespace tavro::test;
 
 namespace {
 
-class HostileInputTest : public coretest::AccountTest {
+class HostileInputTest : public coretest::SessionTest {
 protected:
     void addUser(const QString &no, const QString &name = QStringLiteral("x"))
     {

@@ -68,11 +68,11 @@ QWidget *plainForm(const FormCreateArgs &)
 // The main window over a real account set. The start-up's neighbours are stand-ins: the wizard
 // logs an operator into the test's account set (or does what a test tells it), the demo set and
 // the upgrade only record that they ran, and the splash does not wait.
-class MainFormTest : public coretest::AccountTest {
+class MainFormTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        coretest::AccountTest::SetUp();
+        coretest::SessionTest::SetUp();
         if (IsSkipped())
             return;
         Login() = LoginState{};
@@ -90,7 +90,7 @@ protected:
         main.reset();
         pumpEvents();
         Login() = LoginState{};
-        coretest::AccountTest::TearDown();
+        coretest::SessionTest::TearDown();
     }
 
     // What the wizard does when an operator logs in to an account set.

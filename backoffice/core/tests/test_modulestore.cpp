@@ -12,11 +12,11 @@ using namespace tavro::core;
 
 namespace {
 
-class ModuleStoreTest : public coretest::AccountTest {
+class ModuleStoreTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         db().exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataSql) VALUES ('SQLJHOrder', 'Select * From JHOrder a Where %s')"));

@@ -90,11 +90,11 @@ TEST(OfficeMessagePopup, SlidesUpInStepsUntilFullyInView)
 
 // ---------------------------------------------------------------- the poll
 
-class OfficeMessagePollTest : public coretest::AccountTest {
+class OfficeMessagePollTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        coretest::AccountTest::SetUp();
+        coretest::SessionTest::SetUp();
         if (IsSkipped())
             return;
         db().exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName) VALUES ('002', 'zs', '张三')"));
@@ -174,11 +174,11 @@ TAVRO_INSTANTIATE_ENGINES(OfficeMessagePollTest);
 
 // ---------------------------------------------------------------- errors that no form handled
 
-class RecoveryTest : public coretest::AccountTest {
+class RecoveryTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        coretest::AccountTest::SetUp();
+        coretest::SessionTest::SetUp();
         if (IsSkipped())
             return;
         resetApplicationQuitRequest();
@@ -191,7 +191,7 @@ protected:
             setRecoveryConnection(nullptr);
             resetApplicationQuitRequest();
         }
-        coretest::AccountTest::TearDown();
+        coretest::SessionTest::TearDown();
     }
 
     // A connection of the test's own on a database of its own, which the test may take away.

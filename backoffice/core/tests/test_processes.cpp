@@ -26,7 +26,7 @@ struct ChildResult {
     QStringList lines;
 };
 
-class ProcessTest : public coretest::AccountTest {
+class ProcessTest : public coretest::SessionTest {
 protected:
     QStringList childArgs(const QString &command, int killAfter, const QStringList &rest) const
     {
@@ -119,7 +119,7 @@ protected:
             c->waitForFinished(5000);
         }
         m_children.clear();
-        coretest::AccountTest::TearDown();
+        coretest::SessionTest::TearDown();
     }
 
 private:

@@ -214,7 +214,7 @@ TEST(UpgradePackageFormat, AChangedByteOrACutFileIsRefused)
 // The fixture's own database (conn) is the reference set the packages are made from: the latest
 // schema with a module and a print template of its own. The shared connection works on an account
 // set made at an older version.
-class UpgradeTest : public coretest::AccountTest {
+class UpgradeTest : public coretest::SessionTest {
 protected:
     // How a major upgrade gets its new set; none by default.
     CreateAccountFn creator;
@@ -222,7 +222,7 @@ protected:
 
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         latest = db::latestSchemaVersion();
@@ -242,7 +242,7 @@ protected:
             for (int no : registered)
                 db::unregisterAccountSet(*conn, no);
         }
-        AccountTest::TearDown();
+        SessionTest::TearDown();
     }
 
     // A new account set at version with an administrator and a clerk, where the shared

@@ -21,11 +21,11 @@
 
 namespace tavro::mdtest {
 
-class BaseListsFixture : public coretest::AccountTest {
+class BaseListsFixture : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         db::loadModuleStore(db());
@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         core::Login() = core::LoginState{};
-        AccountTest::TearDown();
+        SessionTest::TearDown();
     }
 
     static void loginOp1()

@@ -12,11 +12,11 @@ using namespace tavro::masterdata;
 
 namespace {
 
-class GoodsDataTest : public coretest::AccountTest {
+class GoodsDataTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         core::Login().OrganCode = QStringLiteral("0101");
@@ -25,7 +25,7 @@ protected:
     void TearDown() override
     {
         core::Login() = core::LoginState{};
-        AccountTest::TearDown();
+        SessionTest::TearDown();
     }
 
     void goods(const QString &no, const QString &code, const QString &barCode, int options, const QString &cg, const QString &sg, int type = 1)

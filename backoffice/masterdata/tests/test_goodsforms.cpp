@@ -31,11 +31,11 @@ using namespace tavro::masterdata;
 
 namespace {
 
-class GoodsFormsTest : public coretest::AccountTest {
+class GoodsFormsTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         db::loadModuleStore(db());
@@ -56,7 +56,7 @@ protected:
         host.reset();
         main.reset();
         core::Login() = core::LoginState{};
-        AccountTest::TearDown();
+        SessionTest::TearDown();
     }
 
     // The main window's menu, as the operator uses it: opens a form through its command and

@@ -28,11 +28,11 @@ namespace {
 
 // Goods G1 in colours C01, C02 and sizes Z01, Z02 with limits 2..20; G2 in one colour and size;
 // G3 in groups without members. Store K1 active, K2 stopped.
-class GoodsRowsTest : public coretest::AccountTest {
+class GoodsRowsTest : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         exec("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES (?,?,?)", {{"C01", "01", "红"}, {"C02", "02", "黑"}, {"C09", "09", "灰"}});

@@ -28,11 +28,11 @@ namespace tavro::reporttest {
 
 using coretest::pumpEvents;
 
-class ReportFixture : public coretest::AccountTest {
+class ReportFixture : public coretest::SessionTest {
 protected:
     void SetUp() override
     {
-        AccountTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         db::loadModuleStore(db());
@@ -88,7 +88,7 @@ protected:
             pumpEvents();
         }
         core::Login() = core::LoginState{};
-        AccountTest::TearDown();
+        SessionTest::TearDown();
     }
 
     static QDateTime dateTime(const QDate &d) { return QDateTime(d, QTime(10, 0)); }
