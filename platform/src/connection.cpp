@@ -404,13 +404,24 @@ void Connection::countStatement(const QString &sql)
     }
 }
 
-QSqlQuery Connection::run(const QString &sql, const Params &params)
+void Connection::enterStatement(const QString &sql)
 {
     if (const auto &hook = statementHook())
         hook();
     if (!isOpen())
         throw DbError(QStringLiteral("数据库连接未打开！"), DbError::Kind::Connection);
     countStatement(sql);
+}
+
+void Connection::checkParamCount(const QString &sql, qsizetype given, qsizetype wanted)
+{
+    if (given != wanted)
+        throw DbError(QStringLiteral("SQL语句参数个数不符（需要%1个，提供%2个）！").arg(wanted).arg(given), DbError::Kind::General, sql);
+}
+
+QSqlQuery Connection::run(const QString &sql, const Params &params)
+{
+    enterStatement(sql);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     forgetShapes(sql);
@@ -421,8 +432,7 @@ QSqlQuery Connection::run(const QString &sql, const Params &params)
             raise(q.lastError(), sql);
         return q;
     }
-    if (params.size() != names.size())
-        throw DbError(QStringLiteral("SQL语句参数个数不符（需要%1个，提供%2个）！").arg(names.size()).arg(params.size()), DbError::Kind::General, sql);
+    checkParamCount(sql, params.size(), names.size());
     if (!q.prepare(text))
         raise(q.lastError(), sql);
     for (const QVariant &v : params)
@@ -466,13 +476,8 @@ auto Connection::runKept(const QString &sql, const Params &params, Consume &&con
         QSqlQuery q = run(sql, params);
         return consume(q);
     }
-    if (const auto &hook = statementHook())
-        hook();
-    if (!isOpen())
-        throw DbError(QStringLiteral("数据库连接未打开！"), DbError::Kind::Connection);
-    countStatement(sql);
-    if (params.size() != names.size())
-        throw DbError(QStringLiteral("SQL语句参数个数不符（需要%1个，提供%2个）！").arg(names.size()).arg(params.size()), DbError::Kind::General, sql);
+    enterStatement(sql);
+    checkParamCount(sql, params.size(), names.size());
 
     auto prepare = [&] {
         auto st = std::make_shared<CachedStatement>(m_db);

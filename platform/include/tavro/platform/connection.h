@@ -171,6 +171,10 @@ private:
     template <class Consume> auto runKept(const QString &sql, const Params &params, Consume &&consume) -> decltype(consume(std::declval<QSqlQuery &>()));
     void forgetShapes(const QString &sql);
     void countStatement(const QString &sql);
+    // What every statement on this connection passes before it reaches the engine: the test hook,
+    // an open connection, the statement count; then as many values as the text has placeholders.
+    void enterStatement(const QString &sql);
+    static void checkParamCount(const QString &sql, qsizetype given, qsizetype wanted);
     void openServer();
     int execProcedureText(const QString &sql, const Params *pos, const NamedParams *named);
     // Calls the registered procedure of an "Exec" text; nullopt when the text names none.
