@@ -14,6 +14,7 @@
 #include "tavro/masterdata/lookup.h"
 #include "tavro/platform/dataset.h"
 #include "goods/setbarcode.h"
+#include "tavro/test/screenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -117,14 +118,14 @@ TEST_P(GoodsFormsTest, PlainOperatorOpensEveryFormThroughItsMenu)
                 coretest::pumpEvents();
                 shown = form->objectName();
                 if (QString::fromLatin1(c.form) == QLatin1String("frmGoodsInfo"))
-                    form->grab().save(QStringLiteral("/tmp/i10-goodsedit.png"));
+                    test::saveScreenshot(form, QStringLiteral("goodsedit"));
                 return 0;
             });
             list->bAddExecute();
         }
         EXPECT_EQ(shown, QString::fromLatin1(c.editor));
         if (QString::fromLatin1(c.form) == QLatin1String("frmGoodsInfo"))
-            list->window()->grab().save(QStringLiteral("/tmp/i10-goodsinfo.png"));
+            test::saveScreenshot(list->window(), QStringLiteral("goodsinfo"));
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
 }
@@ -385,7 +386,7 @@ TEST_P(GoodsFormsTest, SetBarCodeEntersSavesQueriesImportsAndDeletes)
     ASSERT_EQ(lines.rowCount(), 3);
     EXPECT_EQ(lines.value(2, QStringLiteral("BarCode")).toString() + lines.value(2, QStringLiteral("ColorName")).toString(),
               QStringLiteral("690008通用色"));
-    f->window()->grab().save(QStringLiteral("/tmp/i10-setbarcode.png"));
+    test::saveScreenshot(f->window(), QStringLiteral("setbarcode"));
     f->bOtherA->trigger();
     EXPECT_EQ(explicitRows().size(), 5);
     EXPECT_EQ(explicitRows().value(4), QStringLiteral("690008|0101000002|001|001|5"));

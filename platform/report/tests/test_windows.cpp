@@ -2,6 +2,7 @@
 #include "reportfixture.h"
 #include "tavro/report/designer.h"
 #include "tavro/report/preview.h"
+#include "tavro/test/screenshot.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ TEST(ReportPreviewWindow, NavigatesZoomsExportsAndPrints)
     zoom->setCurrentIndex(4);
     emit zoom->activated(4);
     EXPECT_DOUBLE_EQ(preview.zoom(), 2.0);
-    preview.grab().save(QStringLiteral("/tmp/tavro-report-preview.png"));
+    tavro::test::saveScreenshot(&preview, QStringLiteral("report-preview"));
 
     // Export asks for a file name and appends the ending when it is missing.
     const QString base = scratchFile(QStringLiteral("preview-export"));
@@ -153,7 +154,7 @@ TEST(ReportDesignerWindow, PlacesBandsAndFieldsEditsPropertiesAndSaves)
     EXPECT_TRUE(designer.isModified());
     designer.select(2, 1);
     QCoreApplication::processEvents();
-    designer.grab().save(QStringLiteral("/tmp/tavro-report-designer.png"));
+    tavro::test::saveScreenshot(&designer, QStringLiteral("report-designer"));
 
     // Saving hands the template to the caller's save path.
     QByteArray saved;
