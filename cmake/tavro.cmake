@@ -4,6 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Sql Network Test)
 find_package(GTest REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 # Sheets written by the exports are read back with freexl in tests (and, later, imports).
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 

@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
   libgl-dev
-  libsqlite3-dev zlib1g-dev libfreexl-dev
+  libsqlite3-dev libpq-dev zlib1g-dev libfreexl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql postgresql-client
   libzint-dev libqrencode-dev

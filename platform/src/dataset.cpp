@@ -3,6 +3,7 @@
 #include "datasetfilter.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/platform/packedrow.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
@@ -30,61 +31,58 @@ Dataset::Bookmark newBookmark()
     return g_nextBookmark.fetch_add(1, std::memory_order_relaxed);
 }
 
-const QVariant &nullVariant()
-{
-    static const QVariant v;
-    return v;
-}
-
 struct Row {
-    QVector<QVariant> values;
-    QVector<QVariant> original;  // as read; empty for inserted rows
+    PackedRow packed;            // values as read (or as last merged); empty for inserted rows
+    QVector<QVariant> values;    // the current values once edited or inserted
+    bool own = false;            // values holds the current values; else they are the packed ones
     Dataset::Bookmark id = 0;
     qint64 seq = 0;              // reading order of rows that came from the database
     Dataset::RowStatus status = Dataset::RowStatus::Unchanged;
 
-    const QVariant &orig(int f) const { return f < original.size() ? original.at(f) : nullVariant(); }
+    QVariant at(int f) const { return own ? values.value(f) : packed.value(f); }
+    QVariant orig(int f) const { return packed.value(f); }
+    bool isNullAt(int f) const { return own ? values.value(f).isNull() : packed.isNull(f); }
+    // The current values, made the row's own so that they can change.
+    QVector<QVariant> &editable(int fields)
+    {
+        if (!own) {
+            values.resize(fields);
+            for (int f = 0; f < fields; ++f)
+                values[f] = packed.value(f);
+            own = true;
+        }
+        return values;
+    }
+    QVector<QVariant> current(int fields) const
+    {
+        if (own)
+            return values;
+        QVector<QVariant> v(fields);
+        for (int f = 0; f < fields; ++f)
+            v[f] = packed.value(f);
+        return v;
+    }
+    // The current values become the original ones.
+    void settle(PackedRowWriter &w, PackedStore &store)
+    {
+        if (!own)
+            return;
+        w.begin(int(values.size()));
+        for (const QVariant &v : std::as_const(values))
+            w.variant(v);
+        packed = w.finish(store);
+        values = QVector<QVariant>();
+        own = false;
+    }
+    // Back to the values as read.
+    void restore()
+    {
+        values = QVector<QVariant>();
+        own = false;
+    }
 };
 
 using RowPtr = std::unique_ptr<Row>;
-
-// The texts of one column as rows are read. Lists repeat a few texts down a column (type and
-// brand names, units, seasons) over many rows; a text seen before shares the storage of the
-// first one, so a large read keeps one copy of each instead of one per row. A column whose texts
-// hardly repeat stops being pooled after a sample, and a pool never grows past a limit.
-class TextPool {
-public:
-    void share(QVariant &v)
-    {
-        if (m_off || v.typeId() != QMetaType::QString || v.isNull())
-            return;
-        const QString text = v.toString();
-        const auto it = m_seen.constFind(text);
-        if (it != m_seen.constEnd()) {
-            v = *it;
-            ++m_hits;
-        } else if (m_seen.size() < kMaxTexts) {
-            m_seen.insert(text, v);
-        }
-        if (++m_tries == kSample && m_hits * 2 < m_tries)
-            stop();
-        else if (m_seen.size() >= kMaxTexts && m_hits * 2 < m_tries)
-            stop();
-    }
-
-private:
-    static constexpr int kSample = 256;
-    static constexpr qsizetype kMaxTexts = 4096;
-    void stop()
-    {
-        m_off = true;
-        m_seen = {};
-    }
-    QHash<QString, QVariant> m_seen;
-    int m_tries = 0;
-    int m_hits = 0;
-    bool m_off = false;
-};
 
 [[noreturn]] void throwNoField(const QString &name)
 {
@@ -121,6 +119,10 @@ struct Dataset::Impl {
         QHash<QString, int> exactIndex;
         QHash<QString, int> lowerIndex;
 
+        // Where the packed rows live: stores shared with the datasets this one was copied from
+        // or to, and the one this dataset writes into (never written by a copy).
+        std::vector<std::shared_ptr<const PackedStore>> stores;
+        std::shared_ptr<PackedStore> ownStore;
         std::vector<RowPtr> rows;      // all rows, reading order (inserted rows where inserted)
         std::vector<RowPtr> deleted;   // pending deletes (rows read from the database)
         std::vector<Row *> view;       // visible rows after filter and sort
@@ -156,6 +158,7 @@ struct Dataset::Impl {
             c.numeric = numeric;
             c.exactIndex = exactIndex;
             c.lowerIndex = lowerIndex;
+            c.stores = stores;
             std::unordered_map<const Row *, Row *> map;
             map.reserve(rows.size());
             c.rows.reserve(rows.size());
@@ -208,6 +211,18 @@ struct Dataset::Impl {
         }
 
         bool filterActive() const { return filtered && filter; }
+        PackedStore &writableStore()
+        {
+            if (!ownStore) {
+                ownStore = std::make_shared<PackedStore>();
+                stores.push_back(ownStore);
+            }
+            return *ownStore;
+        }
+        bool matches(const Row &r) const
+        {
+            return filter->matches([&r](int f) { return r.at(f); });
+        }
 
         Row *current() const { return cur >= 0 && cur < int(view.size()) ? view[size_t(cur)] : nullptr; }
 
@@ -264,7 +279,7 @@ struct Dataset::Impl {
             view.reserve(rows.size());
             if (filterActive()) {
                 for (const RowPtr &r : rows)
-                    if (filter->matches(r->values))
+                    if (matches(*r))
                         view.push_back(r.get());
             } else {
                 for (const RowPtr &r : rows)
@@ -284,11 +299,18 @@ struct Dataset::Impl {
         {
             std::vector<detail::SortColumn> columns;
             columns.reserve(size_t(sortKeys.size()));
+            // Rows keep their values packed; each sort column is taken out of them once.
+            std::vector<std::vector<QVariant>> held(size_t(sortKeys.size()));
             std::vector<const QVariant *> values(view.size());
-            for (const SortKey &k : sortKeys) {
+            for (qsizetype k = 0; k < sortKeys.size(); ++k) {
+                const int f = sortKeys.at(k).field;
+                std::vector<QVariant> &column = held[size_t(k)];
+                column.reserve(view.size());
                 for (size_t i = 0; i < view.size(); ++i)
-                    values[i] = &view[i]->values.at(k.field);
-                columns.emplace_back(values, numeric.at(k.field));
+                    column.push_back(view[i]->at(f));
+                for (size_t i = 0; i < view.size(); ++i)
+                    values[i] = &column[i];
+                columns.emplace_back(values, numeric.at(f));
             }
             std::vector<size_t> order(view.size());
             std::iota(order.begin(), order.end(), size_t(0));
@@ -309,7 +331,7 @@ struct Dataset::Impl {
         bool sortLess(const Row *a, const Row *b) const
         {
             for (const SortKey &k : sortKeys) {
-                const int c = detail::compareForSort(a->values.at(k.field), b->values.at(k.field), numeric.at(k.field));
+                const int c = detail::compareForSort(a->at(k.field), b->at(k.field), numeric.at(k.field));
                 if (c != 0)
                     return k.desc ? c > 0 : c < 0;
             }
@@ -324,7 +346,7 @@ struct Dataset::Impl {
             if (at < 0)
                 return false;
             Row *curRow = current();
-            if (filterActive() && !filter->matches(r->values)) {
+            if (filterActive() && !matches(*r)) {
                 view.erase(view.begin() + at);
                 if (curRow != r)
                     cur = viewIndexOf(curRow);
@@ -501,25 +523,23 @@ Dataset Dataset::fromQuery(QSqlQuery &query, const SqlDriver *driver)
     }
     SqlDriver::RowReader read = driver ? driver->rowReader(query, n) : SqlDriver::RowReader();
     if (!read) {
-        read = [&query, n](QVariant *v) {
+        read = [&query, n](PackedRowWriter &w) {
             if (!nextRow(query))
                 return false;
             for (int i = 0; i < n; ++i)
-                v[i] = query.value(i);
+                w.variant(query.value(i));
             return true;
         };
     }
-    std::vector<TextPool> pools(static_cast<size_t>(n));
+    PackedRowWriter writer;
+    PackedStore &store = D.writableStore();
     qint64 seq = 0;
     for (;;) {
-        auto r = std::make_unique<Row>();
-        r->values.resize(n);
-        QVariant *v = r->values.data();
-        if (!read(v))
+        writer.begin(n);
+        if (!read(writer))
             break;
-        for (int i = 0; i < n; ++i)
-            pools[size_t(i)].share(v[i]);
-        r->original = r->values;
+        auto r = std::make_unique<Row>();
+        r->packed = writer.finish(store);
         r->id = newBookmark();
         r->seq = seq++;
         D.view.push_back(r.get());
@@ -531,11 +551,11 @@ Dataset Dataset::fromQuery(QSqlQuery &query, const SqlDriver *driver)
         if (D.types.at(i).id() != QMetaType::QString)
             continue;
         for (const auto &row : D.rows) {
-            const QVariant &v = row->values.at(i);
-            if (v.isNull())
+            if (row->packed.isNull(i))
                 continue;
-            if (v.typeId() != QMetaType::QString)
-                D.types[i] = v.metaType();
+            const QMetaType t = row->packed.metaType(i);
+            if (t.id() != QMetaType::QString)
+                D.types[i] = t;
             break;
         }
     }
@@ -581,10 +601,10 @@ void Dataset::addField(const QString &name, QMetaType type)
                       QStringLiteral("Dataset::addField: field '%1' exists").arg(name));
     D.addFieldRaw(name, type);
     const int n = int(D.names.size());
+    // Packed values end before the new field, which reads as null there.
     auto widen = [n](Row &r) {
-        r.values.resize(n);
-        if (r.status != RowStatus::Inserted || !r.original.isEmpty())
-            r.original.resize(n);
+        if (r.own)
+            r.values.resize(n);
     };
     for (RowPtr &r : D.rows)
         widen(*r);
@@ -680,7 +700,7 @@ QVariant Dataset::value(const QString &field) const
 {
     const int f = d->requireField(field);
     const Row *r = d->data.current();
-    return r ? r->values.at(f) : QVariant();
+    return r ? r->at(f) : QVariant();
 }
 
 QVariant Dataset::value(int row, const QString &field) const
@@ -689,7 +709,7 @@ QVariant Dataset::value(int row, const QString &field) const
     const Impl::Data &D = d->data;
     if (row < 0 || row >= int(D.view.size()))
         return QVariant();
-    return D.view[size_t(row)]->values.at(f);
+    return D.view[size_t(row)]->at(f);
 }
 
 QVariant Dataset::value(int row, int column) const
@@ -697,7 +717,7 @@ QVariant Dataset::value(int row, int column) const
     const Impl::Data &D = d->data;
     if (row < 0 || row >= int(D.view.size()) || column < 0 || column >= D.names.size())
         return QVariant();
-    return D.view[size_t(row)]->values.at(column);
+    return D.view[size_t(row)]->at(column);
 }
 
 QVariant Dataset::oldValue(const QString &field) const
@@ -711,7 +731,7 @@ QString Dataset::text(const QString &field) const
 {
     const int f = d->requireField(field);
     const Row *r = d->data.current();
-    return r ? valueText(r->values.at(f)) : QString();
+    return r ? valueText(r->at(f)) : QString();
 }
 
 int Dataset::toInt(const QString &field) const
@@ -779,7 +799,7 @@ void Dataset::setValue(const QString &field, const QVariant &v)
     Row *r = D.editRow;
     if (!r)
         return;
-    r->values[f] = v;
+    r->editable(int(D.names.size()))[f] = v;
     d->notifyRow(D.viewIndexOf(r));
     d->fireHandler(*this, f);
 }
@@ -831,6 +851,7 @@ void Dataset::append()
     const Row *before = D.current();
     auto r = std::make_unique<Row>();
     r->values.resize(D.names.size());
+    r->own = true;
     r->id = newBookmark();
     r->status = RowStatus::Inserted;
     D.returnTo = before ? before->id : 0;
@@ -858,6 +879,7 @@ void Dataset::insert()
     }
     auto r = std::make_unique<Row>();
     r->values.resize(D.names.size());
+    r->own = true;
     r->id = newBookmark();
     r->status = RowStatus::Inserted;
     D.returnTo = before->id;
@@ -886,7 +908,7 @@ void Dataset::edit()
     }
     D.state = State::Edit;
     D.editRow = r;
-    D.backup = r->values;
+    D.backup = r->current(int(D.names.size()));
 }
 
 void Dataset::post()
@@ -897,8 +919,8 @@ void Dataset::post()
     Row *r = D.editRow;
     if (D.state == State::Edit && r && r->status != RowStatus::Inserted) {
         bool same = true;
-        for (int i = 0; i < r->values.size() && same; ++i)
-            same = detail::sameValue(r->values.at(i), r->orig(i));
+        for (int i = 0; i < D.names.size() && same; ++i)
+            same = detail::sameValue(r->at(i), r->orig(i));
         r->status = same ? RowStatus::Unchanged : RowStatus::Modified;
     }
     D.state = State::Browse;
@@ -925,8 +947,10 @@ void Dataset::cancel()
     D.state = State::Browse;
     D.editRow = nullptr;
     if (was == State::Edit) {
-        if (r)
+        if (r) {
             r->values = D.backup;
+            r->own = true;
+        }
         D.backup.clear();
         if (r)
             d->notifyRow(D.viewIndexOf(r));
@@ -958,8 +982,10 @@ void Dataset::deleteRow()
         return;
     }
     if (D.state == State::Edit) {
-        if (D.editRow)
+        if (D.editRow) {
             D.editRow->values = D.backup;
+            D.editRow->own = true;
+        }
         D.state = State::Browse;
         D.editRow = nullptr;
         D.backup.clear();
@@ -986,6 +1012,8 @@ void Dataset::clear()
     D.view.clear();
     D.rows.clear();
     D.deleted.clear();
+    D.stores.clear();
+    D.ownStore.reset();
     D.cur = -1;
     D.bof = D.eof = false;
     d->notifyReset();
@@ -1176,7 +1204,7 @@ bool Dataset::locate(const QStringList &fields, const QVariantList &values, int 
         const Row *r = D.view[i];
         bool ok = true;
         for (int k = 0; k < cols.size() && ok; ++k)
-            ok = locateMatch(r->values.at(cols[k]), values.at(k), D.numeric.at(cols[k]), options);
+            ok = locateMatch(r->at(cols[k]), values.at(k), D.numeric.at(cols[k]), options);
         if (ok) {
             D.bof = D.eof = false;
             d->setCurrent(int(i));
@@ -1271,8 +1299,9 @@ void Dataset::mergeChanges()
     post();
     Impl::Data &D = d->data;
     qint64 seq = 0;
+    PackedRowWriter writer;
     for (RowPtr &r : D.rows) {
-        r->original = r->values;
+        r->settle(writer, D.writableStore());
         r->status = RowStatus::Unchanged;
         r->seq = seq++;
     }
@@ -1292,13 +1321,13 @@ void Dataset::cancelChanges()
         if (r->status == RowStatus::Inserted)
             continue;
         if (r->status == RowStatus::Modified) {
-            r->values = r->original;
+            r->restore();
             r->status = RowStatus::Unchanged;
         }
         kept.push_back(std::move(r));
     }
     for (RowPtr &r : D.deleted) {
-        r->values = r->original;
+        r->restore();
         r->status = RowStatus::Unchanged;
         kept.push_back(std::move(r));
     }
@@ -1433,7 +1462,7 @@ void Dataset::applyChanges(Connection &conn, const QString &table, const QString
             bool anyChange = false;
             for (size_t c = 0; c < ncols; ++c) {
                 const int f = cols[c].field;
-                if (!detail::sameValue(r->values.at(f), r->orig(f))) {
+                if (!detail::sameValue(r->at(f), r->orig(f))) {
                     shape[qsizetype(c)] = Set;
                     anyChange = true;
                 }
@@ -1445,7 +1474,7 @@ void Dataset::applyChanges(Connection &conn, const QString &table, const QString
             for (size_t c = 0; c < ncols; ++c) {
                 const int f = cols[c].field;
                 if (shape[qsizetype(c)] & Set)
-                    params.append(r->values.at(f));
+                    params.append(r->at(f));
                 if (isKey[c] || (shape[qsizetype(c)] & Set)) {
                     const QVariant &o = r->orig(f);
                     if (o.isNull()) {

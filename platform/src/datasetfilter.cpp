@@ -789,7 +789,7 @@ std::shared_ptr<const RowFilter> RowFilter::parse(const QString &text,
 
 // ------------------------------------------------------------------------------------ evaluation
 
-bool RowFilter::matches(const QVector<QVariant> &row) const
+bool RowFilter::matches(const FieldValues &row) const
 {
     return m_root < 0 || eval(m_root, row);
 }
@@ -802,10 +802,10 @@ const QVariant &nullVariant()
     return v;
 }
 
-const QVariant &operandValue(const RowFilter::Operand &o, const QVector<QVariant> &row)
+QVariant operandValue(const RowFilter::Operand &o, const RowFilter::FieldValues &row)
 {
     if (o.kind == RowFilter::Operand::Field)
-        return o.field < row.size() ? row.at(o.field) : nullVariant();
+        return row(o.field);
     if (o.kind == RowFilter::Operand::Literal)
         return o.value;
     return nullVariant();
@@ -853,7 +853,7 @@ QString sideText(const RowFilter::Operand &o, const QVariant &v)
 
 } // namespace
 
-bool RowFilter::evalCompare(const Node &n, const QVector<QVariant> &row) const
+bool RowFilter::evalCompare(const Node &n, const FieldValues &row) const
 {
     if (n.l.kind == Operand::NullLiteral || n.r.kind == Operand::NullLiteral) {
         const Operand &other = n.l.kind == Operand::NullLiteral ? n.r : n.l;
@@ -891,7 +891,7 @@ bool RowFilter::evalCompare(const Node &n, const QVector<QVariant> &row) const
     return false;
 }
 
-bool RowFilter::eval(int index, const QVector<QVariant> &row) const
+bool RowFilter::eval(int index, const FieldValues &row) const
 {
     const Node &n = m_nodes[size_t(index)];
     switch (n.kind) {

@@ -81,7 +81,9 @@ public:
     static std::shared_ptr<const RowFilter> parse(const QString &text,
                                                   const std::function<int(const QString &)> &resolve,
                                                   const std::function<bool(int)> &numericField);
-    bool matches(const QVector<QVariant> &row) const;
+    // row(field) gives the value of a field of the row being tested (null beyond its fields).
+    using FieldValues = std::function<QVariant(int field)>;
+    bool matches(const FieldValues &row) const;
 
     struct Operand {
         enum Kind { Field, Literal, NullLiteral } kind = Literal;
@@ -104,8 +106,8 @@ public:
     };
 
 private:
-    bool eval(int node, const QVector<QVariant> &row) const;
-    bool evalCompare(const Node &n, const QVector<QVariant> &row) const;
+    bool eval(int node, const FieldValues &row) const;
+    bool evalCompare(const Node &n, const FieldValues &row) const;
     friend class FilterParser;
     std::vector<Node> m_nodes;
     int m_root = -1;

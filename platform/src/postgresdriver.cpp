@@ -1,9 +1,15 @@
 #include "tavro/platform/connection.h"
+#include "tavro/platform/packedrow.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
+#include <QDate>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QTimeZone>
+#include <libpq-fe.h>
+#include <cmath>
+#include <limits>
 
 namespace tavro {
 
@@ -255,6 +261,70 @@ public:
     }
     QString snapshotStatement() const override { return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"); }
 
+    // Reads each row in place from the result the Qt driver fetched for it, typed as that driver
+    // types them: booleans, integers, floating and numeric values (as doubles, the queries'
+    // precision), texts and dates directly; values of other kinds through the query itself.
+    RowReader rowReader(QSqlQuery &query, int columns) const override
+    {
+        if (!query.isForwardOnly() || !query.isSelect() || !query.result() || query.at() != QSql::BeforeFirstRow)
+            return {};
+        if (query.numericalPrecisionPolicy() != QSql::LowPrecisionDouble)
+            return {};
+        std::vector<Kind> kinds;
+        return [&query, columns, kinds](PackedRowWriter &w) mutable {
+            if (!nextRow(query))
+                return false;
+            PGresult *res = currentResult(query);
+            if (kinds.empty()) {
+                kinds.assign(size_t(columns), Kind::Other);
+                for (int i = 0; res && i < columns && i < PQnfields(res); ++i)
+                    kinds[size_t(i)] = kindOf(PQftype(res, i));
+            }
+            // The row this result holds: the only one in a result per row, else the query's place.
+            const int row = res && PQntuples(res) == 1 ? 0 : query.at();
+            for (int i = 0; i < columns; ++i) {
+                const Kind k = kinds[size_t(i)];
+                if (k == Kind::Other || !res || row < 0 || row >= PQntuples(res)) {
+                    w.variant(query.value(i));
+                    continue;
+                }
+                if (PQgetisnull(res, row, i)) {
+                    w.null(metaTypeOf(k));
+                    continue;
+                }
+                const char *v = PQgetvalue(res, row, i);
+                const int len = PQgetlength(res, row, i);
+                switch (k) {
+                case Kind::Bool:
+                    w.boolean(v[0] == 't');
+                    break;
+                case Kind::Int:
+                    w.int32(QByteArrayView(v, len).toInt());
+                    break;
+                case Kind::Int64:
+                    // The Qt driver gives big integers as unsigned unless negative.
+                    if (v[0] == '-')
+                        w.int64(QByteArrayView(v, len).toLongLong());
+                    else
+                        w.uint64(QByteArrayView(v, len).toULongLong());
+                    break;
+                case Kind::Double:
+                    w.real(toDouble(QByteArrayView(v, len)));
+                    break;
+                case Kind::Text:
+                    w.utf8(v, len);
+                    break;
+                case Kind::Date:
+                    w.variant(QVariant(QDate::fromString(QString::fromLatin1(v, len), Qt::ISODate)));
+                    break;
+                case Kind::Other:
+                    break;
+                }
+            }
+            return true;
+        };
+    }
+
     bool isDuplicateKey(const QSqlError &err) const override { return err.nativeErrorCode() == QLatin1String("23505"); }
 
     bool isStalePrepared(const QSqlError &err) const override
@@ -275,6 +345,59 @@ public:
     }
 
 private:
+    enum class Kind { Bool, Int, Int64, Double, Text, Date, Other };
+
+    // Column kinds by type oid, as the Qt driver maps them; anything else is read through it.
+    static Kind kindOf(Oid type)
+    {
+        switch (type) {
+        case 16: return Kind::Bool;                               // bool
+        case 21: case 23: return Kind::Int;                       // int2, int4
+        case 20: return Kind::Int64;                              // int8
+        case 700: case 701: case 1700: return Kind::Double;       // float4, float8, numeric
+        case 25: case 1042: case 1043: case 19: return Kind::Text; // text, bpchar, varchar, name
+        case 1082: return Kind::Date;                             // date
+        default: return Kind::Other;
+        }
+    }
+
+    static PGresult *currentResult(QSqlQuery &query)
+    {
+        const QVariant h = query.result()->handle();
+        if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0))
+            return nullptr;
+        PGresult *res = *static_cast<PGresult *const *>(h.constData());
+        if (!res)
+            return nullptr;
+        const ExecStatusType status = PQresultStatus(res);
+        return status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK ? res : nullptr;
+    }
+
+    static QMetaType metaTypeOf(Kind k)
+    {
+        switch (k) {
+        case Kind::Bool: return QMetaType::fromType<bool>();
+        case Kind::Int: return QMetaType::fromType<int>();
+        case Kind::Int64: return QMetaType::fromType<qlonglong>();
+        case Kind::Double: return QMetaType::fromType<double>();
+        case Kind::Text: return QMetaType::fromType<QString>();
+        case Kind::Date: return QMetaType::fromType<QDate>();
+        case Kind::Other: break;
+        }
+        return QMetaType();
+    }
+
+    static double toDouble(QByteArrayView text)
+    {
+        if (text == "Infinity")
+            return std::numeric_limits<double>::infinity();
+        if (text == "-Infinity")
+            return -std::numeric_limits<double>::infinity();
+        if (text == "NaN")
+            return std::numeric_limits<double>::quiet_NaN();
+        return text.toDouble();
+    }
+
     static void configure(QSqlDatabase &db, const ConnectParams &params, const QString &database)
     {
         QString host = params.server.trimmed();

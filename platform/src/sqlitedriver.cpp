@@ -1,6 +1,7 @@
 #include "tavro/platform/connection.h"
 #include "tavro/platform/numbertext.h"
 #include "tavro/platform/procedures.h"
+#include "tavro/platform/packedrow.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
@@ -380,7 +381,7 @@ public:
         enum class At { Row, BeforeRow, End };
         At at = !ran ? At::BeforeRow : sqlite3_stmt_busy(stmt) ? At::Row : At::End;
         const QString text = query.lastQuery();
-        return [stmt, columns, at, text](QVariant *v) mutable {
+        return [stmt, columns, at, text](PackedRowWriter &w) mutable {
             if (at == At::End)
                 return false;
             if (at == At::BeforeRow) {
@@ -396,20 +397,22 @@ public:
             for (int i = 0; i < columns; ++i) {
                 switch (sqlite3_column_type(stmt, i)) {
                 case SQLITE_INTEGER:
-                    v[i] = QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+                    w.int64(sqlite3_column_int64(stmt, i));
                     break;
                 case SQLITE_FLOAT:
-                    v[i] = QVariant(sqlite3_column_double(stmt, i));
+                    w.real(sqlite3_column_double(stmt, i));
                     break;
                 case SQLITE_NULL:
-                    v[i] = QVariant(QMetaType::fromType<QString>());
+                    w.null(QMetaType::fromType<QString>());
                     break;
                 case SQLITE_BLOB:
-                    v[i] = QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+                    w.variant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
                     break;
-                default:
-                    v[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i)));
+                default: {
+                    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                    w.utf8(t, sqlite3_column_bytes(stmt, i));
                     break;
+                }
                 }
             }
             return true;

@@ -1,6 +1,7 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/platform/packedrow.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/test/engines.h"
 
@@ -78,6 +79,58 @@ struct RecordingObserver : DatasetObserver {
 } // namespace
 
 // ====================================================================== structure and values
+
+// A packed row gives back each value as the variant it was packed from: type, null-ness and
+// value, for every kind a read can give; columns past the packed ones read as null.
+TEST(PackedRow, ValuesComeBackAsPacked)
+{
+    const QVariant values[] = {
+        QVariant(),
+        QVariant(QMetaType::fromType<QString>()),
+        QVariant(QMetaType::fromType<double>()),
+        QVariant(true),
+        QVariant(-7),
+        QVariant(7u),
+        QVariant(qlonglong(-9000000000LL)),
+        QVariant(qulonglong(18000000000000000000ULL)),
+        QVariant(2.5),
+        QVariant(QString()),
+        QVariant(QStringLiteral("女式长袖衬衫 XL / 蓝")),
+        QVariant(QString(5000, QLatin1Char('x'))),
+        QVariant(QDate(2026, 3, 1)),
+        QVariant(QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))),
+        QVariant(QByteArray("\0\1z", 3)),
+    };
+    constexpr int n = int(std::size(values));
+    PackedStore store;
+    PackedRowWriter w;
+    PackedRow first;
+    for (int round = 0; round < 2; ++round) {  // the writer is reused between rows
+        w.begin(n);
+        for (const QVariant &v : values) {
+            if (v.typeId() == QMetaType::QString && !v.isNull())
+                w.utf8(v.toString().toUtf8().constData(), v.toString().toUtf8().size());
+            else
+                w.variant(v);
+        }
+        const PackedRow row = w.finish(store);
+        if (round == 0)
+            first = row;
+        ASSERT_EQ(row.size(), n);
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(row.value(i).typeId(), values[i].typeId());
+            EXPECT_EQ(row.value(i).isNull(), values[i].isNull());
+            EXPECT_EQ(row.isNull(i), values[i].isNull());
+            EXPECT_EQ(row.metaType(i), values[i].metaType());
+            EXPECT_EQ(row.value(i), values[i]);
+        }
+        EXPECT_FALSE(row.value(n).isValid());
+        EXPECT_TRUE(row.isNull(n));
+    }
+    EXPECT_EQ(first.value(10).toString(), QStringLiteral("女式长袖衬衫 XL / 蓝"));
+    EXPECT_TRUE(PackedRow().isEmpty());
+}
 
 TEST(Dataset, FieldLookupIgnoresCase)
 {
@@ -935,7 +988,14 @@ TEST_P(DatasetDb, FromQueryReadsFieldsAndRows)
 TEST_P(DatasetDb, EngineRowReaderGivesWhatTheQueryGives)
 {
     conn->exec(QStringLiteral("INSERT INTO Items (Code, Name, Qty, Price, Made) VALUES ('C4', '名''称', NULL, NULL, NULL)"));
+    conn->execSchema(QStringLiteral("CREATE TABLE Kinds (K int, Big bigint, Small smallint, Amount numeric(18,2), Ratio {DOUBLE}, "
+                                    "Flag boolean, Day date, Stamp {DATETIME}, Bin {BLOB}, Fixed char(4), Word text)"));
+    conn->exec(QStringLiteral("INSERT INTO Kinds VALUES (?, ?, ?, ?, ?, TRUE, ?, ?, ?, ?, ?)"),
+               Params{1, qlonglong(9000000000LL), 7, 12.5, -0.25, QDate(2026, 3, 1), QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7)),
+                      QByteArray("\x00\x01z", 3), QStringLiteral("ab"), QStringLiteral("长文本")});
+    conn->exec(QStringLiteral("INSERT INTO Kinds (K) VALUES (2)"));
     const QString texts[] = {
+        QStringLiteral("SELECT * FROM Kinds ORDER BY K"),
         QStringLiteral("SELECT * FROM Items ORDER BY ID"),
         QStringLiteral("SELECT ID, Code || Name AS CN, Qty * 2 AS Q2, Price / 2 AS P2, COUNT(*) OVER () AS N FROM Items ORDER BY ID"),
         QStringLiteral("SELECT * FROM Items WHERE ID < 0"),
@@ -959,9 +1019,9 @@ TEST_P(DatasetDb, EngineRowReaderGivesWhatTheQueryGives)
     }
 }
 
-// Texts repeated down a column are read once and shared between rows; every row still reads its
-// own value, and editing one row leaves the others as read, before and after the pool gives up on
-// a column of distinct texts.
+// Rows read in bulk are kept packed: every row reads its own value (nulls included), editing one
+// row leaves the others as read, merged edits read back as the new originals, and a copy keeps
+// its rows after the dataset it was copied from has been given other rows.
 TEST_P(DatasetDb, RepeatedTextsReadAsEveryRowsOwnValue)
 {
     conn->exec(QStringLiteral("DELETE FROM Items"));
@@ -997,6 +1057,19 @@ TEST_P(DatasetDb, RepeatedTextsReadAsEveryRowsOwnValue)
         ds.cancelChanges();
     }
     expectRows(-1);
+
+    ds.moveTo(5);
+    ds.setValue(QStringLiteral("Name"), QStringLiteral("并"));
+    ds.post();
+    ds.mergeChanges();
+    ds.moveTo(5);
+    EXPECT_EQ(ds.oldValue(QStringLiteral("Name")).toString(), QStringLiteral("并"));
+    EXPECT_FALSE(ds.hasPendingChanges());
+    auto copy = std::make_unique<Dataset>(ds);
+    ds = conn->query(QStringLiteral("SELECT Code FROM Items WHERE Qty < 0"));
+    EXPECT_EQ(copy->value(5, QStringLiteral("Name")).toString(), QStringLiteral("并"));
+    EXPECT_EQ(copy->value(kRows - 1, QStringLiteral("Code")).toString(), QStringLiteral("C%1").arg(kRows - 1));
+    EXPECT_TRUE(copy->value(4, QStringLiteral("Name")).isNull());
 }
 
 TEST_P(DatasetDb, FilterSortAndLocateOnReadValues)

@@ -13,6 +13,7 @@ class QSqlQuery;
 namespace tavro {
 
 class Connection;
+class PackedRowWriter;
 struct ConnectParams;
 
 // Everything that differs between the engines: connecting, type tokens of the schema dialect,
@@ -77,11 +78,11 @@ public:
     // transactions).
     virtual QString lockRowsClause(const QString &of = {}) const { (void)of; return {}; }
 
-    // Reads the rows of an executed forward-only SELECT: each call fills values (one per column,
-    // typed as the Qt driver types them) with the next row and answers true, or answers false
-    // after the last row. An empty function: read through the query (the default). An engine may
-    // read its statement directly, which saves a copy of every value of a large read.
-    using RowReader = std::function<bool(QVariant *values)>;
+    // Reads the rows of an executed forward-only SELECT: each call writes the next row into the
+    // writer (one value per column, typed as the Qt driver types them) and answers true, or
+    // answers false after the last row. An empty function: read through the query (the default).
+    // An engine may read its statement directly, which saves a copy of every value of a large read.
+    using RowReader = std::function<bool(PackedRowWriter &row)>;
     virtual RowReader rowReader(QSqlQuery &query, int columns) const
     {
         (void)query;

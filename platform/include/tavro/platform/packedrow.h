@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringDecoder>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+namespace tavro {
+
+// Room for packed rows: blocks that only grow, so that a large read costs a few large
+// allocations rather than one per row. Rows point into it; it lives as long as any of them.
+class PackedStore {
+public:
+    const char *keep(const char *bytes, qsizetype size);
+
+private:
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char *m_at = nullptr;
+    qsizetype m_left = 0;
+    qsizetype m_next = 4096;
+};
+
+// The values of one row as read, packed into one block of a store: a tag and an eight-byte slot
+// per column, texts (UTF-16) after the slots. Values come back as the variants they were packed
+// from (type and null-ness included). Immutable once written; valid while its store lives.
+class PackedRow {
+public:
+    PackedRow() = default;
+
+    int size() const;
+    bool isEmpty() const { return m_data == nullptr; }
+    QVariant value(int column) const;        // a null variant beyond the packed columns
+    bool isNull(int column) const;
+    QMetaType metaType(int column) const;    // of the packed value, nulls included
+
+private:
+    friend class PackedRowWriter;
+    const char *m_data = nullptr;
+    QVector<QVariant> m_others;              // values of types the slots do not hold
+};
+
+// Packs rows one at a time: begin(), one call per column in order, finish(). The writer keeps its
+// buffer between rows, so a row costs one allocation of its exact size.
+class PackedRowWriter {
+public:
+    void begin(int columns);
+    void null(QMetaType type = QMetaType());
+    void boolean(bool v);
+    void int32(int v);
+    void int64(qint64 v);
+    void uint64(quint64 v);
+    void real(double v);
+    void utf8(const char *text, qsizetype bytes);
+    void text(QStringView text);
+    void variant(const QVariant &v);         // any value; kinds without a slot are kept aside
+    PackedRow finish(PackedStore &store);
+
+private:
+    char *slot(quint8 tag);
+    QByteArray m_buf;
+    QVector<QVariant> m_others;
+    qsizetype m_textEnd = 0;
+    int m_columns = 0;
+    int m_next = 0;
+    QStringDecoder m_utf8{QStringDecoder::Utf8};
+};
+
+} // namespace tavro
