@@ -205,6 +205,7 @@ void BM_OpenGoodsList(benchmark::State &state, Engine engine, MdiHost *host)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     const double mean = std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+    const double first = times.front();  // the first open in the process touches its memory for the first time
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
     std::sort(cpuTimes.begin(), cpuTimes.end());
@@ -216,9 +217,9 @@ void BM_OpenGoodsList(benchmark::State &state, Engine engine, MdiHost *host)
         std::fclose(f);
     }
     state.counters["ms"] = mean;
-    std::printf("%s: opening the goods list of %d goods: mean %.1f ms, median %.1f ms, fastest %.1f ms, this process's CPU median "
-                "%.1f ms, %d rows (target < 300 ms; load average %.2f)\n",
-                engine.name, kGoods, mean, median, times.front(), cpuMedian, rows, load);
+    std::printf("%s: opening the goods list of %d goods: mean %.1f ms, median %.1f ms, fastest %.1f ms, first %.1f ms, this "
+                "process's CPU median %.1f ms, %d rows (target < 300 ms; load average %.2f)\n",
+                engine.name, kGoods, mean, median, times.front(), first, cpuMedian, rows, load);
 }
 
 } // namespace
