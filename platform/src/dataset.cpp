@@ -40,6 +40,8 @@ struct Row {
     Dataset::RowStatus status = Dataset::RowStatus::Unchanged;
 
     QVariant at(int f) const { return own ? values.value(f) : packed.value(f); }
+    // For comparisons done before the row can change or go: texts are not copied.
+    QVariant peek(int f) const { return own ? values.value(f) : packed.peek(f); }
     QVariant orig(int f) const { return packed.value(f); }
     bool isNullAt(int f) const { return own ? values.value(f).isNull() : packed.isNull(f); }
     // The current values, made the row's own so that they can change.
@@ -221,7 +223,7 @@ struct Dataset::Impl {
         }
         bool matches(const Row &r) const
         {
-            return filter->matches([&r](int f) { return r.at(f); });
+            return filter->matches([&r](int f) { return r.peek(f); });
         }
 
         Row *current() const { return cur >= 0 && cur < int(view.size()) ? view[size_t(cur)] : nullptr; }
@@ -299,17 +301,22 @@ struct Dataset::Impl {
         {
             std::vector<detail::SortColumn> columns;
             columns.reserve(size_t(sortKeys.size()));
-            // Rows keep their values packed; each sort column is taken out of them once.
+            // Values of packed rows are taken out once per sort column (reserved, so that the
+            // pointers stay put); edited and inserted rows lend their own.
             std::vector<std::vector<QVariant>> held(size_t(sortKeys.size()));
             std::vector<const QVariant *> values(view.size());
+            const QVariant none;
             for (qsizetype k = 0; k < sortKeys.size(); ++k) {
                 const int f = sortKeys.at(k).field;
                 std::vector<QVariant> &column = held[size_t(k)];
                 column.reserve(view.size());
-                for (size_t i = 0; i < view.size(); ++i)
-                    column.push_back(view[i]->at(f));
-                for (size_t i = 0; i < view.size(); ++i)
-                    values[i] = &column[i];
+                for (size_t i = 0; i < view.size(); ++i) {
+                    const Row *r = view[i];
+                    if (r->own)
+                        values[i] = f < r->values.size() ? &r->values.at(f) : &none;
+                    else
+                        values[i] = &column.emplace_back(r->packed.peek(f));
+                }
                 columns.emplace_back(values, numeric.at(f));
             }
             std::vector<size_t> order(view.size());
@@ -331,7 +338,7 @@ struct Dataset::Impl {
         bool sortLess(const Row *a, const Row *b) const
         {
             for (const SortKey &k : sortKeys) {
-                const int c = detail::compareForSort(a->at(k.field), b->at(k.field), numeric.at(k.field));
+                const int c = detail::compareForSort(a->peek(k.field), b->peek(k.field), numeric.at(k.field));
                 if (c != 0)
                     return k.desc ? c > 0 : c < 0;
             }
@@ -1204,7 +1211,7 @@ bool Dataset::locate(const QStringList &fields, const QVariantList &values, int 
         const Row *r = D.view[i];
         bool ok = true;
         for (int k = 0; k < cols.size() && ok; ++k)
-            ok = locateMatch(r->at(cols[k]), values.at(k), D.numeric.at(cols[k]), options);
+            ok = locateMatch(r->peek(cols[k]), values.at(k), D.numeric.at(cols[k]), options);
         if (ok) {
             D.bof = D.eof = false;
             d->setCurrent(int(i));

@@ -67,6 +67,16 @@ int PackedRow::size() const
 
 QVariant PackedRow::value(int column) const
 {
+    return get(column, true);
+}
+
+QVariant PackedRow::peek(int column) const
+{
+    return get(column, false);
+}
+
+QVariant PackedRow::get(int column, bool copyText) const
+{
     if (column < 0 || column >= size())
         return QVariant();
     const char *base = m_data;
@@ -91,7 +101,8 @@ QVariant PackedRow::value(int column) const
         return QVariant(readSlot<double>(s));
     case String: {
         const TextRef t = readSlot<TextRef>(s);
-        return QVariant(QString(reinterpret_cast<const QChar *>(base + t.offset), qsizetype(t.length)));
+        const auto *text = reinterpret_cast<const QChar *>(base + t.offset);
+        return QVariant(copyText ? QString(text, qsizetype(t.length)) : QString::fromRawData(text, qsizetype(t.length)));
     }
     case Date:
         return QVariant(QDate::fromJulianDay(readSlot<qint64>(s)));

@@ -32,11 +32,15 @@ public:
     int size() const;
     bool isEmpty() const { return m_data == nullptr; }
     QVariant value(int column) const;        // a null variant beyond the packed columns
+    // As value(), but a text refers to the packed row instead of copying it: for comparisons
+    // that end before the row's store can go (sorting, filtering, locating).
+    QVariant peek(int column) const;
     bool isNull(int column) const;
     QMetaType metaType(int column) const;    // of the packed value, nulls included
 
 private:
     friend class PackedRowWriter;
+    QVariant get(int column, bool copyText) const;
     const char *m_data = nullptr;
     QVector<QVariant> m_others;              // values of types the slots do not hold
 };
