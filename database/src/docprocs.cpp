@@ -313,12 +313,23 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
                                                     "GROUP BY RelatedOrderNo, OrderSerialNo HAVING COUNT(*)>1) THEN 1 ELSE 0 END")
                                          .arg(p.lines)
                                    : QStringLiteral("0");
-    const Dataset d = conn.query(QStringLiteral("SELECT %1 AS StoreNo, %2 AS Lowers, CASE WHEN EXISTS (SELECT 1 FROM %3 WHERE OrderNo=:no "
-                                                "AND COALESCE(GoodsNo,'')<>'' GROUP BY GoodsNo HAVING COUNT(*)>1) THEN 1 ELSE 0 END AS Repeats, "
-                                                "%4 AS Shared")
-                                     .arg(storeSource.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('(') + storeSource + QLatin1Char(')'), lowers,
-                                          p.lines, shared),
-                                 NamedParams{{QStringLiteral("no"), p.orderNo}});
+    const QString select = QStringLiteral("SELECT %1 AS StoreNo, %2 AS Lowers, CASE WHEN EXISTS (SELECT 1 FROM %3 WHERE OrderNo=:no "
+                                          "AND COALESCE(GoodsNo,'')<>'' GROUP BY GoodsNo HAVING COUNT(*)>1) THEN 1 ELSE 0 END AS Repeats, "
+                                          "%4 AS Shared")
+                               .arg(storeSource.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('(') + storeSource + QLatin1Char(')'), lowers,
+                                    p.lines, shared);
+    const NamedParams no{{QStringLiteral("no"), p.orderNo}};
+    // A posting that changes the cost locks the goods records first, in key order; where the
+    // engine locks rows the same statement reads the shape, one row per goods record.
+    const QString lock = p.updateCost ? conn.driver().lockRowsClause(QStringLiteral("g")) : QString();
+    Dataset d;
+    if (!lock.isEmpty())
+        d = conn.query(select + QStringLiteral(" FROM JBGoods g WHERE g.GoodsNo IN (SELECT GoodsNo FROM %1 WHERE OrderNo=:no) ORDER BY g.GoodsNo")
+                                    .arg(p.lines)
+                           + lock,
+                       no);
+    if (d.isEmpty())
+        d = conn.query(select, no);
     DocumentShape shape;
     shape.storeNo = storeSource.isEmpty() ? p.storeNo : d.text(QStringLiteral("StoreNo"));
     shape.lowers = d.toInt(QStringLiteral("Lowers")) == 1;
@@ -346,9 +357,8 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     if (lowers)
         undo.emplace(conn);
 
-    // Rows in one order on every path: goods records, colour x size cells, goods totals.
-    if (p.updateCost)
-        lockRows(conn, QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsNo IN (%1) ORDER BY GoodsNo").arg(docGoods), no);
+    // Rows in one order on every path: goods records (locked with the shape), colour x size
+    // cells, goods totals.
     // The cells are created or changed by one upsert. The lines lead (the embedded engine keeps
     // the order of a CROSS JOIN): each line's cells are read as one range instead of a line
     // being looked up for every cell.
