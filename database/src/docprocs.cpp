@@ -16,11 +16,6 @@ const QString &ident(const QString &name)
     return sql::requireIdentifier(name);
 }
 
-QString sgn(int s)
-{
-    return s < 0 ? QStringLiteral("-1") : QStringLiteral("1");
-}
-
 // Locks the rows a SELECT reads, in the SELECT's order, where the engine locks rows.
 void lockRows(Connection &conn, const QString &select, const NamedParams &params, const QString &of = {})
 {
@@ -214,17 +209,16 @@ void updatePay(Connection &conn, ProcedureCall &call, const PaySide &side)
     const QString table = call.argInt(6) == 1 ? side.payTable : side.stockTable;
     // Each balance takes the document's amount straight from its row, one statement each; a
     // document that is not there changes nothing.
-    const NamedParams no{{QStringLiteral("no"), orderNo}};
     const QString amount = QStringLiteral("(SELECT COALESCE(Amount,0) FROM %1 WHERE OrderNo=:no)").arg(table);
     auto partnerAdd = [&](const QString &col, int sign) {
-        conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+%3*%4 WHERE %5=(SELECT %5 FROM %6 WHERE OrderNo=:no)")
-                      .arg(side.partnerTable, col, sgn(sign), amount, side.partnerKey, table),
-                  no);
+        conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+:sg*%3 WHERE %4=(SELECT %4 FROM %5 WHERE OrderNo=:no)")
+                      .arg(side.partnerTable, col, amount, side.partnerKey, table),
+                  NamedParams{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign}});
     };
     auto accountAdd = [&](int sign) {
-        conn.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)+%1*%2 WHERE AccSubjectNo=(SELECT RePayType FROM %3 WHERE OrderNo=:no)")
-                      .arg(sgn(sign), amount, table),
-                  no);
+        conn.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)+:sg*%1 WHERE AccSubjectNo=(SELECT RePayType FROM %2 WHERE OrderNo=:no)")
+                      .arg(amount, table),
+                  NamedParams{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign}});
     };
     switch (intType) {
     case 0:
@@ -304,7 +298,7 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
     ident(p.lines);
     if (!p.cs.isEmpty())
         ident(p.cs);
-    const QString sg = sgn(p.sign);
+    const QString sg = QStringLiteral(":sg");
     const QString lowers = p.refuseNegative
         ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)%3 THEN 1 ELSE 0 END")
               .arg(p.lines, sg, p.cs.isEmpty() ? QString() : QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)").arg(p.cs, sg))
@@ -318,7 +312,7 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
                                           "%4 AS Shared")
                                .arg(storeSource.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('(') + storeSource + QLatin1Char(')'), lowers,
                                     p.lines, shared);
-    const NamedParams no{{QStringLiteral("no"), p.orderNo}};
+    const NamedParams no{{QStringLiteral("no"), p.orderNo}, {QStringLiteral("sg"), p.sign < 0 ? -1 : 1}};
     // A posting that changes the cost locks the goods records first, in key order; where the
     // engine locks rows the same statement reads the shape, one row per goods record.
     const QString lock = p.updateCost ? conn.driver().lockRowsClause(QStringLiteral("g")) : QString();
@@ -340,8 +334,9 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
 
 StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentShape &shape)
 {
-    const QString sg = sgn(p.sign);
-    const NamedParams no{{QStringLiteral("no"), p.orderNo}};
+    // The direction is bound, so that a posting and its reversal share their statements.
+    const QString sg = QStringLiteral(":sg");
+    const NamedParams no{{QStringLiteral("no"), p.orderNo}, {QStringLiteral("sg"), p.sign < 0 ? -1 : 1}};
     NamedParams ns = no;
     ns.insert(QStringLiteral("store"), p.storeNo);
     const QString docGoods = QStringLiteral("SELECT GoodsNo FROM %1 WHERE OrderNo=:no").arg(p.lines);
@@ -461,8 +456,8 @@ void fulfil(Connection &conn, int jxFlag, const QString &lines, const QString &c
     ident(lines);
     const QString orderCol = keyKind == 1 ? QStringLiteral("RelatedOrderNo") : QStringLiteral("OrderNo");
     const QString serialCol = keyKind == 1 ? QStringLiteral("OrderSerialNo") : QStringLiteral("SerialNo");
-    const QString sg = sgn(sign);
-    const NamedParams no{{QStringLiteral("no"), orderNo}};
+    const QString sg = QStringLiteral(":sg");
+    const NamedParams no{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign < 0 ? -1 : 1}};
     // Lines that each name an order line of their own (the usual case) change it by their own
     // quantity, and so do their cells (one per line, colour and size); only lines sharing an order
     // line are summed first.
