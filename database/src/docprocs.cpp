@@ -354,6 +354,7 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
 
     // Rows in one order on every path: goods records (locked with the shape), colour x size
     // cells, goods totals.
+    //
     // The cells are created or changed by one upsert. The lines lead (the embedded engine keeps
     // the order of a CROSS JOIN): each line's cells are read as one range instead of a line
     // being looked up for every cell.
