@@ -151,6 +151,13 @@ void BM_Approval(benchmark::State &state, Engine engine)
     const documents::Session s = generatorSession(c);
     double engApprove = 0, engUnapprove = 0, handApproveMs = 0, handUnapproveMs = 0, saveMs = 0;
     int n = 0, round = 0;
+    // The embedded engine's log is folded into the database before each timed step, so that no
+    // step pays for folding in what the steps before it wrote (which step crossed the log's limit
+    // decided who paid for all of them).
+    auto settle = [&] {
+        if (engine.params.isEmbedded())
+            c.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    };
     for (auto _ : state) {
         const int first = 1 + (round++ % 9) * kLines;
         const QString a = generatePurchaseOrder(s, 3, first, kLines, kColors, kSizes);
@@ -158,10 +165,15 @@ void BM_Approval(benchmark::State &state, Engine engine)
         documents::Document d(s, documents::purchaseOrderKind());
         d.load(a);
         d.beginEdit();
+        settle();
         saveMs += timed([&] { d.save(); });
+        settle();
         const double ea = timed([&] { d.approve(); });
+        settle();
         const double ha = timed([&] { handApprove(c, b); });
+        settle();
         const double hu = timed([&] { handUnapprove(c, b); });
+        settle();
         const double eu = timed([&] { d.unapprove(); });
         engApprove += ea;
         engUnapprove += eu;

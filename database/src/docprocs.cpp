@@ -16,11 +16,6 @@ const QString &ident(const QString &name)
     return sql::requireIdentifier(name);
 }
 
-QString sgn(int s)
-{
-    return s < 0 ? QStringLiteral("-1") : QStringLiteral("1");
-}
-
 // Locks the rows a SELECT reads, in the SELECT's order, where the engine locks rows.
 void lockRows(Connection &conn, const QString &select, const NamedParams &params, const QString &of = {})
 {
@@ -39,14 +34,6 @@ QString lineQuantities(const QString &lines, const QString &cs)
         : QStringLiteral("COALESCE((SELECT SUM(c.Quantity) FROM %1 c WHERE c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo),d.Quantity,0)").arg(cs);
     return QStringLiteral("SELECT d.SerialNo, d.GoodsNo, %1 AS Q FROM %2 d WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>''")
         .arg(qty, lines);
-}
-
-QString csCellsPlain(const QString &lines, const QString &cs)
-{
-    return QStringLiteral("SELECT d.GoodsNo, c.ColorNo, c.SizeNo, SUM(c.Quantity) AS Q FROM %1 c "
-                          "JOIN %2 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
-                          "WHERE c.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo, c.ColorNo, c.SizeNo")
-        .arg(cs, lines);
 }
 
 QString csCells(const QString &lines, const QString &cs)
@@ -80,6 +67,19 @@ void updateFinishFlags(Connection &conn, const OrderTarget &t, const QString &or
               params);
 }
 
+// What one look at a stored document tells its posting before anything is written.
+struct DocumentShape {
+    QString storeNo;
+    bool lowers = false;   // a row lowers stock: only then can the posting refuse
+    bool repeats = false;  // a goods is on more than one line: its cells are summed before they are written
+    bool shared = false;   // lines name one order line together: they are summed before it changes
+};
+
+DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &storeSource, bool fulfils);
+StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentShape &shape);
+void fulfil(Connection &conn, int jxFlag, const QString &lines, const QString &cs, const QString &orderNo, int keyKind, int sign,
+            std::optional<bool> shared);
+
 // ---- P_UpdateCKStock (@OrderNo, @InOutFlag, @NegInFlag, @ChangCPrice, @JXFlag, @TableName,
 // @IsUnCheck, @CheckMan; out @ReturnMsg, @ReturnQty, @GoodsName)
 void updateCKStock(Connection &conn, ProcedureCall &call)
@@ -102,29 +102,28 @@ void updateCKStock(Connection &conn, ProcedureCall &call)
         storeCol = QStringLiteral("OutStoreNo");
     else if (jxFlag == 13 && headerCols.contains(QStringLiteral("InStoreNo"), Qt::CaseInsensitive))
         storeCol = QStringLiteral("InStoreNo");
-    const QString storeNo = conn.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(storeCol, table), Params{orderNo}).toString();
 
     StockPosting p;
     p.lines = lines;
     p.cs = cs;
     p.orderNo = orderNo;
-    p.storeNo = storeNo;
     p.sign = inOut == 1 ? -1 : 1;
     p.refuseNegative = negCheck;
     p.updateCost = changeCost;
     if (table.compare(QLatin1String("CKInitStore"), Qt::CaseInsensitive) == 0
         || table.compare(QLatin1String("SCInStoreOrder"), Qt::CaseInsensitive) == 0)
         p.priceColumn = QStringLiteral("CKPrice");
-    const StockRefusal r = postStock(conn, p);
+    // Warehouse documents taken over from orders fulfil the order lines they name.
+    const bool fulfils = jxFlag >= 0 && jxFlag <= 3 && conn.columnNames(lines).contains(QStringLiteral("RelatedOrderNo"), Qt::CaseInsensitive);
+    const DocumentShape shape = readShape(conn, p, QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=:no").arg(storeCol, table), fulfils);
+    p.storeNo = shape.storeNo;
+    const StockRefusal r = postShaped(conn, p, shape);
     if (r.refused) {
         call.outputs = {1, r.stock, r.goodsName};
         return;
     }
-    // Warehouse documents taken over from orders fulfil the order lines they name.
-    if (jxFlag >= 0 && jxFlag <= 3 && conn.columnNames(lines).contains(QStringLiteral("RelatedOrderNo"), Qt::CaseInsensitive)) {
-        const int received = (jxFlag == 0 || jxFlag == 3) ? p.sign : -p.sign;
-        addOrderFulfilment(conn, jxFlag, lines, cs, orderNo, 1, received);
-    }
+    if (fulfils)
+        fulfil(conn, jxFlag, lines, cs, orderNo, 1, (jxFlag == 0 || jxFlag == 3) ? p.sign : -p.sign, shape.shared);
     if (!checkMan.isEmpty() && isUnCheck == 0)
         conn.exec(QStringLiteral("UPDATE %1 SET CheckFlag=1, CheckMan=?, CheckDate=GetDate() WHERE OrderNo=?").arg(table),
                   Params{checkMan, orderNo});
@@ -208,32 +207,31 @@ void updatePay(Connection &conn, ProcedureCall &call, const PaySide &side)
     const int isUnCheck = call.argInt(4);
     const int s = call.argInt(5) == 1 ? 1 : -1;
     const QString table = call.argInt(6) == 1 ? side.payTable : side.stockTable;
-    const Dataset doc = conn.query(QStringLiteral("SELECT %1 AS PartnerNo, COALESCE(Amount,0) AS Amount, RePayType FROM %2 WHERE OrderNo=?")
-                                       .arg(side.partnerKey, table),
-                                   Params{orderNo});
-    if (doc.isEmpty())
-        return;
-    const QString partner = doc.text(QStringLiteral("PartnerNo"));
-    const double amount = doc.toDouble(QStringLiteral("Amount"));
-    const QString account = doc.text(QStringLiteral("RePayType"));
-    auto partnerAdd = [&](const QString &col, double v) {
-        conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+? WHERE %3=?").arg(side.partnerTable, col, side.partnerKey), Params{v, partner});
+    // Each balance takes the document's amount straight from its row, one statement each; a
+    // document that is not there changes nothing.
+    const QString amount = QStringLiteral("(SELECT COALESCE(Amount,0) FROM %1 WHERE OrderNo=:no)").arg(table);
+    auto partnerAdd = [&](const QString &col, int sign) {
+        conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+:sg*%3 WHERE %4=(SELECT %4 FROM %5 WHERE OrderNo=:no)")
+                      .arg(side.partnerTable, col, amount, side.partnerKey, table),
+                  NamedParams{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign}});
     };
-    auto accountAdd = [&](double v) {
-        conn.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)+? WHERE AccSubjectNo=?"), Params{v, account});
+    auto accountAdd = [&](int sign) {
+        conn.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)+:sg*%1 WHERE AccSubjectNo=(SELECT RePayType FROM %2 WHERE OrderNo=:no)")
+                      .arg(amount, table),
+                  NamedParams{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign}});
     };
     switch (intType) {
     case 0:
-        partnerAdd(side.needCol, s * amount);
+        partnerAdd(side.needCol, s);
         break;
     case 1:
-        partnerAdd(QStringLiteral("AdvanceAmount"), s * amount);
-        accountAdd(side.accountSign * s * amount);
+        partnerAdd(QStringLiteral("AdvanceAmount"), s);
+        accountAdd(side.accountSign * s);
         break;
     case 2:
         if (!inFull)
-            partnerAdd(side.needCol, -s * amount);
-        accountAdd(side.accountSign * s * amount);
+            partnerAdd(side.needCol, -s);
+        accountAdd(side.accountSign * s);
         break;
     default:
         break;
@@ -295,28 +293,58 @@ void updateManuFinish(Connection &conn, ProcedureCall &call)
               Params{q, call.argText(0), call.argInt(1)});
 }
 
-} // namespace
-
-StockRefusal postStock(Connection &conn, const StockPosting &p)
+DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &storeSource, bool fulfils)
 {
     ident(p.lines);
     if (!p.cs.isEmpty())
         ident(p.cs);
-    const QString sg = sgn(p.sign);
-    const NamedParams no{{QStringLiteral("no"), p.orderNo}};
+    const QString sg = QStringLiteral(":sg");
+    const QString lowers = p.refuseNegative
+        ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)%3 THEN 1 ELSE 0 END")
+              .arg(p.lines, sg, p.cs.isEmpty() ? QString() : QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)").arg(p.cs, sg))
+        : QStringLiteral("0");
+    const QString shared = fulfils ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(RelatedOrderNo,'')<>'' "
+                                                    "GROUP BY RelatedOrderNo, OrderSerialNo HAVING COUNT(*)>1) THEN 1 ELSE 0 END")
+                                         .arg(p.lines)
+                                   : QStringLiteral("0");
+    const QString select = QStringLiteral("SELECT %1 AS StoreNo, %2 AS Lowers, CASE WHEN EXISTS (SELECT 1 FROM %3 WHERE OrderNo=:no "
+                                          "AND COALESCE(GoodsNo,'')<>'' GROUP BY GoodsNo HAVING COUNT(*)>1) THEN 1 ELSE 0 END AS Repeats, "
+                                          "%4 AS Shared")
+                               .arg(storeSource.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('(') + storeSource + QLatin1Char(')'), lowers,
+                                    p.lines, shared);
+    const NamedParams no{{QStringLiteral("no"), p.orderNo}, {QStringLiteral("sg"), p.sign < 0 ? -1 : 1}};
+    // A posting that changes the cost locks the goods records first, in key order; where the
+    // engine locks rows the same statement reads the shape, one row per goods record.
+    const QString lock = p.updateCost ? conn.driver().lockRowsClause(QStringLiteral("g")) : QString();
+    Dataset d;
+    if (!lock.isEmpty())
+        d = conn.query(select + QStringLiteral(" FROM JBGoods g WHERE g.GoodsNo IN (SELECT GoodsNo FROM %1 WHERE OrderNo=:no) ORDER BY g.GoodsNo")
+                                    .arg(p.lines)
+                           + lock,
+                       no);
+    if (d.isEmpty())
+        d = conn.query(select, no);
+    DocumentShape shape;
+    shape.storeNo = storeSource.isEmpty() ? p.storeNo : d.text(QStringLiteral("StoreNo"));
+    shape.lowers = d.toInt(QStringLiteral("Lowers")) == 1;
+    shape.repeats = d.toInt(QStringLiteral("Repeats")) == 1;
+    shape.shared = d.toInt(QStringLiteral("Shared")) == 1;
+    return shape;
+}
+
+StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentShape &shape)
+{
+    // The direction is bound, so that a posting and its reversal share their statements.
+    const QString sg = QStringLiteral(":sg");
+    const NamedParams no{{QStringLiteral("no"), p.orderNo}, {QStringLiteral("sg"), p.sign < 0 ? -1 : 1}};
     NamedParams ns = no;
     ns.insert(QStringLiteral("store"), p.storeNo);
     const QString docGoods = QStringLiteral("SELECT GoodsNo FROM %1 WHERE OrderNo=:no").arg(p.lines);
-
-    // Only a row that lowers stock can refuse; a receipt of positive quantities skips the checks.
-    const bool lowers = p.refuseNegative
-        && conn.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)%3 THEN 1 ELSE 0 END")
-                           .arg(p.lines, sg,
-                                p.cs.isEmpty() ? QString()
-                                               : QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)").arg(p.cs, sg)),
-                       no)
-                   .toInt()
-            == 1;
+    // Rows are written in key order only where the engine locks them, so that two postings
+    // meet their common rows in one order.
+    const bool locksRows = !conn.driver().lockRowsClause().isEmpty();
+    const bool lowers = shape.lowers;
+    const bool repeats = shape.repeats;
     // A posting that may refuse writes under a savepoint of its own, checks the stock it left,
     // and on refusal takes its writes back: the caller's transaction goes on as if nothing was
     // posted.
@@ -324,24 +352,25 @@ StockRefusal postStock(Connection &conn, const StockPosting &p)
     if (lowers)
         undo.emplace(conn);
 
-    // Rows in one order on every path: goods records, colour x size cells, goods totals.
-    if (p.updateCost)
-        lockRows(conn, QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsNo IN (%1) ORDER BY GoodsNo").arg(docGoods), no);
-    // The cells are created, locked in key order and changed in one pass.
+    // Rows in one order on every path: goods records (locked with the shape), colour x size
+    // cells, goods totals.
+    //
+    // The cells are created or changed by one upsert. The lines lead (the embedded engine keeps
+    // the order of a CROSS JOIN): each line's cells are read as one range instead of a line
+    // being looked up for every cell.
     if (!p.cs.isEmpty())
-        conn.exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) "
-                                 "SELECT :store, x.GoodsNo, x.ColorNo, x.SizeNo, %1*x.Q FROM (%2) x ORDER BY 2, 3, 4 "
+        conn.exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) %1%2 "
                                  "ON CONFLICT (GoodsNo, StoreNo, ColorNo, SizeNo) DO UPDATE "
                                  "SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+excluded.Quantity")
-                      .arg(sg, csCellsPlain(p.lines, p.cs)),
+                      .arg(repeats ? QStringLiteral("SELECT :store, d.GoodsNo, c.ColorNo, c.SizeNo, %1*SUM(c.Quantity) FROM %2 c "
+                                                    "JOIN %3 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
+                                                    "WHERE c.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo, c.ColorNo, c.SizeNo")
+                                         .arg(sg, p.cs, p.lines)
+                                   : QStringLiteral("SELECT :store, d.GoodsNo, c.ColorNo, c.SizeNo, %1*c.Quantity FROM %2 d CROSS JOIN %3 c "
+                                                    "WHERE d.OrderNo=:no AND c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo AND COALESCE(d.GoodsNo,'')<>''")
+                                         .arg(sg, p.lines, p.cs),
+                           locksRows ? QStringLiteral(" ORDER BY 2, 3, 4") : QString()),
                   ns);
-    conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT DISTINCT :store, d.GoodsNo, 0 FROM %1 d "
-                             "WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' ORDER BY 2 ON CONFLICT DO NOTHING")
-                  .arg(p.lines),
-              ns);
-    lockRows(conn, QStringLiteral("SELECT s.GoodsNo FROM CKCurrStore s WHERE s.StoreNo=:store AND s.GoodsNo IN (%1) ORDER BY s.GoodsNo, s.StoreNo")
-                       .arg(docGoods),
-             ns);
 
     // The cost reads the goods totals before they change.
     if (p.updateCost) {
@@ -356,10 +385,11 @@ StockRefusal postStock(Connection &conn, const StockPosting &p)
                       .arg(sg, price, p.lines),
                   no);
     }
-    conn.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=COALESCE(CKCurrStore.Quantity,0)+%1*x.Q "
-                             "FROM (SELECT y.GoodsNo, SUM(y.Q) AS Q FROM (%2) y GROUP BY y.GoodsNo) x "
-                             "WHERE CKCurrStore.StoreNo=:store AND CKCurrStore.GoodsNo=x.GoodsNo")
-                  .arg(sg, lineQuantities(p.lines, p.cs)),
+    // The goods totals are created or changed by one upsert, after the cells and the cost.
+    conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT :store, y.GoodsNo, %1*SUM(y.Q) FROM (%2) y "
+                             "GROUP BY y.GoodsNo%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE "
+                             "SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity")
+                  .arg(sg, lineQuantities(p.lines, p.cs), locksRows ? QStringLiteral(" ORDER BY 2") : QString()),
               ns);
     if (!lowers)
         return {};
@@ -418,6 +448,63 @@ StockRefusal postStock(Connection &conn, const StockPosting &p)
     return r;
 }
 
+void fulfil(Connection &conn, int jxFlag, const QString &lines, const QString &cs, const QString &orderNo, int keyKind, int sign,
+            std::optional<bool> knownShared)
+{
+    const OrderTarget t = orderTarget(jxFlag);
+    if (t.lines.isEmpty() || !conn.tableExists(t.lines))
+        return;
+    ident(lines);
+    const QString orderCol = keyKind == 1 ? QStringLiteral("RelatedOrderNo") : QStringLiteral("OrderNo");
+    const QString serialCol = keyKind == 1 ? QStringLiteral("OrderSerialNo") : QStringLiteral("SerialNo");
+    const QString sg = QStringLiteral(":sg");
+    const NamedParams no{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign < 0 ? -1 : 1}};
+    // Lines that each name an order line of their own (the usual case) change it by their own
+    // quantity, and so do their cells (one per line, colour and size); only lines sharing an order
+    // line are summed first.
+    bool shared = false;
+    if (keyKind == 1)
+        shared = knownShared ? *knownShared
+                             : !conn.query(QStringLiteral("SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(%2,'')<>'' GROUP BY %2, %3 HAVING COUNT(*)>1 "
+                                                          "LIMIT 1")
+                                               .arg(lines, orderCol, serialCol),
+                                           no)
+                                    .isEmpty();
+    if (!cs.isEmpty() && conn.tableExists(t.cs)) {
+        const QString cells = shared
+            ? QStringLiteral("SELECT d.%1 AS K, d.%2 AS S, c.ColorNo, c.SizeNo, SUM(c.Quantity) AS Q FROM %3 c JOIN %4 d ON d.OrderNo=c.OrderNo "
+                             "AND d.SerialNo=c.SerialNo WHERE c.OrderNo=:no AND COALESCE(d.%1,'')<>'' GROUP BY d.%1, d.%2, c.ColorNo, c.SizeNo")
+            : QStringLiteral("SELECT d.%1 AS K, d.%2 AS S, c.ColorNo, c.SizeNo, c.Quantity AS Q FROM %4 d CROSS JOIN %3 c "
+                             "WHERE d.OrderNo=:no AND c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo AND COALESCE(d.%1,'')<>''");
+        // The lines lead, as in a stock posting. On the server the cells are read on their own
+        // first: joined to the order's cells in one plan, a server without statistics of fresh
+        // rows may pair them up the slow way round.
+        conn.exec(QStringLiteral("WITH x AS %5(%4) UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM x "
+                                 "WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S AND %1.ColorNo=x.ColorNo AND %1.SizeNo=x.SizeNo")
+                      .arg(t.cs, t.column, sg, cells.arg(orderCol, serialCol, ident(cs), lines), conn.driver().materializedClause()),
+                  no);
+    }
+    const QString quantities = shared
+        ? QStringLiteral("SELECT %1 AS K, %2 AS S, SUM(Quantity) AS Q FROM %3 WHERE OrderNo=:no AND COALESCE(%1,'')<>'' GROUP BY %1, %2")
+        : QStringLiteral("SELECT %1 AS K, %2 AS S, Quantity AS Q FROM %3 WHERE OrderNo=:no AND COALESCE(%1,'')<>''");
+    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM (%4) x WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S")
+                  .arg(t.lines, t.column, sg, quantities.arg(orderCol, serialCol, lines)),
+              no);
+    updateFinishFlags(conn, t, QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=:no").arg(orderCol, lines), no);
+}
+
+} // namespace
+
+StockRefusal postStock(Connection &conn, const StockPosting &p)
+{
+    return postShaped(conn, p, readShape(conn, p, QString(), false));
+}
+
+void addOrderFulfilment(Connection &conn, int jxFlag, const QString &lines, const QString &cs, const QString &orderNo, int keyKind, int sign)
+{
+    fulfil(conn, jxFlag, lines, cs, orderNo, keyKind, sign, std::nullopt);
+}
+
 void updateCostPrice(Connection &conn, const QString &goodsNo, double qty, double price, int inOutFlag)
 {
     const double q = inOutFlag == 1 ? -qty : qty;
@@ -429,46 +516,6 @@ void updateCostPrice(Connection &conn, const QString &goodsNo, double qty, doubl
                              "FROM (SELECT COALESCE(SUM(Quantity),0) AS S FROM CKCurrStore WHERE GoodsNo=:goods) x WHERE JBGoods.GoodsNo=:goods")
                   .arg(fromEmpty),
               NamedParams{{QStringLiteral("q"), q}, {QStringLiteral("qp"), q * price}, {QStringLiteral("p"), price}, {QStringLiteral("goods"), goodsNo}});
-}
-
-void addOrderFulfilment(Connection &conn, int jxFlag, const QString &lines, const QString &cs, const QString &orderNo, int keyKind, int sign)
-{
-    const OrderTarget t = orderTarget(jxFlag);
-    if (t.lines.isEmpty() || !conn.tableExists(t.lines))
-        return;
-    ident(lines);
-    const QString orderCol = keyKind == 1 ? QStringLiteral("RelatedOrderNo") : QStringLiteral("OrderNo");
-    const QString serialCol = keyKind == 1 ? QStringLiteral("OrderSerialNo") : QStringLiteral("SerialNo");
-    const QString sg = sgn(sign);
-    const NamedParams no{{QStringLiteral("no"), orderNo}};
-    // Lines that each name an order line of their own (the usual case) change it by their own
-    // quantity, and so do their cells (one per line, colour and size); only lines sharing an order
-    // line are summed first.
-    const bool shared = keyKind == 1
-        && !conn.query(QStringLiteral("SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(%2,'')<>'' GROUP BY %2, %3 HAVING COUNT(*)>1 LIMIT 1")
-                           .arg(lines, orderCol, serialCol),
-                       no)
-                .isEmpty();
-    if (!cs.isEmpty() && conn.tableExists(t.cs)) {
-        const QString cells = shared
-            ? QStringLiteral("SELECT d.%1 AS K, d.%2 AS S, c.ColorNo, c.SizeNo, SUM(c.Quantity) AS Q FROM %3 c JOIN %4 d ON d.OrderNo=c.OrderNo "
-                             "AND d.SerialNo=c.SerialNo WHERE c.OrderNo=:no AND COALESCE(d.%1,'')<>'' GROUP BY d.%1, d.%2, c.ColorNo, c.SizeNo")
-            : QStringLiteral("SELECT d.%1 AS K, d.%2 AS S, c.ColorNo, c.SizeNo, c.Quantity AS Q FROM %3 c JOIN %4 d ON d.OrderNo=c.OrderNo "
-                             "AND d.SerialNo=c.SerialNo WHERE c.OrderNo=:no AND COALESCE(d.%1,'')<>''");
-        // The cells are read on their own first: joined to the order's cells in one plan, a
-        // server without statistics of fresh rows may pair them up the slow way round.
-        conn.exec(QStringLiteral("WITH x AS MATERIALIZED (%4) UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM x "
-                                 "WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S AND %1.ColorNo=x.ColorNo AND %1.SizeNo=x.SizeNo")
-                      .arg(t.cs, t.column, sg, cells.arg(orderCol, serialCol, ident(cs), lines)),
-                  no);
-    }
-    const QString quantities = shared
-        ? QStringLiteral("SELECT %1 AS K, %2 AS S, SUM(Quantity) AS Q FROM %3 WHERE OrderNo=:no AND COALESCE(%1,'')<>'' GROUP BY %1, %2")
-        : QStringLiteral("SELECT %1 AS K, %2 AS S, Quantity AS Q FROM %3 WHERE OrderNo=:no AND COALESCE(%1,'')<>''");
-    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+%3*x.Q FROM (%4) x WHERE %1.OrderNo=x.K AND %1.SerialNo=x.S")
-                  .arg(t.lines, t.column, sg, quantities.arg(orderCol, serialCol, lines)),
-              no);
-    updateFinishFlags(conn, t, QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=:no").arg(orderCol, lines), no);
 }
 
 void registerDocumentProcedures()

@@ -259,6 +259,7 @@ public:
     {
         return of.isEmpty() ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR UPDATE OF ") + of;
     }
+    QString materializedClause() const override { return QStringLiteral("MATERIALIZED "); }
     QString snapshotStatement() const override { return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"); }
 
     // Reads each row in place from the result the Qt driver fetched for it, typed as that driver

@@ -177,9 +177,20 @@ void SetOrderHasRed(const Session &s, const QString &table, const QString &order
 
 void UpdateOrderField(const Session &s, const QString &table, const QString &orderNo, const QString &field, const QString &value)
 {
+    UpdateOrderFields(s, table, orderNo, {field}, value);
+}
+
+void UpdateOrderFields(const Session &s, const QString &table, const QString &orderNo, const QStringList &fields, const QString &value)
+{
+    if (fields.isEmpty())
+        return;
     // An emptied link is the empty text, never NULL.
     const QString v = value.isNull() ? QString(QLatin1String("")) : value;
-    s.db().exec(QStringLiteral("UPDATE %1 SET %2=? WHERE OrderNo=?").arg(ident(table), ident(field)), Params{v, orderNo});
+    QStringList sets;
+    for (const QString &f : fields)
+        sets << ident(f) + QStringLiteral("=:v");
+    s.db().exec(QStringLiteral("UPDATE %1 SET %2 WHERE OrderNo=:no").arg(ident(table), sets.join(QStringLiteral(", "))),
+                NamedParams{{QStringLiteral("v"), v}, {QStringLiteral("no"), orderNo}});
 }
 
 QString GetOrderFieldValue(const Session &s, const QString &table, const QString &field, const QString &orderNo)

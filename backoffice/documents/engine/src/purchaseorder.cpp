@@ -212,20 +212,24 @@ void unapproveOrder(Document &d)
     const QString no = d.number();
     const Dataset &h = d.header();
     const int mode = h.value(0, QStringLiteral("SettleTypeFlag")).toInt();
+    // The generated documents are deleted: their balances are taken back without a stamp, and
+    // the order lets go of its links to them in one statement.
+    QStringList links;
     if (mode == 1 || mode == 3) {
         const QString r = h.value(0, QStringLiteral("CKJHCheckOrderNO")).toString();
         ExecUpdateCKStock(s, r, kReceipt, 1, 1, 0, 4, QString());
         if (mode == 1)
-            ExecUpdateJHPay(s, r, 0, 0, 1, 0, 0, s.userName);
+            ExecUpdateJHPay(s, r, 0, 0, 1, 0, 0, QString());
         DeleteOrderRowsCS(s, kReceipt, kReceiptLines, kReceiptCs, QStringLiteral("OrderNo"), r, true);
-        UpdateOrderField(s, kOrder, no, QStringLiteral("CKJHCheckOrderNO"), QString());
+        links << QStringLiteral("CKJHCheckOrderNO");
     }
     if (mode == 2 || mode == 3) {
         const QString p = h.value(0, QStringLiteral("JHPayOrderNO")).toString();
-        ExecUpdateJHPay(s, p, mode == 2 ? 1 : 2, 1, 1, 0, 1, s.userName);
+        ExecUpdateJHPay(s, p, mode == 2 ? 1 : 2, 1, 1, 0, 1, QString());
         DeleteOrderRows(s, kPay, kPayLines, QStringLiteral("OrderNo"), p, true);
-        UpdateOrderField(s, kOrder, no, QStringLiteral("JHPayOrderNO"), QString());
+        links << QStringLiteral("JHPayOrderNO");
     }
+    UpdateOrderFields(s, kOrder, no, links, QString());
 }
 
 DocumentKind makePurchaseOrder()

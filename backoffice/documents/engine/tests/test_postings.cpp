@@ -168,6 +168,29 @@ TEST_P(PostingsTest, StockPostings)
     EXPECT_EQ(num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G2'")), 40);
     UpdateLastBuyPrice(s, QStringLiteral("CKJHCheckDetail"), QStringLiteral("W1"), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
     EXPECT_EQ(num(QStringLiteral("SELECT LastBuyPrice FROM JBGoods WHERE GoodsNo='G2'")), 25);
+
+    // one goods on two lines sharing a cell, into a new store and out again: the cell and the
+    // total take both lines; the way out is refused by the stock the first line alone would leave
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W3', 'SP1', 'S2');"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W3', 1, 'G1', 2, 10);"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W3', 2, 'G1', 3, 10);"
+        "INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('W3', 1, 'C1', 'Z1', 2);"
+        "INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('W3', 2, 'C1', 'Z1', 3)"));
+    auto postW3 = [&](int inOut) {
+        PostDetailStock(s, QStringLiteral("frmCKJHCheck"), QStringLiteral("CKJHCheck"), QStringLiteral("CKJHCheckDetail"),
+                        QStringLiteral("CKJHCheckDetailCS"), QStringLiteral("W3"), inOut, false);
+    };
+    postW3(0);
+    EXPECT_EQ(stock(QStringLiteral("G1"), QStringLiteral("S2")), 5);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1"), QStringLiteral("S2")), 5);
+    conn->exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=4 WHERE StoreNo='S2'"));
+    EXPECT_EQ(thrownBy([&] { postW3(1); }).text(),
+              QStringLiteral("商品\"[A001]衬衫\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+    conn->exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=5 WHERE StoreNo='S2'"));
+    postW3(1);
+    EXPECT_EQ(stock(QStringLiteral("G1"), QStringLiteral("S2")), 0);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1"), QStringLiteral("S2")), 0);
 }
 
 // An issue checks the stock it leaves: a cell already below zero that the document does not lower

@@ -78,6 +78,12 @@ public:
     // transactions).
     virtual QString lockRowsClause(const QString &of = {}) const { (void)of; return {}; }
 
+    // Word after "WITH name AS" that makes the engine run the query once on its own before the
+    // statement reads it ("MATERIALIZED"): the server plans joins of freshly written rows it has no
+    // statistics of the slow way round otherwise. Empty where the query is better read in place
+    // (the embedded engine, which would copy it into a temporary table).
+    virtual QString materializedClause() const { return {}; }
+
     // Reads the rows of an executed forward-only SELECT: each call writes the next row into the
     // writer (one value per column, typed as the Qt driver types them) and answers true, or
     // answers false after the last row. An empty function: read through the query (the default).

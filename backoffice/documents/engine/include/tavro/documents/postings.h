@@ -20,6 +20,8 @@ void SetOrderChecked(const Session &s, const QString &table, const QString &orde
 void ClearOrderChecked(const Session &s, const QString &table, const QString &orderNo);
 void SetOrderHasRed(const Session &s, const QString &table, const QString &orderNo);
 void UpdateOrderField(const Session &s, const QString &table, const QString &orderNo, const QString &field, const QString &value);
+// Several fields of one document set to one value by one statement.
+void UpdateOrderFields(const Session &s, const QString &table, const QString &orderNo, const QStringList &fields, const QString &value);
 QString GetOrderFieldValue(const Session &s, const QString &table, const QString &field, const QString &orderNo);
 bool IsOrderFlagSet(const Session &s, const QString &table, const QString &field, const QString &orderNo);
 bool IsBillOrderFlagSet(const Session &s, const QString &table, const QString &field, const QString &billOrderNo);
