@@ -35,9 +35,15 @@ struct Row {
     PackedRow packed;            // values as read (or as last merged); empty for inserted rows
     QVector<QVariant> values;    // the current values once edited or inserted
     bool own = false;            // values holds the current values; else they are the packed ones
+    bool inStore = false;        // placed in a packed store (rows of a read), not on the heap
     Dataset::Bookmark id = 0;
     qint64 seq = 0;              // reading order of rows that came from the database
     Dataset::RowStatus status = Dataset::RowStatus::Unchanged;
+
+    Row() = default;
+    // A copy lives on the heap wherever the row lived.
+    Row(const Row &o) : packed(o.packed), values(o.values), own(o.own), id(o.id), seq(o.seq), status(o.status) {}
+    Row &operator=(const Row &) = delete;
 
     QVariant at(int f) const { return own ? values.value(f) : packed.value(f); }
     // For comparisons done before the row can change or go: texts are not copied.
@@ -84,7 +90,18 @@ struct Row {
     }
 };
 
-using RowPtr = std::unique_ptr<Row>;
+struct RowDelete {
+    void operator()(Row *r) const noexcept
+    {
+        if (r->inStore)
+            r->~Row();
+        else
+            delete r;
+    }
+};
+// Rows of a read sit in the dataset's packed stores, which outlive them (declared first, the
+// stores are destroyed last).
+using RowPtr = std::unique_ptr<Row, RowDelete>;
 
 [[noreturn]] void throwNoField(const QString &name)
 {
@@ -150,7 +167,15 @@ struct Dataset::Impl {
 
         Data() = default;
         Data(Data &&) noexcept = default;
-        Data &operator=(Data &&) noexcept = default;
+        // Rows go before the stores they may sit in; member-wise assignment would free the stores first.
+        Data &operator=(Data &&o) noexcept
+        {
+            if (this != &o) {
+                this->~Data();
+                new (this) Data(std::move(o));
+            }
+            return *this;
+        }
 
         Data clone() const
         {
@@ -165,12 +190,12 @@ struct Dataset::Impl {
             map.reserve(rows.size());
             c.rows.reserve(rows.size());
             for (const RowPtr &r : rows) {
-                c.rows.push_back(std::make_unique<Row>(*r));
+                c.rows.push_back(RowPtr(new Row(*r)));
                 map.emplace(r.get(), c.rows.back().get());
             }
             c.deleted.reserve(deleted.size());
             for (const RowPtr &r : deleted)
-                c.deleted.push_back(std::make_unique<Row>(*r));
+                c.deleted.push_back(RowPtr(new Row(*r)));
             c.view.reserve(view.size());
             for (Row *r : view)
                 c.view.push_back(map.at(r));
@@ -545,7 +570,8 @@ Dataset Dataset::fromQuery(QSqlQuery &query, const SqlDriver *driver)
         writer.begin(n);
         if (!read(writer))
             break;
-        auto r = std::make_unique<Row>();
+        RowPtr r(new (store.allocate(sizeof(Row))) Row);
+        r->inStore = true;
         r->packed = writer.finish(store);
         r->id = newBookmark();
         r->seq = seq++;
@@ -856,7 +882,7 @@ void Dataset::append()
     post();
     Impl::Data &D = d->data;
     const Row *before = D.current();
-    auto r = std::make_unique<Row>();
+    RowPtr r(new Row);
     r->values.resize(D.names.size());
     r->own = true;
     r->id = newBookmark();
@@ -884,7 +910,7 @@ void Dataset::insert()
         append();
         return;
     }
-    auto r = std::make_unique<Row>();
+    RowPtr r(new Row);
     r->values.resize(D.names.size());
     r->own = true;
     r->id = newBookmark();

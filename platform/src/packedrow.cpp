@@ -1,7 +1,11 @@
 #include "tavro/platform/packedrow.h"
 
 #include <QDate>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
 
 namespace tavro {
 
@@ -38,24 +42,98 @@ struct TextRef {
 
 // ---------------------------------------------------------------------------- PackedStore
 
-const char *PackedStore::keep(const char *bytes, qsizetype size)
+namespace {
+
+constexpr qsizetype kHugePage = qsizetype(2) << 20;
+
+// Huge blocks given back by stores that went, kept for the next large read (a list opened again)
+// so that it finds its memory in place instead of having the system map it afresh; at most 64 MB.
+struct SpareBlocks {
+    std::mutex lock;
+    std::vector<void *> blocks;
+    static constexpr size_t kMax = 32;
+};
+
+SpareBlocks &spares()
+{
+    static SpareBlocks *s = new SpareBlocks;  // never destroyed: stores may go after exit starts
+    return *s;
+}
+
+void *hugeBlock()
+{
+    {
+        SpareBlocks &s = spares();
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (!s.blocks.empty()) {
+            void *p = s.blocks.back();
+            s.blocks.pop_back();
+            return p;
+        }
+    }
+    void *p = nullptr;
+    if (posix_memalign(&p, size_t(kHugePage), size_t(kHugePage)) != 0)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    // One fault per huge page instead of one per 4 KB page, where the system gives huge pages:
+    // most of the first large read in a process went on faulting its memory in.
+    madvise(p, size_t(kHugePage), MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void releaseHugeBlock(void *p)
+{
+    SpareBlocks &s = spares();
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        if (s.blocks.size() < SpareBlocks::kMax) {
+            s.blocks.push_back(p);
+            return;
+        }
+    }
+    std::free(p);
+}
+
+} // namespace
+
+PackedStore::~PackedStore()
+{
+    for (const Block &b : m_blocks) {
+        if (b.huge)
+            releaseHugeBlock(b.at);
+        else
+            std::free(b.at);
+    }
+}
+
+void *PackedStore::allocate(qsizetype size)
 {
     const qsizetype room = (size + 7) & ~qsizetype(7);
     if (room > m_left) {
-        // Blocks double up to 64 KB, small enough to come from the heap and be reused there
-        // rather than mapped afresh (and faulted in page by page) for every read; a larger row
-        // gets a block of its own.
+        // Blocks double from 4 KB to a huge page (2 MB, aligned); a row larger than that gets a
+        // block of its own.
         const qsizetype block = qMax(room, m_next);
-        m_next = qMin<qsizetype>(m_next * 2, 64 << 10);
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(block)));
-        m_at = m_blocks.back().get();
+        const bool huge = block == kHugePage;
+        void *p = huge ? hugeBlock() : std::malloc(size_t(block));
+        if (!p)
+            throw std::bad_alloc();
+        m_next = qMin(m_next * 2, kHugePage);
+        m_blocks.push_back({p, huge});
+        m_at = static_cast<char *>(p);
         m_left = block;
     }
     char *at = m_at;
-    std::memcpy(at, bytes, size_t(size));
     m_at += room;
     m_left -= room;
     return at;
+}
+
+const char *PackedStore::keep(const char *bytes, qsizetype size)
+{
+    void *at = allocate(size);
+    std::memcpy(at, bytes, size_t(size));
+    return static_cast<const char *>(at);
 }
 
 // ---------------------------------------------------------------------------- PackedRow

@@ -9,14 +9,24 @@
 
 namespace tavro {
 
-// Room for packed rows: blocks that only grow, so that a large read costs a few large
-// allocations rather than one per row. Rows point into it; it lives as long as any of them.
+// Room for packed rows (and the rows of a read themselves): blocks that only grow, so that a large
+// read costs a few large allocations rather than one per row. Rows point into it; it lives as
+// long as any of them.
 class PackedStore {
 public:
+    PackedStore() = default;
+    PackedStore(const PackedStore &) = delete;
+    PackedStore &operator=(const PackedStore &) = delete;
+    ~PackedStore();
+    void *allocate(qsizetype size);          // eight-byte aligned
     const char *keep(const char *bytes, qsizetype size);
 
 private:
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    struct Block {
+        void *at;
+        bool huge;
+    };
+    std::vector<Block> m_blocks;
     char *m_at = nullptr;
     qsizetype m_left = 0;
     qsizetype m_next = 4096;
