@@ -294,8 +294,18 @@ void PackedRowWriter::utf8(const char *text, qsizetype bytes)
     // UTF-8 never decodes into more UTF-16 units than it has bytes.
     m_buf.resize(m_textEnd + 2 * bytes);
     auto *out = reinterpret_cast<QChar *>(m_buf.data() + m_textEnd);
-    const QChar *end = m_utf8.appendToBuffer(out, QByteArrayView(text, bytes));
-    m_utf8.resetState();
+    // Codes and numbers are plain ASCII: widened in place; the decoder takes over from the
+    // first byte that is not.
+    qsizetype i = 0;
+    while (i < bytes && uchar(text[i]) < 0x80) {
+        out[i] = QChar(ushort(uchar(text[i])));
+        ++i;
+    }
+    const QChar *end = out + i;
+    if (i < bytes) {
+        end = m_utf8.appendToBuffer(out + i, QByteArrayView(text + i, bytes - i));
+        m_utf8.resetState();
+    }
     const TextRef ref{quint32(m_textEnd), quint32(end - out)};
     m_textEnd += 2 * qsizetype(ref.length);
     writeSlot(slot(String), ref);
