@@ -4,7 +4,8 @@
 //   private colour and size groups, the 120 composed SKU barcodes rebuilt); target < 30 ms;
 // - scanning a barcode to its goods and SKU; target < 2 ms;
 // - opening the goods list through the form registry until it is shown with its rows; target
-//   < 300 ms. The machine may be shared: the median and the load average are printed too.
+//   < 300 ms. The machine may be shared: the median, the first open in the process and the load
+//   average are printed too.
 #include "benchengines.h"
 
 #include "tavro/core/dmfm.h"
@@ -184,6 +185,15 @@ double cpuMs()
 void BM_OpenGoodsList(benchmark::State &state, Engine engine, MdiHost *host)
 {
     useEngine(engine);
+    // A session has its main window and usually another list up before the goods list opens: the
+    // colour list is opened and closed once, so that the first open below pays for its own rows
+    // and grid, not for the toolkit's first window with a grid (fonts, style).
+    if (QWidget *warm = formRegistry().openNew(QStringLiteral("TfrmColorInfo"), *host)) {
+        QApplication::processEvents();
+        CloseForm(warm);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     std::vector<double> times, cpuTimes;
     int rows = 0;
     for (auto _ : state) {

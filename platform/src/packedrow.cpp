@@ -13,7 +13,8 @@ namespace {
 
 // Block layout: column count (int32), one tag byte per column, padding to eight bytes, one
 // eight-byte slot per column, then the texts as UTF-16.
-enum Tag : quint8 { Null, Bool, Int, UInt, LongLong, ULongLong, Double, String, Date, Other };
+// Texts of plain ASCII (codes, numbers) are kept a byte a character (Latin1), others as UTF-16.
+enum Tag : quint8 { Null, Bool, Int, UInt, LongLong, ULongLong, Double, String, Date, Other, Latin1 };
 
 constexpr qsizetype slotsAt(int columns)
 {
@@ -182,6 +183,10 @@ QVariant PackedRow::get(int column, bool copyText) const
         const auto *text = reinterpret_cast<const QChar *>(base + t.offset);
         return QVariant(copyText ? QString(text, qsizetype(t.length)) : QString::fromRawData(text, qsizetype(t.length)));
     }
+    case Latin1: {
+        const TextRef t = readSlot<TextRef>(s);
+        return QVariant(QString::fromLatin1(base + t.offset, qsizetype(t.length)));
+    }
     case Date:
         return QVariant(QDate::fromJulianDay(readSlot<qint64>(s)));
     case Other:
@@ -219,6 +224,7 @@ QMetaType PackedRow::metaType(int column) const
     case Double:
         return QMetaType::fromType<double>();
     case String:
+    case Latin1:
         return QMetaType::fromType<QString>();
     case Date:
         return QMetaType::fromType<QDate>();
@@ -291,10 +297,24 @@ void PackedRowWriter::utf8(const char *text, qsizetype bytes)
 {
     if (m_next >= m_columns)
         return;
+    qsizetype ascii = 0;
+    while (ascii < bytes && uchar(text[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == bytes) {
+        // Kept as it is; the texts after it stay two-byte aligned.
+        m_buf.resize(m_textEnd + bytes + 1);
+        std::memcpy(m_buf.data() + m_textEnd, text, size_t(bytes));
+        const TextRef ref{quint32(m_textEnd), quint32(bytes)};
+        m_textEnd += (bytes + 1) & ~qsizetype(1);
+        writeSlot(slot(Latin1), ref);
+        return;
+    }
     // UTF-8 never decodes into more UTF-16 units than it has bytes.
     m_buf.resize(m_textEnd + 2 * bytes);
     auto *out = reinterpret_cast<QChar *>(m_buf.data() + m_textEnd);
-    const QChar *end = m_utf8.appendToBuffer(out, QByteArrayView(text, bytes));
+    for (qsizetype i = 0; i < ascii; ++i)
+        out[i] = QChar(ushort(uchar(text[i])));
+    const QChar *end = m_utf8.appendToBuffer(out + ascii, QByteArrayView(text + ascii, bytes - ascii));
     m_utf8.resetState();
     const TextRef ref{quint32(m_textEnd), quint32(end - out)};
     m_textEnd += 2 * qsizetype(ref.length);

@@ -97,6 +97,7 @@ TEST(PackedRow, ValuesComeBackAsPacked)
         QVariant(QString()),
         QVariant(QStringLiteral("女式长袖衬衫 XL / 蓝")),
         QVariant(QString(5000, QLatin1Char('x'))),
+        QVariant(QStringLiteral("XL-2 码 / 蓝")),
         QVariant(QDate(2026, 3, 1)),
         QVariant(QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))),
         QVariant(QByteArray("\0\1z", 3)),

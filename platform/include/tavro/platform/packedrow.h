@@ -33,8 +33,9 @@ private:
 };
 
 // The values of one row as read, packed into one block of a store: a tag and an eight-byte slot
-// per column, texts (UTF-16) after the slots. Values come back as the variants they were packed
-// from (type and null-ness included). Immutable once written; valid while its store lives.
+// per column, texts after the slots (a byte a character when plain ASCII, else UTF-16). Values
+// come back as the variants they were packed from (type and null-ness included). Immutable once
+// written; valid while its store lives.
 class PackedRow {
 public:
     PackedRow() = default;
@@ -42,8 +43,8 @@ public:
     int size() const;
     bool isEmpty() const { return m_data == nullptr; }
     QVariant value(int column) const;        // a null variant beyond the packed columns
-    // As value(), but a text refers to the packed row instead of copying it: for comparisons
-    // that end before the row's store can go (sorting, filtering, locating).
+    // As value(), but a UTF-16 text refers to the packed row instead of copying it: for
+    // comparisons that end before the row's store can go (sorting, filtering, locating).
     QVariant peek(int column) const;
     bool isNull(int column) const;
     QMetaType metaType(int column) const;    // of the packed value, nulls included
