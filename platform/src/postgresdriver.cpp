@@ -310,7 +310,7 @@ public:
                         w.uint64(QByteArrayView(v, len).toULongLong());
                     break;
                 case Kind::Double:
-                    w.real(toDouble(QByteArrayView(v, len)));
+                    writeDouble(w, QByteArrayView(v, len));
                     break;
                 case Kind::Text:
                     w.utf8(v, len);
@@ -388,15 +388,21 @@ private:
         return QMetaType();
     }
 
-    static double toDouble(QByteArrayView text)
+    // As the Qt driver reads a floating or numeric value: a text that is no number is no value.
+    static void writeDouble(PackedRowWriter &w, QByteArrayView text)
     {
-        if (text == "Infinity")
-            return std::numeric_limits<double>::infinity();
-        if (text == "-Infinity")
-            return -std::numeric_limits<double>::infinity();
-        if (text == "NaN")
-            return std::numeric_limits<double>::quiet_NaN();
-        return text.toDouble();
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (ok)
+            w.real(d);
+        else if (text.compare("NaN", Qt::CaseInsensitive) == 0)
+            w.real(std::numeric_limits<double>::quiet_NaN());
+        else if (text.compare("Infinity", Qt::CaseInsensitive) == 0)
+            w.real(std::numeric_limits<double>::infinity());
+        else if (text.compare("-Infinity", Qt::CaseInsensitive) == 0)
+            w.real(-std::numeric_limits<double>::infinity());
+        else
+            w.variant(QVariant());
     }
 
     static void configure(QSqlDatabase &db, const ConnectParams &params, const QString &database)
