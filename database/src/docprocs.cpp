@@ -36,6 +36,13 @@ QString lineQuantities(const QString &lines, const QString &cs)
         .arg(qty, lines);
 }
 
+// True for a document whose lines name one order line together (then summed before it changes).
+QString sharedOrderLines(const QString &lines, const QString &orderCol, const QString &serialCol)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(%2,'')<>'' GROUP BY %2, %3 HAVING COUNT(*)>1)")
+        .arg(lines, orderCol, serialCol);
+}
+
 QString csCells(const QString &lines, const QString &cs)
 {
     return QStringLiteral("SELECT d.GoodsNo, c.ColorNo, c.SizeNo, SUM(c.Quantity) AS Q, MIN(d.SerialNo) AS SN FROM %1 c "
@@ -303,9 +310,8 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
         ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)%3 THEN 1 ELSE 0 END")
               .arg(p.lines, sg, p.cs.isEmpty() ? QString() : QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)").arg(p.cs, sg))
         : QStringLiteral("0");
-    const QString shared = fulfils ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(RelatedOrderNo,'')<>'' "
-                                                    "GROUP BY RelatedOrderNo, OrderSerialNo HAVING COUNT(*)>1) THEN 1 ELSE 0 END")
-                                         .arg(p.lines)
+    const QString shared = fulfils ? QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END")
+                                         .arg(sharedOrderLines(p.lines, QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo")))
                                    : QStringLiteral("0");
     const QString select = QStringLiteral("SELECT %1 AS StoreNo, %2 AS Lowers, CASE WHEN EXISTS (SELECT 1 FROM %3 WHERE OrderNo=:no "
                                           "AND COALESCE(GoodsNo,'')<>'' GROUP BY GoodsNo HAVING COUNT(*)>1) THEN 1 ELSE 0 END AS Repeats, "
@@ -465,11 +471,9 @@ void fulfil(Connection &conn, int jxFlag, const QString &lines, const QString &c
     bool shared = false;
     if (keyKind == 1)
         shared = knownShared ? *knownShared
-                             : !conn.query(QStringLiteral("SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(%2,'')<>'' GROUP BY %2, %3 HAVING COUNT(*)>1 "
-                                                          "LIMIT 1")
-                                               .arg(lines, orderCol, serialCol),
-                                           no)
-                                    .isEmpty();
+                             : conn.scalar(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(sharedOrderLines(lines, orderCol, serialCol)), no)
+                                       .toInt()
+                                   == 1;
     if (!cs.isEmpty() && conn.tableExists(t.cs)) {
         const QString cells = shared
             ? QStringLiteral("SELECT d.%1 AS K, d.%2 AS S, c.ColorNo, c.SizeNo, SUM(c.Quantity) AS Q FROM %3 c JOIN %4 d ON d.OrderNo=c.OrderNo "

@@ -49,14 +49,11 @@ struct Row {
     // For comparisons done before the row can change or go: texts are not copied.
     QVariant peek(int f) const { return own ? values.value(f) : packed.peek(f); }
     QVariant orig(int f) const { return packed.value(f); }
-    bool isNullAt(int f) const { return own ? values.value(f).isNull() : packed.isNull(f); }
     // The current values, made the row's own so that they can change.
     QVector<QVariant> &editable(int fields)
     {
         if (!own) {
-            values.resize(fields);
-            for (int f = 0; f < fields; ++f)
-                values[f] = packed.value(f);
+            values = current(fields);
             own = true;
         }
         return values;

@@ -12,8 +12,8 @@ namespace tavro {
 namespace {
 
 // Block layout: column count (int32), one tag byte per column, padding to eight bytes, one
-// eight-byte slot per column, then the texts as UTF-16.
-// Texts of plain ASCII (codes, numbers) are kept a byte a character (Latin1), others as UTF-16.
+// eight-byte slot per column, then the texts: plain ASCII (codes, numbers) a byte a character
+// (Latin1), others as UTF-16.
 enum Tag : quint8 { Null, Bool, Int, UInt, LongLong, ULongLong, Double, String, Date, Other, Latin1 };
 
 constexpr qsizetype slotsAt(int columns)
@@ -36,7 +36,7 @@ template <class T> void writeSlot(char *p, T v)
 
 struct TextRef {
     quint32 offset;
-    quint32 length;  // UTF-16 units
+    quint32 length;  // characters
 };
 
 } // namespace
@@ -204,34 +204,7 @@ bool PackedRow::isNull(int column) const
 
 QMetaType PackedRow::metaType(int column) const
 {
-    if (column < 0 || column >= size())
-        return QMetaType();
-    const char *base = m_data;
-    const char *s = base + slotsAt(size()) + 8 * qsizetype(column);
-    switch (quint8(base[sizeof(qint32) + column])) {
-    case Null:
-        return QMetaType(readSlot<qint32>(s));
-    case Bool:
-        return QMetaType::fromType<bool>();
-    case Int:
-        return QMetaType::fromType<int>();
-    case UInt:
-        return QMetaType::fromType<uint>();
-    case LongLong:
-        return QMetaType::fromType<qlonglong>();
-    case ULongLong:
-        return QMetaType::fromType<qulonglong>();
-    case Double:
-        return QMetaType::fromType<double>();
-    case String:
-    case Latin1:
-        return QMetaType::fromType<QString>();
-    case Date:
-        return QMetaType::fromType<QDate>();
-    case Other:
-        return m_others.value(readSlot<qint32>(s)).metaType();
-    }
-    return QMetaType();
+    return peek(column).metaType();
 }
 
 // ---------------------------------------------------------------------------- PackedRowWriter

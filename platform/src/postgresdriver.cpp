@@ -8,7 +8,6 @@
 #include <QSqlResult>
 #include <QTimeZone>
 #include <libpq-fe.h>
-#include <cmath>
 #include <limits>
 
 namespace tavro {

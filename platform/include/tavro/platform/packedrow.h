@@ -4,7 +4,6 @@
 #include <QStringDecoder>
 #include <QVariant>
 #include <QVector>
-#include <memory>
 #include <vector>
 
 namespace tavro {
@@ -56,8 +55,8 @@ private:
     QVector<QVariant> m_others;              // values of types the slots do not hold
 };
 
-// Packs rows one at a time: begin(), one call per column in order, finish(). The writer keeps its
-// buffer between rows, so a row costs one allocation of its exact size.
+// Packs rows one at a time: begin(), one call per column in order, finish() into a store. The
+// writer keeps its buffer between rows.
 class PackedRowWriter {
 public:
     void begin(int columns);
