@@ -356,14 +356,22 @@ CREATE TABLE QTHalSaleOrderDetail (
 );
 
 CREATE TABLE QTOnOverOrder (
-    OrderNo    VARCHAR(30) NOT NULL PRIMARY KEY,
-    ShopNo     VARCHAR(20),
-    CashierNo  VARCHAR(20),
-    OnDate     {DATETIME},
-    OverDate   {DATETIME},
-    BoxAmount  {DOUBLE} DEFAULT 0,
-    OverFlag   SMALLINT DEFAULT 0,
-    UploadFlag SMALLINT DEFAULT 0
+    OrderNo        VARCHAR(30) NOT NULL PRIMARY KEY,
+    ShopNo         VARCHAR(20),
+    CashierNo      VARCHAR(20),
+    OnTime         {DATETIME},
+    OnBoxAmount    {DOUBLE} DEFAULT 0,
+    SaleAmount     {DOUBLE} DEFAULT 0,
+    GetAmount      {DOUBLE} DEFAULT 0,
+    CashAmount     {DOUBLE} DEFAULT 0,
+    CardAmount     {DOUBLE} DEFAULT 0,
+    BankCardAmount {DOUBLE} DEFAULT 0,
+    Card1Amount    {DOUBLE} DEFAULT 0,
+    WXAmount       {DOUBLE} DEFAULT 0,
+    OverAmount     {DOUBLE} DEFAULT 0,
+    OverFlag       INTEGER DEFAULT 0,
+    OverTime       {DATETIME},
+    UploadFlag     SMALLINT DEFAULT 0
 );
 
 CREATE TABLE QTAddCardAmount (

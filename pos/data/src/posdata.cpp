@@ -184,6 +184,12 @@ bool ConnectServer(Connection &conn, const QString &server, const QString &user,
     return true;
 }
 
+bool TestServerConnection(const QString &server, const QString &user, const QString &password)
+{
+    Connection probe;
+    return ConnectServer(probe, server, user, QString(), password);
+}
+
 bool FindPosAccountDb(QString &name)
 {
     Connection &c = DMFM().conServer;

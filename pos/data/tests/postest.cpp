@@ -67,7 +67,7 @@ void PosTest::TearDown()
 bool PosTest::connectTill()
 {
     const ConnectParams p = paramsFor(engine());
-    pos::writeConnectSettings(iniFile, {p.server.isEmpty() ? QStringLiteral(".") : p.server, p.user, p.password});
+    pos::writeConnectSettings(iniFile, {p.server.isEmpty() ? QStringLiteral(".") : p.server, p.user.isEmpty() ? QStringLiteral("sa") : p.user, p.password});
     const pos::ConnectSettings s = pos::readConnectSettings(iniFile);
     return pos::ConnectPosAccount(s.serverName, s.dbaName, s.password);
 }

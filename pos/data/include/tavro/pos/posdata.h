@@ -92,6 +92,8 @@ bool OpenLocalDatabase(const QString &path);
 void setServerDefaults(const QString &dataFolder, const QString &pgDatabase);
 bool ConnectServer(Connection &conn, const QString &server, const QString &user, const QString &database,
                    const QString &password, QString *error = nullptr);
+// Opens and closes a connection to the server (registry only); true when it answered.
+bool TestServerConnection(const QString &server, const QString &user, const QString &password);
 // Connects conServer to the account set marked for tills; sets blnNetMode and blnDemoAccount.
 bool ConnectPosAccount(const QString &server, const QString &user, const QString &password);
 // The POS account set's database name on conServer, made current.
