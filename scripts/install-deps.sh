@@ -13,6 +13,7 @@ PACKAGES=(
   libzint-dev libqrencode-dev
   poppler-utils zbar-tools
   fonts-noto-cjk
+  libx11-dev libxtst-dev xvfb
 )
 
 missing=()

@@ -60,8 +60,33 @@ void PosTest::TearDown()
             db::unregisterAccountSet(*conn, accountNo);
         } catch (const DbError &) {
         }
+        for (const QString &name : extraDatabases) {
+            try {
+                conn->useDatabase(QString());
+                if (conn->databaseExists(name))
+                    conn->dropDatabase(name);
+            } catch (const DbError &) {
+            }
+        }
     }
     EngineTest::TearDown();
+}
+
+int PosTest::switchTillsSet(const QString &name)
+{
+    db::setAccountOptions(*conn, accountNo, {{QStringLiteral("PosFlag"), 0}});
+    db::AccountInfo info;
+    info.accountName = name;
+    info.dbName = name;
+    info.posFlag = 1;
+    return db::registerAccountSet(*conn, info);
+}
+
+void PosTest::switchTillsSetBack(int registered)
+{
+    pos::closeConnections();
+    db::unregisterAccountSet(*conn, registered);
+    db::setAccountOptions(*conn, accountNo, {{QStringLiteral("PosFlag"), 1}});
 }
 
 bool PosTest::connectTill()

@@ -25,6 +25,17 @@ protected:
     void addCashier(const QString &cashierNo, const QString &code, const QString &shopNo, const QString &password,
                     double premiumRate = 0, const QList<int> &rights = {});
 
+    // A further database of the test, dropped in TearDown.
+    QString track(const QString &name)
+    {
+        extraDatabases << name;
+        return name;
+    }
+    QStringList extraDatabases;
+    // Marks database name as the tills' set in place of the test's own, and back.
+    int switchTillsSet(const QString &name);
+    void switchTillsSetBack(int registered);
+
     Connection &server() { return pos::DMFM().conServer; }
     Connection &local() { return pos::DMFM().conClient; }
 

@@ -204,6 +204,45 @@ TEST_P(PosDataTest, GeneratedInsertsTakeTheColumnsBothSidesHave)
     EXPECT_TRUE(sql.isEmpty());
 }
 
+// An account set whose database name begins with "Demo" (exactly so) is a demonstration set.
+TEST_P(PosDataTest, ADemoPrefixMarksTheTillsSetAsDemonstration)
+{
+    for (const QString &prefix : {QStringLiteral("Demo"), QStringLiteral("demo")}) {
+        const QString name = prefix + uniqueDatabaseName(QStringLiteral("x"));
+        conn->createDatabase(track(name));
+        const int no = switchTillsSet(name);
+        Till().blnDemoAccount = false;
+        EXPECT_TRUE(connectTill());
+        EXPECT_EQ(Till().blnDemoAccount, prefix == QLatin1String("Demo")) << prefix.toStdString();
+        switchTillsSetBack(no);
+    }
+}
+
+// The demo account set the program ships: its shop and cashiers let a newcomer log in at the till.
+TEST_P(PosDataTest, ACashierOfTheShippedDemoSetLogsIn)
+{
+    const QString name = track(uniqueDatabaseName(QStringLiteral("demo")));
+    conn->useDatabase(QString());
+    db::restoreAccount(*conn, QStringLiteral(TAVRO_DEMO_DATA), name);
+    const int no = switchTillsSet(name);
+    ASSERT_TRUE(connectTill());
+    const Dataset shops = server().query(QStringLiteral("SELECT ShopNo, StoreNo FROM QTShop WHERE COALESCE(IsRegist,0)=0"));
+    ASSERT_FALSE(shops.isEmpty());
+    writeShop(iniFile, shops.text(QStringLiteral("ShopNo")), shops.text(QStringLiteral("StoreNo")));
+    InitShopInfo();
+    EXPECT_FALSE(Till().strShopName.isEmpty());
+    EXPECT_TRUE(CheckCashierLogin(QStringLiteral("01"), QStringLiteral("1")));
+    for (int r = 1; r <= kCashierRightCount; ++r)
+        EXPECT_TRUE(HasCashierRight(r)) << r;
+    openLocal();
+    DownloadBaseData(DownloadMode::Incremental, true);
+    Till().blnNetMode = false;
+    Till().resetLogin();
+    EXPECT_TRUE(CheckCashierLogin(QStringLiteral("02"), QStringLiteral("1")));
+    conn->useDatabase(dbName);
+    switchTillsSetBack(no);
+}
+
 TAVRO_INSTANTIATE_ENGINES(PosDataTest);
 
 } // namespace
