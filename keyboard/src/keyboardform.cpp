@@ -230,8 +230,9 @@ void TForm1::buildFull()
     auto *num = addKey(Panel2, QStringLiteral("k_Num"), QStringLiteral("Num"), 0, c1, r4 - 10);
     connect(num, &QPushButton::clicked, this, &TForm1::NumClick);
     ext(addKey(Panel2, QStringLiteral("k_Up"), QStringLiteral("↑"), 72, c2, r4 - 10));
-    // No input-method switch is sent: the window in front keeps its own input method.
-    addKey(Panel2, QStringLiteral("k_Ime"), QStringLiteral("Ime"), 0, c3, r4 - 10)->setEnabled(false);
+    // The input-method key sends nothing (the window in front keeps its own input method), so it
+    // is not shown.
+    addKey(Panel2, QStringLiteral("k_Ime"), QStringLiteral("Ime"), 0, c3, r4 - 10)->hide();
     ext(addKey(Panel2, QStringLiteral("k_Left"), QStringLiteral("←"), 75, c1, r5 - 10));
     ext(addKey(Panel2, QStringLiteral("k_Down"), QStringLiteral("↓"), 80, c2, r5 - 10));
     ext(addKey(Panel2, QStringLiteral("k_Right"), QStringLiteral("→"), 77, c3, r5 - 10));

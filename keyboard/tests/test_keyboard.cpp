@@ -1,6 +1,7 @@
 // Tappora: what each touch sends (latches, function-key mode, the pad), how the window keeps its
 // place, and the XTest sender delivering keys to the focused window of a real X server (Xvfb).
 #include "keyboardform.h"
+#include "tavro/test/screenshot.h"
 
 #include <QDir>
 #include <QProcess>
@@ -109,6 +110,7 @@ TEST_F(KeyboardTest, FunctionKeyModeTurnsTheTopRowIntoF1ToF12)
 
 TEST_F(KeyboardTest, ThePadSendsItsKeysAndKeepsTheRightEdge)
 {
+    tavro::test::saveScreenshot(form.get(), QStringLiteral("tappora-full"));
     ASSERT_FALSE(form->NumKeyMode);
     EXPECT_EQ(form->size(), QSize(TForm1::FullWidth, TForm1::FullHeight));
     // First start without settings: the bottom-right corner of the work area.
@@ -121,6 +123,7 @@ TEST_F(KeyboardTest, ThePadSendsItsKeysAndKeepsTheRightEdge)
     press("k_Num");
     EXPECT_TRUE(form->NumKeyMode);
     EXPECT_EQ(form->size(), QSize(TForm1::PadWidth, TForm1::PadHeight));
+    tavro::test::saveScreenshot(form.get(), QStringLiteral("tappora-pad"));
     EXPECT_EQ(form->x() + form->width(), right);
     sent.clear();
     press("p_Down");

@@ -127,6 +127,13 @@ TfrmMain::TfrmMain(QWidget *parent)
     btnOther = button(pageMain, "btnOther", QStringLiteral("其他功能(F5)"), this, [this] { MainForm1->setCurrentWidget(pageOther); });
     btnMode = button(pageMain, "btnMode", QStringLiteral("切换模式(F8)"), this, &TfrmMain::toggleMode);
     btnExit = button(pageMain, "btnExit", QStringLiteral("退出系统(Esc)"), this, [this] { close(); });
+    // Buttons big enough for a finger on a touch screen.
+    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnMode, btnExit, btnDownload, btnMain, btnExit2}) {
+        b->setMinimumSize(180, 64);
+        QFont f = b->font();
+        f.setPointSize(f.pointSize() + 4);
+        b->setFont(f);
+    }
     int i = 0;
     for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnMode, btnExit}) {
         mg->addWidget(b, 1 + i / 2, 1 + i % 2);

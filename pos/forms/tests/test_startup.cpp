@@ -9,6 +9,7 @@
 #include "tavro/pos/shift.h"
 #include "tavro/pos/startforms.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/test/screenshot.h"
 #include "tavro/widgets/messages.h"
 
 #include <QLocalServer>
@@ -176,6 +177,7 @@ TEST_P(StartupTest, ShiftsHandoverAndTheCloseCheck)
     main.terminate = [&] { ++ended; };
     ASSERT_TRUE(main.IniMain());
     main.show();
+    saveScreenshot(&main, QStringLiteral("till-main"));
 
     // Cashier 02 may sell but not open a shift.
     boxes.clear();
@@ -244,6 +246,59 @@ TEST_P(StartupTest, ShiftsHandoverAndTheCloseCheck)
     EXPECT_TRUE(main.isVisible());
 }
 
+TEST_P(StartupTest, PasswordChangeAndDownloadFromTheMainWindow)
+{
+    RecordingScope boxes;
+    boxes.answers = {QMessageBox::Yes, QMessageBox::No};
+    Cashier c;
+    usual(c, 1, QStringLiteral("02"), QStringLiteral("2"));
+    TfrmMain main;
+    main.terminate = [] {};
+    ASSERT_TRUE(main.IniMain());
+    main.show();
+
+    // Cashier 02 has no right 5: the dialog says so and closes itself.
+    boxes.clear();
+    QTest::keyClick(&main, Qt::Key_F4);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("对不起，您没有权限使用该功能, 请与后台管理员联系！")});
+
+    Till().resetLogin();
+    ASSERT_TRUE(CheckCashierLogin(QStringLiteral("01"), QStringLiteral("1")));
+    c.steps[QStringLiteral("frmChangePasswor")] = as<TfrmChangePasswor>([](TfrmChangePasswor *f) {
+        f->edtOld->setText(QStringLiteral("x"));
+        f->btnOK->click();
+        EXPECT_TRUE(f->isVisible());
+        f->edtOld->setText(QStringLiteral("1"));
+        f->edtNew->setText(QStringLiteral("9"));
+        f->edtConfirm->setText(QStringLiteral("9"));
+        f->btnOK->click();
+        EXPECT_FALSE(f->isVisible());
+    });
+    boxes.clear();
+    QTest::keyClick(&main, Qt::Key_F4);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您输入的旧密码不正确！")});
+    Till().resetLogin();
+    EXPECT_TRUE(CheckCashierLogin(QStringLiteral("01"), QStringLiteral("9")));
+
+    // Other functions, then the download options: a whole download brings a goods added meanwhile
+    // and drops one deleted on the server.
+    conn->exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, DownLogNo) VALUES ('G2', 'G2', '长裤', 0)"));
+    conn->exec(QStringLiteral("DELETE FROM JBGoods WHERE GoodsNo='G1'"));
+    c.steps[QStringLiteral("frmDownloadOptions")] = as<TfrmDownloadOptions>([](TfrmDownloadOptions *f) {
+        QTest::keyClick(f, Qt::Key_F5);
+        EXPECT_FALSE(f->blnDown);
+    });
+    QTest::keyClick(&main, Qt::Key_F5);
+    EXPECT_EQ(main.MainForm1->currentWidget(), main.pageOther);
+    main.btnDownload->click();
+    EXPECT_EQ(c.shown.last(), QStringLiteral("frmDownloadOptions"));
+    const Dataset goods = local().query(QStringLiteral("SELECT GoodsNo FROM JBGoods ORDER BY GoodsNo"));
+    ASSERT_EQ(goods.rowCount(), 1);
+    EXPECT_EQ(goods.text(QStringLiteral("GoodsNo")), QStringLiteral("G2"));
+    QTest::keyClick(&main, Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_EQ(main.MainForm1->currentWidget(), main.pageMain);
+}
+
 TEST_P(StartupTest, QuickLoginDownloadsOnTheWorkerAndClearAllDataEndsTheProgram)
 {
     RecordingScope boxes;
@@ -280,6 +335,7 @@ TEST_P(StartupTest, TheKeyboardButtonShowsTheRunningKeyboard)
     TfrmConnectToServer login;
     login.PageControl1->setCurrentIndex(1);
     login.show();
+    saveScreenshot(&login, QStringLiteral("till-login"));
     login.btnKeyboard->click();
     ASSERT_TRUE(keyboard.waitForNewConnection(5000));
     QLocalSocket *s = keyboard.nextPendingConnection();
