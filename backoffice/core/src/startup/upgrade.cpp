@@ -162,6 +162,10 @@ int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::
         }
         progress.show(QStringLiteral("正在升级数据库的系统数据......"));
         replaceMetadata(package.connection(), conn);
+        // The package carries no document counters: the program's metadata files add those a
+        // set lacks (and match the package's rows when both are of one release).
+        if (db::schemaVersion(conn) == db::latestSchemaVersion())
+            db::loadSystemMetadata(conn);
         t.commit();
         return UpgradeCompleted;
     } catch (const DbError &e) {
