@@ -202,6 +202,8 @@ void DeleteGoods(Connection &conn, const QString &goodsNo)
     // Empty stock rows go with the goods; a store row stays while a cell of it holds stock.
     conn.exec(QStringLiteral("DELETE FROM CKCurrStoreCS WHERE GoodsNo=? AND COALESCE(Quantity,0)=0"), goods);
     conn.exec(QStringLiteral("DELETE FROM JBClothBarCode WHERE GoodsNo=?"), goods);
+    // Warning levels are settings of the goods, not business: they go with it.
+    conn.exec(QStringLiteral("DELETE FROM JBWarnQty WHERE GoodsNo=?"), goods);
     conn.exec(QStringLiteral("DELETE FROM CKCurrStore WHERE GoodsNo=? AND COALESCE(Quantity,0)=0 AND NOT EXISTS "
                              "(SELECT 1 FROM CKCurrStoreCS a WHERE a.GoodsNo=CKCurrStore.GoodsNo AND a.StoreNo=CKCurrStore.StoreNo "
                              "AND COALESCE(a.Quantity,0)<>0)"),
