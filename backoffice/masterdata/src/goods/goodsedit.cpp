@@ -220,6 +220,8 @@ public:
         connect(btStoreName, &QPushButton::clicked, this, [this] { RunGuarded([this] { btStoreNameClick(); }); });
         connect(SpeedButton3, &QPushButton::clicked, this, [this] { colours->find(suiEdtColor->text().trimmed()); });
         connect(SpeedButton4, &QPushButton::clicked, this, [this] { sizes->find(suiEdtSize->text().trimmed()); });
+        suiEdtColor->setProperty(kHandlesEnterKey, true);
+        suiEdtSize->setProperty(kHandlesEnterKey, true);
         connect(suiEdtColor, &QLineEdit::returnPressed, SpeedButton3, &QPushButton::click);
         connect(suiEdtSize, &QLineEdit::returnPressed, SpeedButton4, &QPushButton::click);
         connect(SpeedButton5, &QPushButton::clicked, this, [this] { RunGuarded([this] { addDimension(true); }); });
