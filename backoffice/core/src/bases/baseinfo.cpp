@@ -529,6 +529,10 @@ void TfrmRootSet::AddData()
         intEdit = 1;
     }
     CopyCurrentRow(dts, dtsBaseInfo);
+    // The copy is a new record: it must not be saved, or have rows built, under the previous key.
+    if (!strTableKey.isEmpty() && dtsBaseInfo.hasField(strTableKey))
+        dtsBaseInfo.setValue(strTableKey, QVariant());
+    dsBaseInfo->refresh();
 }
 
 bool TfrmRootSet::FormKeyDown(QKeyEvent *event)
