@@ -57,9 +57,9 @@ void GenerateClothBarcodes(Connection &conn, const QString &goodsNo)
 
 void SaveSkuBarcodes(Connection &conn, QList<SkuBarcodeLine> &lines)
 {
-    // Serials are numbers: the next one follows the numeric maximum.
-    const QVariant top = conn.scalar(QStringLiteral("SELECT MAX(BarNo) FROM JBClothBarCode"));
-    qint64 next = (top.isNull() ? 0 : top.toLongLong()) + 1;
+    // Serials are numbers: the next one follows the numeric maximum, drawn under the key-draw lock
+    // so that two workstations saving at once never take one serial.
+    qint64 next = core::MaxIntInTable(conn, QStringLiteral("JBClothBarCode"), QStringLiteral("BarNo")) + 1;
     Connection::Statement remove(conn, QStringLiteral("DELETE FROM JBClothBarCode WHERE BarNo=?"));
     for (SkuBarcodeLine &line : lines) {
         bool ok = false;
