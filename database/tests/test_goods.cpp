@@ -135,6 +135,41 @@ namespace {
 
 // The demo rows load on either engine into a fresh set, and every goods has its SKU barcodes,
 // composed by the shipped rule.
+// A demo set made any day shows its documents in the last weeks: the latest is dated that day,
+// every other date keeps its distance to it, and a set already current stays as it is.
+TEST_P(GoodsDbTest, DemoDocumentsAreDatedUpToTheDayTheSetIsMade)
+{
+    db::loadModuleStore(*conn);
+    db::loadDemoData(*conn);
+    const auto dates = [&] {
+        Dataset ds = conn->query(QStringLiteral("SELECT OrderNo, OrderDate, DeliveryDate, CheckDate FROM JHOrder ORDER BY OrderNo"));
+        QList<QDateTime> out;
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            ds.moveTo(r);
+            for (const char *f : {"OrderDate", "DeliveryDate", "CheckDate"})
+                out << ds.toDateTime(QString::fromLatin1(f));
+        }
+        return out;
+    };
+    const QList<QDateTime> before = dates();
+    QDateTime latest;
+    for (int i = 0; i < before.size(); i += 3)
+        latest = qMax(latest, before[i]);
+    ASSERT_TRUE(latest.isValid());
+    const QDate today = latest.date().addDays(200);
+    db::dateDocumentsToToday(*conn, today);
+    const QList<QDateTime> after = dates();
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(before[i].isValid(), after[i].isValid());
+        if (before[i].isValid())
+            EXPECT_EQ(after[i], before[i].addDays(200));
+    }
+    db::dateDocumentsToToday(*conn, today);
+    EXPECT_EQ(dates(), after);
+}
+
 TEST_P(GoodsDbTest, DemoDataLoadsWithComposedBarcodes)
 {
     db::loadModuleStore(*conn);
