@@ -175,11 +175,7 @@ ModuleSql parseModuleFile(const QString &text, const QString &fileName)
 
 QList<ModuleSql> shippedModules()
 {
-    const QString folder = detail::kResourceRoot + QStringLiteral("/modulesql");
-    QList<ModuleSql> out;
-    for (const QString &name : detail::resourceFiles(folder, QStringLiteral(".msql")))
-        out.append(parseModuleFile(detail::readResource(folder + QLatin1Char('/') + name), name));
-    return out;
+    return detail::parseResources<ModuleSql>(detail::kResourceRoot + QStringLiteral("/modulesql"), QStringLiteral(".msql"), parseModuleFile);
 }
 
 void loadModuleStore(Connection &conn)
