@@ -1,5 +1,6 @@
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/recovery.h"
+#include "tavro/database/inuse.h"
 
 #include "forms/setcolumns.h"
 #include "tavro/core/billno.h"
@@ -275,6 +276,8 @@ void TfrmRootBaseInfo::bDeleteOrderExecute()
     const QString caption = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;
     const bool deleted = DeleteAndLog(QStringLiteral("删除") + caption + key.toString(), [&](Connection &conn) {
         DeleteDependentRows(conn, key);
+        // Nothing in the schema refuses a row still named elsewhere: ask the one check per key.
+        db::RefuseKeyInUse(conn, strMTableName, strBTableKey, key, QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
         conn.exec(QStringLiteral("DELETE FROM ") + sql::requireIdentifier(strMTableName) + QStringLiteral(" WHERE ")
                       + sql::requireIdentifier(strBTableKey) + QStringLiteral("=?"),
                   Params{key});
@@ -526,6 +529,10 @@ void TfrmRootSet::AddData()
         intEdit = 1;
     }
     CopyCurrentRow(dts, dtsBaseInfo);
+    // The copy is a new record: it must not be saved, or have rows built, under the previous key.
+    if (!strTableKey.isEmpty() && dtsBaseInfo.hasField(strTableKey))
+        dtsBaseInfo.setValue(strTableKey, QVariant());
+    dsBaseInfo->refresh();
 }
 
 bool TfrmRootSet::FormKeyDown(QKeyEvent *event)

@@ -6,6 +6,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/core/recovery.h"
+#include "tavro/database/inuse.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/formbuild.h"
@@ -449,6 +450,7 @@ void TfrmTypeBase::bDeleteOrderExecute()
         return;
     try {
         conn.guarded([&] {
+            db::RefuseKeyInUse(conn, strTableName, strSelfID, data.SonID, QStringLiteral("该结点已产生业务关系,不能删除！ "));
             conn.exec(QStringLiteral("DELETE FROM ") + sql::requireIdentifier(strTableName) + QStringLiteral(" WHERE ")
                           + sql::requireIdentifier(strSelfID) + QStringLiteral("=?"),
                       Params{data.SonID});

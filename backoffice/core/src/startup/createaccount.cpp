@@ -472,6 +472,11 @@ bool TfrmCreateAccount::createDatabase(const QString &accountName, const QString
             made = true;
         } else {
             made = RestoreDatabase(source, dbName, dataFolder);
+            // The demo set's business happened in the last weeks, whenever it is made.
+            if (made && suichkDemo->isChecked() && !newPeriod) {
+                UseDatabase(conn, dbName);
+                db::dateDocumentsToToday(conn, QDate::currentDate());
+            }
         }
         progress->WMProgressStep(20);
         // Registered from where the connection was, never from inside the new set.

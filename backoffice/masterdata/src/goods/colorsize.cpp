@@ -9,6 +9,7 @@
 #include "tavro/masterdata/colorsize.h"
 #include "tavro/masterdata/goods.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -268,6 +269,8 @@ public:
                                  QStringLiteral("suiBtMoveAllRight")},
                                 pnlBody);
         box->addWidget(lists, 1);
+        // A group is saved with its members; there is no keeping them for the next group.
+        suichkContinue->hide();
         resize(560, 420);
     }
     QLineEdit *suidbName;
