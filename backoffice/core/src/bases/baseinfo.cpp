@@ -31,11 +31,6 @@ namespace tavro::core {
 
 namespace {
 
-Connection &shared()
-{
-    return DMFM().PADOConnetion1;
-}
-
 const QString kFlagColumns[] = {QStringLiteral("SysFlag"), QStringLiteral("SystemFlag")};
 
 } // namespace
@@ -157,7 +152,7 @@ bool TfrmRootBaseInfo::OpenRows(const QString &condition)
 {
     try {
         const QString sort = dtsBaseData.sort();
-        dtsBaseData = shared().query(FillModuleSQL(strBSQL, condition));
+        dtsBaseData = sharedConnection().query(FillModuleSQL(strBSQL, condition));
         if (!sort.isEmpty())
             dtsBaseData.setSort(sort);
         dtsBaseData.first();
@@ -409,7 +404,7 @@ void TfrmRootSet::IniForm()
     } else {
         text += QStringLiteral(" WHERE 1=2");
     }
-    dtsBaseInfo = shared().query(text, params);
+    dtsBaseInfo = sharedConnection().query(text, params);
     dsBaseInfo->setReadOnly(intEdit == 3);
     suibtSave->setEnabled(intEdit != 3);
     SetEditControlsEnabled();
@@ -434,7 +429,7 @@ bool TfrmRootSet::isNewRow() const
 // row is stored with are the ones read, and a failed save gives both back.
 void TfrmRootSet::IniSaveBase()
 {
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     bool changed = false;
     {
         Transaction t(conn);
@@ -518,7 +513,7 @@ void TfrmRootSet::AddData()
     }
     strKeyValue.clear();
     // Only the table's own columns travel to the new row, through a row of the table's shape.
-    dts = shared().query(QStringLiteral("SELECT * FROM ") + sql::requireIdentifier(strTableName) + QStringLiteral(" WHERE 1=2"));
+    dts = sharedConnection().query(QStringLiteral("SELECT * FROM ") + sql::requireIdentifier(strTableName) + QStringLiteral(" WHERE 1=2"));
     dts.append();
     if (!dtsBaseInfo.isEmpty())
         CopyCurrentRow(dtsBaseInfo, dts);

@@ -196,8 +196,6 @@ const DimensionDesc kSize{false, false, "TfrmSizeInfo", "尺码资料", "SQLSize
 const DimensionDesc kCGroup{true, true, "TfrmCGroupInfo", "颜色组资料", "SQLCGroup", "JBCGroup", "CGroupNo", "TfrmCGroupEdit", "颜色组资料"};
 const DimensionDesc kSGroup{false, true, "TfrmSGroup", "尺码组资料", "SQLSGroup", "JBSGroup", "SGroupNo", "TfrmSGroupEdit", "尺码组编辑"};
 
-const QString kGeneric = QStringLiteral("001");
-
 // Colour and size editor: code (generated when empty), name and remarks.
 class TfrmDimensionEdit : public TfrmRootSet {
 public:

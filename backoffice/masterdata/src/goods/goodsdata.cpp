@@ -10,8 +10,6 @@ namespace tavro::masterdata {
 
 namespace {
 
-const QString kGeneric = QStringLiteral("001");
-
 struct GroupTables {
     QString group;     // JBCGroup
     QString detail;    // JBCGroupDetail

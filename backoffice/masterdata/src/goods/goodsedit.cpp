@@ -35,7 +35,6 @@ using namespace tavro::core;
 
 namespace {
 
-const QString kGeneric = QStringLiteral("001");
 const QStringList kOptions = {u8("需要颜色和尺码"), u8("只需要尺码"), u8("只需要颜色"), u8("都不需要")};
 const int kOptionValue[] = {3, 2, 1, 0};
 

@@ -24,8 +24,6 @@ using core::FormCreateArgs;
 
 namespace {
 
-const QString kGeneric = QStringLiteral("001");
-
 // A cell editor with a "..." button at its right end; the button runs the column's command.
 class EllipsisDelegate : public QStyledItemDelegate {
 public:
