@@ -509,6 +509,18 @@ private:
 
 std::unique_ptr<SqlDriver> makePostgresDriver();
 
+QList<int> SqlDriver::columnLengths(Connection &conn, const QString &table)
+{
+    QList<int> out;
+    for (const QString &type : columnTypes(conn, table)) {
+        const int open = type.indexOf(QLatin1Char('('));
+        const int close = type.indexOf(QLatin1Char(')'), open + 1);
+        const bool text = type.contains(QLatin1String("CHAR"), Qt::CaseInsensitive);
+        out << (text && open > 0 && close > open ? type.mid(open + 1, close - open - 1).trimmed().toInt() : 0);
+    }
+    return out;
+}
+
 std::unique_ptr<SqlDriver> SqlDriver::create(const ConnectParams &params)
 {
     if (params.isEmbedded())
