@@ -166,18 +166,18 @@ TEST_P(BuyOrderWindow, ToolbarStatesFollowTheStateTable)
     };
     const Row table[] = {
         {"bAdd", false, true},       {"bEdit", false, false},      {"bCancel", true, false},   {"bSave", true, false},
-        {"bDeleteLine", true, false}, {"bDeleteOrder", false, true}, {"bPrint", false, true},   {"bQuery", false, true},
-        {"bFirOrder", false, true},  {"bNextOrder", false, true},   {"bQuit", true, true},      {"bCheck", false, true},
+        {"bDeleteLine", true, false}, {"bDeleteOrder", false, false}, {"bPrint", false, true},   {"bQuery", false, true},
+        {"bFirOrder", false, true},  {"bNextOrder", false, true},    {"bQuit", true, true},      {"bCheck", false, false},
         {"bRed", false, false},      {"bUnCheck", false, false},
     };
+    // With no document shown, browsing offers no action on a document.
     TfrmRootOrderBill *w = newOrder();
     ASSERT_NE(w, nullptr);
     for (const Row &r : table)
         EXPECT_EQ(w->findChild<QAction *>(QLatin1String(r.action))->isEnabled(), r.inNew) << "new: " << r.action;
     w->bCancel->trigger();
     for (const Row &r : table) {
-        if (QLatin1String(r.action) != QLatin1String("bEdit"))  // no document shown: edit follows the status only
-            EXPECT_EQ(w->findChild<QAction *>(QLatin1String(r.action))->isEnabled(), r.inBrowse) << "browse: " << r.action;
+        EXPECT_EQ(w->findChild<QAction *>(QLatin1String(r.action))->isEnabled(), r.inBrowse) << "browse: " << r.action;
     }
 }
 
