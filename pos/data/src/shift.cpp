@@ -11,7 +11,7 @@ namespace tavro::pos {
 
 namespace {
 
-const QString kSys = QStringLiteral("SysSet");
+const QString kShiftSection = QStringLiteral("SysSet");
 
 QString dateTimeText(const QDateTime &t)
 {
@@ -39,10 +39,10 @@ bool OpenShift(double boxAmount)
     sh.dtOnDate = now;
     sh.strOnOperatorNo = t.strCashierNo;
     IniFile ini(t.strIniFile);
-    ini.WriteString(kSys, QStringLiteral("OnOverOrderNo"), number);
-    ini.WriteString(kSys, QStringLiteral("OverFlag"), QStringLiteral("0"));
-    ini.WriteString(kSys, QStringLiteral("OnDate"), dateTimeText(now));
-    ini.WriteString(kSys, QStringLiteral("OnOperatorNo"), t.strCashierNo);
+    ini.WriteString(kShiftSection, QStringLiteral("OnOverOrderNo"), number);
+    ini.WriteString(kShiftSection, QStringLiteral("OverFlag"), QStringLiteral("0"));
+    ini.WriteString(kShiftSection, QStringLiteral("OnDate"), dateTimeText(now));
+    ini.WriteString(kShiftSection, QStringLiteral("OnOperatorNo"), t.strCashierNo);
     return true;
 }
 
@@ -52,7 +52,7 @@ QStringList CloseShift()
     Connection &local = DMFM().conClient;
     local.exec(QStringLiteral("UPDATE QTOnOverOrder SET OverFlag=1, OverTime=? WHERE OrderNo=?"),
                Params{QDateTime::currentDateTime(), sh.strOnOverOrderNo});
-    IniWriteString(Till().strIniFile, kSys, QStringLiteral("OverFlag"), QStringLiteral("1"));
+    IniWriteString(Till().strIniFile, kShiftSection, QStringLiteral("OverFlag"), QStringLiteral("1"));
     sh.intOverFlag = 1;
     const Dataset d = local.query(QStringLiteral("SELECT * FROM QTOnOverOrder WHERE OrderNo=?"), Params{sh.strOnOverOrderNo});
     QStringList lines;
@@ -65,7 +65,7 @@ QStringList CloseShift()
     lines << QStringLiteral("%1小时 %2分").arg(qint64(whole)).arg(qint64(std::floor((hours - whole) * 60)));
     for (const char *f : {"CashAmount", "CardAmount", "BankCardAmount", "Card1Amount", "WXAmount"})
         lines << d.text(QLatin1String(f));
-    IniWriteString(Till().strIniFile, kSys, QStringLiteral("OnverBoxAmount"), lines.at(3));
+    IniWriteString(Till().strIniFile, kShiftSection, QStringLiteral("OnverBoxAmount"), lines.at(3));
     return lines;
 }
 

@@ -234,6 +234,9 @@ TEST_P(PosDataTest, ACashierOfTheShippedDemoSetLogsIn)
     EXPECT_TRUE(CheckCashierLogin(QStringLiteral("01"), QStringLiteral("1")));
     for (int r = 1; r <= kCashierRightCount; ++r)
         EXPECT_TRUE(HasCashierRight(r)) << r;
+    InitShopSysSet();
+    EXPECT_EQ(IniReadString(iniFile, QStringLiteral("Options"), QStringLiteral("Header")), QStringLiteral("演示服饰天河店"));
+    EXPECT_EQ(Options().AmountPoint, 2);
     openLocal();
     DownloadBaseData(DownloadMode::Incremental, true);
     Till().blnNetMode = false;
