@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tavro;
 using namespace tavro::pos;
 
@@ -285,6 +288,75 @@ TEST_P(SaleSaveTest, UploadAsksAboutEarlierDaysAndSkipsSalesTheServerHas)
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrderDetail")).toInt(), 0);
     EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 0);
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTOnOverOrder")).toInt(), 1);
+}
+
+TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "tills share a server only on PostgreSQL";
+    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 1000);
+    const ConnectParams params = DMFM().serverParams;
+    std::atomic<int> failures{0};
+    constexpr int kSales = 25;
+    auto till = [&]() {
+        try {
+            Connection c;
+            c.open(params);
+            Dataset header;
+            header.addField(QStringLiteral("CardCode"));
+            header.addField(QStringLiteral("RealAmount"));
+            header.addField(QStringLiteral("CardAmount"));
+            header.append();
+            header.setValue(QStringLiteral("CardCode"), QStringLiteral("M"));
+            header.setValue(QStringLiteral("RealAmount"), 30.0);
+            header.setValue(QStringLiteral("CardAmount"), 20.0);
+            header.post();
+            for (int i = 0; i < kSales; ++i) {
+                Transaction t(c);
+                UpdateCardTotals(c, header, CardBooking{0, 0, 2}, true);
+                t.commit();
+            }
+        } catch (const UserError &) {
+            ++failures;
+        }
+    };
+    std::thread a(till), b(till);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+    const Dataset k = card(QStringLiteral("M"), server());
+    EXPECT_DOUBLE_EQ(k.toDouble(QStringLiteral("PointTotal")), 30.0 * 2 * kSales);
+    EXPECT_DOUBLE_EQ(k.toDouble(QStringLiteral("TotalSaleAmount")), 30.0 * 2 * kSales);
+    EXPECT_EQ(k.toInt(QStringLiteral("TotalSaleCount")), 2 * kSales);
+    EXPECT_DOUBLE_EQ(k.toDouble(QStringLiteral("Amount")), 0);
+    // The stored value is spent: a further payment from it is refused.
+    Dataset more;
+    more.addField(QStringLiteral("CardCode"));
+    more.addField(QStringLiteral("RealAmount"));
+    more.addField(QStringLiteral("CardAmount"));
+    more.append();
+    more.setValue(QStringLiteral("CardCode"), QStringLiteral("M"));
+    more.setValue(QStringLiteral("RealAmount"), 10.0);
+    more.setValue(QStringLiteral("CardAmount"), 10.0);
+    more.post();
+    EXPECT_THROW(UpdateCardTotals(server(), more, CardBooking{0, 0, 2}, true), UserError);
+}
+
+TEST_P(SaleSaveTest, ShiftSummaryAfterFloatSaleAndWithdrawal)
+{
+    addGoods(QStringLiteral("A"), 100);
+    local().exec(QStringLiteral("UPDATE QTOnOverOrder SET OnBoxAmount=200, OverAmount=200, OnTime=?"),
+                 Params{QDateTime::currentDateTime().addSecs(-(2 * 3600 + 35 * 60 + 10))});
+    ring({{QStringLiteral("A"), 1}});
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    AddShiftAmount(Shift().strOnOverOrderNo, QStringLiteral("GetAmount"), 50, false);
+    const QStringList summary = CloseShift();
+    ASSERT_EQ(summary.size(), 10);
+    const double figures[] = {200, 100, 50, 250};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(summary.at(i).toDouble(), figures[i]) << i;
+    EXPECT_EQ(summary.at(4), QStringLiteral("2小时 35分"));
+    EXPECT_DOUBLE_EQ(summary.at(5).toDouble(), 100);
 }
 
 TAVRO_INSTANTIATE_ENGINES(SaleSaveTest);
