@@ -5,6 +5,8 @@
 #include "tavro/pos/tillconfig.h"
 #include "tavro/platform/procedures.h"
 
+#include <QHash>
+#include <QSet>
 #include <optional>
 
 namespace tavro::pos {
@@ -21,7 +23,15 @@ int maxDownLogNo(Connection &conn, const QString &table)
 
 void insertAll(Connection &conn, const QString &table, const Dataset &rows)
 {
-    const QString sql = BuildInsertSQL(conn, table, rows.fieldNames());
+    // The columns of a table are read once per connection and database: an upload inserts
+    // thousands of sales with the same fields.
+    static QHash<QString, QString> statements;
+    const QString key = QString::number(quintptr(&conn)) + u'/' + conn.params().server + u'/' + conn.currentDatabase() + u'/'
+                        + conn.params().file + u'/' + table + u'/' + rows.fieldNames().join(u',');
+    auto it = statements.find(key);
+    if (it == statements.end())
+        it = statements.insert(key, BuildInsertSQL(conn, table, rows.fieldNames()));
+    const QString &sql = it.value();
     if (!sql.isEmpty())
         ExecInsertForAllRows(conn, sql, rows);
 }
@@ -194,12 +204,44 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
         progress(QStringLiteral("正在上传本地数据到服务器,请稍候.............. \r\n 共：(%1)条销售记录,(%2)条交接班信息")
                      .arg(sales.rowCount())
                      .arg(shifts.rowCount()));
+    // Matched by the till's own number: a sale the server already has is never written again, so
+    // a run interrupted after the server's commit only finishes the local delete. The server is
+    // asked for the numbers it has in batches, not once per sale.
+    QSet<QString> onServer;
+    constexpr int kBatch = 200;
+    for (int from = 0; from < sales.rowCount(); from += kBatch) {
+        Params numbers;
+        QStringList marks;
+        for (int i = from; i < qMin(from + kBatch, sales.rowCount()); ++i) {
+            numbers << sales.value(i, QStringLiteral("OrderNo"));
+            marks << QStringLiteral("?");
+        }
+        const Dataset found = DMFM().conServer.query(
+            QStringLiteral("SELECT OrderNo FROM QTSaleOrder WHERE OrderNo IN (%1)").arg(marks.join(u',')), numbers);
+        for (int r = 0; r < found.rowCount(); ++r)
+            onServer.insert(found.value(r, QStringLiteral("OrderNo")).toString());
+    }
     int uploaded = 0;
+    // Sales the server has are removed from the file in batches, each in one local transaction;
+    // a batch that fails stays local and the next upload only removes it.
+    QStringList done;
+    auto removeLocal = [&]() {
+        if (done.isEmpty())
+            return;
+        try {
+            Transaction t(local);
+            for (const QString &number : std::as_const(done)) {
+                local.exec(QStringLiteral("DELETE FROM QTSaleORderDetail WHERE OrderNo=?"), Params{number});
+                local.exec(QStringLiteral("DELETE FROM QTSaleORder WHERE OrderNo=?"), Params{number});
+            }
+            t.commit();
+        } catch (const UserError &) {
+        }
+        done.clear();
+    };
     for (int i = 0; i < sales.rowCount(); ++i) {
         const QString number = sales.value(i, QStringLiteral("OrderNo")).toString();
-        // Matched by the till's own number: a sale the server already has is never written again,
-        // so a run interrupted after the server's commit only finishes the local delete.
-        if (!RecordExists(QStringLiteral("QTSaleOrder"), QStringLiteral("OrderNo"), number, true)) {
+        if (!onServer.contains(number)) {
             const Dataset header = local.query(QStringLiteral("SELECT * FROM QTSaleORder WHERE OrderNo=?"), Params{number});
             const Dataset lines = local.query(QStringLiteral("SELECT * FROM QTSaleORderDetail WHERE OrderNo=? ORDER BY SerialNo"), Params{number});
             CardBooking booking;
@@ -211,16 +253,12 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
                 continue;
             }
         }
-        try {
-            Transaction t(local);
-            local.exec(QStringLiteral("DELETE FROM QTSaleORderDetail WHERE OrderNo=?"), Params{number});
-            local.exec(QStringLiteral("DELETE FROM QTSaleORder WHERE OrderNo=?"), Params{number});
-            t.commit();
-        } catch (const UserError &) {
-            // Stays local; the next upload finds it on the server and only deletes it.
-        }
+        done << number;
         ++uploaded;
+        if (done.size() >= kBatch)
+            removeLocal();
     }
+    removeLocal();
     for (int i = 0; i < shifts.rowCount(); ++i) {
         const QString number = shifts.value(i, QStringLiteral("OrderNo")).toString();
         try {
