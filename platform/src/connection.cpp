@@ -343,7 +343,7 @@ QList<ColumnShape> Connection::columnShapes(const QString &table)
     if (names.isEmpty())
         return {};
     const QStringList types = driver().columnTypes(*this, table);
-    const QList<int> lengths = driver().columnLengths(*this, table);
+    const QList<int> lengths = driver().columnSizes(*this, table);
     QList<ColumnShape> out;
     for (int i = 0; i < names.size(); ++i) {
         const QString type = types.value(i).toUpper();

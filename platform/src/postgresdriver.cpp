@@ -194,9 +194,9 @@ public:
         return out;
     }
 
-    QList<int> columnLengths(Connection &conn, const QString &table) override
+    QList<int> columnSizes(Connection &conn, const QString &table) override
     {
-        QSqlQuery q = conn.run(QStringLiteral("SELECT COALESCE(character_maximum_length,0) FROM information_schema.columns "
+        QSqlQuery q = conn.run(QStringLiteral("SELECT COALESCE(character_maximum_length, 0) FROM information_schema.columns "
                                               "WHERE table_schema=? AND table_name=? ORDER BY ordinal_position"),
                                Params{currentSchema(conn), table.toLower()});
         QList<int> out;

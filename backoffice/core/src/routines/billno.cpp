@@ -19,9 +19,6 @@ const char *const kWidthAboveSix = "表序号超过6位";
 const char *const kCodesUsedUp = "编号已用完，无法生成新编号";
 const char *const kCounterContended = "单据编号被其他用户同时占用，请重新保存！";
 
-// Daily numbers with a line of five or more digits are held to this many characters.
-constexpr int kLongDailyNumberLength = 17;
-
 qint64 counterValue(const QVariant &v)
 {
     return v.isNull() ? 0 : v.toLongLong();
@@ -80,23 +77,6 @@ struct Draw {
 };
 
 } // namespace
-
-// ---- formats
-
-QString formatSequentialBillNumber(const QString &organCode, const QString &preNo, qint64 counter, int length)
-{
-    return organCode + preNo + zeroPadded(counter, qMax(length, 0));
-}
-
-QString formatDailyBillNumber(const QString &preNo, const QDate &day, qint64 line)
-{
-    const QString date = day.toString(QStringLiteral("yyyyMMdd"));
-    if (line <= 9999)
-        return preNo + date + QLatin1Char('-') + zeroPadded(line, 4);
-    // Only the prefix gives way: the date, "-" and the full line keep the number unique per kind.
-    const QString tail = date + QLatin1Char('-') + QString::number(line);
-    return preNo.left(qMax(0, kLongDailyNumberLength - int(tail.size()))) + tail;
-}
 
 // ---- bill counters
 

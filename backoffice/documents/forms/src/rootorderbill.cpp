@@ -166,6 +166,7 @@ void TfrmRootOrderBill::buildBillComponents()
     edtBarQty->setMaximumWidth(60);
     edtBarCode = new QLineEdit(pnlBarcodeInput);
     edtBarCode->setObjectName(QStringLiteral("edtBarCode"));
+    edtBarCode->setProperty(kHandlesEnterKey, true);
     bar->addWidget(new QLabel(QStringLiteral("数量："), pnlBarcodeInput));
     bar->addWidget(edtBarQty);
     bar->addWidget(new QLabel(QStringLiteral("条形码："), pnlBarcodeInput));

@@ -2,6 +2,7 @@
 
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/services/numbering.h"
 
 #include <QDate>
 #include <QString>
@@ -67,9 +68,8 @@ private:
     BillNumbering m_numbering;
 };
 
-// Number formats, without any database.
-QString formatSequentialBillNumber(const QString &organCode, const QString &preNo, qint64 counter, int length);
-QString formatDailyBillNumber(const QString &preNo, const QDate &day, qint64 line);
+using services::formatDailyBillNumber;
+using services::formatSequentialBillNumber;
 
 // The routines of the shared connection DMFM().PADOConnetion1 and the login state.
 QString NewBillNumber(const QString &billName, bool commit);
