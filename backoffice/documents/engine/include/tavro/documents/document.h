@@ -100,6 +100,7 @@ const QList<const DocumentKind *> &allKinds();
 // The kind of a module key ("frmBuyOrder") or form class ("TfrmBuyOrder"); null when unknown.
 const DocumentKind *findKind(const QString &moduleNoOrClass);
 const DocumentKind &purchaseOrderKind();
+const DocumentKind &salesOrderKind();
 
 // One document with its lines and colour x size rows in three datasets. Forms bind the datasets;
 // every action of the document's life goes through this object.
