@@ -114,6 +114,13 @@ public:
     void RecalcSaleTotals();
     void ApplyDiscountPromotion(const QString &orderNo, double discount);
 
+    // Returns against an earlier sale: the earlier sale must have this sale's assistant (when this
+    // sale has lines) and card (when one is attached); its assistant and card become this sale's.
+    bool CheckReturnOrder(const QString &orderNo);
+    // One line of an earlier sale appended as a return line at its price and discount.
+    void LoadReturnLines(const QString &orderNo, int serialNo);
+    void AppendReturnLines(const Dataset &source);
+
     double amount() const;       // header Amount
     double realAmount() const;   // header RealAmount
 
