@@ -70,3 +70,17 @@ CREATE TABLE QTOnOverOrder (
     OverTime       {DATETIME},
     UploadFlag     SMALLINT DEFAULT 0
 );
+
+-- Top-ups of stored-value cards made at the tills: EndAmount the value before, Amount credited
+-- (InAmount paid + GiveAmount bonus).
+CREATE TABLE QTAddCardAmount (
+    AddCardNo  VARCHAR(20) NOT NULL PRIMARY KEY,
+    CardsCode  VARCHAR(50),
+    EndAmount  {DOUBLE} DEFAULT 0,
+    InAmount   {DOUBLE} DEFAULT 0,
+    GiveAmount {DOUBLE} DEFAULT 0,
+    Amount     {DOUBLE} DEFAULT 0,
+    AddDate    {DATETIME},
+    Operator   VARCHAR(50)
+);
+CREATE INDEX IX_QTAddCardAmount_CardsCode ON QTAddCardAmount (CardsCode);

@@ -274,3 +274,38 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
 }
 
 } // namespace tavro::pos
+
+namespace tavro::pos {
+
+bool TopUpCard(const QString &cardCode, double before, double paid, double bonus)
+{
+    if (paid == 0)
+        return true;
+    Connection &server = DMFM().conServer;
+    Connection &local = DMFM().conClient;
+    const double credit = paid + bonus;
+    try {
+        Transaction serverTx(server);
+        Transaction localTx(local);
+        // Drawn inside the transaction so two tills cannot take one number.
+        server.lockKeyDraw(QStringLiteral("QTAddCardAmount"));
+        QString number;
+        NextCodeInTable(QStringLiteral("QTAddCardAmount"), QStringLiteral("AddCardNo"), 6, number);
+        if (number.isEmpty())
+            throw UserError(QStringLiteral("表序号超过6位"));
+        server.exec(QStringLiteral("INSERT INTO QTAddCardAmount (AddCardNo, CardsCode, AddDate, Operator, EndAmount, Amount, InAmount, GiveAmount) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                    Params{number, cardCode, QDateTime::currentDateTime(), Till().strCashierName, before, credit, paid, bonus});
+        server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, Amount=COALESCE(Amount,0)+? WHERE CardsCode=?"),
+                    Params{maxDownLogNo(server, QStringLiteral("QTCards")) + 1, credit, cardCode});
+        local.exec(QStringLiteral("UPDATE QTCards SET Amount=COALESCE(Amount,0)+? WHERE CardsCode=?"), Params{credit, cardCode});
+        serverTx.commit();
+        localTx.commit();
+    } catch (const UserError &e) {
+        tellError(QStringLiteral("储值卡冲值失败！原因：") + e.text(), QString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace tavro::pos

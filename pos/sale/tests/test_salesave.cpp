@@ -359,6 +359,33 @@ TEST_P(SaleSaveTest, ShiftSummaryAfterFloatSaleAndWithdrawal)
     EXPECT_DOUBLE_EQ(summary.at(5).toDouble(), 100);
 }
 
+TEST_P(SaleSaveTest, TopUpCreditsPaidAndBonusOnTheServerAndTheLocalCopy)
+{
+    addCard(QStringLiteral("S"), QStringLiteral("固定折扣"), 100, 0, 50);
+    addCard(QStringLiteral("S"), QStringLiteral("固定折扣"), 100, 0, 50, &local());
+    ASSERT_TRUE(TopUpCard(QStringLiteral("S"), 50, 0, 20));   // nothing paid: nothing booked
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 0);
+    ASSERT_TRUE(TopUpCard(QStringLiteral("S"), 50, 100, 20));
+    EXPECT_DOUBLE_EQ(card(QStringLiteral("S"), server()).toDouble(QStringLiteral("Amount")), 170);
+    EXPECT_DOUBLE_EQ(card(QStringLiteral("S"), local()).toDouble(QStringLiteral("Amount")), 170);
+    const Dataset row = server().query(QStringLiteral("SELECT * FROM QTAddCardAmount"));
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_EQ(row.text(QStringLiteral("AddCardNo")), QStringLiteral("0001"));
+    const struct {
+        const char *field;
+        double value;
+    } figures[] = {{"EndAmount", 50}, {"Amount", 120}, {"InAmount", 100}, {"GiveAmount", 20}};
+    for (const auto &f : figures)
+        EXPECT_DOUBLE_EQ(row.toDouble(QString::fromLatin1(f.field)), f.value) << f.field;
+    // A failure at the local credit leaves the server untouched as well.
+    local().failStatementAt(1);
+    EXPECT_FALSE(TopUpCard(QStringLiteral("S"), 170, 10, 0));
+    local().failStatementAt(0);
+    EXPECT_TRUE(hints.last().startsWith(QStringLiteral("储值卡冲值失败！原因：")));
+    EXPECT_DOUBLE_EQ(card(QStringLiteral("S"), server()).toDouble(QStringLiteral("Amount")), 170);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
+}
+
 TAVRO_INSTANTIATE_ENGINES(SaleSaveTest);
 
 } // namespace

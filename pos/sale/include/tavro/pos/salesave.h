@@ -46,3 +46,12 @@ int UploadLocalData(const std::function<bool(const QString &question)> &askOldSa
                     const std::function<void(const QString &text)> &progress = {});
 
 } // namespace tavro::pos
+
+namespace tavro::pos {
+
+// Tops up a stored-value card on the server (connected only): the top-up row and the credit of
+// paid + bonus, on the server and the local copy, in one transaction. Nothing when paid is 0.
+// The card window shows before + paid + bonus. False after "储值卡冲值失败！原因：...", nothing booked.
+bool TopUpCard(const QString &cardCode, double before, double paid, double bonus);
+
+} // namespace tavro::pos
