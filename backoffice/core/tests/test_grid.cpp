@@ -3,6 +3,7 @@
 
 #include "tavro/core/gridlayout.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/messages.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -70,6 +71,7 @@ protected:
     QString shown(int row, const char *field) const { return cell(row, field).data().toString(); }
     void selectRow(int row) { grid.view()->setCurrentIndex(grid.model()->index(row, 0)); }
 
+    RecordingScope messages;  // refused cell texts are told in a box
     Dataset ds;
     DataGrid grid;
 };
@@ -221,6 +223,7 @@ TEST_F(GridTest, EditsGoThroughSetValueAndPostWhenLeavingTheRow)
     EXPECT_FALSE(m->setData(cell(4, "Quantity"), QStringLiteral("abc")));
     EXPECT_DOUBLE_EQ(ds.value(4, QStringLiteral("Quantity")).toDouble(), 5.0);
     EXPECT_FALSE(m->setData(cell(4, "SerialNo"), QStringLiteral("1.5")));
+    EXPECT_EQ(messages.shown.size(), 2);
     ASSERT_TRUE(m->setData(cell(4, "Quantity"), QString()));
     EXPECT_TRUE(ds.value(4, QStringLiteral("Quantity")).isNull());
     ASSERT_TRUE(m->setData(cell(4, "SerialNo"), QStringLiteral("77")));
