@@ -11,6 +11,7 @@
 #include "tavro/core/rights.h"
 #include "tavro/documents/document.h"
 #include "tavro/documents/postings.h"
+#include "tavro/documentforms/loginsession.h"
 #include "tavro/trade/registerforms.h"
 
 #include <QCheckBox>
@@ -139,7 +140,7 @@ void TfrmBuyOrder::FormCreate()
 
 documents::Session TfrmBuyOrder::session() const
 {
-    documents::Session s = documents::loginSession();
+    documents::Session s = documentforms::loginSession();
     s.writeLog = nullptr;
     return s;
 }
