@@ -80,11 +80,3 @@ CREATE TABLE JBUser (
 CREATE UNIQUE INDEX IX_JBUser_UserCode ON JBUser (UserCode);
 CREATE INDEX IX_JBUser_UserName ON JBUser (UserName);
 
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES
-    ('XTSqlData', '模块SQL语句', 0, 0, 1),
-    ('XTSqlField', '模块列设置', 0, 1, 1),
-    ('XTUpgrade', '升级版本', 0, 0, 1),
-    ('XTTables', '数据表登记', 0, 0, 1),
-    ('XTReport', '打印报表', 0, 0, 1),
-    ('XTUserLog', '系统日志', 2, 0, 0),
-    ('JBUser', '操作员', 1, 0, 0);

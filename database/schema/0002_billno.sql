@@ -9,6 +9,3 @@ CREATE TABLE JBBill (
     BillDate  {DATETIME},
     BillCount INTEGER DEFAULT 0
 );
-
--- Counters are reset, never emptied, by rebuild and carry-forward.
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('JBBill', '单据编号', 0, 0, 1);

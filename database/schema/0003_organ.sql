@@ -18,4 +18,3 @@ CREATE TABLE JBOrgan (
     PinyinFlag INTEGER DEFAULT 0
 );
 
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('JBOrgan', '本单位信息', 1, 0, 0);

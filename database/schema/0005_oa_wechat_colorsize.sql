@@ -78,12 +78,3 @@ INSERT INTO JBSize (SizeNo, SizeCode, SizeName, Memo, SystemFlag) VALUES ('001',
 INSERT INTO JBSGroup (SGroupNo, SGroupName) VALUES ('001', '通用码组');
 INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES ('001', '001');
 
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES
-    ('FZOAInfo', 'OA信息', 2, 1, 0),
-    ('WXSysSet', '微信参数设置', 0, 0, 0),
-    ('JBColor', '颜色资料', 1, 0, 0),
-    ('JBSize', '尺码资料', 1, 0, 0),
-    ('JBCGroup', '颜色组资料', 1, 0, 0),
-    ('JBCGroupDetail', '颜色组明细', 1, 1, 0),
-    ('JBSGroup', '尺码组资料', 1, 0, 0),
-    ('JBSGroupDetail', '尺码组明细', 1, 1, 0);

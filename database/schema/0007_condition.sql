@@ -27,6 +27,3 @@ CREATE TABLE XTFilterTemp (
     CValue     VARCHAR(400)
 );
 
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES
-    ('XTFCondition', '高级查询条件', 0, 0, 1),
-    ('XTFilterTemp', '查询条件临时表', 0, 0, 1);

@@ -17,5 +17,3 @@ CREATE TABLE XTJDQry (
 );
 CREATE INDEX IX_XTJDQry_ModuleId ON XTJDQry (ModuleId);
 
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES
-    ('XTJDQry', '自定义报表简单查询', 0, 1, 1);

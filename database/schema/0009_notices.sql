@@ -23,6 +23,3 @@ CREATE TABLE FZMemory (
 );
 CREATE INDEX IX_FZMemory_OperatorNo ON FZMemory (OperatorNo);
 
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES
-    ('FZAffiche', '公告栏', 2, 0, 0),
-    ('FZMemory', '个人备忘录', 2, 0, 0);

@@ -377,30 +377,3 @@ INSERT INTO JBExpenseType (TypeNo, TypeCode, TypeName, ParentNo, AutoCode) VALUE
 INSERT INTO JBCardType (CardTypeID, CardTypeCode, CardTypeName, Discount, SystemFlag) VALUES
     ('001', '001', '普通会员卡', 85, 1),
     ('002', '002', '储值卡', 85, 1);
-
--- TLevel: rows that refer to others are deleted first (higher level) and copied last.
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES
-    ('JBSupplierType', '供应商类别', 1, 0, 0),
-    ('JBClientType', '客户类别', 1, 0, 0),
-    ('JBDepartMent', '部门资料', 1, 0, 0),
-    ('JBClientLevel', '客户等级', 1, 0, 0),
-    ('KHBSourece', '客户来源', 1, 0, 0),
-    ('KHBStatus', '客户状态', 1, 0, 0),
-    ('KHBCreditLevel', '信用等级', 1, 0, 0),
-    ('KHBClientKind', '客户类型', 1, 0, 0),
-    ('KHBIndustry', '行业类型', 1, 0, 0),
-    ('JBCardType', '会员级别', 1, 0, 0),
-    ('JBAccountObj', '会计科目', 1, 0, 1),
-    ('JBExpenseType', '费用/收入项目类别', 1, 0, 0),
-    ('JBSTInOutType', '其他收发货类型', 1, 0, 0),
-    ('JBEmployee', '员工资料', 1, 1, 0),
-    ('JBStore', '仓库资料', 1, 2, 0),
-    ('JBSupplier', '供应商资料', 1, 2, 0),
-    ('JBClient', '客户资料', 1, 2, 0),
-    ('JBAccountDetail', '结算帐户', 1, 1, 0),
-    ('JBExpense', '费用/收入项目', 1, 1, 0),
-    ('QTCards', '会员卡/储值卡', 1, 1, 0),
-    ('QTShop', '零售店资料', 1, 3, 0),
-    ('QTShopTem', '柜组资料', 1, 4, 0),
-    ('QTCashier', '收银员资料', 1, 4, 0),
-    ('QTCashierRight', '收银员权限', 1, 5, 0);

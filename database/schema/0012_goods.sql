@@ -196,12 +196,3 @@ CREATE VIEW V_CheckUsedFlag AS
     UNION ALL SELECT 'JBGoodsType' AS UsedTable WHERE EXISTS (SELECT 1 FROM JBGoodsType)
     UNION ALL SELECT 'JBBrand' AS UsedTable WHERE EXISTS (SELECT 1 FROM JBBrand);
 
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES
-    ('JBGoodsType', '商品类别', 1, 0, 0),
-    ('JBBrand', '品牌资料', 1, 0, 0),
-    ('JBGoods', '商品资料', 1, 0, 0),
-    ('JBClothBarCode', '商品条码', 1, 1, 0),
-    ('JBGoodsBarCode', '商品单位条码', 1, 1, 0),
-    ('JBGoodsCombine', '商品组成', 1, 1, 0),
-    ('CKCurrStore', '当前库存', 2, 0, 0),
-    ('CKCurrStoreCS', '当前库存颜色尺码', 2, 1, 0);

@@ -468,7 +468,6 @@ CREATE TABLE XSExpenseDetail (
     PRIMARY KEY (OrderNo, SerialNo)
 );
 
-
 -- Purchase and sales returns: lines name the order line they return (RelateOrderNo,
 -- OrderSerialNo); InStoreQty counts what the warehouse documents made from them have moved.
 CREATE TABLE JHReOrder (
@@ -606,35 +605,6 @@ CREATE TABLE XSReOrderDetailCS (
     PRIMARY KEY (OrderNo, SerialNo, ColorNo, SizeNo)
 );
 
--- Counters of every document kind (BillName = the document's header table).
-INSERT INTO JBBill (BillName, PreNo) VALUES ('JHOrder', 'JD');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('CKJHCheck', 'JR');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('JHReOrder', 'JT');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('JHPay', 'FK');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('JHExpense', 'JF');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('XSOrder', 'XD');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('CKXSCheck', 'XC');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('XSReOrder', 'XT');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('XSReceive', 'SK');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('XSExpense', 'XF');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('CWOtherExpense', 'QZ');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('CWOtherIncome', 'QS');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('CWTransfer', 'ZZ');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('CKInitStore', 'QC');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('CKMove', 'DB');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('CKOtherInOut', 'QT');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('CKLose', 'BS');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('CKAssemble', 'ZX');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('CKCheck', 'PD');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('CKAllCheck', 'PA');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('CKAdjustPc', 'TJ');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('SCPlan', 'JH');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('SCManuOrder', 'SC');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('SCTakeOrder', 'LL');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('SCReturnOrder', 'TL');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('SCInStoreOrder', 'RK');
-INSERT INTO JBBill (BillName, PreNo) VALUES ('SMOrder', 'SM');
-
 -- Every document of the account set with its kind's name, store and approval flag.
 CREATE VIEW V_JXCAllOrder AS
     SELECT OrderNo, '进货订单' AS OrderType, StoreNo, CheckFlag FROM JHOrder
@@ -647,31 +617,3 @@ CREATE VIEW V_JXCAllOrder AS
     UNION ALL SELECT OrderNo, '销售出库单', StoreNo, CheckFlag FROM CKXSCheck
     UNION ALL SELECT OrderNo, '销售收款单', CAST(NULL AS VARCHAR(20)), CheckFlag FROM XSReceive
     UNION ALL SELECT OrderNo, '销售费用单', CAST(NULL AS VARCHAR(20)), CheckFlag FROM XSExpense;
-
--- Business data: emptied by rebuild and carry-forward, lines before headers.
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('JHOrder', '进货订单', 0, 1, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('JHOrderDetail', '进货订单明细', 0, 2, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('JHOrderDetailCS', '进货订单颜色尺码', 0, 3, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('XSOrder', '销售订单', 0, 1, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('XSOrderDetail', '销售订单明细', 0, 2, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('XSOrderDetailCS', '销售订单颜色尺码', 0, 3, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('CKJHCheck', '采购入库单', 0, 1, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('CKJHCheckDetail', '采购入库单明细', 0, 2, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('CKJHCheckDetailCS', '采购入库单颜色尺码', 0, 3, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('CKXSCheck', '销售出库单', 0, 1, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('CKXSCheckDetail', '销售出库单明细', 0, 2, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('CKXSCheckDetailCS', '销售出库单颜色尺码', 0, 3, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('JHPay', '进货付款单', 0, 1, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('JHPayDetail', '进货付款单明细', 0, 2, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('XSReceive', '销售收款单', 0, 1, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('XSReceiveDetail', '销售收款单明细', 0, 2, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('JHExpense', '进货费用单', 0, 1, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('JHExpenseDetail', '进货费用单明细', 0, 2, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('XSExpense', '销售费用单', 0, 1, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('XSExpenseDetail', '销售费用单明细', 0, 2, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('JHReOrder', '进货退回单', 0, 1, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('JHReOrderDetail', '进货退回单明细', 0, 2, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('JHReOrderDetailCS', '进货退回单颜色尺码', 0, 3, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('XSReOrder', '销售退回单', 0, 1, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('XSReOrderDetail', '销售退回单明细', 0, 2, 0);
-INSERT INTO XTTables (TableName, TableCName, TType, TLevel, SysDefault) VALUES ('XSReOrderDetailCS', '销售退回单颜色尺码', 0, 3, 0);

@@ -23,25 +23,3 @@ CREATE VIEW V_JXCAllOrder AS
            Operator, Memo, CheckFlag FROM XSReceive
     UNION ALL SELECT OrderNo, '销售费用单', OrderDate, CAST(NULL AS VARCHAR(20)), CAST(NULL AS VARCHAR(20)), ClientNo, Amount,
            Operator, Memo, CheckFlag FROM XSExpense;
-
-INSERT INTO XTModuleGroup (GroupNo, GropName, ParentNo, AutoCode, VisableFlag) VALUES
-    ('8900', '综合报表', '0', '8900', 1);
-
--- Reports are read-only: view, print and export are the rights they know.
-INSERT INTO XTGroupRight (GroupNo, RightTypeNo) VALUES
-    ('8900', '01'), ('8900', '05'), ('8900', '06');
-
-INSERT INTO XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) VALUES
-    ('890001', '8900', 'frmQryAllOrderMsg', '单据汇总信息', 1);
-
--- Fields of the advanced query; TypeValue 2 marks the date field the "时间段" menu sets in advanced
--- mode.
-INSERT INTO XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue, DemandFlag) VALUES
-    ('frmQryAllOrderMsg', 'OrderDate', '单据日期', 3, 2, 0),
-    ('frmQryAllOrderMsg', 'OrderNo', '单据编号', 1, 1, 0),
-    ('frmQryAllOrderMsg', 'OrderType', '单据类型', 1, 1, 0),
-    ('frmQryAllOrderMsg', 'StoreName', '仓库', 1, 1, 0),
-    ('frmQryAllOrderMsg', 'UnitName', '往来单位', 1, 1, 0),
-    ('frmQryAllOrderMsg', 'Amount', '金额', 2, 1, 0),
-    ('frmQryAllOrderMsg', 'Operator', '制单人', 1, 1, 0),
-    ('frmQryAllOrderMsg', 'Memo', '备注', 1, 1, 0);

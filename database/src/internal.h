@@ -14,6 +14,14 @@ inline const QString kResourceRoot = QStringLiteral(":/tavro/database");
 QString readResource(const QString &path);
 // Names of the files in a resource folder ending with suffix, sorted by name.
 QStringList resourceFiles(const QString &folder, const QString &suffix);
+// Parses every file of a resource folder ending with suffix, in name order, and joins the results.
+template <class T, class Parse> QList<T> parseResources(const QString &folder, const QString &suffix, Parse parse)
+{
+    QList<T> out;
+    for (const QString &name : resourceFiles(folder, suffix))
+        out << parse(readResource(folder + QLatin1Char('/') + name), name);
+    return out;
+}
 
 // Removes a database created by a step that then failed, and moves conn to switchTo (or to no
 // account set). Errors are swallowed: the caller is already reporting the original failure.

@@ -99,6 +99,9 @@ void applyMigrations(Connection &conn, const QList<Migration> &migrations, int t
 void migrate(Connection &conn, int toVersion)
 {
     applyMigrations(conn, shippedMigrations(conn.driver().engineName()), toVersion);
+    // Metadata files describe the latest schema; an older set gets them when it arrives there.
+    if (schemaVersion(conn) == latestSchemaVersion())
+        loadSystemMetadata(conn);
 }
 
 } // namespace tavro::db

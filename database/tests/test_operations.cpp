@@ -7,8 +7,9 @@ using namespace tavro::test;
 
 namespace {
 
-// The business overview of the dashboard. The sales tables come from other parts of the schema;
-// here they are temporary tables of the test's connection with the columns the overview reads.
+// The business overview of the dashboard over the shipped shop, delivery, receipt and account
+// tables. The till's sale tables arrive with the till; until then they are temporary tables of the
+// test's connection with the columns the overview reads (they shadow nothing the schema ships).
 class OperationsTest : public MigratedTest {
 protected:
     Dataset overview(const QString &begin, const QString &end, const QString &shop = {})
@@ -21,30 +22,26 @@ protected:
 
     void createSales()
     {
+        ASSERT_FALSE(conn->tableExists(QStringLiteral("QTSaleOrder")));
         conn->execSchema(QStringLiteral(
-            "CREATE TEMP TABLE QTShop (ShopNo VARCHAR(20));"
             "CREATE TEMP TABLE QTSaleOrder (OrderNo VARCHAR(20), OrderDate {DATETIME}, ShopNo VARCHAR(20), Amount {DOUBLE}, RealAmount {DOUBLE},"
             " CashAmount {DOUBLE}, CardAmount {DOUBLE}, BankCardAmount {DOUBLE}, Card1Amount {DOUBLE}, WXAmount {DOUBLE});"
-            "CREATE TEMP TABLE QTSaleOrderDetail (OrderNo VARCHAR(20), Quantity {DOUBLE}, Amount {DOUBLE});"
-            "CREATE TEMP TABLE CKXSCheck (OrderNo VARCHAR(20), OrderDate {DATETIME}, InOutTypeNo SMALLINT, Amount {DOUBLE}, CheckFlag SMALLINT);"
-            "CREATE TEMP TABLE CKXSCheckDetail (OrderNo VARCHAR(20), Quantity {DOUBLE});"
-            "CREATE TEMP TABLE XSReceive (OrderNo VARCHAR(20), OrderDate {DATETIME}, Amount {DOUBLE}, CheckFlag SMALLINT, RePayType VARCHAR(20));"
-            "CREATE TEMP TABLE JBAccountDetail (AccSubjectNo VARCHAR(20), AccSubjectName VARCHAR(50))"));
+            "CREATE TEMP TABLE QTSaleOrderDetail (OrderNo VARCHAR(20), Quantity {DOUBLE}, Amount {DOUBLE})"));
         const auto rows = [&](const char *sql, const QList<QVariantList> &values) {
             for (const QVariantList &v : values)
                 conn->exec(QString::fromUtf8(sql), v);
         };
-        rows("INSERT INTO QTShop VALUES (?)", {{"S1"}, {"S2"}});
+        rows("INSERT INTO QTShop (ShopNo, ShopCode) VALUES (?,?)", {{"S1", "S1"}, {"S2", "S2"}});
         rows("INSERT INTO QTSaleOrder VALUES (?,?,?,?,?,?,?,?,?,?)",
              {{"Q1", at("2026-03-01 10:00:00"), "S1", 100.0, 95.0, 50.0, 20.0, 25.0, 0.0, 0.0},
               {"Q2", at("2026-03-02 23:59:59"), "S2", 40.0, 40.0, 0.0, 0.0, 0.0, 10.0, 30.0},
               {"Q3", at("2026-03-03 00:00:00"), "S1", 999.0, 999.0, 999.0, 0.0, 0.0, 0.0, 0.0}});
         rows("INSERT INTO QTSaleOrderDetail VALUES (?,?,?)", {{"Q1", 3.0, 120.0}, {"Q1", -1.0, -20.0}, {"Q2", 2.0, 40.0}, {"Q3", 9.0, 999.0}});
-        rows("INSERT INTO CKXSCheck VALUES (?,?,?,?,?)",
+        rows("INSERT INTO CKXSCheck (OrderNo, OrderDate, InOutTypeNo, Amount, CheckFlag) VALUES (?,?,?,?,?)",
              {{"X1", at("2026-03-01 08:00:00"), 1, 500.0, 1}, {"X2", at("2026-03-02 08:00:00"), 2, 80.0, 1}, {"X3", at("2026-03-02 09:00:00"), 1, 700.0, 0}});
-        rows("INSERT INTO CKXSCheckDetail VALUES (?,?)", {{"X1", 10.0}, {"X2", 2.0}, {"X3", 7.0}});
-        rows("INSERT INTO JBAccountDetail VALUES (?,?)", {{"001", "现金"}, {"002", "工商银行"}});
-        rows("INSERT INTO XSReceive VALUES (?,?,?,?,?)",
+        rows("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, Quantity) VALUES (?,1,?)", {{"X1", 10.0}, {"X2", 2.0}, {"X3", 7.0}});
+        // Settlement accounts 001 现金 and 002 工商银行 are the seeds every account set starts with.
+        rows("INSERT INTO XSReceive (OrderNo, OrderDate, Amount, CheckFlag, RePayType) VALUES (?,?,?,?,?)",
              {{"R1", at("2026-03-01 09:00:00"), 300.0, 1, "001"}, {"R2", at("2026-03-01 09:00:00"), 150.0, 1, "002"}, {"R3", at("2026-03-01 09:00:00"), 1.0, 0, "001"}});
     }
 

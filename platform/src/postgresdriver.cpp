@@ -194,6 +194,17 @@ public:
         return out;
     }
 
+    QList<int> columnSizes(Connection &conn, const QString &table) override
+    {
+        QSqlQuery q = conn.run(QStringLiteral("SELECT COALESCE(character_maximum_length, 0) FROM information_schema.columns "
+                                              "WHERE table_schema=? AND table_name=? ORDER BY ordinal_position"),
+                               Params{currentSchema(conn), table.toLower()});
+        QList<int> out;
+        while (nextRow(q))
+            out << q.value(0).toInt();
+        return out;
+    }
+
     // Schema renames are transactional: the swap commits whole or not at all.
     void replaceDatabase(Connection &conn, const QString &from, const QString &to) override
     {

@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
+#include <string>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -98,14 +100,36 @@ template <bool Upper> void fnFoldCase(sqlite3_context *ctx, int, sqlite3_value *
         sqlite3_result_null(ctx);
         return;
     }
-    const QString in = textArg(argv[0]);
-    QString out;
-    out.reserve(in.size());
-    for (const char32_t c : in.toUcs4()) {
-        const char32_t f = Upper ? QChar::toUpper(c) : QChar::toLower(c);
-        out += QString::fromUcs4(&f, 1);
+    // Searches fold every row's code and name: ASCII is folded byte by byte and the CJK blocks
+    // U+3000..U+9FFF (three-byte sequences led by 0xE3..0xE9), which have no case, are copied,
+    // without a round trip through QString. Any other text takes the code-point mapping below.
+    const auto *bytes = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    std::string fast;
+    fast.reserve(size_t(n));
+    bool plain = true;
+    for (int i = 0; i < n && plain;) {
+        const unsigned char b = bytes[i];
+        if (b < 0x80) {
+            fast += char(Upper ? (b >= 'a' && b <= 'z' ? b - 32 : b) : (b >= 'A' && b <= 'Z' ? b + 32 : b));
+            ++i;
+        } else if (b >= 0xE3 && b <= 0xE9 && i + 2 < n) {
+            fast.append(reinterpret_cast<const char *>(bytes + i), 3);
+            i += 3;
+        } else {
+            plain = false;
+        }
     }
-    resultText(ctx, out);
+    if (plain) {
+        sqlite3_result_text(ctx, fast.data(), int(fast.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    const QList<uint> in = textArg(argv[0]).toUcs4();
+    std::u32string out;
+    out.reserve(size_t(in.size()));
+    for (const uint c : in)
+        out += Upper ? char32_t(QChar::toUpper(c)) : char32_t(QChar::toLower(c));
+    resultText(ctx, QString::fromUcs4(out.data(), qsizetype(out.size())));
 }
 
 QVariant valueOf(sqlite3_value *v)
@@ -340,6 +364,19 @@ public:
         QStringList out;
         while (nextRow(q))
             out << q.value(0).toString();
+        return out;
+    }
+
+    // SQLite keeps the declared "VARCHAR(n)" without enforcing it; the limit is read from it.
+    QList<int> columnSizes(Connection &conn, const QString &table) override
+    {
+        static const QRegularExpression sized(QStringLiteral("^\\s*(?:VAR)?CHAR\\w*\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        QList<int> out;
+        for (const QString &type : columnTypes(conn, table)) {
+            const QRegularExpressionMatch m = sized.match(type);
+            out << (m.hasMatch() ? m.captured(1).toInt() : 0);
+        }
         return out;
     }
 

@@ -16,12 +16,17 @@ namespace tavro {
 namespace {
 
 // Record types of the compact worksheet.
-constexpr quint16 kBof = 0x0809;
+// A BIFF4 worksheet: the newest form that freexl (the program's own import) and other readers
+// take as a bare stream, without a compound-document container.
+constexpr quint16 kBof = 0x0409;
 constexpr quint16 kEof = 0x000A;
 constexpr quint16 kLabel = 0x0204;
 constexpr quint16 kRk = 0x027E;
 constexpr quint16 kNumber = 0x0203;
 constexpr quint16 kColInfo = 0x007D;
+constexpr quint16 kCodePage = 0x0042;
+// The texts are GBK (Windows code page 936); readers take them as such only when told.
+constexpr quint16 kGbkCodePage = 936;
 
 // Row and column numbers are 16-bit.
 constexpr int kMaxRows = 65536;
@@ -147,7 +152,8 @@ public:
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw XlsFileError(QStringLiteral("无法创建文件“%1”：%2").arg(fileName, m_file.errorString()));
         try {
-            record(kBof, {0x0000, 0x0010, 0x0000, 0x0000});
+            record(kBof, {0x0000, 0x0010, 0x0000});
+            record(kCodePage, {kGbkCodePage});
         } catch (...) {
             m_file.close();
             m_file.remove();
@@ -378,6 +384,10 @@ void WriteGridXls(const XlsGridView &grid, const QString &fileName)
         sheet.nextCell(columns);
     }
     forEachRow(ds, [&] {
+        if (grid.skipBlankRows && std::all_of(fieldIndex.cbegin(), fieldIndex.cend(), [&](int f) {
+                return f < 0 || ds.value(ds.fieldName(f)).isNull() || ds.value(ds.fieldName(f)).toString().isEmpty();
+            }))
+            return;
         for (int c = 0; c < columns; ++c) {
             const int f = fieldIndex.at(c);
             if (!grid.columns.at(c).mask.isEmpty()) {

@@ -1,7 +1,9 @@
 // Reading Excel 97 workbooks for the imports.
 
 #include "tavro/platform/dberror.h"
+#include "tavro/platform/dataset.h"
 #include "tavro/platform/xlsreader.h"
+#include "tavro/platform/xlswriter.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,32 @@ TEST(XlsReader, UnreadableFilesAndMissingSheetsRaiseAMessage)
         }
     }
     EXPECT_THROW(ReadXlsSheet(dataFile("skubarcodes.xls"), 3), DbError);
+}
+
+// What the program exports it reads back as it is: Chinese texts, numbers and empty cells,
+// no rows beyond the data.
+TEST(XlsReader, ReadsTheProgramsOwnExport)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.xls"));
+    Dataset ds;
+    ds.addField(QStringLiteral("GoodsCode"), QMetaType::fromType<QString>());
+    ds.addField(QStringLiteral("Quantity"), QMetaType::fromType<double>());
+    ds.append();
+    ds.setValue(QStringLiteral("GoodsCode"), QStringLiteral("衬衫K1"));
+    ds.setValue(QStringLiteral("Quantity"), 2.5);
+    ds.post();
+    ds.append();
+    ds.setValue(QStringLiteral("GoodsCode"), QStringLiteral("裤子"));
+    ds.post();
+    ExportDatasetToXls(path, true, ds, {QStringLiteral("商品编号"), QStringLiteral("数量")});
+    const XlsTable t = ReadXlsSheet(path);
+    ASSERT_EQ(t.rows.size(), 3);
+    EXPECT_EQ(t.rows.at(0).at(0).toString(), QStringLiteral("商品编号"));
+    EXPECT_EQ(t.rows.at(1).at(0).toString(), QStringLiteral("衬衫K1"));
+    EXPECT_EQ(t.rows.at(1).at(1).toDouble(), 2.5);
+    EXPECT_EQ(t.rows.at(2).at(0).toString(), QStringLiteral("裤子"));
+    EXPECT_TRUE(t.rows.at(2).at(1).isNull() || t.rows.at(2).at(1).toString().isEmpty());
 }
 
 } // namespace

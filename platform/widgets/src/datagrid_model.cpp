@@ -343,7 +343,11 @@ QVariant DatasetModel::rawValue(int row, int column) const
 
 QString DatasetModel::editText(int row, int column) const
 {
-    // The value without the column's display format, so that editing keeps every digit.
+    // The value without the column's display format, so that editing keeps every digit; a
+    // format that is a literal text (a masked price) hides the value from the editor as well.
+    const QString &format = column >= 0 && column < m_columns.size() ? m_columns.at(column).displayFormat : QString();
+    if (!format.isEmpty() && !format.contains(QLatin1Char('0')) && !format.contains(QLatin1Char('#')))
+        return format;
     return displayText(rawValue(row, column));
 }
 
@@ -433,8 +437,16 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         if (isNumericType(held) || isDateType(held))
             type = held;
     }
-    if (!convertForField(value, type, &v))
+    if (!convertForField(value, type, &v)) {
+        // Refused, not turned into something else: the cell keeps its value and the user is told.
+        const QString title = index.column() < m_columns.size() && !m_columns.at(index.column()).title.isEmpty()
+                                  ? m_columns.at(index.column()).title
+                                  : m_dataset->fieldName(f);
+        ShowHintBox(QStringLiteral("%1：“%2”不是有效的%3！")
+                        .arg(title, value.toString().trimmed(),
+                             isDateType(type) ? QStringLiteral("日期") : QStringLiteral("数值")));
         return false;
+    }
     try {
         if (m_dataset->recNo() != row && !m_dataset->moveTo(row))
             return false;

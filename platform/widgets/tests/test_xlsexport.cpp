@@ -105,7 +105,7 @@ TEST_F(XlsExportTest, FreexlReadsTheWrittenCellsBack)
 
 TEST_F(XlsExportTest, CellsRunRowByRowWithOrWithoutHeader)
 {
-    // 3 fields, 2 rows: BOF, the header in row 0 when asked for, 6 cells, EOF.
+    // 3 fields, 2 rows: BOF, the code page, the header in row 0 when asked for, 6 cells, EOF.
     Dataset ds = makeDataset({{"A", QMetaType::QString}, {"B", QMetaType::Int}, {"C", QMetaType::Double}},
                              {{u("x"), 1, 1.5}, {u("y"), 2, 2.5}});
     for (bool header : {true, false}) {
@@ -117,10 +117,10 @@ TEST_F(XlsExportTest, CellsRunRowByRowWithOrWithoutHeader)
         QStringList addresses;
         for (const XlsRecord &r : recs) {
             types << r.type;
-            if (r.type != 0x0809 && r.type != 0x000A)
+            if (r.type != 0x0409 && r.type != 0x0042 && r.type != 0x000A)
                 addresses << QStringLiteral("%1,%2").arg(r.row()).arg(r.col());
         }
-        QList<quint16> expectedTypes = {0x0809};
+        QList<quint16> expectedTypes = {0x0409, 0x0042};
         if (header)
             expectedTypes << 0x0204 << 0x0204 << 0x0204;
         expectedTypes << 0x0204 << 0x027E << 0x0203 << 0x0204 << 0x027E << 0x0203 << 0x000A;
@@ -135,8 +135,8 @@ TEST_F(XlsExportTest, CellsRunRowByRowWithOrWithoutHeader)
         EXPECT_EQ(addresses, expectedAddresses);
         if (header) {
             // a label where one is given, the field name elsewhere
-            EXPECT_EQ(recs.at(1).data.mid(8), ToGbk(u("甲")));
-            EXPECT_EQ(recs.at(2).data.mid(8), QByteArray("B"));
+            EXPECT_EQ(recs.at(2).data.mid(8), ToGbk(u("甲")));
+            EXPECT_EQ(recs.at(3).data.mid(8), QByteArray("B"));
         }
     }
 }
@@ -197,8 +197,8 @@ TEST_F(XlsExportTest, EachValueBecomesTheCellRecordOfItsFieldType)
         const QString file = path(QStringLiteral("cell.xls"));
         ExportDatasetToXls(file, false, ds);
         const QList<XlsRecord> recs = xlsRecords(fileBytes(file));
-        ASSERT_EQ(recs.size(), 3);
-        const XlsRecord &cell = recs.at(1);
+        ASSERT_EQ(recs.size(), 4);   // start, code page, the cell, end
+        const XlsRecord &cell = recs.at(2);
         EXPECT_EQ(cell.type, c.recordType);
         EXPECT_EQ(cell.data.left(6), QByteArray(6, '\0'));  // row 0, column 0, format 0
         EXPECT_EQ(cell.data.mid(6).toHex().toStdString(), c.payload.toHex().toStdString());
@@ -214,7 +214,7 @@ TEST_F(XlsExportTest, ExistingFileIsReplaced)
     old.close();
     Dataset ds = makeDataset({{"A", QMetaType::Int}}, {{1}});
     ExportDatasetToXls(file, false, ds);
-    EXPECT_EQ(fileBytes(file).size(), 12 + 14 + 4);
+    EXPECT_EQ(fileBytes(file).size(), 10 + 6 + 14 + 4);   // start, code page, one RK cell, end
 }
 
 TEST_F(XlsExportTest, MissingFolderRaisesFileError)
@@ -296,8 +296,8 @@ TEST_F(XlsExportTest, RowsBeyondTheSixteenBitRowNumberAreRefusedBeforeTouchingTh
     const QString fits = path(QStringLiteral("fits.xls"));
     ExportDatasetToXls(fits, false, ds);
     const QList<XlsRecord> recs = xlsRecords(fileBytes(fits));
-    ASSERT_EQ(recs.size(), 65536 + 2);
-    EXPECT_EQ(recs.at(65536).row(), 65535);
+    ASSERT_EQ(recs.size(), 65536 + 3);
+    EXPECT_EQ(recs.at(65537).row(), 65535);
 
     const QString file = path(QStringLiteral("kept.xls"));
     QFile old(file);
@@ -423,7 +423,7 @@ TEST_P(XlsExportEngines, QueryColumnsMapToCellRecordsOnBothEngines)
     QList<quint16> types;
     for (const XlsRecord &r : xlsRecords(fileBytes(file)))
         types << r.type;
-    EXPECT_EQ(types, (QList<quint16>{0x0809, 0x0204, 0x0204, 0x0204, 0x0204, 0x027E, 0x0203, 0x000A}));
+    EXPECT_EQ(types, (QList<quint16>{0x0409, 0x0042, 0x0204, 0x0204, 0x0204, 0x0204, 0x027E, 0x0203, 0x000A}));
     const XlsSheet sheet = readXlsSheet(file);
     ASSERT_EQ(sheet.cells.size(), 2);
     EXPECT_EQ(sheet.cells.at(1), (QVariantList{u("男001"), 4, 2.5}));

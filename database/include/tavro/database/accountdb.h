@@ -36,11 +36,39 @@ int latestSchemaVersion();
 // Largest CurrVersion of XTUpgrade in the current database; 0 when the table is missing or empty.
 int schemaVersion(Connection &conn);
 // Applies the numbered migrations after the current version up to toVersion (default: latest),
-// each in one transaction, recording it in XTUpgrade. Throws DbError on failure; the failing
+// each in one transaction, recording it in XTUpgrade; a set left at the latest version then gets
+// the shipped system metadata (loadSystemMetadata). Throws DbError on failure; the failing
 // migration leaves nothing behind.
 void migrate(Connection &conn, int toVersion = -1);
-// migrate() over a given list (versions ascending); for tools and tests.
+// migrate() over a given list (versions ascending); for tools and tests. Loads no metadata.
 void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion);
+
+// ---- system metadata: modules, module groups, right types, query fields, table registry,
+// document counters (database/metadata/<feature>.meta, format in the README)
+// One table section of a metadata file: its header "[Table] Column, ..." and its rows.
+struct MetadataSection {
+    QString fileName;
+    int line = 0;               // of the header
+    QString table;              // as the loader spells it
+    QStringList columns;
+    QList<QVariantList> rows;   // values as written (texts); a null QVariant for NULL
+    QList<int> rowLines;
+};
+// Parses one metadata file; throws DbError naming the file and line on malformed input or a table
+// the loader does not fill.
+QList<MetadataSection> parseMetadataFile(const QString &text, const QString &fileName = {});
+// Every metadata file shipped with the program, in file name order.
+QList<MetadataSection> shippedMetadata();
+// The tables metadata files fill, in the order they are loaded.
+QStringList metadataTables();
+// Makes the account set's metadata rows the shipped ones, matched by key, in the caller's
+// transaction: missing rows are added and changed ones updated; rows of keys no file ships any
+// more are removed, except document counters (JBBill), whose existing rows are the set's own.
+// Query fields keep the file order of their module. Idempotent; migrate() calls it whenever it
+// leaves the set at the latest version.
+void loadSystemMetadata(Connection &conn);
+// The same over given sections, which stand for the whole shipped metadata; for tests.
+void loadSystemMetadata(Connection &conn, const QList<MetadataSection> &sections);
 
 // ---- module SQL store
 struct ModuleField {
@@ -184,6 +212,10 @@ void createAccountDatabase(Connection &conn, const QString &dbName);
 // Fills the current account set with the shipped demo rows (one file per subsystem, in name order)
 // in one transaction.
 void loadDemoData(Connection &conn);
+// Moves the documents of the current account set (their document, delivery, approval and
+// reversal dates) by whole days so that the latest document is dated today: a demo set restored
+// any day shows its business in the last weeks. Nothing moves when the latest is today or later.
+void dateDocumentsToToday(Connection &conn, const QDate &today);
 
 // ---- backup and restore
 // A backup is one SQLite file holding the account set's tables and rows, its schema version in

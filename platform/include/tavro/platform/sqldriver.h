@@ -49,6 +49,9 @@ public:
     // Declared types of a table of the current database, in column order, as the engine names
     // them ("INTEGER", "double precision", "" for none).
     virtual QStringList columnTypes(Connection &conn, const QString &table) = 0;
+    // Character limits of a table's text columns in column order (0: a number, a date or a text
+    // without limit), so that inputs refuse what the column cannot hold on either engine.
+    virtual QList<int> columnSizes(Connection &conn, const QString &table) = 0;
     // Moves database from to the name to, replacing a database of that name, in one step: at
     // every instant `to` is either the old database or the new one. Sessions must have left both.
     virtual void replaceDatabase(Connection &conn, const QString &from, const QString &to) = 0;

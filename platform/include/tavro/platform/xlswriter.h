@@ -51,6 +51,7 @@ struct XlsGridColumn {
 struct XlsGridView {
     Dataset *dataset = nullptr;
     QList<XlsGridColumn> columns;
+    bool skipBlankRows = false;   // rows with every column empty are left out (a document's padding lines)
 };
 
 // Implemented by the grid widget, so that the forms pass the grid itself.

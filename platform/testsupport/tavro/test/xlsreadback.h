@@ -56,26 +56,11 @@ struct XlsSheet {
     XlsCells cells;
 };
 
-// freexl reads a bare worksheet stream only as a BIFF2-4 file. The writer's cell records are laid
-// out as in BIFF4, so the copy handed to freexl starts with a BIFF4 start record and a code-page
-// record naming GBK (936) instead of the writer's start record; every cell record is the writer's.
+// The worksheet as freexl reads it: the written file itself, as the program's import reads it.
 inline XlsSheet readXlsSheet(const QString &path)
 {
-    const QByteArray bytes = fileBytes(path);
-    const QList<XlsRecord> recs = xlsRecords(bytes);
     XlsSheet sheet;
-    if (recs.isEmpty() || recs.first().type != 0x0809) {
-        ADD_FAILURE() << "no worksheet start record in " << path.toStdString();
-        return sheet;
-    }
-    QByteArray biff4 = le16(0x0409) + le16(6) + le16(0) + le16(0x0010) + le16(0) + le16(0x0042) + le16(2) + le16(936);
-    biff4 += bytes.mid(4 + recs.first().data.size());
-    const QString copy = path + QStringLiteral(".biff4");
-    QFile f(copy);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(biff4);
-    f.close();
-
+    const QString copy = path;
     const void *handle = nullptr;
     const int rc = freexl_open(QFile::encodeName(copy).constData(), &handle);
     if (rc != FREEXL_OK || !handle) {
