@@ -1,4 +1,3 @@
-# Goods price and stock lookups of the routine library.
+# Goods price and stock lookups on the shared connection (the routines are the services library's).
 tavro_add_feature(tavro_core
-  SOURCES include/tavro/core/goodsquery.h src/routines/goodsquery.cpp
-  TESTS tests/test_goodsquery.cpp)
+  SOURCES include/tavro/core/goodsquery.h src/routines/goodsquery.cpp)

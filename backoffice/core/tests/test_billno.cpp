@@ -5,8 +5,6 @@
 #include "tavro/test/errors.h"
 
 #include <gtest/gtest.h>
-#include <QSet>
-#include <thread>
 
 using namespace tavro;
 using namespace tavro::core;
@@ -193,212 +191,21 @@ TEST_P(BillNumberTest, CommitBelongsToTheCallersTransaction)
     }
 }
 
-// A second workstation draws and commits between the first one's read and write-back: the first
-// one's write finds the counter moved, reads again and takes the following number.
-TEST_P(BillNumberTest, CounterMovedBetweenReadAndWriteBackDrawsAgain)
+// The shared-connection forms of the record-key routines take the login's organisation code.
+TEST_P(BillNumberTest, RecordKeysOnTheSharedConnectionUseTheLoginsOrganisation)
 {
-    addKind(QStringLiteral("XSOrder"), QStringLiteral("XS"), 10, 10, serverDay);
-    auto other = openSecond();
-    for (int billType : {1, 0}) {
-        for (bool inTransaction : {false, true}) {
-            // SQLite's BEGIN IMMEDIATE shuts the second writer out for the whole transaction, so
-            // there the race only exists between autocommitted draws.
-            if (inTransaction && engine() == test::Engine::SQLite)
-                continue;
-            const BillNumbering numbering{billType, 4, QStringLiteral("1111")};
-            BillNumberer mine(*conn, numbering);
-            BillNumberer theirs(*other, numbering);
-            QString theirNumber;
-            int interruptions = 0;
-            mine.beforeWriteBack = [&] {
-                if (interruptions++ == 0)
-                    theirNumber = theirs.next(QStringLiteral("XSOrder"), true);
-            };
-            const QString preview = mine.next(QStringLiteral("XSOrder"), false);
-            if (inTransaction)
-                conn->begin();
-            const QString myNumber = mine.next(QStringLiteral("XSOrder"), true);
-            if (inTransaction)
-                conn->commit();
-            EXPECT_EQ(theirNumber, preview) << billType << inTransaction;
-            EXPECT_NE(myNumber, theirNumber);
-            EXPECT_EQ(interruptions, 2) << "one write lost, the second attempt won";
-            EXPECT_EQ(mine.next(QStringLiteral("XSOrder"), false), theirs.next(QStringLiteral("XSOrder"), false));
-            EXPECT_GT(mine.next(QStringLiteral("XSOrder"), false), myNumber);
-        }
-    }
-}
-
-// Two workstations drawing in their own transactions at the same time never share a number, and
-// no draw is lost.
-TEST_P(BillNumberTest, TwoWorkstationsDrawingAtOnceGetDifferentNumbers)
-{
-    addKind(QStringLiteral("CKMove"), QStringLiteral("DB"), 0, 0, serverDay);
-    constexpr int kDraws = 25;
-    for (int billType : {1, 0}) {
-        QStringList drawn[2];
-        QString failure[2];
-        auto workstation = [&](int id) {
-            try {
-                Connection c;
-                c.open(test::paramsFor(engine(), dbName));
-                BillNumberer numberer(c, BillNumbering{billType, 6, QStringLiteral("1111")});
-                for (int i = 0; i < kDraws; ++i) {
-                    Transaction t(c);
-                    drawn[id] << numberer.next(QStringLiteral("CKMove"), true);
-                    t.commit();
-                }
-            } catch (const DbError &e) {
-                failure[id] = e.text() + QLatin1Char(' ') + e.detail();
-            }
-        };
-        std::thread a(workstation, 0);
-        std::thread b(workstation, 1);
-        a.join();
-        b.join();
-        ASSERT_EQ(failure[0], QString());
-        ASSERT_EQ(failure[1], QString());
-        const QStringList all = drawn[0] + drawn[1];
-        EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), 2 * kDraws) << billType;
-        EXPECT_FALSE(all.contains(QString()));
-    }
-    EXPECT_EQ(counters(QStringLiteral("CKMove")), QStringLiteral("%1|%1|%2").arg(2 * kDraws).arg(serverDay.toString(Qt::ISODate)));
-}
-
-// ---- record keys and codes
-
-class RecordCodeTest : public BillNumberTest {
-protected:
-    void SetUp() override
-    {
-        BillNumberTest::SetUp();
-        if (IsSkipped())
-            return;
-        db().exec(QStringLiteral("Create Table TCodes (KeyNo VARCHAR(20) NOT NULL PRIMARY KEY, Code VARCHAR(20), DownLogNo INTEGER)"));
-    }
-    void fill(const QStringList &keys, const QStringList &codes = {})
-    {
-        db().exec(QStringLiteral("Delete From TCodes"));
-        for (int i = 0; i < qMax(keys.size(), codes.size()); ++i)
-            db().exec(QStringLiteral("Insert Into TCodes (KeyNo, Code, DownLogNo) Values (?, ?, ?)"),
-                      Params{keys.value(i, QStringLiteral("k%1").arg(i)), codes.value(i), i * 10});
-    }
-};
-
-TEST_P(RecordCodeTest, NextCodeInTable)
-{
-    const struct {
-        const char *organ;
-        QStringList keys;
-        int width;
-        const char *code;
-        const char *message;
-    } cases[] = {
-        {"1111", {}, 6, "1111000001", nullptr},
-        {"1111", {"1111000041", "1111000007"}, 6, "1111000042", nullptr},
-        {"1111", {"11110041", "11110009"}, 4, "11110042", nullptr},
-        // Keys of another length (typed keys, legacy data) neither win nor hide the real ones.
-        {"1111", {"1111000041", "99999999999", "42", "abcdefghij"}, 6, "1111000042", nullptr},
-        {"1111", {"99999999999"}, 6, "1111000001", nullptr},
-        // A leading zero of the organisation code survives and the serial goes on.
-        {"0111", {}, 6, "0111000001", nullptr},
-        {"0111", {"0111000001"}, 6, "0111000002", nullptr},
-        {"0111", {"0111000041", "0111000009"}, 6, "0111000042", nullptr},
-        {"", {"000041"}, 6, "000042", nullptr},
-        // Keys beyond a 32-bit integer (organisation codes from 2148 up) still count.
-        {"9999", {"9999000041"}, 6, "9999000042", nullptr},
-        {"1111", {}, 7, "", "表序号超过6位"},
-        // The serial is used up: the next key would carry organisation 1112.
-        {"1111", {"1111999999"}, 6, "", "编号已用完，无法生成新编号"},
-    };
-    for (const auto &c : cases) {
-        fill(c.keys);
-        Login().OrganCode = qs(c.organ);
-        QString code;
-        EXPECT_EQ(raisedText([&] { code = NextCodeInTable(QStringLiteral("TCodes"), QStringLiteral("KeyNo"), c.width); }),
-                  c.message ? qs(c.message) : QString())
-            << c.code;
-        EXPECT_EQ(code, qs(c.code)) << c.code;
-    }
-    // The codes proposed can be inserted one after the other (the leading-zero case included).
-    fill({});
+    db().exec(QStringLiteral("Create Table TCodes (KeyNo VARCHAR(20) NOT NULL PRIMARY KEY, DownLogNo INTEGER)"));
     Login().OrganCode = QStringLiteral("0111");
-    for (int i = 0; i < 3; ++i)
-        db().exec(QStringLiteral("Insert Into TCodes (KeyNo) Values (?)"),
-                  Params{NextCodeInTable(QStringLiteral("TCodes"), QStringLiteral("KeyNo"), 6)});
-    EXPECT_EQ(MaxIntInTable(QStringLiteral("TCodes"), QStringLiteral("KeyNo")), 111000003);
-}
-
-TEST_P(RecordCodeTest, NextNumericCode)
-{
-    const struct {
-        QStringList codes;
-        int width;
-        const char *code;
-    } cases[] = {
-        {{}, 3, "001"},
-        {{"0007", "12"}, 4, "0008"},  // "12" has another length
-        {{"0099", "0100", "X123"}, 4, "0101"},
-        {{"00"}, 3, "001"},
-        {{"9999"}, 4, ""},
-    };
-    for (const auto &c : cases) {
-        fill({}, c.codes);
-        QString code;
-        EXPECT_EQ(raisedText([&] { code = NextNumericCode(QStringLiteral("TCodes"), QStringLiteral("Code"), c.width); }),
-                  *c.code ? QString() : QStringLiteral("编号已用完，无法生成新编号"))
-            << c.code;
-        EXPECT_EQ(code, qs(c.code)) << c.code;
-    }
-}
-
-TEST_P(RecordCodeTest, MaxIntInTableAndNamesThatCannotCarrySql)
-{
-    fill({});
-    EXPECT_EQ(MaxIntInTable(QStringLiteral("TCodes"), QStringLiteral("DownLogNo")), 0);
-    EXPECT_EQ(NextDownLogNo(QStringLiteral("TCodes")), 1);
-    fill({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-    EXPECT_EQ(MaxIntInTable(QStringLiteral("TCodes"), QStringLiteral("DownLogNo")), 20);
-    EXPECT_EQ(NextDownLogNo(QStringLiteral("TCodes")), 21);
-    // A table may be named with its schema.
-    db::ensureRegistry(*conn);
-    EXPECT_NO_THROW(MaxIntInTable(*conn, QStringLiteral("msdb.AccountInfo"), QStringLiteral("AccountNo")));
-
-    const QString bad[] = {QStringLiteral("TCodes;drop table JBBill"), QStringLiteral("TCodes t"), QStringLiteral("a.b.c")};
-    for (const QString &name : bad) {
-        EXPECT_THROW(MaxIntInTable(name, QStringLiteral("DownLogNo")), DbError);
-        EXPECT_THROW(NextCodeInTable(name, QStringLiteral("KeyNo"), 6), DbError);
-        EXPECT_THROW(NextNumericCode(name, QStringLiteral("Code"), 3), DbError);
-        EXPECT_THROW(MaxIntInTable(QStringLiteral("TCodes"), name), DbError);
-    }
-    // Database errors reach the caller.
-    EXPECT_THROW(NextCodeInTable(QStringLiteral("NoSuchTable"), QStringLiteral("KeyNo"), 6), DbError);
-    EXPECT_TRUE(messages.shown.isEmpty());
+    for (int i = 0; i < 2; ++i)
+        db().exec(QStringLiteral("Insert Into TCodes (KeyNo, DownLogNo) Values (?, ?)"),
+                  Params{NextCodeInTable(QStringLiteral("TCodes"), QStringLiteral("KeyNo"), 6), NextDownLogNo(QStringLiteral("TCodes"))});
+    EXPECT_EQ(conn->query(QStringLiteral("Select KeyNo From TCodes Order By KeyNo")).rowCount(), 2);
+    EXPECT_EQ(MaxIntInTable(QStringLiteral("TCodes"), QStringLiteral("KeyNo")), 111000002);
+    EXPECT_EQ(NextDownLogNo(QStringLiteral("TCodes")), 3);
+    EXPECT_EQ(NextNumericCode(QStringLiteral("TCodes"), QStringLiteral("KeyNo"), 3), QStringLiteral("001"));
 }
 
 TAVRO_INSTANTIATE_ENGINES(BillNumberTest);
-TAVRO_INSTANTIATE_ENGINES(RecordCodeTest);
 
 } // namespace
 
-TEST(DatasetScan, MaxIntAndDuplicatesLeaveTheCurrentRowAlone)
-{
-    Dataset ds = coretest::datasetOf({QStringLiteral("SerialNo"), QStringLiteral("GoodsNo")},
-                                     {{3, QStringLiteral("0001")},
-                                      {QVariant(), QStringLiteral("0002")},
-                                      {12, QStringLiteral("0001")},
-                                      {QStringLiteral("7"), QVariant()}});
-    ds.moveTo(1);
-    EXPECT_EQ(MaxIntInDataset(ds, QStringLiteral("serialno")), 12);
-    EXPECT_TRUE(ValueOccursTwice(ds, QStringLiteral("GoodsNo"), QStringLiteral("0001")));
-    EXPECT_FALSE(ValueOccursTwice(ds, QStringLiteral("GoodsNo"), QStringLiteral("0002")));
-    EXPECT_FALSE(ValueOccursTwice(ds, QStringLiteral("GoodsNo"), QStringLiteral("1")));
-    EXPECT_EQ(ds.recNo(), 1);
-
-    // Only the rows shown count.
-    ds.setFilter(QStringLiteral("GoodsNo='0002'"));
-    ds.setFiltered(true);
-    EXPECT_EQ(MaxIntInDataset(ds, QStringLiteral("SerialNo")), 0);
-    EXPECT_FALSE(ValueOccursTwice(ds, QStringLiteral("GoodsNo"), QStringLiteral("0001")));
-    EXPECT_EQ(MaxIntInDataset(Dataset(), QStringLiteral("SerialNo")), 0);
-}

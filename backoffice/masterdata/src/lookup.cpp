@@ -173,7 +173,7 @@ void TfrmSelectMaster::FormShow()
         // Income items are the first top-level type, expense items the second (key order); with
         // fewer top-level types nothing is selected.
         QTreeWidgetItem *root = RootNode();
-        const int branch = Login().ExpensePickIncome ? 0 : 1;
+        const int branch = pickIncome ? 0 : 1;
         if (m_desc.incomeBranch && branch < root->childCount()) {
             suiTreeSelect->setFocus();
             suiTreeSelect->setCurrentItem(root->child(branch));
@@ -255,6 +255,7 @@ bool LookupOrSelect(const LookupDesc &desc, const QString &fieldName, const QStr
     dialog->strCodeFieldValue = value;
     dialog->strNameFieldValue = value;
     dialog->strWhereSelect = condition;
+    dialog->pickIncome = desc.pickIncome;
     core::ShowModalForm(dialog.get());
     const bool picked = dialog->blnSelect;
     dialog->strWhereSelect.clear();
@@ -278,7 +279,7 @@ const PickerDesc *pickerOf(const char *className)
 }
 
 bool lookup(const char *table, const char *restriction, bool aliased, bool pinyin, const char *pickerClass, const QString &fieldName,
-            const QString &value, const QString &where, Dataset &dataSet, bool readOnlyAfterPick = false)
+            const QString &value, const QString &where, Dataset &dataSet, bool readOnlyAfterPick = false, bool pickIncome = false)
 {
     LookupDesc desc;
     desc.table = QString::fromLatin1(table);
@@ -287,6 +288,7 @@ bool lookup(const char *table, const char *restriction, bool aliased, bool pinyi
     desc.pinyinField = pinyin ? core::TfrmSelect::PinyinField : QString();
     desc.picker = pickerOf(pickerClass);
     desc.readOnlyAfterPick = readOnlyAfterPick;
+    desc.pickIncome = pickIncome;
     return LookupOrSelect(desc, fieldName, value, where, dataSet);
 }
 
@@ -324,7 +326,12 @@ bool LookupOrSelectGoods(const QString &fieldName, const QString &value, const Q
 
 bool LookupOrSelectExpense(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
 {
-    return lookup("JBExpense", "", false, false, "TfrmSelectExpense", fieldName, value, where, dataSet);
+    return LookupOrSelectExpenseItem(false, fieldName, value, where, dataSet);
+}
+
+bool LookupOrSelectExpenseItem(bool income, const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)
+{
+    return lookup("JBExpense", "", false, false, "TfrmSelectExpense", fieldName, value, where, dataSet, false, income);
 }
 
 bool LookupOrSelectAccount(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet)

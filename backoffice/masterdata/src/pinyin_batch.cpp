@@ -4,8 +4,8 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rights.h"
+#include "tavro/core/textdate.h"
 #include "tavro/platform/connection.h"
-#include "tavro/platform/sqltext.h"
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
@@ -17,114 +17,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <memory>
-#include <vector>
 
 namespace tavro::masterdata {
 
-// ---- the batch
-
-const QList<PinyinCodeTable> &PinyinCodeTables()
+void installPinyinConverter()
 {
-    static const QList<PinyinCodeTable> tables = {
-        {QStringLiteral("JBSupplier"), QStringLiteral("SupplierName"), QStringLiteral("SupplierNo")},
-        {QStringLiteral("JBClient"), QStringLiteral("ClientName"), QStringLiteral("ClientNo")},
-        {QStringLiteral("JBGoods"), QStringLiteral("GoodsName"), QStringLiteral("GoodsNo")},
-    };
-    return tables;
-}
-
-namespace {
-
-struct CodeChange {
-    qsizetype table;  // index into the batch's tables
-    QVariant key;
-    QString code;
-};
-
-// The code a row gets; never null, so that a switched-off setting stores '' rather than NULL.
-QString codeOf(const QString &name, int flags)
-{
-    QString code = flags == 0 ? QString() : PinyinCode(name, flags);
-    return code.isNull() ? QStringLiteral("") : code;
-}
-
-// The rows of one table whose stored code differs from the one their name gives.
-void collectChanges(Connection &conn, qsizetype index, const PinyinCodeTable &t, int flags, PinyinBatchResult &result,
-                    std::vector<CodeChange> &changes)
-{
-    QSqlQuery rows = conn.run(QStringLiteral("SELECT ") + t.keyField + QStringLiteral(", ") + t.nameField
-                                  + QStringLiteral(", PinyinCode FROM ") + t.table,
-                              Params{});
-    while (nextRow(rows)) {
-        ++result.rows;
-        QString code = codeOf(rows.value(1).toString(), flags);
-        const QVariant stored = rows.value(2);
-        if (!stored.isNull() && stored.toString() == code)
-            continue;
-        changes.push_back({index, rows.value(0), std::move(code)});
-    }
-}
-
-// About 200 progress steps whatever the size, at least one per 1,000 rows.
-qsizetype progressStep(qsizetype total)
-{
-    return std::clamp<qsizetype>(total / 200, 1, 1000);
-}
-
-} // namespace
-
-PinyinBatchResult RegeneratePinyinCodes(Connection &conn, const QList<PinyinCodeTable> &tables, int flags,
-                                        const PinyinBatchProgress &progress)
-{
-    for (const PinyinCodeTable &t : tables) {
-        sql::requireIdentifier(t.table);
-        sql::requireIdentifier(t.nameField);
-        sql::requireIdentifier(t.keyField);
-    }
-    PinyinBatchResult result;
-    // Declared before the transaction so that it is freed after the rollback: PostgreSQL refuses
-    // to free a statement inside a failed transaction.
-    std::unique_ptr<Connection::Statement> update;
-    Transaction tx(conn);
-    // Every row is read before the first write: an open read would see the table change under it.
-    std::vector<CodeChange> changes;
-    for (qsizetype i = 0; i < tables.size(); ++i) {
-        if (conn.tableExists(tables.at(i).table))
-            collectChanges(conn, i, tables.at(i), flags, result, changes);
-        else
-            result.skipped << tables.at(i).table;
-    }
-
-    const qsizetype total = qsizetype(changes.size());
-    const qsizetype step = progressStep(total);
-    auto goOn = [&](qsizetype done) {
-        if (!progress || progress(done, total))
-            return true;
-        result.cancelled = true;
-        return false;
-    };
-    if (!goOn(0))
-        return result;
-    qsizetype updateTable = -1;
-    for (qsizetype done = 0; done < total;) {
-        const CodeChange &c = changes[size_t(done)];
-        if (c.table != updateTable) {
-            const PinyinCodeTable &t = tables.at(c.table);
-            update = std::make_unique<Connection::Statement>(
-                conn, QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET PinyinCode=? WHERE ") + t.keyField + QStringLiteral("=?"));
-            updateTable = c.table;
-        }
-        update->exec(Params{c.code, c.key});
-        ++done;
-        if ((done % step == 0 || done == total) && !goOn(done))
-            return result;  // the transaction rolls back
-    }
-    update.reset();
-    tx.commit();
-    result.updated = total;
-    return result;
+    core::setPinyinConverter(&PinyinCode);
 }
 
 // ---- the dialog

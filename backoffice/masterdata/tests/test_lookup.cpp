@@ -203,10 +203,10 @@ TEST_P(LookupTest, IncomeBranchPickerOpensOnItsBranch)
     picker.tree = PickerDesc::Tree::Children;
     picker.incomeBranch = true;
     for (bool income : {true, false}) {
-        Login().ExpensePickIncome = income;
         PickerDriver driver([](core::TfrmSelect &, const PickerDriver::Shown &) { return QString(); });
         Dataset ds;
         plain.picker = &picker;
+        plain.pickIncome = income;
         LookupOrSelect(plain, QStringLiteral("ItemCode"), QString(), {}, ds);
         ASSERT_EQ(driver.shown.size(), 1);
         EXPECT_EQ(driver.shown[0].rows, income ? items({"I01", "I02", "I08"}) : items({"I03", "I05", "I06", "I07"}));

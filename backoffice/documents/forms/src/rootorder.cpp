@@ -6,6 +6,7 @@
 #include "maskedexport.h"
 
 #include "tavro/core/billno.h"
+#include "tavro/documentforms/loginsession.h"
 #include "tavro/documents/document.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/datagrid.h"
@@ -632,7 +633,7 @@ void TfrmRootOrder::UseKind(const documents::DocumentKind &kind)
 
 documents::Session TfrmRootOrder::DocumentSession() const
 {
-    documents::Session s = documents::loginSession();
+    documents::Session s = documentforms::loginSession();
     s.logCaption = strModuleCName;
     return s;
 }

@@ -705,11 +705,11 @@ void TfrmRootOrderBill::LineStoreButtonClick()
 void TfrmRootOrderBill::ChooseLineExpense()
 {
     dtsDetail.setFieldHandler(QStringLiteral("ExpenseName"), {});
-    // The other-income document picks among the income items.
-    Login().ExpensePickIncome = strModuleNo == QLatin1String("frmCWIncome");
     Dataset found;
     const QString typed = dtsDetail.text(QStringLiteral("ExpenseName"));
-    if (masterdata::LookupOrSelectExpense(QStringLiteral("ExpenseName"), typed, {}, found) && !found.isEmpty())
+    // The other-income document picks among the income items.
+    const bool income = strModuleNo == QLatin1String("frmCWIncome");
+    if (masterdata::LookupOrSelectExpenseItem(income, QStringLiteral("ExpenseName"), typed, {}, found) && !found.isEmpty())
         writeLine(dtsDetail, found, {{"ExpenseNo", "ExpenseNo"}, {"ExpenseCode", "ExpenseCode"}, {"ExpenseName", "ExpenseName"}});
     AttachLineLookups();
 }

@@ -73,17 +73,6 @@ void SaveSkuBarcodes(Connection &conn, QList<SkuBarcodeLine> &lines)
         insert.exec(Params{line.goodsNo, line.barCode, line.sizeNo, line.colorNo, line.barNo.trimmed().toLongLong()});
 }
 
-bool FindSkuBarcode(Connection &conn, const QString &barCode, SkuHit &hit)
-{
-    const Dataset ds = conn.query(QStringLiteral("SELECT GoodsNo, ColorNo, SizeNo FROM JBClothBarCode WHERE BarCode=? "
-                                                 "ORDER BY CASE WHEN BarNo IS NULL THEN 1 ELSE 0 END, BarNo LIMIT 1"),
-                                  Params{barCode});
-    if (ds.isEmpty())
-        return false;
-    hit = {text(ds, "GoodsNo"), text(ds, "ColorNo"), text(ds, "SizeNo")};
-    return true;
-}
-
 bool ResolveImportedSku(Connection &conn, const QString &goodsCode, const QString &colorName, const QString &sizeName, SkuHit &hit)
 {
     const Dataset colour = conn.query(QStringLiteral("SELECT a.ColorNo, aa.GoodsNo FROM JBGoods aa JOIN JBCGroupDetail a ON aa.CGroupNo=a.CGroupNo "

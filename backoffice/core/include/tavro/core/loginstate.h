@@ -66,7 +66,6 @@ struct LoginState {
     bool WeChatCardsMode = false;
     QString PickedTypeNo;
     QString PickedTypeName;
-    bool ExpensePickIncome = false;
 
     // web-shop synchronisation
     int AutoGoodsSyncOn = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavro/services/rights.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,27 +11,23 @@ class DataGrid;
 
 namespace tavro::core {
 
-// Rights of the back-office operators (JBUser, XTModule, XTSysRight, XTOPRight) and the client
-// ownership tokens of JBClient.OperatorRight, all read on the shared connection. Every check runs
-// one query when asked, so a change by the administrator counts at the next check. Database
-// errors reach the caller.
+// Rights of the back-office operators and client ownership: the services library's routines
+// (tavro/services/rights.h) on the shared connection, plus what needs the login state or a grid.
 
-// Pseudo-modules: rows of XTModule that are no form; any right on one grants its permission.
-inline const QString CostPriceViewModule = QStringLiteral("CostPriceView");
-inline const QString BuyPriceViewModule = QStringLiteral("BPriceView");
-inline const QString SeeShopMoneyModule = QStringLiteral("SeeShopMoney");
-inline const QString SeeMonthMoneyModule = QStringLiteral("SeeMonthMoney");
+using services::BuyPriceViewModule;
+using services::ClientOwnerToken;
+using services::CostPriceViewModule;
+using services::SeeMonthMoneyModule;
+using services::SeeShopMoneyModule;
 
 // Display formats of masked and visible prices.
 inline const QString PriceShownFormat = QStringLiteral("0.###");
 inline const QString PriceMaskedFormat = QStringLiteral("******");
 
 // ---- operators
-// True when the operator (by code, name or number) exists with SystemFlag=1.
 bool IsAdminByCode(const QString &userCode);
 bool IsAdminByName(const QString &userName);
 bool IsAdminByNo(const QString &userNo);
-// True when an operator with that code has exactly that password.
 bool CheckUserPassword(const QString &userCode, const QString &password);
 
 // ---- modules
@@ -37,22 +35,14 @@ bool CheckUserPassword(const QString &userCode, const QString &password);
 // tells whether a name was found.
 bool GetMainModuleName(const QString &moduleNo, QString &name);
 QString GetMainModuleName(const QString &moduleNo);
-// True when XTModule has any row for the module: only such a module has rights of its own.
 bool IsModuleRegistered(const QString &moduleNo);
 
-// ---- rights of an operator on a module
-// Answers for the operator asked about (userNo), whoever is logged in: true for an administrator
-// (that operator's SystemFlag), otherwise when the operator holds the right named rightName
-// (XTSysRight.AsRightName) on the module.
+// ---- rights of an operator on a module (answers for the operator asked about, whoever is logged in)
 bool HasRight(const QString &userNo, const QString &moduleNo, const QString &rightName);
-// Any right of the operator on the module (pseudo-modules); administrators always.
 bool HasModuleRight(const QString &userNo, const QString &moduleNo);
 // The logged-in operator (administrator by CurrentUserCode, rights of CurrentUserNo).
 bool HasModuleRight(const QString &moduleNo);
-// The view right (a right type with SysFlag=1) of the operator on the module; rows only, the
-// administrator check is the caller's.
 bool HasViewRight(const QString &userNo, const QString &moduleNo);
-// AsRightName of every operation right (SysFlag not 1) the operator holds on the module.
 QStringList OperationRights(const QString &userNo, const QString &moduleNo);
 
 // ---- prices hidden from operators without the matching pseudo-module right
@@ -63,15 +53,8 @@ QString PriceViewFormat(const QString &pseudoModule);
 void ApplyCostPriceView(DataGrid &grid, const QString &field1, const QString &field2 = {}, const QString &field3 = {});
 void ApplyBuyPriceView(DataGrid &grid, const QString &field1, const QString &field2 = {}, const QString &field3 = {});
 
-// ---- client ownership: JBClient.OperatorRight holds "P" + UserNo + "P" per owner, no separator.
-// Null: the client belongs to nobody and everybody sees it; empty: administrators only.
-// The token of an operator.
-QString ClientOwnerToken(const QString &userNo);
-// Grants (appending the token once) or revokes (removing it) the operator's ownership of the client.
+// ---- client ownership
 void SetClientOperatorRight(const QString &clientNo, const QString &userNo, bool revoke);
-// Row condition on client tables for the operator: " 1=1 " for an administrator (by userCode);
-// otherwise clients without owner or owned by userNo. With doubledQuotes every quote is doubled,
-// for a condition that itself travels inside a quoted SQL string.
 void ClientVisibilityFilter(const QString &userNo, const QString &userCode, bool doubledQuotes, QString &condition);
 QString ClientVisibilityFilter(const QString &userNo, const QString &userCode, bool doubledQuotes = false);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/platform/connection.h"
+#include "tavro/services/goodsquery.h"
 
 #include <QList>
 #include <QString>
@@ -34,14 +35,9 @@ struct SkuBarcodeLine {
 // line gets the next serial (one above the largest). Composed rows are never touched.
 void SaveSkuBarcodes(Connection &conn, QList<SkuBarcodeLine> &lines);
 
-// The variant an SKU barcode leads to.
-struct SkuHit {
-    QString goodsNo;
-    QString colorNo;
-    QString sizeNo;
-};
-// First SKU barcode equal to barCode (explicit rows before composed ones); false when none.
-bool FindSkuBarcode(Connection &conn, const QString &barCode, SkuHit &hit);
+// The SKU barcode lookup is the services library's (tavro/services/goodsquery.h).
+using services::FindSkuBarcode;
+using services::SkuHit;
 
 // ---- importing explicit SKU barcodes from an Excel 97 workbook
 

@@ -41,7 +41,8 @@ struct PickerDesc {
     QString rootCaption;   // caption of the tree's root node
     QString editorClass;   // the list's editor, created when registered with RegisterPickerEditor
     bool pinyinItem = false;   // offers the search kind "拼音码" while pinyin codes are on
-    // Opens on the first top-level type when ExpensePickIncome is set, else on the second.
+    // Opens on a branch of the tree: the first top-level type when the picker's pickIncome is
+    // set, else the second.
     bool incomeBranch = false;
     // Cost price (CostPrice) and purchase reference price (BRefPrice) shown only to operators
     // holding the matching price-view right.
@@ -66,6 +67,9 @@ class TfrmSelectMaster : public core::TfrmSelect {
 public:
     explicit TfrmSelectMaster(const PickerDesc &desc, QWidget *parent = nullptr);
     const PickerDesc &desc() const { return m_desc; }
+    // Set by the caller before the picker shows: a picker with an income branch opens on the
+    // income items instead of the expense items.
+    bool pickIncome = false;
 
     void initDbGrid(tavro::DataGrid *grid, const QString &dataSql) override;
 
@@ -111,6 +115,8 @@ struct LookupDesc {
     const PickerDesc *picker = nullptr;
     // The row read again after the dialog comes back read-only (stores, cards).
     bool readOnlyAfterPick = false;
+    // Handed to the picker (TfrmSelectMaster::pickIncome).
+    bool pickIncome = false;
 };
 
 bool LookupOrSelect(const LookupDesc &desc, const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet);
@@ -123,6 +129,8 @@ bool LookupOrSelectClient(const QString &fieldName, const QString &value, const 
 bool LookupOrSelectStore(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet);
 bool LookupOrSelectGoods(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet);
 bool LookupOrSelectExpense(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet);
+// The same, its picker opened on the income items (income true) or the expense items.
+bool LookupOrSelectExpenseItem(bool income, const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet);
 // Settlement accounts.
 bool LookupOrSelectAccount(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet);
 bool LookupOrSelectCard(const QString &fieldName, const QString &value, const QString &where, Dataset &dataSet);

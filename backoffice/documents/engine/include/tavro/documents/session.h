@@ -34,8 +34,4 @@ struct Session {
 // prefix) from the account set's bill counters; tools and tests that run without a login.
 Session counterSession(Connection &conn, const QString &userName, int orderNoLength = 6);
 
-// The session of the logged-in operator on the shared connection (login state, bill counters
-// of the account set's numbering mode, user log of the main program).
-Session loginSession();
-
 } // namespace tavro::documents

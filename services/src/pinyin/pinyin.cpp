@@ -1,14 +1,13 @@
-#include "tavro/masterdata/pinyin.h"
+#include "tavro/services/pinyin.h"
 
 #include "pinyin_tables.h"
-#include "tavro/core/textdate.h"
 
 #include <QtGlobal>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
 
-namespace tavro::masterdata {
+namespace tavro::services {
 
 namespace {
 
@@ -213,9 +212,4 @@ QString PinyinCode(const QString &text, int flags, int maxLength)
     return PinyinOfGbk(PinyinGbkBytes(text), flags, maxLength);
 }
 
-void installPinyinConverter()
-{
-    core::setPinyinConverter(&PinyinCode);
-}
-
-} // namespace tavro::masterdata
+} // namespace tavro::services

@@ -3,7 +3,7 @@
 
 #include "pinyin_tables.h"
 
-namespace tavro::masterdata::pinyintables {
+namespace tavro::services::pinyintables {
 
 const int kSyllableCount = 412;
 
@@ -1694,4 +1694,4 @@ const std::uint16_t kReadings[kRows * kColumns] = {
     0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,
 };
 
-} // namespace tavro::masterdata::pinyintables
+} // namespace tavro::services::pinyintables

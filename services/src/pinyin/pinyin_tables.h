@@ -1,10 +1,10 @@
 #pragma once
 
-// The converter's generated tables (pinyin_tables.cpp, made by tools/gen_pinyin.py).
+// The converter's generated tables (pinyin_tables.cpp, made by services/tools/gen_pinyin.py).
 
 #include <cstdint>
 
-namespace tavro::masterdata::pinyintables {
+namespace tavro::services::pinyintables {
 
 // Reading table: one syllable number per GBK cell, lead bytes 0x81-0xFE by trail bytes 0x40-0xFE,
 // row-major; 0 = no reading. The rows the converter spells itself (0xA2, 0xA3, 0xA6) are all 0.
@@ -20,4 +20,4 @@ constexpr int kSyllableSize = 8;
 extern const int kSyllableCount;
 extern const char kSyllables[][kSyllableSize];
 
-} // namespace tavro::masterdata::pinyintables
+} // namespace tavro::services::pinyintables

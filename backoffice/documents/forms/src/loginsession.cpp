@@ -1,30 +1,16 @@
-#include "tavro/documents/session.h"
+#include "tavro/documentforms/loginsession.h"
 
 #include "tavro/core/billno.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rootform.h"
 
-namespace tavro::documents {
+namespace tavro::documentforms {
 
-Session counterSession(Connection &conn, const QString &userName, int orderNoLength)
-{
-    Session s;
-    s.conn = &conn;
-    s.userName = userName;
-    s.billNumber = [orderNoLength](Connection &on, const QString &billName, bool commit) {
-        core::BillNumbering n;
-        n.getBillType = 1;
-        n.orderNoLength = orderNoLength;
-        return core::BillNumberer(on, n).next(billName, commit);
-    };
-    return s;
-}
-
-Session loginSession()
+documents::Session loginSession()
 {
     const core::LoginState &l = core::Login();
-    Session s;
+    documents::Session s;
     s.conn = &core::DMFM().PADOConnetion1;
     s.userName = l.CurrentUserName;
     s.minusStorage = l.AccMinusStorage;
@@ -37,4 +23,4 @@ Session loginSession()
     return s;
 }
 
-} // namespace tavro::documents
+} // namespace tavro::documentforms
