@@ -7,9 +7,8 @@ using namespace tavro::test;
 
 namespace {
 
-// The business overview of the dashboard over the shipped shop, delivery, receipt and account
-// tables. The till's sale tables arrive with the till; until then they are temporary tables of the
-// test's connection with the columns the overview reads (they shadow nothing the schema ships).
+// The business overview of the dashboard over the shipped shop, till sale, delivery, receipt and
+// account tables.
 class OperationsTest : public MigratedTest {
 protected:
     Dataset overview(const QString &begin, const QString &end, const QString &shop = {})
@@ -22,21 +21,18 @@ protected:
 
     void createSales()
     {
-        ASSERT_FALSE(conn->tableExists(QStringLiteral("QTSaleOrder")));
-        conn->execSchema(QStringLiteral(
-            "CREATE TEMP TABLE QTSaleOrder (OrderNo VARCHAR(20), OrderDate {DATETIME}, ShopNo VARCHAR(20), Amount {DOUBLE}, RealAmount {DOUBLE},"
-            " CashAmount {DOUBLE}, CardAmount {DOUBLE}, BankCardAmount {DOUBLE}, Card1Amount {DOUBLE}, WXAmount {DOUBLE});"
-            "CREATE TEMP TABLE QTSaleOrderDetail (OrderNo VARCHAR(20), Quantity {DOUBLE}, Amount {DOUBLE})"));
         const auto rows = [&](const char *sql, const QList<QVariantList> &values) {
             for (const QVariantList &v : values)
                 conn->exec(QString::fromUtf8(sql), v);
         };
         rows("INSERT INTO QTShop (ShopNo, ShopCode) VALUES (?,?)", {{"S1", "S1"}, {"S2", "S2"}});
-        rows("INSERT INTO QTSaleOrder VALUES (?,?,?,?,?,?,?,?,?,?)",
+        rows("INSERT INTO QTSaleOrder (OrderNo, OrderDate, ShopNo, Amount, RealAmount, CashAmount, CardAmount, BankCardAmount, Card1Amount, WXAmount)"
+             " VALUES (?,?,?,?,?,?,?,?,?,?)",
              {{"Q1", at("2026-03-01 10:00:00"), "S1", 100.0, 95.0, 50.0, 20.0, 25.0, 0.0, 0.0},
               {"Q2", at("2026-03-02 23:59:59"), "S2", 40.0, 40.0, 0.0, 0.0, 0.0, 10.0, 30.0},
               {"Q3", at("2026-03-03 00:00:00"), "S1", 999.0, 999.0, 999.0, 0.0, 0.0, 0.0, 0.0}});
-        rows("INSERT INTO QTSaleOrderDetail VALUES (?,?,?)", {{"Q1", 3.0, 120.0}, {"Q1", -1.0, -20.0}, {"Q2", 2.0, 40.0}, {"Q3", 9.0, 999.0}});
+        rows("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, Quantity, Amount) VALUES (?,?,?,?)",
+             {{"Q1", 1, 3.0, 120.0}, {"Q1", 2, -1.0, -20.0}, {"Q2", 1, 2.0, 40.0}, {"Q3", 1, 9.0, 999.0}});
         rows("INSERT INTO CKXSCheck (OrderNo, OrderDate, InOutTypeNo, Amount, CheckFlag) VALUES (?,?,?,?,?)",
              {{"X1", at("2026-03-01 08:00:00"), 1, 500.0, 1}, {"X2", at("2026-03-02 08:00:00"), 2, 80.0, 1}, {"X3", at("2026-03-02 09:00:00"), 1, 700.0, 0}});
         rows("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, Quantity) VALUES (?,1,?)", {{"X1", 10.0}, {"X2", 2.0}, {"X3", 7.0}});
@@ -74,7 +70,7 @@ TEST_P(OperationsTest, SumsTheApprovedBusinessOfWholeDays)
     EXPECT_EQ(none.value(QStringLiteral("ShopQty")), 2);
 }
 
-TEST_P(OperationsTest, AnAccountSetWithoutSalesTablesHasAnEmptyOverview)
+TEST_P(OperationsTest, AnAccountSetWithoutSalesHasAnEmptyOverview)
 {
     const Dataset ds = overview(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"));
     ASSERT_EQ(ds.rowCount(), 1);
