@@ -476,8 +476,12 @@ QString TfrmRootSet::SaveFailedText() const
 // refusal) says what failed.
 QString TfrmRootSet::SaveFailureMessage(const std::exception &e) const
 {
+    // A form whose own failure text claims no duplicate keeps it for every failure.
+    const QString own = SaveFailedText();
+    if (!own.contains(QStringLiteral("已存在")))
+        return own;
     if (const auto *db = dynamic_cast<const DbError *>(&e); db && db->isDuplicateKey())
-        return SaveFailedText();
+        return own;
     const auto *user = dynamic_cast<const UserError *>(&e);
     return QStringLiteral("保存失败！") + (user ? user->text() : QString::fromLocal8Bit(e.what()));
 }
