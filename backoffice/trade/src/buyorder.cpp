@@ -337,6 +337,8 @@ void TfrmBuyOrder::bQueryExecute()
     TfrmSelectBOrder picker(this);
     picker.setWhereStr(QStringLiteral(" COALESCE(a.StopFlag,0)=0 "));
     picker.setExplainWhere(QString());
+    // The picker exports what the window's own export right allows.
+    picker.suiButton5->setVisible(ActionTag(bExcel) == 1);
     ShowModalForm(&picker);
     const QString number = picker.OrderNo();
     picker.setOrderNo(QString());
@@ -368,6 +370,9 @@ void TfrmSelectBOrder::initDbGrid(DataGrid *grid, const QString &dataSql)
     if (grid == dbgDetail) {
         ApplyBuyPriceView(*grid, QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"));
         ApplyBuyPriceView(*grid, QStringLiteral("Amount"), QStringLiteral("TaxAmount"));
+    } else if (grid == dbgMain) {
+        // The orders' totals are purchase amounts too.
+        ApplyBuyPriceView(*grid, QStringLiteral("Amount"), QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"));
     }
 }
 

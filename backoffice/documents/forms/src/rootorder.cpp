@@ -231,8 +231,11 @@ void TfrmRootOrder::buildComponents()
     bottom->addWidget(imgHasRed);
     bottom->addStretch(1);
     layout->addWidget(pnlBottom);
-    for (QWidget *w : {static_cast<QWidget *>(suidbCheckMan), static_cast<QWidget *>(dbCheckDate)})
-        w->setProperty("tavroAlwaysReadOnly", true);
+    // Who made and who approved a document, and when, are set by the program, never typed.
+    for (QLineEdit *e : {suidbOperator, suidbCheckMan, dbCheckDate}) {
+        e->setProperty("tavroAlwaysReadOnly", true);
+        e->setReadOnly(true);
+    }
 
     auto on = [this](QAction *a, auto fn) { connect(a, &QAction::triggered, this, [this, fn] { RunAction([this, fn] { (this->*fn)(); }); }); };
     on(bAdd, &TfrmRootOrder::bAddExecute);
