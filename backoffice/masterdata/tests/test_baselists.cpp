@@ -1,4 +1,5 @@
 #include "baselistsfixture.h"
+#include "typing.h"
 
 #include "retail/retail.h"
 
@@ -37,31 +38,7 @@ using mdtest::pumpEvents;
 
 namespace {
 
-// Types text as a user does: ASCII key by key, other characters as an input method commits them.
-void typeText(QWidget *w, const QString &text)
-{
-    QString ascii;
-    const auto flush = [&] {
-        if (!ascii.isEmpty())
-            QTest::keyClicks(w, ascii);
-        ascii.clear();
-    };
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            ascii += c;
-            continue;
-        }
-        flush();
-        // As the platform does: an input that takes no input method, or is read-only, gets none.
-        if (!w->testAttribute(Qt::WA_InputMethodEnabled) || !w->inputMethodQuery(Qt::ImEnabled).toBool()
-            || w->inputMethodQuery(Qt::ImReadOnly).toBool())
-            continue;
-        QInputMethodEvent commit;
-        commit.setCommitString(QString(c));
-        QApplication::sendEvent(w, &commit);
-    }
-    flush();
-}
+using tavro::coretest::typeText;
 
 class BaseListsTest : public mdtest::BaseListsFixture {
 protected:

@@ -1,6 +1,7 @@
 // The goods, colour and size forms on the shipped seeds, opened as a plain operator.
 
 #include "coretestsupport.h"
+#include "typing.h"
 #include "goodsfixture.h"
 #include "mainwindowfixture.h"
 #include "rightsfixture.h"
@@ -35,31 +36,7 @@ using namespace tavro::masterdata;
 
 namespace {
 
-// Types text as a user does: ASCII key by key, other characters as an input method commits them.
-void typeText(QWidget *w, const QString &text)
-{
-    QString ascii;
-    const auto flush = [&] {
-        if (!ascii.isEmpty())
-            QTest::keyClicks(w, ascii);
-        ascii.clear();
-    };
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            ascii += c;
-            continue;
-        }
-        flush();
-        // As the platform does: an input that takes no input method, or is read-only, gets none.
-        if (!w->testAttribute(Qt::WA_InputMethodEnabled) || !w->inputMethodQuery(Qt::ImEnabled).toBool()
-            || w->inputMethodQuery(Qt::ImReadOnly).toBool())
-            continue;
-        QInputMethodEvent commit;
-        commit.setCommitString(QString(c));
-        QApplication::sendEvent(w, &commit);
-    }
-    flush();
-}
+using tavro::coretest::typeText;
 
 class GoodsFormsTest : public coretest::SessionTest {
 protected:
