@@ -3,14 +3,12 @@
 // hand-written set-based SQL doing the same writes, alternately in one run, on each engine.
 // Prints the mean times and their ratios, and the time of saving the order again as it stands
 // (its lines and cells deleted and inserted anew).
-#include "benchengines.h"
+#include "approvalbench.h"
 #include "generator/accountgen.h"
 
 #include "tavro/database/accountdb.h"
 #include "tavro/documents/document.h"
 
-#include <QElapsedTimer>
-#include <cstdio>
 
 using namespace tavro;
 using namespace tavro::bench;
@@ -20,13 +18,6 @@ namespace {
 constexpr int kLines = 200;
 constexpr int kColors = 2;
 constexpr int kSizes = 3;
-
-QString drawNumber(Connection &c, const QString &bill, const QString &prefix)
-{
-    c.exec(QStringLiteral("UPDATE JBBill SET OrderNo=COALESCE(OrderNo,0)+1 WHERE BillName=?"), Params{bill});
-    return prefix + QStringLiteral("%1").arg(c.scalar(QStringLiteral("SELECT OrderNo FROM JBBill WHERE BillName=?"), Params{bill}).toInt(), 6, 10,
-                                             QLatin1Char('0'));
-}
 
 // The approval's writes, written by hand: receipt and its lines and cells copied from the order,
 // stock by cell and by goods, cost, the order's received quantities and links, the payment with
@@ -129,14 +120,6 @@ void handUnapprove(Connection &c, const QString &no)
     t.commit();
 }
 
-template <class Fn> double timed(Fn &&fn)
-{
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return t.nsecsElapsed() / 1e6;
-}
-
 void BM_Approval(benchmark::State &state, Engine engine)
 {
     Connection c;
@@ -149,15 +132,10 @@ void BM_Approval(benchmark::State &state, Engine engine)
     size.sizes = kSizes;
     generateMasterData(c, size);
     const documents::Session s = generatorSession(c);
-    double engApprove = 0, engUnapprove = 0, handApproveMs = 0, handUnapproveMs = 0, saveMs = 0;
-    int n = 0, round = 0;
-    // The embedded engine's log is folded into the database before each timed step, so that no
-    // step pays for folding in what the steps before it wrote (which step crossed the log's limit
-    // decided who paid for all of them).
-    auto settle = [&] {
-        if (engine.params.isEmbedded())
-            c.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-    };
+    ApprovalTimes times;
+    double saveMs = 0;
+    int round = 0;
+    const auto settle = [&] { settleLog(c, engine); };
     for (auto _ : state) {
         const int first = 1 + (round++ % 9) * kLines;
         const QString a = generatePurchaseOrder(s, 3, first, kLines, kColors, kSizes);
@@ -175,22 +153,11 @@ void BM_Approval(benchmark::State &state, Engine engine)
         const double hu = timed([&] { handUnapprove(c, b); });
         settle();
         const double eu = timed([&] { d.unapprove(); });
-        engApprove += ea;
-        engUnapprove += eu;
-        handApproveMs += ha;
-        handUnapproveMs += hu;
-        ++n;
-        state.SetIterationTime((ea + eu) / 1000.0);
+        times.add(state, ea, ha, hu, eu);
     }
-    state.counters["approve_ms"] = engApprove / n;
-    state.counters["unapprove_ms"] = engUnapprove / n;
-    state.counters["approve_ratio"] = engApprove / handApproveMs;
-    state.counters["unapprove_ratio"] = engUnapprove / handUnapproveMs;
-    state.counters["save_ms"] = saveMs / n;
-    std::printf("%s: %d lines x %d cells, goods and payment: approve %.1f ms (hand-written %.1f ms, ratio %.2f); "
-                "un-approve %.1f ms (hand-written %.1f ms, ratio %.2f); saving the order %.1f ms\n",
-                engine.name, kLines, kColors * kSizes, engApprove / n, handApproveMs / n, engApprove / handApproveMs, engUnapprove / n,
-                handUnapproveMs / n, engUnapprove / handUnapproveMs, saveMs / n);
+    state.counters["save_ms"] = saveMs / times.rounds;
+    times.report(state, engine.name, QStringLiteral("%1 lines x %2 cells, goods and payment").arg(kLines).arg(kColors * kSizes),
+                 QStringLiteral("; saving the order %1 ms").arg(saveMs / times.rounds, 0, 'f', 1));
     dropScratchDatabase(c, db);
 }
 

@@ -10,6 +10,13 @@ pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 
 include(GoogleTest)
 
+# Test code is compiled without optimisation and with line tables only: it costs a third of the
+# optimised build with full debug information, backtraces still name the lines, and the code
+# under test keeps the product's flags.
+function(tavro_test_compile_options target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0 -g1>)
+endfunction()
+
 # tavro_add_gtest(<target> SOURCES <files...> LIBS <targets...>)
 # A gtest executable. Test cases whose full name contains "PostgreSQL" (the engine parameter of
 # database suites) carry the ctest label "postgresql"; the rest carry "sqlite".
@@ -17,6 +24,7 @@ function(tavro_add_gtest target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} tavro_testsupport Qt6::Test GTest::gtest GTest::gmock)
+  tavro_test_compile_options(${target})
   gtest_discover_tests(${target}
     TEST_FILTER "-*PostgreSQL*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "sqlite"

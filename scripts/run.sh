@@ -1,14 +1,32 @@
 #!/usr/bin/env bash
-# The project's run command: installs what is missing, builds, and starts the back office
-# (Tavrox) from the build's program home (build/bin, holding Data/Tavr.dat and Upgrade.dat).
-# Extra arguments are passed to the program's environment as-is; TAVRO_HOME overrides the home.
+# The project's run command: installs what is missing, builds, and starts a program from the
+# build's program home (build/bin, holding Data/Tavr.dat, Data/yszt.dat and Upgrade.dat):
+#   scripts/run.sh          the back office, Tavrox
+#   scripts/run.sh till     the till, QTTavro (with the touch keyboard Tappora beside it)
+# TAVRO_HOME overrides the home.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVRO_BUILD_DIR:-$root/build}
+program=${1:-backoffice}
 
 "$root/scripts/install-deps.sh"
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tavro-ccache}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target Tavrox tavro_program_data
-
-exec "$build/bin/Tavrox"
+case "$program" in
+  till)
+    cmake --build "$build" -j "$(nproc)" --target QTTavro Tappora tavro_program_data
+    home=${TAVRO_HOME:-$build/bin}
+    if [ ! -f "$home/Data/msdb.db" ]; then
+      echo "No account set yet: start the back office once (scripts/run.sh) to create the demo set, then the till." >&2
+    fi
+    exec "$build/bin/QTTavro"
+    ;;
+  backoffice)
+    cmake --build "$build" -j "$(nproc)" --target Tavrox tavro_program_data
+    exec "$build/bin/Tavrox"
+    ;;
+  *)
+    echo "usage: $0 [till]" >&2
+    exit 2
+    ;;
+esac

@@ -35,7 +35,8 @@ protected:
     {
         // Before the connection opens: it registers the SQL functions that exist then.
         db::init();
-        tavro::test::EngineTest::SetUp();
+        // Cases start from a copy of one migrated set; the schema tests migrate their own.
+        SetUpPrepared(QStringLiteral("migrated"), [](Connection &c) { db::migrate(c); });
         if (IsSkipped())
             return;
         // The program's home lives in this process's scratch folder; its Data folder is the
@@ -47,7 +48,6 @@ protected:
             QFile::link(tavro::test::paramsFor(tavro::test::Engine::SQLite).dataFolder, home + QStringLiteral("/Data"));
         qputenv("TAVRO_HOME", home.toUtf8());
         db::init();
-        db::migrate(*conn);
         core::DMFM().ServerDatabase = tavro::test::paramsFor(engine()).pgDatabase;
         core::DMFM().PADOConnetion1.open(tavro::test::paramsFor(engine(), dbName));
     }

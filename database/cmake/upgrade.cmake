@@ -5,7 +5,7 @@
 #   <home>/Upgrade.dat     upgrade package (schema scripts and system metadata)
 # <home> is the folder the executables are written to: CMAKE_RUNTIME_OUTPUT_DIRECTORY when the
 # project sets one, else <build>/bin. Both files are rebuilt whenever the tool is, which is
-# whenever a migration or module SQL file compiled into tavro_database changes.
+# whenever a migration, metadata or module SQL file compiled into tavro_database changes.
 target_sources(tavro_database PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../src/upgradepackage.cpp)
 
 if(CMAKE_RUNTIME_OUTPUT_DIRECTORY)

@@ -2,6 +2,7 @@
 
 #include "internal.h"
 #include "tavro/database/stock.h"
+#include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqltext.h"
 
@@ -97,6 +98,47 @@ void createAccountDatabase(Connection &conn, const QString &dbName)
         detail::dropQuietly(conn, staging, previous);
         throw;
     }
+}
+
+void dateDocumentsToToday(Connection &conn, const QDate &today)
+{
+    static const QStringList kDateColumns{QStringLiteral("OrderDate"), QStringLiteral("DeliveryDate"), QStringLiteral("CheckDate"),
+                                          QStringLiteral("RedDate")};
+    QList<QPair<QString, QStringList>> tables;
+    QDate latest;
+    for (const QString &table : conn.tableNames()) {
+        const QStringList columns = conn.columnNames(table);
+        if (!sql::isIdentifier(table) || !columns.contains(QStringLiteral("OrderDate"), Qt::CaseInsensitive))
+            continue;
+        QStringList dates;
+        for (const QString &c : kDateColumns)
+            if (columns.contains(c, Qt::CaseInsensitive))
+                dates << c;
+        tables.append({table, dates});
+        Dataset last = conn.query(QStringLiteral("SELECT MAX(OrderDate) AS OrderDate FROM %1").arg(table));
+        const QDate lastDate = last.isEmpty() ? QDate() : last.toDateTime(QStringLiteral("OrderDate")).date();
+        if (lastDate.isValid() && (!latest.isValid() || lastDate > latest))
+            latest = lastDate;
+    }
+    const qint64 days = latest.isValid() ? latest.daysTo(today) : 0;
+    if (days <= 0)
+        return;
+    Transaction t(conn);
+    for (const auto &[table, columns] : tables) {
+        for (const QString &column : columns) {
+            // Each stored value moves once: values are read first, then written from the latest
+            // down, so a moved value never meets one still to move.
+            Dataset values = conn.query(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1 DESC").arg(column, table));
+            Connection::Statement move(conn, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(table, column));
+            for (int r = 0; r < values.rowCount(); ++r) {
+                values.moveTo(r);
+                const QDateTime from = values.toDateTime(column);
+                if (from.isValid())
+                    move.exec(Params{from.addDays(days), values.value(r, 0)});
+            }
+        }
+    }
+    t.commit();
 }
 
 void loadDemoData(Connection &conn)

@@ -1,6 +1,7 @@
 #include "tavro/database/goodsdb.h"
 
 #include "tavro/database/accountdb.h"
+#include "tavro/database/inuse.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqltext.h"
@@ -14,14 +15,18 @@ bool hasColumn(const QStringList &columns, const char *name)
     return columns.contains(QLatin1String(name), Qt::CaseInsensitive);
 }
 
-// Business tables of the account set that exist, with their columns.
+// Tables of the account set that may name a goods' colours and sizes in business rows (stock,
+// documents, with tables added later), with their columns: every table but the goods' own record
+// rows, which go or change with the goods.
 QList<QPair<QString, QStringList>> businessTables(Connection &conn)
 {
+    static const QStringList own{QStringLiteral("JBGoods"),       QStringLiteral("JBClothBarCode"), QStringLiteral("JBGoodsBarCode"),
+                                 QStringLiteral("JBGoodsCombine"), QStringLiteral("JBGoodsPhoto"),   QStringLiteral("JBWarnQty"),
+                                 QStringLiteral("JBCGroup"),       QStringLiteral("JBSGroup"),       QStringLiteral("JBCGroupDetail"),
+                                 QStringLiteral("JBSGroupDetail"), QStringLiteral("JBColor"),        QStringLiteral("JBSize")};
     QList<QPair<QString, QStringList>> out;
-    const Dataset listed = conn.query(QStringLiteral("SELECT TableName FROM XTTables WHERE TType=2 ORDER BY TableName"));
-    for (int row = 0; row < listed.rowCount(); ++row) {
-        const QString table = listed.value(row, 0).toString().trimmed();
-        if (!sql::isIdentifier(table))
+    for (const QString &table : conn.tableNames()) {
+        if (!sql::isIdentifier(table) || own.contains(table, Qt::CaseInsensitive))
             continue;
         const QStringList columns = conn.columnNames(table);
         if (!columns.isEmpty())
@@ -82,11 +87,7 @@ QString ComposeSkuBarcode(const QString &barCode, const QString &goodsCode, cons
 
 bool GoodsInUse(Connection &conn, const QString &goodsNo)
 {
-    for (const auto &[table, columns] : businessTables(conn)) {
-        if (hasColumn(columns, "GoodsNo") && exists(conn, QStringLiteral("SELECT 1 FROM %1 WHERE GoodsNo=?").arg(table), Params{goodsNo}))
-            return true;
-    }
-    return false;
+    return KeyInUse(conn, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), goodsNo);
 }
 
 bool ColorSizeInUse(Connection &conn, const QString &goodsNo, const QString &colorNo, const QString &sizeNo)

@@ -122,11 +122,13 @@ bool saveColumnOrder(Connection &conn, const QString &dataNo, const QList<ShownC
 
 int addUserTemplate(Connection &conn, const QString &moduleNo, const QString &name, const QByteArray &report)
 {
+    // The key the insert drew, not the largest one: another session may have saved a template of
+    // the same module and name meanwhile.
     Transaction t(conn);
-    conn.exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES (?, ?, ?, 0)"),
-              Params{moduleNo, name, report});
-    const int reportNo = conn.scalar(QStringLiteral("SELECT MAX(ReportNo) FROM XTReport WHERE ModuleNo=? AND ReportName=?"),
-                                     Params{moduleNo, name}).toInt();
+    const int reportNo = conn.scalar(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES (?, ?, ?, 0) "
+                                                    "RETURNING ReportNo"),
+                                     Params{moduleNo, name, report})
+                             .toInt();
     t.commit();
     return reportNo;
 }

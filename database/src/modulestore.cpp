@@ -28,7 +28,7 @@ namespace tavro::db {
 
 namespace {
 
-[[noreturn]] void fail(const QString &fileName, int line, const QString &message)
+[[noreturn]] void failModuleFile(const QString &fileName, int line, const QString &message)
 {
     throw DbError(QStringLiteral("模块SQL文件%1第%2行：%3").arg(fileName).arg(line).arg(message));
 }
@@ -43,7 +43,7 @@ void applyFlags(ModuleField &f, const QString &flags, const QString &fileName, i
         case 'F': f.fixed = true; break;
         case 'S': f.sum = true; break;
         case ' ': case ',': break;
-        default: fail(fileName, line, QStringLiteral("未知的列标志“%1”").arg(c));
+        default: failModuleFile(fileName, line, QStringLiteral("未知的列标志“%1”").arg(c));
         }
     }
 }
@@ -52,16 +52,16 @@ ModuleField parseColumn(const QString &text, const QString &fileName, int line)
 {
     const QStringList parts = text.split(QLatin1Char('|'));
     if (parts.size() < 3 || parts.size() > 4)
-        fail(fileName, line, QStringLiteral("列定义应为“字段 | 标题 | 宽度 | 标志”"));
+        failModuleFile(fileName, line, QStringLiteral("列定义应为“字段 | 标题 | 宽度 | 标志”"));
     ModuleField f;
     f.fieldName = parts.at(0).trimmed();
     if (!sql::isIdentifier(f.fieldName))
-        fail(fileName, line, QStringLiteral("字段名“%1”无效").arg(f.fieldName));
+        failModuleFile(fileName, line, QStringLiteral("字段名“%1”无效").arg(f.fieldName));
     f.caption = parts.at(1).trimmed();
     bool ok = false;
     f.width = parts.at(2).trimmed().toInt(&ok);
     if (!ok || f.width < 0)
-        fail(fileName, line, QStringLiteral("列宽“%1”无效").arg(parts.at(2).trimmed()));
+        failModuleFile(fileName, line, QStringLiteral("列宽“%1”无效").arg(parts.at(2).trimmed()));
     if (parts.size() == 4)
         applyFlags(f, parts.at(3), fileName, line);
     return f;
@@ -69,7 +69,7 @@ ModuleField parseColumn(const QString &text, const QString &fileName, int line)
 
 // User settings of a column (client caption, width, visibility) that differ from the defaults
 // shipped before, so that reloading the store does not undo them.
-struct ClientColumn {
+struct ColumnSettings {
     QVariant caption;
     QVariant width;
     QVariant visible;
@@ -80,9 +80,9 @@ QString columnKey(const QString &dataNo, const QString &field)
     return dataNo.toLower() + QLatin1Char('|') + field.toLower();
 }
 
-QHash<QString, ClientColumn> customisedColumns(Connection &conn, const QSet<QString> &keys)
+QHash<QString, ColumnSettings> customisedColumns(Connection &conn, const QSet<QString> &keys)
 {
-    QHash<QString, ClientColumn> out;
+    QHash<QString, ColumnSettings> out;
     QSqlQuery q = conn.run(QStringLiteral("SELECT DataNo, SqFieldName, SqCFieldName, CClientName, FieldWidth, ClientWidth, "
                                           "VisibleFlag, ClientVisibleFlag FROM XTSqlField"),
                            Params{});
@@ -90,7 +90,7 @@ QHash<QString, ClientColumn> customisedColumns(Connection &conn, const QSet<QStr
         const QString dataNo = q.value(0).toString();
         if (!keys.contains(dataNo.toLower()))
             continue;
-        ClientColumn c;
+        ColumnSettings c;
         if (q.value(3).toString() != q.value(2).toString())
             c.caption = q.value(3);
         if (q.value(5).toInt() != q.value(4).toInt())
@@ -123,7 +123,7 @@ ModuleSql parseModuleFile(const QString &text, const QString &fileName)
         const QString t = line.trimmed();
         if (t.compare(QLatin1String("@columns"), Qt::CaseInsensitive) == 0) {
             if (inColumns)
-                fail(fileName, lineNo, QStringLiteral("重复的@columns"));
+                failModuleFile(fileName, lineNo, QStringLiteral("重复的@columns"));
             inColumns = true;
             continue;
         }
@@ -141,7 +141,7 @@ ModuleSql parseModuleFile(const QString &text, const QString &fileName)
                 else if (value == QLatin1String("0") || value == QLatin1String("1"))
                     m.clientUse = value == QLatin1String("1");
                 else
-                    fail(fileName, lineNo, QStringLiteral("clientuse只能为0或1"));
+                    failModuleFile(fileName, lineNo, QStringLiteral("clientuse只能为0或1"));
                 continue;
             }
             if (!t.isEmpty() || !sqlLines.isEmpty()) {
@@ -155,21 +155,21 @@ ModuleSql parseModuleFile(const QString &text, const QString &fileName)
             continue;
         ModuleField f = parseColumn(t, fileName, lineNo);
         if (seen.contains(f.fieldName.toLower()))
-            fail(fileName, lineNo, QStringLiteral("字段“%1”重复").arg(f.fieldName));
+            failModuleFile(fileName, lineNo, QStringLiteral("字段“%1”重复").arg(f.fieldName));
         seen.insert(f.fieldName.toLower());
         if (f.key && std::any_of(m.fields.cbegin(), m.fields.cend(), [](const ModuleField &x) { return x.key; }))
-            fail(fileName, lineNo, QStringLiteral("只能有一个主键列"));
+            failModuleFile(fileName, lineNo, QStringLiteral("只能有一个主键列"));
         f.serialNo = int(m.fields.size()) + 1;
         m.fields.append(f);
     }
     const int lastLine = int(lines.size());
     m.sql = sqlLines.join(QLatin1Char('\n')).trimmed();
     if (m.sql.isEmpty())
-        fail(fileName, lastLine, QStringLiteral("没有SQL语句"));
+        failModuleFile(fileName, lastLine, QStringLiteral("没有SQL语句"));
     if (m.sql.count(QLatin1String("%s")) > 1)
-        fail(fileName, lastLine, QStringLiteral("SQL语句只能有一个%s条件"));
+        failModuleFile(fileName, lastLine, QStringLiteral("SQL语句只能有一个%s条件"));
     if (!inColumns || m.fields.isEmpty())
-        fail(fileName, lastLine, QStringLiteral("没有列定义（@columns）"));
+        failModuleFile(fileName, lastLine, QStringLiteral("没有列定义（@columns）"));
     return m;
 }
 
@@ -194,7 +194,7 @@ void loadModuleStore(Connection &conn)
     const QString in = marks.join(QLatin1Char(','));
 
     Transaction t(conn);
-    const QHash<QString, ClientColumn> custom = customisedColumns(conn, keys);
+    const QHash<QString, ColumnSettings> custom = customisedColumns(conn, keys);
     conn.exec(QStringLiteral("DELETE FROM XTSqlField WHERE DataNo IN (%1)").arg(in), keyParams);
     conn.exec(QStringLiteral("DELETE FROM XTSqlData WHERE DataNo IN (%1)").arg(in), keyParams);
 
@@ -205,7 +205,7 @@ void loadModuleStore(Connection &conn)
     for (const ModuleSql &m : modules) {
         insData.exec(Params{m.dataNo, m.dataType, m.caption, m.sql, m.clientUse ? 1 : 0});
         for (const ModuleField &f : m.fields) {
-            const ClientColumn c = custom.value(columnKey(m.dataNo, f.fieldName));
+            const ColumnSettings c = custom.value(columnKey(m.dataNo, f.fieldName));
             const int visible = f.visible ? 1 : 0;
             insField.exec(Params{m.dataNo, f.serialNo, f.fieldName, f.caption, f.width, f.readOnly ? 1 : 0, visible,
                                  f.fixed ? 1 : 0, f.key ? 1 : 0, f.sum ? 1 : 0,

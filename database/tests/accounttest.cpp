@@ -13,10 +13,9 @@ void AccountTest::SetUp()
 
 void MigratedTest::SetUp()
 {
-    AccountTest::SetUp();
-    if (IsSkipped())
-        return;
-    db::migrate(*conn);
+    db::init();
+    // Cases start from a copy of one migrated set; the schema tests migrate their own.
+    SetUpPrepared(QStringLiteral("migrated"), [](Connection &c) { db::migrate(c); });
 }
 
 void AccountTest::TearDown()

@@ -1,6 +1,9 @@
 #include "accounttest.h"
 
+#include "tavro/database/accountdb.h"
 #include "tavro/database/goodsdb.h"
+#include "tavro/database/inuse.h"
+#include "tavro/platform/dberror.h"
 #include "tavro/platform/dataset.h"
 
 using namespace tavro;
@@ -79,14 +82,51 @@ TEST_P(GoodsDbTest, CheckGoodsInUsingLooksAtStockAndDocumentCells)
     EXPECT_EQ(inUse("", ""), 0);
     EXPECT_TRUE(db::GoodsInUse(*conn, QStringLiteral("0101")));
 
-    // A document's cells name their goods through the line.
-    conn->exec(QStringLiteral("CREATE TABLE TTOrderDetail (OrderNo VARCHAR(20), SerialNo INTEGER, GoodsNo VARCHAR(20))"));
-    conn->exec(QStringLiteral("CREATE TABLE TTOrderDetailCS (OrderNo VARCHAR(20), SerialNo INTEGER, ColorNo VARCHAR(20), SizeNo VARCHAR(20), Quantity REAL)"));
-    conn->exec(QStringLiteral("INSERT INTO XTTables (TableName, TType, TLevel) VALUES ('TTOrderDetail', 2, 1), ('TTOrderDetailCS', 2, 2)"));
-    conn->exec(QStringLiteral("INSERT INTO TTOrderDetail VALUES ('D1', 1, '0101'), ('D2', 1, 'other')"));
-    conn->exec(QStringLiteral("INSERT INTO TTOrderDetailCS VALUES ('D1', 1, 'C2', 'S1', 1), ('D2', 1, 'C3', 'S1', 1)"));
+    // The shipped document tables count: an order's cells name their goods through the line,
+    // and an order line names its goods with no stock anywhere.
+    conn->exec(QStringLiteral("DELETE FROM CKCurrStoreCS"));
+    EXPECT_FALSE(db::GoodsInUse(*conn, QStringLiteral("0101")));
+    conn->exec(QStringLiteral("INSERT INTO JHOrderDetail (OrderNo, SerialNo, GoodsNo) VALUES ('D1', 1, '0101'), ('D2', 1, 'other')"));
+    conn->exec(QStringLiteral("INSERT INTO JHOrderDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('D1', 1, 'C2', 'S1', 1), ('D2', 1, 'C3', 'S1', 1)"));
     EXPECT_EQ(inUse("C2", ""), 1);
     EXPECT_EQ(inUse("C3", ""), 0);
+    EXPECT_EQ(inUse("C1", ""), 0);
+    EXPECT_TRUE(db::GoodsInUse(*conn, QStringLiteral("0101")));
+    // The goods' own record rows (SKU barcodes, warning levels) are not use.
+    conn->exec(QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, ColorNo, SizeNo, BarCode) VALUES ('0101', 'C1', 'S1', 'B0138')"));
+    EXPECT_EQ(inUse("C1", ""), 0);
+}
+
+// Every table naming a key counts, whatever it is registered as; a shared column name (TypeNo)
+// counts only where it names that key; the master table itself never counts.
+TEST_P(GoodsDbTest, KeyInUseFindsEveryTableNamingTheKey)
+{
+    struct Case {
+        const char *table, *key, *value;
+        const char *use;
+        const char *namedBy;   // expected table, empty: not in use
+    };
+    const Case cases[] = {
+        {"JBGoods", "GoodsNo", "G1", "INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo) VALUES ('S1', 1, 'G1')", "xsorderdetail"},
+        {"JBGoods", "GoodsNo", "G2", "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo) VALUES ('G3', 'G2')", "jbgoodscombine"},
+        {"JBColor", "ColorNo", "C7", "INSERT INTO JBCGroupDetail (CGroupNo, ColorNo) VALUES ('002', 'C7')", "jbcgroupdetail"},
+        {"JBStore", "StoreNo", "W1", "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, StoreNo) VALUES ('J1', 1, 'W1')", "ckjhcheckdetail"},
+        {"JBAccountDetail", "AccSubjectNo", "A1", "INSERT INTO XSReceive (OrderNo, RePayType) VALUES ('R1', 'A1')", "xsreceive"},
+        {"JBClientType", "TypeNo", "T1", "INSERT INTO JBClient (ClientNo, TypeNo) VALUES ('K1', 'T1')", "jbclient"},
+        {"JBClientType", "TypeNo", "T2", "INSERT INTO JBExpense (ExpenseNo, TypeNo) VALUES ('X1', 'T2')", ""},
+        {"JBExpenseType", "TypeNo", "T2", "", "jbexpense"},
+        {"JBBrand", "BrandNo", "B1", "INSERT INTO JBBrand (BrandNo, BrandCode) VALUES ('B1', 'B1')", ""},
+        {"JBSupplier", "SupplierNo", "P1", "INSERT INTO JHPay (OrderNo, SupplierNo) VALUES ('F1', 'P1')", "jhpay"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.value);
+        if (*c.use)
+            conn->exec(QString::fromLatin1(c.use));
+        const QString found = db::TableNamingKey(*conn, QString::fromLatin1(c.table), QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        EXPECT_EQ(found.toLower(), QString::fromLatin1(c.namedBy));
+    }
+    EXPECT_THROW(db::RefuseKeyInUse(*conn, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), QStringLiteral("G1"), QStringLiteral("no")), DbError);
+    EXPECT_NO_THROW(db::RefuseKeyInUse(*conn, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), QStringLiteral("G9"), QStringLiteral("no")));
 }
 
 } // namespace
@@ -95,6 +135,41 @@ namespace {
 
 // The demo rows load on either engine into a fresh set, and every goods has its SKU barcodes,
 // composed by the shipped rule.
+// A demo set made any day shows its documents in the last weeks: the latest is dated that day,
+// every other date keeps its distance to it, and a set already current stays as it is.
+TEST_P(GoodsDbTest, DemoDocumentsAreDatedUpToTheDayTheSetIsMade)
+{
+    db::loadModuleStore(*conn);
+    db::loadDemoData(*conn);
+    const auto dates = [&] {
+        Dataset ds = conn->query(QStringLiteral("SELECT OrderNo, OrderDate, DeliveryDate, CheckDate FROM JHOrder ORDER BY OrderNo"));
+        QList<QDateTime> out;
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            ds.moveTo(r);
+            for (const char *f : {"OrderDate", "DeliveryDate", "CheckDate"})
+                out << ds.toDateTime(QString::fromLatin1(f));
+        }
+        return out;
+    };
+    const QList<QDateTime> before = dates();
+    QDateTime latest;
+    for (int i = 0; i < before.size(); i += 3)
+        latest = qMax(latest, before[i]);
+    ASSERT_TRUE(latest.isValid());
+    const QDate today = latest.date().addDays(200);
+    db::dateDocumentsToToday(*conn, today);
+    const QList<QDateTime> after = dates();
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(before[i].isValid(), after[i].isValid());
+        if (before[i].isValid())
+            EXPECT_EQ(after[i], before[i].addDays(200));
+    }
+    db::dateDocumentsToToday(*conn, today);
+    EXPECT_EQ(dates(), after);
+}
+
 TEST_P(GoodsDbTest, DemoDataLoadsWithComposedBarcodes)
 {
     db::loadModuleStore(*conn);

@@ -29,6 +29,17 @@ protected:
     }
 };
 
+// A new template is found by the key its insert drew, not by the largest key of its module and
+// name: a row of another session with a larger key is never taken for it.
+TEST_P(LayoutsTest, ANewTemplateIsTheRowItsInsertMade)
+{
+    conn->exec(QStringLiteral("INSERT INTO XTReport (ReportNo, ModuleNo, ReportName, Report, IsDefault) VALUES (900000, 'frmT', '样式', ?, 0)"),
+               Params{QByteArray("<other/>")});
+    const int added = db::addUserTemplate(*conn, QStringLiteral("frmT"), QStringLiteral("样式"), QByteArray("<mine/>"));
+    EXPECT_EQ(row(added), QStringLiteral("frmT|样式|<mine/>|0"));
+    EXPECT_EQ(row(900000), QStringLiteral("frmT|样式|<other/>|0"));
+}
+
 TEST_P(LayoutsTest, UsersTemplatesChangeAndDefaultsStayAsShipped)
 {
     const int added = db::addUserTemplate(*conn, QStringLiteral("frmT"), QStringLiteral("我的'样式"), QByteArray("<a/>"));

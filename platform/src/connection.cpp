@@ -209,6 +209,7 @@ void Connection::close()
     m_connName.clear();
     m_depth = 0;
     m_columnCache.clear();
+    m_shapeCache.clear();
     m_currentDb.clear();
 }
 
@@ -255,6 +256,7 @@ void Connection::useDatabase(const QString &name)
     // Kept past close(), so that a reconnection comes back to the set the program works in.
     m_params.database = n;
     m_columnCache.clear();
+    m_shapeCache.clear();
 }
 
 bool Connection::databaseExists(const QString &name)
@@ -288,6 +290,7 @@ void Connection::replaceDatabase(const QString &from, const QString &to)
     clearStatementCache();
     driver().replaceDatabase(*this, from, to);
     m_columnCache.clear();
+    m_shapeCache.clear();
 }
 
 QStringList Connection::databaseNames()
@@ -328,6 +331,31 @@ QStringList Connection::columnNames(const QString &table)
     if (!cols.isEmpty())
         m_columnCache.insert(key, cols);
     return cols;
+}
+
+QList<ColumnShape> Connection::columnShapes(const QString &table)
+{
+    const QString key = table.toLower();
+    auto it = m_shapeCache.constFind(key);
+    if (it != m_shapeCache.constEnd())
+        return it.value();
+    const QStringList names = columnNames(table);
+    if (names.isEmpty())
+        return {};
+    const QStringList types = driver().columnTypes(*this, table);
+    const QList<int> lengths = driver().columnSizes(*this, table);
+    QList<ColumnShape> out;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString type = types.value(i).toUpper();
+        ColumnShape c;
+        c.name = names.at(i);
+        c.number = type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("DOUB"))
+                   || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("NUMERIC")) || type.contains(QLatin1String("DECIMAL"));
+        c.maxLength = lengths.value(i);
+        out << c;
+    }
+    m_shapeCache.insert(key, out);
+    return out;
 }
 
 bool nextRow(QSqlQuery &q)
@@ -447,6 +475,7 @@ void Connection::forgetShapes(const QString &sql)
     if (!changesShape(sql))
         return;
     m_columnCache.clear();
+    m_shapeCache.clear();
     clearStatementCache();
 }
 
@@ -490,6 +519,16 @@ auto Connection::runKept(const QString &sql, const Params &params, Consume &&con
     const bool reused = found != m_stmtCache.constEnd() && !found.value()->busy;
     // The same text asked for again while its kept statement is still being read runs on its own.
     const bool keep = found == m_stmtCache.constEnd() || reused;
+    // Room for a new statement is made before it runs: letting go of a kept statement talks to
+    // the server (PostgreSQL deallocates it), which would discard the rows of one already run.
+    if (keep && !reused && m_stmtCache.size() >= kStatementCacheSize) {
+        auto oldest = m_stmtCache.begin();
+        for (auto it = m_stmtCache.begin(); it != m_stmtCache.end(); ++it)
+            if (!it.value()->busy && (oldest.value()->busy || it.value()->used < oldest.value()->used))
+                oldest = it;
+        if (!oldest.value()->busy)
+            m_stmtCache.erase(oldest);
+    }
     std::shared_ptr<CachedStatement> st = reused ? found.value() : prepare();
     auto bindAndRun = [&] {
         for (int i = 0; i < params.size(); ++i)
@@ -509,16 +548,8 @@ auto Connection::runKept(const QString &sql, const Params &params, Consume &&con
     }
     if (keep) {
         st->used = ++m_stmtTick;
-        if (!m_stmtCache.contains(text)) {
-            if (m_stmtCache.size() >= kStatementCacheSize) {
-                auto oldest = m_stmtCache.begin();
-                for (auto it = m_stmtCache.begin(); it != m_stmtCache.end(); ++it)
-                    if (it.value()->used < oldest.value()->used)
-                        oldest = it;
-                m_stmtCache.erase(oldest);
-            }
+        if (!m_stmtCache.contains(text))
             m_stmtCache.insert(text, st);
-        }
     }
     // Let go of the result before the statement is kept for its next run, so that it never hands
     // back rows of this one and holds no read open on the embedded engine.

@@ -294,6 +294,13 @@ TEST_P(ConnectionTest, KeptStatementsAnswerForTheirOwnValues)
     for (int i = 0; i < Connection::kStatementCacheSize + 20; ++i)
         conn->scalar(QStringLiteral("SELECT %1 + ?").arg(i), Params{1});
     EXPECT_EQ(conn->cachedStatementCount(), Connection::kStatementCacheSize);
+    // A statement new to the full store reads all its rows: the kept statement it replaces is let
+    // go of before it runs (the server's deallocation once discarded the rows just asked for).
+    for (int i = 0; i < 3; ++i) {
+        const Dataset rows = conn->query(QStringLiteral("SELECT %1 AS N WHERE 1=? UNION ALL SELECT 2 WHERE 1=?").arg(i), Params{1, 1});
+        EXPECT_EQ(rows.rowCount(), 2);
+    }
+    EXPECT_EQ(conn->cachedStatementCount(), Connection::kStatementCacheSize);
 }
 
 TEST_P(ConnectionTest, KeptStatementsFollowTableChanges)

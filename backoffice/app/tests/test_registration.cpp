@@ -17,6 +17,7 @@ namespace {
 // goes here only when it is opened by name from somewhere else.
 const QStringList kNonMenuForms = {
     QStringLiteral("TfrmSelectBOrder"), // the purchase-order picker, opened from documents that draw on orders
+    QStringLiteral("TfrmSelectSOrder"), // the sales-order picker, likewise
     QStringLiteral("TfrmSelectGoods"),  // the pick dialog of many goods, opened from documents and barcode lists
     QStringLiteral("TfrmSelectColorSize"), // the colour-size picker, opened from the goods editor and barcode lines
     QStringLiteral("TfrmBarCodeInPut"), // one unit barcode, opened from the goods editor

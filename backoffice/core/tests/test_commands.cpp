@@ -761,4 +761,24 @@ TEST_F(MenuTest, VisibilityRulesFollowTheAccountSetOptions)
     }
 }
 
+// Switching from an office set to a till set and back on one menu shows the front-desk items
+// the till set offers, and hides them again.
+TEST_F(MenuTest, SwitchingAccountSetsRebuildsTheMenuItems)
+{
+    QMainWindow window;
+    CommandMenu menu(&window, *host);
+    LoginState office, tills;
+    tills.AccPosFlag = true;
+    const struct {
+        const LoginState *state;
+        bool shown;
+    } steps[] = {{&office, false}, {&tills, true}, {&office, false}, {&tills, true}};
+    for (const auto &step : steps) {
+        menu.VersionPrc(*step.state);
+        for (const char *key : {"NQT", "NQTShop", "N164", "NQTCards", "N52"})
+            EXPECT_EQ(menu.action(QString::fromLatin1(key))->isVisible(), step.shown) << key;
+        EXPECT_FALSE(menu.action(QStringLiteral("NQTShopTem"))->isVisible());
+    }
+}
+
 } // namespace

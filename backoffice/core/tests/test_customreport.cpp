@@ -32,12 +32,6 @@ struct Created {
     QString customReportDataNo;  // as seen while being created
 };
 
-void flushEvents()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 class CustomReportTest : public coretest::SessionTest {
 protected:
     void SetUp() override
@@ -62,7 +56,7 @@ protected:
             formRegistry().unregisterForm(cls);
         main.reset();
         host.reset();
-        flushEvents();
+        coretest::pumpEvents();
         Login() = LoginState();
         SessionTest::TearDown();
     }
@@ -236,7 +230,7 @@ TEST_P(CustomReportTest, ChoosingAnOpenReportAgainBringsItsWindowToTheFrontWhere
 
     // a closed report window no longer counts as open
     daily->close();
-    flushEvents();
+    coretest::pumpEvents();
     EXPECT_EQ(FindFormHandleByHint(QStringLiteral("SQLDE2")), nullptr);
     item(QStringLiteral("SQLDE2"))->trigger();
     EXPECT_EQ(created.size(), 1);

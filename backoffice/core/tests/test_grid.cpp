@@ -3,6 +3,7 @@
 
 #include "tavro/core/gridlayout.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/messages.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -70,6 +71,7 @@ protected:
     QString shown(int row, const char *field) const { return cell(row, field).data().toString(); }
     void selectRow(int row) { grid.view()->setCurrentIndex(grid.model()->index(row, 0)); }
 
+    RecordingScope messages;  // refused cell texts are told in a box
     Dataset ds;
     DataGrid grid;
 };

@@ -362,6 +362,10 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
               column(*conn, QStringLiteral("SELECT RightTypeNo FROM XTSysRight ORDER BY RightTypeNo")));
     EXPECT_EQ(column(account, QStringLiteral("SELECT TableName FROM XTTables ORDER BY TableName")),
               column(*conn, QStringLiteral("SELECT TableName FROM XTTables ORDER BY TableName")));
+    // Document counters, which the package does not carry, come from the program's metadata.
+    EXPECT_EQ(column(account, QStringLiteral("SELECT BillName || '=' || PreNo FROM JBBill ORDER BY BillName")),
+              column(*conn, QStringLiteral("SELECT BillName || '=' || PreNo FROM JBBill ORDER BY BillName")));
+    EXPECT_FALSE(column(account, QStringLiteral("SELECT BillName FROM JBBill")).isEmpty());
     // The account's templates win; the package's new one is added.
     const Dataset reports = account.query(QStringLiteral("SELECT ReportName, Report FROM XTReport ORDER BY ReportName"));
     ASSERT_EQ(reports.rowCount(), 2);

@@ -13,6 +13,6 @@ tavro_add_feature(tavro_masterdata
     src/finance/finance.cpp
     src/retail/retail.h
     src/retail/retail.cpp
-  TESTS tests/test_baselists.cpp tests/masterdatatest.h tests/baselistsfixture.h
+  TESTS tests/test_baselists.cpp tests/test_inuse.cpp tests/test_editorrules.cpp tests/masterdatatest.h tests/baselistsfixture.h
   TEST_INCLUDES src
   TEST_LIBS tavro_backoffice_testsupport)

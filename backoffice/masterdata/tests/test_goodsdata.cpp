@@ -6,6 +6,9 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/masterdata/goods.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/test/engines.h"
+
+#include <thread>
 
 using namespace tavro;
 using namespace tavro::masterdata;
@@ -233,6 +236,37 @@ TEST_P(GoodsDataTest, ImportSheetResolvesRowsAgainstTheGoodsGroups)
     } catch (const DbError &e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("条形码"))) << e.text().toStdString();
     }
+}
+
+// Two workstations saving explicit SKU barcodes at once never draw one serial: a later delete of
+// one's barcode cannot take the other's.
+TEST_P(GoodsDataTest, TwoWorkstationsSavingBarcodesAtOnceDrawDifferentSerials)
+{
+    goods(QStringLiteral("G1"), QStringLiteral("K1"), QStringLiteral("A1"), 3, QStringLiteral("G1"), QStringLiteral("H1"));
+    constexpr int kSaves = 15;
+    QString failure[2];
+    auto workstation = [&](int id) {
+        try {
+            Connection c;
+            c.open(test::paramsFor(engine(), dbName));
+            for (int i = 0; i < kSaves; ++i) {
+                QList<SkuBarcodeLine> lines{{QString(), QStringLiteral("G1"), QStringLiteral("W%1-%2").arg(id).arg(i), QStringLiteral("C1"),
+                                             QStringLiteral("S1")}};
+                Transaction t(c);
+                SaveSkuBarcodes(c, lines);
+                t.commit();
+            }
+        } catch (const DbError &e) {
+            failure[id] = e.text() + QLatin1Char(' ') + e.detail();
+        }
+    };
+    std::thread a(workstation, 0);
+    std::thread b(workstation, 1);
+    a.join();
+    b.join();
+    ASSERT_EQ(failure[0], QString());
+    ASSERT_EQ(failure[1], QString());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(DISTINCT BarNo) FROM JBClothBarCode WHERE BarNo IS NOT NULL")).toInt(), 2 * kSaves);
 }
 
 TAVRO_INSTANTIATE_ENGINES(GoodsDataTest);

@@ -314,6 +314,34 @@ TEST_P(GoodsFormsTest, ColourSizePickerListsTheGroupOrClosesWhenEmpty)
 // without a picker, the pickers for a colour × size goods), saving writes explicit rows and a
 // second save keeps their serials, a line without a barcode stops the save, the query boxes take
 // a quote and a % as plain text, an imported sheet replaces the lines, and a deleted barcode goes.
+// A line whose goods changes to one with colours and sizes, with both picks cancelled, keeps no
+// colour or size of the goods it named before: the save refuses it.
+TEST_P(GoodsFormsTest, SetBarCodeCancelledPicksLeaveNoColourOrSizeOfThePreviousGoods)
+{
+    goodstest::addColourSizeGroups(db());
+    db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, CSOptions, CGroupNo, SGroupNo, StopFlag) VALUES "
+                             "('0101000001', 'K1', '衬衫', 'A1', 3, 'G1', 'H1', 0), ('0101000002', 'K2', '裤子', 'B2', 0, '001', '001', 0)"));
+    auto *f = qobject_cast<TfrmSetBarCode *>(openByMenu("N70", "frmSetBarCode"));
+    ASSERT_NE(f, nullptr);
+    Dataset &lines = f->dtsReport;
+    lines.moveTo(0);
+    lines.setValue(QStringLiteral("GoodsCode"), QStringLiteral("K2"));
+    ASSERT_EQ(lines.text(QStringLiteral("ColorNo")), QStringLiteral("001"));
+    {
+        core::ScopedModalRunner runner([&](QWidget *) { return 0; });
+        lines.setValue(QStringLiteral("GoodsCode"), QStringLiteral("K1"));
+    }
+    EXPECT_EQ(lines.text(QStringLiteral("GoodsNo")), QStringLiteral("0101000001"));
+    EXPECT_TRUE(lines.text(QStringLiteral("ColorNo")).isEmpty());
+    EXPECT_TRUE(lines.text(QStringLiteral("SizeNo")).isEmpty());
+    lines.setValue(QStringLiteral("BarCode"), QStringLiteral("X1"));
+    lines.post();
+    messages.clear();
+    f->bOtherA->trigger();
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("K1 颜色尺码为空！"))) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM JBClothBarCode WHERE BarNo IS NOT NULL")).toInt(), 0);
+}
+
 TEST_P(GoodsFormsTest, SetBarCodeEntersSavesQueriesImportsAndDeletes)
 {
     goodstest::addColourSizeGroups(db());

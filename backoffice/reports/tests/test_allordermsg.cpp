@@ -173,11 +173,12 @@ TEST_P(AllOrderMsg, PurchaseOrderRowOpensTheOrderOnceOwnedByTheReport)
     EXPECT_EQ(order->dtsMain.text(QStringLiteral("OrderNo")), QStringLiteral("JD01"));
 
     // A type whose window is not built opens nothing and leaves no number for the next window.
-    ASSERT_TRUE(selectRow(*r, QStringLiteral("XD01")));
+    const qsizetype open = area->subWindowList().size();
+    ASSERT_TRUE(selectRow(*r, QStringLiteral("JR01")));
     r->dbgReportDblClick();
     pumpEvents();
     EXPECT_TRUE(core::Login().DocumentNoToOpen.isEmpty());
-    EXPECT_EQ(host->findMdiForm(QStringLiteral("frmSaleOrder")), nullptr);
+    EXPECT_EQ(area->subWindowList().size(), open);
 
     // Closing the report closes the document it opened.
     QPointer<QWidget> guard(order);

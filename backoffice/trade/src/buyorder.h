@@ -2,7 +2,6 @@
 
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/documentforms/rootselectorder.h"
-#include "tavro/documents/session.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -12,8 +11,8 @@ class QPushButton;
 
 namespace tavro::trade {
 
-// The purchase order window ("进货订单"): a bill window over JHOrder whose save, approval in each
-// settlement mode, red reversal and un-approval run through the document engine.
+// The purchase order window ("进货订单"): its header layout over the purchase-order kind, whose
+// steps the window base runs through the document engine.
 class TfrmBuyOrder : public documentforms::TfrmRootOrderBill {
     Q_OBJECT
 public:
@@ -39,27 +38,11 @@ public:
     QCheckBox *chkSelectPayNStore = nullptr;
     QPlainTextEdit *dbMemo = nullptr;
 
-    void ValidateOrder(Dataset &header, Dataset &lines, QString &message) override;
-    void SaveOrderData(int flag, QString &errorText) override;
-    void DeleteOrderData(const QString &number, int flag) override;
-    void ApproveOrder(Dataset &header, Dataset &lines, QString &errorText) override;
-    void RedReverseOrder(Dataset &header, Dataset &lines, QString &errorText) override;
-    void UnapproveOrder(Dataset &header, Dataset &lines, QString &errorText) override;
     void LineAmountChange(const QString &field) override;
-    void bQueryExecute() override;
-
-    // Lines of the order that have been received (InStoreQty not 0).
-    static bool HasReceivedLines(const QString &orderNo);
 
 protected:
     void FormCreate() override;
-    void dtsMainAfterOpen() override;
     void MaskLineColumns() override;
-
-private:
-    // The engine's session of the logged-in operator; the window writes the user log itself.
-    documents::Session session() const;
-    void showActionError(const DbError &e, QString &errorText);
 };
 
 // The picker of purchase orders ("选择进货订单").

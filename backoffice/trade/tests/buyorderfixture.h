@@ -1,88 +1,20 @@
 #pragma once
 
-// The purchase order window on a fresh account set with the shipped modules, rights and module
-// SQL, opened through its menu command by a plain operator holding every right of the module.
-// Master data (suppliers, stores, accounts, colours, sizes, goods) is the test's own.
-#include "coretestsupport.h"
-#include "mainwindowfixture.h"
+// The purchase order window, opened through its menu command by a plain operator.
+#include "documentwindowfixture.h"
 
-#include "tavro/core/commandregistry.h"
-#include "tavro/widgets/datagrid.h"
-#include "tavro/core/formregistry.h"
-#include "tavro/core/loginstate.h"
-#include "tavro/database/accountdb.h"
-#include "tavro/documentforms/rootorderbill.h"
 #include "tavro/trade/registerforms.h"
-
-#include <QAction>
-#include <QCoreApplication>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QPointer>
 
 namespace tavro::tradetest {
 
 using coretest::pumpEvents;
 
-class BuyOrderFixture : public coretest::MainWindowTest {
+class BuyOrderFixture : public doctest::DocumentWindowFixture {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        loadShippedSet();
-        core::Login().AccMinusStorage = true;
-        // A plain operator with every right of the purchase order module; a second one may only
-        // view it.
-        exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES (?,?,?,?,?)", {{"02", "op2", "王五", "", 0}});
-        db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('02', '410001', '01')"));
-        logInOperator("01", "op1", "张三");
-        for (const char *type : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"})
-            grant("410001", type);
-
-        exec("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, LinkMan, PriceLevel, StopFlag) VALUES (?,?,?,?,?,0)",
-             {{"S1", "GYS01", "东方布业", "赵六", 3}, {"S2", "GYS02", "西山制衣", "", 0}});
-        exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K1", "CK01", "总仓"}});
-        exec("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, Amount) VALUES (?,?,?,0)",
-             {{"A1", "ZH01", "现金"}});
-        exec("INSERT INTO JBColor (ColorNo, ColorCode, ColorName, SystemFlag) VALUES (?,?,?,0)",
-             {{"C01", "01", "红"}, {"C02", "02", "黑"}, {"C03", "03", "白"}});
-        exec("INSERT INTO JBSize (SizeNo, SizeCode, SizeName, Memo, SystemFlag) VALUES (?,?,?,?,0)",
-             {{"Z01", "01", "S", "1"}, {"Z02", "02", "M", "2"}, {"Z03", "03", "L", "3"}, {"Z04", "04", "XL", "4"}});
-        exec("INSERT INTO JBCGroup (CGroupNo, CGroupName) VALUES (?,?)", {{"CG1", "三色"}});
-        exec("INSERT INTO JBCGroupDetail (CGroupNo, ColorNo) VALUES (?,?)", {{"CG1", "C01"}, {"CG1", "C02"}, {"CG1", "C03"}});
-        exec("INSERT INTO JBSGroup (SGroupNo, SGroupName) VALUES (?,?)", {{"SG1", "四码"}});
-        exec("INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES (?,?)", {{"SG1", "Z01"}, {"SG1", "Z02"}, {"SG1", "Z03"}, {"SG1", "Z04"}});
-        // G1 in colours and sizes; G2 without (generic colour and size); G3 stopped.
-        exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, BaseUnit, SmallUnit, SmallUnitQty, BigUnit, BigUnitQty, "
-             "CSOptions, CGroupNo, SGroupNo, BRefPrice, SRefPrice, CostPrice, BPriceLevel3, SPriceLevel2, PinyinCode, StopFlag) "
-             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-             {{"G1", "SP001", "男装衬衫", "690001", "件", "", 0, "箱", 12, 3, "CG1", "SG1", 20, 100, 15, 0, 85, "NZCS", 0},
-              {"G2", "SP002", "袜子", "690002", "双", "打", 12, "", 0, 0, "001", "001", 5, 8, 3, 4, 0, "WZ", 0},
-              {"G3", "SP003", "旧款", "690003", "件", "", 0, "", 0, 0, "001", "001", 9, 9, 9, 0, 0, "JK", 1}});
-        exec("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) VALUES (?,?,?,?)",
-             {{"G1", "690001C01Z02", "C01", "Z02"}, {"G1", "690001C02Z03", "C02", "Z03"}});
-
-        trade::registerForms(core::formRegistry());
-        openMainWindow();
-    }
+    void registerForms() override { trade::registerForms(core::formRegistry()); }
 
     // The window, opened by its menu command.
-    documentforms::TfrmRootOrderBill *openWindow()
-    {
-        EXPECT_TRUE(menu->click(QStringLiteral("NJHORder")));
-        pumpEvents();
-        return qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(QStringLiteral("frmBuyOrder")));
-    }
-
-    // The first line (current), filled with goods typed as their code.
-    static void typeGoods(documentforms::TfrmRootOrderBill &w, int row, const QString &code)
-    {
-        w.dtsDetail.moveTo(row);
-        w.dtsDetail.setValue(QStringLiteral("GoodsCode"), code);
-    }
+    documentforms::TfrmRootOrderBill *openWindow() { return openDocumentWindow(QStringLiteral("NJHORder"), documents::purchaseOrderKind()); }
 };
 
 } // namespace tavro::tradetest

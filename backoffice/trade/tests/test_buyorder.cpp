@@ -128,6 +128,43 @@ TEST_P(BuyOrderWindow, OpensThroughItsMenuForAPlainOperatorWithRights)
     EXPECT_FALSE(viewer->bCheck->isEnabled());
 }
 
+// The barcode bar (Ctrl+Alt+B) as a scanner or a typist uses it: Enter adds the line, an unknown
+// code says so, and the box keeps the focus for the next scan.
+TEST_P(BuyOrderWindow, EnterInTheBarcodeBarAddsTheScannedLine)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    // Keys reach the form as they do on screen: through its active window and focused input.
+    w->window()->show();
+    w->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    ASSERT_EQ(w->N18->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+B")));
+    w->N18->trigger();
+    pumpEvents();
+    auto *bar = w->findChild<QLineEdit *>(QStringLiteral("edtBarCode"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    const auto lines = [&] {
+        int n = 0;
+        for (int r = 0; r < w->dtsDetail.rowCount(); ++r)
+            n += w->dtsDetail.value(r, QStringLiteral("GoodsNo")).toString().isEmpty() ? 0 : 1;
+        return n;
+    };
+    QTest::keyClicks(bar, QStringLiteral("690001C01Z02"));
+    QTest::keyClick(bar, Qt::Key_Return);
+    pumpEvents();
+    EXPECT_EQ(lines(), 1);
+    EXPECT_TRUE(bar->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), bar);
+    messages.clear();
+    QTest::keyClicks(bar, QStringLiteral("nothing"));
+    QTest::keyClick(bar, Qt::Key_Enter);
+    pumpEvents();
+    EXPECT_EQ(lines(), 1);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("没有找到该条形码！")});
+}
+
 TEST_P(BuyOrderWindow, ToolbarStatesFollowTheStateTable)
 {
     struct Row {
@@ -137,18 +174,18 @@ TEST_P(BuyOrderWindow, ToolbarStatesFollowTheStateTable)
     };
     const Row table[] = {
         {"bAdd", false, true},       {"bEdit", false, false},      {"bCancel", true, false},   {"bSave", true, false},
-        {"bDeleteLine", true, false}, {"bDeleteOrder", false, true}, {"bPrint", false, true},   {"bQuery", false, true},
-        {"bFirOrder", false, true},  {"bNextOrder", false, true},   {"bQuit", true, true},      {"bCheck", false, true},
+        {"bDeleteLine", true, false}, {"bDeleteOrder", false, false}, {"bPrint", false, true},   {"bQuery", false, true},
+        {"bFirOrder", false, true},  {"bNextOrder", false, true},    {"bQuit", true, true},      {"bCheck", false, false},
         {"bRed", false, false},      {"bUnCheck", false, false},
     };
+    // With no document shown, browsing offers no action on a document.
     TfrmRootOrderBill *w = newOrder();
     ASSERT_NE(w, nullptr);
     for (const Row &r : table)
         EXPECT_EQ(w->findChild<QAction *>(QLatin1String(r.action))->isEnabled(), r.inNew) << "new: " << r.action;
     w->bCancel->trigger();
     for (const Row &r : table) {
-        if (QLatin1String(r.action) != QLatin1String("bEdit"))  // no document shown: edit follows the status only
-            EXPECT_EQ(w->findChild<QAction *>(QLatin1String(r.action))->isEnabled(), r.inBrowse) << "browse: " << r.action;
+        EXPECT_EQ(w->findChild<QAction *>(QLatin1String(r.action))->isEnabled(), r.inBrowse) << "browse: " << r.action;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/recovery.h"
+#include "tavro/database/inuse.h"
 
 #include "forms/setcolumns.h"
 #include "tavro/core/billno.h"
@@ -37,11 +38,6 @@
 namespace tavro::core {
 
 namespace {
-
-Connection &shared()
-{
-    return DMFM().PADOConnetion1;
-}
 
 const QString kFlagColumns[] = {QStringLiteral("SysFlag"), QStringLiteral("SystemFlag")};
 
@@ -164,7 +160,7 @@ bool TfrmRootBaseInfo::OpenRows(const QString &condition)
 {
     try {
         const QString sort = dtsBaseData.sort();
-        dtsBaseData = shared().query(FillModuleSQL(strBSQL, condition));
+        dtsBaseData = sharedConnection().query(FillModuleSQL(strBSQL, condition));
         if (!sort.isEmpty())
             dtsBaseData.setSort(sort);
         dtsBaseData.first();
@@ -283,6 +279,8 @@ void TfrmRootBaseInfo::bDeleteOrderExecute()
     const QString caption = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;
     const bool deleted = DeleteAndLog(QStringLiteral("删除") + caption + key.toString(), [&](Connection &conn) {
         DeleteDependentRows(conn, key);
+        // Nothing in the schema refuses a row still named elsewhere: ask the one check per key.
+        db::RefuseKeyInUse(conn, strMTableName, strBTableKey, key, QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
         conn.exec(QStringLiteral("DELETE FROM ") + sql::requireIdentifier(strMTableName) + QStringLiteral(" WHERE ")
                       + sql::requireIdentifier(strBTableKey) + QStringLiteral("=?"),
                   Params{key});
@@ -414,7 +412,7 @@ void TfrmRootSet::IniForm()
     } else {
         text += QStringLiteral(" WHERE 1=2");
     }
-    dtsBaseInfo = shared().query(text, params);
+    dtsBaseInfo = sharedConnection().query(text, params);
     dsBaseInfo->setReadOnly(intEdit == 3);
     suibtSave->setEnabled(intEdit != 3);
     SetEditControlsEnabled();
@@ -439,7 +437,7 @@ bool TfrmRootSet::isNewRow() const
 // row is stored with are the ones read, and a failed save gives both back.
 void TfrmRootSet::IniSaveBase()
 {
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     bool changed = false;
     {
         Transaction t(conn);
@@ -524,7 +522,7 @@ bool TfrmRootSet::CheckStorable()
 {
     if (dtsBaseInfo.isEmpty() || strTableName.isEmpty())
         return true;
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     const QStringList names = conn.columnNames(strTableName);
     const QStringList types = conn.driver().columnTypes(conn, strTableName);
     const QList<int> sizes = conn.driver().columnSizes(conn, strTableName);
@@ -619,7 +617,7 @@ void TfrmRootSet::AddData()
     }
     strKeyValue.clear();
     // Only the table's own columns travel to the new row, through a row of the table's shape.
-    dts = shared().query(QStringLiteral("SELECT * FROM ") + sql::requireIdentifier(strTableName) + QStringLiteral(" WHERE 1=2"));
+    dts = sharedConnection().query(QStringLiteral("SELECT * FROM ") + sql::requireIdentifier(strTableName) + QStringLiteral(" WHERE 1=2"));
     dts.append();
     if (!dtsBaseInfo.isEmpty())
         CopyCurrentRow(dtsBaseInfo, dts);
@@ -630,6 +628,10 @@ void TfrmRootSet::AddData()
         intEdit = 1;
     }
     CopyCurrentRow(dts, dtsBaseInfo);
+    // The copy is a new record: it must not be saved, or have rows built, under the previous key.
+    if (!strTableKey.isEmpty() && dtsBaseInfo.hasField(strTableKey))
+        dtsBaseInfo.setValue(strTableKey, QVariant());
+    dsBaseInfo->refresh();
 }
 
 bool TfrmRootSet::FormKeyDown(QKeyEvent *event)

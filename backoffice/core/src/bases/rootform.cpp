@@ -651,7 +651,10 @@ bool TfrmRoot::FormKeyDown(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (focus && (enclosing<DataGrid>(focus) || isMemo(focus) || qobject_cast<QTreeView *>(focus)))
+        // An input that acts on Enter (a scan box, a find box) keeps it.
+        if (focus
+            && (focus->property(kHandlesEnterKey).toBool() || enclosing<DataGrid>(focus) || isMemo(focus)
+                || qobject_cast<QTreeView *>(focus)))
             return false;
         UpKey = false;
         moveFocus(focus, true);

@@ -6,6 +6,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/core/recovery.h"
+#include "tavro/database/inuse.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/formbuild.h"
@@ -28,11 +29,6 @@ namespace tavro::core {
 namespace {
 
 constexpr int kNodeDataRole = Qt::UserRole + 1;
-
-Connection &shared()
-{
-    return DMFM().PADOConnetion1;
-}
 
 QString selectAllFrom(const QString &table)
 {
@@ -97,7 +93,7 @@ QTreeWidgetItem *TypeTreeRoot(QTreeWidget *tree)
 void LoadTypeTreeAll(QTreeWidget *tree, const TypeTreeTable &t)
 {
     QTreeWidgetItem *root = TypeTreeRoot(tree);
-    Dataset rows = shared().query(selectAllFrom(t.table) + QStringLiteral(" ORDER BY AutoCode"));
+    Dataset rows = sharedConnection().query(selectAllFrom(t.table) + QStringLiteral(" ORDER BY AutoCode"));
     tree->setUpdatesEnabled(false);
     qDeleteAll(root->takeChildren());
     // Nodes by AutoCode; the root stands for the empty path.
@@ -119,7 +115,7 @@ namespace {
 
 void loadChildren(QTreeWidgetItem *node, const TypeTreeTable &t, const QString &parentKey, QSet<QString> &seen)
 {
-    Dataset rows = shared().query(selectAllFrom(t.table) + QStringLiteral(" WHERE ") + sql::requireIdentifier(t.parentField)
+    Dataset rows = sharedConnection().query(selectAllFrom(t.table) + QStringLiteral(" WHERE ") + sql::requireIdentifier(t.parentField)
                                       + QStringLiteral("=? ORDER BY ") + sql::requireIdentifier(t.keyField),
                                   Params{parentKey});
     for (rows.first(); !rows.eof(); rows.next()) {
@@ -203,7 +199,7 @@ void TfrmTypeEdit::FormShow()
         return;
     RunGuarded([this] {
         // The binder follows the reopened rows; fields are bound once their names are known.
-        dtsDialog = shared().query(strSql.isEmpty() ? selectAllFrom(strTableName) : strSql);
+        dtsDialog = sharedConnection().query(strSql.isEmpty() ? selectAllFrom(strTableName) : strSql);
         if (m_binder->controls().isEmpty()) {
             m_binder->bind(suidbCode, strFieldCode);
             m_binder->bind(suidnName, strFieldName);
@@ -259,7 +255,7 @@ void TfrmTypeEdit::suibtSaveClick()
 // node's code either.
 bool TfrmTypeEdit::saveRow(const QString &code)
 {
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     if (dtsDialog.isEmpty())
         dtsDialog.append();
     else if (dtsDialog.state() == Dataset::State::Browse)
@@ -431,7 +427,7 @@ void TfrmTypeBase::bDeleteOrderExecute()
     if (!node)
         return;
     const TNodeData data = NodeData(node);
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     // Children another workstation added since the tree was loaded count as well.
     const bool hasChildren = node->childCount() > 0
         || conn.scalar(QStringLiteral("SELECT count(*) FROM ") + sql::requireIdentifier(strTableName) + QStringLiteral(" WHERE ")
@@ -449,6 +445,7 @@ void TfrmTypeBase::bDeleteOrderExecute()
         return;
     try {
         conn.guarded([&] {
+            db::RefuseKeyInUse(conn, strTableName, strSelfID, data.SonID, QStringLiteral("该结点已产生业务关系,不能删除！ "));
             conn.exec(QStringLiteral("DELETE FROM ") + sql::requireIdentifier(strTableName) + QStringLiteral(" WHERE ")
                           + sql::requireIdentifier(strSelfID) + QStringLiteral("=?"),
                       Params{data.SonID});
@@ -463,7 +460,7 @@ void TfrmTypeBase::bDeleteOrderExecute()
 
 void TfrmTypeBase::bExportExecute()
 {
-    Dataset rows = shared().query(selectAllFrom(strTableName));
+    Dataset rows = sharedConnection().query(selectAllFrom(strTableName));
     const QString file = AskXlsFileName(this, QStringLiteral("导出文件"));
     if (file.isEmpty())
         return;

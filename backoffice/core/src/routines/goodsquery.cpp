@@ -7,11 +7,6 @@ namespace tavro::core {
 
 namespace {
 
-Connection &shared()
-{
-    return DMFM().PADOConnetion1;
-}
-
 double number(const QVariant &v)
 {
     return v.isNull() ? 0.0 : v.toDouble();
@@ -68,7 +63,7 @@ double GetGoodsPrice(Connection &conn, const QString &partnerNo, const QString &
 
 double GetGoodsPrice(const QString &partnerNo, const QString &goodsNo, int mode)
 {
-    return GetGoodsPrice(shared(), partnerNo, goodsNo, mode);
+    return GetGoodsPrice(sharedConnection(), partnerNo, goodsNo, mode);
 }
 
 double GetStockQty(Connection &conn, const QString &storeNo, const QString &goodsNo)
@@ -88,7 +83,7 @@ double GetStockQty(Connection &conn, const QString &storeNo, const QString &good
 
 double GetStockQty(const QString &storeNo, const QString &goodsNo)
 {
-    return GetStockQty(shared(), storeNo, goodsNo);
+    return GetStockQty(sharedConnection(), storeNo, goodsNo);
 }
 
 double GetStockQtyColorSize(Connection &conn, const QString &storeNo, const QString &goodsNo, const QString &colorNo, const QString &sizeNo)
@@ -99,7 +94,7 @@ double GetStockQtyColorSize(Connection &conn, const QString &storeNo, const QStr
 
 double GetStockQtyColorSize(const QString &storeNo, const QString &goodsNo, const QString &colorNo, const QString &sizeNo)
 {
-    return GetStockQtyColorSize(shared(), storeNo, goodsNo, colorNo, sizeNo);
+    return GetStockQtyColorSize(sharedConnection(), storeNo, goodsNo, colorNo, sizeNo);
 }
 
 bool GoodsHasFlag(Connection &conn, const QString &goodsNo, int kind)
@@ -114,7 +109,7 @@ bool GoodsHasFlag(Connection &conn, const QString &goodsNo, int kind)
 
 bool GoodsHasFlag(const QString &goodsNo, int kind)
 {
-    return GoodsHasFlag(shared(), goodsNo, kind);
+    return GoodsHasFlag(sharedConnection(), goodsNo, kind);
 }
 
 } // namespace tavro::core

@@ -325,6 +325,14 @@ bool CommandMenu::itemVisible(const char *key) const
 
 void CommandMenu::VersionPrc(const LoginState &state)
 {
+    // Every item starts as the command table has it: after a switch to another account set the
+    // menu shows what that set offers, not what the previous one left hidden.
+    for (const MenuEntry &e : menuEntries()) {
+        if (e.kind == MenuEntryKind::Separator)
+            continue;
+        if (QAction *a = action(e.keyText()))
+            a->setVisible(!e.hidden);
+    }
     setItemVisible("NFZOA", state.AccUseOA);
     setItemVisible("NSC", false);
     setItemVisible("NReportSC", false);

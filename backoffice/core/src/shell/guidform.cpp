@@ -10,6 +10,7 @@
 #include "tavro/core/navframes.h"
 #include "tavro/core/tiles.h"
 
+#include <filesystem>
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -726,8 +727,10 @@ void TfrmGuidForm::replaceBanner()
     const QString temporary = target + QStringLiteral(".new");
     if (!picture.save(temporary, "JPG"))
         return;
-    QFile::remove(target);
-    if (!QFile::rename(temporary, target)) {
+    // One step replaces the old picture with the new: never a moment without either.
+    std::error_code failed;
+    std::filesystem::rename(temporary.toStdString(), target.toStdString(), failed);
+    if (failed) {
         QFile::remove(temporary);
         return;
     }

@@ -43,14 +43,9 @@ using formbuild::named;
 namespace {
 
 const QString kSequentialNumbering = QStringLiteral("流水线型");
-Connection &shared()
-{
-    return DMFM().PADOConnetion1;
-}
-
 bool registryHas(const QString &condition, const QVariant &value)
 {
-    return !shared().query(QStringLiteral("SELECT AccountNo FROM msdb.AccountInfo WHERE ") + condition, Params{value}).isEmpty();
+    return !sharedConnection().query(QStringLiteral("SELECT AccountNo FROM msdb.AccountInfo WHERE ") + condition, Params{value}).isEmpty();
 }
 
 // The first file of the Data folder matching pattern (letter case ignored), or empty.
@@ -306,7 +301,7 @@ void TfrmCreateAccount::IniForm()
 
 void TfrmCreateAccount::openAccountRow(const QString &condition, const QVariant &value)
 {
-    dtsAccountInfo = shared().query(QStringLiteral("SELECT * FROM msdb.AccountInfo WHERE ") + condition, Params{value});
+    dtsAccountInfo = sharedConnection().query(QStringLiteral("SELECT * FROM msdb.AccountInfo WHERE ") + condition, Params{value});
     dtsAccountInfo.first();
     m_options->setDataset(&dtsAccountInfo);
     suicmbGetBillTypeChange();
@@ -327,7 +322,7 @@ void TfrmCreateAccount::suidbchkPosFlagClick()
     }
     bool taken = false;
     try {
-        taken = !shared()
+        taken = !sharedConnection()
                      .query(QStringLiteral("SELECT AccountNo FROM msdb.AccountInfo WHERE AccountNo<>? AND PosFlag=1"),
                             Params{dtsAccountInfo.isEmpty() ? 0 : dtsAccountInfo.toInt(QStringLiteral("AccountNo"))})
                      .isEmpty();
@@ -351,7 +346,7 @@ void TfrmCreateAccount::suibtSaveClick()
     }
     const int accountNo = dtsAccountInfo.toInt(QStringLiteral("AccountNo"));
     try {
-        db::setAccountOptions(shared(), accountNo, m_options->values());
+        db::setAccountOptions(sharedConnection(), accountNo, m_options->values());
         openAccountRow(QStringLiteral("AccountNo=?"), accountNo);
         ApplyAccountRow();
     } catch (const DbError &e) {
@@ -405,7 +400,7 @@ bool TfrmCreateAccount::CheckAccount(const QString &accountName, const QString &
         return refuse(suiedtDBName, QStringLiteral("数据库名只能由英文字母、数字和下划线组成，且不能超过63个字符"));
     if (!sql::isDatabaseName(dbName))
         return refuse(suiedtDBName, QStringLiteral("数据库名不能为") + dbName);
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     db::ensureRegistry(conn);
     if (registryHas(QStringLiteral("AccountName=?"), accountName))
         return refuse(suiedtAccountName, QStringLiteral("已存在相同的帐套名"));
@@ -460,7 +455,7 @@ bool TfrmCreateAccount::createDatabase(const QString &accountName, const QString
     progress->repaint();
     progress->WMProgressStep(20);
     const QString dataFolder = GetSqlServerDataDir();
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     const QString home = conn.currentDatabase();
     bool made = false;
     QString failure;
@@ -472,6 +467,11 @@ bool TfrmCreateAccount::createDatabase(const QString &accountName, const QString
             made = true;
         } else {
             made = RestoreDatabase(source, dbName, dataFolder);
+            // The demo set's business happened in the last weeks, whenever it is made.
+            if (made && suichkDemo->isChecked() && !newPeriod) {
+                UseDatabase(conn, dbName);
+                db::dateDocumentsToToday(conn, QDate::currentDate());
+            }
         }
         progress->WMProgressStep(20);
         // Registered from where the connection was, never from inside the new set.

@@ -162,6 +162,10 @@ int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::
         }
         progress.show(QStringLiteral("正在升级数据库的系统数据......"));
         replaceMetadata(package.connection(), conn);
+        // The package carries no document counters: the program's metadata files add those a
+        // set lacks (and match the package's rows when both are of one release).
+        if (db::schemaVersion(conn) == db::latestSchemaVersion())
+            db::loadSystemMetadata(conn);
         t.commit();
         return UpgradeCompleted;
     } catch (const DbError &e) {
@@ -321,6 +325,9 @@ void CreateDemoAccount()
     const QString previous = conn.currentDatabase();
     try {
         db::restoreAccount(conn, file, dbName, false);
+        // The demo set's business happened in the last weeks, whenever it is made.
+        conn.useDatabase(dbName);
+        db::dateDocumentsToToday(conn, QDate::currentDate());
     } catch (const DbError &e) {
         returnTo(conn, previous);
         ShowErrorDialog(QStringLiteral("还原数据库失败！原因：") + e.text());

@@ -39,11 +39,6 @@ using formbuild::named;
 
 namespace {
 
-Connection &shared()
-{
-    return DMFM().PADOConnetion1;
-}
-
 const QString kDeleteFailed = QStringLiteral("删除帐套失败！可能有人正在使用该帐套");
 
 bool sameServer(const ConnectParams &a, const ConnectParams &b)
@@ -76,7 +71,7 @@ void startRemoteAssistance()
 UseAccountServices &useAccountServices()
 {
     static UseAccountServices services{
-        [] { db::ensureRegistry(shared()); },
+        [] { db::ensureRegistry(sharedConnection()); },
         {},
         {},
         startRemoteAssistance,
@@ -88,7 +83,7 @@ UseAccountServices &useAccountServices()
 
 SessionSnapshot CaptureSession()
 {
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     SessionSnapshot s;
     s.login = Login();
     s.open = conn.isOpen();
@@ -100,7 +95,7 @@ SessionSnapshot CaptureSession()
 void RestoreSession(const SessionSnapshot &snapshot)
 {
     Login() = snapshot.login;
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     if (!snapshot.open) {
         conn.close();
         return;
@@ -297,7 +292,7 @@ void TfrmUseAccount::IniForm()
 
 void TfrmUseAccount::listAccounts()
 {
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     db::ensureRegistry(conn);
     const QString hosted = Login().HostedDBName;
     suibtCreateAccount->setVisible(hosted.isEmpty());
@@ -320,7 +315,7 @@ void TfrmUseAccount::listAccounts()
 void TfrmUseAccount::IniOperator()
 {
     suicmbName->clear();
-    Dataset users = shared().query(QStringLiteral("SELECT UserName FROM JBUser ORDER BY UserNo"));
+    Dataset users = sharedConnection().query(QStringLiteral("SELECT UserName FROM JBUser ORDER BY UserNo"));
     for (users.first(); !users.eof(); users.next())
         suicmbName->addItem(users.text(QStringLiteral("UserName")));
     suicmbName->setCurrentIndex(suicmbName->count() > 0 ? 0 : -1);
@@ -338,7 +333,7 @@ void TfrmUseAccount::GetAccountSet()
 
 void TfrmUseAccount::DeleteMSDBRecord(int accountNo)
 {
-    db::unregisterAccountSet(shared(), accountNo);
+    db::unregisterAccountSet(sharedConnection(), accountNo);
 }
 
 // ---- page 0: server settings
@@ -380,7 +375,7 @@ void TfrmUseAccount::suiButton5Click()
     }
     bool connected = false;
     try {
-        connected = ConnectServer(shared(), settings.server, settings.admin, settings.password, QString());
+        connected = ConnectServer(sharedConnection(), settings.server, settings.admin, settings.password, QString());
     } catch (const DbError &) {
         connected = false;
     }
@@ -422,7 +417,7 @@ void TfrmUseAccount::suibtNextClick()
         const ServerSettings settings = ReadServerSettings(configIniPath());
         GetAccountSet();
         // A set that does not open leaves the wizard where it is, without a word.
-        if (!ConnectServer(shared(), settings.server, settings.admin, settings.password, m_pending.CurrentDBName)) {
+        if (!ConnectServer(sharedConnection(), settings.server, settings.admin, settings.password, m_pending.CurrentDBName)) {
             RestoreSession(before);
             return;
         }
@@ -454,7 +449,7 @@ void TfrmUseAccount::suibtCancelClick()
 
 void TfrmUseAccount::goHome()
 {
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     const QString home = m_entry.open ? m_entry.database : QString();
     if (!UseDatabase(conn, home))
         UseDatabase(conn, QString());
@@ -463,7 +458,7 @@ void TfrmUseAccount::goHome()
 bool TfrmUseAccount::confirmAdministrator(const QString &dbName)
 {
     bool ok = false;
-    if (UseDatabase(shared(), dbName)) {
+    if (UseDatabase(sharedConnection(), dbName)) {
         TfrmOpertorLogin login(this);
         ShowModalForm(&login);
         ok = login.Loginflag;
@@ -503,7 +498,7 @@ void TfrmUseAccount::suibtDeleteAccountClick()
     }
     if (!confirmAdministrator(dbName))
         return;
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     try {
         Transaction t(conn);
         DeleteMSDBRecord(accountNo);
@@ -521,7 +516,7 @@ void TfrmUseAccount::HideSelectedAccount()
         return;
     if (!AskYesNo(QStringLiteral("您真的要设置〖") + dtsAccount.text(QStringLiteral("AccountName")) + QStringLiteral("〗为隐藏状态吗？")))
         return;
-    db::hideAccountSet(shared(), dtsAccount.toInt(QStringLiteral("AccountNo")));
+    db::hideAccountSet(sharedConnection(), dtsAccount.toInt(QStringLiteral("AccountNo")));
     listAccounts();
 }
 
@@ -533,7 +528,7 @@ void TfrmUseAccount::ShowAllAccounts()
     if (!dtsAccount.isEmpty()) {
         dbName = dtsAccount.text(QStringLiteral("DBName"));
     } else {
-        const Dataset first = shared().query(QStringLiteral("SELECT DBName FROM msdb.AccountInfo WHERE VersionFlag=12 ORDER BY AccountNo LIMIT 1"));
+        const Dataset first = sharedConnection().query(QStringLiteral("SELECT DBName FROM msdb.AccountInfo WHERE VersionFlag=12 ORDER BY AccountNo LIMIT 1"));
         if (first.isEmpty())
             return;
         dbName = first.text(QStringLiteral("DBName"));
@@ -542,7 +537,7 @@ void TfrmUseAccount::ShowAllAccounts()
         return;
     if (!AskYesNo(QStringLiteral("您真的要设置所有帐套为可见状态吗？")))
         return;
-    db::showAllAccountSets(shared());
+    db::showAllAccountSets(sharedConnection());
     listAccounts();
 }
 
@@ -559,7 +554,7 @@ void TfrmUseAccount::suibtNewClick()
 
 void TfrmUseAccount::discardNewPeriodSet(const QString &dbName)
 {
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     try {
         if (conn.inTransaction())
             conn.rollback();
@@ -576,7 +571,7 @@ void TfrmUseAccount::discardNewPeriodSet(const QString &dbName)
 
 void TfrmUseAccount::newPeriod(const QString &sourceDb, bool tillSet)
 {
-    Connection &conn = shared();
+    Connection &conn = sharedConnection();
     if (!BackupDatabase(conn, sourceDb, NewPeriodBackupPath())) {
         ShowHintBox(QStringLiteral("备份数据库失败!"));
         return;

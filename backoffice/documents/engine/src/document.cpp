@@ -1,8 +1,10 @@
 #include "tavro/documents/document.h"
 
 #include "tavro/documents/postings.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
+#include <QSet>
 #include <cmath>
 
 namespace tavro::documents {
@@ -180,9 +182,18 @@ void Document::beginEdit()
     m_state = EditState::Edit;
 }
 
-QString Document::validate() const
+InvalidDocument::InvalidDocument(Invalid invalid)
+    : DbError(invalid.message, DbError::Kind::Refused)
+    , m_invalid(std::move(invalid))
 {
-    return m_kind->validate ? m_kind->validate(*this) : QString();
+}
+
+Invalid Document::validate() const
+{
+    const Invalid values = checkValues();
+    if (values.failed())
+        return values;
+    return m_kind->validate ? m_kind->validate(*this) : Invalid{};
 }
 
 void Document::save()
@@ -199,6 +210,7 @@ void Document::save()
             m_lines.deleteRow();
         }
     }
+    normaliseNumbers();
     if (!m_header.isEmpty()) {
         for (const auto &[headerCol, lineCol] : m_kind->headerSums) {
             if (!m_header.hasField(headerCol) || !m_lines.hasField(lineCol))
@@ -209,9 +221,9 @@ void Document::save()
             m_header.setValue(0, headerCol, round4(sum));
         }
     }
-    const QString message = validate();
-    if (!message.isEmpty())
-        refuse(message);
+    const Invalid invalid = validate();
+    if (invalid.failed())
+        throw InvalidDocument(invalid);
 
     if (m_state == EditState::New && m_session.getBillType != 2) {
         // Drawn and committed before the save's transaction: a failed save consumes the number.
@@ -233,8 +245,13 @@ void Document::save()
     Connection &c = db();
     Transaction t(c);
     try {
-        if (m_state == EditState::Edit)
+        if (m_state == EditState::Edit) {
+            // A workstation may have approved the document since it was opened for editing: the
+            // test and the replacement of its rows happen under its lock.
+            if (lockStored(no) && IsOrderFlagSet(m_session, m_kind->headerTable, QStringLiteral("CheckFlag"), no))
+                refuse(QStringLiteral("该单已审核，不允许操作！"));
             deleteStored(no, true);
+        }
         insertRows(c, m_kind->headerTable, m_header, QStringLiteral("生成主表SQL时为空"));
         insertRows(c, m_kind->lineTable, m_lines, QStringLiteral("生成细表SQL时为空"));
         if (!m_kind->csTable.isEmpty())
@@ -260,16 +277,275 @@ void Document::remove()
     const QString no = number();
     Transaction t(db());
     try {
-        deleteStored(no, m_kind->deletesApproved);
-        writeLog(QStringLiteral("删除[") + m_kind->caption + QStringLiteral("]完毕,单据编号为(") + no + QLatin1Char(')'));
+        if (lockStored(no) && IsOrderFlagSet(m_session, m_kind->headerTable, QStringLiteral("CheckFlag"), no))
+            refuse(QStringLiteral("该单已审核，不允许操作！"));
+        deleteStored(no, true);
+        writeLog(QStringLiteral("删除[") + logCaption() + QStringLiteral("]完毕,单据编号为(") + no + QLatin1Char(')'));
         t.commit();
     } catch (const DbError &e) {
         t.rollback();
-        writeLog(QStringLiteral("删除[") + m_kind->caption + QStringLiteral("]失败！,单据编号为(") + no + QStringLiteral(")  原因:") + e.text());
+        writeLog(QStringLiteral("删除[") + logCaption() + QStringLiteral("]失败！,单据编号为(") + no + QStringLiteral(")  原因:") + e.text());
         load(no);
         throw DbError(QStringLiteral("删除单据失败！，原因：") + e.text(), e.kind(), e.text());
     }
     reloadAfterCommit(no);
+}
+
+bool Document::lockStored(const QString &no)
+{
+    const QString &key = m_kind->keyField;
+    return !db().query(QStringLiteral("SELECT %1 FROM %2 WHERE %1=?").arg(key, m_kind->headerTable) + db().driver().lockRowsClause(),
+                       Params{no})
+                .isEmpty();
+}
+
+namespace {
+
+Dataset *partSet(Dataset &h, Dataset &l, Dataset &c, int i)
+{
+    return i == 0 ? &h : i == 1 ? &l : &c;
+}
+
+// A value of a number column that binds as a number: none, or finite.
+bool isNumberValue(const QVariant &v, double *out = nullptr)
+{
+    if (v.isNull())
+        return true;
+    bool ok = false;
+    double d = 0;
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty())
+            return true;
+        d = t.toDouble(&ok);
+    } else {
+        d = v.toDouble(&ok);
+    }
+    if (out)
+        *out = d;
+    return ok && std::isfinite(d);
+}
+
+QString lineText(int row)
+{
+    return QStringLiteral("第%1行").arg(row + 1);
+}
+
+} // namespace
+
+void Document::normaliseNumbers()
+{
+    const QString tables[3] = {m_kind->headerTable, m_kind->lineTable, m_kind->csTable};
+    for (int i = 0; i < 3; ++i) {
+        if (tables[i].isEmpty())
+            continue;
+        Dataset &ds = *partSet(m_header, m_lines, m_cs, i);
+        ds.suspendHandlers();
+        for (const ColumnShape &c : db().columnShapes(tables[i])) {
+            const int f = ds.fieldIndex(c.name);
+            if (!c.number || f < 0)
+                continue;
+            for (int r = 0; r < ds.rowCount(); ++r) {
+                const QVariant v = ds.value(r, f);
+                if (v.typeId() != QMetaType::QString)
+                    continue;
+                double d = 0;
+                if (v.toString().trimmed().isEmpty())
+                    ds.setValue(r, c.name, QVariant());
+                else if (isNumberValue(v, &d))
+                    ds.setValue(r, c.name, d);
+            }
+        }
+        ds.resumeHandlers();
+    }
+}
+
+QString Document::captionOf(Invalid::Part part, const QString &field) const
+{
+    if (!m_captionsRead) {
+        m_captionsRead = true;
+        const QString keys[2] = {m_kind->mainSql, m_kind->detailSql};
+        for (int i = 0; i < 2; ++i) {
+            if (keys[i].isEmpty())
+                continue;
+            const Dataset d = db().query(QStringLiteral("SELECT SqFieldName, COALESCE(CClientName, SqCFieldName) AS Caption FROM XTSqlField WHERE DataNo=?"),
+                                         Params{keys[i]});
+            for (int r = 0; r < d.rowCount(); ++r)
+                m_captions[i].insert(d.value(r, 0).toString().toLower(), d.value(r, 1).toString());
+        }
+    }
+    if (part == Invalid::Part::ColorSize) {
+        if (field.compare(QLatin1String("ColorNo"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("颜色");
+        if (field.compare(QLatin1String("SizeNo"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("尺码");
+    }
+    const QString c = m_captions[part == Invalid::Part::Header ? 0 : 1].value(field.toLower());
+    return c.isEmpty() ? field : c;
+}
+
+Invalid Document::checkValues() const
+{
+    // The line of each SerialNo, so a colour x size row is named by its line.
+    QHash<QString, int> lineOfSerial;
+    if (m_lines.hasField(QStringLiteral("SerialNo")))
+        for (int r = 0; r < m_lines.rowCount(); ++r)
+            lineOfSerial.insert(m_lines.value(r, QStringLiteral("SerialNo")).toString(), r);
+    const QString tables[3] = {m_kind->headerTable, m_kind->lineTable, m_kind->csTable};
+    const Invalid::Part parts[3] = {Invalid::Part::Header, Invalid::Part::Lines, Invalid::Part::ColorSize};
+    // The lines first: the header's totals are summed from them, and a bad line value is what
+    // the user typed.
+    for (int i : {1, 2, 0}) {
+        if (tables[i].isEmpty())
+            continue;
+        const Dataset &ds = i == 0 ? m_header : i == 1 ? m_lines : m_cs;
+        const QList<ColumnShape> shapes = db().columnShapes(tables[i]);
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            const int line = i == 0 ? -1 : i == 1 ? r : lineOfSerial.value(ds.value(r, QStringLiteral("SerialNo")).toString(), -1);
+            const QString where = line < 0 ? QString() : lineText(line);
+            for (const ColumnShape &c : shapes) {
+                const int f = ds.fieldIndex(c.name);
+                if (f < 0)
+                    continue;
+                const QVariant v = ds.value(r, f);
+                const QString caption = captionOf(parts[i], c.name);
+                if (c.number && !isNumberValue(v))
+                    return {where + QStringLiteral("“%1”的值“%2”不是有效的数字！").arg(caption, v.toString().left(40)), c.name, parts[i], r};
+                if (c.maxLength > 0 && !c.number && v.typeId() == QMetaType::QString && v.toString().size() > c.maxLength)
+                    return {where + QStringLiteral("“%1”超过了%2个字符！").arg(caption).arg(c.maxLength), c.name, parts[i], r};
+            }
+        }
+    }
+    // Master data the rows name must exist: one query per table for all its keys.
+    struct Ref {
+        Invalid::Part part;
+        const Dataset *ds;
+        QString field, table, key, caption;
+    };
+    QList<Ref> refs;
+    for (const DocumentKind::Reference &h : m_kind->headerRefs)
+        refs << Ref{Invalid::Part::Header, &m_header, h.field, h.table, h.key, h.caption};
+    refs << Ref{Invalid::Part::Lines, &m_lines, QStringLiteral("GoodsNo"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), QStringLiteral("商品")};
+    if (!m_kind->csTable.isEmpty()) {
+        refs << Ref{Invalid::Part::ColorSize, &m_cs, QStringLiteral("ColorNo"), QStringLiteral("JBColor"), QStringLiteral("ColorNo"), QStringLiteral("颜色")};
+        refs << Ref{Invalid::Part::ColorSize, &m_cs, QStringLiteral("SizeNo"), QStringLiteral("JBSize"), QStringLiteral("SizeNo"), QStringLiteral("尺码")};
+    }
+    for (const Ref &ref : refs) {
+        if (!ref.ds->hasField(ref.field))
+            continue;
+        QStringList keys;
+        for (int r = 0; r < ref.ds->rowCount(); ++r) {
+            const QString k = ref.ds->value(r, ref.field).toString();
+            if (!k.isEmpty() && !keys.contains(k))
+                keys << k;
+        }
+        if (keys.isEmpty())
+            continue;
+        QSet<QString> found;
+        constexpr int kChunk = 200;
+        for (int from = 0; from < keys.size(); from += kChunk) {
+            const QStringList part = keys.mid(from, kChunk);
+            Params p;
+            for (const QString &k : part)
+                p << k;
+            const Dataset d = db().query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)")
+                                             .arg(ref.key, ref.table, QStringList(part.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                                         p);
+            for (int r = 0; r < d.rowCount(); ++r)
+                found.insert(d.value(r, 0).toString());
+        }
+        for (int r = 0; r < ref.ds->rowCount(); ++r) {
+            const QString k = ref.ds->value(r, ref.field).toString();
+            if (k.isEmpty() || found.contains(k))
+                continue;
+            int line = r;
+            if (ref.part == Invalid::Part::ColorSize)
+                line = lineOfSerial.value(ref.ds->value(r, QStringLiteral("SerialNo")).toString(), -1);
+            const QString where = ref.part == Invalid::Part::Header || line < 0 ? QString() : lineText(line) + QStringLiteral("的");
+            return {where + ref.caption + QStringLiteral("“%1”不存在！").arg(k), ref.field, ref.part, r};
+        }
+    }
+    return {};
+}
+
+int Document::copyAsNew()
+{
+    for (Dataset *ds : {&m_header, &m_lines, &m_cs})
+        if (ds->state() != Dataset::State::Browse)
+            ds->post();
+    Dataset header(m_header), lines(m_lines), cs(m_cs);
+    const QString serialField = QStringLiteral("SerialNo");
+    // Lines keep their order and are numbered 1..n; their colour x size rows follow them.
+    QHash<QString, int> serialOf;
+    for (int r = lines.rowCount() - 1; r >= 0; --r) {
+        if (lines.value(r, QStringLiteral("GoodsNo")).toString().trimmed().isEmpty()) {
+            lines.moveTo(r);
+            lines.deleteRow();
+        }
+    }
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        if (lines.hasField(serialField)) {
+            serialOf.insert(lines.value(r, serialField).toString(), r + 1);
+            lines.setValue(r, serialField, r + 1);
+        }
+    }
+    if (cs.hasField(serialField)) {
+        for (int r = cs.rowCount() - 1; r >= 0; --r) {
+            const auto it = serialOf.constFind(cs.value(r, serialField).toString());
+            if (it == serialOf.constEnd()) {
+                cs.moveTo(r);
+                cs.deleteRow();
+            } else {
+                cs.setValue(r, serialField, it.value());
+            }
+        }
+    }
+    auto clear = [](Dataset &ds, const QStringList &fields, const QVariant &v) {
+        for (const QString &f : fields)
+            if (ds.hasField(f))
+                for (int r = 0; r < ds.rowCount(); ++r)
+                    ds.setValue(r, f, v);
+    };
+    clear(header, {QStringLiteral("CheckFlag"), QStringLiteral("RedFlag"), QStringLiteral("HasRed"), QStringLiteral("FinishFlag"),
+                   QStringLiteral("StopFlag")}, 0);
+    clear(header, {QStringLiteral("CheckMan"), QStringLiteral("CheckDate"), QStringLiteral("RedMan"), QStringLiteral("RedDate")}, QVariant());
+    clear(header, m_kind->linkFields, QString());
+    clear(lines, {QStringLiteral("InStoreQty"), QStringLiteral("ReturnQty"), QStringLiteral("OutStoreQty")}, 0);
+    clear(cs, {QStringLiteral("InStoreQty"), QStringLiteral("OutStoreQty")}, 0);
+
+    newDocument();
+    const QString number = this->number();
+    const QVariant date = m_header.hasField(QStringLiteral("OrderDate")) ? m_header.value(0, QStringLiteral("OrderDate")) : QVariant();
+    m_header = header;
+    m_lines = lines;
+    m_cs = cs;
+    if (m_header.isEmpty())
+        m_header.append();
+    m_header.setValue(0, m_kind->keyField, number);
+    if (m_header.hasField(QStringLiteral("OrderDate")))
+        m_header.setValue(0, QStringLiteral("OrderDate"), date);
+    if (m_header.hasField(QStringLiteral("Operator")))
+        m_header.setValue(0, QStringLiteral("Operator"), m_session.userName);
+    m_state = EditState::New;
+    return int(m_lines.rowCount());
+}
+
+QList<DocAction> Document::allowedActions() const
+{
+    if (m_state != EditState::Browse)
+        return {DocAction::Save, DocAction::Cancel, DocAction::Copy};
+    QList<DocAction> out{DocAction::Add};
+    if (number().isEmpty())
+        return out;
+    out << DocAction::Copy;
+    const bool red = headerFlag(QStringLiteral("RedFlag")) == 1 || headerFlag(QStringLiteral("HasRed")) == 1;
+    if (headerFlag(QStringLiteral("CheckFlag")) == 1) {
+        if (!red)
+            out << DocAction::Red << DocAction::Unapprove;
+    } else {
+        out << DocAction::Edit << DocAction::Delete << DocAction::Approve;
+    }
+    return out;
 }
 
 void Document::reloadAfterCommit(const QString &no)
@@ -286,6 +562,11 @@ void Document::reloadAfterCommit(const QString &no)
     }
 }
 
+QString Document::logCaption() const
+{
+    return m_session.logCaption.isEmpty() ? m_kind->caption : m_session.logCaption;
+}
+
 void Document::writeLog(const QString &text) const
 {
     if (m_session.writeLog)
@@ -294,10 +575,9 @@ void Document::writeLog(const QString &text) const
 
 QString Document::actionLogText(const QString &verb, const QString &caption, const QString &number, const QString &error)
 {
-    QString text = error.isEmpty()
+    return error.isEmpty()
         ? verb + QLatin1Char('[') + caption + QStringLiteral(" ]完毕,单据编号为(") + number + QLatin1Char(')')
         : verb + QLatin1Char('[') + caption + QStringLiteral("]发生错误,单据编号为(") + number + QStringLiteral(",原因:") + error;
-    return text.replace(QLatin1Char('\''), QStringLiteral("''"));
 }
 
 template <class Fn> void Document::runAction(const QString &verb, Fn &&fn)
@@ -305,11 +585,15 @@ template <class Fn> void Document::runAction(const QString &verb, Fn &&fn)
     const QString no = number();
     try {
         fn();
-    } catch (const DbError &e) {
-        writeLog(actionLogText(verb, m_kind->caption, no, e.kind() == DbError::Kind::Refused || e.detail().isEmpty() ? e.text() : e.detail()));
+    } catch (const UserError &e) {
+        // Any refusal or failure of the action is logged once, with the engine's own reason
+        // where a database failure carries one.
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        writeLog(actionLogText(verb, logCaption(), no,
+                               !db || db->kind() == DbError::Kind::Refused || db->detail().isEmpty() ? e.text() : db->detail()));
         try {
             load(no);
-        } catch (const DbError &) {
+        } catch (const UserError &) {
             // the original error is what the user must see
         }
         throw;
@@ -320,12 +604,18 @@ void Document::approve()
 {
     const QString no = number();
     runAction(QStringLiteral("审核"), [&] {
-        if (no.isEmpty() || !loadHeader(no))
+        if (no.isEmpty())
+            refuse(QStringLiteral("空单不能审核！"));
+        // The status test and the writes under one lock: of two workstations approving the
+        // document at once, the second finds it approved.
+        Transaction t(db());
+        if (!lockStored(no) || !loadHeader(no))
             refuse(QStringLiteral("空单不能审核！"));
         if (storedFlagSet(QStringLiteral("CheckFlag")))
             refuse(QStringLiteral("该单已审核，不能再次审核。"));
+        if (m_kind->beforeApprove)
+            m_kind->beforeApprove(*this);
         const QDateTime when = m_session.serverTime();
-        Transaction t(db());
         try {
             if (m_kind->approve)
                 m_kind->approve(*this);
@@ -338,7 +628,7 @@ void Document::approve()
         }
         reloadAfterCommit(no);
     });
-    writeLog(actionLogText(QStringLiteral("审核"), m_kind->caption, no, {}));
+    writeLog(actionLogText(QStringLiteral("审核"), logCaption(), no, {}));
 }
 
 QString Document::redReverse()
@@ -346,13 +636,15 @@ QString Document::redReverse()
     const QString no = number();
     QString red;
     runAction(QStringLiteral("冲红"), [&] {
-        if (no.isEmpty() || !loadHeader(no))
+        if (no.isEmpty())
+            refuse(QStringLiteral("空单不能冲红！"));
+        Transaction t(db());
+        if (!lockStored(no) || !loadHeader(no))
             refuse(QStringLiteral("空单不能冲红！"));
         if (headerFlag(QStringLiteral("HasRed")) == 1 || headerFlag(QStringLiteral("RedFlag")) == 1)
             refuse(QStringLiteral("该单已冲红，不能再次冲红。"));
         if (headerFlag(QStringLiteral("CheckFlag")) != 1)
             refuse(QStringLiteral("该单未审核，不能冲红。"));
-        Transaction t(db());
         try {
             if (m_kind->redReverse)
                 red = m_kind->redReverse(*this);
@@ -365,7 +657,7 @@ QString Document::redReverse()
         }
         reloadAfterCommit(red.isEmpty() ? no : red);
     });
-    writeLog(actionLogText(QStringLiteral("冲红"), m_kind->caption, no, {}));
+    writeLog(actionLogText(QStringLiteral("冲红"), logCaption(), no, {}));
     return red;
 }
 
@@ -373,7 +665,10 @@ void Document::unapprove()
 {
     const QString no = number();
     runAction(QStringLiteral("反审核"), [&] {
-        if (no.isEmpty() || !loadHeader(no))
+        if (no.isEmpty())
+            refuse(QStringLiteral("该单未审核，不能反审核。"));
+        Transaction t(db());
+        if (!lockStored(no) || !loadHeader(no))
             refuse(QStringLiteral("该单未审核，不能反审核。"));
         if (m_kind->beforeUnapprove)
             m_kind->beforeUnapprove(*this);
@@ -381,7 +676,6 @@ void Document::unapprove()
             refuse(QStringLiteral("该单未审核，不能反审核。"));
         if (headerFlag(QStringLiteral("HasRed")) == 1 || headerFlag(QStringLiteral("RedFlag")) == 1)
             refuse(QStringLiteral("该单已冲红，不能反审核。"));
-        Transaction t(db());
         try {
             if (m_kind->unapprove)
                 m_kind->unapprove(*this);
@@ -394,7 +688,7 @@ void Document::unapprove()
         }
         reloadAfterCommit(no);
     });
-    writeLog(actionLogText(QStringLiteral("反审核"), m_kind->caption, no, {}));
+    writeLog(actionLogText(QStringLiteral("反审核"), logCaption(), no, {}));
 }
 
 } // namespace tavro::documents

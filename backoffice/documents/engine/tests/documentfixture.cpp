@@ -15,6 +15,7 @@ void DocumentTest::SetUp()
         return;
     db::init();
     db::migrate(*conn);
+    db::loadModuleStore(*conn);
     conn->execBatch(QStringLiteral(
         "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions) VALUES ('G1', 'A001', '衬衫', 10, 3);"
         "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions) VALUES ('G2', 'A002', '裤子', 20, 0);"
@@ -25,6 +26,7 @@ void DocumentTest::SetUp()
         "INSERT INTO JBSize (SizeNo, SizeCode, SizeName) VALUES ('Z3', '03', 'L');"
         "INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1', '01', '总仓');"
         "INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName) VALUES ('SP1', '01', '供应商甲');"
+        "INSERT INTO JBClient (ClientNo, ClientCode, ClientName) VALUES ('CL1', 'KH01', '客户甲');"
         "INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName) VALUES ('AC1', '01', '现金')"));
 }
 
@@ -37,10 +39,15 @@ Session DocumentTest::session(Connection &c)
 
 QString DocumentTest::saveOrder(int mode, const QList<TestLine> &lines, double preAmount, Connection *on)
 {
-    Document d(session(on ? *on : *conn), purchaseOrderKind());
+    return saveDocument(purchaseOrderKind(), mode, lines, preAmount, on);
+}
+
+void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, double preAmount)
+{
+    const bool sale = d.kind().side == DocumentKind::Side::Sale;
     d.newDocument();
     Dataset &h = d.header();
-    h.setValue(QStringLiteral("SupplierNo"), QStringLiteral("SP1"));
+    h.setValue(sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
     h.setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
     h.setValue(QStringLiteral("SettleTypeFlag"), mode);
     h.setValue(QStringLiteral("PreAmount"), preAmount);
@@ -56,9 +63,14 @@ QString DocumentTest::saveOrder(int mode, const QList<TestLine> &lines, double p
         ds.setValue(QStringLiteral("Quantity"), l.quantity);
         ds.setValue(QStringLiteral("Price"), l.price);
         ds.setValue(QStringLiteral("OrigPrice"), l.price);
-        ds.setValue(QStringLiteral("BuyAmount"), l.quantity * l.price);
+        ds.setValue(sale ? QStringLiteral("SaleAmount") : QStringLiteral("BuyAmount"), l.quantity * l.price);
         ds.setValue(QStringLiteral("TaxAmount"), 0.0);
         ds.setValue(QStringLiteral("Amount"), l.quantity * l.price);
+        if (sale) {
+            const double cost = l.goodsNo == QLatin1String("G2") ? 20 : 10;
+            ds.setValue(QStringLiteral("CKPrice"), cost);
+            ds.setValue(QStringLiteral("CKAmount"), cost * l.quantity);
+        }
         ds.post();
         for (const auto &[cell, q] : l.cells) {
             Dataset &cs = d.colorSize();
@@ -70,8 +82,20 @@ QString DocumentTest::saveOrder(int mode, const QList<TestLine> &lines, double p
             cs.post();
         }
     }
+}
+
+QString DocumentTest::saveDocument(const DocumentKind &kind, int mode, const QList<TestLine> &lines, double preAmount, Connection *on)
+{
+    Document d(session(on ? *on : *conn), kind);
+    fill(d, mode, lines, preAmount);
     d.save();
     return d.number();
+}
+
+double DocumentTest::partner(const DocumentKind &kind, const QString &column)
+{
+    return kind.side == DocumentKind::Side::Sale ? num(QStringLiteral("SELECT %1 FROM JBClient WHERE ClientNo='CL1'").arg(column))
+                                                 : supplier(column);
 }
 
 double DocumentTest::num(const QString &sql, const Params &params)
@@ -105,10 +129,41 @@ double DocumentTest::account()
     return num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='AC1'"));
 }
 
-QStringList DocumentTest::snapshot()
+void DocumentTest::stockUp()
+{
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('G1', 'S1', 300);"
+        "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('G2', 'S1', 100);"
+        "INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'S1', 'C1', 'Z1', 100);"
+        "INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'S1', 'C1', 'Z2', 100);"
+        "INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'S1', 'C2', 'Z2', 100)"));
+}
+
+QString DocumentTest::stockTotals()
+{
+    const Dataset d = conn->query(QStringLiteral("SELECT GoodsNo, StoreNo, Quantity FROM CKCurrStore WHERE GoodsNo='G1' ORDER BY StoreNo"));
+    QStringList out;
+    for (int r = 0; r < d.rowCount(); ++r)
+        out << d.value(r, 1).toString() + QLatin1Char(':') + QString::number(d.value(r, 2).toDouble());
+    return out.join(QLatin1Char('|'));
+}
+
+QString DocumentTest::cellTotals()
+{
+    const Dataset d = conn->query(QStringLiteral("SELECT StoreNo, SUM(Quantity) FROM CKCurrStoreCS WHERE GoodsNo='G1' GROUP BY StoreNo ORDER BY StoreNo"));
+    QStringList out;
+    for (int r = 0; r < d.rowCount(); ++r)
+        out << d.value(r, 0).toString() + QLatin1Char(':') + QString::number(d.value(r, 1).toDouble());
+    return out.join(QLatin1Char('|'));
+}
+
+QStringList DocumentTest::snapshot(const QStringList &ignoredTables)
 {
     QStringList out;
     QStringList tables = conn->tableNames();
+    tables.erase(std::remove_if(tables.begin(), tables.end(),
+                                [&](const QString &t) { return ignoredTables.contains(t, Qt::CaseInsensitive); }),
+                 tables.end());
     std::sort(tables.begin(), tables.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     for (const QString &t : tables) {
         Dataset ds = conn->query(QStringLiteral("SELECT * FROM ") + t);

@@ -17,9 +17,16 @@ struct TestLine {
     QList<QPair<QString, double>> cells;
 };
 
+// The lines most tests use: G1 10 pieces in two cells (C1/Z1 4, C1/Z2 6) at 12, G2 5 pieces
+// without cells at 30. Amount 270.
+inline const QList<TestLine> kLines = {
+    {QStringLiteral("G1"), 10, 12, {{QStringLiteral("C1/Z1"), 4}, {QStringLiteral("C1/Z2"), 6}}},
+    {QStringLiteral("G2"), 5, 30, {}},
+};
+
 // A fresh account set with the real schema and a little master data: goods G1 "[A001]衬衫" (cost
 // 10) and G2 "[A002]裤子" (cost 20), colours C1, C2 and sizes Z1, Z2, Z3, store S1, supplier SP1,
-// settlement account AC1.
+// client CL1, settlement account AC1.
 class DocumentTest : public tavro::test::EngineTest {
 protected:
     void SetUp() override;
@@ -29,6 +36,20 @@ protected:
 
     // Saves a new purchase order and returns its number.
     QString saveOrder(int mode, const QList<TestLine> &lines, double preAmount = 0, Connection *on = nullptr);
+    // A new document of kind with its partner (SP1 or CL1), store S1, account AC1, the settlement
+    // mode and lines, not yet saved; lines are valued at their price (sales lines at cost too).
+    void fill(documents::Document &d, int mode, const QList<TestLine> &lines, double preAmount = 0);
+    QString saveDocument(const documents::DocumentKind &kind, int mode, const QList<TestLine> &lines, double preAmount = 0,
+                         Connection *on = nullptr);
+    // Stock on hand in S1 for sales to draw on: G1 100 in each of its cells C1/Z1, C1/Z2, C2/Z2,
+    // G2 100.
+    void stockUp();
+    // The goods totals of CKCurrStore and the sums of their CKCurrStoreCS cells, for goods with
+    // colours and sizes ("G1:300|..." on both sides when they agree).
+    QString stockTotals();
+    QString cellTotals();
+    // The partner's balance column of the kind's side (supplier or client).
+    double partner(const documents::DocumentKind &kind, const QString &column);
 
     double num(const QString &sql, const Params &params = {});
     QString text(const QString &sql, const Params &params = {});
@@ -38,7 +59,7 @@ protected:
     double account();
     // Every row of every table of the account set, as sorted text: two snapshots are equal
     // exactly when nothing changed.
-    QStringList snapshot();
+    QStringList snapshot(const QStringList &ignoredTables = {});
 
     QStringList log;
 };

@@ -7,6 +7,7 @@
 using namespace tavro;
 using namespace tavro::documents;
 using namespace tavro::doctest;
+using tavro::test::thrownBy;
 
 namespace {
 
@@ -105,3 +106,118 @@ TEST_P(ConcurrencyTest, ThreadsLoseNoQuantity)
 }
 
 TAVRO_INSTANTIATE_ENGINES(ConcurrencyTest);
+
+namespace {
+
+// Two workstations acting on one document at once, on either engine: one holds its action open
+// in a transaction while the other's waits for the document's lock.
+class SameDocumentTest : public DocumentTest {
+protected:
+    // Runs other on a connection of its own while this connection holds mine open, then commits
+    // mine; returns what other raised ("" when it went through).
+    template <class Mine, class Other> QString race(Mine &&mine, Other &&other)
+    {
+        conn->begin();
+        mine();
+        QString refusal = QStringLiteral("-");
+        std::atomic<bool> done{false};
+        std::thread t([&] {
+            Connection c;
+            c.open(tavro::test::paramsFor(engine(), dbName));
+            try {
+                other(c);
+                refusal.clear();
+            } catch (const DbError &e) {
+                refusal = e.text();
+            }
+            done = true;
+        });
+        QThread::msleep(300);
+        EXPECT_FALSE(done.load()) << "the other workstation must wait for the document";
+        conn->commit();
+        t.join();
+        return refusal;
+    }
+    const QList<TestLine> lines{{QStringLiteral("G1"), 3, 12, {{QStringLiteral("C1/Z1"), 1}, {QStringLiteral("C2/Z2"), 2}}}};
+};
+
+} // namespace
+
+// Approval, red reversal and un-approval of one document by two workstations take effect once;
+// the second gets the refusal of the state the first left.
+TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
+{
+    stockUp();
+    for (const DocumentKind *kind : allKinds()) {
+        SCOPED_TRACE(kind->moduleNo.toStdString());
+        const QString stock = stockTotals();
+        const QString no = saveDocument(*kind, 1, lines);
+        auto act = [&](Connection &c, auto action) {
+            Document d(session(c), *kind);
+            d.load(no);
+            action(d);
+        };
+        Document mine(session(), *kind);
+        mine.load(no);
+        EXPECT_EQ(race([&] { mine.approve(); }, [&](Connection &c) { act(c, [](Document &d) { d.approve(); }); }),
+                  QStringLiteral("该单已审核，不能再次审核。"));
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(kind->side == DocumentKind::Side::Sale
+                                                                                             ? QStringLiteral("CKXSCheck")
+                                                                                             : QStringLiteral("CKJHCheck")),
+                      Params{no}),
+                  1);
+        const QString approved = stockTotals();
+        EXPECT_NE(approved, stock);
+
+        mine.load(no);
+        EXPECT_EQ(race([&] { mine.unapprove(); }, [&](Connection &c) { act(c, [](Document &d) { d.unapprove(); }); }),
+                  QStringLiteral("该单未审核，不能反审核。"));
+        EXPECT_EQ(stockTotals(), stock);
+
+        mine.load(no);
+        mine.approve();
+        EXPECT_EQ(race([&] { mine.redReverse(); }, [&](Connection &c) { act(c, [](Document &d) { d.redReverse(); }); }),
+                  QStringLiteral("该单已冲红，不能再次冲红。"));
+        EXPECT_EQ(stockTotals(), stock);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RedFlag=1").arg(kind->headerTable)), 1);
+    }
+}
+
+// A document opened for editing on one workstation and approved on another meanwhile: the save
+// is refused and the approved document and what its approval generated stay.
+TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
+{
+    stockUp();
+    for (const DocumentKind *kind : allKinds()) {
+        SCOPED_TRACE(kind->moduleNo.toStdString());
+        const QString no = saveDocument(*kind, 1, lines);
+        Document editing(session(), *kind);
+        editing.load(no);
+        editing.beginEdit();
+        editing.lines().setValue(0, QStringLiteral("Quantity"), 30.0);
+        Document approving(session(), *kind);
+        approving.load(no);
+        EXPECT_EQ(race([&] { approving.approve(); },
+                       [&](Connection &c) {
+                           Document d(session(c), *kind);
+                           d.load(no);
+                           d.beginEdit();
+                           d.header() = editing.header();
+                           d.lines() = editing.lines();
+                           d.colorSize() = editing.colorSize();
+                           d.save();
+                       }),
+                  QStringLiteral("单据保存失败！失败原因：该单已审核，不允许操作！"));
+        EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM %1 WHERE OrderNo=?").arg(kind->lineTable), Params{no}), 3);
+        EXPECT_EQ(text(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(kind->headerTable), Params{no}), QStringLiteral("1"));
+        // and a delete on the second workstation is refused the same way
+        EXPECT_EQ(thrownBy([&] {
+                      Document d(session(), *kind);
+                      d.load(no);
+                      d.remove();
+                  }).text(),
+                  QStringLiteral("删除单据失败！，原因：该单已审核，不允许操作！"));
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(SameDocumentTest);

@@ -11,10 +11,10 @@ protected:
     // Runs action with a failure injected at its 1st, 2nd, ... statement until it succeeds;
     // every failed run must leave the whole database as it was. Returns the statements of a
     // successful run.
-    template <class Fn> int failEveryStatement(Fn &&action)
+    template <class Fn> int failEveryStatement(Fn &&action, const QStringList &ignored = {})
     {
         for (int n = 1; n < 500; ++n) {
-            const QStringList before = snapshot();
+            const QStringList before = snapshot(ignored);
             const int start = conn->statementCount();
             conn->failStatementAt(n);
             try {
@@ -23,7 +23,7 @@ protected:
                 return conn->statementCount() - start;
             } catch (const DbError &e) {
                 conn->failStatementAt(0);
-                EXPECT_EQ(snapshot(), before) << "failure at statement " << n;
+                EXPECT_EQ(snapshot(ignored), before) << "failure at statement " << n;
                 if (HasFailure())
                     return -1;
             }
@@ -35,26 +35,47 @@ protected:
 
 } // namespace
 
-TEST_P(FaultTest, ApprovalAndUnapprovalLeaveNothingBehind)
+// Every action of every kind, in every settlement mode, with a failure at each statement in turn:
+// a failed save, approval, un-approval or red reversal leaves the whole database as it was.
+TEST_P(FaultTest, EveryActionOfEveryKindLeavesNothingBehind)
 {
-    for (int mode : {1, 2, 3}) {
-        SCOPED_TRACE(mode);
-        const QString no = saveOrder(mode, {{QStringLiteral("G1"), 10, 12, {{QStringLiteral("C1/Z1"), 4}, {QStringLiteral("C2/Z2"), 6}}},
-                                            {QStringLiteral("G2"), 5, 30, {}}},
-                                     100);
-        Document d(session(), purchaseOrderKind());
-        d.load(no);
-        const int approveStatements = failEveryStatement([&] { d.approve(); });
-        EXPECT_GT(approveStatements, 5);
-        d.load(no);  // a failure in the re-read after the commit leaves the datasets empty
-        EXPECT_EQ(text(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo=?"), Params{no}), QStringLiteral("1"));
-        const int unapproveStatements = failEveryStatement([&] { d.unapprove(); });
-        EXPECT_GT(unapproveStatements, 3);
-        d.load(no);
-        EXPECT_EQ(text(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo=?"), Params{no}), QStringLiteral("0"));
-        d.approve();
-        failEveryStatement([&] { d.redReverse(); });
-        EXPECT_EQ(text(QStringLiteral("SELECT HasRed FROM JHOrder WHERE OrderNo=?"), Params{no}), QStringLiteral("1"));
+    stockUp();
+    // A save draws its number before its transaction: a failed save consumes it.
+    const QStringList counters{QStringLiteral("JBBill")};
+    for (const DocumentKind *kind : allKinds()) {
+        for (int mode : {0, 1, 2, 3}) {
+            SCOPED_TRACE(kind->moduleNo.toStdString() + " mode " + std::to_string(mode));
+            Document d(session(), *kind);
+            const QList<TestLine> lines{{QStringLiteral("G1"), 10, 12, {{QStringLiteral("C1/Z1"), 4}, {QStringLiteral("C2/Z2"), 6}}},
+                                        {QStringLiteral("G2"), 5, 30, {}}};
+            const int saveStatements = failEveryStatement([&] {
+                fill(d, mode, lines, 100);
+                d.save();
+            }, counters);
+            ASSERT_GT(saveStatements, 3);
+            // a failure in the re-read after the commit leaves the datasets empty
+            const QString no = text(QStringLiteral("SELECT MAX(OrderNo) FROM %1").arg(kind->headerTable));
+            // editing saves again in one transaction
+            failEveryStatement([&] {
+                d.load(no);
+                d.beginEdit();
+                d.lines().setValue(0, QStringLiteral("Memo"), QStringLiteral("改"));
+                d.save();
+            });
+            d.load(no);
+            const int approveStatements = failEveryStatement([&] { d.approve(); });
+            EXPECT_GT(approveStatements, mode == 0 ? 1 : 5);
+            d.load(no);  // a failure in the re-read after the commit leaves the datasets empty
+            EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
+            failEveryStatement([&] { d.unapprove(); });
+            d.load(no);
+            EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 0);
+            d.approve();
+            failEveryStatement([&] { d.redReverse(); });
+            EXPECT_EQ(text(QStringLiteral("SELECT HasRed FROM %1 WHERE OrderNo=?").arg(kind->headerTable), Params{no}), QStringLiteral("1"));
+            if (HasFailure())
+                return;
+        }
     }
 }
 

@@ -7,12 +7,6 @@ using tavro::test::thrownBy;
 
 namespace {
 
-// G1: 10 pieces in two cells at 12; G2: 5 pieces without cells at 30. Amount 270.
-const QList<TestLine> kLines = {
-    {QStringLiteral("G1"), 10, 12, {{QStringLiteral("C1/Z1"), 4}, {QStringLiteral("C1/Z2"), 6}}},
-    {QStringLiteral("G2"), 5, 30, {}},
-};
-
 class PurchaseOrderTest : public DocumentTest {
 protected:
     Document open(const QString &no)
@@ -192,10 +186,10 @@ TEST_P(PurchaseOrderTest, RedReversalInEverySettlementMode)
         // the red lines are fulfilled by the reversal of what was received, else they start at 0
         EXPECT_EQ(num(QStringLiteral("SELECT SUM(InStoreQty) FROM JHOrderDetail WHERE OrderNo=?"), Params{red}),
                   mode == 1 || mode == 3 ? -15 : 0);
-        // stock and balances back; colour x size stock is not moved by red postings
+        // stock and balances back, goods and colour x size stock alike
         EXPECT_EQ(stock(QStringLiteral("G1")), 0);
         EXPECT_EQ(stock(QStringLiteral("G2")), 0);
-        EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z2")), mode == 1 || mode == 3 ? 6 : 0);
+        EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z2")), 0);
         EXPECT_EQ(supplier(QStringLiteral("NeedPay")), 0);
         EXPECT_EQ(supplier(QStringLiteral("AdvanceAmount")), 0);
         EXPECT_EQ(account(), 0);

@@ -1,10 +1,12 @@
 #include "tavro/documentforms/rootorder.h"
+#include "tavro/documentforms/rootselectorder.h"
 
 #include "fieldedit.h"
 #include "guard.h"
 #include "maskedexport.h"
 
 #include "tavro/core/billno.h"
+#include "tavro/documents/document.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/core/datasetsql.h"
@@ -25,6 +27,8 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -276,6 +280,30 @@ void TfrmRootOrder::PlaceHeaderControl(const QString &label, QWidget *control, i
     headerGrid()->addWidget(control, row, column * 2 + 1, 1, span * 2 - 1);
 }
 
+QLabel *TfrmRootOrder::PlaceHeaderControls(const QString &label, int row, int column, std::initializer_list<QWidget *> controls, int span)
+{
+    auto *l = new QLabel(label, pnlMain);
+    l->setObjectName(QStringLiteral("lbl") + (*controls.begin())->objectName());
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    headerGrid()->addWidget(l, row, column * 2);
+    auto *box = new QHBoxLayout;
+    box->setSpacing(1);
+    for (QWidget *w : controls)
+        box->addWidget(w);
+    headerGrid()->addLayout(box, row, column * 2 + 1, 1, span * 2 - 1);
+    return l;
+}
+
+QPushButton *TfrmRootOrder::ChooserButton(const char *name, int tag)
+{
+    auto *b = new QPushButton(QStringLiteral("..."), pnlMain);
+    b->setObjectName(QLatin1String(name));
+    b->setProperty("Tag", tag);
+    b->setMaximumWidth(28);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
 QLineEdit *TfrmRootOrder::HeaderEdit(const char *name, const QString &field, int tag)
 {
     auto *edit = new QLineEdit(pnlMain);
@@ -386,6 +414,11 @@ void TfrmRootOrder::ReloadOrder()
 void TfrmRootOrder::dtsMainAfterOpen()
 {
     OpenLines();
+    if (m_kind) {
+        ApplyAllowedActions();
+        SetStatusImages();
+        return;
+    }
     // Status of the document refines what the browse state and the rights allow.
     const bool checked = dtsMain.hasField(QStringLiteral("CheckFlag")) && !dtsMain.isEmpty()
                          && dtsMain.toInt(QStringLiteral("CheckFlag")) == 1;
@@ -582,12 +615,191 @@ void TfrmRootOrder::EditOrder()
     imgHasRed->hide();
 }
 
-void TfrmRootOrder::ValidateOrder(Dataset &, Dataset &, QString &) {}
-void TfrmRootOrder::SaveOrderData(int, QString &) {}
+// ---- the document's steps through the engine
+
+void TfrmRootOrder::UseKind(const documents::DocumentKind &kind)
+{
+    m_kind = &kind;
+    strMDataSQL = kind.mainSql;
+    strDDataSQL = kind.detailSql;
+    strDCSDataSQL = kind.detailCsSql;
+    strMTableName = kind.headerTable;
+    strDTableName = kind.lineTable;
+    strDCSTableName = kind.csTable;
+    strMTableID = kind.keyField;
+    strDTableID = kind.keyField;
+    strDCSTableID = kind.csTable.isEmpty() ? QString() : QStringLiteral("a.") + kind.keyField;
+    strJBBillName = kind.billName;
+    slstFieldNames = kind.footerFields;
+}
+
+documents::Session TfrmRootOrder::DocumentSession() const
+{
+    documents::Session s = documents::loginSession();
+    s.logCaption = strModuleCName;
+    return s;
+}
+
+void TfrmRootOrder::ApplyAllowedActions()
+{
+    documents::Document view(DocumentSession(), *m_kind);
+    view.header() = dtsMain;
+    const QList<documents::DocAction> allowed = view.allowedActions();
+    const std::pair<documents::DocAction, QAction *> actions[] = {
+        {documents::DocAction::Add, bAdd},          {documents::DocAction::Edit, bEdit},
+        {documents::DocAction::Delete, bDeleteOrder}, {documents::DocAction::Copy, bCopy},
+        {documents::DocAction::Approve, bCheck},    {documents::DocAction::Red, bRed},
+        {documents::DocAction::Unapprove, bUnCheck},
+    };
+    for (const auto &[action, a] : actions) {
+        const bool needsRight = std::any_of(std::begin(kRightActions), std::end(kRightActions),
+                                            [&](const char *n) { return a->objectName() == QLatin1String(n); });
+        a->setEnabled(allowed.contains(action) && (!needsRight || ActionTag(a) == 1));
+    }
+}
+
+QWidget *TfrmRootOrder::FieldControl(const QString &field) const
+{
+    for (QWidget *w : binder->controls())
+        if (binder->fieldOf(w).compare(field, Qt::CaseInsensitive) == 0)
+            return w;
+    for (FieldEdit *e : lookupEdits)
+        if (e->field().compare(field, Qt::CaseInsensitive) == 0)
+            return e;
+    return nullptr;
+}
+
+void TfrmRootOrder::FocusInvalid(const documents::Invalid &invalid)
+{
+    using Part = documents::Invalid::Part;
+    if (invalid.part == Part::Header) {
+        if (QWidget *w = FieldControl(invalid.field))
+            w->setFocus();
+        return;
+    }
+    int row = invalid.row;
+    QString field = invalid.field;
+    if (invalid.part == Part::ColorSize) {
+        // A colour x size row is entered on its line.
+        const QString serial = row >= 0 && row < dtsDetailCS.rowCount() ? dtsDetailCS.value(row, QStringLiteral("SerialNo")).toString() : QString();
+        row = -1;
+        for (int r = 0; r < dtsDetail.rowCount() && !serial.isEmpty(); ++r)
+            if (dtsDetail.value(r, QStringLiteral("SerialNo")).toString() == serial)
+                row = r;
+        field = QStringLiteral("Quantity");
+    }
+    if (row < 0 || row >= dtsDetail.rowCount())
+        return;
+    dtsDetail.moveTo(row);
+    int column = dbgDetail->columnIndex(field);
+    if (column < 0 && field.compare(QLatin1String("GoodsNo"), Qt::CaseInsensitive) == 0)
+        column = dbgDetail->columnIndex(QStringLiteral("GoodsCode"));
+    if (column >= 0)
+        dbgDetail->view()->setCurrentIndex(dbgDetail->view()->model()->index(row, column));
+    dbgDetail->setFocus();
+}
+
+QString TfrmRootOrder::RunDocumentAction(const std::function<void(documents::Document &)> &action)
+{
+    const QString number = HeaderText(strMTableID);
+    QString error;
+    dtsDetail.disableControls();
+    try {
+        documents::Document doc(DocumentSession(), *m_kind);
+        if (!number.isEmpty())
+            doc.load(number);
+        action(doc);
+        strMTableIDValue = doc.number().isEmpty() ? number : doc.number();
+    } catch (const std::exception &e) {
+        strMTableIDValue = number;
+        error = ErrorMessageOf(e);
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        if (db && db->kind() == DbError::Kind::Refused && !db->text().startsWith(QStringLiteral("单据保存失败")))
+            ShowMessageBox(db->text(), QString(), QMessageBox::Information);
+        else
+            ShowError(e);
+    }
+    dtsDetail.enableControls();
+    ReloadOrder();
+    return error;
+}
+
+void TfrmRootOrder::ValidateOrder(Dataset &header, Dataset &lines, QString &message)
+{
+    message.clear();
+    if (!m_kind)
+        return;
+    documents::Document doc(DocumentSession(), *m_kind);
+    doc.header() = header;
+    doc.lines() = lines;
+    doc.colorSize() = dtsDetailCS;
+    DeleteBlankRows(doc.lines(), QStringLiteral("GoodsNo"));
+    const documents::Invalid invalid = doc.validate();
+    message = invalid.message;
+    if (!invalid.failed())
+        return;
+    ShowErrorBox(message);
+    FocusInvalid(invalid);
+}
+
+void TfrmRootOrder::SaveOrderData(int, QString &errorText)
+{
+    errorText.clear();
+    if (!m_kind)
+        return;
+    dtsMain.post();
+    dtsDetail.post();
+    dtsDetailCS.post();
+    PrepareSave();
+    documents::Document doc(DocumentSession(), *m_kind);
+    try {
+        if (intEdit == 1) {
+            doc.newDocument();
+        } else {
+            doc.load(HeaderText(strMTableID));
+            doc.beginEdit();
+        }
+        doc.header() = dtsMain;
+        doc.lines() = dtsDetail;
+        doc.colorSize() = dtsDetailCS;
+        doc.save();
+    } catch (const documents::InvalidDocument &e) {
+        errorText = e.text();
+        ShowErrorBox(e.text());
+        FocusInvalid(e.invalid());
+        return;
+    } catch (const std::exception &e) {
+        errorText = ErrorMessageOf(e);
+        ShowError(e);
+        return;
+    }
+    strMTableIDValue = doc.number();
+    SetsuiToolar(BrowseState);
+    ReloadOrder();
+}
+
 void TfrmRootOrder::DeleteOrderData(const QString &, int) {}
-void TfrmRootOrder::ApproveOrder(Dataset &, Dataset &, QString &) {}
-void TfrmRootOrder::RedReverseOrder(Dataset &, Dataset &, QString &) {}
-void TfrmRootOrder::UnapproveOrder(Dataset &, Dataset &, QString &) {}
+
+void TfrmRootOrder::ApproveOrder(Dataset &, Dataset &, QString &errorText)
+{
+    errorText.clear();
+    if (m_kind)
+        errorText = RunDocumentAction([](documents::Document &d) { d.approve(); });
+}
+
+void TfrmRootOrder::RedReverseOrder(Dataset &, Dataset &, QString &errorText)
+{
+    errorText.clear();
+    if (m_kind)
+        errorText = RunDocumentAction([](documents::Document &d) { d.redReverse(); });
+}
+
+void TfrmRootOrder::UnapproveOrder(Dataset &, Dataset &, QString &errorText)
+{
+    errorText.clear();
+    if (m_kind)
+        errorText = RunDocumentAction([](documents::Document &d) { d.unapprove(); });
+}
 
 void TfrmRootOrder::BrowseOrder()
 {
@@ -741,6 +953,11 @@ void TfrmRootOrder::bDeleteOrderExecute()
     if (!AskYesNo(QStringLiteral("删除该单后不能恢复，确认要删除该单吗？"), QStringLiteral("提示")))
         return;
     const QString number = HeaderText(QStringLiteral("OrderNo"));
+    if (m_kind) {
+        // The engine refuses an approved document under its lock and writes the log line.
+        RunDocumentAction([](documents::Document &d) { d.remove(); });
+        return;
+    }
     try {
         Transaction t(db());
         DeleteOrderData(number, 1);
@@ -790,18 +1007,15 @@ void TfrmRootOrder::bSaveExecute()
 
 QString TfrmRootOrder::ActionLogText(const QString &verb, const QString &moduleName, const QString &number, const QString &error)
 {
-    QString text;
-    if (error.isEmpty())
-        text = verb + QStringLiteral("[") + moduleName + QStringLiteral(" ]完毕,单据编号为(") + number + QStringLiteral(")");
-    else
-        text = verb + QStringLiteral("[") + moduleName + QStringLiteral("]发生错误,单据编号为(") + number + QStringLiteral(",原因:") + error;
-    return text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return documents::Document::actionLogText(verb, moduleName, number, error);
 }
 
 void TfrmRootOrder::bCheckExecute()
 {
     QString error;
     ApproveOrder(dtsMain, dtsDetail, error);
+    if (m_kind)
+        return;  // the engine wrote the log line; the window shows the document's state again
     WriteModuleLog(Login().CurrentUserName, ActionLogText(QStringLiteral("审核"), strModuleCName,
                                                           error.isEmpty() ? HeaderText(QStringLiteral("OrderNo")) : dbOrderNo->text(), error));
     if (error.isEmpty()) {
@@ -816,6 +1030,8 @@ void TfrmRootOrder::bRedExecute()
         return;
     QString error;
     RedReverseOrder(dtsMain, dtsDetail, error);
+    if (m_kind)
+        return;  // the engine wrote the log line; the window shows the document's state again
     WriteModuleLog(Login().CurrentUserName, ActionLogText(QStringLiteral("冲红"), strModuleCName,
                                                           error.isEmpty() ? HeaderText(QStringLiteral("OrderNo")) : dbOrderNo->text(), error));
     if (error.isEmpty()) {
@@ -828,6 +1044,8 @@ void TfrmRootOrder::bUnCheckExecute()
 {
     QString error;
     UnapproveOrder(dtsMain, dtsDetail, error);
+    if (m_kind)
+        return;  // the engine wrote the log line; the window shows the document's state again
     WriteModuleLog(Login().CurrentUserName, ActionLogText(QStringLiteral("反审核"), strModuleCName,
                                                           error.isEmpty() ? HeaderText(QStringLiteral("OrderNo")) : dbOrderNo->text(), error));
     if (error.isEmpty()) {
@@ -841,6 +1059,40 @@ void TfrmRootOrder::bCopyExecute()
     dtsMain.post();
     dtsDetail.post();
     dtsDetailCS.post();
+    if (m_kind) {
+        // The document shown, stored or being edited, becomes a new one; the window enters it
+        // as a new document.
+        if (ActionTag(bAdd) != 1) {
+            ShowHintBox(QStringLiteral("您没有新增单据的权限！"));
+            return;
+        }
+        documents::Document doc(DocumentSession(), *m_kind);
+        doc.header() = dtsMain;
+        doc.lines() = dtsDetail;
+        doc.colorSize() = dtsDetailCS;
+        const int last = doc.copyAsNew();
+        bAddExecute();
+        dtsMain.suspendHandlers();
+        dtsDetail.suspendHandlers();
+        dtsMain.cancel();
+        ClearDataset(dtsMain);
+        ClearDataset(dtsDetail);
+        ClearDataset(dtsDetailCS);
+        AppendRowsFrom(doc.header(), dtsMain);
+        dtsMain.post();
+        AppendRowsFrom(doc.lines(), dtsDetail);
+        dtsDetail.post();
+        AppendRowsFrom(doc.colorSize(), dtsDetailCS);
+        dtsDetailCS.post();
+        dtsMain.first();
+        dtsDetail.resumeHandlers();
+        dtsMain.resumeHandlers();
+        PadLines();
+        dtsDetail.first();
+        AfterCopy(last);
+        dbgDetail->setReadOnly(false);
+        return;
+    }
     Dataset header(dtsMain), lines(dtsDetail), cs(dtsDetailCS);
     bAdd->trigger();
     if (!bSave->isEnabled())
@@ -880,6 +1132,33 @@ void TfrmRootOrder::bCopyExecute()
     dtsMain.resumeHandlers();
     dtsDetail.first();
     dbgDetail->setReadOnly(false);
+}
+
+void TfrmRootOrder::bQueryExecute()
+{
+    if (!m_kind || m_kind->pickerClass.isEmpty())
+        return;
+    QString number;
+    formRegistry().runModal(
+        m_kind->pickerClass, this,
+        [this](QWidget *w) {
+            if (auto *picker = dynamic_cast<TfrmRootSelectOrder *>(w)) {
+                picker->setWhereStr(QStringLiteral(" COALESCE(a.StopFlag,0)=0 "));
+                picker->setExplainWhere(QString());
+                // The picker exports what the window's own export right allows.
+                picker->suiButton5->setVisible(ActionTag(bExcel) == 1);
+            }
+        },
+        [&number](QWidget *w, int) {
+            if (auto *picker = dynamic_cast<TfrmRootSelectOrder *>(w)) {
+                number = picker->OrderNo();
+                picker->setOrderNo(QString());
+            }
+        });
+    if (number.isEmpty())
+        return;
+    strMTableIDValue = number;
+    OpenDocument(number);
 }
 
 void TfrmRootOrder::bExcelExecute()

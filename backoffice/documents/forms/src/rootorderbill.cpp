@@ -15,6 +15,7 @@
 #include "tavro/core/printing.h"
 #include "tavro/core/rights.h"
 #include "tavro/documentforms/csentry.h"
+#include "tavro/documents/document.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/masterdata/goodsforms.h"
 #include "tavro/masterdata/lookup.h"
@@ -50,8 +51,6 @@ Connection &db()
 const QStringList kContactFields{QStringLiteral("Address"), QStringLiteral("SendAddress"), QStringLiteral("TelePhone"),
                                  QStringLiteral("LinkMan"), QStringLiteral("NeedRecive")};
 
-const QStringList kPurchaseModules{QStringLiteral("frmBuyOrder"), QStringLiteral("frmBuyReturnOrder"), QStringLiteral("frmCKJHOrder")};
-const QStringList kSaleModules{QStringLiteral("frmSaleOrder"), QStringLiteral("frmSaleReturnOrder"), QStringLiteral("frmCKXSOrder")};
 
 QString generalNumber(double v)
 {
@@ -169,6 +168,7 @@ void TfrmRootOrderBill::buildBillComponents()
     edtBarQty->setMaximumWidth(60);
     edtBarCode = new QLineEdit(pnlBarcodeInput);
     edtBarCode->setObjectName(QStringLiteral("edtBarCode"));
+    edtBarCode->setProperty(kHandlesEnterKey, true);
     bar->addWidget(new QLabel(QStringLiteral("数量："), pnlBarcodeInput));
     bar->addWidget(edtBarQty);
     bar->addWidget(new QLabel(QStringLiteral("条形码："), pnlBarcodeInput));
@@ -383,6 +383,20 @@ void TfrmRootOrderBill::RunChooser(int tag)
             dtsMain.setValue(code, QString());
     }
     dtsMain.resumeHandlers();
+    ChooserDone(tag);
+}
+
+QWidget *TfrmRootOrderBill::FieldControl(const QString &field) const
+{
+    if (QWidget *w = TfrmRootOrder::FieldControl(field))
+        return w;
+    // A key column is entered through the edit of its chooser.
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        const ChooserSpec *c = FindChooser(e->property("Tag").toInt());
+        if (c && field.compare(QLatin1String(c->keyField), Qt::CaseInsensitive) == 0)
+            return e;
+    }
+    return nullptr;
 }
 
 void TfrmRootOrderBill::ChooseClient()
@@ -562,6 +576,61 @@ void TfrmRootOrderBill::dtsMainAfterOpen()
 {
     TfrmRootOrder::dtsMainAfterOpen();
     InstallHeaderHandlers();
+    // The settlement panel of order windows mirrors the stored mode; the prepayment and the
+    // account are offered for the modes that use them.
+    if (!findChild<QGroupBox *>(QStringLiteral("grbSelectType")) || !dtsMain.hasField(QStringLiteral("SettleTypeFlag")))
+        return;
+    dtsMain.setFieldHandler(QStringLiteral("SettleTypeFlag"), [this](Dataset &, const QString &) { SettleTypeFlagChange(); });
+    SettleTypeFlagChange();
+    if (dtsMain.isEmpty())
+        for (const char *name : {"chkSelectStore", "chkSelectPay", "chkSelectPayNStore"})
+            if (auto *b = findChild<QCheckBox *>(QLatin1String(name))) {
+                const QSignalBlocker block(b);
+                b->setChecked(false);
+            }
+    const int mode = dtsMain.isEmpty() ? 0 : dtsMain.toInt(QStringLiteral("SettleTypeFlag"));
+    for (const char *name : {"lblPreAmount", "suidbPreAmount"})
+        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+            w->setEnabled(mode == 2);
+    for (const char *name : {"lblRePayType", "suidbRePayType", "btSelectRePay"})
+        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+            w->setEnabled(mode >= 2);
+}
+
+QGroupBox *TfrmRootOrderBill::AddSettleBoxes(const QString &prepayCaption)
+{
+    auto *group = new QGroupBox(QStringLiteral("结算方式"), pnlMain);
+    group->setObjectName(QStringLiteral("grbSelectType"));
+    auto *modes = new QHBoxLayout(group);
+    modes->setContentsMargins(4, 0, 4, 0);
+    const std::pair<const char *, QString> boxes[] = {
+        {"chkSelectStore", QStringLiteral("清货")}, {"chkSelectPay", prepayCaption}, {"chkSelectPayNStore", QStringLiteral("货款结清")}};
+    for (const auto &[name, caption] : boxes) {
+        auto *b = new QCheckBox(caption, group);
+        b->setObjectName(QLatin1String(name));
+        modes->addWidget(b);
+        // Only the prepayment is offered; the other modes come from stored orders.
+        b->setVisible(QLatin1String(name) == QLatin1String("chkSelectPay"));
+    }
+    return group;
+}
+
+void TfrmRootOrderBill::PrepareSave()
+{
+    // Lines of goods without colours and sizes keep their one generic row.
+    const int current = dtsDetail.recNo();
+    for (int r = 0; r < dtsDetail.rowCount(); ++r) {
+        if (dtsDetail.value(r, QStringLiteral("GoodsNo")).toString().isEmpty())
+            continue;
+        dtsDetail.moveTo(r);
+        SyncGenericColorSizeRow();
+    }
+    dtsDetail.moveTo(current);
+}
+
+void TfrmRootOrderBill::AfterCopy(int lastSerial)
+{
+    intSeria = lastSerial;
 }
 
 void TfrmRootOrderBill::dtsDetailAfterOpen()
@@ -915,8 +984,7 @@ int TfrmRootOrderBill::AddGoodsLine(const Dataset &goods, const QString &barcode
     ApplyGoodsPrice(goods);
     // Quantity runs the arithmetic (its handler stays installed), which re-attaches the others.
     put(QStringLiteral("Quantity"), 0);
-    if (Login().AccSGetPriceType == 4
-        && (strModuleNo == QLatin1String("frmSaleOrder") || strModuleNo == QLatin1String("frmCKXSOrder"))) {
+    if (Login().AccSGetPriceType == 4 && Kind() && Kind()->clientLevelDiscount) {
         const double level = GetClientLevelPrice(goods, HeaderText(QStringLiteral("ClientNo")));
         if (level != 0)
             put(QStringLiteral("Discount"), level);
@@ -933,12 +1001,13 @@ void TfrmRootOrderBill::ApplyGoodsPrice(const Dataset &goods)
         if (dtsDetail.hasField(QLatin1String(f)))
             dtsDetail.setValue(QLatin1String(f), v);
     };
-    if (kPurchaseModules.contains(strModuleNo)) {
+    const documents::DocumentKind::Side side = Kind() ? Kind()->side : documents::DocumentKind::Side::None;
+    if (side == documents::DocumentKind::Side::Purchase) {
         const double p = GetPurchasePrice(goods, HeaderText(QStringLiteral("SupplierNo")), goodsNo);
         put("OrigPrice", p);
         put("Price", p);
         put("LastPrice", 0);
-    } else if (kSaleModules.contains(strModuleNo)) {
+    } else if (side == documents::DocumentKind::Side::Sale) {
         const double p = GetSalePrice(goods, HeaderText(QStringLiteral("ClientNo")), goodsNo);
         put("OrigPrice", p);
         put("Price", p);
@@ -1122,7 +1191,8 @@ void TfrmRootOrderBill::LineUnitChange(const QString &)
     double p = dtsDetail.hasField(QStringLiteral("Price")) ? dtsDetail.toDouble(QStringLiteral("Price")) : 0;
     const QString unit = dtsDetail.text(QStringLiteral("Unit"));
     const double q = dtsDetail.toDouble(QStringLiteral("Quantity"));
-    const bool purchase = kPurchaseModules.contains(strModuleNo), sale = kSaleModules.contains(strModuleNo);
+    const bool purchase = Kind() && Kind()->side == documents::DocumentKind::Side::Purchase;
+    const bool sale = Kind() && Kind()->side == documents::DocumentKind::Side::Sale;
     double rate = 0, unitQty = 0;
     if (unit == units.text(QStringLiteral("BaseUnit"))) {
         rate = 1;

@@ -217,6 +217,7 @@ QLineEdit *TfrmMasterEdit::pickBox(QFormLayout *form, const char *name, const ch
             RunGuarded(pick);
     };
     connect(button, &QToolButton::clicked, this, run);
+    edit->setProperty(kHandlesEnterKey, true);
     connect(edit, &QLineEdit::returnPressed, this, run);
     return edit;
 }

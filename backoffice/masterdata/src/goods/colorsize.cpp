@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -197,8 +198,6 @@ const DimensionDesc kSize{false, false, "TfrmSizeInfo", "尺码资料", "SQLSize
 const DimensionDesc kCGroup{true, true, "TfrmCGroupInfo", "颜色组资料", "SQLCGroup", "JBCGroup", "CGroupNo", "TfrmCGroupEdit", "颜色组资料"};
 const DimensionDesc kSGroup{false, true, "TfrmSGroup", "尺码组资料", "SQLSGroup", "JBSGroup", "SGroupNo", "TfrmSGroupEdit", "尺码组编辑"};
 
-const QString kGeneric = QStringLiteral("001");
-
 // Colour and size editor: code (generated when empty), name and remarks.
 class TfrmDimensionEdit : public TfrmRootSet {
 public:
@@ -279,6 +278,8 @@ public:
                                  QStringLiteral("suiBtMoveAllRight")},
                                 pnlBody);
         box->addWidget(lists, 1);
+        // A group is saved with its members; there is no keeping them for the next group.
+        suichkContinue->hide();
         resize(560, 420);
     }
     QLineEdit *suidbName;

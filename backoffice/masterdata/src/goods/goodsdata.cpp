@@ -12,8 +12,6 @@ namespace tavro::masterdata {
 
 namespace {
 
-const QString kGeneric = QStringLiteral("001");
-
 struct GroupTables {
     QString group;     // JBCGroup
     QString detail;    // JBCGroupDetail
@@ -59,9 +57,9 @@ void GenerateClothBarcodes(Connection &conn, const QString &goodsNo)
 
 void SaveSkuBarcodes(Connection &conn, QList<SkuBarcodeLine> &lines)
 {
-    // Serials are numbers: the next one follows the numeric maximum.
-    const QVariant top = conn.scalar(QStringLiteral("SELECT MAX(BarNo) FROM JBClothBarCode"));
-    qint64 next = (top.isNull() ? 0 : top.toLongLong()) + 1;
+    // Serials are numbers: the next one follows the numeric maximum, drawn under the key-draw lock
+    // so that two workstations saving at once never take one serial.
+    qint64 next = core::MaxIntInTable(conn, QStringLiteral("JBClothBarCode"), QStringLiteral("BarNo")) + 1;
     Connection::Statement remove(conn, QStringLiteral("DELETE FROM JBClothBarCode WHERE BarNo=?"));
     for (SkuBarcodeLine &line : lines) {
         bool ok = false;
@@ -219,6 +217,8 @@ void DeleteGoods(Connection &conn, const QString &goodsNo)
     // Empty stock rows go with the goods; a store row stays while a cell of it holds stock.
     conn.exec(QStringLiteral("DELETE FROM CKCurrStoreCS WHERE GoodsNo=? AND COALESCE(Quantity,0)=0"), goods);
     conn.exec(QStringLiteral("DELETE FROM JBClothBarCode WHERE GoodsNo=?"), goods);
+    // Warning levels are settings of the goods, not business: they go with it.
+    conn.exec(QStringLiteral("DELETE FROM JBWarnQty WHERE GoodsNo=?"), goods);
     conn.exec(QStringLiteral("DELETE FROM CKCurrStore WHERE GoodsNo=? AND COALESCE(Quantity,0)=0 AND NOT EXISTS "
                              "(SELECT 1 FROM CKCurrStoreCS a WHERE a.GoodsNo=CKCurrStore.GoodsNo AND a.StoreNo=CKCurrStore.StoreNo "
                              "AND COALESCE(a.Quantity,0)<>0)"),

@@ -36,7 +36,6 @@ using namespace tavro::core;
 
 namespace {
 
-const QString kGeneric = QStringLiteral("001");
 const QStringList kOptions = {u8("需要颜色和尺码"), u8("只需要尺码"), u8("只需要颜色"), u8("都不需要")};
 const int kOptionValue[] = {3, 2, 1, 0};
 
@@ -216,12 +215,19 @@ public:
         connect(suicmbCGroup, &QComboBox::currentIndexChanged, this, [this] { writeKey(suicmbCGroup, "CGroupNo"); });
         connect(suicmbSGroup, &QComboBox::currentIndexChanged, this, [this] { writeKey(suicmbSGroup, "SGroupNo"); });
         connect(suicmbBrand, &QComboBox::currentIndexChanged, this, [this] { writeKey(suicmbBrand, "BrandNo"); });
+        // The barcode order is saved on its own too: the SKU barcodes are rebuilt with it.
+        connect(suicmbBarcodeType, &QComboBox::activated, this, [this] {
+            if (!m_loading && !dtsBaseInfo.isEmpty() && intEdit != 3)
+                dtsBaseInfo.setValue(QStringLiteral("BarcodeType"), suicmbBarcodeType->currentIndex() + 1);
+        });
         connect(suidbGoodsName, &QLineEdit::textEdited, this, [this] { suidbGoodsNameChange(); });
         connect(btGoodsType, &QPushButton::clicked, this, [this] { RunGuarded([this] { btGoodsTypeClick(); }); });
         connect(btStoreName, &QPushButton::clicked, this, [this] { RunGuarded([this] { btStoreNameClick(); }); });
         connect(suiButton1, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton1Click(); }); });
         connect(SpeedButton3, &QPushButton::clicked, this, [this] { colours->find(suiEdtColor->text().trimmed()); });
         connect(SpeedButton4, &QPushButton::clicked, this, [this] { sizes->find(suiEdtSize->text().trimmed()); });
+        suiEdtColor->setProperty(kHandlesEnterKey, true);
+        suiEdtSize->setProperty(kHandlesEnterKey, true);
         connect(suiEdtColor, &QLineEdit::returnPressed, SpeedButton3, &QPushButton::click);
         connect(suiEdtSize, &QLineEdit::returnPressed, SpeedButton4, &QPushButton::click);
         connect(SpeedButton5, &QPushButton::clicked, this, [this] { RunGuarded([this] { addDimension(true); }); });
@@ -395,6 +401,18 @@ protected:
     QWidget *SaveFailedFocus() const override { return suidbGoodsCode; }
     QWidget *FirstInput() const override { return suidbGoodsCode; }
 
+    // The next goods keeps the previous values but its code, barcode and cost price.
+    void AddData() override
+    {
+        TfrmRootSet::AddData();
+        if (strKeyValue.isEmpty() && intEdit == 1) {
+            dtsBaseInfo.setValue(QStringLiteral("GoodsCode"), QVariant());
+            dtsBaseInfo.setValue(QStringLiteral("BarCode"), QVariant());
+            dtsBaseInfo.setValue(QStringLiteral("CostPrice"), 0);
+            dsBaseInfo->refresh();
+        }
+    }
+
 private:
     bool m_loading = false;
 
@@ -506,6 +524,9 @@ private:
             return;
         QString code;
         MakePinyinCode(suidbGoodsName->text(), Login().OrganPinyinFlag, code);
+        // The name being typed goes into the record first: the code's change shows the record
+        // again, which would otherwise put the name back as it was before the key.
+        dtsBaseInfo.setValue(QStringLiteral("GoodsName"), suidbGoodsName->text());
         dtsBaseInfo.setValue(QStringLiteral("PinyinCode"), code);
     }
 
@@ -536,10 +557,13 @@ private:
         editor->strBaseSQL = FillModuleSQL(text, QStringLiteral("1=2"));
         editor->intEdit = 1;
         ShowModalForm(editor.get());
+        // A cancelled add keeps the goods' brand; a saved one is chosen.
+        const QString chosen = editor->strKeyValue.isEmpty() ? suicmbBrand->key() : editor->strKeyValue;
         const Dataset brands = sharedDb().query(QStringLiteral("Select * From JBBrand Where COALESCE(StopFlag,0)<>1 order by BrandCode"));
+        m_loading = true;
         suicmbBrand->fill(brands, QStringLiteral("BrandNo"), QStringLiteral("BrandName"));
-        if (!brands.isEmpty() && !editor->strKeyValue.isEmpty())
-            suicmbBrand->show(editor->strKeyValue);
+        suicmbBrand->show(chosen);
+        m_loading = false;
         writeKey(suicmbBrand, "BrandNo");
     }
 

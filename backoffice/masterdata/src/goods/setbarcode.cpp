@@ -24,8 +24,6 @@ using core::FormCreateArgs;
 
 namespace {
 
-const QString kGeneric = QStringLiteral("001");
-
 // A cell editor with a "..." button at its right end; the button runs the column's command.
 class EllipsisDelegate : public QStyledItemDelegate {
 public:
@@ -276,6 +274,9 @@ void TfrmSetBarCode::ColorNameChange()
     QString no = kGeneric, code = QStringLiteral("00"), name = QStringLiteral("通用色");
     if (options == 3 || options == 1) {
         if (!PickColorSize(this, 1, dtsReport.text(QStringLiteral("CGroupNo")), dtsReport.text(QStringLiteral("GoodsName")), no, code, name)) {
+            // No colour chosen: the line keeps none, not the one of the goods it named before.
+            dtsReport.setValue(QStringLiteral("ColorNo"), QVariant());
+            dtsReport.setValue(QStringLiteral("ColorCode"), QVariant());
             ShowMessageBox(QStringLiteral("没有选择颜色！"), QStringLiteral("提示"), QMessageBox::Information);
             dtsReport.setValue(QStringLiteral("ColorNo"), QVariant());
             dtsReport.setValue(QStringLiteral("ColorCode"), QVariant());
@@ -296,6 +297,9 @@ void TfrmSetBarCode::SizeNameChange()
     QString no = kGeneric, code = QStringLiteral("00"), name = QStringLiteral("通用码");
     if (!dtsReport.isEmpty() && (options == 3 || options == 2)) {
         if (!PickColorSize(this, 2, dtsReport.text(QStringLiteral("SGroupNo")), dtsReport.text(QStringLiteral("GoodsName")), no, code, name)) {
+            // No size chosen: the line keeps none, not the one of the goods it named before.
+            dtsReport.setValue(QStringLiteral("SizeNo"), QVariant());
+            dtsReport.setValue(QStringLiteral("SizeCode"), QVariant());
             ShowMessageBox(QStringLiteral("没有选择尺码！"), QStringLiteral("提示"), QMessageBox::Information);
             dtsReport.setValue(QStringLiteral("SizeNo"), QVariant());
             dtsReport.setValue(QStringLiteral("SizeCode"), QVariant());

@@ -127,6 +127,8 @@ private:
             return;
         QString code;
         MakePinyinCode(suidbName->text(), Login().OrganPinyinFlag, code);
+        // The name being typed goes into the record before the code's change shows the record again.
+        setField(u(m_desc.nameField), suidbName->text());
         setField(QStringLiteral("PinyinCode"), code);
         suidbPinyinCode->setText(code);
     }

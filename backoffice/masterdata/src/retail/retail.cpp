@@ -193,7 +193,13 @@ protected:
     }
 
     QWidget *SaveFailedFocus() const override { return suidbCode; }
-    void Continued() override { suidbCode->setFocus(); }
+    void Continued() override
+    {
+        // The next card starts empty of value and history: only its settings are carried over.
+        for (const char *field : {"Amount", "TotalSaleCount", "TotalSaleAmount"})
+            setField(QString::fromLatin1(field), 0);
+        suidbCode->setFocus();
+    }
 
 private:
     void fillCardTypes()

@@ -212,6 +212,10 @@ void createAccountDatabase(Connection &conn, const QString &dbName);
 // Fills the current account set with the shipped demo rows (one file per subsystem, in name order)
 // in one transaction.
 void loadDemoData(Connection &conn);
+// Moves the documents of the current account set (their document, delivery, approval and
+// reversal dates) by whole days so that the latest document is dated today: a demo set restored
+// any day shows its business in the last weeks. Nothing moves when the latest is today or later.
+void dateDocumentsToToday(Connection &conn, const QDate &today);
 
 // ---- backup and restore
 // A backup is one SQLite file holding the account set's tables and rows, its schema version in

@@ -21,10 +21,10 @@ QString ComposeSkuBarcode(const QString &barCode, const QString &goodsCode, cons
 
 // ---- goods in use
 //
-// True when business rows (tables registered in XTTables with TType 2: stock, documents) still
-// name the goods.
+// True when any table but the goods row names the goods (KeyInUse): documents, stock, other goods'
+// components; the goods' own rows must be gone first.
 bool GoodsInUse(Connection &conn, const QString &goodsNo);
-// True when business rows name the colour (size empty) or the size (colour empty) of the goods, or
+// True when business rows (stock, documents: every table but the goods' own record rows) name the colour (size empty) or the size (colour empty) of the goods, or
 // the cell when both are given. Colour × size rows are found in tables with GoodsNo, ColorNo and
 // SizeNo, and in document cell tables ("...DetailCS") through their line table ("...Detail").
 // This is P_CheckGoodsInUsing (@GoodsNo, @ColorNo, @SizeNo), whose return value is 1 for true.

@@ -39,6 +39,14 @@ struct ConnectParams {
     bool isEmbedded() const;
 };
 
+// What a value must be to fit a column: a number (integer or floating types) or a text of at
+// most maxLength characters (0: no limit).
+struct ColumnShape {
+    QString name;
+    bool number = false;
+    int maxLength = 0;
+};
+
 // Values bound to a statement: by position (in the order the placeholders appear) or by name
 // (":Name" placeholders, name given without the colon, case-insensitive).
 using Params = QVariantList;
@@ -83,6 +91,9 @@ public:
     // Tables of the current database (registry tables excluded), names as the engine stores them.
     QStringList tableNames();
     bool tableExists(const QString &table);         // letter case ignored
+    // Columns of a table of the current database with their kind and text limit, in table order
+    // (kept like the column names).
+    QList<ColumnShape> columnShapes(const QString &table);
     QStringList columnNames(const QString &table);  // in table order; empty when no such table;
                                                     // "msdb.Table" names a registry table
 
@@ -192,6 +203,7 @@ private:
     int m_statements = 0;
     int m_failAt = 0;
     QHash<QString, QStringList> m_columnCache;
+    QHash<QString, QList<ColumnShape>> m_shapeCache;
     QHash<QString, std::shared_ptr<CachedStatement>> m_stmtCache;
     quint64 m_stmtTick = 0;
     friend class Transaction;

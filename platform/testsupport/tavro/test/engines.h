@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -41,6 +42,13 @@ void dropProcessDatabase();
 class EngineTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override;
+    // SetUp for cases that start from a prepared database (an account set with the schema, say)
+    // rather than an empty one: dbName is a copy of what prepare made of an empty database. The
+    // first test process of a program build that asks for the kind prepares it once and keeps it
+    // (a file on SQLite, a template database on PostgreSQL); later cases copy it instead of
+    // preparing their own (TAVRO_TEST_PREPARED=0: each case prepares afresh). Tests of the
+    // preparation itself use SetUp and run it.
+    void SetUpPrepared(const QString &kind, const std::function<void(Connection &)> &prepare);
     void TearDown() override;
     Engine engine() const { return GetParam(); }
     // Opens another connection on the same database (for concurrency tests).

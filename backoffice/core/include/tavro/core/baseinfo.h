@@ -139,8 +139,9 @@ public:
 
     // Saves the row (exceptions reach the caller).
     virtual void IniSaveBase();
-    // A new row carrying every value of the current one; its key is drawn at the next save.
-    void AddData();
+    // A new row carrying every value of the current one but its key, which is drawn at the next
+    // save; an editor clears what must not be carried over after the base's copy.
+    virtual void AddData();
     // Every bound input and check box: disabled in view mode.
     void SetEditControlsEnabled();
     // Checks, saves, reports; keeps the editor open for the next row when asked to.

@@ -19,6 +19,11 @@ public:
 // The single instance, created on first use and living to the end of the program (its connection
 // is closed when the application object goes).
 TDMFM &DMFM();
+// Its connection, for the routines that work on it.
+inline Connection &sharedConnection()
+{
+    return DMFM().PADOConnetion1;
+}
 
 // ---- the program's home folder
 // TAVRO_HOME when set, else the folder of the executable. It holds the ini files and the folders

@@ -66,6 +66,10 @@ struct PrintTemplate {
     QHash<QString, QString> variables;  // report variables ("操作员")
 };
 
+// An input with this property set to true acts on Enter itself (a scan box, a find box): the
+// form does not turn its Enter into "next field".
+inline constexpr char kHandlesEnterKey[] = "handlesEnterKey";
+
 // ---- the base form of the back office
 //
 // Every form derives from TfrmRoot. It takes its component name as its module key, applies the

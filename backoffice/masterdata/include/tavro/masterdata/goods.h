@@ -9,6 +9,10 @@
 
 namespace tavro::masterdata {
 
+// Number of the generic colour group, size group, colour and size ("001"): a goods without
+// colours or sizes of its own names it.
+inline const QString kGeneric = QStringLiteral("001");
+
 // ---- goods data: routines without widgets. Each runs in the caller's transaction (none of them
 // begins or commits); errors are DbError with the user's message.
 

@@ -3,6 +3,7 @@
 #include "tavro/documents/session.h"
 #include "tavro/platform/dataset.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,11 +16,42 @@ class Document;
 // Errors of the document actions are DbError; text() is the user's message. Refusals before a
 // posting ("该单已审核，不能再次审核。" and the like) carry Kind::Refused.
 
-// A document kind: its tables, key, counter, module and the steps of its actions. The steps are
-// plain functions over the Document; a kind without a step refuses nothing and posts nothing.
+// A failed check names where the user must look: the message, the column and, for a line or
+// colour x size row, its row in that dataset (-1: the header).
+struct Invalid {
+    enum class Part { Header, Lines, ColorSize };
+    QString message;
+    QString field;
+    Part part = Part::Header;
+    int row = -1;
+    bool failed() const { return !message.isEmpty(); }
+};
+
+// The refusal of a save or an action by a check: a DbError (Kind::Refused) carrying the failed
+// check, so a window can put the focus on the named field.
+class InvalidDocument : public DbError {
+public:
+    explicit InvalidDocument(Invalid invalid);
+    const Invalid &invalid() const { return m_invalid; }
+private:
+    Invalid m_invalid;
+};
+
+// The actions of a document's life; allowedActions() says which the document permits now.
+enum class DocAction { Add, Edit, Save, Cancel, Delete, Copy, Approve, Red, Unapprove };
+
+// A document kind: everything the engine, its window, its picker, its print template, the
+// drill-downs and the menu need to know of it. The steps are plain functions over the Document;
+// a kind without a step refuses nothing and posts nothing.
 struct DocumentKind {
+    enum class Side { None, Purchase, Sale };
+
     QString moduleNo;          // form key, "frmBuyOrder"
-    QString caption;           // strModuleCName, "进货订单"
+    QString caption;           // strModuleCName, "进货订单"; also the drill-down caption
+    QString formClass;         // "TfrmBuyOrder": the class the menu command and drill-downs open
+    QString pickerClass;       // "TfrmSelectBOrder"
+    QString pickerSql, pickerDetailSql;  // module SQL keys of the picker
+    Side side = Side::None;
     QString headerTable;       // "JHOrder"
     QString lineTable;         // "JHOrderDetail"
     QString csTable;           // "JHOrderDetailCS"; empty for documents without colour x size rows
@@ -27,30 +59,48 @@ struct DocumentKind {
     QString billName;          // bill counter, by convention the header table
     // Module SQL keys of the form (the engine loads its own rows; the form shows these).
     QString mainSql, detailSql, detailCsSql;
+    // Grid footer: the first column shows "合计", the others are summed.
+    QStringList footerFields;
+    // Header columns naming master data, checked to exist at save.
+    struct Reference {
+        QString field;    // "SupplierNo"
+        QString table;    // "JBSupplier"
+        QString key;      // "SupplierNo"
+        QString caption;  // "供应商"
+    };
+    QList<Reference> headerRefs;
+    // With the account set's sale price policy 4, a new line takes the client's level as its
+    // discount (sales orders and deliveries).
+    bool clientLevelDiscount = false;
+    // Header columns linking the documents approval generated; a copy starts without them.
+    QStringList linkFields;
 
     // Header totals written on save from the line sums: header column <- line column.
     QList<QPair<QString, QString>> headerSums;
-    // Deletes of this kind's own rows also remove approved documents (orders and returns whose
-    // un-approval deletes what their approval generated).
-    bool deletesApproved = false;
     // The frame stamps approval (SetOrderChecked), clears it at un-approval and marks a reversed
     // document HasRed; kinds whose procedures stamp for them turn this off.
     bool frameStamps = true;
 
-    // Steps. validate returns a message (empty = valid). approve, redReverse and unapprove run
+    // Steps. validate returns the first failed check. approve, redReverse and unapprove run
     // inside the action's transaction after the framework's status checks; they throw DbError to
     // refuse (the whole action rolls back). redReverse returns the red copy's number.
-    std::function<QString(const Document &)> validate;
+    std::function<Invalid(const Document &)> validate;
     std::function<void(Document &)> approve;
     std::function<QString(Document &)> redReverse;
     std::function<void(Document &)> unapprove;
-    // Refusals of un-approval that run before the framework's status test (e.g. "该单已入库，不能反审核！").
+    // Refusals that run under the action's lock before any write and reach the user as they are:
+    // of approval after the status test (below-cost lines), of un-approval before it (e.g.
+    // "该单已入库，不能反审核！").
+    std::function<void(Document &)> beforeApprove;
     std::function<void(Document &)> beforeUnapprove;
 };
 
-// The kinds shipped with the engine, by module key ("frmBuyOrder", ...); null when unknown.
-const DocumentKind *findKind(const QString &moduleNo);
+// Every kind shipped with the engine, in menu order; the one registry of kinds.
+const QList<const DocumentKind *> &allKinds();
+// The kind of a module key ("frmBuyOrder") or form class ("TfrmBuyOrder"); null when unknown.
+const DocumentKind *findKind(const QString &moduleNoOrClass);
 const DocumentKind &purchaseOrderKind();
+const DocumentKind &salesOrderKind();
 
 // One document with its lines and colour x size rows in three datasets. Forms bind the datasets;
 // every action of the document's life goes through this object.
@@ -89,15 +139,24 @@ public:
     void newDocument();
     void beginEdit();             // the loaded document becomes editable (refused when approved)
 
-    // Checks of the kind (first failure's message, empty = valid).
-    QString validate() const;
-    // Saves by the protocol: blank lines (no GoodsNo) dropped, header sums, validation, the
-    // number drawn and committed before the transaction for a new document (a failed save
-    // consumes it), then delete-and-insert of the three row sets in one transaction. Throws
-    // DbError with the user's message ("单据保存失败！失败原因：..." for database failures).
+    // The values every document must hold (numbers that are numbers, texts within their columns,
+    // existing goods, colours, sizes and partners), then the kind's checks; the first failure.
+    Invalid validate() const;
+    // Saves by the protocol: blank lines (no GoodsNo) dropped, header sums, validation
+    // (InvalidDocument), the number drawn and committed before the transaction for a new document
+    // (a failed save consumes it), then delete-and-insert of the three row sets in one
+    // transaction, which first locks the stored document and refuses it when it was approved
+    // meanwhile. Throws DbError with the user's message ("单据保存失败！失败原因：..." for
+    // database failures).
     void save();
-    // Deletes the stored document (refused when approved unless the kind deletes approved rows).
+    // Deletes the stored document; an approved one is refused under the document's lock.
     void remove();
+    // The document shown (stored or being edited) becomes a new one: a previewed number, no
+    // approval, red or generated-document stamps, nothing fulfilled, lines without blanks
+    // numbered 1..n with their colour x size rows following them. Returns the last line number.
+    int copyAsNew();
+    // What the document permits now (the toolbar follows it; rights are the window's business).
+    QList<DocAction> allowedActions() const;
 
     // The actions, each one transaction (a savepoint when the caller holds one). The document is
     // reloaded afterwards, also after a failure. Errors carry the user's message.
@@ -105,7 +164,7 @@ public:
     QString redReverse();         // returns the red copy's number
     void unapprove();
 
-    // User-log texts of the actions (verb "审核", "冲红", "反审核"; quotes doubled).
+    // User-log texts of the actions (verb "审核", "冲红", "反审核"), stored as written.
     static QString actionLogText(const QString &verb, const QString &caption, const QString &number, const QString &error);
 
     // 0 when the header has no such column or no row.
@@ -114,12 +173,23 @@ public:
 private:
     template <class Fn> void runAction(const QString &verb, Fn &&fn);
     void deleteStored(const QString &number, bool allowApproved);
+    // Inside a transaction: locks the stored header row until the transaction ends (the embedded
+    // engine's immediate transaction holds the database already); false when there is none.
+    bool lockStored(const QString &number);
+    Invalid checkValues() const;
+    // Number columns holding typed text: blank becomes no value, a number text its number; what
+    // is no number stays for checkValues to name.
+    void normaliseNumbers();
+    QString captionOf(Invalid::Part part, const QString &field) const;
+    mutable QHash<QString, QString> m_captions[2];
+    mutable bool m_captionsRead = false;
     void reloadAfterCommit(const QString &number);
     // The stored header alone (the actions' status tests and steps read nothing else).
     bool loadHeader(const QString &number);
     // A flag of the stored header, from the row loadHeader just read.
     bool storedFlagSet(const QString &field) const;
     void writeLog(const QString &text) const;
+    QString logCaption() const;
 
     Session m_session;
     const DocumentKind *m_kind;

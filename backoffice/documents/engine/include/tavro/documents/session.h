@@ -17,6 +17,7 @@ struct Session {
     bool minusStorage = false;   // AccMinusStorage: negative stock allowed
     bool underCostSale = false;  // AccUnderCostSale: selling below cost is forbidden
     int getBillType = 1;         // AccGetBillType: 0 daily, 1 sequential, 2 typed by the user
+    QString logCaption;          // the module's display name in log lines; empty: the kind's caption
 
     // Next number from the bill counter of billName on conn; commit writes the counter (inside
     // the caller's transaction when one is open). Empty when the kind has no counter.

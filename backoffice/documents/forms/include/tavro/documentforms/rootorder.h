@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 class QToolBar;
 class QToolButton;
 
@@ -24,6 +25,13 @@ namespace tavro {
 class DataBinder;
 class DataGrid;
 class TDateInput;
+}
+
+namespace tavro::documents {
+class Document;
+struct DocumentKind;
+struct Invalid;
+struct Session;
 }
 
 namespace tavro::documentforms {
@@ -46,9 +54,11 @@ const QList<ToolbarRule> &ToolbarRules();
 
 // ---- the window of every business document
 //
-// A header row, its lines and their colour x size rows in three datasets; a concrete document
-// names its module SQL keys, tables, key columns, bill counter and footer columns in FormCreate and
-// overrides the steps that differ (validate, save, delete, approve, red reversal, un-approve).
+// A header row, its lines and their colour x size rows in three datasets. A concrete document
+// names its kind (UseKind in FormCreate): module SQL keys, tables, key columns, bill counter and
+// footer come from it, and the base runs validation, save, delete, copy, approval, red reversal
+// and un-approval through the document engine, once for every kind, the toolbar following what the
+// document allows. A concrete window is its header layout plus the overrides that truly differ.
 // Values of documents (numbers, codes) always reach SQL bound.
 class TfrmRootOrder : public core::TfrmRootMDI {
     Q_OBJECT
@@ -129,7 +139,8 @@ public:
     virtual void bUnCheckExecute();
     virtual void bCopyExecute();
     void bExcelExecute();
-    virtual void bQueryExecute() {}
+    // The kind's picker of stored, not stopped documents; the chosen one is opened.
+    virtual void bQueryExecute();
     void bFirOrderExecute();
     void bPreOrderExecute();
     void bNextOrderExecute();
@@ -149,9 +160,20 @@ public:
     // True while a document is entered or edited (saving possible).
     bool Editing() const;
 
-    // The user-log text of an approval-type action; quotes doubled.
+    // The user-log text of an approval-type action, stored as written.
     static QString ActionLogText(const QString &verb, const QString &moduleName, const QString &number,
                                  const QString &error);
+
+    // The kind of the document shown; null for windows that run their own steps.
+    const documents::DocumentKind *Kind() const { return m_kind; }
+    // Takes the module keys, tables, key columns, bill counter and footer from kind, whose
+    // steps the base then runs.
+    void UseKind(const documents::DocumentKind &kind);
+    // Focuses the control of the field a failed check names: a header control, or the cell of
+    // the line.
+    void FocusInvalid(const documents::Invalid &invalid);
+    // The header control that shows field (bound to it or choosing its key); null when none.
+    virtual QWidget *FieldControl(const QString &field) const;
 
 protected:
     void FormCreate() override;
@@ -177,18 +199,36 @@ protected:
     void SetControlsWritable(bool writable);
     // Adds a labelled control to the header panel grid at (row, column pair).
     void PlaceHeaderControl(const QString &label, QWidget *control, int row, int column, int span = 1);
+    // A labelled row of controls in the header panel grid at (row, column pair); the label is
+    // named "lbl" + the first control's name.
+    QLabel *PlaceHeaderControls(const QString &label, int row, int column, std::initializer_list<QWidget *> controls, int span = 1);
+    // The "..." button of a header chooser (Tag = the chooser's tag).
+    QPushButton *ChooserButton(const char *name, int tag);
     // Binds a line edit to a header column, named, with its chooser tag (0: none).
     QLineEdit *HeaderEdit(const char *name, const QString &field, int tag = 0);
     // Text edits that write their column on Enter or leaving them (the chooser edits).
     QLineEdit *LookupEdit(const char *name, const QString &field, int tag);
     QList<FieldEdit *> lookupEdits;
     void RunAction(const std::function<void()> &fn);
+    // The engine's session of the logged-in operator (the engine writes the actions' log lines).
+    documents::Session DocumentSession() const;
+    // One action of the stored document shown, through the engine: the lines' controls are off
+    // meanwhile, any error is shown once, and the window shows the document again (the red copy
+    // after a red reversal) with its controls usable. Returns the error text, empty on success.
+    QString RunDocumentAction(const std::function<void(documents::Document &)> &action);
+    // Before the engine saves: the bill base gives goods without colours and sizes their one row.
+    virtual void PrepareSave() {}
+    // After copy-as-new: lines added next follow the copied ones.
+    virtual void AfterCopy(int lastSerial) { (void)lastSerial; }
+    // Enables the browse-state actions the document allows now and the operator's rights permit.
+    void ApplyAllowedActions();
 
 private:
     void buildComponents();
     void navigate(const QString &sql, const Params &params, int direction);
     QGridLayout *headerGrid() const;
     bool m_closingConfirmed = false;
+    const documents::DocumentKind *m_kind = nullptr;
     Dataset m_printMain, m_printDetail;   // masked copies handed to a print
 };
 

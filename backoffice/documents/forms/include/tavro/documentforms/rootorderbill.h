@@ -7,6 +7,7 @@
 #include <functional>
 
 class QModelIndex;
+class QGroupBox;
 class QToolButton;
 
 namespace tavro {
@@ -96,6 +97,9 @@ public:
 
     // ---- header choosers
     void RunChooser(int tag);
+    // After a chooser has written its columns (found or cleared).
+    virtual void ChooserDone(int tag) { (void)tag; }
+    QWidget *FieldControl(const QString &field) const override;
     void ChooseSupplier() { RunChooser(1); }
     void ChooseStore() { RunChooser(3); }
     void ChooseAccount() { RunChooser(4); }
@@ -104,6 +108,9 @@ public:
     void ChooseOutStore() { RunChooser(7); }
     void ChooseInStore() { RunChooser(8); }
     void ChooseEmployee() { RunChooser(60); }
+    // The settlement panel of order windows (grbSelectType with chkSelectStore "清货",
+    // chkSelectPay prepayCaption, chkSelectPayNStore "货款结清"), only the prepayment shown.
+    QGroupBox *AddSettleBoxes(const QString &prepayCaption);
     // The change handler of SettleTypeFlag that concrete order forms install.
     void SettleTypeFlagChange();
     void SettleBoxClick(QCheckBox *box);
@@ -180,6 +187,8 @@ protected:
     void FormShow() override;
     void IniForm() override;
     void dtsMainAfterOpen() override;
+    void PrepareSave() override;
+    void AfterCopy(int lastSerial) override;
     void dtsDetailAfterOpen() override;
     void dtsDetailCSAfterOpen() override;
     void dtsDetailAfterInsert() override;

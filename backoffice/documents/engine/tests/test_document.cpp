@@ -1,0 +1,173 @@
+#include "documentfixture.h"
+
+using namespace tavro;
+using namespace tavro::documents;
+using namespace tavro::doctest;
+using tavro::test::thrownBy;
+
+namespace {
+
+class DocumentLifeTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        if (!IsSkipped())
+            stockUp();
+    }
+    bool has(const Document &d, DocAction a) { return d.allowedActions().contains(a); }
+};
+
+} // namespace
+
+// Save, approve, red reversal and un-approval of every kind in every settlement mode: the actions
+// the document allows follow its state, goods and colour x size stock agree after each step, and
+// every action writes its one log line.
+TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
+{
+    for (const DocumentKind *kind : allKinds()) {
+        for (int mode : {0, 1, 2, 3}) {
+            SCOPED_TRACE(kind->moduleNo.toStdString() + " mode " + std::to_string(mode));
+            const QString start = stockTotals();
+            Document d(session(), *kind);
+            fill(d, mode, kLines, 50);
+            EXPECT_EQ(d.allowedActions(), (QList<DocAction>{DocAction::Save, DocAction::Cancel, DocAction::Copy}));
+            d.save();
+            const QString no = d.number();
+            EXPECT_TRUE(has(d, DocAction::Approve) && has(d, DocAction::Edit) && has(d, DocAction::Delete));
+            EXPECT_FALSE(has(d, DocAction::Red) || has(d, DocAction::Unapprove));
+
+            d.approve();
+            EXPECT_EQ(log.last(), QStringLiteral("审核[") + kind->caption + QStringLiteral(" ]完毕,单据编号为(") + no + QLatin1Char(')'));
+            EXPECT_TRUE(has(d, DocAction::Red) && has(d, DocAction::Unapprove));
+            EXPECT_FALSE(has(d, DocAction::Approve) || has(d, DocAction::Edit) || has(d, DocAction::Delete));
+            EXPECT_EQ(stockTotals(), cellTotals());
+            const bool moves = mode == 1 || mode == 3;
+            EXPECT_EQ(stockTotals() != start, moves);
+
+            d.unapprove();
+            EXPECT_EQ(stockTotals(), start);
+            EXPECT_EQ(cellTotals(), start);
+            d.approve();
+            const QString red = d.redReverse();
+            EXPECT_EQ(d.number(), red);
+            EXPECT_EQ(d.headerFlag(QStringLiteral("RedFlag")), 1);
+            EXPECT_FALSE(has(d, DocAction::Red) || has(d, DocAction::Unapprove));
+            // the reversal takes back goods and colour x size stock alike
+            EXPECT_EQ(stockTotals(), start);
+            EXPECT_EQ(cellTotals(), start);
+            EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM %1 WHERE OrderNo=?").arg(kind->csTable), Params{red}), -10);
+        }
+    }
+}
+
+// Copy-as-new of a stored document and of one being edited: lines numbered 1..n with their
+// colour x size rows, nothing approved or generated, and the copy saves as a new document.
+TEST_P(DocumentLifeTest, CopyAsNew)
+{
+    for (const DocumentKind *kind : allKinds()) {
+        SCOPED_TRACE(kind->moduleNo.toStdString());
+        // a stored, approved order whose lines were numbered with gaps (a deleted line)
+        Document d(session(), *kind);
+        fill(d, 1, kLines);
+        d.lines().setValue(1, QStringLiteral("SerialNo"), 7);
+        d.save();
+        const QString no = d.number();
+        d.approve();
+        EXPECT_EQ(d.copyAsNew(), 2);
+        EXPECT_EQ(d.editState(), Document::EditState::New);
+        EXPECT_NE(d.number(), no);
+        EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 0);
+        EXPECT_EQ(d.header().text(QStringLiteral("CheckMan")), QString());
+        for (const QString &link : kind->linkFields)
+            EXPECT_EQ(d.header().text(link), QString());
+        EXPECT_EQ(d.lines().value(1, QStringLiteral("SerialNo")).toInt(), 2);
+        d.save();
+        const QString copy = d.number();
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(kind->csTable), Params{copy}), 2);
+        EXPECT_EQ(num(QStringLiteral("SELECT MAX(SerialNo) FROM %1 WHERE OrderNo=?").arg(kind->lineTable), Params{copy}), 2);
+
+        // a copy taken while editing carries the edits, and lines added afterwards follow it
+        d.beginEdit();
+        d.lines().setValue(0, QStringLiteral("Quantity"), 4.0);
+        const int last = d.copyAsNew();
+        d.lines().append();
+        d.lines().setValue(QStringLiteral("SerialNo"), last + 1);
+        d.lines().setValue(QStringLiteral("GoodsNo"), QStringLiteral("G2"));
+        d.lines().setValue(QStringLiteral("Quantity"), 1.0);
+        d.lines().post();
+        d.save();
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(kind->lineTable), Params{d.number()}), 3);
+        EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM %1 WHERE OrderNo=? AND SerialNo=1").arg(kind->lineTable), Params{d.number()}), 4);
+        EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM %1 WHERE OrderNo=? AND SerialNo=1").arg(kind->lineTable), Params{copy}), 10);
+    }
+}
+
+// Values no column can hold and keys nothing names are refused at save and nothing is stored;
+// the refusal names the line and the field.
+TEST_P(DocumentLifeTest, BadValuesAreRefusedNamingLineAndField)
+{
+    struct Case {
+        Invalid::Part part;
+        const char *field;
+        QVariant value;
+        const char *message;
+    };
+    const QString longMemo(100000, QLatin1Char('x'));
+    const Case cases[] = {
+        {Invalid::Part::Lines, "Quantity", QStringLiteral("NaN"), "第2行“数量”的值“NaN”不是有效的数字！"},
+        {Invalid::Part::Lines, "Quantity", QStringLiteral("inf"), "第2行“数量”的值“inf”不是有效的数字！"},
+        {Invalid::Part::Lines, "Price", QStringLiteral("1e999"), "第2行“单价”的值“1e999”不是有效的数字！"},
+        {Invalid::Part::Lines, "Price", QStringLiteral("abc"), "第2行“单价”的值“abc”不是有效的数字！"},
+        {Invalid::Part::Lines, "Quantity", std::numeric_limits<double>::quiet_NaN(), "第2行“数量”的值“nan”不是有效的数字！"},
+        {Invalid::Part::ColorSize, "Quantity", QStringLiteral("1e999"), "第1行“数量”的值“1e999”不是有效的数字！"},
+        {Invalid::Part::Lines, "GoodsNo", QStringLiteral("NOPE"), "第2行的商品“NOPE”不存在！"},
+        {Invalid::Part::ColorSize, "ColorNo", QStringLiteral("CX"), "第1行的颜色“CX”不存在！"},
+        {Invalid::Part::ColorSize, "SizeNo", QStringLiteral("ZX"), "第1行的尺码“ZX”不存在！"},
+        {Invalid::Part::Header, "StoreNo", QStringLiteral("SX"), "仓库“SX”不存在！"},
+        {Invalid::Part::Header, "Memo", longMemo, "“备注”超过了200个字符！"},
+        {Invalid::Part::Lines, "Memo", longMemo, "第2行“备注”超过了200个字符！"},
+    };
+    for (const DocumentKind *kind : allKinds()) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(kind->moduleNo.toStdString() + " " + c.field + " " + c.message);
+            const QStringList before = snapshot({QStringLiteral("JBBill")});
+            Document d(session(), *kind);
+            fill(d, 1, kLines);
+            Dataset &ds = c.part == Invalid::Part::Header ? d.header() : c.part == Invalid::Part::Lines ? d.lines() : d.colorSize();
+            const int row = c.part == Invalid::Part::Lines ? 1 : 0;
+            ds.setValue(row, QLatin1String(c.field), c.value);
+            try {
+                d.save();
+                ADD_FAILURE() << "saved";
+            } catch (const InvalidDocument &e) {
+                EXPECT_EQ(e.text(), QString::fromUtf8(c.message));
+                EXPECT_EQ(e.invalid().field.toLower(), QString::fromLatin1(c.field).toLower());
+                EXPECT_EQ(e.invalid().part, c.part);
+                EXPECT_EQ(e.invalid().row, row);
+            }
+            EXPECT_EQ(snapshot({QStringLiteral("JBBill")}), before);
+        }
+        // the partner is named by the kind's own caption
+        Document d(session(), *kind);
+        fill(d, 0, kLines);
+        const bool sale = kind->side == DocumentKind::Side::Sale;
+        d.header().setValue(0, sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), QStringLiteral("P'X"));
+        EXPECT_EQ(thrownBy([&] { d.save(); }).text(), (sale ? QStringLiteral("客户") : QStringLiteral("供应商")) + QStringLiteral("“P'X”不存在！"));
+        // blanks and number texts in number columns are stored as no value and as numbers
+        d.header().setValue(0, sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
+        d.lines().setValue(0, QStringLiteral("Quantity"), QStringLiteral(" 7.5 "));
+        d.lines().setValue(0, QStringLiteral("TaxRate"), QString());
+        d.save();
+        EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM %1 WHERE OrderNo=? AND SerialNo=1").arg(kind->lineTable), Params{d.number()}), 7.5);
+    }
+}
+
+// The user log stores texts as written: a quote in a refusal is not doubled.
+TEST_P(DocumentLifeTest, LogTextsAreStoredAsWritten)
+{
+    const QString text = Document::actionLogText(QStringLiteral("审核"), QStringLiteral("进货订单"), QStringLiteral("P'1"), QStringLiteral("商品\"A'B\""));
+    EXPECT_EQ(text, QStringLiteral("审核[进货订单]发生错误,单据编号为(P'1,原因:商品\"A'B\""));
+}
+
+TAVRO_INSTANTIATE_ENGINES(DocumentLifeTest);

@@ -1,0 +1,100 @@
+#pragma once
+
+// Document windows on a fresh account set with the shipped modules, rights and module SQL, opened
+// through their menu commands by a plain operator holding every right of every document kind's
+// module. Master data (suppliers, clients, stores, accounts, colours, sizes, goods) is the
+// test's own; the test program registers its library's forms.
+#include "coretestsupport.h"
+#include "mainwindowfixture.h"
+
+#include "tavro/core/commandregistry.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/documentforms/rootorderbill.h"
+#include "tavro/documents/document.h"
+#include <functional>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace tavro::doctest {
+
+using coretest::pumpEvents;
+
+class DocumentWindowFixture : public coretest::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        loadShippedSet();
+        core::Login().AccMinusStorage = true;
+        // A plain operator with every right of each document module; a second one may only
+        // view them.
+        exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES (?,?,?,?,?)", {{"02", "op2", "王五", "", 0}});
+        logInOperator("01", "op1", "张三");
+        for (const documents::DocumentKind *kind : documents::allKinds()) {
+            const QString module = db().scalar(QStringLiteral("SELECT ModuleId FROM XTModule WHERE ModuleNo=?"), Params{kind->moduleNo}).toString();
+            EXPECT_FALSE(module.isEmpty()) << "no module row ships for " << kind->moduleNo.toStdString();
+            db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('02', ?, '01')"), Params{module});
+            for (const char *type : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"})
+                grant(module.toLatin1().constData(), type);
+        }
+
+        exec("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, LinkMan, PriceLevel, StopFlag) VALUES (?,?,?,?,?,0)",
+             {{"S1", "GYS01", "东方布业", "赵六", 3}, {"S2", "GYS02", "西山制衣", "", 0}});
+        exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, LinkMan, PriceLevel, SDayMax, SAmountMax, StopFlag) "
+             "VALUES (?,?,?,?,?,?,?,0)",
+             {{"KH1", "KH01", "南城服饰", "钱七", 2, 30, 5000}});
+        exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K1", "CK01", "总仓"}});
+        exec("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, Amount) VALUES (?,?,?,0)",
+             {{"A1", "ZH01", "现金"}});
+        exec("INSERT INTO JBColor (ColorNo, ColorCode, ColorName, SystemFlag) VALUES (?,?,?,0)",
+             {{"C01", "01", "红"}, {"C02", "02", "黑"}, {"C03", "03", "白"}});
+        exec("INSERT INTO JBSize (SizeNo, SizeCode, SizeName, Memo, SystemFlag) VALUES (?,?,?,?,0)",
+             {{"Z01", "01", "S", "1"}, {"Z02", "02", "M", "2"}, {"Z03", "03", "L", "3"}, {"Z04", "04", "XL", "4"}});
+        exec("INSERT INTO JBCGroup (CGroupNo, CGroupName) VALUES (?,?)", {{"CG1", "三色"}});
+        exec("INSERT INTO JBCGroupDetail (CGroupNo, ColorNo) VALUES (?,?)", {{"CG1", "C01"}, {"CG1", "C02"}, {"CG1", "C03"}});
+        exec("INSERT INTO JBSGroup (SGroupNo, SGroupName) VALUES (?,?)", {{"SG1", "四码"}});
+        exec("INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES (?,?)", {{"SG1", "Z01"}, {"SG1", "Z02"}, {"SG1", "Z03"}, {"SG1", "Z04"}});
+        // G1 in colours and sizes; G2 without (generic colour and size); G3 stopped.
+        exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, BaseUnit, SmallUnit, SmallUnitQty, BigUnit, BigUnitQty, "
+             "CSOptions, CGroupNo, SGroupNo, BRefPrice, SRefPrice, CostPrice, BPriceLevel3, SPriceLevel2, PinyinCode, StopFlag) "
+             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+             {{"G1", "SP001", "男装衬衫", "690001", "件", "", 0, "箱", 12, 3, "CG1", "SG1", 20, 100, 15, 0, 85, "NZCS", 0},
+              {"G2", "SP002", "袜子", "690002", "双", "打", 12, "", 0, 0, "001", "001", 5, 8, 3, 4, 0, "WZ", 0},
+              {"G3", "SP003", "旧款", "690003", "件", "", 0, "", 0, 0, "001", "001", 9, 9, 9, 0, 0, "JK", 1}});
+        exec("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) VALUES (?,?,?,?)",
+             {{"G1", "690001C01Z02", "C01", "Z02"}, {"G1", "690001C02Z03", "C02", "Z03"}});
+
+        registerForms();
+        openMainWindow();
+    }
+
+    // The test program's library registers its forms here.
+    virtual void registerForms() = 0;
+
+    // The window of a kind, opened by its menu command.
+    documentforms::TfrmRootOrderBill *openDocumentWindow(const QString &command, const documents::DocumentKind &kind)
+    {
+        EXPECT_TRUE(menu->click(command));
+        pumpEvents();
+        return qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(core::formComponentName(kind.formClass)));
+    }
+
+    // The first line (current), filled with goods typed as their code.
+    static void typeGoods(documentforms::TfrmRootOrderBill &w, int row, const QString &code)
+    {
+        w.dtsDetail.moveTo(row);
+        w.dtsDetail.setValue(QStringLiteral("GoodsCode"), code);
+    }
+};
+
+} // namespace tavro::doctest

@@ -1,0 +1,5 @@
+# The purchase order window and its picker, opened through the menu by a plain operator.
+tavro_add_feature(tavro_trade
+  SOURCES src/buyorder.h src/buyorder.cpp
+  TESTS tests/test_buyorder.cpp tests/buyorderfixture.h
+  TEST_LIBS tavro_database tavro_backoffice_testsupport)

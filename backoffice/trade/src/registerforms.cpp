@@ -1,0 +1,20 @@
+#include "tavro/trade/registerforms.h"
+
+#include "buyorder.h"
+#include "saleorder.h"
+
+#include "tavro/core/formregistry.h"
+
+namespace tavro::trade {
+
+using core::FormCreateArgs;
+
+void registerForms(core::FormRegistry &registry)
+{
+    registry.registerForm(QStringLiteral("TfrmBuyOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmBuyOrder(args); });
+    registry.registerForm(QStringLiteral("TfrmSelectBOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectBOrder(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmSaleOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSaleOrder(args); });
+    registry.registerForm(QStringLiteral("TfrmSelectSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectSOrder(args.owner); });
+}
+
+} // namespace tavro::trade

@@ -1,0 +1,184 @@
+#include "documentwindowfixture.h"
+
+#include "tavro/widgets/datagrid.h"
+
+#include <QApplication>
+#include <QMenu>
+#include "tavro/documentforms/rootselectorder.h"
+#include "tavro/trade/registerforms.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+
+using namespace tavro;
+using documentforms::TfrmRootOrderBill;
+
+namespace {
+
+using coretest::pumpEvents;
+
+class SaleOrderWindow : public doctest::DocumentWindowFixture {
+protected:
+    void registerForms() override { trade::registerForms(core::formRegistry()); }
+    TfrmRootOrderBill *openWindow() { return openDocumentWindow(QStringLiteral("NXSOrder"), documents::salesOrderKind()); }
+
+    // A new order of client KH01 from store CK01 with SP002 x 10.
+    TfrmRootOrderBill *newOrder()
+    {
+        TfrmRootOrderBill *w = openWindow();
+        if (!w)
+            return nullptr;
+        w->bAdd->trigger();
+        w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
+        w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+        typeGoods(*w, 0, QStringLiteral("SP002"));
+        w->dtsDetail.setValue(QStringLiteral("Quantity"), 10);
+        w->dtsDetail.post();
+        return w;
+    }
+    QString label(QWidget *w, const char *name) { return w->findChild<QLabel *>(QLatin1String(name))->text(); }
+};
+
+} // namespace
+
+// The window opens through its menu command for a plain operator with the module's rights, from
+// the shipped module rows, module SQL and print template; an order is entered, saved, approved,
+// un-approved, found again through the picker and copied, each action logged once.
+TEST_P(SaleOrderWindow, AnOrderIsEnteredSavedApprovedAndFoundThroughTheWindow)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ModuleCName(), QStringLiteral("销售订单"));
+    EXPECT_EQ(w->HeaderText(QStringLiteral("ClientNo")), QStringLiteral("KH1"));
+    EXPECT_EQ(label(w, "lblMaxDay"), QStringLiteral("30"));
+    EXPECT_EQ(label(w, "lblMaxAmount"), QStringLiteral("5000"));
+    // the sale price of the goods and its cost
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("Price")), 8);
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("CKPrice")), 3);
+    EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("chkSelectStore"))->isVisibleTo(w));
+    EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("chkSelectPay"))->isVisibleTo(w));
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString no = w->HeaderText(QStringLiteral("OrderNo"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Amount FROM XSOrder WHERE OrderNo=?"), Params{no}).toDouble(), 80);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CKAmount FROM XSOrder WHERE OrderNo=?"), Params{no}).toDouble(), 30);
+    EXPECT_TRUE(w->bCheck->isEnabled());
+    EXPECT_FALSE(w->bUnCheck->isEnabled());
+
+    w->bCheck->trigger();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM XSOrder WHERE OrderNo=?"), Params{no}).toInt(), 1);
+    EXPECT_TRUE(w->bUnCheck->isEnabled() && w->bRed->isEnabled());
+    EXPECT_FALSE(w->bEdit->isEnabled() || w->bDeleteOrder->isEnabled());
+    w->bUnCheck->trigger();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM XSOrder WHERE OrderNo=?"), Params{no}).toInt(), 0);
+
+    const Dataset log = db().query(QStringLiteral("SELECT ActionContent FROM XTUserLog WHERE ModuleNo='frmSaleOrder'"));
+    QStringList lines;
+    for (int r = 0; r < log.rowCount(); ++r)
+        lines << log.value(r, 0).toString();
+    EXPECT_EQ(lines.count(QStringLiteral("审核[销售订单 ]完毕,单据编号为(") + no + QLatin1Char(')')), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("反审核[销售订单 ]完毕,单据编号为(") + no + QLatin1Char(')')), 1);
+
+    // the picker of sales orders finds it
+    QString picked;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
+        if (!p)
+            return 0;
+        EXPECT_EQ(p->windowTitle(), QStringLiteral("选择销售订单"));
+        p->show();
+        pumpEvents();
+        p->edtOrderNo->setText(no.right(4));
+        p->btQueryClick();
+        EXPECT_EQ(p->dtsMain.rowCount(), 1);
+        p->btSelectClick();
+        picked = p->OrderNo();
+        return int(QDialog::Accepted);
+    });
+    w->bAdd->trigger();
+    w->bCancel->trigger();
+    w->bQuery->trigger();
+    EXPECT_EQ(picked, no);
+    EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), no);
+
+    // a copy made while editing carries the edit and saves as a new order
+    w->bEdit->trigger();
+    w->dtsDetail.moveTo(0);
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 4);
+    w->bCopy->trigger();
+    EXPECT_NE(w->HeaderText(QStringLiteral("OrderNo")), no);
+    typeGoods(*w, 1, QStringLiteral("SP002"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 1);
+    w->dtsDetail.post();
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString copy = w->HeaderText(QStringLiteral("OrderNo"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XSOrderDetail WHERE OrderNo=?"), Params{copy}).toInt(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM XSOrderDetail WHERE OrderNo=? AND SerialNo=1"), Params{copy}).toDouble(), 4);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM XSOrderDetail WHERE OrderNo=? AND SerialNo=1"), Params{no}).toDouble(), 10);
+
+    // the shipped default template prints it for an operator without the design right
+    QStringList items;
+    for (QAction *a : w->suiPrintMenu->actions())
+        items << a->text();
+    EXPECT_TRUE(items.contains(QStringLiteral("销售订单"))) << items.join(QLatin1Char(',')).toStdString();
+}
+
+// A failed check names its field: the window shows the message and focuses the field's control
+// or the line's cell; nothing is saved.
+TEST_P(SaleOrderWindow, ValidationFocusesTheNamedField)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    pumpEvents();
+    w->dtsMain.setValue(QStringLiteral("ClientNo"), QVariant());
+    w->dtsMain.setValue(QStringLiteral("ClientName"), QString());
+    w->bSave->trigger();
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("客户不能为空！ "));
+    EXPECT_EQ(QApplication::focusWidget(), w->findChild<QLineEdit *>(QStringLiteral("suidbClient")));
+    EXPECT_TRUE(w->bSave->isEnabled());
+
+    w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
+    w->dtsDetail.moveTo(0);
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), QStringLiteral("NaN"));
+    w->dtsDetail.post();
+    w->bSave->trigger();
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("第1行“数量”的值“NaN”不是有效的数字！"));
+    auto *grid = w->findChild<DataGrid *>(QStringLiteral("dbgDetail"));
+    EXPECT_EQ(grid->view()->currentIndex().row(), 0);
+    EXPECT_EQ(grid->view()->currentIndex().column(), grid->columnIndex(QStringLiteral("Quantity")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XSOrder")).toInt(), 0);
+}
+
+// A refused approval (below cost with the account option on) is shown once, logged once, and
+// leaves the window usable: the lines' controls are back and the document is shown again.
+TEST_P(SaleOrderWindow, ARefusedApprovalLeavesTheWindowUsable)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    w->dtsDetail.setValue(QStringLiteral("Price"), 2);
+    w->dtsDetail.post();
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString no = w->HeaderText(QStringLiteral("OrderNo"));
+    core::Login().AccUnderCostSale = true;
+    const int shown = int(messages.texts().size());
+    w->bCheck->trigger();
+    core::Login().AccUnderCostSale = false;
+    const QString refusal = QStringLiteral("商品[SP002]袜子 不允许单价低于成本销售，若允许低于成本价销售，请在帐套选项设置！");
+    ASSERT_EQ(messages.texts().size(), shown + 1);
+    EXPECT_EQ(messages.texts().last(), refusal);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE ActionContent=?"),
+                          Params{QStringLiteral("审核[销售订单]发生错误,单据编号为(") + no + QStringLiteral(",原因:") + refusal})
+                  .toInt(),
+              1);
+    EXPECT_FALSE(w->dtsDetail.controlsDisabled());
+    EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), no);
+    EXPECT_TRUE(w->bCheck->isEnabled());
+    w->bCheck->trigger();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM XSOrder WHERE OrderNo=?"), Params{no}).toInt(), 1);
+}
+
+TAVRO_INSTANTIATE_ENGINES(SaleOrderWindow);

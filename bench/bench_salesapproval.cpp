@@ -1,0 +1,191 @@
+// Approving and un-approving a sales order of 200 lines x 6 sizes that generates a delivery and a
+// receipt (settlement "goods and payment"), through the document engine and through hand-written
+// set-based SQL doing the same writes, alternately in one run, on each engine. The stock the
+// orders draw on is received first by an approved purchase order of the same lines. Prints the
+// mean times and their ratios.
+#include "approvalbench.h"
+#include "generator/accountgen.h"
+
+#include "tavro/database/accountdb.h"
+#include "tavro/documents/document.h"
+
+
+using namespace tavro;
+using namespace tavro::bench;
+
+namespace {
+
+constexpr int kLines = 200;
+constexpr int kColors = 2;
+constexpr int kSizes = 3;
+
+// A saved sales order of client KH1 with the lines of a generated purchase order, priced above
+// cost, settled by goods and payment.
+QString salesOrderLike(const documents::Session &s, const QString &purchase)
+{
+    documents::Document p(s, documents::purchaseOrderKind());
+    p.load(purchase);
+    documents::Document d(s, documents::salesOrderKind());
+    d.newDocument();
+    Dataset &h = d.header();
+    h.setValue(QStringLiteral("ClientNo"), QStringLiteral("KH1"));
+    h.setValue(QStringLiteral("StoreNo"), p.header().value(0, QStringLiteral("StoreNo")));
+    h.setValue(QStringLiteral("SettleTypeFlag"), 3);
+    h.setValue(QStringLiteral("RePayType"), p.header().value(0, QStringLiteral("RePayType")));
+    h.post();
+    for (int r = 0; r < p.lines().rowCount(); ++r) {
+        const double q = p.lines().value(r, QStringLiteral("Quantity")).toDouble();
+        const double price = p.lines().value(r, QStringLiteral("Price")).toDouble() * 1.5;
+        Dataset &l = d.lines();
+        l.append();
+        for (const char *f : {"SerialNo", "GoodsNo", "Quantity"})
+            l.setValue(QLatin1String(f), p.lines().value(r, QLatin1String(f)));
+        l.setValue(QStringLiteral("Price"), price);
+        l.setValue(QStringLiteral("OrigPrice"), price);
+        l.setValue(QStringLiteral("SaleAmount"), q * price);
+        l.setValue(QStringLiteral("Amount"), q * price);
+        l.setValue(QStringLiteral("CKPrice"), p.lines().value(r, QStringLiteral("Price")));
+        l.setValue(QStringLiteral("CKAmount"), q * p.lines().value(r, QStringLiteral("Price")).toDouble());
+        l.post();
+    }
+    d.colorSize() = p.colorSize();
+    d.save();
+    return d.number();
+}
+
+// The approval's writes, written by hand: the delivery and its lines and cells copied from the
+// order, stock out by cell and by goods, the order's delivered quantities and links, the receipt
+// with its collation, the account, the stamp.
+void handApprove(Connection &c, const QString &no)
+{
+    Transaction t(c);
+    const QString d = drawNumber(c, QStringLiteral("CKXSCheck"), QStringLiteral("HD"));
+    const QString r = drawNumber(c, QStringLiteral("XSReceive"), QStringLiteral("HR"));
+    const NamedParams np{{QStringLiteral("no"), no}, {QStringLiteral("d"), d}, {QStringLiteral("r"), r}};
+    c.exec(QStringLiteral("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, StoreNo, InOutTypeNo, BillOrderNo, Operator, PayAmount, Amount, "
+                          "CKAmount, CheckFlag, CheckDate, CheckMan, RePayType, Memo, CollateType, XSReceiveOrderNo) "
+                          "SELECT :d, OrderDate, ClientNo, StoreNo, 1, OrderNo, Operator, Amount, Amount, CKAmount, 1, GetDate(), 'x', RePayType, "
+                          "'memo', 1, :r FROM XSOrder WHERE OrderNo=:no"),
+           np);
+    c.exec(QStringLiteral("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, OrigPrice, Price, Discount, SaleAmount, TaxRate, "
+                          "TaxAmount, Amount, CKPrice, CKAmount, RelatedOrderNo, OrderSerialNo) SELECT :d, d.SerialNo, d.GoodsNo, d.Quantity, "
+                          "d.OrigPrice, d.Price, d.Discount, d.SaleAmount, d.TaxRate, d.TaxAmount, d.Amount, g.CostPrice, g.CostPrice*d.Quantity, "
+                          "d.OrderNo, d.SerialNo FROM XSOrderDetail d JOIN JBGoods g ON g.GoodsNo=d.GoodsNo WHERE d.OrderNo=:no"),
+           np);
+    c.exec(QStringLiteral("INSERT INTO CKXSCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) "
+                          "SELECT :d, SerialNo, ColorNo, SizeNo, Quantity FROM XSOrderDetailCS WHERE OrderNo=:no"),
+           np);
+    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=CKCurrStoreCS.Quantity-x.Q FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
+                          "SUM(c.Quantity) AS Q FROM XSOrderDetailCS c JOIN XSOrderDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
+                          "JOIN XSOrder h ON h.OrderNo=d.OrderNo WHERE c.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo) x "
+                          "WHERE CKCurrStoreCS.StoreNo=x.StoreNo AND CKCurrStoreCS.GoodsNo=x.GoodsNo AND CKCurrStoreCS.ColorNo=x.ColorNo "
+                          "AND CKCurrStoreCS.SizeNo=x.SizeNo"),
+           np);
+    c.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=CKCurrStore.Quantity-x.Q FROM (SELECT h.StoreNo, d.GoodsNo, SUM(d.Quantity) AS Q "
+                          "FROM XSOrderDetail d JOIN XSOrder h ON h.OrderNo=d.OrderNo WHERE d.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo) x "
+                          "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo"),
+           np);
+    c.exec(QStringLiteral("UPDATE XSOrderDetail SET OutStoreQty=Quantity WHERE OrderNo=:no"), np);
+    c.exec(QStringLiteral("UPDATE XSOrderDetailCS SET OutStoreQty=Quantity WHERE OrderNo=:no"), np);
+    c.exec(QStringLiteral("INSERT INTO XSReceive (OrderNo, OrderDate, ClientNo, Operator, PayType, RePayType, CheckFlag, CheckMan, CheckDate, Amount, "
+                          "RecordCount, Memo, BillOrderNo) SELECT :r, OrderDate, ClientNo, Operator, 1, RePayType, 1, 'x', GetDate(), Amount, 1, "
+                          "'memo', OrderNo FROM XSOrder WHERE OrderNo=:no"),
+           np);
+    c.exec(QStringLiteral("INSERT INTO XSReceiveDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) "
+                          "SELECT :r, 1, :d, 1, Amount, 0, Amount FROM XSOrder WHERE OrderNo=:no"),
+           np);
+    c.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=Amount+(SELECT Amount FROM XSOrder WHERE OrderNo=:no) "
+                          "WHERE AccSubjectNo=(SELECT RePayType FROM XSOrder WHERE OrderNo=:no)"),
+           np);
+    c.exec(QStringLiteral("UPDATE XSOrder SET FinishFlag=1, CKXSCheckOrderNo=:d, XSReceiveOrderNo=:r, CheckFlag=1, CheckMan='x', CheckDate=GetDate() "
+                          "WHERE OrderNo=:no"),
+           np);
+    t.commit();
+}
+
+// The un-approval's writes, by hand.
+void handUnapprove(Connection &c, const QString &no)
+{
+    Transaction t(c);
+    const QString d = c.scalar(QStringLiteral("SELECT CKXSCheckOrderNo FROM XSOrder WHERE OrderNo=?"), Params{no}).toString();
+    const QString r = c.scalar(QStringLiteral("SELECT XSReceiveOrderNo FROM XSOrder WHERE OrderNo=?"), Params{no}).toString();
+    const NamedParams np{{QStringLiteral("no"), no}, {QStringLiteral("d"), d}, {QStringLiteral("r"), r}};
+    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=CKCurrStoreCS.Quantity+x.Q FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
+                          "SUM(c.Quantity) AS Q FROM CKXSCheckDetailCS c JOIN CKXSCheckDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
+                          "JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE c.OrderNo=:d GROUP BY h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo) x "
+                          "WHERE CKCurrStoreCS.StoreNo=x.StoreNo AND CKCurrStoreCS.GoodsNo=x.GoodsNo AND CKCurrStoreCS.ColorNo=x.ColorNo "
+                          "AND CKCurrStoreCS.SizeNo=x.SizeNo"),
+           np);
+    c.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=CKCurrStore.Quantity+x.Q FROM (SELECT h.StoreNo, d.GoodsNo, SUM(d.Quantity) AS Q "
+                          "FROM CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE d.OrderNo=:d GROUP BY h.StoreNo, d.GoodsNo) x "
+                          "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo"),
+           np);
+    c.exec(QStringLiteral("UPDATE XSOrderDetail SET OutStoreQty=0 WHERE OrderNo=:no"), np);
+    c.exec(QStringLiteral("UPDATE XSOrderDetailCS SET OutStoreQty=0 WHERE OrderNo=:no"), np);
+    c.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=Amount-(SELECT Amount FROM XSReceive WHERE OrderNo=:r) "
+                          "WHERE AccSubjectNo=(SELECT RePayType FROM XSReceive WHERE OrderNo=:r)"),
+           np);
+    c.exec(QStringLiteral("DELETE FROM CKXSCheckDetailCS WHERE OrderNo=:d"), np);
+    c.exec(QStringLiteral("DELETE FROM CKXSCheckDetail WHERE OrderNo=:d"), np);
+    c.exec(QStringLiteral("DELETE FROM CKXSCheck WHERE OrderNo=:d"), np);
+    c.exec(QStringLiteral("DELETE FROM XSReceiveDetail WHERE OrderNo=:r"), np);
+    c.exec(QStringLiteral("DELETE FROM XSReceive WHERE OrderNo=:r"), np);
+    c.exec(QStringLiteral("UPDATE XSOrder SET FinishFlag=0, CKXSCheckOrderNo='', XSReceiveOrderNo='', CheckFlag=0, CheckMan='', CheckDate=NULL "
+                          "WHERE OrderNo=:no"),
+           np);
+    t.commit();
+}
+
+void BM_SalesApproval(benchmark::State &state, Engine engine)
+{
+    Connection c;
+    const QString db = openScratchDatabase(c, engine, QStringLiteral("sapprove"));
+    db::init();
+    db::migrate(c);
+    GenerationSize size;
+    size.goods = 2000;
+    size.colors = kColors;
+    size.sizes = kSizes;
+    generateMasterData(c, size);
+    c.exec(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName) VALUES ('KH1', 'KH1', '客户')"));
+    const documents::Session s = generatorSession(c);
+    ApprovalTimes times;
+    int round = 0;
+    const auto settle = [&] { settleLog(c, engine); };
+    for (auto _ : state) {
+        const int first = 1 + (round++ % 9) * kLines;
+        // the stock both orders draw on, received by an approved purchase order of the lines
+        const QString purchase = generatePurchaseOrder(s, 1, first, kLines, kColors, kSizes);
+        documents::Document p(s, documents::purchaseOrderKind());
+        p.load(purchase);
+        p.approve();
+        documents::Document more(s, documents::purchaseOrderKind());
+        more.load(generatePurchaseOrder(s, 1, first, kLines, kColors, kSizes));
+        more.approve();
+        const QString a = salesOrderLike(s, purchase);
+        const QString b = salesOrderLike(s, purchase);
+        documents::Document d(s, documents::salesOrderKind());
+        d.load(a);
+        settle();
+        const double ea = timed([&] { d.approve(); });
+        settle();
+        const double ha = timed([&] { handApprove(c, b); });
+        settle();
+        const double hu = timed([&] { handUnapprove(c, b); });
+        settle();
+        const double eu = timed([&] { d.unapprove(); });
+        times.add(state, ea, ha, hu, eu);
+    }
+    times.report(state, engine.name, QStringLiteral("sales order of %1 lines x %2 cells, goods and payment").arg(kLines).arg(kColors * kSizes));
+    dropScratchDatabase(c, db);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    for (const Engine &e : engines())
+        registerManual(std::string("SalesOrderApproval/") + e.name, 10, [e](benchmark::State &state) { BM_SalesApproval(state, e); });
+    return runBenchmarks(argc, argv);
+}

@@ -1,0 +1,24 @@
+// QTTavro, the till: the start-up sequence of the main window, then its message loop.
+#include "tavro/database/accountdb.h"
+#include "tavro/pos/mainwindow.h"
+#include "tavro/pos/posdata.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavro服装鞋业POS收银"));
+    tavro::db::init();
+    tavro::pos::installMessageBoxes();
+    int rc = 0;
+    {
+        tavro::pos::TfrmMain main;
+        if (!main.IniMain())
+            return 0;
+        main.show();
+        rc = app.exec();
+    }
+    tavro::pos::closeConnections();
+    return rc;
+}

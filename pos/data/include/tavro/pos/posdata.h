@@ -1,0 +1,148 @@
+#pragma once
+
+// The till's data layer: its two connections and the work-mode flag every data routine consults,
+// the login state (shop, store, cashier), the server clock, the till's own numbers, the cashier
+// login and rights, and the short generic routines the sale, download and upload build on.
+// No widgets: a routine that has something to tell the cashier hands the text to the message
+// sink, which the till's window layer turns into a box.
+
+#include "tavro/platform/connection.h"
+#include "tavro/platform/dataset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+
+namespace tavro::pos {
+
+// ---- messages for the cashier
+enum class MessageKind { Hint, Error };
+using MessageSink = std::function<void(MessageKind kind, const QString &caption, const QString &text)>;
+// Installs the sink (empty: messages are dropped) and returns the previous one.
+MessageSink setMessageSink(MessageSink sink);
+void tellHint(const QString &text, const QString &caption = QStringLiteral("提示！"));
+void tellError(const QString &text, const QString &caption = QStringLiteral("错误！"));
+
+// ---- program home
+// The till's folder: TAVRO_HOME when set, else the executable's folder. Holds SysFile/ (QTSet.ini,
+// the local database, pictures), Data/ (the embedded server's account sets) and Tappora.
+QString tillHome();
+QString sysFilePath(const QString &name);   // tillHome()/SysFile/name; the folder is created
+QString defaultIniFile();                   // SysFile/QTSet.ini
+QString defaultLocalDatabase();             // SysFile/Tavro.mdb
+
+// ---- cashier rights (QTCashierRight.RightID)
+enum CashierRight {
+    RightOpenShift = 1, RightCloseShift = 2, RightSale = 3, RightSaleQuery = 4, RightChangePassword = 5,
+    RightSettings = 6, RightBrowseGoods = 7, RightDiscount = 8, RightChangePrice = 9, RightReturn = 10,
+    RightGift = 11, RightPoints = 12, RightTakeCash = 13, RightBrowseCards = 14, RightRoundOff = 15,
+    RightTopUp = 16, RightCardPassword = 17, RightStock = 18,
+};
+constexpr int kCashierRightCount = 18;
+// The names the back office's cashier editor shows for rights 1..18.
+QString cashierRightName(int rightId);
+
+// ---- program-wide state
+struct TillState {
+    bool blnNetMode = false;
+    bool blnDemoAccount = false;
+    // A background download runs; written by the main thread before the worker starts and by the
+    // worker at its end.
+    std::atomic<bool> blnDownloading{false};
+    QString strIniFile;
+    QString strShopNo, strShopCode, strShopName;
+    QString strStoreNo, strStoreName;
+    QString strCashierNo, strCashierCode, strCashierName;
+    double fltMinDiscount = 100;
+    int FirstLen = 0, LastLen = 0, PinyinFlag = 0;
+    // Database name fixed by a hosted-server lookup; empty on a plain server.
+    QString HostedDBName;
+
+    void resetLogin();
+};
+TillState &Till();
+
+// The data module: the server connection and the local file's connection, with the settings they
+// were opened with (the download worker opens its own pair from them).
+struct TDMFM {
+    Connection conServer;
+    Connection conClient;
+    ConnectParams serverParams;
+    ConnectParams clientParams;
+};
+TDMFM &DMFM();
+// Closes both connections (program end, tests).
+void closeConnections();
+
+// The connection of the current work mode: the server while connected, else the local file.
+Connection &workConnection();
+Connection &connectionFor(bool onServer);
+
+// ---- connections and work mode
+// Opens the local database file (created with its tables when missing), brought to the latest
+// local schema, in WAL mode. Failure: error "不能与本地数据库连接！", false.
+bool OpenLocalDatabase(const QString &path);
+// Connects conn to the server (an empty server is "."; "." is the embedded engine in the till's
+// Data/ folder, anything else PostgreSQL host[:port]); database empty or "msdb": the registry only.
+// The embedded engine's data folder and the PostgreSQL database the server name is completed with
+// (defaults: the till's Data/ folder and "tavro").
+void setServerDefaults(const QString &dataFolder, const QString &pgDatabase);
+bool ConnectServer(Connection &conn, const QString &server, const QString &user, const QString &database,
+                   const QString &password, QString *error = nullptr);
+// Opens and closes a connection to the server (registry only); true when it answered.
+bool TestServerConnection(const QString &server, const QString &user, const QString &password);
+// Connects conServer to the account set marked for tills; sets blnNetMode and blnDemoAccount.
+bool ConnectPosAccount(const QString &server, const QString &user, const QString &password);
+// The POS account set's database name on conServer, made current.
+bool FindPosAccountDb(QString &name);
+// Connected: goes offline. Offline: reconnects with [ConnectSet] of QTSet.ini; false (and a hint)
+// when the server does not answer.
+bool ToggleWorkMode();
+
+// ---- till state and lookups
+bool CheckShopSetting();
+QDateTime GetServerTime();
+// Table and field names are identifiers of the program's own; values are always bound.
+void LookupField(const QString &table, const QString &keyField, const QString &keyValue, QString &value,
+                 bool onServer, const QString &resultField);
+bool RecordExists(const QString &table, const QString &keyField, const QString &keyValue, bool onServer);
+void DeleteByKey(const QString &table, const QString &keyField, const QString &keyValue, bool onServer);
+int MaxIntInTable(const QString &table, const QString &field);
+// Next numeric code of a table's key: "0001" for an empty table, then max + 1 without padding.
+// A width above 6: error "表序号超过6位", code empty.
+void NextCodeInTable(const QString &table, const QString &field, int width, QString &code);
+// The next number of a till sequence (QTBill row billName): PreNo + shop code + yyyyMMdd + 5-digit
+// serial, counted per day on the local file. The number is committed before it is returned, so a
+// crash never hands it out twice; a clock set back keeps counting on the later stored day.
+// Empty when the sequence has no row.
+void NewQTBillNumber(const QString &billName, QString &number);
+// Same, with today's date given (tests, and the clock of the call).
+QString NewQTBillNumber(Connection &local, const QString &billName, const QString &shopCode, const QDate &today);
+
+// ---- cashier
+// A cashier of the till's shop with that code (as typed) and password. The stored password is a
+// hash (plain texts of older rows are still accepted). Fills the login state on success.
+bool CheckCashierLogin(const QString &code, const QString &password);
+bool HasCashierRight(const QString &cashierNo, int rightId);
+bool HasCashierRight(int rightId);   // the logged-in cashier
+// Changes the logged-in cashier's password on the server, then in the local file. False with a
+// hint when the old password is wrong or the two new ones differ.
+bool ChangeCashierPassword(const QString &oldPassword, const QString &newPassword, const QString &confirm);
+
+// ---- generated inserts
+// "insert into T(cols) values(:cols)" over the target table's columns that the source has; empty
+// when none matches.
+void BuildInsertSQL(const QString &table, const Dataset &source, bool onServer, QString &sql);
+QString BuildInsertSQL(Connection &target, const QString &table, const QStringList &sourceFields);
+// Runs the statement once per source row with the row's values bound by name; the caller owns
+// the transaction.
+void ExecInsertForAllRows(bool onServer, const QString &sql, const Dataset &source);
+void ExecInsertForAllRows(Connection &target, const QString &sql, const Dataset &source);
+
+// An identifier the program composes into SQL (table or column name); refuses anything else.
+const QString &checkedIdentifier(const QString &name);
+
+} // namespace tavro::pos

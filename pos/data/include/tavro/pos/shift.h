@@ -1,0 +1,21 @@
+#pragma once
+
+// The till's shift: opened with the cash float, closed at handover. The record lives in the local
+// database (QTOnOverOrder) and the open shift is mirrored in QTSet.ini, so it survives a restart.
+
+#include <QString>
+#include <QStringList>
+
+namespace tavro::pos {
+
+// Opens a shift for the logged-in cashier; false with the hint "取单号失败！" when the till's shift
+// sequence gives no number.
+bool OpenShift(double boxAmount);
+// Closes the open shift; returns its ten summary figures (float, sales, withdrawals, drawer,
+// duration, cash, card, bank card, voucher, WeChat pay).
+QStringList CloseShift();
+// Suspended sales waiting in the local database.
+int SuspendedSaleCount();
+void ClearSuspendedSales();
+
+} // namespace tavro::pos

@@ -1,0 +1,475 @@
+#include "tavro/pos/posdata.h"
+
+#include "tavro/pos/localdb.h"
+#include "tavro/pos/tillconfig.h"
+#include "tavro/platform/passwordhash.h"
+#include "tavro/platform/sqldriver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace tavro::pos {
+
+namespace {
+
+MessageSink &sink()
+{
+    static MessageSink s;
+    return s;
+}
+
+void tell(MessageKind kind, const QString &caption, const QString &text)
+{
+    if (sink())
+        sink()(kind, caption, text);
+}
+
+} // namespace
+
+MessageSink setMessageSink(MessageSink s)
+{
+    MessageSink previous = std::move(sink());
+    sink() = std::move(s);
+    return previous;
+}
+
+void tellHint(const QString &text, const QString &caption)
+{
+    tell(MessageKind::Hint, caption, text);
+}
+
+void tellError(const QString &text, const QString &caption)
+{
+    tell(MessageKind::Error, caption, text);
+}
+
+QString tillHome()
+{
+    const QString env = qEnvironmentVariable("TAVRO_HOME");
+    if (!env.isEmpty())
+        return QDir::cleanPath(env);
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+QString sysFilePath(const QString &name)
+{
+    const QString folder = tillHome() + QStringLiteral("/SysFile");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
+QString defaultIniFile()
+{
+    return sysFilePath(QStringLiteral("QTSet.ini"));
+}
+
+QString defaultLocalDatabase()
+{
+    return sysFilePath(QStringLiteral("Tavro.mdb"));
+}
+
+QString cashierRightName(int rightId)
+{
+    static const char *const names[kCashierRightCount] = {
+        "前台当班", "前台交班", "前台销售", "零售查询", "修改密码", "参数设置", "浏览商品", "打折", "改售价",
+        "退货", "赠送", "充减积分", "取钱箱款", "浏览会员资料", "抹零", "储值卡冲值", "修改卡密码", "查看库存"};
+    if (rightId < 1 || rightId > kCashierRightCount)
+        return {};
+    return QString::fromUtf8(names[rightId - 1]);
+}
+
+void TillState::resetLogin()
+{
+    strCashierNo.clear();
+    strCashierCode.clear();
+    strCashierName.clear();
+    fltMinDiscount = 100;
+}
+
+TillState &Till()
+{
+    static TillState state;
+    return state;
+}
+
+TDMFM &DMFM()
+{
+    static TDMFM dm;
+    return dm;
+}
+
+void closeConnections()
+{
+    DMFM().conServer.close();
+    DMFM().conClient.close();
+}
+
+Connection &connectionFor(bool onServer)
+{
+    return onServer ? DMFM().conServer : DMFM().conClient;
+}
+
+Connection &workConnection()
+{
+    return connectionFor(Till().blnNetMode);
+}
+
+const QString &checkedIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!re.match(name).hasMatch())
+        throw DbError(QStringLiteral("名称%1不是有效的表名或列名！").arg(name));
+    return name;
+}
+
+// ---- connections and work mode
+
+bool OpenLocalDatabase(const QString &path)
+{
+    Connection &c = DMFM().conClient;
+    c.close();
+    try {
+        openLocalFile(c, path);
+        DMFM().clientParams = c.params();
+        return true;
+    } catch (const DbError &e) {
+        c.close();
+        tellError(QStringLiteral("不能与本地数据库连接！") + QStringLiteral("\r\n") + e.text());
+        return false;
+    }
+}
+
+namespace {
+
+struct ServerDefaults {
+    QString dataFolder;
+    QString pgDatabase;
+};
+
+ServerDefaults &serverDefaults()
+{
+    static ServerDefaults d;
+    return d;
+}
+
+} // namespace
+
+void setServerDefaults(const QString &dataFolder, const QString &pgDatabase)
+{
+    serverDefaults() = {dataFolder, pgDatabase};
+}
+
+bool ConnectServer(Connection &conn, const QString &server, const QString &user, const QString &database,
+                   const QString &password, QString *error)
+{
+    ConnectParams p;
+    p.server = server.isEmpty() ? QStringLiteral(".") : server;
+    p.user = user;
+    p.password = password;
+    p.database = database.compare(QLatin1String("msdb"), Qt::CaseInsensitive) == 0 ? QString() : database;
+    p.dataFolder = serverDefaults().dataFolder.isEmpty() ? tillHome() + QStringLiteral("/Data") : serverDefaults().dataFolder;
+    if (!serverDefaults().pgDatabase.isEmpty())
+        p.pgDatabase = serverDefaults().pgDatabase;
+    if (p.isEmbedded())
+        QDir().mkpath(p.dataFolder);
+    conn.close();
+    if (!conn.tryOpen(p, error))
+        return false;
+    if (&conn == &DMFM().conServer)
+        DMFM().serverParams = p;
+    return true;
+}
+
+bool TestServerConnection(const QString &server, const QString &user, const QString &password)
+{
+    Connection probe;
+    return ConnectServer(probe, server, user, QString(), password);
+}
+
+bool FindPosAccountDb(QString &name)
+{
+    Connection &c = DMFM().conServer;
+    Dataset rows;
+    if (!Till().HostedDBName.isEmpty())
+        rows = c.query(QStringLiteral("SELECT AccountNo, DBName FROM msdb.AccountInfo WHERE DBName=?"), Params{Till().HostedDBName});
+    else
+        rows = c.query(QStringLiteral("SELECT AccountNo, DBName FROM msdb.AccountInfo WHERE COALESCE(PosFlag,0)=1 ORDER BY AccountNo"));
+    if (rows.isEmpty()) {
+        tellError(QStringLiteral("没有找到相关POS帐套！请在服务器设置一个POS帐套。"), QStringLiteral("错误"));
+        return false;
+    }
+    name = rows.text(QStringLiteral("DBName"));
+    try {
+        c.useDatabase(name);
+    } catch (const DbError &) {
+        tellError(QStringLiteral("无法连接到POS帐套,请检查网络是否断开！"), QStringLiteral("错误"));
+        return false;
+    }
+    DMFM().serverParams.database = name;
+    return true;
+}
+
+bool ConnectPosAccount(const QString &server, const QString &user, const QString &password)
+{
+    if (!ConnectServer(DMFM().conServer, server, user, QStringLiteral("msdb"), password))
+        return false;
+    QString name;
+    bool found = false;
+    try {
+        found = FindPosAccountDb(name);
+    } catch (const DbError &) {
+        found = false;
+    }
+    if (!found) {
+        tellError(QStringLiteral("无法取得帐套信息！"), QStringLiteral("错误"));
+        Till().blnNetMode = false;
+        return false;
+    }
+    Till().blnNetMode = true;
+    if (name.left(4) == QLatin1String("Demo"))
+        Till().blnDemoAccount = true;
+    return true;
+}
+
+bool ToggleWorkMode()
+{
+    TillState &t = Till();
+    if (t.blnNetMode) {
+        t.blnNetMode = false;
+        return true;
+    }
+    QString reason = QStringLiteral("无法与服务器建立连接！");
+    try {
+        DMFM().conServer.close();
+        const ConnectSettings s = readConnectSettings(t.strIniFile);
+        if (ConnectPosAccount(s.serverName, s.dbaName, s.password))
+            return true;
+    } catch (const UserError &e) {
+        reason = e.text();
+    }
+    t.blnNetMode = false;
+    tellHint(QStringLiteral(" 切换到【连网销售】模式失败，原因：") + reason + QStringLiteral("。"), QStringLiteral("提示"));
+    return false;
+}
+
+// ---- till state and lookups
+
+bool CheckShopSetting()
+{
+    const QString shopNo = IniReadString(Till().strIniFile, QStringLiteral("SysSet"), QStringLiteral("ShopNo"));
+    const QString storeNo = IniReadString(Till().strIniFile, QStringLiteral("SysSet"), QStringLiteral("StoreNo"));
+    if (shopNo.isEmpty() || storeNo.isEmpty())
+        return false;
+    if (!Till().blnNetMode)
+        return true;
+    return !DMFM().conServer.query(QStringLiteral("SELECT ShopNo FROM QTShop WHERE ShopNo=?"), Params{shopNo}).isEmpty();
+}
+
+QDateTime GetServerTime()
+{
+    if (!Till().blnNetMode)
+        return QDateTime::currentDateTime();
+    const QVariant v = DMFM().conServer.scalar(QStringLiteral("SELECT GetDate() AS ServerTime"));
+    QDateTime t = v.toDateTime();
+    if (!t.isValid())
+        t = QDateTime::fromString(v.toString(), Qt::ISODate);
+    return t.isValid() ? t : QDateTime::currentDateTime();
+}
+
+void LookupField(const QString &table, const QString &keyField, const QString &keyValue, QString &value,
+                 bool onServer, const QString &resultField)
+{
+    const Dataset d = connectionFor(onServer).query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                                        .arg(checkedIdentifier(resultField), checkedIdentifier(table),
+                                                             checkedIdentifier(keyField)),
+                                                    Params{keyValue});
+    value = d.isEmpty() ? QString() : d.text(resultField);
+}
+
+bool RecordExists(const QString &table, const QString &keyField, const QString &keyValue, bool onServer)
+{
+    return !connectionFor(onServer)
+                .query(QStringLiteral("SELECT %1 FROM %2 WHERE %1=?").arg(checkedIdentifier(keyField), checkedIdentifier(table)),
+                       Params{keyValue})
+                .isEmpty();
+}
+
+void DeleteByKey(const QString &table, const QString &keyField, const QString &keyValue, bool onServer)
+{
+    connectionFor(onServer).exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(checkedIdentifier(table), checkedIdentifier(keyField)),
+                                 Params{keyValue});
+}
+
+int MaxIntInTable(const QString &table, const QString &field)
+{
+    const QVariant v = workConnection().scalar(
+        QStringLiteral("SELECT MAX(%1) AS MField FROM %2").arg(checkedIdentifier(field), checkedIdentifier(table)));
+    return v.isNull() ? 0 : int(v.toLongLong());
+}
+
+void NextCodeInTable(const QString &table, const QString &field, int width, QString &code)
+{
+    code.clear();
+    if (width > 6) {
+        tellError(QStringLiteral("表序号超过6位"));
+        return;
+    }
+    const QVariant v = workConnection().scalar(QStringLiteral("SELECT MAX(CAST(%1 AS INTEGER)) AS MField FROM %2")
+                                                   .arg(checkedIdentifier(field), checkedIdentifier(table)));
+    if (v.isNull() || v.toString().isEmpty())
+        code = QStringLiteral("0001");
+    else
+        code = QString::number(v.toLongLong() + 1);
+}
+
+QString NewQTBillNumber(Connection &local, const QString &billName, const QString &shopCode, const QDate &today)
+{
+    // The read and the step forward are one immediate transaction: a second till process on the
+    // same file waits, and a number is handed out only once its successor is on disk.
+    Transaction t(local);
+    const Dataset row = local.query(QStringLiteral("SELECT PreNo, BillDate, BillLine FROM QTBill WHERE BillName=?"), Params{billName});
+    if (row.isEmpty())
+        return {};
+    QDate billDate = row.toDateTime(QStringLiteral("BillDate")).date();
+    int line = row.isNull(QStringLiteral("BillLine")) ? 1 : row.toInt(QStringLiteral("BillLine"));
+    if (!billDate.isValid() || billDate < today) {
+        billDate = today;
+        line = 1;
+    }
+    const QString number = row.text(QStringLiteral("PreNo")) + shopCode + billDate.toString(QStringLiteral("yyyyMMdd"))
+                           + QString::number(line).rightJustified(5, QLatin1Char('0'));
+    local.exec(QStringLiteral("UPDATE QTBill SET BillDate=?, BillLine=? WHERE BillName=?"),
+               Params{QDateTime(billDate, QTime(0, 0)), line + 1, billName});
+    t.commit();
+    return number;
+}
+
+void NewQTBillNumber(const QString &billName, QString &number)
+{
+    number = NewQTBillNumber(DMFM().conClient, billName, Till().strShopCode, QDate::currentDate());
+}
+
+// ---- cashier
+
+bool CheckCashierLogin(const QString &code, const QString &password)
+{
+    TillState &t = Till();
+    const Dataset rows = workConnection().query(
+        QStringLiteral("SELECT CashierNo, CashierCode, CashierName, Password, PremiumRate FROM QTCashier WHERE ShopNo=? AND CashierCode=?"),
+        Params{t.strShopNo, code});
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (!VerifyPassword(rows.value(r, QStringLiteral("Password")).toString(), password))
+            continue;
+        t.strCashierNo = rows.value(r, QStringLiteral("CashierNo")).toString();
+        t.strCashierCode = rows.value(r, QStringLiteral("CashierCode")).toString();
+        t.strCashierName = rows.value(r, QStringLiteral("CashierName")).toString();
+        const double rate = rows.value(r, QStringLiteral("PremiumRate")).toDouble();
+        t.fltMinDiscount = rate == 0 ? 100 : rate;
+        return true;
+    }
+    return false;
+}
+
+bool HasCashierRight(const QString &cashierNo, int rightId)
+{
+    return !workConnection()
+                .query(QStringLiteral("SELECT RightID FROM QTCashierRight WHERE CashierNo=? AND RightID=?"), Params{cashierNo, rightId})
+                .isEmpty();
+}
+
+bool HasCashierRight(int rightId)
+{
+    return HasCashierRight(Till().strCashierNo, rightId);
+}
+
+bool ChangeCashierPassword(const QString &oldPassword, const QString &newPassword, const QString &confirm)
+{
+    TillState &t = Till();
+    Connection &server = DMFM().conServer;
+    const QVariant stored = server.scalar(QStringLiteral("SELECT Password FROM QTCashier WHERE CashierNo=?"), Params{t.strCashierNo});
+    if (stored.isNull() && server.query(QStringLiteral("SELECT CashierNo FROM QTCashier WHERE CashierNo=?"), Params{t.strCashierNo}).isEmpty()) {
+        tellHint(QStringLiteral("您输入的旧密码不正确！"));
+        return false;
+    }
+    if (!VerifyPassword(stored.toString(), oldPassword)) {
+        tellHint(QStringLiteral("您输入的旧密码不正确！"));
+        return false;
+    }
+    if (newPassword != confirm) {
+        tellHint(QStringLiteral("您输入的新密码输入不一致！"));
+        return false;
+    }
+    const QString hash = HashPassword(newPassword);
+    // The server takes the change first; the local copy follows, and the next download would
+    // bring it anyway. Raising DownLogNo lets other tills of the shop fetch it too.
+    {
+        Transaction tr(server);
+        const QVariant max = server.scalar(QStringLiteral("SELECT MAX(DownLogNo) FROM QTCashier"));
+        server.exec(QStringLiteral("UPDATE QTCashier SET Password=?, DownLogNo=? WHERE CashierNo=?"),
+                    Params{hash, max.toLongLong() + 1, t.strCashierNo});
+        tr.commit();
+    }
+    DMFM().conClient.exec(QStringLiteral("UPDATE QTCashier SET Password=? WHERE CashierNo=?"), Params{hash, t.strCashierNo});
+    return true;
+}
+
+// ---- generated inserts
+
+QString BuildInsertSQL(Connection &target, const QString &table, const QStringList &sourceFields)
+{
+    QStringList columns;
+    QStringList values;
+    for (const QString &col : target.columnNames(checkedIdentifier(table))) {
+        for (const QString &f : sourceFields) {
+            if (f.compare(col, Qt::CaseInsensitive) == 0) {
+                columns << col;
+                values << QLatin1Char(':') + col;
+                break;
+            }
+        }
+    }
+    if (columns.isEmpty())
+        return {};
+    return QStringLiteral("insert into %1(%2) values(%3)").arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+}
+
+void BuildInsertSQL(const QString &table, const Dataset &source, bool onServer, QString &sql)
+{
+    sql = BuildInsertSQL(connectionFor(onServer), table, source.fieldNames());
+}
+
+void ExecInsertForAllRows(Connection &target, const QString &sql, const Dataset &source)
+{
+    if (sql.isEmpty() || source.isEmpty())
+        return;
+    static const QRegularExpression placeholder(QStringLiteral(":(\\w+)"));
+    const qsizetype valuesAt = sql.indexOf(QLatin1String("values("), 0, Qt::CaseInsensitive);
+    QList<int> columns;
+    auto it = placeholder.globalMatch(sql, valuesAt < 0 ? 0 : valuesAt);
+    while (it.hasNext()) {
+        const QString name = it.next().captured(1);
+        const int index = source.fieldIndex(name);
+        if (index < 0)
+            throw DbError(QStringLiteral("数据集中没有字段%1！").arg(name));
+        columns << index;
+    }
+    Connection::Statement st(target, sql);
+    Params values(columns.size());
+    const int rows = source.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        for (int i = 0; i < columns.size(); ++i)
+            values[i] = source.value(r, columns.at(i));
+        st.exec(values);
+    }
+}
+
+void ExecInsertForAllRows(bool onServer, const QString &sql, const Dataset &source)
+{
+    ExecInsertForAllRows(connectionFor(onServer), sql, source);
+}
+
+} // namespace tavro::pos

@@ -1,0 +1,57 @@
+// A second program for the till's kill tests: clears a till's local data, or downloads into it,
+// and kills itself dead after a given number of statements, as a till losing power would stop.
+//   tavro_pos_test_child clear <localFile> <iniFile> <killAfter>
+//   tavro_pos_test_child download <server> <pgDatabase> <dataFolder> <database> <localFile> <mode> <killAfter>
+#include "tavro/database/accountdb.h"
+#include "tavro/pos/download.h"
+#include "tavro/pos/localdb.h"
+
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace tavro;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() < 5)
+        return 2;
+    static int statements = 0;
+    static int killAt = a.last().toInt();
+    Connection::setStatementHook([] {
+        if (++statements == killAt)
+            ::kill(::getpid(), SIGKILL);
+    });
+    try {
+        db::init();
+        if (a.at(1) == QLatin1String("clear")) {
+            Connection local;
+            pos::openLocalFile(local, a.at(2));
+            pos::ClearLocalData(local, a.at(3));
+        } else if (a.at(1) == QLatin1String("download") && a.size() >= 9) {
+            ConnectParams p;
+            p.server = a.at(2);
+            p.pgDatabase = a.at(3);
+            p.dataFolder = a.at(4);
+            p.database = a.at(5);
+            p.user = qEnvironmentVariable("TAVRO_TEST_PG_USER", QStringLiteral("postgres"));
+            p.password = qEnvironmentVariable("TAVRO_TEST_PG_PASSWORD");
+            Connection server;
+            server.open(p);
+            Connection local;
+            pos::openLocalFile(local, a.at(6));
+            pos::Downloader d(server, local);
+            d.DownloadBaseData(a.at(7) == QLatin1String("2") ? pos::DownloadMode::Whole : pos::DownloadMode::Incremental, true);
+        } else {
+            return 2;
+        }
+    } catch (const UserError &e) {
+        std::printf("error: %s\n", e.text().toUtf8().constData());
+        return 1;
+    }
+    std::printf("statements: %d\n", statements);
+    return 0;
+}

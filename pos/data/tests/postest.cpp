@@ -1,0 +1,122 @@
+#include "postest.h"
+
+#include "tavro/pos/tillconfig.h"
+#include "tavro/platform/passwordhash.h"
+
+#include <QDir>
+#include <QUuid>
+
+namespace tavro::test {
+
+void resetTill()
+{
+    pos::closeConnections();
+    pos::TillState &t = pos::Till();
+    t.blnNetMode = false;
+    t.blnDemoAccount = false;
+    t.blnDownloading = false;
+    t.strShopNo.clear();
+    t.strShopCode.clear();
+    t.strShopName.clear();
+    t.strStoreNo.clear();
+    t.strStoreName.clear();
+    t.HostedDBName.clear();
+    t.FirstLen = t.LastLen = t.PinyinFlag = 0;
+    t.resetLogin();
+    pos::Options() = pos::TillOptions();
+    pos::Shift() = pos::ShiftState();
+    pos::setMessageSink({});
+}
+
+void PosTest::SetUp()
+{
+    db::init();
+    EngineTest::SetUp();
+    if (IsSkipped())
+        return;
+    resetTill();
+    db::migrate(*conn);
+    db::ensureRegistry(*conn);
+    db::AccountInfo info;
+    info.accountName = dbName;
+    info.dbName = dbName;
+    info.posFlag = 1;
+    accountNo = db::registerAccountSet(*conn, info);
+
+    home = scratchFolder() + QStringLiteral("/till-") + QUuid::createUuid().toString(QUuid::Id128);
+    QDir().mkpath(home + QStringLiteral("/SysFile"));
+    iniFile = home + QStringLiteral("/SysFile/QTSet.ini");
+    localFile = home + QStringLiteral("/SysFile/Tavro.mdb");
+    pos::Till().strIniFile = iniFile;
+    const ConnectParams p = paramsFor(engine());
+    pos::setServerDefaults(p.dataFolder, p.pgDatabase);
+}
+
+void PosTest::TearDown()
+{
+    resetTill();
+    if (conn && accountNo) {
+        try {
+            db::unregisterAccountSet(*conn, accountNo);
+        } catch (const DbError &) {
+        }
+        for (const QString &name : extraDatabases) {
+            try {
+                conn->useDatabase(QString());
+                if (conn->databaseExists(name))
+                    conn->dropDatabase(name);
+            } catch (const DbError &) {
+            }
+        }
+    }
+    EngineTest::TearDown();
+}
+
+int PosTest::switchTillsSet(const QString &name)
+{
+    db::setAccountOptions(*conn, accountNo, {{QStringLiteral("PosFlag"), 0}});
+    db::AccountInfo info;
+    info.accountName = name;
+    info.dbName = name;
+    info.posFlag = 1;
+    return db::registerAccountSet(*conn, info);
+}
+
+void PosTest::switchTillsSetBack(int registered)
+{
+    pos::closeConnections();
+    db::unregisterAccountSet(*conn, registered);
+    db::setAccountOptions(*conn, accountNo, {{QStringLiteral("PosFlag"), 1}});
+}
+
+bool PosTest::connectTill()
+{
+    const ConnectParams p = paramsFor(engine());
+    pos::writeConnectSettings(iniFile, {p.server.isEmpty() ? QStringLiteral(".") : p.server, p.user.isEmpty() ? QStringLiteral("sa") : p.user, p.password});
+    const pos::ConnectSettings s = pos::readConnectSettings(iniFile);
+    return pos::ConnectPosAccount(s.serverName, s.dbaName, s.password);
+}
+
+void PosTest::openLocal()
+{
+    ASSERT_TRUE(pos::OpenLocalDatabase(localFile));
+}
+
+void PosTest::addShop(const QString &shopNo, const QString &shopCode, const QString &storeNo)
+{
+    conn->exec(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES (?, ?, ?)"),
+               Params{storeNo, storeNo.right(3), QStringLiteral("店仓") + storeNo});
+    conn->exec(QStringLiteral("INSERT INTO QTShop (ShopNo, ShopCode, ShopNAme, StoreNo, IsRegist) VALUES (?, ?, ?, ?, 0)"),
+               Params{shopNo, shopCode, QStringLiteral("门店") + shopCode, storeNo});
+}
+
+void PosTest::addCashier(const QString &cashierNo, const QString &code, const QString &shopNo, const QString &password,
+                         double premiumRate, const QList<int> &rights)
+{
+    conn->exec(QStringLiteral("INSERT INTO QTCashier (CashierNo, CashierCode, CashierName, Password, ShopNo, PremiumRate) VALUES (?, ?, ?, ?, ?, ?)"),
+               Params{cashierNo, code, QStringLiteral("收银") + cashierNo, HashPassword(password), shopNo, premiumRate});
+    for (int r : rights)
+        conn->exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES (?, ?)"), Params{cashierNo, r});
+}
+
+} // namespace tavro::test

@@ -1,0 +1,160 @@
+#pragma once
+
+// The till's window bases and on-screen key pads. Every till window derives from TfrmRoot: Enter
+// and the arrow keys move between fields, Esc closes. Entry boxes open a key pad on double click,
+// for touch screens.
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <functional>
+
+namespace tavro::pos {
+
+// ---- modal windows: every modal window of the till is shown through this one helper.
+using ModalRunner = std::function<int(QDialog *form)>;
+int ShowModal(QDialog *form);
+ModalRunner setModalRunner(ModalRunner runner);
+class ScopedModalRunner {
+public:
+    explicit ScopedModalRunner(ModalRunner runner) : m_previous(setModalRunner(std::move(runner))) {}
+    ~ScopedModalRunner() { setModalRunner(std::move(m_previous)); }
+    ScopedModalRunner(const ScopedModalRunner &) = delete;
+    ScopedModalRunner &operator=(const ScopedModalRunner &) = delete;
+private:
+    ModalRunner m_previous;
+};
+
+// Routes the data layer's messages to the message boxes of the widgets library.
+void installMessageBoxes();
+
+// Loads SysFile/<name>.jpg into the label; a missing or unreadable file leaves it as it was.
+bool LoadSysFilePhoto(QLabel *panel, const QString &name);
+
+// Base of every till window: the keyboard habits of the till and the skin (a style sheet from
+// SysFile/Themes/<name>.qss when the file is there).
+class TfrmRoot : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmRoot(QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // Esc closes through the close event, so a window's close check sees it.
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+    // Entry boxes whose double click opens the key pad.
+    void padOnDoubleClick(std::initializer_list<QLineEdit *> edits);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_closing = false;
+};
+
+// Full-screen windows: the main window, the sale screen, the second screen.
+class TfrmRootFullSreen : public TfrmRoot {
+    Q_OBJECT
+public:
+    explicit TfrmRootFullSreen(QWidget *parent = nullptr);
+};
+
+class TfrmRootSui : public TfrmRoot {
+    Q_OBJECT
+public:
+    using TfrmRoot::TfrmRoot;
+};
+
+class TfrmRootDialog : public TfrmRootSui {
+    Q_OBJECT
+public:
+    using TfrmRootSui::TfrmRootSui;
+};
+
+// The key pad of an entry box ("按键输入").
+class TfrmScreenEdit : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmScreenEdit(QWidget *parent = nullptr);
+    QString strEditVal;
+    QLineEdit *suiEdit = nullptr;
+    QTabWidget *pages = nullptr;
+    bool CapsOn = false;
+    // Presses the key captioned text (tests and the buttons).
+    void pressKey(const QString &text);
+    QPushButton *key(const QString &caption) const;
+
+private:
+    void setCase();
+    QList<QPushButton *> m_letters;
+};
+
+// Opens the key pad for edit and puts the confirmed text into it (empty when closed unconfirmed).
+void ShowScreenEdit(QLineEdit *edit);
+
+// A prompt with on-screen keys: intDataType 1 integer, 3 decimal number, 2 any text with the
+// letter page, else any text.
+class TfrmRootInput : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmRootInput(QWidget *parent = nullptr);
+    int intDataType = 0;
+    QString strResult, strResult2;
+    bool blnSave = false;
+    bool CapsOn = false;
+    QLabel *lblMsg = nullptr, *lblMsg2 = nullptr;
+    QLineEdit *suiEdtInput = nullptr, *suiEdtInput2 = nullptr;
+    QPushButton *btnOK = nullptr, *btnCancel = nullptr, *btnBack = nullptr;
+    QTabWidget *pages = nullptr;
+    void pressKey(const QString &text);
+    virtual void confirm();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool validate();
+
+private:
+    void setCase();
+    QList<QPushButton *> m_letters;
+};
+
+class TfrmMemoInPut : public TfrmRootInput {
+    Q_OBJECT
+public:
+    explicit TfrmMemoInPut(QWidget *parent = nullptr);
+    void confirm() override;
+};
+
+// Screen lock: the password typed twice at locking is the only way out of the unlock dialog.
+QString &strLockPassword();
+
+class TfrmLockScreen : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLockScreen(QWidget *parent = nullptr);
+    QLineEdit *edtPassword = nullptr, *edtConfirm = nullptr;
+    QPushButton *btnOK = nullptr;
+    void confirm();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+class TfrmOpenLock : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmOpenLock(QWidget *parent = nullptr);
+    QLineEdit *edtPassword = nullptr;
+    QPushButton *btnOK = nullptr;
+    void confirm();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+};
+
+} // namespace tavro::pos

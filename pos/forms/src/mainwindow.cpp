@@ -1,0 +1,455 @@
+#include "tavro/pos/mainwindow.h"
+
+#include "tavro/pos/download.h"
+#include "tavro/pos/localdb.h"
+#include "tavro/pos/posdata.h"
+#include "tavro/pos/shift.h"
+#include "tavro/pos/startforms.h"
+#include "tavro/pos/tillconfig.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/guard.h"
+#include "tavro/widgets/messages.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace tavro::pos {
+
+using namespace tavro::formbuild;
+
+namespace {
+
+const QString kNoRight = QStringLiteral("对不起，您没有权限使用该功能，请与后台管理员联系！");
+const QString kOnlyConnected = QStringLiteral("该功能只在连网模式下有效！");
+
+bool ask(const QString &text, const QString &caption = QString())
+{
+    return ShowMessageBox(text, caption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+// The demo cashier of an account set whose name begins with "Demo".
+const char *const kDemoCashierName = "演示收银员";
+
+} // namespace
+
+// ---- notice
+
+TfrmGG::TfrmGG(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmGG"));
+    setWindowTitle(QStringLiteral("公告信息"));
+    auto *layout = new QGridLayout(this);
+    lblSubject = named<QLabel>(this, "lblSubject");
+    lblDate = named<QLabel>(this, "lblDate");
+    lblMan = named<QLabel>(this, "lblMan");
+    lblContent = named<QLabel>(this, "lblContent");
+    lblContent->setWordWrap(true);
+    int row = 0;
+    for (auto [caption, field] : {std::pair{"公告主题", lblSubject}, {"公告日期", lblDate}, {"公告人", lblMan}, {"公告内容", lblContent}}) {
+        layout->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
+        layout->addWidget(field, row++, 1);
+    }
+    layout->addLayout(buttonRow({button(this, "btnClose", QStringLiteral("关闭"), this, [this] { close(); })}), row, 0, 1, 2);
+}
+
+void TfrmGG::showEvent(QShowEvent *event)
+{
+    TfrmRootDialog::showEvent(event);
+    if (!Till().blnNetMode || strAfficheNo.isEmpty())
+        return;
+    RunGuarded([&] {
+        const Dataset d = DMFM().conServer.query(QStringLiteral("SELECT * FROM FZAffiche WHERE AfficheNo=?"), Params{strAfficheNo});
+        if (d.isEmpty())
+            return;
+        lblSubject->setText(d.text(QStringLiteral("AfficheSubject")));
+        lblDate->setText(d.text(QStringLiteral("AfficheDate")));
+        lblMan->setText(d.text(QStringLiteral("AfficheMan")));
+        lblContent->setText(d.text(QStringLiteral("AfficheContent")));
+    });
+}
+
+// ---- main window
+
+TfrmMain::TfrmMain(QWidget *parent)
+    : TfrmRootFullSreen(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tavro服装鞋业POS收银"));
+    terminate = [] { QApplication::exit(0); };
+    auto *outer = new QGridLayout(this);
+    PhotoPanel = named<QLabel>(this, "PhotoPanel");
+    PhotoPanel->setAlignment(Qt::AlignCenter);
+    outer->addWidget(PhotoPanel, 0, 0, 3, 3);
+    MainForm1 = named<QStackedWidget>(this, "MainForm1");
+    MainForm1->setMaximumSize(720, 520);
+    outer->addWidget(MainForm1, 1, 1);
+    outer->setRowStretch(0, 1);
+    outer->setRowStretch(2, 1);
+    outer->setColumnStretch(0, 1);
+    outer->setColumnStretch(2, 1);
+
+    pageOther = new QWidget;
+    pageOther->setObjectName(QStringLiteral("pageOther"));
+    auto *og = new QGridLayout(pageOther);
+    btnDownload = button(pageOther, "btnDownload", QStringLiteral("下载资料"), this, &TfrmMain::downloadData);
+    btnMain = button(pageOther, "btnMain", QStringLiteral("主要功能(Ctrl+F1)"), this, [this] { MainForm1->setCurrentWidget(pageMain); });
+    btnExit2 = button(pageOther, "btnExit2", QStringLiteral("退出系统(Esc)"), this, [this] { close(); });
+    og->addWidget(btnDownload, 0, 0);
+    og->addWidget(btnMain, 1, 0);
+    og->addWidget(btnExit2, 2, 0);
+    MainForm1->addWidget(pageOther);
+
+    pageMain = new QWidget;
+    pageMain->setObjectName(QStringLiteral("pageMain"));
+    auto *mg = new QGridLayout(pageMain);
+    mg->addWidget(new QLabel(QStringLiteral("公告栏"), pageMain), 0, 0);
+    ListView2 = named<QTreeWidget>(pageMain, "ListView2");
+    ListView2->setColumnCount(2);
+    ListView2->setHeaderHidden(true);
+    ListView2->setColumnHidden(1, true);
+    connect(ListView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        if (!item || item->text(1).isEmpty())
+            return;
+        TfrmGG gg(this);
+        gg.strAfficheNo = item->text(1);
+        ShowModal(&gg);
+    });
+    mg->addWidget(ListView2, 1, 0, 4, 1);
+    btnOnDuty = button(pageMain, "btnOnDuty", QStringLiteral("前台当班(F2)"), this, &TfrmMain::openShift);
+    btnHandover = button(pageMain, "btnHandover", QStringLiteral("前台交班(F3)"), this, &TfrmMain::closeShift);
+    btnPassword = button(pageMain, "btnPassword", QStringLiteral("修改密码(F4)"), this, &TfrmMain::changePassword);
+    btnOther = button(pageMain, "btnOther", QStringLiteral("其他功能(F5)"), this, [this] { MainForm1->setCurrentWidget(pageOther); });
+    btnMode = button(pageMain, "btnMode", QStringLiteral("切换模式(F8)"), this, &TfrmMain::toggleMode);
+    btnExit = button(pageMain, "btnExit", QStringLiteral("退出系统(Esc)"), this, [this] { close(); });
+    // Buttons big enough for a finger on a touch screen.
+    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnMode, btnExit, btnDownload, btnMain, btnExit2}) {
+        b->setMinimumSize(180, 64);
+        QFont f = b->font();
+        f.setPointSize(f.pointSize() + 4);
+        b->setFont(f);
+    }
+    int i = 0;
+    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnMode, btnExit}) {
+        mg->addWidget(b, 1 + i / 2, 1 + i % 2);
+        ++i;
+    }
+    MainForm1->addWidget(pageMain);
+    // The sale screen (F6), the till settings (F7) and the queries (F9-F12, Ctrl+K) arrive with
+    // their windows; until then they have no button.
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (m_worker)
+        m_worker->wait();
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    TfrmRootFullSreen::showEvent(event);
+    RunGuarded([&] { InitFZAffiMsg(); });
+    MainForm1->setCurrentWidget(pageMain);
+    LoadSysFilePhoto(PhotoPanel, QStringLiteral("MainPhoto"));
+    updateModeCaption();
+}
+
+void TfrmMain::updateModeCaption()
+{
+    setWindowTitle(QStringLiteral("Tavro服装鞋业POS收银") + (Till().blnNetMode ? QStringLiteral("【连网销售】") : QStringLiteral("【断网销售】")));
+}
+
+void TfrmMain::InitFZAffiMsg()
+{
+    ListView2->clear();
+    if (!Till().blnNetMode)
+        return;
+    const Dataset d = DMFM().conServer.query(
+        QStringLiteral("SELECT AfficheNo, AfficheMan, AfficheSubject FROM FZAffiche WHERE DayDiff(AfficheDate, GetDate())<=15 ORDER BY AfficheDate DESC"));
+    for (int r = 0; r < d.rowCount(); ++r) {
+        auto *item = new QTreeWidgetItem(ListView2);
+        item->setText(0, d.value(r, QStringLiteral("AfficheSubject")).toString().trimmed());
+        item->setText(1, d.value(r, QStringLiteral("AfficheNo")).toString());
+    }
+}
+
+bool TfrmMain::refuseWithoutRight(int rightId)
+{
+    bool allowed = false;
+    RunGuarded([&] { allowed = HasCashierRight(rightId); });
+    if (!allowed)
+        ShowHintBox(kNoRight);
+    return !allowed;
+}
+
+void TfrmMain::openShift()
+{
+    if (refuseWithoutRight(RightOpenShift))
+        return;
+    if (Shift().shiftOpen()) {
+        QString name;
+        RunGuarded([&] { LookupField(QStringLiteral("QTCashier"), QStringLiteral("CashierNo"), Shift().strOnOperatorNo, name, false, QStringLiteral("CashierName")); });
+        ShowHintBox(QStringLiteral("还没有交班，不能当班,\r\n当班收银员是: ") + name + QStringLiteral(" ！"));
+        return;
+    }
+    TfrmRootInput box(this);
+    box.setObjectName(QStringLiteral("frmGetBoxMoney"));
+    box.setWindowTitle(QStringLiteral("钱箱金额输入"));
+    box.lblMsg->setText(QStringLiteral("钱箱金额"));
+    box.intDataType = 3;
+    ShowModal(&box);
+    if (!box.blnSave)
+        return;
+    const double amount = box.strResult.trimmed().isEmpty() ? 0 : QLocale::system().toDouble(box.strResult.trimmed());
+    bool opened = false;
+    RunGuarded([&] { opened = OpenShift(amount); });
+    if (opened)
+        ShowHintBox(QStringLiteral("当班操作完成，您可以开始销售了！"));
+}
+
+void TfrmMain::closeShift()
+{
+    if (refuseWithoutRight(RightCloseShift))
+        return;
+    if (!Shift().shiftOpen()) {
+        ShowHintBox(QStringLiteral("还没有当班，不能交班！"));
+        return;
+    }
+    if (!ask(QStringLiteral("是否要进行交班操作?"), QStringLiteral("询问")))
+        return;
+    if (Till().blnDownloading) {
+        ShowHintBox(QStringLiteral("有线程正在下载，请稍侯再交班！"));
+        return;
+    }
+    QStringList summary;
+    const bool closed = RunGuarded([&] {
+        if (SuspendedSaleCount() > 0 && ask(QStringLiteral("有挂单存在，是否要清除?"), QStringLiteral("提示")))
+            ClearSuspendedSales();
+        summary = CloseShift();
+    });
+    if (!closed)
+        return;
+    if (summary.size() >= 5)
+        ShowHintBox(QStringLiteral("交班完成！\r\n当班钱箱金额：%1\r\n销售金额：%2\r\n取款金额：%3\r\n交班钱箱金额：%4\r\n当班时长：%5")
+                        .arg(summary.at(0), summary.at(1), summary.at(2), summary.at(3), summary.at(4)));
+    // The next cashier logs in; until then the till shows no window.
+    hide();
+    Till().resetLogin();
+    TfrmConnectToServer login(nullptr);
+    login.PageControl1->setCurrentIndex(1);
+    ShowModal(&login);
+    if (!login.blnIsLogin) {
+        terminate();
+        return;
+    }
+    show();
+}
+
+void TfrmMain::changePassword()
+{
+    if (!Till().blnNetMode) {
+        ShowHintBox(kOnlyConnected);
+        return;
+    }
+    TfrmChangePasswor dialog(this);
+    ShowModal(&dialog);
+}
+
+void TfrmMain::toggleMode()
+{
+    const QString question = Till().blnNetMode ? QStringLiteral("当前为连网模式，是否要切换到断网模式？")
+                                               : QStringLiteral("当前为断网模式，是否要切换到连网模式？");
+    if (!ask(question))
+        return;
+    ToggleWorkMode();
+    updateModeCaption();
+    RunGuarded([&] { InitFZAffiMsg(); });
+}
+
+void TfrmMain::downloadData()
+{
+    if (!Till().blnNetMode) {
+        ShowHintBox(kOnlyConnected);
+        return;
+    }
+    if (Till().blnDownloading) {
+        ShowHintBox(QStringLiteral("有线程正在下载，请稍侯！"));
+        return;
+    }
+    TfrmDownloadOptions dialog(this);
+    ShowModal(&dialog);
+}
+
+void TfrmMain::clearAllData()
+{
+    if (ShowMessageBox(QStringLiteral("您确实要清空数据吗 ？"), QString(), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    if (Till().blnDownloading) {
+        ShowHintBox(QStringLiteral("有线程正在下载，请稍侯！"));
+        return;
+    }
+    try {
+        ClearLocalData(DMFM().conClient, Till().strIniFile);
+    } catch (const std::exception &e) {
+        ShowMessageBox(QStringLiteral("清空数据错误，错误原因：") + ErrorMessageOf(e), QString(), QMessageBox::Information);
+    }
+    terminate();
+}
+
+void TfrmMain::startBackgroundDownload()
+{
+    Till().blnDownloading = true;
+    m_worker = new QTThread(DMFM().serverParams, DMFM().clientParams, this);
+    connect(m_worker, &QTThread::tableFailed, this, [](const QString &text) { ShowMessageBox(text, QString(), QMessageBox::Critical); });
+    connect(m_worker, &QTThread::failed, this, [](const QString &text) { ShowMessageBox(text, QString(), QMessageBox::Critical); });
+    connect(m_worker, &QThread::finished, this, [this] {
+        m_worker->deleteLater();
+        m_worker = nullptr;
+    });
+    m_worker->start();
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    if (event->key() == Qt::Key_C && mods == (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
+        clearAllData();
+        return;
+    }
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_F1) {
+        MainForm1->setCurrentWidget(pageMain);
+        return;
+    }
+    if (mods == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_F2: openShift(); return;
+        case Qt::Key_F3: closeShift(); return;
+        case Qt::Key_F4: changePassword(); return;
+        case Qt::Key_F5: MainForm1->setCurrentWidget(pageOther); return;
+        case Qt::Key_F8: toggleMode(); return;
+        default: break;
+        }
+    }
+    TfrmRootFullSreen::keyPressEvent(event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (Till().blnDownloading) {
+        ShowHintBox(QStringLiteral("有线程正在下载，请稍侯再退出系统！"));
+        event->ignore();
+        return;
+    }
+    const QString question = Shift().shiftOpen()
+                                 ? QStringLiteral("您还没有【交班】，退出系统可能给您的财务结算带来问题 \r\n你真的要退出系统吗？")
+                                 : QStringLiteral("你真的要退出系统吗？");
+    if (!ask(question)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    TfrmRootFullSreen::closeEvent(event);
+    terminate();
+}
+
+// ---- start-up
+
+bool TfrmMain::InitConnectToServer()
+{
+    TillState &t = Till();
+    ConnectSettings s = readConnectSettings(t.strIniFile);
+    if (s.serverName.isEmpty() || s.dbaName.isEmpty()) {
+        TfrmConnectToServer page(this);
+        page.PageControl1->setCurrentIndex(0);
+        ShowModal(&page);
+        if (!page.blnIsConnected)
+            return false;
+        s = readConnectSettings(t.strIniFile);
+    }
+    ConnectPosAccount(s.serverName, s.dbaName, s.password);
+    if (t.blnNetMode)
+        return true;
+    return ShowMessageBox(QStringLiteral("连接服务器失败,不能进行【连网销售】！系统进入【断网销售】模式。 \r\n是否进入【断网销售】吗？"),
+                          QStringLiteral("提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+bool TfrmMain::IniMain()
+{
+    TillState &t = Till();
+    t.blnDownloading = false;
+    t.blnNetMode = false;
+    t.blnDemoAccount = false;
+
+    int choice = 0;
+    {
+        TfrmLoginOptions options(this);
+        ShowModal(&options);
+        choice = options.intOptions;
+    }
+    t.strIniFile = defaultIniFile();
+    if (choice == 0)
+        return false;
+    if (choice == 1 && !InitConnectToServer())
+        return false;
+    if (!OpenLocalDatabase(defaultLocalDatabase()))
+        return false;
+
+    bool shopSet = false;
+    if (!RunGuarded([&] { shopSet = CheckShopSetting(); }))
+        return false;
+    if (!shopSet) {
+        if (!t.blnNetMode) {
+            ShowMessageBox(QStringLiteral("连接服务器失败,无法选择零售店! \r\n请以连网模式登陆选择零售店."), QStringLiteral("错误"), QMessageBox::Critical);
+            return false;
+        }
+        TfrmSelectShop select(this);
+        ShowModal(&select);
+        if (!select.blnSelect)
+            return false;
+    }
+    if (t.blnNetMode) {
+        QDateTime server;
+        if (!RunGuarded([&] { server = GetServerTime(); }))
+            return false;
+        if (server.date().toString(QStringLiteral("yyyy-MM-dd")) != QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))
+            ShowMessageBox(QStringLiteral("该收银机的日期与服务器的日期不一致！，请校对时间。"), QString(), QMessageBox::Information);
+    }
+    if (!RunGuarded([&] { InitShopInfo(); }))
+        return false;
+
+    if (t.blnDemoAccount) {
+        ShowHintBox(QStringLiteral("您现在使用的是演示数据，当正式使用时可以进入前台主界面，\r\n按下Ctrl+Alt+Shift+C 清空数据 重新配置您的正式数据！"));
+        t.strCashierNo = QStringLiteral("1111000001");
+        t.strCashierCode = QStringLiteral("001");
+        t.strCashierName = QString::fromUtf8(kDemoCashierName);
+    } else {
+        TfrmConnectToServer login(this);
+        login.PageControl1->setCurrentIndex(1);
+        ShowModal(&login);
+        if (!login.blnIsLogin)
+            return false;
+    }
+
+    if (t.blnNetMode) {
+        if (!RunGuarded([&] { InitShopSysSet(); }))
+            return false;
+        t.blnDownloading = false;
+        if (ShowMessageBox(QStringLiteral("是否需要快速登陆？快速登陆将使用线程隐藏下载"), QString(), QMessageBox::Question,
+                           QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes) {
+            startBackgroundDownload();
+        } else if (!RunGuarded([&] { DownloadWithProgress(1, !Options().ManuDownCX); })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace tavro::pos

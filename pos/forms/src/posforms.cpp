@@ -1,0 +1,529 @@
+#include "tavro/pos/posforms.h"
+
+#include "tavro/pos/posdata.h"
+#include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/messages.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace tavro::pos {
+
+using namespace tavro::formbuild;
+
+namespace {
+
+ModalRunner &modalRunner()
+{
+    static ModalRunner r;
+    return r;
+}
+
+const QStringList &letters()
+{
+    static const QStringList l = [] {
+        QStringList out;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            out << QString(QLatin1Char(c));
+        return out;
+    }();
+    return l;
+}
+
+// Appends a key's text to an entry box, or removes the last character for "Del"; the caret goes
+// to the end.
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    QString t = edit->text();
+    if (text == QLatin1String("Del"))
+        t.chop(1);
+    else
+        t += text;
+    edit->setText(t);
+    edit->setCursorPosition(int(t.size()));
+}
+
+// A letter page and a digit page of keys; letters are kept for the case switch.
+QTabWidget *keyPages(QWidget *parent, const QString &letterTitle, const QString &digitTitle, const QString &caseCaption,
+                     QList<QPushButton *> &letterKeys, const std::function<void(const QString &)> &press)
+{
+    auto *pages = named<QTabWidget>(parent, "pages");
+    auto *letterPage = new QWidget;
+    auto *lg = new QGridLayout(letterPage);
+    int i = 0;
+    for (const QString &l : letters()) {
+        auto *b = new QPushButton(l.toLower(), letterPage);
+        b->setObjectName(QStringLiteral("key_") + l);
+        b->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(b, &QPushButton::clicked, parent, [press, l] { press(l); });
+        letterKeys << b;
+        lg->addWidget(b, i / 9, i % 9);
+        ++i;
+    }
+    for (const QString &extra : {QStringLiteral("."), caseCaption}) {
+        auto *b = new QPushButton(extra, letterPage);
+        b->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(b, &QPushButton::clicked, parent, [press, extra] { press(extra); });
+        lg->addWidget(b, i / 9, i % 9);
+        ++i;
+    }
+    auto *digitPage = new QWidget;
+    auto *dg = new QGridLayout(digitPage);
+    i = 0;
+    for (const char *k : {"7", "8", "9", "4", "5", "6", "1", "2", "3", "0", ".", "10", "20", "50", "100"}) {
+        const QString text = QLatin1String(k);
+        auto *b = new QPushButton(text, digitPage);
+        b->setObjectName(QStringLiteral("key_") + text);
+        b->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(b, &QPushButton::clicked, parent, [press, text] { press(text); });
+        dg->addWidget(b, i / 3, i % 3);
+        ++i;
+    }
+    pages->addTab(letterPage, letterTitle);
+    pages->addTab(digitPage, digitTitle);
+    return pages;
+}
+
+void applyCase(const QList<QPushButton *> &keys, bool upper)
+{
+    for (QPushButton *b : keys)
+        b->setText(upper ? b->text().toUpper() : b->text().toLower());
+}
+
+bool isInteger(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+bool isNumber(const QString &text)
+{
+    bool ok = false;
+    QLocale::system().toDouble(text.trimmed(), &ok);
+    return ok;
+}
+
+} // namespace
+
+int ShowModal(QDialog *form)
+{
+    if (modalRunner())
+        return modalRunner()(form);
+    return form->exec();
+}
+
+ModalRunner setModalRunner(ModalRunner runner)
+{
+    ModalRunner previous = std::move(modalRunner());
+    modalRunner() = std::move(runner);
+    return previous;
+}
+
+void installMessageBoxes()
+{
+    setMessageSink([](MessageKind kind, const QString &caption, const QString &text) {
+        ShowMessageBox(text, caption, kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information);
+    });
+}
+
+bool LoadSysFilePhoto(QLabel *panel, const QString &name)
+{
+    QPixmap p;
+    if (p.load(tillHome() + QStringLiteral("/SysFile/") + name + QStringLiteral(".jpg")))
+        panel->setPixmap(p);
+    return true;
+}
+
+// ---- TfrmRoot
+
+TfrmRoot::TfrmRoot(QWidget *parent)
+    : QDialog(parent)
+{
+}
+
+void TfrmRoot::showEvent(QShowEvent *event)
+{
+    QFile theme(tillHome() + QStringLiteral("/SysFile/Themes/") + objectName() + QStringLiteral(".qss"));
+    if (theme.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(theme.readAll()));
+    QDialog::showEvent(event);
+}
+
+void TfrmRoot::reject()
+{
+    if (m_closing)
+        QDialog::reject();
+    else
+        close();
+}
+
+void TfrmRoot::closeEvent(QCloseEvent *event)
+{
+    m_closing = true;
+    QDialog::closeEvent(event);
+    m_closing = false;
+}
+
+void TfrmRoot::keyPressEvent(QKeyEvent *event)
+{
+    QWidget *focus = focusWidget();
+    const bool multiLine = qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus) || qobject_cast<QTreeView *>(focus);
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (multiLine || qobject_cast<QAbstractItemView *>(focus) || qobject_cast<QPushButton *>(focus))
+            break;
+        focusNextChild();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        close();
+        event->accept();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const bool up = event->key() == Qt::Key_Up;
+        if (multiLine)
+            break;
+        if (auto *combo = qobject_cast<QComboBox *>(focus); combo && (combo->view()->isVisible() || event->modifiers() & Qt::AltModifier))
+            break;
+        if (auto *list = qobject_cast<QListWidget *>(focus)) {
+            const int row = list->currentRow();
+            if ((up && row > 0) || (!up && row < list->count() - 1))
+                break;
+        } else if (qobject_cast<QAbstractItemView *>(focus)) {
+            break;
+        }
+        if (up)
+            focusPreviousChild();
+        else
+            focusNextChild();
+        event->accept();
+        return;
+    }
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmRoot::padOnDoubleClick(std::initializer_list<QLineEdit *> edits)
+{
+    for (QLineEdit *e : edits)
+        e->installEventFilter(this);
+}
+
+bool TfrmRoot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+            ShowScreenEdit(edit);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+TfrmRootFullSreen::TfrmRootFullSreen(QWidget *parent)
+    : TfrmRoot(parent)
+{
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        setGeometry(s->geometry());
+}
+
+// ---- key pad
+
+TfrmScreenEdit::TfrmScreenEdit(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmScreenEdit"));
+    setWindowTitle(QStringLiteral("按键输入"));
+    auto *layout = new QVBoxLayout(this);
+    suiEdit = named<QLineEdit>(this, "suiEdit");
+    layout->addWidget(suiEdit);
+    pages = keyPages(this, QStringLiteral("  字  母  "), QStringLiteral("  数  字  "), QStringLiteral("切换"), m_letters,
+                     [this](const QString &k) { pressKey(k); });
+    pages->setCurrentIndex(1);
+    layout->addWidget(pages);
+    auto *del = button(this, "btnDel", QStringLiteral("删除"), this, [this] { pressKey(QStringLiteral("Del")); });
+    auto *ok = button(this, "btnOK", QStringLiteral("确定"), this, [this] {
+        strEditVal = suiEdit->text();
+        close();
+    });
+    auto *closeButton = button(this, "btnClose", QStringLiteral("关闭"), this, [this] { close(); });
+    for (QPushButton *b : {del, ok, closeButton})
+        b->setFocusPolicy(Qt::NoFocus);
+    layout->addLayout(buttonRow({del, ok, closeButton}));
+}
+
+void TfrmScreenEdit::pressKey(const QString &text)
+{
+    if (text == QStringLiteral("切换")) {
+        CapsOn = !CapsOn;
+        setCase();
+        return;
+    }
+    if (text.size() == 1 && text.at(0).isLetter())
+        typeInto(suiEdit, CapsOn ? text.toUpper() : text.toLower());
+    else
+        typeInto(suiEdit, text);
+}
+
+void TfrmScreenEdit::setCase()
+{
+    applyCase(m_letters, CapsOn);
+}
+
+QPushButton *TfrmScreenEdit::key(const QString &caption) const
+{
+    return findChild<QPushButton *>(QStringLiteral("key_") + caption);
+}
+
+void ShowScreenEdit(QLineEdit *edit)
+{
+    auto *pad = new TfrmScreenEdit(qApp->activeWindow());
+    ShowModal(pad);
+    edit->setText(pad->strEditVal);
+    delete pad;
+}
+
+// ---- prompt
+
+TfrmRootInput::TfrmRootInput(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRootInput"));
+    auto *layout = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    lblMsg = named<QLabel>(this, "lblMsg");
+    lblMsg2 = named<QLabel>(this, "lblMsg2");
+    suiEdtInput = named<QLineEdit>(this, "suiEdtInput");
+    suiEdtInput2 = named<QLineEdit>(this, "suiEdtInput2");
+    grid->addWidget(lblMsg, 0, 0);
+    grid->addWidget(suiEdtInput, 0, 1);
+    grid->addWidget(lblMsg2, 1, 0);
+    grid->addWidget(suiEdtInput2, 1, 1);
+    layout->addLayout(grid);
+    pages = keyPages(this, QStringLiteral("Alphabet"), QStringLiteral("Arabic numbers"), QStringLiteral("Caps  Lock"), m_letters,
+                     [this](const QString &k) { pressKey(k); });
+    layout->addWidget(pages);
+    btnOK = button(this, "btnOK", QStringLiteral("确 定"), this, &TfrmRootInput::confirm);
+    btnCancel = button(this, "btnCancel", QStringLiteral("取消"), this, [this] { close(); });
+    btnBack = button(this, "btnBack", QStringLiteral("回删"), this, [this] { pressKey(QStringLiteral("Del")); });
+    btnBack->setFocusPolicy(Qt::NoFocus);
+    layout->addLayout(buttonRow({btnBack, btnOK, btnCancel}));
+    padOnDoubleClick({suiEdtInput, suiEdtInput2});
+}
+
+void TfrmRootInput::pressKey(const QString &text)
+{
+    if (text == QLatin1String("Caps  Lock")) {
+        CapsOn = !CapsOn;
+        setCase();
+        return;
+    }
+    if (text.size() == 1 && text.at(0).isLetter())
+        typeInto(suiEdtInput, CapsOn ? text.toUpper() : text.toLower());
+    else
+        typeInto(suiEdtInput, text);
+}
+
+void TfrmRootInput::setCase()
+{
+    applyCase(m_letters, CapsOn);
+}
+
+void TfrmRootInput::showEvent(QShowEvent *event)
+{
+    TfrmRootDialog::showEvent(event);
+    blnSave = false;
+    strResult.clear();
+    strResult2.clear();
+    suiEdtInput->clear();
+    suiEdtInput2->clear();
+    pages->setTabVisible(0, intDataType == 2);
+    pages->setCurrentIndex(intDataType == 2 ? 0 : 1);
+    const bool second = lblMsg->text() == QStringLiteral("冲值金额");
+    suiEdtInput2->setVisible(second);
+    lblMsg2->setVisible(second);
+    selectAndFocus(suiEdtInput);
+}
+
+void TfrmRootInput::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (focusWidget() == suiEdtInput || focusWidget() == suiEdtInput2)) {
+        confirm();
+        return;
+    }
+    TfrmRootDialog::keyPressEvent(event);
+}
+
+bool TfrmRootInput::validate()
+{
+    const QString text = suiEdtInput->text();
+    QString refusal;
+    if (text.isEmpty())
+        refusal = QStringLiteral("输入的内容不能为空！");
+    else if (intDataType == 1 && !isInteger(text))
+        refusal = QStringLiteral("您输入的不是整数！");
+    else if (intDataType == 3 && !isNumber(text))
+        refusal = QStringLiteral("您输入的不是数值！");
+    if (refusal.isEmpty())
+        return true;
+    ShowMessageBox(refusal, QStringLiteral("提示"), QMessageBox::Information);
+    selectAndFocus(suiEdtInput);
+    return false;
+}
+
+void TfrmRootInput::confirm()
+{
+    if (!validate())
+        return;
+    strResult = suiEdtInput->text();
+    strResult2 = suiEdtInput2->text();
+    blnSave = true;
+    close();
+}
+
+TfrmMemoInPut::TfrmMemoInPut(QWidget *parent)
+    : TfrmRootInput(parent)
+{
+    setObjectName(QStringLiteral("frmMemoInPut"));
+    setWindowTitle(QStringLiteral("输入备注"));
+    lblMsg->setText(QStringLiteral("备注内容"));
+}
+
+void TfrmMemoInPut::confirm()
+{
+    if (!validate())
+        return;
+    strResult = suiEdtInput->text();
+    blnSave = true;
+    close();
+}
+
+// ---- screen lock
+
+QString &strLockPassword()
+{
+    static QString p;
+    return p;
+}
+
+TfrmLockScreen::TfrmLockScreen(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLockScreen"));
+    setWindowTitle(QStringLiteral("锁屏离开"));
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("将执行锁定电脑屏幕功能，请输入加锁密码。解锁时"), this), 0, 0, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("请用此密码解开。"), this), 1, 0, 1, 2);
+    edtPassword = passwordEdit(this, "edtPassword");
+    edtConfirm = passwordEdit(this, "edtConfirm");
+    layout->addWidget(new QLabel(QStringLiteral("密    码："), this), 2, 0);
+    layout->addWidget(edtPassword, 2, 1);
+    layout->addWidget(new QLabel(QStringLiteral("确认密码："), this), 3, 0);
+    layout->addWidget(edtConfirm, 3, 1);
+    btnOK = button(this, "btnOK", QStringLiteral("确定"), this, &TfrmLockScreen::confirm);
+    layout->addLayout(buttonRow({btnOK}), 4, 0, 1, 2);
+    padOnDoubleClick({edtPassword, edtConfirm});
+}
+
+void TfrmLockScreen::showEvent(QShowEvent *event)
+{
+    TfrmRootDialog::showEvent(event);
+    strLockPassword().clear();
+    edtPassword->setFocus();
+}
+
+void TfrmLockScreen::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == edtPassword) {
+        if (edtPassword->text().isEmpty())
+            ShowHintBox(QStringLiteral("密码不能为空！"));
+        else
+            edtConfirm->setFocus();
+        return;
+    }
+    if (enter && focusWidget() == edtConfirm) {
+        confirm();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape)
+        strLockPassword().clear();
+    TfrmRootDialog::keyPressEvent(event);
+}
+
+void TfrmLockScreen::confirm()
+{
+    if (edtPassword->text() != edtConfirm->text()) {
+        ShowHintBox(QStringLiteral("前后密码不一致！"));
+        selectAndFocus(edtConfirm);
+        return;
+    }
+    strLockPassword() = edtPassword->text();
+    close();
+}
+
+TfrmOpenLock::TfrmOpenLock(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmOpenLock"));
+    setWindowTitle(QStringLiteral("解屏"));
+    auto *layout = new QGridLayout(this);
+    edtPassword = passwordEdit(this, "edtPassword");
+    layout->addWidget(new QLabel(QStringLiteral("密码："), this), 0, 0);
+    layout->addWidget(edtPassword, 0, 1);
+    btnOK = button(this, "btnOK", QStringLiteral("确定"), this, &TfrmOpenLock::confirm);
+    layout->addLayout(buttonRow({btnOK}), 1, 0, 1, 2);
+    padOnDoubleClick({edtPassword});
+}
+
+void TfrmOpenLock::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        confirm();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape)
+        return;
+    TfrmRootDialog::keyPressEvent(event);
+}
+
+void TfrmOpenLock::closeEvent(QCloseEvent *event)
+{
+    // Locked is locked: the window goes only with the password.
+    if (!strLockPassword().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    TfrmRootDialog::closeEvent(event);
+}
+
+void TfrmOpenLock::confirm()
+{
+    if (edtPassword->text() != strLockPassword()) {
+        ShowHintBox(QStringLiteral("密码错误，不能解锁！"));
+        selectAndFocus(edtPassword);
+        return;
+    }
+    strLockPassword().clear();
+    close();
+}
+
+} // namespace tavro::pos

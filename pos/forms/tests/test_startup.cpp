@@ -1,0 +1,355 @@
+// The till from its start to the main window, as a cashier goes through it, on both server
+// engines: connected and offline starts, shop selection, login, download, the main window's shift
+// commands, handover, the work-mode switch, the close check and clearing a till's data.
+#include "postest.h"
+
+#include "tavro/pos/download.h"
+#include "tavro/pos/localdb.h"
+#include "tavro/pos/mainwindow.h"
+#include "tavro/pos/shift.h"
+#include "tavro/pos/startforms.h"
+#include "tavro/pos/tillconfig.h"
+#include "tavro/test/screenshot.h"
+#include "tavro/widgets/messages.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMap>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tavro;
+using namespace tavro::pos;
+
+namespace tavro::test {
+namespace {
+
+// Answers the till's modal windows by object name, as a cashier would, and records which came.
+class Cashier {
+public:
+    using Step = std::function<void(QDialog *)>;
+    Cashier()
+        : m_runner([this](QDialog *d) {
+            shown << d->objectName();
+            d->show();
+            if (auto it = steps.find(d->objectName()); it != steps.end())
+                it.value()(d);
+            if (d->isVisible())
+                d->close();
+            return 0;
+        })
+    {
+    }
+    QMap<QString, Step> steps;
+    QStringList shown;
+
+private:
+    ScopedModalRunner m_runner;
+};
+
+template <class F> Cashier::Step as(std::function<void(F *)> fn)
+{
+    return [fn](QDialog *d) { fn(qobject_cast<F *>(d)); };
+}
+
+class StartupTest : public PosTest {
+protected:
+    void SetUp() override
+    {
+        PosTest::SetUp();
+        if (IsSkipped())
+            return;
+        qputenv("TAVRO_HOME", home.toUtf8());
+        addShop(QStringLiteral("S1"), QStringLiteral("01"), QStringLiteral("ST1"));
+        addShop(QStringLiteral("S2"), QStringLiteral("02"), QStringLiteral("ST2"));
+        QList<int> all;
+        for (int r = 1; r <= kCashierRightCount; ++r)
+            all << r;
+        addCashier(QStringLiteral("C1"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("1"), 0, all);
+        addCashier(QStringLiteral("C2"), QStringLiteral("02"), QStringLiteral("S1"), QStringLiteral("2"), 0, {3});
+        conn->exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, DownLogNo) VALUES ('G1', 'G1', '衬衫', 1)"));
+        const ConnectParams p = paramsFor(engine());
+        writeConnectSettings(iniFile, {p.server.isEmpty() ? QStringLiteral(".") : p.server, p.user.isEmpty() ? QStringLiteral("sa") : p.user, p.password});
+    }
+    void TearDown() override
+    {
+        qunsetenv("TAVRO_HOME");
+        PosTest::TearDown();
+    }
+    // The cashier's usual answers: connected mode, the first shop, login as code/password.
+    void usual(Cashier &c, int mode, const QString &code, const QString &password)
+    {
+        c.steps[QStringLiteral("frmLoginOptions")] = as<TfrmLoginOptions>([mode](TfrmLoginOptions *f) {
+            (mode == 1 ? f->btnNet : f->btnOffline)->click();
+        });
+        c.steps[QStringLiteral("frmSelectShop")] = as<TfrmSelectShop>([](TfrmSelectShop *f) { f->btnOK->click(); });
+        c.steps[QStringLiteral("frmConnectToServer")] = as<TfrmConnectToServer>([code, password](TfrmConnectToServer *f) {
+            f->edtCode->setText(code);
+            f->edtCashierPassword->setText(password);
+            f->edtCashierPassword->setFocus();
+            QTest::keyClick(f->edtCashierPassword, Qt::Key_Return);
+        });
+    }
+    int localCount(const QString &table) { return local().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+};
+
+TEST_P(StartupTest, AConnectedFirstStartChoosesTheShopLogsInAndDownloads)
+{
+    RecordingScope boxes;
+    boxes.answers = {QMessageBox::Yes, QMessageBox::No};   // confirm the shop; no quick login
+    Cashier c;
+    usual(c, 1, QStringLiteral("01"), QStringLiteral("1"));
+    TfrmMain main;
+    ASSERT_TRUE(main.IniMain()) << boxes.texts().join(QLatin1Char('\n')).toStdString() << c.shown.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(c.shown, (QStringList{QStringLiteral("frmLoginOptions"), QStringLiteral("frmSelectShop"), QStringLiteral("frmConnectToServer")}));
+    EXPECT_TRUE(Till().blnNetMode);
+    EXPECT_EQ(Till().strShopName, QStringLiteral("门店01"));
+    EXPECT_EQ(Till().strCashierNo, QStringLiteral("C1"));
+    EXPECT_EQ(IniReadString(iniFile, QStringLiteral("SysSet"), QStringLiteral("ShopNo")), QStringLiteral("S1"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT IsRegist FROM QTShop WHERE ShopNo='S1'")).toInt(), 1);
+    EXPECT_EQ(localCount(QStringLiteral("JBGoods")), 1);
+    EXPECT_EQ(localCount(QStringLiteral("QTCashier")), 2);
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("您选择了零售店【门店01】,所属仓库为【店仓ST1】\r\n是否确认？")));
+
+    // A second till is offered only the shop still free.
+    resetTill();
+    Till().strIniFile = iniFile;
+    IniWriteString(iniFile, QStringLiteral("SysSet"), QStringLiteral("ShopNo"), QString());
+    ASSERT_TRUE(connectTill());
+    TfrmSelectShop select;
+    select.show();
+    ASSERT_EQ(select.cmbShop->count(), 1);
+    EXPECT_EQ(select.cmbShop->currentData().toString(), QStringLiteral("S2"));
+}
+
+TEST_P(StartupTest, AnOfflineFirstStartEndsForWantOfAShop)
+{
+    RecordingScope boxes;
+    Cashier c;
+    usual(c, 2, QStringLiteral("01"), QStringLiteral("1"));
+    TfrmMain main;
+    EXPECT_FALSE(main.IniMain());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("连接服务器失败,无法选择零售店! \r\n请以连网模式登陆选择零售店.")});
+}
+
+TEST_P(StartupTest, WithTheServerGoneTheTillOffersAndWorksOffline)
+{
+    // A first connected start brings the data down.
+    {
+        RecordingScope boxes;
+        boxes.answers = {QMessageBox::Yes, QMessageBox::No};
+        Cashier c;
+        usual(c, 1, QStringLiteral("01"), QStringLiteral("1"));
+        TfrmMain main;
+        ASSERT_TRUE(main.IniMain());
+    }
+    resetTill();
+    // The server no longer answers at the next start.
+    IniWriteString(iniFile, QStringLiteral("ConnectSet"), QStringLiteral("ServerName"), QStringLiteral("127.0.0.1:1"));
+    RecordingScope boxes;
+    boxes.answers = {QMessageBox::Yes};   // continue offline
+    Cashier c;
+    usual(c, 1, QStringLiteral("02"), QStringLiteral("2"));
+    TfrmMain main;
+    ASSERT_TRUE(main.IniMain()) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(Till().blnNetMode);
+    EXPECT_TRUE(boxes.texts().contains(QStringLiteral("连接服务器失败,不能进行【连网销售】！系统进入【断网销售】模式。 \r\n是否进入【断网销售】吗？")));
+    EXPECT_EQ(Till().strCashierNo, QStringLiteral("C2"));   // from the local copy
+    EXPECT_EQ(Till().strShopName, QStringLiteral("门店01"));
+
+    // The server is back: the switch reconnects.
+    const ConnectParams p = paramsFor(engine());
+    IniWriteString(iniFile, QStringLiteral("ConnectSet"), QStringLiteral("ServerName"), p.server.isEmpty() ? QStringLiteral(".") : p.server);
+    boxes.answers = {QMessageBox::Yes};
+    QTest::keyClick(&main, Qt::Key_F8);
+    EXPECT_TRUE(Till().blnNetMode);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("当前为断网模式，是否要切换到连网模式？"));
+}
+
+TEST_P(StartupTest, ShiftsHandoverAndTheCloseCheck)
+{
+    RecordingScope boxes;
+    boxes.answers = {QMessageBox::Yes, QMessageBox::No};
+    Cashier c;
+    usual(c, 1, QStringLiteral("02"), QStringLiteral("2"));
+    TfrmMain main;
+    int ended = 0;
+    main.terminate = [&] { ++ended; };
+    ASSERT_TRUE(main.IniMain());
+    main.show();
+    saveScreenshot(&main, QStringLiteral("till-main"));
+
+    // Cashier 02 may sell but not open a shift.
+    boxes.clear();
+    QTest::keyClick(&main, Qt::Key_F2);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("对不起，您没有权限使用该功能，请与后台管理员联系！")});
+
+    Till().resetLogin();
+    ASSERT_TRUE(CheckCashierLogin(QStringLiteral("01"), QStringLiteral("1")));
+    c.steps[QStringLiteral("frmGetBoxMoney")] = as<TfrmRootInput>([](TfrmRootInput *f) {
+        f->suiEdtInput->setText(QStringLiteral("200"));
+        f->btnOK->click();
+    });
+    boxes.clear();
+    QTest::keyClick(&main, Qt::Key_F2);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("当班操作完成，您可以开始销售了！")});
+    EXPECT_TRUE(Shift().shiftOpen());
+    EXPECT_EQ(IniReadString(iniFile, QStringLiteral("SysSet"), QStringLiteral("OverFlag")), QStringLiteral("0"));
+    EXPECT_TRUE(Shift().strOnOverOrderNo.startsWith(QStringLiteral("JB01") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    boxes.clear();
+    QTest::keyClick(&main, Qt::Key_F2);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("还没有交班，不能当班,\r\n当班收银员是: 收银C1 ！")});
+
+    // Leaving with an open shift warns; No keeps the window.
+    boxes.clear();
+    boxes.answers = {QMessageBox::No};
+    main.close();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您还没有【交班】，退出系统可能给您的财务结算带来问题 \r\n你真的要退出系统吗？")});
+
+    // While the background download runs, neither handover nor leaving is possible.
+    Till().blnDownloading = true;
+    boxes.clear();
+    boxes.answers = {QMessageBox::Yes};
+    QTest::keyClick(&main, Qt::Key_F3);
+    main.close();
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("是否要进行交班操作?"), QStringLiteral("有线程正在下载，请稍侯再交班！"),
+                                          QStringLiteral("有线程正在下载，请稍侯再退出系统！")}));
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(Shift().shiftOpen());
+    Till().blnDownloading = false;
+
+    // Handover: the window hides until the next cashier logs in; a cancelled login ends the program.
+    bool hiddenDuringLogin = false;
+    c.steps[QStringLiteral("frmConnectToServer")] = as<TfrmConnectToServer>([&](TfrmConnectToServer *f) {
+        hiddenDuringLogin = !main.isVisible();
+        EXPECT_EQ(f->PageControl1->currentIndex(), 1);
+        f->btnLoginCancel->click();
+    });
+    boxes.answers = {QMessageBox::Yes};
+    QTest::keyClick(&main, Qt::Key_F3);
+    EXPECT_TRUE(hiddenDuringLogin);
+    EXPECT_FALSE(Shift().shiftOpen());
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT OverFlag FROM QTOnOverOrder")).toInt(), 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(main.isVisible());
+
+    // A new login after the handover shows the window again.
+    usual(c, 1, QStringLiteral("01"), QStringLiteral("1"));
+    Till().resetLogin();
+    ASSERT_TRUE(CheckCashierLogin(QStringLiteral("01"), QStringLiteral("1")));
+    boxes.answers = {QMessageBox::No};
+    QTest::keyClick(&main, Qt::Key_F2);   // no shift to hand over: opens one
+    boxes.answers = {QMessageBox::Yes};
+    QTest::keyClick(&main, Qt::Key_F3);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(main.isVisible());
+}
+
+TEST_P(StartupTest, PasswordChangeAndDownloadFromTheMainWindow)
+{
+    RecordingScope boxes;
+    boxes.answers = {QMessageBox::Yes, QMessageBox::No};
+    Cashier c;
+    usual(c, 1, QStringLiteral("02"), QStringLiteral("2"));
+    TfrmMain main;
+    main.terminate = [] {};
+    ASSERT_TRUE(main.IniMain());
+    main.show();
+
+    // Cashier 02 has no right 5: the dialog says so and closes itself.
+    boxes.clear();
+    QTest::keyClick(&main, Qt::Key_F4);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("对不起，您没有权限使用该功能, 请与后台管理员联系！")});
+
+    Till().resetLogin();
+    ASSERT_TRUE(CheckCashierLogin(QStringLiteral("01"), QStringLiteral("1")));
+    c.steps[QStringLiteral("frmChangePasswor")] = as<TfrmChangePasswor>([](TfrmChangePasswor *f) {
+        f->edtOld->setText(QStringLiteral("x"));
+        f->btnOK->click();
+        EXPECT_TRUE(f->isVisible());
+        f->edtOld->setText(QStringLiteral("1"));
+        f->edtNew->setText(QStringLiteral("9"));
+        f->edtConfirm->setText(QStringLiteral("9"));
+        f->btnOK->click();
+        EXPECT_FALSE(f->isVisible());
+    });
+    boxes.clear();
+    QTest::keyClick(&main, Qt::Key_F4);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您输入的旧密码不正确！")});
+    Till().resetLogin();
+    EXPECT_TRUE(CheckCashierLogin(QStringLiteral("01"), QStringLiteral("9")));
+
+    // Other functions, then the download options: a whole download brings a goods added meanwhile
+    // and drops one deleted on the server.
+    conn->exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, DownLogNo) VALUES ('G2', 'G2', '长裤', 0)"));
+    conn->exec(QStringLiteral("DELETE FROM JBGoods WHERE GoodsNo='G1'"));
+    c.steps[QStringLiteral("frmDownloadOptions")] = as<TfrmDownloadOptions>([](TfrmDownloadOptions *f) {
+        QTest::keyClick(f, Qt::Key_F5);
+        EXPECT_FALSE(f->blnDown);
+    });
+    QTest::keyClick(&main, Qt::Key_F5);
+    EXPECT_EQ(main.MainForm1->currentWidget(), main.pageOther);
+    main.btnDownload->click();
+    EXPECT_EQ(c.shown.last(), QStringLiteral("frmDownloadOptions"));
+    const Dataset goods = local().query(QStringLiteral("SELECT GoodsNo FROM JBGoods ORDER BY GoodsNo"));
+    ASSERT_EQ(goods.rowCount(), 1);
+    EXPECT_EQ(goods.text(QStringLiteral("GoodsNo")), QStringLiteral("G2"));
+    QTest::keyClick(&main, Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_EQ(main.MainForm1->currentWidget(), main.pageMain);
+}
+
+TEST_P(StartupTest, QuickLoginDownloadsOnTheWorkerAndClearAllDataEndsTheProgram)
+{
+    RecordingScope boxes;
+    boxes.answers = {QMessageBox::Yes, QMessageBox::Yes};   // confirm the shop; quick login
+    Cashier c;
+    usual(c, 1, QStringLiteral("01"), QStringLiteral("1"));
+    TfrmMain main;
+    int ended = 0;
+    main.terminate = [&] { ++ended; };
+    ASSERT_TRUE(main.IniMain());
+    ASSERT_NE(main.backgroundDownload(), nullptr);
+    EXPECT_TRUE(Till().blnDownloading);
+    main.backgroundDownload()->wait(60000);
+    EXPECT_FALSE(Till().blnDownloading);
+    EXPECT_EQ(localCount(QStringLiteral("JBGoods")), 1);
+
+    main.show();
+    boxes.clear();
+    boxes.answers = {QMessageBox::Yes};
+    QTest::keyClick(&main, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您确实要清空数据吗 ？")});
+    EXPECT_EQ(localCount(QStringLiteral("JBGoods")), 0);
+    EXPECT_EQ(IniReadString(iniFile, QStringLiteral("SysSet"), QStringLiteral("ShopNo")), QString());
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_P(StartupTest, TheKeyboardButtonShowsTheRunningKeyboard)
+{
+    const QString name = QStringLiteral("tavro-test-tappora-") + dbName;
+    qputenv("TAVRO_TAPPORA_SOCKET", name.toUtf8());
+    QLocalServer keyboard;
+    ASSERT_TRUE(keyboard.listen(name));
+    RecordingScope boxes;
+    TfrmConnectToServer login;
+    login.PageControl1->setCurrentIndex(1);
+    login.show();
+    saveScreenshot(&login, QStringLiteral("till-login"));
+    login.btnKeyboard->click();
+    ASSERT_TRUE(keyboard.waitForNewConnection(5000));
+    QLocalSocket *s = keyboard.nextPendingConnection();
+    ASSERT_TRUE(s->waitForReadyRead(5000) || s->bytesAvailable() > 0);
+    EXPECT_EQ(s->readAll(), QByteArray("show\n"));
+    keyboard.close();
+
+    // No keyboard running and none beside the till: the cashier is told.
+    login.btnKeyboard->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("找不到屏幕键盘程序Tappora！")});
+    qunsetenv("TAVRO_TAPPORA_SOCKET");
+}
+
+TAVRO_INSTANTIATE_ENGINES(StartupTest);
+
+} // namespace
+} // namespace tavro::test

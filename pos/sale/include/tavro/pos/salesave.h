@@ -1,0 +1,57 @@
+#pragma once
+
+// Saving a finished sale (server when connected, the local file when offline, each in one
+// transaction with its card, voucher and shift effects) and moving offline sales and closed
+// shifts to the server exactly once.
+
+#include "tavro/platform/connection.h"
+#include "tavro/platform/dataset.h"
+
+#include <QString>
+#include <functional>
+
+namespace tavro::pos {
+
+// How a sale is booked on its card: the amount that earns no points, the points spent on gift
+// lines, and the card kind (1 member card, 2 stored-value card).
+struct CardBooking {
+    double noPointAmount = 0;
+    double giftPointsUsed = 0;
+    int cardKind = 0;
+};
+
+// Saves the current sale (booking from the current-sale values); adds its payments to the open
+// shift when addToShift. False after the error "保存单据错误！原因：..." with nothing written.
+bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift);
+// Same with the booking given, on the server (onServer) or the local file.
+bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift, const CardBooking &booking, bool onServer);
+
+// The parts of a save, each on conn inside the caller's transaction.
+// Returns the points booked (the change of the card's points).
+double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBooking &booking, bool onServer);
+void ExecDaySaleTotal(Connection &server, const QString &orderNo);
+void TakeBackVoucher(Connection &conn, const Dataset &dtsMain, bool onServer);
+double LoadCardBalance(Connection &conn, const QString &cardCode);
+// Adds amount to one payment figure of a shift (and to its sales when alsoSales) and recomputes
+// the drawer amount; on the local file.
+void AddShiftAmount(const QString &shiftNo, const QString &field, double amount, bool alsoSales);
+
+// Points spent on gift lines of a stored sale (header and line tables of the local file).
+double GetGiftAmountOfOrder(const QString &headerTable, const QString &detailTable, const QString &orderNo);
+
+// Moves offline sales and closed shifts to the server (connected only). askOldSales is asked
+// "存在非当天的销售数据，是否上传？" when the file holds sales of an earlier day; No uploads nothing.
+// progress receives the progress text. Returns the number of sales now on the server.
+int UploadLocalData(const std::function<bool(const QString &question)> &askOldSales = {},
+                    const std::function<void(const QString &text)> &progress = {});
+
+} // namespace tavro::pos
+
+namespace tavro::pos {
+
+// Tops up a stored-value card on the server (connected only): the top-up row and the credit of
+// paid + bonus, on the server and the local copy, in one transaction. Nothing when paid is 0.
+// The card window shows before + paid + bonus. False after "储值卡冲值失败！原因：...", nothing booked.
+bool TopUpCard(const QString &cardCode, double before, double paid, double bonus);
+
+} // namespace tavro::pos

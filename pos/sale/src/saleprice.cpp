@@ -1,0 +1,264 @@
+#include "tavro/pos/sale.h"
+
+#include "tavro/pos/posdata.h"
+#include "tavro/pos/tillconfig.h"
+#include "tavro/platform/connection.h"
+
+#include <cmath>
+
+namespace tavro::pos {
+
+SaleValues &CurrentSale()
+{
+    static SaleValues values;
+    return values;
+}
+
+void ClearCurrentSale()
+{
+    CurrentSale() = SaleValues();
+}
+
+QString priceKindMarker(int kind)
+{
+    switch (kind) {
+    case PriceSpecial: return QStringLiteral("【促销】");
+    case PriceMember: return QStringLiteral("【会员价】");
+    case PriceBargain: return QStringLiteral("【特价】");
+    case PriceGift: return QStringLiteral("【礼品】");
+    default: return QString();
+    }
+}
+
+double RoundAmount(double value, int decimals)
+{
+    if (decimals < 0)
+        decimals = 0;
+    return QString::asprintf("%18.*f", decimals, value).trimmed().toDouble();
+}
+
+double LineAmount(double quantity, double price, double discount)
+{
+    return RoundAmount(quantity * price * discount / 100.0, Options().AmountPoint);
+}
+
+double GetPriceByStoreLevel(const QString &goodsNo)
+{
+    Connection &c = workConnection();
+    const int level = c.scalar(QStringLiteral("SELECT PriceLevel FROM JBStore WHERE StoreNo=?"), Params{Till().strStoreNo}).toInt();
+    const Dataset g = c.query(QStringLiteral("SELECT SRefPrice, SPriceLevel1, SPriceLevel2, SPriceLevel3, SPriceLevel4 FROM JBGoods WHERE GoodsNo=?"),
+                              Params{goodsNo});
+    if (g.isEmpty())
+        return 0;
+    double price = g.toDouble(QStringLiteral("SRefPrice"));
+    if (level >= 1 && level <= 4) {
+        const double p = g.toDouble(QStringLiteral("SPriceLevel%1").arg(level));
+        if (p != 0)
+            price = p;
+    }
+    return price;
+}
+
+double GetCardDiscountByAmount(double points)
+{
+    const Dataset d = workConnection().query(
+        QStringLiteral("SELECT Discount FROM QTCardDiscount WHERE DownAmount<=? AND UpAmount>=? LIMIT 1"), Params{points, points});
+    return d.isEmpty() ? 100.0 : d.toDouble(QStringLiteral("Discount"));
+}
+
+namespace {
+
+double sumGoodsField(const Dataset &detail, const QString &goodsNo, const QString &field)
+{
+    double sum = 0;
+    for (int r = 0; r < detail.rowCount(); ++r) {
+        if (detail.value(r, QStringLiteral("GoodsNo")).toString() == goodsNo)
+            sum += detail.value(r, field).toDouble();
+    }
+    return sum;
+}
+
+} // namespace
+
+double GetSalePrice(const QString &goodsNo, const Dataset &dtsMain, const Dataset &dtsDetail, int &priceKind,
+                    double quantity, double unitRate)
+{
+    Connection &c = workConnection();
+    priceKind = PriceOrdinary;
+    const Dataset g = c.query(QStringLiteral("SELECT * FROM JBGoods WHERE GoodsNo=?"), Params{goodsNo});
+    if (g.isEmpty())
+        return 0;
+    const QDateTime now = GetServerTime();
+    const int salesType = g.toInt(QStringLiteral("SalesType"));
+    const bool datesSet = !g.isNull(QStringLiteral("SBeginDate")) && !g.isNull(QStringLiteral("SEndDate"));
+    const QDateTime begin = g.toDateTime(QStringLiteral("SBeginDate"));
+    const QDateTime end = g.toDateTime(QStringLiteral("SEndDate"));
+    const bool inWindow = datesSet && begin <= now && now <= end;
+    const double salesQty = g.toDouble(QStringLiteral("SalesQty"));
+    const double left = salesQty - g.toDouble(QStringLiteral("FinishSaleQty"));
+    double price = 0;
+
+    // A quantity special holds while what is left covers the pieces already on the sale.
+    auto quantityTest = [&]() {
+        const double inSale = sumGoodsField(dtsDetail, goodsNo, QStringLiteral("Quantity"));
+        if (left >= inSale) {
+            price = g.toDouble(QStringLiteral("SalesPrice"));
+            priceKind = PriceSpecial;
+        } else {
+            tellHint(QStringLiteral("该货品当前销售量超出了促销限量!\r\n 该商品可促销量为:") + QString::number(left));
+            price = g.toDouble(QStringLiteral("SRefPrice"));
+        }
+    };
+    if (salesType == 1 && datesSet) {
+        if (inWindow) {
+            price = g.toDouble(QStringLiteral("SalesPrice"));
+            priceKind = PriceSpecial;
+        }
+    } else if (salesType == 2 && salesQty > 0) {
+        quantityTest();
+    } else if (salesType == 3 && datesSet && salesQty > 0) {
+        if (inWindow)
+            quantityTest();
+    }
+
+    if (priceKind == PriceSpecial && (salesType == 2 || salesType == 3)) {
+        c.exec(QStringLiteral("UPDATE JBGoods SET FinishSaleQty=COALESCE(FinishSaleQty,0)+? WHERE GoodsNo=?"), Params{quantity, goodsNo});
+    } else if (priceKind != PriceSpecial) {
+        // A special out of force is switched off by the first line that meets it; one whose
+        // window has not opened yet is left for its time.
+        const bool notYet = datesSet && now < begin;
+        if (salesType == 1 && !notYet && (!datesSet || end < now)) {
+            c.exec(QStringLiteral("UPDATE JBGoods SET SalesType=0, SBeginDate=NULL, SEndDate=NULL WHERE GoodsNo=?"), Params{goodsNo});
+        } else if (salesType == 2) {
+            c.exec(QStringLiteral("UPDATE JBGoods SET SalesType=0, SalesQty=0, FinishSaleQty=0 WHERE GoodsNo=?"), Params{goodsNo});
+        } else if (salesType == 3 && !notYet) {
+            c.exec(QStringLiteral("UPDATE JBGoods SET SalesType=0, SalesQty=0, FinishSaleQty=0, SBeginDate=NULL, SEndDate=NULL WHERE GoodsNo=?"),
+                   Params{goodsNo});
+        }
+    }
+
+    if (priceKind != PriceSpecial && !dtsMain.isEmpty() && !dtsMain.value(0, QStringLiteral("CardCode")).toString().isEmpty()
+        && CurrentSale().strCardSalesType == QStringLiteral("会员价消费")) {
+        const double member = g.toDouble(QStringLiteral("MemberPrice"));
+        const double su = g.hasField(QStringLiteral("SUMemberPrice")) ? g.toDouble(QStringLiteral("SUMemberPrice")) : 0;
+        const double bm = g.hasField(QStringLiteral("BMemberPrice")) ? g.toDouble(QStringLiteral("BMemberPrice")) : 0;
+        if (unitRate == 1 && member != 0) {
+            price = member;
+            priceKind = PriceMember;
+        } else if (unitRate > 0 && unitRate < 1 && su != 0) {
+            price = su / unitRate;
+            priceKind = PriceMember;
+        } else if (unitRate > 1 && bm != 0) {
+            price = bm / unitRate;
+            priceKind = PriceMember;
+        }
+    }
+
+    if (priceKind == PriceOrdinary && price == 0) {
+        if (unitRate > 0 && unitRate < 1 && g.hasField(QStringLiteral("SUSRefPrice")))
+            price = g.toDouble(QStringLiteral("SUSRefPrice")) / unitRate;
+        else if (unitRate > 1 && g.hasField(QStringLiteral("BUSRefPrice")))
+            price = g.toDouble(QStringLiteral("BUSRefPrice")) / unitRate;
+        else if (unitRate == 1)
+            price = GetPriceByStoreLevel(goodsNo);
+    }
+    return price;
+}
+
+bool FindActivePromotion(const QString &goodsNo, QString &orderNo, int &kind, Dataset &record)
+{
+    orderNo.clear();
+    kind = kNoPromotion;
+    const QDate today = GetServerTime().date();
+    // Whole days: in force from the start of Begindate to the end of EndDate.
+    record = workConnection().query(
+        QStringLiteral("SELECT a.*, b.CXFlag, b.CXQty, b.GiftQty, b.AddMoney, b.StoreNoList FROM QTCXOrderDetail a "
+                       "LEFT JOIN QTCXOrder b ON b.OrderNo=a.OrderNo "
+                       "WHERE a.GoodsNo=? AND b.CheckFlag=1 AND b.BeginDate<? AND b.EndDate>=? ORDER BY a.OrderNo, a.SerialNo"),
+        Params{goodsNo, QDateTime(today.addDays(1), QTime(0, 0)), QDateTime(today, QTime(0, 0))});
+    const QString store = Till().strStoreNo;
+    for (int r = 0; r < record.rowCount(); ++r) {
+        const QString list = record.value(r, QStringLiteral("StoreNoList")).toString();
+        if (store.isEmpty() || !list.contains(store))
+            continue;
+        record.moveTo(r);
+        orderNo = record.value(r, QStringLiteral("OrderNo")).toString();
+        kind = record.value(r, QStringLiteral("CXFlag")).toInt();
+        return true;
+    }
+    return false;
+}
+
+// ---- goods lookup
+
+namespace {
+
+const QString kGoodsColumns = QStringLiteral(
+    "g.GoodsNo, g.GoodsCode, g.GoodsName, g.ProduceArea, g.Model, g.BaseUnit, g.MinSPrice, g.SRefPrice, g.CostPrice, "
+    "g.MemberPrice, g.DiscountFlag, 1 AS UnitRate, g.CGroupNo, g.SGroupNo, g.CSOptions");
+
+} // namespace
+
+Dataset FindGoods(const QString &text, bool onServer)
+{
+    Connection &c = connectionFor(onServer);
+    const TillState &t = Till();
+    const QString active = QStringLiteral(" AND COALESCE(g.StopFlag,0)=0");
+    const int first = qMax(0, t.FirstLen), last = qMax(0, t.LastLen);
+    const QString trimmed = text.size() > first + last ? text.mid(first, text.size() - first - last) : QString();
+    if (!trimmed.isEmpty()) {
+        Dataset d = c.query(QStringLiteral("SELECT '主条码' AS ReturnType, b.ColorNo, c.ColorName, b.SizeNo, s.SizeName, b.BarCode, ")
+                                + kGoodsColumns
+                                + QStringLiteral(" FROM JBClothBarCode b JOIN JBGoods g ON g.GoodsNo=b.GoodsNo "
+                                                 "LEFT JOIN JBColor c ON c.ColorNo=b.ColorNo LEFT JOIN JBSize s ON s.SizeNo=b.SizeNo "
+                                                 "WHERE b.BarCode=?")
+                                + active,
+                            Params{trimmed});
+        if (!d.isEmpty())
+            return d;
+    }
+    const QString head = QStringLiteral("SELECT '%1' AS ReturnType, g.Clolor AS ColorNo, g.Clolor AS ColorName, g.Clolor AS SizeNo, "
+                                        "g.Clolor AS SizeName, g.BarCode, ")
+                         + kGoodsColumns + QStringLiteral(" FROM JBGoods g WHERE ");
+    const struct {
+        const char *type;
+        const char *where;
+    } exact[] = {{"条码", "g.BarCode=?"}, {"代码", "g.GoodsCode=?"}, {"名称", "g.GoodsName=?"}};
+    for (const auto &e : exact) {
+        Dataset d = c.query(head.arg(QString::fromUtf8(e.type)) + QLatin1String(e.where) + active, Params{text});
+        if (!d.isEmpty())
+            return d;
+    }
+    QString where = QStringLiteral("(g.BarCode LIKE ? OR g.GoodsCode LIKE ? OR g.GoodsName LIKE ?");
+    Params params;
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    params << pattern << pattern << pattern;
+    if (t.PinyinFlag) {
+        where += QStringLiteral(" OR g.PinyinCode LIKE ?");
+        params << pattern;
+    }
+    where += QLatin1Char(')');
+    return c.query(head.arg(QStringLiteral("模糊")) + where + active + QStringLiteral(" ORDER BY g.GoodsCode"), params);
+}
+
+Dataset OpenPromotionGoods(const QString &orderNo)
+{
+    return workConnection().query(
+        QStringLiteral("SELECT '代码' AS ReturnType, a.OrderNo AS ORderNo, g.Clolor AS ColorNo, g.Clolor AS ColorName, g.Clolor AS SizeNo, "
+                       "g.Clolor AS SizeName, g.BarCode, ")
+            + kGoodsColumns
+            + QStringLiteral(" FROM QTCXOrderDetail a JOIN JBGoods g ON g.GoodsNo=a.GoodsNo WHERE a.OrderNo=? ORDER BY a.SerialNo"),
+        Params{orderNo});
+}
+
+double GetStockQtyColorSize(const QString &goodsNo, const QString &colorNo, const QString &sizeNo)
+{
+    Connection &s = DMFM().conServer;
+    if (!s.tableExists(QStringLiteral("CKCurrStoreCS")))
+        return 0;
+    return s.scalar(QStringLiteral("SELECT Quantity FROM CKCurrStoreCS WHERE StoreNo=? AND GoodsNo=? AND ColorNo=? AND SizeNo=?"),
+                    Params{Till().strStoreNo, goodsNo, colorNo, sizeNo})
+        .toDouble();
+}
+
+} // namespace tavro::pos

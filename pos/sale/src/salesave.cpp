@@ -1,0 +1,311 @@
+#include "tavro/pos/salesave.h"
+
+#include "tavro/pos/posdata.h"
+#include "tavro/pos/sale.h"
+#include "tavro/pos/tillconfig.h"
+#include "tavro/platform/procedures.h"
+
+#include <QHash>
+#include <QSet>
+#include <optional>
+
+namespace tavro::pos {
+
+namespace {
+
+const QString kCardCode = QStringLiteral("CardCode");
+
+int maxDownLogNo(Connection &conn, const QString &table)
+{
+    const QVariant v = conn.scalar(QStringLiteral("SELECT MAX(DownLogNo) FROM %1").arg(checkedIdentifier(table)));
+    return v.isNull() ? 0 : int(v.toLongLong());
+}
+
+void insertAll(Connection &conn, const QString &table, const Dataset &rows)
+{
+    // The columns of a table are read once per connection and database: an upload inserts
+    // thousands of sales with the same fields.
+    static QHash<QString, QString> statements;
+    const QString key = QString::number(quintptr(&conn)) + u'/' + conn.params().server + u'/' + conn.currentDatabase() + u'/'
+                        + conn.params().file + u'/' + table + u'/' + rows.fieldNames().join(u',');
+    auto it = statements.find(key);
+    if (it == statements.end())
+        it = statements.insert(key, BuildInsertSQL(conn, table, rows.fieldNames()));
+    const QString &sql = it.value();
+    if (!sql.isEmpty())
+        ExecInsertForAllRows(conn, sql, rows);
+}
+
+QDateTime dayStart(const QDate &d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
+
+} // namespace
+
+double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBooking &booking, bool onServer)
+{
+    const QString card = dtsMain.value(0, kCardCode).toString();
+    if (card.isEmpty())
+        return 0;
+    double perPoint = Options().PerJFAmount;
+    if (perPoint == 0)
+        perPoint = Options().PerJFAmount = 1;
+    const double realAmount = dtsMain.value(0, QStringLiteral("RealAmount")).toDouble();
+    const double base = realAmount - booking.noPointAmount;
+    const double points = base != 0 ? base / perPoint : 0;
+    const double delta = points - booking.giftPointsUsed;
+
+    // Relative updates: two tills booking one card add up instead of overwriting each other.
+    if (booking.cardKind == 1) {
+        conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
+                                 "PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"),
+                  Params{realAmount, delta, card});
+    } else {
+        const double paid = dtsMain.value(0, QStringLiteral("CardAmount")).toDouble();
+        // A payment never takes the stored value below zero, also when another till paid from
+        // the card since it was read.
+        const int n = conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
+                                               "PointTotal=COALESCE(PointTotal,0)+?, Amount=COALESCE(Amount,0)-? "
+                                               "WHERE CardsCode=? AND (?<=0 OR COALESCE(Amount,0)>=?)"),
+                                Params{realAmount, delta, paid, card, paid, paid});
+        if (n == 0 && !conn.query(QStringLiteral("SELECT CardsCode FROM QTCards WHERE CardsCode=?"), Params{card}).isEmpty())
+            throw UserError(QStringLiteral("储值卡余额不足！"));
+    }
+    if (onServer)
+        conn.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=? WHERE CardsCode=?"), Params{maxDownLogNo(conn, QStringLiteral("QTCards")) + 1, card});
+    return delta;
+}
+
+void ExecDaySaleTotal(Connection &server, const QString &orderNo)
+{
+    ProcedureCall call = server.call(QStringLiteral("P_QTDaySale_Total"), Params{Till().strCashierName, orderNo});
+    const int returnMsg = call.outputs.value(0).toInt();
+    const QString goodsName = call.outputs.value(2).toString();
+    if (returnMsg == 1 && !goodsName.isEmpty())
+        throw UserError(QStringLiteral("商品\"") + goodsName + QStringLiteral("\" 的出库数量可能使库存变为负数！\n\n如果允许负库存，请在帐套参数中设置。"));
+}
+
+void TakeBackVoucher(Connection &conn, const Dataset &dtsMain, bool onServer)
+{
+    const QString voucher = dtsMain.value(0, QStringLiteral("CardNo1")).toString();
+    if (voucher.isEmpty())
+        return;
+    Q_UNUSED(onServer);
+    conn.exec(QStringLiteral("UPDATE QTVoucher SET DownLogNo=?, IsBack='1' WHERE VoucherCode=?"),
+              Params{maxDownLogNo(conn, QStringLiteral("QTVoucher")) + 1, voucher});
+}
+
+double LoadCardBalance(Connection &conn, const QString &cardCode)
+{
+    return conn.scalar(QStringLiteral("SELECT COALESCE(Amount,0) FROM QTCards WHERE CardsCode=?"), Params{cardCode}).toDouble();
+}
+
+void AddShiftAmount(const QString &shiftNo, const QString &field, double amount, bool alsoSales)
+{
+    Connection &local = DMFM().conClient;
+    const QString f = checkedIdentifier(field);
+    local.exec(QStringLiteral("UPDATE QTOnOverOrder SET %1=COALESCE(%1,0)+? WHERE OrderNo=?").arg(f), Params{amount, shiftNo});
+    if (alsoSales)
+        local.exec(QStringLiteral("UPDATE QTOnOverOrder SET SaleAmount=COALESCE(SaleAmount,0)+? WHERE OrderNo=?"), Params{amount, shiftNo});
+    local.exec(QStringLiteral("UPDATE QTOnOverOrder SET OverAmount=COALESCE(OnBoxAmount,0)+COALESCE(CashAmount,0)-COALESCE(GetAmount,0) WHERE OrderNo=?"),
+               Params{shiftNo});
+}
+
+double GetGiftAmountOfOrder(const QString &headerTable, const QString &detailTable, const QString &orderNo)
+{
+    Connection &local = DMFM().conClient;
+    const QString card = local.scalar(QStringLiteral("SELECT CardCode FROM %1 WHERE OrderNo=?").arg(checkedIdentifier(headerTable)), Params{orderNo})
+                             .toString();
+    if (card.isEmpty())
+        return 0;
+    return local
+        .scalar(QStringLiteral("SELECT SUM(Quantity*OrigPrice) FROM %1 WHERE Memo='【礼品】' AND PriceFlag=11 AND OrderNo=?").arg(checkedIdentifier(detailTable)),
+                Params{orderNo})
+        .toDouble();
+}
+
+bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift)
+{
+    SaleValues &sv = CurrentSale();
+    Dataset header = dtsMain;
+    // The card's kind and the amount earning no points travel with an offline sale, so its upload
+    // books the card as this save did.
+    if (header.rowCount() == 1) {
+        header.setValue(0, QStringLiteral("CardKind"), sv.intCardKind);
+        header.setValue(0, QStringLiteral("NoPointAmount"), sv.fltNoPointAmount);
+    }
+    const CardBooking booking{sv.fltNoPointAmount, sv.fltGiftPointsUsed, sv.intCardKind};
+    const bool ok = SaveSaleOrder(header, dtsDetail, addToShift, booking, Till().blnNetMode);
+    if (ok && !header.value(0, kCardCode).toString().isEmpty()) {
+        const double base = header.value(0, QStringLiteral("RealAmount")).toDouble() - booking.noPointAmount;
+        sv.fltCardPoints += (base != 0 ? base / Options().PerJFAmount : 0) - booking.giftPointsUsed;
+    }
+    return ok;
+}
+
+bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift, const CardBooking &booking, bool onServer)
+{
+    if (dtsMain.rowCount() >= 2) {
+        tellError(QStringLiteral("主表记录有多条，保存失败！"));
+        return false;
+    }
+    Connection &conn = connectionFor(onServer);
+    Connection &local = DMFM().conClient;
+    try {
+        std::optional<Transaction> serverTx;
+        if (onServer)
+            serverTx.emplace(conn);
+        Transaction localTx(local);
+        insertAll(conn, QStringLiteral("QTSaleOrder"), dtsMain);
+        insertAll(conn, QStringLiteral("QTSaleOrderDetail"), dtsDetail);
+        const QString orderNo = dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+        if (onServer && Options().XSTotal)
+            ExecDaySaleTotal(conn, orderNo);
+        const QString card = dtsMain.value(0, kCardCode).toString();
+        if (!card.isEmpty())
+            UpdateCardTotals(conn, dtsMain, booking, onServer);
+        TakeBackVoucher(conn, dtsMain, onServer);
+        double balance = 0;
+        const bool storedValue = !card.isEmpty() && booking.cardKind == 2;
+        if (storedValue)
+            balance = LoadCardBalance(conn, card);
+        if (addToShift) {
+            const QString shiftNo = Shift().strOnOverOrderNo;
+            for (const char *f : {"CashAmount", "CardAmount", "BankCardAmount", "Card1Amount", "WXAmount"}) {
+                const double v = dtsMain.value(0, QString::fromLatin1(f)).toDouble();
+                if (v != 0)
+                    AddShiftAmount(shiftNo, QString::fromLatin1(f), v, true);
+            }
+        }
+        if (serverTx)
+            serverTx->commit();
+        localTx.commit();
+        if (storedValue && addToShift)
+            CurrentSale().fltCardBalance = balance;
+    } catch (const UserError &e) {
+        tellError(QStringLiteral("保存单据错误！原因：") + e.text(), QString());
+        return false;
+    }
+    return true;
+}
+
+int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, const std::function<void(const QString &)> &progress)
+{
+    Connection &local = DMFM().conClient;
+    const QDate today = GetServerTime().date();
+    const Dataset old = local.query(QStringLiteral("SELECT OrderNo FROM QTSaleORder WHERE OrderDate<? OR OrderDate>=? LIMIT 1"),
+                                    Params{dayStart(today), dayStart(today.addDays(1))});
+    if (!old.isEmpty() && askOldSales && !askOldSales(QStringLiteral("存在非当天的销售数据，是否上传？")))
+        return 0;
+    const Dataset sales = local.query(QStringLiteral("SELECT OrderNo FROM QTSaleORder ORDER BY OrderNo"));
+    const Dataset shifts = local.query(QStringLiteral("SELECT OrderNo FROM QTOnOverOrder WHERE OverFlag=1 ORDER BY OrderNo"));
+    if (progress)
+        progress(QStringLiteral("正在上传本地数据到服务器,请稍候.............. \r\n 共：(%1)条销售记录,(%2)条交接班信息")
+                     .arg(sales.rowCount())
+                     .arg(shifts.rowCount()));
+    // Matched by the till's own number: a sale the server already has is never written again, so
+    // a run interrupted after the server's commit only finishes the local delete. The server is
+    // asked for the numbers it has in batches, not once per sale.
+    QSet<QString> onServer;
+    constexpr int kBatch = 200;
+    for (int from = 0; from < sales.rowCount(); from += kBatch) {
+        Params numbers;
+        QStringList marks;
+        for (int i = from; i < qMin(from + kBatch, sales.rowCount()); ++i) {
+            numbers << sales.value(i, QStringLiteral("OrderNo"));
+            marks << QStringLiteral("?");
+        }
+        const Dataset found = DMFM().conServer.query(
+            QStringLiteral("SELECT OrderNo FROM QTSaleOrder WHERE OrderNo IN (%1)").arg(marks.join(u',')), numbers);
+        for (int r = 0; r < found.rowCount(); ++r)
+            onServer.insert(found.value(r, QStringLiteral("OrderNo")).toString());
+    }
+    int uploaded = 0;
+    // Sales the server has are removed from the file in batches, each in one local transaction;
+    // a batch that fails stays local and the next upload only removes it.
+    QStringList done;
+    auto removeLocal = [&]() {
+        if (done.isEmpty())
+            return;
+        try {
+            Transaction t(local);
+            for (const QString &number : std::as_const(done)) {
+                local.exec(QStringLiteral("DELETE FROM QTSaleORderDetail WHERE OrderNo=?"), Params{number});
+                local.exec(QStringLiteral("DELETE FROM QTSaleORder WHERE OrderNo=?"), Params{number});
+            }
+            t.commit();
+        } catch (const UserError &) {
+        }
+        done.clear();
+    };
+    for (int i = 0; i < sales.rowCount(); ++i) {
+        const QString number = sales.value(i, QStringLiteral("OrderNo")).toString();
+        if (!onServer.contains(number)) {
+            const Dataset header = local.query(QStringLiteral("SELECT * FROM QTSaleORder WHERE OrderNo=?"), Params{number});
+            const Dataset lines = local.query(QStringLiteral("SELECT * FROM QTSaleORderDetail WHERE OrderNo=? ORDER BY SerialNo"), Params{number});
+            CardBooking booking;
+            booking.giftPointsUsed = GetGiftAmountOfOrder(QStringLiteral("QTSaleORder"), QStringLiteral("QTSaleORderDetail"), number);
+            booking.cardKind = header.toInt(QStringLiteral("CardKind"));
+            booking.noPointAmount = header.toDouble(QStringLiteral("NoPointAmount"));
+            if (!SaveSaleOrder(header, lines, false, booking, true)) {
+                tellHint(QStringLiteral("上传销售单[") + number + QStringLiteral("]失败！"));
+                continue;
+            }
+        }
+        done << number;
+        ++uploaded;
+        if (done.size() >= kBatch)
+            removeLocal();
+    }
+    removeLocal();
+    for (int i = 0; i < shifts.rowCount(); ++i) {
+        const QString number = shifts.value(i, QStringLiteral("OrderNo")).toString();
+        try {
+            if (!RecordExists(QStringLiteral("QTOnOverOrder"), QStringLiteral("OrderNo"), number, true))
+                insertAll(DMFM().conServer, QStringLiteral("QTOnOverOrder"),
+                          local.query(QStringLiteral("SELECT * FROM QTOnOverOrder WHERE OrderNo=?"), Params{number}));
+            local.exec(QStringLiteral("DELETE FROM QTOnOverOrder WHERE OrderNo=?"), Params{number});
+        } catch (const UserError &e) {
+            tellError(QStringLiteral("上传交接班信息单[") + number + QStringLiteral("]失败！原因：") + e.text(), QString());
+        }
+    }
+    return uploaded;
+}
+
+} // namespace tavro::pos
+
+namespace tavro::pos {
+
+bool TopUpCard(const QString &cardCode, double before, double paid, double bonus)
+{
+    if (paid == 0)
+        return true;
+    Connection &server = DMFM().conServer;
+    Connection &local = DMFM().conClient;
+    const double credit = paid + bonus;
+    try {
+        Transaction serverTx(server);
+        Transaction localTx(local);
+        // Drawn inside the transaction so two tills cannot take one number.
+        server.lockKeyDraw(QStringLiteral("QTAddCardAmount"));
+        QString number;
+        NextCodeInTable(QStringLiteral("QTAddCardAmount"), QStringLiteral("AddCardNo"), 6, number);
+        if (number.isEmpty())
+            throw UserError(QStringLiteral("表序号超过6位"));
+        server.exec(QStringLiteral("INSERT INTO QTAddCardAmount (AddCardNo, CardsCode, AddDate, Operator, EndAmount, Amount, InAmount, GiveAmount) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                    Params{number, cardCode, QDateTime::currentDateTime(), Till().strCashierName, before, credit, paid, bonus});
+        server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, Amount=COALESCE(Amount,0)+? WHERE CardsCode=?"),
+                    Params{maxDownLogNo(server, QStringLiteral("QTCards")) + 1, credit, cardCode});
+        local.exec(QStringLiteral("UPDATE QTCards SET Amount=COALESCE(Amount,0)+? WHERE CardsCode=?"), Params{credit, cardCode});
+        serverTx.commit();
+        localTx.commit();
+    } catch (const UserError &e) {
+        tellError(QStringLiteral("储值卡冲值失败！原因：") + e.text(), QString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace tavro::pos

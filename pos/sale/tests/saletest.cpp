@@ -1,0 +1,92 @@
+#include "saletest.h"
+
+#include "tavro/pos/shift.h"
+#include "tavro/pos/tillconfig.h"
+
+namespace tavro::test {
+
+void SaleTest::SetUp()
+{
+    PosTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    addShop(QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("S01"));
+    addCashier(QStringLiteral("C01"), QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("pw"));
+    ASSERT_TRUE(connectTill());
+    openLocal();
+    pos::TillState &t = pos::Till();
+    t.strShopNo = t.strShopCode = QStringLiteral("01");
+    t.strStoreNo = QStringLiteral("S01");
+    t.strCashierNo = QStringLiteral("C01");
+    t.strCashierName = QStringLiteral("收银C01");
+    ASSERT_TRUE(pos::OpenShift(0));
+    pos::setMessageSink([this](pos::MessageKind, const QString &, const QString &text) { hints << text; });
+    pos::ClearCurrentSale();
+    sale.NewSale();
+}
+
+void SaleTest::TearDown()
+{
+    pos::ClearCurrentSale();
+    PosTest::TearDown();
+}
+
+void SaleTest::addGoods(const QString &no, double sref, const QVariantMap &extra, Connection *on)
+{
+    QVariantMap row{{QStringLiteral("GoodsNo"), no},        {QStringLiteral("GoodsCode"), no},
+                    {QStringLiteral("GoodsName"), QStringLiteral("货") + no},
+                    {QStringLiteral("SRefPrice"), sref},    {QStringLiteral("CostPrice"), sref / 2},
+                    {QStringLiteral("CSOptions"), 0},       {QStringLiteral("Clolor"), QString()}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        row.insert(it.key(), it.value());
+    QStringList cols, marks;
+    Params values;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        cols << it.key();
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    (on ? *on : server()).exec(QStringLiteral("INSERT INTO JBGoods (%1) VALUES (%2)").arg(cols.join(u','), marks.join(u',')), values);
+}
+
+void SaleTest::addPromotion(const QString &orderNo, int kind, double cxQty, double giftQty, double addMoney, const QStringList &goods,
+                            const QString &storeList, double sprice, double discount)
+{
+    const QDate today = pos::GetServerTime().date();
+    server().exec(QStringLiteral("INSERT INTO QTCXOrder (OrderNo, CXFlag, CXQty, GiftQty, AddMoney, StoreNoList, BeginDate, EndDate, CheckFlag) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+                  Params{orderNo, kind, cxQty, giftQty, addMoney, storeList, QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(0, 0))});
+    int serial = 1;
+    for (const QString &g : goods)
+        server().exec(QStringLiteral("INSERT INTO QTCXOrderDetail (OrderNo, SerialNo, GoodsNo, SPrice, Discount) VALUES (?, ?, ?, ?, ?)"),
+                      Params{orderNo, serial++, g, sprice, discount});
+}
+
+void SaleTest::addCard(const QString &code, const QString &salesType, double discount, double points, double amount, Connection *on)
+{
+    (on ? *on : server())
+        .exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, CardType, SalesType, Discount, Amount, PointTotal, "
+                             "TotalSaleAmount, TotalSaleCount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+              Params{code, code, QStringLiteral("持卡人"), QStringLiteral("会员卡"), salesType, discount, amount, points});
+}
+
+void SaleTest::attachCard(const QString &code, const QString &salesType, double discount, int kind)
+{
+    pos::SaleValues &sv = pos::CurrentSale();
+    sv.strCardCode = code;
+    sv.strCardSalesType = salesType;
+    sv.fltCardDiscount = discount;
+    sv.intCardKind = kind;
+    sale.dtsMain.setValue(0, QStringLiteral("CardCode"), code);
+}
+
+int SaleTest::lineOf(const QString &goodsNo) const
+{
+    for (int r = 0; r < sale.dtsDetail.rowCount(); ++r) {
+        if (sale.dtsDetail.value(r, QStringLiteral("GoodsNo")).toString() == goodsNo)
+            return r;
+    }
+    return -1;
+}
+
+} // namespace tavro::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "postest.h"
+
+#include "tavro/pos/sale.h"
+
+#include <QVariantMap>
+
+namespace tavro::test {
+
+// A connected till of shop "01" (store "S01", cashier "C01") with its local file and an open
+// shift, and helpers that put goods, promotions and cards on the server.
+class SaleTest : public PosTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A goods with code and number no, reference price sref, colours and sizes not used.
+    void addGoods(const QString &no, double sref, const QVariantMap &extra = {}, Connection *on = nullptr);
+    // An approved promotion in force today at the stores of storeList, on goods.
+    void addPromotion(const QString &orderNo, int kind, double cxQty, double giftQty, double addMoney, const QStringList &goods,
+                      const QString &storeList = QStringLiteral("S01"), double sprice = 0, double discount = 100);
+    void addCard(const QString &code, const QString &salesType, double discount, double points = 0, double amount = 0,
+                 Connection *on = nullptr);
+    // Attaches a card to the sale as card entry does.
+    void attachCard(const QString &code, const QString &salesType, double discount, int kind);
+    // A line's value by goods code (the first line of that goods).
+    int lineOf(const QString &goodsNo) const;
+    QVariant line(int row, const char *field) const { return sale.dtsDetail.value(row, QString::fromLatin1(field)); }
+
+    pos::SaleEngine sale;
+    QStringList hints;
+};
+
+} // namespace tavro::test

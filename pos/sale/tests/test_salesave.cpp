@@ -1,0 +1,392 @@
+// Saving sales and uploading offline ones against both server engines: card points and stored
+// value, voucher take-back, shift amounts, one transaction per save (a failure at any statement
+// leaves nothing), and the upload that sends each offline sale exactly once.
+#include "saletest.h"
+
+#include "tavro/pos/salesave.h"
+#include "tavro/pos/shift.h"
+#include "tavro/pos/tillconfig.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace tavro;
+using namespace tavro::pos;
+
+namespace tavro::test {
+namespace {
+
+class SaleSaveTest : public SaleTest {
+protected:
+    // A sale of the goods lines (code, quantity, price) paid in cash unless told otherwise.
+    void ring(const QList<std::pair<QString, double>> &lines, double price = 0)
+    {
+        for (const auto &l : lines)
+            ASSERT_TRUE(sale.AddGoods(l.first, QString(), false, 100, price, l.second));
+        sale.RecalcSaleTotals();
+        sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), sale.realAmount());
+    }
+    Dataset card(const QString &code, Connection &c)
+    {
+        return c.query(QStringLiteral("SELECT TotalSaleAmount, TotalSaleCount, PointTotal, Amount FROM QTCards WHERE CardsCode=?"), Params{code});
+    }
+    // Everything a save or an upload may change, as text.
+    QString state(Connection &c, bool withShift)
+    {
+        QString s;
+        const char *queries[] = {
+            "SELECT OrderNo, RealAmount, CardCode FROM QTSaleOrder ORDER BY OrderNo",
+            "SELECT OrderNo, SerialNo, GoodsNo, Quantity, Amount FROM QTSaleOrderDetail ORDER BY OrderNo, SerialNo",
+            "SELECT CardsCode, TotalSaleAmount, TotalSaleCount, PointTotal, Amount FROM QTCards ORDER BY CardsCode",
+            "SELECT VoucherCode, IsBack FROM QTVoucher ORDER BY VoucherCode",
+        };
+        for (const char *q : queries) {
+            const Dataset d = c.query(QString::fromLatin1(q));
+            for (int r = 0; r < d.rowCount(); ++r) {
+                for (int f = 0; f < d.fieldCount(); ++f)
+                    s += d.value(r, f).toString() + u'|';
+                s += u'\n';
+            }
+        }
+        if (withShift) {
+            const Dataset sh = local().query(QStringLiteral("SELECT SaleAmount, CashAmount, WXAmount, OverAmount FROM QTOnOverOrder ORDER BY OrderNo"));
+            for (int r = 0; r < sh.rowCount(); ++r)
+                for (int f = 0; f < sh.fieldCount(); ++f)
+                    s += sh.value(r, f).toString() + u'|';
+        }
+        return s;
+    }
+    void goOffline()
+    {
+        Till().blnNetMode = false;
+    }
+};
+
+TEST_P(SaleSaveTest, CardPointsFollowTheAmountDueTheOptionsAndTheGifts)
+{
+    addGoods(QStringLiteral("A"), 100);
+    const struct {
+        const char *name;
+        double perPoint;
+        double realAmount;
+        double noPoint, giftPoints;
+        int kind;
+        double cardAmount;
+        double points, total, storedAfter;
+    } cases[] = {
+        {"plain", 1, 100, 0, 0, 1, 0, 100, 100, 500},
+        {"after a gift of 30", 1, 100, 0, 30, 1, 0, 70, 100, 500},
+        {"return", 1, -50, 0, 0, 1, 0, -50, -50, 500},
+        {"PerJFAmount 0 counts as 1", 0, 100, 0, 0, 1, 0, 100, 100, 500},
+        {"PerJFAmount 2", 2, 100, 0, 0, 1, 0, 50, 100, 500},
+        {"special line earns none", 1, 100, 40, 0, 1, 0, 60, 100, 500},
+        {"stored value pays 80", 1, 100, 0, 0, 2, 80, 100, 100, 420},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString code = QStringLiteral("K%1").arg(++n);
+        addCard(code, QStringLiteral("固定折扣"), 100, 0, 500);
+        sale.NewSale();
+        attachCard(code, QStringLiteral("固定折扣"), 100, c.kind);
+        ASSERT_TRUE(sale.AddGoods(QStringLiteral("A"), QString(), false, 100, c.realAmount, c.realAmount < 0 ? -1 : 1));
+        sale.RecalcSaleTotals();
+        Options().PerJFAmount = c.perPoint;
+        CurrentSale().fltNoPointAmount = c.noPoint;
+        CurrentSale().fltGiftPointsUsed = c.giftPoints;
+        sale.dtsMain.setValue(0, QStringLiteral("RealAmount"), c.realAmount);
+        sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), c.cardAmount);
+        sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), c.realAmount - c.cardAmount);
+        ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true)) << c.name << hints.join(u'\n').toStdString();
+        const Dataset k = card(code, server());
+        EXPECT_DOUBLE_EQ(k.toDouble(QStringLiteral("PointTotal")), c.points) << c.name;
+        EXPECT_DOUBLE_EQ(k.toDouble(QStringLiteral("TotalSaleAmount")), c.total) << c.name;
+        EXPECT_EQ(k.toInt(QStringLiteral("TotalSaleCount")), 1) << c.name;
+        EXPECT_DOUBLE_EQ(k.toDouble(QStringLiteral("Amount")), c.storedAfter) << c.name;
+        EXPECT_DOUBLE_EQ(CurrentSale().fltCardPoints, c.points) << c.name;
+        if (c.kind == 2)
+            EXPECT_DOUBLE_EQ(CurrentSale().fltCardBalance, c.storedAfter);
+        EXPECT_GT(server().scalar(QStringLiteral("SELECT DownLogNo FROM QTCards WHERE CardsCode=?"), Params{code}).toInt(), 0);
+    }
+    Options() = TillOptions();
+}
+
+TEST_P(SaleSaveTest, StoredValueNeverGoesBelowZeroAndAFailedSaveLeavesNothing)
+{
+    addGoods(QStringLiteral("A"), 100);
+    addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 0, 50);
+    attachCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 2);
+    ring({{QStringLiteral("A"), 1}});
+    sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), 80.0);
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 20.0);
+    const QString before = state(server(), true);
+    EXPECT_FALSE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    EXPECT_EQ(hints.last(), QStringLiteral("保存单据错误！原因：储值卡余额不足！"));
+    EXPECT_EQ(state(server(), true), before);
+}
+
+TEST_P(SaleSaveTest, ShiftFiguresAndVoucherTakeBack)
+{
+    server().exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, IsBack) VALUES ('1', 'Q100', 10, '0')"));
+    addGoods(QStringLiteral("A"), 100);
+    local().exec(QStringLiteral("UPDATE QTOnOverOrder SET OnBoxAmount=200, OverAmount=200"));
+    ring({{QStringLiteral("A"), 1}});
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 50.0);
+    sale.dtsMain.setValue(0, QStringLiteral("WXAmount"), 40.0);
+    sale.dtsMain.setValue(0, QStringLiteral("Card1Amount"), 10.0);
+    sale.dtsMain.setValue(0, QStringLiteral("CardNo1"), QStringLiteral("Q100"));
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    AddShiftAmount(Shift().strOnOverOrderNo, QStringLiteral("GetAmount"), 50, false);
+    const Dataset sh = local().query(QStringLiteral("SELECT * FROM QTOnOverOrder"));
+    EXPECT_DOUBLE_EQ(sh.toDouble(QStringLiteral("SaleAmount")), 100);
+    EXPECT_DOUBLE_EQ(sh.toDouble(QStringLiteral("CashAmount")), 50);
+    EXPECT_DOUBLE_EQ(sh.toDouble(QStringLiteral("WXAmount")), 40);
+    EXPECT_DOUBLE_EQ(sh.toDouble(QStringLiteral("Card1Amount")), 10);
+    EXPECT_DOUBLE_EQ(sh.toDouble(QStringLiteral("OverAmount")), 200);   // 200 + 50 - 50
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT IsBack FROM QTVoucher WHERE VoucherCode='Q100'")).toString(), QStringLiteral("1"));
+    // Two header records are refused before anything is written.
+    Dataset two = sale.dtsMain;
+    two.append();
+    two.post();
+    EXPECT_FALSE(SaveSaleOrder(two, sale.dtsDetail, true));
+    EXPECT_EQ(hints.last(), QStringLiteral("主表记录有多条，保存失败！"));
+}
+
+TEST_P(SaleSaveTest, AFailureAtAnyStatementOfASaveLeavesNoTraceOnEitherSide)
+{
+    addGoods(QStringLiteral("A"), 100);
+    addGoods(QStringLiteral("B"), 50);
+    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 10, 300);
+    server().exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, IsBack) VALUES ('1', 'Q1', 10, '0')"));
+    for (const bool online : {true, false}) {
+        if (!online) {
+            goOffline();
+            addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 10, 300, &local());
+            local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100), ('B', 'B', 'b', 50)"));
+        }
+        Connection &target = online ? server() : local();
+        const int salesBefore = target.scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt();
+        int saves = 0;
+        for (int failAt = 1;; ++failAt) {
+            ASSERT_LT(failAt, 60);
+            bool hitAny = false;
+            for (Connection *side : {&server(), &local()}) {
+                sale.NewSale();
+                attachCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 2);
+                ring({{QStringLiteral("A"), 2}, {QStringLiteral("B"), 1}});
+                sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), 10.0);
+                sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 230.0);
+                sale.dtsMain.setValue(0, QStringLiteral("CardNo1"), QStringLiteral("Q1"));
+                sale.dtsMain.setValue(0, QStringLiteral("Card1Amount"), 10.0);
+                const QString beforeTarget = state(target, true);
+                const QString beforeServer = state(server(), false);
+                const int count = side->statementCount();
+                side->failStatementAt(failAt);
+                const bool saved = SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true);
+                side->failStatementAt(0);
+                const bool hit = side->statementCount() - count >= failAt;
+                hitAny = hitAny || hit;
+                EXPECT_EQ(saved, !hit) << (online ? "online" : "offline") << " statement " << failAt;
+                if (!saved) {
+                    EXPECT_EQ(state(target, true), beforeTarget) << (online ? "online" : "offline") << " statement " << failAt;
+                    EXPECT_EQ(state(server(), false), beforeServer);
+                } else {
+                    ++saves;
+                }
+            }
+            if (!hitAny)
+                break;
+        }
+        const Dataset k = card(QStringLiteral("M"), target);
+        EXPECT_DOUBLE_EQ(k.toDouble(QStringLiteral("Amount")), 300 - 10.0 * saves);
+        EXPECT_DOUBLE_EQ(k.toDouble(QStringLiteral("PointTotal")), 10 + 250.0 * saves);
+        EXPECT_EQ(target.scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), salesBefore + saves);
+        EXPECT_GT(saves, 0);
+    }
+}
+
+TEST_P(SaleSaveTest, UploadSendsEachOfflineSaleExactlyOnceThroughAnyInterruption)
+{
+    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0);
+    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0, &local());
+    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100)"));
+    // Each round: two offline sales (one on the card) and a closed shift; the upload fails at
+    // its nth statement on one side, then runs again as the cashier would. Every sale and shift
+    // ends on the server once, the card booked once, nothing left in the file.
+    int round = 0;
+    for (int failAt = 1;; ++failAt) {
+        ASSERT_LT(failAt, 100);
+        bool hitAny = false;
+        for (Connection *side : {&server(), &local()}) {
+            ++round;
+            goOffline();
+            for (int i = 0; i < 2; ++i) {
+                sale.NewSale();
+                if (i == 0)
+                    attachCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 1);
+                ring({{QStringLiteral("A"), 1}});
+                ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+            }
+            CloseShift();
+            ASSERT_TRUE(OpenShift(0));
+            Till().blnNetMode = true;
+
+            const int before = side->statementCount();
+            side->failStatementAt(failAt);
+            try {
+                UploadLocalData();
+            } catch (const UserError &) {
+            }
+            side->failStatementAt(0);
+            const bool hit = side->statementCount() - before >= failAt;
+            hitAny = hitAny || hit;
+            UploadLocalData();
+            hints.clear();
+            EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), 2 * round) << failAt;
+            EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrderDetail")).toInt(), 2 * round) << failAt;
+            EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTOnOverOrder")).toInt(), round) << failAt;
+            const Dataset k = card(QStringLiteral("M"), server());
+            EXPECT_DOUBLE_EQ(k.toDouble(QStringLiteral("PointTotal")), 100.0 * round) << failAt;
+            EXPECT_EQ(k.toInt(QStringLiteral("TotalSaleCount")), round) << failAt;
+            EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 0) << failAt;
+            EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORderDetail")).toInt(), 0) << failAt;
+            EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTOnOverOrder WHERE OverFlag=1")).toInt(), 0) << failAt;
+            if (HasFailure())
+                return;
+        }
+        if (!hitAny)
+            break;
+    }
+}
+
+TEST_P(SaleSaveTest, UploadAsksAboutEarlierDaysAndSkipsSalesTheServerHas)
+{
+    addGoods(QStringLiteral("A"), 100);
+    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100)"));
+    goOffline();
+    ring({{QStringLiteral("A"), 1}});
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    const QString number = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    local().exec(QStringLiteral("UPDATE QTSaleORder SET OrderDate=?"), Params{QDateTime(QDate::currentDate().addDays(-1), QTime(12, 0))});
+    CloseShift();
+    Till().blnNetMode = true;
+
+    QStringList asked;
+    EXPECT_EQ(UploadLocalData([&](const QString &q) { asked << q; return false; }), 0);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("存在非当天的销售数据，是否上传？")});
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), 0);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTOnOverOrder")).toInt(), 0);
+
+    // The server already has it (an earlier upload stopped before the local delete): it is only
+    // removed from the file.
+    server().exec(QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, RealAmount) VALUES (?, 1)"), Params{number});
+    QString progress;
+    EXPECT_EQ(UploadLocalData([](const QString &) { return true; }, [&](const QString &t) { progress = t; }), 1);
+    EXPECT_EQ(progress, QStringLiteral("正在上传本地数据到服务器,请稍候.............. \r\n 共：(1)条销售记录,(1)条交接班信息"));
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT RealAmount FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toDouble(), 1);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrderDetail")).toInt(), 0);
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 0);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTOnOverOrder")).toInt(), 1);
+}
+
+TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "tills share a server only on PostgreSQL";
+    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 1000);
+    const ConnectParams params = DMFM().serverParams;
+    std::atomic<int> failures{0};
+    constexpr int kSales = 25;
+    auto till = [&]() {
+        try {
+            Connection c;
+            c.open(params);
+            Dataset header;
+            header.addField(QStringLiteral("CardCode"));
+            header.addField(QStringLiteral("RealAmount"));
+            header.addField(QStringLiteral("CardAmount"));
+            header.append();
+            header.setValue(QStringLiteral("CardCode"), QStringLiteral("M"));
+            header.setValue(QStringLiteral("RealAmount"), 30.0);
+            header.setValue(QStringLiteral("CardAmount"), 20.0);
+            header.post();
+            for (int i = 0; i < kSales; ++i) {
+                Transaction t(c);
+                UpdateCardTotals(c, header, CardBooking{0, 0, 2}, true);
+                t.commit();
+            }
+        } catch (const UserError &) {
+            ++failures;
+        }
+    };
+    std::thread a(till), b(till);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+    const Dataset k = card(QStringLiteral("M"), server());
+    EXPECT_DOUBLE_EQ(k.toDouble(QStringLiteral("PointTotal")), 30.0 * 2 * kSales);
+    EXPECT_DOUBLE_EQ(k.toDouble(QStringLiteral("TotalSaleAmount")), 30.0 * 2 * kSales);
+    EXPECT_EQ(k.toInt(QStringLiteral("TotalSaleCount")), 2 * kSales);
+    EXPECT_DOUBLE_EQ(k.toDouble(QStringLiteral("Amount")), 0);
+    // The stored value is spent: a further payment from it is refused.
+    Dataset more;
+    more.addField(QStringLiteral("CardCode"));
+    more.addField(QStringLiteral("RealAmount"));
+    more.addField(QStringLiteral("CardAmount"));
+    more.append();
+    more.setValue(QStringLiteral("CardCode"), QStringLiteral("M"));
+    more.setValue(QStringLiteral("RealAmount"), 10.0);
+    more.setValue(QStringLiteral("CardAmount"), 10.0);
+    more.post();
+    EXPECT_THROW(UpdateCardTotals(server(), more, CardBooking{0, 0, 2}, true), UserError);
+}
+
+TEST_P(SaleSaveTest, ShiftSummaryAfterFloatSaleAndWithdrawal)
+{
+    addGoods(QStringLiteral("A"), 100);
+    local().exec(QStringLiteral("UPDATE QTOnOverOrder SET OnBoxAmount=200, OverAmount=200, OnTime=?"),
+                 Params{QDateTime::currentDateTime().addSecs(-(2 * 3600 + 35 * 60 + 10))});
+    ring({{QStringLiteral("A"), 1}});
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    AddShiftAmount(Shift().strOnOverOrderNo, QStringLiteral("GetAmount"), 50, false);
+    const QStringList summary = CloseShift();
+    ASSERT_EQ(summary.size(), 10);
+    const double figures[] = {200, 100, 50, 250};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(summary.at(i).toDouble(), figures[i]) << i;
+    EXPECT_EQ(summary.at(4), QStringLiteral("2小时 35分"));
+    EXPECT_DOUBLE_EQ(summary.at(5).toDouble(), 100);
+}
+
+TEST_P(SaleSaveTest, TopUpCreditsPaidAndBonusOnTheServerAndTheLocalCopy)
+{
+    addCard(QStringLiteral("S"), QStringLiteral("固定折扣"), 100, 0, 50);
+    addCard(QStringLiteral("S"), QStringLiteral("固定折扣"), 100, 0, 50, &local());
+    ASSERT_TRUE(TopUpCard(QStringLiteral("S"), 50, 0, 20));   // nothing paid: nothing booked
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 0);
+    ASSERT_TRUE(TopUpCard(QStringLiteral("S"), 50, 100, 20));
+    EXPECT_DOUBLE_EQ(card(QStringLiteral("S"), server()).toDouble(QStringLiteral("Amount")), 170);
+    EXPECT_DOUBLE_EQ(card(QStringLiteral("S"), local()).toDouble(QStringLiteral("Amount")), 170);
+    const Dataset row = server().query(QStringLiteral("SELECT * FROM QTAddCardAmount"));
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_EQ(row.text(QStringLiteral("AddCardNo")), QStringLiteral("0001"));
+    const struct {
+        const char *field;
+        double value;
+    } figures[] = {{"EndAmount", 50}, {"Amount", 120}, {"InAmount", 100}, {"GiveAmount", 20}};
+    for (const auto &f : figures)
+        EXPECT_DOUBLE_EQ(row.toDouble(QString::fromLatin1(f.field)), f.value) << f.field;
+    // A failure at the local credit leaves the server untouched as well.
+    local().failStatementAt(1);
+    EXPECT_FALSE(TopUpCard(QStringLiteral("S"), 170, 10, 0));
+    local().failStatementAt(0);
+    EXPECT_TRUE(hints.last().startsWith(QStringLiteral("储值卡冲值失败！原因：")));
+    EXPECT_DOUBLE_EQ(card(QStringLiteral("S"), server()).toDouble(QStringLiteral("Amount")), 170);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
+}
+
+TAVRO_INSTANTIATE_ENGINES(SaleSaveTest);
+
+} // namespace
+} // namespace tavro::test
