@@ -451,6 +451,25 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     }
     r.stock = conn.scalar(QStringLiteral("SELECT COALESCE(Quantity,0) FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"), Params{p.storeNo, r.goodsNo})
                   .toDouble();
+    if (!r.atColorSize) {
+        // The goods' stock at the line that takes it below zero, after the lines before it
+        // (issues of 3 and 4 from 5 name 2 at the second line), as a line-by-line posting sees it.
+        NamedParams gp = no;
+        gp.insert(QStringLiteral("goods"), r.goodsNo);
+        const Dataset own = conn.query(QStringLiteral("SELECT x.SerialNo, %1*x.Q AS D FROM (%2) x WHERE x.GoodsNo=:goods ORDER BY x.SerialNo")
+                                           .arg(sg, lineQuantities(p.lines, p.cs)),
+                                       gp);
+        double running = r.stock;
+        for (int i = 0; i < own.rowCount(); ++i) {
+            const double d = own.value(i, QStringLiteral("D")).toDouble();
+            if (d < 0 && running + d < 0) {
+                r.serialNo = own.value(i, QStringLiteral("SerialNo")).toInt();
+                break;
+            }
+            running += d;
+        }
+        r.stock = running;
+    }
     return r;
 }
 

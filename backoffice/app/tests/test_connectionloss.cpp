@@ -10,7 +10,9 @@
 #include "tavro/core/recovery.h"
 
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -179,6 +181,43 @@ TEST_P(ConnectionLossTest, ListsAndDocumentWindowsReachTheRecoveryOnce)
         coretest::pumpEvents();
     }
     EXPECT_EQ(quits, 0);
+}
+
+// The session ends while the order picker is open: its next 查找 says the connection was lost
+// and brings it back, and the 查找 after it lists again.
+TEST_P(ConnectionLossTest, AnOpenPickerSaysTheConnectionWasLostAndWorksAgain)
+{
+    QWidget *form = openMdi(QStringLiteral("NJHORder"));
+    ASSERT_NE(form, nullptr);
+    QStringList first, second;
+    bool listed = false;
+    core::ScopedModalRunner runner([&](QWidget *dialog) {
+        dialog->show();
+        coretest::pumpEvents();
+        auto *find = dialog->findChild<QPushButton *>(QStringLiteral("btQuery"));
+        if (!find)
+            return 0;
+        dropSession();
+        messages.clear();
+        find->click();
+        coretest::pumpEvents();
+        first = messages.texts();
+        messages.clear();
+        find->click();
+        coretest::pumpEvents();
+        second = messages.texts();
+        listed = dialog->findChild<QComboBox *>(QStringLiteral("suicmbStatus")) != nullptr;
+        return 0;
+    });
+    form->findChild<QAction *>(QStringLiteral("bQuery"))->trigger();
+    coretest::pumpEvents();
+    EXPECT_EQ(first, QStringList{core::ReconnectedMessage});
+    EXPECT_TRUE(second.isEmpty()) << second.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(shared().ping());
+    EXPECT_EQ(quits, 0);
+    core::CloseForm(form);
+    coretest::pumpEvents();
 }
 
 // The set cannot be reached again: the program says so and ends, and nothing else is shown.

@@ -219,11 +219,13 @@ TEST_F(GridTest, EditsGoThroughSetValueAndPostWhenLeavingTheRow)
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(ds.state(), Dataset::State::Browse);
 
-    // Texts that are no number are refused; an empty number is null.
+    // Texts that are no number are refused, and the user is told; an empty number is null.
+    RecordingScope refused;
     EXPECT_FALSE(m->setData(cell(4, "Quantity"), QStringLiteral("abc")));
     EXPECT_DOUBLE_EQ(ds.value(4, QStringLiteral("Quantity")).toDouble(), 5.0);
     EXPECT_FALSE(m->setData(cell(4, "SerialNo"), QStringLiteral("1.5")));
-    EXPECT_EQ(messages.shown.size(), 2);
+    ASSERT_EQ(refused.texts().size(), 2);
+    EXPECT_TRUE(refused.texts().first().contains(QStringLiteral("“abc”不是有效的数值"))) << refused.texts().first().toStdString();
     ASSERT_TRUE(m->setData(cell(4, "Quantity"), QString()));
     EXPECT_TRUE(ds.value(4, QStringLiteral("Quantity")).isNull());
     ASSERT_TRUE(m->setData(cell(4, "SerialNo"), QStringLiteral("77")));

@@ -10,6 +10,7 @@
 #include "tavro/core/modulestore.h"
 #include "tavro/core/navframes.h"
 #include "tavro/core/tiles.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/widgets/dateinput.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QChart>
 #include <QLineSeries>
+#include <QSet>
+#include <QValueAxis>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -71,6 +75,7 @@ protected:
         const QString image = programHome() + QStringLiteral("/Image");
         if (!QFileInfo::exists(image))
             QFile::link(QStringLiteral(TAVRO_IMAGE_HOME "/Image"), image);
+        db::loadModuleStore(db());   // the module SQL every account set ships
         registerHomeForms(formRegistry());
         grant("01", "90004", {"01"});   // op1 may see the turnover
         grant("01", "90003", {"01"});   // and the business overview
@@ -108,11 +113,11 @@ protected:
 
     QAction *item(const QString &key) const { return FindMenuItem(main.get(), key); }
 
-    // The columns of the warehouse-delivery header the turnover reads, for this test's connection.
-    void createDeliveries()
+    // Warehouse deliveries (number, date, in/out type, amount, approved flag) in the shipped table.
+    void addDeliveries(const QList<QVariantList> &rows)
     {
-        db().execSchema(QStringLiteral("CREATE TEMP TABLE CKXSCheck (OrderNo VARCHAR(20), OrderDate {DATETIME}, InOutTypeNo SMALLINT, "
-                                       "Amount {DOUBLE}, CheckFlag SMALLINT)"));
+        for (const QVariantList &r : rows)
+            db().exec(QStringLiteral("INSERT INTO CKXSCheck (OrderNo, OrderDate, InOutTypeNo, Amount, CheckFlag) VALUES (?,?,?,?,?)"), r);
     }
 
     std::unique_ptr<TfrmMain> main;
@@ -458,21 +463,67 @@ TEST_P(HomeTest, MemosAndNoticesOfThePeriodAndTheirClicks)
     formRegistry().unregisterForm(QStringLiteral("TfrmFZMemory"));
 }
 
+// An empty turnover chart labels its value axis with distinct whole numbers.
+TEST_P(HomeTest, AnEmptyTurnoverChartHasDistinctAxisLabels)
+{
+    loginOp1();
+    showMain();
+    QChart *chart = dock()->LineSeries1->chart();
+    ASSERT_NE(chart, nullptr);
+    const QList<QAbstractAxis *> axes = chart->axes(Qt::Vertical);
+    ASSERT_EQ(axes.size(), 1);
+    auto *y = qobject_cast<QValueAxis *>(axes.first());
+    ASSERT_NE(y, nullptr);
+    QStringList labels;
+    for (int i = 0; i < y->tickCount(); ++i)
+        labels << QString::asprintf(qPrintable(y->labelFormat()), y->min() + (y->max() - y->min()) * i / (y->tickCount() - 1));
+    EXPECT_EQ(QSet<QString>(labels.cbegin(), labels.cend()).size(), labels.size()) << labels.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_P(HomeTest, StockAlertsCountVariantsOutsideTheirLimits)
+{
+    // Goods G1 in store S1: black/M is limited to 5..8 with 2 in stock (short), black/L to 1..3
+    // with 6 (over), white/M to 0..0 (no limit) with 50; G1 red/M is short with no stock row.
+    db().exec(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1', 'S1', '总仓')"));
+    db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES ('G1', 'G1', '衬衫')"));
+    const QList<QVariantList> limits{{"BK", "M", 5.0, 8.0}, {"BK", "L", 1.0, 3.0}, {"WH", "M", 0.0, 0.0}, {"RD", "M", 2.0, 0.0}};
+    for (const QVariantList &l : limits)
+        db().exec(QStringLiteral("INSERT INTO JBWarnQty (GoodsNo, StoreNo, ColorNo, SizeNo, MinStorage, MaxStorage) VALUES ('G1','S1',?,?,?,?)"), l);
+    for (const QVariantList &q : QList<QVariantList>{{"BK", "M", 2.0}, {"BK", "L", 6.0}, {"WH", "M", 50.0}})
+        db().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1','S1',?,?,?)"), q);
+    loginOp1();
+    showMain();
+    QStringList rows;
+    for (int i = 0; i < dock()->cxListView2->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *it = dock()->cxListView2->topLevelItem(i);
+        rows << it->text(0) + it->text(1) + QLatin1Char('|') + it->text(2);
+    }
+    EXPECT_TRUE(rows.contains(QStringLiteral("短缺商品(2)个|lack"))) << rows.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("积压商品(1)个|Over"))) << rows.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char(',')).toStdString();
+
+    // Without the alarm's module SQL the dashboard says so instead of showing no alert.
+    db().exec(QStringLiteral("DELETE FROM XTSqlData WHERE DataNo='SQLQryCKGoodsAlarm'"));
+    messages.clear();
+    QTest::mouseClick(dock()->findChild<QPushButton *>(QStringLiteral("cxButton5")), Qt::LeftButton);
+    pumpEvents();
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("该模块没有SQL语句！"))) << messages.texts().join(QLatin1Char(',')).toStdString();
+}
+
 TEST_P(HomeTest, PendingDocumentRowOpensTheAllDocumentsReportOnItsType)
 {
-    // The documents view as the documents library defines it, for this test's connection.
-    db().execSchema(QStringLiteral("CREATE TEMP TABLE V_JXCAllOrder (OrderNo VARCHAR(20), OrderType VARCHAR(40), StoreNo VARCHAR(20), "
-                                   "CheckFlag SMALLINT, OrderDate {DATETIME})"));
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const auto &[no, type, flag] : {std::tuple{"D1", "销售出库单", 0}, {"D2", "销售出库单", 0}, {"D3", "进货订单", 0}, {"D4", "进货订单", 1}})
-        db().exec(QStringLiteral("INSERT INTO V_JXCAllOrder VALUES (?, ?, '01', ?, ?)"), Params{QString::fromLatin1(no), QString::fromUtf8(type), flag, now});
-    db().exec(QStringLiteral("INSERT INTO V_JXCAllOrder VALUES ('D5', 'O''Brien单', '01', 0, ?)"), Params{now});
+    // Unapproved documents of two kinds, read through the shipped view of all documents.
+    const QDateTime now = GetServerTime();
+    for (const auto &[no, flag] : {std::pair{"D1", 0}, {"D2", 0}})
+        db().exec(QStringLiteral("INSERT INTO CKXSCheck (OrderNo, OrderDate, CheckFlag) VALUES (?, ?, ?)"), Params{QString::fromLatin1(no), now, flag});
+    for (const auto &[no, flag] : {std::pair{"D3", 0}, {"D4", 1}})
+        db().exec(QStringLiteral("INSERT INTO JHOrder (OrderNo, OrderDate, CheckFlag) VALUES (?, ?, ?)"), Params{QString::fromLatin1(no), now, flag});
     formRegistry().registerForm(QStringLiteral("TfrmQryAllOrderMsg"), [](const FormCreateArgs &a) -> QWidget * { return new StubReport(a); });
     loginOp1();
     showMain();
     TfrmMainDock *d = dock();
-    ASSERT_EQ(d->cxListView9->topLevelItemCount(), 3);
-    EXPECT_EQ(d->cxListView9->topLevelItem(0)->text(0), QStringLiteral("销售出库单"));
+    ASSERT_EQ(d->cxListView9->topLevelItemCount(), 2);
+    EXPECT_EQ(d->cxListView9->topLevelItem(0)->text(0), QStringLiteral("销售发货出库单"));
     EXPECT_EQ(d->cxListView9->topLevelItem(0)->text(1), QStringLiteral("(2)张"));
 
     d->cxListView9->setCurrentItem(d->cxListView9->topLevelItem(0));
@@ -480,30 +531,28 @@ TEST_P(HomeTest, PendingDocumentRowOpensTheAllDocumentsReportOnItsType)
     pumpEvents();
     auto *report = dynamic_cast<StubReport *>(formRegistry().slot(QStringLiteral("TfrmQryAllOrderMsg")));
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->types->currentText(), QStringLiteral("销售出库单"));
-    EXPECT_EQ(report->condition, QStringLiteral(" COALESCE(CheckFlag,0)=0 And OrderType='销售出库单'"));
+    EXPECT_EQ(report->types->currentText(), QStringLiteral("销售发货出库单"));
+    EXPECT_EQ(report->condition, QStringLiteral(" COALESCE(CheckFlag,0)=0 And OrderType='销售发货出库单'"));
     EXPECT_EQ(report->queries, 1);
     // The condition is a working filter of the view, also for a type with a quote in its name.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM V_JXCAllOrder WHERE") + report->condition).toInt(), 2);
-    for (int i = 0; i < d->cxListView9->topLevelItemCount(); ++i)
-        if (d->cxListView9->topLevelItem(i)->text(0).startsWith(QLatin1String("O'")))
-            d->cxListView9->setCurrentItem(d->cxListView9->topLevelItem(i));
+    // A type with a quote in its name still gives a working filter.
+    auto *quoted = new QTreeWidgetItem(d->cxListView9, QStringList{QStringLiteral("O'Brien单"), QStringLiteral("(1)张")});
+    d->cxListView9->setCurrentItem(quoted);
     d->cxListView9Click();
     pumpEvents();
     auto *second = dynamic_cast<StubReport *>(formRegistry().slot(QStringLiteral("TfrmQryAllOrderMsg")));
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, report);   // the open report was replaced
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM V_JXCAllOrder WHERE") + second->condition).toInt(), 1);
+    EXPECT_EQ(second->condition, QStringLiteral(" COALESCE(CheckFlag,0)=0 And OrderType='O''Brien单'"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM V_JXCAllOrder WHERE") + second->condition).toInt(), 0);
 }
 
 TEST_P(HomeTest, TurnoverCountsApprovedDeliveriesOnFirstLoadAndOnQuery)
 {
-    createDeliveries();
     const QDateTime today = GetServerTime();
-    const QList<QVariantList> rows{{"X1", today, 1, 100.0, 1}, {"X2", today, 2, 30.0, 1}, {"X3", today, 1, 999.0, 0},
-                                   {"X4", today.addDays(-1), 1, 50.0, 1}, {"X5", today.addDays(-20), 1, 7.0, 1}};
-    for (const QVariantList &r : rows)
-        db().exec(QStringLiteral("INSERT INTO CKXSCheck VALUES (?,?,?,?,?)"), r);
+    addDeliveries({{"X1", today, 1, 100.0, 1}, {"X2", today, 2, 30.0, 1}, {"X3", today, 1, 999.0, 0},
+                   {"X4", today.addDays(-1), 1, 50.0, 1}, {"X5", today.addDays(-20), 1, 7.0, 1}});
     loginOp1();
     showMain();
     TfrmMainDock *d = dock();
@@ -565,9 +614,8 @@ TEST(UpcomingBirthdays, CountFromTodayIntoNextYear)
 
 TEST_P(HomeTest, BirthdaysOfMembersAreListedWithTheirKind)
 {
-    db().execSchema(QStringLiteral("CREATE TEMP TABLE QTCards (CardsCode VARCHAR(50), HolderNAme VARCHAR(50), BirhtDate {DATETIME}, SendOperator VARCHAR(50))"));
     const QDate today = GetServerTime().date();
-    db().exec(QStringLiteral("INSERT INTO QTCards VALUES ('V1', '王芳', ?, '微信'), ('V2', '李雷', ?, ''), ('V3', '远', ?, '')"),
+    db().exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, BirhtDate, SendOperator) VALUES ('V1', 'V1', '王芳', ?, '微信'), ('V2', 'V2', '李雷', ?, ''), ('V3', 'V3', '远', ?, '')"),
               Params{QDateTime(QDate(1990, today.month(), std::min(today.day(), 28)), QTime()), QDateTime(today.addDays(3).addYears(-30), QTime()),
                      QDateTime(today.addDays(40).addYears(-30), QTime())});
     loginOp1();
@@ -591,10 +639,9 @@ TEST_P(HomeTest, Screenshots)
                              "('A1', GetDate(), '系统管理员', '001', '年底盘点安排'), ('A2', GetDate(), '系统管理员', '001', '新品上架通知')"));
     db().exec(QStringLiteral("INSERT INTO FZMemory (FZMemoryNo, Operator, OperatorNo, MemoryDate, ExcutDate, MemoryContent, ExcuteFlag) VALUES "
                              "('M1', '管理员', '900', GetDate(), GetDate(), '给供应商回电确认交期', '0')"));
-    createDeliveries();
     const QDateTime today = GetServerTime();
     for (int i = 0; i <= 15; ++i)
-        db().exec(QStringLiteral("INSERT INTO CKXSCheck VALUES (?, ?, 1, ?, 1)"), Params{QStringLiteral("X%1").arg(i), today.addDays(-i), 800.0 + (i * 137) % 900});
+        addDeliveries({{QStringLiteral("X%1").arg(i), today.addDays(-i), 1, 800.0 + (i * 137) % 900, 1}});
     loginAdmin();
     Login().AccPosFlag = true;
     showMain();

@@ -241,8 +241,8 @@ TEST_P(RecoveryTest, LostConnectionIsReopenedOnceOnItsDatabase)
     EXPECT_EQ(c.currentDatabase(), scratchName);
     EXPECT_EQ(c.params().connectTimeoutSec, 15);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM Probe")).toInt(), 0);
-    // The operation failed all the same: the user sees why and repeats it.
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("连接中断")});
+    // The operation failed all the same: the user is told the connection was lost and repeats it.
+    EXPECT_EQ(messages.texts(), QStringList{ReconnectedMessage});
     EXPECT_EQ(quits, 0);
     EXPECT_FALSE(ApplicationQuitRequested());
 }
@@ -300,7 +300,7 @@ TEST_P(RecoveryTest, FormGuardHandsLostConnectionsToTheRecovery)
     EXPECT_FALSE(RunGuarded([&] { c.scalar(QStringLiteral("SELECT count(*) FROM Probe")); }));
     EXPECT_TRUE(c.ping());
     EXPECT_EQ(c.currentDatabase(), scratchName);
-    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.texts(), QStringList{ReconnectedMessage});
     EXPECT_TRUE(RunGuarded([&] { c.scalar(QStringLiteral("SELECT count(*) FROM Probe")); }));
 
     messages.clear();

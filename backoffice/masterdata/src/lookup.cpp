@@ -48,9 +48,11 @@ PickerDesc withTree(PickerDesc p, Tree tree, const char *table, const char *key,
     return p;
 }
 
+// Each picker hands its editor the text of its list window (addEditSql): the editor binds and
+// saves every column the list's editor does, which the picker's own narrow list does not carry.
 QList<PickerDesc> buildPickerDescs()
 {
-    PickerDesc employee = withTree(picker("TfrmSelectEmployee", "选择员工", "SQLSelectEmployee", "", "frmEmployeeInfo", "EmployeeNo",
+    PickerDesc employee = withTree(picker("TfrmSelectEmployee", "选择员工", "SQLSelectEmployee", "SQLEmployee", "frmEmployeeInfo", "EmployeeNo",
                                           "EmployeeCode", "EmployeeName", "TfrmEmployeeEdit"),
                                    Tree::Children, "JBDepartMent", "DepartmentNo", "DepartmentCode", "DepartmentName", "部门类别");
     PickerDesc client = withTree(picker("TfrmSelectClient", "选择客户", "SQLSelectClient", "SQLClient", "frmClientInfo", "ClientNo",
@@ -61,7 +63,7 @@ QList<PickerDesc> buildPickerDescs()
                                           "SupplierNo", "SupplierCode", "SupplierName", "TfrmSupplierEdit"),
                                    Tree::All, "JBSupplierType", "SupplierTypeNo", "SupplierTypeCode", "SupplierTypeName", "供应商类别");
     supplier.pinyinItem = true;
-    PickerDesc expense = withTree(picker("TfrmSelectExpense", "选择费用/收入项目", "SQLSelectExpense", "", "frmExpenseInfo", "ExpenseNo",
+    PickerDesc expense = withTree(picker("TfrmSelectExpense", "选择费用/收入项目", "SQLSelectExpense", "SQLExpense", "frmExpenseInfo", "ExpenseNo",
                                          "ExpenseCode", "ExpenseName", "TfrmExepenseEdit"),
                                   Tree::Children, "JBExpenseType", "TypeNo", "TypeCode", "TypeName", "项目类别");
     expense.incomeBranch = true;
@@ -73,16 +75,16 @@ QList<PickerDesc> buildPickerDescs()
     return {employee,
             client,
             supplier,
-            picker("TfrmSelectRePay", "选择结算帐户", "SQLSelectRePay", "", "frmRePayTypeInfo", "AccSubjectNo", "AccSubjectCode",
+            picker("TfrmSelectRePay", "选择结算帐户", "SQLSelectRePay", "SQLRePayTypeInfo", "frmRePayTypeInfo", "AccSubjectNo", "AccSubjectCode",
                    "AccSubjectName", "TfrmRePayEdit"),
-            picker("TfrmSelectStore", "选择仓库", "SQLSelectStore", "", "frmStoreInfo", "StoreNo", "StoreCode", "StoreName", "TfrmStoreEdit"),
+            picker("TfrmSelectStore", "选择仓库", "SQLSelectStore", "SQLStore", "frmStoreInfo", "StoreNo", "StoreCode", "StoreName", "TfrmStoreEdit"),
             expense,
             goods,
-            picker("TfrmSelectCards", "选择会员卡/储值卡", "SQLSelectCards", "", "frmCardsInfo", "CardNo", "CardsCode", "HolderNAme",
+            picker("TfrmSelectCards", "选择会员卡/储值卡", "SQLSelectCards", "SQLCards", "frmCardsInfo", "CardNo", "CardsCode", "HolderNAme",
                    "TfrmCardsInfoEdit"),
-            picker("TfrmSelectQTShop", "选择零售店", "SQLSelectQTShop", "", "frmShopInfo", "ShopNo", "ShopCode", "ShopNAme",
+            picker("TfrmSelectQTShop", "选择零售店", "SQLSelectQTShop", "SQLShopInfo", "frmShopInfo", "ShopNo", "ShopCode", "ShopNAme",
                    "TfrmShopInfoEdit"),
-            picker("TfrmSelectCashier", "选择收银员", "SQLSelectCashier", "", "frmCashierInfo", "CashierNo", "CashierCode", "CashierName",
+            picker("TfrmSelectCashier", "选择收银员", "SQLSelectCashier", "SQLCashier", "frmCashierInfo", "CashierNo", "CashierCode", "CashierName",
                    "TfrmCashierEdit")};
 }
 

@@ -1,15 +1,28 @@
 #include "baselistsfixture.h"
+#include "typing.h"
 
 #include "retail/retail.h"
 
 #include "mainwindowfixture.h"
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/condition.h"
+#include "tavro/core/printing.h"
 #include "tavro/core/typetree.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/report/engine.h"
+#include "tavro/test/pdftext.h"
+#include "tavro/test/engines.h"
 #include "tavro/platform/passwordhash.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QAction>
+#include <QFile>
 #include <QKeyEvent>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QToolButton>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -24,6 +37,8 @@ using mdtest::PickerDriver;
 using mdtest::pumpEvents;
 
 namespace {
+
+using tavro::coretest::typeText;
 
 class BaseListsTest : public mdtest::BaseListsFixture {
 protected:
@@ -225,6 +240,8 @@ TEST_P(BaseListsTest, DeletingACashierDeletesItsRightsWithIt)
     const auto rightsOf = [&](const char *no) {
         return scalar(QStringLiteral("SELECT count(*) FROM QTCashierRight WHERE CashierNo=?"), Params{QString::fromLatin1(no)}).toInt();
     };
+    // A failure half-way through the delete (the cashier row after its rights) takes both back:
+    // the statement fails as a lost write would, which is no refusal the schema gives.
     struct Case {
         const char *label;
         int failAt;          // statement of the delete that fails (0: none)
@@ -239,7 +256,8 @@ TEST_P(BaseListsTest, DeletingACashierDeletesItsRightsWithIt)
         db().failStatementAt(0);
         EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM QTCashier WHERE CashierNo='K1'")).toInt(), c.deleted ? 0 : 1);
         EXPECT_EQ(rightsOf("K1"), c.deleted ? 0 : 2);
-        EXPECT_EQ(messages.texts().contains(QStringLiteral("该记录可能已经发生业务关系！，不能删除")), !c.deleted);
+        // The question, and after a failure one message saying so.
+        EXPECT_EQ(messages.texts().size(), c.deleted ? 1 : 2) << messages.texts().join(QLatin1Char('|')).toStdString();
     }
     EXPECT_EQ(rightsOf("K2"), 1);
 }
@@ -604,6 +622,148 @@ TEST_P(BaseListsTest, MenuCommandsOpenTheFormsForAPlainOperator)
             pumpEvents();
         }
         EXPECT_FALSE(messages.texts().contains(core::TfrmRoot::NoRightMessage)) << messages.texts().join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// ---- every shipped picker adds and edits through its list's editor: the editor gets the list's
+// whole record, not the picker's narrow list. (The cashier, shop and expense pickers hand over
+// the same way; their editors also want a password, a shop, a store or a type node.)
+TEST_P(BaseListsTest, PickersAddAndEditThroughTheirEditors)
+{
+    using Fn = bool (*)(const QString &, const QString &, const QString &, Dataset &);
+    struct Case {
+        const char *label;
+        Fn lookup;
+        const char *searchField, *module, *codeEdit, *nameEdit, *table, *codeColumn, *nameColumn;
+        QStringList required = {};   // drop-downs the editor requires: their first choice is taken
+    };
+    const Case cases[] = {
+        {"employee", LookupOrSelectEmployee, "EmployeeCode", "frmEmployeeInfo", "suidbCode", "suidbName", "JBEmployee", "EmployeeCode", "EmployeeName"},
+        {"store", LookupOrSelectStore, "StoreCode", "frmStoreInfo", "suidbCode", "suidbName", "JBStore", "StoreCode", "StoreName"},
+        {"account", LookupOrSelectAccount, "AccSubjectCode", "frmRePayTypeInfo", "suidbCode", "suidbName", "JBAccountDetail", "AccSubjectCode", "AccSubjectName", {"suidbType"}},
+        {"card", LookupOrSelectCard, "CardsCode", "frmCardsInfo", "suidbCardsCode", "suidbHolderNAme", "QTCards", "CardsCode", "HolderNAme", {"suidbCardType", "suidbSalesType"}},
+        {"supplier", LookupOrSelectSupplier, "SupplierCode", "frmSupplierInfo", "suidbCode", "suidbName", "JBSupplier", "SupplierCode", "SupplierName"},
+        {"client", LookupOrSelectClient, "ClientCode", "frmClientInfo", "suidbCode", "suidbName", "JBClient", "ClientCode", "ClientName"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        grant(QString::fromLatin1(c.module));
+        const QString table = QString::fromLatin1(c.table);
+        const QString codeColumn = QString::fromLatin1(c.codeColumn);
+        int step = 0;
+        QString shownCode;
+        const auto typeInto = [](QWidget *form, const char *name, const QString &text) {
+            auto *edit = form->findChild<QLineEdit *>(QString::fromLatin1(name));
+            ASSERT_NE(edit, nullptr) << name;
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            typeText(edit, text);
+        };
+        messages.clear();
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            pumpEvents();
+            if (auto *picker = qobject_cast<core::TfrmSelect *>(form)) {
+                QTest::mouseClick(picker->suibtAdd, Qt::LeftButton);
+                pumpEvents();
+                picker->suiCodeWhere->clear();
+                QTest::mouseClick(picker->siobtQuery, Qt::LeftButton);
+                if (picker->dtsSelect.locate(codeColumn, QStringLiteral("ZN1"))) {
+                    QTest::mouseClick(picker->suibtEdit, Qt::LeftButton);
+                    pumpEvents();
+                }
+                picker->suibtQuitClick();
+                return 0;
+            }
+            auto *editor = qobject_cast<core::TfrmRootSet *>(form);
+            if (!editor)
+                return 0;
+            if (step++ == 0) {
+                typeInto(form, c.codeEdit, QStringLiteral("ZN1"));
+                typeInto(form, c.nameEdit, QStringLiteral("新增甲"));
+                for (const QString &required : c.required) {
+                    auto *combo = form->findChild<QComboBox *>(required);
+                    EXPECT_NE(combo, nullptr) << required.toStdString();
+                    if (combo) {
+                        combo->setFocus();
+                        while (combo->currentText().isEmpty() && combo->currentIndex() + 1 < combo->count())
+                            QTest::keyClick(combo, Qt::Key_Down);
+                    }
+                }
+            } else {
+                shownCode = form->findChild<QLineEdit *>(QString::fromLatin1(c.codeEdit))->text();
+                typeInto(form, c.nameEdit, QStringLiteral("改名乙"));
+            }
+            QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("suibtSave")), Qt::LeftButton);
+            pumpEvents();
+            if (form->isVisible())
+                editor->suibtCancelClick();
+            return 0;
+        });
+        Dataset picked;
+        c.lookup(QString::fromLatin1(c.searchField), QStringLiteral("ZZZ"), {}, picked);
+        EXPECT_EQ(step, 2) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shownCode, QStringLiteral("ZN1"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3='ZN1'").arg(QString::fromLatin1(c.nameColumn), table, codeColumn)).toString(),
+                  QStringLiteral("改名乙"))
+            << messages.texts().join(QLatin1Char('|')).toStdString();
+        for (const QString &text : messages.texts())
+            EXPECT_FALSE(text.contains(QStringLiteral("不存在"))) << text.toStdString();
+    }
+}
+
+// ---- every goods list and goods window prints through the template it ships, for an operator
+// with the print right but not the design right.
+TEST_P(BaseListsTest, GoodsWindowsPrintThroughTheirShippedTemplates)
+{
+    db::loadDefaultReports(db());
+    struct Case {
+        const char *command, *module, *report;
+    };
+    const Case cases[] = {
+        {"NJBGoods", "frmGoodsInfo", "商品资料列表"}, {"N27", "frmColorInfo", "颜色资料列表"},   {"N28", "frmSizeInfo", "尺码资料列表"},
+        {"NJBBrand", "frmBrandInfo", "品牌资料列表"}, {"NCGroup", "frmCGroupInfo", "颜色组列表"}, {"NSGroup", "frmSGroup", "尺码组列表"},
+        {"N70", "frmSetBarCode", "商品条码列表"},     {"N71", "frmSetWarn", "库存上下限列表"},  {"N30", "frmGoodsPhoto", "商品图片列表"},
+    };
+    // One row for every window: a goods with a barcode, a brand, a limit row and a photo row.
+    for (const char *sql : {"INSERT INTO JBBrand (BrandNo, BrandCode, BrandName) VALUES ('B1', 'B1', '雅戈尔')",
+                            "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CSOptions, CGroupNo, SGroupNo, StopFlag) "
+                            "VALUES ('G1', 'SP001', '衬衫', 0, '001', '001', 0)",
+                            "INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo, BarNo) VALUES ('G1', '690001', '001', '001', 1)",
+                            "INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES ('K1', 'K1', '总仓', 0)",
+                            "INSERT INTO JBWarnQty (GoodsNo, StoreNo, ColorNo, SizeNo, MinStorage, MaxStorage) VALUES ('G1', 'K1', '001', '001', 1, 9)",
+                            "INSERT INTO JBGoodsPhoto (GoodsNo, ColorNo) VALUES ('G1', '001')"})
+        db().exec(QString::fromUtf8(sql));
+    core::CommandMenu *menu = openMain();
+    const QString file = tavro::test::scratchFolder() + QStringLiteral("/goodsprint_%1.pdf").arg(int(GetParam()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        grant(QString::fromLatin1(c.module), {QStringLiteral("01"), QStringLiteral("05")});
+        ASSERT_TRUE(menu->click(QString::fromLatin1(c.command)));
+        pumpEvents();
+        auto *form = qobject_cast<core::TfrmRoot *>(host->findMdiForm(QString::fromLatin1(c.module)));
+        ASSERT_NE(form, nullptr);
+        // Windows that open empty list their rows first.
+        if (auto *query = form->findChild<QAbstractButton *>(QStringLiteral("suiBtQuery")))
+            query->click();
+        pumpEvents();
+        QAction *item = nullptr;
+        for (QAction *a : form->suiPrintMenu->actions())
+            if (a->text() == QString::fromUtf8(c.report))
+                item = a;
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        QFile::remove(file);
+        messages.clear();
+        auto previous = core::setDirectPrinter([&](const report::RenderedReport &r) { r.writePdf(file); });
+        item->trigger();
+        core::setDirectPrinter(previous);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_TRUE(tavro::test::pdfText(file).contains(QString::fromUtf8(c.report)));
+        core::CloseForm(form);
+        pumpEvents();
     }
 }
 

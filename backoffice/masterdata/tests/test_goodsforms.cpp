@@ -1,6 +1,7 @@
 // The goods, colour and size forms on the shipped seeds, opened as a plain operator.
 
 #include "coretestsupport.h"
+#include "typing.h"
 #include "goodsfixture.h"
 #include "mainwindowfixture.h"
 #include "rightsfixture.h"
@@ -12,6 +13,7 @@
 #include "tavro/masterdata/goods.h"
 #include "tavro/masterdata/goodsforms.h"
 #include "tavro/masterdata/lookup.h"
+#include "tavro/masterdata/printbarcode.h"
 #include "tavro/platform/dataset.h"
 #include "goods/setbarcode.h"
 #include "tavro/test/screenshot.h"
@@ -25,12 +27,16 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QKeyEvent>
+#include <QInputMethodEvent>
+#include <QTest>
 #include <QToolButton>
 
 using namespace tavro;
 using namespace tavro::masterdata;
 
 namespace {
+
+using tavro::coretest::typeText;
 
 class GoodsFormsTest : public coretest::SessionTest {
 protected:
@@ -235,6 +241,12 @@ TEST_P(GoodsFormsTest, QuotesAndPercentInSearchesArePlainText)
         query->click();
         EXPECT_EQ(list->dtsBaseData.rowCount(), rows) << text;
     }
+    // The code is found whatever the letter case typed.
+    code->clear();
+    code->setFocus();
+    QTest::keyClicks(code, QStringLiteral("c3"));
+    QTest::mouseClick(query, Qt::LeftButton);
+    EXPECT_EQ(list->dtsBaseData.rowCount(), 1);
 
     TfrmSelectGoods dialog;
     dialog.show();
@@ -431,6 +443,247 @@ TEST_P(GoodsFormsTest, SetBarCodeEntersSavesQueriesImportsAndDeletes)
     EXPECT_EQ(explicitRows().size(), 4);
     EXPECT_FALSE(explicitRows().join(QLatin1Char(' ')).contains(QStringLiteral("690001")));
     EXPECT_TRUE(lines.value(0, QStringLiteral("GoodsNo")).toString().isEmpty());
+}
+
+// A line changed to another colour × size goods whose pickers are cancelled keeps no colour or
+// size of the previous goods: the save stops at it.
+TEST_P(GoodsFormsTest, SetBarCodeCancelledPicksAfterAGoodsChangeLeaveNoColourOrSize)
+{
+    goodstest::addColourSizeGroups(db());
+    db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, CSOptions, CGroupNo, SGroupNo, StopFlag) VALUES "
+                             "('0101000001', 'K1', '衬衫', 'A1', 3, 'G1', 'H1', 0), ('0101000003', 'K3', '外套', 'C3', 3, 'G1', 'H1', 0)"));
+    auto *f = qobject_cast<TfrmSetBarCode *>(openByMenu("N70", "frmSetBarCode"));
+    ASSERT_NE(f, nullptr);
+    Dataset &lines = f->dtsReport;
+    bool pick = true;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *picker = qobject_cast<TfrmSelectColorSize *>(form);
+        if (!picker)
+            return 0;
+        form->show();
+        coretest::pumpEvents();
+        if (pick) {
+            picker->dtsColorSize.moveTo(1);
+            picker->grdListDblClick();
+        }
+        return 0;
+    });
+    lines.moveTo(0);
+    lines.setValue(QStringLiteral("GoodsCode"), QStringLiteral("K1"));
+    EXPECT_EQ(lines.text(QStringLiteral("ColorNo")) + lines.text(QStringLiteral("SizeNo")), QStringLiteral("C2S2"));
+    lines.setValue(QStringLiteral("BarCode"), QStringLiteral("X1"));
+    pick = false;
+    messages.clear();
+    lines.setValue(QStringLiteral("GoodsCode"), QStringLiteral("K3"));
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("没有选择颜色！"), QStringLiteral("没有选择尺码！")}));
+    EXPECT_EQ(lines.text(QStringLiteral("GoodsNo")), QStringLiteral("0101000003"));
+    EXPECT_TRUE(lines.text(QStringLiteral("ColorNo")).isEmpty());
+    EXPECT_TRUE(lines.text(QStringLiteral("SizeNo")).isEmpty());
+    lines.post();
+    messages.clear();
+    f->bOtherA->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("K3 颜色尺码为空！")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBClothBarCode WHERE BarNo IS NOT NULL")).toInt(), 0);
+}
+
+// One barcode names one SKU: a second SKU with a barcode already taken, in the same save or
+// stored, is refused and nothing is written. Colour and size codes, part of every composed SKU
+// barcode, take only what a Code 128 label can carry.
+TEST_P(GoodsFormsTest, BarcodesNameOneSkuAndColourCodesStayPrintable)
+{
+    goodstest::addColourSizeGroups(db());
+    db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, CSOptions, CGroupNo, SGroupNo, StopFlag) VALUES "
+                             "('0101000001', 'K1', '衬衫', 'A1', 3, 'G1', 'H1', 0), ('0101000002', 'K2', '裤子', 'B2', 0, '001', '001', 0)"));
+    db().exec(QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) VALUES ('0101000001', 'TAKEN', 'C1', 'S1')"));
+    auto *f = qobject_cast<TfrmSetBarCode *>(openByMenu("N70", "frmSetBarCode"));
+    ASSERT_NE(f, nullptr);
+    Dataset &lines = f->dtsReport;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *picker = qobject_cast<TfrmSelectColorSize *>(form);
+        if (!picker)
+            return 0;
+        form->show();
+        coretest::pumpEvents();
+        picker->dtsColorSize.moveTo(1);
+        picker->grdListDblClick();
+        return 0;
+    });
+    const auto enter = [&](int row, const char *goods, const char *barcode) {
+        lines.moveTo(row);
+        lines.setValue(QStringLiteral("GoodsCode"), QString::fromLatin1(goods));
+        lines.setValue(QStringLiteral("BarCode"), QString::fromLatin1(barcode));
+        lines.post();
+    };
+    const auto stored = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBClothBarCode WHERE BarNo IS NOT NULL")).toInt(); };
+    enter(0, "K2", "DUP");
+    enter(1, "K1", "DUP");
+    messages.clear();
+    f->bOtherA->trigger();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("条码DUP已被其他商品的颜色尺码使用"))) << messages.texts().first().toStdString();
+    EXPECT_EQ(stored(), 0);
+    enter(1, "K1", "TAKEN");   // K1's C2/S2 with the barcode of its C1/S1
+    messages.clear();
+    f->bOtherA->trigger();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().contains(QStringLiteral("条码TAKEN已被其他商品的颜色尺码使用"))) << messages.texts().first().toStdString();
+    EXPECT_EQ(stored(), 0);
+
+    // A colour code typed in Chinese is refused in the colour editor.
+    auto *colours = qobject_cast<core::TfrmRootBaseInfo *>(openByMenu("N27", "frmColorInfo"));
+    ASSERT_NE(colours, nullptr);
+    QString said;
+    {
+        core::ScopedModalRunner editorRunner([&](QWidget *form) {
+            form->show();
+            coretest::pumpEvents();
+            auto *code = form->findChild<QLineEdit *>(QStringLiteral("suidbCode"));
+            auto *name = form->findChild<QLineEdit *>(QStringLiteral("suidbName"));
+            code->setFocus();
+            typeText(code, QStringLiteral("红1"));
+            name->setFocus();
+            typeText(name, QStringLiteral("大红"));
+            messages.clear();
+            form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
+            said = messages.texts().join(QLatin1Char('|'));
+            messages.answers = {QMessageBox::Yes};
+            qobject_cast<core::TfrmRootSet *>(form)->suibtCancelClick();
+            return 0;
+        });
+        colours->bAddExecute();
+    }
+    EXPECT_EQ(said, QStringLiteral("颜色编号只能使用字母、数字和符号"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBColor WHERE ColorName='大红'")).toInt(), 0);
+}
+
+// The goods editor refuses, naming the input, what its columns cannot hold: letters or an
+// overflowing exponent in a price, a name longer than its column. Nothing is saved then; a
+// failure that is no duplicate key says what failed.
+TEST_P(GoodsFormsTest, GoodsEditorRefusesWhatItsColumnsCannotHold)
+{
+    auto *list = openGoodsList();
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char *input;
+        QString typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {"suidbSRefPrice", QStringLiteral("abc-1.5e20x"), QStringLiteral("参考销价必须是数字！")},
+        {"suidbSRefPrice", QStringLiteral("1e999"), QStringLiteral("参考销价必须是数字！")},
+        {"suidbGoodsName", QString(101, QChar(0x886B)), QStringLiteral("商品名称不能超过100个字符！")},
+        {"suidbModel", QString(51, QLatin1Char('M')), QStringLiteral("规格型号不能超过50个字符！")},
+    };
+    QStringList shown;
+    QStringList focused;
+    QString failure;
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            auto *editor = qobject_cast<core::TfrmRootSet *>(form);
+            if (!editor)
+                return 0;
+            form->show();
+            coretest::pumpEvents();
+            auto *save = form->findChild<QToolButton *>(QStringLiteral("suibtSave"));
+            const auto typeInto = [&](const char *name, const QString &text) {
+                auto *edit = form->findChild<QLineEdit *>(QString::fromLatin1(name));
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Delete);
+                typeText(edit, text);
+            };
+            typeInto("suidbGoodsCode", QStringLiteral("K9"));
+            typeInto("suidbGoodsName", QStringLiteral("衬衫"));
+            for (const Case &c : cases) {
+                typeInto(c.input, c.typed);
+                messages.clear();
+                save->click();
+                coretest::pumpEvents();
+                shown << messages.texts().join(QLatin1Char('|'));
+                focused << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+                typeInto(c.input, qstrcmp(c.input, "suidbGoodsName") == 0 ? QStringLiteral("衬衫") : QString());
+            }
+            // A failure of the write itself that is no duplicate key.
+            messages.clear();
+            db().failStatementAt(1);
+            save->click();
+            db().failStatementAt(0);
+            failure = messages.texts().join(QLatin1Char('|'));
+            messages.answers = {QMessageBox::Yes};
+            editor->suibtCancelClick();
+            return 0;
+        });
+        list->bAddExecute();
+    }
+    for (qsizetype i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(shown.value(i), cases[i].message) << i;
+        EXPECT_EQ(focused.value(i), QString::fromLatin1(cases[i].input)) << i;
+    }
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("保存失败！"))) << failure.toStdString();
+    EXPECT_FALSE(failure.contains(QStringLiteral("已存在"))) << failure.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 0);
+}
+
+// "打印条码" in the goods editor opens the label dialog over the edited goods; there, a typed name
+// that is no code opens the multi-select goods picker (even when one name matches), and every
+// goods picked adds its barcodes.
+TEST_P(GoodsFormsTest, GoodsEditorPrintsLabelsAndTheLabelDialogPicksSeveralGoods)
+{
+    addGoods(QStringLiteral("0101000001"), QStringLiteral("A1"));
+    addGoods(QStringLiteral("0101000002"), QStringLiteral("A2"));
+    addGoods(QStringLiteral("0101000003"), QStringLiteral("A3"));
+    for (const char *g : {"0101000001", "0101000002", "0101000003"})
+        db().exec(QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) VALUES (?, ?, '001', '001')"),
+                  Params{QString::fromLatin1(g), QStringLiteral("B") + QString::fromLatin1(g).right(1)});
+    auto *list = openGoodsList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("GoodsNo"), QStringLiteral("0101000001")));
+    bool printEnabled = false;
+    QStringList shown;
+    QStringList firstList, finalList;
+    const auto barcodes = [](const Dataset &ds) {
+        QStringList out;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            out << ds.value(r, QStringLiteral("BarCode")).toString();
+        return out;
+    };
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            coretest::pumpEvents();
+            shown << form->objectName();
+            if (auto *labels = qobject_cast<TfrmPrintBarcode *>(form)) {
+                firstList = barcodes(labels->dtsBarCode);
+                // One goods has exactly this name: still the picker, where two goods are chosen.
+                labels->suiEdtGoods->setFocus();
+                typeText(labels->suiEdtGoods, QStringLiteral("货A2"));
+                QTest::mouseClick(labels->suiButton4, Qt::LeftButton);
+                finalList = barcodes(labels->dtsBarCode);
+                return 0;
+            }
+            if (auto *picker = qobject_cast<TfrmSelectGoods *>(form)) {
+                picker->suiCodeWhere->clear();
+                picker->siobtQuery->click();
+                QTableView *v = picker->dbgSelect->view();
+                v->clearSelection();
+                for (int r = 1; r < 3; ++r)
+                    v->selectionModel()->select(v->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                picker->suibtSelect->click();
+                return 0;
+            }
+            if (form->objectName() == QLatin1String("frmGoodsEdit")) {
+                auto *print = form->findChild<QPushButton *>(QStringLiteral("suiButton1"));
+                printEnabled = print->isEnabled();
+                QTest::mouseClick(print, Qt::LeftButton);
+            }
+            return 0;
+        });
+        list->bEditExecute();
+    }
+    EXPECT_TRUE(printEnabled);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("frmGoodsEdit"), QStringLiteral("frmPrintBarcode"), QStringLiteral("frmSelectGoods")}));
+    EXPECT_EQ(firstList, QStringList{QStringLiteral("B1")});
+    EXPECT_EQ(finalList, (QStringList{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3")}));
 }
 
 TAVRO_INSTANTIATE_ENGINES(GoodsFormsTest);

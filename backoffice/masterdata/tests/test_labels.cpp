@@ -46,24 +46,26 @@ protected:
     }
     void TearDown() override
     {
+        m_labels.reset();
         qunsetenv("TAVRO_HOME");
         BaseInfoFixture::TearDown();
     }
 
-    // The dialog for goods 0001 with 3 copies of its first barcode and none of the second.
+    // The dialog for goods 0001 as the goods editor's "打印条码" opens it (the goods named, then
+    // shown), with 3 copies of its first barcode and none of the second.
     TfrmPrintBarcode *openThreeCopies()
     {
-        auto *form = openForm<LabelForm>();
+        m_labels = std::make_unique<TfrmPrintBarcode>();
+        TfrmPrintBarcode *form = m_labels.get();
+        form->strGoodsNo = QStringLiteral("0001");
+        form->show();
+        pumpEvents();
         EXPECT_EQ(form->dtsBarCode.rowCount(), 2);
         form->dtsBarCode.setValue(0, QStringLiteral("Num"), 3);
         form->dtsBarCode.setValue(1, QStringLiteral("Num"), 0);
         return form;
     }
-
-    // The list of goods 0001, as the goods editor opens it.
-    struct LabelForm : TfrmPrintBarcode {
-        explicit LabelForm(QWidget *parent = nullptr) : TfrmPrintBarcode(parent) { strGoodsNo = QStringLiteral("0001"); }
-    };
+    std::unique_ptr<TfrmPrintBarcode> m_labels;
 
     QStringList gbkLines(const QString &file)
     {

@@ -1,6 +1,8 @@
 #include "demofixture.h"
 #include "reportfixture.h"
 
+#include "tavro/core/guidform.h"
+#include "tavro/core/maindock.h"
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
@@ -11,7 +13,9 @@
 #include "tavro/widgets/dateinput.h"
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace tavro;
 using namespace tavro::reportstest;
@@ -92,6 +96,56 @@ TEST_P(AllOrderMsg, TypeBoxNarrowsTheRowsAndTheDashboardConditionIsUsedOnce)
     // The next query is the panel's again.
     r->suiBtQuery->click();
     EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")), (QStringList{"JD01", "JD02"}));
+}
+
+// The dashboard's list of unapproved documents opens this report, the one the program ships, on
+// the clicked type: every unapproved document of the type.
+TEST_P(AllOrderMsg, TheDashboardsPendingRowOpensTheReportOnItsType)
+{
+    core::registerHomeForms(core::formRegistry());
+    auto *dock = qobject_cast<core::TfrmMainDock *>(core::formRegistry().openSingle(QStringLiteral("TfrmMainDock"), *host, main.get()).form);
+    ASSERT_NE(dock, nullptr);
+    pumpEvents();
+    dock->dtBeginDate->setDate(monthStart.addMonths(-1));
+    dock->dtEndDate->setDate(monthEnd.addMonths(1));
+    QTest::mouseClick(dock->findChild<QPushButton *>(QStringLiteral("cxButton5")), Qt::LeftButton);
+    QTreeWidgetItem *orders = nullptr;
+    for (int i = 0; i < dock->cxListView9->topLevelItemCount(); ++i)
+        if (dock->cxListView9->topLevelItem(i)->text(0) == QStringLiteral("进货订单"))
+            orders = dock->cxListView9->topLevelItem(i);
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->text(1), QStringLiteral("(3)张"));
+    dock->cxListView9->setCurrentItem(orders);
+    dock->cxListView9Click();
+    pumpEvents();
+    auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(QStringLiteral("frmQryAllOrderMsg")));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->findChild<QComboBox *>(QStringLiteral("suicmbOrderType"))->currentText(), QStringLiteral("进货订单"));
+    QStringList numbers = column(r->dtsReport, QStringLiteral("OrderNo"));
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{"JD00", "JD01", "JD09"}));
+
+    // A stock shortage row opens the shortage report on it, also for a plain operator.
+    grant("830001", "01");
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES ('G1', 'SP001', '衬衫')");
+    exec("INSERT INTO JBWarnQty (GoodsNo, StoreNo, ColorNo, SizeNo, MinStorage, MaxStorage) VALUES ('G1', 'K1', '001', '001', 5, 0)");
+    QTest::mouseClick(dock->findChild<QPushButton *>(QStringLiteral("cxButton5")), Qt::LeftButton);
+    QTreeWidgetItem *lack = nullptr;
+    for (int i = 0; i < dock->cxListView2->topLevelItemCount(); ++i)
+        if (dock->cxListView2->topLevelItem(i)->text(0) == QStringLiteral("短缺商品"))
+            lack = dock->cxListView2->topLevelItem(i);
+    ASSERT_NE(lack, nullptr);
+    dock->cxListView2->setCurrentItem(lack);
+    dock->cxListView2Click();
+    pumpEvents();
+    auto *alarm = qobject_cast<TfrmRootReport *>(host->findMdiForm(QStringLiteral("frmQryCKGoodsLack")));
+    ASSERT_NE(alarm, nullptr);
+    EXPECT_FALSE(alarm->OpNoViewRight);
+    EXPECT_EQ(column(alarm->dtsReport, QStringLiteral("GoodsCode")), QStringList{QStringLiteral("SP001")});
+    EXPECT_DOUBLE_EQ(alarm->dtsReport.value(0, QStringLiteral("LackQuantity")).toDouble(), 5);
+    core::CloseForm(alarm);
+    core::CloseForm(dock);
+    pumpEvents();
 }
 
 TEST_P(AllOrderMsg, PurchaseOrderRowOpensTheOrderOnceOwnedByTheReport)

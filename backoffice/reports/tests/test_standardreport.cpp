@@ -3,6 +3,10 @@
 #include "standard/standardreport.h"
 
 #include "tavro/core/modulestore.h"
+#include "tavro/core/printing.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/report/engine.h"
+#include "tavro/test/pdftext.h"
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/platform/sqltext.h"
@@ -10,7 +14,10 @@
 #include "tavro/widgets/gridexport.h"
 
 #include "tavro/widgets/dateinput.h"
+#include <QAction>
+#include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QSet>
 #include <QToolButton>
@@ -97,7 +104,10 @@ TEST_P(ReportWindows, ShippedModuleSqlReturnsEveryColumnTheRowsName)
         for (const QString &f : rows.fieldNames())
             fields.insert(f.toLower());
         QStringList named = s.sumFields + s.buyPriceFields + s.costPriceFields;
-        named << QStringLiteral("OrderNo") << s.keyColumn << s.periodColumn << s.datePairColumn;
+        // Reports whose rows open documents or a detail name the document.
+        if (!s.documentClass.isEmpty() || !s.documentTypeColumn.isEmpty() || !s.detailClass.isEmpty())
+            named << QStringLiteral("OrderNo");
+        named << s.keyColumn << s.periodColumn << s.datePairColumn;
         for (const reports::ReportBox &b : s.boxes)
             named << b.column;
         if (const StandardReportSettings *detail = reports::FindStandardReport(s.detailClass)) {
@@ -141,6 +151,39 @@ TEST_P(ReportWindows, OpenFromTheMenuOnTheServerMonth)
         EXPECT_EQ(column(*r, "OrderNo"), c.orders);
         EXPECT_DOUBLE_EQ(r->dbgReport->footerValue(QString::fromLatin1(c.sumField)).toDouble(), c.sum);
         EXPECT_EQ(r->dbgReport->footerValue(r->SumFieldsList().first()).toString(), QStringLiteral("合计"));
+        core::CloseForm(r);
+        pumpEvents();
+    }
+}
+
+// Each report prints its rows through the template it ships, for an operator with the print
+// right but not the design right.
+TEST_P(ReportWindows, PrintThroughTheirShippedTemplates)
+{
+    db::loadDefaultReports(db());
+    const std::pair<const char *, const char *> cases[][2] = {
+        {{"N90", "frmQryJHOrderTotal"}, {"采购订单汇总表", "JD0002"}},
+        {{"N91", "frmQryJHOrderDetail"}, {"采购订单明细表", "JD0002"}},
+        {{"N244", "frmQryJHOrderFinish"}, {"进货订单完成情况表", "JD0001"}},
+    };
+    const QString file = tavro::test::scratchFolder() + QStringLiteral("/purchaseprint_%1.pdf").arg(int(GetParam()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c[0].second);
+        TfrmRootReport *r = openReport(c[0].first, c[0].second);
+        ASSERT_NE(r, nullptr);
+        QAction *item = nullptr;
+        for (QAction *a : r->suiPrintMenu->actions())
+            if (a->text() == QString::fromUtf8(c[1].first))
+                item = a;
+        ASSERT_NE(item, nullptr);
+        QFile::remove(file);
+        auto previous = core::setDirectPrinter([&](const report::RenderedReport &rendered) { rendered.writePdf(file); });
+        item->trigger();
+        core::setDirectPrinter(previous);
+        ASSERT_TRUE(QFile::exists(file));
+        const QString text = tavro::test::pdfText(file);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c[1].first))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c[1].second))) << text.toStdString();
         core::CloseForm(r);
         pumpEvents();
     }

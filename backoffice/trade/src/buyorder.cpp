@@ -127,6 +127,9 @@ void TfrmSelectBOrder::initDbGrid(DataGrid *grid, const QString &dataSql)
     if (grid == dbgDetail) {
         ApplyBuyPriceView(*grid, QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"));
         ApplyBuyPriceView(*grid, QStringLiteral("Amount"), QStringLiteral("TaxAmount"));
+    } else if (grid == dbgMain) {
+        // The orders' totals are purchase amounts too.
+        ApplyBuyPriceView(*grid, QStringLiteral("Amount"), QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"));
     }
 }
 

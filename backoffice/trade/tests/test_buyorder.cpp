@@ -1,10 +1,12 @@
 #include "buyorderfixture.h"
+#include "typing.h"
 #include "tavro/test/pdftext.h"
 #include "tavro/test/xlsreadback.h"
 
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/platform/xlsreader.h"
 #include "tavro/platform/xlswriter.h"
 #include "tavro/widgets/gridexport.h"
 #include "tavro/documentforms/csentry.h"
@@ -17,14 +19,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QMenu>
 #include <QToolButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QItemSelectionModel>
+#include <QHeaderView>
+#include <QInputDialog>
 #include <QTableView>
 #include <QTableWidget>
+#include <QInputMethodEvent>
 #include <QTest>
 
 using namespace tavro;
@@ -36,6 +42,8 @@ using documentforms::TfrmRootSelectOrder;
 using tavro::EllipsisDelegate;
 
 namespace {
+
+using tavro::coretest::typeText;
 
 class BuyOrderWindow : public BuyOrderFixture {
 protected:
@@ -394,6 +402,94 @@ TEST_P(BuyOrderWindow, MatrixEntryWritesRowsAndAClearedCellDropsItsRow)
     EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("BuyAmount")), 60);
 }
 
+// What the matrix and the whole-order discount cannot hold is refused with a message, not turned
+// into something else: "1e20" typed in a matrix cell, a discount of 1e20 %. (Letters in a grid
+// cell are refused by the grid itself, tested with it.)
+TEST_P(BuyOrderWindow, TypedNumbersAreRefusedRatherThanChanged)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    typeGoods(*w, 0, QStringLiteral("SP001"));
+    QString matrixSaid, matrixCell;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        if (auto *f = qobject_cast<TfrmCSShowForm *>(form)) {
+            f->show();
+            pumpEvents();
+            QTableWidgetItem *it = cell(*f, QStringLiteral("黑"), QStringLiteral("M"));
+            it->setText(QStringLiteral("3"));
+            f->grdEditQty->setCurrentItem(it);
+            f->grdEditQty->editItem(it);
+            pumpEvents();
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            EXPECT_NE(editor, nullptr);
+            if (editor) {
+                editor->selectAll();
+                QTest::keyClicks(editor, QStringLiteral("1e20"));
+                messages.clear();
+                QTest::keyClick(editor, Qt::Key_Return);
+                pumpEvents();
+            }
+            matrixSaid = messages.texts().join(QLatin1Char('|'));
+            matrixCell = it->text();
+            f->btnOKClick();
+            return int(QDialog::Accepted);
+        }
+        if (auto *ask = qobject_cast<QInputDialog *>(form)) {
+            ask->setTextValue(QStringLiteral("1e20"));
+            return int(QDialog::Accepted);
+        }
+        return 0;
+    });
+    w->EditLineColorSize(QStringLiteral("Quantity"), w->ColorSizeEditMode());
+    EXPECT_EQ(matrixSaid, QStringLiteral("“1e20”不是有效的数量！"));
+    EXPECT_EQ(matrixCell, QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), 3);
+
+    // A whole-order discount of 1e20 % is no discount.
+    const double discount = w->dtsDetail.toDouble(QStringLiteral("Discount"));
+    messages.clear();
+    w->NAllDiscount->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("折扣必须在0到100之间！")});
+    EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Discount")), discount);
+}
+
+// Enter moves to the next cell of the line grid, and "查找商品" moves to the line of a goods.
+TEST_P(BuyOrderWindow, EnterMovesToTheNextCellAndFindGoodsFindsTheLine)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    w->dtsDetail.post();
+    typeGoods(*w, 1, QStringLiteral("SP001"));
+    w->dtsDetail.post();
+    QTableView *grid = w->dbgDetail->view();
+    const int code = w->dbgDetail->columnIndex(QStringLiteral("GoodsCode"));
+    ASSERT_GE(code, 0);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, code));
+    const QModelIndex before = grid->currentIndex();
+    QTest::keyClick(grid, Qt::Key_Return);
+    const QModelIndex after = grid->currentIndex();
+    EXPECT_EQ(after.row(), 0);
+    EXPECT_GT(grid->horizontalHeader()->visualIndex(after.column()), grid->horizontalHeader()->visualIndex(before.column()));
+
+    ASSERT_TRUE(w->NFindGoods->isVisible());
+    QString asked;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *ask = qobject_cast<QInputDialog *>(form);
+        if (!ask)
+            return 0;
+        asked = ask->windowTitle() + QLatin1Char('|') + ask->labelText();
+        ask->setTextValue(QStringLiteral("袜子"));
+        return int(QDialog::Accepted);
+    });
+    w->dtsDetail.moveTo(1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(asked, QStringLiteral("查询商品|请输入要查询的商品编号或名称"));
+    EXPECT_EQ(w->dtsDetail.recNo(), 0);
+}
+
 TEST_P(BuyOrderWindow, OneHandPatternFillsEveryColourAndSize)
 {
     TfrmRootOrderBill *w = newOrder();
@@ -460,6 +556,29 @@ TEST_P(BuyOrderWindow, PickerFixesTheStatusForApprovedSources)
         core::formRegistry().runModal(QStringLiteral("TfrmSelectBOrder"), w,
                                       [&](QWidget *f) { static_cast<TfrmRootSelectOrder *>(f)->setWhereStr(QLatin1String(r.where)); });
     EXPECT_EQ(checked, 4);
+}
+
+// The maker of a document is the operator logged in: neither typing nor pasting changes it.
+TEST_P(BuyOrderWindow, TheMakerIsTheOperatorAndCannotBeTyped)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    auto *maker = w->findChild<QLineEdit *>(QStringLiteral("suidbOperator"));
+    ASSERT_NE(maker, nullptr);
+    EXPECT_EQ(maker->text(), QStringLiteral("张三"));
+    maker->setFocus();
+    QTest::keyClick(maker, Qt::Key_End);
+    QTest::keyClick(maker, Qt::Key_Backspace);
+    typeText(maker, QStringLiteral("李四"));
+    QApplication::clipboard()->setText(QStringLiteral("王五"));
+    QTest::keyClick(maker, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(maker->text(), QStringLiteral("张三"));
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 1);
+    w->dtsDetail.post();
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Operator FROM JHOrder")).toString(), QStringLiteral("张三"));
 }
 
 TEST_P(BuyOrderWindow, AnOrderIsEnteredSavedApprovedAndUnapprovedThroughTheWindow)
@@ -778,6 +897,53 @@ TEST_P(BuyOrderWindow, PrintMasksPricesTheOperatorMayNotSee)
     EXPECT_GE(text.count(QStringLiteral("******")), 10);   // five price columns of two lines
 }
 
+// A masked price stays masked in the cell editor, and the order picker masks the orders'
+// purchase amounts and offers no export without the export right.
+TEST_P(BuyOrderWindow, MaskedPricesStayHiddenInTheCellEditorAndTheOrderPicker)
+{
+    TfrmRootOrderBill *w = savedTwoLineOrder();
+    ASSERT_NE(w, nullptr);
+    w->bEdit->trigger();
+    QTableView *grid = w->dbgDetail->view();
+    const int origPrice = w->dbgDetail->columnIndex(QStringLiteral("OrigPrice"));
+    ASSERT_GE(origPrice, 0);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, origPrice));
+    grid->edit(grid->currentIndex());
+    pumpEvents();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("******"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    w->bCancel->trigger();
+
+    db().exec(QStringLiteral("DELETE FROM XTOPRight WHERE UserNo='01' AND ModuleId='410001' AND RightTypeNo='06'"));
+    core::CloseForm(w);
+    pumpEvents();
+    w = openWindow();
+    ASSERT_NE(w, nullptr);
+    QStringList shown;
+    bool exportShown = true;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *picker = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
+        if (!picker)
+            return 0;
+        picker->show();
+        pumpEvents();
+        exportShown = picker->suiButton5->isVisible();
+        const QAbstractItemModel *model = picker->dbgMain->view()->model();
+        for (const char *field : {"Amount", "BuyAmount", "TaxAmount"}) {
+            const int c = picker->dbgMain->columnIndex(QString::fromLatin1(field));
+            shown << (c < 0 || model->rowCount() == 0 ? QStringLiteral("?") : model->data(model->index(0, c)).toString());
+        }
+        picker->suiButton6Click();
+        return 0;
+    });
+    w->bQuery->trigger();
+    EXPECT_FALSE(exportShown);
+    EXPECT_EQ(shown, QStringList(3, QStringLiteral("******")));
+}
+
 // Prices the operator may not see stay out of the exported sheet too.
 TEST_P(BuyOrderWindow, ExportLeavesMaskedPricesOut)
 {
@@ -799,6 +965,10 @@ TEST_P(BuyOrderWindow, ExportLeavesMaskedPricesOut)
     EXPECT_TRUE(titles.contains(QStringLiteral("数量"))) << titles.join(QLatin1Char(',')).toStdString();
     for (const char *masked : {"原价", "单价", "货款", "税额", "金额"})
         EXPECT_FALSE(titles.contains(QString::fromUtf8(masked))) << masked;
+    // The title row, the one line and the totals row: no padding lines. The program's own import
+    // reads the file as it is.
+    EXPECT_EQ(cells.size(), 3);
+    EXPECT_EQ(ReadXlsSheet(file + QStringLiteral(".xls")).rows.size(), cells.size());
 }
 
 // The prepayment box under its right: ticked, it sets the mode and opens the account; unticked,

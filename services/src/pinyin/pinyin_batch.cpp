@@ -93,21 +93,47 @@ PinyinBatchResult RegeneratePinyinCodes(Connection &conn, const QList<PinyinCode
     };
     if (!goOn(0))
         return result;
-    qsizetype updateTable = -1;
-    for (qsizetype done = 0; done < total;) {
-        const CodeChange &c = changes[size_t(done)];
-        if (c.table != updateTable) {
-            const PinyinCodeTable &t = tables.at(c.table);
-            update = std::make_unique<Connection::Statement>(
-                conn, QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET PinyinCode=? WHERE ") + t.keyField + QStringLiteral("=?"));
-            updateTable = c.table;
+    if (total > 0) {
+        conn.exec(QStringLiteral("DROP TABLE IF EXISTS TmpPinyinCode"));
+        conn.exec(QStringLiteral("CREATE TEMP TABLE TmpPinyinCode (TableNo INTEGER, KeyValue VARCHAR(200), Code VARCHAR(255))"));
+        // Three values a row, within every engine's parameter limit, and no more than a progress step.
+        const qsizetype kChunk = std::min<qsizetype>(300, step);
+        QString chunkSql;
+        qsizetype reported = 0;
+        for (qsizetype from = 0; from < total; from += kChunk) {
+            const qsizetype n = std::min(kChunk, total - from);
+            const QString sql = QStringLiteral("INSERT INTO TmpPinyinCode (TableNo, KeyValue, Code) VALUES ")
+                                + QStringList(n, QStringLiteral("(?,?,?)")).join(QLatin1Char(','));
+            if (sql != chunkSql) {
+                update = std::make_unique<Connection::Statement>(conn, sql);
+                chunkSql = sql;
+            }
+            Params values;
+            values.reserve(n * 3);
+            for (qsizetype i = from; i < from + n; ++i) {
+                const CodeChange &c = changes[size_t(i)];
+                values << int(c.table) << c.key.toString() << c.code;
+            }
+            update->exec(values);
+            const qsizetype done = from + n;
+            if (done - reported >= step || done == total) {
+                reported = done;
+                if (!goOn(done))
+                    return result;  // the transaction rolls back, the scratch table with it
+            }
         }
-        update->exec(Params{c.code, c.key});
-        ++done;
-        if ((done % step == 0 || done == total) && !goOn(done))
-            return result;  // the transaction rolls back
+        update.reset();
+        conn.exec(QStringLiteral("CREATE INDEX IX_TmpPinyinCode ON TmpPinyinCode (TableNo, KeyValue)"));
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            const PinyinCodeTable &t = tables.at(i);
+            if (result.skipped.contains(t.table))
+                continue;
+            conn.exec(QStringLiteral("UPDATE %1 SET PinyinCode=x.Code FROM TmpPinyinCode x WHERE x.TableNo=? AND x.KeyValue=%1.%2")
+                          .arg(t.table, t.keyField),
+                      Params{int(i)});
+        }
+        conn.exec(QStringLiteral("DROP TABLE TmpPinyinCode"));
     }
-    update.reset();
     tx.commit();
     result.updated = total;
     return result;

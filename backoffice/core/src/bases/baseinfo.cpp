@@ -11,6 +11,7 @@
 #include "tavro/core/gridlayout.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dbcontrols.h"
@@ -20,12 +21,19 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFormLayout>
 #include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tavro::core {
 
@@ -462,6 +470,100 @@ QString TfrmRootSet::SaveFailedText() const
     return QStringLiteral("保存失败，已存在相同编号");
 }
 
+// Only a duplicate key is "already exists"; any other failure (a value the column cannot hold, a
+// refusal) says what failed.
+QString TfrmRootSet::SaveFailureMessage(const std::exception &e) const
+{
+    // A form whose own failure text claims no duplicate keeps it for every failure.
+    const QString own = SaveFailedText();
+    if (!own.contains(QStringLiteral("已存在")))
+        return own;
+    if (const auto *db = dynamic_cast<const DbError *>(&e); db && db->isDuplicateKey())
+        return own;
+    const auto *user = dynamic_cast<const UserError *>(&e);
+    return QStringLiteral("保存失败！") + (user ? user->text() : QString::fromLocal8Bit(e.what()));
+}
+
+namespace {
+
+// The caption an input is shown with: its form-layout label or the label naming it as buddy.
+QString captionOf(const QWidget *form, QWidget *input)
+{
+    QString text;
+    for (const QFormLayout *layout : form->findChildren<QFormLayout *>()) {
+        if (auto *label = qobject_cast<QLabel *>(layout->labelForField(input))) {
+            text = label->text();
+            break;
+        }
+    }
+    if (text.isEmpty()) {
+        for (const QLabel *label : form->findChildren<QLabel *>())
+            if (label->buddy() == input)
+                text = label->text();
+    }
+    text.remove(QLatin1Char(' ')).remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0xFF1A)))
+        text.chop(1);
+    return text;
+}
+
+bool isNumberType(const QString &type)
+{
+    static const char *const words[] = {"int", "real", "double", "numeric", "decimal", "float"};
+    return std::any_of(std::begin(words), std::end(words), [&](const char *w) { return type.contains(QLatin1String(w), Qt::CaseInsensitive); });
+}
+
+} // namespace
+
+// What the inputs hold must fit the table's columns on either engine: a finite number where the
+// column holds numbers, no more characters than a text column holds. The first input that does
+// not fit is named and focused, and nothing is saved.
+bool TfrmRootSet::CheckStorable()
+{
+    if (dtsBaseInfo.isEmpty() || strTableName.isEmpty())
+        return true;
+    Connection &conn = sharedConnection();
+    const QStringList names = conn.columnNames(strTableName);
+    const QStringList types = conn.driver().columnTypes(conn, strTableName);
+    const QList<int> sizes = conn.driver().columnSizes(conn, strTableName);
+    for (QWidget *input : dsBaseInfo->controls()) {
+        const QString field = dsBaseInfo->fieldOf(input);
+        qsizetype column = -1;
+        for (qsizetype i = 0; i < names.size() && column < 0; ++i)
+            if (names.at(i).compare(field, Qt::CaseInsensitive) == 0)
+                column = i;
+        if (column < 0 || !dtsBaseInfo.hasField(field) || dtsBaseInfo.isNull(field))
+            continue;
+        const QVariant value = dtsBaseInfo.value(field);
+        QString message;
+        if (column < types.size() && isNumberType(types.at(column))) {
+            bool ok = true;
+            double number = 0;
+            if (value.typeId() == QMetaType::QString) {
+                const QString text = value.toString().trimmed();
+                if (text.isEmpty())
+                    continue;
+                number = QLocale::c().toDouble(text, &ok);
+            } else {
+                number = value.toDouble(&ok);
+            }
+            if (!ok || !std::isfinite(number))
+                message = QStringLiteral("%1必须是数字！");
+        } else if (const int size = sizes.value(column); size > 0 && value.toString().size() > size) {
+            message = QStringLiteral("%1不能超过") + QString::number(size) + QStringLiteral("个字符！");
+        }
+        if (message.isEmpty())
+            continue;
+        const QString caption = captionOf(this, input);
+        ShowHintBox(message.arg(caption.isEmpty() ? field : caption));
+        input->setFocus();
+        if (auto *edit = qobject_cast<QLineEdit *>(input))
+            edit->selectAll();
+        return false;
+    }
+    return true;
+}
+
 QWidget *TfrmRootSet::FirstInput() const
 {
     const QList<QWidget *> inputs = dsBaseInfo->controls();
@@ -479,11 +581,13 @@ void TfrmRootSet::suibtSaveClick()
         return;
     }
     try {
+        if (!CheckStorable())
+            return;
         IniSaveBase();
     } catch (const std::exception &e) {
         if (PassConnectionLoss(e))
             return;
-        ShowErrorBox(SaveFailedText());
+        ShowErrorBox(SaveFailureMessage(e));
         if (QWidget *focus = SaveFailedFocus())
             focus->setFocus();
         if (!dtsBaseInfo.isEmpty() && dtsBaseInfo.state() == Dataset::State::Browse)

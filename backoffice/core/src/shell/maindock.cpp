@@ -6,6 +6,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/widgets/guard.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/tiles.h"
 #include "tavro/platform/connection.h"
@@ -435,7 +436,9 @@ void TfrmMainDock::LoadTurnover()
     auto *x = new QBarCategoryAxis;
     x->append(labels.isEmpty() ? QStringList{QString()} : labels);
     auto *yAxis = new QValueAxis;
-    yAxis->setRange(0, top > 0 ? top * 1.15 : 1);
+    // Whole-number labels: five ticks over a range below 4 would repeat rounded values
+    // ("1, 1, 1, 0, 0" on an empty chart).
+    yAxis->setRange(0, std::max(top * 1.15, 4.0));
     yAxis->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
@@ -487,7 +490,8 @@ void TfrmMainDock::LoadMemos()
 void TfrmMainDock::LoadNoticesAndBirthdays()
 {
     cxListView2->clear();
-    AddStockAlerts();
+    // A failing alert is shown; the notices and birthdays still load.
+    RunGuarded([this] { AddStockAlerts(); });
     Connection &c = conn();
     if (c.tableExists(QStringLiteral("FZAffiche"))) {
         const Dataset ds = c.query(QStringLiteral("SELECT AfficheNo, AfficheMan, AfficheSubject FROM FZAffiche "
@@ -514,11 +518,9 @@ void TfrmMainDock::LoadNoticesAndBirthdays()
 
 int TfrmMainDock::CountStockAlert(const QString &moduleNo)
 {
-    Connection &c = conn();
-    const QString sql = c.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{moduleNo}).toString();
-    if (sql.trimmed().isEmpty())
-        return -1;
-    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM (") + QString(sql).replace(QStringLiteral("%s"), QStringLiteral("1=1"))
+    // A missing module SQL is a fault of the account set, not "no alert": it raises.
+    const QString sql = GetModuleSQL(moduleNo);
+    return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM (") + QString(sql).replace(QStringLiteral("%s"), QStringLiteral("1=1"))
                     + QStringLiteral(") t"))
         .toInt();
 }

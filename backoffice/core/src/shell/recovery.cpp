@@ -73,6 +73,10 @@ void ApplicationEvents1Exception(const std::exception &error)
             RequestApplicationQuit();
             return;
         }
+        // The engine's own text of a lost session says little ("存取数据库错误！"); the user is
+        // told what happened and what to do.
+        ShowErrorBox(ReconnectedMessage);
+        return;
     }
     // The operation failed either way; the user repeats it.
     ShowErrorBox(text);

@@ -34,7 +34,8 @@ QString aliasOf(const QString &keyExpr)
 // (a save of 200 lines x 6 sizes took four times as long with 100 rows per statement).
 constexpr int kInsertValues = 150;
 
-void insertRows(Connection &conn, const QString &table, const Dataset &ds)
+// emptyText names the table whose statement came out empty (header, lines or colour × size).
+void insertRows(Connection &conn, const QString &table, const Dataset &ds, const QString &emptyText)
 {
     if (ds.rowCount() == 0)
         return;
@@ -48,7 +49,7 @@ void insertRows(Connection &conn, const QString &table, const Dataset &ds)
         fieldIdx << i;
     }
     if (cols.isEmpty())
-        throw DbError(QStringLiteral("生成主表SQL时为空"));
+        throw DbError(emptyText);
     const QString row = QLatin1Char('(') + QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, cols.join(QStringLiteral(", ")));
     const int chunk = std::max(1, kInsertValues / int(cols.size()));
@@ -251,10 +252,10 @@ void Document::save()
                 refuse(QStringLiteral("该单已审核，不允许操作！"));
             deleteStored(no, true);
         }
-        insertRows(c, m_kind->headerTable, m_header);
-        insertRows(c, m_kind->lineTable, m_lines);
+        insertRows(c, m_kind->headerTable, m_header, QStringLiteral("生成主表SQL时为空"));
+        insertRows(c, m_kind->lineTable, m_lines, QStringLiteral("生成细表SQL时为空"));
         if (!m_kind->csTable.isEmpty())
-            insertRows(c, m_kind->csTable, m_cs);
+            insertRows(c, m_kind->csTable, m_cs, QStringLiteral("生成颜色尺码表SQL时为空"));
         t.commit();
     } catch (const DbError &e) {
         t.rollback();

@@ -149,6 +149,20 @@ TEST_P(PostingsTest, StockPostings)
               }).text(),
               QStringLiteral("商品\"[A001]衬衫\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
 
+    // two lines of one goods issuing 3 and 4 from 5: the second line meets 2 in stock
+    conn->exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=5 WHERE ColorNo='C1'"));
+    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=5 WHERE GoodsNo='G2'"));
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W2', 'SP1', 'S1');"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W2', 1, 'G2', 3, 25);"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W2', 2, 'G2', 4, 25)"));
+    EXPECT_EQ(thrownBy([&] {
+                  PostDetailStock(s, QStringLiteral("frmCKJHCheck"), QStringLiteral("CKJHCheck"), QStringLiteral("CKJHCheckDetail"),
+                                  QStringLiteral("CKJHCheckDetailCS"), QStringLiteral("W2"), 1, true);
+              }).text(),
+              QStringLiteral("商品\"裤子\" 的出库数量可能使库存变为负数！该商品当前库存为2\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=3 WHERE GoodsNo='G2'"));
+
     // procedures of one goods or cell
     ProcedureCall c = conn->call(QStringLiteral("P_InOutCurrStock"), Params{"G2", "S1", 5.0, 1, 1});
     EXPECT_EQ(c.outputs.value(0).toInt(), 1);

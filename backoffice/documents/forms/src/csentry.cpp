@@ -36,16 +36,23 @@ Connection &db()
 
 const QColor kCream(255, 251, 240);
 
-// Cell editors of the quantity grid take digits, "-" and "." only.
+// Cell editors of the quantity grid take a plain decimal number. Anything else is refused with a
+// message when the cell is left, and the cell keeps its value: a key filter would drop letters
+// silently and turn "1e20" into 120.
 class QuantityDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), e));
-        return w;
+        if (auto *e = qobject_cast<QLineEdit *>(editor)) {
+            static const QRegularExpression plain(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+            const QString text = e->text().trimmed();
+            if (!text.isEmpty() && !plain.match(text).hasMatch()) {
+                ShowHintBox(QStringLiteral("“%1”不是有效的数量！").arg(text));
+                return;
+            }
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 };
 

@@ -18,6 +18,7 @@ QStringList MaskedFields(const DataGrid &grid)
 bool ExportGridWithoutMasked(const DataGrid &grid, const QString &fileName)
 {
     XlsGridView view = GridXlsView(grid);
+    view.skipBlankRows = true;   // the grid's padding lines are no rows of the document
     for (const QString &field : MaskedFields(grid))
         view.columns.removeIf([&field](const XlsGridColumn &x) { return x.fieldName.compare(field, Qt::CaseInsensitive) == 0; });
     return ExportGridToXls(view, fileName);

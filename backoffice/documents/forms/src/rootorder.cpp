@@ -236,8 +236,11 @@ void TfrmRootOrder::buildComponents()
     bottom->addWidget(imgHasRed);
     bottom->addStretch(1);
     layout->addWidget(pnlBottom);
-    for (QWidget *w : {static_cast<QWidget *>(suidbCheckMan), static_cast<QWidget *>(dbCheckDate)})
-        w->setProperty("tavroAlwaysReadOnly", true);
+    // Who made and who approved a document, and when, are set by the program, never typed.
+    for (QLineEdit *e : {suidbOperator, suidbCheckMan, dbCheckDate}) {
+        e->setProperty("tavroAlwaysReadOnly", true);
+        e->setReadOnly(true);
+    }
 
     auto on = [this](QAction *a, auto fn) { connect(a, &QAction::triggered, this, [this, fn] { RunAction([this, fn] { (this->*fn)(); }); }); };
     on(bAdd, &TfrmRootOrder::bAddExecute);
@@ -1139,10 +1142,12 @@ void TfrmRootOrder::bQueryExecute()
     QString number;
     formRegistry().runModal(
         m_kind->pickerClass, this,
-        [](QWidget *w) {
+        [this](QWidget *w) {
             if (auto *picker = dynamic_cast<TfrmRootSelectOrder *>(w)) {
                 picker->setWhereStr(QStringLiteral(" COALESCE(a.StopFlag,0)=0 "));
                 picker->setExplainWhere(QString());
+                // The picker exports what the window's own export right allows.
+                picker->suiButton5->setVisible(ActionTag(bExcel) == 1);
             }
         },
         [&number](QWidget *w, int) {

@@ -24,6 +24,8 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <cmath>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -215,6 +217,9 @@ void TfrmRootOrderBill::buildBillComponents()
     NAllDiscount->setObjectName(QStringLiteral("NAllDiscount"));
     NFindGoods = suiDetailMenu->addAction(QStringLiteral("查找商品"));
     NFindGoods->setObjectName(QStringLiteral("NFindGoods"));
+    NFindGoods->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    NFindGoods->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    dbgDetail->addAction(NFindGoods);
     NFindGoods->setVisible(false);
     N18 = suiHeadMenu->addAction(QStringLiteral("条形码"));
     N18->setObjectName(QStringLiteral("N18"));
@@ -225,6 +230,7 @@ void TfrmRootOrderBill::buildBillComponents()
     NImportCheck->setVisible(false);
     connect(NOne, &QAction::triggered, this, [this] { RunAction([this] { NOneClick(); }); });
     connect(NAllDiscount, &QAction::triggered, this, [this] { RunAction([this] { NAllDiscountClick(); }); });
+    connect(NFindGoods, &QAction::triggered, this, [this] { RunAction([this] { NFindGoodsClick(); }); });
     connect(N18, &QAction::triggered, this, [this] { N18Click(); });
 
     connect(dbgDetail, &DataGrid::cellDoubleClicked, this, [this](int r, int c) { RunAction([this, r, c] { dbgDetailDblClick(r, c); }); });
@@ -1346,6 +1352,10 @@ bool TfrmRootOrderBill::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            MoveToNextCell();
+            return true;
+        }
     }
     return TfrmRootOrder::eventFilter(watched, event);
 }
@@ -1583,20 +1593,81 @@ void TfrmRootOrderBill::ApplyOneHandPattern(const Dataset &pattern)
 
 // ============================================================== bill helpers
 
+namespace {
+
+// A one-line question, shown through the modal runner; empty when cancelled.
+QString askText(QWidget *owner, const char *name, const QString &title, const QString &label)
+{
+    QInputDialog ask(owner);
+    ask.setObjectName(QLatin1String(name));
+    ask.setWindowTitle(title);
+    ask.setLabelText(label);
+    return ShowModalForm(&ask) == QDialog::Accepted ? ask.textValue() : QString();
+}
+
+} // namespace
+
+void TfrmRootOrderBill::MoveToNextCell()
+{
+    QTableView *view = dbgDetail->view();
+    const QAbstractItemModel *model = view->model();
+    if (!model || model->rowCount() == 0)
+        return;
+    const QHeaderView *header = view->horizontalHeader();
+    const QModelIndex current = view->currentIndex();
+    int row = current.isValid() ? current.row() : 0;
+    int visual = current.isValid() ? header->visualIndex(current.column()) : -1;
+    for (int guard = 0; guard <= model->columnCount() * 2; ++guard) {
+        if (++visual >= header->count()) {
+            visual = 0;
+            if (++row >= model->rowCount())
+                return;
+        }
+        const int column = header->logicalIndex(visual);
+        if (!view->isColumnHidden(column)) {
+            view->setCurrentIndex(model->index(row, column));
+            return;
+        }
+    }
+}
+
+void TfrmRootOrderBill::NFindGoodsClick()
+{
+    if (!dtsDetail.hasField(QStringLiteral("GoodsCode")) || !dtsDetail.hasField(QStringLiteral("GoodsName")))
+        return;
+    const QString text = askText(this, "frmFindGoods", QStringLiteral("查询商品"), QStringLiteral("请输入要查询的商品编号或名称"));
+    if (text.isEmpty())
+        return;
+    // The first line by code, failing that by name; whole values as typed.
+    for (const char *field : {"GoodsCode", "GoodsName"}) {
+        for (int r = 0; r < dtsDetail.rowCount(); ++r) {
+            if (dtsDetail.value(r, QLatin1String(field)).toString() == text) {
+                dtsDetail.moveTo(r);
+                return;
+            }
+        }
+    }
+}
+
 void TfrmRootOrderBill::NAllDiscountClick()
 {
     if (!bSave->isEnabled())
         return;
     if (!dtsDetail.hasField(QStringLiteral("GoodsCode")) || !dtsDetail.hasField(QStringLiteral("GoodsName")))
         return;
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, QStringLiteral("整单打折"), QStringLiteral("请输入折扣(%)"), QLineEdit::Normal, QString(), &ok);
-    if (!ok || text.isEmpty())
+    const QString text = askText(this, "frmAllDiscount", QStringLiteral("整单打折"), QStringLiteral("请输入折扣(%)"));
+    if (text.isEmpty())
         return;
     bool number = false;
     const double d = text.trimmed().toDouble(&number);
-    if (!number) {
+    if (!number || !std::isfinite(d)) {
         ShowHintBox(QStringLiteral("请输入数值！"));
+        fltNAllDiscount = 0;
+        return;
+    }
+    // A percentage of the price: more than the whole price, or less than nothing, is no discount.
+    if (d < 0 || d > 100) {
+        ShowHintBox(QStringLiteral("折扣必须在0到100之间！"));
         fltNAllDiscount = 0;
         return;
     }

@@ -162,11 +162,13 @@ protected:
             return;
         }
         try {
+            if (!CheckStorable())
+                return;
             IniSaveBase();
         } catch (const std::exception &e) {
             if (core::PassConnectionLoss(e))
                 return;
-            ShowErrorBox(SaveFailedText());
+            ShowErrorBox(SaveFailureMessage(e));
             if (!dtsBaseInfo.isEmpty() && dtsBaseInfo.state() == Dataset::State::Browse)
                 dtsBaseInfo.edit();
             return;

@@ -9,6 +9,8 @@
 #include "tavro/masterdata/colorsize.h"
 #include "tavro/masterdata/goods.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -95,11 +97,11 @@ void MemberLists::load(const QString &groupNo)
     members = memberRows(conn, m_colour, chosen, Params{groupNo});
     grdAvailable->setDataset(&available);
     grdMembers->setDataset(&members);
-    for (DataGrid *g : {grdAvailable, grdMembers}) {
-        const int no = g->columnIndex(QStringLiteral("No"));
-        if (no >= 0)
-            g->setColumnVisible(no, false);
-    }
+    // Chinese captions; the key stays out of sight.
+    const QString what = m_colour ? QStringLiteral("颜色") : QStringLiteral("尺码");
+    for (DataGrid *g : {grdAvailable, grdMembers})
+        g->setColumns({GridColumn{QStringLiteral("Code"), what + QStringLiteral("编号"), 70, true, true},
+                       GridColumn{QStringLiteral("Name"), what + QStringLiteral("名称"), 110, true, true}});
 }
 
 QStringList MemberLists::chosen() const
@@ -232,6 +234,15 @@ protected:
         if (suidbCode->text().trimmed().isEmpty()) {
             ShowHintBox(what + u8("编号不能为空"));
             suidbCode->setFocus();
+            return false;
+        }
+        // The code becomes part of the SKU barcodes, which Code 128 labels carry: printable
+        // ASCII only.
+        const QString code = suidbCode->text().trimmed();
+        if (std::any_of(code.cbegin(), code.cend(), [](QChar c) { return c.unicode() < 0x21 || c.unicode() > 0x7E; })) {
+            ShowHintBox(what + u8("编号只能使用字母、数字和符号"));
+            suidbCode->setFocus();
+            suidbCode->selectAll();
             return false;
         }
         if (suidbName->text().trimmed().isEmpty()) {

@@ -6,6 +6,8 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/xlsreader.h"
 
+#include <QHash>
+
 namespace tavro::masterdata {
 
 namespace {
@@ -67,6 +69,21 @@ void SaveSkuBarcodes(Connection &conn, QList<SkuBarcodeLine> &lines)
         } else {
             line.barNo = QString::number(next++);
         }
+    }
+    // A barcode names one SKU: refused when another colour × size of any goods (an explicit or
+    // a composed barcode), or another line of this save, already carries it.
+    Connection::Statement taken(conn, QStringLiteral("SELECT b.GoodsCode FROM JBClothBarCode a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo "
+                                                     "WHERE a.BarCode=? AND NOT (a.GoodsNo=? AND a.ColorNo=? AND a.SizeNo=?) LIMIT 1"));
+    QHash<QString, QString> seen;
+    for (const SkuBarcodeLine &line : lines) {
+        const QString sku = line.goodsNo + QLatin1Char('\n') + line.colorNo + QLatin1Char('\n') + line.sizeNo;
+        const auto it = seen.constFind(line.barCode);
+        const Dataset other = taken.query(Params{line.barCode, line.goodsNo, line.colorNo, line.sizeNo});
+        if ((it != seen.constEnd() && it.value() != sku) || !other.isEmpty())
+            throw DbError(QStringLiteral("条码%1已被其他商品的颜色尺码使用%2！")
+                              .arg(line.barCode, other.isEmpty() ? QString() : QStringLiteral("（商品编号：%1）").arg(other.value(0, 0).toString())),
+                          DbError::Kind::Refused);
+        seen.insert(line.barCode, sku);
     }
     Connection::Statement insert(conn, QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, BarCode, SizeNo, ColorNo, BarNo) VALUES (?, ?, ?, ?, ?)"));
     for (const SkuBarcodeLine &line : lines)

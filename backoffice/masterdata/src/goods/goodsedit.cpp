@@ -12,6 +12,7 @@
 #include "tavro/masterdata/colorsize.h"
 #include "tavro/masterdata/goods.h"
 #include "tavro/masterdata/goodsforms.h"
+#include "tavro/masterdata/printbarcode.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QCheckBox>
@@ -222,6 +223,7 @@ public:
         connect(suidbGoodsName, &QLineEdit::textEdited, this, [this] { suidbGoodsNameChange(); });
         connect(btGoodsType, &QPushButton::clicked, this, [this] { RunGuarded([this] { btGoodsTypeClick(); }); });
         connect(btStoreName, &QPushButton::clicked, this, [this] { RunGuarded([this] { btStoreNameClick(); }); });
+        connect(suiButton1, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton1Click(); }); });
         connect(SpeedButton3, &QPushButton::clicked, this, [this] { colours->find(suiEdtColor->text().trimmed()); });
         connect(SpeedButton4, &QPushButton::clicked, this, [this] { sizes->find(suiEdtSize->text().trimmed()); });
         suiEdtColor->setProperty(kHandlesEnterKey, true);
@@ -305,7 +307,8 @@ public:
         suidbCostPrice->setReadOnly(true);
         btGoodsType->setEnabled(intEdit != 3);
         btStoreName->setEnabled(intEdit != 3);
-        suiButton1->setEnabled(false);
+        // Labels print from the stored barcodes: a goods not saved yet has none.
+        suiButton1->setEnabled(!strKeyValue.isEmpty());
         pgcGoods->setCurrentIndex(0);
         m_loading = false;
     }
@@ -505,6 +508,16 @@ private:
         }
     }
 
+    // "打印条码": the label dialog over this goods' SKU barcodes.
+    void suiButton1Click()
+    {
+        if (strKeyValue.isEmpty())
+            return;
+        TfrmPrintBarcode labels;
+        labels.strGoodsNo = strKeyValue;
+        ShowModalForm(&labels);
+    }
+
     void suidbGoodsNameChange()
     {
         if (dtsBaseInfo.isEmpty() || intEdit == 3 || Login().OrganPinyinFlag == 0)
@@ -665,9 +678,10 @@ public:
         if (strBSQL.isEmpty())
             return;
         QString condition = QStringLiteral(" 1=1 ");
+        // Letter case is ignored, as in every other search ("sp001" finds "SP001").
         const auto contains = [](const char *column, const QString &text) {
-            return QStringLiteral(" And ") + QString::fromLatin1(column) + QStringLiteral(" like ")
-                + sql::quote(QLatin1Char('%') + sql::escapeLike(text) + QLatin1Char('%')) + QStringLiteral(" ESCAPE '\\'");
+            return QStringLiteral(" And upper(") + QString::fromLatin1(column) + QStringLiteral(") like upper(")
+                + sql::quote(QLatin1Char('%') + sql::escapeLike(text) + QLatin1Char('%')) + QStringLiteral(") ESCAPE '\\'");
         };
         if (!edtCode->text().trimmed().isEmpty())
             condition += contains("a.GoodsCode", edtCode->text().trimmed());

@@ -255,6 +255,10 @@ void TfrmSetBarCode::FillSkuLine(const Dataset &goods)
     for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "CSOptions", "CGroupNo", "SGroupNo"})
         dtsReport.setValue(QLatin1String(f), goods.value(QLatin1String(f)));
     m_lineFilled = true;
+    // The previous goods' colour and size go first, so that a pick cancelled below leaves the
+    // line without them rather than with a colour or size of another goods.
+    for (const char *f : {"ColorNo", "ColorCode", "SizeNo", "SizeCode"})
+        dtsReport.setValue(QLatin1String(f), QVariant());
     // Clearing colour and size runs their handlers: pickers, or the generic member.
     dtsReport.setValue(QStringLiteral("ColorName"), QVariant());
     dtsReport.setValue(QStringLiteral("SizeName"), QVariant());
@@ -274,6 +278,8 @@ void TfrmSetBarCode::ColorNameChange()
             dtsReport.setValue(QStringLiteral("ColorNo"), QVariant());
             dtsReport.setValue(QStringLiteral("ColorCode"), QVariant());
             ShowMessageBox(QStringLiteral("没有选择颜色！"), QStringLiteral("提示"), QMessageBox::Information);
+            dtsReport.setValue(QStringLiteral("ColorNo"), QVariant());
+            dtsReport.setValue(QStringLiteral("ColorCode"), QVariant());
             return;
         }
     }
@@ -295,6 +301,8 @@ void TfrmSetBarCode::SizeNameChange()
             dtsReport.setValue(QStringLiteral("SizeNo"), QVariant());
             dtsReport.setValue(QStringLiteral("SizeCode"), QVariant());
             ShowMessageBox(QStringLiteral("没有选择尺码！"), QStringLiteral("提示"), QMessageBox::Information);
+            dtsReport.setValue(QStringLiteral("SizeNo"), QVariant());
+            dtsReport.setValue(QStringLiteral("SizeCode"), QVariant());
             return;
         }
     }

@@ -11,6 +11,7 @@
 #include "tavro/platform/xlswriter.h"
 #include "tavro/widgets/formparts.h"
 #include "tavro/widgets/gridexport.h"
+#include "tavro/masterdata/goodsforms.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
@@ -386,9 +387,9 @@ void TfrmPrintBarcode::suiButton4Click()
         AddGoods(hit.toString());
         return;
     }
-    Dataset picked;
-    if (LookupOrSelectGoods(QStringLiteral("GoodsName"), text, QString(), picked) && !picked.isEmpty())
-        AddGoods(picked.text(QStringLiteral("GoodsNo")));
+    // Anything but an exact code is chosen in the multi-select goods picker: each goods picked
+    // adds its barcodes.
+    PickGoods(this, text, QStringLiteral(" a.StopFlag=0"), [this](const QString &goodsNo, int) { AddGoods(goodsNo); });
 }
 
 void TfrmPrintBarcode::suiButton2Click()

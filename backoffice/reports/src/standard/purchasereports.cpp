@@ -1,4 +1,5 @@
-// The purchase-order reports: the order total, its detail and the completion of order lines.
+// The purchase-order reports (the order total, its detail and the completion of order lines) and
+// the stock alarms.
 #include "standard/standardreport.h"
 
 namespace tavro::reports {
@@ -73,11 +74,29 @@ StandardReportSettings orderFinish()
     return s;
 }
 
+// The stock alarms: every row at once (no period), the goods, store and name boxes.
+StandardReportSettings stockAlarm(const char *className, const char *caption, const char *moduleSql, const char *sumField)
+{
+    StandardReportSettings s;
+    s.className = QString::fromLatin1(className);
+    s.caption = QString::fromUtf8(caption);
+    s.moduleSql = QString::fromLatin1(moduleSql);
+    s.viewType = 0;
+    s.sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("NowQuantity"), QString::fromLatin1(sumField)};
+    s.boxes = {box("suiEdtGoodsCode", "GoodsCode", TextContains, "商品编号"),
+               box("suiEdtStoreName", "StoreName", TextEqual, "仓库名称", Store),
+               box("suiEdtGoodsName", "GoodsName", TextContains, "商品名称", Goods)};
+    return s;
+}
+
 } // namespace
 
 const QList<StandardReportSettings> &StandardReports()
 {
-    static const QList<StandardReportSettings> reports = {orderTotal(), orderDetail(), orderFinish()};
+    static const QList<StandardReportSettings> reports = {
+        orderTotal(), orderDetail(), orderFinish(),
+        stockAlarm("TfrmQryCKGoodsLack", "库存不足报警", "SQLQryCKGoodsLack", "LackQuantity"),
+        stockAlarm("TfrmQryCKOverTotal", "库存积压报警", "SQLQryCKGoodsAlarm", "OverQuantity")};
     return reports;
 }
 

@@ -159,6 +159,10 @@ protected:
     virtual bool CheckInputs() { return true; }
     // Shown when the save failed, and the input that gets the focus then.
     virtual QString SaveFailedText() const;
+    // What a failed save shows: SaveFailedText() for a duplicate key, else what failed.
+    QString SaveFailureMessage(const std::exception &e) const;
+    // False (the input named and focused) when an input holds what its column cannot store.
+    bool CheckStorable();
     virtual QWidget *SaveFailedFocus() const { return FirstInput(); }
     // Focused after "保留当前数据继续录入" started the next row.
     virtual QWidget *FirstInput() const;

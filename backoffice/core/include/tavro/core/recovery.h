@@ -28,6 +28,8 @@ namespace tavro::core {
 // While one error is being handled (its message boxes run their own event loops), a further
 // error is only shown.
 void ApplicationEvents1Exception(const std::exception &error);
+// Shown after a lost connection was opened again: the operation failed and is to be repeated.
+inline const QString ReconnectedMessage = QStringLiteral("与服务器的连接已中断，现已重新连接，请重新操作！");
 // True when error is a database error and the connection the program works on no longer answers
 // (a connection to a server, or to the embedded engine's folder, with no operation's transaction
 // open). A form that falls back to a default on a failed read lets such an error go

@@ -162,6 +162,10 @@ public:
 
     // ---- helpers of the bill
     void NAllDiscountClick();
+    // "查找商品" (Ctrl+F): asks for a goods code or name and moves to the first line holding it.
+    void NFindGoodsClick();
+    // Enter in the line grid: the next visible cell, the next line's first after the last.
+    void MoveToNextCell();
     void N18Click();
     void SetDefaultStore(const QString &code);
     void SetDefaultOutStore(const QString &code);
