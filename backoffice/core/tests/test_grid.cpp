@@ -71,7 +71,6 @@ protected:
     QString shown(int row, const char *field) const { return cell(row, field).data().toString(); }
     void selectRow(int row) { grid.view()->setCurrentIndex(grid.model()->index(row, 0)); }
 
-    RecordingScope messages;  // refused cell texts are told in a box
     Dataset ds;
     DataGrid grid;
 };
