@@ -10,11 +10,12 @@ using namespace documents;
 
 void DocumentTest::SetUp()
 {
-    EngineTest::SetUp();
+    // Before the connection opens: it registers the SQL functions that exist then.
+    db::init();
+    // Cases start from a copy of one migrated set.
+    SetUpPrepared(QStringLiteral("migrated"), [](Connection &c) { db::migrate(c); });
     if (IsSkipped())
         return;
-    db::init();
-    db::migrate(*conn);
     db::loadModuleStore(*conn);
     conn->execBatch(QStringLiteral(
         "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions) VALUES ('G1', 'A001', '衬衫', 10, 3);"
