@@ -12,10 +12,8 @@ protected:
     {
         // Before the connection opens: it registers the SQL functions that exist then.
         db::init();
-        tavro::test::EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        db::migrate(*conn);
+        // Cases start from a copy of one migrated set.
+        SetUpPrepared(QStringLiteral("migrated"), [](Connection &c) { db::migrate(c); });
     }
 };
 

@@ -39,13 +39,6 @@ protected:
             conn->exec(QString::fromUtf8(sql), r);
     }
 
-    // JBClient belongs to the master data; a test account set may not have it yet.
-    void ensureClientTable()
-    {
-        if (!conn->tableExists(QStringLiteral("JBClient")))
-            conn->exec(QStringLiteral("CREATE TABLE JBClient (ClientNo VARCHAR(20) NOT NULL PRIMARY KEY, ClientName VARCHAR(50), OperatorRight VARCHAR(500))"));
-    }
-
     QVariant ownerOf(const QString &client)
     {
         return conn->scalar(QStringLiteral("SELECT OperatorRight FROM JBClient WHERE ClientNo=?"), Params{client});
@@ -131,7 +124,6 @@ TEST_P(RightsTest, ViewAndOperationRightsAreTold)
 
 TEST_P(RightsTest, OwnershipGrantAndRevoke)
 {
-    ensureClientTable();
     conn->exec(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientName) VALUES ('C1', 'a')"));
 
     SetClientOperatorRight(*conn, QStringLiteral("C1"), QStringLiteral("01"), false);
@@ -157,7 +149,6 @@ TEST_P(RightsTest, OwnershipGrantAndRevoke)
 
 TEST_P(RightsTest, VisibilityFilterSelectsOwnAndUnownedClients)
 {
-    ensureClientTable();
     const QList<QVariantList> clients{{"C1", QVariant()},   {"C2", ""},          {"C3", "P01P"},
                                       {"C4", "P011P"},      {"C5", "P02PP01P"},  {"C6", "P0'1P"},
                                       {"C7", "P0x1P"}};

@@ -713,8 +713,7 @@ void TfrmRootOrderBill::ChooseLineExpense()
     dtsDetail.setFieldHandler(QStringLiteral("ExpenseName"), {});
     Dataset found;
     const QString typed = dtsDetail.text(QStringLiteral("ExpenseName"));
-    // The other-income document picks among the income items.
-    const bool income = strModuleNo == QLatin1String("frmCWIncome");
+    const bool income = Kind() && Kind()->expenseItemsAreIncome;
     if (masterdata::LookupOrSelectExpenseItem(income, QStringLiteral("ExpenseName"), typed, {}, found) && !found.isEmpty())
         writeLine(dtsDetail, found, {{"ExpenseNo", "ExpenseNo"}, {"ExpenseCode", "ExpenseCode"}, {"ExpenseName", "ExpenseName"}});
     AttachLineLookups();

@@ -72,6 +72,8 @@ struct DocumentKind {
     // With the account set's sale price policy 4, a new line takes the client's level as its
     // discount (sales orders and deliveries).
     bool clientLevelDiscount = false;
+    // Expense lines pick among the income items (other income).
+    bool expenseItemsAreIncome = false;
     // Header columns linking the documents approval generated; a copy starts without them.
     QStringList linkFields;
 
