@@ -48,6 +48,22 @@ struct ApprovalTimes {
         state.SetIterationTime((ea + eu) / 1000.0);
     }
 
+    // One round: engine approval, the hand-written approval and un-approval, engine un-approval,
+    // each timed after the log is settled.
+    template <class Settle, class EA, class HA, class HU, class EU>
+    void timeRound(benchmark::State &state, Settle &&settle, EA &&engineApprove, HA &&approveByHand, HU &&unapproveByHand, EU &&engineUnapprove)
+    {
+        settle();
+        const double ea = timed(engineApprove);
+        settle();
+        const double ha = timed(approveByHand);
+        settle();
+        const double hu = timed(unapproveByHand);
+        settle();
+        const double eu = timed(engineUnapprove);
+        add(state, ea, ha, hu, eu);
+    }
+
     // Counters of the run and one line of figures ("<engine>: <what>: approve ... ").
     void report(benchmark::State &state, const char *engine, const QString &what, const QString &extra = {}) const
     {

@@ -145,15 +145,7 @@ void BM_Approval(benchmark::State &state, Engine engine)
         d.beginEdit();
         settle();
         saveMs += timed([&] { d.save(); });
-        settle();
-        const double ea = timed([&] { d.approve(); });
-        settle();
-        const double ha = timed([&] { handApprove(c, b); });
-        settle();
-        const double hu = timed([&] { handUnapprove(c, b); });
-        settle();
-        const double eu = timed([&] { d.unapprove(); });
-        times.add(state, ea, ha, hu, eu);
+        times.timeRound(state, settle, [&] { d.approve(); }, [&] { handApprove(c, b); }, [&] { handUnapprove(c, b); }, [&] { d.unapprove(); });
     }
     state.counters["save_ms"] = saveMs / times.rounds;
     times.report(state, engine.name, QStringLiteral("%1 lines x %2 cells, goods and payment").arg(kLines).arg(kColors * kSizes),

@@ -166,15 +166,7 @@ void BM_SalesApproval(benchmark::State &state, Engine engine)
         const QString b = salesOrderLike(s, purchase);
         documents::Document d(s, documents::salesOrderKind());
         d.load(a);
-        settle();
-        const double ea = timed([&] { d.approve(); });
-        settle();
-        const double ha = timed([&] { handApprove(c, b); });
-        settle();
-        const double hu = timed([&] { handUnapprove(c, b); });
-        settle();
-        const double eu = timed([&] { d.unapprove(); });
-        times.add(state, ea, ha, hu, eu);
+        times.timeRound(state, settle, [&] { d.approve(); }, [&] { handApprove(c, b); }, [&] { handUnapprove(c, b); }, [&] { d.unapprove(); });
     }
     times.report(state, engine.name, QStringLiteral("sales order of %1 lines x %2 cells, goods and payment").arg(kLines).arg(kColors * kSizes));
     dropScratchDatabase(c, db);
