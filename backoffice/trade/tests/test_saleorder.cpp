@@ -1,3 +1,4 @@
+#include "tavro/test/screenshot.h"
 #include "documentwindowfixture.h"
 
 #include "tavro/widgets/datagrid.h"
@@ -58,6 +59,7 @@ TEST_P(SaleOrderWindow, AnOrderIsEnteredSavedApprovedAndFoundThroughTheWindow)
     EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("CKPrice")), 3);
     EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("chkSelectStore"))->isVisibleTo(w));
     EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("chkSelectPay"))->isVisibleTo(w));
+    tavro::test::saveScreenshot(w, QStringLiteral("sales-order"));
     w->bSave->trigger();
     ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     const QString no = w->HeaderText(QStringLiteral("OrderNo"));
