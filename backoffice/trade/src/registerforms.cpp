@@ -2,6 +2,7 @@
 
 #include "buyorder.h"
 #include "ckjhorder.h"
+#include "jhexpense.h"
 #include "saleorder.h"
 
 #include "tavro/core/formregistry.h"
@@ -17,6 +18,8 @@ void registerForms(core::FormRegistry &registry)
     registry.registerForm(QStringLiteral("TfrmCKJHOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmCKJHOrder(args); });
     registry.registerForm(QStringLiteral("TfrmSelectCKJHOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectCKJHOrder(args.owner); });
     registry.registerForm(QStringLiteral("TfrmSelectReBOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReBOrder(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmJHExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmJHExpense(args); });
+    registry.registerForm(QStringLiteral("TfrmSelectJHExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectJHExpense(args.owner); });
     registry.registerForm(QStringLiteral("TfrmSaleOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSaleOrder(args); });
     registry.registerForm(QStringLiteral("TfrmSelectSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectSOrder(args.owner); });
 }

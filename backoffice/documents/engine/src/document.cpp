@@ -203,9 +203,9 @@ void Document::save()
     for (Dataset *ds : {&m_header, &m_lines, &m_cs})
         if (ds->state() != Dataset::State::Browse)
             ds->post();
-    // Lines without goods are the blank rows of the grid.
+    // Lines without goods (or expense item) are the blank rows of the grid.
     for (int r = m_lines.rowCount() - 1; r >= 0; --r) {
-        if (m_lines.value(r, QStringLiteral("GoodsNo")).toString().trimmed().isEmpty()) {
+        if (m_lines.value(r, m_kind->lineKeyField).toString().trimmed().isEmpty()) {
             m_lines.moveTo(r);
             m_lines.deleteRow();
         }
@@ -478,7 +478,7 @@ int Document::copyAsNew()
     // Lines keep their order and are numbered 1..n; their colour x size rows follow them.
     QHash<QString, int> serialOf;
     for (int r = lines.rowCount() - 1; r >= 0; --r) {
-        if (lines.value(r, QStringLiteral("GoodsNo")).toString().trimmed().isEmpty()) {
+        if (lines.value(r, m_kind->lineKeyField).toString().trimmed().isEmpty()) {
             lines.moveTo(r);
             lines.deleteRow();
         }

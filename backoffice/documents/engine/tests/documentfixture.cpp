@@ -28,7 +28,8 @@ void DocumentTest::SetUp()
         "INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1', '01', '总仓');"
         "INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName) VALUES ('SP1', '01', '供应商甲');"
         "INSERT INTO JBClient (ClientNo, ClientCode, ClientName) VALUES ('CL1', 'KH01', '客户甲');"
-        "INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName) VALUES ('AC1', '01', '现金')"));
+        "INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName) VALUES ('AC1', '01', '现金');"
+        "INSERT INTO JBExpense (ExpenseNo, ExpenseCode, ExpenseName) VALUES ('E1', '01', '运费')"));
 }
 
 Session DocumentTest::session(Connection &c)
@@ -49,7 +50,8 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     d.newDocument();
     Dataset &h = d.header();
     h.setValue(sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
-    h.setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+    if (h.hasField(QStringLiteral("StoreNo")))
+        h.setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
     auto setIf = [](Dataset &ds, const QString &field, const QVariant &v) {
         if (ds.hasField(field))
             ds.setValue(field, v);
@@ -62,6 +64,7 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     if (!modes)
         setIf(h, QStringLiteral("CollateType"), mode >= 2 ? 1 : 0);
     setIf(h, QStringLiteral("InOutTypeNo"), 1);
+    setIf(h, QStringLiteral("ExpenseType"), QStringLiteral("对方垫付"));
     h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
     h.post();
     double total = 0;
@@ -69,6 +72,16 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     for (const TestLine &l : lines) {
         ++serial;
         Dataset &ds = d.lines();
+        if (d.kind().lineKeyField != QLatin1String("GoodsNo")) {
+            // An expense line: the item, valued as the goods line would be.
+            ds.append();
+            ds.setValue(QStringLiteral("SerialNo"), serial);
+            ds.setValue(d.kind().lineKeyField, QStringLiteral("E1"));
+            ds.setValue(QStringLiteral("Amount"), l.quantity * l.price);
+            ds.post();
+            total += l.quantity * l.price;
+            continue;
+        }
         ds.append();
         ds.setValue(QStringLiteral("SerialNo"), serial);
         ds.setValue(QStringLiteral("GoodsNo"), l.goodsNo);
@@ -106,6 +119,21 @@ QString DocumentTest::saveDocument(const DocumentKind &kind, int mode, const QLi
     fill(d, mode, lines, preAmount);
     d.save();
     return d.number();
+}
+
+void DocumentTest::expectSaveRefusals(const DocumentKind &kind, const QList<SaveCheck> &checks, const QString &noLines)
+{
+    for (const SaveCheck &k : checks) {
+        SCOPED_TRACE(k.field);
+        Document d(session(), kind);
+        fill(d, 0, kLines);
+        d.header().setValue(0, QStringLiteral("RePayType"), QVariant());
+        d.header().setValue(0, QLatin1String(k.field), k.value);
+        EXPECT_EQ(tavro::test::thrownBy([&] { d.save(); }).text(), QString::fromUtf8(k.message));
+    }
+    Document empty(session(), kind);
+    fill(empty, 0, {});
+    EXPECT_EQ(tavro::test::thrownBy([&] { empty.save(); }).text(), noLines);
 }
 
 double DocumentTest::partner(const DocumentKind &kind, const QString &column)

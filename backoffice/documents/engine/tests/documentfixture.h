@@ -48,6 +48,17 @@ protected:
     // colours and sizes ("G1:300|..." on both sides when they agree).
     QString stockTotals();
     QString cellTotals();
+    // A header field set to a value before save, and the refusal the save must give.
+    struct SaveCheck {
+        const char *field;
+        QVariant value;
+        const char *message;  // UTF-8
+    };
+    // Each check on a filled document of kind without settlement account; then a document
+    // without lines must refuse with noLines.
+    void expectSaveRefusals(const documents::DocumentKind &kind, const QList<SaveCheck> &checks, const QString &noLines);
+    // True for kinds whose lines are goods (they move stock).
+    static bool goodsKind(const documents::DocumentKind &kind) { return kind.lineKeyField == QLatin1String("GoodsNo"); }
     // The partner's balance column of the kind's side (supplier or client).
     double partner(const documents::DocumentKind &kind, const QString &column);
 

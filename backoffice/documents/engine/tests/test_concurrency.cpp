@@ -163,10 +163,10 @@ TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
                   QStringLiteral("该单已审核，不能再次审核。"));
         // an order's settlement generates its warehouse document once
         const QString stockTable = kind->side == DocumentKind::Side::Sale ? QStringLiteral("CKXSCheck") : QStringLiteral("CKJHCheck");
-        if (kind->headerTable != stockTable)
+        if (kind->headerTable != stockTable && goodsKind(*kind))
             EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(stockTable), Params{no}), 1);
         const QString approved = stockTotals();
-        EXPECT_NE(approved, stock);
+        EXPECT_EQ(approved != stock, goodsKind(*kind));
 
         mine.load(no);
         EXPECT_EQ(race([&] { mine.unapprove(); }, [&](Connection &c) { act(c, [](Document &d) { d.unapprove(); }); }),
@@ -195,7 +195,7 @@ TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
         Document editing(session(), *kind);
         editing.load(no);
         editing.beginEdit();
-        editing.lines().setValue(0, QStringLiteral("Quantity"), 30.0);
+        editing.lines().setValue(0, goodsKind(*kind) ? QStringLiteral("Quantity") : QStringLiteral("Amount"), 30.0);
         Document approving(session(), *kind);
         approving.load(no);
         EXPECT_EQ(race([&] { approving.approve(); },
@@ -209,7 +209,10 @@ TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
                            d.save();
                        }),
                   QStringLiteral("单据保存失败！失败原因：该单已审核，不允许操作！"));
-        EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM %1 WHERE OrderNo=?").arg(kind->lineTable), Params{no}), 3);
+        EXPECT_EQ(num(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(goodsKind(*kind) ? QStringLiteral("Quantity") : QStringLiteral("Amount"),
+                                                                          kind->lineTable),
+                      Params{no}),
+                  goodsKind(*kind) ? 3 : 36);
         EXPECT_EQ(text(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(kind->headerTable), Params{no}), QStringLiteral("1"));
         // and a delete on the second workstation is refused the same way
         EXPECT_EQ(thrownBy([&] {

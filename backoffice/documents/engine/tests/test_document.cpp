@@ -44,7 +44,7 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
             EXPECT_EQ(stockTotals(), cellTotals());
             // Orders move stock by their settlement mode; warehouse documents always do.
             const bool byMode = conn->columnNames(kind->headerTable).contains(QStringLiteral("SettleTypeFlag"), Qt::CaseInsensitive);
-            const bool moves = !byMode || mode == 1 || mode == 3;
+            const bool moves = goodsKind(*kind) && (!byMode || mode == 1 || mode == 3);
             EXPECT_EQ(stockTotals() != start, moves);
 
             d.unapprove();
@@ -58,7 +58,8 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
             // the reversal takes back goods and colour x size stock alike
             EXPECT_EQ(stockTotals(), start);
             EXPECT_EQ(cellTotals(), start);
-            EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM %1 WHERE OrderNo=?").arg(kind->csTable), Params{red}), -10);
+            if (!kind->csTable.isEmpty())
+                EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM %1 WHERE OrderNo=?").arg(kind->csTable), Params{red}), -10);
         }
     }
 }
@@ -68,6 +69,8 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
 TEST_P(DocumentLifeTest, CopyAsNew)
 {
     for (const DocumentKind *kind : allKinds()) {
+        if (!goodsKind(*kind))
+            continue;  // lines of goods with their colour x size rows
         SCOPED_TRACE(kind->moduleNo.toStdString());
         // a stored, approved order whose lines were numbered with gaps (a deleted line)
         Document d(session(), *kind);
@@ -131,6 +134,8 @@ TEST_P(DocumentLifeTest, BadValuesAreRefusedNamingLineAndField)
         {Invalid::Part::Lines, "Memo", longMemo, "第2行“备注”超过了200个字符！"},
     };
     for (const DocumentKind *kind : allKinds()) {
+        if (!goodsKind(*kind))
+            continue;  // the cases are goods lines and their cells
         for (const Case &c : cases) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " " + c.field + " " + c.message);
             const QStringList before = snapshot({QStringLiteral("JBBill")});

@@ -25,4 +25,30 @@ inline bool isBlank(const Dataset &ds, const QString &field)
     return ds.isEmpty() || !ds.hasField(field) || ds.value(0, field).toString().trimmed().isEmpty();
 }
 
+// The first of the header fields that is blank, with its message; none when all are filled.
+struct Required {
+    const char *field;
+    const char *message;  // UTF-8
+};
+inline Invalid firstBlank(const Dataset &header, std::initializer_list<Required> fields)
+{
+    for (const Required &r : fields)
+        if (isBlank(header, QLatin1String(r.field)))
+            return {QString::fromUtf8(r.message), QLatin1String(r.field)};
+    return {};
+}
+
+// The checks every settling document of the purchase side starts with.
+inline Invalid purchaseHeaderBlank(const Dataset &header)
+{
+    return firstBlank(header, {{"OrderNo", "单据编号不能为空！"}, {"OrderDate", "开单日期不能为空！"}, {"SupplierNo", "供应商不能为空！ "}});
+}
+
+// "结款" needs the account the money moves through.
+inline bool collateWithoutAccount(const Dataset &header)
+{
+    return !header.isEmpty() && header.hasField(QStringLiteral("CollateType")) && header.value(0, QStringLiteral("CollateType")).toInt() == 1
+        && isBlank(header, QStringLiteral("RePayType"));
+}
+
 } // namespace tavro::documents::kinds

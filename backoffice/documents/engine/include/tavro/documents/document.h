@@ -56,6 +56,8 @@ struct DocumentKind {
     QString lineTable;         // "JHOrderDetail"
     QString csTable;           // "JHOrderDetailCS"; empty for documents without colour x size rows
     QString keyField = QStringLiteral("OrderNo");
+    // The line column a line is blank without: goods, or the expense item of expense documents.
+    QString lineKeyField = QStringLiteral("GoodsNo");
     QString billName;          // bill counter, by convention the header table
     // Module SQL keys of the form (the engine loads its own rows; the form shows these).
     QString mainSql, detailSql, detailCsSql;

@@ -10,6 +10,11 @@ namespace tavro::documents {
 // PatchAmount, ThisAdjAmount written off.
 const DocumentKind &warehousePurchaseKind();
 
+// The purchase expense ("进货费用单", JHExpense): costs around purchasing by expense item. Its
+// ExpenseType says whom they concern: "对方垫付" raises the payable, "我方垫付" lowers it,
+// "自营费用" leaves the supplier alone; "结款" settles it at approval with a generated payment.
+const DocumentKind &purchaseExpenseKind();
+
 // Take-over of a source document into a new warehouse purchase document: the header's supplier,
 // store, department and salesman, BillOrderNo and memo, and one line per open source line with
 // its open colour x size rows (quantity less what earlier documents carried out). The lines and
