@@ -110,6 +110,11 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     }
     if (!modes && mode >= 2)
         setIf(h, QStringLiteral("PatchAmount"), total);
+    // A payment of payables pays what its lines settle.
+    if (h.hasField(QStringLiteral("PayType"))) {
+        h.setValue(QStringLiteral("PayType"), 1);
+        h.setValue(QStringLiteral("Amount"), total);
+    }
     h.post();
 }
 

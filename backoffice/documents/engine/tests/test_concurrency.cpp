@@ -195,7 +195,10 @@ TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
         Document editing(session(), *kind);
         editing.load(no);
         editing.beginEdit();
-        editing.lines().setValue(0, goodsKind(*kind) ? QStringLiteral("Quantity") : QStringLiteral("Amount"), 30.0);
+        if (goodsKind(*kind))
+            editing.lines().setValue(0, QStringLiteral("Quantity"), 30.0);
+        else
+            editing.lines().setValue(0, QStringLiteral("Memo"), QStringLiteral("改"));
         Document approving(session(), *kind);
         approving.load(no);
         EXPECT_EQ(race([&] { approving.approve(); },

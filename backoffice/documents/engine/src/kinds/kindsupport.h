@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/documents/document.h"
+#include "tavro/documents/postings.h"
 
 namespace tavro::documents::kinds {
 
@@ -49,6 +50,28 @@ inline bool collateWithoutAccount(const Dataset &header)
 {
     return !header.isEmpty() && header.hasField(QStringLiteral("CollateType")) && header.value(0, QStringLiteral("CollateType")).toInt() == 1
         && isBlank(header, QStringLiteral("RePayType"));
+}
+
+// The red copy of a stored document under the number red: header and the lines with their key
+// copied, the listed amounts negated, red marks, RedDate the server day, Memo "冲红单据[no]".
+inline void copyRed(const Session &s, const QString &header, const QString &lines, const QString &lineKey, const QString &no,
+                    const QString &red, const QStringList &headerNegated, const QStringList &linesNegated)
+{
+    QMap<QString, QString> h{{QStringLiteral("OrderNo"), QStringLiteral(":to")},  {QStringLiteral("RedFlag"), QStringLiteral("1")},
+                             {QStringLiteral("RedMan"), QStringLiteral(":man")},  {QStringLiteral("RedDate"), QStringLiteral("NULL")},
+                             {QStringLiteral("Memo"), QStringLiteral(":memo")},   {QStringLiteral("HasRed"), QStringLiteral("0")}};
+    for (const QString &f : headerNegated)
+        h.insert(f, QStringLiteral("-d.") + f);
+    CopyDocumentRows(s, header, no, red, h,
+                     {{QStringLiteral("man"), s.userName}, {QStringLiteral("memo"), QStringLiteral("冲红单据[") + no + QLatin1Char(']')}});
+    // The day is bound where the column's type decides (a cast in the copy would not survive the
+    // embedded engine).
+    s.db().exec(QStringLiteral("UPDATE %1 SET RedDate=:day WHERE OrderNo=:no").arg(header),
+                NamedParams{{QStringLiteral("day"), s.serverTime().date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))}, {QStringLiteral("no"), red}});
+    QMap<QString, QString> l{{QStringLiteral("OrderNo"), QStringLiteral(":to")}};
+    for (const QString &f : linesNegated)
+        l.insert(f, QStringLiteral("-d.") + f);
+    CopyDocumentRows(s, lines, no, red, l, {}, QStringLiteral("COALESCE(d.%1,'')<>''").arg(lineKey));
 }
 
 } // namespace tavro::documents::kinds

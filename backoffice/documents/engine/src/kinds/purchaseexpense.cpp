@@ -128,17 +128,8 @@ QString redReverse(Document &d)
     const Stored st = readStored(s, no);
     const int g = direction(st.type);
     const QString red = newNumber(s, kHeader);
-    QMap<QString, QString> header{{QStringLiteral("OrderNo"), QStringLiteral(":to")},     {QStringLiteral("RedFlag"), QStringLiteral("1")},
-                                  {QStringLiteral("RedMan"), QStringLiteral(":man")},     {QStringLiteral("RedDate"), QStringLiteral("NULL")},
-                                  {QStringLiteral("Memo"), QStringLiteral(":memo")},      {QStringLiteral("HasRed"), QStringLiteral("0")},
-                                  {QStringLiteral("Amount"), QStringLiteral("-d.Amount")}, {QStringLiteral("PayAmount"), QStringLiteral("-d.PayAmount")},
-                                  {QStringLiteral("AdjustAmount"), QStringLiteral("-d.AdjustAmount")}};
-    CopyDocumentRows(s, kHeader, no, red, header,
-                     {{QStringLiteral("man"), s.userName}, {QStringLiteral("memo"), QStringLiteral("冲红单据[") + no + QLatin1Char(']')}});
-    s.db().exec(QStringLiteral("UPDATE JHExpense SET RedDate=:day WHERE OrderNo=:no"),
-                NamedParams{{QStringLiteral("day"), s.serverTime().date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))}, {QStringLiteral("no"), red}});
-    CopyDocumentRows(s, kLines, no, red, {{QStringLiteral("OrderNo"), QStringLiteral(":to")}, {QStringLiteral("Amount"), QStringLiteral("-d.Amount")}}, {},
-                     QStringLiteral("COALESCE(d.ExpenseNo,'')<>''"));
+    kinds::copyRed(s, kHeader, kLines, QStringLiteral("ExpenseNo"), no, red,
+                   {QStringLiteral("Amount"), QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount")}, {QStringLiteral("Amount")});
     const double a = -st.amount;
     if (!st.collate) {
         if (g != 0)

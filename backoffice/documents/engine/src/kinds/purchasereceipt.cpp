@@ -225,21 +225,10 @@ void unapprove(Document &d)
 QString makeRedCopy(const Session &s, const QString &no)
 {
     const QString red = newNumber(s, kHeader);
-    QMap<QString, QString> header{{QStringLiteral("OrderNo"), QStringLiteral(":to")},
-                                  {QStringLiteral("RedFlag"), QStringLiteral("1")},
-                                  {QStringLiteral("RedMan"), QStringLiteral(":man")},
-                                  {QStringLiteral("RedDate"), QStringLiteral("NULL")},
-                                  {QStringLiteral("Memo"), QStringLiteral(":memo")},
-                                  {QStringLiteral("HasRed"), QStringLiteral("0")}};
-    for (const char *f : {"Amount", "CKAmount", "PayAmount", "AdjustAmount", "BuyAmount", "TaxAmount"})
-        header.insert(QLatin1String(f), QStringLiteral("-d.") + QLatin1String(f));
-    CopyDocumentRows(s, kHeader, no, red, header,
-                     {{QStringLiteral("man"), s.userName}, {QStringLiteral("memo"), QStringLiteral("冲红单据[") + no + QLatin1Char(']')}});
-    setServerDate(s, kHeader, QStringLiteral("RedDate"), red);
-    QMap<QString, QString> lines{{QStringLiteral("OrderNo"), QStringLiteral(":to")}};
-    for (const char *f : {"Quantity", "Amount", "TaxAmount", "BuyAmount", "CKAmount"})
-        lines.insert(QLatin1String(f), QStringLiteral("-d.") + QLatin1String(f));
-    CopyDocumentRows(s, kLines, no, red, lines, {}, QStringLiteral("COALESCE(d.GoodsNo,'')<>''"));
+    kinds::copyRed(s, kHeader, kLines, QStringLiteral("GoodsNo"), no, red,
+                   {QStringLiteral("Amount"), QStringLiteral("CKAmount"), QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount"),
+                    QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount")},
+                   {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"), QStringLiteral("BuyAmount"), QStringLiteral("CKAmount")});
     CopyDocumentRows(s, kCs, no, red, {{QStringLiteral("OrderNo"), QStringLiteral(":to")}, {QStringLiteral("Quantity"), QStringLiteral("-d.Quantity")}});
     return red;
 }
