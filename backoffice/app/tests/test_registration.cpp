@@ -21,6 +21,8 @@ const QStringList kNonMenuForms = {
     QStringLiteral("TfrmSelectCKJHOrder"), // the warehouse purchase picker, opened by its window's query
     QStringLiteral("TfrmSelectReBOrder"),  // the purchase-return picker, opened from return-outs
     QStringLiteral("TfrmSelectJHExpense"), // the purchase-expense picker, opened by its window's query
+    QStringLiteral("TfrmSelectJHPay"),     // the supplier-payment picker, likewise
+    QStringLiteral("TfrmSelectPayDetail"), // the open-payables dialog of the supplier payment
     QStringLiteral("TfrmSelectGoods"),  // the pick dialog of many goods, opened from documents and barcode lists
     QStringLiteral("TfrmSelectColorSize"), // the colour-size picker, opened from the goods editor and barcode lines
     QStringLiteral("TfrmBarCodeInPut"), // one unit barcode, opened from the goods editor

@@ -3,6 +3,7 @@
 #include "buyorder.h"
 #include "ckjhorder.h"
 #include "jhexpense.h"
+#include "jhpay.h"
 #include "saleorder.h"
 
 #include "tavro/core/formregistry.h"
@@ -20,6 +21,9 @@ void registerForms(core::FormRegistry &registry)
     registry.registerForm(QStringLiteral("TfrmSelectReBOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReBOrder(args.owner); });
     registry.registerForm(QStringLiteral("TfrmJHExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmJHExpense(args); });
     registry.registerForm(QStringLiteral("TfrmSelectJHExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectJHExpense(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmJHPay"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmJHPay(args); });
+    registry.registerForm(QStringLiteral("TfrmSelectPayDetail"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectPayDetail(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmSelectJHPay"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectJHPay(args.owner); });
     registry.registerForm(QStringLiteral("TfrmSaleOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSaleOrder(args); });
     registry.registerForm(QStringLiteral("TfrmSelectSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectSOrder(args.owner); });
 }
