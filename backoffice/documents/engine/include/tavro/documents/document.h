@@ -2,6 +2,7 @@
 
 #include "tavro/documents/session.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/services/pricepolicy.h"
 
 #include <QHash>
 #include <QString>
@@ -44,7 +45,8 @@ enum class DocAction { Add, Edit, Save, Cancel, Delete, Copy, Approve, Red, Unap
 // drill-downs and the menu need to know of it. The steps are plain functions over the Document;
 // a kind without a step refuses nothing and posts nothing.
 struct DocumentKind {
-    enum class Side { None, Purchase, Sale };
+    // Purchase or sale side: the price policy of its lines, its partner.
+    using Side = services::TradeSide;
 
     QString moduleNo;          // form key, "frmBuyOrder"
     QString caption;           // strModuleCName, "进货订单"; also the drill-down caption
@@ -74,6 +76,15 @@ struct DocumentKind {
     bool clientLevelDiscount = false;
     // Expense lines pick among the income items (other income).
     bool expenseItemsAreIncome = false;
+    // Lines take the goods' sale reference price as their price, without a list price (transfers).
+    bool referenceSalePrice = false;
+    // A line price above the goods' highest purchase price gives a hint (the purchase order).
+    bool maxBuyPriceHint = false;
+    // Stocktaking: the lines count stock (a unit quantity sets RealQuantity) and the colour x size
+    // entry shows no stock.
+    bool countsStock = false;
+    // Enter or a double-click on a colour x size line's Quantity opens the matrix entry.
+    bool quantityOpensMatrix = true;
     // Header columns linking the documents approval generated; a copy starts without them.
     QStringList linkFields;
 
