@@ -57,6 +57,41 @@ TEST_P(BillWindow, OpensForAPlainOperatorWithTheKindsFacts)
     EXPECT_EQ(w->dtsDetail.rowCount(), documentforms::kDocumentGridRows);
 }
 
+// The window's datasets are its document's: a refused save names the line as the grid shows it
+// (a blank row between lines does not shift it), the grid keeps its blank rows for the typing to
+// go on, and the corrected document saves.
+TEST_P(BillWindow, TheWindowSavesItsOwnDocument)
+{
+    TfrmRootOrderBill *w = newBill();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->Doc(), nullptr);
+    EXPECT_EQ(&w->Doc()->header(), &w->dtsMain);
+    EXPECT_EQ(&w->Doc()->lines(), &w->dtsDetail);
+    EXPECT_EQ(&w->Doc()->colorSize(), &w->dtsDetailCS);
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 2);
+    w->dtsDetail.post();
+    typeGoods(*w, 2, QStringLiteral("SP001"));
+    w->dtsDetail.setValue(QStringLiteral("Memo"), QString(201, QLatin1Char('x')));
+    w->dtsDetail.post();
+    messages.clear();
+    w->bSave->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("第2行“备注”超过了200个字符！")});
+    EXPECT_TRUE(w->bSave->isEnabled());
+    EXPECT_EQ(w->dtsDetail.rowCount(), documentforms::kDocumentGridRows);
+    EXPECT_EQ(w->dtsDetail.text(QStringLiteral("GoodsNo")), QStringLiteral("G1"));
+    EXPECT_EQ(w->dbgDetail->view()->currentIndex().column(), w->dbgDetail->columnIndex(QStringLiteral("Memo")));
+
+    w->dtsDetail.setValue(QStringLiteral("Memo"), QStringLiteral("短"));
+    w->dtsDetail.post();
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString no = w->HeaderText(QStringLiteral("OrderNo"));
+    EXPECT_EQ(w->Doc()->number(), no);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JHOrderDetail WHERE OrderNo=?"), Params{no}).toInt(), 2);
+    EXPECT_TRUE(w->bEdit->isEnabled());
+}
+
 TEST_P(BillWindow, LineArithmeticRunsThroughTheLineHandlers)
 {
     TfrmRootOrderBill *w = newBill();

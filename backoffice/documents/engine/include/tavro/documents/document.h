@@ -122,7 +122,17 @@ public:
     enum class EditState { New = 1, Edit = 2, Browse = 3 };
 
     Document(Session session, const DocumentKind &kind);
+    // A document over datasets the caller owns (a window's): every action reads and writes them in
+    // place, so what the window shows is the document itself.
+    Document(Session session, const DocumentKind &kind, Dataset &header, Dataset &lines, Dataset &cs);
     ~Document();
+    // A moved document keeps its binding; one over its own datasets takes them along.
+    Document(Document &&other) noexcept;
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    // The running program's session for the next actions (the operator may have changed).
+    void setSession(Session session) { m_session = std::move(session); }
 
     const DocumentKind &kind() const { return *m_kind; }
     const Session &session() const { return m_session; }
@@ -140,7 +150,8 @@ public:
 
     // Row texts the datasets are read with; defaults "SELECT * FROM <table>". The key condition
     // (" WHERE <keyExpr> = ?") and, for lines and colour x size rows, the order by SerialNo are
-    // appended. Forms set their module SQL texts here to show names beside the codes.
+    // appended; a text with a "%s" (a module SQL text) takes the key condition there and keeps its
+    // own order. Forms set their module SQL texts here to show names beside the codes.
     void setSelects(const QString &header, const QString &lines, const QString &cs,
                     const QString &headerKeyExpr = {}, const QString &linesKeyExpr = {}, const QString &csKeyExpr = {});
 
@@ -164,6 +175,9 @@ public:
     void save();
     // Deletes the stored document; an approved one is refused under the document's lock.
     void remove();
+    // The window has started a new document (New) or the editing of the stored one (Edit) in the
+    // datasets it binds; save() checks the stored state again under the document's lock.
+    void setEditState(EditState state) { m_state = state; }
     // The document shown (stored or being edited) becomes a new one: a previewed number, no
     // approval, red or generated-document stamps, nothing fulfilled, lines without blanks
     // numbered 1..n with their colour x size rows following them. Returns the last line number.
@@ -197,6 +211,8 @@ private:
     mutable QHash<QString, QString> m_captions[2];
     mutable bool m_captionsRead = false;
     void reloadAfterCommit(const QString &number);
+    // The text reading part 0 (header), 1 (lines) or 2 (colour x size rows) of one document.
+    static QString selectByKey(const QString &select, const QString &key, int part);
     // The stored header alone (the actions' status tests and steps read nothing else).
     bool loadHeader(const QString &number);
     // A flag of the stored header, from the row loadHeader just read.
@@ -206,7 +222,9 @@ private:
 
     Session m_session;
     const DocumentKind *m_kind;
-    Dataset m_header, m_lines, m_cs;
+    Dataset m_ownHeader, m_ownLines, m_ownCs;
+    // The document's datasets: its own, or those it was bound to.
+    Dataset &m_header, &m_lines, &m_cs;
     EditState m_state = EditState::Browse;
     QString m_selects[3];
     QString m_keyExprs[3];
