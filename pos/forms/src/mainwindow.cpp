@@ -3,6 +3,7 @@
 #include "tavro/pos/download.h"
 #include "tavro/pos/localdb.h"
 #include "tavro/pos/posdata.h"
+#include "tavro/pos/saleforms.h"
 #include "tavro/pos/shift.h"
 #include "tavro/pos/startforms.h"
 #include "tavro/pos/tillconfig.h"
@@ -125,23 +126,24 @@ TfrmMain::TfrmMain(QWidget *parent)
     btnHandover = button(pageMain, "btnHandover", QStringLiteral("前台交班(F3)"), this, &TfrmMain::closeShift);
     btnPassword = button(pageMain, "btnPassword", QStringLiteral("修改密码(F4)"), this, &TfrmMain::changePassword);
     btnOther = button(pageMain, "btnOther", QStringLiteral("其他功能(F5)"), this, [this] { MainForm1->setCurrentWidget(pageOther); });
+    btnSale = button(pageMain, "btnSale", QStringLiteral("前台销售(F6)"), this, &TfrmMain::openSale);
     btnMode = button(pageMain, "btnMode", QStringLiteral("切换模式(F8)"), this, &TfrmMain::toggleMode);
     btnExit = button(pageMain, "btnExit", QStringLiteral("退出系统(Esc)"), this, [this] { close(); });
     // Buttons big enough for a finger on a touch screen.
-    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnMode, btnExit, btnDownload, btnMain, btnExit2}) {
+    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnSale, btnMode, btnExit, btnDownload, btnMain, btnExit2}) {
         b->setMinimumSize(180, 64);
         QFont f = b->font();
         f.setPointSize(f.pointSize() + 4);
         b->setFont(f);
     }
     int i = 0;
-    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnMode, btnExit}) {
+    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnSale, btnMode, btnExit}) {
         mg->addWidget(b, 1 + i / 2, 1 + i % 2);
         ++i;
     }
     MainForm1->addWidget(pageMain);
-    // The sale screen (F6), the till settings (F7) and the queries (F9-F12, Ctrl+K) arrive with
-    // their windows; until then they have no button.
+    // The till settings (F7) and the queries (F9-F12, Ctrl+K) arrive with their windows; until
+    // then they have no button.
 }
 
 TfrmMain::~TfrmMain()
@@ -250,6 +252,16 @@ void TfrmMain::closeShift()
     show();
 }
 
+void TfrmMain::openSale()
+{
+    if (!Shift().shiftOpen()) {
+        ShowHintBox(QStringLiteral("当前还没有当班，不能销售！"));
+        return;
+    }
+    TfrmQTSale sale(this);
+    ShowModal(&sale);
+}
+
 void TfrmMain::changePassword()
 {
     if (!Till().blnNetMode) {
@@ -331,6 +343,7 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
         case Qt::Key_F2: openShift(); return;
         case Qt::Key_F3: closeShift(); return;
         case Qt::Key_F4: changePassword(); return;
+        case Qt::Key_F6: openSale(); return;
         case Qt::Key_F5: MainForm1->setCurrentWidget(pageOther); return;
         case Qt::Key_F8: toggleMode(); return;
         default: break;

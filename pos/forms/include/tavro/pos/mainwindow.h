@@ -52,6 +52,7 @@ public:
     void closeShift();
     void changePassword();
     void toggleMode();
+    void openSale();
     void downloadData();
     void clearAllData();
     // The background download of a connected start; the main window watches its end.
