@@ -118,6 +118,7 @@ protected:
     {
         return answer<TfrmQTXSPay>([tendered](TfrmQTXSPay *pay) {
             QTest::keyClicks(pay->suiEdtReciveAmount, tendered);
+            saveScreenshot(pay, QStringLiteral("till-checkout"));
             QTest::keyClick(pay->suiEdtReciveAmount, Qt::Key_Return);
             QTest::keyClick(pay->btnOK, Qt::Key_Return);
         });
@@ -149,6 +150,10 @@ TEST_P(SaleScreenTest, ScanChangeDiscountAndPayReachesTheServerReceiptAndDisplay
     press(Qt::Key_F8);
     EXPECT_DOUBLE_EQ(lineValue(0, "Quantity"), 3);
     EXPECT_DOUBLE_EQ(lineValue(0, "Amount"), 84.99);   // 33.33 x 3 at 85 %, two decimals
+    scan(QStringLiteral("B"));
+    press(Qt::Key_Delete);
+    ASSERT_EQ(lines().rowCount(), 1);
+    saveScreenshot(screen.get(), QStringLiteral("till-sale-lines"));
 
     desk.on(QStringLiteral("frmQTXSPay"), payCash(QStringLiteral("100")));
     press(Qt::Key_F12);

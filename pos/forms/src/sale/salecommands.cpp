@@ -215,6 +215,8 @@ void TfrmQTSale::deleteLine()
         d.moveTo(r);
         d.deleteRow();
     });
+    // The totals follow at once, so the customer never sees a deleted line's money.
+    recalc();
 }
 
 void TfrmQTSale::lineMemo()

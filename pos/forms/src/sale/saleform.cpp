@@ -83,20 +83,21 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
     dbgDetail->setDataset(&sale.dtsDetail);
     dbgDetail->setColumns({
         {QStringLiteral("SerialNo"), QStringLiteral("序号"), 40},
-        {QStringLiteral("BarCode"), QStringLiteral("条形码"), 120},
+        {QStringLiteral("BarCode"), QStringLiteral("条形码"), 110},
         {QStringLiteral("GoodsCode"), QStringLiteral("商品编号"), 90, false},
-        {QStringLiteral("GoodsNAme"), QStringLiteral("商品名称"), 160},
-        {QStringLiteral("ColorName"), QStringLiteral("颜色"), 60},
-        {QStringLiteral("SizeName"), QStringLiteral("尺码"), 60},
+        {QStringLiteral("GoodsNAme"), QStringLiteral("商品名称"), 140},
+        {QStringLiteral("ColorName"), QStringLiteral("颜色"), 56},
+        {QStringLiteral("SizeName"), QStringLiteral("尺码"), 56},
         {QStringLiteral("BaseUnit"), QStringLiteral("单位"), 40},
         {QStringLiteral("OrigPrice"), QStringLiteral("参考价"), 70, false},
-        {QStringLiteral("Price"), QStringLiteral("价格"), 70},
-        {QStringLiteral("Quantity"), QStringLiteral("数量"), 60},
-        {QStringLiteral("Discount"), QStringLiteral("折扣(%)"), 60},
-        {QStringLiteral("Amount"), QStringLiteral("金额"), 80},
+        {QStringLiteral("Price"), QStringLiteral("价格"), 64},
+        {QStringLiteral("Quantity"), QStringLiteral("数量"), 50},
+        {QStringLiteral("Discount"), QStringLiteral("折扣(%)"), 56},
+        {QStringLiteral("Amount"), QStringLiteral("金额"), 72},
         {QStringLiteral("Model"), QStringLiteral("规格"), 60, false},
-        {QStringLiteral("Memo"), QStringLiteral("备注"), 120},
+        {QStringLiteral("Memo"), QStringLiteral("备注"), 90},
     });
+    dbgDetail->setRowNumbersVisible(false);
     dbgDetail->setReadOnly(true);
     dbgDetail->setRowSelect(true);
     dbgDetail->setRowColor([](const Dataset &, int row) { return row % 2 ? QColor(0xFF, 0xF8, 0xDC) : QColor(Qt::white); });
@@ -107,6 +108,7 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
     auto *entry = new QGroupBox(QStringLiteral("输入框"), this);
     auto *eg = new QGridLayout(entry);
     suiEdtGoods = named<QLineEdit>(entry, "suiEdtGoods");
+    suiEdtGoods->setMinimumWidth(220);
     suiEdtGoods->setToolTip(QStringLiteral("输入商品代码或名称或条形码，按回车(可以在这里扫描输入)"));
     suiEdtDiscount = named<QLineEdit>(entry, "suiEdtDiscount");
     suiEdtDiscount->setToolTip(QStringLiteral("在这里输入现售价的折扣率"));
@@ -118,7 +120,7 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
     eg->addWidget(suiEdtDiscount, 1, 1);
     eg->addWidget(new QLabel(QStringLiteral("(%)"), entry), 1, 2);
     eg->addWidget(btnEnter, 0, 3, 2, 1);
-    bottom->addWidget(entry, 2);
+    bottom->addWidget(entry, 3);
     auto *last = new QGroupBox(QStringLiteral("上单信息"), this);
     auto *lg = new QGridLayout(last);
     lblPriceType = valueLabel(last, "lblPriceType");
@@ -141,11 +143,12 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
     big.setBold(true);
     lblTotalQty->setFont(big);
     lblAmount->setFont(big);
+    lblAmount->setMinimumWidth(160);
     mg->addWidget(new QLabel(QStringLiteral("总数量:"), money), 0, 0);
     mg->addWidget(lblTotalQty, 0, 1);
     mg->addWidget(new QLabel(QStringLiteral("总金额:"), money), 1, 0);
     mg->addWidget(lblAmount, 1, 1);
-    bottom->addWidget(money, 1);
+    bottom->addWidget(money, 2);
     outer->addLayout(bottom, 2, 0);
 
     // Side panel of command buttons.
@@ -173,8 +176,9 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
 
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);
-    connect(m_clock, &QTimer::timeout, this,
-            [this] { lblClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy年MM月dd日 HH:mm:ss"))); });
+    const auto tick = [this] { lblClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy年MM月dd日 HH:mm:ss"))); };
+    connect(m_clock, &QTimer::timeout, this, tick);
+    tick();
     m_clock->start();
 
     // The line rules follow the cashier's edits of quantity, price and discount.
