@@ -587,7 +587,7 @@ TEST_P(SaleScreenTest, TheMainWindowOpensTheSaleScreenForACashierWithTheRight)
     Desk desk;
     TfrmMain main;
     desk.on(QStringLiteral("frmQTSale"), answer<TfrmQTSale>([](TfrmQTSale *s) {
-                EXPECT_EQ(s->commands().size(), 25);
+                EXPECT_EQ(s->commands().size(), 26);
                 int buttons = 0;
                 for (const auto &c : s->commands())
                     buttons += c.button ? 1 : 0;

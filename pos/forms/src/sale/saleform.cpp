@@ -9,6 +9,7 @@
 #include "tavro/pos/salesave.h"
 #include "tavro/pos/startforms.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/pos/tillprint.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/messages.h"
@@ -212,6 +213,7 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
     };
     m_previousErrors = setErrorHandler([this](const std::exception &e) { connectionError(e); });
 
+    installTemplateReceipts();
     qApp->installEventFilter(this);
 
     // The window's sale: a new number, then the set-up of the boxes.
@@ -259,6 +261,8 @@ void TfrmQTSale::buildCommands()
         {key(Qt::Key_F12), QStringLiteral("btGet"), QStringLiteral("收 款  [F12]"), 0, [this] { checkout(); }},
         {key(Qt::Key_F1), QStringLiteral("bthelp"), QString(), 0, [this] { help(); }},
         {key(Qt::Key_B, ctrl), QStringLiteral("btForm"), QString(), 0, [this] { gridQuantity(); }},
+        {key(Qt::Key_Y, ctrlAlt), QStringLiteral("btDesign"), QString(), 0,
+         [this] { DesignTillTemplate(QStringLiteral("QTPrint.frf"), sale.dtsMain, sale.dtsDetail, this); }},
     };
     for (Command &c : m_commands) {
         if (c.caption.isEmpty())
