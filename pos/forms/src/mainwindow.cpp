@@ -5,6 +5,7 @@
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/queryforms.h"
 #include "tavro/pos/saleforms.h"
+#include "tavro/pos/settingsforms.h"
 #include "tavro/pos/shift.h"
 #include "tavro/pos/startforms.h"
 #include "tavro/pos/tillconfig.h"
@@ -135,10 +136,11 @@ TfrmMain::TfrmMain(QWidget *parent)
     btnPassword = button(pageMain, "btnPassword", QStringLiteral("修改密码(F4)"), this, &TfrmMain::changePassword);
     btnOther = button(pageMain, "btnOther", QStringLiteral("其他功能(F5)"), this, [this] { MainForm1->setCurrentWidget(pageOther); });
     btnSale = button(pageMain, "btnSale", QStringLiteral("前台销售(F6)"), this, &TfrmMain::openSale);
+    btnSettings = button(pageMain, "btnSettings", QStringLiteral("参数设置(F7)"), this, &TfrmMain::openSettings);
     btnMode = button(pageMain, "btnMode", QStringLiteral("切换模式(F8)"), this, &TfrmMain::toggleMode);
     btnExit = button(pageMain, "btnExit", QStringLiteral("退出系统(Esc)"), this, [this] { close(); });
     // Buttons big enough for a finger on a touch screen.
-    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnSale, btnMode, btnExit, btnDownload, btnMain, btnExit2,
+    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnSale, btnSettings, btnMode, btnExit, btnDownload, btnMain, btnExit2,
                            btnSaleQuery, btnStock, btnPromotion, btnGoods, btnCards}) {
         b->setMinimumSize(180, 64);
         QFont f = b->font();
@@ -146,13 +148,11 @@ TfrmMain::TfrmMain(QWidget *parent)
         b->setFont(f);
     }
     int i = 0;
-    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnSale, btnMode, btnExit}) {
+    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnSale, btnSettings, btnMode, btnExit}) {
         mg->addWidget(b, 1 + i / 2, 1 + i % 2);
         ++i;
     }
     MainForm1->addWidget(pageMain);
-    // The till settings (F7) and the queries (F9-F12, Ctrl+K) arrive with their windows; until
-    // then they have no button.
 }
 
 TfrmMain::~TfrmMain()
@@ -271,6 +271,12 @@ void TfrmMain::openSale()
     ShowModal(&sale);
 }
 
+void TfrmMain::openSettings()
+{
+    TfrmQTSystemSet settings(this);
+    ShowModal(&settings);
+}
+
 void TfrmMain::openQuery(int key)
 {
     std::unique_ptr<TfrmQryBase> window;
@@ -377,6 +383,7 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
         case Qt::Key_F3: closeShift(); return;
         case Qt::Key_F4: changePassword(); return;
         case Qt::Key_F6: openSale(); return;
+        case Qt::Key_F7: openSettings(); return;
         case Qt::Key_F5: MainForm1->setCurrentWidget(pageOther); return;
         case Qt::Key_F8: toggleMode(); return;
         case Qt::Key_F9:

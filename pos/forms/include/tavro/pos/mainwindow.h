@@ -54,6 +54,7 @@ public:
     void changePassword();
     void toggleMode();
     void openSale();
+    void openSettings();
     // The queries of the other-functions page (F9-F12, Ctrl+K).
     void openQuery(int key);
     void downloadData();
