@@ -6,6 +6,7 @@
 
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/devices.h"
+#include "tavro/pos/doublescreen.h"
 #include "tavro/pos/mainwindow.h"
 #include "tavro/pos/saleforms.h"
 #include "tavro/pos/tillconfig.h"
@@ -587,11 +588,11 @@ TEST_P(SaleScreenTest, TheMainWindowOpensTheSaleScreenForACashierWithTheRight)
     Desk desk;
     TfrmMain main;
     desk.on(QStringLiteral("frmQTSale"), answer<TfrmQTSale>([](TfrmQTSale *s) {
-                EXPECT_EQ(s->commands().size(), 26);
+                EXPECT_EQ(s->commands().size(), 27);
                 int buttons = 0;
                 for (const auto &c : s->commands())
                     buttons += c.button ? 1 : 0;
-                EXPECT_EQ(buttons, 23);
+                EXPECT_EQ(buttons, 24);
                 saveScreenshot(s, QStringLiteral("till-sale"));
                 QTest::keyClick(s->suiEdtGoods, Qt::Key_Escape);   // asks, Yes leaves
             }));
@@ -605,6 +606,47 @@ TEST_P(SaleScreenTest, TheMainWindowOpensTheSaleScreenForACashierWithTheRight)
     desk.on(QStringLiteral("frmQTSale"), [](QDialog *d) { QApplication::processEvents(); EXPECT_FALSE(d->isVisible()); });
     QTest::keyClick(&main, Qt::Key_F6);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("对不起，您没有权限使用该功能, 请与后台管理员联系！")});
+}
+
+TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonitor)
+{
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    press(Qt::Key_D, Qt::ControlModifier);
+    auto find = [] {
+        TfrmDoubelScreen *found = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TfrmDoubelScreen *>(w); d && d->isVisible())
+                found = d;
+        return found;
+    };
+    TfrmDoubelScreen *second = find();
+    ASSERT_TRUE(second);
+    scan(QStringLiteral("B"));
+    QTest::qWait(700);   // one poll of the sale and one of the figures
+    EXPECT_EQ(second->lblQty->text(), QStringLiteral("1"));
+    EXPECT_EQ(second->lblAmount->text(), QStringLiteral("100"));
+    saveScreenshot(second, QStringLiteral("till-second-screen"));
+    // Ctrl+D again replaces it.
+    press(Qt::Key_D, Qt::ControlModifier);
+    QApplication::processEvents();
+    int open = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        open += qobject_cast<TfrmDoubelScreen *>(w) ? 1 : 0;
+    EXPECT_EQ(open, 1);
+    second = find();
+    // One monitor: the hint; two: the window takes the last one and drops its settings bar.
+    EXPECT_FALSE(second->moveToLastScreen({QRect(0, 0, 1024, 768)}));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您只有一个显示器，无法双屏显示！")});
+    EXPECT_TRUE(second->moveToLastScreen({QRect(0, 0, 1024, 768), QRect(1024, 0, 800, 600)}));
+    EXPECT_EQ(second->geometry(), QRect(1024, 0, 800, 600));
+    EXPECT_FALSE(second->Panel3->isVisible());
+    // Its texts are kept in the settings file.
+    second->edtTop->setText(QStringLiteral("新品上市"));
+    second->SaveScreenSettings();
+    EXPECT_EQ(IniReadString(iniFile, QStringLiteral("doublescreen"), QStringLiteral("TopMain")), QStringLiteral("新品上市"));
+    second->close();
 }
 
 TAVRO_INSTANTIATE_ENGINES(SaleScreenTest);

@@ -3,6 +3,7 @@
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/devices.h"
+#include "tavro/pos/doublescreen.h"
 #include "tavro/pos/haltsale.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/salelookups.h"
@@ -256,6 +257,7 @@ void TfrmQTSale::buildCommands()
         {key(Qt::Key_F1, Qt::ShiftModifier), QStringLiteral("btMinMain"), QStringLiteral("最小化[Shift+F1]"), 0, [this] { showDesktop(); }},
         {key(Qt::Key_J, ctrl), QStringLiteral("btOpenKeyBox"), QStringLiteral("小键盘[Ctrl+J]"), 0, [this] { openKeyboard(); }},
         {key(Qt::Key_Q, ctrl), QStringLiteral("btgetMoney"), QStringLiteral("取款[Ctrl+Q]"), RightTakeCash, [this] { takeCash(); }},
+        {key(Qt::Key_D, ctrl), QStringLiteral("btDuScreen"), QStringLiteral("双 屏 [Ctrl+D]"), 0, [this] { openSecondScreen(); }},
         {key(Qt::Key_T, ctrl), QStringLiteral("btback"), QStringLiteral("退货[Ctrl+T]"), RightReturn, [this] { returnGoods(); }},
         {key(Qt::Key_Escape), QStringLiteral("btclose"), QStringLiteral("退出[Esc]"), 0, [this] { leave(); }},
         {key(Qt::Key_F12), QStringLiteral("btGet"), QStringLiteral("收 款  [F12]"), 0, [this] { checkout(); }},
@@ -301,6 +303,18 @@ void TfrmQTSale::layoutSidePanel()
         grid->addWidget(b, i / 2, i % 2);
         ++i;
     }
+}
+
+void TfrmQTSale::openSecondScreen()
+{
+    // One customer screen at a time: an open one is replaced.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("frmDoubelScreen"))
+            delete w;
+    }
+    auto *screen = new TfrmDoubelScreen;
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->show();
 }
 
 void TfrmQTSale::showEvent(QShowEvent *event)

@@ -225,6 +225,7 @@ private:
     void checkout();
     void help();
     void gridQuantity();
+    void openSecondScreen();
 
     QList<Command> m_commands;
     QTimer *m_clock = nullptr;
