@@ -89,6 +89,19 @@ protected:
         return qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(core::formComponentName(kind.formClass)));
     }
 
+    // Two lines entered into a new document and saved: SP002 10 x 5, and SP001 3 of red M by its
+    // colour x size barcode.
+    void enterAndSaveTwoLines(documentforms::TfrmRootOrderBill &w)
+    {
+        typeGoods(w, 0, QStringLiteral("SP002"));
+        w.dtsDetail.setValue(QStringLiteral("Quantity"), 10);
+        w.dtsDetail.setValue(QStringLiteral("Price"), 5);
+        w.dtsDetail.post();
+        EXPECT_TRUE(w.InputBarcodeLine(QStringLiteral("690001C01Z02"), 3));
+        w.bSave->trigger();
+        EXPECT_FALSE(w.bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    }
+
     // The first line (current), filled with goods typed as their code.
     static void typeGoods(documentforms::TfrmRootOrderBill &w, int row, const QString &code)
     {
