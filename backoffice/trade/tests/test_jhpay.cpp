@@ -63,7 +63,7 @@ TEST_P(JHPayWindow, APaymentOfPayablesIsPickedAllocatedAndApproved)
     });
     messages.clear();
     pick->trigger();
-    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(shown, 1) << messages.texts().join(QLatin1Char('|')).toStdString() ;
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     w->dtsDetail.moveTo(0);
     EXPECT_EQ(w->dtsDetail.text(QStringLiteral("PayOrderNo")), QStringLiteral("R1"));
