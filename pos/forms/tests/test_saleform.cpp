@@ -18,6 +18,11 @@
 #include "tavro/platform/inifile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <QStringDecoder>
 #include <QTableView>
 #include <QTest>
@@ -650,6 +655,62 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonito
 }
 
 TAVRO_INSTANTIATE_ENGINES(SaleScreenTest);
+
+} // namespace
+} // namespace tavro::test
+
+namespace tavro::test {
+namespace {
+
+// On a display with two screens the second screen takes the last one. Run by the test below in a
+// child process on a private Xvfb server with two screens.
+TEST(SecondMonitorChild, TheCustomerScreenMovesToTheSecondMonitor)
+{
+    if (qEnvironmentVariableIsEmpty("TAVRO_XVFB_CHILD"))
+        GTEST_SKIP() << "runs inside its Xvfb parent";
+    QTemporaryDir home;
+    Till().strIniFile = home.filePath(QStringLiteral("QTSet.ini"));
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    TfrmDoubelScreen screen;
+    screen.show();
+    QApplication::processEvents();
+    screen.btnScreen->click();
+    QApplication::processEvents();
+    EXPECT_EQ(screen.windowHandle()->screen(), QGuiApplication::screens().constLast());
+    EXPECT_EQ(screen.geometry().size(), QGuiApplication::screens().constLast()->geometry().size());
+    EXPECT_FALSE(screen.Panel3->isVisible());
+    Till().strIniFile.clear();
+}
+
+TEST(SecondMonitor, OnAnXvfbServerWithTwoScreens)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    int display = 80;
+    while (display < 120 && QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+        ++display;
+    QProcess server;
+    server.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                        QStringLiteral("-screen"), QStringLiteral("1"), QStringLiteral("800x600x24")});
+    ASSERT_TRUE(server.waitForStarted());
+    for (int i = 0; i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i)
+        QTest::qWait(50);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+    env.insert(QStringLiteral("TAVRO_XVFB_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecondMonitorChild.*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    server.terminate();
+    server.waitForFinished();
+}
 
 } // namespace
 } // namespace tavro::test

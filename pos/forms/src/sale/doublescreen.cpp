@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tavro::pos {
 
@@ -128,9 +129,16 @@ TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
     bar->addWidget(chkMainPic, 2, 1);
     bar->addWidget(chkTopScroll, 2, 2);
     btnScreen = button(Panel3, "btnScreen", QStringLiteral("双屏显示"), this, [this] {
+        const QList<QScreen *> screens = QGuiApplication::screens();
         QList<QRect> monitors;
-        for (QScreen *s : QGuiApplication::screens())
+        for (QScreen *s : screens)
             monitors << s->geometry();
+        // A monitor of its own X screen is reached by moving the window to that screen first.
+        if (screens.size() >= 2) {
+            winId();
+            if (QWindow *w = windowHandle())
+                w->setScreen(screens.constLast());
+        }
         moveToLastScreen(monitors);
     });
     btnMainPic = button(Panel3, "btnMainPic", QStringLiteral("加载主界面背景图"), this, [this] {
