@@ -7,6 +7,7 @@
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/devices.h"
 #include "tavro/pos/doublescreen.h"
+#include "tavro/pos/qrpay.h"
 #include "tavro/pos/mainwindow.h"
 #include "tavro/pos/saleforms.h"
 #include "tavro/pos/tillconfig.h"
@@ -611,6 +612,98 @@ TEST_P(SaleScreenTest, TheMainWindowOpensTheSaleScreenForACashierWithTheRight)
     desk.on(QStringLiteral("frmQTSale"), [](QDialog *d) { QApplication::processEvents(); EXPECT_FALSE(d->isVisible()); });
     QTest::keyClick(&main, Qt::Key_F6);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("对不起，您没有权限使用该功能, 请与后台管理员联系！")});
+}
+
+TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
+{
+    // The merchant settings table arrives with the account set's payment settings migration.
+    if (!server().tableExists(QStringLiteral("WXPaySet")))
+        GTEST_SKIP() << "account set without WXPaySet";
+    // The middle service's own database, reached through its directory entry.
+    const QString payDb = track(uniqueDatabaseName(QStringLiteral("pay")));
+    conn->createDatabase(payDb);
+    const ConnectParams p = paramsFor(engine());
+    Connection pay;
+    ASSERT_TRUE(ConnectServer(pay, p.server, p.user, payDb, p.password));
+    pay.exec(QStringLiteral("CREATE TABLE WXOffPay (Orderno VARCHAR(50), AppID VARCHAR(100))"));
+    pay.exec(QStringLiteral("CREATE TABLE TaobaoOffPay (Orderno VARCHAR(50), Seller_email VARCHAR(100))"));
+    const QString directory = home + QStringLiteral("/db.xml");
+    QFile xml(directory);
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write(QStringLiteral("<db><wxip2>%1</wxip2><wxip>%1</wxip><wxdbname>%2</wxdbname><wxsa>%3</wxsa><wxpassword>%4</wxpassword></db>")
+                  .arg(p.server.isEmpty() ? QStringLiteral(".") : p.server, payDb, p.user, p.password)
+                  .toUtf8());
+    xml.close();
+    IniWriteString(iniFile, QStringLiteral("PayServer"), QStringLiteral("Directory"), directory);
+    server().exec(QStringLiteral("INSERT INTO WXPaySet (WTType, WXUrl, AppID, MachID, PartnerKey, barW, barH) "
+                                 "VALUES (0, 'http://pay.example/wx', 'wxapp', 'm1', 'k1', '200', '200')"));
+    Options().intWXBarShow = 2;   // the code on the till's own screen
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    scan(QStringLiteral("B"));
+    const QString number = orderNo();
+    desk.on(QStringLiteral("frmQTXSPay"), answer<TfrmQTXSPay>([](TfrmQTXSPay *pay) {
+                QTest::keyClick(pay, Qt::Key_F3);
+                EXPECT_EQ(pay->suiEdtReciveAmount->text().trimmed(), QStringLiteral("100.00"));
+                EXPECT_FALSE(pay->suiEdtReciveAmount->isEnabled());
+                QTest::keyClick(pay, Qt::Key_F12);
+            }));
+    desk.on(QStringLiteral("frmWXTBOptions"), answer<TfrmWXTBOptions>([&](TfrmWXTBOptions *kinds) {
+                kinds->btnAli->click();   // no Alipay row
+                EXPECT_EQ(boxes.texts().value(0), QStringLiteral("请在后台先设置支付宝支付相关支付接口！"));
+                kinds->btnWX->click();
+            }));
+    desk.on(QStringLiteral("frmWXPay"), answer<TfrmWXPay>([&](TfrmWXPay *wx) {
+                EXPECT_EQ(wx->lblRealAmount->text(), QStringLiteral("100"));
+                EXPECT_TRUE(wx->lblPage->text().contains(QStringLiteral("orderno=") + number)) << wx->lblPage->text().toStdString();
+                EXPECT_TRUE(wx->lblPage->text().contains(QStringLiteral("amount=10000")));
+                // Another order, another merchant: not this payment.
+                pay.exec(QStringLiteral("INSERT INTO WXOffPay (Orderno, AppID) VALUES ('X1', 'wxapp'), (?, 'other')"), Params{number});
+                QTest::qWait(1300);
+                EXPECT_TRUE(wx->isVisible());
+                EXPECT_EQ(wx->lblWXStatus->text(), QStringLiteral("已生成二维码,正等待客户扫描！"));
+                pay.exec(QStringLiteral("INSERT INTO WXOffPay (Orderno, AppID) VALUES (?, 'wxapp')"), Params{number});
+                for (int i = 0; i < 30 && wx->isVisible(); ++i)
+                    QTest::qWait(100);
+                EXPECT_TRUE(wx->blnWXOK);
+            }));
+    press(Qt::Key_F12);
+    ASSERT_EQ(serverSales(), 1) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT WXAmount FROM QTSaleOrder")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT CashAmount FROM QTSaleOrder")).toDouble(), 0);
+
+    // A cancelled or timed-out payment leaves the checkout as it was.
+    scan(QStringLiteral("B"));
+    desk.on(QStringLiteral("frmQTXSPay"), answer<TfrmQTXSPay>([](TfrmQTXSPay *pay) {
+                QTest::keyClick(pay, Qt::Key_F3);
+                EXPECT_TRUE(pay->suiEdtReciveAmount->isEnabled());
+                EXPECT_TRUE(pay->suiEdtReciveAmount->text().isEmpty());
+                QTest::keyClick(pay, Qt::Key_F3);
+                EXPECT_TRUE(pay->suiEdtReciveAmount->text().isEmpty());
+            }));
+    for (int i = 0; i < 2; ++i)
+        desk.on(QStringLiteral("frmWXTBOptions"), answer<TfrmWXTBOptions>([](TfrmWXTBOptions *kinds) { kinds->btnWX->click(); }));
+    desk.on(QStringLiteral("frmWXPay"), [](QDialog *d) { d->close(); });
+    desk.on(QStringLiteral("frmWXPay"), answer<TfrmWXPay>([](TfrmWXPay *wx) {
+                wx->waitSeconds = 1;
+                for (int i = 0; i < 30 && wx->isVisible(); ++i)
+                    QTest::qWait(100);
+                EXPECT_FALSE(wx->isVisible());
+            }));
+    boxes.clear();
+    press(Qt::Key_F12);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("等待支付超时，本次微信/支付宝支付未完成！")});
+    EXPECT_EQ(serverSales(), 1);
+
+    // Offline there is no QR payment.
+    Till().blnNetMode = false;
+    boxes.clear();
+    desk.on(QStringLiteral("frmQTXSPay"), answer<TfrmQTXSPay>([](TfrmQTXSPay *pay) { QTest::keyClick(pay, Qt::Key_F3); }));
+    press(Qt::Key_F12);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("断网模式下不允许微信或支付宝支付，请退出系统在登陆界面选择连网销售！")});
+    Till().blnNetMode = true;
+    PaySet() = PaySettings();
 }
 
 TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonitor)
