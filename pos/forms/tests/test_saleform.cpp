@@ -11,6 +11,8 @@
 #include "tavro/pos/mainwindow.h"
 #include "tavro/pos/saleforms.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/pos/tillprint.h"
+#include "tavro/test/pdftext.h"
 #include "tavro/test/screenshot.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/guard.h"
@@ -227,6 +229,29 @@ TEST_P(SaleScreenTest, TheDrawerOpensOnItsPortAfterTheSaleAndAFailingPrinterLose
     const QStringList texts = boxes.texts();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.startsWith(QStringLiteral("打开钱箱失败！")); }));
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.startsWith(QStringLiteral("打印小票失败！")); }));
+}
+
+TEST_P(SaleScreenTest, TheTemplateReceiptPrintsThroughTheReportEngineTwiceWhenAsked)
+{
+    hardware({{"HavePrinter", "Y"}, {"PrintModel", "1"}});
+    Options().blnPrintTwo = true;
+    QStringList pdfs;
+    const TillPrinter before = setTillPrinter([&](const report::RenderedReport &r) {
+        pdfs << home + QStringLiteral("/receipt%1.pdf").arg(pdfs.size());
+        r.writePdf(pdfs.constLast());
+    });
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    scan(QStringLiteral("B"));
+    desk.on(QStringLiteral("frmQTXSPay"), payCash(QStringLiteral("120")));
+    press(Qt::Key_F12);
+    setTillPrinter(before);
+    ASSERT_EQ(pdfs.size(), 2) << boxes.texts().join(u'\n').toStdString();
+    const QString text = pdfText(pdfs.first());
+    EXPECT_TRUE(text.contains(QStringLiteral("货B"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("20"))) << text.toStdString();
+    EXPECT_EQ(serverSales(), 1);
 }
 
 TEST_P(SaleScreenTest, CheckoutTablesOfTheCashier)
