@@ -254,6 +254,33 @@ TEST_P(SaleScreenTest, TheTemplateReceiptPrintsThroughTheReportEngineTwiceWhenAs
     EXPECT_EQ(serverSales(), 1);
 }
 
+TEST_P(SaleScreenTest, OfflineTheSaleIsKeptLocallyAndUploadedOnceConnected)
+{
+    addGoods(QStringLiteral("L"), 50, {}, &local());
+    // Offline the rights come from the till's downloaded copy.
+    for (int r = 1; r <= kCashierRightCount; ++r)
+        local().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{r});
+    Till().blnNetMode = false;
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    EXPECT_EQ(screen->lblConnectSever->text(), QStringLiteral("断网销售"));
+    scan(QStringLiteral("L"));
+    ASSERT_EQ(lines().rowCount(), 1);
+    const QString number = orderNo();
+    desk.on(QStringLiteral("frmQTXSPay"), payCash(QStringLiteral("50")));
+    press(Qt::Key_F12);
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE OrderNo=?"), Params{number}).toInt(), 1);
+    EXPECT_EQ(serverSales(), 0);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("上传只能在连网模式下操作！")});
+    Till().blnNetMode = true;
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toInt(), 1);
+    press(Qt::Key_S, Qt::ControlModifier);   // again: nothing doubled
+    EXPECT_EQ(serverSales(), 1);
+}
+
 TEST_P(SaleScreenTest, CheckoutTablesOfTheCashier)
 {
     RecordingScope boxes;
