@@ -413,6 +413,78 @@ TEST_P(SaleScreenTest, AStoredValueCardPaysItsPartAndCashTheRest)
     EXPECT_EQ(serverSales(), 1);
 }
 
+TEST_P(SaleScreenTest, CardPointsBuyGiftsAndAStoredValueCardIsToppedUp)
+{
+    addCard(QStringLiteral("P1"), QStringLiteral("积分兑换礼品"), 0, 100);
+    addGoods(QStringLiteral("GIFT"), 60, {{QStringLiteral("IsGift"), 1}});
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    scan(QStringLiteral("B"));
+    // A points-for-gift card offers its gift at once.
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([](TfrmSelectCards *cards) {
+                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("P1"));
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                EXPECT_FALSE(cards->suibtAddAmount->isVisible());   // a member card has no stored value
+                QTest::keyClick(cards, Qt::Key_F12);
+            }));
+    desk.on(QStringLiteral("frmSelectGoods"), [](QDialog *d) { QTest::keyClick(d, Qt::Key_Return); });
+    press(Qt::Key_F4);
+    ASSERT_EQ(lines().rowCount(), 2);
+    EXPECT_EQ(lines().value(1, QStringLiteral("Memo")).toString(), QStringLiteral("【礼品】"));
+    EXPECT_DOUBLE_EQ(lineValue(1, "Amount"), 0);
+    EXPECT_DOUBLE_EQ(CurrentSale().fltGiftPointsUsed, 60);
+    // 40 points left: a second gift of 60 is refused.
+    desk.on(QStringLiteral("frmSelectGoods"), [](QDialog *d) { QTest::keyClick(d, Qt::Key_Return); });
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("积分点不够！")});
+    EXPECT_EQ(lines().rowCount(), 2);
+    // Saving books the points: 100 earned by the sale at one a yuan, 60 spent on the gift.
+    desk.on(QStringLiteral("frmQTXSPay"), payCash(QStringLiteral("100")));
+    press(Qt::Key_F12);
+    ASSERT_EQ(serverSales(), 1);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardsCode='P1'")).toDouble(), 140);
+
+    // Top-up of 100 with a bonus of 20 on a stored-value card showing 50.
+    addCard(QStringLiteral("S1"), QStringLiteral("固定折扣"), 0, 0, 50);
+    server().exec(QStringLiteral("UPDATE QTCards SET CardType='储值卡' WHERE CardsCode='S1'"));
+    addCard(QStringLiteral("S1"), QStringLiteral("固定折扣"), 0, 0, 50, &local());
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([](TfrmSelectCards *cards) {
+                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("S1"));
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                EXPECT_TRUE(cards->suibtAddAmount->isVisible());
+                QTest::keyClick(cards, Qt::Key_F5);
+                EXPECT_EQ(cards->lblAmount2->text(), QStringLiteral("170"));
+                cards->suibtCancel->click();
+            }));
+    desk.on(QStringLiteral("frmRootInput"), [](QDialog *d) {
+        auto *pad = static_cast<TfrmRootInput *>(d);
+        EXPECT_TRUE(pad->suiEdtInput2->isVisible());
+        pad->suiEdtInput->setText(QStringLiteral("100"));
+        pad->suiEdtInput2->setText(QStringLiteral("20"));
+        pad->btnOK->click();
+    });
+    press(Qt::Key_F4);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='S1'")).toDouble(), 170);
+    EXPECT_DOUBLE_EQ(local().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='S1'")).toDouble(), 170);
+    const Dataset row = server().query(QStringLiteral("SELECT * FROM QTAddCardAmount WHERE CardsCode='S1'"));
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("EndAmount")), 50);
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("Amount")), 120);
+    // The card stays attached after cancel, and the top-up needs its right.
+    EXPECT_EQ(screen->lblCardCode->text(), QStringLiteral("S1"));
+    revoke(RightTopUp);
+    boxes.clear();
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([](TfrmSelectCards *cards) {
+                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("S1"));
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                QTest::keyClick(cards, Qt::Key_F5);
+            }));
+    press(Qt::Key_F4);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("对不起，您没有储值卡冲值的权限！")});
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
+}
+
 TEST_P(SaleScreenTest, TheDiscountBoxAndTheCashiersLimit)
 {
     RecordingScope boxes;
@@ -646,11 +718,11 @@ TEST_P(SaleScreenTest, TheMainWindowOpensTheSaleScreenForACashierWithTheRight)
     Desk desk;
     TfrmMain main;
     desk.on(QStringLiteral("frmQTSale"), answer<TfrmQTSale>([](TfrmQTSale *s) {
-                EXPECT_EQ(s->commands().size(), 27);
+                EXPECT_EQ(s->commands().size(), 28);
                 int buttons = 0;
                 for (const auto &c : s->commands())
                     buttons += c.button ? 1 : 0;
-                EXPECT_EQ(buttons, 24);
+                EXPECT_EQ(buttons, 25);
                 saveScreenshot(s, QStringLiteral("till-sale"));
                 QTest::keyClick(s->suiEdtGoods, Qt::Key_Escape);   // asks, Yes leaves
             }));

@@ -5,6 +5,7 @@
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/salelookups.h"
+#include "tavro/pos/salesave.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formbuild.h"
@@ -302,7 +303,9 @@ TfrmSelectCards::TfrmSelectCards(QWidget *parent)
     pair("积分点：", lblPointCount2, "lblPointCount2");
     suibtSave = button(this, "suibtSave", QStringLiteral("确 定[F12]"), this, &TfrmSelectCards::save);
     suibtCancel = button(this, "suibtCancel", QStringLiteral("取 消[Esc]"), this, [this] { close(); });
-    layout->addLayout(buttonRow({suibtSave, suibtCancel}), row / 2 + 2, 0, 1, 4);
+    suibtAddAmount = button(this, "suibtAddAmount", QStringLiteral("储值卡冲值[F5]"), this, &TfrmSelectCards::topUp);
+    suibtAddAmount->hide();
+    layout->addLayout(buttonRow({suibtAddAmount, suibtSave, suibtCancel}), row / 2 + 2, 0, 1, 4);
     padOnDoubleClick({suiEdtCardCode});
 }
 
@@ -311,7 +314,50 @@ void TfrmSelectCards::showEvent(QShowEvent *event)
     TfrmRootDialog::showEvent(event);
     blnSave = false;
     suiEdtCardCode->clear();
+    suibtAddAmount->hide();
     suiEdtCardCode->setFocus();
+}
+
+void TfrmSelectCards::topUp()
+{
+    if (!suibtAddAmount->isVisible())
+        return;
+    bool allowed = false;
+    RunGuarded([&] { allowed = HasCashierRight(RightTopUp); });
+    const QString card = CurrentSale().strCardCode;
+    if (!allowed) {
+        ShowHintBox(QStringLiteral("对不起，您没有储值卡冲值的权限！"));
+        return;
+    }
+    if (card.isEmpty() || !blnSave) {
+        refuseInBox(QStringLiteral("请输入卡号！"), suiEdtCardCode);
+        return;
+    }
+    if (!Till().blnNetMode) {
+        ShowHintBox(QStringLiteral("该功能必须在连网状态下进行！"));
+        return;
+    }
+    bool ok = false;
+    const double before = lblAmount2->text().toDouble(&ok);
+    TfrmRootInput pad(this);
+    pad.setWindowTitle(QStringLiteral("储值卡冲值"));
+    pad.lblMsg->setText(QStringLiteral("冲值金额"));
+    pad.lblMsg2->setText(QStringLiteral("赠送金额"));
+    pad.intDataType = 3;
+    ShowModal(&pad);
+    if (!pad.blnSave)
+        return;
+    double paid = 0, bonus = 0;
+    QString refusal = CheckTypedNumber(pad.strResult, paid, 2, false);
+    if (refusal.isEmpty() && !pad.strResult2.trimmed().isEmpty())
+        refusal = CheckTypedNumber(pad.strResult2, bonus, 2, false);
+    if (!refusal.isEmpty()) {
+        ShowHintBox(refusal);
+        return;
+    }
+    // The window shows what the card will hold; nothing is booked without an amount paid.
+    lblAmount2->setText(ShortNumber((ok ? before : 0) + paid + bonus));
+    RunGuarded([&] { TopUpCard(card, ok ? before : 0, paid, bonus); });
 }
 
 void TfrmSelectCards::accept()
@@ -351,6 +397,7 @@ void TfrmSelectCards::accept()
     lblDiscount2->setText(ShortNumber(sv.fltCardDiscount));
     lblAmount2->setText(ShortNumber(sv.fltCardBalance));
     lblPointCount2->setText(ShortNumber(sv.fltCardPoints));
+    suibtAddAmount->setVisible(sv.intCardKind == 2);
     blnSave = true;
     suibtSave->setFocus();
 }
@@ -371,6 +418,10 @@ void TfrmSelectCards::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_F12 || (isEnter(event) && focusWidget() == suibtSave)) {
         save();
+        return;
+    }
+    if (event->key() == Qt::Key_F5) {
+        topUp();
         return;
     }
     if (event->key() == Qt::Key_F2) {

@@ -250,6 +250,7 @@ void TfrmQTSale::buildCommands()
         {key(Qt::Key_Delete, ctrl), QStringLiteral("btdeleteForm"), QStringLiteral("删单[Ctrl+Del]"), 0, [this] { discardSale(); }},
         {key(Qt::Key_Delete), QStringLiteral("btdeleteLine"), QStringLiteral("删行[Del]"), 0, [this] { deleteLine(); }},
         {key(Qt::Key_N, ctrl), QStringLiteral("btMemo"), QStringLiteral("备 注  [Ctr+N]"), 0, [this] { lineMemo(); }},
+        {key(Qt::Key_L, ctrl), QStringLiteral("btPoint"), QStringLiteral("积分兑换 [Ctrl+L]"), 0, [this] { exchangePoints(); }},
         {key(Qt::Key_S, ctrl), QStringLiteral("btSave"), QStringLiteral(" 上传[Ctrl+S]"), 0, [this] { upload(); }},
         {key(Qt::Key_X, ctrl), QStringLiteral("btdowlond"), QStringLiteral("下载[Ctrl+X]"), 0, [this] { download(); }},
         {key(Qt::Key_Z, ctrlAlt), QStringLiteral("btworkFlag"), QStringLiteral("切换模式[Ctril+Alt+Z]"), 0, [this] { toggleMode(); }},

@@ -100,7 +100,8 @@ public:
     explicit TfrmSelectCards(QWidget *parent = nullptr);
     bool blnSave = false;
     QLineEdit *suiEdtCardCode = nullptr;
-    QPushButton *suibtSave = nullptr, *suibtCancel = nullptr;
+    QPushButton *suibtSave = nullptr, *suibtCancel = nullptr, *suibtAddAmount = nullptr;
+    void topUp();   // "储值卡冲值[F5]"
     QLabel *lblCardType = nullptr, *lblCardDiscountType = nullptr, *lblHoldeNAme = nullptr, *lblSendName = nullptr, *lblSendDate = nullptr,
            *lblValidate = nullptr, *lblDiscount2 = nullptr, *lblAmount2 = nullptr, *lblPointCount2 = nullptr;
     void accept();   // Enter in the card box
@@ -226,6 +227,8 @@ private:
     void help();
     void gridQuantity();
     void openSecondScreen();
+    void exchangePoints();
+    void giftForPoints();
 
     QList<Command> m_commands;
     QTimer *m_clock = nullptr;
