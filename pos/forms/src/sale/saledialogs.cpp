@@ -193,8 +193,17 @@ TfrmHaltSaleOrder::TfrmHaltSaleOrder(const Dataset &list, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     dbgMain = named<DataGrid>(this, "dbgMain");
     dbgMain->setDataset(&m_list);
+    // The list with the cashier's and the assistant's names.
+    RunGuarded([&] {
+        m_list = DMFM().conClient.query(QStringLiteral("SELECT a.*, b.CashierName, c.EmployeeName FROM QTHalSaleORder a "
+                                                       "LEFT JOIN QTCashier b ON a.CashierNo=b.CashierNo "
+                                                       "LEFT JOIN JBEmployee c ON a.EmployeeNo=c.EmployeeNo ORDER BY a.OrderNo"));
+    });
+    dbgMain->setDataset(&m_list);
     dbgMain->setColumns({{QStringLiteral("OrderNo"), QStringLiteral("单据编号"), 160},
                          {QStringLiteral("OrderDate"), QStringLiteral("单据时间"), 140},
+                         {QStringLiteral("CashierName"), QStringLiteral("收银员"), 80},
+                         {QStringLiteral("EmployeeName"), QStringLiteral("导购员"), 80},
                          {QStringLiteral("Amount"), QStringLiteral("金额")}});
     dbgMain->setReadOnly(true);
     dbgMain->setRowSelect(true);

@@ -395,7 +395,8 @@ bool TfrmQTSale::eventFilter(QObject *watched, QEvent *event)
             dbgDetail->view()->setFocus();
             return true;
         }
-        if (key == Qt::Key_Tab && (w == dbgDetail->view() || w->parentWidget() == dbgDetail->view()->viewport())) {
+        // Tab out of the grid (its editor first commits the value by itself).
+        if (key == Qt::Key_Tab && w == dbgDetail->view()) {
             gridEditDone();
             return true;
         }
