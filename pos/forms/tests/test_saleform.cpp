@@ -485,6 +485,61 @@ TEST_P(SaleScreenTest, CardPointsBuyGiftsAndAStoredValueCardIsToppedUp)
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
 }
 
+TEST_P(SaleScreenTest, PickersForGoodsColourSizeAndTheSalesAssistant)
+{
+    server().exec(QStringLiteral("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('R1', 'R1', '红'), ('K1', 'K1', '黑')"));
+    server().exec(QStringLiteral("INSERT INTO JBSize (SizeNo, SizeCode, SizeName) VALUES ('Z1', 'Z1', 'XL')"));
+    server().exec(QStringLiteral("INSERT INTO JBCGroupDetail (CGroupNo, ColorNo) VALUES ('CG', 'R1'), ('CG', 'K1')"));
+    server().exec(QStringLiteral("INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES ('SG', 'Z1')"));
+    addGoods(QStringLiteral("T1"), 80, {{QStringLiteral("CSOptions"), 3}, {QStringLiteral("CGroupNo"), QStringLiteral("CG")},
+                                        {QStringLiteral("SGroupNo"), QStringLiteral("SG")}, {QStringLiteral("GoodsName"), QStringLiteral("风衣甲")}});
+    addGoods(QStringLiteral("T2"), 90, {{QStringLiteral("GoodsName"), QStringLiteral("风衣乙")}});
+    server().exec(QStringLiteral("INSERT INTO JBEmployee (EmployeeNo, EmployeeCode, EmployeeName, QTEmployeeFlag, StopFlag) VALUES "
+                                 "('E1', 'e1', '导购甲', 1, 0), ('E2', 'e2', '停用', 1, 1)"));
+    Options().HasGuid = true;
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    // Without an assistant nothing is rung up, and the goods box keeps its text.
+    scan(QStringLiteral("T2"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请选择导购员!")});
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(screen->suiEdtGoods->text(), QStringLiteral("T2"));
+    // F2: a stopped assistant is refused, then the right one is taken.
+    boxes.clear();
+    desk.on(QStringLiteral("frmSelectEmployee"), answer<TfrmSelectEmployee>([&](TfrmSelectEmployee *e) {
+                e->suiEdtInput->setText(QStringLiteral("e2"));
+                e->btnOK->click();
+                EXPECT_EQ(boxes.texts().value(0), QStringLiteral("你输入的导购员不存在！"));
+                e->suiEdtInput->setText(QStringLiteral(" e1 "));
+                e->btnOK->click();
+            }));
+    press(Qt::Key_F2);
+    EXPECT_EQ(screen->lblEmployee->text(), QStringLiteral("导购甲"));
+    EXPECT_EQ(screen->sale.dtsMain.value(0, QStringLiteral("EmployeeNo")).toString(), QStringLiteral("E1"));
+
+    // A part of the name finds both coats: the picker, its exact-name search, then colour and size.
+    desk.on(QStringLiteral("frmSelectGoods"), answer<TfrmSelectGoods>([](TfrmSelectGoods *g) {
+                g->suiEdit1->setText(QStringLiteral("风衣"));
+                g->btnSearch->click();   // not an exact name: the position stays
+                g->suiEdit1->setText(QStringLiteral("风衣甲"));
+                g->btnSearch->click();
+                g->btnSelect->click();
+            }));
+    desk.on(QStringLiteral("frmSelectColorSize"), answer<TfrmSelectColorSize>([](TfrmSelectColorSize *c) {
+                EXPECT_EQ(c->windowTitle(), QStringLiteral("选颜色［风衣甲］"));
+                QTest::keyClick(c, Qt::Key_Escape);   // Esc does not close the list
+                EXPECT_TRUE(c->isVisible());
+                c->choose(1);
+            }));
+    desk.on(QStringLiteral("frmSelectColorSize"), answer<TfrmSelectColorSize>([](TfrmSelectColorSize *c) { QTest::keyClick(c, Qt::Key_Return); }));
+    scan(QStringLiteral("风衣"));
+    ASSERT_EQ(lines().rowCount(), 1);
+    EXPECT_EQ(lines().value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("T1"));
+    EXPECT_EQ(lines().value(0, QStringLiteral("ColorName")).toString(), QStringLiteral("红"));   // the second of K1, R1
+    EXPECT_EQ(lines().value(0, QStringLiteral("SizeName")).toString(), QStringLiteral("XL"));
+}
+
 TEST_P(SaleScreenTest, TheDiscountBoxAndTheCashiersLimit)
 {
     RecordingScope boxes;
