@@ -540,6 +540,50 @@ TEST_P(SaleScreenTest, PickersForGoodsColourSizeAndTheSalesAssistant)
     EXPECT_EQ(lines().value(0, QStringLiteral("SizeName")).toString(), QStringLiteral("XL"));
 }
 
+TEST_P(SaleScreenTest, ACardWithAPasswordAndItsChange)
+{
+    addCard(QStringLiteral("W1"), QStringLiteral("固定折扣"), 90);
+    addCard(QStringLiteral("W1"), QStringLiteral("固定折扣"), 90, 0, 0, &local());
+    for (Connection *c : {&server(), &local()})
+        c->exec(QStringLiteral("UPDATE QTCards SET Password='old', Telephone='139' WHERE CardsCode='W1'"));
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([](TfrmSelectCards *cards) {
+                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("139"));   // by telephone
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                EXPECT_TRUE(cards->blnSave);
+                QTest::keyClick(cards, Qt::Key_F9);
+                QTest::keyClick(cards, Qt::Key_F12);
+            }));
+    desk.on(QStringLiteral("frmCardPSWInput"), answer<TfrmCardPSWInput>([&](TfrmCardPSWInput *p) {
+                p->suiEdtInput->setText(QStringLiteral("' OR '1'='1"));
+                p->btnOK->click();
+                EXPECT_EQ(boxes.texts().value(0), QStringLiteral("您输入的密码不正确，请重新输入！"));
+                p->suiEdtInput->setText(QStringLiteral("old"));
+                p->btnOK->click();
+            }));
+    desk.on(QStringLiteral("frmChangeCardPSW"), answer<TfrmChangeCardPSW>([&](TfrmChangeCardPSW *c) {
+                EXPECT_EQ(c->lblCardCode->text(), QStringLiteral("W1"));
+                c->suiEdtOldPsw->setText(QStringLiteral("bad"));
+                c->suiButton1->click();
+                EXPECT_EQ(boxes.texts().value(1), QStringLiteral("您输入旧密码不正确！"));
+                c->suiEdtOldPsw->setText(QStringLiteral("old"));
+                c->suiEdtNewPsw->setText(QStringLiteral("n1"));
+                c->suiEdtNewPswCon->setText(QStringLiteral("n2"));
+                c->suiButton1->click();
+                EXPECT_EQ(boxes.texts().value(2), QStringLiteral("您输入新密码与新密码确认不一致！"));
+                c->suiEdtNewPswCon->setText(QStringLiteral("n1"));
+                c->suiButton1->click();
+            }));
+    press(Qt::Key_F4);
+    EXPECT_EQ(screen->lblCardCode->text(), QStringLiteral("W1"));
+    EXPECT_DOUBLE_EQ(CurrentSale().fltCardDiscount, 90);
+    for (Connection *c : {&server(), &local()})
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT Password FROM QTCards WHERE CardsCode='W1'")).toString(), QStringLiteral("n1"));
+    EXPECT_EQ(boxes.texts().size(), 3);
+}
+
 TEST_P(SaleScreenTest, TheDiscountBoxAndTheCashiersLimit)
 {
     RecordingScope boxes;

@@ -314,7 +314,8 @@ TfrmSelectCards::TfrmSelectCards(QWidget *parent)
     suibtCancel = button(this, "suibtCancel", QStringLiteral("取 消[Esc]"), this, [this] { close(); });
     suibtAddAmount = button(this, "suibtAddAmount", QStringLiteral("储值卡冲值[F5]"), this, &TfrmSelectCards::topUp);
     suibtAddAmount->hide();
-    layout->addLayout(buttonRow({suibtAddAmount, suibtSave, suibtCancel}), row / 2 + 2, 0, 1, 4);
+    suibtChangePSW = button(this, "suibtChangePSW", QStringLiteral("修改密码[F9]"), this, &TfrmSelectCards::changePassword);
+    layout->addLayout(buttonRow({suibtChangePSW, suibtAddAmount, suibtSave, suibtCancel}), row / 2 + 2, 0, 1, 4);
     padOnDoubleClick({suiEdtCardCode});
 }
 
@@ -325,6 +326,65 @@ void TfrmSelectCards::showEvent(QShowEvent *event)
     suiEdtCardCode->clear();
     suibtAddAmount->hide();
     suiEdtCardCode->setFocus();
+}
+
+void TfrmSelectCards::changePassword()
+{
+    bool allowed = false;
+    RunGuarded([&] { allowed = HasCashierRight(RightCardPassword); });
+    if (!allowed) {
+        ShowHintBox(QStringLiteral("对不起，您没有修改卡密码的权限！"));
+        return;
+    }
+    if (CurrentSale().strCardCode.isEmpty()) {
+        refuseInBox(QStringLiteral("请输入卡号！"), suiEdtCardCode);
+        return;
+    }
+    if (!Till().blnNetMode) {
+        ShowHintBox(QStringLiteral("该功能必须在连网状态下进行！"));
+        return;
+    }
+    TfrmChangeCardPSW change(this);
+    change.CarCode = CurrentSale().strCardCode;
+    ShowModal(&change);
+}
+
+TfrmChangeCardPSW::TfrmChangeCardPSW(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmChangeCardPSW"));
+    setWindowTitle(QStringLiteral("修改卡密码"));
+    auto *g = new QGridLayout(this);
+    lblCardCode = named<QLabel>(this, "lblCardCode");
+    suiEdtOldPsw = passwordEdit(this, "suiEdtOldPsw");
+    suiEdtNewPsw = passwordEdit(this, "suiEdtNewPsw");
+    suiEdtNewPswCon = passwordEdit(this, "suiEdtNewPswCon");
+    int row = 0;
+    for (auto [caption, w] : {std::pair<const char *, QWidget *>{"卡号", lblCardCode}, {"旧密码", suiEdtOldPsw}, {"新密码", suiEdtNewPsw},
+                              {"新密码确认", suiEdtNewPswCon}}) {
+        g->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
+        g->addWidget(w, row++, 1);
+    }
+    suiButton1 = button(this, "suiButton1", QStringLiteral("确定"), this, &TfrmChangeCardPSW::confirm);
+    g->addLayout(buttonRow({suiButton1, button(this, "suiButton2", QStringLiteral("取消"), this, [this] { close(); })}), row, 0, 1, 2);
+    padOnDoubleClick({suiEdtOldPsw, suiEdtNewPsw, suiEdtNewPswCon});
+}
+
+void TfrmChangeCardPSW::showEvent(QShowEvent *event)
+{
+    TfrmRootDialog::showEvent(event);
+    lblCardCode->setText(CarCode);
+    for (QLineEdit *e : {suiEdtOldPsw, suiEdtNewPsw, suiEdtNewPswCon})
+        e->clear();
+    suiEdtOldPsw->setFocus();
+}
+
+void TfrmChangeCardPSW::confirm()
+{
+    bool changed = false;
+    RunGuarded([&] { changed = ChangeCardPassword(CarCode, suiEdtOldPsw->text(), suiEdtNewPsw->text(), suiEdtNewPswCon->text()); });
+    if (changed)
+        close();
 }
 
 void TfrmSelectCards::topUp()
@@ -431,6 +491,10 @@ void TfrmSelectCards::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_F5) {
         topUp();
+        return;
+    }
+    if (event->key() == Qt::Key_F9) {
+        changePassword();
         return;
     }
     if (event->key() == Qt::Key_F2) {
