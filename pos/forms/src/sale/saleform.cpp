@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTableView>
@@ -422,8 +423,14 @@ bool TfrmQTSale::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
-    if (event->type() == QEvent::FocusOut && w == suiEdtDiscount) {
-        discountBoxDone(false);
+    if (event->type() == QEvent::FocusOut && w == suiEdtDiscount && !m_checkingDiscount) {
+        // Leaving the box for another control checks it; a box of its own (a message) does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_checkingDiscount = true;
+            discountBoxDone(false);
+            m_checkingDiscount = false;
+        }
     }
     if (event->type() == QEvent::FocusIn && (w == dbgDetail->view())) {
         blnGoodsFocus = false;

@@ -251,6 +251,7 @@ private:
     bool m_leaving = false;
     bool m_columnsLocked = false;
     bool m_handlingError = false;
+    bool m_checkingDiscount = false;
     ErrorHandler m_previousErrors;
 };
 
