@@ -348,8 +348,9 @@ bool TfrmQTSale::runKey(QKeyCombination key)
                     {RightTakeCash, QStringLiteral("对不起！，你没有开钱箱的权限！")},
                     {RightReturn, QStringLiteral("对不起，您没有退货的权限！")},
                 };
-                // Commands that need a line say nothing without one.
-                if (c.right != RightDiscount || c.name == QLatin1String("btZDZK") || currentLine() >= 0)
+                // The line commands need a line before anything else: without one they say nothing.
+                static const QStringList lineCommands{QStringLiteral("btPrice"), QStringLiteral("btdiscount"), QStringLiteral("btGift")};
+                if (!lineCommands.contains(c.name) || currentLine() >= 0)
                     ShowHintBox(refusals.value(c.right));
                 return true;
             }
