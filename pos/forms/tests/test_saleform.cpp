@@ -634,6 +634,12 @@ TEST_P(SaleScreenTest, RefusedCommandsChangeNothing)
     EXPECT_EQ(boxes.texts().value(0), QStringLiteral("对不起，促销商品不打折！"));
     press(Qt::Key_F12);
     EXPECT_EQ(boxes.texts().value(1), QStringLiteral("空单不能收款！"));
+    // Line keys without a line say nothing, with or without their rights.
+    revoke(RightChangePrice);
+    for (int key : {Qt::Key_F6, Qt::Key_F7, Qt::Key_F9, Qt::Key_Delete})
+        press(key);
+    EXPECT_EQ(boxes.texts().size(), 2);
+    grant(RightChangePrice);
     scan(QStringLiteral("B"));
     struct Case {
         int right;
