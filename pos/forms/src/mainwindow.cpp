@@ -1,5 +1,6 @@
 #include "tavro/pos/mainwindow.h"
 
+#include "tavro/pos/devices.h"
 #include "tavro/pos/download.h"
 #include "tavro/pos/localdb.h"
 #include "tavro/pos/posdata.h"
@@ -164,6 +165,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::showEvent(QShowEvent *event)
 {
     TfrmRootFullSreen::showEvent(event);
+    RunGuarded([] { InitCustomerDisplay(); });
     RunGuarded([&] { InitFZAffiMsg(); });
     MainForm1->setCurrentWidget(pageMain);
     LoadSysFilePhoto(PhotoPanel, QStringLiteral("MainPhoto"));
