@@ -10,6 +10,8 @@
 #include "tavro/pos/qrpay.h"
 #include "tavro/pos/mainwindow.h"
 #include "tavro/pos/saleforms.h"
+#include "tavro/pos/shiftforms.h"
+#include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/pos/tillprint.h"
 #include "tavro/test/pdftext.h"
@@ -582,6 +584,41 @@ TEST_P(SaleScreenTest, ACardWithAPasswordAndItsChange)
     for (Connection *c : {&server(), &local()})
         EXPECT_EQ(c->scalar(QStringLiteral("SELECT Password FROM QTCards WHERE CardsCode='W1'")).toString(), QStringLiteral("n1"));
     EXPECT_EQ(boxes.texts().size(), 3);
+}
+
+TEST_P(SaleScreenTest, TheHandoverSummaryOpensTheDrawerAndPrintsTheShift)
+{
+    PtyPair drawer;
+    ASSERT_TRUE(drawer.ok()) << "socat";
+    const QString printout = home + QStringLiteral("/shift.txt");
+    hardware({{"HaveCashBox", "Y"}, {"CashBoxPort", "2"}, {"CashBoxCommand", "2+77"}, {"HaveScreen", "Y"}, {"ScreenPort", "Com1"},
+              {"Ports/Com1", drawer.device()}, {"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PrintPort", printout}});
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    scan(QStringLiteral("B"));
+    desk.on(QStringLiteral("frmQTXSPay"), payCash(QStringLiteral("100")));
+    press(Qt::Key_F12);
+    screen.reset();
+    drawer.read(2);   // the sale's own drawer kick
+    TfrmMain main;
+    main.terminate = [] {};
+    desk.on(QStringLiteral("frmShowOverMsg"), answer<TfrmShowOverMsg>([&](TfrmShowOverMsg *m) {
+                EXPECT_EQ(m->lblSaleAmount->text(), QStringLiteral("100"));
+                EXPECT_EQ(m->lblCashAmount->text(), QStringLiteral("100"));
+                EXPECT_EQ(drawer.read(2).toHex(' '), QByteArray("02 4d"));
+                m->suiButton1->click();
+            }));
+    desk.on(QStringLiteral("frmConnectToServer"), [](QDialog *d) { d->close(); });
+    QTest::keyClick(&main, Qt::Key_F3);
+    EXPECT_FALSE(Shift().shiftOpen());
+    QFile f(printout);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GB18030").decode(f.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("      收银员：收银C01"));
+    EXPECT_EQ(lines.value(6), QStringLiteral("  总计销售额：100"));
+    EXPECT_EQ(lines.value(8), QStringLiteral("      现金额：100"));
 }
 
 TEST_P(SaleScreenTest, TheDiscountBoxAndTheCashiersLimit)
