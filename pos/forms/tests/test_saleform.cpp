@@ -13,6 +13,7 @@
 #include "tavro/pos/shiftforms.h"
 #include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/pos/checkout.h"
 #include "tavro/pos/tillprint.h"
 #include "tavro/test/pdftext.h"
 #include "tavro/test/screenshot.h"
@@ -619,6 +620,45 @@ TEST_P(SaleScreenTest, TheHandoverSummaryOpensTheDrawerAndPrintsTheShift)
     EXPECT_EQ(lines.value(2), QStringLiteral("      收银员：收银C01"));
     EXPECT_EQ(lines.value(6), QStringLiteral("  总计销售额：100"));
     EXPECT_EQ(lines.value(8), QStringLiteral("      现金额：100"));
+}
+
+TEST_P(SaleScreenTest, ACardsDiscountGoesOntoTheLinesAndLaterTheBoxDiscountsAWholeSale)
+{
+    addCard(QStringLiteral("F1"), QStringLiteral("固定折扣"), 90);
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    scan(QStringLiteral("B"));
+    scan(QStringLiteral("A"));
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([](TfrmSelectCards *cards) {
+                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("F1"));
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                QTest::keyClick(cards, Qt::Key_F12);
+            }));
+    press(Qt::Key_F4);
+    EXPECT_EQ(screen->lblPriceType->text(), QStringLiteral("固定折扣"));
+    EXPECT_EQ(screen->suiEdtDiscount->text(), QStringLiteral("90"));
+    EXPECT_EQ(screen->discountTag, 1);
+    EXPECT_EQ(screen->sale.dtsMain.value(0, QStringLiteral("CardCode")).toString(), QStringLiteral("F1"));
+    EXPECT_DOUBLE_EQ(lineValue(0, "Discount"), 90);
+    EXPECT_DOUBLE_EQ(lineValue(1, "Discount"), 90);
+    EXPECT_DOUBLE_EQ(lineValue(0, "Amount"), 90);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+
+    // A later sale without a card: 80 typed in the box goes onto every line and stays for the
+    // next scans.
+    scan(QStringLiteral("B"));
+    scan(QStringLiteral("R"));
+    screen->suiEdtDiscount->setText(QStringLiteral("80"));
+    QTest::keyClick(screen->suiEdtDiscount, Qt::Key_Return);
+    EXPECT_EQ(CurrentSale().intDiscountMode, 1);
+    EXPECT_DOUBLE_EQ(lineValue(0, "Discount"), 80);
+    EXPECT_DOUBLE_EQ(lineValue(1, "Discount"), 80);
+    scan(QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(lineValue(2, "Discount"), 80);
+    EXPECT_EQ(screen->suiEdtDiscount->text(), QStringLiteral("80"));
+    EXPECT_EQ(screen->lblAmount->text(), ShortNumber(RoundAmount(100 * 0.8, 2) + RoundAmount(37.6 * 0.8, 2) + RoundAmount(33.33 * 0.8, 2)));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您真的要删除该单吗？")});
 }
 
 TEST_P(SaleScreenTest, TheDiscountBoxAndTheCashiersLimit)
