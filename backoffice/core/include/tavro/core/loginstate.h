@@ -61,7 +61,6 @@ struct LoginState {
     // one-shot values
     QString PendingFilterWhere;
     QString PendingFilterExplain;
-    QString DocumentNoToOpen;
     QString CustomReportDataNo;
     bool WeChatCardsMode = false;
     QString PickedTypeNo;
