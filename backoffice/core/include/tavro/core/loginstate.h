@@ -63,8 +63,6 @@ struct LoginState {
     QString PendingFilterExplain;
     QString CustomReportDataNo;
     bool WeChatCardsMode = false;
-    QString PickedTypeNo;
-    QString PickedTypeName;
 
     // web-shop synchronisation
     int AutoGoodsSyncOn = 0;
