@@ -101,11 +101,9 @@ TEST_P(BuyOrderWindow, ApprovedAndReversedOrdersLockTheirActions)
                          {"JD9002", false, false, false, false, false},
                          {"JD9003", true, true, true, false, false}};
     for (const Row &r : table) {
-        core::Login().DocumentNoToOpen = QString::fromLatin1(r.number);
-        TfrmRootOrderBill *w = openWindow();
+        TfrmRootOrderBill *w = openStoredDocument(documents::purchaseOrderKind(), QString::fromLatin1(r.number));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QLatin1String(r.number));
-        EXPECT_TRUE(core::Login().DocumentNoToOpen.isEmpty());
         EXPECT_EQ(w->bEdit->isEnabled(), r.edit) << r.number;
         EXPECT_EQ(w->bDeleteOrder->isEnabled(), r.remove) << r.number;
         EXPECT_EQ(w->bCheck->isEnabled(), r.check) << r.number;
@@ -115,8 +113,8 @@ TEST_P(BuyOrderWindow, ApprovedAndReversedOrdersLockTheirActions)
         pumpEvents();
     }
     // Navigation follows the numbers as text.
-    core::Login().DocumentNoToOpen = QStringLiteral("JD9002");
-    TfrmRootOrderBill *w = openWindow();
+    TfrmRootOrderBill *w = openStoredDocument(documents::purchaseOrderKind(), QStringLiteral("JD9002"));
+    ASSERT_NE(w, nullptr);
     w->bNextOrder->trigger();
     EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("JD9003"));
     w->bNextOrder->trigger();

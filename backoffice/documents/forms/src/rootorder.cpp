@@ -352,7 +352,6 @@ void TfrmRootOrder::IniForm()
     if (strDSql.isEmpty())
         initDbGrid(dbgDetail, strDDataSQL);  // the lines' opening has laid the grid out already
     BuildPrintMenu();
-    Login().DocumentNoToOpen.clear();
 }
 
 // ---- loading

@@ -577,8 +577,6 @@ bool PickTypeNode(const QString &className, QWidget *owner, PickedNode &node)
         node = {tree->strReturnTypeNo, tree->strReturnTypeName, tree->strReturnAutoCode};
         picked = true;
     });
-    Login().PickedTypeNo.clear();
-    Login().PickedTypeName.clear();
     return picked;
 }
 
