@@ -269,10 +269,15 @@ TEST_P(HomeTest, TilesMirrorAndClickTheirMenuItemWhateverTheLetterCase)
     TdxTileItem *supplier = control.addItem(QStringLiteral("njbsupplier"), QStringLiteral("设计"), 0);
     ApplyTileLayout(QStringLiteral("ZDH"), &control);
     EXPECT_EQ(tile->Caption(), QStringLiteral("前台管理"));
-    int clicked = 0;
-    QObject::connect(item(QStringLiteral("NQT")), &QAction::triggered, [&] { ++clicked; });
-    control.clickItem(tile);
-    EXPECT_EQ(clicked, 1);
+    // How often a click on the tile triggers its menu item.
+    const auto clicksOf = [&](TdxTileItem *t, const QString &key) {
+        int n = 0;
+        const QMetaObject::Connection counted = QObject::connect(item(key), &QAction::triggered, [&] { ++n; });
+        control.clickItem(t);
+        QObject::disconnect(counted);
+        return n;
+    };
+    EXPECT_EQ(clicksOf(tile, QStringLiteral("NQT")), 1);
     item(QStringLiteral("NJBSupplier"))->setVisible(false);
     ApplyTileLayout(QStringLiteral("ZDH"), &control);
     EXPECT_TRUE(supplier->isHidden());
@@ -284,10 +289,7 @@ TEST_P(HomeTest, TilesMirrorAndClickTheirMenuItemWhateverTheLetterCase)
     ApplyTileLayout(QStringLiteral("ZDH"), &control);
     EXPECT_FALSE(supplier->isHidden());
     EXPECT_FALSE(supplier->isEnabled());
-    int supplierClicks = 0;
-    QObject::connect(item(QStringLiteral("NJBSupplier")), &QAction::triggered, [&] { ++supplierClicks; });
-    control.clickItem(supplier);
-    EXPECT_EQ(supplierClicks, 0);
+    EXPECT_EQ(clicksOf(supplier, QStringLiteral("NJBSupplier")), 0);
     item(QStringLiteral("NJBSupplier"))->setEnabled(true);
     ApplyTileLayout(QStringLiteral("ZDH"), &control);
     EXPECT_TRUE(supplier->isEnabled());
