@@ -1,3 +1,4 @@
+#include "tavro/test/screenshot.h"
 #include "buyorderfixture.h"
 #include "typing.h"
 #include "tavro/test/pdftext.h"
@@ -309,6 +310,30 @@ QString printedText(TfrmRootOrderBill &w, const QString &item, const QString &fi
     action->trigger();
     core::setDirectPrinter(previous);
     return QFile::exists(file) ? tavro::test::pdfText(file) : QString();
+}
+
+// Un-approving an order of which goods were already received is refused in the refusal's own
+// words, shown as a refusal (information box, no caption), not as a failed save.
+TEST_P(BuyOrderWindow, UnapprovalRefusalSpeaksOfTheReceivedGoods)
+{
+    TfrmRootOrderBill *w = savedTwoLineOrder();
+    ASSERT_NE(w, nullptr);
+    w->bCheck->trigger();
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo='JD0001'")).toInt(), 1);
+    tavro::test::saveScreenshot(w->window(), QStringLiteral("buyorder-approved"));
+    // The approval time shows whole.
+    auto *checkDate = w->findChild<QLineEdit *>(QStringLiteral("dbCheckDate"));
+    ASSERT_NE(checkDate, nullptr);
+    ASSERT_FALSE(checkDate->text().isEmpty());
+    EXPECT_GE(checkDate->width(), checkDate->fontMetrics().horizontalAdvance(checkDate->text()) + 8) << checkDate->text().toStdString();
+    db().exec(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=1 WHERE OrderNo='JD0001' AND GoodsNo IS NOT NULL"));
+    messages.clear();
+    w->bUnCheck->trigger();
+    ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.last().text, QStringLiteral("该单已入库，不能反审核！"));
+    EXPECT_TRUE(messages.last().caption.isEmpty());
+    EXPECT_EQ(messages.last().icon, QMessageBox::Information);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo='JD0001'")).toInt(), 1);
 }
 
 // The shipped template prints the header and the lines; a template naming "StortStr" orders the
