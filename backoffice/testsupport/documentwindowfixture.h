@@ -44,7 +44,7 @@ protected:
             const QString module = db().scalar(QStringLiteral("SELECT ModuleId FROM XTModule WHERE ModuleNo=?"), Params{kind->moduleNo}).toString();
             EXPECT_FALSE(module.isEmpty()) << "no module row ships for " << kind->moduleNo.toStdString();
             db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('02', ?, '01')"), Params{module});
-            for (const char *type : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"})
+            for (const char *type : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13"})
                 grant(module.toLatin1().constData(), type);
         }
 

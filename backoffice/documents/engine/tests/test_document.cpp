@@ -42,7 +42,9 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
             EXPECT_TRUE(has(d, DocAction::Red) && has(d, DocAction::Unapprove));
             EXPECT_FALSE(has(d, DocAction::Approve) || has(d, DocAction::Edit) || has(d, DocAction::Delete));
             EXPECT_EQ(stockTotals(), cellTotals());
-            const bool moves = mode == 1 || mode == 3;
+            // Orders move stock by their settlement mode; warehouse documents always do.
+            const bool byMode = conn->columnNames(kind->headerTable).contains(QStringLiteral("SettleTypeFlag"), Qt::CaseInsensitive);
+            const bool moves = !byMode || mode == 1 || mode == 3;
             EXPECT_EQ(stockTotals() != start, moves);
 
             d.unapprove();
