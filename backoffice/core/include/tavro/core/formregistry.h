@@ -35,6 +35,8 @@ struct FormCreateArgs {
     QString objectName;
     // The document a document form loads (a drill-down's row); empty opens an empty window.
     QString documentNo;
+    // The custom report (its DataNo) a run-time report form runs.
+    QString customReportNo;
 };
 
 // Creates one instance; the caller owns it. Errors (a failing query of the form's set-up) are
@@ -137,6 +139,8 @@ public:
     Opened openSingle(const QString &className, MdiHost &host, QWidget *owner = nullptr, const QString &documentNo = {});
     // New MDI window every time; a second instance carries "<name>_1", "<name>_2", ...
     QWidget *openNew(const QString &className, MdiHost &host, QWidget *owner = nullptr, const QString &documentNo = {});
+    // The same, the form given what the caller hands it (documentNo, customReportNo of given).
+    QWidget *openNew(const QString &className, MdiHost &host, QWidget *owner, const FormCreateArgs &given);
     // Drill-down: closes an open instance found by its component name and creates the class anew,
     // showing documentNo. When the open instance refuses to close it stays in front and the answer
     // is null.
@@ -161,8 +165,8 @@ private:
     };
     // Creates an instance named by the contract. The creator is a copy: a form's set-up may
     // register or replace classes.
-    QWidget *create(FormCreator creator, const QString &className, QWidget *owner, const QString &documentNo = {});
-    QWidget *createMdi(const QString &className, MdiHost &host, QWidget *owner, const QString &documentNo = {});
+    QWidget *create(FormCreator creator, const QString &className, QWidget *owner, const FormCreateArgs &given = {});
+    QWidget *createMdi(const QString &className, MdiHost &host, QWidget *owner, const FormCreateArgs &given = {});
     QWidget *findOpen(const QString &className, MdiHost &host) const;
 
     QHash<QString, Entry> m_entries;

@@ -61,7 +61,6 @@ struct LoginState {
     // one-shot values
     QString PendingFilterWhere;
     QString PendingFilterExplain;
-    QString CustomReportDataNo;
     bool WeChatCardsMode = false;
 
     // web-shop synchronisation
