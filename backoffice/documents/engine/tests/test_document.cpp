@@ -25,7 +25,7 @@ protected:
 // every action writes its one log line.
 TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
 {
-    for (const DocumentKind *kind : allKinds()) {
+    for (const DocumentKind *kind : tradeKinds()) {
         for (int mode : {0, 1, 2, 3}) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " mode " + std::to_string(mode));
             const QString start = stockTotals();
@@ -65,7 +65,7 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
 // colour x size rows, nothing approved or generated, and the copy saves as a new document.
 TEST_P(DocumentLifeTest, CopyAsNew)
 {
-    for (const DocumentKind *kind : allKinds()) {
+    for (const DocumentKind *kind : tradeKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());
         // a stored, approved order whose lines were numbered with gaps (a deleted line)
         Document d(session(), *kind);
@@ -128,7 +128,7 @@ TEST_P(DocumentLifeTest, BadValuesAreRefusedNamingLineAndField)
         {Invalid::Part::Header, "Memo", longMemo, "“备注”超过了200个字符！"},
         {Invalid::Part::Lines, "Memo", longMemo, "第2行“备注”超过了200个字符！"},
     };
-    for (const DocumentKind *kind : allKinds()) {
+    for (const DocumentKind *kind : tradeKinds()) {
         for (const Case &c : cases) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " " + c.field + " " + c.message);
             const QStringList before = snapshot({QStringLiteral("JBBill")});

@@ -1,10 +1,14 @@
 #include "tavro/documents/document.h"
+#include "tavro/documents/stockkinds.h"
 
 namespace tavro::documents {
 
 const QList<const DocumentKind *> &allKinds()
 {
-    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind()};
+    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(),
+                                                   &openingStockKind(), &transferKind(), &otherInOutKind(), &assemblyKind(),
+                                                   &disassemblyKind(), &lossKind(), &stockCheckKind(), &wholeCheckKind(),
+                                                   &countEntryKind()};
     return kinds;
 }
 
