@@ -107,18 +107,23 @@ void checkAll(Connection &conn, ProcedureCall &call)
                              "AND e.SerialNo=w.SerialNo AND e.ColorNo=x.ColorNo AND e.SizeNo=x.SizeNo)")
                   .arg(cells),
               p);
-    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetail SET RealQuantity=COALESCE((SELECT x.Q FROM (%1) x WHERE x.GoodsNo=CKWholeCheckDetail.GoodsNo),0) "
-                             "WHERE OrderNo=:no")
+    // Counted quantities from scratch (nothing counted: the whole book is the difference), then
+    // the sums over the entries with their differences and amounts, one statement each.
+    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetail SET RealQuantity=0, Quantity=-COALESCE(AccountQuantity,0), "
+                             "CKAmount=-COALESCE(CKPrice,0)*COALESCE(AccountQuantity,0) WHERE OrderNo=:no"),
+              p);
+    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=0, Quantity=-COALESCE(AccountQuantity,0) WHERE OrderNo=:no"), p);
+    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetail SET RealQuantity=x.Q, Quantity=x.Q-COALESCE(CKWholeCheckDetail.AccountQuantity,0), "
+                             "CKAmount=COALESCE(CKWholeCheckDetail.CKPrice,0)*(x.Q-COALESCE(CKWholeCheckDetail.AccountQuantity,0)) "
+                             "FROM (%1) x WHERE CKWholeCheckDetail.OrderNo=:no AND CKWholeCheckDetail.GoodsNo=x.GoodsNo")
                   .arg(counted),
               p);
-    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=COALESCE((SELECT x.Q FROM (%1) x JOIN CKWholeCheckDetail w "
-                             "ON w.OrderNo=:no AND w.GoodsNo=x.GoodsNo WHERE w.SerialNo=CKWholeCheckDetailCS.SerialNo "
-                             "AND x.ColorNo=CKWholeCheckDetailCS.ColorNo AND x.SizeNo=CKWholeCheckDetailCS.SizeNo),0) WHERE OrderNo=:no")
+    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=y.Q, Quantity=y.Q-COALESCE(CKWholeCheckDetailCS.AccountQuantity,0) "
+                             "FROM (SELECT w.SerialNo, x.ColorNo, x.SizeNo, x.Q FROM (%1) x "
+                             "JOIN CKWholeCheckDetail w ON w.OrderNo=:no AND w.GoodsNo=x.GoodsNo) y WHERE CKWholeCheckDetailCS.OrderNo=:no "
+                             "AND CKWholeCheckDetailCS.SerialNo=y.SerialNo AND CKWholeCheckDetailCS.ColorNo=y.ColorNo "
+                             "AND CKWholeCheckDetailCS.SizeNo=y.SizeNo")
                   .arg(cells),
-              p);
-    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET Quantity=COALESCE(RealQuantity,0)-COALESCE(AccountQuantity,0) WHERE OrderNo=:no"), p);
-    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetail SET Quantity=COALESCE(RealQuantity,0)-COALESCE(AccountQuantity,0), "
-                             "CKAmount=COALESCE(CKPrice,0)*(COALESCE(RealQuantity,0)-COALESCE(AccountQuantity,0)) WHERE OrderNo=:no"),
               p);
     conn.exec(QStringLiteral("UPDATE CKWholeCheck SET Amount=(SELECT COALESCE(SUM(COALESCE(CKAmount,0)),0) FROM CKWholeCheckDetail "
                              "WHERE OrderNo=:no) WHERE OrderNo=:no"),

@@ -7,6 +7,7 @@
 #include "tavro/core/printing.h"
 #include "tavro/core/rights.h"
 #include "tavro/documents/stockkinds.h"
+#include "tavro/masterdata/printbarcode.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
@@ -141,6 +142,27 @@ TfrmCKMove::TfrmCKMove(const FormCreateArgs &args) : TfrmStockBill(args, documen
     btInStore = ChooserButton("btInStore", 8);
     PlaceHeaderControls(QStringLiteral("调入仓库"), 1, 1, {suidbInStoreName, btInStore});
     PlaceCommonRows(2);
+    N20 = new QAction(QStringLiteral("条码打印"), this);
+    N20->setObjectName(QStringLiteral("N20"));
+    connect(N20, &QAction::triggered, this, [this] { N20Click(); });
+    suitbHead->addAction(N20);
+    suiHeadMenu->addAction(N20);
+}
+
+void TfrmCKMove::N20Click()
+{
+    if (dtsDetailCS.isEmpty()) {
+        ShowHintBox(QStringLiteral("数据为空，没有条码！"));
+        return;
+    }
+    const QString no = HeaderText(QStringLiteral("OrderNo"));
+    formRegistry().runModal(QStringLiteral("TfrmPrintBarcode"), this, [no](QWidget *w) {
+        if (auto *labels = dynamic_cast<masterdata::TfrmPrintBarcode *>(w)) {
+            labels->strBTableDetail = QStringLiteral("CKMoveDetail");
+            labels->strBTableDetailCS = QStringLiteral("CKMoveDetailCS");
+            labels->strBOrderNo = no;
+        }
+    });
 }
 
 void TfrmCKMove::LineAmountChange(const QString &field)

@@ -1,6 +1,7 @@
 #include "warehousefixture.h"
 
 #include "stockbills.h"
+#include "tavro/masterdata/printbarcode.h"
 #include "tavro/documentforms/rootselectorder.h"
 #include "tavro/test/screenshot.h"
 
@@ -166,6 +167,21 @@ TEST_P(StockBillWindows, TransferBetweenStores)
     w->bUnCheck->trigger();
     EXPECT_EQ(stock("G2"), 20);
     EXPECT_EQ(stock("G2", "K2"), 0);
+
+    // labels of the transfer's colour x size rows
+    QString labelsOf;
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            if (auto *labels = dynamic_cast<masterdata::TfrmPrintBarcode *>(form))
+                labelsOf = labels->strBTableDetailCS + QLatin1Char(' ') + labels->strBOrderNo;
+            return 0;
+        });
+        qobject_cast<warehouse::TfrmCKMove *>(w)->N20->trigger();
+    }
+    EXPECT_EQ(labelsOf, QStringLiteral("CKMoveDetailCS ") + no);
+    w->bAdd->trigger();
+    qobject_cast<warehouse::TfrmCKMove *>(w)->N20->trigger();
+    EXPECT_EQ(messages.last().text, QStringLiteral("数据为空，没有条码！"));
 }
 
 // Other receipt and issue: "出库类" lists only the issue types, the save writes the direction, the

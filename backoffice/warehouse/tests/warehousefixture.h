@@ -6,6 +6,7 @@
 
 #include "tavro/core/printing.h"
 #include "tavro/documents/stockkinds.h"
+#include "tavro/masterdata/registerforms.h"
 #include "tavro/warehouse/registerforms.h"
 
 #include <QTemporaryDir>
@@ -29,7 +30,12 @@ protected:
              {{"T1", "TZ001", "礼盒套装", "套", 3, "CG1", "SG1", 0, 1}});
         exec("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES (?,?,?)", {{"T1", "G1", 1}, {"T1", "G2", 2}});
     }
-    void registerForms() override { warehouse::registerForms(core::formRegistry()); }
+    void registerForms() override
+    {
+        // the label dialog the transfer opens is the master data's
+        masterdata::registerForms(core::formRegistry());
+        warehouse::registerForms(core::formRegistry());
+    }
 
     documentforms::TfrmRootOrderBill *open(const char *command, const documents::DocumentKind &kind)
     {
