@@ -3,6 +3,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/documents/stockkinds.h"
+#include "tavro/masterdata/lookup.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/messages.h"
 
@@ -77,10 +78,9 @@ void TfrmKitBill::ChooseKitGoods()
         return;
     }
     const QString typed = suidbGoodsName->text().trimmed();
-    const Dataset goods = sharedConnection().query(QStringLiteral("SELECT GoodsNo, GoodsCode, GoodsName, BaseUnit, Model, CostPrice FROM JBGoods "
-                                                    "WHERE (GoodsName=? OR GoodsCode=? OR PinyinCode=?) AND COALESCE(CombineFlag,0)=1 "
-                                                    "AND COALESCE(StopFlag,0)=0 ORDER BY GoodsCode LIMIT 1"),
-                                     Params{typed, typed, typed.toUpper()});
+    // The goods of that name among those made of components, else by pinyin code, else picked.
+    Dataset goods;
+    masterdata::LookupOrSelectGoods(QStringLiteral("GoodsName"), typed, QStringLiteral("COALESCE(a.CombineFlag,0)=1"), goods);
     dtsMain.suspendHandlers();
     if (!goods.isEmpty()) {
         for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "BaseUnit", "Model"})

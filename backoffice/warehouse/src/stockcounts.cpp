@@ -1,6 +1,8 @@
 #include "stockcounts.h"
 
 #include "tavro/core/commandregistry.h"
+#include "tavro/core/billno.h"
+#include "tavro/core/datasetsql.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/formregistry.h"
@@ -14,6 +16,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDataStream>
+#include <QFile>
+#include <QToolBar>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -128,6 +133,120 @@ TfrmCKCheck::TfrmCKCheck(const FormCreateArgs &args)
     suidbEndTime = timeEdit(this, "suidbEndTime", QStringLiteral("EndTime"));
     PlaceHeaderControls(QStringLiteral("结束时间"), 1, 2, {suidbEndTime});
     PlaceCommonRows(2);
+    suitbCopyOrder = new QAction(QStringLiteral("导入数据集"), this);
+    suitbCopyOrder->setObjectName(QStringLiteral("suitbCopyOrder"));
+    suitbRed = new QAction(QStringLiteral("导出数据集"), this);
+    suitbRed->setObjectName(QStringLiteral("suitbRed"));
+    connect(suitbCopyOrder, &QAction::triggered, this, [this] { suitbCopyOrderClick(); });
+    connect(suitbRed, &QAction::triggered, this, [this] { suitbRedClick(); });
+    suitbHead->addAction(suitbCopyOrder);
+    suitbHead->addAction(suitbRed);
+}
+
+namespace {
+
+const char *const kSheetFiles[] = {"dtsMain.tmp", "dtsDetail.tmp", "dtsDetailCS.tmp"};
+
+QString sheetFile(int i)
+{
+    return programFolder(QStringLiteral("Temp")) + QLatin1Char('/') + QLatin1String(kSheetFiles[i]);
+}
+
+// A dataset as its field names and typed values.
+void writeSheet(const Dataset &ds, const QString &name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DbError(QStringLiteral("无法写入文件%1：%2").arg(name, f.errorString()));
+    QDataStream out(&f);
+    out << ds.fieldNames() << qint32(ds.rowCount());
+    for (int r = 0; r < ds.rowCount(); ++r)
+        for (int c = 0; c < ds.fieldCount(); ++c)
+            out << ds.value(r, c);
+}
+
+Dataset readSheet(const QString &name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("无法读取文件%1：%2").arg(name, f.errorString()));
+    QDataStream in(&f);
+    QStringList fields;
+    qint32 rows = 0;
+    in >> fields >> rows;
+    Dataset ds;
+    for (const QString &field : fields)
+        ds.addField(field);
+    for (int r = 0; r < rows && in.status() == QDataStream::Ok; ++r) {
+        ds.append();
+        for (const QString &field : fields) {
+            QVariant v;
+            in >> v;
+            ds.setValue(field, v);
+        }
+        ds.post();
+    }
+    if (in.status() != QDataStream::Ok)
+        throw DbError(QStringLiteral("文件%1已损坏！").arg(name));
+    return ds;
+}
+
+} // namespace
+
+void TfrmCKCheck::suitbRedClick()
+{
+    try {
+        const Dataset *sets[] = {&dtsMain, &dtsDetail, &dtsDetailCS};
+        for (int i = 0; i < 3; ++i)
+            writeSheet(*sets[i], sheetFile(i));
+    } catch (const DbError &e) {
+        ShowErrorBox(e.text());
+    }
+}
+
+void TfrmCKCheck::suitbCopyOrderClick()
+{
+    if (!Editing()) {
+        ShowMessageBox(QStringLiteral("单据不是在编辑状态，不能输入货品！"), QString(), QMessageBox::Information);
+        return;
+    }
+    Dataset header, lines, cells;
+    try {
+        header = readSheet(sheetFile(0));
+        lines = readSheet(sheetFile(1));
+        cells = readSheet(sheetFile(2));
+    } catch (const DbError &e) {
+        ShowErrorBox(e.text());
+        return;
+    }
+    const QString no = HeaderText(QStringLiteral("OrderNo"));
+    dtsMain.suspendHandlers();
+    dtsDetail.suspendHandlers();
+    dtsDetailCS.suspendHandlers();
+    if (!header.isEmpty())
+        CopyCurrentRow(header, dtsMain);
+    // the sheet keeps its own number; its rows take it at the save
+    dtsMain.setValue(QStringLiteral("OrderNo"), no);
+    dtsMain.post();
+    for (Dataset *ds : {&lines, &dtsDetail})
+        for (int r = ds->rowCount() - 1; r >= 0; --r)
+            if (ds->value(r, QStringLiteral("GoodsNo")).toString().isEmpty()) {
+                ds->moveTo(r);
+                ds->deleteRow();
+            }
+    if (!lines.isEmpty()) {
+        AppendRowsFrom(lines, dtsDetail);
+        dtsDetail.post();
+    }
+    if (!cells.isEmpty()) {
+        AppendRowsFrom(cells, dtsDetailCS);
+        dtsDetailCS.post();
+    }
+    dtsMain.resumeHandlers();
+    dtsDetail.resumeHandlers();
+    dtsDetailCS.resumeHandlers();
+    intSeria = int(MaxIntInDataset(dtsDetail, QStringLiteral("SerialNo")));
+    PadLines();
 }
 
 void TfrmCKCheck::bAddExecute()

@@ -38,6 +38,15 @@ public:
     QLineEdit *suidbBeginTime = nullptr;
     QLineEdit *suidbEndTime = nullptr;
     bool blnHasHint = false;
+    QAction *suitbCopyOrder = nullptr;   // "导入数据集"
+    QAction *suitbRed = nullptr;         // "导出数据集"
+
+    // The sheet as it stands, header, lines and colour x size rows, into Temp\dtsMain.tmp,
+    // Temp\dtsDetail.tmp and Temp\dtsDetailCS.tmp of the program folder.
+    void suitbRedClick();
+    // Those files into the sheet being entered: its header fields (its own number kept), the
+    // lines and rows with their serials and book quantities.
+    void suitbCopyOrderClick();
 
     void bAddExecute() override;
     void AfterGoodsLineAdded() override;

@@ -93,6 +93,22 @@ TEST_P(CountWindows, MethodOneSheet)
     EXPECT_EQ(stock("G1"), 0);
     EXPECT_EQ(cells("G1"), 0);
     EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("CheckFlag")), 1);
+
+    // the approved sheet exported and imported into a new one reproduces its lines and rows
+    const QString first = w->HeaderText(QStringLiteral("OrderNo"));
+    w->suitbRed->trigger();
+    w->bAdd->trigger();
+    w->suitbCopyOrder->trigger();
+    EXPECT_EQ(w->HeaderText(QStringLiteral("StoreNo")), QStringLiteral("K1"));
+    save(*w);
+    const QString copy = w->HeaderText(QStringLiteral("OrderNo"));
+    ASSERT_NE(copy, first);
+    for (const char *table : {"CKCheckDetail", "CKCheckDetailCS"}) {
+        SCOPED_TRACE(table);
+        const QString sum = QStringLiteral("SELECT COUNT(*) || '/' || SUM(AccountQuantity) || '/' || SUM(RealQuantity) FROM %1 WHERE OrderNo=?")
+                                .arg(QLatin1String(table));
+        EXPECT_EQ(db().scalar(sum, Params{copy}).toString(), db().scalar(sum, Params{first}).toString());
+    }
 }
 
 // Method two: "开始盘点" loads the store; the approval refuses without count entries, showing
