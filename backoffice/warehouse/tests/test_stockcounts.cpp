@@ -18,8 +18,8 @@ protected:
         WarehouseFixture::SetUp();
         if (IsSkipped())
             return;
-        // socks 20 (generic colour and size), shirts 5 in C01/Z01 and 7 in C02/Z02, in CK01
-        exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,?,?)", {{"G2", "K1", 20}, {"G1", "K1", 12}});
+        // socks 20 (generic colour and size), shirts 5 in C01/Z01 and 7 in C02/Z02, 3 kits, in CK01
+        exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,?,?)", {{"G2", "K1", 20}, {"G1", "K1", 12}, {"T1", "K1", 3}});
         exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)",
              {{"G2", "K1", "001", "001", 20}, {"G1", "K1", "C01", "Z01", 5}, {"G1", "K1", "C02", "Z02", 7}});
     }
@@ -83,6 +83,30 @@ TEST_P(CountWindows, MethodOneSheet)
     w->dtsDetail.post();
     w->LineAmountChange(QStringLiteral("RealQuantity"));
     EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("RealQuantity")), 18);
+
+    // shirts: 2 counted in C01/Z01 on one line, 3 in C02/Z02 on another, added up per cell
+    auto countCell = [&](int row, const char *color, double q) {
+        w->dtsDetail.moveTo(row);
+        const int serial = w->dtsDetail.toInt(QStringLiteral("SerialNo"));
+        for (int r = 0; r < w->dtsDetailCS.rowCount(); ++r)
+            if (w->dtsDetailCS.value(r, QStringLiteral("SerialNo")).toInt() == serial
+                && w->dtsDetailCS.value(r, QStringLiteral("ColorNo")).toString() == QLatin1String(color))
+                w->dtsDetailCS.setValue(r, QStringLiteral("RealQuantity"), q);
+        w->dtsDetail.setValue(QStringLiteral("RealQuantity"), q);
+        w->dtsDetail.post();
+    };
+    typeGoods(*w, 2, QStringLiteral("SP001"));
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("AccountQuantity")), 12);
+    countCell(2, "C01", 2);
+    {
+        auto runner = answer({0});
+        typeGoods(*w, 3, QStringLiteral("SP001"));
+    }
+    const int merged = w->dtsDetail.recNo();
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("RealQuantity")), 2);
+    countCell(merged, "C02", 3);
+    w->dtsDetail.setValue(QStringLiteral("RealQuantity"), 5.0);
+    w->dtsDetail.post();
     save(*w);
     {
         auto runner = answer({1});
@@ -90,8 +114,11 @@ TEST_P(CountWindows, MethodOneSheet)
     }
     EXPECT_EQ(stock("G2"), 18);
     EXPECT_EQ(cells("G2"), 18);
-    EXPECT_EQ(stock("G1"), 0);
-    EXPECT_EQ(cells("G1"), 0);
+    EXPECT_EQ(stock("G1"), 5);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G1' AND StoreNo='K1' AND ColorNo='C01'")).toDouble(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G1' AND StoreNo='K1' AND ColorNo='C02'")).toDouble(), 3);
+    // the kit the sheet does not hold is cleared by the full count
+    EXPECT_EQ(stock("T1"), 0);
     EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("CheckFlag")), 1);
 
     // the approved sheet exported and imported into a new one reproduces its lines and rows
@@ -123,6 +150,7 @@ TEST_P(CountWindows, MethodTwoWholeStoreCount)
     w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
     w->suibtCreateGoods->click();
     ASSERT_EQ(w->dtsDetail.value(1, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G2"));
+    EXPECT_EQ(w->dtsDetail.value(2, QStringLiteral("AccountQuantity")).toDouble(), 3);
     EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("AccountQuantity")).toDouble(), 12);
     save(*w);
     const QString whole = w->HeaderText(QStringLiteral("OrderNo"));
@@ -152,9 +180,10 @@ TEST_P(CountWindows, MethodTwoWholeStoreCount)
     EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("CheckFlag")), 1) << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(stock("G2"), 15);
     EXPECT_EQ(cells("G2"), 15);
-    // the shirts were not counted: none left
+    // the shirts and kits were not counted: none left
     EXPECT_EQ(stock("G1"), 0);
     EXPECT_EQ(cells("G1"), 0);
+    EXPECT_EQ(stock("T1"), 0);
 }
 
 TAVRO_INSTANTIATE_ENGINES(CountWindows);
