@@ -79,6 +79,10 @@ void checkAll(Connection &conn, ProcedureCall &call)
             call.outputs = {2};
             return;
         }
+    // The count and its entries were mostly written just now: the server plans the joins below
+    // with their real sizes.
+    conn.driver().refreshStatistics(conn, {QStringLiteral("CKWholeCheckDetail"), QStringLiteral("CKWholeCheckDetailCS"),
+                                           QStringLiteral("CKSaveCheckDetail"), QStringLiteral("CKSaveCheckDetailCS")});
     const QString counted = QStringLiteral("SELECT d.GoodsNo, SUM(COALESCE(d.Quantity,0)) AS Q FROM CKSaveCheckDetail d JOIN CKSaveCheck h "
                                            "ON h.OrderNo=d.OrderNo WHERE h.WholeOrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo");
     const QString cells = QStringLiteral("SELECT d.GoodsNo, c.ColorNo, c.SizeNo, SUM(COALESCE(c.Quantity,0)) AS Q FROM CKSaveCheckDetailCS c "

@@ -270,6 +270,11 @@ public:
         return of.isEmpty() ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR UPDATE OF ") + of;
     }
     QString materializedClause() const override { return QStringLiteral("MATERIALIZED "); }
+    void refreshStatistics(Connection &conn, const QStringList &tables) const override
+    {
+        for (const QString &t : tables)
+            conn.exec(QStringLiteral("ANALYZE ") + sql::requireIdentifier(t));
+    }
     QString snapshotStatement() const override { return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"); }
 
     // Reads each row in place from the result the Qt driver fetched for it, typed as that driver

@@ -87,6 +87,11 @@ public:
     // (the embedded engine, which would copy it into a temporary table).
     virtual QString materializedClause() const { return {}; }
 
+    // Brings the planner's statistics of tables up to date before a statement joins many rows
+    // just written to them (the server's "ANALYZE"), inside the caller's transaction. Nothing where
+    // the engine plans without them.
+    virtual void refreshStatistics(Connection &conn, const QStringList &tables) const { (void)conn; (void)tables; }
+
     // Reads the rows of an executed forward-only SELECT: each call writes the next row into the
     // writer (one value per column, typed as the Qt driver types them) and answers true, or
     // answers false after the last row. An empty function: read through the query (the default).
