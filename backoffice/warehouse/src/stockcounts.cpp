@@ -7,6 +7,7 @@
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/core/modulestore.h"
 #include "tavro/documentforms/loginsession.h"
 #include "tavro/documents/document.h"
 #include "tavro/documents/stockkinds.h"
@@ -274,7 +275,7 @@ void TfrmCKCheck::AfterGoodsLineAdded()
         dtsDetail.deleteRow();
         return;
     }
-    if (!blnHasHint && documents::HasUnapprovedStoreDocuments(sharedConnection(), store, false)) {
+    if (!blnHasHint && !IsFormOpen(QStringLiteral("frmQryAllOrderMsg")) && documents::HasUnapprovedStoreDocuments(sharedConnection(), store, false)) {
         blnHasHint = true;
         ShowHintBox(kUnapprovedHint);
         ShowUnapprovedStoreDocuments(this, store);

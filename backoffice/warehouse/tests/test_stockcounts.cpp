@@ -62,6 +62,8 @@ TEST_P(CountWindows, MethodOneSheet)
     EXPECT_EQ(messages.last().text, QStringLiteral("请选择盘点仓库！"));
     EXPECT_TRUE(w->dtsDetail.value(0, QStringLiteral("GoodsNo")).toString().isEmpty());
     w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    // an unapproved transfer out of the store: the hint comes once per window
+    exec("INSERT INTO CKMove (OrderNo, OrderDate, OutStoreNo, InStoreNo, CheckFlag) VALUES (?,?,?,?,0)", {{"DB9", "2026-12-01", "K1", "K2"}});
     typeGoods(*w, 0, QStringLiteral("SP002"));
     EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("AccountQuantity")), 20);
     EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), -20);
@@ -83,6 +85,7 @@ TEST_P(CountWindows, MethodOneSheet)
     w->dtsDetail.post();
     w->LineAmountChange(QStringLiteral("RealQuantity"));
     EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("RealQuantity")), 18);
+    EXPECT_EQ(messages.texts().count(QStringLiteral("有对应的仓库单据未审核，建议先审核未审核单据再盘点！")), 1);
 
     // shirts: 2 counted in C01/Z01 on one line, 3 in C02/Z02 on another, added up per cell
     auto countCell = [&](int row, const char *color, double q) {
