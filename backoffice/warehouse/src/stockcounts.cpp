@@ -18,6 +18,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDataStream>
+#include <QKeyEvent>
+#include <QTableView>
 #include <QFile>
 #include <QToolBar>
 #include <QDateTime>
@@ -142,6 +144,51 @@ TfrmCKCheck::TfrmCKCheck(const FormCreateArgs &args)
     connect(suitbRed, &QAction::triggered, this, [this] { suitbRedClick(); });
     suitbHead->addAction(suitbCopyOrder);
     suitbHead->addAction(suitbRed);
+    connect(dbgDetail, &DataGrid::cellDoubleClicked, this, [this](int r, int c) { RunAction([this, r, c] { countCellsClick(r, c); }); });
+}
+
+QString TfrmCKCheck::fieldAt(int column) const
+{
+    const QVector<GridColumn> cols = dbgDetail->columns();
+    return column >= 0 && column < cols.size() ? cols.at(column).fieldName : QString();
+}
+
+bool TfrmCKCheck::colorSizeLine() const
+{
+    return intShow == 0 && !dtsDetail.isEmpty() && !dtsDetail.isNull(QStringLiteral("GoodsNo")) && dtsDetail.hasField(QStringLiteral("CSOptions"))
+        && dtsDetail.toInt(QStringLiteral("CSOptions")) > 0;
+}
+
+void TfrmCKCheck::countCellsClick(int row, int column)
+{
+    if (row >= 0)
+        dtsDetail.moveTo(row);
+    if (!colorSizeLine())
+        return;
+    const QString field = fieldAt(column);
+    if (field.compare(QLatin1String("RealQuantity"), Qt::CaseInsensitive) == 0)
+        EditLineColorSize(QStringLiteral("RealQuantity"), ColorSizeEditMode());
+    else if (field.compare(QLatin1String("AccountQuantity"), Qt::CaseInsensitive) == 0 || field.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0)
+        EditLineColorSize(fieldAt(column), 0);
+}
+
+bool TfrmCKCheck::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == dbgDetail->view() && colorSizeLine()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString field = fieldAt(dbgDetail->view()->currentIndex().column());
+        const bool counted = field.compare(QLatin1String("RealQuantity"), Qt::CaseInsensitive) == 0;
+        const bool book = field.compare(QLatin1String("AccountQuantity"), Qt::CaseInsensitive) == 0;
+        if ((counted || book) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            RunAction([this, field] { EditLineColorSize(field, ColorSizeEditMode()); });
+            return true;
+        }
+        if (counted && !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+            ShowHintBox(QStringLiteral("请双击或按回车录入颜色尺码数量！"));
+            return true;
+        }
+    }
+    return TfrmStockBill::eventFilter(watched, event);
 }
 
 namespace {

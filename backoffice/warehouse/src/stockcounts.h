@@ -55,8 +55,16 @@ public:
 
 protected:
     void dtsDetailAfterOpen() override;
+    // Colour x size lines count per cell: Enter on the counted or book column opens the matrix,
+    // a typed key on the counted column is refused with the hint.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A double-click on a colour x size line: the matrix of the counted quantities to edit, of
+    // the book quantities or differences to read.
+    void countCellsClick(int row, int column);
+    QString fieldAt(int column) const;
+    bool colorSizeLine() const;
     // The same goods entered on an earlier line: "累加" adds the earlier count into the new line
     // (per colour and size), "覆盖" keeps the new line only, cancel drops the new line.
     void mergeRepeatedGoods();

@@ -2,12 +2,17 @@
 
 #include "stockcounts.h"
 
+#include "tavro/documentforms/csentry.h"
+
 #include <QComboBox>
+#include <QTableView>
+#include <QTest>
 #include <QPushButton>
 #include <QRadioButton>
 
 using namespace tavro;
 using documentforms::TfrmRootOrderBill;
+using coretest::pumpEvents;
 
 namespace {
 
@@ -100,6 +105,25 @@ TEST_P(CountWindows, MethodOneSheet)
     };
     typeGoods(*w, 2, QStringLiteral("SP001"));
     EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("AccountQuantity")), 12);
+    // a colour x size line is counted per cell: typing on the line is refused, Enter opens the
+    // matrix of the counted quantities
+    w->show();
+    pumpEvents();
+    const int realColumn = w->dbgDetail->columnIndex(QStringLiteral("RealQuantity"));
+    ASSERT_GE(realColumn, 0);
+    w->dbgDetail->view()->setCurrentIndex(w->dbgDetail->view()->model()->index(2, realColumn));
+    QTest::keyClick(w->dbgDetail->view(), Qt::Key_5);
+    EXPECT_EQ(messages.last().text, QStringLiteral("请双击或按回车录入颜色尺码数量！"));
+    QString matrixField;
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            if (auto *m = qobject_cast<documentforms::TfrmCSShowForm *>(form))
+                matrixField = m->strFieldName + QLatin1Char('/') + QString::number(m->intState);
+            return 0;
+        });
+        QTest::keyClick(w->dbgDetail->view(), Qt::Key_Return);
+    }
+    EXPECT_EQ(matrixField, QStringLiteral("RealQuantity/1"));
     countCell(2, "C01", 2);
     {
         auto runner = answer({0});
