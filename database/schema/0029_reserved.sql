@@ -1,2 +1,3 @@
--- Reserved for a document family built alongside; its own migration takes this number.
+-- Held for a migration built alongside: the schema loader drops this file once a migration of
+-- the same number is in the tree.
 SELECT 1;
