@@ -151,24 +151,17 @@ int SummariseWholeCheck(const Session &s, const QString &orderNo, const QString 
 const DocumentKind &stockCheckKind()
 {
     static const DocumentKind kind = [] {
-        StockDoc sd = describe("CKCheck", "frmCKCheck", "盘点单(方法一)", "TfrmCKCheck", "TfrmSelectCKCheck", "SQLSelectCKCheck", "SQLSelectCKCheckDetail");
+        StockDoc sd = describe("CKCheck", "frmCKCheck", "盘点单(方法一)", "TfrmCKCheck", "TfrmSelectCKCheck", "SQLSelectCKCheck",
+                               "SQLSelectCKCheckDetail");
         sd.detailSql = QStringLiteral("SQLCKCheckeDetail");
         sd.detailCsSql = QStringLiteral("SQLCKCheckeDetailCS");
         sd.footer = kCheckFooter;
         sd.sums = {{QStringLiteral("Amount"), QStringLiteral("CKAmount")}};
         DocumentKind k = makeStockKind(sd);
         k.canRed = false;
-        k.validate = [](const Document &d) -> Invalid {
-            const Dataset &h = d.header();
-            if (isBlank(h, QStringLiteral("OrderNo")))
-                return {QStringLiteral("单据编号不能为空！"), QStringLiteral("OrderNo")};
-            if (isBlank(h, QStringLiteral("OrderDate")))
-                return {QStringLiteral("开单日期不能为空！"), QStringLiteral("OrderDate")};
-            if (isBlank(h, QStringLiteral("StoreNo")))
-                return {QStringLiteral("盘点仓库不能为空！"), QStringLiteral("StoreNo")};
-            if (d.lines().isEmpty())
-                return {QStringLiteral("单据明细不能为空！ "), QString(), Invalid::Part::Lines};
-            return {};
+        k.validate = [](const Document &d) {
+            const Invalid i = validatePlain(d, QStringLiteral("盘点仓库不能为空！"));
+            return i.failed() ? i : noLines(d);
         };
         k.approve = [](Document &d) {
             const Session &s = d.session();
@@ -188,18 +181,16 @@ const DocumentKind &stockCheckKind()
 const DocumentKind &wholeCheckKind()
 {
     static const DocumentKind kind = [] {
-        StockDoc sd = describe("CKWholeCheck", "frmCKAllCheck", "盘点单(方法二)", "TfrmCKAllCheck", "TfrmSelectCKAllCheck", "SQLSelectCKWholeCheck", "SQLSelectCKWholeCheckDetail");
+        StockDoc sd = describe("CKWholeCheck", "frmCKAllCheck", "盘点单(方法二)", "TfrmCKAllCheck", "TfrmSelectCKAllCheck",
+                               "SQLSelectCKWholeCheck", "SQLSelectCKWholeCheckDetail");
         sd.footer = kCheckFooter;
         sd.sums = {{QStringLiteral("Amount"), QStringLiteral("CKAmount")}};
         DocumentKind k = makeStockKind(sd);
         k.canRed = false;
         k.numberAlways = true;
-        k.validate = [](const Document &d) -> Invalid {
-            if (isBlank(d.header(), QStringLiteral("OrderDate")))
-                return {QStringLiteral("开单日期不能为空！"), QStringLiteral("OrderDate")};
-            if (d.lines().isEmpty())
-                return {QStringLiteral("单据明细不能为空！ "), QString(), Invalid::Part::Lines};
-            return {};
+        k.validate = [](const Document &d) {
+            const Invalid i = validatePlain(d, QString(), false);
+            return i.failed() ? i : noLines(d);
         };
         // Summarised under the approval's lock, with the entries locked, so that what posts is
         // what they hold now; a refusal reaches the user as it is, its hint in detail().
@@ -223,7 +214,8 @@ const DocumentKind &wholeCheckKind()
 const DocumentKind &countEntryKind()
 {
     static const DocumentKind kind = [] {
-        StockDoc sd = describe("CKSaveCheck", "frmCKInputCheck", "盘点数录入单(方法二)", "TfrmCKInputCheck", "TfrmSelectInputCheck", "SQLSelectCKSaveCheck", "SQLSelectCKSaveCheckDetail");
+        StockDoc sd = describe("CKSaveCheck", "frmCKInputCheck", "盘点数录入单(方法二)", "TfrmCKInputCheck", "TfrmSelectInputCheck",
+                               "SQLSelectCKSaveCheck", "SQLSelectCKSaveCheckDetail");
         sd.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity")};
         DocumentKind k = makeStockKind(sd);
         k.canRed = false;
@@ -231,16 +223,12 @@ const DocumentKind &countEntryKind()
         k.headerRefs << DocumentKind::Reference{QStringLiteral("WholeOrderNo"), QStringLiteral("CKWholeCheck"), QStringLiteral("OrderNo"),
                                                 QStringLiteral("盘点单号")};
         k.validate = [](const Document &d) -> Invalid {
-            const Dataset &h = d.header();
-            if (isBlank(h, QStringLiteral("OrderNo")))
-                return {QStringLiteral("单据编号不能为空！"), QStringLiteral("OrderNo")};
-            if (isBlank(h, QStringLiteral("OrderDate")))
-                return {QStringLiteral("开单日期不能为空！"), QStringLiteral("OrderDate")};
-            if (isBlank(h, QStringLiteral("WholeOrderNo")))
+            const Invalid i = validatePlain(d, QString());
+            if (i.failed())
+                return i;
+            if (isBlank(d.header(), QStringLiteral("WholeOrderNo")))
                 return {QStringLiteral("盘点单号不能为空！"), QStringLiteral("WholeOrderNo")};
-            if (d.lines().isEmpty())
-                return {QStringLiteral("单据明细不能为空！ "), QString(), Invalid::Part::Lines};
-            return {};
+            return noLines(d);
         };
         return k;
     }();

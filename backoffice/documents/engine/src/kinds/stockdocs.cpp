@@ -197,14 +197,8 @@ StockDoc describe(const char *table, const char *moduleNo, const char *caption, 
     return d;
 }
 
-} // namespace stock
-
-using namespace stock;
-
-namespace {
-
 // The checks every plain stock document makes, in order; storeText empty: no store test.
-Invalid validatePlain(const Document &d, const QString &storeText, bool numberRequired = true)
+Invalid validatePlain(const Document &d, const QString &storeText, bool numberRequired)
 {
     const Dataset &h = d.header();
     if (numberRequired && isBlank(h, QStringLiteral("OrderNo")))
@@ -222,6 +216,12 @@ Invalid noLines(const Document &d)
         return {QStringLiteral("单据明细不能为空！ "), QString(), Invalid::Part::Lines};
     return {};
 }
+
+} // namespace stock
+
+using namespace stock;
+
+namespace {
 
 const QStringList kCostFooter{QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
 const QList<QPair<QString, QString>> kCostSum{{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};

@@ -27,6 +27,11 @@ DocumentKind makeStockKind(const StockDoc &doc);
 bool isBlank(const Dataset &ds, const QString &field);
 QString headerText(const Document &d, const QString &field);
 
+// The checks every stock document makes, in order: number (unless not required), date, the
+// store (its text; empty: no store test); and the one that comes last, that lines are left.
+Invalid validatePlain(const Document &d, const QString &storeText, bool numberRequired = true);
+Invalid noLines(const Document &d);
+
 // The red copy of a stored, approved document under a new number from its counter: header and
 // non-blank lines copied with RedFlag 1, RedMan, RedDate (the server day), the memo
 // "冲红单据[<no>]" and the listed fields negated, and its colour x size rows negated, so that

@@ -73,20 +73,15 @@ void postKit(Document &d, const QString &orderNo, bool assembly, bool undo)
 
 Invalid validateKit(const Document &d, const QString &word)
 {
+    const Invalid i = validatePlain(d, word + QStringLiteral("仓库不能为空！ "));
+    if (i.failed())
+        return i;
     const Dataset &h = d.header();
-    if (isBlank(h, QStringLiteral("OrderNo")))
-        return {QStringLiteral("单据编号不能为空！"), QStringLiteral("OrderNo")};
-    if (isBlank(h, QStringLiteral("OrderDate")))
-        return {QStringLiteral("开单日期不能为空！"), QStringLiteral("OrderDate")};
-    if (isBlank(h, QStringLiteral("StoreNo")))
-        return {word + QStringLiteral("仓库不能为空！ "), QStringLiteral("StoreNo")};
     if (isBlank(h, QStringLiteral("GoodsNo")))
         return {word + QStringLiteral("商品不能为空！ "), QStringLiteral("GoodsName")};
     if (isBlank(h, QStringLiteral("Quantity")))
         return {word + QStringLiteral("数量不能为空！ "), QStringLiteral("Quantity")};
-    if (d.lines().isEmpty())
-        return {QStringLiteral("单据明细不能为空！ "), QString(), Invalid::Part::Lines};
-    return {};
+    return noLines(d);
 }
 
 DocumentKind makeKitKind(bool assembly)
