@@ -115,20 +115,27 @@ void BM_WholeStoreCount(benchmark::State &state, const Engine &engine)
     fillStore(c);
     const documents::Session s = generatorSession(c);
     ApprovalTimes times;
-    double loadMs = 0, saveMs = 0;
+    double loadMs = 0, saveMs = 0, summaryMs = 0;
     const auto settle = [&] { settleLog(c, engine); };
     for (auto _ : state) {
         const QString a = countWithEntry(s, &loadMs, &saveMs);
         const QString b = countWithEntry(s, &loadMs, &saveMs);
         documents::Document d(s, documents::wholeCheckKind());
         d.load(a);
+        // the summary alone ("盘点数据汇总"), which the approval runs again under its lock
+        settle();
+        summaryMs += timed([&] { documents::SummariseWholeCheck(s, a, QStringLiteral("S1")); });
         times.timeRound(state, settle, [&] { d.approve(); }, [&] { handApprove(c, b); }, [&] { handUnapprove(c, b); }, [&] { d.unapprove(); });
     }
     const int sheets = 2 * times.rounds;
     state.counters["load_ms"] = loadMs / sheets;
     state.counters["save_ms"] = saveMs / sheets;
+    state.counters["summary_ms"] = summaryMs / times.rounds;
     times.report(state, engine.name, QStringLiteral("whole-store count of %1 goods x 10 cells").arg(kGoods),
-                 QStringLiteral("; loading the sheet %1 ms, saving it %2 ms").arg(loadMs / sheets, 0, 'f', 1).arg(saveMs / sheets, 0, 'f', 1));
+                 QStringLiteral("; loading the sheet %1 ms, saving it %2 ms, its summary alone %3 ms")
+                     .arg(loadMs / sheets, 0, 'f', 1)
+                     .arg(saveMs / sheets, 0, 'f', 1)
+                     .arg(summaryMs / times.rounds, 0, 'f', 1));
     dropScratchDatabase(c, db);
 }
 

@@ -32,7 +32,8 @@ TEST_P(DemoOrdersTest, DemoSetHoldsApprovedGeneratedOrders)
     // The received goods are in stock, cell by cell as the receipts' colour x size rows say, beside
     // the demo's approved opening stock (its transfer only moves goods between stores).
     EXPECT_GT(count("SELECT COUNT(*) FROM CKCurrStoreCS WHERE Quantity>0"), 0);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKJHCheckDetail")).toDouble()
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT SUM(CASE h.InOutTypeNo WHEN 2 THEN -d.Quantity ELSE d.Quantity END) FROM CKJHCheckDetail d "
+                                      "JOIN CKJHCheck h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1")).toDouble()
                   + c.scalar(QStringLiteral("SELECT SUM(d.Quantity) FROM CKInitStoreDetail d JOIN CKInitStore h ON h.OrderNo=d.OrderNo "
                                             "WHERE h.CheckFlag=1")).toDouble(),
               c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKCurrStore")).toDouble());

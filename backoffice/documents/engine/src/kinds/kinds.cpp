@@ -1,11 +1,12 @@
 #include "tavro/documents/document.h"
+#include "tavro/documents/purchasing.h"
 #include "tavro/documents/stockkinds.h"
 
 namespace tavro::documents {
 
 const QList<const DocumentKind *> &allKinds()
 {
-    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(),
+    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(), &warehousePurchaseKind(),
                                                    &openingStockKind(), &transferKind(), &otherInOutKind(), &assemblyKind(),
                                                    &disassemblyKind(), &lossKind(), &stockCheckKind(), &wholeCheckKind(),
                                                    &countEntryKind()};
