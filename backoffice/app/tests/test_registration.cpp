@@ -2,6 +2,7 @@
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/documents/document.h"
 #include "tavro/masterdata/lookup.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ QSet<QString> formsOpenedByName()
     }
     for (const masterdata::PickerDesc &desc : masterdata::PickerDescs())
         known.insert(desc.className);
+    // Every document window opens its kind's picker by name.
+    for (const documents::DocumentKind *kind : documents::allKinds())
+        known.insert(kind->pickerClass);
     for (const QString &name : kNonMenuForms)
         known.insert(name);
     return known;

@@ -195,7 +195,7 @@ void Document::newDocument()
 {
     load(QString());
     m_header.append();
-    if (m_session.getBillType != 2) {
+    if (m_session.getBillType != 2 || m_kind->numberAlways) {
         const QString preview = m_session.newNumber(m_kind->billName, false);
         if (preview.isEmpty())
             refuse(QStringLiteral("取单号失败！"));
@@ -260,7 +260,7 @@ void Document::save()
     if (invalid.failed())
         throw InvalidDocument(invalid);
 
-    if (m_state == EditState::New && m_session.getBillType != 2) {
+    if (m_state == EditState::New && (m_session.getBillType != 2 || m_kind->numberAlways)) {
         // Drawn and committed before the save's transaction: a failed save consumes the number.
         const QString no = m_session.newNumber(m_kind->billName, true);
         if (no.isEmpty())
@@ -575,8 +575,10 @@ QList<DocAction> Document::allowedActions() const
     out << DocAction::Copy;
     const bool red = headerFlag(QStringLiteral("RedFlag")) == 1 || headerFlag(QStringLiteral("HasRed")) == 1;
     if (headerFlag(QStringLiteral("CheckFlag")) == 1) {
+        if (!red && m_kind->canRed)
+            out << DocAction::Red;
         if (!red)
-            out << DocAction::Red << DocAction::Unapprove;
+            out << DocAction::Unapprove;
     } else {
         out << DocAction::Edit << DocAction::Delete << DocAction::Approve;
     }
@@ -673,6 +675,8 @@ QString Document::redReverse()
     runAction(QStringLiteral("冲红"), [&] {
         if (no.isEmpty())
             refuse(QStringLiteral("空单不能冲红！"));
+        if (!m_kind->canRed)
+            refuse(QStringLiteral("该单不能冲红！"));
         Transaction t(db());
         if (!lockStored(no) || !loadHeader(no))
             refuse(QStringLiteral("空单不能冲红！"));

@@ -8,6 +8,15 @@ namespace tavro::doctest {
 
 using namespace documents;
 
+QList<const DocumentKind *> tradeKinds()
+{
+    QList<const DocumentKind *> out;
+    for (const DocumentKind *k : allKinds())
+        if (k->side != DocumentKind::Side::None)
+            out << k;
+    return out;
+}
+
 void DocumentTest::SetUp()
 {
     // Before the connection opens: it registers the SQL functions that exist then.

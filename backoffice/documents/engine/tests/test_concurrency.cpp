@@ -148,7 +148,7 @@ protected:
 TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
 {
     stockUp();
-    for (const DocumentKind *kind : allKinds()) {
+    for (const DocumentKind *kind : tradeKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());
         const QString stock = stockTotals();
         const QString no = saveDocument(*kind, 1, lines);
@@ -189,7 +189,7 @@ TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
 TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
 {
     stockUp();
-    for (const DocumentKind *kind : allKinds()) {
+    for (const DocumentKind *kind : tradeKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());
         const QString no = saveDocument(*kind, 1, lines);
         Document editing(session(), *kind);

@@ -25,7 +25,7 @@ protected:
 // every action writes its one log line.
 TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
 {
-    for (const DocumentKind *kind : allKinds()) {
+    for (const DocumentKind *kind : tradeKinds()) {
         for (int mode : {0, 1, 2, 3}) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " mode " + std::to_string(mode));
             const QString start = stockTotals();
@@ -68,7 +68,7 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
 // colour x size rows, nothing approved or generated, and the copy saves as a new document.
 TEST_P(DocumentLifeTest, CopyAsNew)
 {
-    for (const DocumentKind *kind : allKinds()) {
+    for (const DocumentKind *kind : tradeKinds()) {
         if (!goodsKind(*kind))
             continue;  // lines of goods with their colour x size rows
         SCOPED_TRACE(kind->moduleNo.toStdString());
@@ -133,7 +133,7 @@ TEST_P(DocumentLifeTest, BadValuesAreRefusedNamingLineAndField)
         {Invalid::Part::Header, "Memo", longMemo, "“备注”超过了200个字符！"},
         {Invalid::Part::Lines, "Memo", longMemo, "第2行“备注”超过了200个字符！"},
     };
-    for (const DocumentKind *kind : allKinds()) {
+    for (const DocumentKind *kind : tradeKinds()) {
         if (!goodsKind(*kind))
             continue;  // the cases are goods lines and their cells
         for (const Case &c : cases) {

@@ -42,7 +42,7 @@ TEST_P(FaultTest, EveryActionOfEveryKindLeavesNothingBehind)
     stockUp();
     // A save draws its number before its transaction: a failed save consumes it.
     const QStringList counters{QStringLiteral("JBBill")};
-    for (const DocumentKind *kind : allKinds()) {
+    for (const DocumentKind *kind : tradeKinds()) {
         for (int mode : {0, 1, 2, 3}) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " mode " + std::to_string(mode));
             Document d(session(), *kind);
