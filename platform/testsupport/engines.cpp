@@ -172,6 +172,25 @@ void emptySlot()
     QSqlDatabase::removeDatabase(name);
 }
 
+// Whether no connection is open on the slot, so that a case may start it afresh as the first case
+// of a process does. Sessions closed a moment ago may take a few milliseconds to leave.
+bool slotIdle()
+{
+    ProcessSlot &s = slot();
+    if (!s.used)
+        return true;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QSqlQuery q = s.lock->run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname=?"), {s.database});
+        if (q.next() && q.value(0).toInt() == 0) {
+            s.used = false;
+            s.emptied = false;
+            return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 } // namespace
 
 void releaseProcessDatabase()
@@ -355,6 +374,10 @@ void EngineTest::SetUpPrepared(const QString &kind, const std::function<void(Con
     // TAVRO_TEST_PREPARED=0 prepares every case's database afresh (to compare, or to rule the
     // copies out when hunting a fault).
     const bool copy = qEnvironmentVariable("TAVRO_TEST_PREPARED") != QLatin1String("0");
+    // A case of a process that ran earlier cases starts afresh too, unless a connection of
+    // theirs is still open.
+    if (engine() == Engine::PostgreSQL)
+        slotIdle();
     if (!prepare || !copy) {
         conn->open(paramsFor(engine()));
         conn->createDatabase(dbName);
@@ -381,7 +404,7 @@ void EngineTest::SetUpPrepared(const QString &kind, const std::function<void(Con
         conn->useDatabase(dbName);
         return;
     }
-    // Later cases of one process prepare their own.
+    // A connection of an earlier case of this process is open on the database: prepare in place.
     conn->createDatabase(dbName);
     conn->useDatabase(dbName);
     prepare(*conn);
