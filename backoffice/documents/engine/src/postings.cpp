@@ -1,5 +1,6 @@
 #include "tavro/documents/postings.h"
 
+#include "refusal.h"
 #include "tavro/database/stock.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/platform/dataset.h"
@@ -13,11 +14,6 @@ namespace {
 const QString &ident(const QString &name)
 {
     return sql::requireIdentifier(name);
-}
-
-[[noreturn]] void refuse(const QString &text)
-{
-    throw DbError(text, DbError::Kind::Refused);
 }
 
 QString sgn(bool positive)

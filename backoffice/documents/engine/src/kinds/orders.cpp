@@ -1,15 +1,11 @@
 #include "orders.h"
+#include "refusal.h"
 
 #include "tavro/documents/postings.h"
 
 namespace tavro::documents {
 
 namespace {
-
-[[noreturn]] void refuse(const QString &text)
-{
-    throw DbError(text, DbError::Kind::Refused);
-}
 
 QString newNumber(const Session &s, const QString &billName)
 {
