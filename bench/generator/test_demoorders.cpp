@@ -31,7 +31,8 @@ TEST_P(DemoOrdersTest, DemoSetHoldsApprovedGeneratedOrders)
     EXPECT_GT(count("SELECT COUNT(*) FROM JHOrder WHERE OrderNo LIKE 'JD%' AND SettleTypeFlag IN (1,3)"), 0);
     // The received goods are in stock, cell by cell as the receipts' colour x size rows say.
     EXPECT_GT(count("SELECT COUNT(*) FROM CKCurrStoreCS WHERE Quantity>0"), 0);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKJHCheckDetail")).toDouble(),
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT SUM(CASE h.InOutTypeNo WHEN 2 THEN -d.Quantity ELSE d.Quantity END) FROM CKJHCheckDetail d "
+                                      "JOIN CKJHCheck h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1")).toDouble(),
               c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKCurrStore")).toDouble());
 }
 

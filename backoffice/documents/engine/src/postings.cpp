@@ -1,6 +1,6 @@
 #include "tavro/documents/postings.h"
 
-#include "refusal.h"
+#include "kinds/kindsupport.h"
 #include "tavro/database/stock.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/platform/dataset.h"
@@ -10,6 +10,8 @@
 namespace tavro::documents {
 
 namespace {
+
+using kinds::refuse;
 
 const QString &ident(const QString &name)
 {

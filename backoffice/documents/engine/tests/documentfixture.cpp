@@ -50,10 +50,21 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     Dataset &h = d.header();
     h.setValue(sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
     h.setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
-    h.setValue(QStringLiteral("SettleTypeFlag"), mode);
-    h.setValue(QStringLiteral("PreAmount"), preAmount);
+    auto setIf = [](Dataset &ds, const QString &field, const QVariant &v) {
+        if (ds.hasField(field))
+            ds.setValue(field, v);
+    };
+    // Orders settle by mode; warehouse documents and expenses settle with money ("结款") in
+    // modes 2 and 3, paying their whole amount.
+    const bool modes = h.hasField(QStringLiteral("SettleTypeFlag"));
+    setIf(h, QStringLiteral("SettleTypeFlag"), mode);
+    setIf(h, QStringLiteral("PreAmount"), preAmount);
+    if (!modes)
+        setIf(h, QStringLiteral("CollateType"), mode >= 2 ? 1 : 0);
+    setIf(h, QStringLiteral("InOutTypeNo"), 1);
     h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
     h.post();
+    double total = 0;
     int serial = 0;
     for (const TestLine &l : lines) {
         ++serial;
@@ -67,6 +78,7 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
         ds.setValue(sale ? QStringLiteral("SaleAmount") : QStringLiteral("BuyAmount"), l.quantity * l.price);
         ds.setValue(QStringLiteral("TaxAmount"), 0.0);
         ds.setValue(QStringLiteral("Amount"), l.quantity * l.price);
+        total += l.quantity * l.price;
         if (sale) {
             const double cost = l.goodsNo == QLatin1String("G2") ? 20 : 10;
             ds.setValue(QStringLiteral("CKPrice"), cost);
@@ -83,6 +95,9 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
             cs.post();
         }
     }
+    if (!modes && mode >= 2)
+        setIf(h, QStringLiteral("PatchAmount"), total);
+    h.post();
 }
 
 QString DocumentTest::saveDocument(const DocumentKind &kind, int mode, const QList<TestLine> &lines, double preAmount, Connection *on)

@@ -1,10 +1,11 @@
 #include "tavro/documents/document.h"
+#include "tavro/documents/purchasing.h"
 
 namespace tavro::documents {
 
 const QList<const DocumentKind *> &allKinds()
 {
-    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind()};
+    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(), &warehousePurchaseKind()};
     return kinds;
 }
 
