@@ -5,7 +5,7 @@ namespace tavro::documents {
 
 const QList<const DocumentKind *> &allKinds()
 {
-    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(), &warehousePurchaseKind(), &purchaseExpenseKind(), &supplierPaymentKind()};
+    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(), &warehousePurchaseKind(), &purchaseReturnKind(), &purchaseExpenseKind(), &supplierPaymentKind()};
     return kinds;
 }
 
