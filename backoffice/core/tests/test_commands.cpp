@@ -125,7 +125,7 @@ TEST(CommandTable, SampleEntries)
         {"NJBCompany", "TfrmOrgan", CommandMode::Modal, false, 1, {"NJB"}},
         {"NJBPayType", "TfrmRePayTypeInfo", CommandMode::NewMdi, false, 2, {"NJB", "N39"}},
         {"NJBEmployee", "TfrmEmployeeInfo", CommandMode::SingleMdi, false, 2, {"NJB", "N39", "N25"}},
-        {"NJHReORder", "TfrmBuyReturnOrder", CommandMode::SingleMdi, true, 4, {"NJH"}},
+        {"NJHReORder", "TfrmBuyReturnOrder", CommandMode::SingleMdi, false, 4, {"NJH"}},
         {"NCKInputCheck", "TfrmCKInputCheck", CommandMode::SingleMdi, false, 5, {"NCK", "N72"}},
         {"N14", "TfrmQrySCTakeDepGoodsTotal", CommandMode::SingleMdi, true, 5, {"NReport", "NReportCK"}},
         {"N118", "TfrmWXPaySysSet", CommandMode::Modal, false, 6, {"NQT"}},

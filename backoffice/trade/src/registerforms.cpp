@@ -1,6 +1,7 @@
 #include "tavro/trade/registerforms.h"
 
 #include "buyorder.h"
+#include "buyreturnorder.h"
 #include "ckjhorder.h"
 #include "jhexpense.h"
 #include "jhpay.h"
@@ -16,6 +17,7 @@ void registerForms(core::FormRegistry &registry)
 {
     registry.registerForm(QStringLiteral("TfrmBuyOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmBuyOrder(args); });
     registry.registerForm(QStringLiteral("TfrmSelectBOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectBOrder(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmBuyReturnOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmBuyReturnOrder(args); });
     registry.registerForm(QStringLiteral("TfrmCKJHOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmCKJHOrder(args); });
     registry.registerForm(QStringLiteral("TfrmSelectCKJHOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectCKJHOrder(args.owner); });
     registry.registerForm(QStringLiteral("TfrmSelectReBOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReBOrder(args.owner); });

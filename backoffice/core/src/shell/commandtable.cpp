@@ -124,7 +124,7 @@ constexpr MenuEntry kEntries[] = {
 
     menu("NJH", "采购管理(&C)", nullptr, 8),
     cmd("NJHORder", "采购订单", "NJH", "TfrmBuyOrder", 0, 4),
-    cmd("NJHReORder", "采购退回单", "NJH", "TfrmBuyReturnOrder", Hidden, 4),
+    cmd("NJHReORder", "采购退回单", "NJH", "TfrmBuyReturnOrder", 0, 4),
     cmd("NCKBuyOrder", "采购入库单", "NJH", "TfrmCKJHOrder", 0, 4),
     cmd("NJHExpense", "采购费用单", "NJH", "TfrmJHExpense", Hidden, 4),
     cmd("NJHPay", "采购付款单", "NJH", "TfrmJHPay", 0, 4),

@@ -7,7 +7,7 @@ namespace tavro::documents {
 const QList<const DocumentKind *> &allKinds()
 {
     static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(), &warehousePurchaseKind(),
-                                                   &purchaseExpenseKind(), &supplierPaymentKind(),
+                                                   &purchaseReturnKind(), &purchaseExpenseKind(), &supplierPaymentKind(),
                                                    &openingStockKind(), &transferKind(), &otherInOutKind(), &assemblyKind(),
                                                    &disassemblyKind(), &lossKind(), &stockCheckKind(), &wholeCheckKind(),
                                                    &countEntryKind()};

@@ -10,6 +10,12 @@ namespace tavro::documents {
 // PatchAmount, ThisAdjAmount written off.
 const DocumentKind &warehousePurchaseKind();
 
+// The purchase return ("进货退回单", JHReOrder): goods sent back to a supplier, usually naming the
+// purchase order (ReturnOrderNo) whose returned quantities it raises. Settled at approval like the
+// order (清货, 预付, 货款结清) with a generated return-out and/or negative payment, its stock and
+// balances posted line by line; unsettled, a warehouse return-out carries it out later.
+const DocumentKind &purchaseReturnKind();
+
 // The purchase expense ("进货费用单", JHExpense): costs around purchasing by expense item. Its
 // ExpenseType says whom they concern: "对方垫付" raises the payable, "我方垫付" lowers it,
 // "自营费用" leaves the supplier alone; "结款" settles it at approval with a generated payment.

@@ -1,0 +1,163 @@
+#include "documentfixture.h"
+
+#include "tavro/documents/purchasing.h"
+
+using namespace tavro;
+using namespace tavro::documents;
+using namespace tavro::doctest;
+using tavro::test::thrownBy;
+
+namespace {
+
+class PurchaseReturnTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        stockUp();
+        order = saveDocument(purchaseOrderKind(), 0, kLines);
+        Document o(session(), purchaseOrderKind());
+        o.load(order);
+        o.approve();
+    }
+    // A return of kLines in the mode, taken from the order when fromOrder.
+    QString saveReturn(int mode, bool fromOrder, double pre = 0)
+    {
+        Document d(session(), purchaseReturnKind());
+        fill(d, mode, kLines, pre);
+        if (fromOrder) {
+            d.header().setValue(0, QStringLiteral("ReturnOrderNo"), order);
+            for (int r = 0; r < d.lines().rowCount(); ++r) {
+                d.lines().setValue(r, QStringLiteral("RelateOrderNo"), order);
+                d.lines().setValue(r, QStringLiteral("OrderSerialNo"), d.lines().value(r, QStringLiteral("SerialNo")));
+            }
+        }
+        d.save();
+        return d.number();
+    }
+    QString returned() { return text(QStringLiteral("SELECT SUM(ReturnQty) FROM JHOrderDetail WHERE OrderNo=?"), Params{order}); }
+    QString state()
+    {
+        return QStringLiteral("G1=%1 G2=%2 C1Z1=%3 need=%4 adv=%5 acc=%6 ret=%7")
+            .arg(stock(QStringLiteral("G1")))
+            .arg(stock(QStringLiteral("G2")))
+            .arg(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1")))
+            .arg(supplier(QStringLiteral("NeedPay")))
+            .arg(supplier(QStringLiteral("AdvanceAmount")))
+            .arg(account())
+            .arg(num(QStringLiteral("SELECT COALESCE(SUM(ReturnQty),0) FROM JHOrderDetail WHERE OrderNo=?"), Params{order}));
+    }
+    QString order;
+};
+
+} // namespace
+
+// Each settlement mode, from an order and free: approval's stock, balances, generated return-out
+// and payment and the order's returned quantities; un-approval and red reversal undo them.
+TEST_P(PurchaseReturnTest, ApprovalUnapprovalAndRedByMode)
+{
+    struct Case {
+        int mode;
+        bool fromOrder;
+        const char *after;  // state after approval
+        double payment;     // amount of the generated payment, 0 for none
+    };
+    const QList<Case> cases = {
+        {0, true, "G1=300 G2=100 C1Z1=100 need=0 adv=0 acc=0 ret=0", 0},
+        {1, true, "G1=290 G2=95 C1Z1=96 need=-270 adv=0 acc=0 ret=15", 0},
+        {1, false, "G1=290 G2=95 C1Z1=96 need=-270 adv=0 acc=0 ret=0", 0},
+        {2, true, "G1=300 G2=100 C1Z1=100 need=0 adv=-50 acc=50 ret=0", -50},
+        {3, true, "G1=290 G2=95 C1Z1=96 need=0 adv=0 acc=270 ret=15", -270},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("mode %1 %2").arg(c.mode).arg(c.fromOrder).toStdString());
+        const QString before = state();
+        const QString no = saveReturn(c.mode, c.fromOrder, c.mode == 2 ? 50 : 0);
+        Document d(session(), purchaseReturnKind());
+        d.load(no);
+        d.approve();
+        EXPECT_EQ(state(), QString::fromUtf8(c.after));
+        const QString out = text(QStringLiteral("SELECT CKJHCheckOrderNO FROM JHReOrder WHERE OrderNo=?"), Params{no});
+        const QString pay = text(QStringLiteral("SELECT JHPayOrderNO FROM JHReOrder WHERE OrderNo=?"), Params{no});
+        EXPECT_EQ(out.isEmpty(), c.mode != 1 && c.mode != 3);
+        EXPECT_EQ(pay.isEmpty(), c.payment == 0);
+        if (!out.isEmpty()) {
+            EXPECT_EQ(text(QStringLiteral("SELECT InOutTypeNo || '/' || Memo FROM CKJHCheck WHERE OrderNo=?"), Params{out}),
+                      QStringLiteral("2/由进货退回单《") + no + (c.mode == 1 ? QStringLiteral("》的<清货>方式生成") : QStringLiteral("》的<货款结清>方式生成")));
+            // the return's own prices are the return-out's cost
+            EXPECT_EQ(num(QStringLiteral("SELECT CKAmount FROM CKJHCheck WHERE OrderNo=?"), Params{out}), 270);
+            EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKJHCheckDetailCS WHERE OrderNo=?"), Params{out}), 2);
+            // carried out at once: no longer open for a return-out
+            EXPECT_EQ(num(QStringLiteral("SELECT SUM(InStoreQty) FROM JHReOrderDetail WHERE OrderNo=?"), Params{no}), 15);
+        }
+        if (!pay.isEmpty()) {
+            EXPECT_EQ(num(QStringLiteral("SELECT Amount FROM JHPay WHERE OrderNo=?"), Params{pay}), c.payment);
+            EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JHPayDetail WHERE OrderNo=? AND PayOrderNo=?"), Params{pay, out}), c.mode == 3 ? 1 : 0);
+            if (c.mode == 3)
+                EXPECT_EQ(text(QStringLiteral("SELECT JHPayOrderNO FROM CKJHCheck WHERE OrderNo=?"), Params{out}), pay);
+        }
+
+        d.unapprove();
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), Params{no}), 0);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JHPay WHERE BillOrderNo=?"), Params{no}), 0);
+        EXPECT_EQ(num(QStringLiteral("SELECT COALESCE(SUM(InStoreQty),0) FROM JHReOrderDetail WHERE OrderNo=?"), Params{no}), 0);
+
+        d.load(no);
+        d.approve();
+        const QString red = d.redReverse();
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(num(QStringLiteral("SELECT Amount FROM JHReOrder WHERE OrderNo=?"), Params{red}), -270);
+        EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM JHReOrderDetailCS WHERE OrderNo=?"), Params{red}), -10);
+        if (!out.isEmpty())
+            EXPECT_EQ(text(QStringLiteral("SELECT Memo FROM CKJHCheck WHERE BillOrderNo=?"), Params{red}),
+                      QStringLiteral("由冲红进货退回单《") + red + QStringLiteral("》的<") + (c.mode == 1 ? QStringLiteral("清货") : QStringLiteral("货款结清"))
+                          + QStringLiteral(">方式生成"));
+        if (HasFailure())
+            return;
+    }
+}
+
+// A return-out reversed on its own is not reversed again with the return: no second red
+// return-out, the goods stay where that reversal put them, the order's returned quantities still
+// go down.
+TEST_P(PurchaseReturnTest, RedAfterItsReturnOutWasReversedOnItsOwn)
+{
+    const QString no = saveReturn(1, true);
+    Document d(session(), purchaseReturnKind());
+    d.load(no);
+    d.approve();
+    conn->exec(QStringLiteral("UPDATE CKJHCheck SET HasRed=1 WHERE BillOrderNo=?"), Params{no});
+    const QString red = d.redReverse();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), Params{red}), 0);
+    EXPECT_EQ(stock(QStringLiteral("G1")), 290);
+    EXPECT_EQ(returned(), QStringLiteral("0"));
+}
+
+// An unsettled return that a return-out carried out stays approved; a return-out leaving more
+// than the stock refuses the approval whole. The checks of a save name the field.
+TEST_P(PurchaseReturnTest, Refusals)
+{
+    const QString no = saveReturn(0, true);
+    Document d(session(), purchaseReturnKind());
+    d.load(no);
+    d.approve();
+    conn->exec(QStringLiteral("UPDATE JHReOrderDetail SET InStoreQty=Quantity WHERE OrderNo=?"), Params{no});
+    EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已入库，不能反审核！"));
+
+    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=3 WHERE GoodsNo='G2'"));
+    const QStringList before = snapshot();
+    const QString big = saveReturn(1, true);
+    const QStringList saved = snapshot();
+    Document b(session(), purchaseReturnKind());
+    b.load(big);
+    EXPECT_FALSE(thrownBy([&] { b.approve(); }).text().isEmpty());
+    EXPECT_EQ(snapshot(), saved);
+    EXPECT_NE(before, saved);
+
+    expectSaveRefusals(purchaseReturnKind(), {{"SupplierNo", QString(), "供应商不能为空！ "},
+                                              {"SettleTypeFlag", 3, "货款结清或预付时,请选择结算帐户！ "}},
+                       QStringLiteral("单据明细不能为空！ "));
+}
+
+TAVRO_INSTANTIATE_ENGINES(PurchaseReturnTest);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "buyorder.h"
+
+namespace tavro::trade {
+
+// The purchase return window ("进货退回单"): the purchase order's header without its delivery
+// date, naming the order the return was taken from; lines shown with their purchase prices.
+class TfrmBuyReturnOrder : public TfrmBuyOrder {
+    Q_OBJECT
+public:
+    explicit TfrmBuyReturnOrder(const core::FormCreateArgs &args);
+
+    QLineEdit *suidbBuyOrder = nullptr;
+
+    void LineAmountChange(const QString &field) override;
+
+protected:
+    void FormCreate() override;
+    void MaskLineColumns() override {}
+};
+
+} // namespace tavro::trade
