@@ -280,7 +280,7 @@ TEST_F(MenuTest, MenuItemsCarryTheirKeysAndCaptions)
     EXPECT_TRUE(reports->actions().constLast()->isSeparator());
 
     EXPECT_EQ(menu->action(QStringLiteral("NHelpDocunment"))->shortcut(), QKeySequence(Qt::Key_F1));
-    EXPECT_FALSE(menu->action(QStringLiteral("NJHReORder"))->isVisible());
+    EXPECT_TRUE(menu->action(QStringLiteral("NJHReORder"))->isVisible());
     EXPECT_FALSE(menu->action(QStringLiteral("NDesign"))->isVisible());
     EXPECT_FALSE(menu->action(QStringLiteral("N162"))->isVisible());
 }
@@ -719,7 +719,7 @@ TEST_F(MenuTest, VisibilityRulesFollowTheAccountSetOptions)
 {
     const std::vector<std::pair<const char *, bool>> always = {
         // hidden in the form and not touched by the rules
-        {"NJBAccount", false}, {"NJHReORder", false}, {"NDesign", false}, {"N162", false},
+        {"NJBAccount", false}, {"NJHReORder", true}, {"NDesign", false}, {"N162", false},
         // production, whatever the options
         {"NSC", false}, {"NReportSC", false}, {"NSCTakeOrder", false}, {"N295", false}, {"NCKTakeMaterial", false},
         // shown in the form, untouched
