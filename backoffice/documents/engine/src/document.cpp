@@ -1,6 +1,5 @@
 #include "tavro/documents/document.h"
 
-#include "kinds/kindsupport.h"
 #include "tavro/documents/postings.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
@@ -12,7 +11,10 @@ namespace tavro::documents {
 
 namespace {
 
-using kinds::refuse;
+[[noreturn]] void refuse(const QString &text)
+{
+    throw DbError(text, DbError::Kind::Refused);
+}
 
 // A failure inside an action's transaction: the user's message, with the reason itself kept in
 // detail() for the user log.
