@@ -50,9 +50,16 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     Dataset &h = d.header();
     h.setValue(sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
     h.setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
-    h.setValue(QStringLiteral("SettleTypeFlag"), mode);
-    h.setValue(QStringLiteral("PreAmount"), preAmount);
     h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
+    if (h.hasField(QStringLiteral("SettleTypeFlag"))) {
+        h.setValue(QStringLiteral("SettleTypeFlag"), mode);
+        h.setValue(QStringLiteral("PreAmount"), preAmount);
+    } else {
+        // Warehouse documents: modes 2 and 3 settle with money at approval, preAmount received.
+        h.setValue(QStringLiteral("InOutTypeNo"), 1);
+        h.setValue(QStringLiteral("CollateType"), mode >= 2 ? 1 : 0);
+        h.setValue(QStringLiteral("ThisPayAmount"), mode >= 2 ? preAmount : 0.0);
+    }
     h.post();
     int serial = 0;
     for (const TestLine &l : lines) {

@@ -161,11 +161,14 @@ TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
         mine.load(no);
         EXPECT_EQ(race([&] { mine.approve(); }, [&](Connection &c) { act(c, [](Document &d) { d.approve(); }); }),
                   QStringLiteral("该单已审核，不能再次审核。"));
-        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(kind->side == DocumentKind::Side::Sale
-                                                                                             ? QStringLiteral("CKXSCheck")
-                                                                                             : QStringLiteral("CKJHCheck")),
-                      Params{no}),
-                  1);
+        // an order generates its warehouse document once
+        const bool generates = !kind->linkFields.filter(QStringLiteral("CheckOrderNo"), Qt::CaseInsensitive).isEmpty();
+        if (generates)
+            EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(kind->side == DocumentKind::Side::Sale
+                                                                                                 ? QStringLiteral("CKXSCheck")
+                                                                                                 : QStringLiteral("CKJHCheck")),
+                          Params{no}),
+                      1);
         const QString approved = stockTotals();
         EXPECT_NE(approved, stock);
 
@@ -179,7 +182,9 @@ TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
         EXPECT_EQ(race([&] { mine.redReverse(); }, [&](Connection &c) { act(c, [](Document &d) { d.redReverse(); }); }),
                   QStringLiteral("该单已冲红，不能再次冲红。"));
         EXPECT_EQ(stockTotals(), stock);
-        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RedFlag=1").arg(kind->headerTable)), 1);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RedFlag=1 AND Memo=?").arg(kind->headerTable),
+                      Params{QStringLiteral("冲红单据[") + no + QLatin1Char(']')}),
+                  1);
     }
 }
 

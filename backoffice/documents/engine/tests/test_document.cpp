@@ -42,7 +42,8 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
             EXPECT_TRUE(has(d, DocAction::Red) && has(d, DocAction::Unapprove));
             EXPECT_FALSE(has(d, DocAction::Approve) || has(d, DocAction::Edit) || has(d, DocAction::Delete));
             EXPECT_EQ(stockTotals(), cellTotals());
-            const bool moves = mode == 1 || mode == 3;
+            // Orders move stock through the documents they generate; warehouse documents always.
+            const bool moves = d.header().hasField(QStringLiteral("SettleTypeFlag")) ? mode == 1 || mode == 3 : true;
             EXPECT_EQ(stockTotals() != start, moves);
 
             d.unapprove();

@@ -103,6 +103,7 @@ const QList<const DocumentKind *> &allKinds();
 const DocumentKind *findKind(const QString &moduleNoOrClass);
 const DocumentKind &purchaseOrderKind();
 const DocumentKind &salesOrderKind();
+const DocumentKind &salesDeliveryKind();
 
 // One document with its lines and colour x size rows in three datasets. Forms bind the datasets;
 // every action of the document's life goes through this object.
