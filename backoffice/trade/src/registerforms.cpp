@@ -1,6 +1,7 @@
 #include "tavro/trade/registerforms.h"
 
 #include "buyorder.h"
+#include "ckxsorder.h"
 #include "saleorder.h"
 
 #include "tavro/core/formregistry.h"
@@ -15,6 +16,9 @@ void registerForms(core::FormRegistry &registry)
     registry.registerForm(QStringLiteral("TfrmSelectBOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectBOrder(args.owner); });
     registry.registerForm(QStringLiteral("TfrmSaleOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSaleOrder(args); });
     registry.registerForm(QStringLiteral("TfrmSelectSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectSOrder(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmCKXSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmCKXSOrder(args); });
+    registry.registerForm(QStringLiteral("TfrmSelectCKXSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectCKXSOrder(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmSelectReSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReSOrder(args.owner); });
 }
 
 } // namespace tavro::trade

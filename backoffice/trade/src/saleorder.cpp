@@ -18,7 +18,7 @@ namespace tavro::trade {
 using namespace tavro::core;
 using namespace tavro::documentforms;
 
-TfrmSaleOrder::TfrmSaleOrder(const FormCreateArgs &args) : TfrmRootOrderBill(args)
+TfrmSaleOrder::TfrmSaleOrder(const FormCreateArgs &args) : TfrmClientCreditBill(args)
 {
     setWindowTitle(QStringLiteral("销售订单"));
     suidbClient = LookupEdit("suidbClient", QStringLiteral("ClientName"), 2);
@@ -48,17 +48,7 @@ TfrmSaleOrder::TfrmSaleOrder(const FormCreateArgs &args) : TfrmRootOrderBill(arg
     grbSelectType = AddSettleBoxes(QStringLiteral("预收"));
     static_cast<QGridLayout *>(pnlMain->layout())->addWidget(grbSelectType, 3, 2, 1, 3);
 
-    // The client's credit, for information only.
-    auto credit = [this](const char *name, const QString &caption, int column) {
-        auto *value = new QLabel(QStringLiteral("0"), pnlMain);
-        value->setObjectName(QLatin1String(name));
-        value->setProperty("tavroAlwaysReadOnly", true);
-        PlaceHeaderControls(caption, 4, column, {value});
-        return value;
-    };
-    lblNeedRecive = credit("lblNeedRecive", QStringLiteral("客户欠款："), 0);
-    lblMaxDay = credit("lblMaxDay", QStringLiteral("信用天数："), 1);
-    lblMaxAmount = credit("lblMaxAmount", QStringLiteral("信用额度："), 2);
+    PlaceCreditLabels(4);
 
     suidbMemo = new QPlainTextEdit(pnlMain);
     suidbMemo->setObjectName(QStringLiteral("suidbMemo"));
@@ -72,30 +62,8 @@ TfrmSaleOrder::TfrmSaleOrder(const FormCreateArgs &args) : TfrmRootOrderBill(arg
 
 void TfrmSaleOrder::FormCreate()
 {
-    TfrmRootOrderBill::FormCreate();
+    TfrmClientCreditBill::FormCreate();
     UseKind(documents::salesOrderKind());
-}
-
-void TfrmSaleOrder::dtsMainAfterOpen()
-{
-    TfrmRootOrderBill::dtsMainAfterOpen();
-    RefreshCredit();
-}
-
-void TfrmSaleOrder::RefreshCredit()
-{
-    const QString client = HeaderText(QStringLiteral("ClientNo"));
-    const documents::Session s = DocumentSession();
-    QLabel *const labels[] = {lblNeedRecive, lblMaxDay, lblMaxAmount};
-    for (int kind = 0; kind < 3; ++kind)
-        labels[kind]->setText(QString::number(client.isEmpty() ? 0 : documents::GetClientCreditValue(s, client, kind), 'g', 15));
-}
-
-// The credit follows the client chosen, and every opening of a document (after approval too).
-void TfrmSaleOrder::ChooserDone(int tag)
-{
-    if (tag == 2)
-        RefreshCredit();
 }
 
 // ============================================================== TfrmSelectSOrder

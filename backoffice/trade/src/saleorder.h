@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/documentforms/rootorderbill.h"
+#include "clientcredit.h"
 #include "tavro/documentforms/rootselectorder.h"
 
 class QCheckBox;
@@ -13,7 +13,7 @@ namespace tavro::trade {
 
 // The sales order window ("销售订单"): its header layout over the sales-order kind, whose steps
 // the window base runs through the document engine, and the client's credit shown beside it.
-class TfrmSaleOrder : public documentforms::TfrmRootOrderBill {
+class TfrmSaleOrder : public TfrmClientCreditBill {
     Q_OBJECT
 public:
     explicit TfrmSaleOrder(const core::FormCreateArgs &args);
@@ -32,17 +32,9 @@ public:
     QPushButton *btSelectRePay = nullptr;
     QGroupBox *grbSelectType = nullptr;
     QPlainTextEdit *suidbMemo = nullptr;
-    QLabel *lblNeedRecive = nullptr;   // beside "客户欠款："
-    QLabel *lblMaxDay = nullptr;       // beside "信用天数："
-    QLabel *lblMaxAmount = nullptr;    // beside "信用额度："
-
-    // The client's receivable, credit days and credit limit, for information.
-    void RefreshCredit();
 
 protected:
     void FormCreate() override;
-    void dtsMainAfterOpen() override;
-    void ChooserDone(int tag) override;
 };
 
 // The picker of sales orders ("选择销售订单").

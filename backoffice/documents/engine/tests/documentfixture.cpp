@@ -58,6 +58,7 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
         // Warehouse documents: modes 2 and 3 settle with money at approval, preAmount received.
         h.setValue(QStringLiteral("InOutTypeNo"), 1);
         h.setValue(QStringLiteral("CollateType"), mode >= 2 ? 1 : 0);
+        h.setValue(QStringLiteral("PatchAmount"), mode >= 2 ? preAmount : 0.0);
         h.setValue(QStringLiteral("ThisPayAmount"), mode >= 2 ? preAmount : 0.0);
     }
     h.post();

@@ -28,7 +28,8 @@ protected:
         Dataset &h = d.header();
         h.setValue(QStringLiteral("InOutTypeNo"), type);
         h.setValue(QStringLiteral("CollateType"), collate ? 1 : 0);
-        h.setValue(QStringLiteral("ThisPayAmount"), pay);
+        h.setValue(QStringLiteral("PatchAmount"), pay);
+        h.setValue(QStringLiteral("ThisPayAmount"), pay + adjust + pre);
         h.setValue(QStringLiteral("ThisAdjAmount"), adjust);
         h.setValue(QStringLiteral("OrderPreAmt"), pre);
         if (!operatorName.isEmpty())
@@ -80,12 +81,12 @@ TEST_P(SalesDeliveryTest, ApprovalUnapprovalAndRedReversalByTypeAndSettlement)
         bool collate;
         double pay, adjust, pre;
         const char *approved;
-        double receipt, receiptAdjust;  // the settlement's receipt
+        double receipt, receiptAdjust;  // the settlement's receipt: everything settled, of it written off
     };
     const QList<Case> cases = {
         {"delivery", 1, false, 0, 0, 0, "G1 290 C1/Z2 94 G2 95 recv 270 adv 50 acc 0", 0, 0},
-        {"delivery settled in part", 1, true, 200, 20, 0, "G1 290 C1/Z2 94 G2 95 recv 50 adv 50 acc 200", 200, 20},
-        {"delivery settled with the pre-receipt", 1, true, 200, 20, 50, "G1 290 C1/Z2 94 G2 95 recv 0 adv 0 acc 200", 250, 20},
+        {"delivery settled in part", 1, true, 200, 20, 0, "G1 290 C1/Z2 94 G2 95 recv 50 adv 50 acc 200", 220, 20},
+        {"delivery settled with the pre-receipt", 1, true, 200, 20, 50, "G1 290 C1/Z2 94 G2 95 recv 0 adv 0 acc 200", 270, 20},
         {"return-in", 2, false, 0, 0, 0, "G1 310 C1/Z2 106 G2 105 recv -270 adv 50 acc 0", 0, 0},
         {"return-in paid back", 2, true, 270, 0, 0, "G1 310 C1/Z2 106 G2 105 recv 0 adv 50 acc -270", -270, 0},
     };

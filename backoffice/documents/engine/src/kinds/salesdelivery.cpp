@@ -38,11 +38,12 @@ QString typeName(int type)
     return type == 2 ? QStringLiteral("销售退回") : QStringLiteral("销售出货");
 }
 
-// The money entered on the document that settles it: received this time (ThisPayAmount), written
-// off (ThisAdjAmount) and the order's pre-receipt it carries (OrderPreAmt). A return-in pays back,
-// so its receipt and balances move the other way.
-const QString kPaid = QStringLiteral("(COALESCE(ThisPayAmount,0)+COALESCE(OrderPreAmt,0))");
+// The money entered on the document that settles it: received this time (PatchAmount), written
+// off (ThisAdjAmount) and the order's pre-receipt it carries (OrderPreAmt); ThisPayAmount shows
+// their sum. A return-in pays back, so its receipt and balances move the other way.
+const QString kPaid = QStringLiteral("(COALESCE(PatchAmount,0)+COALESCE(OrderPreAmt,0))");
 const QString kAdjust = QStringLiteral("COALESCE(ThisAdjAmount,0)");
+const QString kMoney = QStringLiteral("COALESCE(PatchAmount,0)");
 
 // Settles a stored document with its money: a receipt, born approved, collates it; the client's
 // receivable falls by everything settled, the advance by the pre-receipt used, the settlement
@@ -56,7 +57,7 @@ void settle(const Session &s, const QString &no, int direction, const QString &m
     Connection &db = s.db();
     db.exec(QStringLiteral("INSERT INTO XSReceive (OrderNo, OrderDate, ClientNo, PayType, LastAmount, Amount, AdjustAmount, DepartmentNo, "
                            "EmployeeNo, Operator, RePayType, RecordCount, Memo, BillOrderNo, CheckFlag, CheckMan, CheckDate, RedFlag, RedMan, RedDate) "
-                           "SELECT :r, OrderDate, ClientNo, 1, 0, :d*%1, :d*%2, DepartmentNo, EmployeeNo, Operator, RePayType, 1, :memo, OrderNo, 1, "
+                           "SELECT :r, OrderDate, ClientNo, 1, 0, :d*(%1+%2), :d*%2, DepartmentNo, EmployeeNo, Operator, RePayType, 1, :memo, OrderNo, 1, "
                            ":man, :now, RedFlag, RedMan, RedDate FROM CKXSCheck WHERE OrderNo=:no")
                 .arg(kPaid, kAdjust),
             p);
@@ -70,8 +71,8 @@ void settle(const Session &s, const QString &no, int direction, const QString &m
                 .arg(kPaid, kAdjust),
             p);
     db.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)+:d*x.P "
-                           "FROM (SELECT RePayType, COALESCE(ThisPayAmount,0) AS P FROM CKXSCheck WHERE OrderNo=:no) x "
-                           "WHERE JBAccountDetail.AccSubjectNo=x.RePayType"),
+                           "FROM (SELECT RePayType, %1 AS P FROM CKXSCheck WHERE OrderNo=:no) x "
+                           "WHERE JBAccountDetail.AccSubjectNo=x.RePayType").arg(kMoney),
             p);
     db.exec(markPaid ? QStringLiteral("UPDATE CKXSCheck SET PayAmount=COALESCE(PayAmount,0)+%1, AdjustAmount=COALESCE(AdjustAmount,0)+%2, "
                                       "XSReceiveOrderNo=:r WHERE OrderNo=:no")
@@ -92,8 +93,8 @@ void unsettle(const Session &s, const QString &no, int direction)
                 .arg(kPaid, kAdjust),
             p);
     db.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)-:d*x.P "
-                           "FROM (SELECT RePayType, COALESCE(ThisPayAmount,0) AS P FROM CKXSCheck WHERE OrderNo=:no) x "
-                           "WHERE JBAccountDetail.AccSubjectNo=x.RePayType"),
+                           "FROM (SELECT RePayType, %1 AS P FROM CKXSCheck WHERE OrderNo=:no) x "
+                           "WHERE JBAccountDetail.AccSubjectNo=x.RePayType").arg(kMoney),
             p);
     db.exec(QStringLiteral("UPDATE CKXSCheck SET PayAmount=COALESCE(PayAmount,0)-%1, AdjustAmount=COALESCE(AdjustAmount,0)-%2, "
                            "XSReceiveOrderNo=NULL WHERE OrderNo=:no")
