@@ -105,14 +105,15 @@ void unsettle(const Session &s, const QString &no, int direction)
 }
 
 // Stock and receivable of one stored document in the direction of its type; undo reverses an
-// approval. A red copy (negative quantities and amounts) posts like an approval.
-void post(const Session &s, const QString &no, int type, bool collate, bool undo, const QString &checkMan)
+// approval. A red copy (negative quantities and amounts) posts like an approval. The action's
+// frame stamps the approval, so the procedures are given no approver.
+void post(const Session &s, const QString &no, int type, bool collate, bool undo)
 {
     const bool delivery = type == 1;
     // A delivery leaves the store and raises the receivable; a return-in the opposite.
     const int out = delivery != undo ? 1 : 0;
     ExecUpdateCKStock(s, no, kHeader, out, 0, delivery ? 2 : 3, 4, QString());
-    ExecUpdateXSPay(s, no, 0, collate ? 1 : 0, undo ? 1 : 0, out, 0, checkMan);
+    ExecUpdateXSPay(s, no, 0, collate ? 1 : 0, undo ? 1 : 0, out, 0, QString());
 }
 
 Invalid validate(const Document &d)
@@ -157,7 +158,7 @@ void approve(Document &d)
         return;
     const Session &s = d.session();
     const bool collate = d.header().value(0, QStringLiteral("CollateType")).toInt() != 0;
-    post(s, d.number(), type, collate, false, s.userName);
+    post(s, d.number(), type, collate, false);
     if (collate)
         settle(s, d.number(), type == 1 ? 1 : -1,
                QStringLiteral("由销售出库单《") + d.number() + QStringLiteral("》") + typeName(type) + QStringLiteral("的<结款>方式生成"), true);
@@ -210,7 +211,7 @@ void unapprove(Document &d)
     // A receipt made by the order that generated the document stays with the order.
     if (collate && !ownReceipt(s, d.header()).isEmpty())
         unsettle(s, no, type == 1 ? 1 : -1);
-    post(s, no, type, collate, true, QString());
+    post(s, no, type, collate, true);
 }
 
 // The red copy: header amounts and the money settled, lines' quantities and amounts, and the
@@ -259,10 +260,10 @@ QString redReverse(Document &d)
     const QString memo = QStringLiteral("由冲红销售出库单《") + red + QStringLiteral("》") + typeName(type) + QStringLiteral("的<结款>方式生成");
     if (!collate || receiptRed) {
         // The red lines back into (out of) the store, the receivable back.
-        post(s, red, type, false, false, QString());
+        post(s, red, type, false, false);
     } else if (settledItself) {
         // The document settled itself: its red copy settles back exactly what it settled.
-        post(s, red, type, true, false, QString());
+        post(s, red, type, true, false);
         settle(s, red, type == 1 ? 1 : -1, memo, false);
         SetOrderHasRed(s, QStringLiteral("XSReceive"), receipt);
     } else {
