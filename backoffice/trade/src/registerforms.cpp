@@ -3,6 +3,7 @@
 #include "buyorder.h"
 #include "ckxsorder.h"
 #include "saleorder.h"
+#include "xsexpense.h"
 
 #include "tavro/core/formregistry.h"
 
@@ -18,6 +19,8 @@ void registerForms(core::FormRegistry &registry)
     registry.registerForm(QStringLiteral("TfrmSelectSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectSOrder(args.owner); });
     registry.registerForm(QStringLiteral("TfrmCKXSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmCKXSOrder(args); });
     registry.registerForm(QStringLiteral("TfrmSelectCKXSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectCKXSOrder(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmXSExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmXSExpense(args); });
+    registry.registerForm(QStringLiteral("TfrmSelectXSExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectXSExpense(args.owner); });
     registry.registerForm(QStringLiteral("TfrmSelectReSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReSOrder(args.owner); });
 }
 

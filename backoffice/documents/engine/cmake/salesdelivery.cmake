@@ -2,3 +2,7 @@
 tavro_add_feature(tavro_documents
   SOURCES src/kinds/salesdelivery.cpp
   TESTS tests/test_salesdelivery.cpp)
+# The sales expense: the client's receivable by expense type, or a receipt of its own with "结款".
+tavro_add_feature(tavro_documents
+  SOURCES src/kinds/salesexpense.cpp
+  TESTS tests/test_salesexpense.cpp)

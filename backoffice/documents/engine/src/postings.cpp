@@ -119,9 +119,11 @@ void insertPayHeader(const Session &s, const QString &target, const QString &par
 void insertPayLine(const Session &s, const QString &target, const QString &src, const QString &srcNo, const QString &payNo,
                    const QString &paidNo, const QString &memo, bool positive)
 {
+    // The collated document is an expense (TableType 2) when the source is one, else a warehouse document.
+    const bool expense = src.endsWith(QLatin1String("Expense"), Qt::CaseInsensitive);
     s.db().exec(QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount, Memo) "
-                               "SELECT :pay, 1, :paid, 1, %2*COALESCE(d.Amount,0), 0, %2*COALESCE(d.Amount,0), :memo FROM %3 d WHERE d.OrderNo=:src")
-                    .arg(target, sgn(positive), ident(src)),
+                               "SELECT :pay, 1, :paid, %4, %2*COALESCE(d.Amount,0), 0, %2*COALESCE(d.Amount,0), :memo FROM %3 d WHERE d.OrderNo=:src")
+                    .arg(target, sgn(positive), ident(src), expense ? QStringLiteral("2") : QStringLiteral("1")),
                 NamedParams{{QStringLiteral("pay"), payNo}, {QStringLiteral("paid"), paidNo}, {QStringLiteral("memo"), memo},
                             {QStringLiteral("src"), srcNo}});
 }

@@ -28,7 +28,8 @@ void DocumentTest::SetUp()
         "INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1', '01', '总仓');"
         "INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName) VALUES ('SP1', '01', '供应商甲');"
         "INSERT INTO JBClient (ClientNo, ClientCode, ClientName) VALUES ('CL1', 'KH01', '客户甲');"
-        "INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName) VALUES ('AC1', '01', '现金')"));
+        "INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName) VALUES ('AC1', '01', '现金');"
+        "INSERT INTO JBExpense (ExpenseNo, ExpenseCode, ExpenseName) VALUES ('E1', 'FY01', '运费')"));
 }
 
 Session DocumentTest::session(Connection &c)
@@ -49,9 +50,14 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     d.newDocument();
     Dataset &h = d.header();
     h.setValue(sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
-    h.setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+    if (h.hasField(QStringLiteral("StoreNo")))
+        h.setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
     h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
-    if (h.hasField(QStringLiteral("SettleTypeFlag"))) {
+    if (h.hasField(QStringLiteral("ExpenseType"))) {
+        // Expenses: the client paid them; modes 2 and 3 settle at approval.
+        h.setValue(QStringLiteral("ExpenseType"), QStringLiteral("对方垫付"));
+        h.setValue(QStringLiteral("CollateType"), mode >= 2 ? 1 : 0);
+    } else if (h.hasField(QStringLiteral("SettleTypeFlag"))) {
         h.setValue(QStringLiteral("SettleTypeFlag"), mode);
         h.setValue(QStringLiteral("PreAmount"), preAmount);
     } else {
@@ -63,6 +69,18 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     }
     h.post();
     int serial = 0;
+    if (d.kind().csTable.isEmpty()) {
+        // Lines of expense items: the line's value as its amount.
+        for (const TestLine &l : lines) {
+            Dataset &ds = d.lines();
+            ds.append();
+            ds.setValue(QStringLiteral("SerialNo"), ++serial);
+            ds.setValue(QStringLiteral("ExpenseNo"), QStringLiteral("E1"));
+            ds.setValue(QStringLiteral("Amount"), l.quantity * l.price);
+            ds.post();
+        }
+        return;
+    }
     for (const TestLine &l : lines) {
         ++serial;
         Dataset &ds = d.lines();

@@ -170,7 +170,7 @@ TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
                           Params{no}),
                       1);
         const QString approved = stockTotals();
-        EXPECT_NE(approved, stock);
+        EXPECT_EQ(approved != stock, !kind->csTable.isEmpty());
 
         mine.load(no);
         EXPECT_EQ(race([&] { mine.unapprove(); }, [&](Connection &c) { act(c, [](Document &d) { d.unapprove(); }); }),
@@ -196,10 +196,13 @@ TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
     for (const DocumentKind *kind : allKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());
         const QString no = saveDocument(*kind, 1, lines);
+        // goods lines change their quantity, expense lines their amount
+        const QString field = kind->csTable.isEmpty() ? QStringLiteral("Amount") : QStringLiteral("Quantity");
+        const double stored = num(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(field, kind->lineTable), Params{no});
         Document editing(session(), *kind);
         editing.load(no);
         editing.beginEdit();
-        editing.lines().setValue(0, QStringLiteral("Quantity"), 30.0);
+        editing.lines().setValue(0, field, 30.0);
         Document approving(session(), *kind);
         approving.load(no);
         EXPECT_EQ(race([&] { approving.approve(); },
@@ -213,7 +216,7 @@ TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
                            d.save();
                        }),
                   QStringLiteral("单据保存失败！失败原因：该单已审核，不允许操作！"));
-        EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM %1 WHERE OrderNo=?").arg(kind->lineTable), Params{no}), 3);
+        EXPECT_EQ(num(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(field, kind->lineTable), Params{no}), stored);
         EXPECT_EQ(text(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(kind->headerTable), Params{no}), QStringLiteral("1"));
         // and a delete on the second workstation is refused the same way
         EXPECT_EQ(thrownBy([&] {

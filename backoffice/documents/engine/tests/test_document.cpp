@@ -42,8 +42,9 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
             EXPECT_TRUE(has(d, DocAction::Red) && has(d, DocAction::Unapprove));
             EXPECT_FALSE(has(d, DocAction::Approve) || has(d, DocAction::Edit) || has(d, DocAction::Delete));
             EXPECT_EQ(stockTotals(), cellTotals());
-            // Orders move stock through the documents they generate; warehouse documents always.
-            const bool moves = d.header().hasField(QStringLiteral("SettleTypeFlag")) ? mode == 1 || mode == 3 : true;
+            // Orders move stock through the documents they generate; warehouse documents always,
+            // expenses never.
+            const bool moves = kind->csTable.isEmpty() ? false : d.header().hasField(QStringLiteral("SettleTypeFlag")) ? mode == 1 || mode == 3 : true;
             EXPECT_EQ(stockTotals() != start, moves);
 
             d.unapprove();
@@ -57,7 +58,8 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
             // the reversal takes back goods and colour x size stock alike
             EXPECT_EQ(stockTotals(), start);
             EXPECT_EQ(cellTotals(), start);
-            EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM %1 WHERE OrderNo=?").arg(kind->csTable), Params{red}), -10);
+            if (!kind->csTable.isEmpty())
+                EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM %1 WHERE OrderNo=?").arg(kind->csTable), Params{red}), -10);
         }
     }
 }
@@ -68,6 +70,8 @@ TEST_P(DocumentLifeTest, CopyAsNew)
 {
     for (const DocumentKind *kind : allKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());
+        if (kind->csTable.isEmpty())
+            continue;  // goods documents
         // a stored, approved order whose lines were numbered with gaps (a deleted line)
         Document d(session(), *kind);
         fill(d, 1, kLines);
@@ -130,6 +134,8 @@ TEST_P(DocumentLifeTest, BadValuesAreRefusedNamingLineAndField)
         {Invalid::Part::Lines, "Memo", longMemo, "第2行“备注”超过了200个字符！"},
     };
     for (const DocumentKind *kind : allKinds()) {
+        if (kind->csTable.isEmpty())
+            continue;  // goods documents
         for (const Case &c : cases) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " " + c.field + " " + c.message);
             const QStringList before = snapshot({QStringLiteral("JBBill")});

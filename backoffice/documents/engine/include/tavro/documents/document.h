@@ -69,6 +69,9 @@ struct DocumentKind {
         QString caption;  // "供应商"
     };
     QList<Reference> headerRefs;
+    // The line column naming what a line is of: empty on the blank rows of the grid (dropped at
+    // save and copy), and its master data must exist. Goods by default; expense items.
+    Reference lineRef{QStringLiteral("GoodsNo"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), QStringLiteral("商品")};
     // With the account set's sale price policy 4, a new line takes the client's level as its
     // discount (sales orders and deliveries).
     bool clientLevelDiscount = false;
@@ -104,6 +107,7 @@ const DocumentKind *findKind(const QString &moduleNoOrClass);
 const DocumentKind &purchaseOrderKind();
 const DocumentKind &salesOrderKind();
 const DocumentKind &salesDeliveryKind();
+const DocumentKind &salesExpenseKind();
 
 // One document with its lines and colour x size rows in three datasets. Forms bind the datasets;
 // every action of the document's life goes through this object.
