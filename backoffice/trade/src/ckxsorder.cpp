@@ -46,9 +46,7 @@ TfrmCKXSOrder::TfrmCKXSOrder(const FormCreateArgs &args) : TfrmClientCreditBill(
     suiCmbInStoreType->setObjectName(QStringLiteral("suiCmbInStoreType"));
     suiCmbInStoreType->addItems({kDelivery, kReturnIn});
     PlaceHeaderControls(QStringLiteral("出库类型"), 1, 0, {suiCmbInStoreType});
-    suidbClient = LookupEdit("suidbClient", QStringLiteral("ClientName"), 2);
-    btClient = ChooserButton("btClient", 2);
-    PlaceHeaderControls(QStringLiteral("客户"), 1, 1, {suidbClient, btClient});
+    PlaceClient(1, 1);
     suidbStoreName = LookupEdit("suidbStoreName", QStringLiteral("StoreName"), 3);
     btSelectStore = ChooserButton("btSelectStore", 3);
     PlaceHeaderControls(QStringLiteral("仓库"), 1, 2, {suidbStoreName, btSelectStore});
@@ -58,20 +56,11 @@ TfrmCKXSOrder::TfrmCKXSOrder(const FormCreateArgs &args) : TfrmClientCreditBill(
     bt->setObjectName(QStringLiteral("bt"));
     connect(bt, &QPushButton::clicked, this, [this] { RunAction([this] { btClick(); }); });
     PlaceHeaderControls(QStringLiteral("订 单 号"), 2, 0, {suidbBuyOrder, bt});
-    suidbDepartment = LookupEdit("suidbDepartment", QStringLiteral("DepartmentName"), 5);
-    btSelectDepartment = ChooserButton("btSelectDepartment", 5);
-    PlaceHeaderControls(QStringLiteral("部门"), 2, 1, {suidbDepartment, btSelectDepartment});
-    suidbCounterMan = LookupEdit("suidbCounterMan", QStringLiteral("EmployeeName"), 6);
-    btSelectEmployee = ChooserButton("btSelectEmployee", 6);
-    PlaceHeaderControls(QStringLiteral("业务员"), 2, 2, {suidbCounterMan, btSelectEmployee});
+    PlaceStaff(2, 1);
 
     // Settlement with money at approval.
-    chkCollateMoney = new QCheckBox(QStringLiteral("结款"), pnlMain);
-    chkCollateMoney->setObjectName(QStringLiteral("chkCollateMoney"));
-    static_cast<QGridLayout *>(pnlMain->layout())->addWidget(chkCollateMoney, 3, 0);
-    suidbRePayType = LookupEdit("suidbRePayType", QStringLiteral("RePayName"), 4);
-    btSelectRePay = ChooserButton("btSelectRePay", 4);
-    PlaceHeaderControls(QStringLiteral("结算帐户"), 3, 1, {suidbRePayType, btSelectRePay})->setObjectName(QStringLiteral("lblRePayType"));
+    PlaceCollateBox(3, 0);
+    PlaceAccount(3, 1);
     lblDBPayAmount = readOnly(HeaderEdit("lblDBPayAmount", QStringLiteral("PayAmount")));
     PlaceHeaderControls(QStringLiteral("本单合计收款"), 3, 2, {lblDBPayAmount});
     suiThisPatchAmount = HeaderEdit("suiThisPatchAmount", QStringLiteral("PatchAmount"));
@@ -85,11 +74,7 @@ TfrmCKXSOrder::TfrmCKXSOrder(const FormCreateArgs &args) : TfrmClientCreditBill(
     lblOrderPr->setObjectName(QStringLiteral("lblOrderPr"));
 
     PlaceCreditLabels(6);
-    suidbMemo = new QPlainTextEdit(pnlMain);
-    suidbMemo->setObjectName(QStringLiteral("suidbMemo"));
-    suidbMemo->setMaximumHeight(44);
-    binder->bind(suidbMemo, QStringLiteral("Memo"));
-    PlaceHeaderControls(QStringLiteral("备注"), 5, 0, {suidbMemo}, 2);
+    PlaceMemo(5, 2);
     bRed->setVisible(true);
     bCopy->setVisible(true);
     pnlBottom->show();
@@ -115,11 +100,7 @@ void TfrmCKXSOrder::dtsMainAfterOpen()
         return;
     const int type = dtsMain.toInt(QStringLiteral("InOutTypeNo"));
     suiCmbInStoreType->setCurrentIndex(type == 1 ? 0 : type == 2 ? 1 : -1);
-    {
-        // Showing the stored settlement is no click of the user's.
-        const QSignalBlocker block(chkCollateMoney);
-        chkCollateMoney->setChecked(dtsMain.toInt(QStringLiteral("CollateType")) == 1);
-    }
+    ShowCollateType();
     showPreReceipt(!dtsMain.text(QStringLiteral("BillOrderNo")).isEmpty() && dtsMain.toDouble(QStringLiteral("OrderPreAmt")) != 0);
 }
 

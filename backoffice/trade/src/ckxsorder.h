@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clientcredit.h"
+#include "salesbill.h"
 #include "tavro/documentforms/rootselectorder.h"
 
 class QCheckBox;
@@ -21,26 +21,16 @@ public:
     explicit TfrmCKXSOrder(const core::FormCreateArgs &args);
 
     QComboBox *suiCmbInStoreType = nullptr;   // "出库类型": "销售出货", "销售退回"
-    QLineEdit *suidbClient = nullptr;
-    QPushButton *btClient = nullptr;
     QLineEdit *suidbStoreName = nullptr;
     QPushButton *btSelectStore = nullptr;
     QLineEdit *suidbBuyOrder = nullptr;       // the source document, read-only
     QPushButton *bt = nullptr;                // chooses the source document
-    QLineEdit *suidbDepartment = nullptr;
-    QPushButton *btSelectDepartment = nullptr;
-    QLineEdit *suidbCounterMan = nullptr;
-    QPushButton *btSelectEmployee = nullptr;
-    QLineEdit *suidbRePayType = nullptr;
-    QPushButton *btSelectRePay = nullptr;
-    QCheckBox *chkCollateMoney = nullptr;     // "结款"
     QLineEdit *suiThisPatchAmount = nullptr;  // PatchAmount, the money received
     QLineEdit *suiDBAdjAmt = nullptr;         // ThisAdjAmount, written off
     QLineEdit *lblThisPayAmount = nullptr;    // ThisPayAmount, settled this time
     QLineEdit *lblDBPayAmount = nullptr;      // PayAmount, settled so far
     QLabel *lblOrderPr = nullptr;             // "订单预收："
     QLineEdit *lblOrderPreAmount = nullptr;   // OrderPreAmt
-    QPlainTextEdit *suidbMemo = nullptr;
 
     // Chooses the source document of a new document ("选单").
     void btClick();

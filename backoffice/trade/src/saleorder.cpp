@@ -21,9 +21,7 @@ using namespace tavro::documentforms;
 TfrmSaleOrder::TfrmSaleOrder(const FormCreateArgs &args) : TfrmClientCreditBill(args)
 {
     setWindowTitle(QStringLiteral("销售订单"));
-    suidbClient = LookupEdit("suidbClient", QStringLiteral("ClientName"), 2);
-    btClient = ChooserButton("btClient", 2);
-    PlaceHeaderControls(QStringLiteral("客户"), 1, 0, {suidbClient, btClient});
+    PlaceClient(1, 0);
     suidbStoreName = LookupEdit("suidbStoreName", QStringLiteral("StoreName"), 3);
     btSelectStore = ChooserButton("btSelectStore", 3);
     PlaceHeaderControls(QStringLiteral("订货仓库"), 1, 1, {suidbStoreName, btSelectStore});
@@ -33,28 +31,17 @@ TfrmSaleOrder::TfrmSaleOrder(const FormCreateArgs &args) : TfrmClientCreditBill(
     binder->bindDateTime(dbDtDeleryDate, nullptr, QStringLiteral("DeliveryDate"));
     PlaceHeaderControls(QStringLiteral("发货日期"), 1, 2, {dbDtDeleryDate});
 
-    suidbDepartment = LookupEdit("suidbDepartment", QStringLiteral("DepartmentName"), 5);
-    btSelectDepartment = ChooserButton("btSelectDepartment", 5);
-    PlaceHeaderControls(QStringLiteral("部门"), 2, 0, {suidbDepartment, btSelectDepartment});
-    suidbCounterMan = LookupEdit("suidbCounterMan", QStringLiteral("EmployeeName"), 6);
-    btSelectEmployee = ChooserButton("btSelectEmployee", 6);
-    PlaceHeaderControls(QStringLiteral("业务员"), 2, 1, {suidbCounterMan, btSelectEmployee});
+    PlaceStaff(2, 0);
     suidbPreAmount = HeaderEdit("suidbPreAmount", QStringLiteral("PreAmount"));
     PlaceHeaderControls(QStringLiteral("预收金额"), 2, 2, {suidbPreAmount})->setObjectName(QStringLiteral("lblPreAmount"));
 
-    suidbRePayType = LookupEdit("suidbRePayType", QStringLiteral("RePayName"), 4);
-    btSelectRePay = ChooserButton("btSelectRePay", 4);
-    PlaceHeaderControls(QStringLiteral("结算帐户"), 3, 0, {suidbRePayType, btSelectRePay})->setObjectName(QStringLiteral("lblRePayType"));
+    PlaceAccount(3, 0);
     grbSelectType = AddSettleBoxes(QStringLiteral("预收"));
     static_cast<QGridLayout *>(pnlMain->layout())->addWidget(grbSelectType, 3, 2, 1, 3);
 
     PlaceCreditLabels(4);
 
-    suidbMemo = new QPlainTextEdit(pnlMain);
-    suidbMemo->setObjectName(QStringLiteral("suidbMemo"));
-    suidbMemo->setMaximumHeight(44);
-    binder->bind(suidbMemo, QStringLiteral("Memo"));
-    PlaceHeaderControls(QStringLiteral("备注"), 5, 0, {suidbMemo}, 3);
+    PlaceMemo(5, 3);
     bRed->setVisible(true);
     bCopy->setVisible(true);
     pnlBottom->show();

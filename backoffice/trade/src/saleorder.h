@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clientcredit.h"
+#include "salesbill.h"
 #include "tavro/documentforms/rootselectorder.h"
 
 class QCheckBox;
@@ -18,20 +18,11 @@ class TfrmSaleOrder : public TfrmClientCreditBill {
 public:
     explicit TfrmSaleOrder(const core::FormCreateArgs &args);
 
-    QLineEdit *suidbClient = nullptr;
-    QPushButton *btClient = nullptr;
     QLineEdit *suidbStoreName = nullptr;
     QPushButton *btSelectStore = nullptr;
     TDateInput *dbDtDeleryDate = nullptr;
-    QLineEdit *suidbDepartment = nullptr;
-    QPushButton *btSelectDepartment = nullptr;
-    QLineEdit *suidbCounterMan = nullptr;
-    QPushButton *btSelectEmployee = nullptr;
     QLineEdit *suidbPreAmount = nullptr;
-    QLineEdit *suidbRePayType = nullptr;
-    QPushButton *btSelectRePay = nullptr;
     QGroupBox *grbSelectType = nullptr;
-    QPlainTextEdit *suidbMemo = nullptr;
 
 protected:
     void FormCreate() override;

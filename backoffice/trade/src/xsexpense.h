@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/documentforms/rootorderbill.h"
+#include "salesbill.h"
 #include "tavro/documentforms/rootselectorder.h"
 
 class QCheckBox;
@@ -13,22 +13,12 @@ namespace tavro::trade {
 
 // The sales expense window ("销售费用单"): expense lines for a client over the sales-expense kind;
 // the expense type says whom the cost concerns, "结款" settles it at approval.
-class TfrmXSExpense : public documentforms::TfrmRootOrderBill {
+class TfrmXSExpense : public TfrmSalesBill {
     Q_OBJECT
 public:
     explicit TfrmXSExpense(const core::FormCreateArgs &args);
 
-    QLineEdit *suidbClient = nullptr;
-    QPushButton *btClient = nullptr;
     QComboBox *suidbExpenseType = nullptr;   // "对方垫付", "我方垫付", "自营费用"
-    QLineEdit *suidbDepartment = nullptr;
-    QPushButton *btSelectDepartment = nullptr;
-    QLineEdit *suidbCounterMan = nullptr;
-    QPushButton *btSelectEmployee = nullptr;
-    QCheckBox *chkCollateMoney = nullptr;    // "结款"
-    QLineEdit *suidbRePayType = nullptr;
-    QPushButton *btSelectRePay = nullptr;
-    QPlainTextEdit *suidbMemo = nullptr;
 
     void bAddExecute() override;
     // Expense lines carry no line arithmetic.

@@ -1,4 +1,5 @@
-#include "tavro/documents/document.h"
+#include "kindsupport.h"
+
 #include "tavro/documents/postings.h"
 
 namespace tavro::documents {
@@ -9,23 +10,7 @@ const QString kHeader = QStringLiteral("CKXSCheck");
 const QString kLines = QStringLiteral("CKXSCheckDetail");
 const QString kCs = QStringLiteral("CKXSCheckDetailCS");
 
-[[noreturn]] void refuse(const QString &text)
-{
-    throw DbError(text, DbError::Kind::Refused);
-}
-
-bool isBlank(const Dataset &ds, const QString &field)
-{
-    return !ds.hasField(field) || ds.value(0, field).toString().trimmed().isEmpty();
-}
-
-QString newNumber(const Session &s, const QString &billName)
-{
-    const QString no = s.newNumber(billName, true);
-    if (no.isEmpty())
-        refuse(QStringLiteral("取单号失败！"));
-    return no;
-}
+using namespace kindsupport;
 
 // The stored document's type: 1 delivery, 2 return-in, anything else posts nothing.
 int typeOf(const Document &d)
@@ -51,7 +36,7 @@ const QString kMoney = QStringLiteral("COALESCE(PatchAmount,0)");
 // copy carries them negated already).
 void settle(const Session &s, const QString &no, int direction, const QString &memo, bool markPaid)
 {
-    const QString r = newNumber(s, QStringLiteral("XSReceive"));
+    const QString r = drawNumber(s, QStringLiteral("XSReceive"));
     const NamedParams p{{QStringLiteral("no"), no}, {QStringLiteral("r"), r}, {QStringLiteral("d"), direction},
                         {QStringLiteral("memo"), memo}, {QStringLiteral("man"), s.userName}, {QStringLiteral("now"), s.serverTime()}};
     Connection &db = s.db();
@@ -218,27 +203,15 @@ void unapprove(Document &d)
 // colour x size rows negated, so stock by goods and by cell come back alike.
 QString makeRedCopy(Document &d)
 {
-    const Session &s = d.session();
-    const QString no = d.number();
-    const QString red = newNumber(s, kHeader);
-    QMap<QString, QString> header{{QStringLiteral("OrderNo"), QStringLiteral(":to")},   {QStringLiteral("RedFlag"), QStringLiteral("1")},
-                                  {QStringLiteral("RedMan"), QStringLiteral(":man")},   {QStringLiteral("RedDate"), QStringLiteral("NULL")},
-                                  {QStringLiteral("Memo"), QStringLiteral(":memo")},    {QStringLiteral("HasRed"), QStringLiteral("0")},
-                                  {QStringLiteral("XSReceiveOrderNo"), QStringLiteral("NULL")}};
-    for (const char *f : {"Amount", "SaleAmount", "TaxAmount", "CKAmount", "PayAmount", "AdjustAmount", "PatchAmount", "ThisPayAmount",
-                          "ThisAdjAmount", "OrderPreAmt"})
-        header.insert(QLatin1String(f), QStringLiteral("-d.") + QLatin1String(f));
-    CopyDocumentRows(s, kHeader, no, red, header,
-                     {{QStringLiteral("man"), s.userName}, {QStringLiteral("memo"), QStringLiteral("冲红单据[") + no + QLatin1Char(']')}});
-    s.db().exec(QStringLiteral("UPDATE CKXSCheck SET RedDate=:day WHERE OrderNo=:no"),
-                NamedParams{{QStringLiteral("day"), s.serverTime().date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))},
-                            {QStringLiteral("no"), red}});
-    QMap<QString, QString> lines{{QStringLiteral("OrderNo"), QStringLiteral(":to")}};
-    for (const char *f : {"Quantity", "UnitQuantity", "Amount", "TaxAmount", "SaleAmount", "CKAmount", "PatchAmount"})
-        lines.insert(QLatin1String(f), QStringLiteral("-d.") + QLatin1String(f));
-    CopyDocumentRows(s, kLines, no, red, lines, {}, QStringLiteral("COALESCE(d.GoodsNo,'')<>''"));
-    CopyDocumentRows(s, kCs, no, red, {{QStringLiteral("OrderNo"), QStringLiteral(":to")}, {QStringLiteral("Quantity"), QStringLiteral("-d.Quantity")}});
-    return red;
+    return kindsupport::makeRedCopy(d.session(),
+                                    {kHeader, kLines, kCs, QStringLiteral("GoodsNo"),
+                                     {QStringLiteral("Amount"), QStringLiteral("SaleAmount"), QStringLiteral("TaxAmount"), QStringLiteral("CKAmount"),
+                                      QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount"), QStringLiteral("PatchAmount"),
+                                      QStringLiteral("ThisPayAmount"), QStringLiteral("ThisAdjAmount"), QStringLiteral("OrderPreAmt")},
+                                     {QStringLiteral("Quantity"), QStringLiteral("UnitQuantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"),
+                                      QStringLiteral("SaleAmount"), QStringLiteral("CKAmount"), QStringLiteral("PatchAmount")},
+                                     {QStringLiteral("XSReceiveOrderNo")}},
+                                    d.number());
 }
 
 QString redReverse(Document &d)
@@ -270,7 +243,7 @@ QString redReverse(Document &d)
         // Settled in full by the receipt of its order, it never entered the receivable: a red
         // receipt of its whole amount takes the money back out of the account.
         ExecUpdateCKStock(s, red, kHeader, type == 1 ? 1 : 0, 0, type == 1 ? 2 : 3, 4, QString());
-        const QString r = newNumber(s, QStringLiteral("XSReceive"));
+        const QString r = drawNumber(s, QStringLiteral("XSReceive"));
         const bool positive = type == 1;
         InsertXSReceive(s, kHeader, red, r, memo, 1, positive);
         InsertXSReceiveDetail(s, kHeader, red, r, red, QString(), positive);

@@ -1,4 +1,5 @@
-#include "tavro/documents/document.h"
+#include "kindsupport.h"
+
 #include "tavro/documents/postings.h"
 
 namespace tavro::documents {
@@ -11,15 +12,7 @@ const QString kReceipt = QStringLiteral("XSReceive");
 const QString kOtherPaid = QStringLiteral("对方垫付");   // the client paid: the receivable falls
 const QString kWePaid = QStringLiteral("我方垫付");      // the business paid: the receivable rises
 
-[[noreturn]] void refuse(const QString &text)
-{
-    throw DbError(text, DbError::Kind::Refused);
-}
-
-bool isBlank(const Dataset &ds, const QString &field)
-{
-    return !ds.hasField(field) || ds.value(0, field).toString().trimmed().isEmpty();
-}
+using namespace kindsupport;
 
 // +1 when the expense raises what the client owes, -1 when it lowers it, 0 for an own cost.
 int direction(const Dataset &h)
@@ -57,9 +50,7 @@ Invalid validate(const Document &d)
 // settlement account it moves; the receivable does not move.
 QString settle(const Session &s, const QString &no, const QString &account, double amount, int dir, const QString &text)
 {
-    const QString r = s.newNumber(kReceipt, true);
-    if (r.isEmpty())
-        refuse(QStringLiteral("取单号失败！"));
+    const QString r = drawNumber(s, kReceipt);
     const bool positive = dir > 0;
     InsertXSReceive(s, kHeader, no, r, text, 1, positive);
     InsertXSReceiveDetail(s, kHeader, no, r, no, text, positive);
@@ -124,22 +115,12 @@ QString redReverse(Document &d)
     const Session &s = d.session();
     const Dataset &h = d.header();
     const QString no = d.number();
-    const QString red = s.newNumber(kHeader, true);
-    if (red.isEmpty())
-        refuse(QStringLiteral("取单号失败！"));
-    QMap<QString, QString> header{{QStringLiteral("OrderNo"), QStringLiteral(":to")},   {QStringLiteral("RedFlag"), QStringLiteral("1")},
-                                  {QStringLiteral("RedMan"), QStringLiteral(":man")},   {QStringLiteral("RedDate"), QStringLiteral("NULL")},
-                                  {QStringLiteral("Memo"), QStringLiteral(":memo")},    {QStringLiteral("HasRed"), QStringLiteral("0")},
-                                  {QStringLiteral("XSReceiveOrderNo"), QStringLiteral("NULL")}};
-    for (const char *f : {"Amount", "PayAmount", "AdjustAmount"})
-        header.insert(QLatin1String(f), QStringLiteral("-d.") + QLatin1String(f));
-    CopyDocumentRows(s, kHeader, no, red, header,
-                     {{QStringLiteral("man"), s.userName}, {QStringLiteral("memo"), QStringLiteral("冲红单据[") + no + QLatin1Char(']')}});
-    s.db().exec(QStringLiteral("UPDATE XSExpense SET RedDate=:day WHERE OrderNo=:no"),
-                NamedParams{{QStringLiteral("day"), s.serverTime().date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))},
-                            {QStringLiteral("no"), red}});
-    CopyDocumentRows(s, kLines, no, red, {{QStringLiteral("OrderNo"), QStringLiteral(":to")}, {QStringLiteral("Amount"), QStringLiteral("-d.Amount")}},
-                     {}, QStringLiteral("COALESCE(d.ExpenseNo,'')<>''"));
+    const QString red = kindsupport::makeRedCopy(s,
+                                                 {kHeader, kLines, QString(), QStringLiteral("ExpenseNo"),
+                                                  {QStringLiteral("Amount"), QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount")},
+                                                  {QStringLiteral("Amount")},
+                                                  {QStringLiteral("XSReceiveOrderNo")}},
+                                                 no);
 
     const int dir = direction(h);
     const double redAmount = -h.value(0, QStringLiteral("Amount")).toDouble();
