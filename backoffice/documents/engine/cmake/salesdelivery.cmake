@@ -6,3 +6,7 @@ tavro_add_feature(tavro_documents
 tavro_add_feature(tavro_documents
   SOURCES src/kinds/salesexpense.cpp
   TESTS tests/test_salesexpense.cpp)
+# The customer receipt: pay types, collation of the settled deliveries and expenses.
+tavro_add_feature(tavro_documents
+  SOURCES src/kinds/payments.h src/kinds/payments.cpp
+  TESTS tests/test_customerreceipt.cpp)

@@ -431,7 +431,8 @@ Invalid Document::checkValues() const
         refs << Ref{Invalid::Part::ColorSize, &m_cs, QStringLiteral("SizeNo"), QStringLiteral("JBSize"), QStringLiteral("SizeNo"), QStringLiteral("尺码")};
     }
     for (const Ref &ref : refs) {
-        if (!ref.ds->hasField(ref.field))
+        // A line key of no single table (the documents a payment settles) is not looked up.
+        if (!ref.ds->hasField(ref.field) || ref.table.isEmpty())
             continue;
         QStringList keys;
         for (int r = 0; r < ref.ds->rowCount(); ++r) {

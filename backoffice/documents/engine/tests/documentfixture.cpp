@@ -53,6 +53,17 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     if (h.hasField(QStringLiteral("StoreNo")))
         h.setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
     h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
+    if (h.hasField(QStringLiteral("PayType"))) {
+        // Payments and receipts without documents to settle: paid straight (modes 0, 1) or in
+        // advance (2, 3), the lines' value in all.
+        double total = 0;
+        for (const TestLine &l : lines)
+            total += l.quantity * l.price;
+        h.setValue(QStringLiteral("PayType"), mode < 2 ? 5 : 2);
+        h.setValue(QStringLiteral("Amount"), total);
+        h.post();
+        return;
+    }
     if (h.hasField(QStringLiteral("ExpenseType"))) {
         // Expenses: the client paid them; modes 2 and 3 settle at approval.
         h.setValue(QStringLiteral("ExpenseType"), QStringLiteral("对方垫付"));

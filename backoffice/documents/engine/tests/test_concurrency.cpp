@@ -196,13 +196,15 @@ TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
     for (const DocumentKind *kind : allKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());
         const QString no = saveDocument(*kind, 1, lines);
-        // goods lines change their quantity, expense lines their amount
-        const QString field = kind->csTable.isEmpty() ? QStringLiteral("Amount") : QStringLiteral("Quantity");
-        const double stored = num(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(field, kind->lineTable), Params{no});
+        // goods lines change their quantity, expense lines their amount, a payment its header's
         Document editing(session(), *kind);
         editing.load(no);
         editing.beginEdit();
-        editing.lines().setValue(0, field, 30.0);
+        const bool lines = !editing.lines().isEmpty();
+        const QString field = kind->csTable.isEmpty() ? QStringLiteral("Amount") : QStringLiteral("Quantity");
+        const QString table = lines ? kind->lineTable : kind->headerTable;
+        const double stored = num(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(field, table), Params{no});
+        (lines ? editing.lines() : editing.header()).setValue(0, field, 30.0);
         Document approving(session(), *kind);
         approving.load(no);
         EXPECT_EQ(race([&] { approving.approve(); },
@@ -216,7 +218,7 @@ TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
                            d.save();
                        }),
                   QStringLiteral("单据保存失败！失败原因：该单已审核，不允许操作！"));
-        EXPECT_EQ(num(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(field, kind->lineTable), Params{no}), stored);
+        EXPECT_EQ(num(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(field, table), Params{no}), stored);
         EXPECT_EQ(text(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(kind->headerTable), Params{no}), QStringLiteral("1"));
         // and a delete on the second workstation is refused the same way
         EXPECT_EQ(thrownBy([&] {

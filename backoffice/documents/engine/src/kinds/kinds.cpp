@@ -4,7 +4,7 @@ namespace tavro::documents {
 
 const QList<const DocumentKind *> &allKinds()
 {
-    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(), &salesDeliveryKind(), &salesExpenseKind()};
+    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(), &salesDeliveryKind(), &salesExpenseKind(), &customerReceiptKind()};
     return kinds;
 }
 

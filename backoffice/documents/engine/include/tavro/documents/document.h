@@ -108,6 +108,7 @@ const DocumentKind &purchaseOrderKind();
 const DocumentKind &salesOrderKind();
 const DocumentKind &salesDeliveryKind();
 const DocumentKind &salesExpenseKind();
+const DocumentKind &customerReceiptKind();
 
 // One document with its lines and colour x size rows in three datasets. Forms bind the datasets;
 // every action of the document's life goes through this object.
