@@ -14,6 +14,7 @@ PACKAGES=(
   poppler-utils zbar-tools
   fonts-noto-cjk
   libx11-dev libxtst-dev xvfb
+  qt6-serialport-dev socat
 )
 
 missing=()

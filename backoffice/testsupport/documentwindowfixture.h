@@ -44,7 +44,7 @@ protected:
             const QString module = db().scalar(QStringLiteral("SELECT ModuleId FROM XTModule WHERE ModuleNo=?"), Params{kind->moduleNo}).toString();
             EXPECT_FALSE(module.isEmpty()) << "no module row ships for " << kind->moduleNo.toStdString();
             db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('02', ?, '01')"), Params{module});
-            for (const char *type : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"})
+            for (const char *type : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13"})
                 grant(module.toLatin1().constData(), type);
         }
 
@@ -87,6 +87,19 @@ protected:
         EXPECT_TRUE(menu->click(command));
         pumpEvents();
         return qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(core::formComponentName(kind.formClass)));
+    }
+
+    // Two lines entered into a new document and saved: SP002 10 x 5, and SP001 3 of red M by its
+    // colour x size barcode.
+    void enterAndSaveTwoLines(documentforms::TfrmRootOrderBill &w)
+    {
+        typeGoods(w, 0, QStringLiteral("SP002"));
+        w.dtsDetail.setValue(QStringLiteral("Quantity"), 10);
+        w.dtsDetail.setValue(QStringLiteral("Price"), 5);
+        w.dtsDetail.post();
+        EXPECT_TRUE(w.InputBarcodeLine(QStringLiteral("690001C01Z02"), 3));
+        w.bSave->trigger();
+        EXPECT_FALSE(w.bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     }
 
     // The first line (current), filled with goods typed as their code.

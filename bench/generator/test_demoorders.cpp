@@ -31,8 +31,9 @@ TEST_P(DemoOrdersTest, DemoSetHoldsApprovedGeneratedOrders)
     EXPECT_GT(count("SELECT COUNT(*) FROM JHOrder WHERE OrderNo LIKE 'JD%' AND SettleTypeFlag IN (1,3)"), 0);
     // The received goods are in stock, cell by cell as the receipts' colour x size rows say.
     EXPECT_GT(count("SELECT COUNT(*) FROM CKCurrStoreCS WHERE Quantity>0"), 0);
-    // What came in, less what the sales documents took out again.
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKJHCheckDetail")).toDouble()
+    // What the receipts brought in, less what the sales documents took out again.
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT SUM(CASE h.InOutTypeNo WHEN 2 THEN -d.Quantity ELSE d.Quantity END) FROM CKJHCheckDetail d "
+                                      "JOIN CKJHCheck h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1")).toDouble()
                   - c.scalar(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN h.InOutTypeNo=2 THEN -d.Quantity ELSE d.Quantity END),0) "
                                             "FROM CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1"))
                         .toDouble(),

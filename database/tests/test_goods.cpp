@@ -155,6 +155,9 @@ TEST_P(GoodsDbTest, DemoDocumentsAreDatedUpToTheDayTheSetIsMade)
     QDateTime latest;
     for (int i = 0; i < before.size(); i += 3)
         latest = qMax(latest, before[i]);
+    // The latest document may be of another kind.
+    Dataset sales = conn->query(QStringLiteral("SELECT MAX(OrderDate) AS OrderDate FROM XSOrder"));
+    latest = qMax(latest, sales.toDateTime(QStringLiteral("OrderDate")));
     ASSERT_TRUE(latest.isValid());
     const QDate today = latest.date().addDays(200);
     db::dateDocumentsToToday(*conn, today);
@@ -187,15 +190,23 @@ TEST_P(GoodsDbTest, DemoDataLoadsWithComposedBarcodes)
     // The partners and purchase orders of the later demo files name these goods, colours and sizes.
     EXPECT_GE(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JBSupplier")).toInt(), 3);
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JHOrder")).toInt(), 3);
-    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JHOrderDetail d WHERE NOT EXISTS "
-                                          "(SELECT 1 FROM JBGoods g WHERE g.GoodsNo=d.GoodsNo)"))
-                  .toInt(),
-              0);
-    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JHOrderDetailCS d WHERE NOT EXISTS "
-                                          "(SELECT 1 FROM JHOrderDetail o JOIN JBClothBarCode b ON b.GoodsNo=o.GoodsNo "
-                                          "WHERE o.OrderNo=d.OrderNo AND o.SerialNo=d.SerialNo AND b.ColorNo=d.ColorNo AND b.SizeNo=d.SizeNo)"))
-                  .toInt(),
-              0);
+    // The orders of both sides: lines of existing goods whose colour x size rows are cells of those
+    // goods and sum to the line; headers holding their lines' sums.
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XSOrder")).toInt(), 3);
+    for (const char *order : {"JHOrder", "XSOrder"}) {
+        SCOPED_TRACE(order);
+        const auto count = [&](const char *sql) { return conn->scalar(QString::fromLatin1(sql).arg(QLatin1String(order))).toInt(); };
+        EXPECT_EQ(count("SELECT COUNT(*) FROM %1Detail d WHERE NOT EXISTS (SELECT 1 FROM JBGoods g WHERE g.GoodsNo=d.GoodsNo)"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM %1DetailCS d WHERE NOT EXISTS "
+                        "(SELECT 1 FROM %1Detail o JOIN JBClothBarCode b ON b.GoodsNo=o.GoodsNo "
+                        "WHERE o.OrderNo=d.OrderNo AND o.SerialNo=d.SerialNo AND b.ColorNo=d.ColorNo AND b.SizeNo=d.SizeNo)"),
+                  0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM %1Detail o WHERE o.Quantity <> "
+                        "(SELECT SUM(d.Quantity) FROM %1DetailCS d WHERE d.OrderNo=o.OrderNo AND d.SerialNo=o.SerialNo)"),
+                  0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM %1 h WHERE ABS(h.Amount - (SELECT SUM(o.Amount) FROM %1Detail o WHERE o.OrderNo=h.OrderNo)) > 0.001"),
+                  0);
+    }
 }
 
 } // namespace

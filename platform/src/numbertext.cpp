@@ -61,4 +61,20 @@ std::optional<double> numberFromText(const QString &text, const NumberTextRules 
     return v;
 }
 
+QString numberToText(double v)
+{
+    if (!std::isfinite(v))
+        return QString::number(v);
+    QString s = QString::number(v, 'f', 10);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    return s;
+}
+
 } // namespace tavro

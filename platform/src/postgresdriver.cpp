@@ -14,6 +14,27 @@ namespace tavro {
 
 namespace {
 
+// A text array's literal: every element quoted, so that no text reads as NULL or splits.
+QString arrayLiteral(const QStringList &values)
+{
+    QString out;
+    out.reserve(values.size() * 12 + 2);
+    out += QLatin1Char('{');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        out += QLatin1Char('"');
+        for (const QChar ch : values.at(i)) {
+            if (ch == QLatin1Char('"') || ch == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            out += ch;
+        }
+        out += QLatin1Char('"');
+    }
+    out += QLatin1Char('}');
+    return out;
+}
+
 // Functions the portable dialect relies on, created once per server database under a lock.
 // Bump the version when the list changes.
 const int kFunctionsVersion = 2;
@@ -270,6 +291,19 @@ public:
         return of.isEmpty() ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR UPDATE OF ") + of;
     }
     QString materializedClause() const override { return QStringLiteral("MATERIALIZED "); }
+
+    TextRows textRows(const QList<QStringList> &columns) const override
+    {
+        TextRows rows;
+        QStringList arrays, names;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            arrays << QStringLiteral("CAST(? AS TEXT[])");
+            names << QStringLiteral("c%1").arg(c + 1);
+            rows.params << arrayLiteral(columns.at(c));
+        }
+        rows.sql = QStringLiteral("unnest(%1) v (%2)").arg(arrays.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
+        return rows;
+    }
     QString snapshotStatement() const override { return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"); }
 
     // Reads each row in place from the result the Qt driver fetched for it, typed as that driver

@@ -12,6 +12,8 @@
 #include <string>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -395,6 +397,23 @@ public:
             settle(target, to);
         if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
             throw DbError(QStringLiteral("无法替换数据库文件%1！").arg(target));
+    }
+
+    TextRows textRows(const QList<QStringList> &columns) const override
+    {
+        QJsonArray rows;
+        const qsizetype n = columns.isEmpty() ? 0 : columns.first().size();
+        for (qsizetype r = 0; r < n; ++r) {
+            QJsonArray row;
+            for (const QStringList &column : columns)
+                row.append(column.at(r));
+            rows.append(row);
+        }
+        QStringList values;
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            values << QStringLiteral("json_extract(value, '$[%1]') AS c%2").arg(c).arg(c + 1);
+        return {QStringLiteral("(SELECT %1 FROM json_each(?)) v").arg(values.join(QStringLiteral(", "))),
+                {QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}};
     }
 
     // Values as the Qt driver gives them (integers as qlonglong, reals as double, NULL as a null

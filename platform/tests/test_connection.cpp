@@ -39,6 +39,29 @@ TEST_P(ConnectionTest, BindsPositionalAndNamedValuesVerbatim)
     EXPECT_THROW(conn->exec(QStringLiteral("INSERT INTO Item (Code) VALUES (:a)"), NamedParams{}), DbError);
 }
 
+// Rows bound as one relation come back as given, texts that mean something to an array or JSON
+// literal or to SQL included, and join like a table.
+TEST_P(ConnectionTest, BoundTextRowsReadBackAsGiven)
+{
+    const QStringList codes = {QStringLiteral("a\"b"), QStringLiteral("c\\d"), QStringLiteral("{e,f}"), QStringLiteral("NULL"),
+                               QString(), QStringLiteral("O'Brien"), QStringLiteral("长袖_T恤 %"), QStringLiteral("[1]")};
+    QStringList names;
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        names << QStringLiteral("n%1").arg(i);
+    const SqlDriver::TextRows rows = conn->driver().textRows({codes, names});
+    const Dataset back = conn->query(QStringLiteral("SELECT v.c1, v.c2 FROM %1 ORDER BY v.c2").arg(rows.sql), rows.params);
+    QStringList got;
+    for (int r = 0; r < back.rowCount(); ++r)
+        got << back.value(r, 0).toString();
+    EXPECT_EQ(got, codes);
+    EXPECT_FALSE(back.value(3, 0).isNull());
+
+    conn->exec(QStringLiteral("INSERT INTO Item (Code, Name) VALUES ('O''Brien', 'old'), ('x', 'kept')"));
+    conn->exec(QStringLiteral("UPDATE Item SET Name=v.c2 FROM %1 WHERE Item.Code=v.c1").arg(rows.sql), rows.params);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT Name FROM Item WHERE Code='O''Brien'")).toString(), QStringLiteral("n5"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT Name FROM Item WHERE Code='x'")).toString(), QStringLiteral("kept"));
+}
+
 TEST_P(ConnectionTest, DateTimesStoreAndCompareAlikeOnBothEngines)
 {
     const QDateTime made(QDate(2024, 2, 28), QTime(23, 59, 58));

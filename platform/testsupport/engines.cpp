@@ -36,59 +36,176 @@ QString scratchFolder()
 }
 
 namespace {
-bool g_pgUsed = false;
-
-QString processPgDatabase()
-{
-    return QStringLiteral("%1_%2").arg(qEnvironmentVariable("TAVRO_TEST_PG_DATABASE", QStringLiteral("tavro_test")))
-        .arg(QCoreApplication::applicationPid());
-}
 
 void configureAdmin(QSqlDatabase &db)
 {
-    const ConnectParams p = paramsFor(Engine::PostgreSQL);
-    const QString server = p.server;
+    const QString server = qEnvironmentVariable("TAVRO_TEST_PG");
     const int colon = server.lastIndexOf(QLatin1Char(':'));
     db.setHostName(colon > 0 ? server.left(colon) : server);
     db.setPort(colon > 0 ? server.mid(colon + 1).toInt() : 5432);
-    db.setUserName(p.user);
-    db.setPassword(p.password);
+    db.setUserName(qEnvironmentVariable("TAVRO_TEST_PG_USER", QStringLiteral("postgres")));
+    db.setPassword(qEnvironmentVariable("TAVRO_TEST_PG_PASSWORD"));
     db.setDatabaseName(QStringLiteral("postgres"));
 }
-} // namespace
 
-void dropProcessDatabase()
-{
-    if (!g_pgUsed)
-        return;
+// A session on the server's maintenance database for creating, dropping and locking databases.
+class AdminSession {
+public:
+    explicit AdminSession(const QString &name = QStringLiteral("tavro_test_admin"))
+        : m_name(name)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("tavro_test_cleanup"));
-        configureAdmin(db);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + processPgDatabase() + QStringLiteral(" WITH (FORCE)"));
-            db.close();
-        }
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        configureAdmin(m_db);
+        if (!m_db.open())
+            throw DbError(QStringLiteral("cannot reach the test server: ") + m_db.lastError().text());
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("tavro_test_cleanup"));
+    ~AdminSession()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlQuery run(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q(m_db);
+        // Statements without values run as they are: the server cannot prepare database commands.
+        bool ok = false;
+        if (values.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+        if (!ok)
+            throw DbError(sql + QStringLiteral(": ") + q.lastError().text());
+        return q;
+    }
+    bool databaseExists(const QString &name)
+    {
+        QSqlQuery q = run(QStringLiteral("SELECT 1 FROM pg_database WHERE datname=?"), {name});
+        return q.next();
+    }
+
+private:
+    const QString m_name;
+    QSqlDatabase m_db;
+};
+
+// Each test process works in a server database of its own: a slot <base>_<n> of a pool, held
+// under an advisory lock by a session that lives as long as the process (a process that dies
+// frees its slot with its session). Slots outlive their processes, so a database is created once
+// per slot rather than once per process; the next process to take a slot empties it first.
+struct ProcessSlot {
+    std::unique_ptr<AdminSession> lock;
+    QString database;
+    bool used = false; // a connection of this process may be open on it
+    bool emptied = false;
+};
+
+ProcessSlot &slot()
+{
+    static ProcessSlot s;
+    return s;
 }
 
-ConnectParams paramsFor(Engine e, const QString &database)
+QString slotBase()
+{
+    return qEnvironmentVariable("TAVRO_TEST_PG_DATABASE", QStringLiteral("tavro_test"));
+}
+
+const QString &processPgDatabase()
+{
+    ProcessSlot &s = slot();
+    if (!s.lock) {
+        s.lock = std::make_unique<AdminSession>(QStringLiteral("tavro_test_slot"));
+        for (int n = 1;; ++n) {
+            QSqlQuery q = s.lock->run(QStringLiteral("SELECT pg_try_advisory_lock(hashtext(?), ?)"), {slotBase(), n});
+            if (q.next() && q.value(0).toBool()) {
+                s.database = QStringLiteral("%1_%2").arg(slotBase()).arg(n);
+                break;
+            }
+        }
+    }
+    return s.database;
+}
+
+// What an earlier process left in the slot goes: every schema but public (msdb, the registry,
+// comes back empty, as the first connection of a new database makes it) and public's tables.
+const char *const kEmptySlotSql = R"SQL(
+DO $$ DECLARE r record; BEGIN
+  FOR r IN SELECT nspname FROM pg_namespace WHERE nspname NOT IN ('public', 'information_schema') AND nspname NOT LIKE 'pg\_%' LOOP
+    EXECUTE format('DROP SCHEMA %I CASCADE', r.nspname);
+  END LOOP;
+  FOR r IN SELECT relname, relkind FROM pg_class WHERE relnamespace = 'public'::regnamespace AND relkind IN ('r', 'p', 'v', 'm', 'f', 'S') LOOP
+    EXECUTE format('DROP %s IF EXISTS public.%I CASCADE',
+      CASE r.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'f' THEN 'FOREIGN TABLE' WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END,
+      r.relname);
+  END LOOP;
+  CREATE SCHEMA IF NOT EXISTS msdb;
+END $$
+)SQL";
+
+void emptySlot()
+{
+    ProcessSlot &s = slot();
+    const QString database = processPgDatabase();
+    if (s.emptied || s.used)
+        return;
+    s.emptied = true;
+    if (!s.lock->databaseExists(database))
+        return;
+    const QString name = QStringLiteral("tavro_test_empty");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        configureAdmin(db);
+        db.setDatabaseName(database);
+        if (!db.open())
+            throw DbError(QStringLiteral("cannot reach the test server: ") + db.lastError().text());
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        if (!q.exec(QString::fromLatin1(kEmptySlotSql)))
+            throw DbError(QStringLiteral("cannot empty the test database ") + database + QStringLiteral(": ") + q.lastError().text());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+void releaseProcessDatabase()
+{
+    slot().lock.reset();
+}
+
+namespace {
+// Settings of a connection to one server database, without taking this process's slot.
+ConnectParams pgParams(const QString &serverDatabase, const QString &database = {})
 {
     ConnectParams p;
     p.database = database;
-    if (e == Engine::SQLite) {
-        p.server = QStringLiteral(".");
-        p.dataFolder = scratchFolder() + QStringLiteral("/data");
-        QDir().mkpath(p.dataFolder);
-    } else {
-        p.server = qEnvironmentVariable("TAVRO_TEST_PG");
-        p.user = qEnvironmentVariable("TAVRO_TEST_PG_USER", QStringLiteral("postgres"));
-        p.password = qEnvironmentVariable("TAVRO_TEST_PG_PASSWORD");
-        p.pgDatabase = processPgDatabase();
-        g_pgUsed = true;
-        p.connectTimeoutSec = 10;
+    p.server = qEnvironmentVariable("TAVRO_TEST_PG");
+    p.user = qEnvironmentVariable("TAVRO_TEST_PG_USER", QStringLiteral("postgres"));
+    p.password = qEnvironmentVariable("TAVRO_TEST_PG_PASSWORD");
+    p.pgDatabase = serverDatabase;
+    p.connectTimeoutSec = 10;
+    return p;
+}
+} // namespace
+
+ConnectParams paramsFor(Engine e, const QString &database)
+{
+    if (e == Engine::PostgreSQL) {
+        emptySlot();
+        slot().used = true;
+        return pgParams(processPgDatabase(), database);
     }
+    ConnectParams p;
+    p.database = database;
+    p.server = QStringLiteral(".");
+    p.dataFolder = scratchFolder() + QStringLiteral("/data");
+    QDir().mkpath(p.dataFolder);
     return p;
 }
 
@@ -159,58 +276,16 @@ QString preparedSqliteFile(const QString &kind, const std::function<void(Connect
     return file;
 }
 
-class AdminSession {
-public:
-    AdminSession()
-    {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        configureAdmin(m_db);
-        if (!m_db.open())
-            throw DbError(QStringLiteral("cannot reach the test server: ") + m_db.lastError().text());
-    }
-    ~AdminSession()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlQuery run(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlQuery q(m_db);
-        // Statements without values run as they are: the server cannot prepare database commands.
-        bool ok = false;
-        if (values.isEmpty()) {
-            ok = q.exec(sql);
-        } else {
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            ok = q.exec();
-        }
-        if (!ok)
-            throw DbError(sql + QStringLiteral(": ") + q.lastError().text());
-        return q;
-    }
-    bool databaseExists(const QString &name)
-    {
-        QSqlQuery q = run(QStringLiteral("SELECT 1 FROM pg_database WHERE datname=?"), {name});
-        return q.next();
-    }
-
-private:
-    const QString m_name = QStringLiteral("tavro_test_admin");
-    QSqlDatabase m_db;
-};
-
-// PostgreSQL: the process's server database is made as a copy of a template database whose
-// schema kTemplateSchema holds the prepared set. Returns false when the process database
-// already exists (an earlier case made it), so that the template is not used.
+// PostgreSQL: the slot's database is made afresh as a copy of a template database whose schema
+// kTemplateSchema holds the prepared set. Returns false when a connection of this process may be
+// open on the slot (an earlier case worked in it), so that the template is not used.
 bool processDatabaseFromTemplate(const QString &kind, const std::function<void(Connection &)> &prepare)
 {
-    const ConnectParams params = paramsFor(Engine::PostgreSQL);
-    AdminSession admin;
-    if (admin.databaseExists(params.pgDatabase))
+    ProcessSlot &s = slot();
+    const QString database = processPgDatabase();
+    if (s.used)
         return false;
+    AdminSession &admin = *s.lock;
     const QByteArray key = preparedKey(kind);
     const QString name = QStringLiteral("tavro_prepared_") + QString::fromLatin1(key);
     admin.run(QStringLiteral("SELECT pg_advisory_lock(hashtext(?))"), {name});
@@ -220,10 +295,8 @@ bool processDatabaseFromTemplate(const QString &kind, const std::function<void(C
             admin.run(QStringLiteral("DROP DATABASE IF EXISTS ") + work);
             admin.run(QStringLiteral("CREATE DATABASE ") + work + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"));
             {
-                ConnectParams p = params;
-                p.pgDatabase = work;
                 Connection c;
-                c.open(p);
+                c.open(pgParams(work));
                 c.createDatabase(kTemplateSchema);
                 c.useDatabase(kTemplateSchema);
                 prepare(c);
@@ -247,15 +320,22 @@ bool processDatabaseFromTemplate(const QString &kind, const std::function<void(C
             QStringList stale;
             while (old.next())
                 stale << old.value(0).toString();
-            for (const QString &s : stale)
-                admin.run(QStringLiteral("DROP DATABASE IF EXISTS ") + s + QStringLiteral(" WITH (FORCE)"));
+            for (const QString &st : stale)
+                admin.run(QStringLiteral("DROP DATABASE IF EXISTS ") + st + QStringLiteral(" WITH (FORCE)"));
         }
     } catch (...) {
         admin.run(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?))"), {name});
         throw;
     }
     admin.run(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?))"), {name});
-    admin.run(QStringLiteral("CREATE DATABASE ") + params.pgDatabase + QStringLiteral(" TEMPLATE ") + name);
+    // A plain file copy of the small template costs a fraction of the logged copy that
+    // PostgreSQL 15 makes by default.
+    QSqlQuery version = admin.run(QStringLiteral("SELECT current_setting('server_version_num')::int >= 150000"));
+    const bool fileCopy = version.next() && version.value(0).toBool();
+    admin.run(QStringLiteral("DROP DATABASE IF EXISTS ") + database + QStringLiteral(" WITH (FORCE)"));
+    admin.run(QStringLiteral("CREATE DATABASE ") + database + QStringLiteral(" TEMPLATE ") + name
+              + (fileCopy ? QStringLiteral(" STRATEGY FILE_COPY") : QString()));
+    s.emptied = true;
     return true;
 }
 

@@ -9,6 +9,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
-    tavro::test::dropProcessDatabase();
+    tavro::test::releaseProcessDatabase();
     return rc;
 }

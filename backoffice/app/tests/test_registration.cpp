@@ -18,6 +18,11 @@ namespace {
 const QStringList kNonMenuForms = {
     QStringLiteral("TfrmSelectBOrder"), // the purchase-order picker, opened from documents that draw on orders
     QStringLiteral("TfrmSelectSOrder"), // the sales-order picker, likewise
+    QStringLiteral("TfrmSelectCKJHOrder"), // the warehouse purchase picker, opened by its window's query
+    QStringLiteral("TfrmSelectReBOrder"),  // the purchase-return picker, opened from return-outs
+    QStringLiteral("TfrmSelectCKXSOrder"), // the warehouse sales picker, opened by its window's query
+    QStringLiteral("TfrmSelectReSOrder"),  // the sales-return picker, opened from return-ins
+    QStringLiteral("TfrmSelectXSExpense"), // the sales-expense picker, opened by its window's query
     QStringLiteral("TfrmSelectGoods"),  // the pick dialog of many goods, opened from documents and barcode lists
     QStringLiteral("TfrmSelectColorSize"), // the colour-size picker, opened from the goods editor and barcode lines
     QStringLiteral("TfrmBarCodeInPut"), // one unit barcode, opened from the goods editor

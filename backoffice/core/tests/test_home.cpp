@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QScopeGuard>
 #include <QChart>
 #include <QLineSeries>
 #include <QSet>
@@ -404,6 +405,92 @@ TEST_P(HomeTest, BannerLoadsItsPicturesAndTheHoverPictureShowsUnderTheMouse)
     bare.setPicture(gs->Picture());
     bare.setActive(true);
     EXPECT_TRUE(bare.ShownPicture().isNull());
+}
+
+// ---- replacing the banner through its pop-up "更换图片": the new picture takes the old one's
+// place in one step; a file that is no picture, or a picture that cannot be written, leaves the
+// old banner as it was, on disk and on screen.
+TEST_P(HomeTest, BannerReplacementKeepsTheOldPictureUntilTheNewOneIsInPlace)
+{
+    // A folder of the program's own for the pictures, so that the build's pictures stay as drawn:
+    // each entry links to the build's, the banner is a copy this test may replace.
+    const QString image = programHome() + QStringLiteral("/Image");
+    const QString built = QStringLiteral(TAVRO_IMAGE_HOME "/Image");
+    QFile::remove(image);
+    QDir(image).removeRecursively();
+    QDir().mkpath(image);
+    for (const QFileInfo &entry : QDir(built).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() != QLatin1String("MainTop.jpg"))
+            QFile::link(entry.filePath(), image + QLatin1Char('/') + entry.fileName());
+    }
+    const QString banner = image + QStringLiteral("/MainTop.jpg");
+    ASSERT_TRUE(QFile::copy(built + QStringLiteral("/MainTop.jpg"), banner));
+    const auto restore = qScopeGuard([&] {
+        QDir(image).removeRecursively();
+        QFile::link(built, image);
+    });
+    const auto bytes = [&] {
+        QFile f(banner);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray original = bytes();
+    ASSERT_FALSE(original.isEmpty());
+
+    const QString folder = tavro::test::scratchFolder() + QStringLiteral("/banner");
+    QDir().mkpath(folder);
+    const QString notAPicture = folder + QStringLiteral("/text.jpg");
+    {
+        QFile f(notAPicture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no picture here");
+    }
+    const QString red = folder + QStringLiteral("/red.png");
+    QImage picture(64, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(red));
+
+    loginAdmin();
+    showMain();
+    QString chosen;
+    const auto previous = TfrmGuidForm::setPictureChooser([&] { return chosen; });
+    const auto chooser = qScopeGuard([&] { TfrmGuidForm::setPictureChooser(previous); });
+    QAction *change = home()->findChild<QAction *>(QStringLiteral("N118"));
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->text(), QStringLiteral("更换图片"));
+    const QSize shown = home()->imgBanner->pixmap().size();
+
+    struct Case {
+        const char *label;
+        QString file;
+        bool blockWrite;   // a folder where the new picture would be written first
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"no picture", notAPicture, false, false},
+        {"cannot be written", red, true, false},
+        {"chooser cancelled", QString(), false, false},
+        {"replaced", red, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        chosen = c.file;
+        if (c.blockWrite)
+            QDir().mkpath(banner + QStringLiteral(".new"));
+        change->trigger();
+        pumpEvents();
+        if (c.blockWrite)
+            QDir(banner + QStringLiteral(".new")).removeRecursively();
+        EXPECT_FALSE(QFileInfo::exists(banner + QStringLiteral(".new")));
+        const QImage stored(banner);
+        if (!c.replaced) {
+            EXPECT_EQ(bytes(), original);
+            EXPECT_EQ(home()->imgBanner->pixmap().size(), shown);
+            continue;
+        }
+        ASSERT_EQ(stored.size(), QSize(64, 16));
+        EXPECT_GT(qRed(stored.pixel(8, 8)), 200);
+        EXPECT_EQ(home()->imgBanner->pixmap().size(), QSize(64, 16));
+    }
 }
 
 // ---------------------------------------------------------------- dashboard

@@ -184,6 +184,7 @@ TEST_P(BaseListsTest, CashierRightsAreRewrittenWithTheRow)
 {
     db().exec(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1','001','总仓')"));
     db().exec(QStringLiteral("INSERT INTO QTShop (ShopNo, ShopCode, ShopNAme, StoreNo) VALUES ('P1','01','一店','S1')"));
+    grant(QStringLiteral("frmExpenseType"), {QStringLiteral("01")});   // the expense editor's type picker
     core::TfrmRootSet *editor = openEditor(QStringLiteral("TfrmCashierEdit"), QStringLiteral("QTCashier"), QStringLiteral("CashierNo"), QStringLiteral("SQLCashier"), 1);
     type(editor, "suidbCashierCode", QStringLiteral("c1"));
     type(editor, "suidbCashierName", QStringLiteral("收银一"));
@@ -225,12 +226,13 @@ TEST_P(BaseListsTest, CashierRightsAreRewrittenWithTheRow)
 }
 
 // ---- deleting a cashier from its list takes its till rights with it, in one transaction: a
-// failure at the cashier's own delete leaves both.
+// cashier a till sale names is refused, and keeps its rights.
 TEST_P(BaseListsTest, DeletingACashierDeletesItsRightsWithIt)
 {
     db().exec(QStringLiteral("INSERT INTO QTCashier (CashierNo, CashierCode, CashierName, ShopNo) VALUES ('K1','c1','收银一','P1'),('K2','c2','收银二','P1')"));
     WriteCashierRights(db(), QStringLiteral("K1"), {3, 15});
     WriteCashierRights(db(), QStringLiteral("K2"), {1});
+    db().exec(QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, ShopNo, CashierNo, Amount) VALUES ('P120261214001','P1','K1',10)"));
     grant(QStringLiteral("frmCashierInfo"), {QStringLiteral("01"), QStringLiteral("04")});
     core::CommandMenu *menu = openMain();
     ASSERT_TRUE(menu->click(QStringLiteral("NQTCahier")));
@@ -240,26 +242,26 @@ TEST_P(BaseListsTest, DeletingACashierDeletesItsRightsWithIt)
     const auto rightsOf = [&](const char *no) {
         return scalar(QStringLiteral("SELECT count(*) FROM QTCashierRight WHERE CashierNo=?"), Params{QString::fromLatin1(no)}).toInt();
     };
-    // A failure half-way through the delete (the cashier row after its rights) takes both back:
-    // the statement fails as a lost write would, which is no refusal the schema gives.
     struct Case {
-        const char *label;
-        int failAt;          // statement of the delete that fails (0: none)
+        const char *no;
         bool deleted;
+        int rightsLeft;
     };
-    for (const Case &c : {Case{"cashier row fails", 2, false}, Case{"deleted", 0, true}}) {
-        SCOPED_TRACE(c.label);
-        ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("CashierNo"), QStringLiteral("K1")));
+    for (const Case &c : {Case{"K1", false, 2}, Case{"K2", true, 0}}) {
+        SCOPED_TRACE(c.no);
+        ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("CashierNo"), QString::fromLatin1(c.no)));
         messages.clear();
-        db().failStatementAt(c.failAt);
         list->bDeleteOrderExecute();
-        db().failStatementAt(0);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM QTCashier WHERE CashierNo='K1'")).toInt(), c.deleted ? 0 : 1);
-        EXPECT_EQ(rightsOf("K1"), c.deleted ? 0 : 2);
-        // The question, and after a failure one message saying so.
-        EXPECT_EQ(messages.texts().size(), c.deleted ? 1 : 2) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM QTCashier WHERE CashierNo=?"), Params{QString::fromLatin1(c.no)}).toInt(),
+                  c.deleted ? 0 : 1);
+        EXPECT_EQ(rightsOf(c.no), c.rightsLeft);
+        // The question, and after a refusal the reason.
+        if (c.deleted)
+            EXPECT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+        else
+            EXPECT_EQ(messages.texts().last(), QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
     }
-    EXPECT_EQ(rightsOf("K2"), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM QTSaleOrder WHERE CashierNo='K1'")).toInt(), 1);
 }
 
 // ---- the member-card list: opened for WeChat it shows only the cards registered through WeChat
@@ -626,8 +628,8 @@ TEST_P(BaseListsTest, MenuCommandsOpenTheFormsForAPlainOperator)
 }
 
 // ---- every shipped picker adds and edits through its list's editor: the editor gets the list's
-// whole record, not the picker's narrow list. (The cashier, shop and expense pickers hand over
-// the same way; their editors also want a password, a shop, a store or a type node.)
+// whole record, not the picker's narrow list. Editors that also want a store, a shop, a password
+// or a type node get them as the user gives them: a drop-down choice, typing, the type picker.
 TEST_P(BaseListsTest, PickersAddAndEditThroughTheirEditors)
 {
     using Fn = bool (*)(const QString &, const QString &, const QString &, Dataset &);
@@ -636,6 +638,8 @@ TEST_P(BaseListsTest, PickersAddAndEditThroughTheirEditors)
         Fn lookup;
         const char *searchField, *module, *codeEdit, *nameEdit, *table, *codeColumn, *nameColumn;
         QStringList required = {};   // drop-downs the editor requires: their first choice is taken
+        const char *password = nullptr;     // a password the new row requires
+        const char *typeButton = nullptr;   // opens the type picker, whose first node is taken
     };
     const Case cases[] = {
         {"employee", LookupOrSelectEmployee, "EmployeeCode", "frmEmployeeInfo", "suidbCode", "suidbName", "JBEmployee", "EmployeeCode", "EmployeeName"},
@@ -644,7 +648,15 @@ TEST_P(BaseListsTest, PickersAddAndEditThroughTheirEditors)
         {"card", LookupOrSelectCard, "CardsCode", "frmCardsInfo", "suidbCardsCode", "suidbHolderNAme", "QTCards", "CardsCode", "HolderNAme", {"suidbCardType", "suidbSalesType"}},
         {"supplier", LookupOrSelectSupplier, "SupplierCode", "frmSupplierInfo", "suidbCode", "suidbName", "JBSupplier", "SupplierCode", "SupplierName"},
         {"client", LookupOrSelectClient, "ClientCode", "frmClientInfo", "suidbCode", "suidbName", "JBClient", "ClientCode", "ClientName"},
+        {"shop", LookupOrSelectShop, "ShopCode", "frmShopInfo", "suidbShopCode", "suidbShopNAme", "QTShop", "ShopCode", "ShopNAme", {"suidbStore"}},
+        {"cashier", LookupOrSelectCashier, "CashierCode", "frmCashierInfo", "suidbCashierCode", "suidbCashierName", "QTCashier", "CashierCode",
+         "CashierName", {"suidbShop"}, "suiedtPassword"},
+        {"expense", LookupOrSelectExpense, "ExpenseCode", "frmExpenseInfo", "suidbCode", "suidbName", "JBExpense", "ExpenseCode", "ExpenseName",
+         {}, nullptr, "suibtType"},
     };
+    db().exec(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1','01','总仓')"));
+    db().exec(QStringLiteral("INSERT INTO QTShop (ShopNo, ShopCode, ShopNAme, StoreNo) VALUES ('P1','01','一店','S1')"));
+    grant(QStringLiteral("frmExpenseType"), {QStringLiteral("01")});   // the expense editor's type picker
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         grant(QString::fromLatin1(c.module));
@@ -676,6 +688,20 @@ TEST_P(BaseListsTest, PickersAddAndEditThroughTheirEditors)
                 picker->suibtQuitClick();
                 return 0;
             }
+            if (auto *types = qobject_cast<core::TfrmTypeBase *>(form)) {
+                QTreeWidgetItem *node = types->RootNode() ? types->RootNode()->child(0) : nullptr;
+                EXPECT_NE(node, nullptr);
+                if (node) {
+                    types->suitreeBase->scrollToItem(node);   // opens its parent, as the user does
+                    pumpEvents();
+                    QTest::mouseClick(types->suitreeBase->viewport(), Qt::LeftButton, {}, types->suitreeBase->visualItemRect(node).center());
+                    types->suitreeBaseDblClick();
+                    pumpEvents();
+                }
+                if (types->isVisible())
+                    types->close();
+                return 0;
+            }
             auto *editor = qobject_cast<core::TfrmRootSet *>(form);
             if (!editor)
                 return 0;
@@ -690,6 +716,14 @@ TEST_P(BaseListsTest, PickersAddAndEditThroughTheirEditors)
                         while (combo->currentText().isEmpty() && combo->currentIndex() + 1 < combo->count())
                             QTest::keyClick(combo, Qt::Key_Down);
                     }
+                }
+                if (c.password)
+                    typeInto(form, c.password, QStringLiteral("pw1"));
+                if (c.typeButton) {
+                    auto *pick = form->findChild<QAbstractButton *>(QString::fromLatin1(c.typeButton));
+                    EXPECT_NE(pick, nullptr) << c.typeButton;
+                    if (pick)
+                        QTest::mouseClick(pick, Qt::LeftButton);
                 }
             } else {
                 shownCode = form->findChild<QLineEdit *>(QString::fromLatin1(c.codeEdit))->text();

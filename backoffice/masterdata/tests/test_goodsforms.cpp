@@ -686,6 +686,40 @@ TEST_P(GoodsFormsTest, GoodsEditorPrintsLabelsAndTheLabelDialogPicksSeveralGoods
     EXPECT_EQ(finalList, (QStringList{QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3")}));
 }
 
+// Lines entered with blank lines between them: after 保存 the grid shows the saved lines from the
+// top, each row painted from its line (not scrolled after the rows that went and came).
+TEST_P(GoodsFormsTest, SetBarCodeSaveShowsTheSavedLinesFromTheTop)
+{
+    db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, CSOptions, CGroupNo, SGroupNo, StopFlag) VALUES "
+                             "('0101000002', 'K2', '裤子', 'B2', 0, '001', '001', 0), ('0101000003', 'K3', '鞋', 'B3', 0, '001', '001', 0)"));
+    auto *f = qobject_cast<TfrmSetBarCode *>(openByMenu("N70", "frmSetBarCode"));
+    ASSERT_NE(f, nullptr);
+    main->resize(1000, 700);
+    main->show();
+    coretest::pumpEvents();
+    Dataset &lines = f->dtsReport;
+    for (const int r : {0, 3, 15}) {
+        lines.moveTo(r);
+        lines.setValue(QStringLiteral("GoodsCode"), r == 3 ? QStringLiteral("K3") : QStringLiteral("K2"));
+        lines.setValue(QStringLiteral("BarCode"), QStringLiteral("BC%1").arg(r));
+        lines.post();
+    }
+    f->bOtherA->trigger();
+    coretest::pumpEvents();
+    test::saveScreenshot(main.get(), QStringLiteral("setbarcode-saved"));
+    ASSERT_EQ(messages.texts().value(messages.texts().size() - 1), QStringLiteral("保存成功！"));
+    QTableView *view = f->dbgReport->view();
+    EXPECT_EQ(view->rowAt(0), 0);
+    EXPECT_EQ(view->model()->rowCount(), lines.rowCount());
+    const int goodsColumn = f->dbgReport->columnIndex(QStringLiteral("GoodsCode"));
+    ASSERT_GE(goodsColumn, 0);
+    QStringList shown;
+    for (int r = 0; r < 4; ++r)
+        shown << view->model()->index(r, goodsColumn).data().toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("K2"), QStringLiteral("K3"), QStringLiteral("K2"), QString()}));
+}
+
 TAVRO_INSTANTIATE_ENGINES(GoodsFormsTest);
 
 } // namespace
+

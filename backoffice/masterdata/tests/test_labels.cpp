@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTest>
+#include <QApplication>
 #include <QXmlStreamReader>
 
 using namespace tavro;
@@ -194,11 +196,18 @@ TEST_P(LabelsTest, ADocumentsColourSizeRowsGiveTheListAndAVariantWithoutBarcodeK
     EXPECT_DOUBLE_EQ(form.dtsBarCode.value(1, QStringLiteral("Num")).toDouble(), 5);
     EXPECT_EQ(form.LabelCopies().rowCount(), 7);
 
-    // Adding goods by its typed code appends its barcodes with one copy each.
-    form.suiEdtGoods->setText(QStringLiteral("008"));
-    form.suiButton4->click();
+    // A goods code typed into the box and Enter append its barcodes with one copy each; the box
+    // keeps the focus for the next code (Enter elsewhere in the form moves to the next input).
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.suiEdtGoods->setFocus();
+    QTest::keyClicks(form.suiEdtGoods, QStringLiteral("008"));
+    QTest::keyClick(form.suiEdtGoods, Qt::Key_Return);
+    pumpEvents();
     ASSERT_EQ(form.dtsBarCode.rowCount(), 3);
     EXPECT_EQ(form.dtsBarCode.value(2, QStringLiteral("BarCode")).toString(), QStringLiteral("0080138"));
+    EXPECT_EQ(form.dtsBarCode.value(2, QStringLiteral("Num")).toInt(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), form.suiEdtGoods);
 
     // A table name that is no plain identifier never reaches the SQL text.
     RecordingScope boxes;

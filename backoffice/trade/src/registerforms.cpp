@@ -1,6 +1,7 @@
 #include "tavro/trade/registerforms.h"
 
 #include "buyorder.h"
+#include "ckjhorder.h"
 #include "ckxsorder.h"
 #include "saleorder.h"
 #include "xsexpense.h"
@@ -15,6 +16,9 @@ void registerForms(core::FormRegistry &registry)
 {
     registry.registerForm(QStringLiteral("TfrmBuyOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmBuyOrder(args); });
     registry.registerForm(QStringLiteral("TfrmSelectBOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectBOrder(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmCKJHOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmCKJHOrder(args); });
+    registry.registerForm(QStringLiteral("TfrmSelectCKJHOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectCKJHOrder(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmSelectReBOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReBOrder(args.owner); });
     registry.registerForm(QStringLiteral("TfrmSaleOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSaleOrder(args); });
     registry.registerForm(QStringLiteral("TfrmSelectSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectSOrder(args.owner); });
     registry.registerForm(QStringLiteral("TfrmCKXSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmCKXSOrder(args); });

@@ -22,8 +22,6 @@ protected:
     TfrmRootOrderBill *openWindow()
     {
         TfrmRootOrderBill *w = openDocumentWindow(QStringLiteral("NCKSaleORder"), documents::salesDeliveryKind());
-        if (w)
-            grant(db().scalar(QStringLiteral("SELECT ModuleId FROM XTModule WHERE ModuleNo='frmCKXSOrder'")).toString().toLatin1().constData(), "13");
         return w;
     }
     // An approved sales order of KH01 from CK01: SP002 x 10 at 8, 30 received in advance.

@@ -183,4 +183,26 @@ TEST_P(SaleOrderWindow, ARefusedApprovalLeavesTheWindowUsable)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM XSOrder WHERE OrderNo=?"), Params{no}).toInt(), 1);
 }
 
+// Sale prices by discount level: the client's level (2: 85 %) becomes the line's discount over
+// the reference price, and the line arithmetic prices it; a goods the client's level does not
+// discount keeps its reference price.
+TEST_P(SaleOrderWindow, ClientLevelDiscountPricesTheLine)
+{
+    core::Login().AccSGetPriceType = 4;
+    TfrmRootOrderBill *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
+    typeGoods(*w, 0, QStringLiteral("SP001"));
+    EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("OrigPrice")), 100);
+    EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Discount")), 85);
+    EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Price")), 85);
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 2);
+    EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("SaleAmount")), 170);
+    w->dtsDetail.post();
+    typeGoods(*w, 1, QStringLiteral("SP002"));
+    EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Discount")), 100);
+    EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Price")), 8);
+}
+
 TAVRO_INSTANTIATE_ENGINES(SaleOrderWindow);

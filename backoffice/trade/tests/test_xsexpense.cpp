@@ -18,8 +18,6 @@ protected:
         exec("INSERT INTO JBExpense (ExpenseNo, ExpenseCode, ExpenseName) VALUES (?,?,?)", {{"E1", "FY01", "运费"}});
         // the finance menu's command opens the window of the sales menu's
         TfrmRootOrderBill *w = openDocumentWindow(QStringLiteral("NCWXSExpense"), documents::salesExpenseKind());
-        if (w)
-            grant(db().scalar(QStringLiteral("SELECT ModuleId FROM XTModule WHERE ModuleNo='frmXSExpense'")).toString().toLatin1().constData(), "13");
         return w;
     }
     double value(const QString &sql, const QString &no = {})

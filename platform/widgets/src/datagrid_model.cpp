@@ -41,22 +41,9 @@ bool isDateType(int id)
     return id == QMetaType::QDateTime || id == QMetaType::QDate;
 }
 
-// Shortest plain text of a double: no exponent, no trailing zeros, rounding noise of binary
-// fractions (0.1 + 0.2) gone.
 QString numberText(double v)
 {
-    if (!std::isfinite(v))
-        return QString::number(v);
-    QString s = QString::number(v, 'f', 10);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
+    return numberToText(v);
 }
 
 // Typed numbers in the C notation or the system's own.

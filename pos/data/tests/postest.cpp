@@ -31,11 +31,11 @@ void resetTill()
 void PosTest::SetUp()
 {
     db::init();
-    EngineTest::SetUp();
+    // Cases start from a copy of one migrated set.
+    SetUpPrepared(QStringLiteral("migrated"), [](Connection &c) { db::migrate(c); });
     if (IsSkipped())
         return;
     resetTill();
-    db::migrate(*conn);
     db::ensureRegistry(*conn);
     db::AccountInfo info;
     info.accountName = dbName;

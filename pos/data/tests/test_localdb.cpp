@@ -116,12 +116,13 @@ TEST_F(LocalDbTest, ClearingKeepsOrganisationSequencesAndKeysAndResetsTheSetting
     f.WriteString(QStringLiteral("Options"), QStringLiteral("Header"), QStringLiteral("欢迎光临"));
     f.WriteString(QStringLiteral("HardWareSet"), QStringLiteral("HavePrinter"), QStringLiteral("Y"));
 
+    const int keys = count(QStringLiteral("FuncKeySet"));
     ClearLocalData(local, ini);
 
     for (const QString &t : clearedLocalTables())
         EXPECT_EQ(count(t), 0) << t.toStdString();
     EXPECT_EQ(count(QStringLiteral("JBOrgan")), 1);
-    EXPECT_EQ(count(QStringLiteral("FuncKeySet")), 1);
+    EXPECT_EQ(count(QStringLiteral("FuncKeySet")), keys);
     EXPECT_EQ(count(QStringLiteral("QTBill")), 2);
     EXPECT_EQ(count(QStringLiteral("DownLog WHERE DownLogNo<>0")), 0);
     const struct {

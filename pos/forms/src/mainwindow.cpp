@@ -3,6 +3,9 @@
 #include "tavro/pos/download.h"
 #include "tavro/pos/localdb.h"
 #include "tavro/pos/posdata.h"
+#include "tavro/pos/queryforms.h"
+#include "tavro/pos/saleforms.h"
+#include "tavro/pos/settingsforms.h"
 #include "tavro/pos/shift.h"
 #include "tavro/pos/startforms.h"
 #include "tavro/pos/tillconfig.h"
@@ -100,9 +103,16 @@ TfrmMain::TfrmMain(QWidget *parent)
     btnDownload = button(pageOther, "btnDownload", QStringLiteral("下载资料"), this, &TfrmMain::downloadData);
     btnMain = button(pageOther, "btnMain", QStringLiteral("主要功能(Ctrl+F1)"), this, [this] { MainForm1->setCurrentWidget(pageMain); });
     btnExit2 = button(pageOther, "btnExit2", QStringLiteral("退出系统(Esc)"), this, [this] { close(); });
-    og->addWidget(btnDownload, 0, 0);
-    og->addWidget(btnMain, 1, 0);
-    og->addWidget(btnExit2, 2, 0);
+    btnSaleQuery = button(pageOther, "btnSaleQuery", QStringLiteral("销售明细(F9)"), this, [this] { openQuery(Qt::Key_F9); });
+    btnStock = button(pageOther, "btnStock", QStringLiteral("库存明细(Ctrl+K)"), this, [this] { openQuery(Qt::Key_K); });
+    btnPromotion = button(pageOther, "btnPromotion", QStringLiteral("促销商品(F12)"), this, [this] { openQuery(Qt::Key_F12); });
+    btnGoods = button(pageOther, "btnGoods", QStringLiteral("商品资料(F10)"), this, [this] { openQuery(Qt::Key_F10); });
+    btnCards = button(pageOther, "btnCards", QStringLiteral("会员资料(F11)"), this, [this] { openQuery(Qt::Key_F11); });
+    int at = 0;
+    for (QPushButton *b : {btnSaleQuery, btnStock, btnPromotion, btnMain, btnGoods, btnCards, btnDownload, btnExit2}) {
+        og->addWidget(b, at / 2, at % 2);
+        ++at;
+    }
     MainForm1->addWidget(pageOther);
 
     pageMain = new QWidget;
@@ -125,23 +135,24 @@ TfrmMain::TfrmMain(QWidget *parent)
     btnHandover = button(pageMain, "btnHandover", QStringLiteral("前台交班(F3)"), this, &TfrmMain::closeShift);
     btnPassword = button(pageMain, "btnPassword", QStringLiteral("修改密码(F4)"), this, &TfrmMain::changePassword);
     btnOther = button(pageMain, "btnOther", QStringLiteral("其他功能(F5)"), this, [this] { MainForm1->setCurrentWidget(pageOther); });
+    btnSale = button(pageMain, "btnSale", QStringLiteral("前台销售(F6)"), this, &TfrmMain::openSale);
+    btnSettings = button(pageMain, "btnSettings", QStringLiteral("参数设置(F7)"), this, &TfrmMain::openSettings);
     btnMode = button(pageMain, "btnMode", QStringLiteral("切换模式(F8)"), this, &TfrmMain::toggleMode);
     btnExit = button(pageMain, "btnExit", QStringLiteral("退出系统(Esc)"), this, [this] { close(); });
     // Buttons big enough for a finger on a touch screen.
-    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnMode, btnExit, btnDownload, btnMain, btnExit2}) {
+    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnSale, btnSettings, btnMode, btnExit, btnDownload, btnMain, btnExit2,
+                           btnSaleQuery, btnStock, btnPromotion, btnGoods, btnCards}) {
         b->setMinimumSize(180, 64);
         QFont f = b->font();
         f.setPointSize(f.pointSize() + 4);
         b->setFont(f);
     }
     int i = 0;
-    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnMode, btnExit}) {
+    for (QPushButton *b : {btnOnDuty, btnHandover, btnPassword, btnOther, btnSale, btnSettings, btnMode, btnExit}) {
         mg->addWidget(b, 1 + i / 2, 1 + i % 2);
         ++i;
     }
     MainForm1->addWidget(pageMain);
-    // The sale screen (F6), the till settings (F7) and the queries (F9-F12, Ctrl+K) arrive with
-    // their windows; until then they have no button.
 }
 
 TfrmMain::~TfrmMain()
@@ -250,6 +261,42 @@ void TfrmMain::closeShift()
     show();
 }
 
+void TfrmMain::openSale()
+{
+    if (!Shift().shiftOpen()) {
+        ShowHintBox(QStringLiteral("当前还没有当班，不能销售！"));
+        return;
+    }
+    TfrmQTSale sale(this);
+    ShowModal(&sale);
+}
+
+void TfrmMain::openSettings()
+{
+    TfrmQTSystemSet settings(this);
+    ShowModal(&settings);
+}
+
+void TfrmMain::openQuery(int key)
+{
+    std::unique_ptr<TfrmQryBase> window;
+    switch (key) {
+    case Qt::Key_F9: window = std::make_unique<TfrmQrySaleDetail>(this); break;
+    case Qt::Key_F10: window = std::make_unique<TfrmQryGoods>(this); break;
+    case Qt::Key_F11: window = std::make_unique<TfrmQryCards>(this); break;
+    case Qt::Key_F12: window = std::make_unique<TfrmQrySPGoods>(this); break;
+    case Qt::Key_K:
+        if (!Till().blnNetMode) {
+            ShowHintBox(kOnlyConnected);
+            return;
+        }
+        window = std::make_unique<TfrmQryCKCurrStore>(this);
+        break;
+    default: return;
+    }
+    ShowModal(window.get());
+}
+
 void TfrmMain::changePassword()
 {
     if (!Till().blnNetMode) {
@@ -326,13 +373,23 @@ void TfrmMain::keyPressEvent(QKeyEvent *event)
         MainForm1->setCurrentWidget(pageMain);
         return;
     }
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_K) {
+        openQuery(Qt::Key_K);
+        return;
+    }
     if (mods == Qt::NoModifier) {
         switch (event->key()) {
         case Qt::Key_F2: openShift(); return;
         case Qt::Key_F3: closeShift(); return;
         case Qt::Key_F4: changePassword(); return;
+        case Qt::Key_F6: openSale(); return;
+        case Qt::Key_F7: openSettings(); return;
         case Qt::Key_F5: MainForm1->setCurrentWidget(pageOther); return;
         case Qt::Key_F8: toggleMode(); return;
+        case Qt::Key_F9:
+        case Qt::Key_F10:
+        case Qt::Key_F11:
+        case Qt::Key_F12: openQuery(event->key()); return;
         default: break;
         }
     }

@@ -1,10 +1,10 @@
 #include "tavro/services/pinyin.h"
 
 #include "tavro/platform/connection.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace tavro::services {
@@ -36,12 +36,13 @@ QString codeOf(const QString &name, int flags)
     return code.isNull() ? QStringLiteral("") : code;
 }
 
-// The rows of one table whose stored code differs from the one their name gives.
+// The rows of one table whose stored code differs from the one their name gives, in the order of
+// their keys as the engine orders them.
 void collectChanges(Connection &conn, qsizetype index, const PinyinCodeTable &t, int flags, PinyinBatchResult &result,
                     std::vector<CodeChange> &changes)
 {
     QSqlQuery rows = conn.run(QStringLiteral("SELECT ") + t.keyField + QStringLiteral(", ") + t.nameField
-                                  + QStringLiteral(", PinyinCode FROM ") + t.table,
+                                  + QStringLiteral(", PinyinCode FROM ") + t.table + QStringLiteral(" ORDER BY ") + t.keyField,
                               Params{});
     while (nextRow(rows)) {
         ++result.rows;
@@ -53,10 +54,11 @@ void collectChanges(Connection &conn, qsizetype index, const PinyinCodeTable &t,
     }
 }
 
-// About 200 progress steps whatever the size, at least one per 1,000 rows.
+// About 20 progress steps whatever the size, at most 10,000 rows each: every step is one
+// statement, whose cost on the server hardly grows with its rows.
 qsizetype progressStep(qsizetype total)
 {
-    return std::clamp<qsizetype>(total / 200, 1, 1000);
+    return std::clamp<qsizetype>(total / 20, 1, 10000);
 }
 
 } // namespace
@@ -70,9 +72,6 @@ PinyinBatchResult RegeneratePinyinCodes(Connection &conn, const QList<PinyinCode
         sql::requireIdentifier(t.keyField);
     }
     PinyinBatchResult result;
-    // Declared before the transaction so that it is freed after the rollback: PostgreSQL refuses
-    // to free a statement inside a failed transaction.
-    std::unique_ptr<Connection::Statement> update;
     Transaction tx(conn);
     // Every row is read before the first write: an open read would see the table change under it.
     std::vector<CodeChange> changes;
@@ -93,46 +92,25 @@ PinyinBatchResult RegeneratePinyinCodes(Connection &conn, const QList<PinyinCode
     };
     if (!goOn(0))
         return result;
-    if (total > 0) {
-        conn.exec(QStringLiteral("DROP TABLE IF EXISTS TmpPinyinCode"));
-        conn.exec(QStringLiteral("CREATE TEMP TABLE TmpPinyinCode (TableNo INTEGER, KeyValue VARCHAR(200), Code VARCHAR(255))"));
-        // Three values a row, within every engine's parameter limit, and no more than a progress step.
-        const qsizetype kChunk = std::min<qsizetype>(300, step);
-        QString chunkSql;
-        qsizetype reported = 0;
-        for (qsizetype from = 0; from < total; from += kChunk) {
-            const qsizetype n = std::min(kChunk, total - from);
-            const QString sql = QStringLiteral("INSERT INTO TmpPinyinCode (TableNo, KeyValue, Code) VALUES ")
-                                + QStringList(n, QStringLiteral("(?,?,?)")).join(QLatin1Char(','));
-            if (sql != chunkSql) {
-                update = std::make_unique<Connection::Statement>(conn, sql);
-                chunkSql = sql;
-            }
-            Params values;
-            values.reserve(n * 3);
-            for (qsizetype i = from; i < from + n; ++i) {
-                const CodeChange &c = changes[size_t(i)];
-                values << int(c.table) << c.key.toString() << c.code;
-            }
-            update->exec(values);
-            const qsizetype done = from + n;
-            if (done - reported >= step || done == total) {
-                reported = done;
-                if (!goOn(done))
-                    return result;  // the transaction rolls back, the scratch table with it
-            }
+    // One statement per step and table: the step's codes as one bound relation joined by key. The
+    // step's keys follow one another in key order, so the range of its first and last key lets
+    // the server read just those rows instead of the whole table for every step.
+    for (qsizetype from = 0; from < total;) {
+        const qsizetype table = changes[size_t(from)].table;
+        QStringList keys, codes;
+        qsizetype to = from;
+        while (to < total && to - from < step && changes[size_t(to)].table == table) {
+            keys << changes[size_t(to)].key.toString();
+            codes << changes[size_t(to)].code;
+            ++to;
         }
-        update.reset();
-        conn.exec(QStringLiteral("CREATE INDEX IX_TmpPinyinCode ON TmpPinyinCode (TableNo, KeyValue)"));
-        for (qsizetype i = 0; i < tables.size(); ++i) {
-            const PinyinCodeTable &t = tables.at(i);
-            if (result.skipped.contains(t.table))
-                continue;
-            conn.exec(QStringLiteral("UPDATE %1 SET PinyinCode=x.Code FROM TmpPinyinCode x WHERE x.TableNo=? AND x.KeyValue=%1.%2")
-                          .arg(t.table, t.keyField),
-                      Params{int(i)});
-        }
-        conn.exec(QStringLiteral("DROP TABLE TmpPinyinCode"));
+        const PinyinCodeTable &t = tables.at(table);
+        const SqlDriver::TextRows rows = conn.driver().textRows({keys, codes});
+        conn.exec(QStringLiteral("UPDATE %1 SET PinyinCode=v.c2 FROM %3 WHERE %1.%2=v.c1 AND %1.%2 BETWEEN ? AND ?").arg(t.table, t.keyField, rows.sql),
+                  rows.params + Params{keys.first(), keys.last()});
+        from = to;
+        if (!goOn(from))
+            return result;  // the transaction rolls back
     }
     tx.commit();
     result.updated = total;

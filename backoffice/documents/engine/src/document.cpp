@@ -79,15 +79,40 @@ QString orderSaveErrorText(const DbError &e)
     return QStringLiteral("单据保存失败！失败原因：") + e.text();
 }
 
-Document::Document(Session session, const DocumentKind &kind)
+Document::Document(Session session, const DocumentKind &kind) : Document(std::move(session), kind, m_ownHeader, m_ownLines, m_ownCs) {}
+
+Document::Document(Session session, const DocumentKind &kind, Dataset &header, Dataset &lines, Dataset &cs)
     : m_session(std::move(session))
     , m_kind(&kind)
+    , m_header(header)
+    , m_lines(lines)
+    , m_cs(cs)
 {
     sql::requireIdentifier(kind.headerTable);
     sql::requireIdentifier(kind.lineTable);
     if (!kind.csTable.isEmpty())
         sql::requireIdentifier(kind.csTable);
     sql::requireIdentifier(kind.keyField);
+}
+
+Document::Document(Document &&other) noexcept
+    : m_captionsRead(other.m_captionsRead)
+    , m_session(std::move(other.m_session))
+    , m_kind(other.m_kind)
+    , m_ownHeader(std::move(other.m_ownHeader))
+    , m_ownLines(std::move(other.m_ownLines))
+    , m_ownCs(std::move(other.m_ownCs))
+    , m_header(&other.m_header == &other.m_ownHeader ? m_ownHeader : other.m_header)
+    , m_lines(&other.m_lines == &other.m_ownLines ? m_ownLines : other.m_lines)
+    , m_cs(&other.m_cs == &other.m_ownCs ? m_ownCs : other.m_cs)
+    , m_state(other.m_state)
+{
+    for (int i = 0; i < 2; ++i)
+        m_captions[i] = std::move(other.m_captions[i]);
+    for (int i = 0; i < 3; ++i) {
+        m_selects[i] = std::move(other.m_selects[i]);
+        m_keyExprs[i] = std::move(other.m_keyExprs[i]);
+    }
 }
 
 Document::~Document() = default;
@@ -125,11 +150,26 @@ void Document::setSelects(const QString &header, const QString &lines, const QSt
     m_keyExprs[2] = csKeyExpr;
 }
 
+QString Document::selectByKey(const QString &select, const QString &key, int part)
+{
+    const QString condition = key + QStringLiteral(" = ?");
+    // A module SQL text takes the condition in its "%s" and keeps its own order.
+    const qsizetype slot = select.indexOf(QLatin1String("%s"));
+    if (slot >= 0)
+        return QString(select).replace(slot, 2, condition);
+    QString sql = select + QStringLiteral(" WHERE ") + condition;
+    if (part > 0)
+        sql += QStringLiteral(" ORDER BY ") + aliasOf(key) + QStringLiteral("SerialNo");
+    if (part == 2)
+        sql += QStringLiteral(", ") + aliasOf(key) + QStringLiteral("ColorNo, ") + aliasOf(key) + QStringLiteral("SizeNo");
+    return sql;
+}
+
 bool Document::loadHeader(const QString &number)
 {
     const QString select = m_selects[0].isEmpty() ? QStringLiteral("SELECT * FROM ") + m_kind->headerTable : m_selects[0];
     const QString key = m_keyExprs[0].isEmpty() ? m_kind->keyField : m_keyExprs[0];
-    m_header = db().query(select + QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?"), Params{number});
+    m_header = db().query(selectByKey(select, key, 0), Params{number});
     m_state = EditState::Browse;
     return !m_header.isEmpty();
 }
@@ -145,12 +185,7 @@ bool Document::load(const QString &number)
         }
         const QString select = m_selects[i].isEmpty() ? QStringLiteral("SELECT * FROM ") + tables[i] : m_selects[i];
         const QString key = m_keyExprs[i].isEmpty() ? m_kind->keyField : m_keyExprs[i];
-        QString sql = select + QStringLiteral(" WHERE ") + key + QStringLiteral(" = ?");
-        if (i > 0)
-            sql += QStringLiteral(" ORDER BY ") + aliasOf(key) + QStringLiteral("SerialNo");
-        if (i == 2)
-            sql += QStringLiteral(", ") + aliasOf(key) + QStringLiteral("ColorNo, ") + aliasOf(key) + QStringLiteral("SizeNo");
-        *sets[i] = db().query(sql, Params{number});
+        *sets[i] = db().query(selectByKey(select, key, i), Params{number});
     }
     m_state = EditState::Browse;
     return !m_header.isEmpty();

@@ -115,20 +115,6 @@ QStringList lineTaxFields()
     return {kTaxRate, kTaxAmount};
 }
 
-QString generalNumber(double v)
-{
-    QString s = QString::number(v, 'f', 10);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
-}
-
 LineCalcResult LineAmountChange(LineFields &l, const QString &f, const LineCalcContext &ctx)
 {
     LineCalcResult r;
@@ -146,7 +132,7 @@ LineCalcResult LineAmountChange(LineFields &l, const QString &f, const LineCalcC
         if (rate == 0)
             return r;
         const double q = l.num(kUnitQuantity) / rate;
-        if (ctx.moduleNo == QLatin1String("frmCKCheck"))
+        if (ctx.unitQuantityIsRealQuantity)
             setIfPresent(l, QStringLiteral("RealQuantity"), q);
         else
             l.set(kQuantity, q);
@@ -200,7 +186,7 @@ LineCalcResult LineAmountChange(LineFields &l, const QString &f, const LineCalcC
         unitPriceFromPrice(l);
     }
     // OrigPrice: no recomputation, only the price check below.
-    if (ctx.moduleNo == QLatin1String("frmBuyOrder") && ctx.maxBuyPrice) {
+    if (ctx.maxBuyPriceHint && ctx.maxBuyPrice) {
         const double m = ctx.maxBuyPrice(goodsNo(l));
         if (m != 0 && l.num(kPrice) > m) {
             const QString hint = QStringLiteral("价格大于最高进价,最高进价为：") + generalNumber(m);

@@ -50,34 +50,33 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     d.newDocument();
     Dataset &h = d.header();
     h.setValue(sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
-    if (h.hasField(QStringLiteral("StoreNo")))
-        h.setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+    auto setIf = [](Dataset &ds, const QString &field, const QVariant &v) {
+        if (ds.hasField(field))
+            ds.setValue(field, v);
+    };
+    setIf(h, QStringLiteral("StoreNo"), QStringLiteral("S1"));
     h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
+    double total = 0;
+    for (const TestLine &l : lines)
+        total += l.quantity * l.price;
     if (h.hasField(QStringLiteral("PayType"))) {
         // Payments and receipts without documents to settle: paid straight (modes 0, 1) or in
         // advance (2, 3), the lines' value in all.
-        double total = 0;
-        for (const TestLine &l : lines)
-            total += l.quantity * l.price;
         h.setValue(QStringLiteral("PayType"), mode < 2 ? 5 : 2);
         h.setValue(QStringLiteral("Amount"), total);
         h.post();
         return;
     }
-    if (h.hasField(QStringLiteral("ExpenseType"))) {
-        // Expenses: the client paid them; modes 2 and 3 settle at approval.
-        h.setValue(QStringLiteral("ExpenseType"), QStringLiteral("对方垫付"));
-        h.setValue(QStringLiteral("CollateType"), mode >= 2 ? 1 : 0);
-    } else if (h.hasField(QStringLiteral("SettleTypeFlag"))) {
-        h.setValue(QStringLiteral("SettleTypeFlag"), mode);
-        h.setValue(QStringLiteral("PreAmount"), preAmount);
-    } else {
-        // Warehouse documents: modes 2 and 3 settle with money at approval, preAmount received.
-        h.setValue(QStringLiteral("InOutTypeNo"), 1);
-        h.setValue(QStringLiteral("CollateType"), mode >= 2 ? 1 : 0);
-        h.setValue(QStringLiteral("PatchAmount"), mode >= 2 ? preAmount : 0.0);
-        h.setValue(QStringLiteral("ThisPayAmount"), mode >= 2 ? preAmount : 0.0);
-    }
+    // Orders settle by mode; warehouse documents and expenses settle with money ("结款") in
+    // modes 2 and 3, paying their whole amount.
+    const bool modes = h.hasField(QStringLiteral("SettleTypeFlag"));
+    setIf(h, QStringLiteral("SettleTypeFlag"), mode);
+    setIf(h, QStringLiteral("PreAmount"), preAmount);
+    if (!modes)
+        setIf(h, QStringLiteral("CollateType"), mode >= 2 ? 1 : 0);
+    setIf(h, QStringLiteral("InOutTypeNo"), 1);
+    // Expenses: the client paid them.
+    setIf(h, QStringLiteral("ExpenseType"), QStringLiteral("对方垫付"));
     h.post();
     int serial = 0;
     if (d.kind().csTable.isEmpty()) {
@@ -120,6 +119,11 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
             cs.post();
         }
     }
+    if (!modes && mode >= 2) {
+        setIf(h, QStringLiteral("PatchAmount"), total);
+        setIf(h, QStringLiteral("ThisPayAmount"), total);
+    }
+    h.post();
 }
 
 QString DocumentTest::saveDocument(const DocumentKind &kind, int mode, const QList<TestLine> &lines, double preAmount, Connection *on)

@@ -161,14 +161,10 @@ TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
         mine.load(no);
         EXPECT_EQ(race([&] { mine.approve(); }, [&](Connection &c) { act(c, [](Document &d) { d.approve(); }); }),
                   QStringLiteral("该单已审核，不能再次审核。"));
-        // an order generates its warehouse document once
-        const bool generates = !kind->linkFields.filter(QStringLiteral("CheckOrderNo"), Qt::CaseInsensitive).isEmpty();
-        if (generates)
-            EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(kind->side == DocumentKind::Side::Sale
-                                                                                                 ? QStringLiteral("CKXSCheck")
-                                                                                                 : QStringLiteral("CKJHCheck")),
-                          Params{no}),
-                      1);
+        // an order's settlement generates its warehouse document once
+        const QString stockTable = kind->side == DocumentKind::Side::Sale ? QStringLiteral("CKXSCheck") : QStringLiteral("CKJHCheck");
+        if (kind->headerTable != stockTable && !kind->csTable.isEmpty())
+            EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(stockTable), Params{no}), 1);
         const QString approved = stockTotals();
         EXPECT_EQ(approved != stock, !kind->csTable.isEmpty());
 

@@ -42,9 +42,10 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
             EXPECT_TRUE(has(d, DocAction::Red) && has(d, DocAction::Unapprove));
             EXPECT_FALSE(has(d, DocAction::Approve) || has(d, DocAction::Edit) || has(d, DocAction::Delete));
             EXPECT_EQ(stockTotals(), cellTotals());
-            // Orders move stock through the documents they generate; warehouse documents always,
-            // expenses never.
-            const bool moves = kind->csTable.isEmpty() ? false : d.header().hasField(QStringLiteral("SettleTypeFlag")) ? mode == 1 || mode == 3 : true;
+            // Orders move stock by their settlement mode; warehouse documents always do, expenses
+            // and receipts never.
+            const bool byMode = conn->columnNames(kind->headerTable).contains(QStringLiteral("SettleTypeFlag"), Qt::CaseInsensitive);
+            const bool moves = !kind->csTable.isEmpty() && (!byMode || mode == 1 || mode == 3);
             EXPECT_EQ(stockTotals() != start, moves);
 
             d.unapprove();
@@ -178,3 +179,45 @@ TEST_P(DocumentLifeTest, LogTextsAreStoredAsWritten)
 }
 
 TAVRO_INSTANTIATE_ENGINES(DocumentLifeTest);
+
+namespace {
+
+class BoundDocumentTest : public DocumentTest {};
+
+// A document over datasets its caller owns (a window's) reads, saves and reloads them in place,
+// through module SQL texts with their "%s" condition slot; moved, it keeps that binding.
+TEST_P(BoundDocumentTest, ActionsWorkOnTheCallersDatasets)
+{
+    Dataset header, lines, cs;
+    Document d(session(), purchaseOrderKind(), header, lines, cs);
+    fill(d, 0, kLines);
+    EXPECT_EQ(&d.header(), &header);
+    EXPECT_EQ(header.rowCount(), 1);
+    lines.append();  // a blank grid row: the save leaves it out
+    lines.post();
+    d.save();
+    const QString no = d.number();
+    EXPECT_EQ(header.text(QStringLiteral("OrderNo")), no);
+    EXPECT_EQ(lines.rowCount(), 2);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JHOrderDetail WHERE OrderNo=?"), Params{no}), 2);
+
+    // Module SQL texts with names beside the codes, the condition in their "%s".
+    d.setSelects(QStringLiteral("SELECT a.*, b.SupplierName FROM JHOrder a LEFT JOIN JBSupplier b ON a.SupplierNo=b.SupplierNo WHERE %s"),
+                 QStringLiteral("SELECT a.*, g.GoodsCode FROM JHOrderDetail a LEFT JOIN JBGoods g ON a.GoodsNo=g.GoodsNo WHERE %s "
+                                "ORDER BY a.SerialNo DESC"),
+                 QString(), QStringLiteral("a.OrderNo"), QStringLiteral("a.OrderNo"));
+    Document moved(std::move(d));
+    ASSERT_TRUE(moved.load(no));
+    EXPECT_EQ(&moved.lines(), &lines);
+    EXPECT_FALSE(header.text(QStringLiteral("SupplierName")).isEmpty());
+    ASSERT_EQ(lines.rowCount(), 2);
+    EXPECT_EQ(lines.value(0, QStringLiteral("GoodsCode")).toString(), QStringLiteral("A002"));  // the text's own order
+    EXPECT_EQ(cs.rowCount(), 2);
+
+    moved.approve();
+    EXPECT_EQ(header.toInt(QStringLiteral("CheckFlag")), 1);
+}
+
+TAVRO_INSTANTIATE_ENGINES(BoundDocumentTest);
+
+} // namespace

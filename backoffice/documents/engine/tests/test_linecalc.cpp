@@ -24,7 +24,7 @@ struct Case {
     QMap<QString, QVariant> expected;  // columns after
     const char *hint = "";
     const char *error = "";
-    const char *module = "";
+    bool maxBuyPriceHint = false;
 };
 
 const QMap<QString, QVariant> buyLine(double q, double price, double tax, double orig = 0)
@@ -61,14 +61,15 @@ TEST(LineCalc, AmountCases)
         {"negative tax", with(buyLine(1, 10, -100), {{"Amount", 99.0}}), "Amount", {{"Amount", 99.0}, {"Price", 10.0}}, "", "税率不能为负数"},
         {"unrounded tax", buyLine(3, 20, 13), "Quantity", {{"TaxAmount", 60 * 0.13}}},
         {"max price hint", with(buyLine(1, 30, 0), {{"GoodsNo", "G1"}}), "Price", {{"Price", 30.0}}, "价格大于最高进价,最高进价为：25.5", "",
-         "frmBuyOrder"},
+         true},
+        {"max price without the hint", with(buyLine(1, 30, 0), {{"GoodsNo", "G1"}}), "Price", {{"Price", 30.0}}},
         {"cost amount", with(buyLine(4, 1, 0), {{"CKPrice", 2.5}, {"CKAmount", 0.0}}), "Quantity", {{"CKAmount", 10.0}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         MapLine line(c.line);
         LineCalcContext ctx;
-        ctx.moduleNo = QString::fromUtf8(c.module);
+        ctx.maxBuyPriceHint = c.maxBuyPriceHint;
         ctx.maxBuyPrice = [](const QString &) { return 25.5; };
         const LineCalcResult r = LineAmountChange(line, QString::fromUtf8(c.changed), ctx);
         for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
@@ -76,6 +77,17 @@ TEST(LineCalc, AmountCases)
         EXPECT_EQ(r.hint, QString::fromUtf8(c.hint));
         EXPECT_EQ(r.error, QString::fromUtf8(c.error));
     }
+}
+
+// Stocktaking counts in the chosen unit: the counted quantity follows, the book quantity stays.
+TEST(LineCalc, StocktakingUnitQuantitySetsTheCountedQuantity)
+{
+    MapLine line({{"Quantity", 7.0}, {"RealQuantity", 0.0}, {"UnitQuantity", 24.0}, {"UnitRate", 12.0}, {"Unit", "打"}, {"Price", 1.0}});
+    LineCalcContext ctx;
+    ctx.unitQuantityIsRealQuantity = true;
+    LineAmountChange(line, QStringLiteral("UnitQuantity"), ctx);
+    EXPECT_EQ(line.values["RealQuantity"], 2.0);
+    EXPECT_EQ(line.values["Quantity"], 7.0);
 }
 
 TEST(LineCalc, NonDiscountGoodsKeepTheListPrice)

@@ -392,6 +392,27 @@ void TfrmRootOrder::OpenDocument(const QString &number)
 {
     if (strMsql.isEmpty() || strMTableID.isEmpty())
         return;
+    if (m_document) {
+        // The document reads its three parts through the module SQL texts the window shows.
+        m_document->setSelects(strMsql, strDSql, strDCSSql, QStringLiteral("a.") + strMTableID, strDTableID, strDCSTableID);
+        dtsDetail.disableControls();
+        std::optional<DbError> failed;
+        try {
+            m_document->load(number);
+        } catch (const DbError &e) {
+            failed = e;
+        }
+        dtsDetail.enableControls();
+        if (failed) {
+            dtsMain.clear();
+            if (!PassConnectionLoss(*failed))
+                ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
+            return;
+        }
+        dtsMain.first();
+        dtsMainAfterOpen();
+        return;
+    }
     try {
         if (number.isEmpty())
             dtsMain = db().query(WithCondition(strMsql, QStringLiteral("1=2")));
@@ -464,7 +485,9 @@ void TfrmRootOrder::OpenLines()
         dtsDetail.disableControls();
         std::optional<DbError> failed;
         try {
-            if (key.isEmpty())
+            if (m_document)
+                ;  // the document has read its lines with its header
+            else if (key.isEmpty())
                 dtsDetail = db().query(WithCondition(strDSql, QStringLiteral("1=2")));
             else if (strDSql.contains(QLatin1String("%s")))
                 dtsDetail = db().query(WithCondition(strDSql, strDTableID + QStringLiteral("=?")), Params{key});
@@ -489,7 +512,9 @@ void TfrmRootOrder::OpenLines()
         }
     }
     if (!strDCSSql.isEmpty()) {
-        if (key.isEmpty())
+        if (m_document)
+            ;  // read with the header
+        else if (key.isEmpty())
             dtsDetailCS = db().query(WithCondition(strDCSSql, QStringLiteral("1=2")));
         else
             dtsDetailCS = db().query(WithCondition(strDCSSql, strDCSTableID + QStringLiteral("=?")), Params{key});
@@ -632,6 +657,7 @@ void TfrmRootOrder::UseKind(const documents::DocumentKind &kind)
     strDCSTableID = kind.csTable.isEmpty() ? QString() : QStringLiteral("a.") + kind.keyField;
     strJBBillName = kind.billName;
     slstFieldNames = kind.footerFields;
+    m_document = std::make_unique<documents::Document>(DocumentSession(), kind, dtsMain, dtsDetail, dtsDetailCS);
 }
 
 documents::Session TfrmRootOrder::DocumentSession() const
@@ -643,9 +669,7 @@ documents::Session TfrmRootOrder::DocumentSession() const
 
 void TfrmRootOrder::ApplyAllowedActions()
 {
-    documents::Document view(DocumentSession(), *m_kind);
-    view.header() = dtsMain;
-    const QList<documents::DocAction> allowed = view.allowedActions();
+    const QList<documents::DocAction> allowed = m_document->allowedActions();
     const std::pair<documents::DocAction, QAction *> actions[] = {
         {documents::DocAction::Add, bAdd},          {documents::DocAction::Edit, bEdit},
         {documents::DocAction::Delete, bDeleteOrder}, {documents::DocAction::Copy, bCopy},
@@ -706,7 +730,8 @@ QString TfrmRootOrder::RunDocumentAction(const std::function<void(documents::Doc
     QString error;
     dtsDetail.disableControls();
     try {
-        documents::Document doc(DocumentSession(), *m_kind);
+        documents::Document &doc = *m_document;
+        doc.setSession(DocumentSession());
         if (!number.isEmpty())
             doc.load(number);
         action(doc);
@@ -752,25 +777,23 @@ void TfrmRootOrder::SaveOrderData(int, QString &errorText)
     dtsDetail.post();
     dtsDetailCS.post();
     PrepareSave();
-    documents::Document doc(DocumentSession(), *m_kind);
+    // The document saves the datasets the window shows; its stored state is checked again under
+    // its lock.
+    documents::Document &doc = *m_document;
+    doc.setSession(DocumentSession());
+    doc.setEditState(intEdit == 1 ? documents::Document::EditState::New : documents::Document::EditState::Edit);
     try {
-        if (intEdit == 1) {
-            doc.newDocument();
-        } else {
-            doc.load(HeaderText(strMTableID));
-            doc.beginEdit();
-        }
-        doc.header() = dtsMain;
-        doc.lines() = dtsDetail;
-        doc.colorSize() = dtsDetailCS;
         doc.save();
     } catch (const documents::InvalidDocument &e) {
         errorText = e.text();
+        // The blank rows the save left out come back for the typing to go on.
+        PadLines();
         ShowErrorBox(e.text());
         FocusInvalid(e.invalid());
         return;
     } catch (const std::exception &e) {
         errorText = ErrorMessageOf(e);
+        PadLines();
         ShowError(e);
         return;
     }
@@ -1067,11 +1090,9 @@ void TfrmRootOrder::bCopyExecute()
             ShowHintBox(QStringLiteral("您没有新增单据的权限！"));
             return;
         }
-        documents::Document doc(DocumentSession(), *m_kind);
-        doc.header() = dtsMain;
-        doc.lines() = dtsDetail;
-        doc.colorSize() = dtsDetailCS;
-        const int last = doc.copyAsNew();
+        // The window enters a new document, which then takes the shown one's rows and becomes
+        // their copy.
+        const Dataset header(dtsMain), lines(dtsDetail), cs(dtsDetailCS);
         bAddExecute();
         dtsMain.suspendHandlers();
         dtsDetail.suspendHandlers();
@@ -1079,12 +1100,21 @@ void TfrmRootOrder::bCopyExecute()
         ClearDataset(dtsMain);
         ClearDataset(dtsDetail);
         ClearDataset(dtsDetailCS);
-        AppendRowsFrom(doc.header(), dtsMain);
+        AppendRowsFrom(header, dtsMain);
         dtsMain.post();
-        AppendRowsFrom(doc.lines(), dtsDetail);
+        AppendRowsFrom(lines, dtsDetail);
         dtsDetail.post();
-        AppendRowsFrom(doc.colorSize(), dtsDetailCS);
+        AppendRowsFrom(cs, dtsDetailCS);
         dtsDetailCS.post();
+        m_document->setSession(DocumentSession());
+        int last = 0;
+        try {
+            last = m_document->copyAsNew();
+        } catch (...) {
+            dtsDetail.resumeHandlers();
+            dtsMain.resumeHandlers();
+            throw;
+        }
         dtsMain.first();
         dtsDetail.resumeHandlers();
         dtsMain.resumeHandlers();

@@ -19,6 +19,7 @@
 #include "tavro/documents/linecalc.h"
 #include "tavro/masterdata/goodsforms.h"
 #include "tavro/masterdata/lookup.h"
+#include "tavro/services/goodsline.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -809,7 +810,8 @@ bool TfrmRootOrderBill::GoodsIsNonDiscount(const QString &goodsNo)
 void TfrmRootOrderBill::LineAmountChange(const QString &field)
 {
     documents::LineCalcContext ctx;
-    ctx.moduleNo = strModuleNo;
+    ctx.maxBuyPriceHint = Kind() && Kind()->maxBuyPriceHint;
+    ctx.unitQuantityIsRealQuantity = Kind() && Kind()->countsStock;
     ctx.maxBuyPrice = [this](const QString &goods) { return GoodsMaxBuyPrice(goods); };
     ctx.isNonDiscount = [this](const QString &goods) { return GoodsIsNonDiscount(goods); };
     ctx.syncUnitQuantity = [this](documents::LineFields &) { SyncUnitQuantity(); };
@@ -966,155 +968,72 @@ int TfrmRootOrderBill::AddGoodsLine(const Dataset &goods, const QString &barcode
             }
         }
     }
-    dtsDetail.edit();
-    for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "CSOptions", "Model", "BaseUnit", "SmallUnit", "SmallUnitQty",
-                          "BigUnit", "BigUnitQty", "ProduceArea", "ProduceName"})
-        put(QLatin1String(f), goodsValue(goods, QLatin1String(f)));
-    put(QStringLiteral("BarCode"), barcode.isEmpty() ? goodsValue(goods, QStringLiteral("BarCode")) : QVariant(barcode));
-    put(QStringLiteral("CKPrice"), goodsValue(goods, QStringLiteral("CostPrice")).toDouble());
-    if (dtsDetail.hasField(QStringLiteral("Unit"))) {
-        const QString base = goodsValue(goods, QStringLiteral("BaseUnit")).toString();
-        put(QStringLiteral("Unit"), base);
-        put(QStringLiteral("UnitRate"), 1);
-        put(QStringLiteral("MixUnit"), QStringLiteral("1") + base);
-    }
-    put(QStringLiteral("UnitQuantity"), 1);
-    put(QStringLiteral("Discount"), 100);
-    ApplyGoodsPrice(goods);
-    // Quantity runs the arithmetic (its handler stays installed), which re-attaches the others.
+    const double discount = services::FillGoodsLine(db(), dtsDetail, goods, barcode, LineFillContext());
+    // Quantity runs the arithmetic (its handler stays installed), which re-attaches the others;
+    // the client's discount then prices the line through it.
     put(QStringLiteral("Quantity"), 0);
-    if (Login().AccSGetPriceType == 4 && Kind() && Kind()->clientLevelDiscount) {
-        const double level = GetClientLevelPrice(goods, HeaderText(QStringLiteral("ClientNo")));
-        if (level != 0)
-            put(QStringLiteral("Discount"), level);
-    }
+    if (discount != 0)
+        put(QStringLiteral("Discount"), discount);
     CopyHeaderStoreToLine();
     AfterGoodsLineAdded();
     return serial;
 }
 
+services::GoodsLineContext TfrmRootOrderBill::LineFillContext() const
+{
+    services::GoodsLineContext ctx;
+    ctx.prices = PriceOptions();
+    if (const documents::DocumentKind *k = Kind()) {
+        ctx.side = k->side;
+        ctx.referenceSalePrice = k->referenceSalePrice;
+        ctx.clientLevelDiscount = k->clientLevelDiscount;
+        if (ctx.side == services::TradeSide::Purchase)
+            ctx.partnerNo = HeaderText(QStringLiteral("SupplierNo"));
+        else if (ctx.side == services::TradeSide::Sale)
+            ctx.partnerNo = HeaderText(QStringLiteral("ClientNo"));
+    }
+    return ctx;
+}
+
+services::PriceOptions TfrmRootOrderBill::PriceOptions()
+{
+    const LoginState &login = Login();
+    return services::PriceOptions{login.AccBuyPriceType, login.AccSGetPriceType, login.CurrentAccountNo};
+}
+
 void TfrmRootOrderBill::ApplyGoodsPrice(const Dataset &goods)
 {
-    const QString goodsNo = goodsValue(goods, QStringLiteral("GoodsNo")).toString();
-    auto put = [this](const char *f, const QVariant &v) {
-        if (dtsDetail.hasField(QLatin1String(f)))
-            dtsDetail.setValue(QLatin1String(f), v);
-    };
-    const documents::DocumentKind::Side side = Kind() ? Kind()->side : documents::DocumentKind::Side::None;
-    if (side == documents::DocumentKind::Side::Purchase) {
-        const double p = GetPurchasePrice(goods, HeaderText(QStringLiteral("SupplierNo")), goodsNo);
-        put("OrigPrice", p);
-        put("Price", p);
-        put("LastPrice", 0);
-    } else if (side == documents::DocumentKind::Side::Sale) {
-        const double p = GetSalePrice(goods, HeaderText(QStringLiteral("ClientNo")), goodsNo);
-        put("OrigPrice", p);
-        put("Price", p);
-        put("LastPrice", 0);
-    } else if (strModuleNo == QLatin1String("frmCKMove")) {
-        put("Price", goodsValue(goods, QStringLiteral("SRefPrice")).toDouble());
-    }
-    if (dtsDetail.hasField(QStringLiteral("Price")))
-        put("UnitPrice", dtsDetail.value(QStringLiteral("Price")));
+    services::ApplyGoodsPrice(db(), dtsDetail, goods, LineFillContext());
 }
-
-namespace {
-
-// One side of the price policy: purchases from suppliers or sales to clients.
-struct PriceSide {
-    const char *refPrice;      // BRefPrice / SRefPrice of the goods
-    const char *lastHeader;    // warehouse documents the last price comes from
-    const char *lastLines;
-    const char *partnerKey;    // SupplierNo / ClientNo
-    const char *partnerTable;  // JBSupplier / JBClient, whose PriceLevel picks the goods column
-    const char *levelPrefix;   // "BPriceLevel" / "SPriceLevel" + level
-    const char *markup;        // CPriceX / CPriceY of the account set, on the cost price
-    bool lastOrRef;            // policy 1: the last price, else the reference price when it is 0
-};
-
-const PriceSide kPurchaseSide{"BRefPrice", "CKJHCheck", "CKJHCheckDetail", "SupplierNo", "JBSupplier", "BPriceLevel", "CPriceX", false};
-const PriceSide kSaleSide{"SRefPrice", "CKXSCheck", "CKXSCheckDetail", "ClientNo", "JBClient", "SPriceLevel", "CPriceY", true};
-
-// The price of the partner's latest warehouse document with the goods (highest number among
-// those of that day, approved or not); 0 when none.
-double lastPrice(const PriceSide &side, const QString &partner, const QString &goodsNo)
-{
-    const QString sql = QStringLiteral("Select a.Price From %1 a Left Join %2 b On a.OrderNo=b.OrderNo "
-                                       "Where b.%3=? And a.GoodsNo=? And b.OrderDate=(Select Max(c.OrderDate) From %2 c "
-                                       "Left Join %1 d On c.OrderNo=d.OrderNo Where c.%3=? And d.GoodsNo=?) "
-                                       "Order By a.OrderNo Desc LIMIT 1")
-                            .arg(QLatin1String(side.lastLines), QLatin1String(side.lastHeader), QLatin1String(side.partnerKey));
-    return db().scalar(sql, Params{partner, goodsNo, partner, goodsNo}).toDouble();
-}
-
-// The goods' price of the partner's level; 0 without a level.
-double levelPrice(const PriceSide &side, const Dataset &goods, const QString &partner)
-{
-    const QString sql = QStringLiteral("Select COALESCE(PriceLevel,0) As PriceLevel From %1 Where %2=?")
-                            .arg(QLatin1String(side.partnerTable), QLatin1String(side.partnerKey));
-    const int level = db().scalar(sql, Params{partner}).toInt();
-    if (level == 0)
-        return 0;
-    return goodsValue(goods, QLatin1String(side.levelPrefix) + QString::number(level)).toDouble();
-}
-
-double policyPrice(const PriceSide &side, int policy, const Dataset &goods, const QString &partner, const QString &goodsNo)
-{
-    const double ref = goodsValue(goods, QLatin1String(side.refPrice)).toDouble();
-    switch (policy) {
-    case 0:
-        return ref;
-    case 1: {
-        const double last = lastPrice(side, partner, goodsNo);
-        return side.lastOrRef && last == 0 ? ref : last;
-    }
-    case 2: {
-        const double level = levelPrice(side, goods, partner);
-        if (level != 0)
-            return level;
-        return ref != 0 ? ref : lastPrice(side, partner, goodsNo);
-    }
-    default: {
-        const QVariant factor = db().scalar(QStringLiteral("Select COALESCE(%1,1) From msdb.AccountInfo Where AccountNo=?")
-                                                .arg(QLatin1String(side.markup)),
-                                            Params{Login().CurrentAccountNo});
-        return goodsValue(goods, QStringLiteral("CostPrice")).toDouble() * (factor.isNull() ? 1.0 : factor.toDouble());
-    }
-    }
-}
-
-} // namespace
 
 double TfrmRootOrderBill::GetLastPurchasePrice(const QString &supplierNo, const QString &goodsNo)
 {
-    return lastPrice(kPurchaseSide, supplierNo, goodsNo);
+    return services::LastPartnerPrice(db(), services::TradeSide::Purchase, supplierNo, goodsNo);
 }
 
 double TfrmRootOrderBill::GetLastSalePrice(const QString &clientNo, const QString &goodsNo)
 {
-    return lastPrice(kSaleSide, clientNo, goodsNo);
+    return services::LastPartnerPrice(db(), services::TradeSide::Sale, clientNo, goodsNo);
 }
 
 double TfrmRootOrderBill::GetSupplierLevelPrice(const Dataset &goods, const QString &supplierNo)
 {
-    return levelPrice(kPurchaseSide, goods, supplierNo);
+    return services::PartnerLevelPrice(db(), services::TradeSide::Purchase, goods, supplierNo);
 }
 
 double TfrmRootOrderBill::GetClientLevelPrice(const Dataset &goods, const QString &clientNo)
 {
-    return levelPrice(kSaleSide, goods, clientNo);
+    return services::PartnerLevelPrice(db(), services::TradeSide::Sale, goods, clientNo);
 }
 
-double TfrmRootOrderBill::GetPurchasePrice(const Dataset &goods, const QString &supplierNo, const QString &goodsNo)
+double TfrmRootOrderBill::GetPurchasePrice(const Dataset &goods, const QString &supplierNo, const QString &)
 {
-    return policyPrice(kPurchaseSide, Login().AccBuyPriceType, goods, supplierNo, goodsNo);
+    return services::PolicyPrice(db(), services::TradeSide::Purchase, PriceOptions(), goods, supplierNo);
 }
 
-double TfrmRootOrderBill::GetSalePrice(const Dataset &goods, const QString &clientNo, const QString &goodsNo)
+double TfrmRootOrderBill::GetSalePrice(const Dataset &goods, const QString &clientNo, const QString &)
 {
-    // Policy 4 keeps the reference price; the client's level then gives the discount.
-    const int policy = Login().AccSGetPriceType == 4 ? 0 : Login().AccSGetPriceType;
-    return policyPrice(kSaleSide, policy, goods, clientNo, goodsNo);
+    return services::PolicyPrice(db(), services::TradeSide::Sale, PriceOptions(), goods, clientNo);
 }
 
 void TfrmRootOrderBill::CopyHeaderStoreToLine()
@@ -1133,29 +1052,7 @@ void TfrmRootOrderBill::CopyHeaderStoreToLine()
 
 void TfrmRootOrderBill::SyncUnitQuantity()
 {
-    if (!dtsDetail.hasField(QStringLiteral("Unit")))
-        return;
-    const QString unit = dtsDetail.text(QStringLiteral("Unit"));
-    const double q = dtsDetail.toDouble(QStringLiteral("Quantity"));
-    double rate = 0;
-    if (unit == dtsDetail.text(QStringLiteral("BaseUnit")) && !unit.isEmpty())
-        rate = 1;
-    else if (dtsDetail.hasField(QStringLiteral("SmallUnit")) && unit == dtsDetail.text(QStringLiteral("SmallUnit")) && !unit.isEmpty())
-        rate = dtsDetail.toDouble(QStringLiteral("SmallUnitQty"));
-    else if (dtsDetail.hasField(QStringLiteral("BigUnit")) && unit == dtsDetail.text(QStringLiteral("BigUnit")) && !unit.isEmpty()
-             && dtsDetail.toDouble(QStringLiteral("BigUnitQty")) != 0)
-        rate = 1.0 / dtsDetail.toDouble(QStringLiteral("BigUnitQty"));
-    else
-        return;
-    dtsDetail.suspendHandlers();
-    dtsDetail.setValue(QStringLiteral("UnitRate"), rate);
-    const double uq = rate == 1 ? q : (unit == dtsDetail.text(QStringLiteral("SmallUnit")) ? q * rate
-                                                                                           : q / dtsDetail.toDouble(QStringLiteral("BigUnitQty")));
-    if (dtsDetail.hasField(QStringLiteral("UnitQuantity")))
-        dtsDetail.setValue(QStringLiteral("UnitQuantity"), uq);
-    if (dtsDetail.hasField(QStringLiteral("MixUnit")))
-        dtsDetail.setValue(QStringLiteral("MixUnit"), generalNumber(uq) + unit);
-    dtsDetail.resumeHandlers();
+    services::SyncUnitQuantity(dtsDetail);
 }
 
 void TfrmRootOrderBill::LineUnitChange(const QString &)
@@ -1187,32 +1084,17 @@ void TfrmRootOrderBill::LineUnitChange(const QString &)
             dtsDetail.setValue(QStringLiteral("Unit"), picker.strSelectValue);
         }
     }
-    double p = dtsDetail.hasField(QStringLiteral("Price")) ? dtsDetail.toDouble(QStringLiteral("Price")) : 0;
     const QString unit = dtsDetail.text(QStringLiteral("Unit"));
-    const double q = dtsDetail.toDouble(QStringLiteral("Quantity"));
-    const bool purchase = Kind() && Kind()->side == documents::DocumentKind::Side::Purchase;
-    const bool sale = Kind() && Kind()->side == documents::DocumentKind::Side::Sale;
-    double rate = 0, unitQty = 0;
-    if (unit == units.text(QStringLiteral("BaseUnit"))) {
-        rate = 1;
-        unitQty = q;
-    } else if (unit == units.text(QStringLiteral("SmallUnit"))) {
-        rate = units.toDouble(QStringLiteral("SmallUnitQty"));
-        if (purchase)
-            p = units.toDouble(QStringLiteral("SUBRefPRice"));
-        else if (sale)
-            p = units.toDouble(QStringLiteral("SUSRefPrice"));
-        unitQty = q * units.toDouble(QStringLiteral("SmallUnitQty"));
-    } else if (unit == units.text(QStringLiteral("BigUnit")) && dtsDetail.toDouble(QStringLiteral("BigUnitQty")) != 0) {
-        rate = 1.0 / dtsDetail.toDouble(QStringLiteral("BigUnitQty"));
-        if (purchase)
-            p = units.toDouble(QStringLiteral("BUBRefPRice"));
-        else if (sale)
-            p = units.toDouble(QStringLiteral("BUSRefPrice"));
-        unitQty = q / dtsDetail.toDouble(QStringLiteral("BigUnitQty"));
-    } else {
+    // The big unit converts only when the line knows its size.
+    services::GoodsUnits goodsUnits = services::GoodsUnits::of(units);
+    goodsUnits.bigQty = dtsDetail.hasField(QStringLiteral("BigUnitQty")) ? dtsDetail.toDouble(QStringLiteral("BigUnitQty")) : 0;
+    const std::optional<double> found = goodsUnits.rateOf(unit);
+    if (!found)
         return;
-    }
+    const double rate = *found;
+    const double price = dtsDetail.hasField(QStringLiteral("Price")) ? dtsDetail.toDouble(QStringLiteral("Price")) : 0;
+    const double p = services::UnitReferencePrice(Kind() ? Kind()->side : services::TradeSide::None, units, unit, price);
+    const double unitQty = dtsDetail.toDouble(QStringLiteral("Quantity")) * rate;
     dtsDetail.suspendHandlers();
     dtsDetail.setValue(QStringLiteral("UnitRate"), rate);
     dtsDetail.resumeHandlers();
@@ -1326,7 +1208,7 @@ void TfrmRootOrderBill::dbgDetailDblClick(int row, int column)
             return;
         }
     }
-    if (strModuleNo != QLatin1String("frmCKCheck") && field.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0
+    if ((!Kind() || Kind()->quantityOpensMatrix) && field.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0
         && dtsDetail.hasField(QStringLiteral("GoodsNo")) && !dtsDetail.isNull(QStringLiteral("GoodsNo"))
         && dtsDetail.hasField(QStringLiteral("CSOptions")) && dtsDetail.toInt(QStringLiteral("CSOptions")) > 0 && !strDCSDataSQL.isEmpty())
         EditLineColorSize(QStringLiteral("Quantity"), ColorSizeEditMode());
@@ -1468,7 +1350,7 @@ void TfrmRootOrderBill::EditLineColorSize(const QString &field, int mode)
         form.strStoreNo = HeaderText(QStringLiteral("StoreNo"));
     else if (dtsMain.hasField(QStringLiteral("OutStoreNo")) && !HeaderText(QStringLiteral("OutStoreNo")).isEmpty())
         form.strStoreNo = HeaderText(QStringLiteral("OutStoreNo"));
-    form.blnStockVisible = strModuleNo != QLatin1String("frmCKCheck") && strModuleNo != QLatin1String("frmCKAllCheck");
+    form.blnStockVisible = !(Kind() && Kind()->countsStock);
     ShowModalForm(&form);
     if (form.blnOK) {
         dtsDetail.edit();

@@ -151,27 +151,33 @@ void TfrmSetBarCode::initDbGrid(DataGrid *grid, const QString &dataSql)
     }
 }
 
+// Blank lines are added and removed with the grid told once at the end: told of each row as it
+// came and went, the grid scrolled after the moving current row and painted rows of both states.
 void TfrmSetBarCode::fillBlankLines(int count)
 {
     dtsReport.suspendHandlers();
+    dtsReport.disableControls();
     const int keep = dtsReport.recNo();
     while (dtsReport.rowCount() < count) {
         dtsReport.append();
         dtsReport.post();
     }
     dtsReport.moveTo(keep < 0 ? 0 : keep);
+    dtsReport.enableControls();
     dtsReport.resumeHandlers();
 }
 
 void TfrmSetBarCode::removeLinesWithout(const QString &field)
 {
     dtsReport.suspendHandlers();
+    dtsReport.disableControls();
     for (int r = dtsReport.rowCount() - 1; r >= 0; --r) {
         if (dtsReport.value(r, field).toString().trimmed().isEmpty()) {
             dtsReport.moveTo(r);
             dtsReport.deleteRow();
         }
     }
+    dtsReport.enableControls();
     dtsReport.resumeHandlers();
 }
 
@@ -363,6 +369,7 @@ void TfrmSetBarCode::bOtherAExecute()
     dtsReport.suspendHandlers();
     for (int r = 0; r < lines.size() && r < dtsReport.rowCount(); ++r)
         dtsReport.setValue(r, QStringLiteral("BarNo"), lines.at(r).barNo.toLongLong());
+    dtsReport.first();
     dtsReport.resumeHandlers();
     ShowHintBox(QStringLiteral("保存成功！"));
     fillBlankLines(50);

@@ -65,6 +65,8 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
+    // Enter belongs to the goods box: a dialog's default button would add the goods a second time.
+    b->setAutoDefault(false);
     return b;
 }
 

@@ -27,4 +27,8 @@ inline bool isNumberText(const QString &text, const NumberTextRules &rules = {})
     return numberFromText(text, rules).has_value();
 }
 
+// The shortest plain text of a number: no exponent, no trailing zeros, rounding noise of binary
+// fractions (0.1 + 0.2) gone, "-0" as "0". Grids, messages and unit texts show numbers so.
+QString numberToText(double v);
+
 } // namespace tavro

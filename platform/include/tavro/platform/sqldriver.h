@@ -87,6 +87,16 @@ public:
     // (the embedded engine, which would copy it into a temporary table).
     virtual QString materializedClause() const { return {}; }
 
+    // Rows given column by column as one relation for a statement's FROM clause, so that one
+    // statement takes any number of rows whatever the engine's limit of bound values: `sql` reads
+    // as "(...) v" with text columns c1..cn, `params` bind it in the statement's order. The server
+    // binds one array per column; the embedded engine one JSON text of the rows.
+    struct TextRows {
+        QString sql;
+        QVariantList params;
+    };
+    virtual TextRows textRows(const QList<QStringList> &columns) const = 0;
+
     // Reads the rows of an executed forward-only SELECT: each call writes the next row into the
     // writer (one value per column, typed as the Qt driver types them) and answers true, or
     // answers false after the last row. An empty function: read through the query (the default).

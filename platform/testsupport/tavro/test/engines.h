@@ -34,8 +34,10 @@ QString uniqueDatabaseName(const QString &prefix = QStringLiteral("t"));
 // Folder for scratch files of this test process (removed at exit).
 QString scratchFolder();
 // Each test process works in a PostgreSQL database of its own (the account-set registry lives in
-// it, so processes running side by side never see each other's sets); dropped at exit.
-void dropProcessDatabase();
+// it, so processes running side by side never see each other's sets): one of a pool of databases
+// that later processes take over and empty, so that few are created. Called at exit, it hands
+// the database back to the pool.
+void releaseProcessDatabase();
 
 // Parameterised on the engine: SetUp creates a fresh empty database and opens conn on it;
 // TearDown drops it. Skips when the engine is not available.

@@ -1,10 +1,12 @@
 #include "tavro/documents/document.h"
+#include "tavro/documents/purchasing.h"
 
 namespace tavro::documents {
 
 const QList<const DocumentKind *> &allKinds()
 {
-    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(), &salesDeliveryKind(), &salesExpenseKind(), &customerReceiptKind()};
+    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(), &warehousePurchaseKind(), &salesDeliveryKind(),
+                                                   &salesExpenseKind(), &customerReceiptKind()};
     return kinds;
 }
 

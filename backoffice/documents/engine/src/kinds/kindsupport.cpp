@@ -2,29 +2,11 @@
 
 #include "tavro/documents/postings.h"
 
-namespace tavro::documents::kindsupport {
-
-void refuse(const QString &text)
-{
-    throw DbError(text, DbError::Kind::Refused);
-}
-
-bool isBlank(const Dataset &header, const QString &field)
-{
-    return !header.hasField(field) || header.value(0, field).toString().trimmed().isEmpty();
-}
-
-QString drawNumber(const Session &s, const QString &billName)
-{
-    const QString no = s.newNumber(billName, true);
-    if (no.isEmpty())
-        refuse(QStringLiteral("取单号失败！"));
-    return no;
-}
+namespace tavro::documents::kinds {
 
 QString makeRedCopy(const Session &s, const RedCopy &rc, const QString &no)
 {
-    const QString red = drawNumber(s, rc.header);
+    const QString red = newNumber(s, rc.header);
     const QStringList headerCols = s.db().columnNames(rc.header);
     QMap<QString, QString> header{{QStringLiteral("OrderNo"), QStringLiteral(":to")},   {QStringLiteral("RedFlag"), QStringLiteral("1")},
                                   {QStringLiteral("RedMan"), QStringLiteral(":man")},   {QStringLiteral("RedDate"), QStringLiteral("NULL")},
@@ -52,4 +34,4 @@ QString makeRedCopy(const Session &s, const RedCopy &rc, const QString &no)
     return red;
 }
 
-} // namespace tavro::documents::kindsupport
+} // namespace tavro::documents::kinds

@@ -2,13 +2,28 @@
 
 #include "tavro/documents/document.h"
 
-namespace tavro::documents::kindsupport {
+namespace tavro::documents::kinds {
 
-[[noreturn]] void refuse(const QString &text);
-// The header column is absent or holds only blanks.
-bool isBlank(const Dataset &header, const QString &field);
-// The next number of the bill counter, committed with the action; "取单号失败！" when none.
-QString drawNumber(const Session &s, const QString &billName);
+// A refusal of a step: the whole action rolls back and the user reads text.
+[[noreturn]] inline void refuse(const QString &text)
+{
+    throw DbError(text, DbError::Kind::Refused);
+}
+
+// A number drawn from the bill counter inside the action's transaction.
+inline QString newNumber(const Session &s, const QString &billName)
+{
+    const QString no = s.newNumber(billName, true);
+    if (no.isEmpty())
+        refuse(QStringLiteral("取单号失败！"));
+    return no;
+}
+
+// True when the first row of ds has no text in field (or no such column).
+inline bool isBlank(const Dataset &ds, const QString &field)
+{
+    return ds.isEmpty() || !ds.hasField(field) || ds.value(0, field).toString().trimmed().isEmpty();
+}
 
 // What a red copy negates: header and line columns (those the table has), and the header link
 // columns it starts without; colour x size rows are copied negated when cs is named.
@@ -21,4 +36,4 @@ struct RedCopy {
 // RedFlag 1, RedMan the operator, RedDate the server day, Memo "冲红单据[no]". Returns its number.
 QString makeRedCopy(const Session &s, const RedCopy &rc, const QString &no);
 
-} // namespace tavro::documents::kindsupport
+} // namespace tavro::documents::kinds

@@ -1,28 +1,15 @@
 #include "orders.h"
 
+#include "kindsupport.h"
 #include "tavro/documents/postings.h"
 
 namespace tavro::documents {
 
 namespace {
 
-[[noreturn]] void refuse(const QString &text)
-{
-    throw DbError(text, DbError::Kind::Refused);
-}
-
-QString newNumber(const Session &s, const QString &billName)
-{
-    const QString no = s.newNumber(billName, true);
-    if (no.isEmpty())
-        refuse(QStringLiteral("取单号失败！"));
-    return no;
-}
-
-bool isBlank(const Dataset &ds, const QString &field)
-{
-    return !ds.hasField(field) || ds.value(0, field).toString().trimmed().isEmpty();
-}
+using kinds::isBlank;
+using kinds::newNumber;
+using kinds::refuse;
 
 // The routines of one side, chosen once.
 struct Side {

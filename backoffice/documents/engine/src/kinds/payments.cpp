@@ -10,7 +10,7 @@ namespace tavro::documents {
 
 namespace {
 
-using namespace kindsupport;
+using namespace kinds;
 
 struct Payment {
     PaymentSide o;
@@ -92,7 +92,7 @@ struct Payment {
     QString redReverse(Document &d) const
     {
         const Session &s = d.session();
-        const QString red = kindsupport::makeRedCopy(
+        const QString red = kinds::makeRedCopy(
             s, {o.pay, o.payLines, QString(), QStringLiteral("PayOrderNo"), {QStringLiteral("Amount"), QStringLiteral("AdjustAmount")},
                 {QStringLiteral("NowCollated"), QStringLiteral("Adjust"), QStringLiteral("Amount")}, {}},
             d.number());

@@ -34,6 +34,7 @@ const DocumentKind &purchaseOrderKind()
         k.pickerClass = QStringLiteral("TfrmSelectBOrder");
         k.pickerSql = QStringLiteral("SQLSelectBOrder");
         k.pickerDetailSql = QStringLiteral("SQLSelectBOrderDetail");
+        k.maxBuyPriceHint = true;
         k.mainSql = QStringLiteral("SQLJHOrder");
         k.detailSql = QStringLiteral("SQLJHOrderDetail");
         k.detailCsSql = QStringLiteral("SQLJHOrderDetailCS");

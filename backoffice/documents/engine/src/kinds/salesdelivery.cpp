@@ -10,7 +10,7 @@ const QString kHeader = QStringLiteral("CKXSCheck");
 const QString kLines = QStringLiteral("CKXSCheckDetail");
 const QString kCs = QStringLiteral("CKXSCheckDetailCS");
 
-using namespace kindsupport;
+using namespace kinds;
 
 // The stored document's type: 1 delivery, 2 return-in, anything else posts nothing.
 int typeOf(const Document &d)
@@ -36,7 +36,7 @@ const QString kMoney = QStringLiteral("COALESCE(PatchAmount,0)");
 // copy carries them negated already).
 void settle(const Session &s, const QString &no, int direction, const QString &memo, bool markPaid)
 {
-    const QString r = drawNumber(s, QStringLiteral("XSReceive"));
+    const QString r = newNumber(s, QStringLiteral("XSReceive"));
     const NamedParams p{{QStringLiteral("no"), no}, {QStringLiteral("r"), r}, {QStringLiteral("d"), direction},
                         {QStringLiteral("memo"), memo}, {QStringLiteral("man"), s.userName}, {QStringLiteral("now"), s.serverTime()}};
     Connection &db = s.db();
@@ -203,7 +203,7 @@ void unapprove(Document &d)
 // colour x size rows negated, so stock by goods and by cell come back alike.
 QString makeRedCopy(Document &d)
 {
-    return kindsupport::makeRedCopy(d.session(),
+    return kinds::makeRedCopy(d.session(),
                                     {kHeader, kLines, kCs, QStringLiteral("GoodsNo"),
                                      {QStringLiteral("Amount"), QStringLiteral("SaleAmount"), QStringLiteral("TaxAmount"), QStringLiteral("CKAmount"),
                                       QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount"), QStringLiteral("PatchAmount"),
@@ -243,7 +243,7 @@ QString redReverse(Document &d)
         // Settled in full by the receipt of its order, it never entered the receivable: a red
         // receipt of its whole amount takes the money back out of the account.
         ExecUpdateCKStock(s, red, kHeader, type == 1 ? 1 : 0, 0, type == 1 ? 2 : 3, 4, QString());
-        const QString r = drawNumber(s, QStringLiteral("XSReceive"));
+        const QString r = newNumber(s, QStringLiteral("XSReceive"));
         const bool positive = type == 1;
         InsertXSReceive(s, kHeader, red, r, memo, 1, positive);
         InsertXSReceiveDetail(s, kHeader, red, r, red, QString(), positive);

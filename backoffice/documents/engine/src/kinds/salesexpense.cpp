@@ -12,7 +12,7 @@ const QString kReceipt = QStringLiteral("XSReceive");
 const QString kOtherPaid = QStringLiteral("对方垫付");   // the client paid: the receivable falls
 const QString kWePaid = QStringLiteral("我方垫付");      // the business paid: the receivable rises
 
-using namespace kindsupport;
+using namespace kinds;
 
 // +1 when the expense raises what the client owes, -1 when it lowers it, 0 for an own cost.
 int direction(const Dataset &h)
@@ -50,7 +50,7 @@ Invalid validate(const Document &d)
 // settlement account it moves; the receivable does not move.
 QString settle(const Session &s, const QString &no, const QString &account, double amount, int dir, const QString &text)
 {
-    const QString r = drawNumber(s, kReceipt);
+    const QString r = newNumber(s, kReceipt);
     const bool positive = dir > 0;
     InsertXSReceive(s, kHeader, no, r, text, 1, positive);
     InsertXSReceiveDetail(s, kHeader, no, r, no, text, positive);
@@ -115,7 +115,7 @@ QString redReverse(Document &d)
     const Session &s = d.session();
     const Dataset &h = d.header();
     const QString no = d.number();
-    const QString red = kindsupport::makeRedCopy(s,
+    const QString red = kinds::makeRedCopy(s,
                                                  {kHeader, kLines, QString(), QStringLiteral("ExpenseNo"),
                                                   {QStringLiteral("Amount"), QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount")},
                                                   {QStringLiteral("Amount")},

@@ -45,13 +45,18 @@ public:
     QPushButton *btnOnDuty = nullptr, *btnHandover = nullptr, *btnPassword = nullptr, *btnOther = nullptr, *btnSale = nullptr,
                 *btnSettings = nullptr, *btnMode = nullptr, *btnExit = nullptr;
     // other-functions page
-    QPushButton *btnDownload = nullptr, *btnMain = nullptr, *btnExit2 = nullptr;
+    QPushButton *btnDownload = nullptr, *btnMain = nullptr, *btnExit2 = nullptr, *btnSaleQuery = nullptr, *btnStock = nullptr,
+                *btnPromotion = nullptr, *btnGoods = nullptr, *btnCards = nullptr;
 
     // Commands, as the buttons and keys run them.
     void openShift();
     void closeShift();
     void changePassword();
     void toggleMode();
+    void openSale();
+    void openSettings();
+    // The queries of the other-functions page (F9-F12, Ctrl+K).
+    void openQuery(int key);
     void downloadData();
     void clearAllData();
     // The background download of a connected start; the main window watches its end.

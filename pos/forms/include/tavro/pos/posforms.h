@@ -5,6 +5,7 @@
 // for touch screens.
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,12 @@ public:
 private:
     ModalRunner m_previous;
 };
+
+// Enter on either the main keyboard or the number block.
+inline bool isEnter(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
 
 // Routes the data layer's messages to the message boxes of the widgets library.
 void installMessageBoxes();

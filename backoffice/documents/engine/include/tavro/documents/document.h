@@ -2,6 +2,7 @@
 
 #include "tavro/documents/session.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/services/pricepolicy.h"
 
 #include <QHash>
 #include <QString>
@@ -44,7 +45,8 @@ enum class DocAction { Add, Edit, Save, Cancel, Delete, Copy, Approve, Red, Unap
 // drill-downs and the menu need to know of it. The steps are plain functions over the Document;
 // a kind without a step refuses nothing and posts nothing.
 struct DocumentKind {
-    enum class Side { None, Purchase, Sale };
+    // Purchase or sale side: the price policy of its lines, its partner.
+    using Side = services::TradeSide;
 
     QString moduleNo;          // form key, "frmBuyOrder"
     QString caption;           // strModuleCName, "进货订单"; also the drill-down caption
@@ -77,6 +79,15 @@ struct DocumentKind {
     bool clientLevelDiscount = false;
     // Expense lines pick among the income items (other income).
     bool expenseItemsAreIncome = false;
+    // Lines take the goods' sale reference price as their price, without a list price (transfers).
+    bool referenceSalePrice = false;
+    // A line price above the goods' highest purchase price gives a hint (the purchase order).
+    bool maxBuyPriceHint = false;
+    // Stocktaking: the lines count stock (a unit quantity sets RealQuantity) and the colour x size
+    // entry shows no stock.
+    bool countsStock = false;
+    // Enter or a double-click on a colour x size line's Quantity opens the matrix entry.
+    bool quantityOpensMatrix = true;
     // Header columns linking the documents approval generated; a copy starts without them.
     QStringList linkFields;
 
@@ -117,7 +128,17 @@ public:
     enum class EditState { New = 1, Edit = 2, Browse = 3 };
 
     Document(Session session, const DocumentKind &kind);
+    // A document over datasets the caller owns (a window's): every action reads and writes them in
+    // place, so what the window shows is the document itself.
+    Document(Session session, const DocumentKind &kind, Dataset &header, Dataset &lines, Dataset &cs);
     ~Document();
+    // A moved document keeps its binding; one over its own datasets takes them along.
+    Document(Document &&other) noexcept;
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    // The running program's session for the next actions (the operator may have changed).
+    void setSession(Session session) { m_session = std::move(session); }
 
     const DocumentKind &kind() const { return *m_kind; }
     const Session &session() const { return m_session; }
@@ -135,7 +156,8 @@ public:
 
     // Row texts the datasets are read with; defaults "SELECT * FROM <table>". The key condition
     // (" WHERE <keyExpr> = ?") and, for lines and colour x size rows, the order by SerialNo are
-    // appended. Forms set their module SQL texts here to show names beside the codes.
+    // appended; a text with a "%s" (a module SQL text) takes the key condition there and keeps its
+    // own order. Forms set their module SQL texts here to show names beside the codes.
     void setSelects(const QString &header, const QString &lines, const QString &cs,
                     const QString &headerKeyExpr = {}, const QString &linesKeyExpr = {}, const QString &csKeyExpr = {});
 
@@ -159,6 +181,9 @@ public:
     void save();
     // Deletes the stored document; an approved one is refused under the document's lock.
     void remove();
+    // The window has started a new document (New) or the editing of the stored one (Edit) in the
+    // datasets it binds; save() checks the stored state again under the document's lock.
+    void setEditState(EditState state) { m_state = state; }
     // The document shown (stored or being edited) becomes a new one: a previewed number, no
     // approval, red or generated-document stamps, nothing fulfilled, lines without blanks
     // numbered 1..n with their colour x size rows following them. Returns the last line number.
@@ -192,6 +217,8 @@ private:
     mutable QHash<QString, QString> m_captions[2];
     mutable bool m_captionsRead = false;
     void reloadAfterCommit(const QString &number);
+    // The text reading part 0 (header), 1 (lines) or 2 (colour x size rows) of one document.
+    static QString selectByKey(const QString &select, const QString &key, int part);
     // The stored header alone (the actions' status tests and steps read nothing else).
     bool loadHeader(const QString &number);
     // A flag of the stored header, from the row loadHeader just read.
@@ -201,7 +228,9 @@ private:
 
     Session m_session;
     const DocumentKind *m_kind;
-    Dataset m_header, m_lines, m_cs;
+    Dataset m_ownHeader, m_ownLines, m_ownCs;
+    // The document's datasets: its own, or those it was bound to.
+    Dataset &m_header, &m_lines, &m_cs;
     EditState m_state = EditState::Browse;
     QString m_selects[3];
     QString m_keyExprs[3];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavro/services/goodsline.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -42,10 +44,11 @@ private:
 
 // What the computation needs to know beyond the line.
 struct LineCalcContext {
-    // "frmBuyOrder": a price above the goods' highest purchase price gives a hint;
-    // "frmCKCheck": a unit quantity sets RealQuantity instead of Quantity.
-    QString moduleNo;
-    // MaxBPrice of the goods (0 = no limit); asked only in "frmBuyOrder".
+    // A price above the goods' highest purchase price gives a hint (DocumentKind::maxBuyPriceHint).
+    bool maxBuyPriceHint = false;
+    // A unit quantity sets RealQuantity instead of Quantity (DocumentKind::countsStock).
+    bool unitQuantityIsRealQuantity = false;
+    // MaxBPrice of the goods (0 = no limit); asked only with maxBuyPriceHint.
     std::function<double(const QString &goodsNo)> maxBuyPrice;
     // DiscountFlag of the goods: true = the goods may not be discounted.
     std::function<bool(const QString &goodsNo)> isNonDiscount;
@@ -74,6 +77,6 @@ QStringList lineTaxFields();
 
 // A number in the general format the messages use (no trailing zeros, no exponent for the
 // amounts of documents).
-QString generalNumber(double v);
+using services::generalNumber;
 
 } // namespace tavro::documents

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QFrame;
@@ -169,6 +170,8 @@ public:
 
     // The kind of the document shown; null for windows that run their own steps.
     const documents::DocumentKind *Kind() const { return m_kind; }
+    // The document the window shows, over the window's three datasets; null without a kind.
+    documents::Document *Doc() const { return m_document.get(); }
     // Takes the module keys, tables, key columns, bill counter and footer from kind, whose
     // steps the base then runs.
     void UseKind(const documents::DocumentKind &kind);
@@ -232,6 +235,7 @@ private:
     QGridLayout *headerGrid() const;
     bool m_closingConfirmed = false;
     const documents::DocumentKind *m_kind = nullptr;
+    std::unique_ptr<documents::Document> m_document;
     Dataset m_printMain, m_printDetail;   // masked copies handed to a print
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/documentforms/rootorder.h"
+#include "tavro/services/goodsline.h"
 
 #include <QColor>
 #include <QHash>
@@ -197,6 +198,10 @@ protected:
     // The module's maximum purchase price of goods (0 none) and its non-discount flag.
     virtual double GoodsMaxBuyPrice(const QString &goodsNo);
     virtual bool GoodsIsNonDiscount(const QString &goodsNo);
+    // What filling a line needs of the kind, the header's partner and the account set's options.
+    services::GoodsLineContext LineFillContext() const;
+    // The account set's price options of the login.
+    static services::PriceOptions PriceOptions();
     // Masks the line columns whose prices the operator may not see, in every display of the lines.
     virtual void MaskLineColumns() {}
     // The goods picker for a typed text; picks arrive through WMSelectGoods.

@@ -1,0 +1,491 @@
+#include "tavro/documents/purchasing.h"
+
+#include "kindsupport.h"
+
+#include "tavro/documents/postings.h"
+#include "tavro/platform/sqltext.h"
+
+namespace tavro::documents {
+
+namespace {
+
+const QString kHeader = QStringLiteral("CKJHCheck");
+const QString kLines = QStringLiteral("CKJHCheckDetail");
+const QString kCs = QStringLiteral("CKJHCheckDetailCS");
+const QString kPay = QStringLiteral("JHPay");
+const QString kPayLines = QStringLiteral("JHPayDetail");
+
+using kinds::isBlank;
+using kinds::newNumber;
+using kinds::refuse;
+
+// The stored header values the postings need; the window may show the document through a query
+// without them.
+struct Stored {
+    QString supplier, account, billOrderNo, payNo;
+    int type = 0;
+    bool collate = false;
+    QDateTime orderDate;
+};
+
+Stored readStored(const Session &s, const QString &no)
+{
+    const Dataset d = s.db().query(QStringLiteral("SELECT SupplierNo, RePayType, BillOrderNo, JHPayOrderNO, InOutTypeNo, CollateType, OrderDate "
+                                                  "FROM CKJHCheck WHERE OrderNo=?"),
+                                   Params{no});
+    Stored st;
+    if (d.isEmpty())
+        return st;
+    st.supplier = d.text(QStringLiteral("SupplierNo"));
+    st.account = d.text(QStringLiteral("RePayType"));
+    st.billOrderNo = d.text(QStringLiteral("BillOrderNo"));
+    st.payNo = d.text(QStringLiteral("JHPayOrderNO"));
+    st.type = d.toInt(QStringLiteral("InOutTypeNo"));
+    st.collate = d.toInt(QStringLiteral("CollateType")) != 0;
+    st.orderDate = d.value(0, QStringLiteral("OrderDate")).toDateTime();
+    return st;
+}
+
+// +1 for a receipt, -1 for a return-out: the direction of its payable and of its payments.
+int direction(int type)
+{
+    return type == 2 ? -1 : 1;
+}
+
+QString typeName(int type)
+{
+    return type == 2 ? QStringLiteral("进货退回") : QStringLiteral("进货收货");
+}
+
+QString settleMemo(bool red, const QString &no, int type)
+{
+    return (red ? QStringLiteral("由冲红进货入库单《") : QStringLiteral("由进货入库单《")) + no + QStringLiteral("》") + typeName(type)
+        + QStringLiteral("的<结款>方式生成");
+}
+
+void setServerDate(const Session &s, const QString &table, const QString &column, const QString &no)
+{
+    s.db().exec(QStringLiteral("UPDATE %1 SET %2=:day WHERE OrderNo=:no").arg(table, column),
+                NamedParams{{QStringLiteral("day"), s.serverTime().date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))},
+                            {QStringLiteral("no"), no}});
+}
+
+// An approved payment of the document's supplier, born from the document doc: its single line
+// collates paid with collated and adjust (signed); the payment's amount is collated.
+void insertSettlement(const Session &s, const QString &payNo, const QString &doc, const QString &paid, double collated, double adjust,
+                      const QString &memo)
+{
+    const NamedParams p{{QStringLiteral("pay"), payNo},     {QStringLiteral("doc"), doc},   {QStringLiteral("paid"), paid},
+                        {QStringLiteral("n"), collated},    {QStringLiteral("a"), adjust},  {QStringLiteral("man"), s.userName},
+                        {QStringLiteral("memo"), memo}};
+    s.db().exec(QStringLiteral("INSERT INTO JHPay (OrderNo, OrderDate, SupplierNo, DepartmentNo, EmployeeNo, Operator, PayType, RePayType, "
+                               "CheckFlag, CheckMan, CheckDate, LastAmount, Amount, AdjustAmount, RecordCount, Memo, RedFlag, RedDate, RedMan, "
+                               "HasRed, BillOrderNo) "
+                               "SELECT :pay, d.OrderDate, d.SupplierNo, d.DepartmentNo, d.EmployeeNo, d.Operator, 1, d.RePayType, 1, :man, NULL, "
+                               "0, :n, :a, 1, :memo, d.RedFlag, d.RedDate, d.RedMan, 0, d.OrderNo FROM CKJHCheck d WHERE d.OrderNo=:doc"),
+                p);
+    setServerDate(s, kPay, QStringLiteral("CheckDate"), payNo);
+    s.db().exec(QStringLiteral("INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount, Memo) "
+                               "SELECT :pay, 1, :paid, 1, :n, :a, d.Amount, :memo FROM CKJHCheck d WHERE d.OrderNo=:paid"),
+                p);
+}
+
+// What a payment collated of one document: the sums of its lines naming it.
+struct Collation {
+    double collated = 0, adjust = 0;
+};
+
+Collation collationOf(const Session &s, const QString &payNo, const QString &paid)
+{
+    const Dataset d = s.db().query(QStringLiteral("SELECT COALESCE(SUM(NowCollated),0) AS N, COALESCE(SUM(Adjust),0) AS A FROM JHPayDetail "
+                                                  "WHERE OrderNo=? AND PayOrderNo=?"),
+                                   Params{payNo, paid});
+    return {d.toDouble(QStringLiteral("N")), d.toDouble(QStringLiteral("A"))};
+}
+
+// ---- steps
+
+Invalid validate(const Document &d)
+{
+    using P = Invalid::Part;
+    const Dataset &h = d.header();
+    if (isBlank(h, QStringLiteral("OrderNo")))
+        return {QStringLiteral("单据编号不能为空！"), QStringLiteral("OrderNo")};
+    if (isBlank(h, QStringLiteral("OrderDate")))
+        return {QStringLiteral("开单日期不能为空！"), QStringLiteral("OrderDate")};
+    if (isBlank(h, QStringLiteral("SupplierNo")))
+        return {QStringLiteral("供应商不能为空！ "), QStringLiteral("SupplierNo")};
+    if (isBlank(h, QStringLiteral("StoreNo")))
+        return {QStringLiteral("仓库不能为空！"), QStringLiteral("StoreNo")};
+    if (d.lines().isEmpty())
+        return {QStringLiteral("单据明细不能为空！"), QString(), P::Lines};
+    if (h.value(0, QStringLiteral("CollateType")).toInt() == 1 && isBlank(h, QStringLiteral("RePayType")))
+        return {QStringLiteral("结款时,请选择结算帐户！"), QStringLiteral("RePayType")};
+    return {};
+}
+
+// The source order or return must still be open when its receipt or return-out is approved.
+void refuseClosedSource(Document &d)
+{
+    const Session &s = d.session();
+    const Stored st = readStored(s, d.number());
+    if (st.billOrderNo.isEmpty() || (st.type != 1 && st.type != 2))
+        return;
+    const SourceOrderState src = GetSourceOrderState(s, kHeader, st.type == 1 ? QStringLiteral("JHOrder") : QStringLiteral("JHReOrder"), d.number());
+    if (src.finishFlag == 1)
+        refuse(QStringLiteral("该单引用的进货订单已完成!，不能再入库！"));
+    if (src.stopFlag == 1)
+        refuse(QStringLiteral("该单引用的进货订单已终止!，不能再入库！"));
+}
+
+// "结款": the document is paid at approval by PatchAmount and ThisAdjAmount is written off, by a
+// generated payment that collates it.
+void settle(const Session &s, const QString &no, const Stored &st)
+{
+    const Dataset h = s.db().query(QStringLiteral("SELECT COALESCE(PatchAmount,0) AS P, COALESCE(ThisAdjAmount,0) AS A FROM CKJHCheck WHERE OrderNo=?"),
+                                   Params{no});
+    const int g = direction(st.type);
+    const double paid = g * h.toDouble(QStringLiteral("P"));
+    const double adjust = g * h.toDouble(QStringLiteral("A"));
+    const QString pay = newNumber(s, kPay);
+    insertSettlement(s, pay, no, no, paid, adjust, settleMemo(false, no, st.type));
+    ApplyJHPayCollation(s, pay, true);
+    UpdateSupplierBalance(s, st.supplier, false, paid + adjust, false);
+    UpdateAccountBalance(s, st.account, false, paid);
+    UpdateOrderField(s, kHeader, no, QStringLiteral("JHPayOrderNO"), pay);
+}
+
+// Takes the settlement back: collation, payable and account, then the payment itself.
+void unsettle(const Session &s, const QString &no, const Stored &st)
+{
+    if (st.payNo.isEmpty())
+        return;
+    const Collation c = collationOf(s, st.payNo, no);
+    ApplyJHPayCollation(s, st.payNo, false);
+    UpdateSupplierBalance(s, st.supplier, false, c.collated + c.adjust, true);
+    UpdateAccountBalance(s, st.account, true, c.collated);
+    DeleteOrderRows(s, kPay, kPayLines, QStringLiteral("OrderNo"), st.payNo, true);
+    UpdateOrderField(s, kHeader, no, QStringLiteral("JHPayOrderNO"), QString());
+}
+
+void approve(Document &d)
+{
+    const Session &s = d.session();
+    const QString no = d.number();
+    const Stored st = readStored(s, no);
+    const int k = st.collate ? 1 : 0;
+    if (st.type == 1) {
+        ExecUpdateCKStock(s, no, kHeader, 0, 1, 0, 4, QString());
+        ExecUpdateJHPay(s, no, 0, k, 0, 1, 0, s.userName);
+    } else if (st.type == 2) {
+        ExecUpdateCKStock(s, no, kHeader, 1, 1, 1, 4, QString());
+        ExecUpdateJHPay(s, no, 0, k, 0, 0, 0, s.userName);
+        // The purchase order behind the returned lines learns what went back.
+        UpdateReturnQtyViaReturnOrder(s, 1, kLines, no, true);
+    } else {
+        // A document of no known type is not approved.
+        return;
+    }
+    if (st.collate)
+        settle(s, no, st);
+}
+
+void refuseUnapproval(Document &d)
+{
+    const Session &s = d.session();
+    const QString no = d.number();
+    if (IsCollatedByPayment(s, no))
+        refuse(QStringLiteral("该单已发生付款单结款，不能反审核。"));
+    // A document an order's or return's settlement generated goes with that document.
+    if (FindSettledSource(s, kHeader, QStringLiteral("JHOrder"), QStringLiteral("CKJHCheckOrderNo"), no)
+        || FindSettledSource(s, kHeader, QStringLiteral("JHReOrder"), QStringLiteral("CKJHCheckOrderNo"), no))
+        refuse(QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！"));
+}
+
+void unapprove(Document &d)
+{
+    const Session &s = d.session();
+    const QString no = d.number();
+    const Stored st = readStored(s, no);
+    const int k = st.collate ? 1 : 0;
+    if (st.type != 1 && st.type != 2)
+        return;
+    if (st.collate)
+        unsettle(s, no, st);
+    if (st.type == 1) {
+        ExecUpdateCKStock(s, no, kHeader, 1, 1, 0, 4, QString());
+        ExecUpdateJHPay(s, no, 0, k, 1, 0, 0, s.userName);
+    } else {
+        ExecUpdateCKStock(s, no, kHeader, 0, 1, 1, 4, QString());
+        ExecUpdateJHPay(s, no, 0, k, 1, 1, 0, s.userName);
+        UpdateReturnQtyViaReturnOrder(s, 1, kLines, no, false);
+    }
+}
+
+// The red copy: header and lines negated under a new number, and the colour x size rows negated
+// too, so that its posting moves the cells with the goods.
+QString makeRedCopy(const Session &s, const QString &no)
+{
+    const QString red = newNumber(s, kHeader);
+    QMap<QString, QString> header{{QStringLiteral("OrderNo"), QStringLiteral(":to")},
+                                  {QStringLiteral("RedFlag"), QStringLiteral("1")},
+                                  {QStringLiteral("RedMan"), QStringLiteral(":man")},
+                                  {QStringLiteral("RedDate"), QStringLiteral("NULL")},
+                                  {QStringLiteral("Memo"), QStringLiteral(":memo")},
+                                  {QStringLiteral("HasRed"), QStringLiteral("0")}};
+    for (const char *f : {"Amount", "CKAmount", "PayAmount", "AdjustAmount", "BuyAmount", "TaxAmount"})
+        header.insert(QLatin1String(f), QStringLiteral("-d.") + QLatin1String(f));
+    CopyDocumentRows(s, kHeader, no, red, header,
+                     {{QStringLiteral("man"), s.userName}, {QStringLiteral("memo"), QStringLiteral("冲红单据[") + no + QLatin1Char(']')}});
+    setServerDate(s, kHeader, QStringLiteral("RedDate"), red);
+    QMap<QString, QString> lines{{QStringLiteral("OrderNo"), QStringLiteral(":to")}};
+    for (const char *f : {"Quantity", "Amount", "TaxAmount", "BuyAmount", "CKAmount"})
+        lines.insert(QLatin1String(f), QStringLiteral("-d.") + QLatin1String(f));
+    CopyDocumentRows(s, kLines, no, red, lines, {}, QStringLiteral("COALESCE(d.GoodsNo,'')<>''"));
+    CopyDocumentRows(s, kCs, no, red, {{QStringLiteral("OrderNo"), QStringLiteral(":to")}, {QStringLiteral("Quantity"), QStringLiteral("-d.Quantity")}});
+    return red;
+}
+
+// The settlement payment counts as reversed when the document's own payment is, or, for a
+// document without one, the payment of its source.
+bool paymentIsRed(const Session &s, const QString &no, const QString &billOrderNo)
+{
+    const Dataset own = s.db().query(QStringLiteral("SELECT HasRed FROM JHPay WHERE BillOrderNo=? ORDER BY OrderNo LIMIT 1"), Params{no});
+    if (!own.isEmpty())
+        return own.toInt(QStringLiteral("HasRed")) == 1;
+    return !billOrderNo.isEmpty() && IsBillOrderFlagSet(s, kPay, QStringLiteral("HasRed"), billOrderNo);
+}
+
+QString redReverse(Document &d)
+{
+    const Session &s = d.session();
+    const QString no = d.number();
+    const Stored st = readStored(s, no);
+    const int g = direction(st.type);
+    const QString red = makeRedCopy(s, no);
+    const double a = -s.db().scalar(QStringLiteral("SELECT COALESCE(Amount,0) FROM CKJHCheck WHERE OrderNo=?"), Params{no}).toDouble();
+    if (st.type == 1 || st.type == 2) {
+        PostDetailStock(s, d.kind().moduleNo, kHeader, kLines, kCs, red, st.type == 1 ? 0 : 1, true);
+        if (!st.collate || paymentIsRed(s, no, st.billOrderNo)) {
+            UpdateSupplierBalance(s, st.supplier, false, g * a, true);
+        } else {
+            // A red payment of what the settlement paid and wrote off; whatever of the document
+            // it left unpaid leaves the payable with it.
+            const Collation c = collationOf(s, st.payNo, no);
+            const QString pay = newNumber(s, kPay);
+            insertSettlement(s, pay, red, red, -c.collated, -c.adjust, settleMemo(true, red, st.type));
+            if (!st.payNo.isEmpty())
+                SetOrderHasRed(s, kPay, st.payNo);
+            UpdateAccountBalance(s, st.account, true, c.collated);
+            UpdateSupplierBalance(s, st.supplier, false, g * a + c.collated + c.adjust, true);
+        }
+        UpdateSourceOrderFinish(s, kLines, kCs, red, 0, st.type == 1 ? 0 : 1, 1);
+        if (st.type == 1)
+            UpdateLastBuyPrice(s, kLines, red, st.orderDate);
+        else
+            UpdateReturnQtyViaReturnOrder(s, 1, kLines, red, true);
+    }
+    SetOrderHasRed(s, kHeader, no);
+    return red;
+}
+
+// ---- take-over
+
+struct Source {
+    QString header, lines, cs, memoPrefix;
+    bool prepay = false;
+    bool costFromPrice = false;
+};
+
+void setIf(Dataset &ds, const QString &field, const QVariant &v)
+{
+    if (ds.hasField(field))
+        ds.setValue(field, v);
+}
+
+bool fillFrom(Document &d, const QString &sourceNo, const Source &src)
+{
+    if (d.editState() != Document::EditState::New)
+        refuse(QStringLiteral("单据不是新增单据，不能选单号"));
+    Connection &c = d.db();
+    const Dataset h = c.query(QStringLiteral("SELECT a.SupplierNo, b.SupplierName, a.StoreNo, st.StoreName, a.DepartmentNo, dp.DepartmentName, "
+                                             "a.EmployeeNo, e.EmployeeName, %1 AS PreAmount FROM %2 a "
+                                             "LEFT JOIN JBSupplier b ON b.SupplierNo=a.SupplierNo LEFT JOIN JBStore st ON st.StoreNo=a.StoreNo "
+                                             "LEFT JOIN JBDepartMent dp ON dp.DepartmentNo=a.DepartmentNo "
+                                             "LEFT JOIN JBEmployee e ON e.EmployeeNo=a.EmployeeNo WHERE a.OrderNo=?")
+                                  .arg(src.prepay ? QStringLiteral("a.PreAmount") : QStringLiteral("0"), src.header),
+                              Params{sourceNo});
+    Dataset &lines = d.lines();
+    Dataset &cs = d.colorSize();
+    lines.suspendHandlers();
+    cs.suspendHandlers();
+    lines.clear();
+    cs.clear();
+    if (h.isEmpty()) {
+        lines.resumeHandlers();
+        cs.resumeHandlers();
+        return false;
+    }
+    Dataset &head = d.header();
+    if (head.isEmpty())
+        head.append();
+    for (const char *f : {"SupplierNo", "SupplierName", "StoreNo", "StoreName", "DepartmentNo", "DepartmentName", "EmployeeNo", "EmployeeName"})
+        setIf(head, QLatin1String(f), h.value(0, QLatin1String(f)));
+    const double pre = h.toDouble(QStringLiteral("PreAmount"));
+    setIf(head, QStringLiteral("OrderPreAmt"),
+          pre != 0 && IsPrepayUnclaimed(d.session(), kHeader, sourceNo, d.number()) ? QVariant(pre) : QVariant(0.0));
+    setIf(head, QStringLiteral("BillOrderNo"), sourceNo);
+    setIf(head, QStringLiteral("Memo"), src.memoPrefix + sourceNo + QStringLiteral("》生成"));
+    head.post();
+
+    const Dataset open = c.query(QStringLiteral("SELECT a.SerialNo, a.GoodsNo, g.GoodsCode, g.GoodsName, g.CSOptions, g.BarCode, g.Model, g.BaseUnit, "
+                                                "g.SmallUnit, g.BigUnit, g.BigUnitQty, g.SmallUnitQty, g.ProduceArea, g.ProduceName, "
+                                                "COALESCE(a.Quantity,0)-COALESCE(a.InStoreQty,0) AS OpenQty, a.OrigPrice, a.Price, a.Discount, a.TaxRate, "
+                                                "a.Unit, a.MixUnit, a.UnitRate, a.UnitPrice, COALESCE(g.CostPrice,0) AS CostPrice "
+                                                "FROM %1 a LEFT JOIN JBGoods g ON g.GoodsNo=a.GoodsNo WHERE a.OrderNo=? "
+                                                "AND (ABS(COALESCE(a.Quantity,0))-ABS(COALESCE(a.InStoreQty,0)))>0 ORDER BY a.SerialNo")
+                                     .arg(src.lines),
+                                 Params{sourceNo});
+    const Dataset cells = c.query(QStringLiteral("SELECT a.SerialNo, a.ColorNo, b.ColorName, a.SizeNo, z.SizeName, "
+                                                 "COALESCE(a.Quantity,0)-COALESCE(a.InStoreQty,0) AS OpenQty FROM %1 a "
+                                                 "LEFT JOIN JBColor b ON b.ColorNo=a.ColorNo LEFT JOIN JBSize z ON z.SizeNo=a.SizeNo "
+                                                 "WHERE a.OrderNo=? AND (ABS(COALESCE(a.Quantity,0))-ABS(COALESCE(a.InStoreQty,0)))>0 "
+                                                 "ORDER BY a.SerialNo, a.ColorNo, a.SizeNo")
+                                      .arg(src.cs),
+                                  Params{sourceNo});
+    int serial = 0;
+    int cell = 0;
+    for (int r = 0; r < open.rowCount(); ++r) {
+        ++serial;
+        const int sourceSerial = open.value(r, QStringLiteral("SerialNo")).toInt();
+        double q = open.value(r, QStringLiteral("OpenQty")).toDouble();
+        // The open cells of the line follow it under the new line's number.
+        while (cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() < sourceSerial)
+            ++cell;
+        double cellSum = 0;
+        bool hasCells = false;
+        for (; cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() == sourceSerial; ++cell) {
+            if (open.value(r, QStringLiteral("CSOptions")).toInt() <= 0)
+                continue;
+            hasCells = true;
+            const double cq = cells.value(cell, QStringLiteral("OpenQty")).toDouble();
+            cs.append();
+            setIf(cs, QStringLiteral("OrderNo"), d.number());
+            cs.setValue(QStringLiteral("SerialNo"), serial);
+            cs.setValue(QStringLiteral("ColorNo"), cells.value(cell, QStringLiteral("ColorNo")));
+            cs.setValue(QStringLiteral("SizeNo"), cells.value(cell, QStringLiteral("SizeNo")));
+            setIf(cs, QStringLiteral("ColorName"), cells.value(cell, QStringLiteral("ColorName")));
+            setIf(cs, QStringLiteral("SizeName"), cells.value(cell, QStringLiteral("SizeName")));
+            cs.setValue(QStringLiteral("Quantity"), cq);
+            cs.post();
+            cellSum += cq;
+        }
+        if (hasCells)
+            q = cellSum;
+        const double price = open.value(r, QStringLiteral("Price")).toDouble();
+        const double ckPrice = src.costFromPrice ? price : open.value(r, QStringLiteral("CostPrice")).toDouble();
+        const double buy = q * price;
+        const double tax = buy * open.value(r, QStringLiteral("TaxRate")).toDouble() / 100.0;
+        const double rate = open.value(r, QStringLiteral("UnitRate")).isNull() ? 1.0 : open.value(r, QStringLiteral("UnitRate")).toDouble();
+        lines.append();
+        setIf(lines, QStringLiteral("OrderNo"), d.number());
+        lines.setValue(QStringLiteral("SerialNo"), serial);
+        for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "CSOptions", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit", "BigUnitQty",
+                              "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "Price", "Discount", "TaxRate", "Unit", "MixUnit", "UnitRate",
+                              "UnitPrice"})
+            setIf(lines, QLatin1String(f), open.value(r, QLatin1String(f)));
+        lines.setValue(QStringLiteral("Quantity"), q);
+        setIf(lines, QStringLiteral("UnitQuantity"), q * rate);
+        lines.setValue(QStringLiteral("CKPrice"), ckPrice);
+        lines.setValue(QStringLiteral("BuyAmount"), buy);
+        lines.setValue(QStringLiteral("TaxAmount"), tax);
+        lines.setValue(QStringLiteral("Amount"), buy + tax);
+        lines.setValue(QStringLiteral("CKAmount"), q * ckPrice);
+        lines.setValue(QStringLiteral("RelatedOrderNo"), sourceNo);
+        lines.setValue(QStringLiteral("OrderSerialNo"), sourceSerial);
+        lines.post();
+    }
+    lines.resumeHandlers();
+    cs.resumeHandlers();
+    return true;
+}
+
+} // namespace
+
+const DocumentKind &warehousePurchaseKind()
+{
+    static const DocumentKind kind = [] {
+        DocumentKind k;
+        k.moduleNo = QStringLiteral("frmCKJHOrder");
+        k.caption = QStringLiteral("采购入库单");
+        k.formClass = QStringLiteral("TfrmCKJHOrder");
+        k.pickerClass = QStringLiteral("TfrmSelectCKJHOrder");
+        k.pickerSql = QStringLiteral("SQLSelectCKJH");
+        k.pickerDetailSql = QStringLiteral("SQLSelectCKJHDetail");
+        k.side = DocumentKind::Side::Purchase;
+        k.headerTable = kHeader;
+        k.lineTable = kLines;
+        k.csTable = kCs;
+        k.billName = kHeader;
+        k.mainSql = QStringLiteral("SQLCKJHCheck");
+        k.detailSql = QStringLiteral("SQLCKJHCheckeDetail");
+        k.detailCsSql = QStringLiteral("SQLCKJHCheckeDetailCS");
+        k.footerFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"),
+                          QStringLiteral("Amount")};
+        k.headerRefs = {{QStringLiteral("SupplierNo"), QStringLiteral("JBSupplier"), QStringLiteral("SupplierNo"), QStringLiteral("供应商")},
+                        {QStringLiteral("StoreNo"), QStringLiteral("JBStore"), QStringLiteral("StoreNo"), QStringLiteral("仓库")},
+                        {QStringLiteral("RePayType"), QStringLiteral("JBAccountDetail"), QStringLiteral("AccSubjectNo"), QStringLiteral("结算帐户")}};
+        k.linkFields = {QStringLiteral("JHPayOrderNO")};
+        k.headerSums = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
+                        {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")},
+                        {QStringLiteral("BuyAmount"), QStringLiteral("BuyAmount")},
+                        {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")}};
+        // The stock and payables procedures stamp the approval and take it back.
+        k.frameStamps = false;
+        k.validate = validate;
+        k.beforeApprove = refuseClosedSource;
+        k.approve = approve;
+        k.redReverse = redReverse;
+        k.beforeUnapprove = refuseUnapproval;
+        k.unapprove = unapprove;
+        return k;
+    }();
+    return kind;
+}
+
+bool FillFromSourceOrder(Document &d, const QString &orderNo)
+{
+    return fillFrom(d, orderNo,
+                    {QStringLiteral("JHOrder"), QStringLiteral("JHOrderDetail"), QStringLiteral("JHOrderDetailCS"), QStringLiteral("由进货订单《"), true,
+                     true});
+}
+
+bool FillFromReturnOrder(Document &d, const QString &returnNo)
+{
+    return fillFrom(d, returnNo,
+                    {QStringLiteral("JHReOrder"), QStringLiteral("JHReOrderDetail"), QStringLiteral("JHReOrderDetailCS"), QStringLiteral("由进货退回单《"),
+                     false, false});
+}
+
+QString SourcePickerCondition(const Document &d)
+{
+    const Dataset &h = d.header();
+    QString where = QStringLiteral(" 1=1 ");
+    if (!isBlank(h, QStringLiteral("SupplierNo")))
+        where = QStringLiteral(" a.SupplierNo=") + sql::quote(h.value(0, QStringLiteral("SupplierNo")).toString()) + QLatin1Char(' ');
+    if (!isBlank(h, QStringLiteral("StoreNo")))
+        where += QStringLiteral(" And a.StoreNo=") + sql::quote(h.value(0, QStringLiteral("StoreNo")).toString()) + QLatin1Char(' ');
+    return where + QStringLiteral(" And COALESCE(a.FinishFlag,0)=0 And COALESCE(a.StopFlag,0)=0 And a.CheckFlag=1 And "
+                                  "COALESCE(a.RedFlag,0)<>1 and COALESCE(a.HasRed,0)<>1 ");
+}
+
+bool IsCollatedByPayment(const Session &s, const QString &orderNo)
+{
+    // The document's own settlement payment collates it too; only other payments bind it.
+    return !s.db().query(QStringLiteral("SELECT p.OrderNo FROM JHPayDetail p WHERE p.PayOrderNo=? AND p.OrderNo<>"
+                                        "COALESCE((SELECT JHPayOrderNO FROM CKJHCheck WHERE OrderNo=?),'') LIMIT 1"),
+                         Params{orderNo, orderNo})
+                .isEmpty();
+}
+
+} // namespace tavro::documents

@@ -1,0 +1,270 @@
+#include "documentfixture.h"
+
+#include "tavro/documents/purchasing.h"
+
+using namespace tavro;
+using namespace tavro::documents;
+using namespace tavro::doctest;
+using tavro::test::thrownBy;
+
+namespace {
+
+class PurchaseReceiptTest : public DocumentTest {
+protected:
+    Document open(const QString &no)
+    {
+        Document d(session(), warehousePurchaseKind());
+        d.load(no);
+        return d;
+    }
+    // A receipt (type 1) or return-out (2) of kLines; collated with patch paid and adjust written off.
+    QString saveReceipt(int type, bool collate = false, double patch = 0, double adjust = 0)
+    {
+        Document d(session(), warehousePurchaseKind());
+        fill(d, 0, kLines);
+        Dataset &h = d.header();
+        h.setValue(QStringLiteral("InOutTypeNo"), type);
+        h.setValue(QStringLiteral("CollateType"), collate ? 1 : 0);
+        h.setValue(QStringLiteral("PatchAmount"), patch);
+        h.setValue(QStringLiteral("ThisAdjAmount"), adjust);
+        h.post();
+        d.save();
+        return d.number();
+    }
+    QString field(const QString &table, const QString &column, const QString &no)
+    {
+        return text(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(column, table), Params{no});
+    }
+    double amount(const QString &table, const QString &column, const QString &no)
+    {
+        return num(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(column, table), Params{no});
+    }
+    // Balances and stock as one comparable text.
+    QString state()
+    {
+        return QStringLiteral("G1=%1 G2=%2 cell=%3 cells=%4 need=%5 acc=%6")
+            .arg(stock(QStringLiteral("G1")))
+            .arg(stock(QStringLiteral("G2")))
+            .arg(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z2")))
+            .arg(cellTotals())
+            .arg(supplier(QStringLiteral("NeedPay")))
+            .arg(account());
+    }
+};
+
+} // namespace
+
+// Receipt and return-out, with and without "结款", partly paid and written off: what approval
+// posts, and that un-approval and red reversal each bring stock (goods and cells alike), payable,
+// account and the document's settlement back.
+TEST_P(PurchaseReceiptTest, ApprovalUnapprovalAndRedByTypeAndSettlement)
+{
+    struct Case {
+        int type;
+        bool collate;
+        double g1, cell, need, acc, pay, adjust;
+    };
+    // kLines: G1 10 (C1/Z1 4, C1/Z2 6), G2 5, amount 270; settled: 200 paid, 10 written off.
+    const QList<Case> cases = {
+        {1, false, 310, 106, 270, 0, 0, 0},
+        {1, true, 310, 106, 60, -200, 200, 10},
+        {2, false, 290, 94, -270, 0, 0, 0},
+        {2, true, 290, 94, -60, 200, -200, -10},
+    };
+    stockUp();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("type %1 collate %2").arg(c.type).arg(c.collate).toStdString());
+        conn->execBatch(QStringLiteral("UPDATE JBSupplier SET NeedPay=0, AdvanceAmount=0; UPDATE JBAccountDetail SET Amount=0"));
+        const QString before = state();
+        const QString no = saveReceipt(c.type, c.collate, c.collate ? 200 : 0, c.collate ? 10 : 0);
+        Document d = open(no);
+        d.approve();
+        EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("CheckFlag"), no), QStringLiteral("1"));
+        EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("CheckMan"), no), QStringLiteral("张三"));
+        EXPECT_EQ(stock(QStringLiteral("G1")), c.g1);
+        EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z2")), c.cell);
+        EXPECT_EQ(stockTotals(), QStringLiteral("S1:") + QString::number(c.g1));
+        EXPECT_EQ(cellTotals(), QStringLiteral("S1:") + QString::number(c.g1));
+        EXPECT_EQ(supplier(QStringLiteral("NeedPay")), c.need);
+        EXPECT_EQ(account(), c.acc);
+        EXPECT_EQ(amount(QStringLiteral("CKJHCheck"), QStringLiteral("PayAmount"), no), c.pay);
+        EXPECT_EQ(amount(QStringLiteral("CKJHCheck"), QStringLiteral("AdjustAmount"), no), c.adjust);
+        const QString pay = field(QStringLiteral("CKJHCheck"), QStringLiteral("JHPayOrderNO"), no);
+        EXPECT_EQ(pay.isEmpty(), !c.collate);
+        if (c.collate) {
+            EXPECT_EQ(field(QStringLiteral("JHPay"), QStringLiteral("BillOrderNo"), pay), no);
+            EXPECT_EQ(field(QStringLiteral("JHPay"), QStringLiteral("Memo"), pay),
+                      QStringLiteral("由进货入库单《") + no + (c.type == 1 ? QStringLiteral("》进货收货的<结款>方式生成") : QStringLiteral("》进货退回的<结款>方式生成")));
+            EXPECT_EQ(amount(QStringLiteral("JHPay"), QStringLiteral("Amount"), pay), c.pay);
+        }
+
+        d.unapprove();
+        EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("CheckFlag"), no), QStringLiteral("0"));
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(amount(QStringLiteral("CKJHCheck"), QStringLiteral("PayAmount"), no), 0);
+        EXPECT_EQ(amount(QStringLiteral("CKJHCheck"), QStringLiteral("AdjustAmount"), no), 0);
+        EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("JHPayOrderNO"), no), QString());
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JHPay WHERE BillOrderNo=?"), Params{no}), 0);
+
+        d.load(no);
+        d.approve();
+        const QString pay2 = field(QStringLiteral("CKJHCheck"), QStringLiteral("JHPayOrderNO"), no);
+        const QString red = d.redReverse();
+        EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("HasRed"), no), QStringLiteral("1"));
+        EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("RedFlag"), red), QStringLiteral("1"));
+        EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("Memo"), red), QStringLiteral("冲红单据[") + no + QLatin1Char(']'));
+        EXPECT_EQ(amount(QStringLiteral("CKJHCheck"), QStringLiteral("Amount"), red), -270);
+        EXPECT_EQ(state(), before);
+        if (c.collate) {
+            const QString redPay = text(QStringLiteral("SELECT OrderNo FROM JHPay WHERE BillOrderNo=?"), Params{red});
+            EXPECT_EQ(amount(QStringLiteral("JHPay"), QStringLiteral("Amount"), redPay), -c.pay);
+            EXPECT_EQ(field(QStringLiteral("JHPay"), QStringLiteral("HasRed"), pay2), QStringLiteral("1"));
+        }
+        // neither the copy nor the reversed document goes further
+        EXPECT_EQ(thrownBy([&] { d.redReverse(); }).text(), QStringLiteral("该单已冲红，不能再次冲红。"));
+        if (HasFailure())
+            return;
+    }
+}
+
+// Take-over from a partly received order: only the open remainder per line and per cell, the
+// prepayment with the first receipt only, the order finished by the second.
+TEST_P(PurchaseReceiptTest, TakeOverProposesTheOpenRemainderAndThePrepaymentOnce)
+{
+    const QString order = saveOrder(2, kLines, 100);
+    Document o(session(), purchaseOrderKind());
+    o.load(order);
+    o.approve();
+
+    Document d(session(), warehousePurchaseKind());
+    d.newDocument();
+    ASSERT_TRUE(FillFromSourceOrder(d, order));
+    EXPECT_EQ(d.header().value(0, QStringLiteral("SupplierNo")).toString(), QStringLiteral("SP1"));
+    EXPECT_EQ(d.header().value(0, QStringLiteral("BillOrderNo")).toString(), order);
+    EXPECT_EQ(d.header().value(0, QStringLiteral("OrderPreAmt")).toDouble(), 100);
+    EXPECT_EQ(d.header().value(0, QStringLiteral("Memo")).toString(), QStringLiteral("由进货订单《") + order + QStringLiteral("》生成"));
+    ASSERT_EQ(d.lines().rowCount(), 2);
+    EXPECT_EQ(d.lines().value(0, QStringLiteral("Quantity")).toDouble(), 10);
+    EXPECT_EQ(d.lines().value(0, QStringLiteral("CKPrice")).toDouble(), 12);
+    EXPECT_EQ(d.lines().value(0, QStringLiteral("Amount")).toDouble(), 120);
+    EXPECT_EQ(d.lines().value(1, QStringLiteral("OrderSerialNo")).toInt(), 2);
+    ASSERT_EQ(d.colorSize().rowCount(), 2);
+    // receive 4 of C1/Z1 and 2 of C1/Z2, and all of G2
+    d.colorSize().setValue(1, QStringLiteral("Quantity"), 2);
+    d.lines().setValue(0, QStringLiteral("Quantity"), 6);
+    d.header().setValue(0, QStringLiteral("InOutTypeNo"), 1);
+    d.header().setValue(0, QStringLiteral("StoreNo"), QStringLiteral("S1"));
+    d.save();
+    const QString first = d.number();
+    d.approve();
+    EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM JHOrderDetailCS WHERE OrderNo=? AND ColorNo='C1' AND SizeNo='Z2'"), Params{order}), 2);
+    EXPECT_EQ(field(QStringLiteral("JHOrder"), QStringLiteral("FinishFlag"), order), QStringLiteral("0"));
+
+    Document second(session(), warehousePurchaseKind());
+    second.newDocument();
+    ASSERT_TRUE(FillFromSourceOrder(second, order));
+    EXPECT_EQ(second.header().value(0, QStringLiteral("OrderPreAmt")).toDouble(), 0);
+    ASSERT_EQ(second.lines().rowCount(), 1);
+    EXPECT_EQ(second.lines().value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G1"));
+    EXPECT_EQ(second.lines().value(0, QStringLiteral("Quantity")).toDouble(), 4);
+    ASSERT_EQ(second.colorSize().rowCount(), 1);
+    EXPECT_EQ(second.colorSize().value(0, QStringLiteral("SizeNo")).toString(), QStringLiteral("Z2"));
+    EXPECT_EQ(second.colorSize().value(0, QStringLiteral("SerialNo")).toInt(), 1);
+    second.header().setValue(0, QStringLiteral("InOutTypeNo"), 1);
+    second.save();
+    // a third receipt of the same order, entered before the second is approved
+    Document third(session(), warehousePurchaseKind());
+    third.newDocument();
+    ASSERT_TRUE(FillFromSourceOrder(third, order));
+    third.header().setValue(0, QStringLiteral("InOutTypeNo"), 1);
+    third.save();
+    second.approve();
+    EXPECT_EQ(field(QStringLiteral("JHOrder"), QStringLiteral("FinishFlag"), order), QStringLiteral("1"));
+    EXPECT_EQ(thrownBy([&] { third.approve(); }).text(), QStringLiteral("该单引用的进货订单已完成!，不能再入库！"));
+    // a finished order is offered no more
+    EXPECT_TRUE(SourcePickerCondition(third).contains(QStringLiteral("a.SupplierNo='SP1'")));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JHOrder a WHERE") + SourcePickerCondition(third)), 0);
+
+    // a stopped order refuses its receipts
+    const QString other = saveOrder(0, kLines);
+    Document o2(session(), purchaseOrderKind());
+    o2.load(other);
+    o2.approve();
+    Document fourth(session(), warehousePurchaseKind());
+    fourth.newDocument();
+    ASSERT_TRUE(FillFromSourceOrder(fourth, other));
+    fourth.header().setValue(0, QStringLiteral("InOutTypeNo"), 1);
+    fourth.save();
+    conn->exec(QStringLiteral("UPDATE JHOrder SET StopFlag=1 WHERE OrderNo=?"), Params{other});
+    EXPECT_EQ(thrownBy([&] { fourth.approve(); }).text(), QStringLiteral("该单引用的进货订单已终止!，不能再入库！"));
+    EXPECT_EQ(amount(QStringLiteral("CKJHCheck"), QStringLiteral("CheckFlag"), fourth.number()), 0);
+
+    // only a new document takes a source over; an unknown source changes nothing
+    EXPECT_EQ(thrownBy([&] { FillFromSourceOrder(fourth, other); }).text(), QStringLiteral("单据不是新增单据，不能选单号"));
+    Document fifth(session(), warehousePurchaseKind());
+    fifth.newDocument();
+    EXPECT_FALSE(FillFromSourceOrder(fifth, QStringLiteral("NONE")));
+    // the first receipt's un-approval gives the order's quantities back
+    Document f(session(), warehousePurchaseKind());
+    f.load(first);
+    f.unapprove();
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(InStoreQty) FROM JHOrderDetail WHERE OrderNo=?"), Params{order}), 4);
+}
+
+// Refusals of un-approval and the checks of a save, each with the text the user sees.
+TEST_P(PurchaseReceiptTest, RefusalsOfUnapprovalAndSave)
+{
+    // a return-out beyond the stock is refused when negative stock is not allowed
+    const QString out = saveReceipt(2);
+    Document r = open(out);
+    EXPECT_TRUE(thrownBy([&] { r.approve(); }).text().contains(QStringLiteral("的出库数量可能使库存变为负数！")));
+    EXPECT_EQ(amount(QStringLiteral("CKJHCheck"), QStringLiteral("CheckFlag"), out), 0);
+
+    // a payment collating the receipt binds it; its own settlement does not
+    const QString collated = saveReceipt(1, true, 270);
+    Document c = open(collated);
+    c.approve();
+    const QString plain = saveReceipt(1);
+    Document p = open(plain);
+    p.approve();
+    conn->execBatch(QStringLiteral("INSERT INTO JHPay (OrderNo, SupplierNo, PayType, Amount, CheckFlag) VALUES ('FK9', 'SP1', 1, 50, 1);"
+                                   "INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) "
+                                   "VALUES ('FK9', 1, '")
+                    + plain + QStringLiteral("', 1, 50, 0, 270)"));
+    EXPECT_EQ(thrownBy([&] { p.unapprove(); }).text(), QStringLiteral("该单已发生付款单结款，不能反审核。"));
+    c.unapprove();
+    EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("CheckFlag"), collated), QStringLiteral("0"));
+    EXPECT_EQ(thrownBy([&] { c.unapprove(); }).text(), QStringLiteral("该单未审核，不能反审核。"));
+
+    // a receipt an order's settlement generated goes with the order
+    const QString order = saveOrder(1, kLines);
+    Document o(session(), purchaseOrderKind());
+    o.load(order);
+    o.approve();
+    Document g = open(field(QStringLiteral("JHOrder"), QStringLiteral("CKJHCheckOrderNO"), order));
+    EXPECT_EQ(thrownBy([&] { g.unapprove(); }).text(), QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！"));
+
+
+    struct Check {
+        const char *field;
+        QVariant value;
+        const char *message;
+    };
+    const QList<Check> checks = {
+        {"SupplierNo", QVariant(), "供应商不能为空！ "},
+        {"StoreNo", QVariant(), "仓库不能为空！"},
+        {"CollateType", 1, "结款时,请选择结算帐户！"},
+    };
+    for (const Check &k : checks) {
+        Document d(session(), warehousePurchaseKind());
+        fill(d, 0, kLines);
+        d.header().setValue(0, QStringLiteral("RePayType"), QVariant());
+        d.header().setValue(0, QLatin1String(k.field), k.value);
+        EXPECT_EQ(thrownBy([&] { d.save(); }).text(), QString::fromUtf8(k.message));
+    }
+    Document empty(session(), warehousePurchaseKind());
+    fill(empty, 0, {});
+    EXPECT_EQ(thrownBy([&] { empty.save(); }).text(), QStringLiteral("单据明细不能为空！"));
+}
+
+TAVRO_INSTANTIATE_ENGINES(PurchaseReceiptTest);

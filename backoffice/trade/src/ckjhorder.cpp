@@ -1,0 +1,288 @@
+#include "ckjhorder.h"
+
+#include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/rights.h"
+#include "tavro/documents/purchasing.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dbcontrols.h"
+#include "tavro/widgets/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace tavro::trade {
+
+using namespace tavro::core;
+using namespace tavro::documentforms;
+
+namespace {
+
+const QString kReceipt = QStringLiteral("进货收货");
+const QString kReturnOut = QStringLiteral("进货退回");
+
+QString amountText(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+} // namespace
+
+// ============================================================== TfrmCKJHOrder
+
+TfrmCKJHOrder::TfrmCKJHOrder(const FormCreateArgs &args) : TfrmRootOrderBill(args)
+{
+    setWindowTitle(QStringLiteral("采购入库单"));
+    auto place = [this](const QString &label, int row, int col, std::initializer_list<QWidget *> widgets, int span = 1) {
+        return PlaceHeaderControls(label, row, col, widgets, span);
+    };
+    suiCmbInStoreType = new QComboBox(pnlMain);
+    suiCmbInStoreType->setObjectName(QStringLiteral("suiCmbInStoreType"));
+    suiCmbInStoreType->addItems({kReceipt, kReturnOut});
+    suiCmbInStoreType->setEnabled(false);
+    place(QStringLiteral("入库类型"), 1, 0, {suiCmbInStoreType});
+    suidbSupplierName = LookupEdit("suidbSupplierName", QStringLiteral("SupplierName"), 1);
+    btSelectSupplier = ChooserButton("btSelectSupplier", 1);
+    place(QStringLiteral("供应商"), 1, 1, {suidbSupplierName, btSelectSupplier});
+    suidbStoreName = LookupEdit("suidbStoreName", QStringLiteral("StoreName"), 3);
+    btSelectStore = ChooserButton("btSelectStore", 3);
+    place(QStringLiteral("仓库"), 1, 2, {suidbStoreName, btSelectStore});
+
+    suidbBuyOrder = HeaderEdit("suidbBuyOrder", QStringLiteral("BillOrderNo"));
+    suidbBuyOrder->setProperty("tavroAlwaysReadOnly", true);
+    suidbBuyOrder->setReadOnly(true);
+    bt = new QPushButton(QStringLiteral("......."), pnlMain);
+    bt->setObjectName(QStringLiteral("bt"));
+    connect(bt, &QPushButton::clicked, this, [this] { RunAction([this] { btClick(); }); });
+    place(QStringLiteral("订 单 号"), 2, 0, {suidbBuyOrder, bt});
+    suidbDepartmentName = LookupEdit("suidbDepartmentName", QStringLiteral("DepartmentName"), 5);
+    btSelectDepartment = ChooserButton("btSelectDepartment", 5);
+    place(QStringLiteral("部门"), 2, 1, {suidbDepartmentName, btSelectDepartment});
+    suidbEmployeeName = LookupEdit("suidbEmployeeName", QStringLiteral("EmployeeName"), 6);
+    btSelectEmployee = ChooserButton("btSelectEmployee", 6);
+    place(QStringLiteral("业务员"), 2, 2, {suidbEmployeeName, btSelectEmployee});
+
+    chkCollateMoney = new QCheckBox(QStringLiteral("结款"), pnlMain);
+    chkCollateMoney->setObjectName(QStringLiteral("chkCollateMoney"));
+    suidbRePayType = LookupEdit("suidbRePayType", QStringLiteral("RePayName"), 4);
+    btSelectRePay = ChooserButton("btSelectRePay", 4);
+    place(QStringLiteral("结算帐户"), 3, 0, {chkCollateMoney, suidbRePayType, btSelectRePay})->setObjectName(QStringLiteral("lblRePayType"));
+    suiThisPatchAmount = HeaderEdit("suiThisPatchAmount", QStringLiteral("PatchAmount"));
+    place(QStringLiteral("本次付款金额"), 3, 1, {suiThisPatchAmount})->setObjectName(QStringLiteral("lblPayAmount"));
+    suiDBAdjAmt = HeaderEdit("suiDBAdjAmt", QStringLiteral("ThisAdjAmount"));
+    place(QStringLiteral("抹零金额"), 3, 2, {suiDBAdjAmt})->setObjectName(QStringLiteral("lblAdjAmount"));
+
+    auto value = [this](const char *name) {
+        auto *l = new QLabel(QStringLiteral("0.00"), pnlMain);
+        l->setObjectName(QLatin1String(name));
+        l->setProperty("tavroAlwaysReadOnly", true);
+        return l;
+    };
+    lblThisPayAmount = value("lblThisPayAmount");
+    place(QStringLiteral("本次结算："), 4, 0, {lblThisPayAmount});
+    lblPayAmount2 = value("lblPayAmount2");
+    place(QStringLiteral("本单合计付款："), 4, 1, {lblPayAmount2});
+    lblOrderPreAmtValue = value("lblOrderPreAmtValue");
+    lblOrderPreAmt = place(QStringLiteral("订单预付："), 4, 2, {lblOrderPreAmtValue});
+    lblOrderPreAmt->setObjectName(QStringLiteral("lblOrderPreAmt"));
+    lblOrderPreAmt->setVisible(false);
+    lblOrderPreAmtValue->setVisible(false);
+
+    dbMemo = new QPlainTextEdit(pnlMain);
+    dbMemo->setObjectName(QStringLiteral("dbMemo"));
+    dbMemo->setMaximumHeight(44);
+    binder->bind(dbMemo, QStringLiteral("Memo"));
+    place(QStringLiteral("备注"), 5, 0, {dbMemo}, 3);
+    for (QWidget *w : std::initializer_list<QWidget *>{suidbRePayType, btSelectRePay, suiThisPatchAmount, suiDBAdjAmt})
+        w->setEnabled(false);
+    bRed->setVisible(true);
+    bCopy->setVisible(true);
+    pnlBottom->show();
+}
+
+void TfrmCKJHOrder::FormCreate()
+{
+    TfrmRootOrderBill::FormCreate();
+    UseKind(documents::warehousePurchaseKind());
+}
+
+int TfrmCKJHOrder::TypeOfCombo() const
+{
+    const QString t = suiCmbInStoreType->currentText().trimmed();
+    return t == kReceipt ? 1 : t == kReturnOut ? 2 : 0;
+}
+
+void TfrmCKJHOrder::ShowTotals()
+{
+    const double pre = dtsMain.isEmpty() || !dtsMain.hasField(QStringLiteral("OrderPreAmt")) ? 0 : dtsMain.toDouble(QStringLiteral("OrderPreAmt"));
+    const bool showPre = !HeaderText(QStringLiteral("BillOrderNo")).isEmpty() && pre != 0;
+    lblOrderPreAmt->setVisible(showPre);
+    lblOrderPreAmtValue->setVisible(showPre);
+    lblOrderPreAmtValue->setText(amountText(pre));
+    auto num = [this](const char *f) {
+        return dtsMain.isEmpty() || !dtsMain.hasField(QLatin1String(f)) ? 0.0 : dtsMain.toDouble(QLatin1String(f));
+    };
+    lblThisPayAmount->setText(amountText(num("ThisPayAmount")));
+    lblPayAmount2->setText(amountText(num("PayAmount")));
+}
+
+void TfrmCKJHOrder::dtsMainAfterOpen()
+{
+    TfrmRootOrderBill::dtsMainAfterOpen();
+    {
+        const QSignalBlocker block(suiCmbInStoreType);
+        const QString type = HeaderText(QStringLiteral("InOutTypeNo"));
+        suiCmbInStoreType->setCurrentIndex(type == QLatin1String("1") ? 0 : type == QLatin1String("2") ? 1 : -1);
+    }
+    {
+        const QSignalBlocker block(chkCollateMoney);
+        chkCollateMoney->setChecked(HeaderText(QStringLiteral("CollateType")) == QLatin1String("1"));
+    }
+    ShowTotals();
+    if (dtsMain.hasField(QStringLiteral("ThisPayAmount")))
+        dtsMain.setFieldHandler(QStringLiteral("ThisPayAmount"), [this](Dataset &, const QString &) { ShowTotals(); });
+}
+
+void TfrmCKJHOrder::MaskLineColumns()
+{
+    ApplyBuyPriceView(*dbgDetail, QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"));
+    ApplyBuyPriceView(*dbgDetail, QStringLiteral("Amount"), QStringLiteral("TaxAmount"));
+}
+
+void TfrmCKJHOrder::bAddExecute()
+{
+    TfrmRootOrderBill::bAddExecute();
+    {
+        const QSignalBlocker block(chkCollateMoney);
+        chkCollateMoney->setChecked(false);
+    }
+    const QSignalBlocker block(suiCmbInStoreType);
+    suiCmbInStoreType->setCurrentIndex(0);
+}
+
+void TfrmCKJHOrder::PrepareSave()
+{
+    TfrmRootOrderBill::PrepareSave();
+    if (dtsMain.isEmpty())
+        return;
+    const int type = TypeOfCombo();
+    dtsMain.setValue(QStringLiteral("InOutTypeNo"), type == 0 ? QVariant() : QVariant(type));
+    // An order's prepayment is carried by a receipt settled at once only.
+    if (HeaderText(QStringLiteral("CollateType")) != QLatin1String("1") && !chkCollateMoney->isChecked())
+        dtsMain.setValue(QStringLiteral("OrderPreAmt"), 0);
+    dtsMain.post();
+}
+
+void TfrmCKJHOrder::ApproveOrder(Dataset &header, Dataset &lines, QString &errorText)
+{
+    errorText.clear();
+    // A document whose type shows blank is not approved, and nothing is said.
+    if (TypeOfCombo() == 0)
+        return;
+    TfrmRootOrderBill::ApproveOrder(header, lines, errorText);
+}
+
+void TfrmCKJHOrder::btClick()
+{
+    if (intEdit != 1 || !Editing()) {
+        ShowErrorBox(QStringLiteral("单据不是新增单据，不能选单号"));
+        return;
+    }
+    const int type = TypeOfCombo();
+    if (type == 0) {
+        ShowErrorBox(QStringLiteral("请选择入库类型"));
+        suiCmbInStoreType->setFocus();
+        return;
+    }
+    dtsMain.post();
+    dtsDetail.post();
+    dtsDetailCS.post();
+    documents::Document doc(DocumentSession(), *Kind());
+    doc.newDocument();
+    doc.header() = dtsMain;
+    doc.lines() = dtsDetail;
+    doc.colorSize() = dtsDetailCS;
+    const QString where = documents::SourcePickerCondition(doc);
+    QString number;
+    formRegistry().runModal(
+        type == 1 ? QStringLiteral("TfrmSelectBOrder") : QStringLiteral("TfrmSelectReBOrder"), this,
+        [&where](QWidget *w) {
+            if (auto *picker = dynamic_cast<TfrmRootSelectOrder *>(w)) {
+                picker->setWhereStr(where);
+                picker->setExplainWhere(QString());
+            }
+        },
+        [&number](QWidget *w, int) {
+            if (auto *picker = dynamic_cast<TfrmRootSelectOrder *>(w))
+                number = picker->OrderNo();
+        });
+    if (number.isEmpty())
+        return;
+    const bool found = type == 1 ? documents::FillFromSourceOrder(doc, number) : documents::FillFromReturnOrder(doc, number);
+    // The lines are replaced even when the source has gone meanwhile, as the picker promised.
+    dtsDetail.suspendHandlers();
+    dtsDetailCS.suspendHandlers();
+    dtsMain.suspendHandlers();
+    dtsDetail = doc.lines();
+    dtsDetailCS = doc.colorSize();
+    if (found)
+        dtsMain = doc.header();
+    dtsMain.resumeHandlers();
+    dtsDetailCS.resumeHandlers();
+    dtsDetail.resumeHandlers();
+    intSeria = dtsDetail.rowCount();
+    PadLines();
+    ShowTotals();
+}
+
+// ============================================================== TfrmSelectCKJHOrder
+
+TfrmSelectCKJHOrder::TfrmSelectCKJHOrder(QWidget *parent) : TfrmRootSelectOrder(parent)
+{
+    setObjectName(QStringLiteral("frmSelectCKJHOrder"));
+    setWindowTitle(QStringLiteral("选择进货入库单"));
+}
+
+void TfrmSelectCKJHOrder::FormCreate()
+{
+    TfrmRootSelectOrder::FormCreate();
+    strOrderNo.clear();
+    const documents::DocumentKind &kind = documents::warehousePurchaseKind();
+    strMDataSQL = kind.pickerSql;
+    strDDataSQL = kind.pickerDetailSql;
+}
+
+void TfrmSelectCKJHOrder::initDbGrid(DataGrid *grid, const QString &dataSql)
+{
+    TfrmRootSelectOrder::initDbGrid(grid, dataSql);
+    if (grid == dbgDetail) {
+        ApplyBuyPriceView(*grid, QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"));
+        ApplyBuyPriceView(*grid, QStringLiteral("Amount"), QStringLiteral("TaxAmount"));
+    } else if (grid == dbgMain) {
+        ApplyBuyPriceView(*grid, QStringLiteral("Amount"), QStringLiteral("PayAmount"));
+    }
+}
+
+// ============================================================== TfrmSelectReBOrder
+
+TfrmSelectReBOrder::TfrmSelectReBOrder(QWidget *parent) : TfrmRootSelectOrder(parent)
+{
+    setObjectName(QStringLiteral("frmSelectReBOrder"));
+    setWindowTitle(QStringLiteral("选择进货退货单"));
+}
+
+void TfrmSelectReBOrder::FormCreate()
+{
+    TfrmRootSelectOrder::FormCreate();
+    strOrderNo.clear();
+    strMDataSQL = QStringLiteral("SQLSelectBReOrder");
+    strDDataSQL = QStringLiteral("SQLSelectBReOrderDetail");
+}
+
+} // namespace tavro::trade

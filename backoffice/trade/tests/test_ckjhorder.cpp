@@ -1,0 +1,181 @@
+#include "documentwindowfixture.h"
+
+#include "tavro/documentforms/rootselectorder.h"
+#include "tavro/documents/purchasing.h"
+#include "tavro/documents/session.h"
+#include "tavro/test/screenshot.h"
+#include "tavro/trade/registerforms.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace tavro;
+using documentforms::TfrmRootOrderBill;
+
+namespace {
+
+using coretest::pumpEvents;
+
+class CKJHOrderWindow : public doctest::DocumentWindowFixture {
+protected:
+    void registerForms() override { trade::registerForms(core::formRegistry()); }
+    TfrmRootOrderBill *openWindow() { return openDocumentWindow(QStringLiteral("NCKBuyOrder"), documents::warehousePurchaseKind()); }
+
+    // An approved purchase order of supplier S1 into store K1: 40 pairs of SP002 at 5, with a
+    // prepayment of 100 from account A1.
+    QString approvedOrder()
+    {
+        documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
+        documents::Document o(s, documents::purchaseOrderKind());
+        o.newDocument();
+        Dataset &h = o.header();
+        h.setValue(QStringLiteral("SupplierNo"), QStringLiteral("S1"));
+        h.setValue(QStringLiteral("StoreNo"), QStringLiteral("K1"));
+        h.setValue(QStringLiteral("SettleTypeFlag"), 2);
+        h.setValue(QStringLiteral("PreAmount"), 100);
+        h.setValue(QStringLiteral("RePayType"), QStringLiteral("A1"));
+        h.post();
+        Dataset &l = o.lines();
+        l.append();
+        l.setValue(QStringLiteral("SerialNo"), 1);
+        l.setValue(QStringLiteral("GoodsNo"), QStringLiteral("G2"));
+        l.setValue(QStringLiteral("Quantity"), 40);
+        l.setValue(QStringLiteral("Price"), 5);
+        l.setValue(QStringLiteral("BuyAmount"), 200);
+        l.setValue(QStringLiteral("Amount"), 200);
+        l.post();
+        o.save();
+        o.approve();
+        return o.number();
+    }
+    double num(const QString &sql, const Params &p = {}) { return db().scalar(sql, p).toDouble(); }
+};
+
+} // namespace
+
+// Through its menu command a plain operator takes a receipt over from an approved order (with the
+// order's prepayment), settles it at once, saves, approves, un-approves and reverses it in red;
+// stock, payable, account and the order's received quantities follow each step.
+TEST_P(CKJHOrderWindow, AReceiptIsTakenOverSettledApprovedAndReversed)
+{
+    const QString order = approvedOrder();
+    TfrmRootOrderBill *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ModuleCName(), QStringLiteral("采购入库单"));
+    auto *type = w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"));
+    auto *bt = w->findChild<QPushButton *>(QStringLiteral("bt"));
+    auto *collate = w->findChild<QCheckBox *>(QStringLiteral("chkCollateMoney"));
+    ASSERT_TRUE(type && bt && collate);
+
+    // only a new document takes a source over
+    messages.clear();
+    bt->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("单据不是新增单据，不能选单号")});
+
+    w->bAdd->trigger();
+    EXPECT_EQ(type->currentText(), QStringLiteral("进货收货"));
+    EXPECT_TRUE(type->isEnabled());
+    QString where;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
+        if (!p)
+            return 0;
+        EXPECT_EQ(p->windowTitle(), QStringLiteral("选择进货订单"));
+        where = p->WhereStr();
+        p->show();
+        pumpEvents();
+        p->btQueryClick();
+        EXPECT_EQ(p->dtsMain.rowCount(), 1);
+        p->btSelectClick();
+        return int(QDialog::Accepted);
+    });
+    bt->click();
+    EXPECT_TRUE(where.contains(QStringLiteral("CheckFlag=1"))) << where.toStdString();
+    EXPECT_EQ(w->HeaderText(QStringLiteral("BillOrderNo")), order);
+    EXPECT_EQ(w->HeaderText(QStringLiteral("SupplierName")), QStringLiteral("东方布业"));
+    EXPECT_TRUE(w->findChild<QLabel *>(QStringLiteral("lblOrderPreAmt"))->isVisibleTo(w));
+    w->dtsDetail.moveTo(0);
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), 40);
+    EXPECT_EQ(w->dtsDetail.text(QStringLiteral("GoodsCode")), QStringLiteral("SP002"));
+
+    // "结款": the payment is the total less the order's prepayment
+    collate->setChecked(true);
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("PatchAmount")), 100);
+    w->dtsMain.setValue(QStringLiteral("RePayName"), QStringLiteral("ZH01"));
+    EXPECT_EQ(w->HeaderText(QStringLiteral("RePayType")), QStringLiteral("A1"));
+    tavro::test::saveScreenshot(w, QStringLiteral("purchase-receipt"));
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString no = w->HeaderText(QStringLiteral("OrderNo"));
+    EXPECT_EQ(num(QStringLiteral("SELECT OrderPreAmt FROM CKJHCheck WHERE OrderNo=?"), Params{no}), 100);
+    EXPECT_EQ(num(QStringLiteral("SELECT InOutTypeNo FROM CKJHCheck WHERE OrderNo=?"), Params{no}), 1);
+    EXPECT_FALSE(type->isEnabled());
+
+    auto stock = [&] { return num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2' AND StoreNo='K1'")); };
+    auto needPay = [&] { return num(QStringLiteral("SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'")); };
+    auto account = [&] { return num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='A1'")); };
+    auto received = [&] { return num(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo=?"), Params{order}); };
+    w->bCheck->trigger();
+    EXPECT_EQ(num(QStringLiteral("SELECT CheckFlag FROM CKJHCheck WHERE OrderNo=?"), Params{no}), 1);
+    EXPECT_EQ(stock(), 40);
+    EXPECT_EQ(needPay(), 100);   // 200 received, 100 paid now; the prepayment stays an advance
+    EXPECT_EQ(account(), -200);  // the prepayment and this payment
+    EXPECT_EQ(received(), 40);
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblPayAmount2"))->text(), QStringLiteral("100.00"));
+    EXPECT_TRUE(w->bUnCheck->isEnabled() && w->bRed->isEnabled());
+
+    w->bUnCheck->trigger();
+    EXPECT_EQ(num(QStringLiteral("SELECT CheckFlag FROM CKJHCheck WHERE OrderNo=?"), Params{no}), 0);
+    EXPECT_EQ(stock(), 0);
+    EXPECT_EQ(needPay(), 0);
+    EXPECT_EQ(account(), -100);
+    EXPECT_EQ(received(), 0);
+
+    w->bCheck->trigger();
+    messages.clear();
+    w->bRed->trigger();
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"))) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(num(QStringLiteral("SELECT HasRed FROM CKJHCheck WHERE OrderNo=?"), Params{no}), 1);
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("RedFlag")), 1);
+    EXPECT_EQ(stock(), 0);
+    EXPECT_EQ(needPay(), 0);
+    EXPECT_EQ(account(), -100);
+    EXPECT_EQ(received(), 0);
+
+    const Dataset log = db().query(QStringLiteral("SELECT ActionContent FROM XTUserLog WHERE ModuleNo='frmCKJHOrder'"));
+    QStringList lines;
+    for (int r = 0; r < log.rowCount(); ++r)
+        lines << log.value(r, 0).toString();
+    EXPECT_EQ(lines.count(QStringLiteral("审核[采购入库单 ]完毕,单据编号为(") + no + QLatin1Char(')')), 2) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// A document whose type is blank is not approved and nothing is said; a source is chosen only
+// with a type.
+TEST_P(CKJHOrderWindow, BlankTypeIsNeitherTakenOverNorApproved)
+{
+    TfrmRootOrderBill *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    auto *type = w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"));
+    w->bAdd->trigger();
+    type->setCurrentIndex(-1);
+    messages.clear();
+    w->findChild<QPushButton *>(QStringLiteral("bt"))->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请选择入库类型")});
+    w->dtsMain.setValue(QStringLiteral("SupplierName"), QStringLiteral("GYS01"));
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 3);
+    w->dtsDetail.post();
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString no = w->HeaderText(QStringLiteral("OrderNo"));
+    messages.clear();
+    w->bCheck->trigger();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COALESCE(CheckFlag,0) FROM CKJHCheck WHERE OrderNo=?"), Params{no}).toInt(), 0);
+}
+
+TAVRO_INSTANTIATE_ENGINES(CKJHOrderWindow);

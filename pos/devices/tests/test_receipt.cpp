@@ -1,0 +1,154 @@
+// The plain-text receipt: its layout on both paper widths and what reaches the printer's port.
+#include "devicetest.h"
+
+#include "tavro/pos/devices.h"
+#include "tavro/pos/receipt.h"
+#include "tavro/pos/sale.h"
+#include "tavro/platform/inifile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+class Receipt : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        sale.dtsMain.append();
+        sale.dtsMain.setValue(QStringLiteral("OrderNo"), QStringLiteral("XS0120261214-00001"));
+        sale.dtsMain.setValue(QStringLiteral("OrderDate"), QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
+        sale.dtsMain.setValue(QStringLiteral("RealAmount"), 100.0);
+        sale.dtsMain.setValue(QStringLiteral("BackAmount"), 0.5);
+        sale.dtsMain.setValue(QStringLiteral("CardCode"), QString());
+        sale.dtsMain.post();
+        info.cashierName = QStringLiteral("张三");
+    }
+    void addLine(const QString &name, double qty, double price, double discount)
+    {
+        sale.dtsDetail.append();
+        sale.dtsDetail.setValue(QStringLiteral("GoodsNAme"), name);
+        sale.dtsDetail.setValue(QStringLiteral("GoodsCode"), QStringLiteral("G-") + name);
+        sale.dtsDetail.setValue(QStringLiteral("Quantity"), qty);
+        sale.dtsDetail.setValue(QStringLiteral("Price"), price);
+        sale.dtsDetail.setValue(QStringLiteral("Discount"), discount);
+        sale.dtsDetail.setValue(QStringLiteral("Amount"), pos::RoundAmount(qty * price * discount / 100, 2));
+        sale.dtsDetail.post();
+    }
+    QStringList lines(int width) { return pos::TextReceiptLines(width, sale.dtsMain, sale.dtsDetail, info); }
+    pos::SaleEngine sale;
+    pos::ReceiptInfo info;
+};
+
+TEST_F(Receipt, FortyCharactersWithoutDiscount)
+{
+    info.header = QStringLiteral("天河店");
+    info.headerExplain = QStringLiteral("   ");   // blanks only: no sub-title
+    info.footer = QString(45, QLatin1Char('x'));
+    addLine(QStringLiteral("衬衫"), 2, 50, 100);
+    const QStringList l = lines(40);
+    const QStringList expected{
+        QString(18, QLatin1Char(' ')) + QStringLiteral("天河店"),
+        QStringLiteral("收银员:张三"),
+        QStringLiteral("日  期:2026-12-14 时间:09:05:07"),
+        QString(40, QLatin1Char('-')),
+        QStringLiteral("商品名称") + QString(15, QLatin1Char(' ')) + QStringLiteral("数量  单价 金额"),
+        QStringLiteral("衬衫") + QString(21, QLatin1Char(' ')) + QStringLiteral("2       50    100"),
+        QString(40, QLatin1Char('-')),
+        QStringLiteral("应收额：100"),
+        QStringLiteral("客付额：100.5  找零额：0.5"),
+        QString(20, QLatin1Char('x')),
+        QString(20, QLatin1Char('x')),
+        QString(5, QLatin1Char('x')),
+        QString(),
+        QString(),
+    };
+    EXPECT_EQ(l, expected);
+}
+
+TEST_F(Receipt, ThirtyCharactersWithDiscountWrapLongNames)
+{
+    info.printDiscount = info.printOrderNo = info.printEmployee = info.printDisAmount = info.printCardNo = true;
+    info.employeeName = QStringLiteral("李四");
+    info.cardHolder = QStringLiteral("王五");
+    info.cardCode = QStringLiteral("V001");
+    info.footer = QString(17, QLatin1Char('y'));
+    sale.dtsMain.setValue(0, QStringLiteral("CardCode"), QStringLiteral("V001"));
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 20.0);
+    sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), 80.0);
+    addLine(QStringLiteral("九个字的商品名称啊"), 1, 100, 85);   // nine characters: N is 9
+    addLine(QStringLiteral("短名"), 1, 15, 100);
+    const QStringList l = lines(30);
+    EXPECT_EQ(l.at(1), QStringLiteral("收银员:张三  单号:XS0120261214-00001"));
+    EXPECT_EQ(l.at(3), QStringLiteral("导购员:李四"));
+    EXPECT_EQ(l.at(4), QStringLiteral("持卡人:王五 卡号:V001"));
+    EXPECT_EQ(l.at(6), QStringLiteral("商品名称") + QStringLiteral(" 数量  单价 折扣  金额"));
+    EXPECT_EQ(l.at(7), QStringLiteral("九个字的商品名称啊"));
+    EXPECT_EQ(l.at(8), QString(9, QLatin1Char(' ')) + QStringLiteral("1      100  85     85"));
+    EXPECT_EQ(l.at(9), QStringLiteral("短名       1       15         15"));
+    EXPECT_EQ(l.at(11), QStringLiteral("应收额：100  优惠额：15"));
+    EXPECT_EQ(l.at(13), QStringLiteral("现金额：20  卡付额：80"));
+    EXPECT_EQ(l.at(14), QString(16, QLatin1Char('y')));
+    EXPECT_EQ(l.at(15), QStringLiteral("y"));
+    // The goods column by the print content.
+    info.printContent = QStringLiteral("代码+数量+单价+金额");
+    EXPECT_TRUE(lines(30).at(6).startsWith(QStringLiteral("商品编号")));
+    EXPECT_EQ(lines(30).at(7), QStringLiteral("G-九个字的商品名称啊"));
+}
+
+TEST_F(Receipt, PrintingWritesThePortInThePrintersCodePage)
+{
+    const QString port = home + QStringLiteral("/receipt.txt");
+    writeHardware(iniFile, {{"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PaperType", "0"}, {"PrintPort", port}});
+    addLine(QStringLiteral("衬衫"), 1, 100, 100);
+    ASSERT_TRUE(pos::PrintReceipt(sale.dtsMain, sale.dtsDetail));
+    QFile f(port);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_FALSE(bytes.contains(QStringLiteral("衬衫").toUtf8()));
+    QStringDecoder gbk("GB18030");
+    const QString text = gbk.decode(bytes);
+    EXPECT_TRUE(text.contains(QStringLiteral("衬衫")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\n\r\n")));
+    EXPECT_EQ(text.split(QStringLiteral("\r\n")).at(4), QStringLiteral("商品名称") + QString(15, QLatin1Char(' ')) + QStringLiteral("数量  单价 金额"));
+
+    // Switched off, an unknown mode, no port, an unwritable port.
+    const QList<std::pair<QList<std::pair<const char *, QString>>, QString>> cases{
+        {{{"HavePrinter", "N"}}, QString()},
+        {{{"HavePrinter", "Y"}, {"PrintModel", "2"}}, QStringLiteral("未知打印方式，不能打印！")},
+        {{{"PrintModel", "0"}, {"PrintPort", ""}}, QStringLiteral("未设置票据打印机连接端口！")},
+        {{{"PrintPort", home + "/gone/lp"}}, QStringLiteral("打印小票失败！原因：")},
+    };
+    for (const auto &[keys, message] : cases) {
+        messages.clear();
+        for (const auto &[k, v] : keys)
+            writeHardware(iniFile, {{k, v}});
+        EXPECT_FALSE(pos::PrintReceipt(sale.dtsMain, sale.dtsDetail));
+        if (message.isEmpty()) {
+            EXPECT_TRUE(messages.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().startsWith(message)) << messages.first().toStdString();
+    }
+}
+
+TEST_F(Receipt, TemplateVariablesAreQuotedValues)
+{
+    IniWriteString(iniFile, QStringLiteral("Options"), QStringLiteral("Header"), QStringLiteral("欢迎光临"));
+    pos::Till().strShopName = QStringLiteral("天河店");
+    pos::CurrentSale().fltCardPoints = 12.5;
+    const QMap<QString, QString> v = pos::ReceiptVariables();
+    EXPECT_EQ(v.value(QStringLiteral("报表标题")), QStringLiteral("'欢迎光临'"));
+    EXPECT_EQ(v.value(QStringLiteral("店名称")), QStringLiteral("'天河店'"));
+    EXPECT_EQ(v.value(QStringLiteral("积分点")), QStringLiteral("'12.5'"));
+    EXPECT_EQ(v.size(), 14);
+    pos::Till().strShopName.clear();
+    pos::ClearCurrentSale();
+}
+
+} // namespace

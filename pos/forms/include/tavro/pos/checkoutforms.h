@@ -1,0 +1,107 @@
+#pragma once
+
+// Checkout and its payment dialogs: the amount due, tendered and change, round-offs, the split
+// between stored-value card, bank card, cash voucher and cash, the receipt switch; confirming
+// saves the sale before the display, drawer and receipt are driven.
+
+#include "tavro/pos/posforms.h"
+#include "tavro/pos/sale.h"
+
+namespace tavro::pos {
+
+// "储值卡支付": the amount due split between the sale's stored-value card and cash.
+class TfrmCardPay : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCardPay(QWidget *parent = nullptr);
+    double fltRealAmount = 0;
+    bool blnOK = false;
+    double fltCardAmount = 0, fltCashAmount = 0;
+    QLabel *lblRealAmount = nullptr, *lblCardCode = nullptr, *lblDiscount = nullptr, *lblAmount = nullptr, *lblPayToTal = nullptr;
+    QLineEdit *suiEdtCardPay = nullptr, *suiEdtCash = nullptr;
+    QPushButton *btnOK = nullptr;
+    void confirm();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    double m_balance = 0;
+};
+
+// "银行卡/现金卷支付": the amount due split between bank card, cash voucher and cash.
+class TfrmBankCardPay : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmBankCardPay(QWidget *parent = nullptr);
+    double fltRealAmount = 0;
+    bool blnOK = false;
+    QString VoucherNo;
+    double fltCardCashAmount = 0, fltBankCardAmount = 0, fltCashAmount = 0;
+    QLabel *lblRealAmount = nullptr, *lblPayToTal = nullptr;
+    QLineEdit *suiEdtCardPay = nullptr, *suEdtCashCard = nullptr, *suiEdtCash = nullptr;
+    QPushButton *btnOK = nullptr, *suiBtNo = nullptr;
+    void confirm();
+    void pickVoucher();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// "礼卷号输入": a voucher valid today.
+class TfrmVoucherCode : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmVoucherCode(QWidget *parent = nullptr);
+    QString strVoucherCode;
+    double fltVoucherAmount = 0;
+    QLineEdit *suiEdtInput = nullptr;
+    QPushButton *suibtSave = nullptr;
+    void confirm();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// "前台收款".
+class TfrmQTXSPay : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    TfrmQTXSPay(SaleEngine &sale, QWidget *parent = nullptr);
+
+    double CardPayAmount = 0, CashAmount = 0, BankCardAmount = 0, CashCardAmount = 0, WXPayAmount = 0;
+    QString VoucherCode;
+    bool blnPrint = true;
+    bool blnFinish = false;
+
+    QLineEdit *suiEdtAmount = nullptr, *suiEdtReciveAmount = nullptr, *suiEdtBackAmount = nullptr;
+    QLabel *Label4 = nullptr, *Label7 = nullptr, *Label6 = nullptr, *Label5 = nullptr, *lblCardPay = nullptr;
+    QPushButton *btnOK = nullptr, *btnCancel = nullptr;
+
+    void tenderedChanged();
+    void cardPayment();      // F2
+    void bankPayment();      // F4
+    void roundOff();         // F5
+    void roundWhole();       // F6
+    void toggleReceipt();    // F9
+    void confirm();          // F12
+    void padKey(const QString &key);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    double due() const;
+    void setDue(double amount);
+    bool roundingAllowed();
+    void afterSave(double due, double change);
+    SaleEngine &m_sale;
+};
+
+} // namespace tavro::pos

@@ -1,0 +1,681 @@
+#include "tavro/pos/checkoutforms.h"
+
+#include "tavro/pos/checkout.h"
+#include "tavro/pos/devices.h"
+#include "tavro/pos/posdata.h"
+#include "tavro/pos/receipt.h"
+#include "tavro/pos/salelookups.h"
+#include "tavro/pos/salesave.h"
+#include "tavro/pos/tillconfig.h"
+#include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/guard.h"
+#include "tavro/widgets/messages.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace tavro::pos {
+
+using namespace tavro::formbuild;
+
+namespace {
+
+// Amount edits take digits, "-", ".", Backspace, Tab and Enter only.
+bool amountKeyRefused(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *k = static_cast<QKeyEvent *>(event);
+    const int key = k->key();
+    if (key == Qt::Key_Backspace || key == Qt::Key_Tab || key == Qt::Key_Backtab || isEnter(k) || key == Qt::Key_Escape
+        || (key >= Qt::Key_F1 && key <= Qt::Key_F35) || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Delete)
+        return false;
+    const QString t = k->text();
+    if (t.isEmpty())
+        return false;
+    for (const QChar c : t) {
+        if (!c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char('.'))
+            return true;
+    }
+    return false;
+}
+
+// The number in an amount edit: empty counts as 0; a bad text is refused with its message.
+bool readAmount(QLineEdit *edit, double &value, bool allowNegative = true)
+{
+    if (edit->text().trimmed().isEmpty()) {
+        value = 0;
+        return true;
+    }
+    const QString refusal = CheckTypedNumber(edit->text(), value, 2, allowNegative);
+    if (refusal.isEmpty())
+        return true;
+    ShowHintBox(refusal);
+    selectAndFocus(edit);
+    return false;
+}
+
+void zeroWhenEmpty(QLineEdit *edit)
+{
+    if (edit->text().trimmed().isEmpty())
+        edit->setText(QStringLiteral("0"));
+}
+
+QLineEdit *amountEdit(QWidget *parent, const char *name)
+{
+    auto *e = named<QLineEdit>(parent, name);
+    e->installEventFilter(parent);
+    return e;
+}
+
+void hint(const QString &text, QLineEdit *focus)
+{
+    ShowHintBox(text);
+    selectAndFocus(focus);
+}
+
+} // namespace
+
+// ---- stored-value card
+
+TfrmCardPay::TfrmCardPay(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCardPay"));
+    setWindowTitle(QStringLiteral("储值卡支付"));
+    auto *g = new QGridLayout(this);
+    lblRealAmount = named<QLabel>(this, "lblRealAmount");
+    lblCardCode = named<QLabel>(this, "lblCardCode");
+    lblDiscount = named<QLabel>(this, "lblDiscount");
+    lblAmount = named<QLabel>(this, "lblAmount");
+    lblPayToTal = named<QLabel>(this, "lblPayToTal");
+    suiEdtCardPay = amountEdit(this, "suiEdtCardPay");
+    suiEdtCash = amountEdit(this, "suiEdtCash");
+    int row = 0;
+    for (auto [caption, w] : {std::pair<const char *, QWidget *>{"应收金额：", lblRealAmount}, {"卡号：", lblCardCode}, {"折扣：", lblDiscount},
+                              {"卡内余额：", lblAmount}, {"本次支付：", suiEdtCardPay}, {"加补现金：", suiEdtCash}, {"总计客付：", lblPayToTal}}) {
+        g->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
+        g->addWidget(w, row++, 1);
+    }
+    btnOK = button(this, "btnOK", QStringLiteral("确 定"), this, &TfrmCardPay::confirm);
+    g->addLayout(buttonRow({btnOK, button(this, "btnCancel", QStringLiteral("取 消"), this, [this] { close(); })}), row, 0, 1, 2);
+    for (QLineEdit *e : {suiEdtCardPay, suiEdtCash})
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            lblPayToTal->setText(MoneyText(suiEdtCardPay->text().toDouble() + suiEdtCash->text().toDouble()));
+        });
+    padOnDoubleClick({suiEdtCardPay, suiEdtCash});
+}
+
+void TfrmCardPay::showEvent(QShowEvent *event)
+{
+    TfrmRootDialog::showEvent(event);
+    const SaleValues &sv = CurrentSale();
+    blnOK = false;
+    fltCardAmount = fltCashAmount = 0;
+    lblRealAmount->setText(ShortNumber(fltRealAmount));
+    lblCardCode->setText(sv.strCardCode);
+    Dataset card;
+    RunGuarded([&] { FindCard(sv.strCardCode, card); });
+    m_balance = card.isEmpty() ? 0 : card.toDouble(QStringLiteral("Amount"));
+    lblAmount->setText(ShortNumber(m_balance));
+    lblDiscount->setText(ShortNumber(sv.fltCardDiscount));
+    const CardSplit split = OpeningCardSplit(m_balance, fltRealAmount);
+    suiEdtCardPay->setText(MoneyText(split.card));
+    suiEdtCash->setText(MoneyText(split.cash));
+    selectAndFocus(suiEdtCardPay);
+}
+
+bool TfrmCardPay::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == suiEdtCardPay || watched == suiEdtCash) && amountKeyRefused(event))
+        return true;
+    return TfrmRootDialog::eventFilter(watched, event);
+}
+
+void TfrmCardPay::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event) && focusWidget() == suiEdtCardPay) {
+        zeroWhenEmpty(suiEdtCardPay);
+        double card = 0;
+        if (!readAmount(suiEdtCardPay, card))
+            return;
+        if (card > m_balance)
+            return hint(QStringLiteral("卡内余额不够！"), suiEdtCardPay);
+        if (card > fltRealAmount)
+            return hint(QStringLiteral("卡支付金额不能大于应收金额！"), suiEdtCardPay);
+        suiEdtCash->setText(MoneyText(fltRealAmount - card));
+        selectAndFocus(suiEdtCash);
+        return;
+    }
+    if (isEnter(event) && focusWidget() == suiEdtCash) {
+        zeroWhenEmpty(suiEdtCash);
+        double card = 0, cash = 0;
+        if (!readAmount(suiEdtCardPay, card) || !readAmount(suiEdtCash, cash))
+            return;
+        if (fltRealAmount - (card + cash) > kMaxChange)
+            return hint(QStringLiteral("输入金额太小！应收金额减客付总金额不能大于100"), suiEdtCash);
+        if (card + cash - fltRealAmount > kMaxChange)
+            return hint(QStringLiteral("输入金额太大！客付总金额减应收总金额不能大于100"), suiEdtCash);
+        btnOK->setFocus();
+        return;
+    }
+    if (isEnter(event) && focusWidget() == btnOK) {
+        confirm();
+        return;
+    }
+    TfrmRootDialog::keyPressEvent(event);
+}
+
+void TfrmCardPay::confirm()
+{
+    double card = 0, cash = 0;
+    if (!readAmount(suiEdtCardPay, card) || !readAmount(suiEdtCash, cash))
+        return;
+    fltCardAmount = card;
+    fltCashAmount = cash;
+    const QString refusal = CheckCardPay(card, cash, fltRealAmount, CurrentSale().fltCardBalance);
+    if (!refusal.isEmpty()) {
+        ShowHintBox(refusal);
+        return;
+    }
+    blnOK = true;
+    close();
+}
+
+// ---- bank card and voucher
+
+TfrmBankCardPay::TfrmBankCardPay(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBankCardPay"));
+    setWindowTitle(QStringLiteral("银行卡/现金卷支付"));
+    auto *g = new QGridLayout(this);
+    lblRealAmount = named<QLabel>(this, "lblRealAmount");
+    lblPayToTal = named<QLabel>(this, "lblPayToTal");
+    suiEdtCardPay = amountEdit(this, "suiEdtCardPay");
+    suEdtCashCard = amountEdit(this, "suEdtCashCard");
+    suiEdtCash = amountEdit(this, "suiEdtCash");
+    suiBtNo = button(this, "suiBtNo", QStringLiteral("号码[F6]"), this, &TfrmBankCardPay::pickVoucher);
+    int row = 0;
+    for (auto [caption, w] : {std::pair<const char *, QWidget *>{"应收金额：", lblRealAmount}, {"银行卡付额：", suiEdtCardPay},
+                              {"现金劵付额：", suEdtCashCard}, {"加补现金额：", suiEdtCash}, {"总计客付：", lblPayToTal}}) {
+        g->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
+        g->addWidget(w, row++, 1);
+    }
+    g->addWidget(suiBtNo, 2, 2);
+    btnOK = button(this, "btnOK", QStringLiteral("确 定[F5]"), this, &TfrmBankCardPay::confirm);
+    g->addLayout(buttonRow({btnOK, button(this, "btnCancel", QStringLiteral("取 消[Esc]"), this, [this] {
+                               VoucherNo.clear();
+                               close();
+                           })}),
+                 row, 0, 1, 3);
+    for (QLineEdit *e : {suiEdtCardPay, suEdtCashCard, suiEdtCash})
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            lblPayToTal->setText(
+                MoneyText(suiEdtCardPay->text().toDouble() + suEdtCashCard->text().toDouble() + suiEdtCash->text().toDouble()));
+        });
+    padOnDoubleClick({suiEdtCardPay, suEdtCashCard, suiEdtCash});
+}
+
+void TfrmBankCardPay::showEvent(QShowEvent *event)
+{
+    TfrmRootDialog::showEvent(event);
+    blnOK = false;
+    VoucherNo.clear();
+    suEdtCashCard->setText(ShortNumber(fltCardCashAmount));
+    suiEdtCardPay->setText(ShortNumber(fltBankCardAmount));
+    suiEdtCash->setText(QStringLiteral("0"));
+    lblRealAmount->setText(MoneyText(fltRealAmount));
+    lblPayToTal->setText(MoneyText(fltRealAmount));
+    const bool voucherMode = Options().blnVoucherMode;
+    suiBtNo->setVisible(voucherMode);
+    suEdtCashCard->setReadOnly(voucherMode);
+    suEdtCashCard->setEnabled(!voucherMode);
+    selectAndFocus(suiEdtCardPay);
+}
+
+bool TfrmBankCardPay::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == suiEdtCardPay || watched == suEdtCashCard || watched == suiEdtCash) && amountKeyRefused(event))
+        return true;
+    return TfrmRootDialog::eventFilter(watched, event);
+}
+
+void TfrmBankCardPay::keyPressEvent(QKeyEvent *event)
+{
+    QWidget *focus = focusWidget();
+    if (isEnter(event) && (focus == suEdtCashCard || focus == suiEdtCardPay)) {
+        zeroWhenEmpty(suEdtCashCard);
+        zeroWhenEmpty(suiEdtCardPay);
+        double voucher = 0, bank = 0;
+        if (!readAmount(suEdtCashCard, voucher, false) || !readAmount(suiEdtCardPay, bank, false))
+            return;
+        if (focus == suEdtCashCard && voucher > fltRealAmount)
+            return hint(QStringLiteral("现金卷支付金额不能大于应收金额！"), suEdtCashCard);
+        if (focus == suiEdtCardPay && bank > fltRealAmount)
+            return hint(QStringLiteral("卡支付金额不能大于应收金额！"), suiEdtCardPay);
+        suiEdtCash->setText(MoneyText(fltRealAmount - voucher - bank));
+        selectAndFocus(suiEdtCash);
+        return;
+    }
+    if (isEnter(event) && focus == suiEdtCash) {
+        for (QLineEdit *e : {suEdtCashCard, suiEdtCardPay, suiEdtCash})
+            zeroWhenEmpty(e);
+        double voucher = 0, bank = 0, cash = 0;
+        if (!readAmount(suEdtCashCard, voucher, false) || !readAmount(suiEdtCardPay, bank, false) || !readAmount(suiEdtCash, cash))
+            return;
+        const QString refusal = CheckBankPay(bank, voucher, cash, fltRealAmount);
+        if (!refusal.isEmpty())
+            return hint(refusal, suiEdtCash);
+        btnOK->setFocus();
+        return;
+    }
+    if (event->key() == Qt::Key_F5 || (isEnter(event) && focus == btnOK)) {
+        confirm();
+        return;
+    }
+    if (event->key() == Qt::Key_F6) {
+        pickVoucher();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape)
+        VoucherNo.clear();
+    TfrmRootDialog::keyPressEvent(event);
+}
+
+void TfrmBankCardPay::confirm()
+{
+    double voucher = 0, bank = 0, cash = 0;
+    if (!readAmount(suiEdtCardPay, bank, false) || !readAmount(suEdtCashCard, voucher, false) || !readAmount(suiEdtCash, cash))
+        return;
+    fltBankCardAmount = bank;
+    fltCashAmount = cash;
+    fltCardCashAmount = voucher;
+    const QString refusal = CheckBankPay(bank, voucher, cash, fltRealAmount);
+    if (!refusal.isEmpty())
+        return hint(refusal, suiEdtCash);
+    blnOK = true;
+    close();
+}
+
+void TfrmBankCardPay::pickVoucher()
+{
+    if (!Options().blnVoucherMode)
+        return;
+    TfrmVoucherCode pick(this);
+    ShowModal(&pick);
+    if (pick.strVoucherCode.isEmpty())
+        return;
+    VoucherNo = pick.strVoucherCode;
+    suEdtCashCard->setText(ShortNumber(pick.fltVoucherAmount));
+}
+
+// ---- voucher number
+
+TfrmVoucherCode::TfrmVoucherCode(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmVoucherCode"));
+    setWindowTitle(QStringLiteral("礼卷号输入"));
+    auto *g = new QGridLayout(this);
+    g->addWidget(new QLabel(QStringLiteral("礼劵号码"), this), 0, 0);
+    suiEdtInput = named<QLineEdit>(this, "suiEdtInput");
+    g->addWidget(suiEdtInput, 0, 1);
+    suibtSave = button(this, "suibtSave", QStringLiteral("确 定"), this, &TfrmVoucherCode::confirm);
+    g->addLayout(buttonRow({suibtSave, button(this, "suibtCancel", QStringLiteral("取消"), this, [this] {
+                               strVoucherCode.clear();
+                               close();
+                           })}),
+                 1, 0, 1, 2);
+    padOnDoubleClick({suiEdtInput});
+}
+
+void TfrmVoucherCode::confirm()
+{
+    const QString code = suiEdtInput->text().trimmed();
+    if (code.isEmpty()) {
+        ShowMessageBox(QStringLiteral("输入的内容不能为空！"), QStringLiteral("提示"), QMessageBox::Information);
+        selectAndFocus(suiEdtInput);
+        return;
+    }
+    Dataset voucher;
+    bool found = false;
+    RunGuarded([&] { found = FindVoucher(code, voucher); });
+    if (!found) {
+        hint(QStringLiteral("没有找到该礼卷号或该号码已收回或已过期，请检查！"), suiEdtInput);
+        return;
+    }
+    strVoucherCode = voucher.text(QStringLiteral("VoucherCode"));
+    fltVoucherAmount = voucher.toDouble(QStringLiteral("Amount"));
+    close();
+}
+
+void TfrmVoucherCode::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event) && focusWidget() == suiEdtInput) {
+        confirm();
+        return;
+    }
+    TfrmRootDialog::keyPressEvent(event);
+}
+
+// ---- checkout
+
+TfrmQTXSPay::TfrmQTXSPay(SaleEngine &sale, QWidget *parent)
+    : TfrmRootDialog(parent), m_sale(sale)
+{
+    setObjectName(QStringLiteral("frmQTXSPay"));
+    setWindowTitle(QStringLiteral("前台收款"));
+    auto *layout = new QVBoxLayout(this);
+    auto *boxes = new QGridLayout;
+    suiEdtAmount = named<QLineEdit>(this, "suiEdtAmount");
+    suiEdtAmount->setReadOnly(true);
+    suiEdtAmount->setFocusPolicy(Qt::NoFocus);
+    suiEdtReciveAmount = named<QLineEdit>(this, "suiEdtReciveAmount");
+    suiEdtBackAmount = named<QLineEdit>(this, "suiEdtBackAmount");
+    suiEdtBackAmount->setReadOnly(true);
+    suiEdtBackAmount->setFocusPolicy(Qt::NoFocus);
+    QFont big = suiEdtAmount->font();
+    big.setPointSize(big.pointSize() * 2);
+    int row = 0;
+    for (auto [caption, edit] : {std::pair{"应收金额：", suiEdtAmount}, {"实收金额：", suiEdtReciveAmount}, {"找零金额：", suiEdtBackAmount}}) {
+        auto *l = new QLabel(QString::fromUtf8(caption), this);
+        l->setFont(big);
+        edit->setFont(big);
+        boxes->addWidget(l, row, 0);
+        boxes->addWidget(edit, row++, 1);
+    }
+    layout->addLayout(boxes);
+
+    auto *keys = new QGridLayout;
+    const QStringList pad{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"),
+                          QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("20"),
+                          QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("50"),
+                          QStringLiteral("0"), QStringLiteral("."), QStringLiteral("Del"), QStringLiteral("100")};
+    for (int i = 0; i < pad.size(); ++i) {
+        auto *b = new QPushButton(pad.at(i), this);
+        b->setObjectName(QStringLiteral("btnKey") + pad.at(i));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumHeight(40);
+        connect(b, &QPushButton::clicked, this, [this, k = pad.at(i)] { padKey(k); });
+        keys->addWidget(b, i / 4, i % 4);
+    }
+    layout->addLayout(keys);
+
+    auto *labels = new QGridLayout;
+    Label4 = named<QLabel>(this, "Label4", QStringLiteral("抹零[F5]"));
+    Label7 = named<QLabel>(this, "Label7", QStringLiteral("四舍五入[F6]"));
+    Label6 = named<QLabel>(this, "Label6", QStringLiteral("银行卡/现金卷[F4]"));
+    Label5 = named<QLabel>(this, "Label5", QStringLiteral("不打印小票[F9]"));
+    lblCardPay = named<QLabel>(this, "lblCardPay", QStringLiteral("储值卡支付[F2]"));
+    lblCardPay->hide();
+    int i = 0;
+    for (QLabel *l : {Label4, Label7, Label6, Label5, lblCardPay}) {
+        l->installEventFilter(this);
+        l->setCursor(Qt::PointingHandCursor);
+        labels->addWidget(l, i / 3, i % 3);
+        ++i;
+    }
+    layout->addLayout(labels);
+    btnOK = button(this, "btnOK", QStringLiteral("确定[F12]"), this, &TfrmQTXSPay::confirm);
+    btnCancel = button(this, "btnCancel", QStringLiteral("取消[Esc]"), this, [this] { close(); });
+    btnOK->setAutoDefault(false);
+    btnCancel->setAutoDefault(false);
+    layout->addLayout(buttonRow({btnOK, btnCancel}));
+    connect(suiEdtReciveAmount, &QLineEdit::textChanged, this, &TfrmQTXSPay::tenderedChanged);
+    padOnDoubleClick({suiEdtReciveAmount});
+}
+
+double TfrmQTXSPay::due() const
+{
+    return suiEdtAmount->text().trimmed().toDouble();
+}
+
+void TfrmQTXSPay::setDue(double amount)
+{
+    suiEdtAmount->setText(MoneyText(amount));
+    tenderedChanged();
+}
+
+void TfrmQTXSPay::showEvent(QShowEvent *event)
+{
+    TfrmRootDialog::showEvent(event);
+    blnFinish = false;
+    blnPrint = true;
+    Label5->setText(QStringLiteral("不打印小票[F9]"));
+    VoucherCode.clear();
+    const double real = m_sale.realAmount();
+    suiEdtAmount->setText(MoneyText(real));
+    const bool cardSale = CurrentSale().intCardKind == 2;
+    lblCardPay->setVisible(cardSale);
+    suiEdtReciveAmount->setReadOnly(cardSale);
+    if (cardSale) {
+        suiEdtReciveAmount->setText(MoneyText(CardPayAmount + CashAmount));
+    } else {
+        suiEdtReciveAmount->clear();
+        suiEdtBackAmount->clear();
+    }
+    suiEdtReciveAmount->setFocus();
+}
+
+void TfrmQTXSPay::tenderedChanged()
+{
+    const QString text = suiEdtReciveAmount->text().trimmed();
+    // A sign or a point alone is a number still being typed.
+    if (text.isEmpty() || text == QLatin1String("-") || text == QLatin1String(".") || text == QLatin1String("-.")) {
+        suiEdtBackAmount->clear();
+        return;
+    }
+    double tendered = 0;
+    const QString refusal = CheckTypedNumber(text, tendered, 2, true);
+    if (!refusal.isEmpty()) {
+        ShowHintBox(refusal);
+        suiEdtReciveAmount->clear();
+        suiEdtReciveAmount->setFocus();
+        return;
+    }
+    double change = 0;
+    if (CheckTendered(text, due(), change) == TenderCheck::TooMuchChange) {
+        ShowHintBox(QStringLiteral("找零金额不能大于100"));
+        suiEdtReciveAmount->clear();
+        suiEdtReciveAmount->setFocus();
+        return;
+    }
+    SaleValues &sv = CurrentSale();
+    sv.fltScreenReceived = tendered;
+    sv.fltScreenChange = change;
+    suiEdtBackAmount->setText(MoneyText(change));
+}
+
+void TfrmQTXSPay::padKey(const QString &key)
+{
+    if (blnFinish || suiEdtReciveAmount->isReadOnly())
+        return;
+    QString t = suiEdtReciveAmount->text();
+    if (key == QLatin1String("Del"))
+        t.chop(1);
+    else
+        t += key;
+    suiEdtReciveAmount->setText(t);
+    suiEdtReciveAmount->setCursorPosition(int(t.size()));
+    suiEdtReciveAmount->setFocus();
+}
+
+void TfrmQTXSPay::cardPayment()
+{
+    if (!lblCardPay->isVisible())
+        return;
+    TfrmCardPay card(this);
+    card.fltRealAmount = m_sale.amount();
+    ShowModal(&card);
+    if (!card.blnOK)
+        return;
+    CardPayAmount = card.fltCardAmount;
+    CashAmount = card.fltCashAmount;
+    suiEdtReciveAmount->setText(MoneyText(CardPayAmount + CashAmount));
+}
+
+void TfrmQTXSPay::bankPayment()
+{
+    TfrmBankCardPay bank(this);
+    bank.fltRealAmount = due();
+    ShowModal(&bank);
+    if (!bank.blnOK)
+        return;
+    VoucherCode = bank.VoucherNo;
+    CashCardAmount = bank.fltCardCashAmount;
+    BankCardAmount = bank.fltBankCardAmount;
+    CashAmount = bank.fltCashAmount;
+    suiEdtReciveAmount->setText(MoneyText(BankCardAmount + CashAmount + CashCardAmount));
+}
+
+bool TfrmQTXSPay::roundingAllowed()
+{
+    bool allowed = false;
+    RunGuarded([&] { allowed = HasCashierRight(RightRoundOff); });
+    if (!allowed)
+        ShowHintBox(QStringLiteral("对不起，您没有抹零的权限！"));
+    return allowed;
+}
+
+void TfrmQTXSPay::roundOff()
+{
+    if (!roundingAllowed())
+        return;
+    TfrmRootInput pad(this);
+    pad.setWindowTitle(QStringLiteral("抹零金额输入"));
+    pad.lblMsg->setText(QStringLiteral("抹零金额"));
+    pad.intDataType = 3;
+    ShowModal(&pad);
+    if (!pad.blnSave)
+        return;
+    double r = 0;
+    const QString refusal = CheckTypedNumber(pad.strResult, r, 2, false);
+    if (!refusal.isEmpty()) {
+        ShowHintBox(refusal);
+        return;
+    }
+    if (r != 0)
+        setDue(RoundOffByAmount(m_sale.amount(), r));
+}
+
+void TfrmQTXSPay::roundWhole()
+{
+    if (!roundingAllowed())
+        return;
+    const double amount = m_sale.amount();
+    if (amount != std::trunc(amount))
+        setDue(RoundToWhole(amount));
+}
+
+void TfrmQTXSPay::toggleReceipt()
+{
+    blnPrint = !blnPrint;
+    Label5->setText(blnPrint ? QStringLiteral("不打印小票[F9]") : QStringLiteral("打印小票[F9]"));
+}
+
+void TfrmQTXSPay::confirm()
+{
+    if (blnFinish) {
+        close();
+        return;
+    }
+    if (suiEdtReciveAmount->text().trimmed().isEmpty()) {
+        suiEdtReciveAmount->setText(suiEdtAmount->text());
+        selectAndFocus(suiEdtReciveAmount);
+        return;
+    }
+    const double amountDue = due();
+    if (suiEdtBackAmount->text().trimmed().isEmpty())
+        tenderedChanged();
+    const double change = suiEdtBackAmount->text().trimmed().toDouble();
+    if (suiEdtBackAmount->text().trimmed().isEmpty() || change < 0) {
+        ShowHintBox(QStringLiteral("实收款不能小于应收款"));
+        selectAndFocus(suiEdtReciveAmount);
+        return;
+    }
+    CheckoutPayments p;
+    p.due = amountDue;
+    p.change = change;
+    p.cardPay = CardPayAmount;
+    p.bankCard = BankCardAmount;
+    p.voucher = CashCardAmount;
+    p.wx = WXPayAmount;
+    p.voucherCode = VoucherCode;
+    bool saved = false;
+    RunGuarded([&] {
+        WriteCheckoutPayments(m_sale.dtsMain, p, CurrentSale().intCardKind, GetServerTime());
+        saved = SaveSaleOrder(m_sale.dtsMain, m_sale.dtsDetail, true);
+    });
+    if (!saved) {
+        ShowErrorBox(QStringLiteral("保存单据失败！"));
+        return;
+    }
+    afterSave(amountDue, change);
+}
+
+void TfrmQTXSPay::afterSave(double amountDue, double change)
+{
+    // The sale is saved: from here on nothing may undo or repeat it; each device that fails
+    // says so and the next one still acts.
+    SaleValues &sv = CurrentSale();
+    sv.fltScreenReceived = change + amountDue;
+    sv.fltScreenChange = change;
+    blnFinish = true;
+    const auto device = [](const std::function<void()> &fn) { RunGuarded(fn); };
+    device([&] { ShowOnCustomerDisplay(2, change + amountDue); });
+    device([] { OpenCashDrawer(); });
+    if (blnPrint) {
+        device([&] {
+            if (PrintReceipt(m_sale.dtsMain, m_sale.dtsDetail) && Options().blnPrintTwo)
+                PrintReceipt(m_sale.dtsMain, m_sale.dtsDetail);
+        });
+    }
+    device([&] { ShowOnCustomerDisplay(3, change); });
+    close();
+}
+
+bool TfrmQTXSPay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == Label4)
+            roundOff();
+        else if (watched == Label7)
+            roundWhole();
+        else if (watched == Label6)
+            bankPayment();
+        else if (watched == Label5)
+            toggleReceipt();
+        else if (watched == lblCardPay)
+            cardPayment();
+    }
+    return TfrmRootDialog::eventFilter(watched, event);
+}
+
+void TfrmQTXSPay::keyPressEvent(QKeyEvent *event)
+{
+    if (blnFinish) {
+        close();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_F2: cardPayment(); return;
+    case Qt::Key_F4: bankPayment(); return;
+    case Qt::Key_F5: roundOff(); return;
+    case Qt::Key_F6: roundWhole(); return;
+    case Qt::Key_F9: toggleReceipt(); return;
+    case Qt::Key_F12: confirm(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (focusWidget() == btnOK)
+            confirm();
+        else
+            btnOK->setFocus();
+        return;
+    default: break;
+    }
+    TfrmRootDialog::keyPressEvent(event);
+}
+
+} // namespace tavro::pos

@@ -1,0 +1,285 @@
+#include "tavro/pos/doublescreen.h"
+
+#include "tavro/pos/checkout.h"
+#include "tavro/pos/posdata.h"
+#include "tavro/pos/sale.h"
+#include "tavro/platform/inifile.h"
+#include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/messages.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace tavro::pos {
+
+using namespace tavro::formbuild;
+
+namespace {
+
+const QString kSection = QStringLiteral("doublescreen");
+
+QString setting(const char *key)
+{
+    return IniReadString(Till().strIniFile, kSection, QString::fromLatin1(key));
+}
+
+void store(const char *key, const QString &value)
+{
+    IniWriteString(Till().strIniFile, kSection, QString::fromLatin1(key), value);
+}
+
+// An integer setting; the form's own value when the key is empty or no number.
+int number(const char *key, int fallback)
+{
+    bool ok = false;
+    const int v = setting(key).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+// Colours are stored as the integer the settings bar writes: red in the low byte.
+int colourValue(const QColor &c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+void applyFont(QLabel *label, const char *prefix, const QFont &fallbackFont, const QColor &fallbackColor)
+{
+    QFont f = fallbackFont;
+    const QString name = setting((QByteArray(prefix) + "FontName").constData());
+    if (!name.isEmpty())
+        f.setFamily(name);
+    f.setPointSize(number((QByteArray(prefix) + "FontSize").constData(), fallbackFont.pointSize()));
+    label->setFont(f);
+    const int colour = number((QByteArray(prefix) + "FontColor").constData(), colourValue(fallbackColor));
+    const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    label->setStyleSheet(QStringLiteral("color: %1").arg(c.name()));
+}
+
+QColor labelColour(const QLabel *label)
+{
+    const QString sheet = label->styleSheet();
+    const int at = int(sheet.indexOf(QLatin1Char('#')));
+    return at >= 0 ? QColor(sheet.mid(at, 7)) : QColor(Qt::blue);
+}
+
+} // namespace
+
+TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
+    : TfrmRoot(parent)
+{
+    setObjectName(QStringLiteral("frmDoubelScreen"));
+    setWindowTitle(QStringLiteral("双屏显示"));
+    setModal(false);
+    auto *layout = new QVBoxLayout(this);
+    PanleTop = named<QWidget>(this, "PanleTop");
+    auto *top = new QVBoxLayout(PanleTop);
+    LabelTop2 = named<QLabel>(PanleTop, "LabelTop2", QStringLiteral("欢迎光临"));
+    LabelTop2->setAlignment(Qt::AlignCenter);
+    Label2 = named<QLabel>(PanleTop, "Label2", QStringLiteral("~~~~~~~~~~~欢迎光临~~~~~~~~~~~~~~~~"));
+    top->addWidget(LabelTop2);
+    top->addWidget(Label2);
+    layout->addWidget(PanleTop);
+
+    PanleMain = named<QWidget>(this, "PanleMain");
+    auto *main = new QGridLayout(PanleMain);
+    lblQty = named<QLabel>(PanleMain, "lblQty");
+    lblAmount = named<QLabel>(PanleMain, "lblAmount");
+    lblReceived = named<QLabel>(PanleMain, "lblReceived");
+    lblChange = named<QLabel>(PanleMain, "lblChange");
+    int row = 0;
+    for (auto [caption, value] : {std::pair{"总数量：", lblQty}, {"总金额：", lblAmount}, {"已收款：", lblReceived}, {"找零额：", lblChange}}) {
+        auto *l = new QLabel(QString::fromUtf8(caption), PanleMain);
+        l->setObjectName(QStringLiteral("lblCaption%1").arg(row));
+        QFont big = value->font();
+        big.setPointSize(28);
+        big.setBold(true);
+        value->setFont(big);
+        main->addWidget(l, row, 0);
+        main->addWidget(value, row++, 1);
+    }
+    layout->addWidget(PanleMain, 1);
+
+    Panel3 = named<QWidget>(this, "Panel3");
+    auto *bar = new QGridLayout(Panel3);
+    edtTop = named<QLineEdit>(Panel3, "edtTop");
+    edtAcc = named<QLineEdit>(Panel3, "edtAcc");
+    connect(edtTop, &QLineEdit::textChanged, LabelTop2, &QLabel::setText);
+    connect(edtAcc, &QLineEdit::textChanged, Label2, &QLabel::setText);
+    bar->addWidget(new QLabel(QStringLiteral("主标题设置"), Panel3), 0, 0);
+    bar->addWidget(edtTop, 0, 1);
+    bar->addWidget(new QLabel(QStringLiteral("副标题设置"), Panel3), 0, 2);
+    bar->addWidget(edtAcc, 0, 3);
+    const char *types[] = {"只显示收银", "只播放视频", "两者交替自动显示"};
+    for (int i = 0; i < 3; ++i) {
+        rbShowType[i] = new QRadioButton(QString::fromUtf8(types[i]), Panel3);
+        rbShowType[i]->setObjectName(QStringLiteral("rbShowType%1").arg(i));
+        bar->addWidget(rbShowType[i], 1, i);
+    }
+    // No film player stands in here: the screen shows the sale's figures only.
+    rbShowType[1]->hide();
+    rbShowType[2]->hide();
+    chkTopPic = named<QCheckBox>(Panel3, "chkTopPic", QStringLiteral("显示标题背景图"));
+    chkMainPic = named<QCheckBox>(Panel3, "chkMainPic", QStringLiteral("显示主界面背景图"));
+    chkTopScroll = named<QCheckBox>(Panel3, "chkTopScroll", QStringLiteral("副标题不滚动"));
+    bar->addWidget(chkTopPic, 2, 0);
+    bar->addWidget(chkMainPic, 2, 1);
+    bar->addWidget(chkTopScroll, 2, 2);
+    btnScreen = button(Panel3, "btnScreen", QStringLiteral("双屏显示"), this, [this] {
+        QList<QRect> monitors;
+        for (QScreen *s : QGuiApplication::screens())
+            monitors << s->geometry();
+        moveToLastScreen(monitors);
+    });
+    btnMainPic = button(Panel3, "btnMainPic", QStringLiteral("加载主界面背景图"), this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("加载主界面背景图"), QString(), QStringLiteral("图片(*.jpg *.png *.bmp)"));
+        if (file.isEmpty())
+            return;
+        loadPicture(PanleMain, file);
+        store("MainPictruepath", file);
+    });
+    btnTopPic = button(Panel3, "btnTopPic", QStringLiteral("加载标题面背景图"), this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("加载标题面背景图"), QString(), QStringLiteral("图片(*.jpg *.png *.bmp)"));
+        if (file.isEmpty())
+            return;
+        loadPicture(PanleTop, file);
+        store("TopPictruepath", file);
+    });
+    btnSave = button(Panel3, "btnSave", QStringLiteral("保存设置"), this, &TfrmDoubelScreen::SaveScreenSettings);
+    bar->addWidget(btnScreen, 3, 0);
+    bar->addWidget(btnMainPic, 3, 1);
+    bar->addWidget(btnTopPic, 3, 2);
+    bar->addWidget(btnSave, 3, 3);
+    layout->addWidget(Panel3);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(300);
+    connect(Timer1, &QTimer::timeout, this, &TfrmDoubelScreen::tick1);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(200);
+    connect(Timer2, &QTimer::timeout, this, &TfrmDoubelScreen::tick2);
+    resize(800, 600);
+    LoadScreenSettings();
+    Timer1->start();
+}
+
+void TfrmDoubelScreen::loadPicture(QWidget *panel, const QString &file)
+{
+    // A picture that cannot be read leaves the panel as it was.
+    if (QPixmap(file).isNull())
+        return;
+    panel->setStyleSheet(QStringLiteral("#%1 { border-image: url(%2) 0 0 0 0 stretch stretch; }").arg(panel->objectName(), file));
+}
+
+void TfrmDoubelScreen::LoadScreenSettings()
+{
+    const QString title = setting("TopMain"), sub = setting("AccMain");
+    if (!title.isEmpty())
+        LabelTop2->setText(title);
+    if (!sub.isEmpty())
+        Label2->setText(sub);
+    QFont titleFont = LabelTop2->font();
+    titleFont.setPointSize(32);
+    titleFont.setBold(true);
+    applyFont(LabelTop2, "TopMain", titleFont, Qt::blue);
+    QFont subFont = Label2->font();
+    subFont.setPointSize(18);
+    applyFont(Label2, "AccMain", subFont, Qt::blue);
+    for (int i = 0; i < 4; ++i) {
+        auto *caption = PanleMain->findChild<QLabel *>(QStringLiteral("lblCaption%1").arg(i));
+        QFont f = caption->font();
+        f.setPointSize(24);
+        applyFont(caption, "Main", f, Qt::black);
+    }
+    edtTop->setText(LabelTop2->text());
+    edtAcc->setText(Label2->text());
+    rbShowType[qBound(0, number("ShowType", 0), 2)]->setChecked(true);
+    chkTopPic->setChecked(setting("ShowTopPic") == QLatin1String("1"));
+    chkMainPic->setChecked(setting("ShowMainPic") == QLatin1String("1"));
+    chkTopScroll->setChecked(setting("TopScroll") == QLatin1String("1"));
+    if (chkTopPic->isChecked() && !setting("TopPictruepath").isEmpty())
+        loadPicture(PanleTop, setting("TopPictruepath"));
+    if (chkMainPic->isChecked() && !setting("MainPictruepath").isEmpty())
+        loadPicture(PanleMain, setting("MainPictruepath"));
+    for (QLabel *l : {lblQty, lblAmount, lblReceived, lblChange})
+        l->clear();
+}
+
+void TfrmDoubelScreen::SaveScreenSettings()
+{
+    store("TopMain", LabelTop2->text());
+    store("TopMainFontName", LabelTop2->font().family());
+    store("TopMainFontSize", QString::number(LabelTop2->font().pointSize()));
+    store("TopMainFontColor", QString::number(colourValue(labelColour(LabelTop2))));
+    store("AccMain", Label2->text());
+    store("AccMainFontName", Label2->font().family());
+    store("AccMainFontSize", QString::number(Label2->font().pointSize()));
+    store("AccMainFontColor", QString::number(colourValue(labelColour(Label2))));
+    const QLabel *caption = PanleMain->findChild<QLabel *>(QStringLiteral("lblCaption0"));
+    store("MainFontName", caption->font().family());
+    store("MainFontSize", QString::number(caption->font().pointSize()));
+    store("MainFontColor", QString::number(colourValue(labelColour(caption))));
+    store("ShowType", QString::number(showType()));
+    store("ShowTopPic", chkTopPic->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    store("ShowMainPic", chkMainPic->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    store("TopScroll", chkTopScroll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+int TfrmDoubelScreen::showType() const
+{
+    for (int i = 0; i < 3; ++i) {
+        if (rbShowType[i]->isChecked())
+            return i;
+    }
+    return 0;
+}
+
+bool TfrmDoubelScreen::moveToLastScreen(const QList<QRect> &monitors)
+{
+    if (monitors.size() < 2) {
+        ShowHintBox(QStringLiteral("您只有一个显示器，无法双屏显示！"));
+        return false;
+    }
+    setGeometry(monitors.constLast());
+    Panel3->hide();
+    return true;
+}
+
+void TfrmDoubelScreen::tick1()
+{
+    if (!chkTopScroll->isChecked()) {
+        QPoint p = Label2->pos();
+        const int wrapAt = QGuiApplication::screens().isEmpty() ? PanleTop->width() - 100 : QGuiApplication::screens().constLast()->geometry().width() - 100;
+        p.setX(p.x() > 0 ? p.x() - 10 : wrapAt);
+        Label2->move(p);
+    }
+    const SaleValues &sv = CurrentSale();
+    if (showType() != 1 && (sv.fltScreenQty != 0 || sv.fltScreenAmount != 0 || sv.fltScreenReceived != 0 || sv.fltScreenChange != 0))
+        Timer2->start();
+}
+
+void TfrmDoubelScreen::tick2()
+{
+    const SaleValues &sv = CurrentSale();
+    PanleMain->show();
+    if (showType() == 1)
+        return;
+    const bool figures = sv.fltScreenQty != 0 || sv.fltScreenAmount != 0 || sv.fltScreenReceived != 0 || sv.fltScreenChange != 0;
+    if (figures) {
+        lblQty->setText(ShortNumber(sv.fltScreenQty));
+        lblAmount->setText(ShortNumber(sv.fltScreenAmount));
+        lblReceived->setText(ShortNumber(sv.fltScreenReceived));
+        lblChange->setText(ShortNumber(sv.fltScreenChange));
+        if (showType() == 2)
+            PanleTop->show();
+    } else {
+        for (QLabel *l : {lblQty, lblAmount, lblReceived, lblChange})
+            l->clear();
+        if (showType() == 2)
+            Timer2->stop();
+    }
+}
+
+} // namespace tavro::pos

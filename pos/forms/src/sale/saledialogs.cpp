@@ -1,0 +1,484 @@
+// The sale's pickers and dialogs: assistant, goods, colour and size, suspended sales, member
+// cards and the earlier sale of a return.
+#include "tavro/pos/saleforms.h"
+
+#include "tavro/pos/checkout.h"
+#include "tavro/pos/posdata.h"
+#include "tavro/pos/salelookups.h"
+#include "tavro/pos/tillconfig.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/formbuild.h"
+#include "tavro/widgets/guard.h"
+#include "tavro/widgets/messages.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tavro::pos {
+
+using namespace tavro::formbuild;
+
+namespace {
+
+void refuseInBox(const QString &text, QLineEdit *box)
+{
+    ShowHintBox(text);
+    selectAndFocus(box);
+}
+
+} // namespace
+
+// ---- sales assistant
+
+TfrmSelectEmployee::TfrmSelectEmployee(QWidget *parent)
+    : TfrmRootInput(parent)
+{
+    setObjectName(QStringLiteral("frmSelectEmployee"));
+    setWindowTitle(QStringLiteral("选择导购员"));
+    lblMsg->setText(QStringLiteral("导购员代码"));
+}
+
+void TfrmSelectEmployee::confirm()
+{
+    if (!validate())
+        return;
+    Dataset e;
+    RunGuarded([&] { e = OpenSalesAssistant(QStringLiteral("EmployeeCode"), suiEdtInput->text().trimmed()); });
+    if (e.isEmpty()) {
+        strResult.clear();
+        refuseInBox(QStringLiteral("你输入的导购员不存在！"), suiEdtInput);
+        return;
+    }
+    strResult = e.text(QStringLiteral("EmployeeNo"));
+    blnSave = true;
+    close();
+}
+
+// ---- goods picker
+
+TfrmSelectGoods::TfrmSelectGoods(Dataset &goods, QWidget *parent)
+    : TfrmRootDialog(parent), m_goods(goods)
+{
+    setObjectName(QStringLiteral("frmSelectGoods"));
+    setWindowTitle(QStringLiteral("选择商品"));
+    auto *layout = new QVBoxLayout(this);
+    auto *search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("请输入款号或名称查询"), this));
+    suiEdit1 = named<QLineEdit>(this, "suiEdit1");
+    search->addWidget(suiEdit1);
+    btnSearch = button(this, "btnSearch", QStringLiteral("查询"), this, &TfrmSelectGoods::search);
+    search->addWidget(btnSearch);
+    layout->addLayout(search);
+    DBGridEh1 = named<DataGrid>(this, "DBGridEh1");
+    DBGridEh1->setDataset(&m_goods);
+    DBGridEh1->setColumns({{QStringLiteral("GoodsCode"), QStringLiteral("商品编号")},
+                           {QStringLiteral("BarCode"), QStringLiteral("商品条码"), 120},
+                           {QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 160},
+                           {QStringLiteral("Model"), QStringLiteral("规格")},
+                           {QStringLiteral("BaseUnit"), QStringLiteral("单位"), 50},
+                           {QStringLiteral("SRefPrice"), QStringLiteral("参考价")}});
+    DBGridEh1->setReadOnly(true);
+    DBGridEh1->setRowSelect(true);
+    connect(DBGridEh1, &DataGrid::cellDoubleClicked, this, [this] { choose(); });
+    layout->addWidget(DBGridEh1);
+    btnSelect = button(this, "btnSelect", QStringLiteral("选 择(Enter)"), this, &TfrmSelectGoods::choose);
+    layout->addLayout(buttonRow({btnSelect, button(this, "btnExit", QStringLiteral("退出(Esc)"), this, [this] { close(); })}));
+    padOnDoubleClick({suiEdit1});
+    resize(720, 420);
+}
+
+void TfrmSelectGoods::showEvent(QShowEvent *event)
+{
+    TfrmRootDialog::showEvent(event);
+    blnSelectGoods = false;
+    DBGridEh1->view()->setFocus();
+}
+
+void TfrmSelectGoods::search()
+{
+    const QString text = suiEdit1->text();
+    if (text.isEmpty())
+        return;
+    if (!m_goods.locate(QStringLiteral("GoodsCode"), text))
+        m_goods.locate(QStringLiteral("GoodsName"), text);
+}
+
+void TfrmSelectGoods::choose()
+{
+    blnSelectGoods = true;
+    close();
+}
+
+void TfrmSelectGoods::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event) && focusWidget() == suiEdit1) {
+        search();
+        return;
+    }
+    if (isEnter(event)) {
+        choose();
+        return;
+    }
+    TfrmRootDialog::keyPressEvent(event);
+}
+
+// ---- colour or size
+
+TfrmSelectColorSize::TfrmSelectColorSize(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSelectColorSize"));
+    setWindowTitle(QStringLiteral("选择颜色尺码"));
+    auto *layout = new QVBoxLayout(this);
+    grdList = named<QListWidget>(this, "grdList");
+    QFont f = grdList->font();
+    f.setPointSize(f.pointSize() + 6);
+    grdList->setFont(f);
+    connect(grdList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(grdList->row(item)); });
+    layout->addWidget(grdList);
+}
+
+bool TfrmSelectColorSize::load()
+{
+    strCSNo = QStringLiteral("aaaa");
+    strColorSizeName.clear();
+    const bool colour = intType == 1;
+    setWindowTitle((colour ? QStringLiteral("选颜色［") : QStringLiteral("选尺码［")) + strGoodsName + QStringLiteral("］"));
+    Dataset rows;
+    RunGuarded([&] {
+        rows = workConnection().query(colour ? QStringLiteral("SELECT a.ColorNo, b.ColorName AS ColorSizeName FROM JBCGroupDetail a "
+                                                              "LEFT JOIN JBColor b ON a.ColorNo=b.ColorNo WHERE CGroupNo=? ORDER BY a.ColorNo")
+                                             : QStringLiteral("SELECT a.SizeNo, b.SizeName AS ColorSizeName FROM JBSGroupDetail a "
+                                                              "LEFT JOIN JBSize b ON a.SizeNo=b.SizeNo WHERE SGroupNo=? ORDER BY a.SizeNo"),
+                                      Params{strGroupNo});
+    });
+    grdList->clear();
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        auto *item = new QListWidgetItem(rows.value(r, 1).toString(), grdList);
+        item->setData(Qt::UserRole, rows.value(r, 0));
+    }
+    if (grdList->count() > 0)
+        grdList->setCurrentRow(0);
+    return grdList->count() > 0;
+}
+
+void TfrmSelectColorSize::choose(int row)
+{
+    if (row < 0 || row >= grdList->count())
+        return;
+    strCSNo = grdList->item(row)->data(Qt::UserRole).toString();
+    strColorSizeName = grdList->item(row)->text();
+    close();
+}
+
+void TfrmSelectColorSize::keyPressEvent(QKeyEvent *event)
+{
+    // Only a choice ends this list; Esc does not.
+    if (isEnter(event))
+        choose(grdList->currentRow());
+    else if (event->key() != Qt::Key_Escape)
+        QDialog::keyPressEvent(event);
+}
+
+// ---- suspended sales
+
+TfrmHaltSaleOrder::TfrmHaltSaleOrder(const Dataset &list, QWidget *parent)
+    : TfrmRootDialog(parent), m_list(list)
+{
+    setObjectName(QStringLiteral("frmHaltSaleOrder"));
+    setWindowTitle(QStringLiteral("选择挂单"));
+    auto *layout = new QVBoxLayout(this);
+    dbgMain = named<DataGrid>(this, "dbgMain");
+    dbgMain->setDataset(&m_list);
+    dbgMain->setColumns({{QStringLiteral("OrderNo"), QStringLiteral("单据编号"), 160},
+                         {QStringLiteral("OrderDate"), QStringLiteral("单据时间"), 140},
+                         {QStringLiteral("Amount"), QStringLiteral("金额")}});
+    dbgMain->setReadOnly(true);
+    dbgMain->setRowSelect(true);
+    connect(dbgMain, &DataGrid::cellDoubleClicked, this, [this] { choose(); });
+    layout->addWidget(dbgMain);
+    dbgDetail = named<DataGrid>(this, "dbgDetail");
+    dbgDetail->setDataset(&m_lines);
+    dbgDetail->setColumns({{QStringLiteral("SerialNo"), QStringLiteral("序号"), 40},
+                           {QStringLiteral("BarCode"), QStringLiteral("条码"), 120},
+                           {QStringLiteral("GoodsNAme"), QStringLiteral("商品名称"), 140},
+                           {QStringLiteral("ColorName"), QStringLiteral("颜色"), 60},
+                           {QStringLiteral("SizeName"), QStringLiteral("尺码"), 60},
+                           {QStringLiteral("Discount"), QStringLiteral("折扣"), 50},
+                           {QStringLiteral("Price"), QStringLiteral("价格"), 60},
+                           {QStringLiteral("Quantity"), QStringLiteral("数量"), 50},
+                           {QStringLiteral("Amount"), QStringLiteral("金额"), 70},
+                           {QStringLiteral("Memo"), QStringLiteral("备注")}});
+    dbgDetail->setReadOnly(true);
+    layout->addWidget(dbgDetail);
+    connect(dbgMain->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showLines(); });
+    m_list.first();
+    showLines();
+    resize(760, 480);
+}
+
+void TfrmHaltSaleOrder::showLines()
+{
+    const QString number = m_list.isEmpty() ? QString() : m_list.text(QStringLiteral("OrderNo"));
+    if (number.isEmpty())
+        return;
+    RunGuarded([&] {
+        m_lines = DMFM().conClient.query(
+            QStringLiteral("SELECT a.*, b.GoodsCode, b.BarCode, b.GoodsName AS GoodsNAme, c.ColorName, d.SizeName FROM QTHalSaleOrderDetail a "
+                           "LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo LEFT JOIN JBColor c ON a.ColorNo=c.ColorNo "
+                           "LEFT JOIN JBSize d ON a.SizeNo=d.SizeNo WHERE a.OrderNo=? ORDER BY a.SerialNo"),
+            Params{number});
+        dbgDetail->setDataset(&m_lines);
+    });
+}
+
+void TfrmHaltSaleOrder::choose()
+{
+    strHalOrderNo = m_list.isEmpty() ? QString() : m_list.text(QStringLiteral("OrderNo"));
+    if (strHalOrderNo.isEmpty())
+        return;
+    blnSave = true;
+    close();
+}
+
+void TfrmHaltSaleOrder::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event)) {
+        choose();
+        return;
+    }
+    TfrmRootDialog::keyPressEvent(event);
+}
+
+// ---- cards
+
+TfrmCardPSWInput::TfrmCardPSWInput(QWidget *parent)
+    : TfrmRootInput(parent)
+{
+    setObjectName(QStringLiteral("frmCardPSWInput"));
+    setWindowTitle(QStringLiteral("会员/储值卡密码输入"));
+    lblMsg->setText(QStringLiteral("密码"));
+    suiEdtInput->setEchoMode(QLineEdit::Password);
+}
+
+void TfrmCardPSWInput::confirm()
+{
+    bool match = false;
+    RunGuarded([&] { match = CheckCardPassword(CardCode, suiEdtInput->text()); });
+    if (!match) {
+        refuseInBox(QStringLiteral("您输入的密码不正确，请重新输入！"), suiEdtInput);
+        return;
+    }
+    blnSave = true;
+    close();
+}
+
+TfrmSelectCards::TfrmSelectCards(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSelectCards"));
+    setWindowTitle(QStringLiteral("选择会员卡/储值卡"));
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("卡号/电话"), this), 0, 0);
+    suiEdtCardCode = named<QLineEdit>(this, "suiEdtCardCode");
+    layout->addWidget(suiEdtCardCode, 0, 1, 1, 3);
+    int row = 1;
+    const auto pair = [&](const char *caption, QLabel *&value, const char *name) {
+        value = named<QLabel>(this, name);
+        layout->addWidget(new QLabel(QString::fromUtf8(caption), this), row / 2 + 1, (row % 2) * 2);
+        layout->addWidget(value, row / 2 + 1, (row % 2) * 2 + 1);
+        ++row;
+    };
+    pair("卡类型：", lblCardType, "lblCardType");
+    pair("优惠类型：", lblCardDiscountType, "lblCardDiscountType");
+    pair("持卡人：", lblHoldeNAme, "lblHoldeNAme");
+    pair("发卡人：", lblSendName, "lblSendName");
+    pair("发卡日期：", lblSendDate, "lblSendDate");
+    pair("有效日期：", lblValidate, "lblValidate");
+    pair("折扣率：", lblDiscount2, "lblDiscount2");
+    pair("卡内余额：", lblAmount2, "lblAmount2");
+    pair("积分点：", lblPointCount2, "lblPointCount2");
+    suibtSave = button(this, "suibtSave", QStringLiteral("确 定[F12]"), this, &TfrmSelectCards::save);
+    suibtCancel = button(this, "suibtCancel", QStringLiteral("取 消[Esc]"), this, [this] { close(); });
+    layout->addLayout(buttonRow({suibtSave, suibtCancel}), row / 2 + 2, 0, 1, 4);
+    padOnDoubleClick({suiEdtCardCode});
+}
+
+void TfrmSelectCards::showEvent(QShowEvent *event)
+{
+    TfrmRootDialog::showEvent(event);
+    blnSave = false;
+    suiEdtCardCode->clear();
+    suiEdtCardCode->setFocus();
+}
+
+void TfrmSelectCards::accept()
+{
+    const QString text = suiEdtCardCode->text().trimmed();
+    if (text.isEmpty()) {
+        ShowHintBox(QStringLiteral("请输入会员卡号！"));
+        suiEdtCardCode->setFocus();
+        return;
+    }
+    Dataset card;
+    if (!RunGuarded([&] { FindCard(text, card); }))
+        return;
+    QString refusal = card.isEmpty() ? QStringLiteral("你输入的会员卡号不存在！") : CardRefusal(card, GetServerTime().date());
+    if (!refusal.isEmpty()) {
+        refuseInBox(refusal, suiEdtCardCode);
+        return;
+    }
+    if (!card.text(QStringLiteral("Password")).isEmpty()) {
+        TfrmCardPSWInput password(this);
+        password.intDataType = 2;
+        password.CardCode = text;
+        ShowModal(&password);
+        if (!password.blnSave)
+            return;
+    }
+    RunGuarded([&] { AttachCardValues(card); });
+    SaleValues &sv = CurrentSale();
+    sv.fltCardBalance = card.toDouble(QStringLiteral("Amount"));
+    sv.fltGiftPointsUsed = 0;
+    lblCardType->setText(card.text(QStringLiteral("CardType")));
+    lblCardDiscountType->setText(sv.strCardSalesType);
+    lblHoldeNAme->setText(sv.strCardHolder);
+    lblSendName->setText(card.text(QStringLiteral("SendOperator")));
+    lblSendDate->setText(card.isNull(QStringLiteral("SendDate")) ? QString() : card.toDateTime(QStringLiteral("SendDate")).toString(QStringLiteral("yyyy-MM-dd")));
+    lblValidate->setText(card.isNull(QStringLiteral("BeginDate")) ? QString() : card.toDateTime(QStringLiteral("BeginDate")).toString(QStringLiteral("yyyy-MM-dd")));
+    lblDiscount2->setText(ShortNumber(sv.fltCardDiscount));
+    lblAmount2->setText(ShortNumber(sv.fltCardBalance));
+    lblPointCount2->setText(ShortNumber(sv.fltCardPoints));
+    blnSave = true;
+    suibtSave->setFocus();
+}
+
+void TfrmSelectCards::save()
+{
+    if (!CurrentSale().strCardCode.isEmpty() && blnSave)
+        close();
+    else
+        accept();
+}
+
+void TfrmSelectCards::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event) && focusWidget() == suiEdtCardCode) {
+        accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F12 || (isEnter(event) && focusWidget() == suibtSave)) {
+        save();
+        return;
+    }
+    if (event->key() == Qt::Key_F2) {
+        suiEdtCardCode->clear();
+        suiEdtCardCode->setFocus();
+        return;
+    }
+    TfrmRootDialog::keyPressEvent(event);
+}
+
+// ---- return against an earlier sale
+
+TfrmQTback::TfrmQTback(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmQTback"));
+    setWindowTitle(QStringLiteral("选择退货单"));
+    auto *layout = new QVBoxLayout(this);
+    auto *filter = new QHBoxLayout;
+    dtBeginDate = named<QLineEdit>(this, "dtBeginDate");
+    dtEndDate = named<QLineEdit>(this, "dtEndDate");
+    edtORder = named<QLineEdit>(this, "edtORder");
+    suiEdtGoods = named<QLineEdit>(this, "suiEdtGoods");
+    for (auto [caption, edit] : {std::pair{"开始日期", dtBeginDate}, {"结束日期", dtEndDate}, {"单号", edtORder}, {"款号", suiEdtGoods}}) {
+        filter->addWidget(new QLabel(QString::fromUtf8(caption), this));
+        filter->addWidget(edit);
+    }
+    btnQuery = button(this, "btnQuery", QStringLiteral("查 询"), this, &TfrmQTback::query);
+    filter->addWidget(btnQuery);
+    layout->addLayout(filter);
+    dbgrid = named<DataGrid>(this, "dbgrid");
+    dbgrid->setDataset(&m_list);
+    dbgrid->setColumns({{QStringLiteral("OrderNo"), QStringLiteral("销售单号"), 160},
+                        {QStringLiteral("OrderDate"), QStringLiteral("单据日期"), 140},
+                        {QStringLiteral("EmployeeName"), QStringLiteral("导购员")},
+                        {QStringLiteral("GoodsCode"), QStringLiteral("商品编号")},
+                        {QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 140},
+                        {QStringLiteral("ColorName"), QStringLiteral("颜色"), 60},
+                        {QStringLiteral("SizeName"), QStringLiteral("尺码"), 60},
+                        {QStringLiteral("Price"), QStringLiteral("单价"), 60},
+                        {QStringLiteral("Discount"), QStringLiteral("折扣"), 50},
+                        {QStringLiteral("Quantity"), QStringLiteral("数量"), 50},
+                        {QStringLiteral("Amount"), QStringLiteral("金额"), 70}});
+    dbgrid->setReadOnly(true);
+    dbgrid->setRowSelect(true);
+    connect(dbgrid, &DataGrid::cellDoubleClicked, this, [this] { pick(); });
+    layout->addWidget(dbgrid);
+    btnSelect = button(this, "btnSelect", QStringLiteral("选 择"), this, &TfrmQTback::pick);
+    layout->addLayout(buttonRow({btnSelect, button(this, "btnExit", QStringLiteral("退 出"), this, [this] { close(); })}));
+    padOnDoubleClick({edtORder, suiEdtGoods});
+    resize(900, 480);
+}
+
+void TfrmQTback::showEvent(QShowEvent *event)
+{
+    TfrmRootDialog::showEvent(event);
+    const QDate today = GetServerTime().date();
+    dtBeginDate->setText(today.addDays(-Options().BackDays).toString(QStringLiteral("yyyy-MM-dd")));
+    dtEndDate->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+    strROrderNo.clear();
+    query();
+    dbgrid->view()->setFocus();
+}
+
+void TfrmQTback::query()
+{
+    ReturnFilter f;
+    f.begin = QDate::fromString(dtBeginDate->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
+    f.end = QDate::fromString(dtEndDate->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!f.begin.isValid() || !f.end.isValid()) {
+        ShowHintBox(QStringLiteral("请选择开始日期和结束日期"));
+        return;
+    }
+    f.orderNo = edtORder->text().trimmed();
+    f.goodsCode = suiEdtGoods->text().trimmed();
+    f.goodsNo = strGoods;
+    f.colorNo = strColorNo;
+    f.sizeNo = strSizeNo;
+    RunGuarded([&] {
+        m_list = ReturnCandidates(f);
+        m_list.first();
+        dbgrid->setDataset(&m_list);
+    });
+}
+
+void TfrmQTback::pick()
+{
+    if (m_list.isEmpty())
+        return;
+    const QDateTime sold = m_list.toDateTime(QStringLiteral("OrderDate"));
+    const int days = Options().BackDays;
+    if (!WithinReturnPeriod(sold, GetServerTime(), days)) {
+        ShowHintBox(QString::number(days) + QStringLiteral("前的商品不允许退换货！"));
+        return;
+    }
+    strROrderNo = m_list.text(QStringLiteral("OrderNo"));
+    strRSerilNo = m_list.text(QStringLiteral("SerialNo"));
+    close();
+}
+
+void TfrmQTback::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event) && focusWidget() == dbgrid->view()) {
+        pick();
+        return;
+    }
+    // The dialog has no window-wide keys of its own beyond closing.
+    TfrmRootDialog::keyPressEvent(event);
+}
+
+} // namespace tavro::pos

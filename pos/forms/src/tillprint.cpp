@@ -1,0 +1,101 @@
+#include "tavro/pos/tillprint.h"
+
+#include "tavro/pos/posdata.h"
+#include "tavro/pos/posforms.h"
+#include "tavro/pos/receipt.h"
+#include "tavro/report/designer.h"
+#include "tavro/report/listtemplate.h"
+#include "tavro/widgets/messages.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace tavro::pos {
+
+namespace {
+
+TillPrinter &tillPrinter()
+{
+    static TillPrinter printer = [](const report::RenderedReport &r) {
+        if (QPrinterInfo::defaultPrinter().isNull())
+            throw report::ReportError(QStringLiteral("没有可用的打印机"));
+        QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        printer.setCopyCount(1);
+        r.print(printer);
+    };
+    return printer;
+}
+
+QHash<QString, QString> variables()
+{
+    QHash<QString, QString> out;
+    const QMap<QString, QString> v = ReceiptVariables();
+    for (auto it = v.begin(); it != v.end(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+std::vector<report::DataSource> sources(const Dataset &header, const Dataset &lines)
+{
+    return {{QStringLiteral("Master"), &header, {}}, {QStringLiteral("Detail"), &lines, {}}};
+}
+
+} // namespace
+
+report::ReportTemplate LoadTillTemplate(const QString &file)
+{
+    QFile f(sysFilePath(file));
+    if (f.open(QIODevice::ReadOnly))
+        return report::ReportTemplate::fromXml(f.readAll());
+    report::ReportTemplate t = report::makeDocumentTemplate(
+        QStringLiteral("[报表标题]"),
+        {{QStringLiteral("OrderNo"), QStringLiteral("单号")}, {QStringLiteral("OrderDate"), QStringLiteral("日期")},
+         {QStringLiteral("RealAmount"), QStringLiteral("应收额")}, {QStringLiteral("BackAmount"), QStringLiteral("找零额")}},
+        {{QStringLiteral("GoodsNAme"), QStringLiteral("商品名称")}, {QStringLiteral("Quantity"), QStringLiteral("数量"), 50, true},
+         {QStringLiteral("Price"), QStringLiteral("单价")}, {QStringLiteral("Discount"), QStringLiteral("折扣")},
+         {QStringLiteral("Amount"), QStringLiteral("金额"), 70, true}});
+    t.page.width = 80;
+    t.page.height = 200;
+    t.page.leftMargin = t.page.rightMargin = 3;
+    t.name = QFileInfo(file).completeBaseName();
+    return t;
+}
+
+TillPrinter setTillPrinter(TillPrinter printer)
+{
+    return std::exchange(tillPrinter(), std::move(printer));
+}
+
+bool PrintTillTemplate(const QString &file, const Dataset &header, const Dataset &lines)
+{
+    try {
+        tillPrinter()(report::render(LoadTillTemplate(file), sources(header, lines), variables()));
+        return true;
+    } catch (const UserError &e) {
+        ShowErrorBox(QStringLiteral("打印小票失败！原因：") + e.text());
+    }
+    return false;
+}
+
+void DesignTillTemplate(const QString &file, const Dataset &header, const Dataset &lines, QWidget *parent)
+{
+    report::ReportDesigner designer(LoadTillTemplate(file), sources(header, lines), variables(), parent);
+    const QString path = sysFilePath(file);
+    designer.setSaveHandler([path](const report::ReportTemplate &t) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(t.toXml()) < 0)
+            throw report::ReportError(QStringLiteral("模板文件无法保存：") + path);
+    });
+    ShowModal(&designer);
+}
+
+void installTemplateReceipts()
+{
+    setTemplateReceiptPrinter([](const QString &file, const Dataset &header, const Dataset &lines) {
+        return PrintTillTemplate(QFileInfo(file).fileName(), header, lines);
+    });
+}
+
+} // namespace tavro::pos

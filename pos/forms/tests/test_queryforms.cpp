@@ -1,0 +1,186 @@
+// The till's queries opened from the main window's keys: the shop's sales with their lines,
+// reprint and export, goods, cards, promotion goods and the warehouse's stock; each refused
+// without its right.
+#include "saletest.h"
+
+#include "tavro/pos/mainwindow.h"
+#include "tavro/pos/queryforms.h"
+#include "tavro/pos/salesave.h"
+#include "tavro/pos/tillprint.h"
+#include "tavro/test/pdftext.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/gridexport.h"
+#include "tavro/widgets/messages.h"
+
+#include <QFileInfo>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tavro;
+using namespace tavro::pos;
+
+namespace tavro::test {
+namespace {
+
+class TillQueryTest : public SaleTest {
+protected:
+    void SetUp() override
+    {
+        SaleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        qputenv("TAVRO_HOME", home.toUtf8());
+        installMessageBoxes();
+        for (int r : {RightSaleQuery, RightBrowseGoods, RightBrowseCards, RightStock})
+            server().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{r});
+        addGoods(QStringLiteral("A"), 10);
+        addGoods(QStringLiteral("P"), 20, {{QStringLiteral("SalesType"), 1}, {QStringLiteral("SBeginDate"), QDateTime(QDate(2020, 1, 1), QTime())},
+                                          {QStringLiteral("SEndDate"), QDateTime(QDate(2020, 1, 31), QTime())}});
+    }
+    void TearDown() override
+    {
+        qunsetenv("TAVRO_HOME");
+        SaleTest::TearDown();
+    }
+    QString sell(const QString &goods, double qty)
+    {
+        EXPECT_TRUE(sale.AddGoods(goods, QString(), false, 100, 0, qty));
+        sale.RecalcSaleTotals();
+        sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), sale.realAmount());
+        EXPECT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+        const QString number = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+        sale.NewSale();
+        return number;
+    }
+    // Opens the query of key from the main window and hands it to check while it is shown.
+    void openWith(int key, Qt::KeyboardModifiers mods, const std::function<void(TfrmQryBase *)> &check)
+    {
+        TfrmMain main;
+        ScopedModalRunner runner([&](QDialog *d) {
+            d->show();
+            QApplication::processEvents();
+            if (auto *q = qobject_cast<TfrmQryBase *>(d))
+                check(q);
+            d->close();
+            return 0;
+        });
+        QTest::keyClick(&main, Qt::Key(key), mods);
+    }
+};
+
+TEST_P(TillQueryTest, TheSalesListShowsLinesReprintsAndExports)
+{
+    const QString first = sell(QStringLiteral("A"), 2);
+    sell(QStringLiteral("A"), 3);
+    RecordingScope boxes;
+    const QString pdf = home + QStringLiteral("/reprint.pdf");
+    const TillPrinter before = setTillPrinter([&](const report::RenderedReport &r) { r.writePdf(pdf); });
+    const QString xls = home + QStringLiteral("/sales");
+    ScopedSaveFileDialog save([&](QWidget *, const QString &, const QString &) { return xls; });
+    openWith(Qt::Key_F9, Qt::NoModifier, [&](TfrmQryBase *base) {
+        auto *q = static_cast<TfrmQrySaleDetail *>(base);
+        EXPECT_EQ(q->lblMode->text(), QStringLiteral("当前模式：连网查看后台"));
+        ASSERT_EQ(q->dtsMain.rowCount(), 2);
+        EXPECT_DOUBLE_EQ(q->dbgMain->footerValue(QStringLiteral("Qty")).toDouble(), 5);
+        EXPECT_TRUE(q->dtsDetail.isEmpty());   // the lines follow the cashier's move
+        q->dbgMain->view()->setCurrentIndex(q->dbgMain->view()->model()->index(1, 0));
+        q->dbgMain->view()->setCurrentIndex(q->dbgMain->view()->model()->index(0, 0));
+        ASSERT_EQ(q->dtsDetail.rowCount(), 1);
+        EXPECT_EQ(q->dtsDetail.text(QStringLiteral("OrderNo")), first);
+        q->edtOrderNo->setText(first.right(5));
+        q->btnQuery->click();
+        EXPECT_EQ(q->dtsMain.rowCount(), 1);
+        q->edtOrderNo->setText(QStringLiteral("' OR '1'='1"));
+        q->btnQuery->click();
+        EXPECT_EQ(q->dtsMain.rowCount(), 0);
+        q->btnExport->click();   // nothing to export
+        EXPECT_EQ(boxes.texts().value(0), QStringLiteral("没有可导出的数据"));
+        q->edtOrderNo->clear();
+        q->btnQuery->click();
+        q->dbgMain->view()->setCurrentIndex(q->dbgMain->view()->model()->index(0, 0));
+        q->btnExport->click();
+        q->btnPrint->click();
+        q->dtEndDate->setText(QStringLiteral("明天"));
+        q->btnQuery->click();
+        EXPECT_EQ(boxes.texts().constLast(), QStringLiteral("请选择开始日期和结束日期"));
+    });
+    setTillPrinter(before);
+    EXPECT_TRUE(QFileInfo::exists(xls + QStringLiteral(".xls")));
+    const QString printed = pdfText(pdf);
+    EXPECT_TRUE(printed.contains(first)) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("货A"))) << printed.toStdString();
+}
+
+TEST_P(TillQueryTest, GoodsCardsPromotionsAndStock)
+{
+    addCard(QStringLiteral("M1"), QStringLiteral("固定折扣"), 90);
+    addCard(QStringLiteral("S1"), QStringLiteral("固定折扣"), 90);
+    server().exec(QStringLiteral("UPDATE QTCards SET CardType='储值卡' WHERE CardsCode='S1'"));
+    server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('A', 'S01', '001', '001', 7)"));
+    sell(QStringLiteral("A"), 2);
+    RecordingScope boxes;
+    openWith(Qt::Key_F10, Qt::NoModifier, [](TfrmQryBase *base) {
+        auto *q = static_cast<TfrmQryGoods *>(base);
+        EXPECT_EQ(q->dtsMain.rowCount(), 2);
+        q->edtName->setText(QStringLiteral("货P"));
+        q->btnQuery->click();
+        EXPECT_EQ(q->dtsMain.rowCount(), 1);
+    });
+    openWith(Qt::Key_F11, Qt::NoModifier, [](TfrmQryBase *base) {
+        auto *q = static_cast<TfrmQryCards *>(base);
+        ASSERT_EQ(q->dtsMain.rowCount(), 1);   // member cards first
+        EXPECT_EQ(q->dtsMain.text(QStringLiteral("CardsCode")), QStringLiteral("M1"));
+        q->btnQuery->click();
+        EXPECT_EQ(q->dtsMain.rowCount(), 2);
+    });
+    openWith(Qt::Key_F12, Qt::NoModifier, [](TfrmQryBase *base) {
+        auto *q = static_cast<TfrmQrySPGoods *>(base);
+        q->btnQuery->click();
+        ASSERT_EQ(q->dtsMain.rowCount(), 1);   // an expired promotion is still listed
+        EXPECT_EQ(q->dtsMain.text(QStringLiteral("GoodsCode")), QStringLiteral("P"));
+        q->suiCmbSaleType->setCurrentIndex(1);
+        EXPECT_FALSE(q->dbgMain->isColumnVisible(q->dbgMain->columnIndex(QStringLiteral("SBeginDate"))));
+        q->btnQuery->click();
+        EXPECT_EQ(q->dtsMain.rowCount(), 0);
+    });
+    openWith(Qt::Key_K, Qt::ControlModifier, [](TfrmQryBase *base) {
+        ASSERT_EQ(base->dtsMain.rowCount(), 1);
+        EXPECT_DOUBLE_EQ(base->dtsMain.toDouble(QStringLiteral("Quantity")), 7);
+        EXPECT_DOUBLE_EQ(base->dtsMain.toDouble(QStringLiteral("PosQty")), 2);
+    });
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+}
+
+TEST_P(TillQueryTest, EachQueryNeedsItsRight)
+{
+    server().exec(QStringLiteral("DELETE FROM QTCashierRight WHERE CashierNo='C01'"));
+    const QString general = QStringLiteral("对不起，您没有权限使用该功能, 请与后台管理员联系！");
+    const QList<std::tuple<int, Qt::KeyboardModifiers, QString>> cases{
+        {Qt::Key_F9, Qt::NoModifier, general},
+        {Qt::Key_F10, Qt::NoModifier, general},
+        {Qt::Key_F11, Qt::NoModifier, general},
+        {Qt::Key_F12, Qt::NoModifier, QStringLiteral("对不起，您没有浏览商品的权限, 请与后台管理员联系！")},
+        {Qt::Key_K, Qt::ControlModifier, QStringLiteral("对不起，您没有权限查看零售数据, 请与后台管理员联系！")},
+    };
+    for (const auto &[key, mods, text] : cases) {
+        RecordingScope boxes;
+        openWith(key, mods, [](TfrmQryBase *q) {
+            QApplication::processEvents();
+            EXPECT_FALSE(q->isVisible());
+            EXPECT_TRUE(q->dtsMain.isEmpty());
+        });
+        EXPECT_EQ(boxes.texts(), QStringList{text});
+    }
+    // The stock is the server's: offline it is not offered.
+    Till().blnNetMode = false;
+    RecordingScope boxes;
+    openWith(Qt::Key_K, Qt::ControlModifier, [](TfrmQryBase *) { ADD_FAILURE() << "opened offline"; });
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该功能只在连网模式下有效！")});
+    Till().blnNetMode = true;
+}
+
+TAVRO_INSTANTIATE_ENGINES(TillQueryTest);
+
+} // namespace
+} // namespace tavro::test

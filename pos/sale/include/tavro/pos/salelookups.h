@@ -1,0 +1,41 @@
+#pragma once
+
+// The look-ups of the sale's pickers and dialogs, on the work-mode connection: member cards and
+// their passwords, sales assistants, vouchers, and the earlier sales a return can be tied to.
+// Every typed value is bound.
+
+#include "tavro/platform/dataset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace tavro::pos {
+
+// A card by its number, else the first by telephone; false when none.
+bool FindCard(const QString &text, Dataset &card);
+// Why a found card cannot be used today (stopped, expired); empty when it can.
+QString CardRefusal(const Dataset &card, const QDate &today);
+// The password of the card typed as code (number or telephone); true when it matches.
+bool CheckCardPassword(const QString &code, const QString &password);
+
+// An active sales assistant by a field of JBEmployee ("EmployeeNo" or "EmployeeCode").
+Dataset OpenSalesAssistant(const QString &field, const QString &value);
+
+// A voucher valid today (from its first to its last day) for payment; one already taken in only
+// when vouchers may be used again (pCanExChangeVoucher).
+bool FindVoucher(const QString &code, Dataset &voucher);
+
+// Lines of earlier sales of the till's store that may be returned: positive quantities and the
+// rebate lines, dated between the two days, filtered by the parts of order and goods code typed
+// and by the goods, colour and size given.
+struct ReturnFilter {
+    QDate begin, end;
+    QString orderNo, goodsCode;
+    QString goodsNo, colorNo, sizeNo;
+};
+Dataset ReturnCandidates(const ReturnFilter &filter);
+// A line dated `sold` may still be returned at `now` within BackDays days (fractions counted).
+bool WithinReturnPeriod(const QDateTime &sold, const QDateTime &now, int backDays);
+
+} // namespace tavro::pos

@@ -1,0 +1,140 @@
+#include "tavro/pos/checkout.h"
+
+#include "tavro/documents/linecalc.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace tavro::pos {
+
+namespace {
+
+// Money compared in cents, so 200 tendered on 100 due is exactly 100 change.
+double cents(double v)
+{
+    return std::round(v * 100) / 100;
+}
+
+} // namespace
+
+QString MoneyText(double value)
+{
+    return QString::asprintf("%-7.2f", value);
+}
+
+QString ShortNumber(double value)
+{
+    return documents::generalNumber(value);
+}
+
+QString CheckTypedNumber(const QString &text, double &value, int decimals, bool allowNegative)
+{
+    static const QRegularExpression number(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    const QString t = text.trimmed();
+    if (!number.match(t).hasMatch())
+        return QStringLiteral("您输入的非数字类型！");
+    if (t.startsWith(QLatin1Char('-')) && !allowNegative)
+        return QStringLiteral("输入的数值不能为负数！");
+    const int dot = int(t.indexOf(QLatin1Char('.')));
+    if (dot >= 0 && t.size() - dot - 1 > decimals)
+        return QStringLiteral("输入的数值最多只能有%1位小数！").arg(decimals);
+    value = t.toDouble();
+    return {};
+}
+
+TenderCheck CheckTendered(const QString &text, double due, double &change)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return TenderCheck::Empty;
+    double tendered = 0;
+    if (!CheckTypedNumber(t, tendered, 2, true).isEmpty())
+        return TenderCheck::NotNumber;
+    change = cents(tendered - due);
+    if (change > kMaxChange)
+        return TenderCheck::TooMuchChange;
+    return TenderCheck::Ok;
+}
+
+double RoundOffByAmount(double amount, double r)
+{
+    return cents(amount > 0 ? amount - r : amount + r);
+}
+
+double RoundToWhole(double amount)
+{
+    return std::trunc(amount >= 0 ? cents(amount) + 0.5 : cents(amount) - 0.5);
+}
+
+CardSplit OpeningCardSplit(double balance, double due)
+{
+    if (balance >= due)
+        return {due, 0};
+    return {balance, cents(due - balance)};
+}
+
+QString CheckCardPay(double card, double cash, double due, double balance)
+{
+    if (cents(card) > cents(balance))
+        return QStringLiteral("卡内余额不足，不能支付！");
+    if (card < 0)
+        return QStringLiteral("储值卡支付不能为负数，退货请退现金！");
+    if (cents(due - (card + cash)) > kMaxChange)
+        return QStringLiteral("应收金额与客付总金额不等！");
+    if (cents(card + cash - due) > kMaxChange)
+        return QStringLiteral("输入金额太大！客付总金额减应收总金额不能大于100");
+    return {};
+}
+
+QString CheckBankPay(double bank, double voucher, double cash, double due)
+{
+    const double sum = cents(bank + voucher + cash);
+    if (sum < cents(due))
+        return QStringLiteral("输入金额太小！客付金额不能小于应付金额！");
+    if (cents(sum - due) > kMaxChange)
+        return QStringLiteral("输入金额太大！客付总金额减应收总金额不能大于100");
+    return {};
+}
+
+QString QRPayAmount(int kind, double due)
+{
+    if (kind == 1)
+        return QString::number(std::llround(due * 100));
+    return ShortNumber(cents(due));
+}
+
+QString QRPayGoods(const Dataset &lines)
+{
+    QString out;
+    for (int r = 0; r < lines.rowCount(); ++r)
+        out += lines.value(r, QStringLiteral("GoodsNAme")).toString() + QStringLiteral("(") + lines.value(r, QStringLiteral("GoodsCode")).toString()
+               + QStringLiteral(")") + QStringLiteral(" ") + lines.value(r, QStringLiteral("ColorName")).toString() + QStringLiteral(" ")
+               + lines.value(r, QStringLiteral("SizeName")).toString() + QStringLiteral(" 数量:")
+               + ShortNumber(lines.value(r, QStringLiteral("Quantity")).toDouble()) + QStringLiteral(";");
+    return out;
+}
+
+void WriteCheckoutPayments(Dataset &dtsMain, const CheckoutPayments &p, int cardKind, const QDateTime &when)
+{
+    dtsMain.first();
+    dtsMain.setValue(QStringLiteral("RealAmount"), p.due);
+    dtsMain.setValue(QStringLiteral("OrderDate"), when);
+    if (cardKind == 2) {
+        // A card sale keeps the card and cash parts only; round-off and change stay as they were.
+        dtsMain.setValue(QStringLiteral("CardAmount"), p.cardPay);
+        dtsMain.setValue(QStringLiteral("CashAmount"), cents(p.due - p.cardPay));
+    } else {
+        const double amount = dtsMain.toDouble(QStringLiteral("Amount"));
+        // The sale tables keep no bank card number (the dialog collects none).
+        dtsMain.setValue(QStringLiteral("CardNo1"), p.voucherCode);
+        dtsMain.setValue(QStringLiteral("BankCardAmount"), p.bankCard);
+        dtsMain.setValue(QStringLiteral("Card1Amount"), p.voucher);
+        dtsMain.setValue(QStringLiteral("WXAmount"), p.wx);
+        dtsMain.setValue(QStringLiteral("CashAmount"), cents(p.due - p.bankCard - p.voucher - p.wx));
+        dtsMain.setValue(QStringLiteral("AdjustAmount"), cents(amount - p.due));
+        dtsMain.setValue(QStringLiteral("BackAmount"), p.change);
+    }
+    dtsMain.post();
+}
+
+} // namespace tavro::pos

@@ -1,0 +1,93 @@
+#include "tavro/pos/salelookups.h"
+
+#include "tavro/pos/posdata.h"
+#include "tavro/pos/tillconfig.h"
+#include "tavro/platform/connection.h"
+
+namespace tavro::pos {
+
+bool FindCard(const QString &text, Dataset &card)
+{
+    Connection &c = workConnection();
+    card = c.query(QStringLiteral("SELECT * FROM QTCards WHERE CardsCode=?"), Params{text});
+    if (card.isEmpty())
+        card = c.query(QStringLiteral("SELECT * FROM QTCards WHERE Telephone=? ORDER BY CardsCode LIMIT 1"), Params{text});
+    card.first();
+    return !card.isEmpty();
+}
+
+QString CardRefusal(const Dataset &card, const QDate &today)
+{
+    if (card.toInt(QStringLiteral("StopFlag")) == 1)
+        return QStringLiteral("对不起，您的卡号已经被停止使用了！");
+    if (!card.isNull(QStringLiteral("BeginDate")) && card.toDateTime(QStringLiteral("BeginDate")).date() < today)
+        return QStringLiteral("对不起，您的卡号已过期！");
+    return {};
+}
+
+bool CheckCardPassword(const QString &code, const QString &password)
+{
+    Connection &c = workConnection();
+    for (const char *field : {"CardsCode", "Telephone"}) {
+        const QVariant hit = c.scalar(QStringLiteral("SELECT COUNT(*) FROM QTCards WHERE %1=? AND Password=?").arg(QLatin1String(field)),
+                                      Params{code, password});
+        if (hit.toInt() > 0)
+            return true;
+    }
+    return false;
+}
+
+Dataset OpenSalesAssistant(const QString &field, const QString &value)
+{
+    return workConnection().query(QStringLiteral("SELECT * FROM JBEmployee WHERE COALESCE(StopFlag,0)<>1 AND QTEmployeeFlag=1 AND %1=?")
+                                      .arg(checkedIdentifier(field)),
+                                  Params{value});
+}
+
+bool FindVoucher(const QString &code, Dataset &voucher)
+{
+    QString sql = QStringLiteral("SELECT * FROM QTVoucher WHERE VoucherCode=? AND DayDiff(GetDate(), BeginDate)<=0 AND DayDiff(GetDate(), EndDate)>=0");
+    if (!Options().pCanExChangeVoucher)
+        sql += QStringLiteral(" AND COALESCE(IsBack,'0')='0'");
+    voucher = workConnection().query(sql, Params{code});
+    voucher.first();
+    return !voucher.isEmpty();
+}
+
+Dataset ReturnCandidates(const ReturnFilter &f)
+{
+    QString sql = QStringLiteral(
+        "SELECT a.OrderDate, b.*, c.GoodsCode, c.GoodsName, d.ColorName, e.SizeName, g.EmployeeCode, g.EmployeeName "
+        "FROM QTSaleOrder a LEFT JOIN QTSaleOrderDetail b ON a.OrderNo=b.OrderNo LEFT JOIN JBGoods c ON b.GoodsNo=c.GoodsNo "
+        "LEFT JOIN JBColor d ON d.ColorNo=b.ColorNo LEFT JOIN JBEmployee g ON a.EmployeeNo=g.EmployeeNo "
+        "LEFT JOIN JBSize e ON e.SizeNo=b.SizeNo "
+        "WHERE (COALESCE(b.Quantity,0)>0 OR c.GoodsCode='ZS001') AND a.StoreNo=? "
+        "AND DayDiff(a.OrderDate, ?)<=0 AND DayDiff(a.OrderDate, ?)>=0");
+    Params params{Till().strStoreNo, QDateTime(f.begin, QTime(0, 0)), QDateTime(f.end, QTime(0, 0))};
+    const auto like = [&](const QString &typed, const char *column) {
+        if (typed.isEmpty())
+            return;
+        sql += QStringLiteral(" AND %1 LIKE ?").arg(QLatin1String(column));
+        params << QStringLiteral("%") + typed + QStringLiteral("%");
+    };
+    const auto equal = [&](const QString &value, const char *column) {
+        if (value.isEmpty())
+            return;
+        sql += QStringLiteral(" AND %1=?").arg(QLatin1String(column));
+        params << value;
+    };
+    like(f.orderNo, "a.OrderNo");
+    like(f.goodsCode, "c.GoodsCode");
+    equal(f.goodsNo, "b.GoodsNo");
+    equal(f.colorNo, "b.ColorNo");
+    equal(f.sizeNo, "b.SizeNo");
+    sql += QStringLiteral(" ORDER BY a.OrderDate DESC, b.OrderNo, b.SerialNo");
+    return workConnection().query(sql, params);
+}
+
+bool WithinReturnPeriod(const QDateTime &sold, const QDateTime &now, int backDays)
+{
+    return qint64(backDays) * 86400 >= sold.secsTo(now);
+}
+
+} // namespace tavro::pos

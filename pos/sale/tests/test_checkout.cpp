@@ -1,0 +1,160 @@
+// The money rules of checkout and its payment dialogs, as tables of the cashier's cases.
+#include "tavro/pos/checkout.h"
+#include "tavro/pos/sale.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavro;
+using namespace tavro::pos;
+
+namespace {
+
+TEST(CheckoutRules, TenderedAgainstDue)
+{
+    struct Case {
+        const char *tendered;
+        double due;
+        TenderCheck result;
+        double change;
+    };
+    const Case cases[] = {
+        {"", 100, TenderCheck::Empty, 0},
+        {"  ", 100, TenderCheck::Empty, 0},
+        {"abc", 100, TenderCheck::NotNumber, 0},
+        {"12.345", 100, TenderCheck::NotNumber, 0},   // beyond two decimals
+        {"250", 100, TenderCheck::TooMuchChange, 0},
+        {"200.01", 100, TenderCheck::TooMuchChange, 0},
+        {"200", 100, TenderCheck::Ok, 100},           // exactly 100 change passes
+        {"200.00", 100, TenderCheck::Ok, 100},
+        {"100", 100, TenderCheck::Ok, 0},
+        {"50", 100, TenderCheck::Ok, -50},            // refused later by confirm
+        {"-38", -38, TenderCheck::Ok, 0},             // a return pays out
+        {"100.3", 100.1, TenderCheck::Ok, 0.2},
+    };
+    for (const Case &c : cases) {
+        double change = 0;
+        EXPECT_EQ(CheckTendered(QString::fromLatin1(c.tendered), c.due, change), c.result) << c.tendered;
+        if (c.result == TenderCheck::Ok)
+            EXPECT_DOUBLE_EQ(change, c.change) << c.tendered;
+    }
+}
+
+TEST(CheckoutRules, RoundOffs)
+{
+    EXPECT_DOUBLE_EQ(RoundToWhole(-37.60), -38.00);
+    EXPECT_DOUBLE_EQ(RoundOffByAmount(-37.60, 0.60), -37.00);
+    EXPECT_DOUBLE_EQ(RoundToWhole(37.50), 38.00);
+    EXPECT_DOUBLE_EQ(RoundToWhole(37.49), 37.00);
+    EXPECT_DOUBLE_EQ(RoundToWhole(-0.5), -1.00);
+    EXPECT_DOUBLE_EQ(RoundOffByAmount(123.45, 0.45), 123.00);
+    // Each round-off starts again from the sale's amount: 1, then 2, is the amount less 2.
+    const double amount = 123.45;
+    RoundOffByAmount(amount, 1);
+    EXPECT_DOUBLE_EQ(RoundOffByAmount(amount, 2), 121.45);
+}
+
+TEST(CheckoutRules, CardAndBankSplits)
+{
+    const CardSplit low = OpeningCardSplit(80, 100);
+    EXPECT_DOUBLE_EQ(low.card, 80);
+    EXPECT_DOUBLE_EQ(low.cash, 20);
+    const CardSplit high = OpeningCardSplit(150, 100);
+    EXPECT_DOUBLE_EQ(high.card, 100);
+    EXPECT_DOUBLE_EQ(high.cash, 0);
+
+    struct Card {
+        double card, cash, due, balance;
+        const char *refusal;
+    };
+    const Card cards[] = {
+        {80, 20, 100, 80, ""},
+        {0, 0, 100, 150, ""},   // a shortfall of exactly 100 passes here
+        {0, 0, 100.01, 150, "应收金额与客付总金额不等！"},
+        {160, 0, 100, 150, "卡内余额不足，不能支付！"},
+        {-10, 0, -10, 150, "储值卡支付不能为负数，退货请退现金！"},
+        {100, 100.01, 100, 150, "输入金额太大！客付总金额减应收总金额不能大于100"},
+    };
+    for (const Card &c : cards)
+        EXPECT_EQ(CheckCardPay(c.card, c.cash, c.due, c.balance), QString::fromUtf8(c.refusal)) << c.card << "+" << c.cash;
+
+    struct Bank {
+        double bank, voucher, cash, due;
+        const char *refusal;
+    };
+    const Bank banks[] = {
+        {60, 0, 40, 100, ""},
+        {60, 0, 39, 100, "输入金额太小！客付金额不能小于应付金额！"},
+        {60, 0, 140, 100, ""},
+        {60, 0, 141, 100, "输入金额太大！客付总金额减应收总金额不能大于100"},
+        {0, 50, 50, 100, ""},
+    };
+    for (const Bank &b : banks)
+        EXPECT_EQ(CheckBankPay(b.bank, b.voucher, b.cash, b.due), QString::fromUtf8(b.refusal)) << b.bank << "+" << b.cash;
+}
+
+TEST(CheckoutRules, TypedNumbersAndTexts)
+{
+    struct Case {
+        const char *text;
+        int decimals;
+        bool negative;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"12.5", 2, false, ""},     {"x1", 2, false, "您输入的非数字类型！"},
+        {"", 2, false, "您输入的非数字类型！"},
+        {"-1", 2, false, "输入的数值不能为负数！"}, {"-1", 3, true, ""},
+        {"1.234", 2, false, "输入的数值最多只能有2位小数！"}, {"1.234", 3, false, ""},
+        {"1e3", 3, false, "您输入的非数字类型！"}, {".5", 2, false, ""},
+    };
+    for (const Case &c : cases) {
+        double v = 0;
+        EXPECT_EQ(CheckTypedNumber(QString::fromLatin1(c.text), v, c.decimals, c.negative), QString::fromUtf8(c.message)) << c.text;
+    }
+    EXPECT_EQ(MoneyText(12.5), QStringLiteral("12.50  "));
+    EXPECT_EQ(MoneyText(1234.5), QStringLiteral("1234.50"));
+    EXPECT_EQ(QRPayAmount(1, 123.45), QStringLiteral("12345"));
+    EXPECT_EQ(QRPayAmount(2, 123.45), QStringLiteral("123.45"));
+    EXPECT_EQ(QRPayAmount(1, 10), QStringLiteral("1000"));
+    EXPECT_EQ(QRPayAmount(2, 10), QStringLiteral("10"));
+}
+
+TEST(CheckoutRules, PaymentsIntoTheHeader)
+{
+    SaleEngine sale;   // no sale started: only the record shapes are used
+    sale.dtsMain.append();
+    sale.dtsMain.setValue(QStringLiteral("Amount"), 100.4);
+    sale.dtsMain.setValue(QStringLiteral("AdjustAmount"), 0.0);
+    sale.dtsMain.setValue(QStringLiteral("BackAmount"), 0.0);
+    sale.dtsMain.post();
+    const QDateTime when(QDate(2026, 12, 14), QTime(9, 0));
+    CheckoutPayments p;
+    p.due = 100;
+    p.change = 40;
+    p.bankCard = 60;
+    p.voucher = 10;
+    p.voucherCode = QStringLiteral("Q1");
+    WriteCheckoutPayments(sale.dtsMain, p, 1, when);
+    const Dataset &h = sale.dtsMain;
+    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("RealAmount")), 100);
+    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("CashAmount")), 30);
+    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("BankCardAmount")), 60);
+    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("Card1Amount")), 10);
+    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("AdjustAmount")), 0.4);
+    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("BackAmount")), 40);
+    EXPECT_EQ(h.text(QStringLiteral("CardNo1")), QStringLiteral("Q1"));
+    EXPECT_EQ(h.toDateTime(QStringLiteral("OrderDate")), when);
+
+    // A stored-value card sale keeps only the card and cash parts.
+    CheckoutPayments card;
+    card.due = 100.4;
+    card.cardPay = 80;
+    card.change = 5;
+    WriteCheckoutPayments(sale.dtsMain, card, 2, when);
+    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("CardAmount")), 80);
+    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("CashAmount")), 20.4);
+    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("AdjustAmount")), 0.4);
+    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("BackAmount")), 40);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// The sale's look-ups: cards and their passwords, sales assistants, vouchers and the earlier
+// sales a return may be tied to.
+#include "saletest.h"
+
+#include "tavro/pos/salelookups.h"
+#include "tavro/pos/salesave.h"
+#include "tavro/pos/tillconfig.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavro;
+using namespace tavro::pos;
+
+namespace tavro::test {
+namespace {
+
+class SaleLookupTest : public SaleTest {};
+
+TEST_P(SaleLookupTest, CardsByNumberOrTelephoneAndTheirRefusals)
+{
+    const QDate today = GetServerTime().date();
+    addCard(QStringLiteral("V1"), QStringLiteral("固定折扣"), 90);
+    addCard(QStringLiteral("V2"), QStringLiteral("固定折扣"), 90);
+    addCard(QStringLiteral("V3"), QStringLiteral("固定折扣"), 90);
+    server().exec(QStringLiteral("UPDATE QTCards SET Telephone='138', Password='' WHERE CardsCode IN ('V1','V2')"));
+    server().exec(QStringLiteral("UPDATE QTCards SET Password='secret', Telephone='139' WHERE CardsCode='V3'"));
+    Dataset card;
+    ASSERT_TRUE(FindCard(QStringLiteral("V3"), card));
+    EXPECT_EQ(card.text(QStringLiteral("CardsCode")), QStringLiteral("V3"));
+    ASSERT_TRUE(FindCard(QStringLiteral("138"), card));
+    EXPECT_EQ(card.text(QStringLiteral("CardsCode")), QStringLiteral("V1"));
+    EXPECT_FALSE(FindCard(QStringLiteral("V1' OR '1'='1"), card));
+
+    EXPECT_TRUE(CheckCardPassword(QStringLiteral("V3"), QStringLiteral("secret")));
+    EXPECT_TRUE(CheckCardPassword(QStringLiteral("139"), QStringLiteral("secret")));
+    EXPECT_FALSE(CheckCardPassword(QStringLiteral("V3"), QStringLiteral("' OR '1'='1")));
+
+    struct Case {
+        QVariant beginDate;
+        int stop;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {QVariant(), 0, ""},
+        {QDateTime(today, QTime(0, 0)), 0, ""},
+        {QDateTime(today.addDays(-1), QTime(0, 0)), 0, "对不起，您的卡号已过期！"},
+        {QVariant(), 1, "对不起，您的卡号已经被停止使用了！"},
+    };
+    for (const Case &c : cases) {
+        server().exec(QStringLiteral("UPDATE QTCards SET BeginDate=?, StopFlag=? WHERE CardsCode='V1'"), Params{c.beginDate, c.stop});
+        ASSERT_TRUE(FindCard(QStringLiteral("V1"), card));
+        EXPECT_EQ(CardRefusal(card, today), QString::fromUtf8(c.refusal)) << c.beginDate.toString().toStdString();
+    }
+}
+
+TEST_P(SaleLookupTest, AssistantsAndVouchers)
+{
+    server().exec(QStringLiteral("INSERT INTO JBEmployee (EmployeeNo, EmployeeCode, EmployeeName, QTEmployeeFlag, StopFlag) VALUES "
+                                 "('E1','e1','导购甲',1,0), ('E2','e2','停用',1,1), ('E3','e3','仓管',0,0)"));
+    EXPECT_EQ(OpenSalesAssistant(QStringLiteral("EmployeeCode"), QStringLiteral("e1")).text(QStringLiteral("EmployeeNo")), QStringLiteral("E1"));
+    EXPECT_TRUE(OpenSalesAssistant(QStringLiteral("EmployeeCode"), QStringLiteral("e2")).isEmpty());
+    EXPECT_TRUE(OpenSalesAssistant(QStringLiteral("EmployeeCode"), QStringLiteral("e3")).isEmpty());
+
+    const QDateTime today(GetServerTime().date(), QTime(0, 0));
+    const auto voucher = [&](const char *code, const QDateTime &begin, const QDateTime &end, const char *isBack) {
+        server().exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, BeginDate, EndDate, IsBack) VALUES (?, ?, 50, ?, ?, ?)"),
+                      Params{QString::fromLatin1(code), QString::fromLatin1(code), begin, end, QString::fromLatin1(isBack)});
+    };
+    voucher("Q-TODAY", today.addDays(-3), today, "0");
+    voucher("Q-OLD", today.addDays(-3), today.addDays(-1), "0");
+    voucher("Q-LATER", today.addDays(1), today.addDays(5), "0");
+    voucher("Q-BACK", today, today, "1");
+    Dataset v;
+    EXPECT_TRUE(FindVoucher(QStringLiteral("Q-TODAY"), v));
+    EXPECT_DOUBLE_EQ(v.toDouble(QStringLiteral("Amount")), 50);
+    EXPECT_FALSE(FindVoucher(QStringLiteral("Q-OLD"), v));
+    EXPECT_FALSE(FindVoucher(QStringLiteral("Q-LATER"), v));
+    EXPECT_FALSE(FindVoucher(QStringLiteral("Q-BACK"), v));
+    Options().pCanExChangeVoucher = true;
+    EXPECT_TRUE(FindVoucher(QStringLiteral("Q-BACK"), v));
+    Options().pCanExChangeVoucher = false;
+}
+
+TEST_P(SaleLookupTest, ReturnCandidatesAndTheReturnPeriod)
+{
+    addGoods(QStringLiteral("A"), 10);
+    addGoods(QStringLiteral("B"), 20);
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("A")));
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("B")));
+    sale.RecalcSaleTotals();
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    const QString number = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    const QDate today = GetServerTime().date();
+
+    ReturnFilter f{today.addDays(-7), today, {}, {}, {}, {}, {}};
+    EXPECT_EQ(ReturnCandidates(f).rowCount(), 2);
+    f.goodsNo = QStringLiteral("B");
+    const Dataset b = ReturnCandidates(f);
+    ASSERT_EQ(b.rowCount(), 1);
+    EXPECT_EQ(b.text(QStringLiteral("GoodsCode")), QStringLiteral("B"));
+    f.goodsNo.clear();
+    f.orderNo = number.right(5);
+    EXPECT_EQ(ReturnCandidates(f).rowCount(), 2);
+    f.orderNo = QStringLiteral("%' OR '1'='1");
+    EXPECT_EQ(ReturnCandidates(f).rowCount(), 0);
+    f.orderNo.clear();
+    f.begin = f.end = today.addDays(-1);
+    EXPECT_EQ(ReturnCandidates(f).rowCount(), 0);
+    // Another store's sales are not offered.
+    Till().strStoreNo = QStringLiteral("S02");
+    f.begin = today.addDays(-7);
+    f.end = today;
+    EXPECT_EQ(ReturnCandidates(f).rowCount(), 0);
+    Till().strStoreNo = QStringLiteral("S01");
+
+    const QDateTime now(QDate(2026, 12, 14), QTime(10, 0, 0));
+    EXPECT_TRUE(WithinReturnPeriod(now.addDays(-7), now, 7));
+    EXPECT_FALSE(WithinReturnPeriod(now.addDays(-7).addSecs(-1), now, 7));
+    EXPECT_TRUE(WithinReturnPeriod(now, now, 0));
+}
+
+TAVRO_INSTANTIATE_ENGINES(SaleLookupTest);
+
+} // namespace
+} // namespace tavro::test

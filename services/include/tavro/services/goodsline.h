@@ -1,0 +1,53 @@
+#pragma once
+
+#include "tavro/services/pricepolicy.h"
+
+#include <QString>
+#include <optional>
+
+namespace tavro::services {
+
+// ---- goods lines of documents: what a line takes from its goods, its price and its units.
+// The functions write the current row of the line dataset, only the columns it has, with its
+// change handlers suspended; the document's line arithmetic runs after them.
+
+// What filling a line needs to know beyond the goods row: the facts of the document's kind and
+// the account set's options, passed in by the caller.
+struct GoodsLineContext {
+    TradeSide side = TradeSide::None;  // the price policy that prices the line
+    PriceOptions prices;
+    QString partnerNo;                 // the header's SupplierNo or ClientNo
+    bool referenceSalePrice = false;   // Price := the goods' SRefPrice, no list price (transfers)
+    bool clientLevelDiscount = false;  // sale policy 4: the client's level becomes the discount
+};
+
+// The price of a new line: on a trade side the policy price as OrigPrice and Price with
+// LastPrice 0; with referenceSalePrice the goods' SRefPrice as Price; then UnitPrice := Price.
+void ApplyGoodsPrice(Connection &conn, Dataset &lines, const Dataset &goods, const GoodsLineContext &ctx);
+
+// Fills the current line from the goods (the current row of goods): the goods' columns, the
+// barcode (the goods' own when empty), CKPrice from the cost price, the base unit at rate 1,
+// UnitQuantity 1, Discount 100 and the price. Returns the discount the line is to take once
+// its quantity is set (the client's level; 0 = none), for the arithmetic to apply.
+double FillGoodsLine(Connection &conn, Dataset &lines, const Dataset &goods, const QString &barcode, const GoodsLineContext &ctx);
+
+// The units of goods as a line or a goods row carries them.
+struct GoodsUnits {
+    QString base, small, big;
+    double smallQty = 0, bigQty = 0;
+    // BaseUnit, SmallUnit, SmallUnitQty, BigUnit, BigUnitQty of the current row (absent: empty, 0).
+    static GoodsUnits of(const Dataset &row);
+    // Chosen units per base unit: 1 for the base unit, SmallUnitQty for the small unit,
+    // 1 / BigUnitQty for the big unit (when BigUnitQty is not 0); none for an empty or unknown unit.
+    std::optional<double> rateOf(const QString &unit) const;
+};
+
+// Keeps the unit columns of the current line in step with its Quantity: UnitRate, UnitQuantity
+// (Quantity x UnitRate) and MixUnit (the unit quantity followed by the unit). Nothing for a line
+// without Unit or with a unit that is none of its goods' units.
+void SyncUnitQuantity(Dataset &lines);
+
+// A number as the unit texts and messages show it: no trailing zeros, no exponent.
+QString generalNumber(double v);
+
+} // namespace tavro::services
