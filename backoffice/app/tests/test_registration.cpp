@@ -23,6 +23,8 @@ const QStringList kNonMenuForms = {
     QStringLiteral("TfrmSelectCKXSOrder"), // the warehouse sales picker, opened by its window's query
     QStringLiteral("TfrmSelectReSOrder"),  // the sales-return picker, opened from return-ins
     QStringLiteral("TfrmSelectXSExpense"), // the sales-expense picker, opened by its window's query
+    QStringLiteral("TfrmSelectXSPay"),     // the customer-receipt picker, opened by its window's query
+    QStringLiteral("TfrmSelectReciveDetail"), // the open-receivables dialog of the customer receipt
     QStringLiteral("TfrmSelectGoods"),  // the pick dialog of many goods, opened from documents and barcode lists
     QStringLiteral("TfrmSelectColorSize"), // the colour-size picker, opened from the goods editor and barcode lines
     QStringLiteral("TfrmBarCodeInPut"), // one unit barcode, opened from the goods editor

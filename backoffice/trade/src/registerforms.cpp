@@ -5,6 +5,7 @@
 #include "ckxsorder.h"
 #include "saleorder.h"
 #include "xsexpense.h"
+#include "xspay.h"
 
 #include "tavro/core/formregistry.h"
 
@@ -25,6 +26,10 @@ void registerForms(core::FormRegistry &registry)
     registry.registerForm(QStringLiteral("TfrmSelectCKXSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectCKXSOrder(args.owner); });
     registry.registerForm(QStringLiteral("TfrmXSExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmXSExpense(args); });
     registry.registerForm(QStringLiteral("TfrmSelectXSExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectXSExpense(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmXSPay"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmXSPay(args); });
+    registry.registerForm(QStringLiteral("TfrmSelectXSPay"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectXSPay(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmSelectReciveDetail"),
+                          [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReciveDetail(args.owner); });
     registry.registerForm(QStringLiteral("TfrmSelectReSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReSOrder(args.owner); });
 }
 
