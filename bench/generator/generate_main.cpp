@@ -57,9 +57,10 @@ int main(int argc, char **argv)
                 bench::generatorSession(c), p.value(QStringLiteral("orders")).toInt(), p.value(QStringLiteral("lines")).toInt());
             db::backupAccount(c, name, file);
             c.close();
-            std::printf("%lld approved purchase orders, %lld sales orders, %lld deliveries and %lld return-ins added to %s\n",
+            std::printf("%lld approved purchase orders, %lld sales orders, %lld deliveries, %lld return-ins, %lld sales expenses and "
+                        "%lld customer receipts added to %s\n",
                         qlonglong(orders.size()), qlonglong(sales.orders.size()), qlonglong(sales.deliveries.size()),
-                        qlonglong(sales.returnIns.size()), qPrintable(file));
+                        qlonglong(sales.returnIns.size()), qlonglong(sales.expenses.size()), qlonglong(sales.receipts.size()), qPrintable(file));
         } catch (const DbError &e) {
             std::fprintf(stderr, "%s\n", qPrintable(e.text()));
             return 1;

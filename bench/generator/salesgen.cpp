@@ -183,6 +183,45 @@ GeneratedSales generateSalesOnExistingData(const documents::Session &s, int orde
         ri.save();
         ri.approve();
         out.returnIns << ri.number();
+
+        // The delivery charges the business paid for the client, and a receipt of half the delivery.
+        if (const QString item = salesKeys(c, QStringLiteral("SELECT ExpenseNo FROM JBExpense ORDER BY CASE WHEN ExpenseName='快递费' THEN 0 ELSE 1 END, ExpenseNo LIMIT 1")).value(0); !item.isEmpty()) {
+            documents::Document ex(s, documents::salesExpenseKind());
+            ex.newDocument();
+            ex.header().setValue(QStringLiteral("ClientNo"), client);
+            ex.header().setValue(QStringLiteral("ExpenseType"), QStringLiteral("我方垫付"));
+            ex.header().setValue(QStringLiteral("CollateType"), 0);
+            ex.header().setValue(QStringLiteral("Memo"), QStringLiteral("代垫快递费"));
+            ex.header().post();
+            ex.lines().append();
+            ex.lines().setValue(QStringLiteral("SerialNo"), 1);
+            ex.lines().setValue(QStringLiteral("ExpenseNo"), item);
+            ex.lines().setValue(QStringLiteral("Amount"), 30.0);
+            ex.lines().post();
+            ex.save();
+            ex.approve();
+            out.expenses << ex.number();
+        }
+        const double half = std::floor(lineTotal(dl) / 2);
+        documents::Document rc(s, documents::customerReceiptKind());
+        rc.newDocument();
+        Dataset &ch = rc.header();
+        ch.setValue(QStringLiteral("ClientNo"), client);
+        ch.setValue(QStringLiteral("PayType"), 1);
+        ch.setValue(QStringLiteral("RePayType"), accounts.first());
+        ch.setValue(QStringLiteral("Amount"), half);
+        ch.post();
+        rc.lines().append();
+        rc.lines().setValue(QStringLiteral("SerialNo"), 1);
+        rc.lines().setValue(QStringLiteral("PayOrderNo"), dl.number());
+        rc.lines().setValue(QStringLiteral("TableType"), 1);
+        rc.lines().setValue(QStringLiteral("NowCollated"), half);
+        rc.lines().setValue(QStringLiteral("Adjust"), 0.0);
+        rc.lines().setValue(QStringLiteral("Amount"), half);
+        rc.lines().post();
+        rc.save();
+        rc.approve();
+        out.receipts << rc.number();
     }
     return out;
 }

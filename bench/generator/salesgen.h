@@ -8,9 +8,10 @@ namespace tavro::bench {
 
 // What the sales generator made: approved sales orders (settlement modes in turn), warehouse
 // deliveries taken over from the orders without settlement (every other one settled with money
-// at approval) and return-ins of part of some deliveries.
+// at approval), return-ins of part of some deliveries, a delivery charge the business paid for
+// each client served and a customer receipt settling half of every unpaid delivery.
 struct GeneratedSales {
-    QStringList orders, deliveries, returnIns;
+    QStringList orders, deliveries, returnIns, expenses, receipts;
 };
 
 // Approved sales documents on the master data and stock an account set already holds (the demo

@@ -50,7 +50,7 @@ TEST_P(DemoOrdersTest, DemoSetHoldsApprovedSalesDocuments)
     db::restoreAccount(*conn, QStringLiteral(TAVRO_BUILT_DEMO_DATA), name);
     Connection &c = *conn;
     const auto count = [&](const char *sql) { return c.scalar(QString::fromLatin1(sql)).toInt(); };
-    const auto sum = [&](const char *sql) { return c.scalar(QString::fromLatin1(sql)).toDouble(); };
+    const auto sum = [&](const char *sql) { return c.scalar(QString::fromUtf8(sql)).toDouble(); };
     EXPECT_EQ(count("SELECT COUNT(DISTINCT SettleTypeFlag) FROM XSOrder WHERE CheckFlag=1"), 4);
     EXPECT_GT(count("SELECT COUNT(*) FROM CKXSCheck WHERE CheckFlag=1 AND InOutTypeNo=1 AND COALESCE(CollateType,0)=1"), 0);
     EXPECT_GT(count("SELECT COUNT(*) FROM CKXSCheck WHERE CheckFlag=1 AND InOutTypeNo=2"), 0);
@@ -60,9 +60,14 @@ TEST_P(DemoOrdersTest, DemoSetHoldsApprovedSalesDocuments)
     EXPECT_EQ(count("SELECT COUNT(*) FROM CKCurrStore WHERE Quantity<0"), 0);
     // receivables over the opening ones: deliveries not paid at once (those of "清货" orders too),
     // less return-ins
+    // less customer receipts, plus expenses the business paid
+    EXPECT_GT(count("SELECT COUNT(*) FROM XSReceive WHERE CheckFlag=1 AND PayType=1"), 0);
+    EXPECT_GT(count("SELECT COUNT(*) FROM XSExpense WHERE CheckFlag=1"), 0);
     EXPECT_NEAR(sum("SELECT SUM(NeedRecive-COALESCE(PreAmount,0)) FROM JBClient"),
                 sum("SELECT SUM(CASE WHEN InOutTypeNo=2 THEN -Amount ELSE Amount END) FROM CKXSCheck "
-                    "WHERE CheckFlag=1 AND COALESCE(CollateType,0)=0"),
+                    "WHERE CheckFlag=1 AND COALESCE(CollateType,0)=0")
+                    - sum("SELECT COALESCE(SUM(Amount),0) FROM XSReceive WHERE CheckFlag=1 AND PayType=1 AND COALESCE(BillOrderNo,'')=''")
+                    + sum("SELECT COALESCE(SUM(Amount),0) FROM XSExpense WHERE CheckFlag=1 AND ExpenseType='我方垫付' AND COALESCE(CollateType,0)=0"),
                 0.001);
 }
 
