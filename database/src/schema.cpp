@@ -44,6 +44,13 @@ QList<Migration> shippedMigrations(const QString &engineName)
         if (!f.engine.isEmpty() && f.engine != engineName)
             continue;
         QMap<int, Migration> &map = f.engine.isEmpty() ? portable : specific;
+        // A number held for a migration built alongside ("0028_reserved.sql", SELECT 1) yields to
+        // that migration once both are in the tree.
+        const bool reserved = f.name.endsWith(QLatin1String("_reserved.sql"));
+        if (map.contains(f.version) && reserved)
+            continue;
+        if (map.contains(f.version) && map.value(f.version).name.endsWith(QLatin1String("_reserved.sql")))
+            map.remove(f.version);
         if (map.contains(f.version))
             throw DbError(QStringLiteral("数据库升级脚本版本号%1重复（%2）！").arg(f.version).arg(f.name));
         map.insert(f.version, Migration{f.version, f.name, detail::readResource(kSchemaFolder + QLatin1Char('/') + f.name)});

@@ -264,3 +264,38 @@ TEST_P(SalesDeliveryTest, RedReversalOfADeliverySettledByItsOrder)
 }
 
 TAVRO_INSTANTIATE_ENGINES(SalesDeliveryTest);
+
+namespace {
+using SalesViewsTest = SalesDeliveryTest;
+}
+
+// The sales views of the reports: approved delivery lines by goods and store and by colour x size
+// (a return-in negative), approved sales order lines by colour x size; unapproved documents none.
+TEST_P(SalesViewsTest, ViewsShowApprovedSalesLines)
+{
+    const QString out = save(1);
+    const QString back = save(2);
+    const QString pending = save(1);
+    for (const QString &no : {out, back}) {
+        Document d = open(no);
+        d.approve();
+    }
+    (void)pending;
+    const auto sum = [&](const char *sql) { return num(QString::fromUtf8(sql)); };
+    // one delivery and one return-in of the same lines cancel out; the pending delivery is not there
+    EXPECT_EQ(sum("SELECT COALESCE(SUM(Quantity),0) FROM v_CKXSDetail"), 0);
+    EXPECT_EQ(sum("SELECT COUNT(*) FROM v_CKXSDetail"), 4);
+    EXPECT_EQ(sum("SELECT SUM(Quantity) FROM v_CKXSDetail WHERE GoodsCode='A001' AND StoreName='总仓' AND OrderNo IN "
+                  "(SELECT OrderNo FROM CKXSCheck WHERE InOutTypeNo=1)"),
+              10);
+    EXPECT_EQ(sum("SELECT SUM(Quantity) FROM v_CKXSDetailCS WHERE ColorName='红' AND SizeName='M' AND ClientName='客户甲' AND Quantity>0"), 6);
+    EXPECT_EQ(sum("SELECT SUM(Amount) FROM v_CKXSDetailCS WHERE Quantity>0"), 120);
+    const QString order = saveDocument(salesOrderKind(), 0, kLines);
+    EXPECT_EQ(sum("SELECT COUNT(*) FROM v_CKXSOrderDetailCS"), 0);
+    Document o(session(), salesOrderKind());
+    o.load(order);
+    o.approve();
+    EXPECT_EQ(sum("SELECT SUM(Quantity) FROM v_CKXSOrderDetailCS WHERE GoodsName='衬衫'"), 10);
+}
+
+TAVRO_INSTANTIATE_ENGINES(SalesViewsTest);
