@@ -87,8 +87,7 @@ void useEngine(const Engine &e)
 // The window as the menu command opens it (single MDI window), on a document or empty.
 documentforms::TfrmRootOrderBill *openWindow(MdiHost &host, const QString &number)
 {
-    Login().DocumentNoToOpen = number;
-    QWidget *form = formRegistry().openSingle(QStringLiteral("TfrmBuyOrder"), host).form;
+    QWidget *form = formRegistry().openSingle(QStringLiteral("TfrmBuyOrder"), host, nullptr, number).form;
     return qobject_cast<documentforms::TfrmRootOrderBill *>(form);
 }
 

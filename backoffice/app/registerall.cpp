@@ -5,6 +5,7 @@
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/reports/registerforms.h"
 #include "tavro/trade/registerforms.h"
+#include "tavro/warehouse/registerforms.h"
 
 namespace tavro::app {
 
@@ -13,6 +14,7 @@ void registerAllForms(core::FormRegistry &registry)
     core::registerForms(registry);
     masterdata::registerForms(registry);
     trade::registerForms(registry);
+    warehouse::registerForms(registry);
     reports::registerForms(registry);
 }
 

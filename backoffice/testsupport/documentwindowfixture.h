@@ -89,6 +89,14 @@ protected:
         return qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(core::formComponentName(kind.formClass)));
     }
 
+    // The window of a kind showing a stored document, opened as a drill-down opens it.
+    documentforms::TfrmRootOrderBill *openStoredDocument(const documents::DocumentKind &kind, const QString &number)
+    {
+        QWidget *form = core::formRegistry().reopen(kind.formClass, *host, nullptr, number);
+        pumpEvents();
+        return qobject_cast<documentforms::TfrmRootOrderBill *>(form);
+    }
+
     // Two lines entered into a new document and saved: SP002 10 x 5, and SP001 3 of red M by its
     // colour x size barcode.
     void enterAndSaveTwoLines(documentforms::TfrmRootOrderBill &w)

@@ -29,15 +29,20 @@ TEST_P(DemoOrdersTest, DemoSetHoldsApprovedGeneratedOrders)
                     "WHERE o.OrderNo LIKE 'JD%' AND p.CheckFlag=1"),
               count("SELECT COUNT(*) FROM JHOrder WHERE OrderNo LIKE 'JD%' AND SettleTypeFlag IN (2,3)"));
     EXPECT_GT(count("SELECT COUNT(*) FROM JHOrder WHERE OrderNo LIKE 'JD%' AND SettleTypeFlag IN (1,3)"), 0);
-    // The received goods are in stock, cell by cell as the receipts' colour x size rows say.
+    // The received goods are in stock, cell by cell as the receipts' colour x size rows say, beside
+    // the demo's approved opening stock (its transfer only moves goods between stores).
     EXPECT_GT(count("SELECT COUNT(*) FROM CKCurrStoreCS WHERE Quantity>0"), 0);
-    // What the receipts brought in, less what the sales documents took out again.
+    // What the receipts and the opening stock brought in, less what the sales documents took out.
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT SUM(CASE h.InOutTypeNo WHEN 2 THEN -d.Quantity ELSE d.Quantity END) FROM CKJHCheckDetail d "
                                       "JOIN CKJHCheck h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1")).toDouble()
                   - c.scalar(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN h.InOutTypeNo=2 THEN -d.Quantity ELSE d.Quantity END),0) "
                                             "FROM CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1"))
-                        .toDouble(),
+                        .toDouble()
+                  + c.scalar(QStringLiteral("SELECT SUM(d.Quantity) FROM CKInitStoreDetail d JOIN CKInitStore h ON h.OrderNo=d.OrderNo "
+                                            "WHERE h.CheckFlag=1")).toDouble(),
               c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKCurrStore")).toDouble());
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKCurrStore")).toDouble(),
+              c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKCurrStoreCS")).toDouble());
 }
 
 // Sales documents drawn on that stock: approved sales orders in every settlement mode, deliveries

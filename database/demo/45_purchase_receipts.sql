@@ -1,6 +1,7 @@
 -- Demo warehouse purchase documents: the hoodies of order 1001JD0002 received in full and partly
--- paid by a supplier payment, and a return-out of two of them still being entered. Stock,
--- the order's received quantities, the supplier's payable and the cash account agree with them.
+-- paid by a supplier payment, their freight as an open purchase expense, and a return-out of two
+-- of them still being entered. Stock, the order's received quantities, the supplier's payable
+-- and the cash account agree with them.
 
 INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, Amount, BuyAmount, TaxAmount, CKAmount, PayAmount,
                        AdjustAmount, PatchAmount, ThisPayAmount, ThisAdjAmount, OrderPreAmt, CollateType, JHPayOrderNO, DepartmentNo,
@@ -43,3 +44,12 @@ UPDATE JBAccountDetail SET Amount = COALESCE(Amount, 0) - 1000 WHERE AccSubjectN
 -- The next receipt and payment take the third and second numbers.
 UPDATE JBBill SET OrderNo = 2 WHERE BillName = 'CKJHCheck';
 UPDATE JBBill SET OrderNo = 1 WHERE BillName = 'JHPay';
+
+-- Freight the supplier paid for the hoodies, approved and still open: the payable grows by it.
+INSERT INTO JHExpense (OrderNo, OrderDate, SupplierNo, ExpenseType, Amount, PayAmount, AdjustAmount, CollateType, JHPayOrderNO, DepartmentNo,
+                       Operator, RecordCount, Memo, CheckFlag, CheckMan, CheckDate, RedFlag, HasRed, StopFlag) VALUES
+    ('1001JF0001', '2026-03-06 11:00:00', '1001000002', '对方垫付', 30, 0, 0, 0, '', '10010001', '系统管理员', 1, '卫衣到货运费',
+     1, '系统管理员', '2026-03-06 11:05:00', 0, 0, 0);
+INSERT INTO JHExpenseDetail (OrderNo, SerialNo, ExpenseNo, Amount, Memo) VALUES ('1001JF0001', 1, '1001000003', 30, NULL);
+UPDATE JBSupplier SET NeedPay = COALESCE(NeedPay, 0) + 30 WHERE SupplierNo = '1001000002';
+UPDATE JBBill SET OrderNo = 1 WHERE BillName = 'JHExpense';

@@ -64,6 +64,7 @@ void init()
         procedures::add(QStringLiteral("P_InsertUserLog"), insertUserLog);
         procedures::add(QStringLiteral("CreateNewAccount"), createNewAccount);
         registerDocumentProcedures();
+        registerWarehouseProcedures();
         registerOverviewProcedures();
         registerGoodsRoutines();
     });

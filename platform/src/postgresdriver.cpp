@@ -291,6 +291,11 @@ public:
         return of.isEmpty() ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR UPDATE OF ") + of;
     }
     QString materializedClause() const override { return QStringLiteral("MATERIALIZED "); }
+    void refreshStatistics(Connection &conn, const QStringList &tables) const override
+    {
+        for (const QString &t : tables)
+            conn.exec(QStringLiteral("ANALYZE ") + sql::requireIdentifier(t));
+    }
 
     TextRows textRows(const QList<QStringList> &columns) const override
     {

@@ -2,6 +2,7 @@
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/documents/document.h"
 #include "tavro/masterdata/lookup.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@ const QStringList kNonMenuForms = {
     QStringLiteral("TfrmSelectXSExpense"), // the sales-expense picker, opened by its window's query
     QStringLiteral("TfrmSelectXSPay"),     // the customer-receipt picker, opened by its window's query
     QStringLiteral("TfrmSelectReciveDetail"), // the open-receivables dialog of the customer receipt
+    QStringLiteral("TfrmSelectJHExpense"), // the purchase-expense picker, opened by its window's query
+    QStringLiteral("TfrmSelectJHPay"),     // the supplier-payment picker, likewise
+    QStringLiteral("TfrmSelectPayDetail"), // the open-payables dialog of the supplier payment
     QStringLiteral("TfrmSelectGoods"),  // the pick dialog of many goods, opened from documents and barcode lists
     QStringLiteral("TfrmSelectColorSize"), // the colour-size picker, opened from the goods editor and barcode lines
     QStringLiteral("TfrmBarCodeInPut"), // one unit barcode, opened from the goods editor
@@ -40,6 +44,9 @@ QSet<QString> formsOpenedByName()
     }
     for (const masterdata::PickerDesc &desc : masterdata::PickerDescs())
         known.insert(desc.className);
+    // Every document window opens its kind's picker by name.
+    for (const documents::DocumentKind *kind : documents::allKinds())
+        known.insert(kind->pickerClass);
     for (const QString &name : kNonMenuForms)
         known.insert(name);
     return known;

@@ -403,15 +403,13 @@ TEST_F(MenuTest, CommandOfUnregisteredFormIsDisabledUntilItsFormRegisters)
     EXPECT_EQ(ran, 1);
 }
 
-TEST_F(MenuTest, DocumentNumberIsTakenAndClearedAtCreation)
+TEST_F(MenuTest, DocumentNumberTravelsInTheCreationArguments)
 {
     registerMdi("TfrmBuyOrder");
-    Login().DocumentNoToOpen = QStringLiteral("JH20240001");
-    ASSERT_TRUE(menu->click("NJHORder"));
+    ASSERT_TRUE(formRegistry().openSingle("TfrmBuyOrder", *host, nullptr, QStringLiteral("JH20240001")).created);
     EXPECT_EQ(slotOf("TfrmBuyOrder")->args.documentNo, QStringLiteral("JH20240001"));
-    EXPECT_TRUE(Login().DocumentNoToOpen.isEmpty());
 
-    // the next window created gets an empty number
+    // the next window created through the menu gets an empty number
     CloseForm(slotOf("TfrmBuyOrder"));
     ASSERT_TRUE(menu->click("NJHORder"));
     EXPECT_EQ(seen["TfrmBuyOrder"].size(), 2);
@@ -427,12 +425,10 @@ TEST_F(MenuTest, FailedCreationReportsTheErrorAndLeavesNothingBehind)
             throw DbError(QStringLiteral("查询失败"));
         return new FakeForm(args);
     });
-    Login().DocumentNoToOpen = QStringLiteral("XS001");
     ASSERT_TRUE(menu->click("NXSOrder"));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.last().text, QStringLiteral("查询失败"));
     EXPECT_EQ(messages.last().caption, QStringLiteral("错误！"));
-    EXPECT_TRUE(Login().DocumentNoToOpen.isEmpty());  // not left for the next document window
     EXPECT_EQ(formRegistry().slot("TfrmSaleOrder"), nullptr);
     EXPECT_TRUE(frames().isEmpty());
 
@@ -454,15 +450,15 @@ TEST_F(MenuTest, FailedCreationReportsTheErrorAndLeavesNothingBehind)
 TEST_F(MenuTest, DrillDownReplacesTheOpenDocumentWindow)
 {
     registerMdi("TfrmBuyOrder");
-    Login().DocumentNoToOpen = QStringLiteral("A");
     QWidget *report = new QWidget;  // a report window as owner
     report->setObjectName(QStringLiteral("frmQryJHOrderTotal"));
     host->addMdiForm(report);
-    QPointer<FakeForm> first = dynamic_cast<FakeForm *>(formRegistry().openSingle("TfrmBuyOrder", *host).form);
+    QPointer<FakeForm> first =
+        dynamic_cast<FakeForm *>(formRegistry().openSingle("TfrmBuyOrder", *host, nullptr, QStringLiteral("A")).form);
     ASSERT_TRUE(first);
+    EXPECT_EQ(first->args.documentNo, QStringLiteral("A"));
 
-    Login().DocumentNoToOpen = QStringLiteral("B");
-    auto *second = dynamic_cast<FakeForm *>(formRegistry().reopen("TfrmBuyOrder", *host, report));
+    auto *second = dynamic_cast<FakeForm *>(formRegistry().reopen("TfrmBuyOrder", *host, report, QStringLiteral("B")));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->closeEvents, 1);
     EXPECT_EQ(second->objectName(), QStringLiteral("frmBuyOrder"));
@@ -470,7 +466,6 @@ TEST_F(MenuTest, DrillDownReplacesTheOpenDocumentWindow)
     EXPECT_EQ(second->args.owner, report);
     EXPECT_EQ(host->findMdiForm("frmBuyOrder"), second);
     EXPECT_EQ(slotOf("TfrmBuyOrder"), second);
-    EXPECT_TRUE(Login().DocumentNoToOpen.isEmpty());
     flushEvents();
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(frames().size(), 2);
@@ -480,9 +475,7 @@ TEST_F(MenuTest, DrillDownKeepsAWindowThatRefusesToClose)
 {
     registerMdi("TfrmBuyOrder", [](FakeForm *f) { f->refuseClose = true; });
     QWidget *open = formRegistry().openSingle("TfrmBuyOrder", *host).form;
-    Login().DocumentNoToOpen = QStringLiteral("B");
-    EXPECT_EQ(formRegistry().reopen("TfrmBuyOrder", *host), nullptr);
-    EXPECT_TRUE(Login().DocumentNoToOpen.isEmpty());
+    EXPECT_EQ(formRegistry().reopen("TfrmBuyOrder", *host, nullptr, QStringLiteral("B")), nullptr);
     EXPECT_EQ(frames().size(), 1);
     EXPECT_EQ(host->findMdiForm("frmBuyOrder"), open);
     EXPECT_EQ(seen["TfrmBuyOrder"].size(), 1);

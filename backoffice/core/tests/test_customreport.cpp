@@ -19,11 +19,11 @@ using namespace tavro::core;
 
 namespace {
 
-// A run-time report form as the report forms behave: it takes CustomReportDataNo as its hint
-// when it is created.
+// A run-time report form as the report forms behave: it takes the report's key it is created
+// with as its hint.
 class FakeReportForm : public QWidget {
 public:
-    explicit FakeReportForm(const FormCreateArgs &args) : owner(args.owner) { SetHint(this, Login().CustomReportDataNo); }
+    explicit FakeReportForm(const FormCreateArgs &args) : owner(args.owner) { SetHint(this, args.customReportNo); }
     QWidget *owner;
 };
 
@@ -76,7 +76,7 @@ protected:
     {
         for (const QString &cls : {DateReportFormClass, PlainReportFormClass})
             formRegistry().registerForm(cls, [this, cls, duringCreation](const FormCreateArgs &args) -> QWidget * {
-                created << Created{cls, Login().CustomReportDataNo};
+                created << Created{cls, args.customReportNo};
                 if (duringCreation)
                     duringCreation();
                 return new FakeReportForm(args);
@@ -156,7 +156,6 @@ TEST_P(CustomReportTest, ItemsAreEnabledOnlyWhileTheRuntimeFormsAreRegistered)
     EXPECT_FALSE(daily->isEnabled());
     daily->trigger();
     EXPECT_TRUE(area->subWindowList().isEmpty());
-    EXPECT_TRUE(Login().CustomReportDataNo.isEmpty());
 
     registerRuntimeForms();
     EXPECT_TRUE(daily->isEnabled());
@@ -195,8 +194,7 @@ TEST_P(CustomReportTest, ChoosingAReportOpensItsRuntimeFormWithTheKeyForThatCrea
         ASSERT_EQ(created.size(), 1);
         EXPECT_EQ(created.at(0).formClass, QString::fromLatin1(c.formClass));
         EXPECT_EQ(created.at(0).customReportDataNo, key);
-        EXPECT_TRUE(Login().CustomReportDataNo.isEmpty());
-
+    
         QWidget *form = FindFormHandleByHint(key);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.title));
@@ -226,7 +224,6 @@ TEST_P(CustomReportTest, ChoosingAnOpenReportAgainBringsItsWindowToTheFrontWhere
     EXPECT_EQ(area->subWindowList().size(), 2);
     EXPECT_EQ(area->activeSubWindow(), daily);
     EXPECT_EQ(daily->geometry(), QRect(20, 30, 400, 250));
-    EXPECT_TRUE(Login().CustomReportDataNo.isEmpty());
 
     // a closed report window no longer counts as open
     daily->close();
@@ -247,7 +244,6 @@ TEST_P(CustomReportTest, AReportDeletedSinceTheStartOpensNothing)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("该模块没有SQL语句！")});
     EXPECT_TRUE(created.isEmpty());
     EXPECT_TRUE(area->subWindowList().isEmpty());
-    EXPECT_TRUE(Login().CustomReportDataNo.isEmpty());
 }
 
 TEST_P(CustomReportTest, AFailingCreationIsReportedAndLeavesNoKeyBehind)
@@ -257,7 +253,6 @@ TEST_P(CustomReportTest, AFailingCreationIsReportedAndLeavesNoKeyBehind)
     messages.clear();
     item(QStringLiteral("SQLDE2"))->trigger();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("报表语句错误")});
-    EXPECT_TRUE(Login().CustomReportDataNo.isEmpty());
     EXPECT_TRUE(area->subWindowList().isEmpty());
 }
 

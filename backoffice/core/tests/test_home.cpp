@@ -254,6 +254,7 @@ TEST_P(HomeTest, FrontDeskGroupAndTilesFollowTheMenu)
 TEST_P(HomeTest, TilesMirrorAndClickTheirMenuItemWhateverTheLetterCase)
 {
     loginAdmin();
+    Login().AccPosFlag = true;   // the front desk offered, so its tile clicks
     showMain();
     TdxTileItem *nqt = home()->frmframsysmsg1->tile(QStringLiteral("nqt"));
     ASSERT_NE(nqt, nullptr);
@@ -268,13 +269,31 @@ TEST_P(HomeTest, TilesMirrorAndClickTheirMenuItemWhateverTheLetterCase)
     TdxTileItem *supplier = control.addItem(QStringLiteral("njbsupplier"), QStringLiteral("设计"), 0);
     ApplyTileLayout(QStringLiteral("ZDH"), &control);
     EXPECT_EQ(tile->Caption(), QStringLiteral("前台管理"));
-    int clicked = 0;
-    QObject::connect(item(QStringLiteral("NQT")), &QAction::triggered, [&] { ++clicked; });
-    control.clickItem(tile);
-    EXPECT_EQ(clicked, 1);
+    // How often a click on the tile triggers its menu item.
+    const auto clicksOf = [&](TdxTileItem *t, const QString &key) {
+        int n = 0;
+        const QMetaObject::Connection counted = QObject::connect(item(key), &QAction::triggered, [&] { ++n; });
+        control.clickItem(t);
+        QObject::disconnect(counted);
+        return n;
+    };
+    EXPECT_EQ(clicksOf(tile, QStringLiteral("NQT")), 1);
     item(QStringLiteral("NJBSupplier"))->setVisible(false);
     ApplyTileLayout(QStringLiteral("ZDH"), &control);
     EXPECT_TRUE(supplier->isHidden());
+
+    // A command the program does not offer (its menu item disabled) gives a disabled tile that
+    // clicks nothing; offered again, the tile works again.
+    item(QStringLiteral("NJBSupplier"))->setVisible(true);
+    item(QStringLiteral("NJBSupplier"))->setEnabled(false);
+    ApplyTileLayout(QStringLiteral("ZDH"), &control);
+    EXPECT_FALSE(supplier->isHidden());
+    EXPECT_FALSE(supplier->isEnabled());
+    EXPECT_EQ(clicksOf(supplier, QStringLiteral("NJBSupplier")), 0);
+    item(QStringLiteral("NJBSupplier"))->setEnabled(true);
+    ApplyTileLayout(QStringLiteral("ZDH"), &control);
+    EXPECT_TRUE(supplier->isEnabled());
+    EXPECT_TRUE(tile->isEnabled());
 }
 
 TEST_P(HomeTest, UnknownTileKeepsItsDesignAndDoesNothing)
@@ -286,6 +305,7 @@ TEST_P(HomeTest, UnknownTileKeepsItsDesignAndDoesNothing)
     ApplyTileLayout(QStringLiteral("ZDH"), &control);
     EXPECT_EQ(tile->Caption(), QStringLiteral("设计标题"));
     EXPECT_FALSE(tile->isHidden());
+    EXPECT_FALSE(tile->isEnabled());   // shown as a heading, not as a command
     EXPECT_FALSE(tile->OnClick);
     const int before = main->MDIClient->subWindowList().size();
     control.clickItem(tile);

@@ -144,7 +144,6 @@ TEST_P(TypeTreeTest, KeysOfAFlagWithALeadingZeroStayText)
     select(tree, node);
     tree->PickTypeNode();
     EXPECT_EQ(tree->strReturnTypeNo, QStringLiteral("01110001"));
-    EXPECT_EQ(Login().PickedTypeNo, QStringLiteral("01110001"));
 }
 
 TEST_P(TypeTreeTest, CodesAreUniqueOnAddAndEditAndQuotesAreText)
@@ -251,9 +250,8 @@ TEST_P(TypeTreeTest, ALeafTheDatabaseKeepsStaysInTheTree)
 TEST_P(TypeTreeTest, PickerReturnsTheNodeAndTheManagerDoesNot)
 {
     addSampleTree();
-    Login().PickedTypeNo = QStringLiteral("stale");
     TfrmTypeBase *picker = openTree(QStringLiteral("frmGoodsInfo"));
-    EXPECT_TRUE(Login().PickedTypeNo.isEmpty());
+    EXPECT_TRUE(picker->strReturnTypeNo.isEmpty());
     EXPECT_TRUE(picker->IsPicker());
 
     // The root, or no node at all, picks nothing.
@@ -269,8 +267,6 @@ TEST_P(TypeTreeTest, PickerReturnsTheNodeAndTheManagerDoesNot)
     EXPECT_EQ(picker->strReturnTypeNo, QStringLiteral("11110002"));
     EXPECT_EQ(picker->strReturnAutoCode, QStringLiteral("1111000111110002"));
     EXPECT_EQ(picker->strReturnTypeName, QStringLiteral("上衣"));
-    EXPECT_EQ(Login().PickedTypeNo, QStringLiteral("11110002"));
-    EXPECT_EQ(Login().PickedTypeName, QStringLiteral("上衣"));
     EXPECT_FALSE(picker->isVisible());
 
     TfrmTypeBase *manager = openTree(QStringLiteral("frmMain"));

@@ -1,4 +1,5 @@
 #include "tavro/masterdata/lookup.h"
+#include "common/masterforms.h"
 
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/dmfm.h"
@@ -364,12 +365,10 @@ void LookupTypeNode(const TypeLookupDesc &desc, Dataset &dataSet)
     // owner plays the application that owns the dialog here.
     QWidget application;
     application.setObjectName(QStringLiteral("Application"));
-    Login().PickedTypeNo.clear();
-    if (!core::formRegistry().runModal(desc.dialogClass, &application))
+    PickedNode node;
+    if (!PickTypeNode(desc.dialogClass, &application, node))
         return;
-    const QString picked = Login().PickedTypeNo;
-    if (picked.isEmpty())
-        return;
+    const QString picked = node.key;
     dataSet = core::DMFM().PADOConnetion1.query(QStringLiteral("Select * From ") + sql::requireIdentifier(desc.table) + QStringLiteral(" where ")
                                                     + sql::requireIdentifier(desc.keyField) + QStringLiteral("=?"),
                                                 Params{picked});

@@ -12,6 +12,7 @@
 #include "tavro/report/engine.h"
 #include "tavro/test/pdftext.h"
 #include "tavro/test/engines.h"
+#include "tavro/test/screenshot.h"
 #include "tavro/platform/passwordhash.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTabBar>
+#include <QTabWidget>
 
 using namespace tavro;
 using namespace tavro::masterdata;
@@ -137,6 +140,19 @@ TEST_P(BaseListsTest, NewClientIsOwnedByItsCreator)
 {
     core::TfrmRootSet *editor = openEditor(QStringLiteral("TfrmClientEdit"), QStringLiteral("JBClient"), QStringLiteral("ClientNo"), QStringLiteral("SQLClient"), 1);
     type(editor, "suidbName", QStringLiteral("甲客户"));
+    test::saveScreenshot(editor, QStringLiteral("client-editor"));
+    // Every page's caption shows whole, and the pages never ask for less width than their tabs.
+    auto *pages = editor->findChild<QTabWidget *>(QStringLiteral("pgcMain"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_GE(pages->count(), 3);
+    int tabs = 0;
+    for (int i = 0; i < pages->count(); ++i) {
+        const QRect tab = pages->tabBar()->tabRect(i);
+        EXPECT_GE(tab.width(), pages->tabBar()->fontMetrics().horizontalAdvance(pages->tabText(i))) << pages->tabText(i).toStdString();
+        EXPECT_LE(tab.right(), pages->width()) << pages->tabText(i).toStdString();
+        tabs += tab.width();
+    }
+    EXPECT_GE(pages->minimumSizeHint().width(), tabs);
     save(editor);
     const QString no = scalar(QStringLiteral("SELECT ClientNo FROM JBClient WHERE ClientName='甲客户'")).toString();
     ASSERT_FALSE(no.isEmpty());

@@ -4,6 +4,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rights.h"
+#include "tavro/core/typetree.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/widgets/datagrid.h"
 
@@ -249,9 +250,10 @@ TEST_P(LookupTest, PricesMaskedWithoutPriceRights)
 
 // A node picked in a type tree dialog becomes the dataset's row; closing the dialog without a
 // pick leaves the dataset as it was.
-class TstTypeDialog : public core::TfrmRootDialog {
+// A tree dialog whose picks the test answers.
+class TstTypeDialog : public core::TfrmTypeBase {
 public:
-    using core::TfrmRootDialog::TfrmRootDialog;
+    using core::TfrmTypeBase::TfrmTypeBase;
 };
 
 TEST_P(LookupTest, TypeNodeLookup)
@@ -266,13 +268,11 @@ TEST_P(LookupTest, TypeNodeLookup)
         return new TstTypeDialog(args);
     });
     QString answer;
-    core::ScopedModalRunner runner([&](QWidget *) {
-        if (!answer.isEmpty())
-            Login().PickedTypeNo = answer;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        static_cast<TstTypeDialog *>(form)->strReturnTypeNo = answer;
         return 0;
     });
-    Login().PickedTypeNo = QStringLiteral("10000002");   // left over from an earlier pick
-    LookupTypeNode(desc, ds);
+    LookupTypeNode(desc, ds);   // closed without a pick
     EXPECT_TRUE(ds.hasField(QStringLiteral("Old")));
 
     answer = QStringLiteral("10000003");

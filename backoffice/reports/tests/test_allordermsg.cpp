@@ -158,7 +158,6 @@ TEST_P(AllOrderMsg, PurchaseOrderRowOpensTheOrderOnceOwnedByTheReport)
     auto *order = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(QStringLiteral("frmBuyOrder")));
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->dtsMain.text(QStringLiteral("OrderNo")), QStringLiteral("JD02"));
-    EXPECT_TRUE(core::Login().DocumentNoToOpen.isEmpty());
 
     // The same row again: the open window is replaced, so one window shows the order.
     ASSERT_TRUE(selectRow(*r, QStringLiteral("JD01")));
@@ -172,12 +171,11 @@ TEST_P(AllOrderMsg, PurchaseOrderRowOpensTheOrderOnceOwnedByTheReport)
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->dtsMain.text(QStringLiteral("OrderNo")), QStringLiteral("JD01"));
 
-    // A type whose window is not built opens nothing and leaves no number for the next window.
+    // A type whose window is not built opens nothing.
     const qsizetype open = area->subWindowList().size();
     ASSERT_TRUE(selectRow(*r, QStringLiteral("JR01")));
     r->dbgReportDblClick();
     pumpEvents();
-    EXPECT_TRUE(core::Login().DocumentNoToOpen.isEmpty());
     EXPECT_EQ(area->subWindowList().size(), open);
 
     // Closing the report closes the document it opened.

@@ -264,7 +264,6 @@ TEST_P(ReportWindows, DetailRowsOpenTheirOrder)
         r->tbC->click();
         pumpEvents();
         EXPECT_EQ(host->findMdiForm(QStringLiteral("frmBuyOrder")), nullptr);
-        EXPECT_TRUE(core::Login().DocumentNoToOpen.isEmpty());
         core::CloseForm(r);
         pumpEvents();
     }

@@ -3,6 +3,8 @@
 #include "buyorder.h"
 #include "ckjhorder.h"
 #include "ckxsorder.h"
+#include "jhexpense.h"
+#include "jhpay.h"
 #include "saleorder.h"
 #include "xsexpense.h"
 #include "xspay.h"
@@ -20,6 +22,11 @@ void registerForms(core::FormRegistry &registry)
     registry.registerForm(QStringLiteral("TfrmCKJHOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmCKJHOrder(args); });
     registry.registerForm(QStringLiteral("TfrmSelectCKJHOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectCKJHOrder(args.owner); });
     registry.registerForm(QStringLiteral("TfrmSelectReBOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReBOrder(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmJHExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmJHExpense(args); });
+    registry.registerForm(QStringLiteral("TfrmSelectJHExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectJHExpense(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmJHPay"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmJHPay(args); });
+    registry.registerForm(QStringLiteral("TfrmSelectPayDetail"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectPayDetail(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmSelectJHPay"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectJHPay(args.owner); });
     registry.registerForm(QStringLiteral("TfrmSaleOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSaleOrder(args); });
     registry.registerForm(QStringLiteral("TfrmSelectSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectSOrder(args.owner); });
     registry.registerForm(QStringLiteral("TfrmCKXSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmCKXSOrder(args); });

@@ -1,3 +1,4 @@
+#include "tavro/test/screenshot.h"
 #include "buyorderfixture.h"
 #include "typing.h"
 #include "tavro/test/pdftext.h"
@@ -101,11 +102,9 @@ TEST_P(BuyOrderWindow, ApprovedAndReversedOrdersLockTheirActions)
                          {"JD9002", false, false, false, false, false},
                          {"JD9003", true, true, true, false, false}};
     for (const Row &r : table) {
-        core::Login().DocumentNoToOpen = QString::fromLatin1(r.number);
-        TfrmRootOrderBill *w = openWindow();
+        TfrmRootOrderBill *w = openStoredDocument(documents::purchaseOrderKind(), QString::fromLatin1(r.number));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QLatin1String(r.number));
-        EXPECT_TRUE(core::Login().DocumentNoToOpen.isEmpty());
         EXPECT_EQ(w->bEdit->isEnabled(), r.edit) << r.number;
         EXPECT_EQ(w->bDeleteOrder->isEnabled(), r.remove) << r.number;
         EXPECT_EQ(w->bCheck->isEnabled(), r.check) << r.number;
@@ -115,8 +114,8 @@ TEST_P(BuyOrderWindow, ApprovedAndReversedOrdersLockTheirActions)
         pumpEvents();
     }
     // Navigation follows the numbers as text.
-    core::Login().DocumentNoToOpen = QStringLiteral("JD9002");
-    TfrmRootOrderBill *w = openWindow();
+    TfrmRootOrderBill *w = openStoredDocument(documents::purchaseOrderKind(), QStringLiteral("JD9002"));
+    ASSERT_NE(w, nullptr);
     w->bNextOrder->trigger();
     EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("JD9003"));
     w->bNextOrder->trigger();
@@ -311,6 +310,30 @@ QString printedText(TfrmRootOrderBill &w, const QString &item, const QString &fi
     action->trigger();
     core::setDirectPrinter(previous);
     return QFile::exists(file) ? tavro::test::pdfText(file) : QString();
+}
+
+// Un-approving an order of which goods were already received is refused in the refusal's own
+// words, shown as a refusal (information box, no caption), not as a failed save.
+TEST_P(BuyOrderWindow, UnapprovalRefusalSpeaksOfTheReceivedGoods)
+{
+    TfrmRootOrderBill *w = savedTwoLineOrder();
+    ASSERT_NE(w, nullptr);
+    w->bCheck->trigger();
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo='JD0001'")).toInt(), 1);
+    tavro::test::saveScreenshot(w->window(), QStringLiteral("buyorder-approved"));
+    // The approval time shows whole.
+    auto *checkDate = w->findChild<QLineEdit *>(QStringLiteral("dbCheckDate"));
+    ASSERT_NE(checkDate, nullptr);
+    ASSERT_FALSE(checkDate->text().isEmpty());
+    EXPECT_GE(checkDate->width(), checkDate->fontMetrics().horizontalAdvance(checkDate->text()) + 8) << checkDate->text().toStdString();
+    db().exec(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=1 WHERE OrderNo='JD0001' AND GoodsNo IS NOT NULL"));
+    messages.clear();
+    w->bUnCheck->trigger();
+    ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.last().text, QStringLiteral("该单已入库，不能反审核！"));
+    EXPECT_TRUE(messages.last().caption.isEmpty());
+    EXPECT_EQ(messages.last().icon, QMessageBox::Information);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo='JD0001'")).toInt(), 1);
 }
 
 // The shipped template prints the header and the lines; a template naming "StortStr" orders the

@@ -521,7 +521,7 @@ void ReportDesigner::rebuildProperties()
             m_form->addRow(QString(), check("chkWrap", QStringLiteral("自动换行"), o->wordWrap, [obj](bool v) { obj()->wordWrap = v; }));
             auto *align = new QComboBox;
             align->setObjectName(QStringLiteral("cmbAlign"));
-            align->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
+            align->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐"), QStringLiteral("数值右对齐")});
             align->setCurrentIndex(int(o->hAlign));
             connect(align, &QComboBox::activated, this, [this, obj](int i) { obj()->hAlign = HAlign(i); changed(); });
             m_form->addRow(QStringLiteral("对齐"), align);

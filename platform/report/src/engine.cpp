@@ -593,12 +593,17 @@ private:
             item.rect = QRectF(x + o.x, y + o.y, o.width, height);
             switch (o.kind) {
             case ObjectKind::Text:
+                item.text = co.text.evaluate(*this, o.format, &item.number);
+                break;
             case ObjectKind::Barcode:
-                item.text = co.text.evaluate(*this, o.kind == ObjectKind::Text ? o.format : QString());
+                item.text = co.text.evaluate(*this);
                 break;
-            case ObjectKind::Field:
-                item.text = formatValue(co.expr->evaluate(*this), o.format);
+            case ObjectKind::Field: {
+                const QVariant v = co.expr->evaluate(*this);
+                item.number = isNumeric(v);
+                item.text = formatValue(v, o.format);
                 break;
+            }
             case ObjectKind::Picture:
                 if (co.expr) {
                     const QVariant v = co.expr->evaluate(*this);

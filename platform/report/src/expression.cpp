@@ -758,10 +758,17 @@ TextTemplate TextTemplate::parse(const QString &text)
     return t;
 }
 
-QString TextTemplate::evaluate(EvalScope &scope, const QString &format) const
+QString TextTemplate::evaluate(EvalScope &scope, const QString &format, bool *number) const
 {
+    if (number)
+        *number = false;
     if (m_parts.size() == 1 && !m_parts[0].expr)
         return m_parts[0].literal;
+    if (number && m_parts.size() == 1) {
+        const QVariant v = m_parts[0].expr->evaluate(scope);
+        *number = isNumeric(v);
+        return formatValue(v, format);
+    }
     QString out;
     for (const Part &p : m_parts)
         out += p.expr ? formatValue(p.expr->evaluate(scope), format) : p.literal;

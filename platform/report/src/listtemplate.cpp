@@ -47,7 +47,8 @@ ReportObject heading(const QString &title, double width)
 }
 
 // Column titles repeated on every page, one framed line per row of `dataset`, and the totals of
-// the summed columns; `numbered` puts the row number ("序号") first.
+// the summed columns; `numbered` puts the row number ("序号") first. Values wrap within their
+// column, the line growing to hold them, so that no value is cut off; numbers stand to the right.
 void addTable(ReportTemplate &t, const QList<ListColumn> &given, const QString &dataset, bool numbered)
 {
     QList<ListColumn> columns = given;
@@ -62,7 +63,10 @@ void addTable(ReportTemplate &t, const QList<ListColumn> &given, const QString &
     header.repeatOnEveryPage = true;
     Band data = band(BandKind::MasterData, 6);
     data.dataset = dataset;
+    data.stretch = true;
     Band totals = band(BandKind::MasterFooter, 6);
+    // "合计" spans the columns before the first total, so that a narrow first column does not cut it.
+    ReportObject caption = cell(QStringLiteral("合计"), 0, 0, 6);
     bool anySum = false;
     double x = 0;
     for (int i = 0; i < columns.size(); ++i) {
@@ -75,23 +79,26 @@ void addTable(ReportTemplate &t, const QList<ListColumn> &given, const QString &
         header.objects.push_back(h);
         const bool lineNo = numbered && i == 0;
         ReportObject v = cell(lineNo ? QStringLiteral("[Line#]") : QStringLiteral("[%1.\"%2\"]").arg(dataset, c.field), x, w, 6);
-        if (lineNo)
-            v.hAlign = HAlign::Center;
-        ReportObject s = cell(QString(), x, w, 6);
+        v.hAlign = lineNo ? HAlign::Center : HAlign::Auto;
+        v.wordWrap = !lineNo;
         if (c.sum) {
             v.hAlign = HAlign::Right;
             v.format = QStringLiteral("0.##");
-            s.text = QStringLiteral("[SUM(%1.\"%2\")]").arg(dataset, c.field);
+            ReportObject s = cell(QStringLiteral("[SUM(%1.\"%2\")]").arg(dataset, c.field), x, w, 6);
             s.format = v.format;
             s.hAlign = HAlign::Right;
+            totals.objects.push_back(s);
             anySum = true;
+        } else if (anySum) {
+            totals.objects.push_back(cell(QString(), x, w, 6));
+        } else {
+            caption.width += w;
         }
-        if (i == 0 && !c.sum)
-            s.text = QStringLiteral("合计");
         data.objects.push_back(v);
-        totals.objects.push_back(s);
         x += w;
     }
+    if (caption.width > 0)
+        totals.objects.insert(totals.objects.begin(), caption);
     t.bands.push_back(header);
     t.bands.push_back(data);
     if (anySum)

@@ -87,7 +87,8 @@ private:
             if (!item.text.isEmpty()) {
                 m_p.setFont(fontOf(o));
                 m_p.setPen(o.color);
-                int flags = o.hAlign == HAlign::Center ? Qt::AlignHCenter : o.hAlign == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
+                const bool right = o.hAlign == HAlign::Right || (o.hAlign == HAlign::Auto && item.number);
+                int flags = o.hAlign == HAlign::Center ? Qt::AlignHCenter : right ? Qt::AlignRight : Qt::AlignLeft;
                 flags |= o.vAlign == VAlign::Top ? Qt::AlignTop : o.vAlign == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
                 flags |= o.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
                 const double pad = 0.5 * m_s;

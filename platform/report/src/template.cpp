@@ -30,7 +30,10 @@ const BandName kBandNames[] = {
 
 const char *kObjectNames[] = {"Text", "Field", "Line", "Rect", "Picture", "Barcode"};
 
-const char *hAlignName(HAlign a) { return a == HAlign::Center ? "center" : a == HAlign::Right ? "right" : "left"; }
+const char *hAlignName(HAlign a)
+{
+    return a == HAlign::Center ? "center" : a == HAlign::Right ? "right" : a == HAlign::Auto ? "auto" : "left";
+}
 const char *vAlignName(VAlign a) { return a == VAlign::Top ? "top" : a == VAlign::Bottom ? "bottom" : "middle"; }
 
 QString num(double v) { return QString::number(v, 'g', 10); }
@@ -121,7 +124,7 @@ ReportObject readObject(QXmlStreamReader &r, ObjectKind kind)
     o.underline = attrBool(a, "underline", false);
     o.wordWrap = attrBool(a, "wrap", false);
     const QString align = attr(a, "align");
-    o.hAlign = align == u"center" ? HAlign::Center : align == u"right" ? HAlign::Right : HAlign::Left;
+    o.hAlign = align == u"center" ? HAlign::Center : align == u"right" ? HAlign::Right : align == u"auto" ? HAlign::Auto : HAlign::Left;
     const QString valign = attr(a, "valign");
     o.vAlign = valign == u"top" ? VAlign::Top : valign == u"bottom" ? VAlign::Bottom : VAlign::Middle;
     o.frame = int(attrDouble(a, "frame", 0));

@@ -2,7 +2,10 @@
 // columns, stretching; and the PDF written from it.
 #include "reportfixture.h"
 
+#include "tavro/report/listtemplate.h"
+
 #include <QFile>
+#include <QFontMetricsF>
 
 using namespace tavro;
 using namespace tavro::report;
@@ -200,4 +203,57 @@ TEST(ReportLayout, FaultsOfTheTemplateOrDataAreReported)
             EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.message))) << c.what << ": " << e.text().toStdString();
         }
     }
+}
+
+// A list template made from grid columns: a long value wraps and its line grows instead of being
+// cut off; a number, not a numeric-looking code, stands to the right; "合计" spans the columns
+// before the first total, however narrow the first column.
+TEST(ReportLayout, GeneratedListWrapsLongValuesAlignsNumbersAndFitsItsTotalCaption)
+{
+    const QString longName(80, QChar(u'长'));
+    const Dataset rows = makeDataset({QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Price"), QStringLiteral("Qty"), QStringLiteral("Memo")},
+                                     {{QStringLiteral("007"), longName, 12.5, 3, QString()}, {QStringLiteral("008"), QStringLiteral("短"), 4, 2, QString()}});
+    const ReportTemplate t = makeListTemplate(QStringLiteral("清单"), {{QStringLiteral("Code"), QStringLiteral("编号"), 20, false},
+                                                                    {QStringLiteral("Name"), QStringLiteral("名称"), 200, false},
+                                                                    {QStringLiteral("Price"), QStringLiteral("单价"), 200, false},
+                                                                    {QStringLiteral("Qty"), QStringLiteral("数量"), 200, true},
+                                                                    {QStringLiteral("Memo"), QStringLiteral("备注"), 200, false}});
+    const RenderedReport r = render(t, {{QStringLiteral("Master"), &rows}});
+    ASSERT_EQ(r.pageCount(), 1);
+    if (const QString folder = qEnvironmentVariable("TAVRO_SCREENSHOTS"); !folder.isEmpty())
+        r.pageImage(0).save(folder + QStringLiteral("/list-template.png"));
+    const auto find = [&](const QString &text) -> const RenderItem * {
+        for (const RenderItem &i : r.pages[0].items)
+            if (i.text == text)
+                return &i;
+        return nullptr;
+    };
+    const RenderItem *name = find(longName);
+    ASSERT_NE(name, nullptr);
+    const QFontMetricsF metrics(reportFont(t, *name->object, 10));
+    const QRectF needed = metrics.boundingRect(QRectF(0, 0, name->rect.width() * 10, 1e6), Qt::TextWordWrap, longName);
+    EXPECT_GE(name->rect.height() * 10, needed.height());
+    EXPECT_GT(name->rect.height(), 6.0);
+    const RenderItem *shortName = find(QStringLiteral("短"));
+    ASSERT_NE(shortName, nullptr);
+    EXPECT_DOUBLE_EQ(shortName->rect.height(), 6.0);
+
+    struct Case {
+        const char *text;
+        bool number;
+    };
+    for (const Case &c : {Case{"12.5", true}, Case{"4", true}, Case{"007", false}, Case{"短", false}}) {
+        const RenderItem *item = find(QString::fromUtf8(c.text));
+        ASSERT_NE(item, nullptr) << c.text;
+        EXPECT_EQ(item->number, c.number) << c.text;
+        EXPECT_EQ(item->object->hAlign, HAlign::Auto) << c.text;
+    }
+
+    const RenderItem *caption = find(QStringLiteral("合计"));
+    ASSERT_NE(caption, nullptr);
+    const QFontMetricsF captionMetrics(reportFont(t, *caption->object, 10));
+    EXPECT_GT(caption->rect.width() * 10, captionMetrics.horizontalAdvance(QStringLiteral("合计")) + 10);
+    const RenderItem *total = find(QStringLiteral("5"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_DOUBLE_EQ(caption->rect.right(), total->rect.left());
 }

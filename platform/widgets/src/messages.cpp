@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 
 namespace tavro {
 
@@ -26,10 +29,8 @@ public:
             qWarning().noquote() << r.caption << r.text;
             return r.defaultButton != QMessageBox::NoButton ? r.defaultButton : firstButton(r.buttons);
         }
-        QMessageBox box(r.icon, r.caption, r.text, r.buttons, QApplication::activeWindow());
-        if (r.defaultButton != QMessageBox::NoButton)
-            box.setDefaultButton(r.defaultButton);
-        return QMessageBox::StandardButton(box.exec());
+        const std::unique_ptr<QMessageBox> box = MakeMessageBox(r, QApplication::activeWindow());
+        return QMessageBox::StandardButton(box->exec());
     }
 };
 
@@ -37,6 +38,20 @@ DialogPresenter g_dialogPresenter;
 MessagePresenter *g_presenter = nullptr;
 
 } // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest &r, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(r.icon, r.caption, r.text, r.buttons, parent);
+    if (r.defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(r.defaultButton);
+    // The frame's title bar holds the caption beside its icon and three buttons; the box sizes
+    // itself from its layout, so a row of that width is added (the text still wraps as before).
+    constexpr int kFrameExtras = 140, kLeast = 220;
+    const int needed = qMax(kLeast, QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(r.caption) + kFrameExtras);
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
 
 MessagePresenter &messagePresenter()
 {

@@ -1,6 +1,8 @@
 #include "tavro/widgets/messages.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QFontMetrics>
 
 using namespace tavro;
 
@@ -54,4 +56,33 @@ TEST(Messages, ScopedPresentersNestAndRestore)
     }
     ShowHintBox(QStringLiteral("outer"));
     EXPECT_EQ(outer.texts(), QStringList{QStringLiteral("outer")});
+}
+
+// The box shown to the user is wide enough for its whole caption in the window frame, however
+// short its text; a long text still sets the width itself.
+TEST(Messages, BoxesAreWideEnoughForTheirCaption)
+{
+    struct Case {
+        const char *caption;
+        const char *text;
+    };
+    for (const Case &c : {Case{"提示！", "保存成功！"}, Case{"", "OK"}, Case{"询问", "确实要删除该资料吗？"},
+                          Case{"提示！", "单据保存失败！失败原因：商品\"裤子\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"}}) {
+        SCOPED_TRACE(c.text);
+        const MessageBoxRequest request{QString::fromUtf8(c.caption), QString::fromUtf8(c.text)};
+        const std::unique_ptr<QMessageBox> box = MakeMessageBox(request);
+        box->show();
+        QApplication::processEvents();
+        const int caption = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(request.caption);
+        EXPECT_GE(box->width(), caption + 140);
+        EXPECT_GE(box->width(), 220);
+        EXPECT_EQ(box->text(), request.text);
+        // Never narrower than the plain box would be for its text.
+        QMessageBox plain(request.icon, request.caption, request.text, request.buttons);
+        plain.show();
+        QApplication::processEvents();
+        EXPECT_GE(box->width(), plain.width());
+        plain.close();
+        box->close();
+    }
 }

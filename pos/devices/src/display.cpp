@@ -76,8 +76,10 @@ void InitCustomerDisplay()
     ComDriver &driver = DisplayDriver();
     driver.com_rest();
     const int baud = DisplayBaudRate(HardwareSetting("ScreenType"));
-    if (baud > 0)
-        driver.com_init(ComPortNumber(HardwareSetting("ScreenPort")), baud);
+    const int port = ComPortNumber(HardwareSetting("ScreenPort"));
+    // A display that cannot be reached is told once here; the sale then goes on without it.
+    if (baud > 0 && !driver.com_init(port, baud))
+        tellHint(QStringLiteral("顾客显示屏端口打开失败：") + PortDevicePath(QStringLiteral("Com%1").arg(port)));
 }
 
 bool ShowOnCustomerDisplay(int kind, double amount)

@@ -139,19 +139,24 @@ QStringList TextReceiptLines(int width, const Dataset &header, const Dataset &li
     return out;
 }
 
-bool WriteTextReceipt(const QString &port, int width, const Dataset &header, const Dataset &lines)
+bool WriteTextLines(const QString &port, const QStringList &lines, const QString &failure)
 {
     QByteArray bytes;
-    for (const QString &line : TextReceiptLines(width, header, lines, CurrentReceiptInfo()))
+    for (const QString &line : lines)
         bytes += AnsiBytes(line) + QByteArrayLiteral("\r\n");
     const QString device = PortDevicePath(port);
     QFile f(device);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
-        tellError(QStringLiteral("打印小票失败！原因：") + device + QStringLiteral(" ") + f.errorString());
+        tellError(failure + QStringLiteral("原因：") + device + QStringLiteral(" ") + f.errorString());
         return false;
     }
     f.close();
     return true;
+}
+
+bool WriteTextReceipt(const QString &port, int width, const Dataset &header, const Dataset &lines)
+{
+    return WriteTextLines(port, TextReceiptLines(width, header, lines, CurrentReceiptInfo()), QStringLiteral("打印小票失败！"));
 }
 
 bool PrintTextReceipt(const Dataset &header, const Dataset &lines)

@@ -72,6 +72,9 @@ TEST_F(DisplayLine, AMissingPortLeavesTheTillWithoutADisplay)
     writeHardware(iniFile, {{"HaveScreen", "Y"}, {"ScreenType", "LED11"}, {"ScreenPort", ""}, {"Ports/Com1", home + "/no/such/tty"}});
     pos::InitCustomerDisplay();
     EXPECT_FALSE(pos::DisplayDriver().isOpen());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("顾客显示屏端口打开失败：") + home + QStringLiteral("/no/such/tty")});
+    messages.clear();
+    // Each amount afterwards goes nowhere without a further message.
     EXPECT_FALSE(pos::ShowOnCustomerDisplay(1, 10));
     EXPECT_TRUE(messages.isEmpty());
 }

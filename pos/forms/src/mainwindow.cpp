@@ -1,11 +1,14 @@
 #include "tavro/pos/mainwindow.h"
 
+#include "tavro/pos/devices.h"
 #include "tavro/pos/download.h"
 #include "tavro/pos/localdb.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/queryforms.h"
 #include "tavro/pos/saleforms.h"
 #include "tavro/pos/settingsforms.h"
+#include "tavro/pos/shiftforms.h"
+#include "tavro/platform/inifile.h"
 #include "tavro/pos/shift.h"
 #include "tavro/pos/startforms.h"
 #include "tavro/pos/tillconfig.h"
@@ -164,6 +167,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::showEvent(QShowEvent *event)
 {
     TfrmRootFullSreen::showEvent(event);
+    RunGuarded([] { InitCustomerDisplay(); });
     RunGuarded([&] { InitFZAffiMsg(); });
     MainForm1->setCurrentWidget(pageMain);
     LoadSysFilePhoto(PhotoPanel, QStringLiteral("MainPhoto"));
@@ -208,11 +212,7 @@ void TfrmMain::openShift()
         ShowHintBox(QStringLiteral("还没有交班，不能当班,\r\n当班收银员是: ") + name + QStringLiteral(" ！"));
         return;
     }
-    TfrmRootInput box(this);
-    box.setObjectName(QStringLiteral("frmGetBoxMoney"));
-    box.setWindowTitle(QStringLiteral("钱箱金额输入"));
-    box.lblMsg->setText(QStringLiteral("钱箱金额"));
-    box.intDataType = 3;
+    TfrmGetBoxMoney box(this);
     ShowModal(&box);
     if (!box.blnSave)
         return;
@@ -237,17 +237,16 @@ void TfrmMain::closeShift()
         ShowHintBox(QStringLiteral("有线程正在下载，请稍侯再交班！"));
         return;
     }
-    QStringList summary;
-    const bool closed = RunGuarded([&] {
-        if (SuspendedSaleCount() > 0 && ask(QStringLiteral("有挂单存在，是否要清除?"), QStringLiteral("提示")))
-            ClearSuspendedSales();
-        summary = CloseShift();
-    });
-    if (!closed)
+    if (!RunGuarded([&] {
+            if (SuspendedSaleCount() > 0 && ask(QStringLiteral("有挂单存在，是否要清除?"), QStringLiteral("提示")))
+                ClearSuspendedSales();
+        }))
         return;
-    if (summary.size() >= 5)
-        ShowHintBox(QStringLiteral("交班完成！\r\n当班钱箱金额：%1\r\n销售金额：%2\r\n取款金额：%3\r\n交班钱箱金额：%4\r\n当班时长：%5")
-                        .arg(summary.at(0), summary.at(1), summary.at(2), summary.at(3), summary.at(4)));
+    // Showing the summary closes the shift.
+    TfrmShowOverMsg summary(this);
+    ShowModal(&summary);
+    if (!summary.blnClosed)
+        return;
     // The next cashier logs in; until then the till shows no window.
     hide();
     Till().resetLogin();

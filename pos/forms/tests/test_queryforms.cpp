@@ -180,6 +180,24 @@ TEST_P(TillQueryTest, EachQueryNeedsItsRight)
     Till().blnNetMode = true;
 }
 
+TEST_P(TillQueryTest, OfflineTheSalesListReadsTheTillsOwnFile)
+{
+    sell(QStringLiteral("A"), 1);   // on the server
+    addGoods(QStringLiteral("A"), 10, {}, &local());
+    local().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{RightSaleQuery});
+    Till().blnNetMode = false;
+    const QString kept = sell(QStringLiteral("A"), 4);
+    RecordingScope boxes;
+    openWith(Qt::Key_F9, Qt::NoModifier, [&](TfrmQryBase *q) {
+        EXPECT_EQ(q->lblMode->text(), QStringLiteral("当前模式：断网查看前台"));
+        ASSERT_EQ(q->dtsMain.rowCount(), 1);
+        EXPECT_EQ(q->dtsMain.text(QStringLiteral("OrderNo")), kept);
+        EXPECT_DOUBLE_EQ(q->dtsMain.toDouble(QStringLiteral("Qty")), 4);
+    });
+    Till().blnNetMode = true;
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+}
+
 TAVRO_INSTANTIATE_ENGINES(TillQueryTest);
 
 } // namespace

@@ -7,9 +7,15 @@
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/devices.h"
 #include "tavro/pos/doublescreen.h"
+#include "tavro/pos/qrpay.h"
 #include "tavro/pos/mainwindow.h"
 #include "tavro/pos/saleforms.h"
+#include "tavro/pos/shiftforms.h"
+#include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/pos/checkout.h"
+#include "tavro/pos/tillprint.h"
+#include "tavro/test/pdftext.h"
 #include "tavro/test/screenshot.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/guard.h"
@@ -18,6 +24,11 @@
 #include "tavro/platform/inifile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <QStringDecoder>
 #include <QTableView>
 #include <QTest>
@@ -223,6 +234,56 @@ TEST_P(SaleScreenTest, TheDrawerOpensOnItsPortAfterTheSaleAndAFailingPrinterLose
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.startsWith(QStringLiteral("打印小票失败！")); }));
 }
 
+TEST_P(SaleScreenTest, TheTemplateReceiptPrintsThroughTheReportEngineTwiceWhenAsked)
+{
+    hardware({{"HavePrinter", "Y"}, {"PrintModel", "1"}});
+    Options().blnPrintTwo = true;
+    QStringList pdfs;
+    const TillPrinter before = setTillPrinter([&](const report::RenderedReport &r) {
+        pdfs << home + QStringLiteral("/receipt%1.pdf").arg(pdfs.size());
+        r.writePdf(pdfs.constLast());
+    });
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    scan(QStringLiteral("B"));
+    desk.on(QStringLiteral("frmQTXSPay"), payCash(QStringLiteral("120")));
+    press(Qt::Key_F12);
+    setTillPrinter(before);
+    ASSERT_EQ(pdfs.size(), 2) << boxes.texts().join(u'\n').toStdString();
+    const QString text = pdfText(pdfs.first());
+    EXPECT_TRUE(text.contains(QStringLiteral("货B"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("20"))) << text.toStdString();
+    EXPECT_EQ(serverSales(), 1);
+}
+
+TEST_P(SaleScreenTest, OfflineTheSaleIsKeptLocallyAndUploadedOnceConnected)
+{
+    addGoods(QStringLiteral("L"), 50, {}, &local());
+    // Offline the rights come from the till's downloaded copy.
+    for (int r = 1; r <= kCashierRightCount; ++r)
+        local().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{r});
+    Till().blnNetMode = false;
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    EXPECT_EQ(screen->lblConnectSever->text(), QStringLiteral("断网销售"));
+    scan(QStringLiteral("L"));
+    ASSERT_EQ(lines().rowCount(), 1);
+    const QString number = orderNo();
+    desk.on(QStringLiteral("frmQTXSPay"), payCash(QStringLiteral("50")));
+    press(Qt::Key_F12);
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder WHERE OrderNo=?"), Params{number}).toInt(), 1);
+    EXPECT_EQ(serverSales(), 0);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("上传只能在连网模式下操作！")});
+    Till().blnNetMode = true;
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toInt(), 1);
+    press(Qt::Key_S, Qt::ControlModifier);   // again: nothing doubled
+    EXPECT_EQ(serverSales(), 1);
+}
+
 TEST_P(SaleScreenTest, CheckoutTablesOfTheCashier)
 {
     RecordingScope boxes;
@@ -355,6 +416,251 @@ TEST_P(SaleScreenTest, AStoredValueCardPaysItsPartAndCashTheRest)
     EXPECT_EQ(serverSales(), 1);
 }
 
+TEST_P(SaleScreenTest, CardPointsBuyGiftsAndAStoredValueCardIsToppedUp)
+{
+    addCard(QStringLiteral("P1"), QStringLiteral("积分兑换礼品"), 0, 100);
+    addGoods(QStringLiteral("GIFT"), 60, {{QStringLiteral("IsGift"), 1}});
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    scan(QStringLiteral("B"));
+    // A points-for-gift card offers its gift at once.
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([](TfrmSelectCards *cards) {
+                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("P1"));
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                EXPECT_FALSE(cards->suibtAddAmount->isVisible());   // a member card has no stored value
+                QTest::keyClick(cards, Qt::Key_F12);
+            }));
+    desk.on(QStringLiteral("frmSelectGoods"), [](QDialog *d) { QTest::keyClick(d, Qt::Key_Return); });
+    press(Qt::Key_F4);
+    ASSERT_EQ(lines().rowCount(), 2);
+    EXPECT_EQ(lines().value(1, QStringLiteral("Memo")).toString(), QStringLiteral("【礼品】"));
+    EXPECT_DOUBLE_EQ(lineValue(1, "Amount"), 0);
+    EXPECT_DOUBLE_EQ(CurrentSale().fltGiftPointsUsed, 60);
+    // 40 points left: a second gift of 60 is refused.
+    desk.on(QStringLiteral("frmSelectGoods"), [](QDialog *d) { QTest::keyClick(d, Qt::Key_Return); });
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("积分点不够！")});
+    EXPECT_EQ(lines().rowCount(), 2);
+    // Saving books the points: 100 earned by the sale at one a yuan, 60 spent on the gift.
+    desk.on(QStringLiteral("frmQTXSPay"), payCash(QStringLiteral("100")));
+    press(Qt::Key_F12);
+    ASSERT_EQ(serverSales(), 1);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardsCode='P1'")).toDouble(), 140);
+
+    // Top-up of 100 with a bonus of 20 on a stored-value card showing 50.
+    addCard(QStringLiteral("S1"), QStringLiteral("固定折扣"), 0, 0, 50);
+    server().exec(QStringLiteral("UPDATE QTCards SET CardType='储值卡' WHERE CardsCode='S1'"));
+    addCard(QStringLiteral("S1"), QStringLiteral("固定折扣"), 0, 0, 50, &local());
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([](TfrmSelectCards *cards) {
+                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("S1"));
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                EXPECT_TRUE(cards->suibtAddAmount->isVisible());
+                QTest::keyClick(cards, Qt::Key_F5);
+                EXPECT_EQ(cards->lblAmount2->text(), QStringLiteral("170"));
+                cards->suibtCancel->click();
+            }));
+    desk.on(QStringLiteral("frmRootInput"), [](QDialog *d) {
+        auto *pad = static_cast<TfrmRootInput *>(d);
+        EXPECT_TRUE(pad->suiEdtInput2->isVisible());
+        pad->suiEdtInput->setText(QStringLiteral("100"));
+        pad->suiEdtInput2->setText(QStringLiteral("20"));
+        pad->btnOK->click();
+    });
+    press(Qt::Key_F4);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='S1'")).toDouble(), 170);
+    EXPECT_DOUBLE_EQ(local().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='S1'")).toDouble(), 170);
+    const Dataset row = server().query(QStringLiteral("SELECT * FROM QTAddCardAmount WHERE CardsCode='S1'"));
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("EndAmount")), 50);
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("Amount")), 120);
+    // The card stays attached after cancel, and the top-up needs its right.
+    EXPECT_EQ(screen->lblCardCode->text(), QStringLiteral("S1"));
+    revoke(RightTopUp);
+    boxes.clear();
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([](TfrmSelectCards *cards) {
+                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("S1"));
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                QTest::keyClick(cards, Qt::Key_F5);
+            }));
+    press(Qt::Key_F4);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("对不起，您没有储值卡冲值的权限！")});
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
+}
+
+TEST_P(SaleScreenTest, PickersForGoodsColourSizeAndTheSalesAssistant)
+{
+    server().exec(QStringLiteral("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('R1', 'R1', '红'), ('K1', 'K1', '黑')"));
+    server().exec(QStringLiteral("INSERT INTO JBSize (SizeNo, SizeCode, SizeName) VALUES ('Z1', 'Z1', 'XL')"));
+    server().exec(QStringLiteral("INSERT INTO JBCGroupDetail (CGroupNo, ColorNo) VALUES ('CG', 'R1'), ('CG', 'K1')"));
+    server().exec(QStringLiteral("INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES ('SG', 'Z1')"));
+    addGoods(QStringLiteral("T1"), 80, {{QStringLiteral("CSOptions"), 3}, {QStringLiteral("CGroupNo"), QStringLiteral("CG")},
+                                        {QStringLiteral("SGroupNo"), QStringLiteral("SG")}, {QStringLiteral("GoodsName"), QStringLiteral("风衣甲")}});
+    addGoods(QStringLiteral("T2"), 90, {{QStringLiteral("GoodsName"), QStringLiteral("风衣乙")}});
+    server().exec(QStringLiteral("INSERT INTO JBEmployee (EmployeeNo, EmployeeCode, EmployeeName, QTEmployeeFlag, StopFlag) VALUES "
+                                 "('E1', 'e1', '导购甲', 1, 0), ('E2', 'e2', '停用', 1, 1)"));
+    Options().HasGuid = true;
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    // Without an assistant nothing is rung up, and the goods box keeps its text.
+    scan(QStringLiteral("T2"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("请选择导购员!")});
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(screen->suiEdtGoods->text(), QStringLiteral("T2"));
+    // F2: a stopped assistant is refused, then the right one is taken.
+    boxes.clear();
+    desk.on(QStringLiteral("frmSelectEmployee"), answer<TfrmSelectEmployee>([&](TfrmSelectEmployee *e) {
+                e->suiEdtInput->setText(QStringLiteral("e2"));
+                e->btnOK->click();
+                EXPECT_EQ(boxes.texts().value(0), QStringLiteral("你输入的导购员不存在！"));
+                e->suiEdtInput->setText(QStringLiteral(" e1 "));
+                e->btnOK->click();
+            }));
+    press(Qt::Key_F2);
+    EXPECT_EQ(screen->lblEmployee->text(), QStringLiteral("导购甲"));
+    EXPECT_EQ(screen->sale.dtsMain.value(0, QStringLiteral("EmployeeNo")).toString(), QStringLiteral("E1"));
+
+    // A part of the name finds both coats: the picker, its exact-name search, then colour and size.
+    desk.on(QStringLiteral("frmSelectGoods"), answer<TfrmSelectGoods>([](TfrmSelectGoods *g) {
+                g->suiEdit1->setText(QStringLiteral("风衣"));
+                g->btnSearch->click();   // not an exact name: the position stays
+                g->suiEdit1->setText(QStringLiteral("风衣甲"));
+                g->btnSearch->click();
+                g->btnSelect->click();
+            }));
+    desk.on(QStringLiteral("frmSelectColorSize"), answer<TfrmSelectColorSize>([](TfrmSelectColorSize *c) {
+                EXPECT_EQ(c->windowTitle(), QStringLiteral("选颜色［风衣甲］"));
+                QTest::keyClick(c, Qt::Key_Escape);   // Esc does not close the list
+                EXPECT_TRUE(c->isVisible());
+                c->choose(1);
+            }));
+    desk.on(QStringLiteral("frmSelectColorSize"), answer<TfrmSelectColorSize>([](TfrmSelectColorSize *c) { QTest::keyClick(c, Qt::Key_Return); }));
+    scan(QStringLiteral("风衣"));
+    ASSERT_EQ(lines().rowCount(), 1);
+    EXPECT_EQ(lines().value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("T1"));
+    EXPECT_EQ(lines().value(0, QStringLiteral("ColorName")).toString(), QStringLiteral("红"));   // the second of K1, R1
+    EXPECT_EQ(lines().value(0, QStringLiteral("SizeName")).toString(), QStringLiteral("XL"));
+}
+
+TEST_P(SaleScreenTest, ACardWithAPasswordAndItsChange)
+{
+    addCard(QStringLiteral("W1"), QStringLiteral("固定折扣"), 90);
+    addCard(QStringLiteral("W1"), QStringLiteral("固定折扣"), 90, 0, 0, &local());
+    for (Connection *c : {&server(), &local()})
+        c->exec(QStringLiteral("UPDATE QTCards SET Password='old', Telephone='139' WHERE CardsCode='W1'"));
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([](TfrmSelectCards *cards) {
+                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("139"));   // by telephone
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                EXPECT_TRUE(cards->blnSave);
+                QTest::keyClick(cards, Qt::Key_F9);
+                QTest::keyClick(cards, Qt::Key_F12);
+            }));
+    desk.on(QStringLiteral("frmCardPSWInput"), answer<TfrmCardPSWInput>([&](TfrmCardPSWInput *p) {
+                p->suiEdtInput->setText(QStringLiteral("' OR '1'='1"));
+                p->btnOK->click();
+                EXPECT_EQ(boxes.texts().value(0), QStringLiteral("您输入的密码不正确，请重新输入！"));
+                p->suiEdtInput->setText(QStringLiteral("old"));
+                p->btnOK->click();
+            }));
+    desk.on(QStringLiteral("frmChangeCardPSW"), answer<TfrmChangeCardPSW>([&](TfrmChangeCardPSW *c) {
+                EXPECT_EQ(c->lblCardCode->text(), QStringLiteral("W1"));
+                c->suiEdtOldPsw->setText(QStringLiteral("bad"));
+                c->suiButton1->click();
+                EXPECT_EQ(boxes.texts().value(1), QStringLiteral("您输入旧密码不正确！"));
+                c->suiEdtOldPsw->setText(QStringLiteral("old"));
+                c->suiEdtNewPsw->setText(QStringLiteral("n1"));
+                c->suiEdtNewPswCon->setText(QStringLiteral("n2"));
+                c->suiButton1->click();
+                EXPECT_EQ(boxes.texts().value(2), QStringLiteral("您输入新密码与新密码确认不一致！"));
+                c->suiEdtNewPswCon->setText(QStringLiteral("n1"));
+                c->suiButton1->click();
+            }));
+    press(Qt::Key_F4);
+    EXPECT_EQ(screen->lblCardCode->text(), QStringLiteral("W1"));
+    EXPECT_DOUBLE_EQ(CurrentSale().fltCardDiscount, 90);
+    for (Connection *c : {&server(), &local()})
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT Password FROM QTCards WHERE CardsCode='W1'")).toString(), QStringLiteral("n1"));
+    EXPECT_EQ(boxes.texts().size(), 3);
+}
+
+TEST_P(SaleScreenTest, TheHandoverSummaryOpensTheDrawerAndPrintsTheShift)
+{
+    PtyPair drawer;
+    ASSERT_TRUE(drawer.ok()) << "socat";
+    const QString printout = home + QStringLiteral("/shift.txt");
+    hardware({{"HaveCashBox", "Y"}, {"CashBoxPort", "2"}, {"CashBoxCommand", "2+77"}, {"HaveScreen", "Y"}, {"ScreenPort", "Com1"},
+              {"Ports/Com1", drawer.device()}, {"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PrintPort", printout}});
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    scan(QStringLiteral("B"));
+    desk.on(QStringLiteral("frmQTXSPay"), payCash(QStringLiteral("100")));
+    press(Qt::Key_F12);
+    screen.reset();
+    drawer.read(2);   // the sale's own drawer kick
+    TfrmMain main;
+    main.terminate = [] {};
+    desk.on(QStringLiteral("frmShowOverMsg"), answer<TfrmShowOverMsg>([&](TfrmShowOverMsg *m) {
+                EXPECT_EQ(m->lblSaleAmount->text(), QStringLiteral("100"));
+                EXPECT_EQ(m->lblCashAmount->text(), QStringLiteral("100"));
+                EXPECT_EQ(drawer.read(2).toHex(' '), QByteArray("02 4d"));
+                m->suiButton1->click();
+            }));
+    desk.on(QStringLiteral("frmConnectToServer"), [](QDialog *d) { d->close(); });
+    QTest::keyClick(&main, Qt::Key_F3);
+    EXPECT_FALSE(Shift().shiftOpen());
+    QFile f(printout);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QStringDecoder("GB18030").decode(f.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("      收银员：收银C01"));
+    EXPECT_EQ(lines.value(6), QStringLiteral("  总计销售额：100"));
+    EXPECT_EQ(lines.value(8), QStringLiteral("      现金额：100"));
+}
+
+TEST_P(SaleScreenTest, ACardsDiscountGoesOntoTheLinesAndLaterTheBoxDiscountsAWholeSale)
+{
+    addCard(QStringLiteral("F1"), QStringLiteral("固定折扣"), 90);
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    scan(QStringLiteral("B"));
+    scan(QStringLiteral("A"));
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([](TfrmSelectCards *cards) {
+                QTest::keyClicks(cards->suiEdtCardCode, QStringLiteral("F1"));
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                QTest::keyClick(cards, Qt::Key_F12);
+            }));
+    press(Qt::Key_F4);
+    EXPECT_EQ(screen->lblPriceType->text(), QStringLiteral("固定折扣"));
+    EXPECT_EQ(screen->suiEdtDiscount->text(), QStringLiteral("90"));
+    EXPECT_EQ(screen->discountTag, 1);
+    EXPECT_EQ(screen->sale.dtsMain.value(0, QStringLiteral("CardCode")).toString(), QStringLiteral("F1"));
+    EXPECT_DOUBLE_EQ(lineValue(0, "Discount"), 90);
+    EXPECT_DOUBLE_EQ(lineValue(1, "Discount"), 90);
+    EXPECT_DOUBLE_EQ(lineValue(0, "Amount"), 90);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+
+    // A later sale without a card: 80 typed in the box goes onto every line and stays for the
+    // next scans.
+    scan(QStringLiteral("B"));
+    scan(QStringLiteral("R"));
+    screen->suiEdtDiscount->setText(QStringLiteral("80"));
+    QTest::keyClick(screen->suiEdtDiscount, Qt::Key_Return);
+    EXPECT_EQ(CurrentSale().intDiscountMode, 1);
+    EXPECT_DOUBLE_EQ(lineValue(0, "Discount"), 80);
+    EXPECT_DOUBLE_EQ(lineValue(1, "Discount"), 80);
+    scan(QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(lineValue(2, "Discount"), 80);
+    EXPECT_EQ(screen->suiEdtDiscount->text(), QStringLiteral("80"));
+    EXPECT_EQ(screen->lblAmount->text(), ShortNumber(RoundAmount(100 * 0.8, 2) + RoundAmount(37.6 * 0.8, 2) + RoundAmount(33.33 * 0.8, 2)));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您真的要删除该单吗？")});
+}
+
 TEST_P(SaleScreenTest, TheDiscountBoxAndTheCashiersLimit)
 {
     RecordingScope boxes;
@@ -405,6 +711,12 @@ TEST_P(SaleScreenTest, RefusedCommandsChangeNothing)
     EXPECT_EQ(boxes.texts().value(0), QStringLiteral("对不起，促销商品不打折！"));
     press(Qt::Key_F12);
     EXPECT_EQ(boxes.texts().value(1), QStringLiteral("空单不能收款！"));
+    // Line keys without a line say nothing, with or without their rights.
+    revoke(RightChangePrice);
+    for (int key : {Qt::Key_F6, Qt::Key_F7, Qt::Key_F9, Qt::Key_Delete})
+        press(key);
+    EXPECT_EQ(boxes.texts().size(), 2);
+    grant(RightChangePrice);
     scan(QStringLiteral("B"));
     struct Case {
         int right;
@@ -588,11 +900,11 @@ TEST_P(SaleScreenTest, TheMainWindowOpensTheSaleScreenForACashierWithTheRight)
     Desk desk;
     TfrmMain main;
     desk.on(QStringLiteral("frmQTSale"), answer<TfrmQTSale>([](TfrmQTSale *s) {
-                EXPECT_EQ(s->commands().size(), 27);
+                EXPECT_EQ(s->commands().size(), 28);
                 int buttons = 0;
                 for (const auto &c : s->commands())
                     buttons += c.button ? 1 : 0;
-                EXPECT_EQ(buttons, 24);
+                EXPECT_EQ(buttons, 25);
                 saveScreenshot(s, QStringLiteral("till-sale"));
                 QTest::keyClick(s->suiEdtGoods, Qt::Key_Escape);   // asks, Yes leaves
             }));
@@ -606,6 +918,98 @@ TEST_P(SaleScreenTest, TheMainWindowOpensTheSaleScreenForACashierWithTheRight)
     desk.on(QStringLiteral("frmQTSale"), [](QDialog *d) { QApplication::processEvents(); EXPECT_FALSE(d->isVisible()); });
     QTest::keyClick(&main, Qt::Key_F6);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("对不起，您没有权限使用该功能, 请与后台管理员联系！")});
+}
+
+TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
+{
+    // The merchant settings table arrives with the account set's payment settings migration.
+    if (!server().tableExists(QStringLiteral("WXPaySet")))
+        GTEST_SKIP() << "account set without WXPaySet";
+    // The middle service's own database, reached through its directory entry.
+    const QString payDb = track(uniqueDatabaseName(QStringLiteral("pay")));
+    conn->createDatabase(payDb);
+    const ConnectParams p = paramsFor(engine());
+    Connection pay;
+    ASSERT_TRUE(ConnectServer(pay, p.server, p.user, payDb, p.password));
+    pay.exec(QStringLiteral("CREATE TABLE WXOffPay (Orderno VARCHAR(50), AppID VARCHAR(100))"));
+    pay.exec(QStringLiteral("CREATE TABLE TaobaoOffPay (Orderno VARCHAR(50), Seller_email VARCHAR(100))"));
+    const QString directory = home + QStringLiteral("/db.xml");
+    QFile xml(directory);
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write(QStringLiteral("<db><wxip2>%1</wxip2><wxip>%1</wxip><wxdbname>%2</wxdbname><wxsa>%3</wxsa><wxpassword>%4</wxpassword></db>")
+                  .arg(p.server.isEmpty() ? QStringLiteral(".") : p.server, payDb, p.user, p.password)
+                  .toUtf8());
+    xml.close();
+    IniWriteString(iniFile, QStringLiteral("PayServer"), QStringLiteral("Directory"), directory);
+    server().exec(QStringLiteral("INSERT INTO WXPaySet (WTType, WXUrl, AppID, MachID, PartnerKey, barW, barH) "
+                                 "VALUES (0, 'http://pay.example/wx', 'wxapp', 'm1', 'k1', '200', '200')"));
+    Options().intWXBarShow = 2;   // the code on the till's own screen
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    scan(QStringLiteral("B"));
+    const QString number = orderNo();
+    desk.on(QStringLiteral("frmQTXSPay"), answer<TfrmQTXSPay>([](TfrmQTXSPay *pay) {
+                QTest::keyClick(pay, Qt::Key_F3);
+                EXPECT_EQ(pay->suiEdtReciveAmount->text().trimmed(), QStringLiteral("100.00"));
+                EXPECT_FALSE(pay->suiEdtReciveAmount->isEnabled());
+                QTest::keyClick(pay, Qt::Key_F12);
+            }));
+    desk.on(QStringLiteral("frmWXTBOptions"), answer<TfrmWXTBOptions>([&](TfrmWXTBOptions *kinds) {
+                kinds->btnAli->click();   // no Alipay row
+                EXPECT_EQ(boxes.texts().value(0), QStringLiteral("请在后台先设置支付宝支付相关支付接口！"));
+                kinds->btnWX->click();
+            }));
+    desk.on(QStringLiteral("frmWXPay"), answer<TfrmWXPay>([&](TfrmWXPay *wx) {
+                EXPECT_EQ(wx->lblRealAmount->text(), QStringLiteral("100"));
+                EXPECT_TRUE(wx->lblPage->text().contains(QStringLiteral("orderno=") + number)) << wx->lblPage->text().toStdString();
+                EXPECT_TRUE(wx->lblPage->text().contains(QStringLiteral("amount=10000")));
+                // Another order, another merchant: not this payment.
+                pay.exec(QStringLiteral("INSERT INTO WXOffPay (Orderno, AppID) VALUES ('X1', 'wxapp'), (?, 'other')"), Params{number});
+                QTest::qWait(1300);
+                EXPECT_TRUE(wx->isVisible());
+                EXPECT_EQ(wx->lblWXStatus->text(), QStringLiteral("已生成二维码,正等待客户扫描！"));
+                pay.exec(QStringLiteral("INSERT INTO WXOffPay (Orderno, AppID) VALUES (?, 'wxapp')"), Params{number});
+                for (int i = 0; i < 30 && wx->isVisible(); ++i)
+                    QTest::qWait(100);
+                EXPECT_TRUE(wx->blnWXOK);
+            }));
+    press(Qt::Key_F12);
+    ASSERT_EQ(serverSales(), 1) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT WXAmount FROM QTSaleOrder")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT CashAmount FROM QTSaleOrder")).toDouble(), 0);
+
+    // A cancelled or timed-out payment leaves the checkout as it was.
+    scan(QStringLiteral("B"));
+    desk.on(QStringLiteral("frmQTXSPay"), answer<TfrmQTXSPay>([](TfrmQTXSPay *pay) {
+                QTest::keyClick(pay, Qt::Key_F3);
+                EXPECT_TRUE(pay->suiEdtReciveAmount->isEnabled());
+                EXPECT_TRUE(pay->suiEdtReciveAmount->text().isEmpty());
+                QTest::keyClick(pay, Qt::Key_F3);
+                EXPECT_TRUE(pay->suiEdtReciveAmount->text().isEmpty());
+            }));
+    for (int i = 0; i < 2; ++i)
+        desk.on(QStringLiteral("frmWXTBOptions"), answer<TfrmWXTBOptions>([](TfrmWXTBOptions *kinds) { kinds->btnWX->click(); }));
+    desk.on(QStringLiteral("frmWXPay"), [](QDialog *d) { d->close(); });
+    desk.on(QStringLiteral("frmWXPay"), answer<TfrmWXPay>([](TfrmWXPay *wx) {
+                wx->waitSeconds = 1;
+                for (int i = 0; i < 30 && wx->isVisible(); ++i)
+                    QTest::qWait(100);
+                EXPECT_FALSE(wx->isVisible());
+            }));
+    boxes.clear();
+    press(Qt::Key_F12);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("等待支付超时，本次微信/支付宝支付未完成！")});
+    EXPECT_EQ(serverSales(), 1);
+
+    // Offline there is no QR payment.
+    Till().blnNetMode = false;
+    boxes.clear();
+    desk.on(QStringLiteral("frmQTXSPay"), answer<TfrmQTXSPay>([](TfrmQTXSPay *pay) { QTest::keyClick(pay, Qt::Key_F3); }));
+    press(Qt::Key_F12);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("断网模式下不允许微信或支付宝支付，请退出系统在登陆界面选择连网销售！")});
+    Till().blnNetMode = true;
+    PaySet() = PaySettings();
 }
 
 TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonitor)
@@ -650,6 +1054,62 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonito
 }
 
 TAVRO_INSTANTIATE_ENGINES(SaleScreenTest);
+
+} // namespace
+} // namespace tavro::test
+
+namespace tavro::test {
+namespace {
+
+// On a display with two screens the second screen takes the last one. Run by the test below in a
+// child process on a private Xvfb server with two screens.
+TEST(SecondMonitorChild, TheCustomerScreenMovesToTheSecondMonitor)
+{
+    if (qEnvironmentVariableIsEmpty("TAVRO_XVFB_CHILD"))
+        GTEST_SKIP() << "runs inside its Xvfb parent";
+    QTemporaryDir home;
+    Till().strIniFile = home.filePath(QStringLiteral("QTSet.ini"));
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    TfrmDoubelScreen screen;
+    screen.show();
+    QApplication::processEvents();
+    screen.btnScreen->click();
+    QApplication::processEvents();
+    EXPECT_EQ(screen.windowHandle()->screen(), QGuiApplication::screens().constLast());
+    EXPECT_EQ(screen.geometry().size(), QGuiApplication::screens().constLast()->geometry().size());
+    EXPECT_FALSE(screen.Panel3->isVisible());
+    Till().strIniFile.clear();
+}
+
+TEST(SecondMonitor, OnAnXvfbServerWithTwoScreens)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    int display = 80;
+    while (display < 120 && QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+        ++display;
+    QProcess server;
+    server.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                        QStringLiteral("-screen"), QStringLiteral("1"), QStringLiteral("800x600x24")});
+    ASSERT_TRUE(server.waitForStarted());
+    for (int i = 0; i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i)
+        QTest::qWait(50);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
+    env.insert(QStringLiteral("TAVRO_XVFB_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecondMonitorChild.*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    server.terminate();
+    server.waitForFinished();
+}
 
 } // namespace
 } // namespace tavro::test

@@ -483,6 +483,24 @@ void SaleEngine::ApplyGiftPromotions(double &adjustment)
     }
 }
 
+bool SaleEngine::ExchangePointsForGift()
+{
+    Dataset gifts = workConnection().query(QStringLiteral("SELECT g.*, 1 AS UnitRate FROM JBGoods g WHERE g.IsGift=1 ORDER BY g.GoodsCode"));
+    if (gifts.isEmpty() || !pickGoods || !pickGoods(gifts))
+        return false;
+    SaleValues &sv = CurrentSale();
+    const double cost = gifts.toDouble(QStringLiteral("SRefPrice"));
+    if (cost + sv.fltGiftPointsUsed > sv.fltCardPoints) {
+        tellHint(QStringLiteral("积分点不够！"));
+        return false;
+    }
+    if (!AddGoods(gifts.text(QStringLiteral("GoodsCode")), QString(), true, 100, 0, 1))
+        return false;
+    ++intSerialNo;
+    sv.fltGiftPointsUsed += cost;
+    return true;
+}
+
 bool SaleEngine::AddPromotionGift()
 {
     Dataset gifts = workConnection().query(QStringLiteral("SELECT g.*, 1 AS UnitRate FROM JBGoods g WHERE g.IsGift=1 ORDER BY g.GoodsCode"));

@@ -37,6 +37,32 @@ bool CheckCardPassword(const QString &code, const QString &password)
     return false;
 }
 
+bool ChangeCardPassword(const QString &cardCode, const QString &oldPassword, const QString &newPassword, const QString &confirm)
+{
+    Connection &server = DMFM().conServer;
+    if (server.scalar(QStringLiteral("SELECT COUNT(*) FROM QTCards WHERE CardsCode=? AND COALESCE(Password,'')=?"), Params{cardCode, oldPassword}).toInt() == 0) {
+        tellHint(QStringLiteral("您输入旧密码不正确！"));
+        return false;
+    }
+    if (newPassword != confirm) {
+        tellHint(QStringLiteral("您输入新密码与新密码确认不一致！"));
+        return false;
+    }
+    Connection &local = DMFM().conClient;
+    try {
+        Transaction serverTx(server);
+        Transaction localTx(local);
+        server.exec(QStringLiteral("UPDATE QTCards SET Password=? WHERE CardsCode=?"), Params{newPassword, cardCode});
+        local.exec(QStringLiteral("UPDATE QTCards SET Password=? WHERE CardsCode=?"), Params{newPassword, cardCode});
+        serverTx.commit();
+        localTx.commit();
+    } catch (const UserError &e) {
+        tellError(QStringLiteral("修改卡密码失败！原因：") + e.text(), QString());
+        return false;
+    }
+    return true;
+}
+
 Dataset OpenSalesAssistant(const QString &field, const QString &value)
 {
     return workConnection().query(QStringLiteral("SELECT * FROM JBEmployee WHERE COALESCE(StopFlag,0)<>1 AND QTEmployeeFlag=1 AND %1=?")

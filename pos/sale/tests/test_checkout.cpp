@@ -158,3 +158,74 @@ TEST(CheckoutRules, PaymentsIntoTheHeader)
 }
 
 } // namespace
+
+#include "tavro/pos/posdata.h"
+#include "tavro/pos/qrpay.h"
+#include "tavro/platform/inifile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(QRPayment, PayPageAddressDirectoryAndPaymentLookUp)
+{
+    QTemporaryDir dir;
+    Till().strIniFile = dir.filePath(QStringLiteral("QTSet.ini"));
+    Till().strShopName = QStringLiteral("天河店");
+    PaySettings &s = PaySet();
+    s.strWXUrl = QStringLiteral("http://pay.example:808/wx/native.php");
+    s.strWXAppID = QStringLiteral("wxapp");
+    s.strWXMchID = QStringLiteral("m1");
+    s.strWXPartnerKey = QStringLiteral("k1");
+    s.strWXBarW = s.strWXBarH = QStringLiteral("200");
+    s.strAliUrl = QStringLiteral("http://pay.example:808/wx/ali.php");
+    s.strAliAppID = QStringLiteral("2088");
+    s.strAliMchID = QStringLiteral("shop@example.com");
+    PayHandOver &v = PayValues();
+    v.strPayOrderNo = QStringLiteral("XS01");
+    v.strPayGoods = QStringLiteral("衬衫(A) 红 M 数量:1;");
+    for (const auto &[wechat, amount, expected] :
+         {std::tuple{true, 123.45, "http://pay.example:808/wx/native.php?APPID=wxapp&MCHID=m1&KEY=k1&bartype=0&barw=200&barh=200&shopname="},
+          std::tuple{false, 123.45, "http://pay.example:808/wx/ali.php?APPID=2088&MCHID=shop%40example.com&KEY=&bartype=0&shopname="}}) {
+        v.strPayAmount = QRPayAmount(wechat ? 1 : 2, amount);
+        const QString url = BuildPayUrl(QStringLiteral("0"), wechat);
+        EXPECT_TRUE(url.startsWith(QString::fromLatin1(expected))) << url.toStdString();
+        EXPECT_TRUE(url.endsWith(wechat ? QStringLiteral("&amount=12345") : QStringLiteral("&amount=123.45"))) << url.toStdString();
+        EXPECT_TRUE(url.contains(QStringLiteral("shopname=%E5%A4%A9%E6%B2%B3%E5%BA%97"))) << url.toStdString();
+    }
+
+    // The directory: the first address, then the alternative one.
+    PayServer server;
+    EXPECT_FALSE(ReadPayServerDirectory(server, true));
+    QFile xml(dir.filePath(QStringLiteral("db.xml")));
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write("<db><wxip>10.0.0.1</wxip><wxip2>10.0.0.2</wxip2><wxdbname>wxpay</wxdbname><wxsa>pay</wxsa><wxpassword>p</wxpassword></db>");
+    xml.close();
+    IniWriteString(Till().strIniFile, QStringLiteral("PayServer"), QStringLiteral("Directory"), xml.fileName());
+    ASSERT_TRUE(ReadPayServerDirectory(server, true));
+    EXPECT_EQ(server.address, QStringLiteral("10.0.0.2"));
+    EXPECT_EQ(server.database, QStringLiteral("wxpay"));
+    ASSERT_TRUE(ReadPayServerDirectory(server, false));
+    EXPECT_EQ(server.address, QStringLiteral("10.0.0.1"));
+
+    // Only this order of this merchant counts as paid.
+    Connection pay;
+    ConnectParams p;
+    p.file = dir.filePath(QStringLiteral("wxpay.db"));
+    pay.open(p);
+    pay.exec(QStringLiteral("CREATE TABLE WXOffPay (Orderno VARCHAR(50), AppID VARCHAR(100))"));
+    pay.exec(QStringLiteral("CREATE TABLE TaobaoOffPay (Orderno VARCHAR(50), Seller_email VARCHAR(100))"));
+    pay.exec(QStringLiteral("INSERT INTO WXOffPay VALUES ('XS01', 'other'), ('XS02', 'wxapp')"));
+    pay.exec(QStringLiteral("INSERT INTO TaobaoOffPay VALUES ('XS01', 'shop@example.com')"));
+    EXPECT_FALSE(FindPayment(pay, 1, QStringLiteral("XS01")));
+    EXPECT_TRUE(FindPayment(pay, 1, QStringLiteral("XS02")));
+    EXPECT_TRUE(FindPayment(pay, 2, QStringLiteral("XS01")));
+    EXPECT_FALSE(FindPayment(pay, 2, QStringLiteral("XS02")));
+    PaySet() = PaySettings();
+    PayValues() = PayHandOver();
+    Till().strIniFile.clear();
+    Till().strShopName.clear();
+}
+
+} // namespace

@@ -479,15 +479,13 @@ QString TfrmRootReport::DocumentClassOfType(const QString &caption)
     return {};
 }
 
-void TfrmRootReport::OpenDocumentByType(const QString &caption)
+void TfrmRootReport::OpenDocumentByType(const QString &caption, const QString &documentNo)
 {
     const QString className = DocumentClassOfType(caption);
     MdiHost *host = drillDownHost();
-    QWidget *form = className.isEmpty() || !host ? nullptr : formRegistry().reopen(className, *host, this);
+    QWidget *form = className.isEmpty() || !host ? nullptr : formRegistry().reopen(className, *host, this, documentNo);
     if (form)
         closeWithOwner(this, form);
-    else
-        Login().DocumentNoToOpen.clear();   // meant for a window that did not open
 }
 
 QWidget *TfrmRootReport::OpenDocumentForm(const QString &className)
@@ -496,12 +494,9 @@ QWidget *TfrmRootReport::OpenDocumentForm(const QString &className)
     MdiHost *host = drillDownHost();
     if (orderNo.isEmpty() || !host)
         return nullptr;
-    Login().DocumentNoToOpen = orderNo;
-    QWidget *form = formRegistry().reopen(className, *host, this);
+    QWidget *form = formRegistry().reopen(className, *host, this, orderNo);
     if (form)
         closeWithOwner(this, form);
-    else
-        Login().DocumentNoToOpen.clear();
     return form;
 }
 

@@ -352,8 +352,6 @@ void TfrmTypeBase::FormCreate()
             LoadTypeBaseAll();
     });
     strReturnTypeNo.clear();
-    Login().PickedTypeNo.clear();
-    Login().PickedTypeName.clear();
 }
 
 void TfrmTypeBase::FormShow()
@@ -491,8 +489,6 @@ void TfrmTypeBase::PickTypeNode()
     strReturnTypeNo = data.SonID;
     strReturnAutoCode = data.AutoValue;
     strReturnTypeName = data.Soncaption.trimmed();
-    Login().PickedTypeNo = strReturnTypeNo;
-    Login().PickedTypeName = strReturnTypeName;
     CloseForm(this);
 }
 

@@ -167,12 +167,9 @@ void OpenCustomReport(CommandMenu &menu, QAction *item)
     if (!formRegistry().isRegistered(formClass))
         return;
 
-    // Meant for this creation only: whatever happens, the next form does not inherit it.
-    struct ClearOneShot {
-        ~ClearOneShot() { Login().CustomReportDataNo.clear(); }
-    } clearAfterwards;
-    Login().CustomReportDataNo = key;
-    QWidget *form = formRegistry().openNew(formClass, menu.host(), menu.host().ownerWindow());
+    FormCreateArgs given;
+    given.customReportNo = key;
+    QWidget *form = formRegistry().openNew(formClass, menu.host(), menu.host().ownerWindow(), given);
     if (!form)
         return;
     // The form takes the key as its hint when it is created; one that did not is still found again.

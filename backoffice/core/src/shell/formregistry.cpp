@@ -120,24 +120,33 @@ QWidget *FormRegistry::slot(const QString &className) const
     return it == m_entries.constEnd() ? nullptr : it->slot.data();
 }
 
-QWidget *FormRegistry::create(FormCreator creator, const QString &className, QWidget *owner)
+// What the caller hands the new form (a document number, a custom report).
+static FormCreateArgs handedOver(const QString &documentNo)
+{
+    FormCreateArgs given;
+    given.documentNo = documentNo;
+    return given;
+}
+
+QWidget *FormRegistry::create(FormCreator creator, const QString &className, QWidget *owner, const FormCreateArgs &given)
 {
     FormCreateArgs args;
     args.owner = owner;
     args.objectName = freeFormName(formComponentName(className));
-    args.documentNo = takeOneShot(Login().DocumentNoToOpen);
+    args.documentNo = given.documentNo;
+    args.customReportNo = given.customReportNo;
     QWidget *form = creator(args);
     if (form)
         form->setObjectName(args.objectName);
     return form;
 }
 
-QWidget *FormRegistry::createMdi(const QString &className, MdiHost &host, QWidget *owner)
+QWidget *FormRegistry::createMdi(const QString &className, MdiHost &host, QWidget *owner, const FormCreateArgs &given)
 {
     auto it = m_entries.find(className);
     if (it == m_entries.end() || !it->creator)
         return nullptr;
-    QWidget *form = create(it->creator, className, owner ? owner : host.ownerWindow());
+    QWidget *form = create(it->creator, className, owner ? owner : host.ownerWindow(), given);
     if (!form)
         return nullptr;
     host.addMdiForm(form);
@@ -157,7 +166,7 @@ QWidget *FormRegistry::findOpen(const QString &className, MdiHost &host) const
     return held && held->objectName() == name ? held : nullptr;
 }
 
-FormRegistry::Opened FormRegistry::openSingle(const QString &className, MdiHost &host, QWidget *owner)
+FormRegistry::Opened FormRegistry::openSingle(const QString &className, MdiHost &host, QWidget *owner, const QString &documentNo)
 {
     Opened result;
     if (!isRegistered(className))
@@ -166,7 +175,7 @@ FormRegistry::Opened FormRegistry::openSingle(const QString &className, MdiHost 
     if (result.form) {
         m_entries[className].slot = result.form;
     } else {
-        result.form = createMdi(className, host, owner);
+        result.form = createMdi(className, host, owner, handedOver(documentNo));
         result.created = result.form != nullptr;
     }
     if (result.form)
@@ -174,25 +183,29 @@ FormRegistry::Opened FormRegistry::openSingle(const QString &className, MdiHost 
     return result;
 }
 
-QWidget *FormRegistry::openNew(const QString &className, MdiHost &host, QWidget *owner)
+QWidget *FormRegistry::openNew(const QString &className, MdiHost &host, QWidget *owner, const QString &documentNo)
 {
-    QWidget *form = createMdi(className, host, owner);
+    return openNew(className, host, owner, handedOver(documentNo));
+}
+
+QWidget *FormRegistry::openNew(const QString &className, MdiHost &host, QWidget *owner, const FormCreateArgs &given)
+{
+    QWidget *form = createMdi(className, host, owner, given);
     if (form)
         host.bringToFront(form);
     return form;
 }
 
-QWidget *FormRegistry::reopen(const QString &className, MdiHost &host, QWidget *owner)
+QWidget *FormRegistry::reopen(const QString &className, MdiHost &host, QWidget *owner, const QString &documentNo)
 {
     if (!isRegistered(className))
         return nullptr;
     if (!closeOpenForm(className, host)) {
-        Login().DocumentNoToOpen.clear();
         if (QWidget *open = findOpen(className, host))
             host.bringToFront(open);
         return nullptr;
     }
-    return openNew(className, host, owner);
+    return openNew(className, host, owner, documentNo);
 }
 
 bool FormRegistry::closeOpenForm(const QString &className, MdiHost &host)

@@ -148,6 +148,8 @@ void TdxTileItem::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(0.45);
     const QColor one = orDefault(ColorOne, m_large ? kDefaultLargeOne : kDefaultOne);
     const QColor border = orDefault(ColorTwo, m_large ? kDefaultLargeBorder : kDefaultBorder);
     const QColor three = orDefault(ColorThree, m_large ? kDefaultLargeThree : kDefaultThree);
@@ -180,7 +182,7 @@ void TdxTileItem::paintEvent(QPaintEvent *)
 
 void TdxTileItem::enterEvent(QEnterEvent *event)
 {
-    m_hover = true;
+    m_hover = isEnabled();
     update();
     QAbstractButton::enterEvent(event);
 }
@@ -331,7 +333,7 @@ void TdxTileControl::clickItem(TdxTileItem *item)
             showDetail(item);
         return;
     }
-    if (item->OnClick)
+    if (item->OnClick && item->isEnabled())
         item->OnClick(item);
 }
 
@@ -408,7 +410,8 @@ void ApplyTileLayout(const QString &imageFolder, TdxTileControl *control)
         const QList<TdxTileItem *> items = control->Items();
         for (int i = 0; i < items.size(); ++i) {
             TdxTileItem *tile = items.at(i);
-            if (QAction *a = menuItemOf(tile->objectName())) {
+            QAction *a = menuItemOf(tile->objectName());
+            if (a) {
                 tile->setVisible(a->isVisible());
                 tile->setCaption(PlainMenuCaption(a->text()));
                 if (tile->DetailCaption.isEmpty()) {
@@ -420,6 +423,9 @@ void ApplyTileLayout(const QString &imageFolder, TdxTileControl *control)
                     };
                 }
             }
+            // A tile opens its page or clicks its menu item; one that can do neither (a heading,
+            // a command this program does not offer) does not look like one that works.
+            tile->setEnabled(!tile->DetailCaption.isEmpty() || (a && a->isEnabled()));
             if (!folder.isEmpty()) {
                 const QString glyph = FindProgramPath(QStringLiteral("Image/%1/%2.png").arg(imageFolder).arg(i));
                 if (!glyph.isEmpty())

@@ -1,4 +1,6 @@
-# The purchasing documents that follow the order: the warehouse purchase receipt and return-out.
+# The purchasing documents that follow the order: the warehouse purchase receipt and return-out,
+# the purchase expense and the supplier payment.
 tavro_add_feature(tavro_documents
-  SOURCES include/tavro/documents/purchasing.h src/kinds/kindsupport.h src/kinds/purchasereceipt.cpp
-  TESTS tests/test_purchasereceipt.cpp)
+  SOURCES include/tavro/documents/purchasing.h src/kinds/kindsupport.h src/kinds/purchasereceipt.cpp src/kinds/purchaseexpense.cpp
+          src/kinds/supplierpayment.cpp
+  TESTS tests/test_purchasereceipt.cpp tests/test_purchaseexpense.cpp tests/test_supplierpayment.cpp)

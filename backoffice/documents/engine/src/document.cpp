@@ -1,5 +1,6 @@
 #include "tavro/documents/document.h"
 
+#include "kinds/kindsupport.h"
 #include "tavro/documents/postings.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
@@ -11,10 +12,7 @@ namespace tavro::documents {
 
 namespace {
 
-[[noreturn]] void refuse(const QString &text)
-{
-    throw DbError(text, DbError::Kind::Refused);
-}
+using kinds::refuse;
 
 // A failure inside an action's transaction: the user's message, with the reason itself kept in
 // detail() for the user log.
@@ -195,7 +193,7 @@ void Document::newDocument()
 {
     load(QString());
     m_header.append();
-    if (m_session.getBillType != 2) {
+    if (m_session.getBillType != 2 || m_kind->numberAlways) {
         const QString preview = m_session.newNumber(m_kind->billName, false);
         if (preview.isEmpty())
             refuse(QStringLiteral("取单号失败！"));
@@ -260,7 +258,7 @@ void Document::save()
     if (invalid.failed())
         throw InvalidDocument(invalid);
 
-    if (m_state == EditState::New && m_session.getBillType != 2) {
+    if (m_state == EditState::New && (m_session.getBillType != 2 || m_kind->numberAlways)) {
         // Drawn and committed before the save's transaction: a failed save consumes the number.
         const QString no = m_session.newNumber(m_kind->billName, true);
         if (no.isEmpty())
@@ -576,8 +574,10 @@ QList<DocAction> Document::allowedActions() const
     out << DocAction::Copy;
     const bool red = headerFlag(QStringLiteral("RedFlag")) == 1 || headerFlag(QStringLiteral("HasRed")) == 1;
     if (headerFlag(QStringLiteral("CheckFlag")) == 1) {
+        if (!red && m_kind->canRed)
+            out << DocAction::Red;
         if (!red)
-            out << DocAction::Red << DocAction::Unapprove;
+            out << DocAction::Unapprove;
     } else {
         out << DocAction::Edit << DocAction::Delete << DocAction::Approve;
     }
@@ -674,6 +674,8 @@ QString Document::redReverse()
     runAction(QStringLiteral("冲红"), [&] {
         if (no.isEmpty())
             refuse(QStringLiteral("空单不能冲红！"));
+        if (!m_kind->canRed)
+            refuse(QStringLiteral("该单不能冲红！"));
         Transaction t(db());
         if (!lockStored(no) || !loadHeader(no))
             refuse(QStringLiteral("空单不能冲红！"));

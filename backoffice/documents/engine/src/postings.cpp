@@ -1,5 +1,6 @@
 #include "tavro/documents/postings.h"
 
+#include "kinds/kindsupport.h"
 #include "tavro/database/stock.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/platform/dataset.h"
@@ -10,14 +11,11 @@ namespace tavro::documents {
 
 namespace {
 
+using kinds::refuse;
+
 const QString &ident(const QString &name)
 {
     return sql::requireIdentifier(name);
-}
-
-[[noreturn]] void refuse(const QString &text)
-{
-    throw DbError(text, DbError::Kind::Refused);
 }
 
 QString sgn(bool positive)
@@ -119,8 +117,8 @@ void insertPayHeader(const Session &s, const QString &target, const QString &par
 void insertPayLine(const Session &s, const QString &target, const QString &src, const QString &srcNo, const QString &payNo,
                    const QString &paidNo, const QString &memo, bool positive)
 {
-    // The collated document is an expense (TableType 2) when the source is one, else a warehouse document.
-    const bool expense = src.endsWith(QLatin1String("Expense"), Qt::CaseInsensitive);
+    // The line names what it pays: the expense itself (TableType 2), else a warehouse document (1).
+    const bool expense = src.endsWith(QLatin1String("Expense"), Qt::CaseInsensitive) && paidNo == srcNo;
     s.db().exec(QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount, Memo) "
                                "SELECT :pay, 1, :paid, %4, %2*COALESCE(d.Amount,0), 0, %2*COALESCE(d.Amount,0), :memo FROM %3 d WHERE d.OrderNo=:src")
                     .arg(target, sgn(positive), ident(src), expense ? QStringLiteral("2") : QStringLiteral("1")),

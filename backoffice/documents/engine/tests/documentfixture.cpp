@@ -8,6 +8,15 @@ namespace tavro::doctest {
 
 using namespace documents;
 
+QList<const DocumentKind *> tradeKinds()
+{
+    QList<const DocumentKind *> out;
+    for (const DocumentKind *k : allKinds())
+        if (k->side != DocumentKind::Side::None)
+            out << k;
+    return out;
+}
+
 void DocumentTest::SetUp()
 {
     // Before the connection opens: it registers the SQL functions that exist then.
@@ -59,9 +68,9 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     double total = 0;
     for (const TestLine &l : lines)
         total += l.quantity * l.price;
-    if (h.hasField(QStringLiteral("PayType"))) {
-        // Payments and receipts without documents to settle: paid straight (modes 0, 1) or in
-        // advance (2, 3), the lines' value in all.
+    if (sale && h.hasField(QStringLiteral("PayType"))) {
+        // Receipts without documents to settle: paid straight (modes 0, 1) or in advance (2, 3),
+        // the lines' value in all.
         h.setValue(QStringLiteral("PayType"), mode < 2 ? 5 : 2);
         h.setValue(QStringLiteral("Amount"), total);
         h.post();
@@ -79,7 +88,7 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     setIf(h, QStringLiteral("ExpenseType"), QStringLiteral("对方垫付"));
     h.post();
     int serial = 0;
-    if (d.kind().csTable.isEmpty()) {
+    if (sale && d.kind().csTable.isEmpty()) {
         // Lines of expense items: the line's value as its amount.
         for (const TestLine &l : lines) {
             Dataset &ds = d.lines();
@@ -94,6 +103,15 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     for (const TestLine &l : lines) {
         ++serial;
         Dataset &ds = d.lines();
+        if (!goodsKind(d.kind())) {
+            // An expense or settled-document line: its key, valued as the goods line would be.
+            ds.append();
+            ds.setValue(QStringLiteral("SerialNo"), serial);
+            ds.setValue(d.kind().lineRef.field, QStringLiteral("E1"));
+            ds.setValue(QStringLiteral("Amount"), l.quantity * l.price);
+            ds.post();
+            continue;
+        }
         ds.append();
         ds.setValue(QStringLiteral("SerialNo"), serial);
         ds.setValue(QStringLiteral("GoodsNo"), l.goodsNo);
@@ -123,6 +141,11 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
         setIf(h, QStringLiteral("PatchAmount"), total);
         setIf(h, QStringLiteral("ThisPayAmount"), total);
     }
+    // A payment of payables pays what its lines settle.
+    if (!sale && h.hasField(QStringLiteral("PayType"))) {
+        h.setValue(QStringLiteral("PayType"), 1);
+        h.setValue(QStringLiteral("Amount"), total);
+    }
     h.post();
 }
 
@@ -132,6 +155,21 @@ QString DocumentTest::saveDocument(const DocumentKind &kind, int mode, const QLi
     fill(d, mode, lines, preAmount);
     d.save();
     return d.number();
+}
+
+void DocumentTest::expectSaveRefusals(const DocumentKind &kind, const QList<SaveCheck> &checks, const QString &noLines)
+{
+    for (const SaveCheck &k : checks) {
+        SCOPED_TRACE(k.field);
+        Document d(session(), kind);
+        fill(d, 0, kLines);
+        d.header().setValue(0, QStringLiteral("RePayType"), QVariant());
+        d.header().setValue(0, QLatin1String(k.field), k.value);
+        EXPECT_EQ(tavro::test::thrownBy([&] { d.save(); }).text(), QString::fromUtf8(k.message));
+    }
+    Document empty(session(), kind);
+    fill(empty, 0, {});
+    EXPECT_EQ(tavro::test::thrownBy([&] { empty.save(); }).text(), noLines);
 }
 
 double DocumentTest::partner(const DocumentKind &kind, const QString &column)

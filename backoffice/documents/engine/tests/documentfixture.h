@@ -24,6 +24,10 @@ inline const QList<TestLine> kLines = {
     {QStringLiteral("G2"), 5, 30, {}},
 };
 
+// The kinds of the purchase and sales side, which the order-life tests here drive; the warehouse
+// kinds have their own fixture (stock documents).
+QList<const documents::DocumentKind *> tradeKinds();
+
 // A fresh account set with the real schema and a little master data: goods G1 "[A001]衬衫" (cost
 // 10) and G2 "[A002]裤子" (cost 20), colours C1, C2 and sizes Z1, Z2, Z3, store S1, supplier SP1,
 // client CL1, settlement account AC1, expense item E1. Documents without colour x size rows
@@ -49,6 +53,17 @@ protected:
     // colours and sizes ("G1:300|..." on both sides when they agree).
     QString stockTotals();
     QString cellTotals();
+    // A header field set to a value before save, and the refusal the save must give.
+    struct SaveCheck {
+        const char *field;
+        QVariant value;
+        const char *message;  // UTF-8
+    };
+    // Each check on a filled document of kind without settlement account; then a document
+    // without lines must refuse with noLines.
+    void expectSaveRefusals(const documents::DocumentKind &kind, const QList<SaveCheck> &checks, const QString &noLines);
+    // True for kinds whose lines are goods (they move stock).
+    static bool goodsKind(const documents::DocumentKind &kind) { return kind.lineRef.field == QLatin1String("GoodsNo"); }
     // The partner's balance column of the kind's side (supplier or client).
     double partner(const documents::DocumentKind &kind, const QString &column);
 

@@ -148,7 +148,7 @@ protected:
 TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
 {
     stockUp();
-    for (const DocumentKind *kind : allKinds()) {
+    for (const DocumentKind *kind : tradeKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());
         const QString stock = stockTotals();
         const QString no = saveDocument(*kind, 1, lines);
@@ -163,10 +163,10 @@ TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
                   QStringLiteral("该单已审核，不能再次审核。"));
         // an order's settlement generates its warehouse document once
         const QString stockTable = kind->side == DocumentKind::Side::Sale ? QStringLiteral("CKXSCheck") : QStringLiteral("CKJHCheck");
-        if (kind->headerTable != stockTable && !kind->csTable.isEmpty())
+        if (kind->headerTable != stockTable && goodsKind(*kind))
             EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(stockTable), Params{no}), 1);
         const QString approved = stockTotals();
-        EXPECT_EQ(approved != stock, !kind->csTable.isEmpty());
+        EXPECT_EQ(approved != stock, goodsKind(*kind));
 
         mine.load(no);
         EXPECT_EQ(race([&] { mine.unapprove(); }, [&](Connection &c) { act(c, [](Document &d) { d.unapprove(); }); }),
@@ -189,18 +189,21 @@ TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
 TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
 {
     stockUp();
-    for (const DocumentKind *kind : allKinds()) {
+    for (const DocumentKind *kind : tradeKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());
         const QString no = saveDocument(*kind, 1, lines);
-        // goods lines change their quantity, expense lines their amount, a payment its header's
+        // goods lines change their quantity, other lines their memo, a receipt without lines its amount
         Document editing(session(), *kind);
         editing.load(no);
         editing.beginEdit();
         const bool lines = !editing.lines().isEmpty();
-        const QString field = kind->csTable.isEmpty() ? QStringLiteral("Amount") : QStringLiteral("Quantity");
+        const QString field = goodsKind(*kind) ? QStringLiteral("Quantity") : QStringLiteral("Amount");
         const QString table = lines ? kind->lineTable : kind->headerTable;
         const double stored = num(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(field, table), Params{no});
-        (lines ? editing.lines() : editing.header()).setValue(0, field, 30.0);
+        if (goodsKind(*kind) || !lines)
+            (lines ? editing.lines() : editing.header()).setValue(0, field, 30.0);
+        else
+            editing.lines().setValue(0, QStringLiteral("Memo"), QStringLiteral("改"));  // amounts must still add up
         Document approving(session(), *kind);
         approving.load(no);
         EXPECT_EQ(race([&] { approving.approve(); },

@@ -25,7 +25,7 @@ protected:
 // every action writes its one log line.
 TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
 {
-    for (const DocumentKind *kind : allKinds()) {
+    for (const DocumentKind *kind : tradeKinds()) {
         for (int mode : {0, 1, 2, 3}) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " mode " + std::to_string(mode));
             const QString start = stockTotals();
@@ -45,7 +45,7 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
             // Orders move stock by their settlement mode; warehouse documents always do, expenses
             // and receipts never.
             const bool byMode = conn->columnNames(kind->headerTable).contains(QStringLiteral("SettleTypeFlag"), Qt::CaseInsensitive);
-            const bool moves = !kind->csTable.isEmpty() && (!byMode || mode == 1 || mode == 3);
+            const bool moves = goodsKind(*kind) && (!byMode || mode == 1 || mode == 3);
             EXPECT_EQ(stockTotals() != start, moves);
 
             d.unapprove();
@@ -69,10 +69,10 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
 // colour x size rows, nothing approved or generated, and the copy saves as a new document.
 TEST_P(DocumentLifeTest, CopyAsNew)
 {
-    for (const DocumentKind *kind : allKinds()) {
+    for (const DocumentKind *kind : tradeKinds()) {
+        if (!goodsKind(*kind))
+            continue;  // lines of goods with their colour x size rows
         SCOPED_TRACE(kind->moduleNo.toStdString());
-        if (kind->csTable.isEmpty())
-            continue;  // goods documents
         // a stored, approved order whose lines were numbered with gaps (a deleted line)
         Document d(session(), *kind);
         fill(d, 1, kLines);
@@ -134,9 +134,9 @@ TEST_P(DocumentLifeTest, BadValuesAreRefusedNamingLineAndField)
         {Invalid::Part::Header, "Memo", longMemo, "“备注”超过了200个字符！"},
         {Invalid::Part::Lines, "Memo", longMemo, "第2行“备注”超过了200个字符！"},
     };
-    for (const DocumentKind *kind : allKinds()) {
-        if (kind->csTable.isEmpty())
-            continue;  // goods documents
+    for (const DocumentKind *kind : tradeKinds()) {
+        if (!goodsKind(*kind))
+            continue;  // the cases are goods lines and their cells
         for (const Case &c : cases) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " " + c.field + " " + c.message);
             const QStringList before = snapshot({QStringLiteral("JBBill")});

@@ -214,6 +214,24 @@ TEST_P(PurchaseOrderTest, RedReversalInEverySettlementMode)
     }
 }
 
+// The red copy's quantity in the line's unit, and its text, take the quantity's sign.
+TEST_P(PurchaseOrderTest, RedCopyNegatesTheQuantityInTheLinesUnit)
+{
+    const QString no = saveOrder(0, kLines);
+    conn->exec(QStringLiteral("UPDATE JHOrderDetail SET Unit='件', UnitQuantity=10, MixUnit='10件' WHERE OrderNo=? AND GoodsNo='G1'"), Params{no});
+    Document d = open(no);
+    d.approve();
+    const QString red = d.redReverse();
+    const Dataset lines = conn->query(QStringLiteral("SELECT Quantity, UnitQuantity, MixUnit FROM JHOrderDetail WHERE OrderNo=? ORDER BY GoodsNo"),
+                                      Params{red});
+    ASSERT_EQ(lines.rowCount(), 2);
+    EXPECT_EQ(lines.value(0, 0).toDouble(), -10);
+    EXPECT_EQ(lines.value(0, 1).toDouble(), -10);
+    EXPECT_EQ(lines.value(0, 2).toString(), QStringLiteral("-10件"));
+    EXPECT_TRUE(lines.value(1, 1).isNull());
+    EXPECT_TRUE(lines.value(1, 2).toString().isEmpty());
+}
+
 // A receipt already reversed on its own is skipped: no second red receipt, no stock or payable
 // change, but the red lines still finish themselves.
 TEST_P(PurchaseOrderTest, RedReversalSkipsAReceiptAlreadyRed)

@@ -95,7 +95,8 @@ TEST_P(PurchaseReceiptTest, ApprovalUnapprovalAndRedByTypeAndSettlement)
             EXPECT_EQ(field(QStringLiteral("JHPay"), QStringLiteral("BillOrderNo"), pay), no);
             EXPECT_EQ(field(QStringLiteral("JHPay"), QStringLiteral("Memo"), pay),
                       QStringLiteral("由进货入库单《") + no + (c.type == 1 ? QStringLiteral("》进货收货的<结款>方式生成") : QStringLiteral("》进货退回的<结款>方式生成")));
-            EXPECT_EQ(amount(QStringLiteral("JHPay"), QStringLiteral("Amount"), pay), c.pay);
+            EXPECT_EQ(amount(QStringLiteral("JHPay"), QStringLiteral("Amount"), pay), c.pay + c.adjust);
+            EXPECT_EQ(amount(QStringLiteral("JHPay"), QStringLiteral("AdjustAmount"), pay), c.adjust);
         }
 
         d.unapprove();
@@ -117,7 +118,7 @@ TEST_P(PurchaseReceiptTest, ApprovalUnapprovalAndRedByTypeAndSettlement)
         EXPECT_EQ(state(), before);
         if (c.collate) {
             const QString redPay = text(QStringLiteral("SELECT OrderNo FROM JHPay WHERE BillOrderNo=?"), Params{red});
-            EXPECT_EQ(amount(QStringLiteral("JHPay"), QStringLiteral("Amount"), redPay), -c.pay);
+            EXPECT_EQ(amount(QStringLiteral("JHPay"), QStringLiteral("Amount"), redPay), -c.pay - c.adjust);
             EXPECT_EQ(field(QStringLiteral("JHPay"), QStringLiteral("HasRed"), pay2), QStringLiteral("1"));
         }
         // neither the copy nor the reversed document goes further
@@ -245,26 +246,9 @@ TEST_P(PurchaseReceiptTest, RefusalsOfUnapprovalAndSave)
     EXPECT_EQ(thrownBy([&] { g.unapprove(); }).text(), QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！"));
 
 
-    struct Check {
-        const char *field;
-        QVariant value;
-        const char *message;
-    };
-    const QList<Check> checks = {
-        {"SupplierNo", QVariant(), "供应商不能为空！ "},
-        {"StoreNo", QVariant(), "仓库不能为空！"},
-        {"CollateType", 1, "结款时,请选择结算帐户！"},
-    };
-    for (const Check &k : checks) {
-        Document d(session(), warehousePurchaseKind());
-        fill(d, 0, kLines);
-        d.header().setValue(0, QStringLiteral("RePayType"), QVariant());
-        d.header().setValue(0, QLatin1String(k.field), k.value);
-        EXPECT_EQ(thrownBy([&] { d.save(); }).text(), QString::fromUtf8(k.message));
-    }
-    Document empty(session(), warehousePurchaseKind());
-    fill(empty, 0, {});
-    EXPECT_EQ(thrownBy([&] { empty.save(); }).text(), QStringLiteral("单据明细不能为空！"));
+    expectSaveRefusals(warehousePurchaseKind(), {{"SupplierNo", QVariant(), "供应商不能为空！ "},
+                                                        {"StoreNo", QVariant(), "仓库不能为空！"},
+                                                        {"CollateType", 1, "结款时,请选择结算帐户！"}}, QStringLiteral("单据明细不能为空！"));
 }
 
 TAVRO_INSTANTIATE_ENGINES(PurchaseReceiptTest);

@@ -143,10 +143,16 @@ TfrmCSShowForm::TfrmCSShowForm(QWidget *parent) : TfrmRootDialog(parent)
     for (QWidget *w : {static_cast<QWidget *>(chkSizeHor), static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(CheckBox2),
                        static_cast<QWidget *>(lblQty), static_cast<QWidget *>(edtQty)})
         bar->addWidget(w);
+    // The options keep their whole captions: the dialog widens rather than cut them.
+    for (QWidget *w : {static_cast<QWidget *>(chkSizeHor), static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(CheckBox2),
+                       static_cast<QWidget *>(lblQty)})
+        w->setSizePolicy(QSizePolicy::Minimum, w->sizePolicy().verticalPolicy());
+    m_optionsBar = bar;
     bar->addStretch(1);
     bar->addWidget(btnOK);
     bar->addWidget(btnCancel);
     layout->addLayout(bar);
+    fitOptions();
 
     pnlStock = new QWidget(this);
     pnlStock->setObjectName(QStringLiteral("pnlStock"));
@@ -436,6 +442,13 @@ void TfrmCSShowForm::CheckBox1Click()
         resize(width(), 419);
         CheckBox1->setText(QStringLiteral("隐藏库存数量明细"));
     }
+    fitOptions();
+}
+
+void TfrmCSShowForm::fitOptions()
+{
+    if (m_optionsBar)
+        setMinimumWidth(m_optionsBar->minimumSize().width() + layout()->contentsMargins().left() + layout()->contentsMargins().right());
 }
 
 void TfrmCSShowForm::NOneQtyClick()

@@ -221,6 +221,8 @@ void TfrmRootOrder::buildComponents()
     binder->bind(suidbCheckMan, QStringLiteral("CheckMan"));
     dbCheckDate = new QLineEdit(pnlBottom);
     dbCheckDate->setObjectName(QStringLiteral("dbCheckDate"));
+    // Wide enough for the whole approval time.
+    dbCheckDate->setMinimumWidth(dbCheckDate->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16);
     binder->bind(dbCheckDate, QStringLiteral("CheckDate"));
     imgCheck = new QLabel(QStringLiteral("已审核"), pnlBottom);
     imgCheck->setObjectName(QStringLiteral("imgCheck"));
@@ -352,7 +354,6 @@ void TfrmRootOrder::IniForm()
     if (strDSql.isEmpty())
         initDbGrid(dbgDetail, strDDataSQL);  // the lines' opening has laid the grid out already
     BuildPrintMenu();
-    Login().DocumentNoToOpen.clear();
 }
 
 // ---- loading

@@ -10,6 +10,7 @@
 #include "tavro/widgets/messages.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QItemSelectionModel>
@@ -305,6 +306,11 @@ TEST_P(BillWindow, MatrixEntryWritesRowsAndAClearedCellDropsItsRow)
     fill = [&](TfrmCSShowForm &f) {
         cell(f, QStringLiteral("红"), QStringLiteral("S"))->setText(QStringLiteral("2"));
         cell(f, QStringLiteral("黑"), QStringLiteral("M"))->setText(QStringLiteral("3"));
+        // The options show their whole captions.
+        for (QAbstractButton *option : {static_cast<QAbstractButton *>(f.chkSizeHor), static_cast<QAbstractButton *>(f.CheckBox1),
+                                        static_cast<QAbstractButton *>(f.CheckBox2)})
+            if (option->isVisible())
+                EXPECT_GE(option->width(), option->sizeHint().width()) << option->text().toStdString();
         EXPECT_DOUBLE_EQ(f.dblTotalQty, 5);
         EXPECT_EQ(f.grdEditQty->item(f.RowCount - 1, f.ColCount - 1)->text(), QStringLiteral("5"));
     };

@@ -74,6 +74,9 @@ TfrmMasterEdit::TfrmMasterEdit(QWidget *parent, const char *className, const QSt
     body->addLayout(m_header);
     pgcMain = new QTabWidget(pnlBody);
     pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    // Every page's caption whole: the editor is at least as wide as its tabs.
+    pgcMain->setElideMode(Qt::ElideNone);
+    pgcMain->setUsesScrollButtons(false);
     pgcMain->hide();
     body->addWidget(pgcMain, 1);
     // Saving runs through this class so that the keep-and-continue row gets its own set-up.
@@ -577,8 +580,6 @@ bool PickTypeNode(const QString &className, QWidget *owner, PickedNode &node)
         node = {tree->strReturnTypeNo, tree->strReturnTypeName, tree->strReturnAutoCode};
         picked = true;
     });
-    Login().PickedTypeNo.clear();
-    Login().PickedTypeName.clear();
     return picked;
 }
 

@@ -29,8 +29,7 @@ void TfrmQryAllOrderMsg::OpenDrillDown(int viewType)
     const QString orderNo = CurrentValue(QStringLiteral("OrderNo"));
     if (orderNo.isEmpty())
         return;
-    core::Login().DocumentNoToOpen = orderNo;
-    OpenDocumentByType(CurrentValue(QStringLiteral("OrderType")));
+    OpenDocumentByType(CurrentValue(QStringLiteral("OrderType")), orderNo);
 }
 
 void registerAllOrderMsg(core::FormRegistry &registry)

@@ -1,6 +1,7 @@
 // The purchase-order reports (the order total, its detail and the completion of order lines) and
 // the stock alarms.
 #include "standard/standardreport.h"
+#include "tavro/documents/document.h"
 
 namespace tavro::reports {
 
@@ -51,7 +52,7 @@ StandardReportSettings orderDetail()
                box("suiEdtStore", "StoreName", TextEqual, "订货仓库", Store),
                box("suiEdtOrderNo", "OrderNo", TextContains, "单据编号"),
                box("suiEdit1", "GoodsCode", TextContains, "商品编号")};
-    s.documentClass = QStringLiteral("TfrmBuyOrder");
+    s.documentClass = documents::purchaseOrderKind().formClass;
     s.buyPriceFields = {QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"),
                         QStringLiteral("Amount"), QStringLiteral("TaxAmount")};
     return s;
@@ -70,7 +71,7 @@ StandardReportSettings orderFinish()
                box("suiGoodsName", "GoodsName", TextEqual, "商品名称", Goods),
                box("suiStore", "StoreName", TextEqual, "仓库名称", Store),
                box("suiEdit1", "GoodsCode", TextEqual, "商品编号")};
-    s.documentClass = QStringLiteral("TfrmBuyOrder");
+    s.documentClass = documents::purchaseOrderKind().formClass;
     return s;
 }
 

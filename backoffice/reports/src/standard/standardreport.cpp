@@ -120,10 +120,7 @@ void TfrmStandardReport::openDocument()
     const QString typeCaption =
         m_settings.documentTypeColumn.isEmpty() ? QString() : CurrentValue(m_settings.documentTypeColumn);
     if (m_settings.documentRule == DocumentRule::TypeColumn) {
-        core::Login().DocumentNoToOpen = orderNo;
-        OpenDocumentByType(typeCaption);
-        // A caption without a window leaves no number behind for the next document window.
-        core::Login().DocumentNoToOpen.clear();
+        OpenDocumentByType(typeCaption, orderNo);
         return;
     }
     const QString className = DocumentClassFor(m_settings, orderNo, typeCaption);

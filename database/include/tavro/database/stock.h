@@ -42,6 +42,10 @@ void updateCostPrice(Connection &conn, const QString &goodsNo, double qty, doubl
 // P_UpdateManuFinishi); called by init().
 void registerDocumentProcedures();
 
+// Registers the warehouse documents' procedures (P_UpdateCKLose, P_CreateNoCheckGoods,
+// P_CheckAll); called by init().
+void registerWarehouseProcedures();
+
 } // namespace tavro::db
 
 namespace tavro::db {

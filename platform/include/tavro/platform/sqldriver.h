@@ -87,6 +87,11 @@ public:
     // (the embedded engine, which would copy it into a temporary table).
     virtual QString materializedClause() const { return {}; }
 
+    // Brings the planner's statistics of tables up to date before a statement joins many rows
+    // just written to them (the server's "ANALYZE"), inside the caller's transaction. Nothing where
+    // the engine plans without them.
+    virtual void refreshStatistics(Connection &conn, const QStringList &tables) const { (void)conn; (void)tables; }
+
     // Rows given column by column as one relation for a statement's FROM clause, so that one
     // statement takes any number of rows whatever the engine's limit of bound values: `sql` reads
     // as "(...) v" with text columns c1..cn, `params` bind it in the statement's order. The server

@@ -3,6 +3,7 @@
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/devices.h"
 #include "tavro/pos/posdata.h"
+#include "tavro/pos/qrpay.h"
 #include "tavro/pos/receipt.h"
 #include "tavro/pos/salelookups.h"
 #include "tavro/pos/salesave.h"
@@ -11,7 +12,10 @@
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QGridLayout>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -360,6 +364,154 @@ void TfrmVoucherCode::keyPressEvent(QKeyEvent *event)
     TfrmRootDialog::keyPressEvent(event);
 }
 
+// ---- QR payment
+
+TfrmWXTBOptions::TfrmWXTBOptions(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmWXTBOptions"));
+    setWindowTitle(QStringLiteral("选择支付方式"));
+    btnWX = button(this, "btnWX", QStringLiteral("微信支付"), this, [this] {
+        if (PaySet().strWXAppID.isEmpty() || PaySet().strWXMchID.isEmpty()) {
+            ShowHintBox(QStringLiteral("请在后台先设置微信支付相关支付接口！"));
+            return;
+        }
+        intWXTBType = 1;
+        close();
+    });
+    btnAli = button(this, "btnAli", QStringLiteral("支付宝支付"), this, [this] {
+        if (PaySet().strAliAppID.isEmpty() || PaySet().strAliMchID.isEmpty()) {
+            ShowHintBox(QStringLiteral("请在后台先设置支付宝支付相关支付接口！"));
+            return;
+        }
+        intWXTBType = 2;
+        close();
+    });
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buttonRow({btnWX, btnAli, button(this, "btnCancel", QStringLiteral("取消"), this, [this] { close(); })}));
+}
+
+TfrmWXPay::TfrmWXPay(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmWXPay"));
+    setWindowTitle(QStringLiteral("微信/支付宝支付"));
+    auto *layout = new QVBoxLayout(this);
+    lblWXStatus = named<QLabel>(this, "lblWXStatus", QStringLiteral("正在生成二维码，请稍侯........"));
+    lblRealAmount = named<QLabel>(this, "lblRealAmount");
+    lblPage = named<QLabel>(this, "lblPage");
+    lblPage->setWordWrap(true);
+    lblPage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(lblWXStatus);
+    auto *amount = new QHBoxLayout;
+    amount->addWidget(new QLabel(QStringLiteral("应收款："), this));
+    amount->addWidget(lblRealAmount);
+    amount->addStretch();
+    layout->addLayout(amount);
+    layout->addWidget(lblPage);
+    btnRebuild = button(this, "btnRebuild", QStringLiteral("重新生成二维码"), this, [this] {
+        if (Options().intWXBarShow == 0) {
+            PayValues().strPayOrderNo = strOrderNo;
+            PayValues().strPayGoods = strGoods;
+            PayValues().strPayAmount = strAmount;
+        } else {
+            ShowPayPage(Options().intWXBarShow == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+    });
+    // The page with the code opens in the machine's browser, the stand-in of an embedded one.
+    btnOpenPage = button(this, "btnOpenPage", QStringLiteral("打开支付页面"), this, [this] { QDesktopServices::openUrl(QUrl(m_url)); });
+    layout->addLayout(buttonRow({btnRebuild, btnOpenPage, button(this, "btnCancel", QStringLiteral("取消"), this, [this] { close(); })}));
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfrmWXPay::poll);
+}
+
+TfrmWXPay::~TfrmWXPay() = default;
+
+void TfrmWXPay::ShowPayPage(const QString &barType)
+{
+    PayHandOver &hand = PayValues();
+    hand.strPayOrderNo = strOrderNo;
+    hand.strPayGoods = strGoods;
+    hand.strPayAmount = strAmount;
+    m_url = BuildPayUrl(barType, PayWXOrTB != 2);
+    lblPage->setText(m_url);
+    hand.strPayOrderNo.clear();
+    hand.strPayGoods.clear();
+}
+
+bool TfrmWXPay::connectPayServer()
+{
+    for (const bool second : {false, true}) {
+        if (second && ShowMessageBox(QStringLiteral("与微信/支付宝中间服务器连接失败，是否切换到高级连接？"), QString(), QMessageBox::Question,
+                                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return false;
+        PayServer server;
+        m_pay = std::make_unique<Connection>();
+        if (ReadPayServerDirectory(server, !second) && ConnectServer(*m_pay, server.address, server.user, server.database, server.password))
+            return true;
+    }
+    ShowHintBox(QStringLiteral("与微信/支付宝中间服务器连接失败,无法完成支付!"));
+    return false;
+}
+
+void TfrmWXPay::showEvent(QShowEvent *event)
+{
+    TfrmRootDialog::showEvent(event);
+    blnWXOK = false;
+    m_waited = 0;
+    const PayHandOver &hand = PayValues();
+    strOrderNo = hand.strPayOrderNo;
+    strGoods = hand.strPayGoods;
+    strAmount = hand.strPayAmount;
+    lblRealAmount->setText(ShortNumber(PayWXOrTB == 1 ? strAmount.toDouble() / 100 : strAmount.toDouble()));
+    if (!connectPayServer()) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    const int shownOn = Options().intWXBarShow;
+    btnOpenPage->setVisible(shownOn != 0);
+    if (shownOn == 1) {
+        // A printed code: no one to wait for here.
+        ShowPayPage(QStringLiteral("1"));
+        resize(500, 300);
+        return;
+    }
+    if (shownOn == 2) {
+        ShowPayPage(QStringLiteral("0"));
+        resize(800, 500);
+    } else {
+        resize(500, 170);
+    }
+    Timer1->start();
+}
+
+void TfrmWXPay::poll()
+{
+    if (PayValues().strPayOrderNo.isEmpty())
+        lblWXStatus->setText(QStringLiteral("已生成二维码,正等待客户扫描！"));
+    bool paid = false;
+    RunGuarded([&] { paid = FindPayment(*m_pay, PayWXOrTB, strOrderNo); });
+    if (paid) {
+        lblWXStatus->setText(QStringLiteral("已完成扫描支付！"));
+        Timer1->stop();
+        blnWXOK = true;
+        close();
+        return;
+    }
+    if (++m_waited >= waitSeconds) {
+        Timer1->stop();
+        ShowHintBox(QStringLiteral("等待支付超时，本次微信/支付宝支付未完成！"));
+        close();
+    }
+}
+
+void TfrmWXPay::closeEvent(QCloseEvent *event)
+{
+    Timer1->stop();
+    TfrmRootDialog::closeEvent(event);
+}
+
 // ---- checkout
 
 TfrmQTXSPay::TfrmQTXSPay(SaleEngine &sale, QWidget *parent)
@@ -410,8 +562,9 @@ TfrmQTXSPay::TfrmQTXSPay(SaleEngine &sale, QWidget *parent)
     Label5 = named<QLabel>(this, "Label5", QStringLiteral("不打印小票[F9]"));
     lblCardPay = named<QLabel>(this, "lblCardPay", QStringLiteral("储值卡支付[F2]"));
     lblCardPay->hide();
+    lblWXPay = named<QLabel>(this, "lblWXPay", QStringLiteral("支付宝/微信支付[F3]"));
     int i = 0;
-    for (QLabel *l : {Label4, Label7, Label6, Label5, lblCardPay}) {
+    for (QLabel *l : {Label4, Label7, Label6, lblWXPay, Label5, lblCardPay}) {
         l->installEventFilter(this);
         l->setCursor(Qt::PointingHandCursor);
         labels->addWidget(l, i / 3, i % 3);
@@ -528,6 +681,50 @@ void TfrmQTXSPay::bankPayment()
     BankCardAmount = bank.fltBankCardAmount;
     CashAmount = bank.fltCashAmount;
     suiEdtReciveAmount->setText(MoneyText(BankCardAmount + CashAmount + CashCardAmount));
+}
+
+void TfrmQTXSPay::qrPayment()
+{
+    if (!Till().blnNetMode) {
+        ShowHintBox(QStringLiteral("断网模式下不允许微信或支付宝支付，请退出系统在登陆界面选择连网销售！"));
+        return;
+    }
+    if (!PaySet().loaded)
+        RunGuarded([] { LoadPaySettings(); });
+    TfrmWXTBOptions kinds(this);
+    ShowModal(&kinds);
+    const int kind = kinds.intWXTBType;
+    if (kind == 0)
+        return;
+    PayHandOver &hand = PayValues();
+    const int shownOn = Options().intWXBarShow;
+    const int before = hand.intScreenPayKind;
+    if (shownOn == 0) {
+        bool secondScreen = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            secondScreen = secondScreen || (w->objectName() == QLatin1String("frmDoubelScreen") && w->isVisible());
+        if (!secondScreen) {
+            ShowHintBox(QStringLiteral("您未启用双屏显示，请在销售界面打开双屏显示！"));
+            return;
+        }
+        hand.intScreenPayKind = kind;
+    }
+    hand.strPayOrderNo = m_sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    hand.strPayAmount = QRPayAmount(kind, due());
+    hand.strPayGoods = QRPayGoods(m_sale.dtsDetail);
+    TfrmWXPay pay(this);
+    pay.PayWXOrTB = kind;
+    ShowModal(&pay);
+    hand.strPayOrderNo.clear();
+    hand.strPayGoods.clear();
+    hand.strPayAmount.clear();
+    hand.intScreenPayKind = shownOn == 0 ? before : 0;
+    if (!pay.blnWXOK)
+        return;
+    WXPayAmount = due();
+    suiEdtReciveAmount->setText(suiEdtAmount->text());
+    suiEdtReciveAmount->setEnabled(false);
+    btnOK->setFocus();
 }
 
 bool TfrmQTXSPay::roundingAllowed()
@@ -649,6 +846,8 @@ bool TfrmQTXSPay::eventFilter(QObject *watched, QEvent *event)
             toggleReceipt();
         else if (watched == lblCardPay)
             cardPayment();
+        else if (watched == lblWXPay)
+            qrPayment();
     }
     return TfrmRootDialog::eventFilter(watched, event);
 }
@@ -661,6 +860,7 @@ void TfrmQTXSPay::keyPressEvent(QKeyEvent *event)
     }
     switch (event->key()) {
     case Qt::Key_F2: cardPayment(); return;
+    case Qt::Key_F3: qrPayment(); return;
     case Qt::Key_F4: bankPayment(); return;
     case Qt::Key_F5: roundOff(); return;
     case Qt::Key_F6: roundWhole(); return;

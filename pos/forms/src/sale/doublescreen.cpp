@@ -2,6 +2,8 @@
 
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/posdata.h"
+#include "tavro/pos/qrpay.h"
+#include "tavro/pos/tillconfig.h"
 #include "tavro/pos/sale.h"
 #include "tavro/platform/inifile.h"
 #include "tavro/widgets/formbuild.h"
@@ -12,6 +14,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tavro::pos {
 
@@ -102,6 +105,23 @@ TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
     }
     layout->addWidget(PanleMain, 1);
 
+    pnlWXPay = named<QWidget>(this, "pnlWXPay");
+    auto *pay = new QGridLayout(pnlWXPay);
+    lblPayOrderNo = named<QLabel>(pnlWXPay, "lblPayOrderNo");
+    lblPayGoods = named<QLabel>(pnlWXPay, "lblPayGoods");
+    lblPayAmount = named<QLabel>(pnlWXPay, "lblPayAmount");
+    lblPayPage = named<QLabel>(pnlWXPay, "lblPayPage");
+    lblPayGoods->setWordWrap(true);
+    lblPayPage->setWordWrap(true);
+    row = 0;
+    for (auto [caption, value] : {std::pair{"单号：", lblPayOrderNo}, {"商品：", lblPayGoods}, {"金额：", lblPayAmount}}) {
+        pay->addWidget(new QLabel(QString::fromUtf8(caption), pnlWXPay), row, 0);
+        pay->addWidget(value, row++, 1);
+    }
+    pay->addWidget(lblPayPage, row, 0, 1, 2);
+    pnlWXPay->hide();
+    layout->addWidget(pnlWXPay, 1);
+
     Panel3 = named<QWidget>(this, "Panel3");
     auto *bar = new QGridLayout(Panel3);
     edtTop = named<QLineEdit>(Panel3, "edtTop");
@@ -128,9 +148,16 @@ TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
     bar->addWidget(chkMainPic, 2, 1);
     bar->addWidget(chkTopScroll, 2, 2);
     btnScreen = button(Panel3, "btnScreen", QStringLiteral("双屏显示"), this, [this] {
+        const QList<QScreen *> screens = QGuiApplication::screens();
         QList<QRect> monitors;
-        for (QScreen *s : QGuiApplication::screens())
+        for (QScreen *s : screens)
             monitors << s->geometry();
+        // A monitor of its own X screen is reached by moving the window to that screen first.
+        if (screens.size() >= 2) {
+            winId();
+            if (QWindow *w = windowHandle())
+                w->setScreen(screens.constLast());
+        }
         moveToLastScreen(monitors);
     });
     btnMainPic = button(Panel3, "btnMainPic", QStringLiteral("加载主界面背景图"), this, [this] {
@@ -263,6 +290,23 @@ void TfrmDoubelScreen::tick1()
 void TfrmDoubelScreen::tick2()
 {
     const SaleValues &sv = CurrentSale();
+    PayHandOver &hand = PayValues();
+    if (Options().intWXBarShow == 0 && !hand.strPayOrderNo.isEmpty() && !hand.strPayGoods.isEmpty()) {
+        // The pay page of a QR payment takes the screen until the payment dialog closes.
+        PanleMain->hide();
+        pnlWXPay->show();
+        lblPayOrderNo->setText(hand.strPayOrderNo);
+        lblPayGoods->setText(hand.strPayGoods);
+        const double yuan = hand.intScreenPayKind == 1 ? hand.strPayAmount.toDouble() / 100 : hand.strPayAmount.toDouble();
+        lblPayAmount->setText(MoneyText(yuan));
+        lblPayPage->setText(BuildPayUrl(QStringLiteral("0"), hand.intScreenPayKind != 2));
+        hand.strPayOrderNo.clear();
+        hand.strPayGoods.clear();
+        return;
+    }
+    if (hand.intScreenPayKind == 1 || hand.intScreenPayKind == 2)
+        return;
+    pnlWXPay->hide();
     PanleMain->show();
     if (showType() == 1)
         return;

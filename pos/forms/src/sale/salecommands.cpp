@@ -109,6 +109,26 @@ void TfrmQTSale::attachCard()
     if (!d.isEmpty())
         d.first();
     recalc();
+    if (sv.strCardSalesType == QStringLiteral("积分兑换礼品") && sv.fltCardPoints > 0)
+        giftForPoints();
+}
+
+void TfrmQTSale::giftForPoints()
+{
+    bool added = false;
+    RunGuarded([&] { withQuietLines([&] { added = sale.ExchangePointsForGift(); }); });
+    if (added)
+        recalc();
+}
+
+void TfrmQTSale::exchangePoints()
+{
+    const SaleValues &sv = CurrentSale();
+    if (sv.strCardCode.isEmpty() || sv.fltCardPoints <= 0)
+        return;
+    // Points buy gifts here; the exchange for cash vouchers is not offered by this till.
+    if (sv.strCardSalesType == QStringLiteral("积分兑换礼品") || Options().AllChangeGF)
+        giftForPoints();
 }
 
 // ---- line commands

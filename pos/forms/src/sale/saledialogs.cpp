@@ -5,6 +5,7 @@
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/salelookups.h"
+#include "tavro/pos/salesave.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formbuild.h"
@@ -192,8 +193,17 @@ TfrmHaltSaleOrder::TfrmHaltSaleOrder(const Dataset &list, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     dbgMain = named<DataGrid>(this, "dbgMain");
     dbgMain->setDataset(&m_list);
+    // The list with the cashier's and the assistant's names.
+    RunGuarded([&] {
+        m_list = DMFM().conClient.query(QStringLiteral("SELECT a.*, b.CashierName, c.EmployeeName FROM QTHalSaleORder a "
+                                                       "LEFT JOIN QTCashier b ON a.CashierNo=b.CashierNo "
+                                                       "LEFT JOIN JBEmployee c ON a.EmployeeNo=c.EmployeeNo ORDER BY a.OrderNo"));
+    });
+    dbgMain->setDataset(&m_list);
     dbgMain->setColumns({{QStringLiteral("OrderNo"), QStringLiteral("单据编号"), 160},
                          {QStringLiteral("OrderDate"), QStringLiteral("单据时间"), 140},
+                         {QStringLiteral("CashierName"), QStringLiteral("收银员"), 80},
+                         {QStringLiteral("EmployeeName"), QStringLiteral("导购员"), 80},
                          {QStringLiteral("Amount"), QStringLiteral("金额")}});
     dbgMain->setReadOnly(true);
     dbgMain->setRowSelect(true);
@@ -302,7 +312,10 @@ TfrmSelectCards::TfrmSelectCards(QWidget *parent)
     pair("积分点：", lblPointCount2, "lblPointCount2");
     suibtSave = button(this, "suibtSave", QStringLiteral("确 定[F12]"), this, &TfrmSelectCards::save);
     suibtCancel = button(this, "suibtCancel", QStringLiteral("取 消[Esc]"), this, [this] { close(); });
-    layout->addLayout(buttonRow({suibtSave, suibtCancel}), row / 2 + 2, 0, 1, 4);
+    suibtAddAmount = button(this, "suibtAddAmount", QStringLiteral("储值卡冲值[F5]"), this, &TfrmSelectCards::topUp);
+    suibtAddAmount->hide();
+    suibtChangePSW = button(this, "suibtChangePSW", QStringLiteral("修改密码[F9]"), this, &TfrmSelectCards::changePassword);
+    layout->addLayout(buttonRow({suibtChangePSW, suibtAddAmount, suibtSave, suibtCancel}), row / 2 + 2, 0, 1, 4);
     padOnDoubleClick({suiEdtCardCode});
 }
 
@@ -311,7 +324,109 @@ void TfrmSelectCards::showEvent(QShowEvent *event)
     TfrmRootDialog::showEvent(event);
     blnSave = false;
     suiEdtCardCode->clear();
+    suibtAddAmount->hide();
     suiEdtCardCode->setFocus();
+}
+
+void TfrmSelectCards::changePassword()
+{
+    bool allowed = false;
+    RunGuarded([&] { allowed = HasCashierRight(RightCardPassword); });
+    if (!allowed) {
+        ShowHintBox(QStringLiteral("对不起，您没有修改卡密码的权限！"));
+        return;
+    }
+    if (CurrentSale().strCardCode.isEmpty()) {
+        refuseInBox(QStringLiteral("请输入卡号！"), suiEdtCardCode);
+        return;
+    }
+    if (!Till().blnNetMode) {
+        ShowHintBox(QStringLiteral("该功能必须在连网状态下进行！"));
+        return;
+    }
+    TfrmChangeCardPSW change(this);
+    change.CarCode = CurrentSale().strCardCode;
+    ShowModal(&change);
+}
+
+TfrmChangeCardPSW::TfrmChangeCardPSW(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmChangeCardPSW"));
+    setWindowTitle(QStringLiteral("修改卡密码"));
+    auto *g = new QGridLayout(this);
+    lblCardCode = named<QLabel>(this, "lblCardCode");
+    suiEdtOldPsw = passwordEdit(this, "suiEdtOldPsw");
+    suiEdtNewPsw = passwordEdit(this, "suiEdtNewPsw");
+    suiEdtNewPswCon = passwordEdit(this, "suiEdtNewPswCon");
+    int row = 0;
+    for (auto [caption, w] : {std::pair<const char *, QWidget *>{"卡号", lblCardCode}, {"旧密码", suiEdtOldPsw}, {"新密码", suiEdtNewPsw},
+                              {"新密码确认", suiEdtNewPswCon}}) {
+        g->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
+        g->addWidget(w, row++, 1);
+    }
+    suiButton1 = button(this, "suiButton1", QStringLiteral("确定"), this, &TfrmChangeCardPSW::confirm);
+    g->addLayout(buttonRow({suiButton1, button(this, "suiButton2", QStringLiteral("取消"), this, [this] { close(); })}), row, 0, 1, 2);
+    padOnDoubleClick({suiEdtOldPsw, suiEdtNewPsw, suiEdtNewPswCon});
+}
+
+void TfrmChangeCardPSW::showEvent(QShowEvent *event)
+{
+    TfrmRootDialog::showEvent(event);
+    lblCardCode->setText(CarCode);
+    for (QLineEdit *e : {suiEdtOldPsw, suiEdtNewPsw, suiEdtNewPswCon})
+        e->clear();
+    suiEdtOldPsw->setFocus();
+}
+
+void TfrmChangeCardPSW::confirm()
+{
+    bool changed = false;
+    RunGuarded([&] { changed = ChangeCardPassword(CarCode, suiEdtOldPsw->text(), suiEdtNewPsw->text(), suiEdtNewPswCon->text()); });
+    if (changed)
+        close();
+}
+
+void TfrmSelectCards::topUp()
+{
+    if (!suibtAddAmount->isVisible())
+        return;
+    bool allowed = false;
+    RunGuarded([&] { allowed = HasCashierRight(RightTopUp); });
+    const QString card = CurrentSale().strCardCode;
+    if (!allowed) {
+        ShowHintBox(QStringLiteral("对不起，您没有储值卡冲值的权限！"));
+        return;
+    }
+    if (card.isEmpty() || !blnSave) {
+        refuseInBox(QStringLiteral("请输入卡号！"), suiEdtCardCode);
+        return;
+    }
+    if (!Till().blnNetMode) {
+        ShowHintBox(QStringLiteral("该功能必须在连网状态下进行！"));
+        return;
+    }
+    bool ok = false;
+    const double before = lblAmount2->text().toDouble(&ok);
+    TfrmRootInput pad(this);
+    pad.setWindowTitle(QStringLiteral("储值卡冲值"));
+    pad.lblMsg->setText(QStringLiteral("冲值金额"));
+    pad.lblMsg2->setText(QStringLiteral("赠送金额"));
+    pad.intDataType = 3;
+    ShowModal(&pad);
+    if (!pad.blnSave)
+        return;
+    double paid = 0, bonus = 0;
+    QString refusal = CheckTypedNumber(pad.strResult, paid, 2, false);
+    if (refusal.isEmpty() && !pad.strResult2.trimmed().isEmpty())
+        refusal = CheckTypedNumber(pad.strResult2, bonus, 2, false);
+    if (!refusal.isEmpty()) {
+        ShowHintBox(refusal);
+        return;
+    }
+    // The window shows what the card will hold; nothing is booked without an amount paid.
+    lblAmount2->setText(ShortNumber((ok ? before : 0) + paid + bonus));
+    RunGuarded([&] { TopUpCard(card, ok ? before : 0, paid, bonus); });
 }
 
 void TfrmSelectCards::accept()
@@ -351,6 +466,7 @@ void TfrmSelectCards::accept()
     lblDiscount2->setText(ShortNumber(sv.fltCardDiscount));
     lblAmount2->setText(ShortNumber(sv.fltCardBalance));
     lblPointCount2->setText(ShortNumber(sv.fltCardPoints));
+    suibtAddAmount->setVisible(sv.intCardKind == 2);
     blnSave = true;
     suibtSave->setFocus();
 }
@@ -371,6 +487,14 @@ void TfrmSelectCards::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_F12 || (isEnter(event) && focusWidget() == suibtSave)) {
         save();
+        return;
+    }
+    if (event->key() == Qt::Key_F5) {
+        topUp();
+        return;
+    }
+    if (event->key() == Qt::Key_F9) {
+        changePassword();
         return;
     }
     if (event->key() == Qt::Key_F2) {

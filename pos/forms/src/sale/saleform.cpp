@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTableView>
@@ -250,6 +251,7 @@ void TfrmQTSale::buildCommands()
         {key(Qt::Key_Delete, ctrl), QStringLiteral("btdeleteForm"), QStringLiteral("删单[Ctrl+Del]"), 0, [this] { discardSale(); }},
         {key(Qt::Key_Delete), QStringLiteral("btdeleteLine"), QStringLiteral("删行[Del]"), 0, [this] { deleteLine(); }},
         {key(Qt::Key_N, ctrl), QStringLiteral("btMemo"), QStringLiteral("备 注  [Ctr+N]"), 0, [this] { lineMemo(); }},
+        {key(Qt::Key_L, ctrl), QStringLiteral("btPoint"), QStringLiteral("积分兑换 [Ctrl+L]"), 0, [this] { exchangePoints(); }},
         {key(Qt::Key_S, ctrl), QStringLiteral("btSave"), QStringLiteral(" 上传[Ctrl+S]"), 0, [this] { upload(); }},
         {key(Qt::Key_X, ctrl), QStringLiteral("btdowlond"), QStringLiteral("下载[Ctrl+X]"), 0, [this] { download(); }},
         {key(Qt::Key_Z, ctrlAlt), QStringLiteral("btworkFlag"), QStringLiteral("切换模式[Ctril+Alt+Z]"), 0, [this] { toggleMode(); }},
@@ -346,8 +348,9 @@ bool TfrmQTSale::runKey(QKeyCombination key)
                     {RightTakeCash, QStringLiteral("对不起！，你没有开钱箱的权限！")},
                     {RightReturn, QStringLiteral("对不起，您没有退货的权限！")},
                 };
-                // Commands that need a line say nothing without one.
-                if (c.right != RightDiscount || c.name == QLatin1String("btZDZK") || currentLine() >= 0)
+                // The line commands need a line before anything else: without one they say nothing.
+                static const QStringList lineCommands{QStringLiteral("btPrice"), QStringLiteral("btdiscount"), QStringLiteral("btGift")};
+                if (!lineCommands.contains(c.name) || currentLine() >= 0)
                     ShowHintBox(refusals.value(c.right));
                 return true;
             }
@@ -394,7 +397,8 @@ bool TfrmQTSale::eventFilter(QObject *watched, QEvent *event)
             dbgDetail->view()->setFocus();
             return true;
         }
-        if (key == Qt::Key_Tab && (w == dbgDetail->view() || w->parentWidget() == dbgDetail->view()->viewport())) {
+        // Tab out of the grid (its editor first commits the value by itself).
+        if (key == Qt::Key_Tab && w == dbgDetail->view()) {
             gridEditDone();
             return true;
         }
@@ -420,8 +424,14 @@ bool TfrmQTSale::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
-    if (event->type() == QEvent::FocusOut && w == suiEdtDiscount) {
-        discountBoxDone(false);
+    if (event->type() == QEvent::FocusOut && w == suiEdtDiscount && !m_checkingDiscount) {
+        // Leaving the box for another control checks it; a box of its own (a message) does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_checkingDiscount = true;
+            discountBoxDone(false);
+            m_checkingDiscount = false;
+        }
     }
     if (event->type() == QEvent::FocusIn && (w == dbgDetail->view())) {
         blnGoodsFocus = false;

@@ -44,9 +44,9 @@ void BuildCustomReportMenu(CommandMenu &menu);
 QMenu *CustomReportSubmenu(const CommandMenu &menu);
 
 // The click on a report item: the report's window brought to the front (neither moved nor
-// resized) when it is open; else CustomReportDataNo set to the report's key for the creation of
-// a new run-time form in the main window's MDI area, in the normal window state and captioned
-// with the report's name. CustomReportDataNo is cleared again however this ends. A report
+// resized) when it is open; else a new run-time form created with the report's key
+// (FormCreateArgs::customReportNo) in the main window's MDI area, in the normal window state and
+// captioned with the report's name. A report
 // deleted since the menu was built opens nothing and says "该模块没有SQL语句！". Errors reach the
 // caller (the item's click hands them to the commands' error handling).
 void OpenCustomReport(CommandMenu &menu, QAction *item);

@@ -33,9 +33,10 @@ struct FormCreateArgs {
     QWidget *owner = nullptr;
     // The component name the form carries (the registry sets it again after creation).
     QString objectName;
-    // DocumentNoToOpen of the login state, taken for this creation and cleared there; a document
-    // form loads that document, an empty number opens an empty window.
+    // The document a document form loads (a drill-down's row); empty opens an empty window.
     QString documentNo;
+    // The custom report (its DataNo) a run-time report form runs.
+    QString customReportNo;
 };
 
 // Creates one instance; the caller owns it. Errors (a failing query of the form's set-up) are
@@ -134,13 +135,16 @@ public:
     // Single MDI window: when no form of the class's component name is open (IsFormOpen), creates
     // one in host; then brings the form to the front in the normal window state. Nothing happens
     // for an unregistered class. owner: the main window when null.
-    Opened openSingle(const QString &className, MdiHost &host, QWidget *owner = nullptr);
+    // documentNo: the document a new document window loads (FormCreateArgs::documentNo).
+    Opened openSingle(const QString &className, MdiHost &host, QWidget *owner = nullptr, const QString &documentNo = {});
     // New MDI window every time; a second instance carries "<name>_1", "<name>_2", ...
-    QWidget *openNew(const QString &className, MdiHost &host, QWidget *owner = nullptr);
-    // Drill-down: closes an open instance found by its component name and creates the class anew.
-    // When the open instance refuses to close it stays in front, DocumentNoToOpen is cleared (the
-    // number was meant for the new window) and the answer is null.
-    QWidget *reopen(const QString &className, MdiHost &host, QWidget *owner = nullptr);
+    QWidget *openNew(const QString &className, MdiHost &host, QWidget *owner = nullptr, const QString &documentNo = {});
+    // The same, the form given what the caller hands it (documentNo, customReportNo of given).
+    QWidget *openNew(const QString &className, MdiHost &host, QWidget *owner, const FormCreateArgs &given);
+    // Drill-down: closes an open instance found by its component name and creates the class anew,
+    // showing documentNo. When the open instance refuses to close it stays in front and the answer
+    // is null.
+    QWidget *reopen(const QString &className, MdiHost &host, QWidget *owner = nullptr, const QString &documentNo = {});
     // Modal dialog: creates the class with owner as parent, runs prepare, shows it through
     // ShowModalForm, runs finish with the result and frees it. False for an unregistered class.
     bool runModal(const QString &className, QWidget *owner, const std::function<void(QWidget *)> &prepare = {},
@@ -159,11 +163,10 @@ private:
         FormCreator creator;
         QPointer<QWidget> slot;
     };
-    // Creates an instance named by the contract; DocumentNoToOpen is taken before the creator runs,
-    // so a failing creation leaves no number behind for the next document window. The creator is
-    // a copy: a form's set-up may register or replace classes.
-    QWidget *create(FormCreator creator, const QString &className, QWidget *owner);
-    QWidget *createMdi(const QString &className, MdiHost &host, QWidget *owner);
+    // Creates an instance named by the contract. The creator is a copy: a form's set-up may
+    // register or replace classes.
+    QWidget *create(FormCreator creator, const QString &className, QWidget *owner, const FormCreateArgs &given = {});
+    QWidget *createMdi(const QString &className, MdiHost &host, QWidget *owner, const FormCreateArgs &given = {});
     QWidget *findOpen(const QString &className, MdiHost &host) const;
 
     QHash<QString, Entry> m_entries;

@@ -61,11 +61,7 @@ struct LoginState {
     // one-shot values
     QString PendingFilterWhere;
     QString PendingFilterExplain;
-    QString DocumentNoToOpen;
-    QString CustomReportDataNo;
     bool WeChatCardsMode = false;
-    QString PickedTypeNo;
-    QString PickedTypeName;
 
     // web-shop synchronisation
     int AutoGoodsSyncOn = 0;

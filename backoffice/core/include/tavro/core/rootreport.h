@@ -210,9 +210,9 @@ public:
     virtual void ApplyDateRange(bool simpleMode, const QString &explain, const QDate &begin, const QDate &end);
     // Empty here; descendants open a detail report (view type 1) or a document (2).
     virtual void OpenDrillDown(int viewType);
-    // Opens the document window of a document-type caption, owned by this report; nothing for an
-    // unknown caption. DocumentNoToOpen is set by the caller.
-    virtual void OpenDocumentByType(const QString &caption);
+    // Opens the document window of a document-type caption showing documentNo, owned by this
+    // report; nothing for an unknown caption.
+    virtual void OpenDocumentByType(const QString &caption, const QString &documentNo);
     virtual void BindCharts();
     virtual void UnbindCharts();
     // After every opening of dtsReport (masking runs here; descendants add their own).
@@ -266,8 +266,8 @@ public:
     // button and shows it. Answers the new form.
     QWidget *OpenDetailReport(const QString &className, const QString &keyFragment,
                               const QList<QPair<QString, QString>> &carriedBoxes = {});
-    // Algorithm of detail reports: the row's OrderNo into DocumentNoToOpen, the open window of the
-    // class closed and a new one created owned by this report. Nothing when OrderNo is empty.
+    // Algorithm of detail reports: the open window of the class closed and a new one created owned
+    // by this report, showing the row's OrderNo. Nothing when OrderNo is empty.
     QWidget *OpenDocumentForm(const QString &className);
     // The class of a document-type caption ("" when unknown); the 29 captions.
     static QString DocumentClassOfType(const QString &caption);

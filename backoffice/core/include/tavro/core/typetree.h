@@ -119,7 +119,7 @@ private:
 //
 // Opened by the main window it manages the classification; opened by any other form it is also a
 // picker: a double-click on a node returns it (strReturnTypeNo, strReturnAutoCode,
-// strReturnTypeName, and PickedTypeNo / PickedTypeName of the login state) and closes.
+// strReturnTypeName, read by the caller) and closes.
 class TfrmTypeBase : public TfrmRootDialog {
     Q_OBJECT
 public:

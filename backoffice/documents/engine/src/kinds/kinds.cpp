@@ -1,12 +1,17 @@
 #include "tavro/documents/document.h"
 #include "tavro/documents/purchasing.h"
+#include "tavro/documents/stockkinds.h"
 
 namespace tavro::documents {
 
 const QList<const DocumentKind *> &allKinds()
 {
-    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(), &warehousePurchaseKind(), &salesDeliveryKind(),
-                                                   &salesExpenseKind(), &customerReceiptKind()};
+    static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(), &warehousePurchaseKind(),
+                                                   &purchaseExpenseKind(), &supplierPaymentKind(), &salesDeliveryKind(),
+                                                   &salesExpenseKind(), &customerReceiptKind(),
+                                                   &openingStockKind(), &transferKind(), &otherInOutKind(), &assemblyKind(),
+                                                   &disassemblyKind(), &lossKind(), &stockCheckKind(), &wholeCheckKind(),
+                                                   &countEntryKind()};
     return kinds;
 }
 

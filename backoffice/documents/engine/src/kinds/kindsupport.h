@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/documents/document.h"
+#include "tavro/documents/postings.h"
 
 namespace tavro::documents::kinds {
 
@@ -35,5 +36,52 @@ struct RedCopy {
 // Stores the red copy of the stored document no under a new number of the header's counter:
 // RedFlag 1, RedMan the operator, RedDate the server day, Memo "冲红单据[no]". Returns its number.
 QString makeRedCopy(const Session &s, const RedCopy &rc, const QString &no);
+// The first of the header fields that is blank, with its message; none when all are filled.
+struct Required {
+    const char *field;
+    const char *message;  // UTF-8
+};
+inline Invalid firstBlank(const Dataset &header, std::initializer_list<Required> fields)
+{
+    for (const Required &r : fields)
+        if (isBlank(header, QLatin1String(r.field)))
+            return {QString::fromUtf8(r.message), QLatin1String(r.field)};
+    return {};
+}
+
+// The checks every settling document of the purchase side starts with.
+inline Invalid purchaseHeaderBlank(const Dataset &header)
+{
+    return firstBlank(header, {{"OrderNo", "单据编号不能为空！"}, {"OrderDate", "开单日期不能为空！"}, {"SupplierNo", "供应商不能为空！ "}});
+}
+
+// "结款" needs the account the money moves through.
+inline bool collateWithoutAccount(const Dataset &header)
+{
+    return !header.isEmpty() && header.hasField(QStringLiteral("CollateType")) && header.value(0, QStringLiteral("CollateType")).toInt() == 1
+        && isBlank(header, QStringLiteral("RePayType"));
+}
+
+// The red copy of a stored document under the number red: header and the lines with their key
+// copied, the listed amounts negated, red marks, RedDate the server day, Memo "冲红单据[no]".
+inline void copyRed(const Session &s, const QString &header, const QString &lines, const QString &lineKey, const QString &no,
+                    const QString &red, const QStringList &headerNegated, const QStringList &linesNegated)
+{
+    QMap<QString, QString> h{{QStringLiteral("OrderNo"), QStringLiteral(":to")},  {QStringLiteral("RedFlag"), QStringLiteral("1")},
+                             {QStringLiteral("RedMan"), QStringLiteral(":man")},  {QStringLiteral("RedDate"), QStringLiteral("NULL")},
+                             {QStringLiteral("Memo"), QStringLiteral(":memo")},   {QStringLiteral("HasRed"), QStringLiteral("0")}};
+    for (const QString &f : headerNegated)
+        h.insert(f, QStringLiteral("-d.") + f);
+    CopyDocumentRows(s, header, no, red, h,
+                     {{QStringLiteral("man"), s.userName}, {QStringLiteral("memo"), QStringLiteral("冲红单据[") + no + QLatin1Char(']')}});
+    // The day is bound where the column's type decides (a cast in the copy would not survive the
+    // embedded engine).
+    s.db().exec(QStringLiteral("UPDATE %1 SET RedDate=:day WHERE OrderNo=:no").arg(header),
+                NamedParams{{QStringLiteral("day"), s.serverTime().date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))}, {QStringLiteral("no"), red}});
+    QMap<QString, QString> l{{QStringLiteral("OrderNo"), QStringLiteral(":to")}};
+    for (const QString &f : linesNegated)
+        l.insert(f, QStringLiteral("-d.") + f);
+    CopyDocumentRows(s, lines, no, red, l, {}, QStringLiteral("COALESCE(d.%1,'')<>''").arg(lineKey));
+}
 
 } // namespace tavro::documents::kinds

@@ -71,22 +71,24 @@ void setServerDate(const Session &s, const QString &table, const QString &column
 }
 
 // An approved payment of the document's supplier, born from the document doc: its single line
-// collates paid with collated and adjust (signed); the payment's amount is collated.
+// collates paid with collated and adjust (signed); as every payment of payables, its amount is
+// what it settles (collated + adjust) and its AdjustAmount what of that it wrote off.
 void insertSettlement(const Session &s, const QString &payNo, const QString &doc, const QString &paid, double collated, double adjust,
                       const QString &memo)
 {
     const NamedParams p{{QStringLiteral("pay"), payNo},     {QStringLiteral("doc"), doc},   {QStringLiteral("paid"), paid},
-                        {QStringLiteral("n"), collated},    {QStringLiteral("a"), adjust},  {QStringLiteral("man"), s.userName},
+                        {QStringLiteral("n"), collated},    {QStringLiteral("a"), adjust},  {QStringLiteral("t"), collated + adjust},
+                        {QStringLiteral("man"), s.userName},
                         {QStringLiteral("memo"), memo}};
     s.db().exec(QStringLiteral("INSERT INTO JHPay (OrderNo, OrderDate, SupplierNo, DepartmentNo, EmployeeNo, Operator, PayType, RePayType, "
                                "CheckFlag, CheckMan, CheckDate, LastAmount, Amount, AdjustAmount, RecordCount, Memo, RedFlag, RedDate, RedMan, "
                                "HasRed, BillOrderNo) "
                                "SELECT :pay, d.OrderDate, d.SupplierNo, d.DepartmentNo, d.EmployeeNo, d.Operator, 1, d.RePayType, 1, :man, NULL, "
-                               "0, :n, :a, 1, :memo, d.RedFlag, d.RedDate, d.RedMan, 0, d.OrderNo FROM CKJHCheck d WHERE d.OrderNo=:doc"),
+                               "0, :t, :a, 1, :memo, d.RedFlag, d.RedDate, d.RedMan, 0, d.OrderNo FROM CKJHCheck d WHERE d.OrderNo=:doc"),
                 p);
     setServerDate(s, kPay, QStringLiteral("CheckDate"), payNo);
     s.db().exec(QStringLiteral("INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount, Memo) "
-                               "SELECT :pay, 1, :paid, 1, :n, :a, d.Amount, :memo FROM CKJHCheck d WHERE d.OrderNo=:paid"),
+                               "SELECT :pay, 1, :paid, 1, :n, :a, :t, :memo FROM CKJHCheck d WHERE d.OrderNo=:paid"),
                 p);
 }
 
@@ -107,19 +109,15 @@ Collation collationOf(const Session &s, const QString &payNo, const QString &pai
 
 Invalid validate(const Document &d)
 {
-    using P = Invalid::Part;
     const Dataset &h = d.header();
-    if (isBlank(h, QStringLiteral("OrderNo")))
-        return {QStringLiteral("单据编号不能为空！"), QStringLiteral("OrderNo")};
-    if (isBlank(h, QStringLiteral("OrderDate")))
-        return {QStringLiteral("开单日期不能为空！"), QStringLiteral("OrderDate")};
-    if (isBlank(h, QStringLiteral("SupplierNo")))
-        return {QStringLiteral("供应商不能为空！ "), QStringLiteral("SupplierNo")};
-    if (isBlank(h, QStringLiteral("StoreNo")))
-        return {QStringLiteral("仓库不能为空！"), QStringLiteral("StoreNo")};
+    Invalid i = kinds::purchaseHeaderBlank(h);
+    if (!i.failed())
+        i = kinds::firstBlank(h, {{"StoreNo", "仓库不能为空！"}});
+    if (i.failed())
+        return i;
     if (d.lines().isEmpty())
-        return {QStringLiteral("单据明细不能为空！"), QString(), P::Lines};
-    if (h.value(0, QStringLiteral("CollateType")).toInt() == 1 && isBlank(h, QStringLiteral("RePayType")))
+        return {QStringLiteral("单据明细不能为空！"), QString(), Invalid::Part::Lines};
+    if (kinds::collateWithoutAccount(h))
         return {QStringLiteral("结款时,请选择结算帐户！"), QStringLiteral("RePayType")};
     return {};
 }
@@ -227,21 +225,10 @@ void unapprove(Document &d)
 QString makeRedCopy(const Session &s, const QString &no)
 {
     const QString red = newNumber(s, kHeader);
-    QMap<QString, QString> header{{QStringLiteral("OrderNo"), QStringLiteral(":to")},
-                                  {QStringLiteral("RedFlag"), QStringLiteral("1")},
-                                  {QStringLiteral("RedMan"), QStringLiteral(":man")},
-                                  {QStringLiteral("RedDate"), QStringLiteral("NULL")},
-                                  {QStringLiteral("Memo"), QStringLiteral(":memo")},
-                                  {QStringLiteral("HasRed"), QStringLiteral("0")}};
-    for (const char *f : {"Amount", "CKAmount", "PayAmount", "AdjustAmount", "BuyAmount", "TaxAmount"})
-        header.insert(QLatin1String(f), QStringLiteral("-d.") + QLatin1String(f));
-    CopyDocumentRows(s, kHeader, no, red, header,
-                     {{QStringLiteral("man"), s.userName}, {QStringLiteral("memo"), QStringLiteral("冲红单据[") + no + QLatin1Char(']')}});
-    setServerDate(s, kHeader, QStringLiteral("RedDate"), red);
-    QMap<QString, QString> lines{{QStringLiteral("OrderNo"), QStringLiteral(":to")}};
-    for (const char *f : {"Quantity", "Amount", "TaxAmount", "BuyAmount", "CKAmount"})
-        lines.insert(QLatin1String(f), QStringLiteral("-d.") + QLatin1String(f));
-    CopyDocumentRows(s, kLines, no, red, lines, {}, QStringLiteral("COALESCE(d.GoodsNo,'')<>''"));
+    kinds::copyRed(s, kHeader, kLines, QStringLiteral("GoodsNo"), no, red,
+                   {QStringLiteral("Amount"), QStringLiteral("CKAmount"), QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount"),
+                    QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount")},
+                   {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"), QStringLiteral("BuyAmount"), QStringLiteral("CKAmount")});
     CopyDocumentRows(s, kCs, no, red, {{QStringLiteral("OrderNo"), QStringLiteral(":to")}, {QStringLiteral("Quantity"), QStringLiteral("-d.Quantity")}});
     return red;
 }

@@ -144,9 +144,8 @@ struct TypeLookupDesc {
     QString keyField;
 };
 
-// Shows the tree dialog for picking (owned by the application, PickedTypeNo cleared first) and,
-// when it left PickedTypeNo set, opens the dataset on that row; otherwise the dataset is left as
-// it was. An unregistered dialog class does nothing. Database errors reach the caller.
+// Shows the tree dialog for picking (owned by the application) and, when it returned a node,
+// opens the dataset on that row; otherwise the dataset is left as it was. An unregistered dialog class does nothing. Database errors reach the caller.
 void LookupTypeNode(const TypeLookupDesc &desc, Dataset &dataSet);
 // The department tree (TfrmDepartMent over JBDepartMent).
 void LookupDepartment(Dataset &dataSet);

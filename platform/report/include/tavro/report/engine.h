@@ -34,6 +34,7 @@ struct RenderItem {
     QRectF rect;
     QString text;            // text, or barcode data
     QImage image;            // picture
+    bool number = false;     // the text is one value, and that value a number
 };
 
 struct RenderedPage {

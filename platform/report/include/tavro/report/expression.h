@@ -45,7 +45,8 @@ class TextTemplate {
 public:
     static TextTemplate parse(const QString &text);
     // Each part's value is formatted with `format`; a text of one literal returns as it is.
-    QString evaluate(EvalScope &scope, const QString &format = {}) const;
+    // `number`, when given, tells whether the text is one expression whose value is a number.
+    QString evaluate(EvalScope &scope, const QString &format = {}, bool *number = nullptr) const;
     bool isConstant() const;
     std::vector<const ExprNode *> roots() const;
 

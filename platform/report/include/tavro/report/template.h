@@ -36,7 +36,9 @@ enum class BandKind {
 
 enum class ObjectKind { Text, Field, Line, Rect, Picture, Barcode };
 
-enum class HAlign { Left, Center, Right };
+// Auto: a value that is a number to the right, anything else to the left (a list's columns, whose
+// types the template does not know).
+enum class HAlign { Left, Center, Right, Auto };
 enum class VAlign { Top, Middle, Bottom };
 
 // One object of a band. Positions and sizes are millimetres from the band's top-left corner.

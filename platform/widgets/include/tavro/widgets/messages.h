@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace tavro {
 
@@ -40,6 +41,10 @@ public:
 private:
     MessagePresenter *m_previous;
 };
+
+// The box the default presenter shows: at least as wide as a window frame needs to show the whole
+// caption beside its buttons, however short the text (a narrow box cut its caption off).
+std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest &request, QWidget *parent = nullptr);
 
 // Records every box instead of showing it. Questions take the queued answers in order; with the
 // queue empty a box answers `fallback` when it offers that button, otherwise its first button.

@@ -41,7 +41,7 @@ ComDriver &DisplayDriver();
 int DisplayBaudRate(const QString &model);
 // The writes one amount makes on a model, in order (kind 1 due, 2 tendered, 3 change).
 QList<QByteArray> DisplayCommands(const QString &model, int kind, double amount);
-// Opens the display's port when [HardWareSet] HaveScreen is "Y".
+// Opens the display's port when [HardWareSet] HaveScreen is "Y"; a port that does not open is told.
 void InitCustomerDisplay();
 // Shows an amount when HaveScreen is "Y"; false when nothing reached the port.
 bool ShowOnCustomerDisplay(int kind, double amount);

@@ -24,6 +24,9 @@ ReceiptInfo CurrentReceiptInfo();
 
 // The receipt's lines for width 40 or 30.
 QStringList TextReceiptLines(int width, const Dataset &header, const Dataset &lines, const ReceiptInfo &info);
+// Writes lines with CR LF in the printer's code page to a port (a device name or a file path;
+// created or replaced). False after failure + "原因：" and the device's error.
+bool WriteTextLines(const QString &port, const QStringList &lines, const QString &failure);
 // Writes them with CR LF to the port (a device name or a file path; created or replaced). False
 // after a message when the port cannot be written.
 bool WriteTextReceipt(const QString &port, int width, const Dataset &header, const Dataset &lines);

@@ -7,6 +7,11 @@
 #include "tavro/pos/posforms.h"
 #include "tavro/pos/sale.h"
 
+#include "tavro/platform/connection.h"
+
+#include <QTimer>
+#include <memory>
+
 namespace tavro::pos {
 
 // "储值卡支付": the amount due split between the sale's stored-value card and cash.
@@ -67,6 +72,44 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
+// "选择支付方式": WeChat Pay (1) or Alipay (2), each only with its merchant settings; 0 cancelled.
+class TfrmWXTBOptions : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmWXTBOptions(QWidget *parent = nullptr);
+    int intWXTBType = 0;
+    QPushButton *btnWX = nullptr, *btnAli = nullptr;
+};
+
+// "微信/支付宝支付": shows where the code is and polls the middle service's database every second
+// until the payment of this order arrives, the cashier cancels or the wait runs out.
+class TfrmWXPay : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmWXPay(QWidget *parent = nullptr);
+    ~TfrmWXPay() override;
+    int PayWXOrTB = 1;
+    QString strOrderNo, strGoods, strAmount;
+    bool blnWXOK = false;
+    QLabel *lblWXStatus = nullptr, *lblRealAmount = nullptr, *lblPage = nullptr;
+    QPushButton *btnRebuild = nullptr, *btnOpenPage = nullptr;
+    QTimer *Timer1 = nullptr;
+    // The longest wait for a payment; the poll then stops with a message.
+    int waitSeconds = 300;
+    void poll();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void ShowPayPage(const QString &barType);
+    bool connectPayServer();
+    std::unique_ptr<Connection> m_pay;
+    int m_waited = 0;
+    QString m_url;
+};
+
 // "前台收款".
 class TfrmQTXSPay : public TfrmRootDialog {
     Q_OBJECT
@@ -79,12 +122,13 @@ public:
     bool blnFinish = false;
 
     QLineEdit *suiEdtAmount = nullptr, *suiEdtReciveAmount = nullptr, *suiEdtBackAmount = nullptr;
-    QLabel *Label4 = nullptr, *Label7 = nullptr, *Label6 = nullptr, *Label5 = nullptr, *lblCardPay = nullptr;
+    QLabel *Label4 = nullptr, *Label7 = nullptr, *Label6 = nullptr, *Label5 = nullptr, *lblCardPay = nullptr, *lblWXPay = nullptr;
     QPushButton *btnOK = nullptr, *btnCancel = nullptr;
 
     void tenderedChanged();
     void cardPayment();      // F2
     void bankPayment();      // F4
+    void qrPayment();        // F3
     void roundOff();         // F5
     void roundWhole();       // F6
     void toggleReceipt();    // F9

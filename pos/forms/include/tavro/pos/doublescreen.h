@@ -16,7 +16,8 @@ class TfrmDoubelScreen : public TfrmRoot {
     Q_OBJECT
 public:
     explicit TfrmDoubelScreen(QWidget *parent = nullptr);
-    QWidget *PanleTop = nullptr, *PanleMain = nullptr, *Panel3 = nullptr;
+    QWidget *PanleTop = nullptr, *PanleMain = nullptr, *Panel3 = nullptr, *pnlWXPay = nullptr;
+    QLabel *lblPayOrderNo = nullptr, *lblPayGoods = nullptr, *lblPayAmount = nullptr, *lblPayPage = nullptr;
     QLabel *LabelTop2 = nullptr, *Label2 = nullptr;
     QLabel *lblQty = nullptr, *lblAmount = nullptr, *lblReceived = nullptr, *lblChange = nullptr;
     QLineEdit *edtTop = nullptr, *edtAcc = nullptr;

@@ -93,6 +93,21 @@ public:
     void confirm() override;
 };
 
+// "修改卡密码".
+class TfrmChangeCardPSW : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmChangeCardPSW(QWidget *parent = nullptr);
+    QString CarCode;
+    QLabel *lblCardCode = nullptr;
+    QLineEdit *suiEdtOldPsw = nullptr, *suiEdtNewPsw = nullptr, *suiEdtNewPswCon = nullptr;
+    QPushButton *suiButton1 = nullptr;
+    void confirm();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
 // "选择会员卡/储值卡": a card by number or telephone, checked and attached to the open sale.
 class TfrmSelectCards : public TfrmRootDialog {
     Q_OBJECT
@@ -100,7 +115,9 @@ public:
     explicit TfrmSelectCards(QWidget *parent = nullptr);
     bool blnSave = false;
     QLineEdit *suiEdtCardCode = nullptr;
-    QPushButton *suibtSave = nullptr, *suibtCancel = nullptr;
+    QPushButton *suibtSave = nullptr, *suibtCancel = nullptr, *suibtAddAmount = nullptr, *suibtChangePSW = nullptr;
+    void changePassword();   // "修改密码[F9]"
+    void topUp();   // "储值卡冲值[F5]"
     QLabel *lblCardType = nullptr, *lblCardDiscountType = nullptr, *lblHoldeNAme = nullptr, *lblSendName = nullptr, *lblSendDate = nullptr,
            *lblValidate = nullptr, *lblDiscount2 = nullptr, *lblAmount2 = nullptr, *lblPointCount2 = nullptr;
     void accept();   // Enter in the card box
@@ -226,12 +243,15 @@ private:
     void help();
     void gridQuantity();
     void openSecondScreen();
+    void exchangePoints();
+    void giftForPoints();
 
     QList<Command> m_commands;
     QTimer *m_clock = nullptr;
     bool m_leaving = false;
     bool m_columnsLocked = false;
     bool m_handlingError = false;
+    bool m_checkingDiscount = false;
     ErrorHandler m_previousErrors;
 };
 

@@ -114,6 +114,10 @@ public:
     void RecalcSaleTotals();
     void ApplyDiscountPromotion(const QString &orderNo, double discount);
 
+    // A gift goods for the attached card's points, as a gift line ("【礼品】"); the points leave
+    // the card when the sale is saved. False when nothing was added ("积分点不够！" when short).
+    bool ExchangePointsForGift();
+
     // Returns against an earlier sale: the earlier sale must have this sale's assistant (when this
     // sale has lines) and card (when one is attached); its assistant and card become this sale's.
     bool CheckReturnOrder(const QString &orderNo);

@@ -96,6 +96,11 @@ struct DocumentKind {
     // The frame stamps approval (SetOrderChecked), clears it at un-approval and marks a reversed
     // document HasRed; kinds whose procedures stamp for them turn this off.
     bool frameStamps = true;
+    // A kind without red reversal (stocktaking) never offers it and refuses it.
+    bool canRed = true;
+    // A new document draws its number from the counter even when the account set has the user
+    // type numbers.
+    bool numberAlways = false;
 
     // Steps. validate returns the first failed check. approve, redReverse and unapprove run
     // inside the action's transaction after the framework's status checks; they throw DbError to
@@ -203,6 +208,11 @@ public:
     // 0 when the header has no such column or no row.
     int headerFlag(const QString &field) const;
 
+    // A choice the user made for the next action (a full or partial count), read by the kind's
+    // steps; it stays until set again.
+    void setActionOption(const QString &name, const QVariant &value) { m_options.insert(name, value); }
+    QVariant actionOption(const QString &name) const { return m_options.value(name); }
+
 private:
     template <class Fn> void runAction(const QString &verb, Fn &&fn);
     void deleteStored(const QString &number, bool allowApproved);
@@ -234,6 +244,7 @@ private:
     EditState m_state = EditState::Browse;
     QString m_selects[3];
     QString m_keyExprs[3];
+    QHash<QString, QVariant> m_options;
 };
 
 // "单据保存失败！失败原因：" + reason; a duplicate key gives the duplicate-number reason.

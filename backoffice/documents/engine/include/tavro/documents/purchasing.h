@@ -10,6 +10,27 @@ namespace tavro::documents {
 // PatchAmount, ThisAdjAmount written off.
 const DocumentKind &warehousePurchaseKind();
 
+// The purchase expense ("进货费用单", JHExpense): costs around purchasing by expense item. Its
+// ExpenseType says whom they concern: "对方垫付" raises the payable, "我方垫付" lowers it,
+// "自营费用" leaves the supplier alone; "结款" settles it at approval with a generated payment.
+const DocumentKind &purchaseExpenseKind();
+
+// The supplier payment ("进货付款单", JHPay). PayType 1 "应付款" settles the documents its lines
+// name, 2 "预付款" pays in advance, 3 "预付冲应付" sets the advance against documents, 4
+// "应付转预付" turns payables into advance, 5 "直接付款" pays without documents.
+const DocumentKind &supplierPaymentKind();
+
+// Automatic allocation of a payment's amount over its lines in their order: each line takes its
+// open remainder (NeedPayAmount - RealPayAmount) while the amount lasts, the line where it runs
+// out the rest, later lines 0; a return-out's negative remainder adds to what is left. Writes
+// NowCollated and Amount (= NowCollated + Adjust); returns what was not allocated.
+double AllocatePayment(Dataset &lines, double amount);
+
+// The open payable documents of a supplier (receipts, return-outs, purchase expenses), approved,
+// not reversed, with something left to settle, dated within [from, to] and whose number contains
+// numberLike (each given only when set), through the shipped "SQLSelectPayDetail".
+Dataset OpenPayables(const Session &s, const QString &supplierNo, const QDate &from, const QDate &to, const QString &numberLike);
+
 // Take-over of a source document into a new warehouse purchase document: the header's supplier,
 // store, department and salesman, BillOrderNo and memo, and one line per open source line with
 // its open colour x size rows (quantity less what earlier documents carried out). The lines and

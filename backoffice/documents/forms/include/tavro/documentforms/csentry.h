@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -85,7 +86,10 @@ private:
     void cellChanged(int row, int col);
     void cellSelected(int row, int col);
     void moveCell(int dc, int dr);
+    // The dialog at least as wide as its options with their whole captions.
+    void fitOptions();
     bool m_filling = false;
+    QLayout *m_optionsBar = nullptr;
 };
 
 // ---- the unit of a line among the goods' base, small and big units

@@ -1,0 +1,238 @@
+#include "stockdocs.h"
+
+#include "tavro/documents/postings.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/procedures.h"
+
+namespace tavro::documents {
+
+using namespace stock;
+
+bool HasOpenTillSales(Connection &conn)
+{
+    return !conn.scalar(QStringLiteral("SELECT OrderNo FROM QTSaleOrder WHERE COALESCE(TotalFlag,0)=0 LIMIT 1")).toString().isEmpty();
+}
+
+bool HasUnapprovedStoreDocuments(Connection &conn, const QString &storeNo, bool withCounts)
+{
+    return !conn.scalar(QStringLiteral("SELECT OrderNo FROM V_JXCAllOrder WHERE COALESCE(StoreNo,'')=? AND COALESCE(CheckFlag,0)=0%1 LIMIT 1")
+                            .arg(withCounts ? QString() : QStringLiteral(" AND OrderType NOT LIKE '%盘点%'")),
+                        Params{storeNo})
+                .toString()
+                .isEmpty();
+}
+
+double AppendBookQuantity(Connection &conn, const QString &storeNo, const QString &goodsNo, const QString &orderNo, int serialNo, Dataset &cs)
+{
+    const Dataset cells = conn.query(QStringLiteral("SELECT ColorNo, SizeNo, Quantity FROM CKCurrStoreCS WHERE StoreNo=? AND GoodsNo=? "
+                                                    "ORDER BY ColorNo, SizeNo"),
+                                     Params{storeNo, goodsNo});
+    if (cells.isEmpty())
+        return conn.scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"), Params{storeNo, goodsNo}).toDouble();
+    double sum = 0;
+    for (int r = 0; r < cells.rowCount(); ++r) {
+        const double q = cells.value(r, QStringLiteral("Quantity")).toDouble();
+        cs.append();
+        cs.setValue(QStringLiteral("OrderNo"), orderNo);
+        cs.setValue(QStringLiteral("SerialNo"), serialNo);
+        cs.setValue(QStringLiteral("ColorNo"), cells.value(r, QStringLiteral("ColorNo")));
+        cs.setValue(QStringLiteral("SizeNo"), cells.value(r, QStringLiteral("SizeNo")));
+        cs.setValue(QStringLiteral("AccountQuantity"), q);
+        cs.setValue(QStringLiteral("RealQuantity"), 0.0);
+        cs.setValue(QStringLiteral("Quantity"), -q);
+        cs.post();
+        sum += q;
+    }
+    return sum;
+}
+
+void LoadWholeCheckLines(Connection &c, const QString &store, const QString &no, Dataset &lines, Dataset &cs)
+{
+    lines.suspendHandlers();
+    cs.suspendHandlers();
+    while (lines.rowCount() > 0) {
+        lines.moveTo(0);
+        lines.deleteRow();
+    }
+    while (cs.rowCount() > 0) {
+        cs.moveTo(0);
+        cs.deleteRow();
+    }
+    // One read of the goods rows and one of the cells; the cells of each goods are a range.
+    const Dataset goods = c.query(QStringLiteral("SELECT a.GoodsNo, a.Quantity, a.CostPrice, b.GoodsCode, b.GoodsName, b.BarCode, b.Model, "
+                                                 "b.BaseUnit, b.SmallUnit, b.BigUnit, b.BigUnitQty, b.ProduceArea, b.ProduceName, b.CSOptions, "
+                                                 "b.CostPrice AS GoodsCost FROM CKCurrStore a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo "
+                                                 "WHERE a.StoreNo=? ORDER BY a.GoodsNo"),
+                                  Params{store});
+    const Dataset cells = c.query(QStringLiteral("SELECT GoodsNo, ColorNo, SizeNo, Quantity FROM CKCurrStoreCS WHERE StoreNo=? "
+                                                 "ORDER BY GoodsNo, ColorNo, SizeNo"),
+                                  Params{store});
+    const QStringList copied{QStringLiteral("GoodsNo"), QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("BarCode"),
+                             QStringLiteral("Model"), QStringLiteral("BaseUnit"), QStringLiteral("SmallUnit"), QStringLiteral("BigUnit"),
+                             QStringLiteral("BigUnitQty"), QStringLiteral("ProduceArea"), QStringLiteral("ProduceName"), QStringLiteral("CSOptions")};
+    int cell = 0;
+    for (int r = 0; r < goods.rowCount(); ++r) {
+        const QString goodsNo = goods.value(r, QStringLiteral("GoodsNo")).toString();
+        const int serial = r + 1;
+        while (cell < cells.rowCount() && cells.value(cell, QStringLiteral("GoodsNo")).toString() < goodsNo)
+            ++cell;
+        double book = 0;
+        bool hasCells = false;
+        for (; cell < cells.rowCount() && cells.value(cell, QStringLiteral("GoodsNo")).toString() == goodsNo; ++cell) {
+            const double q = cells.value(cell, QStringLiteral("Quantity")).toDouble();
+            cs.append();
+            cs.setValue(QStringLiteral("OrderNo"), no);
+            cs.setValue(QStringLiteral("SerialNo"), serial);
+            cs.setValue(QStringLiteral("ColorNo"), cells.value(cell, QStringLiteral("ColorNo")));
+            cs.setValue(QStringLiteral("SizeNo"), cells.value(cell, QStringLiteral("SizeNo")));
+            cs.setValue(QStringLiteral("AccountQuantity"), q);
+            cs.setValue(QStringLiteral("RealQuantity"), 0.0);
+            cs.setValue(QStringLiteral("Quantity"), -q);
+            cs.post();
+            book += q;
+            hasCells = true;
+        }
+        if (!hasCells)
+            book = goods.value(r, QStringLiteral("Quantity")).toDouble();
+        // The store's cost, else the goods' own.
+        const double price = goods.value(r, QStringLiteral("CostPrice")).isNull() || goods.value(r, QStringLiteral("CostPrice")).toDouble() == 0
+            ? goods.value(r, QStringLiteral("GoodsCost")).toDouble()
+            : goods.value(r, QStringLiteral("CostPrice")).toDouble();
+        lines.append();
+        lines.setValue(QStringLiteral("OrderNo"), no);
+        lines.setValue(QStringLiteral("SerialNo"), serial);
+        for (const QString &f : copied)
+            if (lines.hasField(f))
+                lines.setValue(f, goods.value(r, f));
+        lines.setValue(QStringLiteral("AccountQuantity"), book);
+        lines.setValue(QStringLiteral("RealQuantity"), 0.0);
+        lines.setValue(QStringLiteral("Quantity"), -book);
+        lines.setValue(QStringLiteral("CKPrice"), price);
+        // The amount follows the difference at once, so the saved total is right before counting.
+        lines.setValue(QStringLiteral("CKAmount"), -book * price);
+        lines.post();
+    }
+    lines.resumeHandlers();
+    cs.resumeHandlers();
+}
+
+QString checkAllHint(int code)
+{
+    switch (code) {
+    case 1: return QStringLiteral("没有找到该单的盘点数据录入单(方法2),请先录入盘点数据！");
+    case 2: return QStringLiteral("该单的盘点数据录入单(方法2)有单据未审核,请先审核！");
+    default: return {};
+    }
+}
+
+namespace {
+
+int execCheckAll(const Session &s, const QString &orderNo, const QString &storeNo)
+{
+    const ProcedureCall r = s.db().call(QStringLiteral("P_CheckAll"), Params{orderNo, storeNo, 0});
+    return r.outputs.isEmpty() ? 0 : r.outputs.at(0).toInt();
+}
+
+const QStringList kCheckFooter{QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("AccountQuantity"),
+                               QStringLiteral("RealQuantity"), QStringLiteral("CKAmount")};
+
+} // namespace
+
+int SummariseWholeCheck(const Session &s, const QString &orderNo, const QString &storeNo)
+{
+    Transaction t(s.db());
+    const int code = execCheckAll(s, orderNo, storeNo);
+    t.commit();
+    return code;
+}
+
+// ---- method one: the sheet's differences into the store; a full count first adds the goods
+// the sheet lacks.
+const DocumentKind &stockCheckKind()
+{
+    static const DocumentKind kind = [] {
+        StockDoc sd = describe("CKCheck", "frmCKCheck", "盘点单(方法一)", "TfrmCKCheck", "TfrmSelectCKCheck", "SQLSelectCKCheck",
+                               "SQLSelectCKCheckDetail");
+        sd.detailSql = QStringLiteral("SQLCKCheckeDetail");
+        sd.detailCsSql = QStringLiteral("SQLCKCheckeDetailCS");
+        sd.footer = kCheckFooter;
+        sd.sums = {{QStringLiteral("Amount"), QStringLiteral("CKAmount")}};
+        DocumentKind k = makeStockKind(sd);
+        k.canRed = false;
+        k.validate = [](const Document &d) {
+            const Invalid i = validatePlain(d, QStringLiteral("盘点仓库不能为空！"));
+            return i.failed() ? i : noLines(d);
+        };
+        k.approve = [](Document &d) {
+            const Session &s = d.session();
+            if (d.actionOption(kFullCountOption).toBool())
+                s.db().call(QStringLiteral("P_CreateNoCheckGoods"), Params{d.number(), headerText(d, QStringLiteral("StoreNo"))});
+            ExecUpdateCKStock(s, d.number(), QStringLiteral("CKCheck"), 0, 0, 4, 0, s.userName);
+        };
+        k.unapprove = [](Document &d) {
+            ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKCheck"), 1, 0, 4, 1, d.session().userName);
+        };
+        return k;
+    }();
+    return kind;
+}
+
+// ---- method two: the whole-store count, summarised from its count entries inside its approval.
+const DocumentKind &wholeCheckKind()
+{
+    static const DocumentKind kind = [] {
+        StockDoc sd = describe("CKWholeCheck", "frmCKAllCheck", "盘点单(方法二)", "TfrmCKAllCheck", "TfrmSelectCKAllCheck",
+                               "SQLSelectCKWholeCheck", "SQLSelectCKWholeCheckDetail");
+        sd.footer = kCheckFooter;
+        sd.sums = {{QStringLiteral("Amount"), QStringLiteral("CKAmount")}};
+        DocumentKind k = makeStockKind(sd);
+        k.canRed = false;
+        k.numberAlways = true;
+        k.validate = [](const Document &d) {
+            const Invalid i = validatePlain(d, QString(), false);
+            return i.failed() ? i : noLines(d);
+        };
+        // Summarised under the approval's lock, with the entries locked, so that what posts is
+        // what they hold now; a refusal reaches the user as it is, its hint in detail().
+        k.beforeApprove = [](Document &d) {
+            const int code = execCheckAll(d.session(), d.number(), headerText(d, QStringLiteral("StoreNo")));
+            if (code == 1 || code == 2)
+                throw DbError(QStringLiteral("检查有错,停止审核."), DbError::Kind::Refused, checkAllHint(code));
+        };
+        k.approve = [](Document &d) {
+            ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKWholeCheck"), 0, 0, 4, 0, d.session().userName);
+        };
+        k.unapprove = [](Document &d) {
+            ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKWholeCheck"), 1, 0, 4, 1, d.session().userName);
+        };
+        return k;
+    }();
+    return kind;
+}
+
+// ---- method two: a count entry; approval only stamps it.
+const DocumentKind &countEntryKind()
+{
+    static const DocumentKind kind = [] {
+        StockDoc sd = describe("CKSaveCheck", "frmCKInputCheck", "盘点数录入单(方法二)", "TfrmCKInputCheck", "TfrmSelectInputCheck",
+                               "SQLSelectCKSaveCheck", "SQLSelectCKSaveCheckDetail");
+        sd.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity")};
+        DocumentKind k = makeStockKind(sd);
+        k.canRed = false;
+        k.frameStamps = true;
+        k.headerRefs << DocumentKind::Reference{QStringLiteral("WholeOrderNo"), QStringLiteral("CKWholeCheck"), QStringLiteral("OrderNo"),
+                                                QStringLiteral("盘点单号")};
+        k.validate = [](const Document &d) -> Invalid {
+            const Invalid i = validatePlain(d, QString());
+            if (i.failed())
+                return i;
+            if (isBlank(d.header(), QStringLiteral("WholeOrderNo")))
+                return {QStringLiteral("盘点单号不能为空！"), QStringLiteral("WholeOrderNo")};
+            return noLines(d);
+        };
+        return k;
+    }();
+    return kind;
+}
+
+} // namespace tavro::documents

@@ -1,0 +1,632 @@
+#include "documentfixture.h"
+
+#include "tavro/documents/stockkinds.h"
+
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+using namespace tavro;
+using namespace tavro::documents;
+using namespace tavro::doctest;
+using tavro::test::thrownBy;
+
+namespace {
+
+// The warehouse documents over the document fixture's goods, with a second store S2, the in/out
+// type 1 (a receipt) and the kit K1 made of one G1 and two G2.
+class StockDocTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        if (IsSkipped())
+            return;
+        conn->execBatch(QStringLiteral(
+            "INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S2', '02', '门店');"
+            "INSERT INTO JBSTInOutType (STInOutTypeNo, Name, InOutFlag) VALUES (1, '赠品入库', 0);"
+            "INSERT INTO JBSTInOutType (STInOutTypeNo, Name, InOutFlag) VALUES (2, '样品出库', 1);"
+            "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions, CombineFlag) VALUES ('K1', 'T001', '套装', 0, 3, 1);"
+            "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('K1', 'G1', 1);"
+            "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('K1', 'G2', 2)"));
+    }
+
+    // A new document of kind from store S1 (a transfer to S2, a receipt of type 1, one kit of K1
+    // in C1/Z1, a count entry of wholeNo) with the lines, each valued at its price as cost.
+    void fillStock(Document &d, const QList<TestLine> &lines, const QString &wholeNo = {})
+    {
+        d.newDocument();
+        Dataset &h = d.header();
+        auto set = [](Dataset &ds, const char *field, const QVariant &v) {
+            if (ds.hasField(QLatin1String(field)))
+                ds.setValue(QLatin1String(field), v);
+        };
+        set(h, "StoreNo", QStringLiteral("S1"));
+        set(h, "OutStoreNo", QStringLiteral("S1"));
+        set(h, "InStoreNo", QStringLiteral("S2"));
+        set(h, "InOutFlag", 0);
+        set(h, "InOutTypeNo", 1);
+        set(h, "GoodsNo", QStringLiteral("K1"));
+        set(h, "ColorNo", QStringLiteral("C1"));
+        set(h, "SizeNo", QStringLiteral("Z1"));
+        set(h, "Quantity", 1.0);
+        set(h, "CKPrice", 70.0);
+        set(h, "WholeOrderNo", wholeNo);
+        h.post();
+        const bool counts = d.lines().hasField(QStringLiteral("RealQuantity"));
+        int serial = 0;
+        for (const TestLine &l : lines) {
+            ++serial;
+            Dataset &ds = d.lines();
+            ds.append();
+            ds.setValue(QStringLiteral("SerialNo"), serial);
+            ds.setValue(QStringLiteral("GoodsNo"), l.goodsNo);
+            ds.setValue(QStringLiteral("Quantity"), l.quantity);
+            set(ds, "Price", l.price);
+            set(ds, "Amount", l.quantity * l.price);
+            set(ds, "CKPrice", l.price);
+            set(ds, "CKAmount", l.quantity * l.price);
+            if (counts) {
+                // a count of quantity more than the book, which is 0 here
+                ds.setValue(QStringLiteral("AccountQuantity"), 0.0);
+                ds.setValue(QStringLiteral("RealQuantity"), l.quantity);
+            }
+            ds.post();
+            for (const auto &[cell, q] : l.cells) {
+                Dataset &cs = d.colorSize();
+                cs.append();
+                cs.setValue(QStringLiteral("SerialNo"), serial);
+                cs.setValue(QStringLiteral("ColorNo"), cell.section(QLatin1Char('/'), 0, 0));
+                cs.setValue(QStringLiteral("SizeNo"), cell.section(QLatin1Char('/'), 1, 1));
+                cs.setValue(QStringLiteral("Quantity"), q);
+                set(cs, "AccountQuantity", 0.0);
+                set(cs, "RealQuantity", q);
+                cs.post();
+            }
+        }
+    }
+    QString saveStock(const DocumentKind &kind, const QList<TestLine> &lines, const QString &wholeNo = {}, Connection *on = nullptr)
+    {
+        Document d(session(on ? *on : *conn), kind);
+        fillStock(d, lines, wholeNo);
+        d.save();
+        return d.number();
+    }
+    // A whole-store count of S1 loaded from its stock, saved, with one approved count entry.
+    QString wholeCheckWithEntry(const QList<TestLine> &counted)
+    {
+        Document w(session(), wholeCheckKind());
+        w.newDocument();
+        w.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+        w.header().post();
+        LoadWholeCheckLines(w);
+        w.save();
+        Document e(session(), countEntryKind());
+        fillStock(e, counted, w.number());
+        e.save();
+        e.approve();
+        return w.number();
+    }
+
+    // Every goods and cell of every store, as text: "S1 G1 10 | S1 G1 C1/Z1 4 | ...".
+    QString allStock()
+    {
+        QStringList out;
+        const Dataset g = conn->query(QStringLiteral("SELECT StoreNo, GoodsNo, Quantity FROM CKCurrStore WHERE Quantity<>0 ORDER BY StoreNo, GoodsNo"));
+        for (int r = 0; r < g.rowCount(); ++r)
+            out << QStringLiteral("%1 %2 %3").arg(g.value(r, 0).toString(), g.value(r, 1).toString()).arg(g.value(r, 2).toDouble());
+        const Dataset c = conn->query(QStringLiteral("SELECT StoreNo, GoodsNo, ColorNo, SizeNo, Quantity FROM CKCurrStoreCS WHERE Quantity<>0 "
+                                                     "ORDER BY StoreNo, GoodsNo, ColorNo, SizeNo"));
+        for (int r = 0; r < c.rowCount(); ++r)
+            out << QStringLiteral("%1 %2 %3/%4 %5")
+                       .arg(c.value(r, 0).toString(), c.value(r, 1).toString(), c.value(r, 2).toString(), c.value(r, 3).toString())
+                       .arg(c.value(r, 4).toDouble());
+        return out.join(QStringLiteral(" | "));
+    }
+    // Goods totals equal the sums of their cells wherever a goods has cells.
+    void expectCellsAgree()
+    {
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKCurrStore s WHERE EXISTS (SELECT 1 FROM CKCurrStoreCS c WHERE c.StoreNo=s.StoreNo "
+                                     "AND c.GoodsNo=s.GoodsNo) AND ABS(COALESCE(s.Quantity,0)-(SELECT SUM(c.Quantity) FROM CKCurrStoreCS c "
+                                     "WHERE c.StoreNo=s.StoreNo AND c.GoodsNo=s.GoodsNo))>0.0001")),
+                  0)
+            << allStock().toStdString();
+    }
+    // Stock on hand for issues: G1 50 in C1/Z1 and C1/Z2 each (100), G2 100, K1 5 in C1/Z1, in S1.
+    void stockS1()
+    {
+        conn->execBatch(QStringLiteral(
+            "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('G1', 'S1', 100);"
+            "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('G2', 'S1', 100);"
+            "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('K1', 'S1', 5);"
+            "INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'S1', 'C1', 'Z1', 50);"
+            "INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'S1', 'C1', 'Z2', 50);"
+            "INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('K1', 'S1', 'C1', 'Z1', 5)"));
+    }
+    Session forbidNegative()
+    {
+        Session s = session();
+        s.minusStorage = false;
+        return s;
+    }
+};
+
+// One posting kind: what approving kLines (G1 4+6 in C1/Z1, C1/Z2; G2 5) does to the stock of S1
+// stocked as stockS1, as text.
+struct KindCase {
+    const DocumentKind &(*kind)();
+    const char *approved;
+};
+
+} // namespace
+
+// Save, approve, un-approve, approve again and red-reverse each warehouse kind: its stock moves as
+// the kind says, goods and colour x size stock agree after every step, un-approval and red
+// reversal each restore the stock, and the red copy is the negated, approved copy.
+TEST_P(StockDocTest, RoundTripOfEveryWarehouseKind)
+{
+    stockS1();
+    const QString start = allStock();
+    const KindCase cases[] = {
+        {openingStockKind, "S1 G1 110 | S1 G2 105 | S1 K1 5 | S1 G1 C1/Z1 54 | S1 G1 C1/Z2 56 | S1 K1 C1/Z1 5"},
+        {transferKind, "S1 G1 90 | S1 G2 95 | S1 K1 5 | S2 G1 10 | S2 G2 5 | S1 G1 C1/Z1 46 | S1 G1 C1/Z2 44 | S1 K1 C1/Z1 5 | S2 G1 C1/Z1 4 | "
+                       "S2 G1 C1/Z2 6"},
+        {otherInOutKind, "S1 G1 110 | S1 G2 105 | S1 K1 5 | S1 G1 C1/Z1 54 | S1 G1 C1/Z2 56 | S1 K1 C1/Z1 5"},
+        {lossKind, "S1 G1 90 | S1 G2 95 | S1 K1 5 | S1 G1 C1/Z1 46 | S1 G1 C1/Z2 44 | S1 K1 C1/Z1 5"},
+        {assemblyKind, "S1 G1 90 | S1 G2 95 | S1 K1 6 | S1 G1 C1/Z1 46 | S1 G1 C1/Z2 44 | S1 K1 C1/Z1 6"},
+        {disassemblyKind, "S1 G1 110 | S1 G2 105 | S1 K1 4 | S1 G1 C1/Z1 54 | S1 G1 C1/Z2 56 | S1 K1 C1/Z1 4"},
+        {stockCheckKind, "S1 G1 110 | S1 G2 105 | S1 K1 5 | S1 G1 C1/Z1 54 | S1 G1 C1/Z2 56 | S1 K1 C1/Z1 5"},
+    };
+    for (const KindCase &c : cases) {
+        const DocumentKind &kind = c.kind();
+        SCOPED_TRACE(kind.moduleNo.toStdString());
+        Document d(session(), kind);
+        fillStock(d, kLines);
+        d.save();
+        const QString no = d.number();
+        d.approve();
+        EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
+        EXPECT_EQ(d.header().text(QStringLiteral("CheckMan")), QStringLiteral("张三"));
+        EXPECT_EQ(allStock(), QString::fromUtf8(c.approved));
+        expectCellsAgree();
+        EXPECT_EQ(log.last(), QStringLiteral("审核[") + kind.caption + QStringLiteral(" ]完毕,单据编号为(") + no + QLatin1Char(')'));
+        d.unapprove();
+        EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 0);
+        EXPECT_EQ(d.header().text(QStringLiteral("CheckMan")), QString());
+        EXPECT_EQ(allStock(), start);
+        d.approve();
+        if (!kind.canRed) {
+            EXPECT_FALSE(d.allowedActions().contains(DocAction::Red));
+            d.unapprove();
+            EXPECT_EQ(allStock(), start);
+            continue;
+        }
+        const QString red = d.redReverse();
+        EXPECT_EQ(allStock(), start);
+        expectCellsAgree();
+        EXPECT_EQ(d.number(), red);
+        EXPECT_EQ(d.headerFlag(QStringLiteral("RedFlag")), 1);
+        EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
+        EXPECT_EQ(d.header().text(QStringLiteral("Memo")), QStringLiteral("冲红单据[") + no + QLatin1Char(']'));
+        EXPECT_EQ(d.header().text(QStringLiteral("RedMan")), QStringLiteral("张三"));
+        EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM %1 WHERE OrderNo=?").arg(kind.lineTable), Params{red}), -15);
+        EXPECT_EQ(num(QStringLiteral("SELECT SUM(CKAmount) FROM %1 WHERE OrderNo=?").arg(kind.lineTable), Params{red}), -270);
+        EXPECT_EQ(num(QStringLiteral("SELECT CKAmount FROM %1 WHERE OrderNo=?").arg(kind.headerTable), Params{red}), -270);
+        EXPECT_EQ(num(QStringLiteral("SELECT HasRed FROM %1 WHERE OrderNo=?").arg(kind.headerTable), Params{no}), 1);
+        EXPECT_FALSE(d.allowedActions().contains(DocAction::Red) || d.allowedActions().contains(DocAction::Unapprove));
+        d.load(no);
+        EXPECT_EQ(thrownBy([&] { d.redReverse(); }).text(), QStringLiteral("该单已冲红，不能再次冲红。"));
+        EXPECT_EQ(allStock(), start);
+    }
+}
+
+// The refusals of the save, each naming its field, per kind.
+TEST_P(StockDocTest, ValidationTexts)
+{
+    struct Case {
+        const DocumentKind &(*kind)();
+        const char *field;
+        QVariant value;
+        const char *message;
+    };
+    const Case cases[] = {
+        {openingStockKind, "StoreNo", QString(), "仓库不能为空！ "},
+        {transferKind, "OutStoreNo", QString(), "调出仓库不能为空！ "},
+        {transferKind, "InStoreNo", QString(), "调入仓库不能为空！ "},
+        {transferKind, "InStoreNo", QStringLiteral("S1"), "调入仓库与调出仓库不能相同！ "},
+        {otherInOutKind, "InOutFlag", QVariant(), "出入库类型不能为空！ "},
+        {otherInOutKind, "InOutTypeNo", QVariant(), "收发货类型不能为空！ "},
+        {otherInOutKind, "StoreNo", QString(), "仓库不能为空！ "},
+        {lossKind, "StoreNo", QString(), "仓库不能为空！"},
+        {assemblyKind, "StoreNo", QString(), "组装仓库不能为空！ "},
+        {assemblyKind, "GoodsNo", QString(), "组装商品不能为空！ "},
+        {assemblyKind, "Quantity", QVariant(), "组装数量不能为空！ "},
+        {disassemblyKind, "GoodsNo", QString(), "拆卸商品不能为空！ "},
+        {stockCheckKind, "StoreNo", QString(), "盘点仓库不能为空！"},
+        {countEntryKind, "WholeOrderNo", QString(), "盘点单号不能为空！"},
+        {wholeCheckKind, "OrderDate", QVariant(), "开单日期不能为空！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind().moduleNo.toStdString() + " " + c.field);
+        const QStringList before = snapshot({QStringLiteral("JBBill")});
+        Document d(session(), c.kind());
+        fillStock(d, kLines, QStringLiteral("W1"));
+        d.header().setValue(0, QLatin1String(c.field), c.value);
+        EXPECT_EQ(thrownBy([&] { d.save(); }).text(), QString::fromUtf8(c.message));
+        EXPECT_EQ(snapshot({QStringLiteral("JBBill")}), before);
+    }
+    for (const DocumentKind *kind : {&openingStockKind(), &transferKind(), &lossKind(), &stockCheckKind()}) {
+        Document d(session(), *kind);
+        fillStock(d, {});
+        EXPECT_EQ(thrownBy([&] { d.save(); }).text(), QStringLiteral("单据明细不能为空！ "));
+    }
+}
+
+// A transfer moves out of S1 and into S2 in one transaction; issuing more than S1 holds is
+// refused naming the goods, and nothing moves; a red reversal after S2 has issued the goods is
+// refused while negative stock is forbidden and changes nothing.
+TEST_P(StockDocTest, TransferLegsMoveTogether)
+{
+    stockS1();
+    Document d(forbidNegative(), transferKind());
+    fillStock(d, {{QStringLiteral("G2"), 150, 20, {}}});
+    d.save();
+    const QString before = allStock();
+    EXPECT_EQ(thrownBy([&] { d.approve(); }).text(),
+              QStringLiteral("单据保存失败！失败原因：商品\"裤子\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+    EXPECT_EQ(allStock(), before);
+    EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 0);
+
+    Document t(forbidNegative(), transferKind());
+    fillStock(t, kLines);
+    t.save();
+    t.approve();
+    EXPECT_EQ(stock(QStringLiteral("G1"), QStringLiteral("S2")), 10);
+    // S2 sells the 6 of G1 in C1/Z2 meanwhile, so the reversal cannot take all 10 back
+    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=Quantity-6 WHERE StoreNo='S2' AND GoodsNo='G1'"));
+    conn->exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=0 WHERE StoreNo='S2' AND GoodsNo='G1' AND ColorNo='C1' AND SizeNo='Z2'"));
+    const QStringList sold = snapshot();
+    const QString refusal = thrownBy([&] { t.redReverse(); }).text();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("单据保存失败！失败原因：商品\"衬衫\" 的出库数量可能使库存变为负数！，该商品当前库存为")))
+        << refusal.toStdString();
+    EXPECT_EQ(snapshot(), sold);
+}
+
+// Two transfers out of one store approved at once on two workstations, each alone within the
+// stock, together beyond it: one takes effect, the other is refused, and stock never goes
+// below zero.
+TEST_P(StockDocTest, ConcurrentTransfersNeverDriveStockNegative)
+{
+    if (engine() != tavro::test::Engine::PostgreSQL)
+        GTEST_SKIP() << "two workstations meet on the server engine";
+    stockS1();
+    const QString a = saveStock(transferKind(), {{QStringLiteral("G2"), 70, 20, {}}});
+    const QString b = saveStock(transferKind(), {{QStringLiteral("G2"), 60, 20, {}}});
+    std::atomic<int> refused{0};
+    auto approve = [&](const QString &no) {
+        Connection c;
+        c.open(tavro::test::paramsFor(engine(), dbName));
+        Session s = session(c);
+        s.minusStorage = false;
+        try {
+            Document d(s, transferKind());
+            d.load(no);
+            d.approve();
+        } catch (const DbError &) {
+            ++refused;
+        }
+    };
+    std::thread ta(approve, a), tb(approve, b);
+    ta.join();
+    tb.join();
+    EXPECT_EQ(refused.load(), 1);
+    const double left = stock(QStringLiteral("G2"));
+    EXPECT_TRUE(left == 30 || left == 40) << left;
+    EXPECT_EQ(left + stock(QStringLiteral("G2"), QStringLiteral("S2")), 100);
+}
+
+// Every action of every warehouse kind with a failure at each statement in turn leaves the whole
+// database as it was.
+TEST_P(StockDocTest, EveryActionLeavesNothingBehindOnFailure)
+{
+    stockS1();
+    auto failEvery = [&](const std::function<void()> &action, const QStringList &ignored = {}) {
+        for (int n = 1; n < 400; ++n) {
+            const QStringList before = snapshot(ignored);
+            conn->failStatementAt(n);
+            try {
+                action();
+                conn->failStatementAt(0);
+                return;
+            } catch (const UserError &e) {
+                conn->failStatementAt(0);
+                if (n > 395)
+                    ADD_FAILURE() << e.text().toStdString();
+                EXPECT_EQ(snapshot(ignored), before) << "failure at statement " << n;
+                if (HasFailure())
+                    return;
+            }
+        }
+        ADD_FAILURE() << "the action never succeeded";
+    };
+    const QString whole = wholeCheckWithEntry({{QStringLiteral("G2"), 90, 20, {}}});
+    for (const DocumentKind *kind : {&openingStockKind(), &transferKind(), &otherInOutKind(), &lossKind(), &assemblyKind(), &disassemblyKind(),
+                                     &stockCheckKind(), &wholeCheckKind(), &countEntryKind()}) {
+        SCOPED_TRACE(kind->moduleNo.toStdString());
+        Document d(session(), *kind);
+        QString no = whole;
+        if (kind != &wholeCheckKind()) {
+            failEvery([&] {
+                fillStock(d, kLines, whole);
+                d.save();
+            }, {QStringLiteral("JBBill")});
+            // a failure in the re-read after the commit leaves the datasets empty
+            no = text(QStringLiteral("SELECT MAX(OrderNo) FROM %1").arg(kind->headerTable));
+        }
+        d.load(no);
+        d.setActionOption(kFullCountOption, true);
+        failEvery([&] { d.approve(); });
+        d.load(no);
+        ASSERT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
+        failEvery([&] { d.unapprove(); });
+        d.load(no);
+        ASSERT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 0);
+        if (kind->canRed) {
+            d.approve();
+            failEvery([&] { d.redReverse(); });
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+// Two workstations approving, un-approving or red-reversing one warehouse document at once: it
+// takes effect once and the second gets the refusal of the state the first left.
+TEST_P(StockDocTest, ActionsOnOneDocumentTakeEffectOnce)
+{
+    if (engine() != tavro::test::Engine::PostgreSQL)
+        GTEST_SKIP() << "two workstations meet on the server engine";
+    stockS1();
+    for (const DocumentKind *kind : {&openingStockKind(), &transferKind(), &otherInOutKind(), &lossKind(), &assemblyKind(), &disassemblyKind(),
+                                     &stockCheckKind()}) {
+        SCOPED_TRACE(kind->moduleNo.toStdString());
+        const QString start = allStock();
+        const QString no = saveStock(*kind, kLines);
+        auto race = [&](const std::function<void(Document &)> &action) {
+            conn->begin();
+            Document mine(session(), *kind);
+            mine.load(no);
+            action(mine);
+            QString refusal;
+            std::atomic<bool> done{false};
+            std::thread other([&] {
+                Connection c;
+                c.open(tavro::test::paramsFor(engine(), dbName));
+                try {
+                    Document d(session(c), *kind);
+                    d.load(no);
+                    action(d);
+                } catch (const DbError &e) {
+                    refusal = e.text();
+                }
+                done = true;
+            });
+            QThread::msleep(200);
+            EXPECT_FALSE(done.load()) << "the other workstation must wait for the document";
+            conn->commit();
+            other.join();
+            return refusal;
+        };
+        EXPECT_EQ(race([](Document &d) { d.approve(); }), QStringLiteral("该单已审核，不能再次审核。"));
+        const QString approved = allStock();
+        EXPECT_NE(approved, start);
+        EXPECT_EQ(race([](Document &d) { d.unapprove(); }), QStringLiteral("该单未审核，不能反审核。"));
+        EXPECT_EQ(allStock(), start);
+        if (kind->canRed) {
+            Document d(session(), *kind);
+            d.load(no);
+            d.approve();
+            EXPECT_EQ(race([](Document &x) { x.redReverse(); }), QStringLiteral("该单已冲红，不能再次冲红。"));
+            EXPECT_EQ(allStock(), start);
+        }
+    }
+}
+
+// Assembling 2 kits adds 2 kits to the goods and the colour x size stock, values the kit at its
+// components' cost and issues every component; taking apart more kits than the store holds is
+// refused naming the kit and its stock, and nothing changes.
+TEST_P(StockDocTest, AssemblyAndDisassembly)
+{
+    stockS1();
+    conn->exec(QStringLiteral("UPDATE JBGoods SET CostPrice=10 WHERE GoodsNo='K1'"));
+    Document a(forbidNegative(), assemblyKind());
+    fillStock(a, {{QStringLiteral("G1"), 2, 10, {{QStringLiteral("C1/Z1"), 2}}}, {QStringLiteral("G2"), 4, 20, {}}});
+    a.header().setValue(0, QStringLiteral("Quantity"), 2.0);
+    a.header().setValue(0, QStringLiteral("CKPrice"), 50.0);
+    a.save();
+    a.approve();
+    EXPECT_EQ(stock(QStringLiteral("K1")), 7);
+    EXPECT_EQ(cellStock(QStringLiteral("K1"), QStringLiteral("C1"), QStringLiteral("Z1")), 7);
+    EXPECT_EQ(stock(QStringLiteral("G1")), 98);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1")), 48);
+    EXPECT_EQ(stock(QStringLiteral("G2")), 96);
+    // 5 at 10 and 2 at 50
+    EXPECT_NEAR(num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='K1'")), (5 * 10 + 2 * 50) / 7.0, 1e-9);
+    EXPECT_EQ(num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G1'")), 10);
+
+    Document d(forbidNegative(), disassemblyKind());
+    fillStock(d, {{QStringLiteral("G1"), 8, 10, {}}});
+    d.header().setValue(0, QStringLiteral("Quantity"), 8.0);
+    d.save();
+    const QStringList before = snapshot();
+    EXPECT_EQ(thrownBy([&] { d.approve(); }).text(),
+              QStringLiteral("单据保存失败！失败原因：商品\"套装\" 的出库数量可能使库存变为负数！，该商品当前库存为7\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+    EXPECT_EQ(snapshot(), before);
+    // a kit saved without colour and size is kept in the generic ones
+    Document g(session(), assemblyKind());
+    fillStock(g, {{QStringLiteral("G2"), 2, 20, {}}});
+    g.header().setValue(0, QStringLiteral("ColorNo"), QString());
+    g.header().setValue(0, QStringLiteral("SizeNo"), QString());
+    g.save();
+    g.approve();
+    EXPECT_EQ(cellStock(QStringLiteral("K1"), QStringLiteral("001"), QStringLiteral("001")), 1);
+}
+
+// A loss takes the goods out of the store and records them in LoseQty; un-approval and red
+// reversal each take both back.
+TEST_P(StockDocTest, LossRecordsLoseQty)
+{
+    stockS1();
+    auto lose = [&](const char *goods) {
+        return num(QStringLiteral("SELECT LoseQty FROM CKCurrStore WHERE StoreNo='S1' AND GoodsNo=?"), Params{QLatin1String(goods)});
+    };
+    Document d(forbidNegative(), lossKind());
+    fillStock(d, kLines);
+    d.save();
+    d.approve();
+    EXPECT_EQ(lose("G1"), 10);
+    EXPECT_EQ(lose("G2"), 5);
+    d.unapprove();
+    EXPECT_EQ(lose("G1"), 0);
+    d.approve();
+    d.redReverse();
+    EXPECT_EQ(lose("G1"), 0);
+    EXPECT_EQ(lose("G2"), 0);
+    EXPECT_EQ(stock(QStringLiteral("G1")), 100);
+    // a loss beyond the stock is refused and records nothing
+    Document big(forbidNegative(), lossKind());
+    fillStock(big, {{QStringLiteral("G2"), 101, 20, {}}});
+    big.save();
+    EXPECT_TRUE(thrownBy([&] { big.approve(); }).text().contains(QStringLiteral("裤子")));
+    EXPECT_EQ(lose("G2"), 0);
+    EXPECT_EQ(stock(QStringLiteral("G2")), 100);
+}
+
+// Method one: the book quantity per stocked cell; a partial count keeps the goods the sheet
+// lacks, a full count clears them (and their cells).
+TEST_P(StockDocTest, StocktakingMethodOne)
+{
+    stockS1();
+    Dataset cs = conn->query(QStringLiteral("SELECT * FROM CKCheckDetailCS WHERE 1=0"));
+    EXPECT_EQ(AppendBookQuantity(*conn, QStringLiteral("S1"), QStringLiteral("G1"), QStringLiteral("X"), 1, cs), 100);
+    EXPECT_EQ(cs.rowCount(), 2);
+    EXPECT_EQ(cs.value(1, QStringLiteral("Quantity")).toDouble(), -50);
+    EXPECT_EQ(AppendBookQuantity(*conn, QStringLiteral("S1"), QStringLiteral("G2"), QStringLiteral("X"), 2, cs), 100);
+    EXPECT_EQ(AppendBookQuantity(*conn, QStringLiteral("S2"), QStringLiteral("G2"), QStringLiteral("X"), 3, cs), 0);
+    EXPECT_EQ(cs.rowCount(), 2);
+
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "partial");
+        // G2 counted 90 against its book of 100
+        Document d(session(), stockCheckKind());
+        fillStock(d, {{QStringLiteral("G2"), -10, 20, {}}});
+        d.lines().setValue(0, QStringLiteral("AccountQuantity"), 100.0);
+        d.lines().setValue(0, QStringLiteral("RealQuantity"), 90.0);
+        d.save();
+        d.setActionOption(kFullCountOption, full);
+        d.approve();
+        EXPECT_EQ(stock(QStringLiteral("G2")), 90);
+        EXPECT_EQ(stock(QStringLiteral("G1")), full ? 0 : 100);
+        EXPECT_EQ(stock(QStringLiteral("K1")), full ? 0 : 5);
+        EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z2")), full ? 0 : 50);
+        expectCellsAgree();
+        d.unapprove();
+        EXPECT_EQ(stock(QStringLiteral("G1")), 100);
+        EXPECT_EQ(stock(QStringLiteral("G2")), 100);
+        // the lines the full count added stay on the sheet
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKCheckDetail WHERE OrderNo=?"), Params{d.number()}), full ? 3 : 1);
+    }
+}
+
+// Method two: the whole-store count loads the store; its approval refuses without count entries
+// or with an unapproved one, and otherwise posts the summed counts' differences.
+TEST_P(StockDocTest, StocktakingMethodTwo)
+{
+    stockS1();
+    Document w(session(), wholeCheckKind());
+    w.newDocument();
+    w.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+    w.header().post();
+    LoadWholeCheckLines(w);
+    ASSERT_EQ(w.lines().rowCount(), 3);
+    EXPECT_EQ(w.lines().value(0, QStringLiteral("AccountQuantity")).toDouble(), 100);
+    EXPECT_EQ(w.lines().value(1, QStringLiteral("RealQuantity")).toDouble(), 0);
+    EXPECT_EQ(w.colorSize().rowCount(), 3);
+    w.save();
+    const QString no = w.number();
+
+    const DbError none = thrownBy([&] { w.approve(); });
+    EXPECT_EQ(none.text(), QStringLiteral("检查有错,停止审核."));
+    EXPECT_EQ(none.detail(), QStringLiteral("没有找到该单的盘点数据录入单(方法2),请先录入盘点数据！"));
+    EXPECT_EQ(SummariseWholeCheck(session(), no, QStringLiteral("S1")), 1);
+
+    // two entries: G1 counted 30 in C1/Z1 and 10 in C2/Z2 (not stocked), G2 counted 40 + 50
+    Document e1(session(), countEntryKind());
+    fillStock(e1, {{QStringLiteral("G1"), 40, 10, {{QStringLiteral("C1/Z1"), 30}, {QStringLiteral("C2/Z2"), 10}}},
+                   {QStringLiteral("G2"), 40, 20, {}}},
+              no);
+    e1.save();
+    const QString unapproved = thrownBy([&] { w.approve(); }).detail();
+    EXPECT_EQ(unapproved, QStringLiteral("该单的盘点数据录入单(方法2)有单据未审核,请先审核！"));
+    e1.approve();
+    Document e2(session(), countEntryKind());
+    fillStock(e2, {{QStringLiteral("G2"), 50, 20, {}}}, no);
+    e2.save();
+    e2.approve();
+
+    EXPECT_EQ(SummariseWholeCheck(session(), no, QStringLiteral("S1")), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT RealQuantity FROM CKWholeCheckDetail WHERE OrderNo=? AND GoodsNo='G2'"), Params{no}), 90);
+    EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM CKWholeCheckDetail WHERE OrderNo=? AND GoodsNo='G2'"), Params{no}), -10);
+    w.load(no);
+    w.approve();
+    EXPECT_EQ(stock(QStringLiteral("G1")), 40);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1")), 30);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z2")), 0);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C2"), QStringLiteral("Z2")), 10);
+    EXPECT_EQ(stock(QStringLiteral("G2")), 90);
+    EXPECT_EQ(stock(QStringLiteral("K1")), 0);
+    expectCellsAgree();
+    // a count entry changed after the summary cannot post a stale count: the approval sums again
+    w.unapprove();
+    e2.unapprove();
+    e2.beginEdit();
+    e2.lines().setValue(0, QStringLiteral("Quantity"), 60.0);
+    e2.save();
+    e2.approve();
+    w.approve();
+    EXPECT_EQ(stock(QStringLiteral("G2")), 100);
+}
+
+// The opening-stock import reads every line before it creates anything: a bad quantity refuses
+// the file and creates nothing; otherwise unknown barcodes become goods in generic colour and
+// size, known ones are left alone.
+TEST_P(StockDocTest, OpeningStockImport)
+{
+    conn->exec(QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) VALUES ('G1', '690001', 'C1', 'Z1')"));
+    const QString bad = QStringLiteral("690001,5,30,衬衫\n777,x,9,新品\n");
+    const QStringList before = snapshot();
+    EXPECT_EQ(thrownBy([&] { ParseOpeningStockText(bad); }).text(), QStringLiteral("第2行数量“x”不是有效的数字！"));
+    EXPECT_EQ(snapshot(), before);
+
+    const QList<OpeningStockLine> lines = ParseOpeningStockText(
+        QStringLiteral("690001,5,30,衬衫\r\n888,3,9.5,新品,加大\n999,2,只有三段\n111,1,5,\n\n"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(1).name, QStringLiteral("新品,加大"));
+    EXPECT_EQ(lines.at(2).price, QString());
+    EXPECT_EQ(lines.at(2).name, QStringLiteral("只有三段"));
+    QList<int> seen;
+    EXPECT_EQ(EnsureBarcodeGoods(*conn, QStringLiteral("1001"), lines, [&](int done, int) { seen << done; }), 2);
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
+    const Dataset g = conn->query(QStringLiteral("SELECT GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions, DownLogNo FROM JBGoods "
+                                                 "WHERE BarCode='888'"));
+    ASSERT_EQ(g.rowCount(), 1);
+    EXPECT_EQ(g.text(QStringLiteral("GoodsNo")), QStringLiteral("1001000001"));
+    EXPECT_EQ(g.text(QStringLiteral("GoodsCode")), QStringLiteral("888"));
+    EXPECT_EQ(g.text(QStringLiteral("GoodsName")), QStringLiteral("新品,加大"));
+    EXPECT_EQ(g.toDouble(QStringLiteral("SRefPrice")), 9.5);
+    EXPECT_EQ(g.toInt(QStringLiteral("CSOptions")), 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT ColorNo || '/' || SizeNo FROM JBClothBarCode WHERE BarCode='999'")), QStringLiteral("001/001"));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE BarCode='690001' OR GoodsCode='690001'")), 0);
+}
+
+TAVRO_INSTANTIATE_ENGINES(StockDocTest);

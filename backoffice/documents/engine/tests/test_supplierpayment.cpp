@@ -1,0 +1,200 @@
+#include "documentfixture.h"
+
+#include "tavro/documents/purchasing.h"
+
+using namespace tavro;
+using namespace tavro::documents;
+using namespace tavro::doctest;
+using tavro::test::thrownBy;
+
+namespace {
+
+class SupplierPaymentTest : public DocumentTest {
+protected:
+    // Approved documents to settle: receipt R1 of 300, return-out R2 of 50, expense E9 of 40.
+    void openDocuments()
+    {
+        conn->execBatch(QStringLiteral(
+            "INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, Amount, PayAmount, AdjustAmount, CheckFlag) "
+            "VALUES ('R1', '2026-12-01 10:00:00', 'SP1', 'S1', 1, 300, 0, 0, 1);"
+            "INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, Amount, PayAmount, AdjustAmount, CheckFlag) "
+            "VALUES ('R2', '2026-12-02 10:00:00', 'SP1', 'S1', 2, 50, 0, 0, 1);"
+            "INSERT INTO JHExpense (OrderNo, OrderDate, SupplierNo, ExpenseType, Amount, PayAmount, AdjustAmount, CheckFlag) "
+            "VALUES ('E9', '2026-12-03 10:00:00', 'SP1', '对方垫付', 40, 0, 0, 1);"
+            "UPDATE JBSupplier SET NeedPay=290, AdvanceAmount=0"));
+    }
+    // A payment of type with lines (document, table type, collated, adjust).
+    QString savePayment(int type, double amount, const QList<std::tuple<QString, int, double, double>> &lines)
+    {
+        Document d(session(), supplierPaymentKind());
+        fill(d, 0, {});
+        d.header().setValue(0, QStringLiteral("PayType"), type);
+        d.header().setValue(0, QStringLiteral("Amount"), amount);
+        if (type == 3 || type == 4)
+            d.header().setValue(0, QStringLiteral("RePayType"), QVariant());
+        int serial = 0;
+        for (const auto &[doc, table, collated, adjust] : lines) {
+            d.lines().append();
+            d.lines().setValue(QStringLiteral("SerialNo"), ++serial);
+            d.lines().setValue(QStringLiteral("PayOrderNo"), doc);
+            d.lines().setValue(QStringLiteral("TableType"), table);
+            d.lines().setValue(QStringLiteral("NowCollated"), collated);
+            d.lines().setValue(QStringLiteral("Adjust"), adjust);
+            d.lines().setValue(QStringLiteral("Amount"), collated + adjust);
+            d.lines().post();
+        }
+        d.save();
+        return d.number();
+    }
+    QString state()
+    {
+        return QStringLiteral("need=%1 adv=%2 acc=%3 R1=%4/%5 R2=%6 E9=%7")
+            .arg(supplier(QStringLiteral("NeedPay")))
+            .arg(supplier(QStringLiteral("AdvanceAmount")))
+            .arg(account())
+            .arg(num(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='R1'")))
+            .arg(num(QStringLiteral("SELECT AdjustAmount FROM CKJHCheck WHERE OrderNo='R1'")))
+            .arg(num(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='R2'")))
+            .arg(num(QStringLiteral("SELECT PayAmount FROM JHExpense WHERE OrderNo='E9'")));
+    }
+};
+
+} // namespace
+
+// Pay type x action: what approval moves, and that un-approval and red reversal each restore the
+// supplier's balances, the account and the settled documents' PayAmount / AdjustAmount.
+TEST_P(SupplierPaymentTest, ApprovalUnapprovalAndRedByPayType)
+{
+    openDocuments();
+    using Line = std::tuple<QString, int, double, double>;
+    struct Case {
+        int type;
+        QList<Line> lines;
+        double amount;
+        QString approved;
+    };
+    const QList<Case> cases = {
+        // 300 less 10 written off on R1, the return-out's 50 back, the expense's 40
+        {1, {Line{QStringLiteral("R1"), 1, 290, 10}, Line{QStringLiteral("R2"), 1, -50, 0}, Line{QStringLiteral("E9"), 2, 40, 0}}, 290,
+         QStringLiteral("need=0 adv=0 acc=-280 R1=290/10 R2=-50 E9=40")},
+        {2, {}, 100, QStringLiteral("need=290 adv=100 acc=-100 R1=0/0 R2=0 E9=0")},
+        {3, {Line{QStringLiteral("R1"), 1, 100, 0}}, 100, QStringLiteral("need=190 adv=-100 acc=0 R1=100/0 R2=0 E9=0")},
+        {4, {}, 100, QStringLiteral("need=390 adv=100 acc=0 R1=0/0 R2=0 E9=0")},
+        {5, {}, 100, QStringLiteral("need=190 adv=0 acc=-100 R1=0/0 R2=0 E9=0")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString before = state();
+        const QString no = savePayment(c.type, c.amount, c.lines);
+        Document d(session(), supplierPaymentKind());
+        d.load(no);
+        d.approve();
+        EXPECT_EQ(state(), c.approved);
+        d.unapprove();
+        EXPECT_EQ(state(), before);
+        d.load(no);
+        d.approve();
+        const QString red = d.redReverse();
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(num(QStringLiteral("SELECT Amount FROM JHPay WHERE OrderNo=?"), Params{red}), -c.amount);
+        EXPECT_EQ(text(QStringLiteral("SELECT Memo FROM JHPay WHERE OrderNo=?"), Params{red}), QStringLiteral("冲红单据[") + no + QLatin1Char(']'));
+        if (HasFailure())
+            return;
+    }
+}
+
+// Automatic allocation in line order: over, under, a negative return-out, blank lines; and the
+// save's amount check at four decimals.
+TEST_P(SupplierPaymentTest, AutomaticAllocationAndTheAmountCheck)
+{
+    auto lines = [] {
+        Dataset ds;
+        for (const char *f : {"PayOrderNo", "NeedPayAmount", "RealPayAmount", "NowCollated", "Adjust", "Amount"})
+            ds.addField(QLatin1String(f));
+        const QList<std::tuple<QString, double, double>> rows = {
+            {QStringLiteral("R1"), 300, 100}, {QString(), 0, 0}, {QStringLiteral("R2"), -50, 0}, {QStringLiteral("E9"), 40, 0}};
+        for (const auto &[no, need, real] : rows) {
+            ds.append();
+            ds.setValue(QStringLiteral("PayOrderNo"), no);
+            ds.setValue(QStringLiteral("NeedPayAmount"), need);
+            ds.setValue(QStringLiteral("RealPayAmount"), real);
+            ds.setValue(QStringLiteral("Adjust"), no == QLatin1String("E9") ? 5 : 0);
+            ds.post();
+        }
+        return ds;
+    };
+    struct Case {
+        double amount;
+        QList<double> collated;  // per line, the blank one included
+        double rest;
+    };
+    const QList<Case> cases = {
+        {150, {150, 0, 0, 0}, 0},           // below the first remainder: all of it there
+        {200, {200, 0, 0, 0}, 0},           // exactly R1's remainder: nothing for the others
+        {260, {200, 0, -50, 40}, 70},       // R1 in full, the return-out adds 50, E9 in full, 70 left
+        {190, {190, 0, 0, 0}, 0},           // exactly short of R1's remainder
+        {500, {200, 0, -50, 40}, 310},      // over: every line full, the rest left unallocated
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.amount);
+        Dataset ds = lines();
+        EXPECT_EQ(AllocatePayment(ds, c.amount), c.rest);
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            EXPECT_EQ(ds.value(r, QStringLiteral("NowCollated")).toDouble(), c.collated[r]) << r;
+            if (r != 1)
+                EXPECT_EQ(ds.value(r, QStringLiteral("Amount")).toDouble(), c.collated[r] + (r == 3 ? 5 : 0)) << r;
+        }
+    }
+
+    openDocuments();
+    using Line = std::tuple<QString, int, double, double>;
+    // equal at four decimals is equal; a difference in the fourth is not
+    EXPECT_NO_THROW(savePayment(1, 100.00004, {Line{QStringLiteral("R1"), 1, 100, 0}}));
+    EXPECT_EQ(thrownBy([&] { savePayment(1, 100.0002, {Line{QStringLiteral("R1"), 1, 100, 0}}); }).text(),
+              QStringLiteral("付款金额必须与付款明细的总金额相等！ "));
+    EXPECT_EQ(thrownBy([&] { savePayment(1, 100, {}); }).text(), QStringLiteral("单据明细不能为空！ "));
+    // turning payables into advance moves no money: no account needed
+    EXPECT_NO_THROW(savePayment(4, 10, {}));
+    EXPECT_EQ(thrownBy([&] {
+                  Document d(session(), supplierPaymentKind());
+                  fill(d, 0, {});
+                  d.header().setValue(0, QStringLiteral("PayType"), 5);
+                  d.header().setValue(0, QStringLiteral("RePayType"), QVariant());
+                  d.save();
+              }).text(),
+              QStringLiteral("结算帐户不能为空！ "));
+}
+
+// The open payables of a supplier; a payment a settling receipt or an order generated is
+// un-approved only with it.
+TEST_P(SupplierPaymentTest, OpenPayablesAndGeneratedPayments)
+{
+    openDocuments();
+    conn->exec(QStringLiteral("UPDATE CKJHCheck SET PayAmount=300 WHERE OrderNo='R1'"));
+    const Dataset open = OpenPayables(session(), QStringLiteral("SP1"), QDate(2026, 12, 1), QDate(2026, 12, 3), QString());
+    QStringList numbers;
+    for (int r = 0; r < open.rowCount(); ++r)
+        numbers << open.value(r, QStringLiteral("PDOrderNo")).toString() + QLatin1Char(':')
+                       + QString::number(open.value(r, QStringLiteral("NeedPayAmount")).toDouble());
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("R2:-50"), QStringLiteral("E9:40")}));
+    EXPECT_EQ(OpenPayables(session(), QStringLiteral("SP1"), QDate(2026, 12, 3), QDate(2026, 12, 3), QString()).rowCount(), 1);
+    EXPECT_EQ(OpenPayables(session(), QStringLiteral("SP1"), {}, {}, QStringLiteral("'%")).rowCount(), 0);
+
+    const QString order = saveOrder(2, kLines, 100);
+    Document o(session(), purchaseOrderKind());
+    o.load(order);
+    o.approve();
+    Document p(session(), supplierPaymentKind());
+    p.load(text(QStringLiteral("SELECT JHPayOrderNO FROM JHOrder WHERE OrderNo=?"), Params{order}));
+    EXPECT_EQ(thrownBy([&] { p.unapprove(); }).text(), QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！"));
+
+    Document r(session(), warehousePurchaseKind());
+    fill(r, 2, kLines);
+    r.save();
+    r.approve();
+    Document s(session(), supplierPaymentKind());
+    s.load(text(QStringLiteral("SELECT JHPayOrderNO FROM CKJHCheck WHERE OrderNo=?"), Params{r.number()}));
+    EXPECT_EQ(thrownBy([&] { s.unapprove(); }).text(), QStringLiteral("该单为采购入库单自动生成，不允许反审核，请反审核对应单据！"));
+}
+
+TAVRO_INSTANTIATE_ENGINES(SupplierPaymentTest);

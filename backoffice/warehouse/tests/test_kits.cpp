@@ -1,0 +1,91 @@
+#include "warehousefixture.h"
+
+#include "kits.h"
+
+#include "tavro/core/loginstate.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace tavro;
+
+namespace {
+
+class KitWindows : public warehousetest::WarehouseFixture {
+protected:
+    warehouse::TfrmKitBill *openKit(const char *command, const documents::DocumentKind &kind)
+    {
+        return qobject_cast<warehouse::TfrmKitBill *>(open(command, kind));
+    }
+    // A new document of store CK01 with the kit T1 chosen by its name.
+    void chooseKit(warehouse::TfrmKitBill &w)
+    {
+        w.bAdd->trigger();
+        w.dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+        w.suidbGoodsName->setText(QStringLiteral("礼盒套装"));
+        w.ChooseKitGoods();
+    }
+};
+
+} // namespace
+
+// Choosing a kit fills its components for one unit at their cost; the kit's quantity scales
+// them; approving an assembly of 4 puts 4 kits in (goods and the first colour and size) and
+// takes the components out.
+TEST_P(KitWindows, AssemblyFromTheBillOfMaterials)
+{
+    warehouse::TfrmKitBill *w = openKit("NCKCombine", documents::assemblyKind());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("组装单"));
+    w->bAdd->trigger();
+    w->suidbGoodsName->setText(QStringLiteral("礼盒套装"));
+    w->ChooseKitGoods();
+    EXPECT_EQ(messages.last().text, QStringLiteral("请先选择组装仓库！"));
+    w->bCancel->trigger();
+
+    chooseKit(*w);
+    EXPECT_EQ(w->HeaderText(QStringLiteral("GoodsNo")), QStringLiteral("T1"));
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G1"));
+    EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("Quantity")).toDouble(), 2);
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("CKAmount")), 21);
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("CKPrice")), 21);
+    EXPECT_EQ(w->HeaderText(QStringLiteral("ColorNo")), QStringLiteral("C01"));
+    EXPECT_EQ(w->cmbSize->count(), 4);
+    w->dtsMain.setValue(QStringLiteral("Quantity"), 4.0);
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), 4);
+    EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("Quantity")).toDouble(), 8);
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("CKAmount")), 84);
+    w->dtsMain.setValue(QStringLiteral("Quantity"), 2.0);
+    EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("Quantity")).toDouble(), 4);
+    w->dtsMain.setValue(QStringLiteral("Quantity"), 4.0);
+    save(*w);
+    w->bCheck->trigger();
+    EXPECT_EQ(stock("T1"), 4);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='T1' AND StoreNo='K1' AND ColorNo='C01' "
+                                         "AND SizeNo='Z01'")).toDouble(),
+              4);
+    EXPECT_EQ(stock("G1"), -4);
+    EXPECT_EQ(stock("G2"), -8);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='T1'")).toDouble(), 21);
+}
+
+// Taking apart more kits than the store holds, with negative stock forbidden, is refused naming
+// the kit and its stock, and changes nothing.
+TEST_P(KitWindows, DisassemblyBeyondStockIsRefused)
+{
+    exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,?,?)", {{"T1", "K1", 1}});
+    exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)", {{"T1", "K1", "C01", "Z01", 1}});
+    core::Login().AccMinusStorage = false;
+    warehouse::TfrmKitBill *w = openKit("NCKDepart", documents::disassemblyKind());
+    ASSERT_NE(w, nullptr);
+    chooseKit(*w);
+    w->dtsMain.setValue(QStringLiteral("Quantity"), 3.0);
+    save(*w);
+    w->bCheck->trigger();
+    EXPECT_TRUE(messages.texts().join(QLatin1Char('\n')).contains(QStringLiteral("商品\"礼盒套装\" 的出库数量可能使库存变为负数！，该商品当前库存为1")))
+        << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(stock("T1"), 1);
+    EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("CheckFlag")), 0);
+}
+
+TAVRO_INSTANTIATE_ENGINES(KitWindows);

@@ -1,0 +1,216 @@
+#include "warehousefixture.h"
+
+#include "stockcounts.h"
+
+#include "tavro/documentforms/csentry.h"
+
+#include <QComboBox>
+#include <QTableView>
+#include <QTest>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace tavro;
+using documentforms::TfrmRootOrderBill;
+using coretest::pumpEvents;
+
+namespace {
+
+class CountWindows : public warehousetest::WarehouseFixture {
+protected:
+    void SetUp() override
+    {
+        WarehouseFixture::SetUp();
+        if (IsSkipped())
+            return;
+        // socks 20 (generic colour and size), shirts 5 in C01/Z01 and 7 in C02/Z02, 3 kits, in CK01
+        exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,?,?)", {{"G2", "K1", 20}, {"G1", "K1", 12}, {"T1", "K1", 3}});
+        exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)",
+             {{"G2", "K1", "001", "001", 20}, {"G1", "K1", "C01", "Z01", 5}, {"G1", "K1", "C02", "Z02", 7}});
+    }
+    // Answers the next choice dialogs with these items in turn (-1: cancel).
+    std::unique_ptr<core::ScopedModalRunner> answer(QList<int> items)
+    {
+        return std::make_unique<core::ScopedModalRunner>([items](QWidget *form) mutable {
+            auto *c = qobject_cast<warehouse::TfrmCountChoice *>(form);
+            if (!c || items.isEmpty())
+                return 0;
+            const int item = items.takeFirst();
+            if (item < 0) {
+                c->suiButton2->click();
+                return int(QDialog::Rejected);
+            }
+            (item == 1 ? c->item1 : c->item0)->setChecked(true);
+            c->suiButton1->click();
+            return int(QDialog::Accepted);
+        });
+    }
+};
+
+} // namespace
+
+// Method one: no sheet while till sales are open; a goods before the store is refused; a line takes
+// its book quantity per stocked cell; the same goods again with "累加" merges into one line; a
+// full count then clears the goods the sheet lacks.
+TEST_P(CountWindows, MethodOneSheet)
+{
+    exec("INSERT INTO QTSaleOrder (OrderNo, StoreNo, Amount, TotalFlag) VALUES (?,?,?,?)", {{"T01-1", "K1", 10, 0}});
+    auto *w = qobject_cast<warehouse::TfrmCKCheck *>(open("NCKCheck", documents::stockCheckKind()));
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    EXPECT_EQ(messages.last().text, QStringLiteral("盘点前请先日结算您的零售数据,并且盘点时请盘确认您已停止任何业务！"));
+    EXPECT_FALSE(w->bSave->isEnabled());
+    db().exec(QStringLiteral("UPDATE QTSaleOrder SET TotalFlag=1"));
+
+    w->bAdd->trigger();
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    EXPECT_EQ(messages.last().text, QStringLiteral("请选择盘点仓库！"));
+    EXPECT_TRUE(w->dtsDetail.value(0, QStringLiteral("GoodsNo")).toString().isEmpty());
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    // an unapproved transfer out of the store: the hint comes once per window
+    exec("INSERT INTO CKMove (OrderNo, OrderDate, OutStoreNo, InStoreNo, CheckFlag) VALUES (?,?,?,?,0)", {{"DB9", "2026-12-01", "K1", "K2"}});
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("AccountQuantity")), 20);
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), -20);
+    w->dtsDetail.setValue(QStringLiteral("RealQuantity"), 8.0);
+    w->dtsDetailCS.setValue(0, QStringLiteral("RealQuantity"), 8.0);
+    w->dtsDetail.post();
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), -12);
+    {
+        auto runner = answer({0});
+        typeGoods(*w, 1, QStringLiteral("SP002"));
+    }
+    int lines = 0;
+    for (int r = 0; r < w->dtsDetail.rowCount(); ++r)
+        lines += w->dtsDetail.value(r, QStringLiteral("GoodsNo")).toString() == QLatin1String("G2");
+    EXPECT_EQ(lines, 1);
+    w->dtsDetail.setValue(QStringLiteral("RealQuantity"), w->dtsDetail.toDouble(QStringLiteral("RealQuantity")) + 10);
+    for (int r = 0; r < w->dtsDetailCS.rowCount(); ++r)
+        w->dtsDetailCS.setValue(r, QStringLiteral("RealQuantity"), 18.0);
+    w->dtsDetail.post();
+    w->LineAmountChange(QStringLiteral("RealQuantity"));
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("RealQuantity")), 18);
+    EXPECT_EQ(messages.texts().count(QStringLiteral("有对应的仓库单据未审核，建议先审核未审核单据再盘点！")), 1);
+
+    // shirts: 2 counted in C01/Z01 on one line, 3 in C02/Z02 on another, added up per cell
+    auto countCell = [&](int row, const char *color, double q) {
+        w->dtsDetail.moveTo(row);
+        const int serial = w->dtsDetail.toInt(QStringLiteral("SerialNo"));
+        for (int r = 0; r < w->dtsDetailCS.rowCount(); ++r)
+            if (w->dtsDetailCS.value(r, QStringLiteral("SerialNo")).toInt() == serial
+                && w->dtsDetailCS.value(r, QStringLiteral("ColorNo")).toString() == QLatin1String(color))
+                w->dtsDetailCS.setValue(r, QStringLiteral("RealQuantity"), q);
+        w->dtsDetail.setValue(QStringLiteral("RealQuantity"), q);
+        w->dtsDetail.post();
+    };
+    typeGoods(*w, 2, QStringLiteral("SP001"));
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("AccountQuantity")), 12);
+    // a colour x size line is counted per cell: typing on the line is refused, Enter opens the
+    // matrix of the counted quantities
+    w->show();
+    pumpEvents();
+    const int realColumn = w->dbgDetail->columnIndex(QStringLiteral("RealQuantity"));
+    ASSERT_GE(realColumn, 0);
+    w->dbgDetail->view()->setCurrentIndex(w->dbgDetail->view()->model()->index(2, realColumn));
+    QTest::keyClick(w->dbgDetail->view(), Qt::Key_5);
+    EXPECT_EQ(messages.last().text, QStringLiteral("请双击或按回车录入颜色尺码数量！"));
+    QString matrixField;
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            if (auto *m = qobject_cast<documentforms::TfrmCSShowForm *>(form))
+                matrixField = m->strFieldName + QLatin1Char('/') + QString::number(m->intState);
+            return 0;
+        });
+        QTest::keyClick(w->dbgDetail->view(), Qt::Key_Return);
+    }
+    EXPECT_EQ(matrixField, QStringLiteral("RealQuantity/1"));
+    countCell(2, "C01", 2);
+    {
+        auto runner = answer({0});
+        typeGoods(*w, 3, QStringLiteral("SP001"));
+    }
+    const int merged = w->dtsDetail.recNo();
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("RealQuantity")), 2);
+    countCell(merged, "C02", 3);
+    w->dtsDetail.setValue(QStringLiteral("RealQuantity"), 5.0);
+    w->dtsDetail.post();
+    save(*w);
+    {
+        auto runner = answer({1});
+        w->bCheck->trigger();
+    }
+    EXPECT_EQ(stock("G2"), 18);
+    EXPECT_EQ(cells("G2"), 18);
+    EXPECT_EQ(stock("G1"), 5);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G1' AND StoreNo='K1' AND ColorNo='C01'")).toDouble(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G1' AND StoreNo='K1' AND ColorNo='C02'")).toDouble(), 3);
+    // the kit the sheet does not hold is cleared by the full count
+    EXPECT_EQ(stock("T1"), 0);
+    EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("CheckFlag")), 1);
+
+    // the approved sheet exported and imported into a new one reproduces its lines and rows
+    const QString first = w->HeaderText(QStringLiteral("OrderNo"));
+    w->suitbRed->trigger();
+    w->bAdd->trigger();
+    w->suitbCopyOrder->trigger();
+    EXPECT_EQ(w->HeaderText(QStringLiteral("StoreNo")), QStringLiteral("K1"));
+    save(*w);
+    const QString copy = w->HeaderText(QStringLiteral("OrderNo"));
+    ASSERT_NE(copy, first);
+    for (const char *table : {"CKCheckDetail", "CKCheckDetailCS"}) {
+        SCOPED_TRACE(table);
+        const QString sum = QStringLiteral("SELECT COUNT(*) || '/' || SUM(AccountQuantity) || '/' || SUM(RealQuantity) FROM %1 WHERE OrderNo=?")
+                                .arg(QLatin1String(table));
+        EXPECT_EQ(db().scalar(sum, Params{copy}).toString(), db().scalar(sum, Params{first}).toString());
+    }
+}
+
+// Method two: "开始盘点" loads the store; the approval refuses without count entries, showing
+// the summary's hint; a count entry of the count, approved, is summed in and its difference posted.
+TEST_P(CountWindows, MethodTwoWholeStoreCount)
+{
+    auto *w = qobject_cast<warehouse::TfrmCKAllCheck *>(open("NCKWholeCheck", documents::wholeCheckKind()));
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    w->suibtCreateGoods->click();
+    EXPECT_EQ(messages.last().text, QStringLiteral("盘点仓库不能为空！"));
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    w->suibtCreateGoods->click();
+    ASSERT_EQ(w->dtsDetail.value(1, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G2"));
+    EXPECT_EQ(w->dtsDetail.value(2, QStringLiteral("AccountQuantity")).toDouble(), 3);
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("AccountQuantity")).toDouble(), 12);
+    save(*w);
+    const QString whole = w->HeaderText(QStringLiteral("OrderNo"));
+    w->suibtDistrCheck->click();
+    EXPECT_EQ(messages.last().text, QStringLiteral("没有找到该单的盘点数据录入单(方法2),请先录入盘点数据！"));
+    w->bCheck->trigger();
+    EXPECT_EQ(messages.last().text, QStringLiteral("没有找到该单的盘点数据录入单(方法2),请先录入盘点数据！"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XTUserLog WHERE ModuleNo='frmCKAllCheck' AND ActionContent LIKE ?"),
+                          Params{QStringLiteral("%检查有错,停止审核.%")})
+                  .toInt(),
+              1);
+
+    auto *e = qobject_cast<warehouse::TfrmCKInputCheck *>(open("NCKInputCheck", documents::countEntryKind()));
+    ASSERT_NE(e, nullptr);
+    e->bAdd->trigger();
+    e->suidbCheckOrderNo->setCurrentIndex(e->suidbCheckOrderNo->findText(whole));
+    EXPECT_EQ(e->HeaderText(QStringLiteral("StoreNo")), QStringLiteral("K1"));
+    typeGoods(*e, 0, QStringLiteral("SP002"));
+    e->dtsDetail.setValue(QStringLiteral("Quantity"), 15);
+    e->dtsDetail.post();
+    save(*e);
+    e->bCheck->trigger();
+    EXPECT_EQ(e->dtsMain.toInt(QStringLiteral("CheckFlag")), 1);
+
+    w->OpenDocument(whole);
+    w->bCheck->trigger();
+    EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("CheckFlag")), 1) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(stock("G2"), 15);
+    EXPECT_EQ(cells("G2"), 15);
+    // the shirts and kits were not counted: none left
+    EXPECT_EQ(stock("G1"), 0);
+    EXPECT_EQ(cells("G1"), 0);
+    EXPECT_EQ(stock("T1"), 0);
+}
+
+TAVRO_INSTANTIATE_ENGINES(CountWindows);

@@ -1,0 +1,46 @@
+-- Demo warehouse documents: the opening stock of the main store (approved), a transfer of part of
+-- it to the shop's store (approved), and a count of the shop's store waiting for approval. The
+-- stock rows are what the two approvals left: goods totals and colour x size cells agree.
+
+INSERT INTO CKInitStore (OrderNo, OrderDate, StoreNo, CKAmount, Amount, Operator, Memo, CheckFlag, CheckMan, CheckDate, RedFlag, HasRed, StopFlag) VALUES
+    ('1001QC0001', '2026-03-01 09:00:00', '1001000001', 1500, 0, '系统管理员', '开帐期初库存', 1, '系统管理员', '2026-03-01 09:30:00', 0, 0, 0);
+INSERT INTO CKInitStoreDetail (OrderNo, SerialNo, GoodsNo, Quantity, UnitQuantity, UnitRate, Unit, MixUnit, CKPrice, CKAmount) VALUES
+    ('1001QC0001', 1, '1001000001', 40, 40, 1, '件', '40件', 25, 1000),
+    ('1001QC0001', 2, '1001000025', 20, 20, 1, '个', '20个', 25, 500);
+INSERT INTO CKInitStoreDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES
+    ('1001QC0001', 1, '1001000001', '1001000001', 10), ('1001QC0001', 1, '1001000001', '1001000002', 10),
+    ('1001QC0001', 1, '1001000002', '1001000002', 10), ('1001QC0001', 1, '1001000002', '1001000003', 10),
+    ('1001QC0001', 2, '001', '001', 20);
+
+INSERT INTO CKMove (OrderNo, OrderDate, OutStoreNo, InStoreNo, CKAmount, Amount, Operator, Memo, CheckFlag, CheckMan, CheckDate, RedFlag, HasRed, StopFlag) VALUES
+    ('1001DB0001', '2026-03-03 10:00:00', '1001000001', '1001000002', 325, 947, '系统管理员', '天河店铺货', 1, '系统管理员', '2026-03-03 10:20:00', 0, 0, 0);
+INSERT INTO CKMoveDetail (OrderNo, SerialNo, GoodsNo, Quantity, UnitQuantity, UnitRate, Unit, MixUnit, Price, Amount, CKPrice, CKAmount) VALUES
+    ('1001DB0001', 1, '1001000001', 8, 8, 1, '件', '8件', 69, 552, 25, 200),
+    ('1001DB0001', 2, '1001000025', 5, 5, 1, '个', '5个', 79, 395, 25, 125);
+INSERT INTO CKMoveDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES
+    ('1001DB0001', 1, '1001000001', '1001000002', 4), ('1001DB0001', 1, '1001000002', '1001000002', 4),
+    ('1001DB0001', 2, '001', '001', 5);
+
+-- The shop counted one black M shirt less than its book (dated no later than the last purchase
+-- order: the set's documents move to its day of making by that one).
+INSERT INTO CKCheck (OrderNo, OrderDate, StoreNo, BeginTime, Amount, CKAmount, Operator, Memo, CheckFlag, RedFlag, HasRed, StopFlag) VALUES
+    ('1001PD0001', '2026-03-08 08:00:00', '1001000002', '2026-03-08 08:30:00', -25, 0, '系统管理员', '月末盘点', 0, 0, 0, 0);
+INSERT INTO CKCheckDetail (OrderNo, SerialNo, GoodsNo, AccountQuantity, RealQuantity, Quantity, UnitQuantity, UnitRate, Unit, MixUnit, CKPrice, CKAmount) VALUES
+    ('1001PD0001', 1, '1001000001', 8, 7, -1, 7, 1, '件', '7件', 25, -25),
+    ('1001PD0001', 2, '1001000025', 5, 5, 0, 5, 1, '个', '5个', 25, 0);
+INSERT INTO CKCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, AccountQuantity, RealQuantity, Quantity) VALUES
+    ('1001PD0001', 1, '1001000001', '1001000002', 4, 3, -1), ('1001PD0001', 1, '1001000002', '1001000002', 4, 4, 0),
+    ('1001PD0001', 2, '001', '001', 5, 5, 0);
+
+INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice, Amount, LoseQty) VALUES
+    ('1001000001', '1001000001', 32, 25, 800, 0), ('1001000025', '1001000001', 15, 25, 375, 0),
+    ('1001000001', '1001000002', 8, 25, 200, 0), ('1001000025', '1001000002', 5, 25, 125, 0);
+INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES
+    ('1001000001', '1001000001', '1001000001', '1001000001', 10), ('1001000001', '1001000001', '1001000001', '1001000002', 6),
+    ('1001000001', '1001000001', '1001000002', '1001000002', 6), ('1001000001', '1001000001', '1001000002', '1001000003', 10),
+    ('1001000025', '1001000001', '001', '001', 15),
+    ('1001000001', '1001000002', '1001000001', '1001000002', 4), ('1001000001', '1001000002', '1001000002', '1001000002', 4),
+    ('1001000025', '1001000002', '001', '001', 5);
+
+-- The next documents of each kind take the second number.
+UPDATE JBBill SET OrderNo = 1 WHERE BillName IN ('CKInitStore', 'CKMove', 'CKCheck');

@@ -1,0 +1,146 @@
+#include "tavro/database/stock.h"
+
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/procedures.h"
+#include "tavro/platform/sqldriver.h"
+
+namespace tavro::db {
+
+namespace {
+
+// " ORDER BY <n>" where the engine locks rows, so that writers meet common rows in key order.
+QString lockOrder(Connection &conn, const QString &columns)
+{
+    return conn.driver().lockRowsClause().isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + columns;
+}
+
+// P_UpdateCKLose (@StoreNo, @ORderNo, @blnAdd): adds (1) or takes off (0) a loss document's line
+// quantities to CKCurrStore.LoseQty of the store, per goods, creating missing stock rows.
+void updateCKLose(Connection &conn, ProcedureCall &call)
+{
+    const NamedParams p{{QStringLiteral("store"), call.argText(0)},
+                        {QStringLiteral("no"), call.argText(1)},
+                        {QStringLiteral("sg"), call.argInt(2) == 1 ? 1 : -1}};
+    conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, LoseQty) "
+                             "SELECT :store, GoodsNo, 0, :sg*SUM(COALESCE(Quantity,0)) FROM CKLoseDetail "
+                             "WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>'' GROUP BY GoodsNo%1 "
+                             "ON CONFLICT (GoodsNo, StoreNo) DO UPDATE SET LoseQty=COALESCE(CKCurrStore.LoseQty,0)+excluded.LoseQty")
+                  .arg(lockOrder(conn, QStringLiteral("2"))),
+              p);
+}
+
+// P_CreateNoCheckGoods (@OrderNo, @StoreNo): makes a method-one count a full count. Every goods
+// the store holds (total or any cell not zero) that the sheet lacks gets a line counted 0, with a
+// row per stocked cell, so that posting the sheet clears it.
+void createNoCheckGoods(Connection &conn, ProcedureCall &call)
+{
+    const NamedParams p{{QStringLiteral("no"), call.argText(0)}, {QStringLiteral("store"), call.argText(1)}};
+    const QString missing = QStringLiteral(
+        "FROM CKCurrStore s WHERE s.StoreNo=:store AND (COALESCE(s.Quantity,0)<>0 OR EXISTS (SELECT 1 FROM CKCurrStoreCS c "
+        "WHERE c.StoreNo=s.StoreNo AND c.GoodsNo=s.GoodsNo AND COALESCE(c.Quantity,0)<>0)) "
+        "AND NOT EXISTS (SELECT 1 FROM CKCheckDetail d WHERE d.OrderNo=:no AND d.GoodsNo=s.GoodsNo)");
+    const int first = conn.scalar(QStringLiteral("SELECT COALESCE(MAX(SerialNo),0) FROM CKCheckDetail WHERE OrderNo=:no"), p).toInt();
+    NamedParams q = p;
+    q.insert(QStringLiteral("first"), first);
+    conn.exec(QStringLiteral("INSERT INTO CKCheckDetail (OrderNo, SerialNo, GoodsNo, AccountQuantity, RealQuantity, Quantity, UnitRate, "
+                             "UnitQuantity, Unit, MixUnit, CKPrice, CKAmount) "
+                             "SELECT :no, :first + ROW_NUMBER() OVER (ORDER BY x.GoodsNo), x.GoodsNo, x.Q, 0, -x.Q, 1, -x.Q, g.BaseUnit, "
+                             "NULL, COALESCE(g.CostPrice,0), -x.Q*COALESCE(g.CostPrice,0) "
+                             "FROM (SELECT s.GoodsNo, COALESCE(s.Quantity,0) AS Q %1) x LEFT JOIN JBGoods g ON g.GoodsNo=x.GoodsNo")
+                  .arg(missing),
+              q);
+    conn.exec(QStringLiteral("INSERT INTO CKCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, AccountQuantity, RealQuantity, Quantity) "
+                             "SELECT :no, d.SerialNo, c.ColorNo, c.SizeNo, c.Quantity, 0, -c.Quantity FROM CKCheckDetail d "
+                             "JOIN CKCurrStoreCS c ON c.StoreNo=:store AND c.GoodsNo=d.GoodsNo "
+                             "WHERE d.OrderNo=:no AND d.SerialNo>:first AND COALESCE(c.Quantity,0)<>0"),
+              q);
+    conn.exec(QStringLiteral("UPDATE CKCheck SET Amount=(SELECT COALESCE(SUM(COALESCE(CKAmount,0)),0) FROM CKCheckDetail WHERE OrderNo=:no) "
+                             "WHERE OrderNo=:no"),
+              p);
+}
+
+// P_CheckAll (@OrderNo, @StoreNo, out @ReturnMsg): 1 when the whole-store count has no count
+// entry, 2 when one is unapproved; otherwise the approved entries are summed into its counted
+// quantities (lines and colour x size rows; goods and cells counted but not loaded are added
+// with book quantity 0), the differences and amounts follow, and 0 is returned. The entries are
+// locked first, so none can change under the summary.
+void checkAll(Connection &conn, ProcedureCall &call)
+{
+    const NamedParams p{{QStringLiteral("no"), call.argText(0)}};
+    call.outputs = {0};
+    const QString lock = conn.driver().lockRowsClause();
+    const Dataset entries = conn.query(QStringLiteral("SELECT OrderNo, CheckFlag FROM CKSaveCheck WHERE WholeOrderNo=:no ORDER BY OrderNo") + lock, p);
+    if (entries.isEmpty()) {
+        call.outputs = {1};
+        return;
+    }
+    for (int r = 0; r < entries.rowCount(); ++r)
+        if (entries.value(r, 1).toInt() != 1) {
+            call.outputs = {2};
+            return;
+        }
+    // The count and its entries were mostly written just now: the server plans the joins below
+    // with their real sizes.
+    conn.driver().refreshStatistics(conn, {QStringLiteral("CKWholeCheckDetail"), QStringLiteral("CKWholeCheckDetailCS"),
+                                           QStringLiteral("CKSaveCheckDetail"), QStringLiteral("CKSaveCheckDetailCS")});
+    const QString counted = QStringLiteral("SELECT d.GoodsNo, SUM(COALESCE(d.Quantity,0)) AS Q FROM CKSaveCheckDetail d JOIN CKSaveCheck h "
+                                           "ON h.OrderNo=d.OrderNo WHERE h.WholeOrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo");
+    const QString cells = QStringLiteral("SELECT d.GoodsNo, c.ColorNo, c.SizeNo, SUM(COALESCE(c.Quantity,0)) AS Q FROM CKSaveCheckDetailCS c "
+                                         "JOIN CKSaveCheckDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
+                                         "JOIN CKSaveCheck h ON h.OrderNo=d.OrderNo WHERE h.WholeOrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' "
+                                         "GROUP BY d.GoodsNo, c.ColorNo, c.SizeNo");
+    // Goods counted but not loaded: new lines after the last.
+    const int first = conn.scalar(QStringLiteral("SELECT COALESCE(MAX(SerialNo),0) FROM CKWholeCheckDetail WHERE OrderNo=:no"), p).toInt();
+    NamedParams q = p;
+    q.insert(QStringLiteral("first"), first);
+    conn.exec(QStringLiteral("INSERT INTO CKWholeCheckDetail (OrderNo, SerialNo, GoodsNo, GoodsCode, GoodsName, BarCode, Model, BaseUnit, "
+                             "SmallUnit, BigUnit, BigUnitQty, ProduceArea, ProduceName, CSOptions, AccountQuantity, RealQuantity, Quantity, "
+                             "CKPrice, CKAmount) "
+                             "SELECT :no, :first + ROW_NUMBER() OVER (ORDER BY x.GoodsNo), x.GoodsNo, g.GoodsCode, g.GoodsName, g.BarCode, "
+                             "g.Model, g.BaseUnit, g.SmallUnit, g.BigUnit, g.BigUnitQty, g.ProduceArea, g.ProduceName, g.CSOptions, 0, 0, 0, "
+                             "COALESCE(g.CostPrice,0), 0 FROM (%1) x LEFT JOIN JBGoods g ON g.GoodsNo=x.GoodsNo "
+                             "WHERE NOT EXISTS (SELECT 1 FROM CKWholeCheckDetail w WHERE w.OrderNo=:no AND w.GoodsNo=x.GoodsNo)")
+                  .arg(counted),
+              q);
+    // Cells counted but not loaded, on lines kept by colour and size (or without book stock).
+    conn.exec(QStringLiteral("INSERT INTO CKWholeCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, AccountQuantity, RealQuantity, Quantity) "
+                             "SELECT :no, w.SerialNo, x.ColorNo, x.SizeNo, 0, 0, 0 FROM (%1) x JOIN CKWholeCheckDetail w "
+                             "ON w.OrderNo=:no AND w.GoodsNo=x.GoodsNo "
+                             "WHERE (COALESCE(w.AccountQuantity,0)=0 OR EXISTS (SELECT 1 FROM CKWholeCheckDetailCS e WHERE e.OrderNo=:no "
+                             "AND e.SerialNo=w.SerialNo)) AND NOT EXISTS (SELECT 1 FROM CKWholeCheckDetailCS e WHERE e.OrderNo=:no "
+                             "AND e.SerialNo=w.SerialNo AND e.ColorNo=x.ColorNo AND e.SizeNo=x.SizeNo)")
+                  .arg(cells),
+              p);
+    // Counted quantities from scratch (nothing counted: the whole book is the difference), then
+    // the sums over the entries with their differences and amounts, one statement each.
+    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetail SET RealQuantity=0, Quantity=-COALESCE(AccountQuantity,0), "
+                             "CKAmount=-COALESCE(CKPrice,0)*COALESCE(AccountQuantity,0) WHERE OrderNo=:no"),
+              p);
+    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=0, Quantity=-COALESCE(AccountQuantity,0) WHERE OrderNo=:no"), p);
+    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetail SET RealQuantity=x.Q, Quantity=x.Q-COALESCE(CKWholeCheckDetail.AccountQuantity,0), "
+                             "CKAmount=COALESCE(CKWholeCheckDetail.CKPrice,0)*(x.Q-COALESCE(CKWholeCheckDetail.AccountQuantity,0)) "
+                             "FROM (%1) x WHERE CKWholeCheckDetail.OrderNo=:no AND CKWholeCheckDetail.GoodsNo=x.GoodsNo")
+                  .arg(counted),
+              p);
+    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=y.Q, Quantity=y.Q-COALESCE(CKWholeCheckDetailCS.AccountQuantity,0) "
+                             "FROM (SELECT w.SerialNo, x.ColorNo, x.SizeNo, x.Q FROM (%1) x "
+                             "JOIN CKWholeCheckDetail w ON w.OrderNo=:no AND w.GoodsNo=x.GoodsNo) y WHERE CKWholeCheckDetailCS.OrderNo=:no "
+                             "AND CKWholeCheckDetailCS.SerialNo=y.SerialNo AND CKWholeCheckDetailCS.ColorNo=y.ColorNo "
+                             "AND CKWholeCheckDetailCS.SizeNo=y.SizeNo")
+                  .arg(cells),
+              p);
+    conn.exec(QStringLiteral("UPDATE CKWholeCheck SET Amount=(SELECT COALESCE(SUM(COALESCE(CKAmount,0)),0) FROM CKWholeCheckDetail "
+                             "WHERE OrderNo=:no) WHERE OrderNo=:no"),
+              p);
+}
+
+} // namespace
+
+void registerWarehouseProcedures()
+{
+    procedures::add(QStringLiteral("P_UpdateCKLose"), updateCKLose);
+    procedures::add(QStringLiteral("P_CreateNoCheckGoods"), createNoCheckGoods);
+    procedures::add(QStringLiteral("P_CheckAll"), checkAll);
+}
+
+} // namespace tavro::db
