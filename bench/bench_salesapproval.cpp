@@ -1,13 +1,16 @@
-// Approving and un-approving a sales order of 200 lines x 6 sizes that generates a delivery and a
-// receipt (settlement "goods and payment"), through the document engine and through hand-written
-// set-based SQL doing the same writes, alternately in one run, on each engine. The stock the
-// orders draw on is received first by an approved purchase order of the same lines. Prints the
-// mean times and their ratios.
+// Approving and un-approving, through the document engine and through hand-written set-based SQL
+// doing the same writes, alternately in one run, on each engine: a sales order of 200 lines x 6
+// sizes that generates a delivery and a receipt (settlement "goods and payment"), and a warehouse
+// sales delivery of as many lines paid at approval with a receipt of its own. The stock they draw
+// on is received first by approved purchase orders of the same lines. Prints the mean times and
+// their ratios.
 #include "approvalbench.h"
 #include "generator/accountgen.h"
 
 #include "tavro/database/accountdb.h"
 #include "tavro/documents/document.h"
+
+#include <functional>
 
 
 using namespace tavro;
@@ -136,7 +139,120 @@ void handUnapprove(Connection &c, const QString &no)
     t.commit();
 }
 
-void BM_SalesApproval(benchmark::State &state, Engine engine)
+// A saved delivery to client KH1 of the lines of a generated purchase order, priced above cost,
+// paid in full at approval.
+QString deliveryLike(const documents::Session &s, const QString &purchase)
+{
+    documents::Document p(s, documents::purchaseOrderKind());
+    p.load(purchase);
+    documents::Document d(s, documents::salesDeliveryKind());
+    d.newDocument();
+    double total = 0;
+    for (int r = 0; r < p.lines().rowCount(); ++r) {
+        const double q = p.lines().value(r, QStringLiteral("Quantity")).toDouble();
+        const double cost = p.lines().value(r, QStringLiteral("Price")).toDouble();
+        const double price = cost * 1.5;
+        Dataset &l = d.lines();
+        l.append();
+        for (const char *f : {"SerialNo", "GoodsNo", "Quantity"})
+            l.setValue(QLatin1String(f), p.lines().value(r, QLatin1String(f)));
+        l.setValue(QStringLiteral("Price"), price);
+        l.setValue(QStringLiteral("OrigPrice"), price);
+        l.setValue(QStringLiteral("SaleAmount"), q * price);
+        l.setValue(QStringLiteral("Amount"), q * price);
+        l.setValue(QStringLiteral("CKPrice"), cost);
+        l.setValue(QStringLiteral("CKAmount"), q * cost);
+        l.post();
+        total += q * price;
+    }
+    Dataset &h = d.header();
+    h.setValue(QStringLiteral("InOutTypeNo"), 1);
+    h.setValue(QStringLiteral("ClientNo"), QStringLiteral("KH1"));
+    h.setValue(QStringLiteral("StoreNo"), p.header().value(0, QStringLiteral("StoreNo")));
+    h.setValue(QStringLiteral("CollateType"), 1);
+    h.setValue(QStringLiteral("RePayType"), p.header().value(0, QStringLiteral("RePayType")));
+    h.setValue(QStringLiteral("PatchAmount"), total);
+    h.setValue(QStringLiteral("ThisPayAmount"), total);
+    h.post();
+    d.colorSize() = p.colorSize();
+    d.save();
+    return d.number();
+}
+
+// The delivery's approval writes, by hand: stock out by cell and by goods, the receivable raised and
+// settled, the receipt with its collation, the account, the paid amount, link and stamp.
+void handApproveDelivery(Connection &c, const QString &no)
+{
+    Transaction t(c);
+    const QString r = drawNumber(c, QStringLiteral("XSReceive"), QStringLiteral("HR"));
+    const NamedParams np{{QStringLiteral("no"), no}, {QStringLiteral("r"), r}};
+    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=CKCurrStoreCS.Quantity-x.Q FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
+                          "SUM(c.Quantity) AS Q FROM CKXSCheckDetailCS c JOIN CKXSCheckDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
+                          "JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE c.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo) x "
+                          "WHERE CKCurrStoreCS.StoreNo=x.StoreNo AND CKCurrStoreCS.GoodsNo=x.GoodsNo AND CKCurrStoreCS.ColorNo=x.ColorNo "
+                          "AND CKCurrStoreCS.SizeNo=x.SizeNo"),
+           np);
+    c.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=CKCurrStore.Quantity-x.Q FROM (SELECT h.StoreNo, d.GoodsNo, SUM(d.Quantity) AS Q "
+                          "FROM CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE d.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo) x "
+                          "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo"),
+           np);
+    c.exec(QStringLiteral("UPDATE JBClient SET NeedRecive=COALESCE(NeedRecive,0)+(SELECT Amount-PatchAmount FROM CKXSCheck WHERE OrderNo=:no) "
+                          "WHERE ClientNo=(SELECT ClientNo FROM CKXSCheck WHERE OrderNo=:no)"),
+           np);
+    c.exec(QStringLiteral("INSERT INTO XSReceive (OrderNo, OrderDate, ClientNo, Operator, PayType, RePayType, CheckFlag, CheckMan, CheckDate, Amount, "
+                          "AdjustAmount, RecordCount, Memo, BillOrderNo) SELECT :r, OrderDate, ClientNo, Operator, 1, RePayType, 1, 'x', GetDate(), "
+                          "PatchAmount, 0, 1, 'memo', OrderNo FROM CKXSCheck WHERE OrderNo=:no"),
+           np);
+    c.exec(QStringLiteral("INSERT INTO XSReceiveDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) "
+                          "SELECT :r, 1, OrderNo, 1, PatchAmount, 0, PatchAmount FROM CKXSCheck WHERE OrderNo=:no"),
+           np);
+    c.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=Amount+(SELECT PatchAmount FROM CKXSCheck WHERE OrderNo=:no) "
+                          "WHERE AccSubjectNo=(SELECT RePayType FROM CKXSCheck WHERE OrderNo=:no)"),
+           np);
+    c.exec(QStringLiteral("UPDATE CKXSCheck SET PayAmount=PatchAmount, XSReceiveOrderNo=:r, CheckFlag=1, CheckMan='x', CheckDate=GetDate() "
+                          "WHERE OrderNo=:no"),
+           np);
+    t.commit();
+}
+
+// The delivery's un-approval writes, by hand.
+void handUnapproveDelivery(Connection &c, const QString &no)
+{
+    Transaction t(c);
+    const QString r = c.scalar(QStringLiteral("SELECT XSReceiveOrderNo FROM CKXSCheck WHERE OrderNo=?"), Params{no}).toString();
+    const NamedParams np{{QStringLiteral("no"), no}, {QStringLiteral("r"), r}};
+    c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=CKCurrStoreCS.Quantity+x.Q FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
+                          "SUM(c.Quantity) AS Q FROM CKXSCheckDetailCS c JOIN CKXSCheckDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
+                          "JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE c.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo) x "
+                          "WHERE CKCurrStoreCS.StoreNo=x.StoreNo AND CKCurrStoreCS.GoodsNo=x.GoodsNo AND CKCurrStoreCS.ColorNo=x.ColorNo "
+                          "AND CKCurrStoreCS.SizeNo=x.SizeNo"),
+           np);
+    c.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=CKCurrStore.Quantity+x.Q FROM (SELECT h.StoreNo, d.GoodsNo, SUM(d.Quantity) AS Q "
+                          "FROM CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE d.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo) x "
+                          "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo"),
+           np);
+    c.exec(QStringLiteral("UPDATE JBClient SET NeedRecive=COALESCE(NeedRecive,0)-(SELECT Amount-PatchAmount FROM CKXSCheck WHERE OrderNo=:no) "
+                          "WHERE ClientNo=(SELECT ClientNo FROM CKXSCheck WHERE OrderNo=:no)"),
+           np);
+    c.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=Amount-(SELECT PatchAmount FROM CKXSCheck WHERE OrderNo=:no) "
+                          "WHERE AccSubjectNo=(SELECT RePayType FROM CKXSCheck WHERE OrderNo=:no)"),
+           np);
+    c.exec(QStringLiteral("DELETE FROM XSReceiveDetail WHERE OrderNo=:r"), np);
+    c.exec(QStringLiteral("DELETE FROM XSReceive WHERE OrderNo=:r"), np);
+    c.exec(QStringLiteral("UPDATE CKXSCheck SET PayAmount=0, XSReceiveOrderNo=NULL, CheckFlag=0, CheckMan='', CheckDate=NULL WHERE OrderNo=:no"), np);
+    t.commit();
+}
+
+// One document of each pair approved through the engine, the other by hand, on stock received
+// by approved purchase orders of the same lines.
+struct SalesCase {
+    const documents::DocumentKind &kind;
+    std::function<QString(const documents::Session &, const QString &purchase)> make;
+    std::function<void(Connection &, const QString &)> handApprove, handUnapprove;
+    QString what;
+};
+
+void BM_SalesApproval(benchmark::State &state, Engine engine, const SalesCase &sc)
 {
     Connection c;
     const QString db = openScratchDatabase(c, engine, QStringLiteral("sapprove"));
@@ -154,7 +270,7 @@ void BM_SalesApproval(benchmark::State &state, Engine engine)
     const auto settle = [&] { settleLog(c, engine); };
     for (auto _ : state) {
         const int first = 1 + (round++ % 9) * kLines;
-        // the stock both orders draw on, received by an approved purchase order of the lines
+        // the stock both documents draw on, received by an approved purchase order of the lines
         const QString purchase = generatePurchaseOrder(s, 1, first, kLines, kColors, kSizes);
         documents::Document p(s, documents::purchaseOrderKind());
         p.load(purchase);
@@ -162,13 +278,14 @@ void BM_SalesApproval(benchmark::State &state, Engine engine)
         documents::Document more(s, documents::purchaseOrderKind());
         more.load(generatePurchaseOrder(s, 1, first, kLines, kColors, kSizes));
         more.approve();
-        const QString a = salesOrderLike(s, purchase);
-        const QString b = salesOrderLike(s, purchase);
-        documents::Document d(s, documents::salesOrderKind());
+        const QString a = sc.make(s, purchase);
+        const QString b = sc.make(s, purchase);
+        documents::Document d(s, sc.kind);
         d.load(a);
-        times.timeRound(state, settle, [&] { d.approve(); }, [&] { handApprove(c, b); }, [&] { handUnapprove(c, b); }, [&] { d.unapprove(); });
+        times.timeRound(state, settle, [&] { d.approve(); }, [&] { sc.handApprove(c, b); }, [&] { sc.handUnapprove(c, b); },
+                        [&] { d.unapprove(); });
     }
-    times.report(state, engine.name, QStringLiteral("sales order of %1 lines x %2 cells, goods and payment").arg(kLines).arg(kColors * kSizes));
+    times.report(state, engine.name, sc.what);
     dropScratchDatabase(c, db);
 }
 
@@ -177,7 +294,15 @@ void BM_SalesApproval(benchmark::State &state, Engine engine)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    for (const Engine &e : engines())
-        registerManual(std::string("SalesOrderApproval/") + e.name, 10, [e](benchmark::State &state) { BM_SalesApproval(state, e); });
+    const QString cells = QString::number(kColors * kSizes);
+    const SalesCase order{documents::salesOrderKind(), salesOrderLike, handApprove, handUnapprove,
+                          QStringLiteral("sales order of %1 lines x %2 cells, goods and payment").arg(kLines).arg(cells)};
+    const SalesCase delivery{documents::salesDeliveryKind(), deliveryLike, handApproveDelivery, handUnapproveDelivery,
+                             QStringLiteral("sales delivery of %1 lines x %2 cells, paid at approval").arg(kLines).arg(cells)};
+    for (const Engine &e : engines()) {
+        registerManual(std::string("SalesOrderApproval/") + e.name, 10, [e, order](benchmark::State &state) { BM_SalesApproval(state, e, order); });
+        registerManual(std::string("DeliveryApproval/") + e.name, 10,
+                       [e, delivery](benchmark::State &state) { BM_SalesApproval(state, e, delivery); });
+    }
     return runBenchmarks(argc, argv);
 }

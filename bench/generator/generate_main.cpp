@@ -6,6 +6,7 @@
 // adds approved purchase orders on the master data of the account-set backup FILE (the demo set)
 // and writes the backup back.
 #include "accountgen.h"
+#include "salesgen.h"
 
 #include "tavro/database/accountdb.h"
 
@@ -51,9 +52,15 @@ int main(int argc, char **argv)
             db::restoreAccount(c, file, name);
             const QStringList orders = bench::generateOrdersOnExistingData(bench::generatorSession(c), p.value(QStringLiteral("orders")).toInt(),
                                                                             p.value(QStringLiteral("lines")).toInt());
+            // Sales draw on the goods the purchase orders brought in.
+            const bench::GeneratedSales sales = bench::generateSalesOnExistingData(
+                bench::generatorSession(c), p.value(QStringLiteral("orders")).toInt(), p.value(QStringLiteral("lines")).toInt());
             db::backupAccount(c, name, file);
             c.close();
-            std::printf("%lld approved purchase orders added to %s\n", qlonglong(orders.size()), qPrintable(file));
+            std::printf("%lld approved purchase orders, %lld sales orders, %lld deliveries, %lld return-ins, %lld sales expenses and "
+                        "%lld customer receipts added to %s\n",
+                        qlonglong(orders.size()), qlonglong(sales.orders.size()), qlonglong(sales.deliveries.size()),
+                        qlonglong(sales.returnIns.size()), qlonglong(sales.expenses.size()), qlonglong(sales.receipts.size()), qPrintable(file));
         } catch (const DbError &e) {
             std::fprintf(stderr, "%s\n", qPrintable(e.text()));
             return 1;

@@ -32,13 +32,48 @@ TEST_P(DemoOrdersTest, DemoSetHoldsApprovedGeneratedOrders)
     // The received goods are in stock, cell by cell as the receipts' colour x size rows say, beside
     // the demo's approved opening stock (its transfer only moves goods between stores).
     EXPECT_GT(count("SELECT COUNT(*) FROM CKCurrStoreCS WHERE Quantity>0"), 0);
+    // What the receipts and the opening stock brought in, less what the sales documents took out.
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT SUM(CASE h.InOutTypeNo WHEN 2 THEN -d.Quantity ELSE d.Quantity END) FROM CKJHCheckDetail d "
                                       "JOIN CKJHCheck h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1")).toDouble()
+                  - c.scalar(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN h.InOutTypeNo=2 THEN -d.Quantity ELSE d.Quantity END),0) "
+                                            "FROM CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1"))
+                        .toDouble()
                   + c.scalar(QStringLiteral("SELECT SUM(d.Quantity) FROM CKInitStoreDetail d JOIN CKInitStore h ON h.OrderNo=d.OrderNo "
                                             "WHERE h.CheckFlag=1")).toDouble(),
               c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKCurrStore")).toDouble());
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKCurrStore")).toDouble(),
               c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKCurrStoreCS")).toDouble());
+}
+
+// Sales documents drawn on that stock: approved sales orders in every settlement mode, deliveries
+// taken over from the orders without settlement (some paid through receipts of their own) and
+// return-ins; stock by goods and by cell agree, receivables follow the documents.
+TEST_P(DemoOrdersTest, DemoSetHoldsApprovedSalesDocuments)
+{
+    db::init();
+    const QString name = test::uniqueDatabaseName(QStringLiteral("demo"));
+    db::restoreAccount(*conn, QStringLiteral(TAVRO_BUILT_DEMO_DATA), name);
+    Connection &c = *conn;
+    const auto count = [&](const char *sql) { return c.scalar(QString::fromLatin1(sql)).toInt(); };
+    const auto sum = [&](const char *sql) { return c.scalar(QString::fromUtf8(sql)).toDouble(); };
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT SettleTypeFlag) FROM XSOrder WHERE CheckFlag=1"), 4);
+    EXPECT_GT(count("SELECT COUNT(*) FROM CKXSCheck WHERE CheckFlag=1 AND InOutTypeNo=1 AND COALESCE(CollateType,0)=1"), 0);
+    EXPECT_GT(count("SELECT COUNT(*) FROM CKXSCheck WHERE CheckFlag=1 AND InOutTypeNo=2"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CKXSCheck d JOIN XSReceive r ON r.OrderNo=d.XSReceiveOrderNo WHERE d.CollateType=1"),
+              count("SELECT COUNT(*) FROM CKXSCheck WHERE CollateType=1"));
+    EXPECT_EQ(sum("SELECT SUM(Quantity) FROM CKCurrStore"), sum("SELECT SUM(Quantity) FROM CKCurrStoreCS"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CKCurrStore WHERE Quantity<0"), 0);
+    // receivables over the opening ones: deliveries not paid at once (those of "清货" orders too),
+    // less return-ins
+    // less customer receipts, plus expenses the business paid
+    EXPECT_GT(count("SELECT COUNT(*) FROM XSReceive WHERE CheckFlag=1 AND PayType=1"), 0);
+    EXPECT_GT(count("SELECT COUNT(*) FROM XSExpense WHERE CheckFlag=1"), 0);
+    EXPECT_NEAR(sum("SELECT SUM(NeedRecive-COALESCE(PreAmount,0)) FROM JBClient"),
+                sum("SELECT SUM(CASE WHEN InOutTypeNo=2 THEN -Amount ELSE Amount END) FROM CKXSCheck "
+                    "WHERE CheckFlag=1 AND COALESCE(CollateType,0)=0")
+                    - sum("SELECT COALESCE(SUM(Amount),0) FROM XSReceive WHERE CheckFlag=1 AND PayType=1 AND COALESCE(BillOrderNo,'')=''")
+                    + sum("SELECT COALESCE(SUM(Amount),0) FROM XSExpense WHERE CheckFlag=1 AND ExpenseType='我方垫付' AND COALESCE(CollateType,0)=0"),
+                0.001);
 }
 
 TAVRO_INSTANTIATE_ENGINES(DemoOrdersTest);

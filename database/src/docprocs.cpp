@@ -80,6 +80,7 @@ struct DocumentShape {
     bool lowers = false;   // a row lowers stock: only then can the posting refuse
     bool repeats = false;  // a goods is on more than one line: its cells are summed before they are written
     bool shared = false;   // lines name one order line together: they are summed before it changes
+    bool sourced = false;  // a line names an order line it fulfils
 };
 
 DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &storeSource, bool fulfils);
@@ -129,7 +130,8 @@ void updateCKStock(Connection &conn, ProcedureCall &call)
         call.outputs = {1, r.stock, r.goodsName};
         return;
     }
-    if (fulfils)
+    // Typed documents name no order line: nothing to fulfil.
+    if (fulfils && shape.sourced)
         fulfil(conn, jxFlag, lines, cs, orderNo, 1, (jxFlag == 0 || jxFlag == 3) ? p.sign : -p.sign, shape.shared);
     if (!checkMan.isEmpty() && isUnCheck == 0)
         conn.exec(QStringLiteral("UPDATE %1 SET CheckFlag=1, CheckMan=?, CheckDate=GetDate() WHERE OrderNo=?").arg(table),
@@ -313,11 +315,15 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
     const QString shared = fulfils ? QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END")
                                          .arg(sharedOrderLines(p.lines, QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo")))
                                    : QStringLiteral("0");
+    const QString sourced = fulfils ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(RelatedOrderNo,'')<>'') "
+                                                     "THEN 1 ELSE 0 END")
+                                          .arg(p.lines)
+                                    : QStringLiteral("0");
     const QString select = QStringLiteral("SELECT %1 AS StoreNo, %2 AS Lowers, CASE WHEN EXISTS (SELECT 1 FROM %3 WHERE OrderNo=:no "
                                           "AND COALESCE(GoodsNo,'')<>'' GROUP BY GoodsNo HAVING COUNT(*)>1) THEN 1 ELSE 0 END AS Repeats, "
-                                          "%4 AS Shared")
+                                          "%4 AS Shared, %5 AS Sourced")
                                .arg(storeSource.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('(') + storeSource + QLatin1Char(')'), lowers,
-                                    p.lines, shared);
+                                    p.lines, shared, sourced);
     const NamedParams no{{QStringLiteral("no"), p.orderNo}, {QStringLiteral("sg"), p.sign < 0 ? -1 : 1}};
     // A posting that changes the cost locks the goods records first, in key order; where the
     // engine locks rows the same statement reads the shape, one row per goods record.
@@ -335,6 +341,7 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
     shape.lowers = d.toInt(QStringLiteral("Lowers")) == 1;
     shape.repeats = d.toInt(QStringLiteral("Repeats")) == 1;
     shape.shared = d.toInt(QStringLiteral("Shared")) == 1;
+    shape.sourced = d.toInt(QStringLiteral("Sourced")) == 1;
     return shape;
 }
 

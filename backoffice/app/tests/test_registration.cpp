@@ -21,6 +21,11 @@ const QStringList kNonMenuForms = {
     QStringLiteral("TfrmSelectSOrder"), // the sales-order picker, likewise
     QStringLiteral("TfrmSelectCKJHOrder"), // the warehouse purchase picker, opened by its window's query
     QStringLiteral("TfrmSelectReBOrder"),  // the purchase-return picker, opened from return-outs
+    QStringLiteral("TfrmSelectCKXSOrder"), // the warehouse sales picker, opened by its window's query
+    QStringLiteral("TfrmSelectReSOrder"),  // the sales-return picker, opened from return-ins
+    QStringLiteral("TfrmSelectXSExpense"), // the sales-expense picker, opened by its window's query
+    QStringLiteral("TfrmSelectXSPay"),     // the customer-receipt picker, opened by its window's query
+    QStringLiteral("TfrmSelectReciveDetail"), // the open-receivables dialog of the customer receipt
     QStringLiteral("TfrmSelectJHExpense"), // the purchase-expense picker, opened by its window's query
     QStringLiteral("TfrmSelectJHPay"),     // the supplier-payment picker, likewise
     QStringLiteral("TfrmSelectPayDetail"), // the open-payables dialog of the supplier payment

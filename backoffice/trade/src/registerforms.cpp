@@ -3,9 +3,12 @@
 #include "buyorder.h"
 #include "buyreturnorder.h"
 #include "ckjhorder.h"
+#include "ckxsorder.h"
 #include "jhexpense.h"
 #include "jhpay.h"
 #include "saleorder.h"
+#include "xsexpense.h"
+#include "xspay.h"
 
 #include "tavro/core/formregistry.h"
 
@@ -28,6 +31,15 @@ void registerForms(core::FormRegistry &registry)
     registry.registerForm(QStringLiteral("TfrmSelectJHPay"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectJHPay(args.owner); });
     registry.registerForm(QStringLiteral("TfrmSaleOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSaleOrder(args); });
     registry.registerForm(QStringLiteral("TfrmSelectSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectSOrder(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmCKXSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmCKXSOrder(args); });
+    registry.registerForm(QStringLiteral("TfrmSelectCKXSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectCKXSOrder(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmXSExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmXSExpense(args); });
+    registry.registerForm(QStringLiteral("TfrmSelectXSExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectXSExpense(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmXSPay"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmXSPay(args); });
+    registry.registerForm(QStringLiteral("TfrmSelectXSPay"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectXSPay(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmSelectReciveDetail"),
+                          [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReciveDetail(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmSelectReSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReSOrder(args.owner); });
 }
 
 } // namespace tavro::trade

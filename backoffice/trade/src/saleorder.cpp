@@ -18,12 +18,10 @@ namespace tavro::trade {
 using namespace tavro::core;
 using namespace tavro::documentforms;
 
-TfrmSaleOrder::TfrmSaleOrder(const FormCreateArgs &args) : TfrmRootOrderBill(args)
+TfrmSaleOrder::TfrmSaleOrder(const FormCreateArgs &args) : TfrmClientCreditBill(args)
 {
     setWindowTitle(QStringLiteral("销售订单"));
-    suidbClient = LookupEdit("suidbClient", QStringLiteral("ClientName"), 2);
-    btClient = ChooserButton("btClient", 2);
-    PlaceHeaderControls(QStringLiteral("客户"), 1, 0, {suidbClient, btClient});
+    PlaceClient(1, 0);
     suidbStoreName = LookupEdit("suidbStoreName", QStringLiteral("StoreName"), 3);
     btSelectStore = ChooserButton("btSelectStore", 3);
     PlaceHeaderControls(QStringLiteral("订货仓库"), 1, 1, {suidbStoreName, btSelectStore});
@@ -33,38 +31,17 @@ TfrmSaleOrder::TfrmSaleOrder(const FormCreateArgs &args) : TfrmRootOrderBill(arg
     binder->bindDateTime(dbDtDeleryDate, nullptr, QStringLiteral("DeliveryDate"));
     PlaceHeaderControls(QStringLiteral("发货日期"), 1, 2, {dbDtDeleryDate});
 
-    suidbDepartment = LookupEdit("suidbDepartment", QStringLiteral("DepartmentName"), 5);
-    btSelectDepartment = ChooserButton("btSelectDepartment", 5);
-    PlaceHeaderControls(QStringLiteral("部门"), 2, 0, {suidbDepartment, btSelectDepartment});
-    suidbCounterMan = LookupEdit("suidbCounterMan", QStringLiteral("EmployeeName"), 6);
-    btSelectEmployee = ChooserButton("btSelectEmployee", 6);
-    PlaceHeaderControls(QStringLiteral("业务员"), 2, 1, {suidbCounterMan, btSelectEmployee});
+    PlaceStaff(2, 0);
     suidbPreAmount = HeaderEdit("suidbPreAmount", QStringLiteral("PreAmount"));
     PlaceHeaderControls(QStringLiteral("预收金额"), 2, 2, {suidbPreAmount})->setObjectName(QStringLiteral("lblPreAmount"));
 
-    suidbRePayType = LookupEdit("suidbRePayType", QStringLiteral("RePayName"), 4);
-    btSelectRePay = ChooserButton("btSelectRePay", 4);
-    PlaceHeaderControls(QStringLiteral("结算帐户"), 3, 0, {suidbRePayType, btSelectRePay})->setObjectName(QStringLiteral("lblRePayType"));
+    PlaceAccount(3, 0);
     grbSelectType = AddSettleBoxes(QStringLiteral("预收"));
     static_cast<QGridLayout *>(pnlMain->layout())->addWidget(grbSelectType, 3, 2, 1, 3);
 
-    // The client's credit, for information only.
-    auto credit = [this](const char *name, const QString &caption, int column) {
-        auto *value = new QLabel(QStringLiteral("0"), pnlMain);
-        value->setObjectName(QLatin1String(name));
-        value->setProperty("tavroAlwaysReadOnly", true);
-        PlaceHeaderControls(caption, 4, column, {value});
-        return value;
-    };
-    lblNeedRecive = credit("lblNeedRecive", QStringLiteral("客户欠款："), 0);
-    lblMaxDay = credit("lblMaxDay", QStringLiteral("信用天数："), 1);
-    lblMaxAmount = credit("lblMaxAmount", QStringLiteral("信用额度："), 2);
+    PlaceCreditLabels(4);
 
-    suidbMemo = new QPlainTextEdit(pnlMain);
-    suidbMemo->setObjectName(QStringLiteral("suidbMemo"));
-    suidbMemo->setMaximumHeight(44);
-    binder->bind(suidbMemo, QStringLiteral("Memo"));
-    PlaceHeaderControls(QStringLiteral("备注"), 5, 0, {suidbMemo}, 3);
+    PlaceMemo(5, 3);
     bRed->setVisible(true);
     bCopy->setVisible(true);
     pnlBottom->show();
@@ -72,30 +49,8 @@ TfrmSaleOrder::TfrmSaleOrder(const FormCreateArgs &args) : TfrmRootOrderBill(arg
 
 void TfrmSaleOrder::FormCreate()
 {
-    TfrmRootOrderBill::FormCreate();
+    TfrmClientCreditBill::FormCreate();
     UseKind(documents::salesOrderKind());
-}
-
-void TfrmSaleOrder::dtsMainAfterOpen()
-{
-    TfrmRootOrderBill::dtsMainAfterOpen();
-    RefreshCredit();
-}
-
-void TfrmSaleOrder::RefreshCredit()
-{
-    const QString client = HeaderText(QStringLiteral("ClientNo"));
-    const documents::Session s = DocumentSession();
-    QLabel *const labels[] = {lblNeedRecive, lblMaxDay, lblMaxAmount};
-    for (int kind = 0; kind < 3; ++kind)
-        labels[kind]->setText(QString::number(client.isEmpty() ? 0 : documents::GetClientCreditValue(s, client, kind), 'g', 15));
-}
-
-// The credit follows the client chosen, and every opening of a document (after approval too).
-void TfrmSaleOrder::ChooserDone(int tag)
-{
-    if (tag == 2)
-        RefreshCredit();
 }
 
 // ============================================================== TfrmSelectSOrder

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/documentforms/rootorderbill.h"
+#include "salesbill.h"
 #include "tavro/documentforms/rootselectorder.h"
 
 class QCheckBox;
@@ -13,36 +13,19 @@ namespace tavro::trade {
 
 // The sales order window ("销售订单"): its header layout over the sales-order kind, whose steps
 // the window base runs through the document engine, and the client's credit shown beside it.
-class TfrmSaleOrder : public documentforms::TfrmRootOrderBill {
+class TfrmSaleOrder : public TfrmClientCreditBill {
     Q_OBJECT
 public:
     explicit TfrmSaleOrder(const core::FormCreateArgs &args);
 
-    QLineEdit *suidbClient = nullptr;
-    QPushButton *btClient = nullptr;
     QLineEdit *suidbStoreName = nullptr;
     QPushButton *btSelectStore = nullptr;
     TDateInput *dbDtDeleryDate = nullptr;
-    QLineEdit *suidbDepartment = nullptr;
-    QPushButton *btSelectDepartment = nullptr;
-    QLineEdit *suidbCounterMan = nullptr;
-    QPushButton *btSelectEmployee = nullptr;
     QLineEdit *suidbPreAmount = nullptr;
-    QLineEdit *suidbRePayType = nullptr;
-    QPushButton *btSelectRePay = nullptr;
     QGroupBox *grbSelectType = nullptr;
-    QPlainTextEdit *suidbMemo = nullptr;
-    QLabel *lblNeedRecive = nullptr;   // beside "客户欠款："
-    QLabel *lblMaxDay = nullptr;       // beside "信用天数："
-    QLabel *lblMaxAmount = nullptr;    // beside "信用额度："
-
-    // The client's receivable, credit days and credit limit, for information.
-    void RefreshCredit();
 
 protected:
     void FormCreate() override;
-    void dtsMainAfterOpen() override;
-    void ChooserDone(int tag) override;
 };
 
 // The picker of sales orders ("选择销售订单").

@@ -238,9 +238,9 @@ void Document::save()
     for (Dataset *ds : {&m_header, &m_lines, &m_cs})
         if (ds->state() != Dataset::State::Browse)
             ds->post();
-    // Lines without goods (or expense item) are the blank rows of the grid.
+    // Lines without goods (expense item) are the blank rows of the grid.
     for (int r = m_lines.rowCount() - 1; r >= 0; --r) {
-        if (m_lines.value(r, m_kind->lineKeyField).toString().trimmed().isEmpty()) {
+        if (m_lines.value(r, m_kind->lineRef.field).toString().trimmed().isEmpty()) {
             m_lines.moveTo(r);
             m_lines.deleteRow();
         }
@@ -460,13 +460,14 @@ Invalid Document::checkValues() const
     QList<Ref> refs;
     for (const DocumentKind::Reference &h : m_kind->headerRefs)
         refs << Ref{Invalid::Part::Header, &m_header, h.field, h.table, h.key, h.caption};
-    refs << Ref{Invalid::Part::Lines, &m_lines, QStringLiteral("GoodsNo"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), QStringLiteral("商品")};
+    refs << Ref{Invalid::Part::Lines, &m_lines, m_kind->lineRef.field, m_kind->lineRef.table, m_kind->lineRef.key, m_kind->lineRef.caption};
     if (!m_kind->csTable.isEmpty()) {
         refs << Ref{Invalid::Part::ColorSize, &m_cs, QStringLiteral("ColorNo"), QStringLiteral("JBColor"), QStringLiteral("ColorNo"), QStringLiteral("颜色")};
         refs << Ref{Invalid::Part::ColorSize, &m_cs, QStringLiteral("SizeNo"), QStringLiteral("JBSize"), QStringLiteral("SizeNo"), QStringLiteral("尺码")};
     }
     for (const Ref &ref : refs) {
-        if (!ref.ds->hasField(ref.field))
+        // A line key of no single table (the documents a payment settles) is not looked up.
+        if (!ref.ds->hasField(ref.field) || ref.table.isEmpty())
             continue;
         QStringList keys;
         for (int r = 0; r < ref.ds->rowCount(); ++r) {
@@ -513,7 +514,7 @@ int Document::copyAsNew()
     // Lines keep their order and are numbered 1..n; their colour x size rows follow them.
     QHash<QString, int> serialOf;
     for (int r = lines.rowCount() - 1; r >= 0; --r) {
-        if (lines.value(r, m_kind->lineKeyField).toString().trimmed().isEmpty()) {
+        if (lines.value(r, m_kind->lineRef.field).toString().trimmed().isEmpty()) {
             lines.moveTo(r);
             lines.deleteRow();
         }

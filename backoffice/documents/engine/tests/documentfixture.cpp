@@ -38,7 +38,7 @@ void DocumentTest::SetUp()
         "INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName) VALUES ('SP1', '01', '供应商甲');"
         "INSERT INTO JBClient (ClientNo, ClientCode, ClientName) VALUES ('CL1', 'KH01', '客户甲');"
         "INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName) VALUES ('AC1', '01', '现金');"
-        "INSERT INTO JBExpense (ExpenseNo, ExpenseCode, ExpenseName) VALUES ('E1', '01', '运费')"));
+        "INSERT INTO JBExpense (ExpenseNo, ExpenseCode, ExpenseName) VALUES ('E1', 'FY01', '运费')"));
 }
 
 Session DocumentTest::session(Connection &c)
@@ -59,12 +59,23 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     d.newDocument();
     Dataset &h = d.header();
     h.setValue(sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
-    if (h.hasField(QStringLiteral("StoreNo")))
-        h.setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
     auto setIf = [](Dataset &ds, const QString &field, const QVariant &v) {
         if (ds.hasField(field))
             ds.setValue(field, v);
     };
+    setIf(h, QStringLiteral("StoreNo"), QStringLiteral("S1"));
+    h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
+    double total = 0;
+    for (const TestLine &l : lines)
+        total += l.quantity * l.price;
+    if (sale && h.hasField(QStringLiteral("PayType"))) {
+        // Receipts without documents to settle: paid straight (modes 0, 1) or in advance (2, 3),
+        // the lines' value in all.
+        h.setValue(QStringLiteral("PayType"), mode < 2 ? 5 : 2);
+        h.setValue(QStringLiteral("Amount"), total);
+        h.post();
+        return;
+    }
     // Orders settle by mode; warehouse documents and expenses settle with money ("结款") in
     // modes 2 and 3, paying their whole amount.
     const bool modes = h.hasField(QStringLiteral("SettleTypeFlag"));
@@ -73,22 +84,32 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     if (!modes)
         setIf(h, QStringLiteral("CollateType"), mode >= 2 ? 1 : 0);
     setIf(h, QStringLiteral("InOutTypeNo"), 1);
+    // Expenses: the client paid them.
     setIf(h, QStringLiteral("ExpenseType"), QStringLiteral("对方垫付"));
-    h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
     h.post();
-    double total = 0;
     int serial = 0;
+    if (sale && d.kind().csTable.isEmpty()) {
+        // Lines of expense items: the line's value as its amount.
+        for (const TestLine &l : lines) {
+            Dataset &ds = d.lines();
+            ds.append();
+            ds.setValue(QStringLiteral("SerialNo"), ++serial);
+            ds.setValue(QStringLiteral("ExpenseNo"), QStringLiteral("E1"));
+            ds.setValue(QStringLiteral("Amount"), l.quantity * l.price);
+            ds.post();
+        }
+        return;
+    }
     for (const TestLine &l : lines) {
         ++serial;
         Dataset &ds = d.lines();
-        if (d.kind().lineKeyField != QLatin1String("GoodsNo")) {
-            // An expense line: the item, valued as the goods line would be.
+        if (!goodsKind(d.kind())) {
+            // An expense or settled-document line: its key, valued as the goods line would be.
             ds.append();
             ds.setValue(QStringLiteral("SerialNo"), serial);
-            ds.setValue(d.kind().lineKeyField, QStringLiteral("E1"));
+            ds.setValue(d.kind().lineRef.field, QStringLiteral("E1"));
             ds.setValue(QStringLiteral("Amount"), l.quantity * l.price);
             ds.post();
-            total += l.quantity * l.price;
             continue;
         }
         ds.append();
@@ -100,7 +121,6 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
         ds.setValue(sale ? QStringLiteral("SaleAmount") : QStringLiteral("BuyAmount"), l.quantity * l.price);
         ds.setValue(QStringLiteral("TaxAmount"), 0.0);
         ds.setValue(QStringLiteral("Amount"), l.quantity * l.price);
-        total += l.quantity * l.price;
         if (sale) {
             const double cost = l.goodsNo == QLatin1String("G2") ? 20 : 10;
             ds.setValue(QStringLiteral("CKPrice"), cost);
@@ -117,10 +137,12 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
             cs.post();
         }
     }
-    if (!modes && mode >= 2)
+    if (!modes && mode >= 2) {
         setIf(h, QStringLiteral("PatchAmount"), total);
+        setIf(h, QStringLiteral("ThisPayAmount"), total);
+    }
     // A payment of payables pays what its lines settle.
-    if (h.hasField(QStringLiteral("PayType"))) {
+    if (!sale && h.hasField(QStringLiteral("PayType"))) {
         h.setValue(QStringLiteral("PayType"), 1);
         h.setValue(QStringLiteral("Amount"), total);
     }

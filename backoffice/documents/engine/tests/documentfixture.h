@@ -30,7 +30,8 @@ QList<const documents::DocumentKind *> tradeKinds();
 
 // A fresh account set with the real schema and a little master data: goods G1 "[A001]衬衫" (cost
 // 10) and G2 "[A002]裤子" (cost 20), colours C1, C2 and sizes Z1, Z2, Z3, store S1, supplier SP1,
-// client CL1, settlement account AC1.
+// client CL1, settlement account AC1, expense item E1. Documents without colour x size rows
+// (expenses) take each test line as an expense line of quantity x price.
 class DocumentTest : public tavro::test::EngineTest {
 protected:
     void SetUp() override;
@@ -62,7 +63,7 @@ protected:
     // without lines must refuse with noLines.
     void expectSaveRefusals(const documents::DocumentKind &kind, const QList<SaveCheck> &checks, const QString &noLines);
     // True for kinds whose lines are goods (they move stock).
-    static bool goodsKind(const documents::DocumentKind &kind) { return kind.lineKeyField == QLatin1String("GoodsNo"); }
+    static bool goodsKind(const documents::DocumentKind &kind) { return kind.lineRef.field == QLatin1String("GoodsNo"); }
     // The partner's balance column of the kind's side (supplier or client).
     double partner(const documents::DocumentKind &kind, const QString &column);
 

@@ -192,13 +192,18 @@ TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
     for (const DocumentKind *kind : tradeKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());
         const QString no = saveDocument(*kind, 1, lines);
+        // goods lines change their quantity, other lines their memo, a receipt without lines its amount
         Document editing(session(), *kind);
         editing.load(no);
         editing.beginEdit();
-        if (goodsKind(*kind))
-            editing.lines().setValue(0, QStringLiteral("Quantity"), 30.0);
+        const bool lines = !editing.lines().isEmpty();
+        const QString field = goodsKind(*kind) ? QStringLiteral("Quantity") : QStringLiteral("Amount");
+        const QString table = lines ? kind->lineTable : kind->headerTable;
+        const double stored = num(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(field, table), Params{no});
+        if (goodsKind(*kind) || !lines)
+            (lines ? editing.lines() : editing.header()).setValue(0, field, 30.0);
         else
-            editing.lines().setValue(0, QStringLiteral("Memo"), QStringLiteral("改"));
+            editing.lines().setValue(0, QStringLiteral("Memo"), QStringLiteral("改"));  // amounts must still add up
         Document approving(session(), *kind);
         approving.load(no);
         EXPECT_EQ(race([&] { approving.approve(); },
@@ -212,10 +217,7 @@ TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
                            d.save();
                        }),
                   QStringLiteral("单据保存失败！失败原因：该单已审核，不允许操作！"));
-        EXPECT_EQ(num(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(goodsKind(*kind) ? QStringLiteral("Quantity") : QStringLiteral("Amount"),
-                                                                          kind->lineTable),
-                      Params{no}),
-                  goodsKind(*kind) ? 3 : 36);
+        EXPECT_EQ(num(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(field, table), Params{no}), stored);
         EXPECT_EQ(text(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(kind->headerTable), Params{no}), QStringLiteral("1"));
         // and a delete on the second workstation is refused the same way
         EXPECT_EQ(thrownBy([&] {

@@ -42,7 +42,8 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
             EXPECT_TRUE(has(d, DocAction::Red) && has(d, DocAction::Unapprove));
             EXPECT_FALSE(has(d, DocAction::Approve) || has(d, DocAction::Edit) || has(d, DocAction::Delete));
             EXPECT_EQ(stockTotals(), cellTotals());
-            // Orders move stock by their settlement mode; warehouse documents always do.
+            // Orders move stock by their settlement mode; warehouse documents always do, expenses
+            // and receipts never.
             const bool byMode = conn->columnNames(kind->headerTable).contains(QStringLiteral("SettleTypeFlag"), Qt::CaseInsensitive);
             const bool moves = goodsKind(*kind) && (!byMode || mode == 1 || mode == 3);
             EXPECT_EQ(stockTotals() != start, moves);

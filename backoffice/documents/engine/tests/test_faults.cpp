@@ -59,7 +59,8 @@ TEST_P(FaultTest, EveryActionOfEveryKindLeavesNothingBehind)
             failEveryStatement([&] {
                 d.load(no);
                 d.beginEdit();
-                d.lines().setValue(0, QStringLiteral("Memo"), QStringLiteral("改"));
+                // a document without lines (a receipt paid straight) changes its header
+                (d.lines().isEmpty() ? d.header() : d.lines()).setValue(0, QStringLiteral("Memo"), QStringLiteral("改"));
                 d.save();
             });
             d.load(no);

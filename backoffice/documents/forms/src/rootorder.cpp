@@ -1170,12 +1170,21 @@ void TfrmRootOrder::bQueryExecute()
 {
     if (!m_kind || m_kind->pickerClass.isEmpty())
         return;
+    const QString number = PickDocument(m_kind->pickerClass, QStringLiteral(" COALESCE(a.StopFlag,0)=0 "));
+    if (number.isEmpty())
+        return;
+    strMTableIDValue = number;
+    OpenDocument(number);
+}
+
+QString TfrmRootOrder::PickDocument(const QString &pickerClass, const QString &where)
+{
     QString number;
     formRegistry().runModal(
-        m_kind->pickerClass, this,
-        [this](QWidget *w) {
+        pickerClass, this,
+        [this, &where](QWidget *w) {
             if (auto *picker = dynamic_cast<TfrmRootSelectOrder *>(w)) {
-                picker->setWhereStr(QStringLiteral(" COALESCE(a.StopFlag,0)=0 "));
+                picker->setWhereStr(where);
                 picker->setExplainWhere(QString());
                 // The picker exports what the window's own export right allows.
                 picker->suiButton5->setVisible(ActionTag(bExcel) == 1);
@@ -1187,10 +1196,7 @@ void TfrmRootOrder::bQueryExecute()
                 picker->setOrderNo(QString());
             }
         });
-    if (number.isEmpty())
-        return;
-    strMTableIDValue = number;
-    OpenDocument(number);
+    return number;
 }
 
 void TfrmRootOrder::bExcelExecute()

@@ -7,7 +7,8 @@ namespace tavro::documents {
 const QList<const DocumentKind *> &allKinds()
 {
     static const QList<const DocumentKind *> kinds{&purchaseOrderKind(), &salesOrderKind(), &warehousePurchaseKind(),
-                                                   &purchaseReturnKind(), &purchaseExpenseKind(), &supplierPaymentKind(),
+                                                   &purchaseReturnKind(), &purchaseExpenseKind(), &supplierPaymentKind(), &salesDeliveryKind(),
+                                                   &salesExpenseKind(), &customerReceiptKind(),
                                                    &openingStockKind(), &transferKind(), &otherInOutKind(), &assemblyKind(),
                                                    &disassemblyKind(), &lossKind(), &stockCheckKind(), &wholeCheckKind(),
                                                    &countEntryKind()};

@@ -26,6 +26,16 @@ inline bool isBlank(const Dataset &ds, const QString &field)
     return ds.isEmpty() || !ds.hasField(field) || ds.value(0, field).toString().trimmed().isEmpty();
 }
 
+// What a red copy negates: header and line columns (those the table has), and the header link
+// columns it starts without; colour x size rows are copied negated when cs is named.
+struct RedCopy {
+    QString header, lines, cs;
+    QString lineKey;                   // lines without it are blank rows and are not copied
+    QStringList negatedHeader, negatedLines, clearedHeader;
+};
+// Stores the red copy of the stored document no under a new number of the header's counter:
+// RedFlag 1, RedMan the operator, RedDate the server day, Memo "冲红单据[no]". Returns its number.
+QString makeRedCopy(const Session &s, const RedCopy &rc, const QString &no);
 // The first of the header fields that is blank, with its message; none when all are filled.
 struct Required {
     const char *field;

@@ -166,7 +166,7 @@ const DocumentKind &purchaseExpenseKind()
         k.side = DocumentKind::Side::Purchase;
         k.headerTable = kHeader;
         k.lineTable = kLines;
-        k.lineKeyField = QStringLiteral("ExpenseNo");
+        k.lineRef = {QStringLiteral("ExpenseNo"), QString(), QString(), QString()};
         k.billName = kHeader;
         k.mainSql = QStringLiteral("SQLJHExpense");
         k.detailSql = QStringLiteral("SQLJHExpenseDetail");

@@ -142,7 +142,7 @@ const DocumentKind &supplierPaymentKind()
         k.side = DocumentKind::Side::Purchase;
         k.headerTable = kHeader;
         k.lineTable = kLines;
-        k.lineKeyField = QStringLiteral("PayOrderNo");
+        k.lineRef = {QStringLiteral("PayOrderNo"), QString(), QString(), QString()};
         k.billName = kHeader;
         k.mainSql = QStringLiteral("SQLJHPay");
         k.detailSql = QStringLiteral("SQLJHPayDetail");

@@ -58,8 +58,6 @@ struct DocumentKind {
     QString lineTable;         // "JHOrderDetail"
     QString csTable;           // "JHOrderDetailCS"; empty for documents without colour x size rows
     QString keyField = QStringLiteral("OrderNo");
-    // The line column a line is blank without: goods, or the expense item of expense documents.
-    QString lineKeyField = QStringLiteral("GoodsNo");
     QString billName;          // bill counter, by convention the header table
     // Module SQL keys of the form (the engine loads its own rows; the form shows these).
     QString mainSql, detailSql, detailCsSql;
@@ -73,6 +71,9 @@ struct DocumentKind {
         QString caption;  // "供应商"
     };
     QList<Reference> headerRefs;
+    // The line column naming what a line is of: empty on the blank rows of the grid (dropped at
+    // save and copy), and its master data must exist. Goods by default; expense items.
+    Reference lineRef{QStringLiteral("GoodsNo"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), QStringLiteral("商品")};
     // With the account set's sale price policy 4, a new line takes the client's level as its
     // discount (sales orders and deliveries).
     bool clientLevelDiscount = false;
@@ -121,6 +122,9 @@ const QList<const DocumentKind *> &allKinds();
 const DocumentKind *findKind(const QString &moduleNoOrClass);
 const DocumentKind &purchaseOrderKind();
 const DocumentKind &salesOrderKind();
+const DocumentKind &salesDeliveryKind();
+const DocumentKind &salesExpenseKind();
+const DocumentKind &customerReceiptKind();
 
 // One document with its lines and colour x size rows in three datasets. Forms bind the datasets;
 // every action of the document's life goes through this object.

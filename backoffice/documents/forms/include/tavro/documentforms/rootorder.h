@@ -150,6 +150,9 @@ public:
     void btSaveDeskClick();
     void NEdtColumnClick();
 
+    // Shows a document picker (a TfrmRootSelectOrder class) restricted by where (values quoted by
+    // the caller) and returns the number chosen, empty when none.
+    QString PickDocument(const QString &pickerClass, const QString &where);
     // Opens the document of that number (empty: none) through the header query.
     void OpenDocument(const QString &number);
     // Column helpers.

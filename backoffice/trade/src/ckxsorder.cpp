@@ -1,0 +1,258 @@
+#include "ckxsorder.h"
+
+#include "tavro/core/baseinfo.h"
+#include "tavro/core/datasetsql.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/goodsquery.h"
+#include "tavro/core/modulestore.h"
+#include "tavro/documents/document.h"
+#include "tavro/documents/postings.h"
+#include "tavro/platform/sqltext.h"
+#include "tavro/widgets/dbcontrols.h"
+#include "tavro/widgets/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace tavro::trade {
+
+using namespace tavro::core;
+using namespace tavro::documentforms;
+
+namespace {
+
+const QString kDelivery = QStringLiteral("销售出货");
+const QString kReturnIn = QStringLiteral("销售退回");
+
+QLineEdit *readOnly(QLineEdit *e)
+{
+    e->setReadOnly(true);
+    e->setProperty("tavroAlwaysReadOnly", true);
+    return e;
+}
+
+} // namespace
+
+TfrmCKXSOrder::TfrmCKXSOrder(const FormCreateArgs &args) : TfrmClientCreditBill(args)
+{
+    setWindowTitle(QStringLiteral("销售出库单"));
+    suiCmbInStoreType = new QComboBox(pnlMain);
+    suiCmbInStoreType->setObjectName(QStringLiteral("suiCmbInStoreType"));
+    suiCmbInStoreType->addItems({kDelivery, kReturnIn});
+    PlaceHeaderControls(QStringLiteral("出库类型"), 1, 0, {suiCmbInStoreType});
+    PlaceClient(1, 1);
+    suidbStoreName = LookupEdit("suidbStoreName", QStringLiteral("StoreName"), 3);
+    btSelectStore = ChooserButton("btSelectStore", 3);
+    PlaceHeaderControls(QStringLiteral("仓库"), 1, 2, {suidbStoreName, btSelectStore});
+
+    suidbBuyOrder = readOnly(HeaderEdit("suidbBuyOrder", QStringLiteral("BillOrderNo")));
+    bt = new QPushButton(QStringLiteral("选单"), pnlMain);
+    bt->setObjectName(QStringLiteral("bt"));
+    connect(bt, &QPushButton::clicked, this, [this] { RunAction([this] { btClick(); }); });
+    PlaceHeaderControls(QStringLiteral("订 单 号"), 2, 0, {suidbBuyOrder, bt});
+    PlaceStaff(2, 1);
+
+    // Settlement with money at approval.
+    PlaceCollateBox(3, 0);
+    PlaceAccount(3, 1);
+    lblDBPayAmount = readOnly(HeaderEdit("lblDBPayAmount", QStringLiteral("PayAmount")));
+    PlaceHeaderControls(QStringLiteral("本单合计收款"), 3, 2, {lblDBPayAmount});
+    suiThisPatchAmount = HeaderEdit("suiThisPatchAmount", QStringLiteral("PatchAmount"));
+    PlaceHeaderControls(QStringLiteral("本次收款"), 4, 0, {suiThisPatchAmount})->setObjectName(QStringLiteral("lblPayAmount"));
+    suiDBAdjAmt = HeaderEdit("suiDBAdjAmt", QStringLiteral("ThisAdjAmount"));
+    PlaceHeaderControls(QStringLiteral("抹零金额"), 4, 1, {suiDBAdjAmt})->setObjectName(QStringLiteral("lblAdjAmount"));
+    lblThisPayAmount = readOnly(HeaderEdit("lblThisPayAmount", QStringLiteral("ThisPayAmount")));
+    PlaceHeaderControls(QStringLiteral("本次结算"), 4, 2, {lblThisPayAmount});
+    lblOrderPreAmount = readOnly(HeaderEdit("lblOrderPreAmount", QStringLiteral("OrderPreAmt")));
+    lblOrderPr = PlaceHeaderControls(QStringLiteral("订单预收："), 5, 2, {lblOrderPreAmount});
+    lblOrderPr->setObjectName(QStringLiteral("lblOrderPr"));
+
+    PlaceCreditLabels(6);
+    PlaceMemo(5, 2);
+    bRed->setVisible(true);
+    bCopy->setVisible(true);
+    pnlBottom->show();
+    showPreReceipt(false);
+}
+
+void TfrmCKXSOrder::FormCreate()
+{
+    TfrmClientCreditBill::FormCreate();
+    UseKind(documents::salesDeliveryKind());
+}
+
+void TfrmCKXSOrder::showPreReceipt(bool shown)
+{
+    lblOrderPr->setVisible(shown);
+    lblOrderPreAmount->setVisible(shown);
+}
+
+void TfrmCKXSOrder::dtsMainAfterOpen()
+{
+    TfrmClientCreditBill::dtsMainAfterOpen();
+    if (dtsMain.isEmpty() || dtsMain.isNull(QStringLiteral("InOutTypeNo")))
+        return;
+    const int type = dtsMain.toInt(QStringLiteral("InOutTypeNo"));
+    suiCmbInStoreType->setCurrentIndex(type == 1 ? 0 : type == 2 ? 1 : -1);
+    ShowCollateType();
+    showPreReceipt(!dtsMain.text(QStringLiteral("BillOrderNo")).isEmpty() && dtsMain.toDouble(QStringLiteral("OrderPreAmt")) != 0);
+}
+
+void TfrmCKXSOrder::PrepareSave()
+{
+    TfrmClientCreditBill::PrepareSave();
+    const QString type = suiCmbInStoreType->currentText().trimmed();
+    if (type == kDelivery || type == kReturnIn)
+        dtsMain.setValue(QStringLiteral("InOutTypeNo"), type == kDelivery ? 1 : 2);
+    // The pre-receipt settles only with money at approval.
+    if (dtsMain.toInt(QStringLiteral("CollateType")) == 1 && !chkCollateMoney->isChecked())
+        dtsMain.setValue(QStringLiteral("OrderPreAmt"), 0);
+    dtsMain.post();
+}
+
+void TfrmCKXSOrder::btClick()
+{
+    if (intEdit != 1 || !bSave->isEnabled()) {
+        ShowErrorBox(QStringLiteral("单据不是新增单据，不能选单号"));
+        return;
+    }
+    const QString type = suiCmbInStoreType->currentText().trimmed();
+    if (type.isEmpty()) {
+        ShowErrorBox(QStringLiteral("请选择出库类型"));
+        suiCmbInStoreType->setFocus();
+        return;
+    }
+    const bool fromReturn = type == kReturnIn;
+    const QString client = HeaderText(QStringLiteral("ClientNo"));
+    const QString store = HeaderText(QStringLiteral("StoreNo"));
+    // Approved, unfinished, not stopped, not red documents of the header's client and store.
+    QString where = client.isEmpty() ? QStringLiteral(" 1=1 ") : QStringLiteral(" a.ClientNo=") + sql::quote(client) + QLatin1Char(' ');
+    if (!store.isEmpty())
+        where += QStringLiteral(" And a.StoreNo=") + sql::quote(store) + QLatin1Char(' ');
+    where += QStringLiteral(" And COALESCE(a.FinishFlag,0)=0 And COALESCE(a.StopFlag,0)=0 And a.CheckFlag=1 And "
+                            "COALESCE(a.RedFlag,0)<>1 and COALESCE(a.HasRed,0)<>1 ");
+    const QString number = PickDocument(fromReturn ? QStringLiteral("TfrmSelectReSOrder") : QStringLiteral("TfrmSelectSOrder"), where);
+    if (number.isEmpty())
+        return;
+    FillFromSourceOrder(number, fromReturn);
+    RefreshCredit();
+}
+
+void TfrmCKXSOrder::FillFromSourceOrder(const QString &number, bool fromReturn)
+{
+    Connection &conn = DocumentSession().db();
+    const Dataset src = conn.query(FillModuleSQL(GetModuleSQL(fromReturn ? QStringLiteral("SQLXSReOrder") : QStringLiteral("SQLXSOrder")),
+                                                 QStringLiteral("a.OrderNo=?")),
+                                   Params{number});
+    if (src.isEmpty())
+        return;
+    // A sales return counts what its return-ins took back in InStoreQty.
+    const QString done = fromReturn ? QStringLiteral("InStoreQty") : QStringLiteral("OutStoreQty");
+    const QString open = QStringLiteral("a.OrderNo=? AND (ABS(a.Quantity)-ABS(COALESCE(a.%1,0)))>0").arg(done);
+    const Dataset srcLines = conn.query(
+        FillModuleSQL(GetModuleSQL(fromReturn ? QStringLiteral("SQLXSReOrderDetail") : QStringLiteral("SQLXSOderDetail")), open), Params{number});
+    const Dataset srcCs = conn.query(
+        FillModuleSQL(GetModuleSQL(fromReturn ? QStringLiteral("SQLXSReOrderDetailCS") : QStringLiteral("SQLXSOderDetailCS")), open),
+        Params{number});
+
+    dtsMain.suspendHandlers();
+    dtsDetail.suspendHandlers();
+    dtsDetailCS.suspendHandlers();
+    dtsDetail.disableControls();
+    ClearDataset(dtsDetail);
+    ClearDataset(dtsDetailCS);
+    intSeria = 0;
+    const QString own = HeaderText(QStringLiteral("OrderNo"));
+    dtsMain.edit();
+    for (const char *f : {"ClientNo", "ClientName", "StoreNo", "StoreName", "DepartmentNo", "DepartmentName", "EmployeeNo", "EmployeeName"})
+        dtsMain.setValue(QLatin1String(f), src.value(0, QLatin1String(f)));
+    // The order's pre-receipt travels with its first delivery only.
+    double pre = 0;
+    if (!fromReturn && src.toDouble(QStringLiteral("PreAmount")) != 0
+        && documents::IsPrepayUnclaimed(DocumentSession(), QStringLiteral("CKXSCheck"), number, own))
+        pre = src.toDouble(QStringLiteral("PreAmount"));
+    dtsMain.setValue(QStringLiteral("OrderPreAmt"), pre);
+    showPreReceipt(pre != 0);
+    dtsMain.setValue(QStringLiteral("BillOrderNo"), number);
+    dtsMain.setValue(QStringLiteral("Memo"), (fromReturn ? QStringLiteral("由销售退回单《") : QStringLiteral("由销售订单《")) + number
+                                                 + QStringLiteral("》生成"));
+    dtsMain.post();
+
+    auto copy = [&](int r, const char *f) {
+        if (dtsDetail.hasField(QLatin1String(f)) && srcLines.hasField(QLatin1String(f)))
+            dtsDetail.setValue(QLatin1String(f), srcLines.value(r, QLatin1String(f)));
+    };
+    for (int r = 0; r < srcLines.rowCount(); ++r) {
+        const QString goods = srcLines.value(r, QStringLiteral("GoodsNo")).toString();
+        const double cost = GetGoodsPrice(QString(), goods, 1);
+        const int serial = ++intSeria;
+        double q = srcLines.value(r, QStringLiteral("Quantity")).toDouble() - srcLines.value(r, done).toDouble();
+        if (srcLines.value(r, QStringLiteral("CSOptions")).toInt() > 0)
+            q = CopyOpenColorSizeRows(own, goods, dtsDetailCS, srcCs, serial, srcLines.value(r, QStringLiteral("SerialNo")).toInt());
+        dtsDetail.append();
+        dtsDetail.setValue(QStringLiteral("OrderNo"), own);
+        dtsDetail.setValue(QStringLiteral("SerialNo"), serial);
+        for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit", "BigUnitQty",
+                              "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "CSOptions", "Price", "Discount", "TaxRate", "Unit",
+                              "MixUnit", "UnitRate", "UnitPrice"})
+            copy(r, f);
+        const double price = srcLines.value(r, QStringLiteral("Price")).toDouble();
+        const double rate = srcLines.value(r, QStringLiteral("UnitRate")).toDouble();
+        const double sale = q * price;
+        const double tax = sale * srcLines.value(r, QStringLiteral("TaxRate")).toDouble() / 100;
+        dtsDetail.setValue(QStringLiteral("CKPrice"), cost);
+        dtsDetail.setValue(QStringLiteral("Quantity"), q);
+        // The unit quantity follows the open rest the line takes over.
+        dtsDetail.setValue(QStringLiteral("UnitQuantity"), q * (rate == 0 ? 1 : rate));
+        dtsDetail.setValue(QStringLiteral("SaleAmount"), sale);
+        dtsDetail.setValue(QStringLiteral("TaxAmount"), tax);
+        dtsDetail.setValue(QStringLiteral("Amount"), sale + tax);
+        dtsDetail.setValue(QStringLiteral("CKAmount"), q * cost);
+        dtsDetail.setValue(QStringLiteral("RelatedOrderNo"), number);
+        dtsDetail.setValue(QStringLiteral("OrderSerialNo"), srcLines.value(r, QStringLiteral("SerialNo")));
+        dtsDetail.post();
+    }
+    dtsDetailCS.resumeHandlers();
+    dtsDetail.resumeHandlers();
+    dtsMain.resumeHandlers();
+    dtsDetail.enableControls();
+    PadLines();
+}
+
+// ============================================================== pickers
+
+TfrmSelectCKXSOrder::TfrmSelectCKXSOrder(QWidget *parent) : TfrmRootSelectOrder(parent)
+{
+    setObjectName(QStringLiteral("frmSelectCKXSOrder"));
+    setWindowTitle(QStringLiteral("选择销售出库单"));
+}
+
+void TfrmSelectCKXSOrder::FormCreate()
+{
+    TfrmRootSelectOrder::FormCreate();
+    strOrderNo.clear();
+    strMDataSQL = documents::salesDeliveryKind().pickerSql;
+    strDDataSQL = documents::salesDeliveryKind().pickerDetailSql;
+}
+
+TfrmSelectReSOrder::TfrmSelectReSOrder(QWidget *parent) : TfrmRootSelectOrder(parent)
+{
+    setObjectName(QStringLiteral("frmSelectReSOrder"));
+    setWindowTitle(QStringLiteral("选择销售退回单"));
+}
+
+void TfrmSelectReSOrder::FormCreate()
+{
+    TfrmRootSelectOrder::FormCreate();
+    strOrderNo.clear();
+    strMDataSQL = QStringLiteral("SQLSelectSReOrder");
+    strDDataSQL = QStringLiteral("SQLSelectSReOrderDetail");
+}
+
+} // namespace tavro::trade

@@ -1,0 +1,87 @@
+#include "xsexpense.h"
+
+#include "tavro/documents/document.h"
+#include "tavro/widgets/dbcontrols.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace tavro::trade {
+
+using namespace tavro::core;
+using namespace tavro::documentforms;
+
+TfrmXSExpense::TfrmXSExpense(const FormCreateArgs &args) : TfrmSalesBill(args)
+{
+    setWindowTitle(QStringLiteral("销售费用单"));
+    PlaceClient(1, 0);
+    suidbExpenseType = new QComboBox(pnlMain);
+    suidbExpenseType->setObjectName(QStringLiteral("suidbExpenseType"));
+    suidbExpenseType->addItems({QStringLiteral("对方垫付"), QStringLiteral("我方垫付"), QStringLiteral("自营费用")});
+    // The type is stored as its text.
+    connect(suidbExpenseType, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        if (Editing() && !dtsMain.isEmpty() && dtsMain.text(QStringLiteral("ExpenseType")) != text)
+            dtsMain.setValue(QStringLiteral("ExpenseType"), text);
+    });
+    PlaceHeaderControls(QStringLiteral("费用类型"), 1, 1, {suidbExpenseType});
+    PlaceStaff(2, 0);
+    PlaceCollateBox(3, 0);
+    PlaceAccount(3, 1);
+    PlaceMemo(4, 2);
+    bRed->setVisible(true);
+    bCopy->setVisible(true);
+    pnlBottom->show();
+}
+
+void TfrmXSExpense::FormCreate()
+{
+    TfrmSalesBill::FormCreate();
+    UseKind(documents::salesExpenseKind());
+}
+
+void TfrmXSExpense::bAddExecute()
+{
+    TfrmSalesBill::bAddExecute();
+    {
+        const QSignalBlocker block(chkCollateMoney);
+        chkCollateMoney->setChecked(false);
+    }
+    if (dtsMain.isEmpty())
+        return;
+    dtsMain.edit();
+    dtsMain.setValue(QStringLiteral("ExpenseType"), QStringLiteral("对方垫付"));
+    dtsMain.setValue(QStringLiteral("CollateType"), 0);
+    suidbExpenseType->setCurrentIndex(0);
+}
+
+void TfrmXSExpense::dtsMainAfterOpen()
+{
+    TfrmSalesBill::dtsMainAfterOpen();
+    ShowCollateType();
+    const QSignalBlocker types(suidbExpenseType);
+    suidbExpenseType->setCurrentIndex(dtsMain.isEmpty() ? -1 : suidbExpenseType->findText(dtsMain.text(QStringLiteral("ExpenseType")).trimmed()));
+}
+
+// ============================================================== TfrmSelectXSExpense
+
+TfrmSelectXSExpense::TfrmSelectXSExpense(QWidget *parent) : TfrmRootSelectOrder(parent)
+{
+    setObjectName(QStringLiteral("frmSelectXSExpense"));
+    setWindowTitle(QStringLiteral("选择销售费用单"));
+}
+
+void TfrmSelectXSExpense::FormCreate()
+{
+    TfrmRootSelectOrder::FormCreate();
+    strOrderNo.clear();
+    strMDataSQL = documents::salesExpenseKind().pickerSql;
+    strDDataSQL = documents::salesExpenseKind().pickerDetailSql;
+}
+
+} // namespace tavro::trade

@@ -1,0 +1,161 @@
+#include "documentwindowfixture.h"
+
+#include "tavro/documentforms/rootselectorder.h"
+#include "tavro/documents/postings.h"
+#include "tavro/trade/registerforms.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace tavro;
+using documentforms::TfrmRootOrderBill;
+
+namespace {
+
+using coretest::pumpEvents;
+
+class CKXSOrderWindow : public doctest::DocumentWindowFixture {
+protected:
+    void registerForms() override { trade::registerForms(core::formRegistry()); }
+    TfrmRootOrderBill *openWindow()
+    {
+        TfrmRootOrderBill *w = openDocumentWindow(QStringLiteral("NCKSaleORder"), documents::salesDeliveryKind());
+        return w;
+    }
+    // An approved sales order of KH01 from CK01: SP002 x 10 at 8, 30 received in advance.
+    QString approvedOrder()
+    {
+        documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
+        documents::Document o(s, documents::salesOrderKind());
+        o.newDocument();
+        Dataset &h = o.header();
+        h.setValue(QStringLiteral("ClientNo"), QStringLiteral("KH1"));
+        h.setValue(QStringLiteral("StoreNo"), QStringLiteral("K1"));
+        h.setValue(QStringLiteral("SettleTypeFlag"), 2);
+        h.setValue(QStringLiteral("PreAmount"), 30);
+        h.setValue(QStringLiteral("RePayType"), QStringLiteral("A1"));
+        h.post();
+        Dataset &l = o.lines();
+        l.append();
+        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"SerialNo", 1}, {"GoodsNo", "G2"}, {"Quantity", 10}, {"Price", 8}, {"SaleAmount", 80}, {"Amount", 80}, {"CKPrice", 3}})
+            l.setValue(QLatin1String(f), v);
+        l.post();
+        o.save();
+        o.approve();
+        return o.number();
+    }
+    // A new delivery of KH01 from CK01 filled from the order through the source picker.
+    void fillFrom(TfrmRootOrderBill *w, const QString &order)
+    {
+        w->bAdd->trigger();
+        w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"))->setCurrentIndex(0);
+        w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
+        w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
+            if (!p)
+                return 0;
+            EXPECT_EQ(p->windowTitle(), QStringLiteral("选择销售订单"));
+            p->show();
+            pumpEvents();
+            p->btQueryClick();
+            EXPECT_EQ(p->dtsMain.rowCount(), 1);
+            p->btSelectClick();
+            EXPECT_EQ(p->OrderNo(), order);
+            return int(QDialog::Accepted);
+        });
+        w->findChild<QPushButton *>(QStringLiteral("bt"))->click();
+    }
+    double value(const QString &sql, const QString &no = {})
+    {
+        return db().scalar(sql, no.isEmpty() ? Params{} : Params{no}).toDouble();
+    }
+};
+
+} // namespace
+
+// Through its menu command, a plain operator takes a delivery over from an approved order: the
+// open lines, the order's pre-receipt (to the first delivery only), settles it with money at
+// approval, un-approves and reverses it; a delivery of the retail day close refuses un-approval.
+TEST_P(CKXSOrderWindow, ADeliveryIsTakenOverSettledApprovedAndReversed)
+{
+    const QString order = approvedOrder();
+    EXPECT_EQ(value(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='A1'")), 30);
+    TfrmRootOrderBill *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ModuleCName(), QStringLiteral("销售出库单"));
+    fillFrom(w, order);
+    EXPECT_EQ(w->HeaderText(QStringLiteral("BillOrderNo")), order);
+    EXPECT_EQ(w->HeaderText(QStringLiteral("Memo")), QStringLiteral("由销售订单《") + order + QStringLiteral("》生成"));
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("OrderPreAmt")), 30);
+    EXPECT_TRUE(w->findChild<QWidget *>(QStringLiteral("lblOrderPr"))->isVisibleTo(w));
+    w->dtsDetail.moveTo(0);
+    EXPECT_EQ(w->dtsDetail.text(QStringLiteral("GoodsCode")), QStringLiteral("SP002"));
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), 10);
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("CKPrice")), 3);
+    EXPECT_EQ(w->dtsDetail.text(QStringLiteral("RelatedOrderNo")), order);
+    // deliver 6 of the 10 now, settled with money: 18 received, 30 carried from the advance
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 6);
+    w->dtsDetail.post();
+    w->findChild<QCheckBox *>(QStringLiteral("chkCollateMoney"))->click();
+    w->dtsMain.setValue(QStringLiteral("RePayName"), QStringLiteral("ZH01"));
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("PatchAmount")), 18);
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("ThisPayAmount")), 48);
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString first = w->HeaderText(QStringLiteral("OrderNo"));
+    EXPECT_EQ(value(QStringLiteral("SELECT InOutTypeNo FROM CKXSCheck WHERE OrderNo=?"), first), 1);
+    w->bCheck->trigger();
+    EXPECT_EQ(value(QStringLiteral("SELECT CheckFlag FROM CKXSCheck WHERE OrderNo=?"), first), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2' AND StoreNo='K1'")), -6);
+    EXPECT_EQ(value(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='KH1'")), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT AdvanceAmount FROM JBClient WHERE ClientNo='KH1'")), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='A1'")), 48);
+    EXPECT_EQ(value(QStringLiteral("SELECT OutStoreQty FROM XSOrderDetail WHERE OrderNo=?"), order), 6);
+
+    // the rest of the order, without the pre-receipt the first delivery carries
+    fillFrom(w, order);
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), 4);
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("OrderPreAmt")), 0);
+    EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("lblOrderPr"))->isVisibleTo(w));
+    w->bCancel->trigger();
+
+    // un-approval takes the settlement back, red reversal the goods and the money
+    w->OpenDocument(first);
+    w->bUnCheck->trigger();
+    EXPECT_EQ(value(QStringLiteral("SELECT CheckFlag FROM CKXSCheck WHERE OrderNo=?"), first), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT AdvanceAmount FROM JBClient WHERE ClientNo='KH1'")), 30);
+    EXPECT_EQ(value(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='A1'")), 30);
+    w->bCheck->trigger();
+    w->bRed->trigger();
+    EXPECT_EQ(value(QStringLiteral("SELECT HasRed FROM CKXSCheck WHERE OrderNo=?"), first), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2' AND StoreNo='K1'")), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='A1'")), 30);
+    EXPECT_EQ(value(QStringLiteral("SELECT AdvanceAmount FROM JBClient WHERE ClientNo='KH1'")), 30);
+
+    // a delivery of the retail day close
+    db().exec(QStringLiteral("UPDATE CKXSCheck SET HasRed=0, RedFlag=0, Operator='零售收银员', CollateType=0 WHERE OrderNo=?"), Params{first});
+    w->OpenDocument(first);
+    w->bUnCheck->trigger();
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("该单为前台收银单，不能反审核。"));
+    EXPECT_EQ(value(QStringLiteral("SELECT CheckFlag FROM CKXSCheck WHERE OrderNo=?"), first), 1);
+}
+
+// Choosing a source needs a new document and a type.
+TEST_P(CKXSOrderWindow, TheSourceIsChosenForANewDocumentOfAType)
+{
+    TfrmRootOrderBill *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    auto *bt = w->findChild<QPushButton *>(QStringLiteral("bt"));
+    bt->click();
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("单据不是新增单据，不能选单号"));
+    w->bAdd->trigger();
+    w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"))->setCurrentIndex(-1);
+    bt->click();
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("请选择出库类型"));
+}
+
+TAVRO_INSTANTIATE_ENGINES(CKXSOrderWindow);
