@@ -144,7 +144,8 @@ TEST_P(LookupTest, CallersColumnMustBeAnIdentifier)
 // the table reaches the caller, and the dialog is freed on the way.
 TEST_P(LookupTest, FailingQueryReachesTheCallerAndFreesTheDialog)
 {
-    db().exec(QStringLiteral("DROP TABLE JBClient"));
+    // Renamed rather than dropped: views of the set name the client table.
+    db().exec(QStringLiteral("ALTER TABLE JBClient RENAME TO JBClientGone"));
     db().exec(QStringLiteral("DROP TABLE QTCashier"));
     PickerDriver driver([](core::TfrmSelect &, const PickerDriver::Shown &) { return QString(); });
     Dataset ds;
