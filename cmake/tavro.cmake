@@ -8,7 +8,7 @@ pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 # Sheets written by the exports are read back with freexl in tests (and, later, imports).
 pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
 
-include(GoogleTest)
+set(TAVRO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Test code is compiled without optimisation and with line tables only: it costs a third of the
 # optimised build with full debug information, backtraces still name the lines, and the code
@@ -18,21 +18,25 @@ function(tavro_test_compile_options target)
 endfunction()
 
 # tavro_add_gtest(<target> SOURCES <files...> LIBS <targets...>)
-# A gtest executable. Test cases whose full name contains "PostgreSQL" (the engine parameter of
-# database suites) carry the ctest label "postgresql"; the rest carry "sqlite".
+# A gtest executable. Each test suite makes one ctest entry per engine, "<suite>.sqlite" and
+# "<suite>.postgresql" (cases whose full name contains "PostgreSQL", the engine parameter of
+# database suites), labelled "sqlite" and "postgresql": its cases run in one process, which
+# starts the program and its database once rather than once per case. `ctest -R <suite>` runs a
+# suite; the program itself runs single cases (--gtest_filter). The entries are listed from the
+# program after each link.
 function(tavro_add_gtest target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} tavro_testsupport Qt6::Test GTest::gtest GTest::gmock)
   tavro_test_compile_options(${target})
-  gtest_discover_tests(${target}
-    TEST_FILTER "-*PostgreSQL*"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "sqlite"
-    DISCOVERY_TIMEOUT 120)
-  gtest_discover_tests(${target}
-    TEST_FILTER "*PostgreSQL*"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "postgresql"
-    DISCOVERY_TIMEOUT 120)
+  set(groups ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D OUT=${groups} -P ${TAVRO_CMAKE_DIR}/tavro-test-groups.cmake
+    BYPRODUCTS ${groups}
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include} "if(EXISTS [==[${groups}]==])\n  include([==[${groups}]==])\nelse()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # tavro_add_feature(<library>

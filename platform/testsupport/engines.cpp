@@ -172,6 +172,35 @@ void emptySlot()
     QSqlDatabase::removeDatabase(name);
 }
 
+// Whether a case may start the slot afresh, as the first case of a process does: true when no
+// connection of an earlier case is open on it any more (sessions closed a moment ago may take a
+// few milliseconds to leave); left is then set when an earlier case worked in it.
+bool slotIdle(bool &left)
+{
+    ProcessSlot &s = slot();
+    left = false;
+    if (!s.used)
+        return true;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QSqlQuery q = s.lock->run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname=?"), {s.database});
+        if (q.next() && q.value(0).toInt() == 0) {
+            s.used = false;
+            left = true;
+            return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// Empties the slot through the case's own connection on it, which saves a session.
+void emptyThrough(Connection &c)
+{
+    QSqlQuery q(c.db());
+    if (!q.exec(QString::fromLatin1(kEmptySlotSql)))
+        throw DbError(QStringLiteral("cannot empty the test database: ") + q.lastError().text());
+}
+
 } // namespace
 
 void releaseProcessDatabase()
@@ -355,8 +384,15 @@ void EngineTest::SetUpPrepared(const QString &kind, const std::function<void(Con
     // TAVRO_TEST_PREPARED=0 prepares every case's database afresh (to compare, or to rule the
     // copies out when hunting a fault).
     const bool copy = qEnvironmentVariable("TAVRO_TEST_PREPARED") != QLatin1String("0");
+    // A case of a process that ran earlier cases starts afresh too, unless a connection of
+    // theirs is still open.
+    bool left = false;
+    if (engine() == Engine::PostgreSQL)
+        slotIdle(left);
     if (!prepare || !copy) {
         conn->open(paramsFor(engine()));
+        if (left)
+            emptyThrough(*conn);
         conn->createDatabase(dbName);
         conn->useDatabase(dbName);
         if (prepare)
@@ -381,7 +417,7 @@ void EngineTest::SetUpPrepared(const QString &kind, const std::function<void(Con
         conn->useDatabase(dbName);
         return;
     }
-    // Later cases of one process prepare their own.
+    // A connection of an earlier case of this process is open on the database: prepare in place.
     conn->createDatabase(dbName);
     conn->useDatabase(dbName);
     prepare(*conn);

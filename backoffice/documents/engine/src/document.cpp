@@ -1,5 +1,6 @@
 #include "tavro/documents/document.h"
 
+#include "kinds/kindsupport.h"
 #include "tavro/documents/postings.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
@@ -11,10 +12,7 @@ namespace tavro::documents {
 
 namespace {
 
-[[noreturn]] void refuse(const QString &text)
-{
-    throw DbError(text, DbError::Kind::Refused);
-}
+using kinds::refuse;
 
 // A failure inside an action's transaction: the user's message, with the reason itself kept in
 // detail() for the user log.

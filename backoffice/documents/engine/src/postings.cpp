@@ -1,5 +1,6 @@
 #include "tavro/documents/postings.h"
 
+#include "kinds/kindsupport.h"
 #include "tavro/database/stock.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/platform/dataset.h"
@@ -10,14 +11,11 @@ namespace tavro::documents {
 
 namespace {
 
+using kinds::refuse;
+
 const QString &ident(const QString &name)
 {
     return sql::requireIdentifier(name);
-}
-
-[[noreturn]] void refuse(const QString &text)
-{
-    throw DbError(text, DbError::Kind::Refused);
 }
 
 QString sgn(bool positive)

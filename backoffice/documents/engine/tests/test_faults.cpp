@@ -13,8 +13,10 @@ protected:
     // successful run.
     template <class Fn> int failEveryStatement(Fn &&action, const QStringList &ignored = {})
     {
+        // A failed attempt leaves the state as it was (checked below), so one snapshot of it serves
+        // every attempt.
+        const QStringList before = snapshot(ignored);
         for (int n = 1; n < 500; ++n) {
-            const QStringList before = snapshot(ignored);
             const int start = conn->statementCount();
             conn->failStatementAt(n);
             try {
