@@ -146,7 +146,12 @@ TEST(GridLifetime, DatasetDestroyedBeforeTheGrid)
     g.setDataset(d.get());
     g.setFooterSums({QStringLiteral("GoodsCode"), QStringLiteral("Amount")});
     g.show();
+    // The owner's handlers of its dataset do not run while its members are going.
+    int handled = 0;
+    QObject::connect(g.model(), &DatasetModel::datasetCurrentChanged, [&] { ++handled; });
+    QObject::connect(g.model(), &DatasetModel::datasetRefreshed, [&] { ++handled; });
     d.reset();
+    EXPECT_EQ(handled, 0);
     EXPECT_EQ(g.dataset(), nullptr);
     EXPECT_EQ(g.model()->rowCount(), 0);
     EXPECT_FALSE(g.footerValue(QStringLiteral("Amount")).isValid());

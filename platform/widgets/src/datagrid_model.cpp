@@ -486,14 +486,15 @@ void DatasetModel::currentChanged(int row)
     emit datasetCurrentChanged(row);
 }
 
+// The view empties, and nothing else is told: handlers of the dataset's signals belong to its
+// owner, which is being destroyed when its members go (a form's members die before its child
+// grids), so they would read members already gone.
 void DatasetModel::datasetDestroyed()
 {
     beginResetModel();
     m_dataset = nullptr;
     resolveFields();
     endResetModel();
-    emit datasetRefreshed();
-    emit datasetCurrentChanged(-1);
 }
 
 } // namespace tavro
