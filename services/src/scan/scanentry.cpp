@@ -1,6 +1,9 @@
 #include "tavro/services/scanentry.h"
 
+#include "tavro/platform/dberror.h"
 #include "tavro/platform/usererror.h"
+
+#include <QFile>
 
 #include <QHash>
 #include <QStringConverter>
@@ -152,6 +155,14 @@ QString DecodeScanText(const QByteArray &bytes)
         return text;
     QStringDecoder gb("GB18030");
     return gb.isValid() ? QString(gb.decode(bytes)) : text;
+}
+
+QString ReadScanTextFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(f.errorString());
+    return DecodeScanText(f.readAll());
 }
 
 } // namespace tavro::services

@@ -61,5 +61,7 @@ QList<ScanTotal> ParseStockTakeFile(const QString &text);
 // read by their byte-order mark, else as UTF-8 when they are valid UTF-8, else as GB18030.
 QByteArray EncodeScanText(const QString &text);
 QString DecodeScanText(const QByteArray &bytes);
+// A whole text file decoded so; DbError with the system's reason when it cannot be read.
+QString ReadScanTextFile(const QString &path);
 
 } // namespace tavro::services
