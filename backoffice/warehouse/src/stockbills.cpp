@@ -8,6 +8,7 @@
 #include "tavro/core/rights.h"
 #include "tavro/documents/stockkinds.h"
 #include "tavro/masterdata/printbarcode.h"
+#include "tavro/services/scanentry.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
@@ -84,26 +85,6 @@ TfrmInitStoreGoods::TfrmInitStoreGoods(const FormCreateArgs &args)
     suiHeadMenu->addAction(N20);
 }
 
-namespace {
-
-// The text of a count file: a byte-order mark names its encoding, otherwise UTF-8 when it reads
-// as such, else the Chinese code page the files come in.
-QString decodeCountFile(const QByteArray &bytes)
-{
-    if (const auto bom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder d(*bom);
-        return d.decode(bytes);
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder gb("GB18030");
-    return gb.isValid() ? QString(gb.decode(bytes)) : text;
-}
-
-} // namespace
-
 void TfrmInitStoreGoods::N20Click()
 {
     if (!Editing()) {
@@ -114,11 +95,8 @@ void TfrmInitStoreGoods::N20Click()
     if (name.isEmpty())
         return;
     try {
-        QFile f(name);
-        if (!f.open(QIODevice::ReadOnly))
-            throw DbError(f.errorString());
         // Every line is read and checked before anything is created: a bad line changes nothing.
-        const QList<documents::OpeningStockLine> lines = documents::ParseOpeningStockText(decodeCountFile(f.readAll()));
+        const QList<documents::OpeningStockLine> lines = documents::ParseOpeningStockText(services::ReadScanTextFile(name));
         TfrmMsg progress(this);
         progress.setMessage(QStringLiteral("正在导入期初数据……"));
         documents::EnsureBarcodeGoods(sharedConnection(), Login().OrganCode, lines, [&progress](int done, int total) {

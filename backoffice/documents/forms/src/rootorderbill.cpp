@@ -1,5 +1,6 @@
 #include "tavro/documentforms/rootorderbill.h"
 
+#include "billrows.h"
 #include "fieldedit.h"
 #include "guard.h"
 
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -92,15 +94,6 @@ ChooserLookup defaultLookup(int tag)
     }
 }
 
-// Appends a posted row with the values of the columns the dataset has.
-void appendRow(Dataset &ds, std::initializer_list<std::pair<const char *, QVariant>> values)
-{
-    ds.append();
-    for (const auto &[field, value] : values)
-        if (ds.hasField(QLatin1String(field)))
-            ds.setValue(QLatin1String(field), value);
-    ds.post();
-}
 
 // A value of the goods row by column name; 0 / empty when the column is absent.
 QVariant goodsValue(const Dataset &goods, const QString &field)
@@ -109,6 +102,15 @@ QVariant goodsValue(const Dataset &goods, const QString &field)
 }
 
 } // namespace
+
+void appendRow(Dataset &ds, std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    ds.append();
+    for (const auto &[field, value] : values)
+        if (ds.hasField(QLatin1String(field)))
+            ds.setValue(QLatin1String(field), value);
+    ds.post();
+}
 
 const QList<ChooserSpec> &ChooserSpecs()
 {
@@ -174,18 +176,20 @@ void TfrmRootOrderBill::buildBillComponents()
     bar->addWidget(edtBarQty);
     bar->addWidget(new QLabel(QStringLiteral("条形码："), pnlBarcodeInput));
     bar->addWidget(edtBarCode, 1);
+    edtBarQty->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edtBarQty));
+    edtBarQty->setProperty(kHandlesEnterKey, true);
+    SpeedButton1 = new QToolButton(pnlBarcodeInput);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("快速扫描"));
+    bar->addWidget(SpeedButton1);
     pnlBarcodeInput->hide();
     layout->insertWidget(layout->indexOf(dbgDetail), pnlBarcodeInput);
-    connect(edtBarCode, &QLineEdit::returnPressed, this, [this] {
-        RunAction([this] {
-            if (!Editing() || edtBarCode->text().trimmed().isEmpty())
-                return;
-            bool ok = false;
-            double qty = edtBarQty->text().toDouble(&ok);
-            if (InputBarcodeLine(edtBarCode->text().trimmed(), ok ? qty : 1))
-                edtBarCode->clear();
-        });
+    connect(edtBarCode, &QLineEdit::returnPressed, this, [this] { RunAction([this] { suiEdtBarcodeKeyPress(); }); });
+    connect(edtBarQty, &QLineEdit::returnPressed, this, [this] {
+        edtBarCode->clear();
+        edtBarCode->setFocus();
     });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunAction([this] { SpeedButton1Click(); }); });
 
     btImport = new QToolButton(this);
     btImport->setObjectName(QStringLiteral("btImport"));
@@ -203,8 +207,9 @@ void TfrmRootOrderBill::buildBillComponents()
     mnuTotalColorSize->setObjectName(QStringLiteral("mnuTotalColorSize"));
     btColorSize->setMenu(mnuColorSize);
     suitbHead->insertWidget(bQuit, btColorSize);
-    QAction *importAction = suitbHead->insertWidget(bQuit, btImport);
-    importAction->setVisible(false);
+    m_importAction = suitbHead->insertWidget(bQuit, btImport);
+    m_importAction->setVisible(false);
+    connect(btImport, &QToolButton::clicked, this, [this] { RunAction([this] { btAAClick(); }); });
     connect(mnuSizeHorizontal, &QAction::triggered, this, [this] { RunAction([this] { ShowSizesAcross(); }); });
     connect(mnuColorHorizontal, &QAction::triggered, this, [this] { RunAction([this] { ShowColorsAcross(); }); });
     connect(mnuTotalColorSize, &QAction::triggered, this, [this] { RunAction([this] { ShowLineSummary(); }); });
@@ -229,6 +234,7 @@ void TfrmRootOrderBill::buildBillComponents()
     NImportCheck = suiHeadMenu->addAction(QStringLiteral("导入盘点"));
     NImportCheck->setObjectName(QStringLiteral("NImportCheck"));
     NImportCheck->setVisible(false);
+    connect(NImportCheck, &QAction::triggered, this, [this] { RunAction([this] { N19Click(); }); });
     connect(NOne, &QAction::triggered, this, [this] { RunAction([this] { NOneClick(); }); });
     connect(NAllDiscount, &QAction::triggered, this, [this] { RunAction([this] { NAllDiscountClick(); }); });
     connect(NFindGoods, &QAction::triggered, this, [this] { RunAction([this] { NFindGoodsClick(); }); });
@@ -273,8 +279,15 @@ void TfrmRootOrderBill::FormCreate()
 
 void TfrmRootOrderBill::FormShow()
 {
-    btImport->setVisible(btColorSize->isVisible());
     TfrmRootOrder::FormShow();
+    // Scanning and importing fill goods lines; money documents offer neither.
+    const bool goods = GoodsLinesOffered();
+    m_importAction->setVisible(goods);
+    btImport->setVisible(goods);
+    NImportCheck->setVisible(goods);
+    N18->setVisible(goods);
+    if (!goods)
+        pnlBarcodeInput->hide();
     NOne->setVisible(dtsMain.hasField(QStringLiteral("StoreNo")));
     BillBlnOneQty = false;
 }
@@ -886,6 +899,17 @@ void TfrmRootOrderBill::OpenGoodsPicker(const QString &text)
         QCoreApplication::postEvent(dbgDetail->view(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
 }
 
+void TfrmRootOrderBill::MoveToNextLine()
+{
+    if (dtsDetail.recNo() >= dtsDetail.rowCount() - 1) {
+        dtsDetail.append();
+        dtsDetailAfterInsert();
+        dtsDetail.post();
+    } else {
+        dtsDetail.next();
+    }
+}
+
 void TfrmRootOrderBill::WMSelectGoods(const QString &goodsNo, int lParam)
 {
     Dataset goods = db().query(QStringLiteral("Select * From JBGoods Where GoodsNo=?"), Params{goodsNo});
@@ -895,13 +919,7 @@ void TfrmRootOrderBill::WMSelectGoods(const QString &goodsNo, int lParam)
     }
     if (lParam == 1) {
         dtsDetail.post();
-        if (dtsDetail.recNo() >= dtsDetail.rowCount() - 1) {
-            dtsDetail.append();
-            dtsDetailAfterInsert();
-            dtsDetail.post();
-        } else {
-            dtsDetail.next();
-        }
+        MoveToNextLine();
     } else if (lParam == 2) {
         if (dtsDetail.eof()) {
             dtsDetail.append();
@@ -1239,89 +1257,6 @@ bool TfrmRootOrderBill::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return TfrmRootOrder::eventFilter(watched, event);
-}
-
-bool TfrmRootOrderBill::InputBarcodeLine(const QString &scanned, double qty)
-{
-    QString code = scanned;
-    const LoginState &login = Login();
-    if (login.OrganFirstLen > 0 || login.OrganLastLen > 0) {
-        if (code.size() > login.OrganFirstLen + login.OrganLastLen)
-            code = code.mid(login.OrganFirstLen, code.size() - login.OrganFirstLen - login.OrganLastLen);
-    }
-    QString goodsNo, colorNo, sizeNo;
-    // An SKU barcode names goods, colour and size; a goods barcode or code the goods alone.
-    Dataset goods = db().query(QStringLiteral("Select g.*, b.ColorNo As SkuColorNo, b.SizeNo As SkuSizeNo From JBClothBarCode b "
-                                              "Join JBGoods g On g.GoodsNo=b.GoodsNo Where b.BarCode=? And g.StopFlag=0 LIMIT 1"),
-                               Params{code});
-    if (!goods.isEmpty()) {
-        colorNo = goods.value(0, QStringLiteral("SkuColorNo")).toString();
-        sizeNo = goods.value(0, QStringLiteral("SkuSizeNo")).toString();
-    } else {
-        goods = db().query(QStringLiteral("Select * From JBGoods Where StopFlag=0 And (BarCode=? Or GoodsCode=?) LIMIT 1"), Params{code, code});
-    }
-    if (goods.isEmpty()) {
-        ShowHintBox(QStringLiteral("没有找到该条形码！"));
-        return false;
-    }
-    goods.first();
-    goodsNo = goods.text(QStringLiteral("GoodsNo"));
-    if (colorNo.isEmpty())
-        colorNo = QStringLiteral("001");
-    if (sizeNo.isEmpty())
-        sizeNo = QStringLiteral("001");
-    dtsDetail.post();
-    // The goods' own line when there is one, else the first line without goods.
-    int line = -1, blank = -1;
-    for (int r = 0; r < dtsDetail.rowCount(); ++r) {
-        const QString g = dtsDetail.value(r, QStringLiteral("GoodsNo")).toString();
-        if (g == goodsNo) {
-            line = r;
-            break;
-        }
-        if (g.isEmpty() && blank < 0)
-            blank = r;
-    }
-    if (line >= 0) {
-        dtsDetail.moveTo(line);
-    } else {
-        if (blank < 0) {
-            dtsDetail.append();
-            dtsDetailAfterInsert();
-            dtsDetail.post();
-            blank = dtsDetail.rowCount() - 1;
-        }
-        dtsDetail.moveTo(blank);
-        AddGoodsLine(goods, scanned);
-        dtsDetail.post();
-    }
-    const int serial = dtsDetail.toInt(QStringLiteral("SerialNo"));
-    if (dtsDetailCS.fieldCount() > 0) {
-        int csRow = -1;
-        double total = 0;
-        for (int r = 0; r < dtsDetailCS.rowCount(); ++r) {
-            if (dtsDetailCS.value(r, QStringLiteral("SerialNo")).toInt() != serial)
-                continue;
-            if (dtsDetailCS.value(r, QStringLiteral("ColorNo")).toString() == colorNo
-                && dtsDetailCS.value(r, QStringLiteral("SizeNo")).toString() == sizeNo)
-                csRow = r;
-            total += dtsDetailCS.value(r, QStringLiteral("Quantity")).toDouble();
-        }
-        if (csRow >= 0) {
-            dtsDetailCS.setValue(csRow, QStringLiteral("Quantity"), dtsDetailCS.value(csRow, QStringLiteral("Quantity")).toDouble() + qty);
-        } else {
-            appendRow(dtsDetailCS, {{"OrderNo", HeaderText(QStringLiteral("OrderNo"))}, {"SerialNo", serial}, {"GoodsNo", goodsNo},
-                                    {"ColorNo", colorNo}, {"SizeNo", sizeNo}, {"Quantity", qty}});
-        }
-        total += qty;
-        dtsDetail.setValue(QStringLiteral("Quantity"), total);
-    } else {
-        dtsDetail.setValue(QStringLiteral("Quantity"), dtsDetail.toDouble(QStringLiteral("Quantity")) + qty);
-    }
-    dtsDetail.post();
-    if (dtsDetail.recNo() < dtsDetail.rowCount() - 1)
-        dtsDetail.next();
-    return true;
 }
 
 // ============================================================== colour x size

@@ -72,6 +72,7 @@ public:
     QLineEdit *edtBarQty = nullptr;      // "数量：" default "1"
     QLineEdit *edtBarCode = nullptr;     // "条形码："
     QToolButton *btImport = nullptr;     // "导入"
+    QToolButton *SpeedButton1 = nullptr; // "快速扫描", in the barcode panel
     QToolButton *btColorSize = nullptr;  // "颜色尺码"
     QMenu *mnuColorSize = nullptr;
     QAction *mnuSizeHorizontal = nullptr;
@@ -122,6 +123,8 @@ public:
     void GoodsTextChange(const QString &field);
     // A goods picked in the goods picker; lParam 1 more follow, 2 last, other a single pick.
     void WMSelectGoods(const QString &goodsNo, int lParam);
+    // The next line, one appended after the last.
+    void MoveToNextLine();
     void ApplyGoodsPrice(const Dataset &goods);
     double GetPurchasePrice(const Dataset &goods, const QString &supplierNo, const QString &goodsNo);
     double GetSalePrice(const Dataset &goods, const QString &clientNo, const QString &goodsNo);
@@ -145,9 +148,32 @@ public:
     void ChooseLineAccount(const QString &changedField);
     // The "..." button of a picker column of the lines.
     void LineButtonClick(const QModelIndex &cell);
-    // Moves to the first line without goods (appending one) and enters the scanned goods there,
-    // adding qty to its colour x size row; "没有找到该条形码！" when nothing has that code.
+    // ---- barcode entry and line import (the logic of lookups, files and master data lives in
+    // the services library; these enter its results into the lines)
+    // Moves to the first line without goods (appending one), enters the barcode through
+    // AddBarcodeToOrder and moves on to the next line (appending one after the last).
     bool InputBarcodeLine(const QString &barcode, double qty);
+    // Enters one SKU barcode, as given (scanner texts are trimmed by whoever read them): the goods'
+    // line when the document has one, else the current line filled from the goods; qty is added
+    // to the colour x size row and the line, or counted in stocktaking documents. False, with
+    // "没有找到该条形码！", when no goods in use has that barcode.
+    bool AddBarcodeToOrder(const QString &barcode, double qty);
+    // Enters every row of rows (ClothBarCode, GoodsNo, ColorNo, SizeNo, Quantity and the goods'
+    // columns); an incomplete row stops with "没有找到该条形码:<code>！", rows before it stay.
+    bool AddBarcodesFromDataSet(const Dataset &rows);
+    // Enter in the barcode panel.
+    void suiEdtBarcodeKeyPress();
+    // "快速扫描": the quick-scan list, its totals entered line by line.
+    void SpeedButton1Click();
+    // "导入": goods lines from the first sheet of an Excel workbook.
+    void btAAClick();
+    // "导入盘点": a stocktaking file of barcodes and quantities.
+    void N19Click();
+    void ImportStockTakeFile();
+    // True when the lines are goods lines, which scanning and importing fill.
+    bool GoodsLinesOffered() const;
+    // True when the lines count stock (stocktaking): a scan adds to the counted quantity.
+    bool LinesCountStock() const;
 
     // ---- colour x size
     void EditLineColorSize(const QString &field, int mode);
@@ -227,6 +253,10 @@ private:
     QHash<QString, GoodsLimits> m_goodsLimits;
     EllipsisDelegate *m_ellipsis = nullptr;
     void buildBillComponents();
+    void addScannedQuantity(int serial, const Dataset &sku, double qty);
+    void deleteBlankLines();
+    bool countWithoutStore();
+    QAction *m_importAction = nullptr;
     void buildPivot(int mode);
     QString selectedField() const;
     QHash<QString, Dataset::FieldHandler> m_savedHeaderHandlers;
