@@ -158,4 +158,67 @@ TEST_P(CKXSOrderWindow, TheSourceIsChosenForANewDocumentOfAType)
     EXPECT_EQ(messages.texts().last(), QStringLiteral("请选择出库类型"));
 }
 
+// A return-in taken over from an approved, unsettled sales return: the goods come back into the
+// store, the receivable falls, the return counts what came back and can no longer be un-approved;
+// un-approving the return-in undoes all of it.
+TEST_P(CKXSOrderWindow, AReturnInIsTakenOverFromASalesReturn)
+{
+    documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
+    documents::Document r(s, documents::salesReturnKind());
+    r.newDocument();
+    r.header().setValue(QStringLiteral("ClientNo"), QStringLiteral("KH1"));
+    r.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("K1"));
+    r.header().post();
+    r.lines().append();
+    for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"SerialNo", 1}, {"GoodsNo", "G2"}, {"Quantity", 5}, {"Price", 8}, {"SaleAmount", 40}, {"Amount", 40}})
+        r.lines().setValue(QLatin1String(f), v);
+    r.lines().post();
+    r.save();
+    r.approve();
+    const QString ret = r.number();
+
+    TfrmRootOrderBill *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"))->setCurrentIndex(1);
+    w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
+            if (!p)
+                return 0;
+            EXPECT_EQ(p->windowTitle(), QStringLiteral("选择销售退回单"));
+            p->show();
+            pumpEvents();
+            p->btQueryClick();
+            EXPECT_EQ(p->dtsMain.rowCount(), 1);
+            p->btSelectClick();
+            return int(QDialog::Accepted);
+        });
+        w->findChild<QPushButton *>(QStringLiteral("bt"))->click();
+    }
+    EXPECT_EQ(w->HeaderText(QStringLiteral("BillOrderNo")), ret);
+    EXPECT_EQ(w->HeaderText(QStringLiteral("Memo")), QStringLiteral("由销售退回单《") + ret + QStringLiteral("》生成"));
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), 5);
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString in = w->HeaderText(QStringLiteral("OrderNo"));
+    EXPECT_EQ(value(QStringLiteral("SELECT InOutTypeNo FROM CKXSCheck WHERE OrderNo=?"), in), 2);
+    w->bCheck->trigger();
+    EXPECT_EQ(value(QStringLiteral("SELECT CheckFlag FROM CKXSCheck WHERE OrderNo=?"), in), 1) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2' AND StoreNo='K1'")), 5);
+    EXPECT_EQ(value(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='KH1'")), -40);
+    EXPECT_EQ(value(QStringLiteral("SELECT InStoreQty FROM XSReOrderDetail WHERE OrderNo=?"), ret), 5);
+    r.load(ret);
+    EXPECT_EQ(test::thrownBy([&] { r.unapprove(); }).text(), QStringLiteral("该单已出库，不能反审核！"));
+
+    w->bUnCheck->trigger();
+    EXPECT_EQ(value(QStringLiteral("SELECT CheckFlag FROM CKXSCheck WHERE OrderNo=?"), in), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2' AND StoreNo='K1'")), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='KH1'")), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT InStoreQty FROM XSReOrderDetail WHERE OrderNo=?"), ret), 0);
+}
+
 TAVRO_INSTANTIATE_ENGINES(CKXSOrderWindow);
