@@ -119,10 +119,6 @@ void TfrmSaleReturnOrder::FillFromSourceOrder(const QString &number)
         return;
     }
     const Dataset srcCs = conn.query(FillModuleSQL(GetModuleSQL(QStringLiteral("SQLXSOderDetailCS")), delivered), Params{number});
-    auto copy = [&](int r, const char *f) {
-        if (dtsDetail.hasField(QLatin1String(f)) && srcLines.hasField(QLatin1String(f)))
-            dtsDetail.setValue(QLatin1String(f), srcLines.value(r, QLatin1String(f)));
-    };
     for (int r = 0; r < srcLines.rowCount(); ++r) {
         const QString goods = srcLines.value(r, QStringLiteral("GoodsNo")).toString();
         const int sourceSerial = srcLines.value(r, QStringLiteral("SerialNo")).toInt();
@@ -148,27 +144,8 @@ void TfrmSaleReturnOrder::FillFromSourceOrder(const QString &number)
                 q += cell;
             }
         }
-        dtsDetail.append();
-        dtsDetail.setValue(QStringLiteral("OrderNo"), own);
-        dtsDetail.setValue(QStringLiteral("SerialNo"), serial);
-        for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit", "BigUnitQty",
-                              "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "Price", "Discount", "TaxRate", "CSOptions", "Unit",
-                              "MixUnit", "UnitRate", "UnitPrice"})
-            copy(r, f);
-        const double price = srcLines.value(r, QStringLiteral("Price")).toDouble();
-        const double rate = srcLines.value(r, QStringLiteral("UnitRate")).toDouble();
-        const double sale = q * price;
-        const double tax = sale * srcLines.value(r, QStringLiteral("TaxRate")).toDouble() / 100;
-        dtsDetail.setValue(QStringLiteral("Quantity"), q);
-        // The unit quantity follows the quantity proposed.
-        dtsDetail.setValue(QStringLiteral("UnitQuantity"), q * (rate == 0 ? 1 : rate));
-        dtsDetail.setValue(QStringLiteral("SaleAmount"), sale);
-        dtsDetail.setValue(QStringLiteral("TaxAmount"), tax);
-        dtsDetail.setValue(QStringLiteral("Amount"), sale + tax);
-        dtsDetail.setValue(QStringLiteral("CKAmount"), q * cost);
-        dtsDetail.setValue(QStringLiteral("RelateOrderNo"), number);
-        dtsDetail.setValue(QStringLiteral("OrderSerialNo"), sourceSerial);
-        dtsDetail.post();
+        // The line's CKPrice stays unwritten: the return-in values the goods at their cost.
+        AppendTakenOverLine(srcLines, r, serial, q, cost, number, QStringLiteral("RelateOrderNo"), false);
     }
 }
 

@@ -27,25 +27,7 @@ protected:
     // An approved sales order of KH01 from CK01: SP002 x 10 at 8, 30 received in advance.
     QString approvedOrder()
     {
-        documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
-        documents::Document o(s, documents::salesOrderKind());
-        o.newDocument();
-        Dataset &h = o.header();
-        h.setValue(QStringLiteral("ClientNo"), QStringLiteral("KH1"));
-        h.setValue(QStringLiteral("StoreNo"), QStringLiteral("K1"));
-        h.setValue(QStringLiteral("SettleTypeFlag"), 2);
-        h.setValue(QStringLiteral("PreAmount"), 30);
-        h.setValue(QStringLiteral("RePayType"), QStringLiteral("A1"));
-        h.post();
-        Dataset &l = o.lines();
-        l.append();
-        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-                 {"SerialNo", 1}, {"GoodsNo", "G2"}, {"Quantity", 10}, {"Price", 8}, {"SaleAmount", 80}, {"Amount", 80}, {"CKPrice", 3}})
-            l.setValue(QLatin1String(f), v);
-        l.post();
-        o.save();
-        o.approve();
-        return o.number();
+        return approvedSalesDocument(documents::salesOrderKind(), 10, {{"SettleTypeFlag", 2}, {"PreAmount", 30}, {"RePayType", "A1"}});
     }
     // A new delivery of KH01 from CK01 filled from the order through the source picker.
     void fillFrom(TfrmRootOrderBill *w, const QString &order)
@@ -54,20 +36,7 @@ protected:
         w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"))->setCurrentIndex(0);
         w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
         w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
-        core::ScopedModalRunner runner([&](QWidget *form) {
-            auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
-            if (!p)
-                return 0;
-            EXPECT_EQ(p->windowTitle(), QStringLiteral("选择销售订单"));
-            p->show();
-            pumpEvents();
-            p->btQueryClick();
-            EXPECT_EQ(p->dtsMain.rowCount(), 1);
-            p->btSelectClick();
-            EXPECT_EQ(p->OrderNo(), order);
-            return int(QDialog::Accepted);
-        });
-        w->findChild<QPushButton *>(QStringLiteral("bt"))->click();
+        EXPECT_EQ(pickSource(*w, QStringLiteral("选择销售订单")), order);
     }
     double value(const QString &sql, const QString &no = {})
     {
@@ -163,42 +132,15 @@ TEST_P(CKXSOrderWindow, TheSourceIsChosenForANewDocumentOfAType)
 // un-approving the return-in undoes all of it.
 TEST_P(CKXSOrderWindow, AReturnInIsTakenOverFromASalesReturn)
 {
-    documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
-    documents::Document r(s, documents::salesReturnKind());
-    r.newDocument();
-    r.header().setValue(QStringLiteral("ClientNo"), QStringLiteral("KH1"));
-    r.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("K1"));
-    r.header().post();
-    r.lines().append();
-    for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-             {"SerialNo", 1}, {"GoodsNo", "G2"}, {"Quantity", 5}, {"Price", 8}, {"SaleAmount", 40}, {"Amount", 40}})
-        r.lines().setValue(QLatin1String(f), v);
-    r.lines().post();
-    r.save();
-    r.approve();
-    const QString ret = r.number();
-
+    const QString ret = approvedSalesDocument(documents::salesReturnKind(), 5);
+    documents::Document r(documents::counterSession(db(), QStringLiteral("张三")), documents::salesReturnKind());
     TfrmRootOrderBill *w = openWindow();
     ASSERT_NE(w, nullptr);
     w->bAdd->trigger();
     w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"))->setCurrentIndex(1);
     w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
     w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
-    {
-        core::ScopedModalRunner runner([&](QWidget *form) {
-            auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
-            if (!p)
-                return 0;
-            EXPECT_EQ(p->windowTitle(), QStringLiteral("选择销售退回单"));
-            p->show();
-            pumpEvents();
-            p->btQueryClick();
-            EXPECT_EQ(p->dtsMain.rowCount(), 1);
-            p->btSelectClick();
-            return int(QDialog::Accepted);
-        });
-        w->findChild<QPushButton *>(QStringLiteral("bt"))->click();
-    }
+    EXPECT_EQ(pickSource(*w, QStringLiteral("选择销售退回单")), ret);
     EXPECT_EQ(w->HeaderText(QStringLiteral("BillOrderNo")), ret);
     EXPECT_EQ(w->HeaderText(QStringLiteral("Memo")), QStringLiteral("由销售退回单《") + ret + QStringLiteral("》生成"));
     EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), 5);

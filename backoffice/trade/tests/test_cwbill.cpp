@@ -79,6 +79,8 @@ TEST_P(CWBillWindow, ExpenseAndIncomeMoveTheirAccount)
         TfrmRootOrderBill *w = openDocumentWindow(QLatin1String(c.command), c.kind);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->ModuleCName(), QString::fromUtf8(c.caption));
+        // a default print template ships with the window
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XTReport WHERE ModuleNo=?"), Params{c.kind.moduleNo}).toInt(), 1);
         w->bAdd->trigger();
         w->dtsMain.setValue(QStringLiteral("RePayName"), QStringLiteral("ZH01"));
         EXPECT_EQ(w->HeaderText(QStringLiteral("RePayType")), QStringLiteral("A1"));

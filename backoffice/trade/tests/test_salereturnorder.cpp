@@ -20,47 +20,14 @@ protected:
     void registerForms() override { trade::registerForms(core::formRegistry()); }
     // An approved sales order of KH01 from CK01, SP002 x 10 at 8, delivered whole when cleared
     // ("清货") at its approval.
-    QString approvedOrder(int mode)
-    {
-        documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
-        s.minusStorage = true;  // the store holds nothing before the delivery
-        documents::Document o(s, documents::salesOrderKind());
-        o.newDocument();
-        Dataset &h = o.header();
-        h.setValue(QStringLiteral("ClientNo"), QStringLiteral("KH1"));
-        h.setValue(QStringLiteral("StoreNo"), QStringLiteral("K1"));
-        h.setValue(QStringLiteral("SettleTypeFlag"), mode);
-        h.post();
-        Dataset &l = o.lines();
-        l.append();
-        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-                 {"SerialNo", 1}, {"GoodsNo", "G2"}, {"Quantity", 10}, {"Price", 8}, {"SaleAmount", 80}, {"Amount", 80}, {"CKPrice", 3}})
-            l.setValue(QLatin1String(f), v);
-        l.post();
-        o.save();
-        o.approve();
-        return o.number();
-    }
+    QString approvedOrder(int mode) { return approvedSalesDocument(documents::salesOrderKind(), 10, {{"SettleTypeFlag", mode}}); }
     // A new return of KH01 into CK01 taken over from the order through the order picker.
     void takeOver(TfrmRootOrderBill *w, const QString &order)
     {
         w->bAdd->trigger();
         w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
         w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
-        core::ScopedModalRunner runner([&](QWidget *form) {
-            auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
-            if (!p)
-                return 0;
-            EXPECT_EQ(p->windowTitle(), QStringLiteral("选择销售订单"));
-            p->show();
-            pumpEvents();
-            p->btQueryClick();
-            EXPECT_EQ(p->dtsMain.rowCount(), 1);
-            p->btSelectClick();
-            EXPECT_EQ(p->OrderNo(), order);
-            return int(QDialog::Accepted);
-        });
-        w->findChild<QPushButton *>(QStringLiteral("bt"))->click();
+        EXPECT_EQ(pickSource(*w, QStringLiteral("选择销售订单")), order);
     }
     double value(const QString &sql, const QString &no = {})
     {
@@ -85,6 +52,7 @@ TEST_P(SaleReturnWindow, AReturnIsTakenOverClearedApprovedAndUndone)
     TfrmRootOrderBill *w = openDocumentWindow(QStringLiteral("NXSReOrder"), documents::salesReturnKind());
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->ModuleCName(), QStringLiteral("销售退回单"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XTReport WHERE ModuleNo='frmSaleReturnOrder'")).toInt(), 1);
     EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblNeedRecive")), nullptr);
     for (const char *box : {"chkSelectStore", "chkSelectPay", "chkSelectPayNStore"})
         EXPECT_TRUE(w->findChild<QCheckBox *>(QLatin1String(box))->isVisibleTo(w)) << box;
