@@ -13,6 +13,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/documentforms/rootorderbill.h"
+#include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/document.h"
 #include <functional>
 
@@ -21,6 +22,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QPointer>
 
 namespace tavro::doctest {
@@ -108,6 +110,55 @@ protected:
         EXPECT_TRUE(w.InputBarcodeLine(QStringLiteral("690001C01Z02"), 3));
         w.bSave->trigger();
         EXPECT_FALSE(w.bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    }
+
+    // An approved sales-side document of kind for KH01 from CK01 with one line of SP002, quantity
+    // at 8 (cost 3), and the header values given; the store may go below zero.
+    QString approvedSalesDocument(const documents::DocumentKind &kind, double quantity,
+                                  std::initializer_list<std::pair<const char *, QVariant>> header = {})
+    {
+        documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
+        s.minusStorage = true;
+        documents::Document d(s, kind);
+        d.newDocument();
+        Dataset &h = d.header();
+        h.setValue(QStringLiteral("ClientNo"), QStringLiteral("KH1"));
+        h.setValue(QStringLiteral("StoreNo"), QStringLiteral("K1"));
+        for (const auto &[f, v] : header)
+            h.setValue(QLatin1String(f), v);
+        h.post();
+        Dataset &l = d.lines();
+        l.append();
+        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"SerialNo", 1}, {"GoodsNo", "G2"}, {"Quantity", quantity}, {"Price", 8}, {"SaleAmount", quantity * 8},
+                 {"Amount", quantity * 8}, {"CKPrice", 3}})
+            l.setValue(QLatin1String(f), v);
+        l.post();
+        d.save();
+        d.approve();
+        return d.number();
+    }
+
+    // Clicks the window's source button "bt" with the document picker answered: it has the title,
+    // lists one document and that one is chosen. Returns the number chosen.
+    QString pickSource(documentforms::TfrmRootOrderBill &w, const QString &title)
+    {
+        QString chosen;
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
+            if (!p)
+                return 0;
+            EXPECT_EQ(p->windowTitle(), title);
+            p->show();
+            pumpEvents();
+            p->btQueryClick();
+            EXPECT_EQ(p->dtsMain.rowCount(), 1);
+            p->btSelectClick();
+            chosen = p->OrderNo();
+            return int(QDialog::Accepted);
+        });
+        w.findChild<QPushButton *>(QStringLiteral("bt"))->click();
+        return chosen;
     }
 
     // The first line (current), filled with goods typed as their code.

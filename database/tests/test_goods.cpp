@@ -209,6 +209,32 @@ TEST_P(GoodsDbTest, DemoDataLoadsWithComposedBarcodes)
     }
 }
 
+// The demo's sales and finance documents agree with the balances and stock they posted: goods
+// and colour x size stock, the order's delivered quantities, the client's receivable and the
+// settlement accounts.
+TEST_P(GoodsDbTest, DemoSalesAndFinanceDocumentsAgreeWithTheirPostings)
+{
+    db::loadModuleStore(*conn);
+    db::loadDemoData(*conn);
+    const auto num = [&](const char *sql) { return conn->scalar(QString::fromUtf8(sql)).toDouble(); };
+    EXPECT_EQ(num("SELECT COUNT(*) FROM CKCurrStore s WHERE s.Quantity <> (SELECT COALESCE(SUM(c.Quantity),0) FROM CKCurrStoreCS c "
+                  "WHERE c.StoreNo=s.StoreNo AND c.GoodsNo=s.GoodsNo) AND EXISTS (SELECT 1 FROM CKCurrStoreCS c WHERE c.GoodsNo=s.GoodsNo)"),
+              0);
+    EXPECT_EQ(num("SELECT Quantity FROM CKCurrStore WHERE StoreNo='1001000001' AND GoodsNo='1001000006'"), 18);
+    EXPECT_EQ(num("SELECT SUM(OutStoreQty) FROM XSOrderDetailCS WHERE OrderNo='1001XD0002'"),
+              num("SELECT SUM(Quantity) FROM CKXSCheckDetail WHERE RelatedOrderNo='1001XD0002'"));
+    EXPECT_EQ(num("SELECT NeedRecive FROM JBClient WHERE ClientNo='1001000003'"), 800 + 1014 - 600);
+    EXPECT_EQ(num("SELECT PayAmount FROM CKXSCheck WHERE OrderNo='1001XC0001'"), num("SELECT SUM(NowCollated) FROM XSReceiveDetail WHERE PayOrderNo='1001XC0001'"));
+    EXPECT_EQ(num("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='001'"), -1000 - 2000 + 150 - 5000);
+    EXPECT_EQ(num("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='002'"), 600 + 5000);
+    for (const char *header : {"CWExpense", "CWInCome", "CWBank"})
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 h WHERE h.Amount <> (SELECT SUM(d.Amount) FROM %1Detail d WHERE d.OrderNo=h.OrderNo)")
+                                   .arg(QLatin1String(header)))
+                      .toInt(),
+                  0)
+            << header;
+}
+
 } // namespace
 
 TAVRO_INSTANTIATE_ENGINES(GoodsDbTest);

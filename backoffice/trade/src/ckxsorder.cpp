@@ -184,39 +184,13 @@ void TfrmCKXSOrder::FillFromSourceOrder(const QString &number, bool fromReturn)
                                                  + QStringLiteral("》生成"));
     dtsMain.post();
 
-    auto copy = [&](int r, const char *f) {
-        if (dtsDetail.hasField(QLatin1String(f)) && srcLines.hasField(QLatin1String(f)))
-            dtsDetail.setValue(QLatin1String(f), srcLines.value(r, QLatin1String(f)));
-    };
     for (int r = 0; r < srcLines.rowCount(); ++r) {
         const QString goods = srcLines.value(r, QStringLiteral("GoodsNo")).toString();
-        const double cost = GetGoodsPrice(QString(), goods, 1);
         const int serial = ++intSeria;
         double q = srcLines.value(r, QStringLiteral("Quantity")).toDouble() - srcLines.value(r, done).toDouble();
         if (srcLines.value(r, QStringLiteral("CSOptions")).toInt() > 0)
             q = CopyOpenColorSizeRows(own, goods, dtsDetailCS, srcCs, serial, srcLines.value(r, QStringLiteral("SerialNo")).toInt());
-        dtsDetail.append();
-        dtsDetail.setValue(QStringLiteral("OrderNo"), own);
-        dtsDetail.setValue(QStringLiteral("SerialNo"), serial);
-        for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit", "BigUnitQty",
-                              "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "CSOptions", "Price", "Discount", "TaxRate", "Unit",
-                              "MixUnit", "UnitRate", "UnitPrice"})
-            copy(r, f);
-        const double price = srcLines.value(r, QStringLiteral("Price")).toDouble();
-        const double rate = srcLines.value(r, QStringLiteral("UnitRate")).toDouble();
-        const double sale = q * price;
-        const double tax = sale * srcLines.value(r, QStringLiteral("TaxRate")).toDouble() / 100;
-        dtsDetail.setValue(QStringLiteral("CKPrice"), cost);
-        dtsDetail.setValue(QStringLiteral("Quantity"), q);
-        // The unit quantity follows the open rest the line takes over.
-        dtsDetail.setValue(QStringLiteral("UnitQuantity"), q * (rate == 0 ? 1 : rate));
-        dtsDetail.setValue(QStringLiteral("SaleAmount"), sale);
-        dtsDetail.setValue(QStringLiteral("TaxAmount"), tax);
-        dtsDetail.setValue(QStringLiteral("Amount"), sale + tax);
-        dtsDetail.setValue(QStringLiteral("CKAmount"), q * cost);
-        dtsDetail.setValue(QStringLiteral("RelatedOrderNo"), number);
-        dtsDetail.setValue(QStringLiteral("OrderSerialNo"), srcLines.value(r, QStringLiteral("SerialNo")));
-        dtsDetail.post();
+        AppendTakenOverLine(srcLines, r, serial, q, GetGoodsPrice(QString(), goods, 1), number, QStringLiteral("RelatedOrderNo"), true);
     }
     dtsDetailCS.resumeHandlers();
     dtsDetail.resumeHandlers();

@@ -1,6 +1,8 @@
 #include "tavro/trade/registerforms.h"
 
 #include "buyorder.h"
+#include "cwbill.h"
+#include "salereturnorder.h"
 #include "buyreturnorder.h"
 #include "ckjhorder.h"
 #include "ckxsorder.h"
@@ -11,6 +13,7 @@
 #include "xspay.h"
 
 #include "tavro/core/formregistry.h"
+#include "tavro/documents/finance.h"
 
 namespace tavro::trade {
 
@@ -40,6 +43,20 @@ void registerForms(core::FormRegistry &registry)
     registry.registerForm(QStringLiteral("TfrmSelectReciveDetail"),
                           [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReciveDetail(args.owner); });
     registry.registerForm(QStringLiteral("TfrmSelectReSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReSOrder(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmSaleReturnOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSaleReturnOrder(args); });
+    // The finance documents: one window class and one finder class over their kinds.
+    struct Finance {
+        const documents::DocumentKind &kind;
+        const char *finderCaption;
+    };
+    for (const Finance &f : {Finance{documents::otherExpenseKind(), "选择其他费用单"}, Finance{documents::otherIncomeKind(), "frmSelectCWInCome"},
+                             Finance{documents::bankTransferKind(), "选择银行存取款单"}}) {
+        const documents::DocumentKind *kind = &f.kind;
+        const QString caption = QString::fromUtf8(f.finderCaption);
+        registry.registerForm(kind->formClass, [kind](const FormCreateArgs &args) -> QWidget * { return new TfrmCWBill(args, *kind); });
+        registry.registerForm(kind->pickerClass,
+                              [kind, caption](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectCWBill(args.owner, *kind, caption); });
+    }
 }
 
 } // namespace tavro::trade

@@ -27,25 +27,7 @@ protected:
     // An approved sales order of KH01 from CK01: SP002 x 10 at 8, 30 received in advance.
     QString approvedOrder()
     {
-        documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
-        documents::Document o(s, documents::salesOrderKind());
-        o.newDocument();
-        Dataset &h = o.header();
-        h.setValue(QStringLiteral("ClientNo"), QStringLiteral("KH1"));
-        h.setValue(QStringLiteral("StoreNo"), QStringLiteral("K1"));
-        h.setValue(QStringLiteral("SettleTypeFlag"), 2);
-        h.setValue(QStringLiteral("PreAmount"), 30);
-        h.setValue(QStringLiteral("RePayType"), QStringLiteral("A1"));
-        h.post();
-        Dataset &l = o.lines();
-        l.append();
-        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-                 {"SerialNo", 1}, {"GoodsNo", "G2"}, {"Quantity", 10}, {"Price", 8}, {"SaleAmount", 80}, {"Amount", 80}, {"CKPrice", 3}})
-            l.setValue(QLatin1String(f), v);
-        l.post();
-        o.save();
-        o.approve();
-        return o.number();
+        return approvedSalesDocument(documents::salesOrderKind(), 10, {{"SettleTypeFlag", 2}, {"PreAmount", 30}, {"RePayType", "A1"}});
     }
     // A new delivery of KH01 from CK01 filled from the order through the source picker.
     void fillFrom(TfrmRootOrderBill *w, const QString &order)
@@ -54,20 +36,7 @@ protected:
         w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"))->setCurrentIndex(0);
         w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
         w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
-        core::ScopedModalRunner runner([&](QWidget *form) {
-            auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
-            if (!p)
-                return 0;
-            EXPECT_EQ(p->windowTitle(), QStringLiteral("选择销售订单"));
-            p->show();
-            pumpEvents();
-            p->btQueryClick();
-            EXPECT_EQ(p->dtsMain.rowCount(), 1);
-            p->btSelectClick();
-            EXPECT_EQ(p->OrderNo(), order);
-            return int(QDialog::Accepted);
-        });
-        w->findChild<QPushButton *>(QStringLiteral("bt"))->click();
+        EXPECT_EQ(pickSource(*w, QStringLiteral("选择销售订单")), order);
     }
     double value(const QString &sql, const QString &no = {})
     {
@@ -156,6 +125,42 @@ TEST_P(CKXSOrderWindow, TheSourceIsChosenForANewDocumentOfAType)
     w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"))->setCurrentIndex(-1);
     bt->click();
     EXPECT_EQ(messages.texts().last(), QStringLiteral("请选择出库类型"));
+}
+
+// A return-in taken over from an approved, unsettled sales return: the goods come back into the
+// store, the receivable falls, the return counts what came back and can no longer be un-approved;
+// un-approving the return-in undoes all of it.
+TEST_P(CKXSOrderWindow, AReturnInIsTakenOverFromASalesReturn)
+{
+    const QString ret = approvedSalesDocument(documents::salesReturnKind(), 5);
+    documents::Document r(documents::counterSession(db(), QStringLiteral("张三")), documents::salesReturnKind());
+    TfrmRootOrderBill *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"))->setCurrentIndex(1);
+    w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    EXPECT_EQ(pickSource(*w, QStringLiteral("选择销售退回单")), ret);
+    EXPECT_EQ(w->HeaderText(QStringLiteral("BillOrderNo")), ret);
+    EXPECT_EQ(w->HeaderText(QStringLiteral("Memo")), QStringLiteral("由销售退回单《") + ret + QStringLiteral("》生成"));
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), 5);
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString in = w->HeaderText(QStringLiteral("OrderNo"));
+    EXPECT_EQ(value(QStringLiteral("SELECT InOutTypeNo FROM CKXSCheck WHERE OrderNo=?"), in), 2);
+    w->bCheck->trigger();
+    EXPECT_EQ(value(QStringLiteral("SELECT CheckFlag FROM CKXSCheck WHERE OrderNo=?"), in), 1) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2' AND StoreNo='K1'")), 5);
+    EXPECT_EQ(value(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='KH1'")), -40);
+    EXPECT_EQ(value(QStringLiteral("SELECT InStoreQty FROM XSReOrderDetail WHERE OrderNo=?"), ret), 5);
+    r.load(ret);
+    EXPECT_EQ(test::thrownBy([&] { r.unapprove(); }).text(), QStringLiteral("该单已出库，不能反审核！"));
+
+    w->bUnCheck->trigger();
+    EXPECT_EQ(value(QStringLiteral("SELECT CheckFlag FROM CKXSCheck WHERE OrderNo=?"), in), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2' AND StoreNo='K1'")), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT NeedRecive FROM JBClient WHERE ClientNo='KH1'")), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT InStoreQty FROM XSReOrderDetail WHERE OrderNo=?"), ret), 0);
 }
 
 TAVRO_INSTANTIATE_ENGINES(CKXSOrderWindow);

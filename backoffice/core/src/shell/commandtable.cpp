@@ -142,7 +142,7 @@ constexpr MenuEntry kEntries[] = {
 
     menu("NXS", "销售管理(&D)", nullptr, 8),
     cmd("NXSOrder", "销售订单", "NXS", "TfrmSaleOrder", 0, 4),
-    cmd("NXSReOrder", "销售退回单", "NXS", "TfrmSaleReturnOrder", Hidden, 4),
+    cmd("NXSReOrder", "销售退回单", "NXS", "TfrmSaleReturnOrder", 0, 4),
     cmd("NCKSaleORder", "销售出库单", "NXS", "TfrmCKXSOrder", 0, 4),
     cmd("NXSExpense", "销售费用单", "NXS", "TfrmXSExpense", Hidden, 4),
     cmd("NXSPay", "销售收款单", "NXS", "TfrmXSPay", 0, 4),

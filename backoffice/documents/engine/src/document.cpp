@@ -238,7 +238,7 @@ void Document::save()
             ds->post();
     // Lines without goods (expense item) are the blank rows of the grid.
     for (int r = m_lines.rowCount() - 1; r >= 0; --r) {
-        if (m_lines.value(r, m_kind->lineRef.field).toString().trimmed().isEmpty()) {
+        if (isBlankLine(m_lines, r)) {
             m_lines.moveTo(r);
             m_lines.deleteRow();
         }
@@ -459,6 +459,8 @@ Invalid Document::checkValues() const
     for (const DocumentKind::Reference &h : m_kind->headerRefs)
         refs << Ref{Invalid::Part::Header, &m_header, h.field, h.table, h.key, h.caption};
     refs << Ref{Invalid::Part::Lines, &m_lines, m_kind->lineRef.field, m_kind->lineRef.table, m_kind->lineRef.key, m_kind->lineRef.caption};
+    for (const DocumentKind::Reference &l : m_kind->moreLineRefs)
+        refs << Ref{Invalid::Part::Lines, &m_lines, l.field, l.table, l.key, l.caption};
     if (!m_kind->csTable.isEmpty()) {
         refs << Ref{Invalid::Part::ColorSize, &m_cs, QStringLiteral("ColorNo"), QStringLiteral("JBColor"), QStringLiteral("ColorNo"), QStringLiteral("颜色")};
         refs << Ref{Invalid::Part::ColorSize, &m_cs, QStringLiteral("SizeNo"), QStringLiteral("JBSize"), QStringLiteral("SizeNo"), QStringLiteral("尺码")};
@@ -502,6 +504,16 @@ Invalid Document::checkValues() const
     return {};
 }
 
+bool Document::isBlankLine(const Dataset &lines, int row) const
+{
+    if (lines.value(row, m_kind->lineRef.field).toString().trimmed().isEmpty())
+        return true;
+    for (const DocumentKind::Reference &l : m_kind->moreLineRefs)
+        if (lines.hasField(l.field) && lines.value(row, l.field).toString().trimmed().isEmpty())
+            return true;
+    return false;
+}
+
 int Document::copyAsNew()
 {
     for (Dataset *ds : {&m_header, &m_lines, &m_cs})
@@ -512,7 +524,7 @@ int Document::copyAsNew()
     // Lines keep their order and are numbered 1..n; their colour x size rows follow them.
     QHash<QString, int> serialOf;
     for (int r = lines.rowCount() - 1; r >= 0; --r) {
-        if (lines.value(r, m_kind->lineRef.field).toString().trimmed().isEmpty()) {
+        if (isBlankLine(lines, r)) {
             lines.moveTo(r);
             lines.deleteRow();
         }

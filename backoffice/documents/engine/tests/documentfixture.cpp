@@ -12,7 +12,7 @@ QList<const DocumentKind *> tradeKinds()
 {
     QList<const DocumentKind *> out;
     for (const DocumentKind *k : allKinds())
-        if (k->side != DocumentKind::Side::None)
+        if (k->side != DocumentKind::Side::None || k->lineRef.field != QLatin1String("GoodsNo"))  // and the finance documents
             out << k;
     return out;
 }
@@ -38,6 +38,7 @@ void DocumentTest::SetUp()
         "INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName) VALUES ('SP1', '01', '供应商甲');"
         "INSERT INTO JBClient (ClientNo, ClientCode, ClientName) VALUES ('CL1', 'KH01', '客户甲');"
         "INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName) VALUES ('AC1', '01', '现金');"
+        "INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName) VALUES ('AC2', '02', '银行');"
         "INSERT INTO JBExpense (ExpenseNo, ExpenseCode, ExpenseName) VALUES ('E1', 'FY01', '运费')"));
 }
 
@@ -58,13 +59,13 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     const bool sale = d.kind().side == DocumentKind::Side::Sale;
     d.newDocument();
     Dataset &h = d.header();
-    h.setValue(sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
     auto setIf = [](Dataset &ds, const QString &field, const QVariant &v) {
         if (ds.hasField(field))
             ds.setValue(field, v);
     };
+    setIf(h, sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
     setIf(h, QStringLiteral("StoreNo"), QStringLiteral("S1"));
-    h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
+    setIf(h, QStringLiteral("RePayType"), QStringLiteral("AC1"));
     double total = 0;
     for (const TestLine &l : lines)
         total += l.quantity * l.price;
@@ -107,7 +108,11 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
             // An expense or settled-document line: its key, valued as the goods line would be.
             ds.append();
             ds.setValue(QStringLiteral("SerialNo"), serial);
-            ds.setValue(d.kind().lineRef.field, QStringLiteral("E1"));
+            // Bank lines move money from AC1 to AC2.
+            const bool accounts = d.kind().lineRef.table == QLatin1String("JBAccountDetail");
+            ds.setValue(d.kind().lineRef.field, accounts ? QStringLiteral("AC1") : QStringLiteral("E1"));
+            for (const DocumentKind::Reference &more : d.kind().moreLineRefs)
+                ds.setValue(more.field, QStringLiteral("AC2"));
             ds.setValue(QStringLiteral("Amount"), l.quantity * l.price);
             ds.post();
             continue;

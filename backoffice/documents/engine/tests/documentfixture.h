@@ -24,13 +24,13 @@ inline const QList<TestLine> kLines = {
     {QStringLiteral("G2"), 5, 30, {}},
 };
 
-// The kinds of the purchase and sales side, which the order-life tests here drive; the warehouse
-// kinds have their own fixture (stock documents).
+// The kinds of the purchase and sales side and the finance documents, which the order-life tests
+// here drive; the warehouse kinds have their own fixture (stock documents).
 QList<const documents::DocumentKind *> tradeKinds();
 
 // A fresh account set with the real schema and a little master data: goods G1 "[A001]衬衫" (cost
 // 10) and G2 "[A002]裤子" (cost 20), colours C1, C2 and sizes Z1, Z2, Z3, store S1, supplier SP1,
-// client CL1, settlement account AC1, expense item E1. Documents without colour x size rows
+// client CL1, settlement accounts AC1 and AC2, expense item E1. Documents without colour x size rows
 // (expenses) take each test line as an expense line of quantity x price.
 class DocumentTest : public tavro::test::EngineTest {
 protected:

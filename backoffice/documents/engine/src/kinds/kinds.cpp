@@ -1,4 +1,5 @@
 #include "tavro/documents/document.h"
+#include "tavro/documents/finance.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/stockkinds.h"
 
@@ -11,7 +12,8 @@ const QList<const DocumentKind *> &allKinds()
                                                    &salesExpenseKind(), &customerReceiptKind(),
                                                    &openingStockKind(), &transferKind(), &otherInOutKind(), &assemblyKind(),
                                                    &disassemblyKind(), &lossKind(), &stockCheckKind(), &wholeCheckKind(),
-                                                   &countEntryKind()};
+                                                   &countEntryKind(),
+                                                   &salesReturnKind(), &otherExpenseKind(), &otherIncomeKind(), &bankTransferKind()};
     return kinds;
 }
 

@@ -34,4 +34,20 @@ QString makeRedCopy(const Session &s, const RedCopy &rc, const QString &no)
     return red;
 }
 
+QString settleItself(const Session &s, DocumentKind::Side side, const QString &header, const QString &no, const QString &memo, bool positive,
+                     const QString &account, bool accountAdd, double amount)
+{
+    const bool sale = side == DocumentKind::Side::Sale;
+    const QString pay = newNumber(s, sale ? QStringLiteral("XSReceive") : QStringLiteral("JHPay"));
+    if (sale) {
+        InsertXSReceive(s, header, no, pay, memo, 1, positive);
+        InsertXSReceiveDetail(s, header, no, pay, no, memo, positive);
+    } else {
+        InsertJHPay(s, header, no, pay, memo, 1, positive);
+        InsertJHPayDetail(s, header, no, pay, no, memo, positive);
+    }
+    UpdateAccountBalance(s, account, accountAdd, amount);
+    return pay;
+}
+
 } // namespace tavro::documents::kinds

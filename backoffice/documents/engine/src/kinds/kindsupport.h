@@ -62,6 +62,13 @@ inline bool collateWithoutAccount(const Dataset &header)
         && isBlank(header, QStringLiteral("RePayType"));
 }
 
+// The payment (purchase side) or receipt (sales side) that settles the stored document no of
+// header at once: born approved from it, its one line collating the document itself, amounts
+// positive or negated; the settlement account moves by amount, added when accountAdd. Returns
+// its number.
+QString settleItself(const Session &s, DocumentKind::Side side, const QString &header, const QString &no, const QString &memo, bool positive,
+                     const QString &account, bool accountAdd, double amount);
+
 // The red copy of a stored document under the number red: header and the lines with their key
 // copied, the listed amounts negated, red marks, RedDate the server day, Memo "冲红单据[no]".
 inline void copyRed(const Session &s, const QString &header, const QString &lines, const QString &lineKey, const QString &no,

@@ -106,8 +106,16 @@ struct Payment {
     {
         if (d.headerFlag(QStringLiteral("CheckFlag")) != 1)
             refuse(QStringLiteral("该单未审核，不能反审核。"));
-        if (FindCollatedSource(d.session(), o.pay, o.stock, o.stockLink, d.number()))
+        const Session &s = d.session();
+        const QString no = d.number();
+        if (FindCollatedSource(s, o.pay, o.stock, o.stockLink, no))
             refuse(o.generatedRefusal);
+        if (GetOrderFieldValue(s, o.pay, QStringLiteral("BillOrderNo"), no).isEmpty())
+            return;
+        for (const QString &source : o.generatingSources)
+            if (!s.db().query(QStringLiteral("SELECT OrderNo FROM %1 WHERE %2=? AND COALESCE(CheckFlag,0)=1 LIMIT 1").arg(source, o.payLink), Params{no})
+                     .isEmpty())
+                refuse(QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！"));
     }
 };
 
@@ -155,6 +163,8 @@ const DocumentKind &customerReceiptKind()
         o.amountDiffers = QStringLiteral("收款金额必须与收款明细的总金额相等！ ");
         o.generatedRefusal = QStringLiteral("该单为销售出库单自动生成，不允许反审核，请反审核对应单据！");
         o.applyCollation = ApplyXSReceiveCollation;
+        o.generatingSources = {QStringLiteral("XSOrder"), QStringLiteral("XSReOrder"), QStringLiteral("XSExpense")};
+        o.payLink = QStringLiteral("XSReceiveOrderNo");
         DocumentKind k = makePaymentKind(o);
         k.moduleNo = QStringLiteral("frmXSPay");
         k.caption = QStringLiteral("销售收款单");

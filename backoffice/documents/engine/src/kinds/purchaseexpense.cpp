@@ -83,11 +83,8 @@ void approve(Document &d)
     if (g != 0) {
         // Settled at once: a payment of the supplier collating this expense, money out of the
         // account for a cost the supplier advanced, into it for one the business advanced.
-        pay = newNumber(s, kPay);
-        InsertJHPay(s, kHeader, no, pay, memo(false, no, st.type), 1, g > 0);
-        InsertJHPayDetail(s, kHeader, no, pay, no, memo(false, no, st.type), g > 0);
+        pay = kinds::settleItself(s, DocumentKind::Side::Purchase, kHeader, no, memo(false, no, st.type), g > 0, st.account, g < 0, st.amount);
         SetOrderPayAmount(s, kHeader, no, st.amount, true);
-        UpdateAccountBalance(s, st.account, g < 0, st.amount);
     }
     UpdateOrderField(s, kHeader, no, QStringLiteral("JHPayOrderNO"), pay);
 }
@@ -140,10 +137,7 @@ QString redReverse(Document &d)
         if (IsBillOrderFlagSet(s, kPay, QStringLiteral("HasRed"), no)) {
             UpdateSupplierBalance(s, st.supplier, false, g * a, true);
         } else {
-            const QString pay = newNumber(s, kPay);
-            InsertJHPay(s, kHeader, red, pay, memo(true, no, st.type), 1, g > 0);
-            InsertJHPayDetail(s, kHeader, red, pay, red, memo(true, no, st.type), g > 0);
-            UpdateAccountBalance(s, st.account, g < 0, a);
+            kinds::settleItself(s, DocumentKind::Side::Purchase, kHeader, red, memo(true, no, st.type), g > 0, st.account, g < 0, a);
         }
     }
     if (!st.payNo.isEmpty())

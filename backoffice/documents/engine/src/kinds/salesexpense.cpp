@@ -50,12 +50,7 @@ Invalid validate(const Document &d)
 // settlement account it moves; the receivable does not move.
 QString settle(const Session &s, const QString &no, const QString &account, double amount, int dir, const QString &text)
 {
-    const QString r = newNumber(s, kReceipt);
-    const bool positive = dir > 0;
-    InsertXSReceive(s, kHeader, no, r, text, 1, positive);
-    InsertXSReceiveDetail(s, kHeader, no, r, no, text, positive);
-    UpdateAccountBalance(s, account, positive, amount);
-    return r;
+    return settleItself(s, DocumentKind::Side::Sale, kHeader, no, text, dir > 0, account, dir > 0, amount);
 }
 
 void approve(Document &d)

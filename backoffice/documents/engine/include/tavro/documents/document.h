@@ -74,6 +74,9 @@ struct DocumentKind {
     // The line column naming what a line is of: empty on the blank rows of the grid (dropped at
     // save and copy), and its master data must exist. Goods by default; expense items.
     Reference lineRef{QStringLiteral("GoodsNo"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), QStringLiteral("商品")};
+    // Further line columns a real line fills besides lineRef (the account money enters on a bank
+    // line): a line missing one is a blank row too, and their master data must exist.
+    QList<Reference> moreLineRefs;
     // With the account set's sale price policy 4, a new line takes the client's level as its
     // discount (sales orders and deliveries).
     bool clientLevelDiscount = false;
@@ -125,6 +128,8 @@ const DocumentKind &salesOrderKind();
 const DocumentKind &salesDeliveryKind();
 const DocumentKind &salesExpenseKind();
 const DocumentKind &customerReceiptKind();
+// The sales return ("销售退回单", XSReOrder), settled at approval like the sales order.
+const DocumentKind &salesReturnKind();
 
 // One document with its lines and colour x size rows in three datasets. Forms bind the datasets;
 // every action of the document's life goes through this object.
@@ -216,6 +221,8 @@ public:
 private:
     template <class Fn> void runAction(const QString &verb, Fn &&fn);
     void deleteStored(const QString &number, bool allowApproved);
+    // A blank grid row: no lineRef, or a further line column missing.
+    bool isBlankLine(const Dataset &lines, int row) const;
     // Inside a transaction: locks the stored header row until the transaction ends (the embedded
     // engine's immediate transaction holds the database already); false when there is none.
     bool lockStored(const QString &number);

@@ -1,0 +1,256 @@
+#include "returns.h"
+
+#include "kindsupport.h"
+#include "tavro/documents/postings.h"
+
+namespace tavro::documents {
+
+namespace {
+
+using kinds::isBlank;
+using kinds::newNumber;
+using kinds::refuse;
+
+constexpr int kOwnLines = 2;
+
+struct Return {
+    ReturnSide o;
+    bool sale() const { return o.side == DocumentKind::Side::Sale; }
+
+    static QString text(const Dataset &h, const char *field) { return h.value(0, QLatin1String(field)).toString(); }
+    static double number(const Dataset &h, const char *field) { return h.value(0, QLatin1String(field)).toDouble(); }
+
+    QString memo(bool red, const QString &no, int mode) const
+    {
+        const QString name = mode == 1 ? QStringLiteral("清货") : mode == 2 ? o.prepayName : QStringLiteral("货款结清");
+        return (red ? QStringLiteral("由冲红") : QStringLiteral("由")) + o.caption + QStringLiteral("《") + no + QStringLiteral("》的<") + name
+               + QStringLiteral(">方式生成");
+    }
+
+    // ---- the routines of the side
+
+    // The return-out or return-in generated from the return (or its red copy) src.
+    QString insertStock(const Session &s, const QString &src, int mode, bool red) const
+    {
+        const QString r = newNumber(s, o.stock);
+        if (sale()) {
+            InsertCKXSCheck(s, o.ret, src, r, memo(red, src, mode), GeneratedFrom::Return);
+            InsertCKXSCheckDetail(s, o.retLines, o.retCs, src, r);
+        } else {
+            InsertCKJHCheck(s, o.ret, src, r, memo(red, src, mode), GeneratedFrom::Return);
+            InsertCKJHCheckDetail(s, o.retLines, o.retCs, src, r, GeneratedFrom::Return);
+        }
+        return r;
+    }
+    void insertPay(const Session &s, const QString &src, const QString &p, const QString &memo, int payType) const
+    {
+        sale() ? InsertXSReceive(s, o.ret, src, p, memo, payType, false) : InsertJHPay(s, o.ret, src, p, memo, payType, false);
+    }
+    void insertPayLine(const Session &s, const QString &src, const QString &p, const QString &paid) const
+    {
+        sale() ? InsertXSReceiveDetail(s, o.ret, src, p, paid, QString(), false) : InsertJHPayDetail(s, o.ret, src, p, paid, QString(), false);
+    }
+    void addStockPayment(const Session &s, const QString &no, double amount) const
+    {
+        sale() ? AddCKXSCheckPayment(s, no, amount, 0) : AddCKJHCheckPayment(s, no, amount, 0);
+    }
+    // The partner's receivable/payable or advance falls by amount (rises when undone).
+    void partnerBalance(const Session &s, const QString &partner, bool advance, double amount, bool undo) const
+    {
+        sale() ? UpdateClientBalance(s, partner, advance, amount, undo) : UpdateSupplierBalance(s, partner, advance, amount, undo);
+    }
+    // Money comes back from the supplier, goes back to the client.
+    void accountBalance(const Session &s, const QString &account, double amount, bool undo) const
+    {
+        UpdateAccountBalance(s, account, sale() == undo, amount);
+    }
+    // The goods leave the store to the supplier or come back from the client (a red copy's
+    // negative quantities move them the other way); undo reverses the direction.
+    void postGoods(const Session &s, const QString &moduleNo, const QString &no, bool undo) const
+    {
+        const bool out = !sale();
+        PostDetailStock(s, moduleNo, o.ret, o.retLines, o.retCs, no, out != undo ? 1 : 0, !sale());
+    }
+    // The return's own lines are carried out and the source order's returned quantities follow.
+    void finishLines(const Session &s, const QString &no, const QString &sourceOrder, bool add) const
+    {
+        UpdateSourceOrderFinish(s, o.retLines, o.retCs, no, add ? 0 : 1, o.jxFlag, kOwnLines);
+        if (!sourceOrder.trimmed().isEmpty())
+            UpdateOrderReturnQty(s, o.returnKind, o.retLines, no, add);
+    }
+
+    // ---- steps
+
+    Invalid validate(const Document &d) const
+    {
+        const Dataset &h = d.header();
+        if (const Invalid blank = kinds::firstBlank(h, {{"OrderNo", "单据编号不能为空！"}, {"OrderDate", "开单日期不能为空！"}}); blank.failed())
+            return blank;
+        if (isBlank(h, o.partnerField))
+            return {o.partnerMissing, o.partnerField};
+        const int mode = h.value(0, QStringLiteral("SettleTypeFlag")).toInt();
+        if ((mode == 1 || mode == 3) && isBlank(h, QStringLiteral("StoreNo")))
+            return {QStringLiteral("清货或或货款结清时请选择仓库！"), QStringLiteral("StoreNo")};
+        if (d.lines().isEmpty())
+            return {QStringLiteral("单据明细不能为空！ "), QString(), Invalid::Part::Lines};
+        if (mode == 2 && isBlank(h, QStringLiteral("PreAmount")))
+            return {o.preMissing, QStringLiteral("RePayType")};
+        if ((mode == 3 || mode == 2) && isBlank(h, QStringLiteral("RePayType")))
+            return {o.accountMissing, QStringLiteral("RePayType")};
+        return {};
+    }
+
+    void approve(Document &d) const
+    {
+        const Session &s = d.session();
+        const Dataset &h = d.header();
+        const QString no = d.number();
+        const int mode = h.value(0, QStringLiteral("SettleTypeFlag")).toInt();
+        const QString partner = h.value(0, o.partnerField).toString(), account = text(h, "RePayType"), source = text(h, "ReturnOrderNo");
+        const double amount = number(h, "Amount"), pre = number(h, "PreAmount");
+        QString r;
+        if (mode == 1 || mode == 3) {
+            r = insertStock(s, no, mode, false);
+            UpdateOrderField(s, o.ret, no, o.stockLink, r);
+            postGoods(s, d.kind().moduleNo, no, false);
+            if (mode == 1)
+                partnerBalance(s, partner, false, amount, false);
+            finishLines(s, no, source, true);
+        }
+        if (mode == 2) {
+            const QString p = newNumber(s, o.pay);
+            insertPay(s, no, p, memo(false, no, mode), 2);
+            UpdateOrderField(s, o.ret, no, o.payLink, p);
+            accountBalance(s, account, pre, false);
+            partnerBalance(s, partner, true, pre, false);
+        } else if (mode == 3) {
+            const QString p = newNumber(s, o.pay);
+            insertPay(s, no, p, memo(false, no, mode), 1);
+            insertPayLine(s, no, p, r);
+            UpdateOrderField(s, o.ret, no, o.payLink, p);
+            UpdateOrderField(s, o.stock, r, o.payLink, p);
+            accountBalance(s, account, amount, false);
+            addStockPayment(s, r, amount);
+        }
+    }
+
+    // The red copy: negated amounts and quantities with its colour x size rows (so the reversal
+    // moves goods and cells alike), nothing carried out yet; ReturnQty is the order's, so it stays.
+    QString makeRedCopy(const Session &s, const QString &no) const
+    {
+        const QString red = newNumber(s, o.ret);
+        kinds::copyRed(s, o.ret, o.retLines, QStringLiteral("GoodsNo"), no, red, o.negatedHeader, o.negatedLines);
+        s.db().exec(QStringLiteral("UPDATE %1 SET FinishFlag=0 WHERE OrderNo=?").arg(o.ret), Params{red});
+        s.db().exec(QStringLiteral("UPDATE %1 SET InStoreQty=0 WHERE OrderNo=?").arg(o.retLines), Params{red});
+        CopyDocumentRows(s, o.retCs, no, red,
+                         {{QStringLiteral("OrderNo"), QStringLiteral(":to")},
+                          {QStringLiteral("Quantity"), QStringLiteral("-d.Quantity")},
+                          {QStringLiteral("InStoreQty"), QStringLiteral("0")}});
+        return red;
+    }
+
+    QString redReverse(Document &d) const
+    {
+        const Session &s = d.session();
+        const Dataset &h = d.header();
+        const QString no = d.number();
+        const int mode = h.value(0, QStringLiteral("SettleTypeFlag")).toInt();
+        const QString partner = h.value(0, o.partnerField).toString(), account = text(h, "RePayType"), source = text(h, "ReturnOrderNo");
+        const QString red = makeRedCopy(s, no);
+        const double redAmount = -number(h, "Amount"), redPre = -number(h, "PreAmount");
+        QString redStock;
+        if (mode == 1 || mode == 3) {
+            // A warehouse document already reversed on its own is not reversed again; the red
+            // lines still finish themselves and the order's returned quantities still go down.
+            if (!IsBillOrderFlagSet(s, o.stock, QStringLiteral("HasRed"), no)) {
+                redStock = insertStock(s, red, mode, true);
+                postGoods(s, d.kind().moduleNo, red, false);
+                if (mode == 1)
+                    partnerBalance(s, partner, false, redAmount, false);
+                SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.ret, o.stockLink, no));
+            }
+            finishLines(s, red, source, true);
+        }
+        if (mode == 2 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
+            const QString p = newNumber(s, o.pay);
+            insertPay(s, red, p, memo(true, red, mode), 2);
+            SetOrderHasRed(s, o.pay, GetOrderFieldValue(s, o.ret, o.payLink, no));
+            accountBalance(s, account, redPre, false);
+            partnerBalance(s, partner, true, redPre, false);
+        }
+        if (mode == 3 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
+            const QString p = newNumber(s, o.pay);
+            // Without a red warehouse document of this reversal the red payment collates the
+            // return's own.
+            const QString paid = redStock.isEmpty() ? GetOrderFieldValue(s, o.ret, o.stockLink, no) : redStock;
+            insertPay(s, red, p, memo(true, red, mode), 1);
+            insertPayLine(s, red, p, paid);
+            SetOrderHasRed(s, o.pay, GetOrderFieldValue(s, o.ret, o.payLink, no));
+            accountBalance(s, account, redAmount, false);
+            if (!redStock.isEmpty())
+                addStockPayment(s, redStock, redAmount);
+        }
+        return red;
+    }
+
+    // An unsettled return carried out by a warehouse document stays approved.
+    void refuseCarriedOut(Document &d) const
+    {
+        if (d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt() != 0)
+            return;
+        if (!d.db().query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND COALESCE(InStoreQty,0)<>0 LIMIT 1").arg(o.retLines), Params{d.number()})
+                 .isEmpty())
+            refuse(o.doneRefusal);
+    }
+
+    void unapprove(Document &d) const
+    {
+        const Session &s = d.session();
+        const Dataset &h = d.header();
+        const QString no = d.number();
+        const int mode = h.value(0, QStringLiteral("SettleTypeFlag")).toInt();
+        const QString partner = h.value(0, o.partnerField).toString(), account = text(h, "RePayType"), source = text(h, "ReturnOrderNo");
+        const double amount = number(h, "Amount"), pre = number(h, "PreAmount");
+        QStringList links;
+        if (mode == 1 || mode == 3) {
+            DeleteOrderRowsCS(s, o.stock, o.stockLines, o.stockCs, QStringLiteral("OrderNo"), GetOrderFieldValue(s, o.ret, o.stockLink, no), true);
+            links << o.stockLink;
+            postGoods(s, d.kind().moduleNo, no, true);
+            if (mode == 1)
+                partnerBalance(s, partner, false, amount, true);
+            finishLines(s, no, source, false);
+        }
+        if (mode == 2 || mode == 3) {
+            DeleteOrderRows(s, o.pay, o.payLines, QStringLiteral("OrderNo"), GetOrderFieldValue(s, o.ret, o.payLink, no), true);
+            links << o.payLink;
+            accountBalance(s, account, mode == 2 ? pre : amount, true);
+            if (mode == 2)
+                partnerBalance(s, partner, true, pre, true);
+        }
+        if (!links.isEmpty())
+            UpdateOrderFields(s, o.ret, no, links, QString());
+    }
+};
+
+} // namespace
+
+DocumentKind makeReturnKind(const ReturnSide &side)
+{
+    const auto r = std::make_shared<Return>(Return{side});
+    DocumentKind k;
+    k.side = side.side;
+    k.caption = side.caption;
+    k.headerTable = side.ret;
+    k.lineTable = side.retLines;
+    k.csTable = side.retCs;
+    k.billName = side.ret;
+    k.linkFields = {side.stockLink, side.payLink};
+    k.validate = [r](const Document &d) { return r->validate(d); };
+    k.approve = [r](Document &d) { r->approve(d); };
+    k.redReverse = [r](Document &d) { return r->redReverse(d); };
+    k.beforeUnapprove = [r](Document &d) { r->refuseCarriedOut(d); };
+    k.unapprove = [r](Document &d) { r->unapprove(d); };
+    return k;
+}
+
+} // namespace tavro::documents
