@@ -156,6 +156,7 @@ const DocumentKind &stockCheckKind()
         sd.sums = {{QStringLiteral("Amount"), QStringLiteral("CKAmount")}};
         DocumentKind k = makeStockKind(sd);
         k.canRed = false;
+        k.countsStock = true;
         k.validate = [](const Document &d) {
             const Invalid i = validatePlain(d, QStringLiteral("盘点仓库不能为空！"));
             return i.failed() ? i : noLines(d);
