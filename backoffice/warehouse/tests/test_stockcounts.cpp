@@ -214,6 +214,19 @@ TEST_P(CountWindows, MethodTwoWholeStoreCount)
     ASSERT_EQ(w->dtsDetail.value(1, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G2"));
     EXPECT_EQ(w->dtsDetail.value(2, QStringLiteral("AccountQuantity")).toDouble(), 3);
     EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("AccountQuantity")).toDouble(), 12);
+    // the book and counted quantities of a colour x size line are read in its matrix
+    QStringList matrices;
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            if (auto *m = qobject_cast<documentforms::TfrmCSShowForm *>(form))
+                matrices << m->strFieldName + QLatin1Char('/') + QString::number(m->intState);
+            return 0;
+        });
+        for (const char *field : {"AccountQuantity", "RealQuantity", "GoodsName"})
+            emit w->dbgDetail->cellDoubleClicked(0, w->dbgDetail->columnIndex(QLatin1String(field)));
+        emit w->dbgDetail->cellDoubleClicked(1, w->dbgDetail->columnIndex(QStringLiteral("AccountQuantity")));
+    }
+    EXPECT_EQ(matrices, (QStringList{QStringLiteral("AccountQuantity/0"), QStringLiteral("RealQuantity/0")}));
     save(*w);
     const QString whole = w->HeaderText(QStringLiteral("OrderNo"));
     w->suibtDistrCheck->click();
