@@ -332,8 +332,6 @@ TEST_P(StockDocTest, TransferLegsMoveTogether)
 // below zero.
 TEST_P(StockDocTest, ConcurrentTransfersNeverDriveStockNegative)
 {
-    if (engine() != tavro::test::Engine::PostgreSQL)
-        GTEST_SKIP() << "two workstations meet on the server engine";
     stockS1();
     const QString a = saveStock(transferKind(), {{QStringLiteral("G2"), 70, 20, {}}});
     const QString b = saveStock(transferKind(), {{QStringLiteral("G2"), 60, 20, {}}});
@@ -419,8 +417,6 @@ TEST_P(StockDocTest, EveryActionLeavesNothingBehindOnFailure)
 // takes effect once and the second gets the refusal of the state the first left.
 TEST_P(StockDocTest, ActionsOnOneDocumentTakeEffectOnce)
 {
-    if (engine() != tavro::test::Engine::PostgreSQL)
-        GTEST_SKIP() << "two workstations meet on the server engine";
     stockS1();
     for (const DocumentKind *kind : {&openingStockKind(), &transferKind(), &otherInOutKind(), &lossKind(), &assemblyKind(), &disassemblyKind(),
                                      &stockCheckKind()}) {
