@@ -1,5 +1,6 @@
 // A whole-store count of a store holding 10,000 goods x 10 colour x size cells (100,000 cells):
-// loading the count sheet from the store's stock, saving it, and approving and un-approving it
+// loading the count sheet from the store's stock, saving it, opening it saved, and approving and
+// un-approving it
 // (the count entries summed in, the differences posted) through the document engine and through
 // hand-written set-based SQL doing the same writes, on each engine. Prints the mean times and
 // the ratios.
@@ -115,13 +116,14 @@ void BM_WholeStoreCount(benchmark::State &state, const Engine &engine)
     fillStore(c);
     const documents::Session s = generatorSession(c);
     ApprovalTimes times;
-    double loadMs = 0, saveMs = 0, summaryMs = 0;
+    double loadMs = 0, saveMs = 0, openMs = 0, summaryMs = 0;
     const auto settle = [&] { settleLog(c, engine); };
     for (auto _ : state) {
         const QString a = countWithEntry(s, &loadMs, &saveMs);
         const QString b = countWithEntry(s, &loadMs, &saveMs);
         documents::Document d(s, documents::wholeCheckKind());
-        d.load(a);
+        settle();
+        openMs += timed([&] { d.load(a); });
         // the summary alone ("盘点数据汇总"), which the approval runs again under its lock
         settle();
         summaryMs += timed([&] { documents::SummariseWholeCheck(s, a, QStringLiteral("S1")); });
@@ -130,12 +132,14 @@ void BM_WholeStoreCount(benchmark::State &state, const Engine &engine)
     const int sheets = 2 * times.rounds;
     state.counters["load_ms"] = loadMs / sheets;
     state.counters["save_ms"] = saveMs / sheets;
+    state.counters["open_ms"] = openMs / times.rounds;
     state.counters["summary_ms"] = summaryMs / times.rounds;
     times.report(state, engine.name, QStringLiteral("whole-store count of %1 goods x 10 cells").arg(kGoods),
-                 QStringLiteral("; loading the sheet %1 ms, saving it %2 ms, its summary alone %3 ms")
+                 QStringLiteral("; loading the sheet %1 ms, saving it %2 ms, opening it saved %4 ms, its summary alone %3 ms")
                      .arg(loadMs / sheets, 0, 'f', 1)
                      .arg(saveMs / sheets, 0, 'f', 1)
-                     .arg(summaryMs / times.rounds, 0, 'f', 1));
+                     .arg(summaryMs / times.rounds, 0, 'f', 1)
+                     .arg(openMs / times.rounds, 0, 'f', 1));
     dropScratchDatabase(c, db);
 }
 

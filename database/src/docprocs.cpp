@@ -29,11 +29,14 @@ void lockRows(Connection &conn, const QString &select, const NamedParams &params
 // else its own Quantity.
 QString lineQuantities(const QString &lines, const QString &cs)
 {
-    const QString qty = cs.isEmpty()
-        ? QStringLiteral("COALESCE(d.Quantity,0)")
-        : QStringLiteral("COALESCE((SELECT SUM(c.Quantity) FROM %1 c WHERE c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo),d.Quantity,0)").arg(cs);
-    return QStringLiteral("SELECT d.SerialNo, d.GoodsNo, %1 AS Q FROM %2 d WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>''")
-        .arg(qty, lines);
+    if (cs.isEmpty())
+        return QStringLiteral("SELECT d.SerialNo, d.GoodsNo, COALESCE(d.Quantity,0) AS Q FROM %1 d WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>''")
+            .arg(lines);
+    // The cells summed per line in one pass, not looked up line by line: a count of thousands of
+    // lines costs one scan of its cells.
+    return QStringLiteral("SELECT d.SerialNo, d.GoodsNo, COALESCE(c.Q,d.Quantity,0) AS Q FROM %1 d LEFT JOIN (SELECT SerialNo, SUM(Quantity) AS Q "
+                          "FROM %2 WHERE OrderNo=:no GROUP BY SerialNo) c ON c.SerialNo=d.SerialNo WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>''")
+        .arg(lines, cs);
 }
 
 // True for a document whose lines name one order line together (then summed before it changes).

@@ -64,9 +64,12 @@ void createNoCheckGoods(Connection &conn, ProcedureCall &call)
 // quantities (lines and colour x size rows; goods and cells counted but not loaded are added
 // with book quantity 0), the differences and amounts follow, and 0 is returned. The entries are
 // locked first, so none can change under the summary.
+//
+// Each line and each cell is written once, and only when its counted quantity changed, so a
+// summary run again by the approval writes nothing that the one before it already wrote.
 void checkAll(Connection &conn, ProcedureCall &call)
 {
-    const NamedParams p{{QStringLiteral("no"), call.argText(0)}};
+    NamedParams p{{QStringLiteral("no"), call.argText(0)}};
     call.outputs = {0};
     const QString lock = conn.driver().lockRowsClause();
     const Dataset entries = conn.query(QStringLiteral("SELECT OrderNo, CheckFlag FROM CKSaveCheck WHERE WholeOrderNo=:no ORDER BY OrderNo") + lock, p);
@@ -74,25 +77,32 @@ void checkAll(Connection &conn, ProcedureCall &call)
         call.outputs = {1};
         return;
     }
-    for (int r = 0; r < entries.rowCount(); ++r)
+    // The entries by their numbers: the server then sizes their lines from its statistics of
+    // the line tables instead of guessing through the header join.
+    QStringList names;
+    for (int r = 0; r < entries.rowCount(); ++r) {
         if (entries.value(r, 1).toInt() != 1) {
             call.outputs = {2};
             return;
         }
+        names << QStringLiteral(":e%1").arg(r);
+        p.insert(QStringLiteral("e%1").arg(r), entries.value(r, 0));
+    }
+    const QString in = names.join(QLatin1Char(','));
     // The count and its entries were mostly written just now: the server plans the joins below
     // with their real sizes.
     conn.driver().refreshStatistics(conn, {QStringLiteral("CKWholeCheckDetail"), QStringLiteral("CKWholeCheckDetailCS"),
                                            QStringLiteral("CKSaveCheckDetail"), QStringLiteral("CKSaveCheckDetailCS")});
-    const QString counted = QStringLiteral("SELECT d.GoodsNo, SUM(COALESCE(d.Quantity,0)) AS Q FROM CKSaveCheckDetail d JOIN CKSaveCheck h "
-                                           "ON h.OrderNo=d.OrderNo WHERE h.WholeOrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo");
+    const QString counted = QStringLiteral("SELECT d.GoodsNo, SUM(COALESCE(d.Quantity,0)) AS Q FROM CKSaveCheckDetail d "
+                                           "WHERE d.OrderNo IN (%1) AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo")
+                                .arg(in);
     const QString cells = QStringLiteral("SELECT d.GoodsNo, c.ColorNo, c.SizeNo, SUM(COALESCE(c.Quantity,0)) AS Q FROM CKSaveCheckDetailCS c "
                                          "JOIN CKSaveCheckDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
-                                         "JOIN CKSaveCheck h ON h.OrderNo=d.OrderNo WHERE h.WholeOrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' "
-                                         "GROUP BY d.GoodsNo, c.ColorNo, c.SizeNo");
+                                         "WHERE c.OrderNo IN (%1) AND d.OrderNo IN (%1) AND COALESCE(d.GoodsNo,'')<>'' "
+                                         "GROUP BY d.GoodsNo, c.ColorNo, c.SizeNo")
+                              .arg(in);
     // Goods counted but not loaded: new lines after the last.
-    const int first = conn.scalar(QStringLiteral("SELECT COALESCE(MAX(SerialNo),0) FROM CKWholeCheckDetail WHERE OrderNo=:no"), p).toInt();
-    NamedParams q = p;
-    q.insert(QStringLiteral("first"), first);
+    p.insert(QStringLiteral("first"), conn.scalar(QStringLiteral("SELECT COALESCE(MAX(SerialNo),0) FROM CKWholeCheckDetail WHERE OrderNo=:no"), p).toInt());
     conn.exec(QStringLiteral("INSERT INTO CKWholeCheckDetail (OrderNo, SerialNo, GoodsNo, GoodsCode, GoodsName, BarCode, Model, BaseUnit, "
                              "SmallUnit, BigUnit, BigUnitQty, ProduceArea, ProduceName, CSOptions, AccountQuantity, RealQuantity, Quantity, "
                              "CKPrice, CKAmount) "
@@ -101,32 +111,35 @@ void checkAll(Connection &conn, ProcedureCall &call)
                              "COALESCE(g.CostPrice,0), 0 FROM (%1) x LEFT JOIN JBGoods g ON g.GoodsNo=x.GoodsNo "
                              "WHERE NOT EXISTS (SELECT 1 FROM CKWholeCheckDetail w WHERE w.OrderNo=:no AND w.GoodsNo=x.GoodsNo)")
                   .arg(counted),
-              q);
+              p);
     // Cells counted but not loaded, on lines kept by colour and size (or without book stock).
     conn.exec(QStringLiteral("INSERT INTO CKWholeCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, AccountQuantity, RealQuantity, Quantity) "
                              "SELECT :no, w.SerialNo, x.ColorNo, x.SizeNo, 0, 0, 0 FROM (%1) x JOIN CKWholeCheckDetail w "
-                             "ON w.OrderNo=:no AND w.GoodsNo=x.GoodsNo "
-                             "WHERE (COALESCE(w.AccountQuantity,0)=0 OR EXISTS (SELECT 1 FROM CKWholeCheckDetailCS e WHERE e.OrderNo=:no "
-                             "AND e.SerialNo=w.SerialNo)) AND NOT EXISTS (SELECT 1 FROM CKWholeCheckDetailCS e WHERE e.OrderNo=:no "
-                             "AND e.SerialNo=w.SerialNo AND e.ColorNo=x.ColorNo AND e.SizeNo=x.SizeNo)")
+                             "ON w.OrderNo=:no AND w.GoodsNo=x.GoodsNo LEFT JOIN CKWholeCheckDetailCS e ON e.OrderNo=:no "
+                             "AND e.SerialNo=w.SerialNo AND e.ColorNo=x.ColorNo AND e.SizeNo=x.SizeNo WHERE e.OrderNo IS NULL "
+                             "AND (COALESCE(w.AccountQuantity,0)=0 OR EXISTS (SELECT 1 FROM CKWholeCheckDetailCS f WHERE f.OrderNo=:no "
+                             "AND f.SerialNo=w.SerialNo))")
                   .arg(cells),
               p);
-    // Counted quantities from scratch (nothing counted: the whole book is the difference), then
-    // the sums over the entries with their differences and amounts, one statement each.
-    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetail SET RealQuantity=0, Quantity=-COALESCE(AccountQuantity,0), "
-                             "CKAmount=-COALESCE(CKPrice,0)*COALESCE(AccountQuantity,0) WHERE OrderNo=:no"),
-              p);
-    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=0, Quantity=-COALESCE(AccountQuantity,0) WHERE OrderNo=:no"), p);
-    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetail SET RealQuantity=x.Q, Quantity=x.Q-COALESCE(CKWholeCheckDetail.AccountQuantity,0), "
-                             "CKAmount=COALESCE(CKWholeCheckDetail.CKPrice,0)*(x.Q-COALESCE(CKWholeCheckDetail.AccountQuantity,0)) "
-                             "FROM (%1) x WHERE CKWholeCheckDetail.OrderNo=:no AND CKWholeCheckDetail.GoodsNo=x.GoodsNo")
+    // The counted quantities: the sums over the entries, 0 where nothing was counted (the whole
+    // book is then the difference), with their differences and amounts; one statement each.
+    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetail SET RealQuantity=y.Q, Quantity=y.D, CKAmount=COALESCE(CKWholeCheckDetail.CKPrice,0)*y.D "
+                             "FROM (SELECT w.SerialNo, COALESCE(x.Q,0) AS Q, COALESCE(x.Q,0)-COALESCE(w.AccountQuantity,0) AS D "
+                             "FROM CKWholeCheckDetail w LEFT JOIN (%1) x ON x.GoodsNo=w.GoodsNo WHERE w.OrderNo=:no) y "
+                             "WHERE CKWholeCheckDetail.OrderNo=:no AND CKWholeCheckDetail.SerialNo=y.SerialNo "
+                             "AND (CKWholeCheckDetail.RealQuantity IS NULL OR CKWholeCheckDetail.RealQuantity<>y.Q "
+                             "OR CKWholeCheckDetail.Quantity IS NULL OR CKWholeCheckDetail.Quantity<>y.D OR CKWholeCheckDetail.CKAmount IS NULL "
+                             "OR CKWholeCheckDetail.CKAmount<>COALESCE(CKWholeCheckDetail.CKPrice,0)*y.D)")
                   .arg(counted),
               p);
-    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=y.Q, Quantity=y.Q-COALESCE(CKWholeCheckDetailCS.AccountQuantity,0) "
-                             "FROM (SELECT w.SerialNo, x.ColorNo, x.SizeNo, x.Q FROM (%1) x "
-                             "JOIN CKWholeCheckDetail w ON w.OrderNo=:no AND w.GoodsNo=x.GoodsNo) y WHERE CKWholeCheckDetailCS.OrderNo=:no "
-                             "AND CKWholeCheckDetailCS.SerialNo=y.SerialNo AND CKWholeCheckDetailCS.ColorNo=y.ColorNo "
-                             "AND CKWholeCheckDetailCS.SizeNo=y.SizeNo")
+    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=y.Q, Quantity=y.D "
+                             "FROM (SELECT e.SerialNo, e.ColorNo, e.SizeNo, COALESCE(x.Q,0) AS Q, COALESCE(x.Q,0)-COALESCE(e.AccountQuantity,0) AS D "
+                             "FROM CKWholeCheckDetailCS e JOIN CKWholeCheckDetail w ON w.OrderNo=e.OrderNo AND w.SerialNo=e.SerialNo "
+                             "LEFT JOIN (%1) x ON x.GoodsNo=w.GoodsNo AND x.ColorNo=e.ColorNo AND x.SizeNo=e.SizeNo WHERE e.OrderNo=:no) y "
+                             "WHERE CKWholeCheckDetailCS.OrderNo=:no AND CKWholeCheckDetailCS.SerialNo=y.SerialNo "
+                             "AND CKWholeCheckDetailCS.ColorNo=y.ColorNo AND CKWholeCheckDetailCS.SizeNo=y.SizeNo "
+                             "AND (CKWholeCheckDetailCS.RealQuantity IS NULL OR CKWholeCheckDetailCS.RealQuantity<>y.Q "
+                             "OR CKWholeCheckDetailCS.Quantity IS NULL OR CKWholeCheckDetailCS.Quantity<>y.D)")
                   .arg(cells),
               p);
     conn.exec(QStringLiteral("UPDATE CKWholeCheck SET Amount=(SELECT COALESCE(SUM(COALESCE(CKAmount,0)),0) FROM CKWholeCheckDetail "

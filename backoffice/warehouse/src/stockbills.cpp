@@ -60,6 +60,18 @@ void TfrmStockBill::PlaceCommonRows(int row)
     PlaceHeaderControls(QStringLiteral("备注"), row + 1, 0, {suidbMemo}, 3);
 }
 
+QString TfrmStockBill::fieldAt(int column) const
+{
+    const QVector<GridColumn> cols = dbgDetail->columns();
+    return column >= 0 && column < cols.size() ? cols.at(column).fieldName : QString();
+}
+
+bool TfrmStockBill::colorSizeLine() const
+{
+    return intShow == 0 && !strDCSDataSQL.isEmpty() && !dtsDetail.isEmpty() && !dtsDetail.isNull(QStringLiteral("GoodsNo"))
+        && dtsDetail.hasField(QStringLiteral("CSOptions")) && dtsDetail.toInt(QStringLiteral("CSOptions")) > 0;
+}
+
 void TfrmStockBill::FormCreate()
 {
     TfrmRootOrderBill::FormCreate();

@@ -36,6 +36,10 @@ protected:
     void MaskLineColumns() override;
     // Department and salesman at row, the memo below them across the header.
     void PlaceCommonRows(int row);
+    // The field of a line-grid column; whether the current line is kept by colour and size (its
+    // matrix can be opened).
+    QString fieldAt(int column) const;
+    bool colorSizeLine() const;
 
     const documents::DocumentKind &m_stockKind;
 };

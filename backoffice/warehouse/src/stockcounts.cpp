@@ -147,18 +147,6 @@ TfrmCKCheck::TfrmCKCheck(const FormCreateArgs &args)
     connect(dbgDetail, &DataGrid::cellDoubleClicked, this, [this](int r, int c) { RunAction([this, r, c] { countCellsClick(r, c); }); });
 }
 
-QString TfrmCKCheck::fieldAt(int column) const
-{
-    const QVector<GridColumn> cols = dbgDetail->columns();
-    return column >= 0 && column < cols.size() ? cols.at(column).fieldName : QString();
-}
-
-bool TfrmCKCheck::colorSizeLine() const
-{
-    return intShow == 0 && !dtsDetail.isEmpty() && !dtsDetail.isNull(QStringLiteral("GoodsNo")) && dtsDetail.hasField(QStringLiteral("CSOptions"))
-        && dtsDetail.toInt(QStringLiteral("CSOptions")) > 0;
-}
-
 void TfrmCKCheck::countCellsClick(int row, int column)
 {
     if (row >= 0)
@@ -492,6 +480,18 @@ TfrmCKAllCheck::TfrmCKAllCheck(const FormCreateArgs &args)
     static_cast<QGridLayout *>(pnlMain->layout())->addWidget(box, 2, 4, 2, 2);
     connect(suibtCreateGoods, &QPushButton::clicked, this, [this] { suibtCreateGoodsClick(); });
     connect(suibtDistrCheck, &QPushButton::clicked, this, [this] { suibtDistrCheckClick(); });
+    connect(dbgDetail, &DataGrid::cellDoubleClicked, this, [this](int r, int c) { RunAction([this, r, c] { countCellsClick(r, c); }); });
+}
+
+void TfrmCKAllCheck::countCellsClick(int row, int column)
+{
+    if (row >= 0)
+        dtsDetail.moveTo(row);
+    const QString field = fieldAt(column);
+    if (colorSizeLine()
+        && (field.compare(QLatin1String("AccountQuantity"), Qt::CaseInsensitive) == 0
+            || field.compare(QLatin1String("RealQuantity"), Qt::CaseInsensitive) == 0))
+        EditLineColorSize(field, 0);
 }
 
 void TfrmCKAllCheck::dtsMainAfterOpen()

@@ -63,8 +63,6 @@ private:
     // A double-click on a colour x size line: the matrix of the counted quantities to edit, of
     // the book quantities or differences to read.
     void countCellsClick(int row, int column);
-    QString fieldAt(int column) const;
-    bool colorSizeLine() const;
     // The same goods entered on an earlier line: "累加" adds the earlier count into the new line
     // (per colour and size), "覆盖" keeps the new line only, cancel drops the new line.
     void mergeRepeatedGoods();
@@ -91,6 +89,10 @@ public:
 
 protected:
     void dtsMainAfterOpen() override;
+
+private:
+    // A double-click on the book or counted quantity of a colour x size line shows its matrix.
+    void countCellsClick(int row, int column);
 };
 
 // A count entry of method two ("盘点数录入单(方法2)"): counted goods of one whole-store count.

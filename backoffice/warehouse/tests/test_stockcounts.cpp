@@ -165,6 +165,41 @@ TEST_P(CountWindows, MethodOneSheet)
     }
 }
 
+// A counted line's unit, chosen in the unit picker, measures what was counted: the unit quantity
+// follows the counted quantity at the goods' rate, and the difference stays in the base unit.
+TEST_P(CountWindows, MethodOneUnitMeasuresTheCount)
+{
+    exec("UPDATE JBGoods SET BaseUnit=?, SmallUnit=?, SmallUnitQty=? WHERE GoodsNo=?", {{"双", "只", 2, "G2"}});
+    auto *w = qobject_cast<warehouse::TfrmCKCheck *>(open("NCKCheck", documents::stockCheckKind()));
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    w->dtsDetail.setValue(QStringLiteral("RealQuantity"), 8.0);
+    w->dtsDetail.post();
+    QStringList offered;
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            auto *u = qobject_cast<documentforms::TfrmSelectUnit *>(form);
+            if (!u)
+                return 0;
+            for (int r = 0; r < u->dtsSelectUnit.rowCount(); ++r)
+                offered << u->dtsSelectUnit.value(r, QStringLiteral("UnitName")).toString();
+            u->dtsSelectUnit.moveTo(1);
+            u->dbgSelectUnitDblClick();
+            return int(QDialog::Accepted);
+        });
+        w->UnitButtonClick();
+    }
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("双"), QStringLiteral("只")}));
+    EXPECT_EQ(w->dtsDetail.text(QStringLiteral("Unit")), QStringLiteral("只"));
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("UnitRate")), 2);
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("UnitQuantity")), 16);
+    EXPECT_EQ(w->dtsDetail.text(QStringLiteral("MixUnit")), QStringLiteral("16只"));
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("RealQuantity")), 8);
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), -12);
+}
+
 // Method two: "开始盘点" loads the store; the approval refuses without count entries, showing
 // the summary's hint; a count entry of the count, approved, is summed in and its difference posted.
 TEST_P(CountWindows, MethodTwoWholeStoreCount)
@@ -179,6 +214,19 @@ TEST_P(CountWindows, MethodTwoWholeStoreCount)
     ASSERT_EQ(w->dtsDetail.value(1, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G2"));
     EXPECT_EQ(w->dtsDetail.value(2, QStringLiteral("AccountQuantity")).toDouble(), 3);
     EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("AccountQuantity")).toDouble(), 12);
+    // the book and counted quantities of a colour x size line are read in its matrix
+    QStringList matrices;
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            if (auto *m = qobject_cast<documentforms::TfrmCSShowForm *>(form))
+                matrices << m->strFieldName + QLatin1Char('/') + QString::number(m->intState);
+            return 0;
+        });
+        for (const char *field : {"AccountQuantity", "RealQuantity", "GoodsName"})
+            emit w->dbgDetail->cellDoubleClicked(0, w->dbgDetail->columnIndex(QLatin1String(field)));
+        emit w->dbgDetail->cellDoubleClicked(1, w->dbgDetail->columnIndex(QStringLiteral("AccountQuantity")));
+    }
+    EXPECT_EQ(matrices, (QStringList{QStringLiteral("AccountQuantity/0"), QStringLiteral("RealQuantity/0")}));
     save(*w);
     const QString whole = w->HeaderText(QStringLiteral("OrderNo"));
     w->suibtDistrCheck->click();

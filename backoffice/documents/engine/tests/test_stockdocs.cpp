@@ -4,6 +4,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace tavro;
@@ -148,6 +149,40 @@ protected:
         Session s = session();
         s.minusStorage = false;
         return s;
+    }
+    // Two workstations at once: mine runs on this one inside a transaction left open, other on a
+    // second connection meanwhile, which must wait until this one commits. Returns the other's
+    // refusal as "text|detail", empty when it took effect.
+    QString race(const std::function<void(const Session &)> &mine, const std::function<void(const Session &)> &other)
+    {
+        conn->begin();
+        mine(session());
+        QString refusal;
+        std::atomic<bool> done{false};
+        std::thread second([&] {
+            Connection c;
+            c.open(tavro::test::paramsFor(engine(), dbName));
+            try {
+                other(session(c));
+            } catch (const DbError &e) {
+                refusal = e.text() + (e.detail().isEmpty() ? QString() : QLatin1Char('|') + e.detail());
+            }
+            done = true;
+        });
+        QThread::msleep(200);
+        EXPECT_FALSE(done.load()) << "the other workstation must wait";
+        conn->commit();
+        second.join();
+        return refusal;
+    }
+    // An action on one stored document, for race().
+    static std::function<void(const Session &)> on(const DocumentKind &kind, const QString &no, const std::function<void(Document &)> &action)
+    {
+        return [&kind, no, action](const Session &s) {
+            Document d(s, kind);
+            d.load(no);
+            action(d);
+        };
     }
 };
 
@@ -297,8 +332,6 @@ TEST_P(StockDocTest, TransferLegsMoveTogether)
 // below zero.
 TEST_P(StockDocTest, ConcurrentTransfersNeverDriveStockNegative)
 {
-    if (engine() != tavro::test::Engine::PostgreSQL)
-        GTEST_SKIP() << "two workstations meet on the server engine";
     stockS1();
     const QString a = saveStock(transferKind(), {{QStringLiteral("G2"), 70, 20, {}}});
     const QString b = saveStock(transferKind(), {{QStringLiteral("G2"), 60, 20, {}}});
@@ -384,39 +417,13 @@ TEST_P(StockDocTest, EveryActionLeavesNothingBehindOnFailure)
 // takes effect once and the second gets the refusal of the state the first left.
 TEST_P(StockDocTest, ActionsOnOneDocumentTakeEffectOnce)
 {
-    if (engine() != tavro::test::Engine::PostgreSQL)
-        GTEST_SKIP() << "two workstations meet on the server engine";
     stockS1();
     for (const DocumentKind *kind : {&openingStockKind(), &transferKind(), &otherInOutKind(), &lossKind(), &assemblyKind(), &disassemblyKind(),
                                      &stockCheckKind()}) {
         SCOPED_TRACE(kind->moduleNo.toStdString());
         const QString start = allStock();
         const QString no = saveStock(*kind, kLines);
-        auto race = [&](const std::function<void(Document &)> &action) {
-            conn->begin();
-            Document mine(session(), *kind);
-            mine.load(no);
-            action(mine);
-            QString refusal;
-            std::atomic<bool> done{false};
-            std::thread other([&] {
-                Connection c;
-                c.open(tavro::test::paramsFor(engine(), dbName));
-                try {
-                    Document d(session(c), *kind);
-                    d.load(no);
-                    action(d);
-                } catch (const DbError &e) {
-                    refusal = e.text();
-                }
-                done = true;
-            });
-            QThread::msleep(200);
-            EXPECT_FALSE(done.load()) << "the other workstation must wait for the document";
-            conn->commit();
-            other.join();
-            return refusal;
-        };
+        auto race = [&](const std::function<void(Document &)> &action) { return this->race(on(*kind, no, action), on(*kind, no, action)); };
         EXPECT_EQ(race([](Document &d) { d.approve(); }), QStringLiteral("该单已审核，不能再次审核。"));
         const QString approved = allStock();
         EXPECT_NE(approved, start);
@@ -430,6 +437,44 @@ TEST_P(StockDocTest, ActionsOnOneDocumentTakeEffectOnce)
             EXPECT_EQ(allStock(), start);
         }
     }
+}
+
+// The whole-store count and its count entries on two workstations at once: each approval and
+// un-approval takes effect once, and an entry un-approved while the count is being approved
+// either stops that approval or waits for it, so the count never posts what an entry no longer
+// holds.
+TEST_P(StockDocTest, CountsAndEntriesMeetOnceAcrossWorkstations)
+{
+    stockS1();
+    const QString start = allStock();
+    const QString no = wholeCheckWithEntry({{QStringLiteral("G2"), 90, 20, {}}});
+    const QString entry = conn->scalar(QStringLiteral("SELECT OrderNo FROM CKSaveCheck WHERE WholeOrderNo=?"), Params{no}).toString();
+    const auto approve = [](Document &d) { d.approve(); };
+    const auto unapprove = [](Document &d) { d.unapprove(); };
+    const QString stopped = QStringLiteral("检查有错,停止审核.|该单的盘点数据录入单(方法2)有单据未审核,请先审核！");
+
+    // the entry is being un-approved when the count's approval starts: the approval waits, then stops
+    EXPECT_EQ(race(on(countEntryKind(), entry, unapprove), on(wholeCheckKind(), no, approve)), stopped);
+    EXPECT_EQ(allStock(), start);
+    // both stamp the entry at once: once
+    EXPECT_EQ(race(on(countEntryKind(), entry, approve), on(countEntryKind(), entry, approve)), QStringLiteral("该单已审核，不能再次审核。"));
+    // both approve the count at once: it posts once
+    EXPECT_EQ(race(on(wholeCheckKind(), no, approve), on(wholeCheckKind(), no, approve)), QStringLiteral("该单已审核，不能再次审核。"));
+    EXPECT_EQ(stock(QStringLiteral("G2")), 90);
+    EXPECT_EQ(stock(QStringLiteral("G1")), 0);
+    expectCellsAgree();
+    // both take it back at once: once
+    EXPECT_EQ(race(on(wholeCheckKind(), no, unapprove), on(wholeCheckKind(), no, unapprove)), QStringLiteral("该单未审核，不能反审核。"));
+    EXPECT_EQ(allStock(), start);
+    // the count is being approved when the entry's un-approval starts: that waits, then takes effect
+    EXPECT_EQ(race(on(wholeCheckKind(), no, approve), on(countEntryKind(), entry, unapprove)), QString());
+    EXPECT_EQ(stock(QStringLiteral("G2")), 90);
+    EXPECT_EQ(num(QStringLiteral("SELECT COALESCE(CheckFlag,0) FROM CKSaveCheck WHERE OrderNo=?"), Params{entry}), 0);
+    // both un-stamp the entry at once: the second finds nothing to take back
+    Document e(session(), countEntryKind());
+    e.load(entry);
+    e.approve();
+    EXPECT_EQ(race(on(countEntryKind(), entry, unapprove), on(countEntryKind(), entry, unapprove)), QStringLiteral("该单未审核，不能反审核。"));
 }
 
 // Assembling 2 kits adds 2 kits to the goods and the colour x size stock, values the kit at its

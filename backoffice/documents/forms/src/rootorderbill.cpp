@@ -1112,7 +1112,8 @@ void TfrmRootOrderBill::LineUnitChange(const QString &)
     const double rate = *found;
     const double price = dtsDetail.hasField(QStringLiteral("Price")) ? dtsDetail.toDouble(QStringLiteral("Price")) : 0;
     const double p = services::UnitReferencePrice(Kind() ? Kind()->side : services::TradeSide::None, units, unit, price);
-    const double unitQty = dtsDetail.toDouble(QStringLiteral("Quantity")) * rate;
+    // A count's unit measures what was counted; elsewhere the line's quantity.
+    const double unitQty = dtsDetail.toDouble(Kind() && Kind()->countsStock ? QStringLiteral("RealQuantity") : QStringLiteral("Quantity")) * rate;
     dtsDetail.suspendHandlers();
     dtsDetail.setValue(QStringLiteral("UnitRate"), rate);
     dtsDetail.resumeHandlers();

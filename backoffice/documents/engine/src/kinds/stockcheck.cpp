@@ -22,15 +22,14 @@ bool HasUnapprovedStoreDocuments(Connection &conn, const QString &storeNo, bool 
                 .isEmpty();
 }
 
-double AppendBookQuantity(Connection &conn, const QString &storeNo, const QString &goodsNo, const QString &orderNo, int serialNo, Dataset &cs)
+namespace {
+
+// One count row per stocked cell (rows [from, to) of cells: ColorNo, SizeNo, Quantity) of the
+// line serialNo, counted 0; returns their book total.
+double appendBookCells(Dataset &cs, const Dataset &cells, int from, int to, const QString &orderNo, int serialNo)
 {
-    const Dataset cells = conn.query(QStringLiteral("SELECT ColorNo, SizeNo, Quantity FROM CKCurrStoreCS WHERE StoreNo=? AND GoodsNo=? "
-                                                    "ORDER BY ColorNo, SizeNo"),
-                                     Params{storeNo, goodsNo});
-    if (cells.isEmpty())
-        return conn.scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"), Params{storeNo, goodsNo}).toDouble();
     double sum = 0;
-    for (int r = 0; r < cells.rowCount(); ++r) {
+    for (int r = from; r < to; ++r) {
         const double q = cells.value(r, QStringLiteral("Quantity")).toDouble();
         cs.append();
         cs.setValue(QStringLiteral("OrderNo"), orderNo);
@@ -44,6 +43,18 @@ double AppendBookQuantity(Connection &conn, const QString &storeNo, const QStrin
         sum += q;
     }
     return sum;
+}
+
+} // namespace
+
+double AppendBookQuantity(Connection &conn, const QString &storeNo, const QString &goodsNo, const QString &orderNo, int serialNo, Dataset &cs)
+{
+    const Dataset cells = conn.query(QStringLiteral("SELECT ColorNo, SizeNo, Quantity FROM CKCurrStoreCS WHERE StoreNo=? AND GoodsNo=? "
+                                                    "ORDER BY ColorNo, SizeNo"),
+                                     Params{storeNo, goodsNo});
+    if (cells.isEmpty())
+        return conn.scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"), Params{storeNo, goodsNo}).toDouble();
+    return appendBookCells(cs, cells, 0, cells.rowCount(), orderNo, serialNo);
 }
 
 void LoadWholeCheckLines(Connection &c, const QString &store, const QString &no, Dataset &lines, Dataset &cs)
@@ -76,24 +87,10 @@ void LoadWholeCheckLines(Connection &c, const QString &store, const QString &no,
         const int serial = r + 1;
         while (cell < cells.rowCount() && cells.value(cell, QStringLiteral("GoodsNo")).toString() < goodsNo)
             ++cell;
-        double book = 0;
-        bool hasCells = false;
-        for (; cell < cells.rowCount() && cells.value(cell, QStringLiteral("GoodsNo")).toString() == goodsNo; ++cell) {
-            const double q = cells.value(cell, QStringLiteral("Quantity")).toDouble();
-            cs.append();
-            cs.setValue(QStringLiteral("OrderNo"), no);
-            cs.setValue(QStringLiteral("SerialNo"), serial);
-            cs.setValue(QStringLiteral("ColorNo"), cells.value(cell, QStringLiteral("ColorNo")));
-            cs.setValue(QStringLiteral("SizeNo"), cells.value(cell, QStringLiteral("SizeNo")));
-            cs.setValue(QStringLiteral("AccountQuantity"), q);
-            cs.setValue(QStringLiteral("RealQuantity"), 0.0);
-            cs.setValue(QStringLiteral("Quantity"), -q);
-            cs.post();
-            book += q;
-            hasCells = true;
-        }
-        if (!hasCells)
-            book = goods.value(r, QStringLiteral("Quantity")).toDouble();
+        const int from = cell;
+        while (cell < cells.rowCount() && cells.value(cell, QStringLiteral("GoodsNo")).toString() == goodsNo)
+            ++cell;
+        const double book = cell > from ? appendBookCells(cs, cells, from, cell, no, serial) : goods.value(r, QStringLiteral("Quantity")).toDouble();
         // The store's cost, else the goods' own.
         const double price = goods.value(r, QStringLiteral("CostPrice")).isNull() || goods.value(r, QStringLiteral("CostPrice")).toDouble() == 0
             ? goods.value(r, QStringLiteral("GoodsCost")).toDouble()
@@ -159,6 +156,7 @@ const DocumentKind &stockCheckKind()
         sd.sums = {{QStringLiteral("Amount"), QStringLiteral("CKAmount")}};
         DocumentKind k = makeStockKind(sd);
         k.canRed = false;
+        k.countsStock = true;
         k.validate = [](const Document &d) {
             const Invalid i = validatePlain(d, QStringLiteral("盘点仓库不能为空！"));
             return i.failed() ? i : noLines(d);
