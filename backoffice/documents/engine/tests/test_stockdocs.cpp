@@ -330,25 +330,7 @@ TEST_P(StockDocTest, ConcurrentTransfersNeverDriveStockNegative)
 TEST_P(StockDocTest, EveryActionLeavesNothingBehindOnFailure)
 {
     stockS1();
-    auto failEvery = [&](const std::function<void()> &action, const QStringList &ignored = {}) {
-        for (int n = 1; n < 400; ++n) {
-            const QStringList before = snapshot(ignored);
-            conn->failStatementAt(n);
-            try {
-                action();
-                conn->failStatementAt(0);
-                return;
-            } catch (const UserError &e) {
-                conn->failStatementAt(0);
-                if (n > 395)
-                    ADD_FAILURE() << e.text().toStdString();
-                EXPECT_EQ(snapshot(ignored), before) << "failure at statement " << n;
-                if (HasFailure())
-                    return;
-            }
-        }
-        ADD_FAILURE() << "the action never succeeded";
-    };
+    auto failEvery = [this](const std::function<void()> &action, const QStringList &ignored = {}) { failAtEveryStatement(action, ignored); };
     const QString whole = wholeCheckWithEntry({{QStringLiteral("G2"), 90, 20, {}}});
     for (const DocumentKind *kind : {&openingStockKind(), &transferKind(), &otherInOutKind(), &lossKind(), &assemblyKind(), &disassemblyKind(),
                                      &stockCheckKind(), &wholeCheckKind(), &countEntryKind()}) {
@@ -363,18 +345,8 @@ TEST_P(StockDocTest, EveryActionLeavesNothingBehindOnFailure)
             // a failure in the re-read after the commit leaves the datasets empty
             no = text(QStringLiteral("SELECT MAX(OrderNo) FROM %1").arg(kind->headerTable));
         }
-        d.load(no);
         d.setActionOption(kFullCountOption, true);
-        failEvery([&] { d.approve(); });
-        d.load(no);
-        ASSERT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
-        failEvery([&] { d.unapprove(); });
-        d.load(no);
-        ASSERT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 0);
-        if (kind->canRed) {
-            d.approve();
-            failEvery([&] { d.redReverse(); });
-        }
+        failEveryAction(d, no);
         if (HasFailure())
             return;
     }
@@ -392,31 +364,7 @@ TEST_P(StockDocTest, ActionsOnOneDocumentTakeEffectOnce)
         SCOPED_TRACE(kind->moduleNo.toStdString());
         const QString start = allStock();
         const QString no = saveStock(*kind, kLines);
-        auto race = [&](const std::function<void(Document &)> &action) {
-            conn->begin();
-            Document mine(session(), *kind);
-            mine.load(no);
-            action(mine);
-            QString refusal;
-            std::atomic<bool> done{false};
-            std::thread other([&] {
-                Connection c;
-                c.open(tavro::test::paramsFor(engine(), dbName));
-                try {
-                    Document d(session(c), *kind);
-                    d.load(no);
-                    action(d);
-                } catch (const DbError &e) {
-                    refusal = e.text();
-                }
-                done = true;
-            });
-            QThread::msleep(200);
-            EXPECT_FALSE(done.load()) << "the other workstation must wait for the document";
-            conn->commit();
-            other.join();
-            return refusal;
-        };
+        auto race = [&](const std::function<void(Document &)> &action) { return raceOnDocument(*kind, no, action); };
         EXPECT_EQ(race([](Document &d) { d.approve(); }), QStringLiteral("该单已审核，不能再次审核。"));
         const QString approved = allStock();
         EXPECT_NE(approved, start);

@@ -1,4 +1,5 @@
 #include "tavro/documents/document.h"
+#include "tavro/documents/productionkinds.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/stockkinds.h"
 
@@ -11,7 +12,9 @@ const QList<const DocumentKind *> &allKinds()
                                                    &salesExpenseKind(), &customerReceiptKind(),
                                                    &openingStockKind(), &transferKind(), &otherInOutKind(), &assemblyKind(),
                                                    &disassemblyKind(), &lossKind(), &stockCheckKind(), &wholeCheckKind(),
-                                                   &countEntryKind()};
+                                                   &countEntryKind(),
+                                                   &masterPlanKind(), &manuOrderKind(), &takeMaterialKind(), &returnMaterialKind(),
+                                                   &inStoreKind()};
     return kinds;
 }
 
