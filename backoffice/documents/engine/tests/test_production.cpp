@@ -504,4 +504,60 @@ TEST_P(ProductionTest, ActionsOnOneDocumentTakeEffectOnce)
     EXPECT_EQ(planValue(plan, "ManuQuantity"), 10 + 3 + 4);
 }
 
+// A bill that would make a goods contain itself, directly or through any depth, is refused and
+// nothing changes; a component twice is refused; a good bill replaces the old one. A cycle stored
+// anyway is listed once and not followed: the expansion ends.
+TEST_P(ProductionTest, BillsOfMaterialsNeverContainThemselves)
+{
+    conn->exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CombineFlag) VALUES ('X1', 'C002', '套装', 1)"));
+    conn->exec(QStringLiteral("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('X1', 'P1', 1)"));
+    struct Case {
+        const char *parent;
+        QStringList components;
+        const char *refusal;  // empty: saved
+    };
+    const Case cases[] = {
+        {"P1", {QStringLiteral("P1")}, "商品“夹克”已包含本商品，不能作为它的物料！"},
+        {"M1", {QStringLiteral("G2"), QStringLiteral("P1")}, "商品“夹克”已包含本商品，不能作为它的物料！"},
+        {"M1", {QStringLiteral("X1")}, "商品“套装”已包含本商品，不能作为它的物料！"},
+        {"P1", {QStringLiteral("M1"), QStringLiteral("M1")}, "商品布料 已存在！"},
+        {"M1", {QStringLiteral("G1")}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.parent);
+        const QStringList before = snapshot();
+        QList<BomLine> lines;
+        for (const QString &g : c.components)
+            lines << BomLine{g, 2, 5.0};
+        if (QString::fromUtf8(c.refusal).isEmpty()) {
+            SaveBom(*conn, QLatin1String(c.parent), lines);
+            EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine WHERE GoodsNo=?"), Params{QLatin1String(c.parent)}), lines.size());
+            EXPECT_EQ(num(QStringLiteral("SELECT CombineFlag FROM JBGoods WHERE GoodsNo=?"), Params{QLatin1String(c.parent)}), 1);
+        } else {
+            EXPECT_EQ(thrownBy([&] { SaveBom(*conn, QLatin1String(c.parent), lines); }).text(), QString::fromUtf8(c.refusal));
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+
+    auto tree = [&](const QList<BomNode> &nodes) {
+        QStringList out;
+        for (const BomNode &n : nodes)
+            out << QString(n.depth, QLatin1Char('.')) + n.goodsNo + (n.cycle ? QStringLiteral("!") : QString());
+        return out.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(tree(ExpandBom(*conn)), QStringLiteral("M1 .G1 P1 .G2 .M1 ..G1 X1 .P1 ..G2 ..M1 ...G1"));
+    EXPECT_EQ(tree(ExpandBom(*conn, QStringLiteral("C00"), QStringLiteral("套"))), QStringLiteral("X1 .P1 ..G2 ..M1 ...G1"));
+    // A cycle written past the editor: G1 made of X1.
+    conn->exec(QStringLiteral("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('G1', 'X1', 1)"));
+    EXPECT_EQ(tree(ExpandBom(*conn, QStringLiteral("C002"))), QStringLiteral("X1 .P1 ..G2 ..M1 ...G1 ....X1!"));
+    const QList<BomNode> nodes = ExpandBom(*conn, QStringLiteral("C002"));
+    FillBomScratch(*conn, nodes);
+    FillBomScratch(*conn, nodes);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AA")), nodes.size());
+    EXPECT_EQ(text(QStringLiteral("SELECT L FROM AA WHERE GoodsNo='X1' ORDER BY L")), QStringLiteral("00"));
+
+    SaveBom(*conn, QStringLiteral("X1"), {});
+    EXPECT_EQ(tree(ExpandBom(*conn, QStringLiteral("C002"))), QString());
+}
+
 TAVRO_INSTANTIATE_ENGINES(ProductionTest);

@@ -5,6 +5,9 @@
 #include "tavro/documents/productionkinds.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
+#include "tavro/platform/sqltext.h"
+
+#include <QSet>
 
 namespace tavro::documents {
 
@@ -328,6 +331,134 @@ Dataset ManuOrderMaterialLines(Connection &conn, const QString &manuOrderNo, boo
                                      "ORDER BY a.SerialNo")
                           .arg(qty),
                       Params{manuOrderNo});
+}
+
+} // namespace tavro::documents
+
+namespace tavro::documents {
+
+namespace {
+
+// The stored bills of materials: components of every parent, in component order.
+QHash<QString, QList<BomNode>> readBoms(Connection &conn)
+{
+    const Dataset d = conn.query(QStringLiteral("SELECT a.GoodsNo, a.CGoodsNo, a.Quantity, b.GoodsCode, b.GoodsName, b.Model, b.BaseUnit "
+                                                "FROM JBGoodsCombine a LEFT JOIN JBGoods b ON a.CGoodsNo=b.GoodsNo ORDER BY a.GoodsNo, a.CGoodsNo"));
+    QHash<QString, QList<BomNode>> out;
+    for (int r = 0; r < d.rowCount(); ++r) {
+        BomNode n;
+        n.parentNo = d.value(r, 0).toString();
+        n.goodsNo = d.value(r, 1).toString();
+        n.quantity = d.value(r, 2).toDouble();
+        n.goodsCode = d.value(r, 3).toString();
+        n.goodsName = d.value(r, 4).toString();
+        n.model = d.value(r, 5).toString();
+        n.baseUnit = d.value(r, 6).toString();
+        out[n.parentNo] << n;
+    }
+    return out;
+}
+
+void expandNode(const QHash<QString, QList<BomNode>> &boms, const QString &goodsNo, int depth, QStringList &path, QList<BomNode> &out)
+{
+    const QList<BomNode> components = boms.value(goodsNo);
+    for (int i = 0; i < components.size(); ++i) {
+        BomNode n = components.at(i);
+        n.depth = depth;
+        n.position = i + 1;
+        n.cycle = path.contains(n.goodsNo);
+        out << n;
+        if (n.cycle)
+            continue;
+        path << n.goodsNo;
+        expandNode(boms, n.goodsNo, depth + 1, path, out);
+        path.removeLast();
+    }
+}
+
+QString goodsName(Connection &conn, const QString &goodsNo)
+{
+    return conn.scalar(QStringLiteral("SELECT GoodsName FROM JBGoods WHERE GoodsNo=?"), Params{goodsNo}).toString();
+}
+
+} // namespace
+
+QList<BomNode> ExpandBom(Connection &conn, const QString &codePart, const QString &namePart)
+{
+    const Dataset roots = conn.query(QStringLiteral("SELECT DISTINCT a.GoodsNo, b.GoodsCode, b.GoodsName, b.Model, b.BaseUnit FROM JBGoodsCombine a "
+                                                    "LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo WHERE COALESCE(b.GoodsCode,'') LIKE ? ESCAPE '\\' "
+                                                    "AND COALESCE(b.GoodsName,'') LIKE ? ESCAPE '\\' ORDER BY b.GoodsCode, a.GoodsNo"),
+                                     Params{QLatin1Char('%') + sql::escapeLike(codePart) + QLatin1Char('%'),
+                                            QLatin1Char('%') + sql::escapeLike(namePart) + QLatin1Char('%')});
+    const QHash<QString, QList<BomNode>> boms = readBoms(conn);
+    QList<BomNode> out;
+    for (int r = 0; r < roots.rowCount(); ++r) {
+        BomNode root;
+        root.goodsNo = root.parentNo = roots.value(r, 0).toString();
+        root.goodsCode = roots.value(r, 1).toString();
+        root.goodsName = roots.value(r, 2).toString();
+        root.model = roots.value(r, 3).toString();
+        root.baseUnit = roots.value(r, 4).toString();
+        root.position = int(out.size());
+        out << root;
+        QStringList path{root.goodsNo};
+        expandNode(boms, root.goodsNo, 1, path, out);
+    }
+    return out;
+}
+
+void FillBomScratch(Connection &conn, const QList<BomNode> &nodes)
+{
+    // Each workstation keeps its own rows.
+    conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS AA (GoodsNo VARCHAR(20), L VARCHAR(20))"));
+    Transaction t(conn);
+    conn.exec(QStringLiteral("DELETE FROM AA"));
+    Connection::Statement ins(conn, QStringLiteral("INSERT INTO AA (GoodsNo, L) VALUES (?, ?)"));
+    for (const BomNode &n : nodes)
+        ins.exec(Params{n.goodsNo, n.depth == 0 ? QStringLiteral("0") + QString::number(n.position) : QString::number(n.position)});
+    t.commit();
+}
+
+QString BomCycleComponent(Connection &conn, const QString &parentNo, const QStringList &components)
+{
+    const QHash<QString, QList<BomNode>> boms = readBoms(conn);
+    for (const QString &c : components) {
+        // Does c, through the stored bills, reach the parent?
+        QStringList todo{c};
+        QSet<QString> seen;
+        while (!todo.isEmpty()) {
+            const QString g = todo.takeLast();
+            if (g == parentNo)
+                return c;
+            if (seen.contains(g))
+                continue;
+            seen.insert(g);
+            for (const BomNode &n : boms.value(g))
+                todo << n.goodsNo;
+        }
+    }
+    return {};
+}
+
+void SaveBom(Connection &conn, const QString &parentNo, const QList<BomLine> &lines)
+{
+    QStringList components;
+    for (const BomLine &l : lines) {
+        if (components.contains(l.componentNo))
+            throw DbError(QStringLiteral("商品") + goodsName(conn, l.componentNo) + QStringLiteral(" 已存在！"), DbError::Kind::Refused);
+        components << l.componentNo;
+    }
+    Transaction t(conn);
+    const QString cycle = BomCycleComponent(conn, parentNo, components);
+    if (!cycle.isEmpty())
+        throw DbError(QStringLiteral("商品“%1”已包含本商品，不能作为它的物料！").arg(goodsName(conn, cycle)), DbError::Kind::Refused);
+    conn.exec(QStringLiteral("DELETE FROM JBGoodsCombine WHERE GoodsNo=?"), Params{parentNo});
+    Connection::Statement ins(conn, QStringLiteral("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity, LoseRate) VALUES (?, ?, ?, ?)"));
+    for (const BomLine &l : lines)
+        ins.exec(Params{parentNo, l.componentNo, l.quantity, l.loseRate.isNull() || l.loseRate.toString().isEmpty() ? QVariant() : QVariant(l.loseRate.toDouble())});
+    if (!lines.isEmpty())
+        conn.exec(QStringLiteral("UPDATE JBGoods SET CombineFlag=1 WHERE GoodsNo=?"), Params{parentNo});
+    t.commit();
 }
 
 } // namespace tavro::documents

@@ -38,4 +38,35 @@ PlanProposal ProposeFromPlan(Connection &conn, const QString &planNo);
 // GoodsNo, Quantity, BarCode, GoodsCode, GoodsName, Model, CostPrice, BaseUnit.
 Dataset ManuOrderMaterialLines(Connection &conn, const QString &manuOrderNo, bool forReturn);
 
+// ---- bills of materials (JBGoodsCombine: GoodsNo the parent, CGoodsNo a component)
+
+// One node of an expanded bill of materials, in tree order: a root (depth 0, parentNo its own
+// goods) or a component with its quantity in its parent. position is the root's place among all
+// nodes (from 0) or the component's place in its parent's list (from 1).
+struct BomNode {
+    QString parentNo, goodsNo, goodsCode, goodsName, model, baseUnit;
+    double quantity = 0;
+    int depth = 0;
+    int position = 0;
+    bool cycle = false;   // the goods is already on the path from its root: not expanded again
+};
+// The goods with a bill of materials whose code and name contain the texts given (empty: any),
+// each followed depth-first by its components. A goods met again on its own path is listed once
+// more, marked, and not expanded: an expansion always ends.
+QList<BomNode> ExpandBom(Connection &conn, const QString &codePart = {}, const QString &namePart = {});
+// The expansion into AA (GoodsNo, L), a scratch table of the connection's own.
+void FillBomScratch(Connection &conn, const QList<BomNode> &nodes);
+
+struct BomLine {
+    QString componentNo;
+    double quantity = 1;
+    QVariant loseRate;
+};
+// The first component that is the parent itself or contains it at any depth; empty when none.
+QString BomCycleComponent(Connection &conn, const QString &parentNo, const QStringList &components);
+// Replaces the components of parentNo in one transaction and marks the parent as made of
+// components. A component that would make the goods contain itself is refused with
+// "商品“<name>”已包含本商品，不能作为它的物料！"; a component listed twice with "商品<name> 已存在！".
+void SaveBom(Connection &conn, const QString &parentNo, const QList<BomLine> &lines);
+
 } // namespace tavro::documents
