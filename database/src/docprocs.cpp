@@ -293,15 +293,13 @@ void updateJXOrderCS(Connection &conn, ProcedureCall &call)
               Params{q, call.argText(0), call.argInt(1), call.argText(2), call.argText(3)});
 }
 
-// P_UpdateManuFinishi (OrderNo, SerialNo, Quantity, AddFlag): finished quantity of a processing
-// order line (AddFlag 1 adds, 0 subtracts); nothing while the account set has no processing orders.
+// P_UpdateManuFinishi (OrderNo, SerialNo, Quantity, AddFlag): the taken quantity of a processing
+// order line. AddFlag 0 adds (a take approved, a return un-approved), 1 takes off (the reverse),
+// so that either value undoes the other.
 void updateManuFinish(Connection &conn, ProcedureCall &call)
 {
-    const QString lines = QStringLiteral("SCManuOrderDetail");
-    if (!conn.columnNames(lines).contains(QStringLiteral("InStoreQty"), Qt::CaseInsensitive))
-        return;
-    const double q = call.argInt(3) == 1 ? call.argDouble(2) : -call.argDouble(2);
-    conn.exec(QStringLiteral("UPDATE SCManuOrderDetail SET InStoreQty=COALESCE(InStoreQty,0)+? WHERE OrderNo=? AND SerialNo=?"),
+    const double q = call.argInt(3) == 0 ? call.argDouble(2) : -call.argDouble(2);
+    conn.exec(QStringLiteral("UPDATE SCManuOrderDetail SET TakeQuantity=COALESCE(TakeQuantity,0)+? WHERE OrderNo=? AND SerialNo=?"),
               Params{q, call.argText(0), call.argInt(1)});
 }
 

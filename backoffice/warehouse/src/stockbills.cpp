@@ -279,23 +279,4 @@ TfrmCKLose::TfrmCKLose(const FormCreateArgs &args) : TfrmStockBill(args, documen
     PlaceCommonRows(2);
 }
 
-// ============================================================== TfrmSelectStockOrder
-
-TfrmSelectStockOrder::TfrmSelectStockOrder(QWidget *parent, const documents::DocumentKind &kind, const QString &caption)
-    : TfrmRootSelectOrder(parent)
-    , m_kind(kind)
-{
-    // The component name is the class name without its "T".
-    setObjectName(kind.pickerClass.mid(1));
-    setWindowTitle(caption);
-}
-
-void TfrmSelectStockOrder::FormCreate()
-{
-    TfrmRootSelectOrder::FormCreate();
-    strOrderNo.clear();
-    strMDataSQL = m_kind.pickerSql;
-    strDDataSQL = m_kind.pickerDetailSql;
-}
-
 } // namespace tavro::warehouse

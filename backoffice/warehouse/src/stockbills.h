@@ -106,16 +106,6 @@ public:
 };
 
 // The picker of a warehouse document: the kind names its class, caption and module SQL keys.
-class TfrmSelectStockOrder : public documentforms::TfrmRootSelectOrder {
-    Q_OBJECT
-public:
-    TfrmSelectStockOrder(QWidget *parent, const documents::DocumentKind &kind, const QString &caption);
-
-protected:
-    void FormCreate() override;
-
-private:
-    const documents::DocumentKind &m_kind;
-};
+using TfrmSelectStockOrder = documentforms::TfrmSelectKindOrder;
 
 } // namespace tavro::warehouse

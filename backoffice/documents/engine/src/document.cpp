@@ -87,7 +87,8 @@ Document::Document(Session session, const DocumentKind &kind, Dataset &header, D
     , m_cs(cs)
 {
     sql::requireIdentifier(kind.headerTable);
-    sql::requireIdentifier(kind.lineTable);
+    if (!kind.lineTable.isEmpty())
+        sql::requireIdentifier(kind.lineTable);
     if (!kind.csTable.isEmpty())
         sql::requireIdentifier(kind.csTable);
     sql::requireIdentifier(kind.keyField);
@@ -237,7 +238,7 @@ void Document::save()
         if (ds->state() != Dataset::State::Browse)
             ds->post();
     // Lines without goods (expense item) are the blank rows of the grid.
-    for (int r = m_lines.rowCount() - 1; r >= 0; --r) {
+    for (int r = m_lines.hasField(m_kind->lineRef.field) ? m_lines.rowCount() - 1 : -1; r >= 0; --r) {
         if (isBlankLine(m_lines, r)) {
             m_lines.moveTo(r);
             m_lines.deleteRow();
@@ -286,7 +287,8 @@ void Document::save()
             deleteStored(no, true);
         }
         insertRows(c, m_kind->headerTable, m_header, QStringLiteral("生成主表SQL时为空"));
-        insertRows(c, m_kind->lineTable, m_lines, QStringLiteral("生成细表SQL时为空"));
+        if (!m_kind->lineTable.isEmpty())
+            insertRows(c, m_kind->lineTable, m_lines, QStringLiteral("生成细表SQL时为空"));
         if (!m_kind->csTable.isEmpty())
             insertRows(c, m_kind->csTable, m_cs, QStringLiteral("生成颜色尺码表SQL时为空"));
         t.commit();

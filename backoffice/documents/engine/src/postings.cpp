@@ -253,7 +253,9 @@ void DeleteOrderRows(const Session &s, const QString &header, const QString &lin
                      bool allowApproved)
 {
     refuseApproved(s, header, keyField, orderNo, allowApproved);
-    s.db().exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(ident(lines), ident(keyField)), Params{orderNo});
+    // A header-only document (a plan) has no lines.
+    if (!lines.isEmpty())
+        s.db().exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(ident(lines), ident(keyField)), Params{orderNo});
     s.db().exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(ident(header), keyField), Params{orderNo});
 }
 

@@ -2,7 +2,10 @@
 
 #include "tavro/database/accountdb.h"
 
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace tavro::doctest {
 
@@ -263,6 +266,69 @@ QStringList DocumentTest::snapshot(const QStringList &ignoredTables)
         out << rows;
     }
     return out;
+}
+
+void DocumentTest::failAtEveryStatement(const std::function<void()> &action, const QStringList &ignoredTables)
+{
+    for (int n = 1; n < 400; ++n) {
+        const QStringList before = snapshot(ignoredTables);
+        conn->failStatementAt(n);
+        try {
+            action();
+            conn->failStatementAt(0);
+            return;
+        } catch (const UserError &e) {
+            conn->failStatementAt(0);
+            if (n > 395)
+                ADD_FAILURE() << e.text().toStdString();
+            EXPECT_EQ(snapshot(ignoredTables), before) << "failure at statement " << n;
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+    ADD_FAILURE() << "the action never succeeded";
+}
+
+void DocumentTest::failEveryAction(documents::Document &d, const QString &no)
+{
+    d.load(no);
+    failAtEveryStatement([&] { d.approve(); });
+    d.load(no);
+    ASSERT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
+    failAtEveryStatement([&] { d.unapprove(); });
+    d.load(no);
+    ASSERT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 0);
+    if (d.kind().canRed) {
+        d.approve();
+        failAtEveryStatement([&] { d.redReverse(); });
+    }
+}
+
+QString DocumentTest::raceOnDocument(const documents::DocumentKind &kind, const QString &no, const std::function<void(documents::Document &)> &action)
+{
+    conn->begin();
+    documents::Document mine(session(), kind);
+    mine.load(no);
+    action(mine);
+    QString refusal;
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        Connection c;
+        c.open(tavro::test::paramsFor(engine(), dbName));
+        try {
+            documents::Document d(session(c), kind);
+            d.load(no);
+            action(d);
+        } catch (const DbError &e) {
+            refusal = e.text();
+        }
+        done = true;
+    });
+    QThread::msleep(200);
+    EXPECT_FALSE(done.load()) << "the other workstation must wait for the document";
+    conn->commit();
+    other.join();
+    return refusal;
 }
 
 } // namespace tavro::doctest

@@ -5,6 +5,7 @@
 #include "tavro/test/engines.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace tavro::doctest {
 
@@ -76,6 +77,17 @@ protected:
     // Every row of every table of the account set, as sorted text: two snapshots are equal
     // exactly when nothing changed.
     QStringList snapshot(const QStringList &ignoredTables = {});
+
+    // Runs action with the connection failing its 1st, 2nd, ... statement until it succeeds; after
+    // every failure the account set (but the ignored tables) must be as before.
+    void failAtEveryStatement(const std::function<void()> &action, const QStringList &ignoredTables = {});
+    // Approval, un-approval and, where the kind has it, red reversal of the stored document no,
+    // each with a failure at every statement.
+    void failEveryAction(documents::Document &d, const QString &no);
+    // Two workstations acting on the stored document no of kind at once: this one holds its action
+    // open while another connection runs the same action, which must wait. Returns the other's
+    // refusal (empty when it succeeded).
+    QString raceOnDocument(const documents::DocumentKind &kind, const QString &no, const std::function<void(documents::Document &)> &action);
 
     QStringList log;
 };

@@ -363,25 +363,7 @@ TEST_P(StockDocTest, ConcurrentTransfersNeverDriveStockNegative)
 TEST_P(StockDocTest, EveryActionLeavesNothingBehindOnFailure)
 {
     stockS1();
-    auto failEvery = [&](const std::function<void()> &action, const QStringList &ignored = {}) {
-        for (int n = 1; n < 400; ++n) {
-            const QStringList before = snapshot(ignored);
-            conn->failStatementAt(n);
-            try {
-                action();
-                conn->failStatementAt(0);
-                return;
-            } catch (const UserError &e) {
-                conn->failStatementAt(0);
-                if (n > 395)
-                    ADD_FAILURE() << e.text().toStdString();
-                EXPECT_EQ(snapshot(ignored), before) << "failure at statement " << n;
-                if (HasFailure())
-                    return;
-            }
-        }
-        ADD_FAILURE() << "the action never succeeded";
-    };
+    auto failEvery = [this](const std::function<void()> &action, const QStringList &ignored = {}) { failAtEveryStatement(action, ignored); };
     const QString whole = wholeCheckWithEntry({{QStringLiteral("G2"), 90, 20, {}}});
     for (const DocumentKind *kind : {&openingStockKind(), &transferKind(), &otherInOutKind(), &lossKind(), &assemblyKind(), &disassemblyKind(),
                                      &stockCheckKind(), &wholeCheckKind(), &countEntryKind()}) {
@@ -396,18 +378,8 @@ TEST_P(StockDocTest, EveryActionLeavesNothingBehindOnFailure)
             // a failure in the re-read after the commit leaves the datasets empty
             no = text(QStringLiteral("SELECT MAX(OrderNo) FROM %1").arg(kind->headerTable));
         }
-        d.load(no);
         d.setActionOption(kFullCountOption, true);
-        failEvery([&] { d.approve(); });
-        d.load(no);
-        ASSERT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
-        failEvery([&] { d.unapprove(); });
-        d.load(no);
-        ASSERT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 0);
-        if (kind->canRed) {
-            d.approve();
-            failEvery([&] { d.redReverse(); });
-        }
+        failEveryAction(d, no);
         if (HasFailure())
             return;
     }
@@ -423,7 +395,7 @@ TEST_P(StockDocTest, ActionsOnOneDocumentTakeEffectOnce)
         SCOPED_TRACE(kind->moduleNo.toStdString());
         const QString start = allStock();
         const QString no = saveStock(*kind, kLines);
-        auto race = [&](const std::function<void(Document &)> &action) { return this->race(on(*kind, no, action), on(*kind, no, action)); };
+        auto race = [&](const std::function<void(Document &)> &action) { return raceOnDocument(*kind, no, action); };
         EXPECT_EQ(race([](Document &d) { d.approve(); }), QStringLiteral("该单已审核，不能再次审核。"));
         const QString approved = allStock();
         EXPECT_NE(approved, start);

@@ -351,7 +351,7 @@ void TfrmRootOrder::IniForm()
     imgRed->hide();
     imgHasRed->hide();
     OpenOrder();
-    if (strDSql.isEmpty())
+    if (strDSql.isEmpty() && !strDDataSQL.isEmpty())
         initDbGrid(dbgDetail, strDDataSQL);  // the lines' opening has laid the grid out already
     BuildPrintMenu();
 }
@@ -530,6 +530,9 @@ void TfrmRootOrder::SetupDetailFooter()
 
 void TfrmRootOrder::PadLines()
 {
+    // A header-only document (a plan) has no grid to fill.
+    if (m_kind && m_kind->lineTable.isEmpty())
+        return;
     dtsDetail.suspendHandlers();
     dtsDetail.disableControls();
     while (dtsDetail.rowCount() < kDocumentGridRows) {

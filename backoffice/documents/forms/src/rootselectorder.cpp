@@ -10,6 +10,7 @@
 #include "tavro/widgets/messages.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/core/rights.h"
+#include "tavro/documents/document.h"
 #include "tavro/core/gridlayout.h"
 #include "tavro/platform/xlswriter.h"
 #include "tavro/widgets/gridexport.h"
@@ -164,8 +165,12 @@ void TfrmRootSelectOrder::IniForm()
     strMSQL = GetModuleSQL(strMDataSQL);
     if (strMSQL.isEmpty())
         return;
-    // Without the lines' text the picker still lists the documents.
-    RunGuarded([this] { strDSQL = GetModuleSQL(strDDataSQL); });
+    // Without the lines' text the picker still lists the documents; a header-only document (a
+    // plan) has no lines to show.
+    if (strDDataSQL.isEmpty())
+        dbgDetail->hide();
+    else
+        RunGuarded([this] { strDSQL = GetModuleSQL(strDDataSQL); });
     const QDate today = QDate::currentDate();
     dbtBeginDate->setText(today.addDays(-15).toString(QStringLiteral("yyyy-MM-dd")));
     dbtEndDate->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
@@ -181,7 +186,8 @@ void TfrmRootSelectOrder::IniForm()
     if (strWhere.trimmed().isEmpty())
         strWhere = QStringLiteral(" 1=1 ");
     initDbGrid(dbgMain, strMDataSQL);
-    initDbGrid(dbgDetail, strDDataSQL);
+    if (!strDDataSQL.isEmpty())
+        initDbGrid(dbgDetail, strDDataSQL);
     openMain(QStringLiteral(" And ") + GetSelectStatusWhere()
                  + QStringLiteral(" And DayDiff(OrderDate,?)<=0 and DayDiff(OrderDate,?)>=0 "),
              Params{strBeginDate, strEndDate});
@@ -282,6 +288,22 @@ bool TfrmRootSelectOrder::FormKeyDown(QKeyEvent *event)
         }
     }
     return TfrmRootSui::FormKeyDown(event);
+}
+
+TfrmSelectKindOrder::TfrmSelectKindOrder(QWidget *parent, const documents::DocumentKind &kind, const QString &caption)
+    : TfrmRootSelectOrder(parent)
+    , m_kind(kind)
+{
+    setObjectName(kind.pickerClass.mid(1));
+    setWindowTitle(caption);
+}
+
+void TfrmSelectKindOrder::FormCreate()
+{
+    TfrmRootSelectOrder::FormCreate();
+    strOrderNo.clear();
+    strMDataSQL = m_kind.pickerSql;
+    strDDataSQL = m_kind.pickerDetailSql;
 }
 
 } // namespace tavro::documentforms

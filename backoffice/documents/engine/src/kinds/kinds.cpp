@@ -1,5 +1,6 @@
 #include "tavro/documents/document.h"
 #include "tavro/documents/finance.h"
+#include "tavro/documents/productionkinds.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/stockkinds.h"
 
@@ -13,7 +14,9 @@ const QList<const DocumentKind *> &allKinds()
                                                    &openingStockKind(), &transferKind(), &otherInOutKind(), &assemblyKind(),
                                                    &disassemblyKind(), &lossKind(), &stockCheckKind(), &wholeCheckKind(),
                                                    &countEntryKind(),
-                                                   &salesReturnKind(), &otherExpenseKind(), &otherIncomeKind(), &bankTransferKind()};
+                                                   &salesReturnKind(), &otherExpenseKind(), &otherIncomeKind(), &bankTransferKind(),
+                                                   &masterPlanKind(), &manuOrderKind(), &takeMaterialKind(), &returnMaterialKind(),
+                                                   &inStoreKind()};
     return kinds;
 }
 

@@ -55,7 +55,7 @@ struct DocumentKind {
     QString pickerSql, pickerDetailSql;  // module SQL keys of the picker
     Side side = Side::None;
     QString headerTable;       // "JHOrder"
-    QString lineTable;         // "JHOrderDetail"
+    QString lineTable;         // "JHOrderDetail"; empty for a header-only document (a plan)
     QString csTable;           // "JHOrderDetailCS"; empty for documents without colour x size rows
     QString keyField = QStringLiteral("OrderNo");
     QString billName;          // bill counter, by convention the header table

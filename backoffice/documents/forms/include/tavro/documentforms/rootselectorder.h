@@ -14,6 +14,10 @@ namespace tavro {
 class DataGrid;
 }
 
+namespace tavro::documents {
+struct DocumentKind;
+}
+
 namespace tavro::documentforms {
 
 // ---- the picker of one existing document
@@ -79,6 +83,20 @@ protected:
 private:
     void openMain(const QString &condition, const Params &params);
     QString m_lastDetailKey;
+};
+
+// The picker of a document kind: the kind names its class (the component name is the class name
+// without its "T") and its module SQL keys; the caption is the picker's own.
+class TfrmSelectKindOrder : public TfrmRootSelectOrder {
+    Q_OBJECT
+public:
+    TfrmSelectKindOrder(QWidget *parent, const documents::DocumentKind &kind, const QString &caption);
+
+protected:
+    void FormCreate() override;
+
+private:
+    const documents::DocumentKind &m_kind;
 };
 
 } // namespace tavro::documentforms

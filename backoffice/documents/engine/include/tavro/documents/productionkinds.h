@@ -1,0 +1,72 @@
+#pragma once
+
+#include "tavro/documents/document.h"
+
+namespace tavro::documents {
+
+// The production documents.
+const DocumentKind &masterPlanKind();     // 主生产计划单, SCMPlan: header only; ManuQuantity raised by processing orders
+const DocumentKind &manuOrderKind();      // 生产单, SCManuOrder: the goods to make, its materials in the lines
+const DocumentKind &takeMaterialKind();   // 领料单, SCTakeMaterial: materials out of the store to a workshop
+const DocumentKind &returnMaterialKind(); // 退料单, SCReturnMaterial: materials back into the store
+const DocumentKind &inStoreKind();        // 生产验收入库单, SCInStoreOrder: finished goods into the store
+
+// "完工": marks an approved, unfinished processing order finished, in one transaction with the
+// status test under the order's lock. Refuses "该单未审核，不能完工！" and "该单已完工，不需再完工！".
+void FinishManuOrder(const Session &s, const QString &orderNo);
+
+// The materials of one unit of goods by its bill of materials, in component order: GoodsNo
+// (the component), GoodsCode, GoodsName, BarCode, Model, BaseUnit, CostPrice, Quantity.
+Dataset BomComponents(Connection &conn, const QString &goodsNo);
+
+// The lines' Quantity follow the header quantity from oldQty to newQty (each line
+// newQty x quantity / oldQty; CKAmount = Quantity x CKPrice where the lines have it); lines
+// without goods and oldQty 0 leave the lines as they are.
+void ScaleMaterialLines(Dataset &lines, double oldQty, double newQty);
+
+// What a processing order cut from an approved plan proposes: the plan's goods, its finish date
+// and the quantity still to put into processing (Quantity - ManuQuantity). Empty when no plan.
+struct PlanProposal {
+    QString goodsNo, goodsName;
+    QVariant finishDate;
+    double quantity = 0;
+};
+PlanProposal ProposeFromPlan(Connection &conn, const QString &planNo);
+
+// The processing-order lines a material document proposes: for a take the quantity still to take
+// (Quantity - TakeQuantity), for a return the quantity taken so far. Columns OrderNo, SerialNo,
+// GoodsNo, Quantity, BarCode, GoodsCode, GoodsName, Model, CostPrice, BaseUnit.
+Dataset ManuOrderMaterialLines(Connection &conn, const QString &manuOrderNo, bool forReturn);
+
+// ---- bills of materials (JBGoodsCombine: GoodsNo the parent, CGoodsNo a component)
+
+// One node of an expanded bill of materials, in tree order: a root (depth 0, parentNo its own
+// goods) or a component with its quantity in its parent. position is the root's place among all
+// nodes (from 0) or the component's place in its parent's list (from 1).
+struct BomNode {
+    QString parentNo, goodsNo, goodsCode, goodsName, model, baseUnit;
+    double quantity = 0;
+    int depth = 0;
+    int position = 0;
+    bool cycle = false;   // the goods is already on the path from its root: not expanded again
+};
+// The goods with a bill of materials whose code and name contain the texts given (empty: any),
+// each followed depth-first by its components. A goods met again on its own path is listed once
+// more, marked, and not expanded: an expansion always ends.
+QList<BomNode> ExpandBom(Connection &conn, const QString &codePart = {}, const QString &namePart = {});
+// The expansion into AA (GoodsNo, L), a scratch table of the connection's own.
+void FillBomScratch(Connection &conn, const QList<BomNode> &nodes);
+
+struct BomLine {
+    QString componentNo;
+    double quantity = 1;
+    QVariant loseRate;
+};
+// The first component that is the parent itself or contains it at any depth; empty when none.
+QString BomCycleComponent(Connection &conn, const QString &parentNo, const QStringList &components);
+// Replaces the components of parentNo in one transaction and marks the parent as made of
+// components. A component that would make the goods contain itself is refused with
+// "商品“<name>”已包含本商品，不能作为它的物料！"; a component listed twice with "商品<name> 已存在！".
+void SaveBom(Connection &conn, const QString &parentNo, const QList<BomLine> &lines);
+
+} // namespace tavro::documents

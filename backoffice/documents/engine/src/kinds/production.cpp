@@ -1,0 +1,464 @@
+#include "kindsupport.h"
+#include "stockdocs.h"
+
+#include "tavro/documents/postings.h"
+#include "tavro/documents/productionkinds.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
+#include "tavro/platform/sqltext.h"
+
+#include <QSet>
+
+namespace tavro::documents {
+
+using namespace stock;
+
+namespace {
+
+double headerNumber(const Document &d, const QString &field)
+{
+    const Dataset &h = d.header();
+    return h.isEmpty() || !h.hasField(field) ? 0 : h.value(0, field).toDouble();
+}
+
+// A plan's produced quantity by a relative update, so that orders approved at once add up.
+void addPlanManuQuantity(const Session &s, const QString &planNo, double quantity)
+{
+    if (planNo.trimmed().isEmpty())
+        return;
+    s.db().exec(QStringLiteral("UPDATE SCMPlan SET ManuQuantity=COALESCE(ManuQuantity,0)+? WHERE OrderNo=?"), Params{quantity, planNo});
+}
+
+// Adds sign x the quantities of a document's lines to column of the target rows they name (match:
+// the condition tying a line l to a target row), all rows in one statement; the target rows are
+// locked in key order first so that two documents on one target wait for each other.
+void addLineQuantities(const Session &s, const QString &target, const QString &column, const QString &keyOrder, const QString &lineTable,
+                       const QString &match, const QString &orderNo, int sign)
+{
+    Connection &c = s.db();
+    const QString named = QStringLiteral("FROM %1 l WHERE l.OrderNo=:no AND %2 AND COALESCE(l.GoodsNo,'')<>''").arg(lineTable, match);
+    const NamedParams p{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign}};
+    const QString lock = c.driver().lockRowsClause();
+    if (!lock.isEmpty())
+        c.query(QStringLiteral("SELECT %1 FROM %2 WHERE EXISTS (SELECT 1 %3) ORDER BY %1").arg(keyOrder, target, named) + lock, p);
+    c.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+:sg*(SELECT SUM(COALESCE(l.Quantity,0)) %3) WHERE EXISTS (SELECT 1 %3)")
+               .arg(target, column, named),
+           p);
+}
+
+// The processing-order lines a material document's lines name: their TakeQuantity.
+void addManuTaken(const Session &s, const QString &lineTable, const QString &orderNo, int sign)
+{
+    addLineQuantities(s, QStringLiteral("SCManuOrderDetail"), QStringLiteral("TakeQuantity"), QStringLiteral("OrderNo, SerialNo"), lineTable,
+                      QStringLiteral("l.RelatedOrderNo=SCManuOrderDetail.OrderNo AND l.OrderSerialNo=SCManuOrderDetail.SerialNo"), orderNo, sign);
+}
+
+// The processing orders a stock-in's lines finish: their InStoreQty.
+void addManuInStore(const Session &s, const QString &orderNo, int sign)
+{
+    addLineQuantities(s, QStringLiteral("SCManuOrder"), QStringLiteral("InStoreQty"), QStringLiteral("OrderNo"), QStringLiteral("SCInStoreOrderDetail"),
+                      QStringLiteral("l.RelatedOrderNo=SCManuOrder.OrderNo"), orderNo, sign);
+}
+
+// A line naming a processing order that does not exist.
+Invalid unknownManuOrder(const Document &d)
+{
+    const Dataset &l = d.lines();
+    if (!l.hasField(QStringLiteral("RelatedOrderNo")))
+        return {};
+    for (int r = 0; r < l.rowCount(); ++r) {
+        const QString no = l.value(r, QStringLiteral("RelatedOrderNo")).toString().trimmed();
+        if (no.isEmpty())
+            continue;
+        if (d.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SCManuOrder WHERE OrderNo=?"), Params{no}).toInt() == 0)
+            return {QStringLiteral("第%1行的加工单“%2”不存在！").arg(r + 1).arg(no), QStringLiteral("RelatedOrderNo"), Invalid::Part::Lines, r};
+    }
+    return {};
+}
+
+const DocumentKind::Reference kGoodsRef{QStringLiteral("GoodsNo"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), QStringLiteral("商品")};
+const DocumentKind::Reference kDepartmentRef{QStringLiteral("DepartmentNo"), QStringLiteral("JBDepartMent"), QStringLiteral("DepartmentNo"),
+                                             QStringLiteral("部门车间")};
+const DocumentKind::Reference kEmployeeRef{QStringLiteral("EmployeeNo"), QStringLiteral("JBEmployee"), QStringLiteral("EmployeeNo"),
+                                           QStringLiteral("生产工人")};
+
+// The material take (take true) or return: the same document with mirrored postings. Approval
+// takes (sign +1) from the store and adds to the processing-order lines' TakeQuantity; a return
+// does the opposite.
+DocumentKind materialKind(bool take)
+{
+    StockDoc sd = take ? describe("SCTakeMaterial", "frmSCTakeMaterial", "领料单", "TfrmSCTakeMaterial", "TfrmSelectSCTakeMaterial",
+                                  "SelectSCTakeMaterial", "SelectSCTakeMaterialDetail")
+                       : describe("SCReturnMaterial", "frmReturnMaterial", "退料单", "TfrmReturnMaterial", "TfrmSelectReturnMaterial",
+                                  "SelectReturnMaterial", "SelectReturnMaterialDetail");
+    sd.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity")};
+    DocumentKind k = makeStockKind(sd);
+    k.headerRefs[1].caption = QStringLiteral("部门车间");
+    k.headerRefs[2].caption = take ? QStringLiteral("领料人") : QStringLiteral("退料人");
+    // The window stamps the approval itself: no stock procedure does it for these documents.
+    k.frameStamps = true;
+    k.validate = [](const Document &d) -> Invalid {
+        Invalid i = validatePlain(d, QStringLiteral("仓库不能为空！ "));
+        if (i.failed())
+            return i;
+        if (isBlank(d.header(), QStringLiteral("DepartmentNo")))
+            return {QStringLiteral("部门车间不能为空！ "), QStringLiteral("DepartmentNo")};
+        i = noLines(d);
+        return i.failed() ? i : unknownManuOrder(d);
+    };
+    const int out = take ? 1 : -1;   // +1: the approval issues from the store
+    auto post = [out](Document &d, const QString &no, int sign) {
+        const Session &s = d.session();
+        addManuTaken(s, d.kind().lineTable, no, out * sign);
+        postLines(s, d.kind(), no, headerText(d, QStringLiteral("StoreNo")), -out * sign, false);
+    };
+    k.approve = [post](Document &d) { post(d, d.number(), 1); };
+    k.unapprove = [post](Document &d) { post(d, d.number(), -1); };
+    k.redReverse = [post](Document &d) {
+        const QString red = makeRedCopy(d, {QStringLiteral("CKAmount")}, {QStringLiteral("Quantity"), QStringLiteral("CKAmount")});
+        // The negated copy posted as an approval undoes the document's effects.
+        post(d, red, 1);
+        return red;
+    };
+    return k;
+}
+
+} // namespace
+
+const DocumentKind &masterPlanKind()
+{
+    static const DocumentKind kind = [] {
+        DocumentKind k;
+        k.moduleNo = QStringLiteral("frmSCMPlan");
+        k.caption = QStringLiteral("主生产计划单");
+        k.formClass = QStringLiteral("TfrmSCMPlan");
+        k.pickerClass = QStringLiteral("TfrmSelectSCMPlan");
+        k.pickerSql = QStringLiteral("SQLSelectSCMPlan");
+        k.headerTable = QStringLiteral("SCMPlan");
+        k.billName = QStringLiteral("SCMPlan");
+        k.mainSql = QStringLiteral("SQLSCMPlan");
+        k.headerRefs = {kGoodsRef};
+        k.numberAlways = true;
+        // A plan posts nothing: there is nothing a red copy could undo.
+        k.canRed = false;
+        k.validate = [](const Document &d) -> Invalid {
+            const Dataset &h = d.header();
+            if (isBlank(h, QStringLiteral("OrderDate")))
+                return {QStringLiteral("开单日期不能为空！"), QStringLiteral("OrderDate")};
+            if (isBlank(h, QStringLiteral("GoodsNo")))
+                return {QStringLiteral("拆卸商品不能为空！ "), QStringLiteral("GoodsName")};
+            if (isBlank(h, QStringLiteral("FinishDate")))
+                return {QStringLiteral("计划完工日期不能为空！ "), QStringLiteral("FinishDate")};
+            if (isBlank(h, QStringLiteral("Quantity")))
+                return {QStringLiteral("计划数量不能为空！ "), QStringLiteral("Quantity")};
+            return {};
+        };
+        k.beforeUnapprove = [](Document &d) {
+            if (headerNumber(d, QStringLiteral("ManuQuantity")) != 0)
+                refuse(QStringLiteral("该单已加工，不能反审核！"));
+        };
+        return k;
+    }();
+    return kind;
+}
+
+const DocumentKind &manuOrderKind()
+{
+    static const DocumentKind kind = [] {
+        DocumentKind k;
+        k.moduleNo = QStringLiteral("frmSCManuOrder");
+        k.caption = QStringLiteral("生产单");
+        k.formClass = QStringLiteral("TfrmSCManuOrder");
+        k.pickerClass = QStringLiteral("TfrmSelectSCManu");
+        k.pickerSql = QStringLiteral("SQLSelectSCManuOrder");
+        k.pickerDetailSql = QStringLiteral("SQLSelectSCManuOrderDetail");
+        k.headerTable = QStringLiteral("SCManuOrder");
+        k.lineTable = QStringLiteral("SCManuOrderDetail");
+        k.billName = QStringLiteral("SCManuOrder");
+        k.mainSql = QStringLiteral("SQLSCManuOrder");
+        k.detailSql = QStringLiteral("SQLSCManuOrderDetail");
+        k.footerFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity")};
+        k.headerRefs = {kDepartmentRef, kEmployeeRef, kGoodsRef};
+        k.numberAlways = true;
+        // Its approval moves no stock: a red copy would undo nothing.
+        k.canRed = false;
+        k.validate = [](const Document &d) -> Invalid {
+            const Dataset &h = d.header();
+            if (Invalid i = kinds::firstBlank(h, {{"OrderDate", "开单日期不能为空！"},
+                                             {"DepartmentNo", "组部门车间不能为空！ "},
+                                             {"GoodsNo", "商品不能为空！ "},
+                                             {"Quantity", "生产数量不能为空！ "},
+                                             {"BeginDate", "开工日期不能为空！"},
+                                             {"EndDate", "完工日期不能为空！"}});
+                i.failed())
+                return i;
+            if (h.value(0, QStringLiteral("BeginDate")).toDateTime() > h.value(0, QStringLiteral("EndDate")).toDateTime())
+                return {QStringLiteral("开工日期不能大于完工日期！"), QStringLiteral("EndDate")};
+            return {};
+        };
+        k.approve = [](Document &d) {
+            addPlanManuQuantity(d.session(), headerText(d, QStringLiteral("MPlanOrderNo")), headerNumber(d, QStringLiteral("Quantity")));
+        };
+        k.beforeUnapprove = [](Document &d) {
+            if (headerNumber(d, QStringLiteral("InStoreQty")) != 0)
+                refuse(QStringLiteral("该单入库，不能反审核！"));
+        };
+        k.unapprove = [](Document &d) {
+            const Session &s = d.session();
+            addPlanManuQuantity(s, headerText(d, QStringLiteral("MPlanOrderNo")), -headerNumber(d, QStringLiteral("Quantity")));
+            UpdateOrderField(s, QStringLiteral("SCManuOrder"), d.number(), QStringLiteral("InAllFlag"), QStringLiteral("0"));
+        };
+        return k;
+    }();
+    return kind;
+}
+
+const DocumentKind &takeMaterialKind()
+{
+    static const DocumentKind kind = materialKind(true);
+    return kind;
+}
+
+const DocumentKind &returnMaterialKind()
+{
+    static const DocumentKind kind = materialKind(false);
+    return kind;
+}
+
+const DocumentKind &inStoreKind()
+{
+    static const DocumentKind kind = [] {
+        StockDoc sd = describe("SCInStoreOrder", "frmSCInStoreOrder", "生产验收入库单", "TfrmSCInStoreOrder", "TfrmSelectSCInstore",
+                               "SQLSelectSCInStore", "SQLSelectSCInStoreDetail");
+        sd.sums = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}, {QStringLiteral("Quantity"), QStringLiteral("Quantity")}};
+        sd.negHeader = {QStringLiteral("CKAmount"), QStringLiteral("Quantity")};
+        DocumentKind k = makeStockKind(sd);
+        k.headerRefs[1].caption = QStringLiteral("部门车间");
+        k.headerRefs[2].caption = QStringLiteral("经手人");
+        k.validate = [](const Document &d) -> Invalid {
+            Invalid i = validatePlain(d, QStringLiteral("仓库不能为空！ "));
+            if (i.failed())
+                return i;
+            i = noLines(d);
+            return i.failed() ? i : unknownManuOrder(d);
+        };
+        // P_UpdateCKStock books the goods at CKPrice, recomputes the cost and stamps the approval.
+        k.approve = [](Document &d) {
+            const Session &s = d.session();
+            ExecUpdateCKStock(s, d.number(), QStringLiteral("SCInStoreOrder"), 0, 1, 4, 0, s.userName);
+            addManuInStore(s, d.number(), 1);
+        };
+        k.unapprove = [](Document &d) {
+            const Session &s = d.session();
+            ExecUpdateCKStock(s, d.number(), QStringLiteral("SCInStoreOrder"), 1, 1, 4, 1, s.userName);
+            addManuInStore(s, d.number(), -1);
+        };
+        k.redReverse = [](Document &d) {
+            const Session &s = d.session();
+            const QString red = makeRedCopy(d, {QStringLiteral("CKAmount"), QStringLiteral("Quantity")},
+                                            {QStringLiteral("Quantity"), QStringLiteral("CKAmount")});
+            // The negative quantities received at their cost take the goods and their cost out.
+            postLines(s, d.kind(), red, headerText(d, QStringLiteral("StoreNo")), 1, true, QStringLiteral("CKPrice"));
+            addManuInStore(s, red, 1);
+            SetOrderHasRed(s, d.kind().headerTable, d.number());
+            return red;
+        };
+        return k;
+    }();
+    return kind;
+}
+
+void FinishManuOrder(const Session &s, const QString &orderNo)
+{
+    Connection &c = s.db();
+    Transaction t(c);
+    const Dataset h = c.query(QStringLiteral("SELECT CheckFlag, InAllFlag FROM SCManuOrder WHERE OrderNo=?") + c.driver().lockRowsClause(),
+                              Params{orderNo});
+    if (h.isEmpty() || h.value(0, 0).toInt() != 1)
+        refuse(QStringLiteral("该单未审核，不能完工！"));
+    if (h.value(0, 1).toInt() == 1)
+        refuse(QStringLiteral("该单已完工，不需再完工！"));
+    c.exec(QStringLiteral("UPDATE SCManuOrder SET InAllFlag=1 WHERE OrderNo=?"), Params{orderNo});
+    t.commit();
+}
+
+Dataset BomComponents(Connection &conn, const QString &goodsNo)
+{
+    return conn.query(QStringLiteral("SELECT a.CGoodsNo AS GoodsNo, b.GoodsCode, b.GoodsName, b.BarCode, b.Model, b.BaseUnit, "
+                                     "COALESCE(b.CostPrice,0) AS CostPrice, a.Quantity FROM JBGoodsCombine a "
+                                     "LEFT JOIN JBGoods b ON a.CGoodsNo=b.GoodsNo WHERE a.GoodsNo=? ORDER BY a.CGoodsNo"),
+                      Params{goodsNo});
+}
+
+void ScaleMaterialLines(Dataset &lines, double oldQty, double newQty)
+{
+    if (oldQty == 0)
+        return;
+    const bool amounts = lines.hasField(QStringLiteral("CKAmount")) && lines.hasField(QStringLiteral("CKPrice"));
+    const QString key = lines.hasField(QStringLiteral("GoodsCode")) ? QStringLiteral("GoodsCode") : QStringLiteral("GoodsNo");
+    lines.suspendHandlers();
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        if (lines.value(r, key).toString().isEmpty())
+            continue;
+        const double q = newQty * (lines.value(r, QStringLiteral("Quantity")).toDouble() / oldQty);
+        lines.setValue(r, QStringLiteral("Quantity"), q);
+        if (amounts)
+            lines.setValue(r, QStringLiteral("CKAmount"), q * lines.value(r, QStringLiteral("CKPrice")).toDouble());
+    }
+    lines.resumeHandlers();
+}
+
+PlanProposal ProposeFromPlan(Connection &conn, const QString &planNo)
+{
+    const Dataset p = conn.query(QStringLiteral("SELECT a.GoodsNo, b.GoodsName, a.FinishDate, COALESCE(a.Quantity,0)-COALESCE(a.ManuQuantity,0) AS Quantity "
+                                                "FROM SCMPlan a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo WHERE a.OrderNo=?"),
+                                 Params{planNo});
+    PlanProposal out;
+    if (p.isEmpty())
+        return out;
+    out.goodsNo = p.value(0, 0).toString();
+    out.goodsName = p.value(0, 1).toString();
+    out.finishDate = p.value(0, 2);
+    out.quantity = p.value(0, 3).toDouble();
+    return out;
+}
+
+Dataset ManuOrderMaterialLines(Connection &conn, const QString &manuOrderNo, bool forReturn)
+{
+    const QString qty = forReturn ? QStringLiteral("COALESCE(a.TakeQuantity,0)") : QStringLiteral("COALESCE(a.Quantity,0)-COALESCE(a.TakeQuantity,0)");
+    return conn.query(QStringLiteral("SELECT a.OrderNo, a.SerialNo, a.GoodsNo, %1 AS Quantity, b.BarCode, b.GoodsCode, b.GoodsName, b.Model, "
+                                     "COALESCE(b.CostPrice,0) AS CostPrice, b.BaseUnit FROM SCManuOrderDetail a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo WHERE a.OrderNo=? "
+                                     "ORDER BY a.SerialNo")
+                          .arg(qty),
+                      Params{manuOrderNo});
+}
+
+} // namespace tavro::documents
+
+namespace tavro::documents {
+
+namespace {
+
+// The stored bills of materials: components of every parent, in component order.
+QHash<QString, QList<BomNode>> readBoms(Connection &conn)
+{
+    const Dataset d = conn.query(QStringLiteral("SELECT a.GoodsNo, a.CGoodsNo, a.Quantity, b.GoodsCode, b.GoodsName, b.Model, b.BaseUnit "
+                                                "FROM JBGoodsCombine a LEFT JOIN JBGoods b ON a.CGoodsNo=b.GoodsNo ORDER BY a.GoodsNo, a.CGoodsNo"));
+    QHash<QString, QList<BomNode>> out;
+    for (int r = 0; r < d.rowCount(); ++r) {
+        BomNode n;
+        n.parentNo = d.value(r, 0).toString();
+        n.goodsNo = d.value(r, 1).toString();
+        n.quantity = d.value(r, 2).toDouble();
+        n.goodsCode = d.value(r, 3).toString();
+        n.goodsName = d.value(r, 4).toString();
+        n.model = d.value(r, 5).toString();
+        n.baseUnit = d.value(r, 6).toString();
+        out[n.parentNo] << n;
+    }
+    return out;
+}
+
+void expandNode(const QHash<QString, QList<BomNode>> &boms, const QString &goodsNo, int depth, QStringList &path, QList<BomNode> &out)
+{
+    const QList<BomNode> components = boms.value(goodsNo);
+    for (int i = 0; i < components.size(); ++i) {
+        BomNode n = components.at(i);
+        n.depth = depth;
+        n.position = i + 1;
+        n.cycle = path.contains(n.goodsNo);
+        out << n;
+        if (n.cycle)
+            continue;
+        path << n.goodsNo;
+        expandNode(boms, n.goodsNo, depth + 1, path, out);
+        path.removeLast();
+    }
+}
+
+QString goodsName(Connection &conn, const QString &goodsNo)
+{
+    return conn.scalar(QStringLiteral("SELECT GoodsName FROM JBGoods WHERE GoodsNo=?"), Params{goodsNo}).toString();
+}
+
+} // namespace
+
+QList<BomNode> ExpandBom(Connection &conn, const QString &codePart, const QString &namePart)
+{
+    const Dataset roots = conn.query(QStringLiteral("SELECT DISTINCT a.GoodsNo, b.GoodsCode, b.GoodsName, b.Model, b.BaseUnit FROM JBGoodsCombine a "
+                                                    "LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo WHERE COALESCE(b.GoodsCode,'') LIKE ? ESCAPE '\\' "
+                                                    "AND COALESCE(b.GoodsName,'') LIKE ? ESCAPE '\\' ORDER BY b.GoodsCode, a.GoodsNo"),
+                                     Params{QLatin1Char('%') + sql::escapeLike(codePart) + QLatin1Char('%'),
+                                            QLatin1Char('%') + sql::escapeLike(namePart) + QLatin1Char('%')});
+    const QHash<QString, QList<BomNode>> boms = readBoms(conn);
+    QList<BomNode> out;
+    for (int r = 0; r < roots.rowCount(); ++r) {
+        BomNode root;
+        root.goodsNo = root.parentNo = roots.value(r, 0).toString();
+        root.goodsCode = roots.value(r, 1).toString();
+        root.goodsName = roots.value(r, 2).toString();
+        root.model = roots.value(r, 3).toString();
+        root.baseUnit = roots.value(r, 4).toString();
+        root.position = int(out.size());
+        out << root;
+        QStringList path{root.goodsNo};
+        expandNode(boms, root.goodsNo, 1, path, out);
+    }
+    return out;
+}
+
+void FillBomScratch(Connection &conn, const QList<BomNode> &nodes)
+{
+    // Each workstation keeps its own rows.
+    conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS AA (GoodsNo VARCHAR(20), L VARCHAR(20))"));
+    Transaction t(conn);
+    conn.exec(QStringLiteral("DELETE FROM AA"));
+    Connection::Statement ins(conn, QStringLiteral("INSERT INTO AA (GoodsNo, L) VALUES (?, ?)"));
+    for (const BomNode &n : nodes)
+        ins.exec(Params{n.goodsNo, n.depth == 0 ? QStringLiteral("0") + QString::number(n.position) : QString::number(n.position)});
+    t.commit();
+}
+
+QString BomCycleComponent(Connection &conn, const QString &parentNo, const QStringList &components)
+{
+    const QHash<QString, QList<BomNode>> boms = readBoms(conn);
+    for (const QString &c : components) {
+        // Does c, through the stored bills, reach the parent?
+        QStringList todo{c};
+        QSet<QString> seen;
+        while (!todo.isEmpty()) {
+            const QString g = todo.takeLast();
+            if (g == parentNo)
+                return c;
+            if (seen.contains(g))
+                continue;
+            seen.insert(g);
+            for (const BomNode &n : boms.value(g))
+                todo << n.goodsNo;
+        }
+    }
+    return {};
+}
+
+void SaveBom(Connection &conn, const QString &parentNo, const QList<BomLine> &lines)
+{
+    QStringList components;
+    for (const BomLine &l : lines) {
+        if (components.contains(l.componentNo))
+            throw DbError(QStringLiteral("商品") + goodsName(conn, l.componentNo) + QStringLiteral(" 已存在！"), DbError::Kind::Refused);
+        components << l.componentNo;
+    }
+    Transaction t(conn);
+    const QString cycle = BomCycleComponent(conn, parentNo, components);
+    if (!cycle.isEmpty())
+        throw DbError(QStringLiteral("商品“%1”已包含本商品，不能作为它的物料！").arg(goodsName(conn, cycle)), DbError::Kind::Refused);
+    conn.exec(QStringLiteral("DELETE FROM JBGoodsCombine WHERE GoodsNo=?"), Params{parentNo});
+    Connection::Statement ins(conn, QStringLiteral("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity, LoseRate) VALUES (?, ?, ?, ?)"));
+    for (const BomLine &l : lines)
+        ins.exec(Params{parentNo, l.componentNo, l.quantity, l.loseRate.isNull() || l.loseRate.toString().isEmpty() ? QVariant() : QVariant(l.loseRate.toDouble())});
+    if (!lines.isEmpty())
+        conn.exec(QStringLiteral("UPDATE JBGoods SET CombineFlag=1 WHERE GoodsNo=?"), Params{parentNo});
+    t.commit();
+}
+
+} // namespace tavro::documents

@@ -1,0 +1,563 @@
+#include "documentfixture.h"
+
+#include "tavro/documents/productionkinds.h"
+#include "tavro/platform/procedures.h"
+
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+using namespace tavro;
+using namespace tavro::documents;
+using namespace tavro::doctest;
+using tavro::test::thrownBy;
+
+namespace {
+
+// The production documents over the document fixture's set, with the workshop D1, the product P1
+// made of two M1 (cloth, cost 5) and three G2, and 100 of M1 and of G2 in S1.
+class ProductionTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        if (IsSkipped())
+            return;
+        conn->execBatch(QStringLiteral(
+            "INSERT INTO JBDepartMent (DepartmentNo, DepartmentCode, DepartmentName) VALUES ('D1', '01', '裁剪车间');"
+            "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions, CombineFlag) VALUES ('P1', 'C001', '夹克', 0, 0, 1);"
+            "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions) VALUES ('M1', 'B001', '布料', 5, 0);"
+            "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('P1', 'M1', 2);"
+            "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('P1', 'G2', 3);"
+            "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('M1', 'S1', 100);"
+            "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('G2', 'S1', 100)"));
+    }
+
+    QString savePlan(double qty, Connection *on = nullptr)
+    {
+        Document d(session(on ? *on : *conn), masterPlanKind());
+        d.newDocument();
+        d.header().setValue(QStringLiteral("GoodsNo"), QStringLiteral("P1"));
+        d.header().setValue(QStringLiteral("Quantity"), qty);
+        d.header().setValue(QStringLiteral("FinishDate"), QDateTime(QDate(2026, 12, 31), QTime()));
+        d.save();
+        return d.number();
+    }
+    // A processing order of qty P1 in D1 with its materials scaled from the bill of materials.
+    void fillManu(Document &d, double qty, const QString &plan = {})
+    {
+        d.newDocument();
+        Dataset &h = d.header();
+        h.setValue(QStringLiteral("DepartmentNo"), QStringLiteral("D1"));
+        h.setValue(QStringLiteral("GoodsNo"), QStringLiteral("P1"));
+        h.setValue(QStringLiteral("Quantity"), qty);
+        h.setValue(QStringLiteral("BeginDate"), QDateTime(QDate(2026, 12, 1), QTime()));
+        h.setValue(QStringLiteral("EndDate"), QDateTime(QDate(2026, 12, 20), QTime()));
+        h.setValue(QStringLiteral("MPlanOrderNo"), plan);
+        const Dataset bom = BomComponents(*conn, QStringLiteral("P1"));
+        for (int r = 0; r < bom.rowCount(); ++r) {
+            d.lines().append();
+            d.lines().setValue(QStringLiteral("SerialNo"), r + 1);
+            d.lines().setValue(QStringLiteral("GoodsNo"), bom.value(r, QStringLiteral("GoodsNo")));
+            d.lines().setValue(QStringLiteral("CKPrice"), bom.value(r, QStringLiteral("CostPrice")));
+            d.lines().setValue(QStringLiteral("Quantity"), bom.value(r, QStringLiteral("Quantity")).toDouble());
+            d.lines().post();
+        }
+        ScaleMaterialLines(d.lines(), 1, qty);
+    }
+    QString saveManu(double qty, const QString &plan = {}, bool approve = false)
+    {
+        Document d(session(), manuOrderKind());
+        fillManu(d, qty, plan);
+        d.save();
+        if (approve)
+            d.approve();
+        return d.number();
+    }
+    // A take or return from S1 to D1 of the lines proposed by a processing order (quantity
+    // overrides, in line order, where given), or of typed goods lines.
+    void fillMaterial(Document &d, const QString &manuNo, const QList<double> &quantities = {}, const QList<TestLine> &typed = {})
+    {
+        d.newDocument();
+        d.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+        d.header().setValue(QStringLiteral("DepartmentNo"), QStringLiteral("D1"));
+        int serial = 0;
+        auto line = [&](const QString &goods, double q, double price, const QVariant &related, const QVariant &relatedSerial) {
+            Dataset &l = d.lines();
+            l.append();
+            l.setValue(QStringLiteral("SerialNo"), ++serial);
+            l.setValue(QStringLiteral("GoodsNo"), goods);
+            l.setValue(QStringLiteral("Quantity"), q);
+            l.setValue(QStringLiteral("CKPrice"), price);
+            l.setValue(QStringLiteral("CKAmount"), q * price);
+            if (l.hasField(QStringLiteral("OrderSerialNo")))
+                l.setValue(QStringLiteral("OrderSerialNo"), relatedSerial);
+            l.setValue(QStringLiteral("RelatedOrderNo"), related);
+            l.post();
+        };
+        if (!manuNo.isEmpty()) {
+            const Dataset m = ManuOrderMaterialLines(*conn, manuNo, &d.kind() == &returnMaterialKind());
+            for (int r = 0; r < m.rowCount(); ++r)
+                line(m.value(r, QStringLiteral("GoodsNo")).toString(),
+                     r < quantities.size() ? quantities.at(r) : m.value(r, QStringLiteral("Quantity")).toDouble(), 5, manuNo,
+                     m.value(r, QStringLiteral("SerialNo")));
+        }
+        for (const TestLine &t : typed)
+            line(t.goodsNo, t.quantity, t.price, QVariant(), QVariant());
+    }
+    QString saveMaterial(const DocumentKind &kind, const QString &manuNo, const QList<double> &quantities = {}, const QList<TestLine> &typed = {},
+                         Connection *on = nullptr)
+    {
+        Document d(session(on ? *on : *conn), kind);
+        fillMaterial(d, manuNo, quantities, typed);
+        d.save();
+        return d.number();
+    }
+    // A stock-in of qty P1 at 50 into S1, finishing the processing order manuNo (may be empty).
+    QString saveInStore(double qty, const QString &manuNo, Connection *on = nullptr)
+    {
+        Document d(session(on ? *on : *conn), inStoreKind());
+        d.newDocument();
+        d.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+        d.header().setValue(QStringLiteral("DepartmentNo"), QStringLiteral("D1"));
+        Dataset &l = d.lines();
+        l.append();
+        l.setValue(QStringLiteral("SerialNo"), 1);
+        l.setValue(QStringLiteral("GoodsNo"), QStringLiteral("P1"));
+        l.setValue(QStringLiteral("Quantity"), qty);
+        l.setValue(QStringLiteral("CKPrice"), 50.0);
+        l.setValue(QStringLiteral("CKAmount"), qty * 50);
+        l.setValue(QStringLiteral("RelatedOrderNo"), manuNo);
+        l.post();
+        d.save();
+        return d.number();
+    }
+    // "taken M1/G2" of a processing order's lines.
+    QString taken(const QString &manuNo)
+    {
+        const Dataset t = conn->query(QStringLiteral("SELECT TakeQuantity FROM SCManuOrderDetail WHERE OrderNo=? ORDER BY GoodsNo DESC"), Params{manuNo});
+        QStringList out;
+        for (int r = 0; r < t.rowCount(); ++r)
+            out << QString::number(t.value(r, 0).toDouble());
+        return out.join(QLatin1Char('/'));
+    }
+    QString store() { return QStringLiteral("%1/%2").arg(stock(QStringLiteral("M1"))).arg(stock(QStringLiteral("G2"))); }
+    double planValue(const QString &no, const char *column)
+    {
+        return num(QStringLiteral("SELECT %1 FROM SCMPlan WHERE OrderNo=?").arg(QLatin1String(column)), Params{no});
+    }
+};
+
+// Every production kind: its header, lines and colour x size tables as registered.
+const DocumentKind *const kProductionKinds[] = {&masterPlanKind(), &manuOrderKind(), &takeMaterialKind(), &returnMaterialKind(), &inStoreKind()};
+
+} // namespace
+
+// A plan: the first blank required field refuses the save; a plan always takes the counter's
+// number; approval stamps it to the second; un-approval clears the stamp and is refused once
+// processing orders hold part of it. A plan is never red-reversed.
+TEST_P(ProductionTest, MasterPlanLife)
+{
+    struct Case {
+        const char *field;
+        const char *message;
+    };
+    for (const Case &c : {Case{"OrderDate", "开单日期不能为空！"}, Case{"GoodsNo", "拆卸商品不能为空！ "}, Case{"FinishDate", "计划完工日期不能为空！ "},
+                          Case{"Quantity", "计划数量不能为空！ "}}) {
+        Document d(session(), masterPlanKind());
+        d.newDocument();
+        d.header().setValue(QStringLiteral("GoodsNo"), QStringLiteral("P1"));
+        d.header().setValue(QStringLiteral("Quantity"), 5.0);
+        d.header().setValue(QStringLiteral("FinishDate"), QDateTime(QDate(2026, 12, 31), QTime()));
+        d.header().setValue(QLatin1String(c.field), QVariant());
+        EXPECT_EQ(thrownBy([&] { d.save(); }).text(), QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMPlan")), 0);
+
+    Session manual = session();
+    manual.getBillType = 2;
+    Document d(manual, masterPlanKind());
+    d.newDocument();
+    d.header().setValue(QStringLiteral("OrderNo"), QStringLiteral("TYPED1"));
+    d.header().setValue(QStringLiteral("GoodsNo"), QStringLiteral("P1"));
+    d.header().setValue(QStringLiteral("Quantity"), 100.0);
+    d.header().setValue(QStringLiteral("FinishDate"), QDateTime(QDate(2026, 12, 31), QTime()));
+    d.save();
+    const QString no = d.number();
+    EXPECT_NE(no, QStringLiteral("TYPED1"));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMPlan WHERE OrderNo=?"), Params{no}), 1);
+
+    d.approve();
+    EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
+    EXPECT_EQ(d.header().text(QStringLiteral("CheckMan")), QStringLiteral("张三"));
+    EXPECT_EQ(d.header().value(0, QStringLiteral("CheckDate")).toDateTime().time().msec(), 0);
+    EXPECT_FALSE(d.allowedActions().contains(DocAction::Red));
+    EXPECT_EQ(thrownBy([&] { d.remove(); }).text(), QStringLiteral("删除单据失败！，原因：该单已审核，不允许操作！"));
+    d.unapprove();
+    EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 0);
+    EXPECT_EQ(d.header().text(QStringLiteral("CheckMan")), QString());
+
+    d.approve();
+    conn->exec(QStringLiteral("UPDATE SCMPlan SET ManuQuantity=5 WHERE OrderNo=?"), Params{no});
+    EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已加工，不能反审核！"));
+    EXPECT_EQ(planValue(no, "CheckFlag"), 1);
+}
+
+// Cutting from a plan of 100 with 30 in processing proposes 70 and the plan's finish date;
+// approving the order adds its quantity to the plan by relative update, un-approving takes it
+// off. An order whose production was received refuses un-approval; "完工" needs an approved,
+// unfinished order, and un-approval clears it.
+TEST_P(ProductionTest, ProcessingOrderFromPlan)
+{
+    const QString p = savePlan(100);
+    {
+        Document pd(session(), masterPlanKind());
+        pd.load(p);
+        pd.approve();
+    }
+    conn->exec(QStringLiteral("UPDATE SCMPlan SET ManuQuantity=30 WHERE OrderNo=?"), Params{p});
+    const PlanProposal proposal = ProposeFromPlan(*conn, p);
+    EXPECT_EQ(proposal.goodsNo, QStringLiteral("P1"));
+    EXPECT_EQ(proposal.quantity, 70);
+    EXPECT_EQ(proposal.finishDate.toDateTime().date(), QDate(2026, 12, 31));
+
+    Document d(session(), manuOrderKind());
+    fillManu(d, proposal.quantity, p);
+    d.save();
+    const QString no = d.number();
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM SCManuOrderDetail WHERE OrderNo=?"), Params{no}), 70 * 2 + 70 * 3);
+    d.approve();
+    EXPECT_EQ(planValue(p, "ManuQuantity"), 100);
+    Document pd(session(), masterPlanKind());
+    pd.load(p);
+    EXPECT_EQ(thrownBy([&] { pd.unapprove(); }).text(), QStringLiteral("该单已加工，不能反审核！"));
+    d.unapprove();
+    EXPECT_EQ(planValue(p, "ManuQuantity"), 30);
+
+    EXPECT_EQ(thrownBy([&] { FinishManuOrder(session(), no); }).text(), QStringLiteral("该单未审核，不能完工！"));
+    d.approve();
+    FinishManuOrder(session(), no);
+    EXPECT_EQ(num(QStringLiteral("SELECT InAllFlag FROM SCManuOrder WHERE OrderNo=?"), Params{no}), 1);
+    EXPECT_EQ(thrownBy([&] { FinishManuOrder(session(), no); }).text(), QStringLiteral("该单已完工，不需再完工！"));
+
+    const QString in = saveInStore(5, no);
+    Document id(session(), inStoreKind());
+    id.load(in);
+    id.approve();
+    d.load(no);
+    EXPECT_EQ(d.header().value(0, QStringLiteral("InStoreQty")).toDouble(), 5);
+    EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单入库，不能反审核！"));
+    id.unapprove();
+    d.load(no);
+    d.unapprove();
+    EXPECT_EQ(num(QStringLiteral("SELECT InAllFlag FROM SCManuOrder WHERE OrderNo=?"), Params{no}), 0);
+    EXPECT_EQ(planValue(p, "ManuQuantity"), 30);
+}
+
+// The processing order's checks, first failure first.
+TEST_P(ProductionTest, ProcessingOrderChecks)
+{
+    struct Case {
+        const char *field;
+        QVariant value;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"OrderDate", QVariant(), "开单日期不能为空！"},
+        {"DepartmentNo", QVariant(), "组部门车间不能为空！ "},
+        {"GoodsNo", QVariant(), "商品不能为空！ "},
+        {"Quantity", QVariant(), "生产数量不能为空！ "},
+        {"BeginDate", QVariant(), "开工日期不能为空！"},
+        {"EndDate", QVariant(), "完工日期不能为空！"},
+        {"BeginDate", QDateTime(QDate(2026, 12, 21), QTime()), "开工日期不能大于完工日期！"},
+    };
+    for (const Case &c : cases) {
+        Document d(session(), manuOrderKind());
+        fillManu(d, 1);
+        d.header().setValue(QLatin1String(c.field), c.value);
+        EXPECT_EQ(thrownBy([&] { d.save(); }).text(), QString::fromUtf8(c.message)) << c.field;
+    }
+}
+
+// Materials follow the product's quantity: from 1 to 10 every line is multiplied by 10, with its
+// cost amount; to 0 they become 0 and stay there (nothing to scale from); blank lines stay blank.
+TEST(ProductionLines, ScaleMaterialLines)
+{
+    Dataset lines;
+    for (const char *f : {"GoodsNo", "GoodsCode", "Quantity", "CKPrice", "CKAmount"})
+        lines.addField(QLatin1String(f));
+    for (const auto &[goods, q] : {std::pair{"M1", 2.0}, std::pair{"G2", 3.0}, std::pair{"", 0.0}}) {
+        lines.append();
+        lines.setValue(QStringLiteral("GoodsNo"), QString::fromLatin1(goods));
+        lines.setValue(QStringLiteral("GoodsCode"), QString::fromLatin1(goods));
+        lines.setValue(QStringLiteral("Quantity"), q);
+        lines.setValue(QStringLiteral("CKPrice"), 5.0);
+        lines.post();
+    }
+    auto quantities = [&] {
+        QStringList out;
+        for (int r = 0; r < lines.rowCount(); ++r)
+            out << QStringLiteral("%1:%2").arg(lines.value(r, QStringLiteral("Quantity")).toDouble()).arg(lines.value(r, QStringLiteral("CKAmount")).toDouble());
+        return out.join(QLatin1Char(' '));
+    };
+    struct Step {
+        double from, to;
+        const char *expected;
+    };
+    for (const Step &s : {Step{1, 10, "20:100 30:150 0:0"}, Step{10, 0, "0:0 0:0 0:0"}, Step{0, 5, "0:0 0:0 0:0"}}) {
+        ScaleMaterialLines(lines, s.from, s.to);
+        EXPECT_EQ(quantities(), QString::fromLatin1(s.expected)) << s.from << " -> " << s.to;
+    }
+}
+
+// A take of what a processing order still needs issues it from the store and counts it as
+// taken; a return proposes what was taken and brings it back; un-approval undoes each, a red
+// reversal of the take undoes it once. Typed lines move stock only; a line naming no existing
+// order is refused.
+TEST_P(ProductionTest, MaterialTakeAndReturn)
+{
+    const QString manu = saveManu(10, {}, true);
+    EXPECT_EQ(taken(manu), QStringLiteral("0/0"));
+    const QString take = saveMaterial(takeMaterialKind(), manu);
+    EXPECT_EQ(num(QStringLiteral("SELECT CKAmount FROM SCTakeMaterial WHERE OrderNo=?"), Params{take}), 50 * 5);
+    Document t(session(), takeMaterialKind());
+    t.load(take);
+    t.approve();
+    EXPECT_EQ(t.header().text(QStringLiteral("CheckMan")), QStringLiteral("张三"));
+    EXPECT_EQ(store(), QStringLiteral("80/70"));
+    EXPECT_EQ(taken(manu), QStringLiteral("20/30"));
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM SCManuOrderDetail WHERE OrderNo=?"), Params{manu}), 50);
+    const Dataset left = ManuOrderMaterialLines(*conn, manu, false);
+    EXPECT_EQ(left.value(0, QStringLiteral("Quantity")).toDouble() + left.value(1, QStringLiteral("Quantity")).toDouble(), 0);
+
+    const QString ret = saveMaterial(returnMaterialKind(), manu, {0, 5});
+    Document r(session(), returnMaterialKind());
+    r.load(ret);
+    r.approve();
+    EXPECT_EQ(store(), QStringLiteral("85/70"));
+    EXPECT_EQ(taken(manu), QStringLiteral("15/30"));
+    r.unapprove();
+    EXPECT_EQ(store(), QStringLiteral("80/70"));
+    EXPECT_EQ(taken(manu), QStringLiteral("20/30"));
+
+    const QString red = t.redReverse();
+    EXPECT_EQ(store(), QStringLiteral("100/100"));
+    EXPECT_EQ(taken(manu), QStringLiteral("0/0"));
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM SCTakeMaterialDetail WHERE OrderNo=?"), Params{red}), -50);
+    EXPECT_EQ(num(QStringLiteral("SELECT HasRed FROM SCTakeMaterial WHERE OrderNo=?"), Params{take}), 1);
+    t.load(take);
+    EXPECT_EQ(thrownBy([&] { t.redReverse(); }).text(), QStringLiteral("该单已冲红，不能再次冲红。"));
+
+    const QString typed = saveMaterial(takeMaterialKind(), {}, {}, {{QStringLiteral("G2"), 4, 20, {}}});
+    t.load(typed);
+    t.approve();
+    EXPECT_EQ(store(), QStringLiteral("100/96"));
+    EXPECT_EQ(taken(manu), QStringLiteral("0/0"));
+
+    Document bad(session(), returnMaterialKind());
+    fillMaterial(bad, manu);
+    bad.lines().setValue(0, QStringLiteral("RelatedOrderNo"), QStringLiteral("NOPE"));
+    EXPECT_EQ(thrownBy([&] { bad.save(); }).text(), QStringLiteral("第1行的加工单“NOPE”不存在！"));
+    Document noDept(session(), takeMaterialKind());
+    fillMaterial(noDept, manu);
+    noDept.header().setValue(QStringLiteral("DepartmentNo"), QVariant());
+    EXPECT_EQ(thrownBy([&] { noDept.save(); }).text(), QStringLiteral("部门车间不能为空！ "));
+
+    // The procedure's own contract, line by line: AddFlag 0 adds to the taken quantity, 1 undoes it.
+    conn->call(QStringLiteral("P_UpdateManuFinishi"), Params{manu, 1, 7.0, 0});
+    EXPECT_EQ(taken(manu), QStringLiteral("0/7"));
+    conn->call(QStringLiteral("P_UpdateManuFinishi"), Params{manu, 1, 7.0, 1});
+    EXPECT_EQ(taken(manu), QStringLiteral("0/0"));
+}
+
+// The stock-in books the goods at CKPrice, recomputes the cost, lets the stock procedure stamp it
+// and counts the quantity received on the processing order; un-approval and red reversal undo it.
+TEST_P(ProductionTest, ProductionStockIn)
+{
+    const QString manu = saveManu(10, {}, true);
+    const QString no = saveInStore(4, manu);
+    Document d(session(), inStoreKind());
+    d.load(no);
+    EXPECT_EQ(d.header().value(0, QStringLiteral("Quantity")).toDouble(), 4);
+    EXPECT_EQ(d.header().value(0, QStringLiteral("CKAmount")).toDouble(), 200);
+    d.approve();
+    EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
+    EXPECT_EQ(d.header().text(QStringLiteral("CheckMan")), QStringLiteral("张三"));
+    EXPECT_EQ(stock(QStringLiteral("P1")), 4);
+    EXPECT_EQ(num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='P1'")), 50);
+    EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM SCManuOrder WHERE OrderNo=?"), Params{manu}), 4);
+    d.unapprove();
+    EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 0);
+    EXPECT_EQ(stock(QStringLiteral("P1")), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM SCManuOrder WHERE OrderNo=?"), Params{manu}), 0);
+    d.approve();
+    const QString red = d.redReverse();
+    EXPECT_EQ(stock(QStringLiteral("P1")), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM SCManuOrder WHERE OrderNo=?"), Params{manu}), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM SCInStoreOrder WHERE OrderNo=?"), Params{red}), -4);
+    EXPECT_EQ(text(QStringLiteral("SELECT Memo FROM SCInStoreOrder WHERE OrderNo=?"), Params{red}), QStringLiteral("冲红单据[") + no + QLatin1Char(']'));
+
+    Document empty(session(), inStoreKind());
+    empty.newDocument();
+    empty.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+    EXPECT_EQ(thrownBy([&] { empty.save(); }).text(), QStringLiteral("单据明细不能为空！ "));
+    empty.header().setValue(QStringLiteral("StoreNo"), QVariant());
+    EXPECT_EQ(thrownBy([&] { empty.save(); }).text(), QStringLiteral("仓库不能为空！ "));
+}
+
+// A failure at any statement of any action of a production document leaves the account set as
+// it was.
+TEST_P(ProductionTest, EveryActionLeavesNothingBehindOnFailure)
+{
+    auto failEvery = [this](const std::function<void()> &action, const QStringList &ignored = {}) { failAtEveryStatement(action, ignored); };
+    const QString plan = savePlan(50);
+    {
+        Document pd(session(), masterPlanKind());
+        pd.load(plan);
+        pd.approve();
+    }
+    const QString manu = saveManu(10, plan, true);
+    for (const DocumentKind *kind : kProductionKinds) {
+        SCOPED_TRACE(kind->moduleNo.toStdString());
+        Document d(session(), *kind);
+        failEvery([&] {
+            if (kind == &masterPlanKind()) {
+                d.newDocument();
+                d.header().setValue(QStringLiteral("GoodsNo"), QStringLiteral("P1"));
+                d.header().setValue(QStringLiteral("Quantity"), 5.0);
+                d.header().setValue(QStringLiteral("FinishDate"), QDateTime(QDate(2026, 12, 31), QTime()));
+            } else if (kind == &manuOrderKind()) {
+                fillManu(d, 3, plan);
+            } else if (kind == &inStoreKind()) {
+                d.newDocument();
+                d.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+                d.lines().append();
+                d.lines().setValue(QStringLiteral("SerialNo"), 1);
+                d.lines().setValue(QStringLiteral("GoodsNo"), QStringLiteral("P1"));
+                d.lines().setValue(QStringLiteral("Quantity"), 2.0);
+                d.lines().setValue(QStringLiteral("CKPrice"), 40.0);
+                d.lines().setValue(QStringLiteral("RelatedOrderNo"), manu);
+                d.lines().post();
+            } else {
+                fillMaterial(d, manu, {3, 4});
+            }
+            d.save();
+        }, {QStringLiteral("JBBill")});
+        const QString no = text(QStringLiteral("SELECT MAX(OrderNo) FROM %1").arg(kind->headerTable));
+        failEveryAction(d, no);
+        if (HasFailure())
+            return;
+    }
+    failEvery([&] { FinishManuOrder(session(), manu); });
+}
+
+// Two workstations acting on one production document at once: it takes effect once and the
+// second gets the refusal of the state the first left. Two processing orders of one plan
+// approved at once both count on the plan.
+TEST_P(ProductionTest, ActionsOnOneDocumentTakeEffectOnce)
+{
+    if (engine() != tavro::test::Engine::PostgreSQL)
+        GTEST_SKIP() << "two workstations meet on the server engine";
+    const QString plan = savePlan(50);
+    {
+        Document pd(session(), masterPlanKind());
+        pd.load(plan);
+        pd.approve();
+    }
+    const QString manu = saveManu(10, plan, true);
+    auto snapshotOf = [&] { return store() + QLatin1Char(' ') + taken(manu) + QLatin1Char(' ') + QString::number(planValue(plan, "ManuQuantity")); };
+    for (const DocumentKind *kind : kProductionKinds) {
+        SCOPED_TRACE(kind->moduleNo.toStdString());
+        QString no;
+        if (kind == &masterPlanKind())
+            no = savePlan(5);
+        else if (kind == &manuOrderKind())
+            no = saveManu(2, plan);
+        else if (kind == &inStoreKind())
+            no = saveInStore(2, manu);
+        else
+            no = saveMaterial(*kind, manu, {1, 1});
+        const QString start = snapshotOf();
+        auto race = [&](const std::function<void(Document &)> &action) { return raceOnDocument(*kind, no, action); };
+        EXPECT_EQ(race([](Document &d) { d.approve(); }), QStringLiteral("该单已审核，不能再次审核。"));
+        EXPECT_EQ(race([](Document &d) { d.unapprove(); }), QStringLiteral("该单未审核，不能反审核。"));
+        EXPECT_EQ(snapshotOf(), start);
+    }
+
+    const QString a = saveManu(3, plan), b = saveManu(4, plan);
+    std::atomic<int> failures{0};
+    auto approveOn = [&](const QString &no) {
+        Connection c;
+        c.open(tavro::test::paramsFor(engine(), dbName));
+        try {
+            Document d(session(c), manuOrderKind());
+            d.load(no);
+            d.approve();
+        } catch (const DbError &) {
+            ++failures;
+        }
+    };
+    std::thread ta(approveOn, a), tb(approveOn, b);
+    ta.join();
+    tb.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(planValue(plan, "ManuQuantity"), 10 + 3 + 4);
+}
+
+// A bill that would make a goods contain itself, directly or through any depth, is refused and
+// nothing changes; a component twice is refused; a good bill replaces the old one. A cycle stored
+// anyway is listed once and not followed: the expansion ends.
+TEST_P(ProductionTest, BillsOfMaterialsNeverContainThemselves)
+{
+    conn->exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CombineFlag) VALUES ('X1', 'C002', '套装', 1)"));
+    conn->exec(QStringLiteral("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('X1', 'P1', 1)"));
+    struct Case {
+        const char *parent;
+        QStringList components;
+        const char *refusal;  // empty: saved
+    };
+    const Case cases[] = {
+        {"P1", {QStringLiteral("P1")}, "商品“夹克”已包含本商品，不能作为它的物料！"},
+        {"M1", {QStringLiteral("G2"), QStringLiteral("P1")}, "商品“夹克”已包含本商品，不能作为它的物料！"},
+        {"M1", {QStringLiteral("X1")}, "商品“套装”已包含本商品，不能作为它的物料！"},
+        {"P1", {QStringLiteral("M1"), QStringLiteral("M1")}, "商品布料 已存在！"},
+        {"M1", {QStringLiteral("G1")}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.parent);
+        const QStringList before = snapshot();
+        QList<BomLine> lines;
+        for (const QString &g : c.components)
+            lines << BomLine{g, 2, 5.0};
+        if (QString::fromUtf8(c.refusal).isEmpty()) {
+            SaveBom(*conn, QLatin1String(c.parent), lines);
+            EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine WHERE GoodsNo=?"), Params{QLatin1String(c.parent)}), lines.size());
+            EXPECT_EQ(num(QStringLiteral("SELECT CombineFlag FROM JBGoods WHERE GoodsNo=?"), Params{QLatin1String(c.parent)}), 1);
+        } else {
+            EXPECT_EQ(thrownBy([&] { SaveBom(*conn, QLatin1String(c.parent), lines); }).text(), QString::fromUtf8(c.refusal));
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+
+    auto tree = [&](const QList<BomNode> &nodes) {
+        QStringList out;
+        for (const BomNode &n : nodes)
+            out << QString(n.depth, QLatin1Char('.')) + n.goodsNo + (n.cycle ? QStringLiteral("!") : QString());
+        return out.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(tree(ExpandBom(*conn)), QStringLiteral("M1 .G1 P1 .G2 .M1 ..G1 X1 .P1 ..G2 ..M1 ...G1"));
+    EXPECT_EQ(tree(ExpandBom(*conn, QStringLiteral("C00"), QStringLiteral("套"))), QStringLiteral("X1 .P1 ..G2 ..M1 ...G1"));
+    // A cycle written past the editor: G1 made of X1.
+    conn->exec(QStringLiteral("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('G1', 'X1', 1)"));
+    EXPECT_EQ(tree(ExpandBom(*conn, QStringLiteral("C002"))), QStringLiteral("X1 .P1 ..G2 ..M1 ...G1 ....X1!"));
+    const QList<BomNode> nodes = ExpandBom(*conn, QStringLiteral("C002"));
+    FillBomScratch(*conn, nodes);
+    FillBomScratch(*conn, nodes);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AA")), nodes.size());
+    EXPECT_EQ(text(QStringLiteral("SELECT L FROM AA WHERE GoodsNo='X1' ORDER BY L")), QStringLiteral("00"));
+
+    SaveBom(*conn, QStringLiteral("X1"), {});
+    EXPECT_EQ(tree(ExpandBom(*conn, QStringLiteral("C002"))), QString());
+}
+
+TAVRO_INSTANTIATE_ENGINES(ProductionTest);

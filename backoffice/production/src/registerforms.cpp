@@ -1,0 +1,33 @@
+#include "tavro/production/registerforms.h"
+
+#include "productionbills.h"
+
+#include "tavro/core/formregistry.h"
+#include "tavro/documents/productionkinds.h"
+
+namespace tavro::production {
+
+using core::FormCreateArgs;
+
+void registerForms(core::FormRegistry &registry)
+{
+    registry.registerForm(QStringLiteral("TfrmSCMPlan"), [](const FormCreateArgs &a) -> QWidget * { return new TfrmSCMPlan(a); });
+    registry.registerForm(QStringLiteral("TfrmSCManuOrder"), [](const FormCreateArgs &a) -> QWidget * { return new TfrmSCManuOrder(a); });
+    registry.registerForm(QStringLiteral("TfrmSCTakeMaterial"), [](const FormCreateArgs &a) -> QWidget * { return new TfrmSCTakeMaterial(a); });
+    registry.registerForm(QStringLiteral("TfrmReturnMaterial"), [](const FormCreateArgs &a) -> QWidget * { return new TfrmReturnMaterial(a); });
+    registry.registerForm(QStringLiteral("TfrmSCInStoreOrder"), [](const FormCreateArgs &a) -> QWidget * { return new TfrmSCInStoreOrder(a); });
+    // The pickers: one class over each kind's module SQL keys, with its own caption.
+    const std::pair<const documents::DocumentKind *, const char *> pickers[] = {
+        {&documents::masterPlanKind(), "选择主生产计划单"}, {&documents::manuOrderKind(), "选择生产单"},
+        {&documents::takeMaterialKind(), "选择领料单"},      {&documents::returnMaterialKind(), "选择退料单"},
+        {&documents::inStoreKind(), "选择生产入库单"},
+    };
+    for (const auto &[kind, caption] : pickers) {
+        const QString title = QString::fromUtf8(caption);
+        registry.registerForm(kind->pickerClass, [kind = kind, title](const FormCreateArgs &a) -> QWidget * {
+            return new documentforms::TfrmSelectKindOrder(a.owner, *kind, title);
+        });
+    }
+}
+
+} // namespace tavro::production
