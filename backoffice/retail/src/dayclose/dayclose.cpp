@@ -1,0 +1,7 @@
+#include "../retailforms.h"
+
+namespace tavro::retail {
+
+void RegisterDayCloseForms(core::FormRegistry &) {}
+
+} // namespace tavro::retail
