@@ -7,6 +7,7 @@
 #include "tavro/trade/registerforms.h"
 #include "tavro/warehouse/registerforms.h"
 #include "tavro/production/registerforms.h"
+#include "tavro/retail/registerforms.h"
 
 namespace tavro::app {
 
@@ -18,6 +19,7 @@ void registerAllForms(core::FormRegistry &registry)
     warehouse::registerForms(registry);
     reports::registerForms(registry);
     production::registerForms(registry);
+    retail::registerForms(registry);
 }
 
 } // namespace tavro::app

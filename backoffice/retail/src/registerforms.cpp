@@ -1,0 +1,14 @@
+#include "tavro/retail/registerforms.h"
+
+#include "retailforms.h"
+
+namespace tavro::retail {
+
+void registerForms(core::FormRegistry &registry)
+{
+    RegisterShopForms(registry);
+    RegisterCardForms(registry);
+    RegisterDayCloseForms(registry);
+}
+
+} // namespace tavro::retail

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "tavro/core/formregistry.h"
+
+namespace tavro::retail {
+
+void RegisterShopForms(core::FormRegistry &registry);
+void RegisterCardForms(core::FormRegistry &registry);
+void RegisterDayCloseForms(core::FormRegistry &registry);
+
+} // namespace tavro::retail

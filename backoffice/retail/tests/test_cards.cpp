@@ -1,0 +1,143 @@
+#include "retailfixture.h"
+
+#include <gtest/gtest.h>
+#include <QMessageBox>
+
+using namespace tavro;
+using namespace tavro::retailtest;
+
+namespace {
+
+class CardsTest : public RetailFixture {
+protected:
+    void SetUp() override
+    {
+        RetailFixture::SetUp();
+        if (IsSkipped())
+            return;
+        exec("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, CardType, Amount, StopFlag, DownLogNo) VALUES (?,?,?,?,?,0,?)",
+             {{"1", "V001", "李雷", "储值卡", 10, 3}, {"2", "V002", "韩梅", "储值卡", 0, 8}, {"3", "M001", "王五", "会员卡", 0, 1}});
+    }
+    double balance(const char *card) { return num(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode=?"), {QString::fromLatin1(card)}); }
+    int logNo(const char *card)
+    {
+        return db().scalar(QStringLiteral("SELECT DownLogNo FROM QTCards WHERE CardsCode=?"), Params{QString::fromLatin1(card)}).toInt();
+    }
+};
+
+// A top-up of 100 + 20 credits 120 with a new change number; edited to 150 paid in it credits 50
+// more; moved to another card it takes its whole amount there. A card that is no stored-value card
+// opens the picker, and cancelling it clears the card.
+TEST_P(CardsTest, TopUpsCreditTheCardByTheirChange)
+{
+    grantAll("frmAddCardAmount");
+    core::TfrmRootBaseInfo *list = openList("NQTCardADD", "frmAddCardAmount");
+    ASSERT_NE(list, nullptr);
+    const auto editTopUp = [&](bool add, const char *card, const char *in, const char *give) {
+        withModal([&] { add ? list->bAddExecute() : list->bEditExecute(); },
+                  [&](QWidget *form) {
+                      if (form->objectName() != QLatin1String("frmAddCardAmountEdit")) {
+                          form->close();  // the card picker: cancelled
+                          return;
+                      }
+                      if (*card) {
+                          type(form, "suidbCardsCode", QString::fromLatin1(card));
+                          form->findChild<QLineEdit *>(QStringLiteral("suidbCardsCode"))->setModified(true);
+                          emit form->findChild<QLineEdit *>(QStringLiteral("suidbCardsCode"))->editingFinished();
+                      }
+                      if (*in)
+                          type(form, "suidbInAmount", QString::fromLatin1(in));
+                      if (*give)
+                          type(form, "suidbGiveAmount", QString::fromLatin1(give));
+                      save(form);
+                      if (form->isVisible())
+                          form->close();
+                  });
+    };
+    messages.clear();
+    editTopUp(true, "V001", "100", "20");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_DOUBLE_EQ(balance("V001"), 130);
+    EXPECT_EQ(logNo("V001"), 9);
+    const Dataset row = db().query(QStringLiteral("SELECT * FROM QTAddCardAmount"));
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("EndAmount")).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("Amount")).toDouble(), 120);
+    EXPECT_EQ(row.text(QStringLiteral("Operator")), QStringLiteral("张三"));
+
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("AddCardNo"), row.text(QStringLiteral("AddCardNo"))));
+    editTopUp(false, "", "150", "");
+    EXPECT_DOUBLE_EQ(balance("V001"), 180);
+    EXPECT_EQ(logNo("V001"), 10);
+
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("AddCardNo"), row.text(QStringLiteral("AddCardNo"))));
+    editTopUp(false, "V002", "", "");
+    EXPECT_DOUBLE_EQ(balance("V001"), 10);
+    EXPECT_DOUBLE_EQ(balance("V002"), 170);
+
+    // A member card is no stored-value card: the picker opens, is cancelled, and nothing is saved.
+    messages.clear();
+    editTopUp(true, "M001", "50", "");
+    EXPECT_EQ(messages.texts().value(0), QStringLiteral("卡号不能为空"));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")), 1);
+    EXPECT_DOUBLE_EQ(balance("M001"), 0);
+}
+
+// Card levels and discount bands refuse what is missing or not above 0, in order; a system level
+// keeps its code and name.
+TEST_P(CardsTest, LevelAndBandEditorsCheckTheirInputs)
+{
+    exec("INSERT INTO JBCardType (CardTypeID, CardTypeCode, CardTypeName, Discount, SystemFlag) VALUES ('0001000001','01','普通会员',100,1)");
+    grantAll("frmCardType");
+    grantAll("frmCardDiscount");
+    struct Case {
+        const char *command, *module;
+        const char *a, *b, *c;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"N56", "frmCardType", "", "金卡", "90", "编号不能为空"},
+        {"N56", "frmCardType", "02", "", "90", "名称不能为空"},
+        {"N56", "frmCardType", "02", "金卡", "", "折扣不能为空"},
+        {"N56", "frmCardType", "02", "金卡", "0", "折扣率必须大于0！"},
+        {"N56", "frmCardType", "02", "金卡", "90", "保存成功"},
+        {"NQTPointDoscount", "frmCardDiscount", "", "100", "95", "积分下限不能为空！"},
+        {"NQTPointDoscount", "frmCardDiscount", "0", "", "95", "积分上限不能为空！"},
+        {"NQTPointDoscount", "frmCardDiscount", "0", "100", "", "折扣不能为空！"},
+        {"NQTPointDoscount", "frmCardDiscount", "0", "100", "-5", "折扣率必须大于0！"},
+        {"NQTPointDoscount", "frmCardDiscount", "0", "100", "95", "保存成功"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.module) + " " + c.message);
+        core::TfrmRootBaseInfo *list = openList(c.command, c.module);
+        ASSERT_NE(list, nullptr);
+        const bool level = QLatin1String(c.module) == QLatin1String("frmCardType");
+        messages.clear();
+        withModal([&] { list->bAddExecute(); },
+                  [&](QWidget *form) {
+                      type(form, level ? "suidbCardTypeCode" : "suidbDownAmount", QString::fromUtf8(c.a));
+                      type(form, level ? "suidbCardTypeName" : "suidbUpAmount", QString::fromUtf8(c.b));
+                      type(form, "suidbDiscount", QString::fromUtf8(c.c));
+                      save(form);
+                      if (form->isVisible())
+                          form->close();
+                  });
+        EXPECT_EQ(messages.texts().value(0), QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(num(QStringLiteral("SELECT Discount FROM JBCardType WHERE CardTypeName='金卡'")), 90);
+    EXPECT_EQ(num(QStringLiteral("SELECT Discount FROM QTCardDiscount WHERE UpAmount=100")), 95);
+
+    core::TfrmRootBaseInfo *levels = openList("N56", "frmCardType");
+    ASSERT_TRUE(levels->dtsBaseData.locate(QStringLiteral("CardTypeID"), QStringLiteral("0001000001")));
+    withModal([&] { levels->bEditExecute(); },
+              [&](QWidget *form) {
+                  EXPECT_TRUE(form->findChild<QLineEdit *>(QStringLiteral("suidbCardTypeCode"))->isReadOnly());
+                  EXPECT_TRUE(form->findChild<QLineEdit *>(QStringLiteral("suidbCardTypeName"))->isReadOnly());
+                  EXPECT_FALSE(form->findChild<QLineEdit *>(QStringLiteral("suidbDiscount"))->isReadOnly());
+                  form->close();
+              });
+}
+
+TAVRO_INSTANTIATE_ENGINES(CardsTest);
+
+} // namespace

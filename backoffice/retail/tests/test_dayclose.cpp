@@ -1,0 +1,215 @@
+#include "retailfixture.h"
+
+#include "dayclose/dayclose.h"
+#include "dayclose/retailclose.h"
+
+#include "tavro/core/billno.h"
+
+#include <gtest/gtest.h>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace tavro;
+using namespace tavro::retailtest;
+
+namespace {
+
+// Two days of one shop's store: sales with returns, a promotion rebate line ("ZS001"), two
+// assistants and sales without one; one sale carries another program's mark and stays open.
+class DayCloseTest : public RetailFixture {
+protected:
+    void SetUp() override
+    {
+        RetailFixture::SetUp();
+        if (IsSkipped())
+            return;
+        core::Login().AccMinusStorage = true;
+        exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('K1','001','天河店仓')");
+        exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, StoreFlag) VALUES (?,?,?,?,1)",
+             {{"G1", "SP01", "衬衫", 30}, {"G2", "SP02", "袜子", 5}, {"ZS", "ZS001", "优惠返利(买送)", 0}});
+        exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,'K1',?)", {{"G1", 10}, {"G2", 20}});
+        exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,'K1',?,?,?)",
+             {{"G1", "C1", "S1", 5}, {"G1", "C1", "S2", 5}, {"G2", "001", "001", 20}});
+        exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, EmployeeNo, AdjustAmount, TotalFlag, Memo) VALUES (?,?,'K1','P1',?,?,?,?)",
+             {{"S1", "2026-12-10 10:00:00", "E1", 0.5, 0, ""},
+              {"S2", "2026-12-10 15:00:00", "E1", 0.3, QVariant(), QVariant()},
+              {"S3", "2026-12-10 16:00:00", QVariant(), 0, 0, ""},
+              {"S4", "2026-12-10 17:00:00", "E1", 9, 0, "X"},
+              {"S5", "2026-12-11 11:00:00", "E2", QVariant(), 0, ""}});
+        exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount, CKAmount, Memo) "
+             "VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+             {{"S1", 1, "G1", "C1", "S1", 2, 90, 90, 180, 60, QVariant()},
+              {"S1", 2, "G2", "001", "001", 1, 10, QVariant(), 10, 5, QVariant()},
+              {"S1", 3, "G1", "C1", "S2", -1, 90, 90, -90, -30, QVariant()},
+              {"S2", 1, "G1", "C1", "S2", 1, 90, 90, 90, 30, QVariant()},
+              {"S2", 2, "ZS", "001", "001", 1, -20, 100, -20, 0, "买满送"},
+              {"S3", 1, "G2", "001", "001", 3, 8, 80, 24, 15, QVariant()},
+              {"S4", 1, "G2", "001", "001", 1, 10, 100, 10, 5, QVariant()},
+              {"S5", 1, "G2", "001", "001", 2, 10, 100, 20, 10, QVariant()}});
+    }
+
+    retail::DayCloseOptions options() const
+    {
+        retail::DayCloseOptions o;
+        o.numbering = core::LoginBillNumbering();
+        o.checkMan = QStringLiteral("张三");
+        o.allowNegative = core::Login().AccMinusStorage;
+        return o;
+    }
+
+    // Every row of the tables a close may write, as sorted text.
+    QStringList snapshot()
+    {
+        QStringList out;
+        for (const char *t : {"QTSaleOrder", "QTSaleOrderDetail", "CKXSCheck", "CKXSCheckDetail", "CKXSCheckDetailCS", "XSReceive",
+                              "XSReceiveDetail", "CKCurrStore", "CKCurrStoreCS", "JBAccountDetail", "JBClient", "JBBill", "JBGoods"}) {
+            const Dataset rows = db().query(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
+            for (int r = 0; r < rows.rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < rows.fieldCount(); ++c)
+                    cells << rows.value(r, c).toString();
+                out << QLatin1String(t) + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+            }
+        }
+        out.sort();
+        return out;
+    }
+};
+
+// The postings of the fixture's sales, computed by hand: per sign x day x store x assistant one
+// delivery with its receipt, stock out for sales and back in for returns, the account raised by
+// what was taken net of the write-offs.
+TEST_P(DayCloseTest, PostsEachGroupOnceAsComputedByHand)
+{
+    const retail::DayCloseResult r = retail::RunRetailDayClose(db(), options());
+    EXPECT_FALSE(r.nothingOpen);
+    EXPECT_EQ(r.deliveries, 4);
+    struct Delivery {
+        const char *day, *employee;
+        int inOut;
+        double amount, adjust, ckAmount;
+        int lines;
+    };
+    const Delivery expected[] = {
+        {"2026-12-10", "", 1, 24, 0, 15, 1},         // no assistant
+        {"2026-12-10", "E1", 1, 260, 0.8, 95, 3},    // G1 3 x 30 + G2 1 x 5 + rebate line
+        {"2026-12-11", "E2", 1, 20, 0, 10, 1},
+        {"2026-12-10", "E1", 2, 90, 0, 30, 1},       // the return: positive quantities
+    };
+    const Dataset docs = db().query(QStringLiteral("SELECT a.*, (SELECT COUNT(*) FROM CKXSCheckDetail d WHERE d.OrderNo=a.OrderNo) AS Lines, "
+                                                   "r.Amount AS RAmount, r.AdjustAmount AS RAdjust, x.NowCollated, x.PayOrderNo FROM CKXSCheck a "
+                                                   "JOIN XSReceiveDetail x ON x.PayOrderNo=a.OrderNo JOIN XSReceive r ON r.OrderNo=x.OrderNo "
+                                                   "ORDER BY a.OrderNo"));
+    ASSERT_EQ(docs.rowCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const Delivery &e = expected[i];
+        EXPECT_EQ(docs.value(i, QStringLiteral("OrderDate")).toDateTime().date().toString(QStringLiteral("yyyy-MM-dd")), QLatin1String(e.day));
+        EXPECT_EQ(docs.value(i, QStringLiteral("EmployeeNo")).toString(), QLatin1String(e.employee));
+        EXPECT_EQ(docs.value(i, QStringLiteral("InOutTypeNo")).toInt(), e.inOut);
+        EXPECT_EQ(docs.value(i, QStringLiteral("ClientNo")).toString(), QStringLiteral("0"));
+        EXPECT_EQ(docs.value(i, QStringLiteral("CheckFlag")).toInt(), 1);
+        EXPECT_NEAR(docs.value(i, QStringLiteral("Amount")).toDouble(), e.amount, 1e-9);
+        EXPECT_NEAR(docs.value(i, QStringLiteral("AdjustAmount")).toDouble(), e.adjust, 1e-9);
+        EXPECT_NEAR(docs.value(i, QStringLiteral("PayAmount")).toDouble(), e.amount - e.adjust, 1e-9);
+        EXPECT_NEAR(docs.value(i, QStringLiteral("CKAmount")).toDouble(), e.ckAmount, 1e-9);
+        EXPECT_EQ(docs.value(i, QStringLiteral("Lines")).toInt(), e.lines);
+        const double sign = e.inOut == 1 ? 1 : -1;
+        EXPECT_NEAR(docs.value(i, QStringLiteral("RAmount")).toDouble(), sign * e.amount, 1e-9);
+        EXPECT_NEAR(docs.value(i, QStringLiteral("NowCollated")).toDouble(), sign * (e.amount - e.adjust), 1e-9);
+    }
+    // The sold shirts: one line of 3 at the list price 100 with their colour x size rows.
+    const Dataset shirt = db().query(QStringLiteral("SELECT d.*, (SELECT SUM(c.Quantity) FROM CKXSCheckDetailCS c WHERE c.OrderNo=d.OrderNo "
+                                                    "AND c.SerialNo=d.SerialNo) AS CSQty FROM CKXSCheckDetail d JOIN CKXSCheck a ON a.OrderNo=d.OrderNo "
+                                                    "WHERE a.InOutTypeNo=1 AND d.GoodsNo='G1'"));
+    ASSERT_EQ(shirt.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(shirt.value(0, QStringLiteral("Quantity")).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(shirt.value(0, QStringLiteral("CSQty")).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(shirt.value(0, QStringLiteral("OrigPrice")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(shirt.value(0, QStringLiteral("CKPrice")).toDouble(), 30);
+
+    const auto stock = [&](const char *sql) { return num(QString::fromLatin1(sql)); };
+    EXPECT_DOUBLE_EQ(stock("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'"), 8);
+    EXPECT_DOUBLE_EQ(stock("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2'"), 14);
+    EXPECT_DOUBLE_EQ(stock("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G1' AND SizeNo='S1'"), 3);
+    EXPECT_DOUBLE_EQ(stock("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G1' AND SizeNo='S2'"), 5);
+    EXPECT_NEAR(stock("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'"), 24 + 259.2 + 20 - 90, 1e-9);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ClientName FROM JBClient WHERE ClientNo='0'")).toString(), QStringLiteral("零售顾客"));
+    EXPECT_EQ(stock("SELECT COUNT(*) FROM QTSaleOrder WHERE TotalFlag=1 AND Memo=''"), 4);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Memo FROM QTSaleOrder WHERE OrderNo='S4'")).toString(), QStringLiteral("X"));
+
+    // Run again: the sale marked by another program stays open, nothing is posted twice.
+    const QStringList before = snapshot();
+    const retail::DayCloseResult again = retail::RunRetailDayClose(db(), options());
+    EXPECT_FALSE(again.nothingOpen);
+    EXPECT_EQ(again.deliveries, 0);
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A failure at any statement of the close leaves the whole database as it was, numbers included;
+// negative stock not allowed refuses the close with the goods' name and changes nothing.
+TEST_P(DayCloseTest, AFailedCloseLeavesNothingBehind)
+{
+    for (int n = 1; n < 400; ++n) {
+        const QStringList before = snapshot();
+        db().failStatementAt(n);
+        try {
+            retail::RunRetailDayClose(db(), options());
+            db().failStatementAt(0);
+            break;
+        } catch (const DbError &) {
+            db().failStatementAt(0);
+            ASSERT_EQ(snapshot(), before) << "failure at statement " << n;
+        }
+    }
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 4);
+
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, TotalFlag) VALUES ('S9','2026-12-12 10:00:00','K1',0)");
+    exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount) "
+         "VALUES ('S9',1,'G1','C1','S1',7,90,90,630)");
+    core::Login().AccMinusStorage = false;
+    const QStringList before = snapshot();
+    try {
+        retail::RunRetailDayClose(db(), options());
+        ADD_FAILURE() << "closed below zero";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("商品\"衬衫\" 的出库数量可能使库存变为负数！"))) << e.text().toStdString();
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+// Through its menu command: nothing open, a close, and the data check over an orphan store.
+TEST_P(DayCloseTest, TheDialogClosesAndChecksForAPlainOperator)
+{
+    grantAll("frmQTDaySale_Total");
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, TotalFlag) VALUES ('S8','2026-12-12 10:00:00','GONE',0)");
+    exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount) "
+         "VALUES ('S8',1,'G2','001','001',1,10,100,10)");
+    QStringList shown;
+    withModal([&] { menu->click(QStringLiteral("NQTDayCollate")); },
+              [&](QWidget *form) {
+                  auto *dlg = qobject_cast<retail::TfrmQTDaySale_Total *>(form);
+                  ASSERT_NE(dlg, nullptr);
+                  messages.clear();
+                  dlg->suiButton2->click();
+                  shown << messages.texts();
+                  messages.clear();
+                  dlg->suiButton1->click();
+                  shown << messages.texts();
+                  EXPECT_FALSE(dlg->suiProgressBar1->isVisible());
+                  messages.clear();
+                  exec("UPDATE QTSaleOrder SET TotalFlag=1");
+                  dlg->suiButton1->click();
+                  shown << messages.texts();
+              });
+    // The fixture's sales name a shop and assistants that were never entered: they count as deleted.
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("系统在检查仓库资料时发生错误！某些仓库可能后台已删除！"),
+                                  QStringLiteral("系统在检查零售店资料时发生错误！某些零售店可能后台已删除！"),
+                                  QStringLiteral("系统在检查导购员资料时发生错误！某些导购员可能后台已删除！"), QStringLiteral("数据检查完毕！"),
+                                  QStringLiteral("零售日结完成！"), QStringLiteral("没有汇总的零售数据！")}));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 5);
+}
+
+TAVRO_INSTANTIATE_ENGINES(DayCloseTest);
+
+} // namespace

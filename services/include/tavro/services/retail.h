@@ -1,0 +1,45 @@
+#pragma once
+
+#include "tavro/platform/connection.h"
+
+#include <QString>
+
+namespace tavro::services {
+
+// ---- what the back office sets up for the tills and the tills execute: change numbers, card
+// balances, the promotion pseudo goods and the goods' promotion fields. Every routine writes on the
+// connection given, inside the caller's transaction when one is open; database errors reach the
+// caller.
+
+// The change number a write of a row the tills download gives that row: the table's largest
+// DownLogNo + 1, read just before the write.
+qint64 NextDownLogNo(Connection &conn, const QString &table);
+
+// Moves the balance of the card numbered cardsCode by delta, relative to what the row holds then
+// (a till's sale written meanwhile is kept), and gives it a new change number so that the tills
+// download the new balance. A zero delta still renews the change number. Raises UserError
+// "卡号不存在！" when no card carries the number.
+void AddCardBalance(Connection &conn, const QString &cardsCode, double delta);
+
+// A stored top-up record changes: the card it credited before (oldCard, oldAmount; empty for a new
+// record) and the card and amount it credits now. The same card moves by the difference; a record
+// moved to another card takes its whole amount off the first card and credits the second.
+void ApplyTopUpChange(Connection &conn, const QString &oldCard, double oldAmount, const QString &newCard, double newAmount);
+
+// Discount in percent of the band holding points (DownAmount <= points <= UpAmount, the first band
+// by lower bound when bands overlap); 100 when no band holds it.
+double PointsDiscount(Connection &conn, double points);
+
+// The pseudo goods "ZS001" ("优惠返利(买送)") that carries the money rebates of the spend-and-get
+// promotions on the tills' receipts: created once, with the next six-digit goods number after
+// organCode. Returns its GoodsNo (the existing one when it is there).
+QString EnsurePromotionGiftGoods(Connection &conn, const QString &organCode);
+
+// The promotion-price kinds (6 timed, 7 limited quantity, 8 both) live in the goods master: approval
+// writes each line's promotion price and limit with the kind's SalesType and the scheme's period
+// into its goods; un-approval restores the values the lines took from the goods and clears type and
+// period. Either resets the quantity sold at the promotion price and gives every goods a new change
+// number. Other kinds change nothing. One statement per step for all lines.
+void WritePromotionToGoods(Connection &conn, const QString &orderNo, bool approving);
+
+} // namespace tavro::services

@@ -1,0 +1,86 @@
+#include "tavro/services/retail.h"
+
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/sqltext.h"
+#include "tavro/platform/usererror.h"
+#include "tavro/services/numbering.h"
+
+namespace tavro::services {
+
+qint64 NextDownLogNo(Connection &conn, const QString &table)
+{
+    return MaxIntInTable(conn, table, QStringLiteral("DownLogNo")) + 1;
+}
+
+void AddCardBalance(Connection &conn, const QString &cardsCode, double delta)
+{
+    const qint64 logNo = NextDownLogNo(conn, QStringLiteral("QTCards"));
+    const int rows = conn.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, Amount=COALESCE(Amount,0)+? WHERE CardsCode=?"),
+                               Params{logNo, delta, cardsCode});
+    if (rows == 0)
+        throw UserError(QStringLiteral("卡号不存在！"));
+}
+
+void ApplyTopUpChange(Connection &conn, const QString &oldCard, double oldAmount, const QString &newCard, double newAmount)
+{
+    if (oldCard.isEmpty() || oldCard == newCard) {
+        AddCardBalance(conn, newCard, newAmount - (oldCard.isEmpty() ? 0.0 : oldAmount));
+        return;
+    }
+    AddCardBalance(conn, oldCard, -oldAmount);
+    AddCardBalance(conn, newCard, newAmount);
+}
+
+double PointsDiscount(Connection &conn, double points)
+{
+    const QVariant d = conn.scalar(
+        QStringLiteral("SELECT Discount FROM QTCardDiscount WHERE DownAmount<=? AND UpAmount>=? ORDER BY DownAmount, IntegralNo LIMIT 1"),
+        Params{points, points});
+    return d.isNull() ? 100.0 : d.toDouble();
+}
+
+QString EnsurePromotionGiftGoods(Connection &conn, const QString &organCode)
+{
+    const QVariant existing = conn.scalar(QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE GoodsCode='ZS001' ORDER BY GoodsNo LIMIT 1"));
+    if (!existing.isNull())
+        return existing.toString();
+    const QString goodsNo = NextCodeInTable(conn, organCode, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), 6);
+    conn.exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, SalesType, StopFlag, DiscountFlag, CombineFlag, "
+                             "StoreFlag, NewFlag, DownLogNo, CSOptions, BarcodeType, CGroupNo, SGroupNo) "
+                             "VALUES (?, 'ZS001', ?, 'ZS001', 0, 0, 0, 0, 1, 0, ?, 0, 1, '001', '001')"),
+              Params{goodsNo, QStringLiteral("优惠返利(买送)"), NextDownLogNo(conn, QStringLiteral("JBGoods"))});
+    return goodsNo;
+}
+
+void WritePromotionToGoods(Connection &conn, const QString &orderNo, bool approving)
+{
+    const Dataset head = conn.query(QStringLiteral("SELECT CXFlag, BeginDate, EndDate FROM QTCXOrder WHERE OrderNo=?"), Params{orderNo});
+    if (head.isEmpty())
+        return;
+    const int kind = head.value(0, QStringLiteral("CXFlag")).toInt();
+    if (kind < 6 || kind > 8)
+        return;
+    const bool timed = kind != 7;
+    // The line of each goods (a scheme holds a goods once; the first line wins otherwise).
+    const auto line = [](const char *column) {
+        return QStringLiteral("(SELECT d.%1 FROM QTCXOrderDetail d WHERE d.OrderNo=:no AND d.GoodsNo=JBGoods.GoodsNo ORDER BY d.SerialNo LIMIT 1)")
+            .arg(QLatin1String(column));
+    };
+    NamedParams p{{QStringLiteral("no"), orderNo}, {QStringLiteral("logNo"), NextDownLogNo(conn, QStringLiteral("JBGoods"))}};
+    QString set;
+    if (approving) {
+        p.insert(QStringLiteral("type"), kind - 5);
+        p.insert(QStringLiteral("begin"), timed ? head.value(0, QStringLiteral("BeginDate")) : QVariant());
+        p.insert(QStringLiteral("end"), timed ? head.value(0, QStringLiteral("EndDate")) : QVariant());
+        set = QStringLiteral("SalesPrice=%1, SalesQty=%2, SalesType=:type, SBeginDate=:begin, SEndDate=:end").arg(line("SalesPrice"), line("SalesQty"));
+        if (!timed)
+            set = QStringLiteral("SalesPrice=%1, SalesQty=%2, SalesType=:type, SBeginDate=NULL, SEndDate=NULL").arg(line("SalesPrice"), line("SalesQty"));
+    } else {
+        set = QStringLiteral("SalesPrice=%1, SalesQty=%2, SalesType=NULL, SBeginDate=NULL, SEndDate=NULL").arg(line("OldSalesPrice"), line("OldSalesQty"));
+    }
+    conn.exec(QStringLiteral("UPDATE JBGoods SET ") + set + QStringLiteral(", FinishSaleQty=0, DownLogNo=:logNo WHERE GoodsNo IN "
+                                                                          "(SELECT GoodsNo FROM QTCXOrderDetail WHERE OrderNo=:no AND GoodsNo IS NOT NULL)"),
+              p);
+}
+
+} // namespace tavro::services

@@ -1,0 +1,123 @@
+#include "servicestest.h"
+
+#include "tavro/platform/usererror.h"
+#include "tavro/services/retail.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavro;
+using namespace tavro::services;
+
+namespace {
+
+class RetailRulesTest : public servicestest::ServicesTest {
+protected:
+    double balance(const char *card) { return conn->scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode=?"), Params{card}).toDouble(); }
+    qint64 logNo(const char *card)
+    {
+        return conn->scalar(QStringLiteral("SELECT DownLogNo FROM QTCards WHERE CardsCode=?"), Params{card}).toLongLong();
+    }
+};
+
+// Top-ups move balances relative to what the card holds, each write a new change number; a record
+// moved to another card takes its whole amount along.
+TEST_P(RetailRulesTest, TopUpChangesMoveTheRightCardsByTheRightAmounts)
+{
+    conn->exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, CardType, Amount, DownLogNo) VALUES "
+                              "('1','C1','储值卡',10,5),('2','C2','储值卡',0,7)"));
+    struct Step {
+        const char *oldCard;
+        double oldAmount;
+        const char *newCard;
+        double newAmount;
+        double c1, c2;
+    };
+    const Step steps[] = {
+        {"", 0, "C1", 120, 130, 0},       // a new top-up of 100 + 20
+        {"C1", 120, "C1", 170, 180, 0},   // edited to 150 paid in: 50 more
+        {"C1", 170, "C2", 170, 10, 170},  // moved to another card
+        {"C2", 170, "C2", 170, 10, 170},  // saved unchanged
+    };
+    qint64 lastLog = 7;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::string(s.oldCard) + "->" + s.newCard);
+        ApplyTopUpChange(*conn, QString::fromLatin1(s.oldCard), s.oldAmount, QString::fromLatin1(s.newCard), s.newAmount);
+        EXPECT_DOUBLE_EQ(balance("C1"), s.c1);
+        EXPECT_DOUBLE_EQ(balance("C2"), s.c2);
+        EXPECT_EQ(logNo(s.newCard), lastLog + (QLatin1String(s.oldCard) == QLatin1String(s.newCard) || !*s.oldCard ? 1 : 2));
+        lastLog = std::max(logNo("C1"), logNo("C2"));
+    }
+    EXPECT_THROW(AddCardBalance(*conn, QStringLiteral("NONE"), 5), UserError);
+}
+
+TEST_P(RetailRulesTest, PointsFallInTheirBand)
+{
+    conn->exec(QStringLiteral("INSERT INTO QTCardDiscount (IntegralNo, DownAmount, UpAmount, Discount) VALUES "
+                              "('2',1000,5000,95),('1',0,1000,98),('3',4000,9000,90)"));
+    const std::pair<double, double> cases[] = {{0, 98}, {999.5, 98}, {1000, 98}, {1000.5, 95}, {4500, 95}, {8000, 90}, {9000.5, 100}};
+    for (const auto &[points, discount] : cases)
+        EXPECT_DOUBLE_EQ(PointsDiscount(*conn, points), discount) << points;
+}
+
+TEST_P(RetailRulesTest, GiftGoodsIsCreatedOnce)
+{
+    conn->exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, DownLogNo) VALUES ('0001000004','A1','甲',9)"));
+    const QString no = EnsurePromotionGiftGoods(*conn, QStringLiteral("0001"));
+    EXPECT_EQ(no, QStringLiteral("0001000005"));
+    EXPECT_EQ(EnsurePromotionGiftGoods(*conn, QStringLiteral("0001")), no);
+    const Dataset g = conn->query(QStringLiteral("SELECT * FROM JBGoods WHERE GoodsCode='ZS001'"));
+    ASSERT_EQ(g.rowCount(), 1);
+    EXPECT_EQ(g.text(QStringLiteral("GoodsName")), QStringLiteral("优惠返利(买送)"));
+    EXPECT_EQ(g.text(QStringLiteral("BarCode")), QStringLiteral("ZS001"));
+    EXPECT_EQ(g.value(0, QStringLiteral("DownLogNo")).toInt(), 10);
+    EXPECT_EQ(g.value(0, QStringLiteral("StoreFlag")).toInt(), 1);
+}
+
+// Approval writes the kind's promotion into the goods, un-approval restores what the lines took;
+// goods of no line stay as they are.
+TEST_P(RetailRulesTest, PromotionPriceKindsRoundTripTheGoods)
+{
+    conn->exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, SalesType, SalesPrice, SalesQty, FinishSaleQty, DownLogNo) VALUES "
+                              "('G1','A1',0,50,3,2,4),('G2','A2',0,0,0,1,1),('G3','A3',0,9,9,9,2)"));
+    struct Case {
+        int kind;
+        int salesType;
+        bool dated;
+    };
+    for (const Case &c : {Case{6, 1, true}, Case{7, 2, false}, Case{8, 3, true}, Case{3, 0, false}}) {
+        SCOPED_TRACE(c.kind);
+        const QString no = QStringLiteral("CX%1").arg(c.kind);
+        conn->exec(QStringLiteral("INSERT INTO QTCXOrder (OrderNo, CXFlag, BeginDate, EndDate) VALUES (?,?,'2026-12-01 00:00:00','2026-12-31 00:00:00')"),
+                   Params{no, c.kind});
+        conn->exec(QStringLiteral("INSERT INTO QTCXOrderDetail (OrderNo, SerialNo, GoodsNo, SalesPrice, SalesQty, OldSalesPrice, OldSalesQty) "
+                                  "VALUES (?,1,'G1',40,10,50,3),(?,2,'G2',20,5,0,0),(?,3,NULL,1,1,1,1)"),
+                   Params{no, no, no});
+        const qint64 before = conn->scalar(QStringLiteral("SELECT MAX(DownLogNo) FROM JBGoods")).toLongLong();
+        WritePromotionToGoods(*conn, no, true);
+        Dataset g = conn->query(QStringLiteral("SELECT * FROM JBGoods ORDER BY GoodsNo"));
+        if (c.salesType == 0) {
+            EXPECT_EQ(g.value(0, QStringLiteral("SalesType")).toInt(), 0);
+            EXPECT_DOUBLE_EQ(g.value(0, QStringLiteral("FinishSaleQty")).toDouble(), 2);
+            continue;
+        }
+        EXPECT_EQ(g.value(0, QStringLiteral("SalesType")).toInt(), c.salesType);
+        EXPECT_DOUBLE_EQ(g.value(0, QStringLiteral("SalesPrice")).toDouble(), 40);
+        EXPECT_DOUBLE_EQ(g.value(1, QStringLiteral("SalesQty")).toDouble(), 5);
+        EXPECT_DOUBLE_EQ(g.value(0, QStringLiteral("FinishSaleQty")).toDouble(), 0);
+        EXPECT_EQ(g.value(0, QStringLiteral("SBeginDate")).isNull(), !c.dated);
+        EXPECT_EQ(g.value(0, QStringLiteral("DownLogNo")).toLongLong(), before + 1);
+        EXPECT_DOUBLE_EQ(g.value(2, QStringLiteral("SalesPrice")).toDouble(), 9);
+        WritePromotionToGoods(*conn, no, false);
+        g = conn->query(QStringLiteral("SELECT * FROM JBGoods ORDER BY GoodsNo"));
+        EXPECT_DOUBLE_EQ(g.value(0, QStringLiteral("SalesPrice")).toDouble(), 50);
+        EXPECT_DOUBLE_EQ(g.value(0, QStringLiteral("SalesQty")).toDouble(), 3);
+        EXPECT_TRUE(g.value(0, QStringLiteral("SalesType")).isNull());
+        EXPECT_TRUE(g.value(0, QStringLiteral("SEndDate")).isNull());
+        EXPECT_EQ(g.value(1, QStringLiteral("DownLogNo")).toLongLong(), before + 2);
+        conn->exec(QStringLiteral("UPDATE JBGoods SET FinishSaleQty=2 WHERE GoodsNo='G1'"));
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(RetailRulesTest);
+
+} // namespace
