@@ -206,6 +206,67 @@ TEST_P(SaleSaveTest, AFailureAtAnyStatementOfASaveLeavesNoTraceOnEitherSide)
     }
 }
 
+TEST_P(SaleSaveTest, SalesPostedToStockAtOnceWhenTheTillSaysSo)
+{
+    addGoods(QStringLiteral("A"), 100);
+    addGoods(QStringLiteral("ZS001"), 0);
+    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0);
+    server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 3)"));
+    server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S01', 'A', '001', '001', 3)"));
+    const auto stock = [&] {
+        return QStringLiteral("%1/%2")
+            .arg(server().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='S01' AND GoodsNo='A'")).toDouble())
+            .arg(server().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStoreCS WHERE StoreNo='S01' AND GoodsNo='A' AND ColorNo='001' "
+                                                "AND SizeNo='001'"))
+                     .toDouble());
+    };
+    const auto allowNegative = [&](bool on) {
+        server().exec(QStringLiteral("UPDATE msdb.AccountInfo SET MinusStorage=? WHERE LOWER(DBName)=?"),
+                      Params{on ? 1 : 0, server().currentDatabase().toLower()});
+    };
+    Options().XSTotal = true;
+    // Sold: out of the till's store, goods and cell alike; the rebate pseudo goods has no stock.
+    // The sale is counted, so the day close leaves it and a second run changes nothing.
+    allowNegative(false);
+    ring({{QStringLiteral("A"), 2}});
+    sale.AddGoods(QStringLiteral("ZS001"), QString(), false, 100, 5, 1);
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), sale.realAmount());
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true)) << hints.join(u'\n').toStdString();
+    EXPECT_EQ(stock(), QStringLiteral("1/1"));
+    EXPECT_TRUE(server().query(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='ZS001'")).isEmpty());
+    const QString first = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT TotalFlag FROM QTSaleOrder WHERE OrderNo=?"), Params{first}).toInt(), 1);
+    {
+        Transaction t(server());
+        ExecDaySaleTotal(server(), first);
+        t.commit();
+    }
+    EXPECT_EQ(stock(), QStringLiteral("1/1"));
+
+    // More than the store holds while the account set refuses negative stock: the save fails
+    // naming the goods and leaves no sale, no card booking and no shift amount.
+    sale.NewSale();
+    attachCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 1);
+    ring({{QStringLiteral("A"), 2}});
+    const QString before = state(server(), true);
+    hints.clear();
+    EXPECT_FALSE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    EXPECT_EQ(hints, QStringList{QStringLiteral("保存单据错误！原因：商品\"货A\" 的出库数量可能使库存变为负数！\n\n如果允许负库存，请在帐套参数中设置。")});
+    EXPECT_EQ(state(server(), true), before);
+    EXPECT_EQ(stock(), QStringLiteral("1/1"));
+
+    // Allowed: the same sale goes through and the stock goes below zero; a return brings it back.
+    allowNegative(true);
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    EXPECT_EQ(stock(), QStringLiteral("-1/-1"));
+    allowNegative(false);
+    sale.NewSale();
+    ring({{QStringLiteral("A"), -3}});
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    EXPECT_EQ(stock(), QStringLiteral("2/2"));
+    Options() = TillOptions();
+}
+
 TEST_P(SaleSaveTest, UploadSendsEachOfflineSaleExactlyOnceThroughAnyInterruption)
 {
     addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0);
