@@ -9,3 +9,13 @@ CREATE TABLE WXPaySet (
     barW       VARCHAR(10),
     barH       VARCHAR(10)
 );
+
+-- The tills known to the account set. A till draws its number here the first time it runs
+-- connected and puts it into the prefixes of its own sale and shift numbers, so two tills of one
+-- shop never make the same number. A number is never handed out twice.
+CREATE TABLE QTPos (
+    PosNo    INTEGER NOT NULL PRIMARY KEY,
+    ShopNo   VARCHAR(20),
+    HostName VARCHAR(100),
+    RegDate  {DATETIME}
+);
