@@ -461,6 +461,40 @@ TEST_P(SaleSaveTest, UploadAsksAboutEarlierDaysAndSkipsSalesTheServerHas)
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTOnOverOrder")).toInt(), 1);
 }
 
+// A sale the server refuses (its stored value was spent at another till meanwhile) stays in the
+// file with its hint; the sales before and after it in the same batch go up.
+TEST_P(SaleSaveTest, ASaleTheServerRefusesStaysLocalAndTheRestOfItsBatchGoesUp)
+{
+    addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 0, 10);
+    addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 0, 100, &local());
+    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100)"));
+    goOffline();
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i) {
+        sale.NewSale();
+        if (i == 1)
+            attachCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 2);
+        ring({{QStringLiteral("A"), 1}});
+        if (i == 1) {
+            sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), 100.0);
+            sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 0.0);
+        }
+        ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+        numbers << sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    }
+    Till().blnNetMode = true;
+    hints.clear();
+    EXPECT_EQ(UploadLocalData(), 2);
+    EXPECT_EQ(hints, (QStringList{QStringLiteral("保存单据错误！原因：储值卡余额不足！"), QStringLiteral("上传销售单[") + numbers.at(1) + QStringLiteral("]失败！")}));
+    const Dataset up = server().query(QStringLiteral("SELECT OrderNo FROM QTSaleOrder ORDER BY OrderNo"));
+    ASSERT_EQ(up.rowCount(), 2);
+    EXPECT_EQ(up.value(0, QStringLiteral("OrderNo")).toString(), numbers.at(0));
+    EXPECT_EQ(up.value(1, QStringLiteral("OrderNo")).toString(), numbers.at(2));
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrderDetail")).toInt(), 2);
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT OrderNo FROM QTSaleORder")).toString(), numbers.at(1));
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V'")).toDouble(), 10);
+}
+
 TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
 {
     if (engine() != Engine::PostgreSQL)
