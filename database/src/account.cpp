@@ -2,6 +2,7 @@
 
 #include "internal.h"
 #include "tavro/database/stock.h"
+#include "tavro/database/till.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqltext.h"
@@ -67,6 +68,7 @@ void init()
         registerWarehouseProcedures();
         registerOverviewProcedures();
         registerGoodsRoutines();
+        registerTillProcedures();
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 namespace tavro::pos {
 
@@ -344,6 +345,31 @@ QString NewQTBillNumber(Connection &local, const QString &billName, const QStrin
                            + QString::number(line).rightJustified(5, QLatin1Char('0'));
     local.exec(QStringLiteral("UPDATE QTBill SET BillDate=?, BillLine=? WHERE BillName=?"),
                Params{QDateTime(billDate, QTime(0, 0)), line + 1, billName});
+    t.commit();
+    return number;
+}
+
+int ClaimTillNumber(Connection &server, Connection &local, const QString &shopNo)
+{
+    const QVariant own = local.scalar(QStringLiteral("SELECT PosNo FROM QTBill WHERE BillName='SaleOrder'"));
+    if (!own.isNull() && own.toInt() > 0)
+        return own.toInt();
+    int number = 0;
+    {
+        // Drawn under the table's key lock, so two tills starting at once get two numbers. Should
+        // the till stop before its file has the number, the next start draws another: a gap,
+        // never a number used twice.
+        Transaction t(server);
+        server.lockKeyDraw(QStringLiteral("QTPos"));
+        number = server.scalar(QStringLiteral("SELECT COALESCE(MAX(PosNo),0)+1 FROM QTPos")).toInt();
+        server.exec(QStringLiteral("INSERT INTO QTPos (PosNo, ShopNo, HostName, RegDate) VALUES (?, ?, ?, GetDate())"),
+                    Params{number, shopNo, QSysInfo::machineHostName().left(100)});
+        t.commit();
+    }
+    const QString two = QString::number(number).rightJustified(2, QLatin1Char('0'));
+    Transaction t(local);
+    local.exec(QStringLiteral("UPDATE QTBill SET PreNo=?, PosNo=? WHERE BillName='SaleOrder'"), Params{QStringLiteral("XS") + two, number});
+    local.exec(QStringLiteral("UPDATE QTBill SET PreNo=?, PosNo=? WHERE BillName='OnOverOrder'"), Params{QStringLiteral("JB") + two, number});
     t.commit();
     return number;
 }

@@ -157,6 +157,8 @@ void InitShopSysSet()
 {
     if (!Till().blnNetMode)
         return;
+    if (DMFM().conClient.isOpen())
+        ClaimTillNumber(DMFM().conServer, DMFM().conClient, Till().strShopNo);
     TillOptions &o = Options();
     const Dataset s = DMFM().conServer.query(QStringLiteral("SELECT * FROM QTSysSet ORDER BY SysSetNo LIMIT 1"));
     const auto num = [&](const char *col) { return s.isEmpty() ? 0.0 : s.toDouble(QLatin1String(col)); };

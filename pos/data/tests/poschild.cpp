@@ -5,27 +5,16 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/pos/download.h"
 #include "tavro/pos/localdb.h"
-
-#include <QCoreApplication>
-#include <csignal>
-#include <cstdio>
-#include <unistd.h>
+#include "killchild.h"
 
 using namespace tavro;
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList a = app.arguments();
-    if (a.size() < 5)
-        return 2;
-    static int statements = 0;
-    static int killAt = a.last().toInt();
-    Connection::setStatementHook([] {
-        if (++statements == killAt)
-            ::kill(::getpid(), SIGKILL);
-    });
-    try {
+    return test::runKillableChild(argc, argv, argc - 1, [](const QStringList &a, bool &armed) {
+        if (a.size() < 5)
+            return 2;
+        armed = true;
         db::init();
         if (a.at(1) == QLatin1String("clear")) {
             Connection local;
@@ -48,10 +37,6 @@ int main(int argc, char **argv)
         } else {
             return 2;
         }
-    } catch (const UserError &e) {
-        std::printf("error: %s\n", e.text().toUtf8().constData());
-        return 1;
-    }
-    std::printf("statements: %d\n", statements);
-    return 0;
+        return 0;
+    });
 }

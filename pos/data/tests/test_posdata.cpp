@@ -246,6 +246,32 @@ TEST_P(PosDataTest, ACashierOfTheShippedDemoSetLogsIn)
     switchTillsSetBack(no);
 }
 
+// Each till draws its own number from the account set once, on its first connected start, and
+// its sale and shift numbers carry it: two tills of one shop on one day never make one number.
+TEST_P(PosDataTest, TwoTillsOfOneShopNeverMakeOneNumber)
+{
+    ASSERT_TRUE(connectTill());
+    openLocal();
+    Connection other;
+    openLocalFile(other, home + QStringLiteral("/other.db"));
+    const QDate day(2026, 12, 14);
+    EXPECT_EQ(NewQTBillNumber(local(), QStringLiteral("SaleOrder"), QStringLiteral("01"), day), QStringLiteral("XS012026121400001"));
+    InitShopSysSet();   // the connected start draws the till's number
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT PreNo FROM QTBill WHERE BillName='SaleOrder'")).toString(), QStringLiteral("XS01"));
+    EXPECT_EQ(ClaimTillNumber(server(), other, QStringLiteral("01")), 2);
+    EXPECT_EQ(ClaimTillNumber(server(), local(), QStringLiteral("01")), 1);   // kept, not drawn again
+    EXPECT_EQ(NewQTBillNumber(local(), QStringLiteral("SaleOrder"), QStringLiteral("01"), day), QStringLiteral("XS01012026121400002"));
+    EXPECT_EQ(NewQTBillNumber(other, QStringLiteral("SaleOrder"), QStringLiteral("01"), day), QStringLiteral("XS02012026121400001"));
+    EXPECT_EQ(NewQTBillNumber(other, QStringLiteral("OnOverOrder"), QStringLiteral("01"), day), QStringLiteral("JB02012026121400001"));
+    // Clearing the till's data keeps its number.
+    ClearLocalData(other, iniFile);
+    EXPECT_EQ(ClaimTillNumber(server(), other, QStringLiteral("01")), 2);
+    Connection third;
+    openLocalFile(third, home + QStringLiteral("/third.db"));
+    EXPECT_EQ(ClaimTillNumber(server(), third, QStringLiteral("01")), 3);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTPos")).toInt(), 3);
+}
+
 TAVRO_INSTANTIATE_ENGINES(PosDataTest);
 
 } // namespace

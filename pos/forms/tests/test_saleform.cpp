@@ -922,9 +922,6 @@ TEST_P(SaleScreenTest, TheMainWindowOpensTheSaleScreenForACashierWithTheRight)
 
 TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
 {
-    // The merchant settings table arrives with the account set's payment settings migration.
-    if (!server().tableExists(QStringLiteral("WXPaySet")))
-        GTEST_SKIP() << "account set without WXPaySet";
     // The middle service's own database, reached through its directory entry.
     const QString payDb = track(uniqueDatabaseName(QStringLiteral("pay")));
     conn->createDatabase(payDb);
@@ -964,6 +961,8 @@ TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
                 EXPECT_EQ(wx->lblRealAmount->text(), QStringLiteral("100"));
                 EXPECT_TRUE(wx->lblPage->text().contains(QStringLiteral("orderno=") + number)) << wx->lblPage->text().toStdString();
                 EXPECT_TRUE(wx->lblPage->text().contains(QStringLiteral("amount=10000")));
+                EXPECT_TRUE(wx->lblPage->text().contains(QStringLiteral("KEY=******&"))) << wx->lblPage->text().toStdString();
+                EXPECT_FALSE(wx->lblPage->text().contains(QStringLiteral("KEY=k1")));
                 // Another order, another merchant: not this payment.
                 pay.exec(QStringLiteral("INSERT INTO WXOffPay (Orderno, AppID) VALUES ('X1', 'wxapp'), (?, 'other')"), Params{number});
                 QTest::qWait(1300);

@@ -195,7 +195,9 @@ TEST_P(StartupTest, ShiftsHandoverAndTheCloseCheck)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("当班操作完成，您可以开始销售了！")});
     EXPECT_TRUE(Shift().shiftOpen());
     EXPECT_EQ(IniReadString(iniFile, QStringLiteral("SysSet"), QStringLiteral("OverFlag")), QStringLiteral("0"));
-    EXPECT_TRUE(Shift().strOnOverOrderNo.startsWith(QStringLiteral("JB01") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    // The shift sequence's prefix carries the till's number (the account set's first till), then the shop code.
+    EXPECT_TRUE(Shift().strOnOverOrderNo.startsWith(QStringLiteral("JB0101") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))))
+        << Shift().strOnOverOrderNo.toStdString();
     boxes.clear();
     QTest::keyClick(&main, Qt::Key_F2);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("还没有交班，不能当班,\r\n当班收银员是: 收银C1 ！")});

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -71,6 +72,13 @@ QString BuildPayUrl(const QString &barType, bool wechat)
            + v.strPayGoods + QStringLiteral("&amount=") + v.strPayAmount;
     // The address as the page expects it: UTF-8 with everything but its own delimiters escaped.
     return QString::fromLatin1(url.toUtf8().toPercentEncoding(QByteArrayLiteral(":/?&=.-_~")));
+}
+
+QString PayUrlForDisplay(const QString &url)
+{
+    static const QRegularExpression key(QStringLiteral("([?&]KEY=)[^&]*"));
+    QString shown = url;
+    return shown.replace(key, QStringLiteral("\\1******"));
 }
 
 bool ReadPayServerDirectory(PayServer &server, bool second)

@@ -2,7 +2,9 @@
 
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/database/till.h"
 #include "tavro/platform/connection.h"
+#include "tavro/platform/procedures.h"
 
 #include <cmath>
 
@@ -191,64 +193,19 @@ bool FindActivePromotion(const QString &goodsNo, QString &orderNo, int &kind, Da
 
 // ---- goods lookup
 
-namespace {
-
-const QString kGoodsColumns = QStringLiteral(
-    "g.GoodsNo, g.GoodsCode, g.GoodsName, g.ProduceArea, g.Model, g.BaseUnit, g.MinSPrice, g.SRefPrice, g.CostPrice, "
-    "g.MemberPrice, g.DiscountFlag, 1 AS UnitRate, g.CGroupNo, g.SGroupNo, g.CSOptions");
-
-} // namespace
-
 Dataset FindGoods(const QString &text, bool onServer)
 {
-    Connection &c = connectionFor(onServer);
+    if (onServer) {
+        ProcedureCall call = DMFM().conServer.call(QStringLiteral("P_QTSelectGoods"), Params{text, 0});
+        return call.rows ? *call.rows : Dataset();
+    }
     const TillState &t = Till();
-    const QString active = QStringLiteral(" AND COALESCE(g.StopFlag,0)=0");
-    const int first = qMax(0, t.FirstLen), last = qMax(0, t.LastLen);
-    const QString trimmed = text.size() > first + last ? text.mid(first, text.size() - first - last) : QString();
-    if (!trimmed.isEmpty()) {
-        Dataset d = c.query(QStringLiteral("SELECT '主条码' AS ReturnType, b.ColorNo, c.ColorName, b.SizeNo, s.SizeName, b.BarCode, ")
-                                + kGoodsColumns
-                                + QStringLiteral(" FROM JBClothBarCode b JOIN JBGoods g ON g.GoodsNo=b.GoodsNo "
-                                                 "LEFT JOIN JBColor c ON c.ColorNo=b.ColorNo LEFT JOIN JBSize s ON s.SizeNo=b.SizeNo "
-                                                 "WHERE b.BarCode=?")
-                                + active,
-                            Params{trimmed});
-        if (!d.isEmpty())
-            return d;
-    }
-    const QString head = QStringLiteral("SELECT '%1' AS ReturnType, g.Clolor AS ColorNo, g.Clolor AS ColorName, g.Clolor AS SizeNo, "
-                                        "g.Clolor AS SizeName, g.BarCode, ")
-                         + kGoodsColumns + QStringLiteral(" FROM JBGoods g WHERE ");
-    const struct {
-        const char *type;
-        const char *where;
-    } exact[] = {{"条码", "g.BarCode=?"}, {"代码", "g.GoodsCode=?"}, {"名称", "g.GoodsName=?"}};
-    for (const auto &e : exact) {
-        Dataset d = c.query(head.arg(QString::fromUtf8(e.type)) + QLatin1String(e.where) + active, Params{text});
-        if (!d.isEmpty())
-            return d;
-    }
-    QString where = QStringLiteral("(g.BarCode LIKE ? OR g.GoodsCode LIKE ? OR g.GoodsName LIKE ?");
-    Params params;
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    params << pattern << pattern << pattern;
-    if (t.PinyinFlag) {
-        where += QStringLiteral(" OR g.PinyinCode LIKE ?");
-        params << pattern;
-    }
-    where += QLatin1Char(')');
-    return c.query(head.arg(QStringLiteral("模糊")) + where + active + QStringLiteral(" ORDER BY g.GoodsCode"), params);
+    return db::selectTillGoods(DMFM().conClient, text, db::TillGoodsSearch{t.FirstLen, t.LastLen, t.PinyinFlag != 0});
 }
 
 Dataset OpenPromotionGoods(const QString &orderNo)
 {
-    return workConnection().query(
-        QStringLiteral("SELECT '代码' AS ReturnType, a.OrderNo AS ORderNo, g.Clolor AS ColorNo, g.Clolor AS ColorName, g.Clolor AS SizeNo, "
-                       "g.Clolor AS SizeName, g.BarCode, ")
-            + kGoodsColumns
-            + QStringLiteral(" FROM QTCXOrderDetail a JOIN JBGoods g ON g.GoodsNo=a.GoodsNo WHERE a.OrderNo=? ORDER BY a.SerialNo"),
-        Params{orderNo});
+    return db::selectPromotionGoods(workConnection(), orderNo);
 }
 
 double GetStockQtyColorSize(const QString &goodsNo, const QString &colorNo, const QString &sizeNo)

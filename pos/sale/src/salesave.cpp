@@ -222,10 +222,18 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
             onServer.insert(found.value(r, QStringLiteral("OrderNo")).toString());
     }
     int uploaded = 0;
-    // Sales the server has are removed from the file in batches, each in one local transaction;
-    // a batch that fails stays local and the next upload only removes it.
+    // Sales go to the server in batches, one server transaction each, every sale under a
+    // savepoint of its own: a sale that fails is taken back alone, stays in the file and the batch
+    // goes on. The file lets a batch go only after the server has committed it, in one local
+    // transaction; a batch whose removal fails stays local and the next upload only removes it.
+    Connection &server = DMFM().conServer;
+    std::optional<Transaction> batch;
     QStringList done;
-    auto removeLocal = [&]() {
+    auto flush = [&]() {
+        if (batch) {
+            batch->commit();
+            batch.reset();
+        }
         if (done.isEmpty())
             return;
         try {
@@ -248,6 +256,8 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
             booking.giftPointsUsed = GetGiftAmountOfOrder(QStringLiteral("QTSaleORder"), QStringLiteral("QTSaleORderDetail"), number);
             booking.cardKind = header.toInt(QStringLiteral("CardKind"));
             booking.noPointAmount = header.toDouble(QStringLiteral("NoPointAmount"));
+            if (!batch)
+                batch.emplace(server);
             if (!SaveSaleOrder(header, lines, false, booking, true)) {
                 tellHint(QStringLiteral("上传销售单[") + number + QStringLiteral("]失败！"));
                 continue;
@@ -256,9 +266,9 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
         done << number;
         ++uploaded;
         if (done.size() >= kBatch)
-            removeLocal();
+            flush();
     }
-    removeLocal();
+    flush();
     for (int i = 0; i < shifts.rowCount(); ++i) {
         const QString number = shifts.value(i, QStringLiteral("OrderNo")).toString();
         try {

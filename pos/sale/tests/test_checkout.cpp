@@ -193,6 +193,10 @@ TEST(QRPayment, PayPageAddressDirectoryAndPaymentLookUp)
         EXPECT_TRUE(url.startsWith(QString::fromLatin1(expected))) << url.toStdString();
         EXPECT_TRUE(url.endsWith(wechat ? QStringLiteral("&amount=12345") : QStringLiteral("&amount=123.45"))) << url.toStdString();
         EXPECT_TRUE(url.contains(QStringLiteral("shopname=%E5%A4%A9%E6%B2%B3%E5%BA%97"))) << url.toStdString();
+        // The key travels to the service only; whatever is shown has it masked.
+        const QString shown = PayUrlForDisplay(url);
+        EXPECT_TRUE(shown.contains(QStringLiteral("&KEY=******&bartype=0"))) << shown.toStdString();
+        EXPECT_EQ(shown.size() - url.size(), wechat ? 4 : 6);
     }
 
     // The directory: the first address, then the alternative one.

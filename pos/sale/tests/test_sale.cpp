@@ -225,8 +225,10 @@ TEST_P(SaleEngineTest, GoodsSearchesTrimScannerCodesAndFixColourAndSize)
     addGoods(QStringLiteral("G1"), 10, {{QStringLiteral("CSOptions"), 3}, {QStringLiteral("BarCode"), QStringLiteral("BC00000001")}});
     addGoods(QStringLiteral("G2"), 12, {{QStringLiteral("PinyinCode"), QStringLiteral("QQQ")}});
     server().exec(QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) VALUES ('G1', '1234567', 'R1', 'Z1')"));
-    Till().FirstLen = 2;
-    Till().LastLen = 1;
+    // A connected till searches through the server's procedure, with the organisation's scanner
+    // prefix and suffix lengths.
+    server().exec(QStringLiteral("DELETE FROM JBOrgan"));
+    server().exec(QStringLiteral("INSERT INTO JBOrgan (OrganNO, OrganCode, FirstLen, LastLen, PinyinFlag) VALUES ('001', '1001', 2, 1, 0)"));
 
     // The trimmed ten-character scan finds the colour-and-size code, without questions.
     int asked = 0;
@@ -264,7 +266,7 @@ TEST_P(SaleEngineTest, GoodsSearchesTrimScannerCodesAndFixColourAndSize)
     hints.clear();
     EXPECT_FALSE(sale.AddGoods(QStringLiteral("QQ")));
     EXPECT_EQ(hints, QStringList{QStringLiteral("没有找到该商品！")});
-    Till().PinyinFlag = 1;
+    server().exec(QStringLiteral("UPDATE JBOrgan SET PinyinFlag=1"));
     EXPECT_EQ(FindGoods(QStringLiteral("QQ"), true).text(QStringLiteral("ReturnType")), QStringLiteral("模糊"));
     // A goods with no price warns and is still added.
     addGoods(QStringLiteral("FREE"), 0);

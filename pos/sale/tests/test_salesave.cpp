@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <atomic>
 #include <thread>
 
@@ -206,6 +208,67 @@ TEST_P(SaleSaveTest, AFailureAtAnyStatementOfASaveLeavesNoTraceOnEitherSide)
     }
 }
 
+TEST_P(SaleSaveTest, SalesPostedToStockAtOnceWhenTheTillSaysSo)
+{
+    addGoods(QStringLiteral("A"), 100);
+    addGoods(QStringLiteral("ZS001"), 0);
+    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0);
+    server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 3)"));
+    server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S01', 'A', '001', '001', 3)"));
+    const auto stock = [&] {
+        return QStringLiteral("%1/%2")
+            .arg(server().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='S01' AND GoodsNo='A'")).toDouble())
+            .arg(server().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStoreCS WHERE StoreNo='S01' AND GoodsNo='A' AND ColorNo='001' "
+                                                "AND SizeNo='001'"))
+                     .toDouble());
+    };
+    const auto allowNegative = [&](bool on) {
+        server().exec(QStringLiteral("UPDATE msdb.AccountInfo SET MinusStorage=? WHERE LOWER(DBName)=?"),
+                      Params{on ? 1 : 0, server().currentDatabase().toLower()});
+    };
+    Options().XSTotal = true;
+    // Sold: out of the till's store, goods and cell alike; the rebate pseudo goods has no stock.
+    // The sale is counted, so the day close leaves it and a second run changes nothing.
+    allowNegative(false);
+    ring({{QStringLiteral("A"), 2}});
+    sale.AddGoods(QStringLiteral("ZS001"), QString(), false, 100, 5, 1);
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), sale.realAmount());
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true)) << hints.join(u'\n').toStdString();
+    EXPECT_EQ(stock(), QStringLiteral("1/1"));
+    EXPECT_TRUE(server().query(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='ZS001'")).isEmpty());
+    const QString first = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT TotalFlag FROM QTSaleOrder WHERE OrderNo=?"), Params{first}).toInt(), 1);
+    {
+        Transaction t(server());
+        ExecDaySaleTotal(server(), first);
+        t.commit();
+    }
+    EXPECT_EQ(stock(), QStringLiteral("1/1"));
+
+    // More than the store holds while the account set refuses negative stock: the save fails
+    // naming the goods and leaves no sale, no card booking and no shift amount.
+    sale.NewSale();
+    attachCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 1);
+    ring({{QStringLiteral("A"), 2}});
+    const QString before = state(server(), true);
+    hints.clear();
+    EXPECT_FALSE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    EXPECT_EQ(hints, QStringList{QStringLiteral("保存单据错误！原因：商品\"货A\" 的出库数量可能使库存变为负数！\n\n如果允许负库存，请在帐套参数中设置。")});
+    EXPECT_EQ(state(server(), true), before);
+    EXPECT_EQ(stock(), QStringLiteral("1/1"));
+
+    // Allowed: the same sale goes through and the stock goes below zero; a return brings it back.
+    allowNegative(true);
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    EXPECT_EQ(stock(), QStringLiteral("-1/-1"));
+    allowNegative(false);
+    sale.NewSale();
+    ring({{QStringLiteral("A"), -3}});
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    EXPECT_EQ(stock(), QStringLiteral("2/2"));
+    Options() = TillOptions();
+}
+
 TEST_P(SaleSaveTest, UploadSendsEachOfflineSaleExactlyOnceThroughAnyInterruption)
 {
     addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0);
@@ -260,6 +323,114 @@ TEST_P(SaleSaveTest, UploadSendsEachOfflineSaleExactlyOnceThroughAnyInterruption
     }
 }
 
+// A till killed dead at any statement of a save (connected or offline) or of an upload: every
+// sale is afterwards on the server once or in the till's file once waiting for upload, its card
+// points and its stock booked exactly as often as it is on the server, and the next upload
+// brings everything over once.
+TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
+{
+    addGoods(QStringLiteral("A"), 50);
+    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100);
+    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0, &local());
+    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions) VALUES ('A', 'A', 'a', 50, 0)"));
+    server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 1000)"));
+    server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S01', 'A', '001', '001', 1000)"));
+    const ConnectParams p = paramsFor(engine());
+    const auto runChild = [&](const char *mode, bool online, int killAt) {
+        QProcess child;
+        child.start(QStringLiteral(TAVRO_SALE_CHILD), {QString::fromLatin1(mode), iniFile, localFile, p.dataFolder, p.pgDatabase,
+                                                       online ? QStringLiteral("1") : QStringLiteral("0"), QString::number(killAt)});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        return QString::fromUtf8(child.readAllStandardOutput()) + QStringLiteral("exit %1 ").arg(child.exitCode())
+               + QString::fromUtf8(child.readAllStandardError());
+    };
+    const auto count = [](Connection &c, const char *table) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(); };
+    const auto number = [](Connection &c, const char *sql) { return c.scalar(QString::fromLatin1(sql)).toDouble(); };
+    // The server's books agree with the sales it holds, each booked once.
+    const auto serverAgrees = [&](const QString &where) {
+        const int sales = count(server(), "QTSaleOrder");
+        EXPECT_EQ(count(server(), "QTSaleOrderDetail"), sales) << where.toStdString();
+        EXPECT_DOUBLE_EQ(number(server(), "SELECT PointTotal FROM QTCards WHERE CardsCode='M'"), 100.0 * sales) << where.toStdString();
+        EXPECT_EQ(int(number(server(), "SELECT TotalSaleCount FROM QTCards WHERE CardsCode='M'")), sales) << where.toStdString();
+        EXPECT_DOUBLE_EQ(number(server(), "SELECT Quantity FROM CKCurrStore WHERE GoodsNo='A'"), 1000.0 - 2 * sales) << where.toStdString();
+        EXPECT_DOUBLE_EQ(number(server(), "SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='A'"), 1000.0 - 2 * sales) << where.toStdString();
+        return sales;
+    };
+    const auto statementsOf = [](const QString &out) {
+        EXPECT_TRUE(out.startsWith(QLatin1String("statements: "))) << out.toStdString();
+        return out.mid(12).section(u'\n', 0, 0).trimmed().toInt();
+    };
+    Options().XSTotal = true;   // as the child till: stock posted with each sale
+
+    // Connected saves.
+    int onServer = 0;
+    const int saveTotal = statementsOf(runChild("save", true, 0));
+    onServer = serverAgrees(QStringLiteral("connected save"));
+    ASSERT_EQ(onServer, 1);
+    for (int killAt = 1; killAt <= saveTotal; ++killAt) {
+        runChild("save", true, killAt);
+        const int now = serverAgrees(QStringLiteral("connected save killed at %1").arg(killAt));
+        EXPECT_TRUE(now == onServer || now == onServer + 1) << killAt;
+        EXPECT_EQ(count(local(), "QTSaleORder"), 0) << killAt;
+        onServer = now;
+    }
+
+    // Offline saves: the sale, the card's copy and the shift in one local transaction.
+    const double shiftBefore = number(local(), "SELECT SaleAmount FROM QTOnOverOrder WHERE COALESCE(OverFlag,0)=0");
+    const int offlineTotal = statementsOf(runChild("save", false, 0));
+    int inFile = 1;
+    for (int killAt = 1; killAt <= offlineTotal; ++killAt) {
+        runChild("save", false, killAt);
+        const int now = count(local(), "QTSaleORder");
+        EXPECT_TRUE(now == inFile || now == inFile + 1) << killAt;
+        EXPECT_EQ(count(local(), "QTSaleORderDetail"), now) << killAt;
+        EXPECT_DOUBLE_EQ(number(local(), "SELECT PointTotal FROM QTCards WHERE CardsCode='M'"), 100.0 * now) << killAt;
+        EXPECT_DOUBLE_EQ(number(local(), "SELECT SaleAmount FROM QTOnOverOrder WHERE COALESCE(OverFlag,0)=0"), shiftBefore + 100.0 * now)
+            << killAt;
+        inFile = now;
+    }
+    EXPECT_EQ(serverAgrees(QStringLiteral("after offline saves")), onServer);
+
+    // Uploads killed anywhere, each followed by the cashier's next upload.
+    const auto ringOffline = [&](int sales) {
+        Till().blnNetMode = false;
+        for (int i = 0; i < sales; ++i) {
+            sale.NewSale();
+            attachCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 1);
+            ring({{QStringLiteral("A"), 2}});
+            ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+        }
+        Till().blnNetMode = true;
+    };
+    const int expected = onServer + inFile;
+    const int uploadTotal = statementsOf(runChild("upload", true, 0));
+    EXPECT_EQ(serverAgrees(QStringLiteral("upload")), expected);
+    EXPECT_EQ(count(local(), "QTSaleORder"), 0);
+    onServer = expected;
+    for (int killAt = 1; killAt <= uploadTotal; ++killAt) {
+        ringOffline(3);
+        QStringList numbers;
+        const Dataset waiting = local().query(QStringLiteral("SELECT OrderNo FROM QTSaleORder"));
+        for (int r = 0; r < waiting.rowCount(); ++r)
+            numbers << waiting.value(r, QStringLiteral("OrderNo")).toString();
+        runChild("upload", true, killAt);
+        const int now = serverAgrees(QStringLiteral("upload killed at %1").arg(killAt));
+        // Each of the three is on the server, or still in the file, or both until the file lets it go.
+        for (const QString &n : numbers) {
+            const bool there = !server().query(QStringLiteral("SELECT OrderNo FROM QTSaleOrder WHERE OrderNo=?"), Params{n}).isEmpty();
+            const bool here = !local().query(QStringLiteral("SELECT OrderNo FROM QTSaleORder WHERE OrderNo=?"), Params{n}).isEmpty();
+            EXPECT_TRUE(there || here) << n.toStdString() << " lost at " << killAt;
+        }
+        UploadLocalData([](const QString &) { return true; });
+        onServer += 3;
+        EXPECT_EQ(serverAgrees(QStringLiteral("upload after a kill at %1").arg(killAt)), onServer) << now;
+        EXPECT_EQ(count(local(), "QTSaleORder"), 0) << killAt;
+        if (HasFailure())
+            break;
+    }
+    Options() = TillOptions();
+}
+
 TEST_P(SaleSaveTest, UploadAsksAboutEarlierDaysAndSkipsSalesTheServerHas)
 {
     addGoods(QStringLiteral("A"), 100);
@@ -288,6 +459,40 @@ TEST_P(SaleSaveTest, UploadAsksAboutEarlierDaysAndSkipsSalesTheServerHas)
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrderDetail")).toInt(), 0);
     EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 0);
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTOnOverOrder")).toInt(), 1);
+}
+
+// A sale the server refuses (its stored value was spent at another till meanwhile) stays in the
+// file with its hint; the sales before and after it in the same batch go up.
+TEST_P(SaleSaveTest, ASaleTheServerRefusesStaysLocalAndTheRestOfItsBatchGoesUp)
+{
+    addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 0, 10);
+    addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 0, 100, &local());
+    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100)"));
+    goOffline();
+    QStringList numbers;
+    for (int i = 0; i < 3; ++i) {
+        sale.NewSale();
+        if (i == 1)
+            attachCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 2);
+        ring({{QStringLiteral("A"), 1}});
+        if (i == 1) {
+            sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), 100.0);
+            sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 0.0);
+        }
+        ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+        numbers << sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    }
+    Till().blnNetMode = true;
+    hints.clear();
+    EXPECT_EQ(UploadLocalData(), 2);
+    EXPECT_EQ(hints, (QStringList{QStringLiteral("保存单据错误！原因：储值卡余额不足！"), QStringLiteral("上传销售单[") + numbers.at(1) + QStringLiteral("]失败！")}));
+    const Dataset up = server().query(QStringLiteral("SELECT OrderNo FROM QTSaleOrder ORDER BY OrderNo"));
+    ASSERT_EQ(up.rowCount(), 2);
+    EXPECT_EQ(up.value(0, QStringLiteral("OrderNo")).toString(), numbers.at(0));
+    EXPECT_EQ(up.value(1, QStringLiteral("OrderNo")).toString(), numbers.at(2));
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrderDetail")).toInt(), 2);
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT OrderNo FROM QTSaleORder")).toString(), numbers.at(1));
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V'")).toDouble(), 10);
 }
 
 TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)

@@ -435,7 +435,7 @@ void TfrmWXPay::ShowPayPage(const QString &barType)
     hand.strPayGoods = strGoods;
     hand.strPayAmount = strAmount;
     m_url = BuildPayUrl(barType, PayWXOrTB != 2);
-    lblPage->setText(m_url);
+    lblPage->setText(PayUrlForDisplay(m_url));
     hand.strPayOrderNo.clear();
     hand.strPayGoods.clear();
 }

@@ -299,7 +299,7 @@ void TfrmDoubelScreen::tick2()
         lblPayGoods->setText(hand.strPayGoods);
         const double yuan = hand.intScreenPayKind == 1 ? hand.strPayAmount.toDouble() / 100 : hand.strPayAmount.toDouble();
         lblPayAmount->setText(MoneyText(yuan));
-        lblPayPage->setText(BuildPayUrl(QStringLiteral("0"), hand.intScreenPayKind != 2));
+        lblPayPage->setText(PayUrlForDisplay(BuildPayUrl(QStringLiteral("0"), hand.intScreenPayKind != 2)));
         hand.strPayOrderNo.clear();
         hand.strPayGoods.clear();
         return;

@@ -121,6 +121,10 @@ void NextCodeInTable(const QString &table, const QString &field, int width, QStr
 void NewQTBillNumber(const QString &billName, QString &number);
 // Same, with today's date given (tests, and the clock of the call).
 QString NewQTBillNumber(Connection &local, const QString &billName, const QString &shopCode, const QDate &today);
+// The till's own number in the account set (QTPos), drawn the first time the till runs connected
+// and kept in its file from then on: sale numbers become "XS" + the number in two digits, shift
+// numbers "JB" + the same, so two tills of one shop never make one number. Returns the number.
+int ClaimTillNumber(Connection &server, Connection &local, const QString &shopNo);
 
 // ---- cashier
 // A cashier of the till's shop with that code (as typed) and password. The stored password is a

@@ -29,6 +29,9 @@ PayHandOver &PayValues();
 // The pay page of the middle service for the hand-over values; barType "0" on a screen, "1" on a
 // printed receipt. UTF-8, percent-escaped.
 QString BuildPayUrl(const QString &barType, bool wechat);
+// The same address as it may be shown or logged: the merchant's key is a secret and is replaced
+// by asterisks.
+QString PayUrlForDisplay(const QString &url);
 
 // Where the payment middle service keeps its database: the service directory (QTSet.ini
 // [PayServer] Directory, a file or an http address of its db.xml); `second` reads the alternative

@@ -1,0 +1,21 @@
+-- Merchant settings of the QR payments the tills take through the payment middle service, one
+-- row per kind (WTType 0 WeChat Pay, 1 Alipay); maintained by the back office.
+CREATE TABLE WXPaySet (
+    WTType     SMALLINT DEFAULT 0,
+    WXUrl      VARCHAR(300),
+    AppID      VARCHAR(100),
+    MachID     VARCHAR(100),
+    PartnerKey VARCHAR(100),
+    barW       VARCHAR(10),
+    barH       VARCHAR(10)
+);
+
+-- The tills known to the account set. A till draws its number here the first time it runs
+-- connected and puts it into the prefixes of its own sale and shift numbers, so two tills of one
+-- shop never make the same number. A number is never handed out twice.
+CREATE TABLE QTPos (
+    PosNo    INTEGER NOT NULL PRIMARY KEY,
+    ShopNo   VARCHAR(20),
+    HostName VARCHAR(100),
+    RegDate  {DATETIME}
+);
