@@ -6,6 +6,7 @@
 #include "tavro/reports/registerforms.h"
 #include "tavro/trade/registerforms.h"
 #include "tavro/warehouse/registerforms.h"
+#include "tavro/admin/registerforms.h"
 
 namespace tavro::app {
 
@@ -16,6 +17,7 @@ void registerAllForms(core::FormRegistry &registry)
     trade::registerForms(registry);
     warehouse::registerForms(registry);
     reports::registerForms(registry);
+    admin::registerForms(registry);
 }
 
 } // namespace tavro::app
