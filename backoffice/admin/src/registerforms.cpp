@@ -14,6 +14,8 @@ bool LoggedInAdministrator()
 void registerForms(core::FormRegistry &registry)
 {
     RegisterOperatorForms(registry);
+    RegisterBackupForms(registry);
+    RegisterSystemLogForm(registry);
 }
 
 } // namespace tavro::admin

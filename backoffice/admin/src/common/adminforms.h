@@ -25,5 +25,7 @@ inline Connection &SharedConnection()
 bool LoggedInAdministrator();
 
 void RegisterOperatorForms(core::FormRegistry &registry);
+void RegisterBackupForms(core::FormRegistry &registry);
+void RegisterSystemLogForm(core::FormRegistry &registry);
 
 } // namespace tavro::admin
