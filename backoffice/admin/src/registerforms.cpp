@@ -16,6 +16,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterOperatorForms(registry);
     RegisterBackupForms(registry);
     RegisterSystemLogForm(registry);
+    RegisterResetForms(registry);
 }
 
 } // namespace tavro::admin

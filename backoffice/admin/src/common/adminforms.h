@@ -27,5 +27,6 @@ bool LoggedInAdministrator();
 void RegisterOperatorForms(core::FormRegistry &registry);
 void RegisterBackupForms(core::FormRegistry &registry);
 void RegisterSystemLogForm(core::FormRegistry &registry);
+void RegisterResetForms(core::FormRegistry &registry);
 
 } // namespace tavro::admin
