@@ -17,6 +17,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterBackupForms(registry);
     RegisterSystemLogForm(registry);
     RegisterResetForms(registry);
+    RegisterAutoBackupForm(registry);
 }
 
 } // namespace tavro::admin

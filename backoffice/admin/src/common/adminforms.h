@@ -28,5 +28,6 @@ void RegisterOperatorForms(core::FormRegistry &registry);
 void RegisterBackupForms(core::FormRegistry &registry);
 void RegisterSystemLogForm(core::FormRegistry &registry);
 void RegisterResetForms(core::FormRegistry &registry);
+void RegisterAutoBackupForm(core::FormRegistry &registry);
 
 } // namespace tavro::admin
