@@ -1,13 +1,28 @@
 #include "registerall.h"
 
+#include "tavro/admin/backupcommand.h"
+
 #include "tavro/core/formregistry.h"
 #include "tavro/core/mainform.h"
 #include "tavro/core/recovery.h"
 #include "tavro/masterdata/pinyin.h"
 #include "tavro/widgets/qttranslations.h"
 
+#include <QCoreApplication>
+#include <QStringList>
+
 int main(int argc, char **argv)
 {
+    // The system scheduler runs the unattended backup: no windows, no display needed.
+    {
+        QStringList args;
+        for (int i = 0; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        if (tavro::admin::IsBackupCommand(args)) {
+            QCoreApplication app(argc, argv);
+            return tavro::admin::RunBackupCommand(args);
+        }
+    }
     tavro::core::TApplication app(argc, argv);
     QCoreApplication::setApplicationName(tavro::core::ApplicationTitle);
     // Qt's own buttons and dialogs in Chinese from the first window (the account-set wizard) on.

@@ -8,6 +8,7 @@
 #include "tavro/warehouse/registerforms.h"
 #include "tavro/production/registerforms.h"
 #include "tavro/retail/registerforms.h"
+#include "tavro/admin/registerforms.h"
 
 namespace tavro::app {
 
@@ -20,6 +21,7 @@ void registerAllForms(core::FormRegistry &registry)
     reports::registerForms(registry);
     production::registerForms(registry);
     retail::registerForms(registry);
+    admin::registerForms(registry);
 }
 
 } // namespace tavro::app

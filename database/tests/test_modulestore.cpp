@@ -27,8 +27,8 @@ TEST(ModuleFile, ParsesHeaderSqlAndColumns)
         "\n"
         "UserName | 名称 | 120\n"
         "Amount | 金额 | 0 | fs\n");
-    const db::ModuleSql m = db::parseModuleFile(text, QStringLiteral("SQLJBUser.msql"));
-    EXPECT_EQ(m.dataNo, QStringLiteral("SQLJBUser"));
+    const db::ModuleSql m = db::parseModuleFile(text, QStringLiteral("SQLUser.msql"));
+    EXPECT_EQ(m.dataNo, QStringLiteral("SQLUser"));
     EXPECT_EQ(m.caption, QStringLiteral("操作员"));
     EXPECT_EQ(m.dataType, QStringLiteral("基本资料"));
     EXPECT_FALSE(m.clientUse);
@@ -85,7 +85,7 @@ TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
     QStringList keys;
     for (const db::ModuleSql &m : modules)
         keys << m.dataNo;
-    for (const char *required : {"SQLXTUserLog", "SQLJBUser", "SQLXTReport", "SQLXTTables"})
+    for (const char *required : {"SQLXTUserLog", "SQLUser", "SQLXTReport", "SQLXTTables"})
         EXPECT_TRUE(keys.contains(QString::fromLatin1(required))) << required;
     for (const db::ModuleSql &m : modules) {
         SCOPED_TRACE(m.dataNo.toStdString());
@@ -143,8 +143,8 @@ TEST_P(ModuleStoreTest, ReloadKeepsOtherKeysAndUserSettings)
     createAccount();
     conn->exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES ('SQLDE1', '自定义报表', '我的报表', 'SELECT 1')"));
     conn->exec(QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName) VALUES ('SQLDE1', 1, 'X')"));
-    conn->exec(QStringLiteral("UPDATE XTSqlData SET DataSql='broken' WHERE DataNo='SQLJBUser'"));
-    conn->exec(QStringLiteral("UPDATE XTSqlField SET CClientName='我的名称', ClientWidth=300 WHERE DataNo='SQLJBUser' AND SqFieldName='UserName'"));
+    conn->exec(QStringLiteral("UPDATE XTSqlData SET DataSql='broken' WHERE DataNo='SQLUser'"));
+    conn->exec(QStringLiteral("UPDATE XTSqlField SET CClientName='我的名称', ClientWidth=300 WHERE DataNo='SQLUser' AND SqFieldName='UserName'"));
     conn->exec(QStringLiteral("DELETE FROM XTSqlField WHERE DataNo='SQLXTTables' AND SerialNo=2"));
 
     db::loadModuleStore(*conn);
@@ -152,8 +152,8 @@ TEST_P(ModuleStoreTest, ReloadKeepsOtherKeysAndUserSettings)
     const QList<db::ModuleSql> modules = db::shippedModules();
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlData")).toInt(), modules.size() + 1);
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo='SQLDE1'")).toInt(), 1);
-    EXPECT_NE(conn->scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLJBUser'")).toString(), QStringLiteral("broken"));
-    Dataset user = conn->query(QStringLiteral("SELECT * FROM XTSqlField WHERE DataNo='SQLJBUser' AND SqFieldName='UserName'"));
+    EXPECT_NE(conn->scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLUser'")).toString(), QStringLiteral("broken"));
+    Dataset user = conn->query(QStringLiteral("SELECT * FROM XTSqlField WHERE DataNo='SQLUser' AND SqFieldName='UserName'"));
     ASSERT_EQ(user.rowCount(), 1);
     EXPECT_EQ(user.text(QStringLiteral("CClientName")), QStringLiteral("我的名称"));
     EXPECT_EQ(user.toInt(QStringLiteral("ClientWidth")), 300);

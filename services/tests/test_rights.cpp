@@ -10,8 +10,9 @@ using namespace tavro::services;
 
 namespace {
 
-// Operators 900 (administrator "admin"), 01 ("op1"), 011 ("op11"), 02 ("op2"); frmBuyOrder (M1)
-// registered with the display name 采购订单, frmNoMain (M2) only by a row that is not the main
+// Operators 900 (administrator "admin"), 01 ("op1"), 011 ("op11"), 02 ("op2"); frmBuyOrder is the
+// shipped purchase order module (410001, display name 采购订单); frmNoMain (M2), which no set
+// ships, stands for a module an older set registered only by a row that is not the main
 // one; 01 may view frmBuyOrder, add and collate there, and see cost prices (pseudo-module 90001);
 // 011 may only view frmBuyOrder; 02 holds nothing.
 class RightsTest : public servicestest::ServicesTest {
@@ -25,12 +26,12 @@ protected:
                {{"900", "admin", "管理员", "", 1}, {"01", "op1", "张三", "pw'1", 0}, {"011", "op11", "李四", "x", 0},
                 {"02", "op2", "王五", "", 0}});
         insert("INSERT INTO XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) VALUES (?,?,?,?,?)",
-               {{"M1", "1", "frmBuyOrder", "采购订单", 1}, {"M2", "1", "frmNoMain", "辅助", 0}});
+               {{"M2", "1", "frmNoMain", "辅助", 0}});
         insert("INSERT INTO XTSysRight (RightTypeNo, AsRightName, RightTypeName, SysFlag) VALUES (?,?,?,?)",
                {{"20", "bCollate", "核对", 0}});
         // Right types: 01 view, 02 bAdd, 20 bCollate.
         insert("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES (?,?,?)",
-               {{"01", "M1", "01"}, {"01", "M1", "02"}, {"01", "M1", "20"}, {"01", "90001", "01"}, {"011", "M1", "01"}});
+               {{"01", "410001", "01"}, {"01", "410001", "02"}, {"01", "410001", "20"}, {"01", "90001", "01"}, {"011", "410001", "01"}});
     }
 
     void insert(const char *sql, const QList<QVariantList> &rows)

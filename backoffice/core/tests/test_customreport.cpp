@@ -45,7 +45,7 @@ protected:
         addReport("SQLDE10", "库存月报");
         addReport("SQLDE2", "销售日报");
         addReport("SQLDE3", "客户报表");
-        db().exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name) VALUES ('SQLJBUser', '基本资料', '操作员')"));
+        db().exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name) VALUES ('SQLUser', '基本资料', '操作员')"));
         addQueryField("Q1", "SQLDE10", 1);  // date range: TfrmText
         addQueryField("Q2", "SQLDE3", 0);   // a plain condition box only: TfrmText1
     }
@@ -133,7 +133,7 @@ TEST_P(CustomReportTest, EveryReportBecomesAnItemOfTheSubmenu)
     EXPECT_EQ(daily->parent(), main.get());
     EXPECT_EQ(daily->text(), QStringLiteral("销售日报"));
     EXPECT_EQ(HintOf(daily), QStringLiteral("SQLDE2"));
-    EXPECT_EQ(item(QStringLiteral("SQLJBUser")), nullptr);
+    EXPECT_EQ(item(QStringLiteral("SQLUser")), nullptr);
 
     // built again it shows the reports of now, each once
     addReport("SQLDE4", "新报表");

@@ -1,0 +1,201 @@
+// The backup and restore dialogs of the open account set.
+
+#include "backup/backuppath.h"
+#include "common/adminforms.h"
+
+#include "tavro/core/dbadmin.h"
+#include "tavro/core/rootform.h"
+#include "tavro/widgets/guard.h"
+#include "tavro/widgets/messages.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tavro::admin {
+
+namespace {
+
+// The main window's timers (the office-message poll) hold off while a set is replaced.
+class HeldTimers {
+public:
+    HeldTimers()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("frmMain"))
+                continue;
+            for (QTimer *t : w->findChildren<QTimer *>())
+                if (t->isActive()) {
+                    t->stop();
+                    m_timers << t;
+                }
+        }
+    }
+    ~HeldTimers()
+    {
+        for (QTimer *t : m_timers)
+            if (t)
+                t->start();
+    }
+
+private:
+    QList<QPointer<QTimer>> m_timers;
+};
+
+// What both dialogs show: the account set, the path box with its chooser, a progress bar hidden
+// except while working, and the two buttons.
+class TfrmBackupBase : public core::TfrmRootDialog {
+public:
+    TfrmBackupBase(const core::FormCreateArgs &args, const QString &caption, const char *pathName, const QString &startCaption)
+        : TfrmRootDialog(args)
+    {
+        setWindowTitle(caption);
+        auto *layout = new QVBoxLayout(this);
+        auto *account = new QHBoxLayout;
+        account->addWidget(new QLabel(u("当前帐套："), this));
+        lblAccountNAme = new QLabel(this);
+        lblAccountNAme->setObjectName(QStringLiteral("lblAccountNAme"));
+        account->addWidget(lblAccountNAme, 1);
+        layout->addLayout(account);
+        auto *path = new QHBoxLayout;
+        edtPath = new QLineEdit(this);
+        edtPath->setObjectName(QLatin1String(pathName));
+        btDir = new QPushButton(QStringLiteral("......."), this);
+        btDir->setObjectName(QStringLiteral("btDir"));
+        path->addWidget(new QLabel(u("文件路径："), this));
+        path->addWidget(edtPath, 1);
+        path->addWidget(btDir);
+        layout->addLayout(path);
+        pgbBackup = new QProgressBar(this);
+        pgbBackup->setObjectName(QStringLiteral("pgbBackup"));
+        pgbBackup->setRange(0, 100);
+        pgbBackup->hide();
+        layout->addWidget(pgbBackup);
+        auto *buttons = new QHBoxLayout;
+        suibtackUp = new QPushButton(startCaption, this);
+        suibtackUp->setObjectName(QStringLiteral("suibtackUp"));
+        suibtCancel = new QPushButton(u("取    消"), this);
+        suibtCancel->setObjectName(QStringLiteral("suibtCancel"));
+        buttons->addStretch();
+        buttons->addWidget(suibtackUp);
+        buttons->addWidget(suibtCancel);
+        layout->addLayout(buttons);
+        connect(btDir, &QPushButton::clicked, this, [this] { RunGuarded([this] { btDirClick(); }); });
+        connect(suibtackUp, &QPushButton::clicked, this, [this] { RunGuarded([this] { suibtackUpClick(); }); });
+        connect(suibtCancel, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
+    }
+
+    QLabel *lblAccountNAme;
+    QLineEdit *edtPath;
+    QPushButton *btDir, *suibtackUp, *suibtCancel;
+    QProgressBar *pgbBackup;
+
+    virtual void btDirClick() = 0;
+    virtual void suibtackUpClick() = 0;
+
+protected:
+    void FormShow() override
+    {
+        TfrmRootDialog::FormShow();
+        lblAccountNAme->setText(core::Login().CurrentAccountName);
+    }
+
+    void showProgress(int value)
+    {
+        pgbBackup->show();
+        pgbBackup->setValue(value);
+        pgbBackup->repaint();
+    }
+};
+
+class TfrmBackUp : public TfrmBackupBase {
+public:
+    explicit TfrmBackUp(const core::FormCreateArgs &args) : TfrmBackupBase(args, u("备份数据"), "dbeBackUpDir", u("开始备份")) {}
+
+    void btDirClick() override
+    {
+        const QString file = AskBackupFile(this, true, u("保存备份文件"), u("数据备份文件 (*.dat)"));
+        if (!file.isEmpty())
+            edtPath->setText(file + QStringLiteral(".dat"));
+    }
+
+    void suibtackUpClick() override
+    {
+        const QString path = CheckBackupPath(edtPath, u("请输入备份路径名！"));
+        if (path.isEmpty())
+            return;
+        showProgress(20);
+        const bool done = core::BackupDatabase(SharedConnection(), core::Login().CurrentDBName, path);
+        showProgress(100);
+        if (done)
+            ShowHintBox(u("备份数据完成！"));
+        else
+            ShowErrorBox(u("备份数据失败！"));
+        pgbBackup->hide();
+    }
+};
+
+class TfrmDataBaseRestore : public TfrmBackupBase {
+public:
+    explicit TfrmDataBaseRestore(const core::FormCreateArgs &args) : TfrmBackupBase(args, u("数据还原"), "dbeRestoreDir", u("开始恢复")) {}
+
+    void btDirClick() override
+    {
+        const QString file = AskBackupFile(this, false, u("打开备份文件"), u("备份文件 (*.dat)"));
+        if (!file.isEmpty())
+            edtPath->setText(file);
+    }
+
+    void suibtackUpClick() override
+    {
+        if (ShowMessageBox(u("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？"), u("提示"), QMessageBox::Question,
+                           QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+        const QString path = CheckBackupPath(edtPath, u("请输入要恢复数据的路径名！"));
+        if (path.isEmpty())
+            return;
+        Connection &conn = SharedConnection();
+        const QString database = core::Login().CurrentDBName;
+        showProgress(20);
+        if (!core::KillDatabaseSessions(conn, database)) {
+            showProgress(100);
+            ShowErrorBox(u("恢复数据失败！，可能有人正在使用该帐套"));
+            pgbBackup->hide();
+            core::UseDatabase(conn, database);
+            return;
+        }
+        showProgress(60);
+        bool restored = false;
+        {
+            HeldTimers held;
+            restored = core::RestoreDatabase(path, database, core::Login().AccountDataPath);
+            showProgress(100);
+            if (restored)
+                ShowHintBox(u("恢复数据完成,系统将自动退出，请重新登陆！"));
+            else
+                ShowErrorBox(u("恢复数据失败！，可能有人正在使用该帐套"));
+            pgbBackup->hide();
+            core::UseDatabase(conn, database);
+        }
+        // Every connection to the set was cut: the operator logs in again.
+        if (restored)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+};
+
+} // namespace
+
+void RegisterBackupForms(core::FormRegistry &registry)
+{
+    core::registerFormClass<TfrmBackUp>(registry, QStringLiteral("TfrmBackUp"));
+    core::registerFormClass<TfrmDataBaseRestore>(registry, QStringLiteral("TfrmDataBaseRestore"));
+}
+
+} // namespace tavro::admin

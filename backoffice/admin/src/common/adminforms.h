@@ -1,0 +1,33 @@
+#pragma once
+
+// What the administration windows share.
+
+#include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+
+#include <QString>
+
+namespace tavro::admin {
+
+// Texts of the windows (captions, messages) are UTF-8 literals.
+inline QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+inline Connection &SharedConnection()
+{
+    return core::sharedConnection();
+}
+
+// True when the logged-in operator is an administrator.
+bool LoggedInAdministrator();
+
+void RegisterOperatorForms(core::FormRegistry &registry);
+void RegisterBackupForms(core::FormRegistry &registry);
+void RegisterSystemLogForm(core::FormRegistry &registry);
+void RegisterResetForms(core::FormRegistry &registry);
+void RegisterAutoBackupForm(core::FormRegistry &registry);
+
+} // namespace tavro::admin

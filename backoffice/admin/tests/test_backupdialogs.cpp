@@ -1,0 +1,119 @@
+// The backup and restore dialogs, opened through their menu commands by a plain operator with
+// their rights.
+#include "adminfixture.h"
+
+#include "tavro/database/accountdb.h"
+#include "tavro/widgets/gridexport.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace tavro;
+using namespace tavro::admintest;
+
+namespace {
+
+class BackupDialogs : public AdminFixture {
+protected:
+    void SetUp() override
+    {
+        AdminFixture::SetUp();
+        if (IsSkipped())
+            return;
+        core::Login().CurrentDBName = dbName;
+        core::Login().CurrentAccountName = QStringLiteral("演示帐套");
+        grantAll("920002", {"01"});
+        grantAll("920003", {"01"});
+        folder = tavro::test::scratchFolder() + QStringLiteral("/backups");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+
+    // Types path into the dialog of item and starts it; answers the questions with answers.
+    void run(const QString &item, const QString &path, QList<QMessageBox::StandardButton> answers = {})
+    {
+        messages.answers = answers;
+        runModal(item, [&](QWidget *form) {
+            auto *box = form->findChild<QLineEdit *>(item == QLatin1String("NXTBackUp") ? QStringLiteral("dbeBackUpDir") : QStringLiteral("dbeRestoreDir"));
+            box->setText(path);
+            form->findChild<QPushButton *>(QStringLiteral("suibtackUp"))->click();
+            pumpEvents();
+        });
+    }
+
+    QString folder;
+};
+
+TEST_P(BackupDialogs, TheBackupChecksItsPathAndWritesAFileThatRestores)
+{
+    struct Case {
+        QString path;
+        QList<QMessageBox::StandardButton> answers;
+        QStringList texts;
+        bool written;
+    };
+    const QString file = folder + QStringLiteral("/set.dat");
+    const Case cases[] = {
+        {QStringLiteral("  "), {}, {QStringLiteral("请输入备份路径名！")}, false},
+        {QStringLiteral("/no/such/folder/x.dat"), {}, {QStringLiteral("您输入的文件路径不存在！")}, false},
+        {QStringLiteral("bare.dat"), {QMessageBox::No}, {QStringLiteral("你没有选择路径，系统将保存到默认的数据库备份目录，是否继续？")}, false},
+        {file, {}, {QStringLiteral("备份数据完成！")}, true},
+    };
+    for (const Case &c : cases) {
+        messages.clear();
+        run(QStringLiteral("NXTBackUp"), c.path, c.answers);
+        EXPECT_EQ(messages.texts(), c.texts) << c.path.toStdString();
+    }
+    EXPECT_EQ(db::backupSchemaVersion(file), db::latestSchemaVersion());
+
+    // The file chooser always appends the extension.
+    ScopedSaveFileDialog chooser([&](QWidget *, const QString &, const QString &) { return file; });
+    QString shown;
+    runModal(QStringLiteral("NXTBackUp"), [&](QWidget *form) {
+        form->findChild<QPushButton *>(QStringLiteral("btDir"))->click();
+        shown = form->findChild<QLineEdit *>(QStringLiteral("dbeBackUpDir"))->text();
+    });
+    EXPECT_EQ(shown, file + QStringLiteral(".dat"));
+}
+
+TEST_P(BackupDialogs, TheRestorePutsTheBackupInPlaceOfTheSet)
+{
+    const QString file = folder + QStringLiteral("/set.dat");
+    exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES ('K1','CK01','总仓',0)");
+    run(QStringLiteral("NXTBackUp"), file);
+    ASSERT_TRUE(QFile::exists(file));
+    exec("DELETE FROM JBStore");
+
+    // No at the warning changes nothing.
+    messages.clear();
+    run(QStringLiteral("NXTRestore"), file, {QMessageBox::No});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？")});
+    EXPECT_EQ(count(db(), QStringLiteral("JBStore")), 0);
+
+    // The fixture's own connection leaves the set, as a server session would be ended.
+    conn->open(tavro::test::paramsFor(engine()));
+    messages.clear();
+    run(QStringLiteral("NXTRestore"), file, {QMessageBox::Yes});
+    EXPECT_EQ(messages.texts().value(1), QStringLiteral("恢复数据完成,系统将自动退出，请重新登陆！")) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(db().currentDatabase(), dbName);
+    EXPECT_EQ(count(db(), QStringLiteral("JBStore")), 1);
+
+    // A damaged file is refused and the set stays.
+    const QString bad = folder + QStringLiteral("/bad.dat");
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a backup");
+    f.close();
+    messages.clear();
+    run(QStringLiteral("NXTRestore"), bad, {QMessageBox::Yes});
+    EXPECT_EQ(messages.texts().value(messages.texts().size() - 1), QStringLiteral("恢复数据失败！，可能有人正在使用该帐套"));
+    EXPECT_EQ(db().currentDatabase(), dbName);
+    EXPECT_EQ(count(db(), QStringLiteral("JBStore")), 1);
+}
+
+TAVRO_INSTANTIATE_ENGINES(BackupDialogs);
+
+} // namespace

@@ -1,0 +1,256 @@
+// The operator list, its editor, the rights editor and the password change, opened through their
+// menu commands.
+#include "adminfixture.h"
+#include "operators/userrights.h"
+
+#include "tavro/core/baseinfo.h"
+#include "tavro/core/operatorpassword.h"
+#include "tavro/widgets/datagrid.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace tavro;
+using namespace tavro::admintest;
+
+namespace {
+
+class Operators : public AdminFixture {
+protected:
+    core::TfrmRootBaseInfo *openList()
+    {
+        grantAll("920001");
+        EXPECT_TRUE(menu->click(QStringLiteral("NXTUser")));
+        pumpEvents();
+        return dynamic_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmUserInfo")));
+    }
+
+    QString storedPassword(const QString &code)
+    {
+        return db().scalar(QStringLiteral("SELECT Password FROM JBUser WHERE UserCode=?"), Params{code}).toString();
+    }
+
+    // Types into the editor the list opens with action, then saves.
+    void editAndSave(core::TfrmRootBaseInfo *list, QAction *action, const QString &code, const QString &name,
+                     const QString &password, const QString &confirm)
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            pumpEvents();
+            auto *codeBox = form->findChild<QLineEdit *>(QStringLiteral("suidbCode"));
+            EXPECT_TRUE(form->findChild<QLineEdit *>(QStringLiteral("suiedtPassword"))->text().isEmpty()) << "a stored password is shown";
+            if (!code.isNull())
+                codeBox->setText(code);
+            if (!name.isNull())
+                form->findChild<QLineEdit *>(QStringLiteral("suidbName"))->setText(name);
+            form->findChild<QLineEdit *>(QStringLiteral("suiedtPassword"))->setText(password);
+            form->findChild<QLineEdit *>(QStringLiteral("suiedtConfirm"))->setText(confirm);
+            form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
+            pumpEvents();
+            if (form->isVisible())
+                core::CloseForm(form);
+            return 0;
+        });
+        list->activateWindow();
+        action->trigger();
+        pumpEvents();
+    }
+};
+
+TEST_P(Operators, TheEditorStoresPasswordsHashedAndKeepsThemWhenLeftEmpty)
+{
+    core::Login().OrganCode = QStringLiteral("01");
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    editAndSave(list, list->bAdd, QStringLiteral("op9"), QStringLiteral("赵六"), QStringLiteral("pa'ss"), QStringLiteral("pa'ss"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+    const QString hash = storedPassword(QStringLiteral("op9"));
+    EXPECT_TRUE(core::IsHashedOperatorPassword(hash)) << hash.toStdString();
+    EXPECT_TRUE(core::VerifyOperatorPassword(hash, QStringLiteral("pa'ss")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT StopFlag FROM JBUser WHERE UserCode='op9'")).toInt(), 0);
+
+    // Renamed with both boxes empty: the password stays.
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserCode"), QStringLiteral("op9")));
+    messages.clear();
+    editAndSave(list, list->bEdit, QString(), QStringLiteral("赵六六"), QString(), QString());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_EQ(storedPassword(QStringLiteral("op9")), hash);
+
+    // The checks, in their order; nothing is written.
+    struct Case {
+        const char *code, *name, *password, *confirm, *message;
+    };
+    const Case cases[] = {
+        {"", "某", "", "", "操作员编号不能为空"},
+        {"op8", "", "", "", "操作员称不能为空"},
+        {"op8", "某", "a", "b", "密码不一致"},
+    };
+    for (const Case &c : cases) {
+        messages.clear();
+        editAndSave(list, list->bAdd, QString::fromUtf8(c.code), QString::fromUtf8(c.name), QString::fromUtf8(c.password),
+                    QString::fromUtf8(c.confirm));
+        EXPECT_EQ(messages.texts().value(0), QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(count(db(), QStringLiteral("JBUser WHERE UserCode='op8'")), 0);
+}
+
+TEST_P(Operators, DeletingRefusesAdministratorsAndTakesTheRights)
+{
+    exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('02','op2','李四','',0)");
+    exec("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('02','920004','01')");
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("900")));
+    list->bDeleteOrder->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("系统默认，不能删除")});
+    EXPECT_EQ(count(db(), QStringLiteral("JBUser WHERE UserNo='900'")), 1);
+
+    messages.clear();
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("02")));
+    list->bDeleteOrder->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("确实要删除该资料吗？")});
+    EXPECT_EQ(count(db(), QStringLiteral("JBUser WHERE UserNo='02'")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("XTOPRight WHERE UserNo='02'")), 0);
+}
+
+TEST_P(Operators, ARightsEditorForAdministratorsOnly)
+{
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("01")));
+    bool stayedOpen = true;
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            QPointer<QWidget> guard(form);
+            form->show();
+            pumpEvents();
+            stayedOpen = guard && guard->isVisible();
+            return 0;
+        });
+        list->bbtAA->click();
+        pumpEvents();
+    }
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起，只有系统管理员有该权限！")});
+}
+
+// The administrator grants op2 through the editor: marking edit marks the use right, the set is
+// saved for the three marked modules, and the fourth keeps its rows.
+TEST_P(Operators, TheAdministratorGrantsOneSetToTheMarkedModules)
+{
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('02','op2','李四','',0)");
+    exec("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('02','920007','05')");
+    logInAdministrator();
+    list->DataChangedMessage();
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("02")));
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        form->show();
+        pumpEvents();
+        auto *editor = dynamic_cast<admin::TfrmUserRightEdit *>(form);
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return 0;
+        EXPECT_EQ(editor->lblState->text(), QStringLiteral("当前状态为查看状态"));
+        EXPECT_FALSE(editor->spbtSave->isVisible());
+        QTreeWidgetItem *root = editor->suiTreeGroup->topLevelItem(0);
+        EXPECT_EQ(root->text(0), QStringLiteral("系统模块组"));
+        QTreeWidgetItem *group = nullptr;
+        for (int i = 0; i < root->childCount(); ++i)
+            if (root->child(i)->text(0) == QStringLiteral("系统维护"))
+                group = root->child(i);
+        EXPECT_NE(group, nullptr);
+        if (!group)
+            return 0;
+        editor->suiTreeGroupClick(group);
+        EXPECT_EQ(editor->dtsModule.rowCount(), 7);
+        // A mark in view mode changes nothing.
+        editor->dbgGroupRightCellClick(2, QStringLiteral("SelectStr"));
+        EXPECT_FALSE(editor->blnChange);
+        editor->spbtView->click();
+        EXPECT_EQ(editor->lblState->text(), QStringLiteral("当前状态为授权状态"));
+        // No module marked yet.
+        editor->dbgGroupRightCellClick(2, QStringLiteral("SelectStr"));
+        EXPECT_EQ(messages.texts().value(0), QStringLiteral("请选择授权模块名"));
+        for (int r : {0, 1, 2})
+            editor->dbgModuleCellClick(r, QStringLiteral("SelectFlag"));
+        editor->dtsModule.moveTo(0);
+        editor->dbgGroupRightCellClick(2, QStringLiteral("SelectStr"));
+        EXPECT_TRUE(editor->blnChange);
+        EXPECT_EQ(editor->dtsGroupRight.value(0, QStringLiteral("SelectStr")).toString(), QStringLiteral("Y"));
+        editor->spbtSave->click();
+        EXPECT_FALSE(editor->blnChange);
+        editor->spbtQuit->click();
+        return 0;
+    });
+    list->bbtAA->click();
+    pumpEvents();
+    for (const char *m : {"920001", "920002", "920003"})
+        EXPECT_EQ(count(db(), QStringLiteral("XTOPRight WHERE UserNo='02' AND ModuleId='%1' AND RightTypeNo IN ('01','03')").arg(QLatin1String(m))), 2) << m;
+    EXPECT_EQ(count(db(), QStringLiteral("XTOPRight WHERE UserNo='02' AND ModuleId='920002'")), 2);
+    EXPECT_EQ(count(db(), QStringLiteral("XTOPRight WHERE UserNo='02' AND ModuleId='920007'")), 1);
+}
+
+TEST_P(Operators, AnAdministratorNeedsNoGrant)
+{
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    logInAdministrator();
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("900")));
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        form->show();
+        pumpEvents();
+        auto *editor = dynamic_cast<admin::TfrmUserRightEdit *>(form);
+        if (!editor)
+            return 0;
+        QTreeWidgetItem *root = editor->suiTreeGroup->topLevelItem(0);
+        editor->suiTreeGroupClick(root->child(0));
+        for (int r = 0; r < editor->dtsGroupRight.rowCount(); ++r)
+            EXPECT_EQ(editor->dtsGroupRight.value(r, QStringLiteral("SelectStr")).toString(), QStringLiteral("Y"));
+        editor->spbtView->click();
+        EXPECT_EQ(editor->intViewFlag, 1);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("系统管理员拥有全部权限，不需要授权")});
+        core::CloseForm(editor);
+        return 0;
+    });
+    list->bbtAA->click();
+    pumpEvents();
+}
+
+TEST_P(Operators, EveryOperatorChangesHisOwnPassword)
+{
+    core::SetOperatorPassword(QStringLiteral("01"), QStringLiteral("old"));
+    struct Case {
+        const char *oldPw, *newPw, *confirm, *message;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"wrong", "n1", "n1", "旧密码输入有误！", false},
+        {"old", "n1", "n2", "确认密码和新密码不一致！", false},
+        {"old", "n'1", "n'1", "修改成功！", true},
+    };
+    for (const Case &c : cases) {
+        messages.clear();
+        runModal(QStringLiteral("NXTChangePSW"), [&](QWidget *form) {
+            form->findChild<QLineEdit *>(QStringLiteral("edtOld"))->setText(QString::fromUtf8(c.oldPw));
+            form->findChild<QLineEdit *>(QStringLiteral("edtNew"))->setText(QString::fromUtf8(c.newPw));
+            form->findChild<QLineEdit *>(QStringLiteral("edtConfirm"))->setText(QString::fromUtf8(c.confirm));
+            form->findChild<QPushButton *>(QStringLiteral("suibtSAve"))->click();
+            pumpEvents();
+        });
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(core::CheckOperatorPassword(QStringLiteral("01"), QStringLiteral("n'1")), c.changed);
+    }
+    EXPECT_TRUE(core::IsHashedOperatorPassword(storedPassword(QStringLiteral("op1"))));
+}
+
+TAVRO_INSTANTIATE_ENGINES(Operators);
+
+} // namespace

@@ -1,0 +1,325 @@
+// System rebuild and year-end carry-forward on a small set: the keep options, the carried
+// balances and stock, and all-or-nothing under a failure at every statement.
+#include "adminfixture.h"
+#include "rebuild/periodreset.h"
+
+#include "tavro/database/accountdb.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace tavro;
+using namespace tavro::admin;
+
+namespace {
+
+// Stores K1, K2; goods G1 (colours R, B of size M) and G2; supplier S1 owing 300 with 100 at the
+// opening; client C1; an approved opening document in K1 (G1: 10 at 5, split R 4 / B 6) and in K2
+// (G1: 5 at 8, G2: 2 at 3), an unapproved one in K1 (G2: 99 at 1); a purchase order; stock
+// that the documents of the year moved away from the opening; operator 01 with a right.
+void fillSet(Connection &c, bool withUsers = true)
+{
+    const auto run = [&](const char *sql, const QList<QVariantList> &rows) {
+        for (const QVariantList &r : rows)
+            c.exec(QString::fromUtf8(sql), r);
+    };
+    run("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K1", "01", "总仓"}, {"K2", "02", "门店"}});
+    run("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, LastBuyPrice) VALUES (?,?,?,?,?)",
+        {{"G1", "001", "衬衫", 7.5, 9.0}, {"G2", "002", "长裤", 4.0, 4.0}});
+    run("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, PreAmount, NeedPay, BuyAmount, AdvanceAmount, StopFlag) "
+        "VALUES (?,?,?,?,?,?,?,0)",
+        {{"S1", "GYS01", "东方布业", 100.0, 300.0, 800.0, 20.0}});
+    run("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, PreAmount, NeedRecive, SaleAmount, StopFlag) VALUES (?,?,?,?,?,?,0)",
+        {{"C1", "KH01", "城南店", 50.0, 120.0, 900.0}});
+    run("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, BeginAmount, Amount) VALUES (?,?,?,?,?)",
+        {{"A1", "A1", "现金", 1000.0, 1500.0}});
+    run("INSERT INTO CKInitStore (OrderNo, OrderDate, StoreNo, CheckFlag) VALUES (?,?,?,?)",
+        {{"QC01", QDateTime(QDate(2026, 1, 1), QTime()), "K1", 1}, {"QC02", QDateTime(QDate(2026, 1, 1), QTime()), "K2", 1},
+         {"QC03", QDateTime(QDate(2026, 1, 2), QTime()), "K1", 0}});
+    run("INSERT INTO CKInitStoreDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES (?,?,?,?,?,?)",
+        {{"QC01", 1, "G1", 10.0, 5.0, 50.0}, {"QC02", 1, "G1", 5.0, 8.0, 40.0}, {"QC02", 2, "G2", 2.0, 3.0, 6.0}, {"QC03", 1, "G2", 99.0, 1.0, 99.0}});
+    run("INSERT INTO CKInitStoreDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)",
+        {{"QC01", 1, "R", "M", 4.0}, {"QC01", 1, "B", "M", 6.0}, {"QC02", 1, "R", "M", 5.0}, {"QC02", 2, "001", "001", 2.0},
+         {"QC03", 1, "001", "001", 99.0}});
+    run("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice) VALUES (?,?,?,?)",
+        {{"K1", "G1", 7.0, 6.0}, {"K2", "G1", 5.0, 8.0}, {"K2", "G2", 0.0, 3.0}});
+    run("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)",
+        {{"K1", "G1", "R", "M", 1.0}, {"K1", "G1", "B", "M", 6.0}, {"K2", "G1", "R", "M", 5.0}, {"K2", "G2", "001", "001", 0.0}});
+    run("INSERT INTO JHOrder (OrderNo, OrderDate, SupplierNo, StoreNo, Amount, CheckFlag) VALUES (?,?,?,?,?,?)",
+        {{"JD01", QDateTime(QDate(2026, 2, 1), QTime()), "S1", "K1", 300.0, 1}});
+    if (withUsers)
+        run("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES (?,?,?,'',?)",
+            {{"900", "admin", "管理员", 1}, {"01", "op1", "张三", 0}});
+    run("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES (?,?,?)", {{"01", "920004", "01"}});
+    c.exec(QStringLiteral("UPDATE JBBill SET OrderNo=41 WHERE BillName='CKInitStore'"));
+}
+
+// Every table's rows as text, in a fixed order: the whole set, for before/after comparisons.
+QStringList snapshot(Connection &c)
+{
+    QStringList tables = c.tableNames();
+    tables.sort(Qt::CaseInsensitive);
+    QStringList out;
+    for (const QString &t : tables) {
+        const Dataset rows = c.query(QStringLiteral("SELECT * FROM ") + t);
+        QStringList lines;
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            QStringList values;
+            for (int f = 0; f < rows.fieldCount(); ++f)
+                values << rows.value(r, f).toString();
+            lines << values.join(QLatin1Char('|'));
+        }
+        lines.sort();
+        out << t.toLower() + QLatin1Char(':') + lines.join(QLatin1Char(';'));
+    }
+    return out;
+}
+
+class PeriodReset : public coretest::SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        if (IsSkipped())
+            return;
+        fillSet(db());
+        setSeedDatabaseFile(tavro::test::scratchFolder() + QStringLiteral("/no-seed.MDB"));
+    }
+    void TearDown() override
+    {
+        setSeedDatabaseFile(QString());
+        SessionTest::TearDown();
+    }
+
+    QVariant value(const char *sql) { return db().scalar(QString::fromUtf8(sql)); }
+    QString stock()
+    {
+        const Dataset rows = db().query(QStringLiteral("SELECT StoreNo, GoodsNo, Quantity FROM CKCurrStore WHERE Quantity<>0 ORDER BY StoreNo, GoodsNo"));
+        QStringList out;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out << rows.value(r, QStringLiteral("StoreNo")).toString() + rows.value(r, QStringLiteral("GoodsNo")).toString() + QLatin1Char('=')
+                       + QString::number(rows.value(r, QStringLiteral("Quantity")).toDouble());
+        return out.join(QLatin1Char(' '));
+    }
+    QString cells()
+    {
+        const Dataset rows = db().query(QStringLiteral("SELECT StoreNo, GoodsNo, ColorNo, Quantity FROM CKCurrStoreCS WHERE Quantity<>0 "
+                                                       "ORDER BY StoreNo, GoodsNo, ColorNo"));
+        QStringList out;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out << rows.value(r, QStringLiteral("StoreNo")).toString() + rows.value(r, QStringLiteral("GoodsNo")).toString()
+                       + rows.value(r, QStringLiteral("ColorNo")).toString() + QLatin1Char('=') + QString::number(rows.value(r, QStringLiteral("Quantity")).toDouble());
+        return out.join(QLatin1Char(' '));
+    }
+};
+
+TEST_P(PeriodReset, TheKeepOptionsOfTheRebuild)
+{
+    struct Case {
+        bool base, opening, users;
+        int goods, openingDocs, users_, rights;
+        const char *stock;
+        double cost, needPay, preAmount;
+    };
+    const Case cases[] = {
+        // Base and opening kept: stock and costs from the approved opening documents only.
+        {true, true, true, 2, 3, 2, 1, "K1G1=10 K2G1=5 K2G2=2", 6.0, 100.0, 100.0},
+        // Base kept, opening not: opening balances 0, opening documents gone, no stock, cost 0.
+        {true, false, true, 2, 0, 2, 1, "", 0.0, 0.0, 0.0},
+        // Base kept, users not: only the default administrator, and no rights of the old ones.
+        {true, true, false, 2, 3, 1, 0, "K1G1=10 K2G1=5 K2G2=2", 6.0, 100.0, 100.0},
+        // Users kept alone: every other registered table is emptied and the defaults put in.
+        {false, false, true, 0, 0, 2, 1, "", 0.0, 0.0, 0.0},
+    };
+    const QStringList before = snapshot(db());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.base << c.opening << c.users);
+        RebuildOptions o;
+        o.keepBase = c.base;
+        o.keepOpening = c.opening;
+        o.keepUsers = c.users;
+        RebuildAccount(db(), o);
+        EXPECT_EQ(count(db(), QStringLiteral("JBGoods")), c.goods);
+        EXPECT_EQ(count(db(), QStringLiteral("CKInitStore")), c.openingDocs);
+        EXPECT_EQ(count(db(), QStringLiteral("CKInitStoreDetailCS")) > 0, c.openingDocs > 0) << "no colour-size row outlives its document";
+        EXPECT_EQ(count(db(), QStringLiteral("JBUser")), c.users_);
+        EXPECT_EQ(count(db(), QStringLiteral("XTOPRight")), c.rights);
+        EXPECT_EQ(count(db(), QStringLiteral("JHOrder")), 0);
+        EXPECT_EQ(stock(), QString::fromLatin1(c.stock));
+        if (c.base) {
+            // G1: 10 at 5 and 5 at 8 weigh to 6.
+            EXPECT_DOUBLE_EQ(value("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G1'").toDouble(), c.cost);
+            EXPECT_DOUBLE_EQ(value("SELECT NeedPay FROM JBSupplier").toDouble(), c.needPay);
+            EXPECT_DOUBLE_EQ(value("SELECT PreAmount FROM JBSupplier").toDouble(), c.preAmount);
+            EXPECT_DOUBLE_EQ(value("SELECT AdvanceAmount FROM JBSupplier").toDouble(), 0.0);
+            EXPECT_TRUE(value("SELECT OrderNo FROM JBBill WHERE BillName='CKInitStore'").isNull());
+        } else {
+            EXPECT_EQ(count(db(), QStringLiteral("JBColor WHERE ColorNo='001' AND SystemFlag=1")), 1);
+            EXPECT_EQ(count(db(), QStringLiteral("JBCardType")), 2);
+            EXPECT_EQ(count(db(), QStringLiteral("JBAccountDetail")), 2);
+        }
+        if (!c.users)
+            EXPECT_EQ(value("SELECT UserCode FROM JBUser").toString(), QStringLiteral("system"));
+        if (c.opening)
+            EXPECT_EQ(cells(), QStringLiteral("K1G1B=6 K1G1R=4 K2G1R=5 K2G2001=2"));
+        // System tables are never emptied.
+        EXPECT_GT(count(db(), QStringLiteral("XTModule")), 0);
+        EXPECT_GT(count(db(), QStringLiteral("XTTables")), 0);
+        // Back to the set of the next case.
+        for (const QString &t : db().tableNames())
+            db().exec(QStringLiteral("DELETE FROM ") + t);
+        db::loadSystemMetadata(db());
+        db::loadModuleStore(db());
+        fillSet(db());
+    }
+    EXPECT_EQ(snapshot(db()).size(), before.size());
+}
+
+// A failure at any statement of the rebuild leaves the set exactly as it was.
+TEST_P(PeriodReset, TheRebuildIsAllOrNothing)
+{
+    const QStringList before = snapshot(db());
+    const int start = db().statementCount();
+    RebuildOptions o;
+    o.keepBase = o.keepOpening = true;
+    {
+        // A dry run counts its statements, then is undone by restoring the copy.
+        const QString file = tavro::test::scratchFolder() + QStringLiteral("/before.dat");
+        db::backupAccount(db(), dbName, file);
+        RebuildAccount(db(), o);
+        const int statements = db().statementCount() - start;
+        ASSERT_GT(statements, 20);
+        conn->open(tavro::test::paramsFor(engine()));
+        db::restoreAccount(db(), file, dbName, true);
+        ASSERT_EQ(snapshot(db()), before);
+        for (int n = 1; n <= statements; n += std::max(1, statements / 25)) {
+            SCOPED_TRACE(n);
+            db().failStatementAt(n);
+            EXPECT_THROW(RebuildAccount(db(), o), DbError);
+            db().failStatementAt(0);
+            EXPECT_EQ(snapshot(db()), before);
+        }
+    }
+    // A cancel through the progress leaves it too.
+    EXPECT_THROW(RebuildAccount(db(), o, [](int done, int) { return done < 5; }), DbError);
+    EXPECT_EQ(snapshot(db()), before);
+}
+
+TEST_P(PeriodReset, TheCarryForwardOpensTheNewSetWithTheClosingData)
+{
+    db::ensureRegistry(db());
+    db().useDatabase(QString());
+    db::AccountInfo info;
+    info.accountName = QStringLiteral("本年帐套");
+    info.dbName = dbName;
+    db::registerAccountSet(db(), info);
+    db().useDatabase(dbName);
+    const QStringList before = snapshot(db());
+    const QString newDb = scratchDatabaseName();
+    const QString file = tavro::test::scratchFolder() + QStringLiteral("/New.dat");
+    services::BillNumbering numbering;
+    numbering.getBillType = 1;
+    numbering.orderNoLength = 4;
+    numbering.organCode = QStringLiteral("T");
+    CarryForwardAccount(db(), dbName, {QStringLiteral("下年帐套"), newDb}, QStringLiteral("管理员"), numbering, file);
+    EXPECT_EQ(db().currentDatabase(), newDb);
+
+    // Opening payables equal the old closing ones; advances and totals are 0.
+    EXPECT_DOUBLE_EQ(value("SELECT PreAmount FROM JBSupplier WHERE SupplierNo='S1'").toDouble(), 300.0);
+    EXPECT_DOUBLE_EQ(value("SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'").toDouble(), 300.0);
+    EXPECT_DOUBLE_EQ(value("SELECT AdvanceAmount FROM JBSupplier").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(value("SELECT BuyAmount FROM JBSupplier").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(value("SELECT PreAmount FROM JBClient").toDouble(), 120.0);
+    EXPECT_DOUBLE_EQ(value("SELECT BeginAmount FROM JBAccountDetail WHERE AccSubjectNo='A1'").toDouble(), 1500.0);
+    EXPECT_EQ(count(db(), QStringLiteral("JHOrder")), 0);
+    // One approved opening document per store, numbered from the restarted counter; a store
+    // without a non-zero cell keeps its document without that line.
+    const Dataset docs = db().query(QStringLiteral("SELECT OrderNo, StoreNo, CheckFlag, CKAmount FROM CKInitStore ORDER BY StoreNo"));
+    ASSERT_EQ(docs.rowCount(), 2);
+    EXPECT_EQ(docs.value(0, QStringLiteral("OrderNo")).toString(), QStringLiteral("TQC0001"));
+    EXPECT_EQ(docs.value(1, QStringLiteral("OrderNo")).toString(), QStringLiteral("TQC0002"));
+    EXPECT_EQ(docs.value(0, QStringLiteral("CheckFlag")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(docs.value(0, QStringLiteral("CKAmount")).toDouble(), 42.0);
+    EXPECT_EQ(count(db(), QStringLiteral("CKInitStoreDetail WHERE OrderNo='TQC0002'")), 1);
+    EXPECT_EQ(stock(), QStringLiteral("K1G1=7 K2G1=5"));
+    EXPECT_EQ(cells(), QStringLiteral("K1G1B=6 K1G1R=1 K2G1R=5"));
+    // The new set is registered and current; the old one is untouched.
+    db().useDatabase(QString());
+    bool registered = false;
+    for (const db::AccountInfo &a : db::accountSets(db()))
+        registered |= a.dbName == newDb && a.accountName == QStringLiteral("下年帐套");
+    EXPECT_TRUE(registered);
+    db().useDatabase(dbName);
+    EXPECT_EQ(snapshot(db()), before);
+}
+
+// A failure anywhere leaves no new set and the old set as it was.
+TEST_P(PeriodReset, AFailedCarryForwardLeavesNoNewSet)
+{
+    db::ensureRegistry(db());
+    const QStringList before = snapshot(db());
+    const QString newDb = scratchDatabaseName();
+    const QString file = tavro::test::scratchFolder() + QStringLiteral("/New.dat");
+    services::BillNumbering numbering;
+    for (int n : {3, 40, 200, 400}) {
+        SCOPED_TRACE(n);
+        db().failStatementAt(n);
+        try {
+            CarryForwardAccount(db(), dbName, {QStringLiteral("下年帐套"), newDb}, QStringLiteral("管理员"), numbering, file);
+        } catch (const DbError &) {
+        }
+        db().failStatementAt(0);
+        db().useDatabase(QString());
+        EXPECT_FALSE(db().databaseExists(newDb));
+        for (const db::AccountInfo &a : db::accountSets(db()))
+            EXPECT_NE(a.dbName, newDb);
+        db().useDatabase(dbName);
+        EXPECT_EQ(snapshot(db()), before);
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(PeriodReset);
+
+// The dialogs as the menu opens them: a plain operator is refused at the start, the
+// administrator rebuilds.
+class ResetDialogs : public admintest::AdminFixture {};
+
+TEST_P(ResetDialogs, OnlyTheAdministratorRebuilds)
+{
+    grantAll("920005", {"01"});
+    fillSet(db(), false);
+    const auto rebuild = [&] {
+        runModal(QStringLiteral("NXTClearData"), [&](QWidget *form) {
+            auto *base = form->findChild<QCheckBox *>(QStringLiteral("chkKeepBase"));
+            auto *first = form->findChild<QCheckBox *>(QStringLiteral("chkKeepFirst"));
+            EXPECT_FALSE(first->isEnabled());
+            base->click();
+            EXPECT_TRUE(first->isEnabled());
+            EXPECT_TRUE(first->isChecked());
+            form->findChild<QCheckBox *>(QStringLiteral("chkKeepUser"))->click();
+            form->findChild<QPushButton *>(QStringLiteral("suibtBegin"))->click();
+        });
+    };
+    rebuild();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("只有系统管理员才拥有此功能！")});
+    EXPECT_EQ(count(db(), QStringLiteral("JHOrder")), 1);
+    logInAdministrator();
+    messages.clear();
+    rebuild();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("系统重建将删除所有单据,往来帐,确实要系统重建吗?"), QStringLiteral("系统重建完毕!")}));
+    EXPECT_EQ(count(db(), QStringLiteral("JHOrder")), 0);
+    EXPECT_EQ(count(db(), QStringLiteral("CKCurrStore WHERE Quantity<>0")), 3);
+}
+
+TEST_P(ResetDialogs, OnlyTheAdministratorCarriesForward)
+{
+    grantAll("920006", {"01"});
+    runModal(QStringLiteral("N54"), [&](QWidget *form) { form->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click(); });
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起，只有系统管理员才拥有此权限！")});
+}
+
+TAVRO_INSTANTIATE_ENGINES(ResetDialogs);
+
+} // namespace
