@@ -121,9 +121,12 @@ protected:
         mine();
         QString refusal = QStringLiteral("-");
         std::atomic<bool> done{false};
+        std::atomic<int> pid{0};
         std::thread t([&] {
             Connection c;
             c.open(tavro::test::paramsFor(engine(), dbName));
+            if (engine() == tavro::test::Engine::PostgreSQL)
+                pid = c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
             try {
                 other(c);
                 refusal.clear();
@@ -133,6 +136,15 @@ protected:
             done = true;
         });
         QThread::msleep(300);
+        // A loaded machine may take longer than that to bring the other workstation to the lock:
+        // on the server, wait until it is seen waiting.
+        if (engine() == tavro::test::Engine::PostgreSQL) {
+            for (int i = 0; i < 200 && !done.load(); ++i) {
+                if (pid.load() && conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid=? AND NOT granted"), Params{pid.load()}).toInt() > 0)
+                    break;
+                QThread::msleep(100);
+            }
+        }
         EXPECT_FALSE(done.load()) << "the other workstation must wait for the document";
         conn->commit();
         t.join();
