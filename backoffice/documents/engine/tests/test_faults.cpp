@@ -8,6 +8,8 @@ namespace {
 
 class FaultTest : public DocumentTest {
 protected:
+    void failEveryActionOfKinds(DocumentKind::Side side);
+
     // Runs action with a failure injected at its 1st, 2nd, ... statement until it succeeds;
     // every failed run must leave the whole database as it was. Returns the statements of a
     // successful run.
@@ -39,12 +41,15 @@ protected:
 
 // Every action of every kind, in every settlement mode, with a failure at each statement in turn:
 // a failed save, approval, un-approval or red reversal leaves the whole database as it was.
-TEST_P(FaultTest, EveryActionOfEveryKindLeavesNothingBehind)
+// The kinds of each side are a suite of their own, so that the sides run side by side.
+void FaultTest::failEveryActionOfKinds(DocumentKind::Side side)
 {
     stockUp();
     // A save draws its number before its transaction: a failed save consumes it.
     const QStringList counters{QStringLiteral("JBBill")};
     for (const DocumentKind *kind : tradeKinds()) {
+        if (kind->side != side)
+            continue;
         for (int mode : {0, 1, 2, 3}) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " mode " + std::to_string(mode));
             Document d(session(), *kind);
@@ -82,4 +87,14 @@ TEST_P(FaultTest, EveryActionOfEveryKindLeavesNothingBehind)
     }
 }
 
-TAVRO_INSTANTIATE_ENGINES(FaultTest);
+class PurchaseFaultTest : public FaultTest {};
+class SaleFaultTest : public FaultTest {};
+class OtherFaultTest : public FaultTest {};
+
+TEST_P(PurchaseFaultTest, EveryActionOfEveryKindLeavesNothingBehind) { failEveryActionOfKinds(DocumentKind::Side::Purchase); }
+TEST_P(SaleFaultTest, EveryActionOfEveryKindLeavesNothingBehind) { failEveryActionOfKinds(DocumentKind::Side::Sale); }
+TEST_P(OtherFaultTest, EveryActionOfEveryKindLeavesNothingBehind) { failEveryActionOfKinds(DocumentKind::Side::None); }
+
+TAVRO_INSTANTIATE_ENGINES(PurchaseFaultTest);
+TAVRO_INSTANTIATE_ENGINES(SaleFaultTest);
+TAVRO_INSTANTIATE_ENGINES(OtherFaultTest);
