@@ -1314,6 +1314,32 @@ void TfrmRootOrderBill::SyncGenericColorSizeRow()
                             {"SizeName", QStringLiteral("通用码")}, {"Quantity", q}});
 }
 
+bool TfrmRootOrderBill::FillFromSource(const std::function<bool(documents::Document &)> &fill)
+{
+    dtsMain.post();
+    dtsDetail.post();
+    dtsDetailCS.post();
+    documents::Document doc(DocumentSession(), *Kind());
+    doc.newDocument();
+    doc.header() = dtsMain;
+    doc.lines() = dtsDetail;
+    doc.colorSize() = dtsDetailCS;
+    const bool found = fill(doc);
+    dtsDetail.suspendHandlers();
+    dtsDetailCS.suspendHandlers();
+    dtsMain.suspendHandlers();
+    dtsDetail = doc.lines();
+    dtsDetailCS = doc.colorSize();
+    if (found)
+        dtsMain = doc.header();
+    dtsMain.resumeHandlers();
+    dtsDetailCS.resumeHandlers();
+    dtsDetail.resumeHandlers();
+    intSeria = dtsDetail.rowCount();
+    PadLines();
+    return found;
+}
+
 double TfrmRootOrderBill::CopyOpenColorSizeRows(const QString &orderNo, const QString &goodsNo, Dataset &target, const Dataset &source,
                                                 int newSerial, int sourceSerial)
 {
