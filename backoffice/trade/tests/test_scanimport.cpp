@@ -236,6 +236,33 @@ TEST_P(ScanImportWindow, TheSheetImportCreatesWhatIsMissingAndABadSheetChangesNo
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(Quantity) FROM JHOrderDetailCS WHERE OrderNo=?"), Params{w->MTableIDValue()}).toDouble(), 6);
 }
 
+// Every goods document of purchasing and sales offers the import and takes scans into its lines.
+TEST_P(ScanImportWindow, EveryGoodsDocumentScansAndImports)
+{
+    const struct {
+        const char *command;
+        const documents::DocumentKind &kind;
+    } windows[] = {
+        {"NJHORder", documents::purchaseOrderKind()},  {"NCKBuyOrder", documents::warehousePurchaseKind()},
+        {"NJHReORder", documents::purchaseReturnKind()}, {"NXSOrder", documents::salesOrderKind()},
+        {"NCKSaleORder", documents::salesDeliveryKind()},
+    };
+    for (const auto &c : windows) {
+        SCOPED_TRACE(c.command);
+        TfrmRootOrderBill *w = openDocumentWindow(QLatin1String(c.command), c.kind);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->btImport->isVisible());
+        EXPECT_TRUE(w->NImportCheck->isVisible());
+        w->bAdd->trigger();
+        scan(*w, QStringLiteral("690001C02Z03"), QStringLiteral("2"));
+        EXPECT_EQ(lineQuantities(*w), (QMap<QString, double>{{QStringLiteral("SP001"), 2}}));
+        EXPECT_EQ(cellQuantity(*w, QStringLiteral("G1"), QStringLiteral("C02"), QStringLiteral("Z03")), 2);
+        w->bCancel->trigger();
+        core::CloseForm(w);
+        coretest::pumpEvents();
+    }
+}
+
 // Money documents have no goods lines to scan or import into.
 TEST_P(ScanImportWindow, MoneyDocumentsOfferNeitherScanNorImport)
 {
