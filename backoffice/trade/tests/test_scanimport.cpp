@@ -53,9 +53,9 @@ protected:
     }
     static void scan(TfrmRootOrderBill &w, const QString &text, const QString &qty = QStringLiteral("1"))
     {
-        w.edtBarQty->setText(qty);
-        w.edtBarCode->setText(text);
-        emit w.edtBarCode->returnPressed();
+        w.suiEdtBarcodeQty->setText(qty);
+        w.suiEdtBarcode->setText(text);
+        emit w.suiEdtBarcode->returnPressed();
     }
     // A new order of supplier GYS01 into store CK01.
     static void addHeader(TfrmRootOrderBill &w)
@@ -96,7 +96,7 @@ TEST_P(ScanImportWindow, TheBarcodePanelAddsScansToTheGoodsLine)
     EXPECT_EQ(cellQuantity(*w, QStringLiteral("G1"), QStringLiteral("C02"), QStringLiteral("Z03")), 3);
     w->dtsDetail.moveTo(2);
     EXPECT_GT(w->dtsDetail.toDouble(QStringLiteral("Amount")), 0);
-    EXPECT_TRUE(w->edtBarCode->text().isEmpty());
+    EXPECT_TRUE(w->suiEdtBarcode->text().isEmpty());
 
     // The organisation's scanner adds two characters before and one after.
     core::Login().OrganFirstLen = 2;

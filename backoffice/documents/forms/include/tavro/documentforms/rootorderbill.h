@@ -69,8 +69,8 @@ public:
 
     // ---- components
     QFrame *pnlBarcodeInput = nullptr;
-    QLineEdit *edtBarQty = nullptr;      // "数量：" default "1"
-    QLineEdit *edtBarCode = nullptr;     // "条形码："
+    QLineEdit *suiEdtBarcodeQty = nullptr;  // "数量：" default "1"
+    QLineEdit *suiEdtBarcode = nullptr;     // "条形码："
     QToolButton *btImport = nullptr;     // "导入"
     QToolButton *SpeedButton1 = nullptr; // "快速扫描", in the barcode panel
     QToolButton *btColorSize = nullptr;  // "颜色尺码"
