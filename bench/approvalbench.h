@@ -3,6 +3,9 @@
 // What the approval benchmarks share: numbers drawn by the hand-written SQL, timing, and the
 // engine and hand-written means with their ratios.
 #include "benchengines.h"
+#include "generator/accountgen.h"
+
+#include "tavro/database/accountdb.h"
 
 #include <QElapsedTimer>
 #include <cstdio>
@@ -14,6 +17,21 @@ inline QString drawNumber(Connection &c, const QString &bill, const QString &pre
     c.exec(QStringLiteral("UPDATE JBBill SET OrderNo=COALESCE(OrderNo,0)+1 WHERE BillName=?"), Params{bill});
     return prefix + QStringLiteral("%1").arg(c.scalar(QStringLiteral("SELECT OrderNo FROM JBBill WHERE BillName=?"), Params{bill}).toInt(), 6, 10,
                                              QLatin1Char('0'));
+}
+
+// A scratch account set holding the generator's master data, 2,000 goods in colors x sizes; returns
+// the database to drop afterwards.
+inline QString openGeneratedSet(Connection &c, const Engine &engine, const QString &prefix, int colors, int sizes)
+{
+    const QString db = openScratchDatabase(c, engine, prefix);
+    db::init();
+    db::migrate(c);
+    GenerationSize size;
+    size.goods = 2000;
+    size.colors = colors;
+    size.sizes = sizes;
+    generateMasterData(c, size);
+    return db;
 }
 
 template <class Fn> double timed(Fn &&fn)

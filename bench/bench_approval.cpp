@@ -123,14 +123,7 @@ void handUnapprove(Connection &c, const QString &no)
 void BM_Approval(benchmark::State &state, Engine engine)
 {
     Connection c;
-    const QString db = openScratchDatabase(c, engine, QStringLiteral("approve"));
-    db::init();
-    db::migrate(c);
-    GenerationSize size;
-    size.goods = 2000;
-    size.colors = kColors;
-    size.sizes = kSizes;
-    generateMasterData(c, size);
+    const QString db = openGeneratedSet(c, engine, QStringLiteral("approve"), kColors, kSizes);
     const documents::Session s = generatorSession(c);
     ApprovalTimes times;
     double saveMs = 0;

@@ -255,14 +255,7 @@ struct SalesCase {
 void BM_SalesApproval(benchmark::State &state, Engine engine, const SalesCase &sc)
 {
     Connection c;
-    const QString db = openScratchDatabase(c, engine, QStringLiteral("sapprove"));
-    db::init();
-    db::migrate(c);
-    GenerationSize size;
-    size.goods = 2000;
-    size.colors = kColors;
-    size.sizes = kSizes;
-    generateMasterData(c, size);
+    const QString db = openGeneratedSet(c, engine, QStringLiteral("sapprove"), kColors, kSizes);
     c.exec(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName) VALUES ('KH1', 'KH1', '客户')"));
     const documents::Session s = generatorSession(c);
     ApprovalTimes times;

@@ -2,9 +2,11 @@
 
 #include "tavro/documents/purchasing.h"
 #include "tavro/widgets/dateinput.h"
+#include "tavro/widgets/messages.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace tavro::trade {
 
@@ -19,7 +21,33 @@ TfrmBuyReturnOrder::TfrmBuyReturnOrder(const core::FormCreateArgs &args) : TfrmB
         l->setText(QStringLiteral("仓库"));
     suidbBuyOrder = HeaderEdit("suidbBuyOrder", QStringLiteral("ReturnOrderNo"));
     suidbBuyOrder->setReadOnly(true);
-    PlaceHeaderControls(QStringLiteral("订单号"), 1, 2, {suidbBuyOrder});
+    bt = new QPushButton(QStringLiteral("......."), this);
+    bt->setObjectName(QStringLiteral("bt"));
+    bt->setMaximumWidth(40);
+    PlaceHeaderControls(QStringLiteral("订单号"), 1, 2, {suidbBuyOrder, bt});
+    connect(bt, &QPushButton::clicked, this, [this] { RunAction([this] { btClick(); }); });
+}
+
+void TfrmBuyReturnOrder::btClick()
+{
+    if (intEdit != 1 || !Editing()) {
+        ShowErrorBox(QStringLiteral("单据不是新增单据，不能选单号"));
+        return;
+    }
+    dtsMain.post();
+    documents::Document probe(DocumentSession(), *Kind());
+    probe.newDocument();
+    probe.header() = dtsMain;
+    const QString number = PickDocument(QStringLiteral("TfrmSelectBOrder"), documents::ReturnSourceCondition(probe));
+    if (number.isEmpty())
+        return;
+    documents::ReturnTakeOver result = documents::ReturnTakeOver::NoSuchOrder;
+    FillFromSource([&](documents::Document &doc) {
+        result = documents::FillReturnFromOrder(doc, number);
+        return result != documents::ReturnTakeOver::NoSuchOrder;
+    });
+    if (result == documents::ReturnTakeOver::NothingReceived)
+        ShowHintBox(QStringLiteral("该进货订单商品未入库！"));
 }
 
 void TfrmBuyReturnOrder::FormCreate()

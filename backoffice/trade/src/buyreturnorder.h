@@ -12,8 +12,10 @@ public:
     explicit TfrmBuyReturnOrder(const core::FormCreateArgs &args);
 
     QLineEdit *suidbBuyOrder = nullptr;
+    QPushButton *bt = nullptr;   // "......." beside it: take the received lines of an order over
 
     void LineAmountChange(const QString &field) override;
+    void btClick();
 
 protected:
     void FormCreate() override;

@@ -201,43 +201,16 @@ void TfrmCKJHOrder::btClick()
         return;
     }
     dtsMain.post();
-    dtsDetail.post();
-    dtsDetailCS.post();
-    documents::Document doc(DocumentSession(), *Kind());
-    doc.newDocument();
-    doc.header() = dtsMain;
-    doc.lines() = dtsDetail;
-    doc.colorSize() = dtsDetailCS;
-    const QString where = documents::SourcePickerCondition(doc);
-    QString number;
-    formRegistry().runModal(
-        type == 1 ? QStringLiteral("TfrmSelectBOrder") : QStringLiteral("TfrmSelectReBOrder"), this,
-        [&where](QWidget *w) {
-            if (auto *picker = dynamic_cast<TfrmRootSelectOrder *>(w)) {
-                picker->setWhereStr(where);
-                picker->setExplainWhere(QString());
-            }
-        },
-        [&number](QWidget *w, int) {
-            if (auto *picker = dynamic_cast<TfrmRootSelectOrder *>(w))
-                number = picker->OrderNo();
-        });
+    documents::Document probe(DocumentSession(), *Kind());
+    probe.newDocument();
+    probe.header() = dtsMain;
+    const QString number = PickDocument(type == 1 ? QStringLiteral("TfrmSelectBOrder") : QStringLiteral("TfrmSelectReBOrder"),
+                                        documents::SourcePickerCondition(probe));
     if (number.isEmpty())
         return;
-    const bool found = type == 1 ? documents::FillFromSourceOrder(doc, number) : documents::FillFromReturnOrder(doc, number);
-    // The lines are replaced even when the source has gone meanwhile, as the picker promised.
-    dtsDetail.suspendHandlers();
-    dtsDetailCS.suspendHandlers();
-    dtsMain.suspendHandlers();
-    dtsDetail = doc.lines();
-    dtsDetailCS = doc.colorSize();
-    if (found)
-        dtsMain = doc.header();
-    dtsMain.resumeHandlers();
-    dtsDetailCS.resumeHandlers();
-    dtsDetail.resumeHandlers();
-    intSeria = dtsDetail.rowCount();
-    PadLines();
+    FillFromSource([&](documents::Document &doc) {
+        return type == 1 ? documents::FillFromSourceOrder(doc, number) : documents::FillFromReturnOrder(doc, number);
+    });
     ShowTotals();
 }
 

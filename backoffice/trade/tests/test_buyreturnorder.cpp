@@ -1,12 +1,17 @@
 #include "documentwindowfixture.h"
 
+#include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/trade/registerforms.h"
+
+#include <QDialog>
+#include <QPushButton>
 
 #include <QCheckBox>
 #include <QLineEdit>
 
 using namespace tavro;
+using coretest::pumpEvents;
 using documentforms::TfrmRootOrderBill;
 
 namespace {
@@ -46,6 +51,86 @@ TEST_P(BuyReturnWindow, AReturnIsEnteredApprovedAndUnapproved)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHReOrder WHERE OrderNo=?"), Params{no}).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), Params{no}).toInt(), 0);
     EXPECT_EQ(g2(), 0);
+}
+
+// "......." takes an approved order over: only lines with received goods, each proposing what was
+// received and not yet returned (per colour x size what was received); an order with nothing
+// received leaves the return empty with a hint. The approved return raises the order's returned
+// quantities.
+TEST_P(BuyReturnWindow, AReturnTakesTheReceivedLinesOfAnOrderOver)
+{
+    exec("INSERT INTO JHOrder (OrderNo, OrderDate, SupplierNo, StoreNo, CheckFlag, FinishFlag, StopFlag, RedFlag, HasRed) "
+         "VALUES (?,?,?,?,1,?,0,0,0)",
+         {{"JO1", "2026-12-01", "S1", "K1", 1}, {"JO2", "2026-12-02", "S1", "K1", 0}});
+    exec("INSERT INTO JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, InStoreQty, ReturnQty, Price, TaxRate, UnitRate) VALUES (?,?,?,?,?,?,?,?,?)",
+         {{"JO1", 1, "G2", 40, 30, 5, 5, 10, 1}, {"JO1", 2, "G1", 10, 4, 0, 20, 0, 1}, {"JO1", 3, "G2", 8, 0, 0, 5, 0, 1},
+          {"JO2", 1, "G2", 10, 0, 0, 5, 0, 1}});
+    exec("INSERT INTO JHOrderDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity, InStoreQty) VALUES (?,?,?,?,?,?)",
+         {{"JO1", 2, "C01", "Z01", 6, 4}, {"JO1", 2, "C02", "Z02", 4, 0}, {"JO1", 1, "001", "001", 40, 30}});
+    TfrmRootOrderBill *w = openDocumentWindow(QStringLiteral("NJHReORder"), documents::purchaseReturnKind());
+    ASSERT_NE(w, nullptr);
+    auto *bt = w->findChild<QPushButton *>(QStringLiteral("bt"));
+    ASSERT_NE(bt, nullptr);
+    messages.clear();
+    bt->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("单据不是新增单据，不能选单号")});
+
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("SupplierName"), QStringLiteral("GYS01"));
+    QString pick, where;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
+        if (!p)
+            return 0;
+        where = p->WhereStr();
+        p->show();
+        pumpEvents();
+        p->btQueryClick();
+        EXPECT_EQ(p->dtsMain.rowCount(), 2);   // finished orders are offered too
+        for (int r = 0; r < p->dtsMain.rowCount(); ++r)
+            if (p->dtsMain.value(r, QStringLiteral("OrderNo")).toString() == pick)
+                p->dtsMain.moveTo(r);
+        p->btSelectClick();
+        return int(QDialog::Accepted);
+    });
+    // nothing received: a hint and no lines
+    pick = QStringLiteral("JO2");
+    messages.clear();
+    bt->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("该进货订单商品未入库！")});
+    EXPECT_TRUE(where.contains(QStringLiteral("a.SupplierNo='S1'"))) << where.toStdString();
+    EXPECT_TRUE(w->dtsDetail.value(0, QStringLiteral("GoodsNo")).toString().isEmpty());
+
+    pick = QStringLiteral("JO1");
+    bt->click();
+    EXPECT_EQ(w->HeaderText(QStringLiteral("ReturnOrderNo")), QStringLiteral("JO1"));
+    EXPECT_EQ(w->HeaderText(QStringLiteral("Memo")), QStringLiteral("由进货订单《JO1》生成"));
+    EXPECT_EQ(w->HeaderText(QStringLiteral("StoreNo")), QStringLiteral("K1"));
+    ASSERT_EQ(w->dtsDetail.value(1, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G1"));
+    EXPECT_TRUE(w->dtsDetail.value(2, QStringLiteral("GoodsNo")).toString().isEmpty());
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), 25);
+    EXPECT_DOUBLE_EQ(w->dtsDetail.value(0, QStringLiteral("Amount")).toDouble(), 137.5);
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("OrderSerialNo")).toInt(), 1);
+    EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("Quantity")).toDouble(), 4);
+    EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("OrderSerialNo")).toInt(), 2);
+    int cells = 0;
+    for (int r = 0; r < w->dtsDetailCS.rowCount(); ++r) {
+        if (w->dtsDetailCS.value(r, QStringLiteral("SerialNo")).toInt() != 2)
+            continue;
+        ++cells;
+        EXPECT_EQ(w->dtsDetailCS.value(r, QStringLiteral("ColorNo")).toString(), QStringLiteral("C01"));
+        EXPECT_EQ(w->dtsDetailCS.value(r, QStringLiteral("Quantity")).toDouble(), 4);
+    }
+    EXPECT_EQ(cells, 1);
+
+    // settled by 清货: the order's returned quantities follow
+    w->findChild<QCheckBox *>(QStringLiteral("chkSelectStore"))->click();
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    w->bCheck->trigger();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ReturnQty FROM JHOrderDetail WHERE OrderNo='JO1' AND SerialNo=1")).toDouble(), 30)
+        << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ReturnQty FROM JHOrderDetail WHERE OrderNo='JO1' AND SerialNo=2")).toDouble(), 4);
 }
 
 TAVRO_INSTANTIATE_ENGINES(BuyReturnWindow);

@@ -178,4 +178,33 @@ TEST_P(CKJHOrderWindow, BlankTypeIsNeitherTakenOverNorApproved)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COALESCE(CheckFlag,0) FROM CKJHCheck WHERE OrderNo=?"), Params{no}).toInt(), 0);
 }
 
+// Copy-as-new of a receipt that payments have settled: the copy carries the goods, not what was
+// paid or written off against the original, nor its payment link.
+TEST_P(CKJHOrderWindow, ACopyOfASettledReceiptStartsUnpaid)
+{
+    exec("INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, Amount, CKAmount, PayAmount, AdjustAmount, "
+         "JHPayOrderNO, CheckFlag, CheckMan, RedFlag, HasRed) VALUES (?,?,?,?,1,?,?,?,?,?,1,?,0,0)",
+         {{"RK0001", "2026-12-01", "S1", "K1", 50, 30, 48, 2, "FK0001", "张三"}});
+    exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, BuyAmount, Amount, CKPrice, CKAmount) "
+         "VALUES (?,?,?,?,?,?,?,?,?)",
+         {{"RK0001", 1, "G2", 10, 5, 50, 50, 3, 30}});
+    exec("INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)", {{"RK0001", 1, "001", "001", 10}});
+    TfrmRootOrderBill *w = openStoredDocument(documents::warehousePurchaseKind(), QStringLiteral("RK0001"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->HeaderText(QStringLiteral("PayAmount")), QStringLiteral("48"));
+    w->bCopy->trigger();
+    EXPECT_NE(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("RK0001"));
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("PayAmount")), 0);
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("AdjustAmount")), 0);
+    EXPECT_TRUE(w->HeaderText(QStringLiteral("JHPayOrderNO")).isEmpty());
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const Dataset copy = db().query(QStringLiteral("SELECT PayAmount, AdjustAmount, Amount, CheckFlag FROM CKJHCheck WHERE OrderNo<>'RK0001'"));
+    ASSERT_EQ(copy.rowCount(), 1);
+    EXPECT_EQ(copy.value(0, QStringLiteral("PayAmount")).toDouble(), 0);
+    EXPECT_EQ(copy.value(0, QStringLiteral("AdjustAmount")).toDouble(), 0);
+    EXPECT_EQ(copy.value(0, QStringLiteral("Amount")).toDouble(), 50);
+    EXPECT_EQ(copy.value(0, QStringLiteral("CheckFlag")).toInt(), 0);
+}
+
 TAVRO_INSTANTIATE_ENGINES(CKJHOrderWindow);

@@ -53,9 +53,9 @@ protected:
     }
     static void scan(TfrmRootOrderBill &w, const QString &text, const QString &qty = QStringLiteral("1"))
     {
-        w.edtBarQty->setText(qty);
-        w.edtBarCode->setText(text);
-        emit w.edtBarCode->returnPressed();
+        w.suiEdtBarcodeQty->setText(qty);
+        w.suiEdtBarcode->setText(text);
+        emit w.suiEdtBarcode->returnPressed();
     }
     // A new order of supplier GYS01 into store CK01.
     static void addHeader(TfrmRootOrderBill &w)
@@ -84,15 +84,19 @@ TEST_P(ScanImportWindow, TheBarcodePanelAddsScansToTheGoodsLine)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("单据不是在编辑状态，不能输入货品！")});
 
     addHeader(*w);
+    // the goods' own line takes the scans, though free lines come before it
+    typeGoods(*w, 2, QStringLiteral("SP001"));
     scan(*w, QStringLiteral("690001C01Z02"));
+    EXPECT_EQ(w->dtsDetail.value(2, QStringLiteral("Quantity")).toDouble(), 1);
+    EXPECT_TRUE(w->dtsDetail.value(0, QStringLiteral("GoodsNo")).toString().isEmpty());
     scan(*w, QStringLiteral("690001C01Z02"));
     scan(*w, QStringLiteral("690001C02Z03"), QStringLiteral("3"));
     EXPECT_EQ(lineQuantities(*w), (QMap<QString, double>{{QStringLiteral("SP001"), 5}}));
     EXPECT_EQ(cellQuantity(*w, QStringLiteral("G1"), QStringLiteral("C01"), QStringLiteral("Z02")), 2);
     EXPECT_EQ(cellQuantity(*w, QStringLiteral("G1"), QStringLiteral("C02"), QStringLiteral("Z03")), 3);
-    w->dtsDetail.moveTo(0);
+    w->dtsDetail.moveTo(2);
     EXPECT_GT(w->dtsDetail.toDouble(QStringLiteral("Amount")), 0);
-    EXPECT_TRUE(w->edtBarCode->text().isEmpty());
+    EXPECT_TRUE(w->suiEdtBarcode->text().isEmpty());
 
     // The organisation's scanner adds two characters before and one after.
     core::Login().OrganFirstLen = 2;
@@ -140,6 +144,8 @@ TEST_P(ScanImportWindow, TheQuickScanListIsTotalledIntoTheDocumentAndKeptInFiles
             d->N1->trigger();
             d->N3->trigger();
             d->suiButton2->click();   // closed: nothing is entered
+        } else if (shown == 3) {
+            d->suiButton1->click();   // an empty list enters nothing
         } else {
             auto previous = core::setOpenFileDialog([&](QWidget *, const QString &, const QString &) { return scanFile + QStringLiteral(".txt"); });
             d->N2->trigger();
@@ -159,6 +165,9 @@ TEST_P(ScanImportWindow, TheQuickScanListIsTotalledIntoTheDocumentAndKeptInFiles
     EXPECT_EQ(count.readAll(), QByteArray("690001C01Z02,2\r\n690001C02Z03,1\r\n"));
 
     w->SpeedButton1->click();
+    EXPECT_EQ(lineQuantities(*w), (QMap<QString, double>{{QStringLiteral("SP001"), 3}}));
+    w->SpeedButton1->click();
+    EXPECT_EQ(shown, 3);
     EXPECT_EQ(lineQuantities(*w), (QMap<QString, double>{{QStringLiteral("SP001"), 3}}));
     EXPECT_EQ(cellQuantity(*w, QStringLiteral("G1"), QStringLiteral("C01"), QStringLiteral("Z02")), 2);
 
@@ -225,6 +234,33 @@ TEST_P(ScanImportWindow, TheSheetImportCreatesWhatIsMissingAndABadSheetChangesNo
     w->bSave->trigger();
     EXPECT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUM(Quantity) FROM JHOrderDetailCS WHERE OrderNo=?"), Params{w->MTableIDValue()}).toDouble(), 6);
+}
+
+// Every goods document of purchasing and sales offers the import and takes scans into its lines.
+TEST_P(ScanImportWindow, EveryGoodsDocumentScansAndImports)
+{
+    const struct {
+        const char *command;
+        const documents::DocumentKind &kind;
+    } windows[] = {
+        {"NJHORder", documents::purchaseOrderKind()},  {"NCKBuyOrder", documents::warehousePurchaseKind()},
+        {"NJHReORder", documents::purchaseReturnKind()}, {"NXSOrder", documents::salesOrderKind()},
+        {"NCKSaleORder", documents::salesDeliveryKind()},
+    };
+    for (const auto &c : windows) {
+        SCOPED_TRACE(c.command);
+        TfrmRootOrderBill *w = openDocumentWindow(QLatin1String(c.command), c.kind);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->btImport->isVisible());
+        EXPECT_TRUE(w->NImportCheck->isVisible());
+        w->bAdd->trigger();
+        scan(*w, QStringLiteral("690001C02Z03"), QStringLiteral("2"));
+        EXPECT_EQ(lineQuantities(*w), (QMap<QString, double>{{QStringLiteral("SP001"), 2}}));
+        EXPECT_EQ(cellQuantity(*w, QStringLiteral("G1"), QStringLiteral("C02"), QStringLiteral("Z03")), 2);
+        w->bCancel->trigger();
+        core::CloseForm(w);
+        coretest::pumpEvents();
+    }
 }
 
 // Money documents have no goods lines to scan or import into.

@@ -26,9 +26,9 @@ protected:
     }
     static void scan(TfrmRootOrderBill &w, const QString &code)
     {
-        w.edtBarQty->setText(QStringLiteral("1"));
-        w.edtBarCode->setText(code);
-        emit w.edtBarCode->returnPressed();
+        w.suiEdtBarcodeQty->setText(QStringLiteral("1"));
+        w.suiEdtBarcode->setText(code);
+        emit w.suiEdtBarcode->returnPressed();
     }
     // Column values of the colour x size row of a cell.
     static double cell(const TfrmRootOrderBill &w, const char *color, const char *size, const char *field)

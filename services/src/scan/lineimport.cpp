@@ -84,33 +84,59 @@ const GroupKind kColourGroups{QStringLiteral("JBCGroup"), QStringLiteral("CGroup
 const GroupKind kSizeGroups{QStringLiteral("JBSGroup"), QStringLiteral("SGroupNo"), QStringLiteral("SGroupName"),
                             QStringLiteral("JBSGroupDetail"), QStringLiteral("SizeNo"), QStringLiteral("SGroupNo"), kGenericSize};
 
-QString newGroup(Connection &conn, const QString &organCode, const GroupKind &g, const QString &goodsCode)
+// Keys of one table drawn for new rows in a row: the next key with the organisation prefix once,
+// then one up each time, keeping its width.
+struct KeySeq {
+    QString organCode, table, field;
+    QString last;
+    QString next(Connection &conn)
+    {
+        if (last.isEmpty()) {
+            last = NextCodeInTable(conn, organCode, table, field, 6);
+            return last;
+        }
+        bool ok = false;
+        const qint64 n = last.toLongLong(&ok);
+        const QString up = QString::number(n + 1).rightJustified(last.size(), QLatin1Char('0'));
+        // Past the width the table's own rule says the codes are used up.
+        last = ok && up.size() == last.size() ? up : NextCodeInTable(conn, organCode, table, field, 6);
+        return last;
+    }
+};
+
+QString newGroup(Connection &conn, KeySeq &keys, const GroupKind &g, const QString &goodsCode)
 {
-    const QString key = NextCodeInTable(conn, organCode, g.group, g.groupKey, 6);
+    const QString key = keys.next(conn);
     conn.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(g.group, g.groupKey, g.groupName), Params{key, goodsCode});
     return key;
 }
 
-void addMember(Connection &conn, const GroupKind &g, const QString &group, const QString &member)
+// Members the group does not hold yet, in one statement.
+void addMembers(Connection &conn, const GroupKind &g, const QString &group, const QStringList &members)
 {
-    conn.exec(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ?, ? WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2=? AND %3=?)")
-                  .arg(g.detail, g.groupKey, g.member),
-              Params{group, member, group, member});
+    if (members.isEmpty())
+        return;
+    QStringList values;
+    Params params;
+    for (const QString &m : members) {
+        values << QStringLiteral("(?, ?)");
+        params << group << m;
+    }
+    conn.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES %4").arg(g.detail, g.groupKey, g.member, values.join(QLatin1Char(','))), params);
 }
 
 // The group a goods needs for the variant keys the sheet names: a new goods keeps the generic group
 // when the sheet names only the generic variant; an existing goods gets the missing members, its
 // own group first when it had the generic one (keeping the generic variant where the sheet or its
 // business rows name it).
-QString groupFor(Connection &conn, const QString &organCode, const GroupKind &g, const QString &goodsNo, const QString &goodsCode,
-                 const QString &current, const QStringList &members, bool isNew)
+QString groupFor(Connection &conn, KeySeq &keys, const GroupKind &g, const QString &goodsNo, const QString &goodsCode, const QString &current,
+                 const QStringList &members, bool isNew)
 {
     if (isNew) {
         if (members.size() == 1 && members.first() == kGeneric)
             return kGeneric;
-        const QString key = newGroup(conn, organCode, g, goodsCode);
-        for (const QString &m : members)
-            addMember(conn, g, key, m);
+        const QString key = newGroup(conn, keys, g, goodsCode);
+        addMembers(conn, g, key, members);
         return key;
     }
     const Dataset have = conn.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(g.member, g.detail, g.groupKey), Params{current});
@@ -125,15 +151,14 @@ QString groupFor(Connection &conn, const QString &organCode, const GroupKind &g,
         return current;
     QString key = current;
     if (current.isEmpty() || current == kGeneric) {
-        key = newGroup(conn, organCode, g, goodsCode);
+        key = newGroup(conn, keys, g, goodsCode);
         const bool colour = g.member == QLatin1String("ColorNo");
-        if (members.contains(kGeneric)
-            || db::ColorSizeInUse(conn, goodsNo, colour ? kGeneric : QString(), colour ? QString() : kGeneric))
-            addMember(conn, g, key, kGeneric);
+        if (!missing.contains(kGeneric)
+            && (members.contains(kGeneric) || db::ColorSizeInUse(conn, goodsNo, colour ? kGeneric : QString(), colour ? QString() : kGeneric)))
+            missing.prepend(kGeneric);
         conn.exec(QStringLiteral("UPDATE JBGoods SET %1=? WHERE GoodsNo=?").arg(g.goodsColumn), Params{key, goodsNo});
     }
-    for (const QString &m : missing)
-        addMember(conn, g, key, m);
+    addMembers(conn, g, key, missing);
     return key;
 }
 
@@ -266,6 +291,10 @@ Dataset ApplyImportedRows(Connection &conn, const QString &organCode, const QLis
             goodsSizes[r.goodsCode] << s;
     }
 
+    KeySeq goodsKeys{organCode, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), {}};
+    KeySeq colourGroupKeys{organCode, kColourGroups.group, kColourGroups.groupKey, {}};
+    KeySeq sizeGroupKeys{organCode, kSizeGroups.group, kSizeGroups.groupKey, {}};
+    qint64 downLogNo = 0;
     Connection::Statement findGoods(conn, QStringLiteral("SELECT GoodsNo, CGroupNo, SGroupNo FROM JBGoods WHERE GoodsCode=? ORDER BY GoodsNo LIMIT 1"));
     QHash<QString, QString> goodsNoOf;
     int done = 0;
@@ -273,14 +302,13 @@ Dataset ApplyImportedRows(Connection &conn, const QString &organCode, const QLis
         const ImportRow &r = *firstRow.value(code);
         const Dataset found = findGoods.query(Params{code});
         const bool isNew = found.isEmpty();
-        QString goodsNo = isNew ? NextCodeInTable(conn, organCode, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), 6)
-                                : found.value(0, QStringLiteral("GoodsNo")).toString();
-        const QString cg = groupFor(conn, organCode, kColourGroups, goodsNo, code,
+        QString goodsNo = isNew ? goodsKeys.next(conn) : found.value(0, QStringLiteral("GoodsNo")).toString();
+        const QString cg = groupFor(conn, colourGroupKeys, kColourGroups, goodsNo, code,
                                     isNew ? QString() : found.value(0, QStringLiteral("CGroupNo")).toString(), goodsColours.value(code), isNew);
-        const QString sg = groupFor(conn, organCode, kSizeGroups, goodsNo, code,
+        const QString sg = groupFor(conn, sizeGroupKeys, kSizeGroups, goodsNo, code,
                                     isNew ? QString() : found.value(0, QStringLiteral("SGroupNo")).toString(), goodsSizes.value(code), isNew);
         if (isNew) {
-            const qint64 downLogNo = MaxIntInTable(conn, QStringLiteral("JBGoods"), QStringLiteral("DownLogNo")) + 1;
+            downLogNo = downLogNo ? downLogNo + 1 : MaxIntInTable(conn, QStringLiteral("JBGoods"), QStringLiteral("DownLogNo")) + 1;
             conn.exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, BarCode, GoodsName, BaseUnit, BRefPrice, SRefPrice, CSOptions, "
                                      "CGroupNo, SGroupNo, SalesType, StopFlag, DiscountFlag, CombineFlag, StoreFlag, BarcodeType, DownLogNo) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0, 0, 0, 0, 1, ?)"),
@@ -325,14 +353,26 @@ Dataset ApplyImportedRows(Connection &conn, const QString &organCode, const QLis
             skus[*it].quantity += r.quantity;
         }
     }
-    Connection::Statement lineOf(conn, QStringLiteral("SELECT a.BarCode AS ClothBarCode, a.ColorNo, a.SizeNo, a.BarNo, g.* "
-                                                      "FROM JBClothBarCode a JOIN JBGoods g ON g.GoodsNo=a.GoodsNo "
-                                                      "WHERE a.GoodsNo=? AND a.ColorNo=? AND a.SizeNo=? AND COALESCE(g.StopFlag,0)=0 "
-                                                      "ORDER BY CASE WHEN a.BarNo IS NULL THEN 1 ELSE 0 END LIMIT 1"));
+    // The SKU barcodes of each goods in use, explicit ones first, read once per goods.
+    Connection::Statement barcodesOf(conn, QStringLiteral("SELECT a.BarCode AS ClothBarCode, a.ColorNo, a.SizeNo, a.BarNo, g.* "
+                                                          "FROM JBClothBarCode a JOIN JBGoods g ON g.GoodsNo=a.GoodsNo "
+                                                          "WHERE a.GoodsNo=? AND COALESCE(g.StopFlag,0)=0 "
+                                                          "ORDER BY CASE WHEN a.BarNo IS NULL THEN 1 ELSE 0 END, a.ColorNo, a.SizeNo"));
+    QHash<QString, Dataset> skusOf;
+    QHash<QString, int> rowOf;   // goods, colour, size -> row of its goods' barcodes
     Dataset lines;
     for (const Sku &s : skus) {
-        const Dataset one = lineOf.query(Params{s.goodsNo, s.colorNo, s.sizeNo});
-        if (one.isEmpty())
+        if (!skusOf.contains(s.goodsNo)) {
+            const Dataset all = barcodesOf.query(Params{s.goodsNo});
+            for (int r = all.rowCount() - 1; r >= 0; --r)
+                rowOf.insert(s.goodsNo + QLatin1Char('\n') + all.value(r, QStringLiteral("ColorNo")).toString() + QLatin1Char('\n')
+                                 + all.value(r, QStringLiteral("SizeNo")).toString(),
+                             r);
+            skusOf.insert(s.goodsNo, all);
+        }
+        const Dataset &one = skusOf[s.goodsNo];
+        const auto hit = rowOf.constFind(s.goodsNo + QLatin1Char('\n') + s.colorNo + QLatin1Char('\n') + s.sizeNo);
+        if (hit == rowOf.cend())
             throw UserError(QStringLiteral("第%1行商品“%2”已停用或没有条形码，不能导入！").arg(s.sheetRow).arg(s.goodsCode));
         if (lines.fieldCount() == 0) {
             lines.addField(QStringLiteral("Quantity"));
@@ -341,9 +381,11 @@ Dataset ApplyImportedRows(Connection &conn, const QString &organCode, const QLis
                     lines.addField(f, one.fieldType(one.fieldIndex(f)));
         }
         lines.append();
-        for (const QString &f : one.fieldNames())
-            if (f.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) != 0)
-                lines.setValue(f, one.value(0, f));
+        for (int f = 0; f < one.fieldCount(); ++f) {
+            const QString name = one.fieldName(f);
+            if (name.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) != 0)
+                lines.setValue(name, one.value(*hit, f));
+        }
         lines.setValue(QStringLiteral("Quantity"), s.quantity);
         lines.post();
     }

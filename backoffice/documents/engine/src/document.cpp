@@ -558,6 +558,9 @@ int Document::copyAsNew()
                    QStringLiteral("StopFlag")}, 0);
     clear(header, {QStringLiteral("CheckMan"), QStringLiteral("CheckDate"), QStringLiteral("RedMan"), QStringLiteral("RedDate")}, QVariant());
     clear(header, m_kind->linkFields, QString());
+    // What payments settled of the original is no part of the new document.
+    if (header.hasField(QStringLiteral("PayAmount")))
+        clear(header, {QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount")}, 0);
     clear(lines, {QStringLiteral("InStoreQty"), QStringLiteral("ReturnQty"), QStringLiteral("OutStoreQty")}, 0);
     clear(cs, {QStringLiteral("InStoreQty"), QStringLiteral("OutStoreQty")}, 0);
 

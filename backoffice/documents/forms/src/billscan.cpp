@@ -68,25 +68,25 @@ bool TfrmRootOrderBill::GoodsLinesOffered() const
 
 void TfrmRootOrderBill::suiEdtBarcodeKeyPress()
 {
-    if (edtBarCode->text().trimmed().isEmpty()) {
+    if (suiEdtBarcode->text().trimmed().isEmpty()) {
         infoBox(QStringLiteral("请输入条形码！"));
-        edtBarCode->setFocus();
+        suiEdtBarcode->setFocus();
         return;
     }
-    if (edtBarQty->text().trimmed().isEmpty()) {
+    if (suiEdtBarcodeQty->text().trimmed().isEmpty()) {
         infoBox(QStringLiteral("请输入数量！"));
-        edtBarQty->setFocus();
+        suiEdtBarcodeQty->setFocus();
         return;
     }
     if (!Editing()) {
         infoBox(kNotEditing);
         return;
     }
-    const double qty = services::ParseLineQuantity(edtBarQty->text(), 0);
+    const double qty = services::ParseLineQuantity(suiEdtBarcodeQty->text(), 0);
     const LoginState &login = Login();
-    InputBarcodeLine(services::TrimScanCode(edtBarCode->text(), login.OrganFirstLen, login.OrganLastLen), qty);
-    edtBarCode->clear();
-    edtBarCode->setFocus();
+    InputBarcodeLine(services::TrimScanCode(suiEdtBarcode->text(), login.OrganFirstLen, login.OrganLastLen), qty);
+    suiEdtBarcode->clear();
+    suiEdtBarcode->setFocus();
 }
 
 bool TfrmRootOrderBill::InputBarcodeLine(const QString &barcode, double qty)

@@ -166,28 +166,28 @@ void TfrmRootOrderBill::buildBillComponents()
     pnlBarcodeInput->setObjectName(QStringLiteral("pnlBarcodeInput"));
     auto *bar = new QHBoxLayout(pnlBarcodeInput);
     bar->setContentsMargins(4, 0, 4, 0);
-    edtBarQty = new QLineEdit(QStringLiteral("1"), pnlBarcodeInput);
-    edtBarQty->setObjectName(QStringLiteral("edtBarQty"));
-    edtBarQty->setMaximumWidth(60);
-    edtBarCode = new QLineEdit(pnlBarcodeInput);
-    edtBarCode->setObjectName(QStringLiteral("edtBarCode"));
-    edtBarCode->setProperty(kHandlesEnterKey, true);
+    suiEdtBarcodeQty = new QLineEdit(QStringLiteral("1"), pnlBarcodeInput);
+    suiEdtBarcodeQty->setObjectName(QStringLiteral("suiEdtBarcodeQty"));
+    suiEdtBarcodeQty->setMaximumWidth(60);
+    suiEdtBarcode = new QLineEdit(pnlBarcodeInput);
+    suiEdtBarcode->setObjectName(QStringLiteral("suiEdtBarcode"));
+    suiEdtBarcode->setProperty(kHandlesEnterKey, true);
     bar->addWidget(new QLabel(QStringLiteral("数量："), pnlBarcodeInput));
-    bar->addWidget(edtBarQty);
+    bar->addWidget(suiEdtBarcodeQty);
     bar->addWidget(new QLabel(QStringLiteral("条形码："), pnlBarcodeInput));
-    bar->addWidget(edtBarCode, 1);
-    edtBarQty->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edtBarQty));
-    edtBarQty->setProperty(kHandlesEnterKey, true);
+    bar->addWidget(suiEdtBarcode, 1);
+    suiEdtBarcodeQty->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), suiEdtBarcodeQty));
+    suiEdtBarcodeQty->setProperty(kHandlesEnterKey, true);
     SpeedButton1 = new QToolButton(pnlBarcodeInput);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("快速扫描"));
     bar->addWidget(SpeedButton1);
     pnlBarcodeInput->hide();
     layout->insertWidget(layout->indexOf(dbgDetail), pnlBarcodeInput);
-    connect(edtBarCode, &QLineEdit::returnPressed, this, [this] { RunAction([this] { suiEdtBarcodeKeyPress(); }); });
-    connect(edtBarQty, &QLineEdit::returnPressed, this, [this] {
-        edtBarCode->clear();
-        edtBarCode->setFocus();
+    connect(suiEdtBarcode, &QLineEdit::returnPressed, this, [this] { RunAction([this] { suiEdtBarcodeKeyPress(); }); });
+    connect(suiEdtBarcodeQty, &QLineEdit::returnPressed, this, [this] {
+        suiEdtBarcode->clear();
+        suiEdtBarcode->setFocus();
     });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { RunAction([this] { SpeedButton1Click(); }); });
 
@@ -1315,6 +1315,32 @@ void TfrmRootOrderBill::SyncGenericColorSizeRow()
                             {"SizeName", QStringLiteral("通用码")}, {"Quantity", q}});
 }
 
+bool TfrmRootOrderBill::FillFromSource(const std::function<bool(documents::Document &)> &fill)
+{
+    dtsMain.post();
+    dtsDetail.post();
+    dtsDetailCS.post();
+    documents::Document doc(DocumentSession(), *Kind());
+    doc.newDocument();
+    doc.header() = dtsMain;
+    doc.lines() = dtsDetail;
+    doc.colorSize() = dtsDetailCS;
+    const bool found = fill(doc);
+    dtsDetail.suspendHandlers();
+    dtsDetailCS.suspendHandlers();
+    dtsMain.suspendHandlers();
+    dtsDetail = doc.lines();
+    dtsDetailCS = doc.colorSize();
+    if (found)
+        dtsMain = doc.header();
+    dtsMain.resumeHandlers();
+    dtsDetailCS.resumeHandlers();
+    dtsDetail.resumeHandlers();
+    intSeria = dtsDetail.rowCount();
+    PadLines();
+    return found;
+}
+
 double TfrmRootOrderBill::CopyOpenColorSizeRows(const QString &orderNo, const QString &goodsNo, Dataset &target, const Dataset &source,
                                                 int newSerial, int sourceSerial)
 {
@@ -1505,7 +1531,7 @@ void TfrmRootOrderBill::N18Click()
 {
     pnlBarcodeInput->setVisible(!pnlBarcodeInput->isVisible());
     if (pnlBarcodeInput->isVisible())
-        edtBarCode->setFocus();
+        suiEdtBarcode->setFocus();
 }
 
 namespace {

@@ -136,7 +136,7 @@ TEST_P(BillWindow, EnterInTheBarcodeBarAddsTheScannedLine)
     ASSERT_EQ(w->N18->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+B")));
     w->N18->trigger();
     pumpEvents();
-    auto *bar = w->findChild<QLineEdit *>(QStringLiteral("edtBarCode"));
+    auto *bar = w->findChild<QLineEdit *>(QStringLiteral("suiEdtBarcode"));
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
     ASSERT_EQ(QApplication::focusWidget(), bar);

@@ -69,8 +69,8 @@ public:
 
     // ---- components
     QFrame *pnlBarcodeInput = nullptr;
-    QLineEdit *edtBarQty = nullptr;      // "数量：" default "1"
-    QLineEdit *edtBarCode = nullptr;     // "条形码："
+    QLineEdit *suiEdtBarcodeQty = nullptr;  // "数量：" default "1"
+    QLineEdit *suiEdtBarcode = nullptr;     // "条形码："
     QToolButton *btImport = nullptr;     // "导入"
     QToolButton *SpeedButton1 = nullptr; // "快速扫描", in the barcode panel
     QToolButton *btColorSize = nullptr;  // "颜色尺码"
@@ -178,6 +178,11 @@ public:
     // ---- colour x size
     void EditLineColorSize(const QString &field, int mode);
     void SyncGenericColorSizeRow();
+    // A take-over from a source document into the new document shown: fill gets a document over
+    // copies of the window's rows and returns whether it found the source; the lines and colour x
+    // size rows then replace the window's (also when it did not, as the picker promised), the
+    // header only when it did, and the lines are padded.
+    bool FillFromSource(const std::function<bool(documents::Document &)> &fill);
     double CopyOpenColorSizeRows(const QString &orderNo, const QString &goodsNo, Dataset &target, const Dataset &source,
                                  int newSerial, int sourceSerial);
     void NOneClick();

@@ -1,0 +1,47 @@
+// The demo purchasing documents agree with the postings written beside them, on both engines.
+#include "accounttest.h"
+
+#include "tavro/database/accountdb.h"
+#include "tavro/platform/dataset.h"
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+class DemoPurchasingTest : public MigratedTest {
+protected:
+    int count(const char *sql) { return conn->scalar(QString::fromUtf8(sql)).toInt(); }
+};
+
+TEST_P(DemoPurchasingTest, ReturnsReceiptsAndStockAgree)
+{
+    db::loadModuleStore(*conn);
+    db::loadDemoData(*conn);
+    // Goods stock and colour x size stock agree in every store.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CKCurrStore s WHERE ABS(COALESCE(s.Quantity,0) - COALESCE((SELECT SUM(c.Quantity) FROM CKCurrStoreCS c "
+                    "WHERE c.StoreNo=s.StoreNo AND c.GoodsNo=s.GoodsNo),0)) > 0.0001"),
+              0);
+    // Headers hold their lines' sums, lines their colour x size rows.
+    for (const char *doc : {"CKJHCheck", "JHReOrder"}) {
+        SCOPED_TRACE(doc);
+        const auto n = [&](const char *sql) { return conn->scalar(QString::fromLatin1(sql).arg(QLatin1String(doc))).toInt(); };
+        EXPECT_EQ(n("SELECT COUNT(*) FROM %1 h WHERE ABS(h.Amount - (SELECT SUM(d.Amount) FROM %1Detail d WHERE d.OrderNo=h.OrderNo)) > 0.0001"), 0);
+        EXPECT_EQ(n("SELECT COUNT(*) FROM %1Detail d WHERE ABS(d.Quantity - COALESCE((SELECT SUM(c.Quantity) FROM %1DetailCS c "
+                    "WHERE c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo),0)) > 0.0001"),
+                  0);
+    }
+    // The approved return settled by 清货 names its approved return-out, which names it back.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JHReOrder r JOIN CKJHCheck k ON k.OrderNo=r.CKJHCheckOrderNO AND k.BillOrderNo=r.OrderNo "
+                    "WHERE r.CheckFlag=1 AND r.SettleTypeFlag=1 AND k.CheckFlag=1 AND k.InOutTypeNo=2"),
+              1);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT ReturnQty FROM JHOrderDetail WHERE OrderNo='1001JD0002' AND SerialNo=1")).toDouble(), 1);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='1001000006' AND StoreNo='1001000001'")).toDouble(), 23);
+    // The counters continue after the demo numbers.
+    EXPECT_EQ(count("SELECT OrderNo FROM JBBill WHERE BillName='CKJHCheck'"), 3);
+    EXPECT_EQ(count("SELECT OrderNo FROM JBBill WHERE BillName='JHReOrder'"), 1);
+}
+
+} // namespace
+
+TAVRO_INSTANTIATE_ENGINES(DemoPurchasingTest);
