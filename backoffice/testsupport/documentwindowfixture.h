@@ -140,8 +140,9 @@ protected:
     }
 
     // Clicks the window's source button "bt" with the document picker answered: it has the title,
-    // lists one document and that one is chosen. Returns the number chosen.
-    QString pickSource(documentforms::TfrmRootOrderBill &w, const QString &title)
+    // lists one document and that one is chosen, or the document number among those it lists.
+    // Returns the number chosen.
+    QString pickSource(documentforms::TfrmRootOrderBill &w, const QString &title, const QString &number = {})
     {
         QString chosen;
         core::ScopedModalRunner runner([&](QWidget *form) {
@@ -152,7 +153,10 @@ protected:
             p->show();
             pumpEvents();
             p->btQueryClick();
-            EXPECT_EQ(p->dtsMain.rowCount(), 1);
+            if (number.isEmpty())
+                EXPECT_EQ(p->dtsMain.rowCount(), 1);
+            else
+                EXPECT_TRUE(p->dtsMain.locate(QStringLiteral("OrderNo"), number));
             p->btSelectClick();
             chosen = p->OrderNo();
             return int(QDialog::Accepted);

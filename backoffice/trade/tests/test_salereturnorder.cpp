@@ -22,12 +22,14 @@ protected:
     // ("清货") at its approval.
     QString approvedOrder(int mode) { return approvedSalesDocument(documents::salesOrderKind(), 10, {{"SettleTypeFlag", mode}}); }
     // A new return of KH01 into CK01 taken over from the order through the order picker.
-    void takeOver(TfrmRootOrderBill *w, const QString &order)
+    void takeOver(TfrmRootOrderBill *w, const QString &order, bool added = false)
     {
-        w->bAdd->trigger();
-        w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
-        w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
-        EXPECT_EQ(pickSource(*w, QStringLiteral("选择销售订单")), order);
+        if (!added) {
+            w->bAdd->trigger();
+            w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
+            w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+        }
+        EXPECT_EQ(pickSource(*w, QStringLiteral("选择销售订单"), order), order);
     }
     double value(const QString &sql, const QString &no = {})
     {
@@ -97,16 +99,20 @@ TEST_P(SaleReturnWindow, AReturnIsTakenOverClearedApprovedAndUndone)
     EXPECT_EQ(returned(), 0);
 }
 
-// Taking over an order nothing of which was delivered fills the header only; taking over needs a
-// new document.
+// Taking over an order nothing of which was delivered fills the header only, and drops what an
+// earlier take-over put into the lines; taking over needs a new document.
 TEST_P(SaleReturnWindow, AnUndeliveredOrderFillsTheHeaderOnly)
 {
+    const QString delivered = approvedOrder(1);
     const QString order = approvedOrder(0);
     TfrmRootOrderBill *w = openDocumentWindow(QStringLiteral("NXSReOrder"), documents::salesReturnKind());
     ASSERT_NE(w, nullptr);
     w->findChild<QPushButton *>(QStringLiteral("bt"))->click();
     EXPECT_EQ(messages.texts().last(), QStringLiteral("单据不是新增单据，不能选单号"));
-    takeOver(w, order);
+    takeOver(w, delivered);
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("GoodsCode")).toString(), QStringLiteral("SP002"));
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), 10);
+    takeOver(w, order, true);
     EXPECT_EQ(messages.texts().last(), QStringLiteral("该销售订单商品未出库！"));
     EXPECT_EQ(w->HeaderText(QStringLiteral("ReturnOrderNo")), order);
     EXPECT_EQ(w->HeaderText(QStringLiteral("ClientNo")), QStringLiteral("KH1"));

@@ -2,6 +2,9 @@
 
 #include "tavro/documents/finance.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace tavro;
 using namespace tavro::documents;
 using namespace tavro::doctest;
@@ -149,6 +152,46 @@ TEST_P(FinanceDocTest, Refusals)
     d.approve();
     EXPECT_EQ(accounts(), start);
     EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
+}
+
+// Two workstations approving, then un-approving, transfers between the same accounts in opposite
+// directions at once: the accounts are taken in one order, so each waits for the other instead
+// of deadlocking, and no amount is lost.
+TEST_P(FinanceDocTest, OppositeTransfersAtOnceLoseNothing)
+{
+    if (engine() != tavro::test::Engine::PostgreSQL)
+        GTEST_SKIP() << "two workstations meet on the server engine";
+    QStringList there, back;
+    for (int i = 0; i < 8; ++i) {
+        for (const bool out : {true, false}) {
+            Document d(session(), bankTransferKind());
+            enter(d, {out ? Line{"AC1", "AC2", 10} : Line{"AC2", "AC1", 3}, out ? Line{"AC3", "AC2", 1} : Line{"AC2", "AC3", 1}});
+            d.save();
+            (out ? there : back) << d.number();
+        }
+    }
+    std::atomic<int> failures{0};
+    const auto work = [&](const QStringList &numbers, bool approve) {
+        Connection c;
+        c.open(tavro::test::paramsFor(engine(), dbName));
+        for (const QString &no : numbers) {
+            try {
+                Document d(session(c), bankTransferKind());
+                d.load(no);
+                approve ? d.approve() : d.unapprove();
+            } catch (const DbError &) {
+                ++failures;
+            }
+        }
+    };
+    for (const bool approve : {true, false}) {
+        std::thread a([&] { work(there, approve); });
+        std::thread b([&] { work(back, approve); });
+        a.join();
+        b.join();
+        EXPECT_EQ(failures.load(), 0);
+        EXPECT_EQ(accounts(), approve ? QStringLiteral("AC1=-56 AC2=56 AC3=0") : QStringLiteral("AC1=0 AC2=0 AC3=0"));
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(FinanceDocTest);
