@@ -1,5 +1,6 @@
 -- Demo warehouse documents: the opening stock of the main store (approved), a transfer of part of
--- it to the shop's store (approved), and a count of the shop's store waiting for approval. The
+-- it to the shop's store (approved), a count of the shop's store and a whole-store count of the
+-- main store with its count entry, the counts waiting for approval. The
 -- stock rows are what the two approvals left: goods totals and colour x size cells agree.
 
 INSERT INTO CKInitStore (OrderNo, OrderDate, StoreNo, CKAmount, Amount, Operator, Memo, CheckFlag, CheckMan, CheckDate, RedFlag, HasRed, StopFlag) VALUES
@@ -32,6 +33,30 @@ INSERT INTO CKCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, AccountQuantity
     ('1001PD0001', 1, '1001000001', '1001000002', 4, 3, -1), ('1001PD0001', 1, '1001000002', '1001000002', 4, 4, 0),
     ('1001PD0001', 2, '001', '001', 5, 5, 0);
 
+-- The main store counted whole (method two): loaded from its stock, one approved count entry
+-- summed into it (two white L shirts missing, the caps all there), waiting for approval.
+INSERT INTO CKWholeCheck (OrderNo, OrderDate, StoreNo, BeginTime, Amount, Operator, Memo, CheckFlag, RedFlag, HasRed, StopFlag) VALUES
+    ('1001PQ0001', '2026-03-08 09:00:00', '1001000001', '2026-03-08 09:10:00', -50, '系统管理员', '总仓月末盘点', 0, 0, 0, 0);
+INSERT INTO CKWholeCheckDetail (OrderNo, SerialNo, GoodsNo, GoodsCode, GoodsName, BarCode, Model, BaseUnit, CSOptions, AccountQuantity,
+                                RealQuantity, Quantity, CKPrice, CKAmount)
+    SELECT '1001PQ0001', x.SerialNo, g.GoodsNo, g.GoodsCode, g.GoodsName, g.BarCode, g.Model, g.BaseUnit, g.CSOptions, x.A, x.R, x.R - x.A, 25,
+           25 * (x.R - x.A)
+    FROM (SELECT 1 AS SerialNo, '1001000001' AS GoodsNo, 32 AS A, 30 AS R UNION ALL SELECT 2, '1001000025', 15, 15) x
+    JOIN JBGoods g ON g.GoodsNo = x.GoodsNo;
+INSERT INTO CKWholeCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, AccountQuantity, RealQuantity, Quantity) VALUES
+    ('1001PQ0001', 1, '1001000001', '1001000001', 10, 10, 0), ('1001PQ0001', 1, '1001000001', '1001000002', 6, 6, 0),
+    ('1001PQ0001', 1, '1001000002', '1001000002', 6, 6, 0), ('1001PQ0001', 1, '1001000002', '1001000003', 10, 8, -2),
+    ('1001PQ0001', 2, '001', '001', 15, 15, 0);
+INSERT INTO CKSaveCheck (OrderNo, OrderDate, WholeOrderNo, StoreNo, Operator, Memo, CheckFlag, CheckMan, CheckDate, RedFlag, HasRed, StopFlag) VALUES
+    ('1001PL0001', '2026-03-08 09:40:00', '1001PQ0001', '1001000001', '系统管理员', '货架一', 1, '系统管理员', '2026-03-08 09:50:00', 0, 0, 0);
+INSERT INTO CKSaveCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, UnitQuantity, UnitRate, Unit, MixUnit) VALUES
+    ('1001PL0001', 1, '1001000001', 30, 30, 1, '件', '30件'),
+    ('1001PL0001', 2, '1001000025', 15, 15, 1, '个', '15个');
+INSERT INTO CKSaveCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES
+    ('1001PL0001', 1, '1001000001', '1001000001', 10), ('1001PL0001', 1, '1001000001', '1001000002', 6),
+    ('1001PL0001', 1, '1001000002', '1001000002', 6), ('1001PL0001', 1, '1001000002', '1001000003', 8),
+    ('1001PL0001', 2, '001', '001', 15);
+
 INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice, Amount, LoseQty) VALUES
     ('1001000001', '1001000001', 32, 25, 800, 0), ('1001000025', '1001000001', 15, 25, 375, 0),
     ('1001000001', '1001000002', 8, 25, 200, 0), ('1001000025', '1001000002', 5, 25, 125, 0);
@@ -43,4 +68,4 @@ INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES
     ('1001000025', '1001000002', '001', '001', 5);
 
 -- The next documents of each kind take the second number.
-UPDATE JBBill SET OrderNo = 1 WHERE BillName IN ('CKInitStore', 'CKMove', 'CKCheck');
+UPDATE JBBill SET OrderNo = 1 WHERE BillName IN ('CKInitStore', 'CKMove', 'CKCheck', 'CKWholeCheck', 'CKSaveCheck');

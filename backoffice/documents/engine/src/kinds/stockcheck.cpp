@@ -124,23 +124,19 @@ QString checkAllHint(int code)
 
 namespace {
 
-int execCheckAll(const Session &s, const QString &orderNo, const QString &storeNo)
-{
-    const ProcedureCall r = s.db().call(QStringLiteral("P_CheckAll"), Params{orderNo, storeNo, 0});
-    return r.outputs.isEmpty() ? 0 : r.outputs.at(0).toInt();
-}
-
 const QStringList kCheckFooter{QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("AccountQuantity"),
                                QStringLiteral("RealQuantity"), QStringLiteral("CKAmount")};
 
 } // namespace
 
+// One summary serves "盘点数据汇总" and the approval, which runs it again inside its own
+// transaction (here a savepoint of it).
 int SummariseWholeCheck(const Session &s, const QString &orderNo, const QString &storeNo)
 {
     Transaction t(s.db());
-    const int code = execCheckAll(s, orderNo, storeNo);
+    const ProcedureCall r = s.db().call(QStringLiteral("P_CheckAll"), Params{orderNo, storeNo, 0});
     t.commit();
-    return code;
+    return r.outputs.isEmpty() ? 0 : r.outputs.at(0).toInt();
 }
 
 // ---- method one: the sheet's differences into the store; a full count first adds the goods
@@ -193,7 +189,7 @@ const DocumentKind &wholeCheckKind()
         // Summarised under the approval's lock, with the entries locked, so that what posts is
         // what they hold now; a refusal reaches the user as it is, its hint in detail().
         k.beforeApprove = [](Document &d) {
-            const int code = execCheckAll(d.session(), d.number(), headerText(d, QStringLiteral("StoreNo")));
+            const int code = SummariseWholeCheck(d.session(), d.number(), headerText(d, QStringLiteral("StoreNo")));
             if (code == 1 || code == 2)
                 throw DbError(QStringLiteral("检查有错,停止审核."), DbError::Kind::Refused, checkAllHint(code));
         };
