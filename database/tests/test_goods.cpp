@@ -220,7 +220,7 @@ TEST_P(GoodsDbTest, DemoSalesAndFinanceDocumentsAgreeWithTheirPostings)
     EXPECT_EQ(num("SELECT COUNT(*) FROM CKCurrStore s WHERE s.Quantity <> (SELECT COALESCE(SUM(c.Quantity),0) FROM CKCurrStoreCS c "
                   "WHERE c.StoreNo=s.StoreNo AND c.GoodsNo=s.GoodsNo) AND EXISTS (SELECT 1 FROM CKCurrStoreCS c WHERE c.GoodsNo=s.GoodsNo)"),
               0);
-    EXPECT_EQ(num("SELECT Quantity FROM CKCurrStore WHERE StoreNo='1001000001' AND GoodsNo='1001000006'"), 18);
+    EXPECT_EQ(num("SELECT Quantity FROM CKCurrStore WHERE StoreNo='1001000001' AND GoodsNo='1001000006'"), 18 - 1);  // less the one sent back to the supplier
     EXPECT_EQ(num("SELECT SUM(OutStoreQty) FROM XSOrderDetailCS WHERE OrderNo='1001XD0002'"),
               num("SELECT SUM(Quantity) FROM CKXSCheckDetail WHERE RelatedOrderNo='1001XD0002'"));
     EXPECT_EQ(num("SELECT NeedRecive FROM JBClient WHERE ClientNo='1001000003'"), 800 + 1014 - 600);
