@@ -120,10 +120,11 @@ protected:
         conn->begin();
         mine();
         QString refusal = QStringLiteral("-");
-        std::atomic<bool> done{false};
+        std::atomic<bool> done{false}, connected{false};
         std::thread t([&] {
             Connection c;
             c.open(tavro::test::paramsFor(engine(), dbName));
+            connected = true;
             try {
                 other(c);
                 refusal.clear();
@@ -132,6 +133,10 @@ protected:
             }
             done = true;
         });
+        // The other workstation's session first (slow on a busy machine), then time for it to
+        // reach the document.
+        for (int i = 0; i < 3000 && !connected; ++i)
+            QThread::msleep(10);
         QThread::msleep(300);
         EXPECT_FALSE(done.load()) << "the other workstation must wait for the document";
         conn->commit();
