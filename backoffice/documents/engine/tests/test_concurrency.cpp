@@ -120,13 +120,14 @@ protected:
         conn->begin();
         mine();
         QString refusal = QStringLiteral("-");
-        std::atomic<bool> done{false};
+        std::atomic<bool> done{false}, connected{false};
         std::atomic<int> pid{0};
         std::thread t([&] {
             Connection c;
             c.open(tavro::test::paramsFor(engine(), dbName));
             if (engine() == tavro::test::Engine::PostgreSQL)
                 pid = c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+            connected = true;
             try {
                 other(c);
                 refusal.clear();
@@ -135,6 +136,10 @@ protected:
             }
             done = true;
         });
+        // The other workstation's session first (slow on a busy machine), then time for it to
+        // reach the document.
+        for (int i = 0; i < 3000 && !connected; ++i)
+            QThread::msleep(10);
         QThread::msleep(300);
         // A loaded machine may take longer than that to bring the other workstation to the lock:
         // on the server, wait until it is seen waiting.

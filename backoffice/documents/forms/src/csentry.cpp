@@ -29,11 +29,6 @@ using namespace tavro::core;
 
 namespace {
 
-Connection &db()
-{
-    return DMFM().PADOConnetion1;
-}
-
 const QColor kCream(255, 251, 240);
 
 // Cell editors of the quantity grid take a plain decimal number. Anything else is refused with a

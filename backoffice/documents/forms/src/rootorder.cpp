@@ -46,11 +46,6 @@ using namespace tavro::core;
 
 namespace {
 
-Connection &db()
-{
-    return DMFM().PADOConnetion1;
-}
-
 // Captions and shortcut hints of the toolbar, in toolbar order.
 struct ToolSpec {
     QAction *TfrmRoot::*member;

@@ -46,11 +46,6 @@ using namespace tavro::core;
 
 namespace {
 
-Connection &db()
-{
-    return DMFM().PADOConnetion1;
-}
-
 const QStringList kContactFields{QStringLiteral("Address"), QStringLiteral("SendAddress"), QStringLiteral("TelePhone"),
                                  QStringLiteral("LinkMan"), QStringLiteral("NeedRecive")};
 

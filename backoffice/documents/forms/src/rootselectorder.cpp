@@ -36,11 +36,6 @@ using namespace tavro::core;
 
 namespace {
 
-Connection &db()
-{
-    return DMFM().PADOConnetion1;
-}
-
 bool isDateText(const QString &text)
 {
     const QString t = text.trimmed();
