@@ -9,6 +9,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterShopForms(registry);
     RegisterCardForms(registry);
     RegisterDayCloseForms(registry);
+    RegisterPromotionForms(registry);
 }
 
 } // namespace tavro::retail

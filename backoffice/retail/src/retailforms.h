@@ -7,5 +7,6 @@ namespace tavro::retail {
 void RegisterShopForms(core::FormRegistry &registry);
 void RegisterCardForms(core::FormRegistry &registry);
 void RegisterDayCloseForms(core::FormRegistry &registry);
+void RegisterPromotionForms(core::FormRegistry &registry);
 
 } // namespace tavro::retail

@@ -4,6 +4,7 @@
 #include "dayclose/retailclose.h"
 
 #include "tavro/core/billno.h"
+#include "tavro/database/accountdb.h"
 
 #include <gtest/gtest.h>
 #include <QProgressBar>
@@ -210,6 +211,26 @@ TEST_P(DayCloseTest, TheDialogClosesAndChecksForAPlainOperator)
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 5);
 }
 
+// The shipped demo's open day of till sales closes: the T-shirts leave the shop's store net of
+// the one taken back, and the retail account holds the day's takings net of the rounding.
+class DemoDayCloseTest : public RetailFixture {};
+
+TEST_P(DemoDayCloseTest, TheDemoDayOfTillSalesCloses)
+{
+    db::loadDemoData(db());
+    const double before = num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='1001000001' AND StoreNo='1001000002'"));
+    retail::DayCloseOptions o;
+    o.numbering = core::LoginBillNumbering();
+    o.checkMan = QStringLiteral("张三");
+    o.allowNegative = false;
+    const retail::DayCloseResult r = retail::RunRetailDayClose(db(), o);
+    EXPECT_EQ(r.deliveries, 3);  // 林小美's sales and return, the manager's sales
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='1001000001' AND StoreNo='1001000002'")), before - 2);
+    EXPECT_NEAR(num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'")), 217 - 69 + 68, 1e-9);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE COALESCE(TotalFlag,0)=0")), 0);
+}
+
 TAVRO_INSTANTIATE_ENGINES(DayCloseTest);
+TAVRO_INSTANTIATE_ENGINES(DemoDayCloseTest);
 
 } // namespace

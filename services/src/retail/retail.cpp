@@ -49,6 +49,11 @@ QString EnsurePromotionGiftGoods(Connection &conn, const QString &organCode)
                              "StoreFlag, NewFlag, DownLogNo, CSOptions, BarcodeType, CGroupNo, SGroupNo) "
                              "VALUES (?, 'ZS001', ?, 'ZS001', 0, 0, 0, 0, 1, 0, ?, 0, 1, '001', '001')"),
               Params{goodsNo, QStringLiteral("优惠返利(买送)"), NextDownLogNo(conn, QStringLiteral("JBGoods"))});
+    // Its one variant's SKU barcode, as the goods editor gives every goods.
+    conn.exec(QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) SELECT g.GoodsNo, "
+                             "F_ComposeSkuBarcode(g.BarCode, g.GoodsCode, c.ColorCode, s.SizeCode, g.CSOptions, g.BarcodeType), c.ColorNo, s.SizeNo "
+                             "FROM JBGoods g JOIN JBColor c ON c.ColorNo='001' JOIN JBSize s ON s.SizeNo='001' WHERE g.GoodsNo=?"),
+              Params{goodsNo});
     return goodsNo;
 }
 

@@ -1,6 +1,7 @@
 #include "tavro/documents/document.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/stockkinds.h"
+#include "tavro/documents/retailkinds.h"
 
 namespace tavro::documents {
 
@@ -11,7 +12,8 @@ const QList<const DocumentKind *> &allKinds()
                                                    &salesExpenseKind(), &customerReceiptKind(),
                                                    &openingStockKind(), &transferKind(), &otherInOutKind(), &assemblyKind(),
                                                    &disassemblyKind(), &lossKind(), &stockCheckKind(), &wholeCheckKind(),
-                                                   &countEntryKind()};
+                                                   &countEntryKind(),
+                                                   &promotionKind()};
     return kinds;
 }
 
