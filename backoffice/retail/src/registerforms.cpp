@@ -10,6 +10,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterCardForms(registry);
     RegisterDayCloseForms(registry);
     RegisterPromotionForms(registry);
+    RegisterTillSaleForms(registry);
 }
 
 } // namespace tavro::retail

@@ -8,5 +8,6 @@ void RegisterShopForms(core::FormRegistry &registry);
 void RegisterCardForms(core::FormRegistry &registry);
 void RegisterDayCloseForms(core::FormRegistry &registry);
 void RegisterPromotionForms(core::FormRegistry &registry);
+void RegisterTillSaleForms(core::FormRegistry &registry);
 
 } // namespace tavro::retail
