@@ -11,6 +11,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterDayCloseForms(registry);
     RegisterPromotionForms(registry);
     RegisterTillSaleForms(registry);
+    RegisterCostForms(registry);
 }
 
 } // namespace tavro::retail

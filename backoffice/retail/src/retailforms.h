@@ -9,5 +9,6 @@ void RegisterCardForms(core::FormRegistry &registry);
 void RegisterDayCloseForms(core::FormRegistry &registry);
 void RegisterPromotionForms(core::FormRegistry &registry);
 void RegisterTillSaleForms(core::FormRegistry &registry);
+void RegisterCostForms(core::FormRegistry &registry);
 
 } // namespace tavro::retail
