@@ -35,21 +35,7 @@ protected:
              {{"D1", 1, "GC", 3}, {"D1", 2, "GA", 1}});
     }
     double value(const char *sql) { return num(QString::fromUtf8(sql)); }
-    QStringList snapshot()
-    {
-        QStringList out;
-        for (const char *t : {"JBGoods", "CKCurrStore", "QTSaleOrderDetail", "CKXSCheckDetail", "CKXSCheck"}) {
-            const Dataset rows = db().query(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
-            for (int r = 0; r < rows.rowCount(); ++r) {
-                QStringList cells;
-                for (int c = 0; c < rows.fieldCount(); ++c)
-                    cells << rows.value(r, c).toString();
-                out << cells.join(QLatin1Char('|'));
-            }
-        }
-        out.sort();
-        return out;
-    }
+    QStringList snapshot() { return RetailFixture::snapshot({"JBGoods", "CKCurrStore", "QTSaleOrderDetail", "CKXSCheckDetail", "CKXSCheck"}); }
 };
 
 TEST_P(CostsTest, RecomputationAveragesAndRecostsEverySale)

@@ -58,22 +58,11 @@ protected:
         return o;
     }
 
-    // Every row of the tables a close may write, as sorted text.
+    // The tables a close may write.
     QStringList snapshot()
     {
-        QStringList out;
-        for (const char *t : {"QTSaleOrder", "QTSaleOrderDetail", "CKXSCheck", "CKXSCheckDetail", "CKXSCheckDetailCS", "XSReceive",
-                              "XSReceiveDetail", "CKCurrStore", "CKCurrStoreCS", "JBAccountDetail", "JBClient", "JBBill", "JBGoods"}) {
-            const Dataset rows = db().query(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
-            for (int r = 0; r < rows.rowCount(); ++r) {
-                QStringList cells;
-                for (int c = 0; c < rows.fieldCount(); ++c)
-                    cells << rows.value(r, c).toString();
-                out << QLatin1String(t) + QLatin1Char(':') + cells.join(QLatin1Char('|'));
-            }
-        }
-        out.sort();
-        return out;
+        return RetailFixture::snapshot({"QTSaleOrder", "QTSaleOrderDetail", "CKXSCheck", "CKXSCheckDetail", "CKXSCheckDetailCS", "XSReceive",
+                                        "XSReceiveDetail", "CKCurrStore", "CKCurrStoreCS", "JBAccountDetail", "JBClient", "JBBill", "JBGoods"});
     }
 };
 
