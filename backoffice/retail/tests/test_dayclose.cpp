@@ -1,7 +1,7 @@
 #include "retailfixture.h"
 
 #include "dayclose/dayclose.h"
-#include "dayclose/retailclose.h"
+#include "tavro/retail/retailclose.h"
 
 #include "tavro/core/billno.h"
 #include "tavro/database/accountdb.h"
