@@ -68,51 +68,51 @@ void fillReceipts(Connection &c)
     t.commit();
 }
 
-void BM_DayClose(benchmark::State &state, const Engine &engine)
+// Runs each round on a scratch database of the engine with its master data: prepare (untimed,
+// given the round), then the timed step; prints the mean with what.
+template <class Prepare, class Step>
+void timeRounds(benchmark::State &state, const Engine &engine, const char *prefix, const QString &what, Prepare &&prepare, Step &&step)
 {
     Connection c;
-    const QString db = openScratchDatabase(c, engine, QStringLiteral("dayclose"));
+    const QString db = openScratchDatabase(c, engine, QString::fromLatin1(prefix));
     db::init();
     db::migrate(c);
     fillMasterData(c);
-    retail::DayCloseOptions o;
-    o.checkMan = QStringLiteral("张三");
     double total = 0;
     int rounds = 0;
     for (auto _ : state) {
-        fillSales(c, rounds);
+        prepare(c, rounds);
         settleLog(c, engine);
-        const double ms = timed([&] { retail::RunRetailDayClose(c, o); });
+        const double ms = timed([&] { step(c); });
         state.SetIterationTime(ms / 1000);
         total += ms;
         ++rounds;
     }
-    std::printf("%s: day close of %d till sale lines %.0f ms\n", engine.name, kSales * kLinesPerSale, total / rounds);
+    std::printf("%s: %s %.0f ms\n", engine.name, qPrintable(what), total / rounds);
     dropScratchDatabase(c, db);
+}
+
+void BM_DayClose(benchmark::State &state, const Engine &engine)
+{
+    retail::DayCloseOptions o;
+    o.checkMan = QStringLiteral("张三");
+    timeRounds(state, engine, "dayclose", QStringLiteral("day close of %1 till sale lines").arg(kSales * kLinesPerSale),
+               [](Connection &c, int round) { fillSales(c, round); }, [&](Connection &c) { retail::RunRetailDayClose(c, o); });
 }
 
 void BM_CostRecomputation(benchmark::State &state, const Engine &engine)
 {
-    Connection c;
-    const QString db = openScratchDatabase(c, engine, QStringLiteral("recost"));
-    db::init();
-    db::migrate(c);
-    fillMasterData(c);
-    fillReceipts(c);
-    fillSales(c);
-    c.exec(QStringLiteral("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) SELECT GoodsNo, 'S1', 5 FROM JBGoods"));
-    double total = 0;
-    int rounds = 0;
-    for (auto _ : state) {
-        settleLog(c, engine);
-        const double ms = timed([&] { retail::RecomputeCostPrices(c, {}); });
-        state.SetIterationTime(ms / 1000);
-        total += ms;
-        ++rounds;
-    }
-    std::printf("%s: cost recomputation over %d receipt lines (and %d sale lines) %.0f ms\n", engine.name, kReceiptLines, kSales * kLinesPerSale,
-                total / rounds);
-    dropScratchDatabase(c, db);
+    timeRounds(
+        state, engine, "recost",
+        QStringLiteral("cost recomputation over %1 receipt lines (and %2 sale lines)").arg(kReceiptLines).arg(kSales * kLinesPerSale),
+        [](Connection &c, int round) {
+            if (round > 0)
+                return;
+            fillReceipts(c);
+            fillSales(c);
+            c.exec(QStringLiteral("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) SELECT GoodsNo, 'S1', 5 FROM JBGoods"));
+        },
+        [](Connection &c) { retail::RecomputeCostPrices(c, {}); });
 }
 
 } // namespace
