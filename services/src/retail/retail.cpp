@@ -88,4 +88,13 @@ void WritePromotionToGoods(Connection &conn, const QString &orderNo, bool approv
               p);
 }
 
+void RecostSales(Connection &conn)
+{
+    for (const char *table : {"QTSaleOrderDetail", "CKXSCheckDetail"})
+        conn.exec(QStringLiteral("UPDATE %1 SET CKPrice=(SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=%1.GoodsNo), "
+                                 "CKAmount=COALESCE((SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=%1.GoodsNo),0)*Quantity")
+                      .arg(QLatin1String(table)));
+    conn.exec(QStringLiteral("UPDATE CKXSCheck SET CKAmount=(SELECT SUM(COALESCE(d.CKAmount,0)) FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo)"));
+}
+
 } // namespace tavro::services

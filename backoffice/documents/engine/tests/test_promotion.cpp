@@ -110,3 +110,43 @@ TEST_P(PromotionTest, ApprovalWritesTheGoodsAndMakesTheGiftGoodsOnce)
 }
 
 TAVRO_INSTANTIATE_ENGINES(PromotionTest);
+
+namespace {
+
+class CostAdjustmentTest : public DocumentTest {};
+
+} // namespace
+
+// Approval gives the goods its new cost on every stock row and re-costs every sales line;
+// un-approval puts the old cost back; goods whose stock rows disagree do not stop it.
+TEST_P(CostAdjustmentTest, ApprovalRecostsStockGoodsAndSales)
+{
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice) VALUES ('G1','S1',4,10), ('G1','S2',6,10), ('G2','S1',1,20), ('G2','S2',1,21);"
+        "INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES ('T1',1,'G1',2,10,20);"
+        "INSERT INTO CKXSCheck (OrderNo, CKAmount) VALUES ('D1',0);"
+        "INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES ('D1',1,'G1',3,10,30), ('D1',2,'G2',1,20,20)"));
+    Document d(session(), costAdjustmentKind());
+    d.newDocument();
+    d.header().post();
+    d.lines().append();
+    for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"SerialNo", 1}, {"GoodsNo", QStringLiteral("G1")}, {"CKOPrice", 10}, {"CkNPrice", 12}, {"Price", 2}, {"Quantity", 10}, {"Amount", 20}})
+        d.lines().setValue(QLatin1String(f), v);
+    d.lines().post();
+    d.save();
+    EXPECT_DOUBLE_EQ(conn->scalar(QStringLiteral("SELECT Amount FROM CKAdjustPc WHERE OrderNo=?"), Params{d.number()}).toDouble(), 20);
+    const auto v = [&](const char *sql) { return conn->scalar(QString::fromLatin1(sql)).toDouble(); };
+    d.approve();
+    EXPECT_DOUBLE_EQ(v("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G1'"), 12);
+    EXPECT_DOUBLE_EQ(v("SELECT Amount FROM CKCurrStore WHERE GoodsNo='G1' AND StoreNo='S2'"), 72);
+    EXPECT_DOUBLE_EQ(v("SELECT CKAmount FROM QTSaleOrderDetail WHERE OrderNo='T1'"), 24);
+    EXPECT_DOUBLE_EQ(v("SELECT CKAmount FROM CKXSCheck WHERE OrderNo='D1'"), 36 + 20);
+    EXPECT_DOUBLE_EQ(v("SELECT CostPrice FROM CKCurrStore WHERE GoodsNo='G2' AND StoreNo='S2'"), 21);
+    d.unapprove();
+    EXPECT_DOUBLE_EQ(v("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G1'"), 10);
+    EXPECT_DOUBLE_EQ(v("SELECT CKAmount FROM CKXSCheckDetail WHERE OrderNo='D1' AND SerialNo=1"), 30);
+    EXPECT_THROW(d.redReverse(), DbError);
+}
+
+TAVRO_INSTANTIATE_ENGINES(CostAdjustmentTest);

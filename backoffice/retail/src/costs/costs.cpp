@@ -7,6 +7,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rights.h"
+#include "tavro/services/retail.h"
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/messages.h"
 
@@ -19,15 +20,6 @@
 namespace tavro::retail {
 
 using namespace tavro::core;
-
-void RecostSales(Connection &conn)
-{
-    for (const char *table : {"QTSaleOrderDetail", "CKXSCheckDetail"})
-        conn.exec(QStringLiteral("UPDATE %1 SET CKPrice=(SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=%1.GoodsNo), "
-                                 "CKAmount=COALESCE((SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=%1.GoodsNo),0)*Quantity")
-                      .arg(QLatin1String(table)));
-    conn.exec(QStringLiteral("UPDATE CKXSCheck SET CKAmount=(SELECT SUM(COALESCE(d.CKAmount,0)) FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo)"));
-}
 
 void RecomputeCostPrices(Connection &conn, const std::function<void(int)> &progress)
 {
@@ -53,7 +45,7 @@ void RecomputeCostPrices(Connection &conn, const std::function<void(int)> &progr
     step(20);
     conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=") + avg.arg(QStringLiteral("JBGoods")) + has.arg(QStringLiteral("JBGoods")));
     step(30);
-    RecostSales(conn);
+    services::RecostSales(conn);
     conn.exec(QStringLiteral("DROP TABLE IF EXISTS tmpAvgCost"));
     t.commit();
     step(100);

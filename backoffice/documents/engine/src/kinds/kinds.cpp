@@ -13,7 +13,7 @@ const QList<const DocumentKind *> &allKinds()
                                                    &openingStockKind(), &transferKind(), &otherInOutKind(), &assemblyKind(),
                                                    &disassemblyKind(), &lossKind(), &stockCheckKind(), &wholeCheckKind(),
                                                    &countEntryKind(),
-                                                   &promotionKind()};
+                                                   &promotionKind(), &costAdjustmentKind()};
     return kinds;
 }
 

@@ -6,15 +6,10 @@
 
 namespace tavro::retail {
 
-// Every sales line takes its goods' current cost price: the till sale lines and the warehouse
-// sales lines (CKPrice, CKAmount = CKPrice x Quantity) and the warehouse sales documents' cost
-// totals, whatever their date or state. One statement per table.
-void RecostSales(Connection &conn);
-
 // Every goods' cost price afresh: the weighted average over all purchase receipt and return lines
 // (returns negative) and opening-stock lines, 0 when the quantities sum to 0, written to its stock
 // rows (with their value) and the goods; goods without any such line keep their cost price. Then
-// the sales are re-costed. One transaction; progress 0..100.
+// the sales are re-costed (services::RecostSales). One transaction; progress 0..100.
 void RecomputeCostPrices(Connection &conn, const std::function<void(int)> &progress = {});
 
 } // namespace tavro::retail

@@ -9,4 +9,9 @@ namespace tavro::documents {
 // goods "ZS001". No red reversal.
 const DocumentKind &promotionKind();
 
+// The cost-price adjustment ("成本调价单", CKAdjustPc): goods lines with their new cost price;
+// approval writes the new prices into the stock rows and the goods and re-costs every sales line,
+// un-approval writes the old ones back and re-costs again. No red reversal.
+const DocumentKind &costAdjustmentKind();
+
 } // namespace tavro::documents
