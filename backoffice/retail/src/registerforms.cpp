@@ -12,6 +12,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterPromotionForms(registry);
     RegisterTillSaleForms(registry);
     RegisterCostForms(registry);
+    RegisterCostAdjustmentForms(registry);
 }
 
 } // namespace tavro::retail

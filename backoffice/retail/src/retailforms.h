@@ -10,5 +10,6 @@ void RegisterDayCloseForms(core::FormRegistry &registry);
 void RegisterPromotionForms(core::FormRegistry &registry);
 void RegisterTillSaleForms(core::FormRegistry &registry);
 void RegisterCostForms(core::FormRegistry &registry);
+void RegisterCostAdjustmentForms(core::FormRegistry &registry);
 
 } // namespace tavro::retail
