@@ -14,3 +14,41 @@ INSERT INTO QTAddCardAmount (AddCardNo, CardsCode, EndAmount, InAmount, GiveAmou
     ('1001000001', 'C0001', 0, 400, 100, 500, '2024-02-10 00:00:00', '管理员'),
     ('1001000002', 'C0002', 0, 200, 20, 220, '2024-03-01 00:00:00', '管理员'),
     ('1001000003', 'C0002', 220, 100, 10, 110, '2024-06-18 00:00:00', '管理员');
+
+-- Promotion schemes of the shop's store "002": a special price and a spend-and-get rebate, both
+-- approved (the rebate's gift goods "ZS001" with them), and a timed price still being entered.
+INSERT INTO QTCXOrder (OrderNo, OrderDate, Memo, BeginDate, EndDate, CXFlag, CXQty, GiftQty, AddMoney, StoreCodeList, StoreNoList,
+                       CheckFlag, CheckMan, CheckDate) VALUES
+    ('1001CX0001', '2026-03-05 09:00:00', '条纹T恤特价', '2024-01-01 00:00:00', '2030-12-31 00:00:00', 1, 0, 0, 0, '002', '1001000002',
+     1, '系统管理员', '2026-03-05 09:10:00'),
+    ('1001CX0002', '2026-03-05 09:30:00', '满300送30', '2024-01-01 00:00:00', '2030-12-31 00:00:00', 4, 300, 30, 0, '002', '1001000002',
+     1, '系统管理员', '2026-03-05 09:40:00'),
+    ('1001CX0003', '2026-03-06 10:00:00', '圆领T恤限时价', '2026-12-01 00:00:00', '2026-12-31 00:00:00', 6, 0, 0, 0, '002', '1001000002',
+     0, NULL, NULL);
+INSERT INTO QTCXOrderDetail (OrderNo, SerialNo, GoodsNo, GoodsCode, GoodsName, BaseUnit, SRefPrice, BRefPrice, SPrice, SalesPrice, SalesQty,
+                             Discount, OldSPrice, OldSalesPrice, OldSalesQty, OldDiscount) VALUES
+    ('1001CX0001', 1, '1001000002', 'T1002', '条纹短袖T恤', '件', 79, 28, 59, 0, 0, NULL, 79, 0, 0, NULL),
+    ('1001CX0002', 1, '1001000009', 'J3001', '牛仔夹克', '件', 359, 120, 359, 0, 0, NULL, 359, 0, 0, NULL),
+    ('1001CX0002', 2, '1001000012', 'J3004', '呢子大衣', '件', 799, 260, 799, 0, 0, NULL, 799, 0, 0, NULL),
+    ('1001CX0003', 1, '1001000001', 'T1001', '纯棉圆领T恤', '件', 69, 25, 69, 59, 0, NULL, 69, 0, 0, NULL);
+INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BarCode, SalesType, StopFlag, DiscountFlag, CombineFlag, StoreFlag, NewFlag, DownLogNo,
+                     CSOptions, BarcodeType, CGroupNo, SGroupNo) VALUES
+    ('1001000099', 'ZS001', '优惠返利(买送)', 'ZS001', 0, 0, 0, 0, 1, 0, 31, 0, 1, '001', '001');
+INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo)
+SELECT g.GoodsNo, F_ComposeSkuBarcode(g.BarCode, g.GoodsCode, c.ColorCode, s.SizeCode, g.CSOptions, g.BarcodeType), c.ColorNo, s.SizeNo
+FROM JBGoods g JOIN JBColor c ON c.ColorNo = '001' JOIN JBSize s ON s.SizeNo = '001' WHERE g.GoodsNo = '1001000099';
+UPDATE JBBill SET OrderNo = 3 WHERE BillName = 'QTCXOrder';
+
+-- A day of the shop's till sales not yet closed: 林小美 sold two T-shirts and a canvas bag and took
+-- one T-shirt back, the shop manager sold one more; the retail day close turns them into deliveries.
+INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, EmployeeNo, Discount, Amount, RealAmount, CashAmount, AdjustAmount,
+                         TotalFlag) VALUES
+    ('012026031000001', '2026-03-10 10:15:00', '1001000002', '1001000001', '1001000001', '1001000002', 100, 217, 217, 217, 0, 0),
+    ('012026031000002', '2026-03-10 15:40:00', '1001000002', '1001000001', '1001000001', '1001000002', 100, -69, -69, -69, 0, 0),
+    ('012026031000003', '2026-03-10 18:05:00', '1001000002', '1001000001', '1001000002', '1001000003', 100, 69, 68, 68, 1, 0);
+INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, OrigPrice, CKPrice, Price, Discount, Amount, CKAmount) VALUES
+    ('012026031000001', 1, '1001000001', '1001000001', '1001000002', 1, 69, 25, 69, 100, 69, 25),
+    ('012026031000001', 2, '1001000001', '1001000002', '1001000002', 1, 69, 25, 69, 100, 69, 25),
+    ('012026031000001', 3, '1001000025', '001', '001', 1, 79, 25, 79, 100, 79, 25),
+    ('012026031000002', 1, '1001000001', '1001000002', '1001000002', -1, 69, 25, 69, 100, -69, -25),
+    ('012026031000003', 1, '1001000001', '1001000001', '1001000002', 1, 69, 25, 69, 100, 69, 25);

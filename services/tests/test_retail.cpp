@@ -71,6 +71,7 @@ TEST_P(RetailRulesTest, GiftGoodsIsCreatedOnce)
     EXPECT_EQ(g.text(QStringLiteral("BarCode")), QStringLiteral("ZS001"));
     EXPECT_EQ(g.value(0, QStringLiteral("DownLogNo")).toInt(), 10);
     EXPECT_EQ(g.value(0, QStringLiteral("StoreFlag")).toInt(), 1);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JBClothBarCode WHERE GoodsNo=? AND ColorNo='001' AND SizeNo='001'"), Params{no}).toInt(), 1);
 }
 
 // Approval writes the kind's promotion into the goods, un-approval restores what the lines took;

@@ -9,6 +9,10 @@ void registerForms(core::FormRegistry &registry)
     RegisterShopForms(registry);
     RegisterCardForms(registry);
     RegisterDayCloseForms(registry);
+    RegisterPromotionForms(registry);
+    RegisterTillSaleForms(registry);
+    RegisterCostForms(registry);
+    RegisterCostAdjustmentForms(registry);
 }
 
 } // namespace tavro::retail

@@ -7,5 +7,9 @@ namespace tavro::retail {
 void RegisterShopForms(core::FormRegistry &registry);
 void RegisterCardForms(core::FormRegistry &registry);
 void RegisterDayCloseForms(core::FormRegistry &registry);
+void RegisterPromotionForms(core::FormRegistry &registry);
+void RegisterTillSaleForms(core::FormRegistry &registry);
+void RegisterCostForms(core::FormRegistry &registry);
+void RegisterCostAdjustmentForms(core::FormRegistry &registry);
 
 } // namespace tavro::retail

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QToolButton>
 #include <functional>
+#include <initializer_list>
 
 namespace tavro::retailtest {
 
@@ -78,6 +79,23 @@ protected:
         pumpEvents();
     }
     double num(const QString &sql, const Params &p = {}) { return db().scalar(sql, p).toDouble(); }
+
+    // Every row of the tables, as sorted text: equal snapshots mean nothing changed.
+    QStringList snapshot(std::initializer_list<const char *> tables)
+    {
+        QStringList out;
+        for (const char *t : tables) {
+            const Dataset rows = db().query(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
+            for (int r = 0; r < rows.rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < rows.fieldCount(); ++c)
+                    cells << rows.value(r, c).toString();
+                out << QLatin1String(t) + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+            }
+        }
+        out.sort();
+        return out;
+    }
 };
 
 } // namespace tavro::retailtest

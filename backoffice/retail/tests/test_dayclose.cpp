@@ -1,9 +1,10 @@
 #include "retailfixture.h"
 
 #include "dayclose/dayclose.h"
-#include "dayclose/retailclose.h"
+#include "tavro/retail/retailclose.h"
 
 #include "tavro/core/billno.h"
+#include "tavro/database/accountdb.h"
 
 #include <gtest/gtest.h>
 #include <QProgressBar>
@@ -57,22 +58,11 @@ protected:
         return o;
     }
 
-    // Every row of the tables a close may write, as sorted text.
+    // The tables a close may write.
     QStringList snapshot()
     {
-        QStringList out;
-        for (const char *t : {"QTSaleOrder", "QTSaleOrderDetail", "CKXSCheck", "CKXSCheckDetail", "CKXSCheckDetailCS", "XSReceive",
-                              "XSReceiveDetail", "CKCurrStore", "CKCurrStoreCS", "JBAccountDetail", "JBClient", "JBBill", "JBGoods"}) {
-            const Dataset rows = db().query(QStringLiteral("SELECT * FROM ") + QLatin1String(t));
-            for (int r = 0; r < rows.rowCount(); ++r) {
-                QStringList cells;
-                for (int c = 0; c < rows.fieldCount(); ++c)
-                    cells << rows.value(r, c).toString();
-                out << QLatin1String(t) + QLatin1Char(':') + cells.join(QLatin1Char('|'));
-            }
-        }
-        out.sort();
-        return out;
+        return RetailFixture::snapshot({"QTSaleOrder", "QTSaleOrderDetail", "CKXSCheck", "CKXSCheckDetail", "CKXSCheckDetailCS", "XSReceive",
+                                        "XSReceiveDetail", "CKCurrStore", "CKCurrStoreCS", "JBAccountDetail", "JBClient", "JBBill", "JBGoods"});
     }
 };
 
@@ -210,6 +200,26 @@ TEST_P(DayCloseTest, TheDialogClosesAndChecksForAPlainOperator)
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 5);
 }
 
+// The shipped demo's open day of till sales closes: the T-shirts leave the shop's store net of
+// the one taken back, and the retail account holds the day's takings net of the rounding.
+class DemoDayCloseTest : public RetailFixture {};
+
+TEST_P(DemoDayCloseTest, TheDemoDayOfTillSalesCloses)
+{
+    db::loadDemoData(db());
+    const double before = num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='1001000001' AND StoreNo='1001000002'"));
+    retail::DayCloseOptions o;
+    o.numbering = core::LoginBillNumbering();
+    o.checkMan = QStringLiteral("张三");
+    o.allowNegative = false;
+    const retail::DayCloseResult r = retail::RunRetailDayClose(db(), o);
+    EXPECT_EQ(r.deliveries, 3);  // 林小美's sales and return, the manager's sales
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='1001000001' AND StoreNo='1001000002'")), before - 2);
+    EXPECT_NEAR(num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'")), 217 - 69 + 68, 1e-9);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE COALESCE(TotalFlag,0)=0")), 0);
+}
+
 TAVRO_INSTANTIATE_ENGINES(DayCloseTest);
+TAVRO_INSTANTIATE_ENGINES(DemoDayCloseTest);
 
 } // namespace

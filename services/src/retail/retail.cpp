@@ -49,6 +49,11 @@ QString EnsurePromotionGiftGoods(Connection &conn, const QString &organCode)
                              "StoreFlag, NewFlag, DownLogNo, CSOptions, BarcodeType, CGroupNo, SGroupNo) "
                              "VALUES (?, 'ZS001', ?, 'ZS001', 0, 0, 0, 0, 1, 0, ?, 0, 1, '001', '001')"),
               Params{goodsNo, QStringLiteral("优惠返利(买送)"), NextDownLogNo(conn, QStringLiteral("JBGoods"))});
+    // Its one variant's SKU barcode, as the goods editor gives every goods.
+    conn.exec(QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) SELECT g.GoodsNo, "
+                             "F_ComposeSkuBarcode(g.BarCode, g.GoodsCode, c.ColorCode, s.SizeCode, g.CSOptions, g.BarcodeType), c.ColorNo, s.SizeNo "
+                             "FROM JBGoods g JOIN JBColor c ON c.ColorNo='001' JOIN JBSize s ON s.SizeNo='001' WHERE g.GoodsNo=?"),
+              Params{goodsNo});
     return goodsNo;
 }
 
@@ -81,6 +86,15 @@ void WritePromotionToGoods(Connection &conn, const QString &orderNo, bool approv
     conn.exec(QStringLiteral("UPDATE JBGoods SET ") + set + QStringLiteral(", FinishSaleQty=0, DownLogNo=:logNo WHERE GoodsNo IN "
                                                                           "(SELECT GoodsNo FROM QTCXOrderDetail WHERE OrderNo=:no AND GoodsNo IS NOT NULL)"),
               p);
+}
+
+void RecostSales(Connection &conn)
+{
+    for (const char *table : {"QTSaleOrderDetail", "CKXSCheckDetail"})
+        conn.exec(QStringLiteral("UPDATE %1 SET CKPrice=(SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=%1.GoodsNo), "
+                                 "CKAmount=COALESCE((SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=%1.GoodsNo),0)*Quantity")
+                      .arg(QLatin1String(table)));
+    conn.exec(QStringLiteral("UPDATE CKXSCheck SET CKAmount=(SELECT SUM(COALESCE(d.CKAmount,0)) FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo)"));
 }
 
 } // namespace tavro::services

@@ -1,7 +1,7 @@
 #include "dayclose.h"
 
 #include "../retailforms.h"
-#include "retailclose.h"
+#include "tavro/retail/retailclose.h"
 
 #include "tavro/core/billno.h"
 #include "tavro/core/dmfm.h"

@@ -1,4 +1,4 @@
-#include "retailclose.h"
+#include "tavro/retail/retailclose.h"
 
 #include "tavro/database/stock.h"
 #include "tavro/platform/dataset.h"

@@ -42,4 +42,9 @@ QString EnsurePromotionGiftGoods(Connection &conn, const QString &organCode);
 // number. Other kinds change nothing. One statement per step for all lines.
 void WritePromotionToGoods(Connection &conn, const QString &orderNo, bool approving);
 
+// Every sales line takes its goods' current cost price: the till sale lines and the warehouse
+// sales lines (CKPrice, CKAmount = CKPrice x Quantity) and the warehouse sales documents' cost
+// totals, whatever their date or state. One statement per table.
+void RecostSales(Connection &conn);
+
 } // namespace tavro::services

@@ -3,6 +3,7 @@
 #include "tavro/documents/productionkinds.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/stockkinds.h"
+#include "tavro/documents/retailkinds.h"
 
 namespace tavro::documents {
 
@@ -16,7 +17,8 @@ const QList<const DocumentKind *> &allKinds()
                                                    &countEntryKind(),
                                                    &salesReturnKind(), &otherExpenseKind(), &otherIncomeKind(), &bankTransferKind(),
                                                    &masterPlanKind(), &manuOrderKind(), &takeMaterialKind(), &returnMaterialKind(),
-                                                   &inStoreKind()};
+                                                   &inStoreKind(),
+                                                   &promotionKind(), &costAdjustmentKind()};
     return kinds;
 }
 

@@ -1,0 +1,66 @@
+#include "kindsupport.h"
+
+#include "tavro/documents/retailkinds.h"
+#include "tavro/services/retail.h"
+
+namespace tavro::documents {
+
+namespace {
+
+using namespace kinds;
+
+Invalid validate(const Document &d)
+{
+    using P = Invalid::Part;
+    if (Invalid i = firstBlank(d.header(), {{"OrderNo", "单据编号不能为空！"}, {"OrderDate", "开单日期不能为空！"}}); i.failed())
+        return i;
+    if (d.lines().isEmpty())
+        return {QStringLiteral("单据明细不能为空！ "), QString(), P::Lines};
+    return {};
+}
+
+// The document's goods take price (CkNPrice or CKOPrice of their line) on every stock row, with
+// the stock value, and in the goods; then every sales line is re-costed. The goods' cost is written
+// from the document: re-deriving it from the stock rows would refuse the whole approval as soon as
+// any goods' rows disagree.
+void writeCostPrices(Document &d, const char *price)
+{
+    const QString line = QStringLiteral("(SELECT l.%1 FROM CKAdjustPcDetail l WHERE l.OrderNo=:no AND l.GoodsNo=%2.GoodsNo ORDER BY l.SerialNo LIMIT 1)");
+    const QString mine = QStringLiteral(" WHERE GoodsNo IN (SELECT GoodsNo FROM CKAdjustPcDetail WHERE OrderNo=:no AND GoodsNo IS NOT NULL)");
+    const NamedParams p{{QStringLiteral("no"), d.number()}};
+    const QString stock = line.arg(QLatin1String(price), QStringLiteral("CKCurrStore"));
+    d.db().exec(QStringLiteral("UPDATE CKCurrStore SET CostPrice=%1, Amount=COALESCE(Quantity,0)*COALESCE(%1,0)").arg(stock) + mine, p);
+    d.db().exec(QStringLiteral("UPDATE JBGoods SET CostPrice=%1").arg(line.arg(QLatin1String(price), QStringLiteral("JBGoods"))) + mine, p);
+    services::RecostSales(d.db());
+}
+
+} // namespace
+
+const DocumentKind &costAdjustmentKind()
+{
+    static const DocumentKind kind = [] {
+        DocumentKind k;
+        k.moduleNo = QStringLiteral("frmCKAdjPrice");
+        k.caption = QStringLiteral("成本调价单");
+        k.formClass = QStringLiteral("TfrmCKAdjPrice");
+        k.pickerClass = QStringLiteral("TfrmSelectCKAdjPrice");
+        k.pickerSql = QStringLiteral("SQLSelectCKAdjPrice");
+        k.pickerDetailSql = QStringLiteral("SQLSelectCKAdjPriceDetail");
+        k.headerTable = QStringLiteral("CKAdjustPc");
+        k.lineTable = QStringLiteral("CKAdjustPcDetail");
+        k.billName = QStringLiteral("CKAdjustPc");
+        k.mainSql = QStringLiteral("SQLCKAdjPrice");
+        k.detailSql = QStringLiteral("SQLCKAdjPriceDetail");
+        k.footerFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("Amount")};
+        k.headerSums = {{QStringLiteral("Amount"), QStringLiteral("Amount")}};
+        k.quantityOpensMatrix = false;
+        k.canRed = false;
+        k.validate = validate;
+        k.approve = [](Document &d) { writeCostPrices(d, "CkNPrice"); };
+        k.unapprove = [](Document &d) { writeCostPrices(d, "CKOPrice"); };
+        return k;
+    }();
+    return kind;
+}
+
+} // namespace tavro::documents

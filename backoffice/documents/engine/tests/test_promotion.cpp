@@ -1,0 +1,152 @@
+#include "documentfixture.h"
+
+#include "tavro/documents/retailkinds.h"
+
+using namespace tavro;
+using namespace tavro::documents;
+using namespace tavro::doctest;
+
+namespace {
+
+class PromotionTest : public DocumentTest {
+protected:
+    // A scheme of kind with the goods G1 (promotion price 40, limit 10; taken from the goods at
+    // 50 and 3) and a blank grid row.
+    Document scheme(int kind, double cxQty = 100, double giftQty = 20)
+    {
+        Document d(session(), promotionKind());
+        d.newDocument();
+        Dataset &h = d.header();
+        h.setValue(QStringLiteral("Memo"), QStringLiteral("双十二"));
+        h.setValue(QStringLiteral("BeginDate"), QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+        h.setValue(QStringLiteral("EndDate"), QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+        h.setValue(QStringLiteral("CXFlag"), kind);
+        h.setValue(QStringLiteral("CXQty"), cxQty);
+        h.setValue(QStringLiteral("GiftQty"), giftQty);
+        h.post();
+        Dataset &l = d.lines();
+        for (int serial : {1, 2}) {
+            l.append();
+            l.setValue(QStringLiteral("SerialNo"), serial);
+            if (serial == 1) {
+                l.setValue(QStringLiteral("GoodsNo"), QStringLiteral("G1"));
+                l.setValue(QStringLiteral("SalesPrice"), 40);
+                l.setValue(QStringLiteral("SalesQty"), 10);
+                l.setValue(QStringLiteral("OldSalesPrice"), 50);
+                l.setValue(QStringLiteral("OldSalesQty"), 3);
+            }
+            l.post();
+        }
+        return d;
+    }
+    QVariant goods(const char *column) { return conn->scalar(QStringLiteral("SELECT %1 FROM JBGoods WHERE GoodsNo='G1'").arg(QLatin1String(column))); }
+};
+
+} // namespace
+
+// The checks in order; the threshold kinds read their parameters as whole numbers.
+TEST_P(PromotionTest, SaveRefusesWhatTheTillsCannotApply)
+{
+    struct Case {
+        int kind;
+        double cx, gift;
+        const char *blank;
+        const char *message;
+    };
+    const Case cases[] = {
+        {1, 0, 0, "BeginDate", "开始日期不能为空！"}, {1, 0, 0, "EndDate", "结束日期不能为空！"},
+        {0, 0, 0, "", "促销方式不能空！"},             {3, 0.5, 1, "", "买赠促销时，买赠方式不能空！"},
+        {10, 100, 0, "", "买赠促销时，买赠方式不能空！"}, {9, 0, 0, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        Document d = scheme(c.kind, c.cx, c.gift);
+        if (*c.blank) {
+            d.header().edit();
+            d.header().setValue(QLatin1String(c.blank), QVariant());
+            d.header().post();
+        }
+        if (!*c.message) {
+            EXPECT_NO_THROW(d.save());
+            continue;
+        }
+        try {
+            d.save();
+            ADD_FAILURE() << "saved";
+        } catch (const InvalidDocument &e) {
+            EXPECT_EQ(e.invalid().message, QString::fromUtf8(c.message));
+        }
+    }
+}
+
+// Kind 7 writes its limit without period into the goods and un-approval restores the goods'
+// own values; approving two spend-and-get schemes makes the gift goods once; an approved scheme
+// cannot be changed or deleted.
+TEST_P(PromotionTest, ApprovalWritesTheGoodsAndMakesTheGiftGoodsOnce)
+{
+    conn->exec(QStringLiteral("UPDATE JBGoods SET SalesPrice=50, SalesQty=3, FinishSaleQty=2 WHERE GoodsNo='G1'"));
+    Document limited = scheme(7);
+    limited.save();
+    limited.approve();
+    EXPECT_EQ(goods("SalesType").toInt(), 2);
+    EXPECT_DOUBLE_EQ(goods("SalesQty").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(goods("SalesPrice").toDouble(), 40);
+    EXPECT_TRUE(goods("SBeginDate").isNull());
+    EXPECT_DOUBLE_EQ(goods("FinishSaleQty").toDouble(), 0);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT CheckFlag FROM QTCXOrder WHERE OrderNo=?"), Params{limited.number()}).toInt(), 1);
+    EXPECT_THROW(limited.remove(), DbError);
+    limited.unapprove();
+    EXPECT_DOUBLE_EQ(goods("SalesPrice").toDouble(), 50);
+    EXPECT_DOUBLE_EQ(goods("SalesQty").toDouble(), 3);
+    EXPECT_TRUE(goods("SalesType").isNull());
+
+    for (int i = 0; i < 2; ++i) {
+        Document rebate = scheme(4);
+        rebate.save();
+        rebate.approve();
+    }
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE GoodsCode='ZS001'")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(goods("SalesPrice").toDouble(), 50);  // kind 4 leaves the goods alone
+}
+
+TAVRO_INSTANTIATE_ENGINES(PromotionTest);
+
+namespace {
+
+class CostAdjustmentTest : public DocumentTest {};
+
+} // namespace
+
+// Approval gives the goods its new cost on every stock row and re-costs every sales line;
+// un-approval puts the old cost back; goods whose stock rows disagree do not stop it.
+TEST_P(CostAdjustmentTest, ApprovalRecostsStockGoodsAndSales)
+{
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice) VALUES ('G1','S1',4,10), ('G1','S2',6,10), ('G2','S1',1,20), ('G2','S2',1,21);"
+        "INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES ('T1',1,'G1',2,10,20);"
+        "INSERT INTO CKXSCheck (OrderNo, CKAmount) VALUES ('D1',0);"
+        "INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES ('D1',1,'G1',3,10,30), ('D1',2,'G2',1,20,20)"));
+    Document d(session(), costAdjustmentKind());
+    d.newDocument();
+    d.header().post();
+    d.lines().append();
+    for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"SerialNo", 1}, {"GoodsNo", QStringLiteral("G1")}, {"CKOPrice", 10}, {"CkNPrice", 12}, {"Price", 2}, {"Quantity", 10}, {"Amount", 20}})
+        d.lines().setValue(QLatin1String(f), v);
+    d.lines().post();
+    d.save();
+    EXPECT_DOUBLE_EQ(conn->scalar(QStringLiteral("SELECT Amount FROM CKAdjustPc WHERE OrderNo=?"), Params{d.number()}).toDouble(), 20);
+    const auto v = [&](const char *sql) { return conn->scalar(QString::fromLatin1(sql)).toDouble(); };
+    d.approve();
+    EXPECT_DOUBLE_EQ(v("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G1'"), 12);
+    EXPECT_DOUBLE_EQ(v("SELECT Amount FROM CKCurrStore WHERE GoodsNo='G1' AND StoreNo='S2'"), 72);
+    EXPECT_DOUBLE_EQ(v("SELECT CKAmount FROM QTSaleOrderDetail WHERE OrderNo='T1'"), 24);
+    EXPECT_DOUBLE_EQ(v("SELECT CKAmount FROM CKXSCheck WHERE OrderNo='D1'"), 36 + 20);
+    EXPECT_DOUBLE_EQ(v("SELECT CostPrice FROM CKCurrStore WHERE GoodsNo='G2' AND StoreNo='S2'"), 21);
+    d.unapprove();
+    EXPECT_DOUBLE_EQ(v("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G1'"), 10);
+    EXPECT_DOUBLE_EQ(v("SELECT CKAmount FROM CKXSCheckDetail WHERE OrderNo='D1' AND SerialNo=1"), 30);
+    EXPECT_THROW(d.redReverse(), DbError);
+}
+
+TAVRO_INSTANTIATE_ENGINES(CostAdjustmentTest);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "tavro/documentforms/rootorderbill.h"
+#include "tavro/documentforms/rootselectorder.h"
+
+namespace tavro::retail {
+
+// "成本调价单": goods lines with their new cost price over the cost-price adjustment kind. A new
+// line starts at the goods' cost and its stock over all stores; the new cost and the change per
+// unit follow each other, the amount is the change in stock value.
+class TfrmCKAdjPrice : public documentforms::TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    explicit TfrmCKAdjPrice(const core::FormCreateArgs &args);
+
+    void LineAmountChange(const QString &field) override;
+    void AfterGoodsLineAdded() override;
+    void bQueryExecute() override;
+
+protected:
+    void FormCreate() override;
+    void dtsDetailAfterOpen() override;
+};
+
+class TfrmSelectCKAdjPrice : public documentforms::TfrmRootSelectOrder {
+    Q_OBJECT
+public:
+    explicit TfrmSelectCKAdjPrice(QWidget *parent = nullptr);
+
+protected:
+    void FormCreate() override;
+};
+
+} // namespace tavro::retail

@@ -1,0 +1,105 @@
+#include "retailfixture.h"
+
+#include "costs/costs.h"
+
+#include <gtest/gtest.h>
+#include <QPushButton>
+
+using namespace tavro;
+using namespace tavro::retailtest;
+
+namespace {
+
+// GA bought 100 at 10 and 20 returned; GB bought and returned alike (quantities sum to 0); GC
+// opening stock and a purchase; GD has no line and keeps its cost.
+class CostsTest : public RetailFixture {
+protected:
+    void SetUp() override
+    {
+        RetailFixture::SetUp();
+        if (IsSkipped())
+            return;
+        exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) VALUES (?,?,?,?)",
+             {{"GA", "A", "甲", 1}, {"GB", "B", "乙", 2}, {"GC", "C", "丙", 3}, {"GD", "D", "丁", 7}});
+        exec("INSERT INTO CKJHCheck (OrderNo, InOutTypeNo, CheckFlag) VALUES (?,?,?)", {{"R1", 1, 1}, {"R2", 2, 0}, {"R3", 1, 1}});
+        exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, BuyAmount) VALUES (?,?,?,?,?)",
+             {{"R1", 1, "GA", 100, 1000}, {"R2", 1, "GA", 20, 200}, {"R1", 2, "GB", 10, 100}, {"R2", 2, "GB", 10, 120}, {"R3", 1, "GC", 5, 100}});
+        exec("INSERT INTO CKInitStore (OrderNo) VALUES ('Q1')");
+        exec("INSERT INTO CKInitStoreDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('Q1',1,'GC',5,50)");
+        exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice) VALUES (?,?,?,?)",
+             {{"GA", "K1", 3, 1}, {"GA", "K2", 4, 9}, {"GB", "K1", 1, 2}, {"GC", "K1", 2, 3}, {"GD", "K1", 6, 7}});
+        exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES (?,?,?,?,0,0)",
+             {{"S1", 1, "GA", 2}, {"S1", 2, "GD", -1}});
+        exec("INSERT INTO CKXSCheck (OrderNo, CKAmount) VALUES ('D1', 0)");
+        exec("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES (?,?,?,?,0,0)",
+             {{"D1", 1, "GC", 3}, {"D1", 2, "GA", 1}});
+    }
+    double value(const char *sql) { return num(QString::fromUtf8(sql)); }
+    QStringList snapshot() { return RetailFixture::snapshot({"JBGoods", "CKCurrStore", "QTSaleOrderDetail", "CKXSCheckDetail", "CKXSCheck"}); }
+};
+
+TEST_P(CostsTest, RecomputationAveragesAndRecostsEverySale)
+{
+    // A failure at any statement leaves every cost as it was.
+    for (int n = 1; n < 100; ++n) {
+        const QStringList before = snapshot();
+        db().failStatementAt(n);
+        try {
+            retail::RecomputeCostPrices(db());
+            db().failStatementAt(0);
+            break;
+        } catch (const DbError &) {
+            db().failStatementAt(0);
+            ASSERT_EQ(snapshot(), before) << "failure at statement " << n;
+        }
+    }
+    const std::pair<const char *, double> expected[] = {
+        {"SELECT CostPrice FROM JBGoods WHERE GoodsNo='GA'", 10},
+        {"SELECT CostPrice FROM JBGoods WHERE GoodsNo='GB'", 0},
+        {"SELECT CostPrice FROM JBGoods WHERE GoodsNo='GC'", 15},
+        {"SELECT CostPrice FROM JBGoods WHERE GoodsNo='GD'", 7},
+        {"SELECT CostPrice FROM CKCurrStore WHERE GoodsNo='GA' AND StoreNo='K2'", 10},
+        {"SELECT Amount FROM CKCurrStore WHERE GoodsNo='GA' AND StoreNo='K2'", 40},
+        {"SELECT Amount FROM CKCurrStore WHERE GoodsNo='GD'", 42},
+        {"SELECT CKAmount FROM QTSaleOrderDetail WHERE GoodsNo='GA'", 20},
+        {"SELECT CKAmount FROM QTSaleOrderDetail WHERE GoodsNo='GD'", -7},
+        {"SELECT CKPrice FROM CKXSCheckDetail WHERE GoodsNo='GC'", 15},
+        {"SELECT CKAmount FROM CKXSCheck WHERE OrderNo='D1'", 55},
+    };
+    for (const auto &[sql, v] : expected)
+        EXPECT_DOUBLE_EQ(value(sql), v) << sql;
+}
+
+// A plain operator opens the dialog but may not recompute; the administrator may.
+TEST_P(CostsTest, OnlyTheAdministratorRecomputes)
+{
+    exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('900','admin','管理员','',1)");
+    grantAll("frmAdjCostPrice");
+    for (bool admin : {false, true}) {
+        SCOPED_TRACE(admin);
+        if (admin) {
+            core::Login().CurrentUserNo = QStringLiteral("900");
+            core::Login().CurrentUserCode = QStringLiteral("admin");
+        }
+        QStringList shown;
+        withModal([&] { menu->click(QStringLiteral("N53")); },
+                  [&](QWidget *form) {
+                      auto *dlg = qobject_cast<retail::TfrmAdjCostPrice *>(form);
+                      ASSERT_NE(dlg, nullptr);
+                      messages.clear();
+                      dlg->btStart->click();
+                      shown = messages.texts();
+                  });
+        if (admin) {
+            EXPECT_EQ(shown, (QStringList{QStringLiteral("重算成本后将更新为最新成本，旧成本将无法恢复！是否需要重算？"), QStringLiteral("重算完成!")}));
+            EXPECT_DOUBLE_EQ(value("SELECT CostPrice FROM JBGoods WHERE GoodsNo='GA'"), 10);
+        } else {
+            EXPECT_EQ(shown, QStringList{QStringLiteral("对不起，只有系统管理员才拥有此权限！")});
+            EXPECT_DOUBLE_EQ(value("SELECT CostPrice FROM JBGoods WHERE GoodsNo='GA'"), 1);
+        }
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(CostsTest);
+
+} // namespace
