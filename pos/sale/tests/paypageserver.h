@@ -3,7 +3,11 @@
 // The payment middle service's pages for the tests: a local HTTP server that answers each GET
 // with the page stored for its path (404 for any other) and keeps the addresses asked for.
 
+#include <QBuffer>
 #include <QHash>
+#ifdef QT_GUI_LIB
+#include <QImage>
+#endif
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -40,5 +44,19 @@ public:
     }
     QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
 };
+
+#ifdef QT_GUI_LIB
+// A picture as a pay page would show its code (PNG).
+inline QByteArray codePicture()
+{
+    QByteArray png;
+    QImage code(64, 64, QImage::Format_RGB32);
+    code.fill(Qt::black);
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    code.save(&buffer, "PNG");
+    return png;
+}
+#endif
 
 } // namespace tavro::test
