@@ -19,3 +19,7 @@ CREATE TABLE QTPos (
     HostName VARCHAR(100),
     RegDate  {DATETIME}
 );
+
+-- 1: the sale's stock was posted when it was saved (the till's "零售直接减库存"); the retail day
+-- close then books its money and leaves its stock alone.
+ALTER TABLE QTSaleOrder ADD COLUMN StockFlag SMALLINT DEFAULT 0;

@@ -42,15 +42,15 @@ const QString kSaleStock = QStringLiteral("TmpQTSaleStock");
 // P_QTDaySale_Total (@CheckMan, @OrderNo; out @ReturnMsg, @ReturnQty, @GoodsName): posts a
 // stored till sale out of its store (return lines back in) at once. Refused (nothing written,
 // @ReturnMsg 1 naming the goods) when stock would turn negative and the account set does not
-// allow it. The sale is marked as counted, so the retail day close does not post it again, and a
-// second call for it changes nothing.
+// allow it. The sale's StockFlag marks its stock as posted: the retail day close books only its
+// money, and a second call for it changes nothing.
 void daySaleTotal(Connection &conn, ProcedureCall &call)
 {
     const QString orderNo = call.argText(1);
     call.outputs = {0, 0.0, QString()};
-    const Dataset head = conn.query(QStringLiteral("SELECT StoreNo, COALESCE(TotalFlag,0) AS TotalFlag FROM QTSaleOrder WHERE OrderNo=?"),
+    const Dataset head = conn.query(QStringLiteral("SELECT StoreNo, COALESCE(StockFlag,0) AS StockFlag FROM QTSaleOrder WHERE OrderNo=?"),
                                     Params{orderNo});
-    if (head.isEmpty() || head.toInt(QStringLiteral("TotalFlag")) == 1)
+    if (head.isEmpty() || head.toInt(QStringLiteral("StockFlag")) == 1)
         return;
     bool negativeAllowed = false;
     if (!conn.currentDatabase().isEmpty()) {
@@ -80,7 +80,7 @@ void daySaleTotal(Connection &conn, ProcedureCall &call)
         call.outputs = {1, r.stock, r.goodsName};
         return;
     }
-    conn.exec(QStringLiteral("UPDATE QTSaleOrder SET TotalFlag=1 WHERE OrderNo=?"), Params{orderNo});
+    conn.exec(QStringLiteral("UPDATE QTSaleOrder SET StockFlag=1 WHERE OrderNo=?"), Params{orderNo});
 }
 
 } // namespace

@@ -228,7 +228,8 @@ TEST_P(SaleSaveTest, SalesPostedToStockAtOnceWhenTheTillSaysSo)
     };
     Options().XSTotal = true;
     // Sold: out of the till's store, goods and cell alike; the rebate pseudo goods has no stock.
-    // The sale is counted, so the day close leaves it and a second run changes nothing.
+    // The sale's stock is marked as posted (its money is left to the day close), and a second
+    // run changes nothing.
     allowNegative(false);
     ring({{QStringLiteral("A"), 2}});
     sale.AddGoods(QStringLiteral("ZS001"), QString(), false, 100, 5, 1);
@@ -237,7 +238,8 @@ TEST_P(SaleSaveTest, SalesPostedToStockAtOnceWhenTheTillSaysSo)
     EXPECT_EQ(stock(), QStringLiteral("1/1"));
     EXPECT_TRUE(server().query(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='ZS001'")).isEmpty());
     const QString first = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
-    EXPECT_EQ(server().scalar(QStringLiteral("SELECT TotalFlag FROM QTSaleOrder WHERE OrderNo=?"), Params{first}).toInt(), 1);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT StockFlag FROM QTSaleOrder WHERE OrderNo=?"), Params{first}).toInt(), 1);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT TotalFlag FROM QTSaleOrder WHERE OrderNo=?"), Params{first}).toInt(), 0);
     {
         Transaction t(server());
         ExecDaySaleTotal(server(), first);
