@@ -489,6 +489,57 @@ TEST_P(SaleScreenTest, CardPointsBuyGiftsAndAStoredValueCardIsToppedUp)
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
 }
 
+TEST_P(SaleScreenTest, PointsAreAdjustedFromTheCardWindowWithTheirRight)
+{
+    addCard(QStringLiteral("M2"), QStringLiteral("会员价消费"), 100, 100);
+    addCard(QStringLiteral("M2"), QStringLiteral("会员价消费"), 100, 100, 0, &local());
+    addCard(QStringLiteral("G2"), QStringLiteral("积分兑换礼品"), 100, 10);
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    const auto enterCard = [](TfrmSelectCards *cards, const QString &code) {
+        QTest::keyClicks(cards->suiEdtCardCode, code);
+        QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+    };
+    // Taking 30 of 100 points: the window shows 70, the card holds 70 on the server and here.
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([&](TfrmSelectCards *cards) {
+                enterCard(cards, QStringLiteral("M2"));
+                EXPECT_TRUE(cards->suibtADDPoint->isVisible());
+                QTest::keyClick(cards, Qt::Key_F4);
+                EXPECT_EQ(cards->lblPointCount2->text(), QStringLiteral("70"));
+                cards->suibtCancel->click();
+            }));
+    desk.on(QStringLiteral("frmRootInput"), [](QDialog *d) {
+        auto *pad = static_cast<TfrmRootInput *>(d);
+        EXPECT_EQ(pad->windowTitle(), QStringLiteral("冲减积分"));
+        EXPECT_EQ(pad->lblMsg->text(), QStringLiteral("积分"));
+        pad->suiEdtInput->setText(QStringLiteral("-30"));
+        pad->btnOK->click();
+    });
+    press(Qt::Key_F4);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardsCode='M2'")).toDouble(), 70);
+    EXPECT_DOUBLE_EQ(local().scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardsCode='M2'")).toDouble(), 70);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Point FROM QTAddCardPoint WHERE CardsCode='M2'")).toDouble(), -30);
+
+    // Without the right: a member card does not offer it; a points-for-gift card does, and the
+    // command refuses.
+    revoke(RightPoints);
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([&](TfrmSelectCards *cards) {
+                enterCard(cards, QStringLiteral("M2"));
+                EXPECT_FALSE(cards->suibtADDPoint->isVisible());
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_F2);
+                enterCard(cards, QStringLiteral("G2"));
+                EXPECT_TRUE(cards->suibtADDPoint->isVisible());
+                QTest::keyClick(cards, Qt::Key_F4);
+                cards->suibtCancel->click();
+            }));
+    boxes.clear();
+    press(Qt::Key_F4);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("对不起，您没有冲减积分的权限！")});
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardPoint")).toInt(), 1);
+}
+
 TEST_P(SaleScreenTest, PickersForGoodsColourSizeAndTheSalesAssistant)
 {
     server().exec(QStringLiteral("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('R1', 'R1', '红'), ('K1', 'K1', '黑')"));

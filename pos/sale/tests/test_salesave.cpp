@@ -593,6 +593,51 @@ TEST_P(SaleSaveTest, TopUpCreditsPaidAndBonusOnTheServerAndTheLocalCopy)
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
 }
 
+// Points adjusted at the card window: the record, both copies of the card and a new change number
+// for the other tills, all or nothing.
+TEST_P(SaleSaveTest, PointsAdjustmentBooksTheRecordAndBothCopiesOfTheCardAtOnce)
+{
+    addCard(QStringLiteral("P"), QStringLiteral("积分兑换礼品"), 100, 100);
+    addCard(QStringLiteral("P"), QStringLiteral("积分兑换礼品"), 100, 100, 0, &local());
+    const auto points = [&](Connection &c) { return card(QStringLiteral("P"), c).toDouble(QStringLiteral("PointTotal")); };
+    const auto records = [&] { return server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardPoint")).toInt(); };
+    ASSERT_TRUE(AdjustCardPoints(QStringLiteral("P"), 100, 0));   // nothing to book
+    EXPECT_EQ(records(), 0);
+    // A failure at any statement of either side leaves nothing anywhere.
+    for (Connection *side : {&server(), &local()}) {
+        for (int failAt = 1; failAt <= 8; ++failAt) {
+            const int before = side->statementCount();
+            side->failStatementAt(failAt);
+            const bool booked = AdjustCardPoints(QStringLiteral("P"), 100, -30);
+            side->failStatementAt(0);
+            if (side->statementCount() - before < failAt) {
+                // Went through before the failure point: take it back for the next round.
+                ASSERT_TRUE(booked);
+                ASSERT_TRUE(AdjustCardPoints(QStringLiteral("P"), 70, 30));
+                server().exec(QStringLiteral("DELETE FROM QTAddCardPoint"));
+                break;
+            }
+            EXPECT_FALSE(booked) << failAt;
+            EXPECT_TRUE(hints.last().startsWith(QStringLiteral("冲减积分失败！原因："))) << failAt;
+            EXPECT_DOUBLE_EQ(points(server()), 100) << failAt;
+            EXPECT_DOUBLE_EQ(points(local()), 100) << failAt;
+            EXPECT_EQ(records(), 0) << failAt;
+        }
+    }
+    const int change = server().scalar(QStringLiteral("SELECT COALESCE(DownLogNo,0) FROM QTCards WHERE CardsCode='P'")).toInt();
+    ASSERT_TRUE(AdjustCardPoints(QStringLiteral("P"), 100, -30));
+    EXPECT_DOUBLE_EQ(points(server()), 70);
+    EXPECT_DOUBLE_EQ(points(local()), 70);
+    const Dataset row = server().query(QStringLiteral("SELECT * FROM QTAddCardPoint"));
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_EQ(row.text(QStringLiteral("CardsCode")), QStringLiteral("P"));
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("EndPoint")), 100);
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("Point")), -30);
+    EXPECT_EQ(row.text(QStringLiteral("Operator")), Till().strCashierName);
+    EXPECT_FALSE(row.isNull(QStringLiteral("AddDate")));
+    EXPECT_GT(server().scalar(QStringLiteral("SELECT DownLogNo FROM QTCards WHERE CardsCode='P'")).toInt(), change);
+}
+
 TAVRO_INSTANTIATE_ENGINES(SaleSaveTest);
 
 } // namespace
