@@ -19,3 +19,19 @@ CREATE TABLE QTPos (
     HostName VARCHAR(100),
     RegDate  {DATETIME}
 );
+
+-- 1: the sale's stock was posted when it was saved (the till's "零售直接减库存"); the retail day
+-- close then books its money and leaves its stock alone.
+ALTER TABLE QTSaleOrder ADD COLUMN StockFlag SMALLINT DEFAULT 0;
+
+-- Points added to (or taken from) a card at a till, one row per adjustment: EndPoint the points
+-- before, Point the change.
+CREATE TABLE QTAddCardPoint (
+    AddCardNo VARCHAR(20) NOT NULL PRIMARY KEY,
+    CardsCode VARCHAR(50),
+    AddDate   {DATETIME},
+    Operator  VARCHAR(50),
+    EndPoint  {DOUBLE} DEFAULT 0,
+    Point     {DOUBLE} DEFAULT 0
+);
+CREATE INDEX IX_QTAddCardPoint_CardsCode ON QTAddCardPoint (CardsCode);

@@ -15,7 +15,7 @@ const QString kGoodsColumns = QStringLiteral(
 // the till fixes them.
 QString goodsHead(const QString &returnType)
 {
-    return QStringLiteral("SELECT '%1' AS ReturnType, g.Clolor AS ColorNo, g.Clolor AS ColorName, g.Clolor AS SizeNo, "
+    return QStringLiteral("'%1' AS ReturnType, g.Clolor AS ColorNo, g.Clolor AS ColorName, g.Clolor AS SizeNo, "
                           "g.Clolor AS SizeName, g.BarCode, ")
                .arg(returnType)
            + kGoodsColumns;
@@ -42,15 +42,15 @@ const QString kSaleStock = QStringLiteral("TmpQTSaleStock");
 // P_QTDaySale_Total (@CheckMan, @OrderNo; out @ReturnMsg, @ReturnQty, @GoodsName): posts a
 // stored till sale out of its store (return lines back in) at once. Refused (nothing written,
 // @ReturnMsg 1 naming the goods) when stock would turn negative and the account set does not
-// allow it. The sale is marked as counted, so the retail day close does not post it again, and a
-// second call for it changes nothing.
+// allow it. The sale's StockFlag marks its stock as posted: the retail day close books only its
+// money, and a second call for it changes nothing.
 void daySaleTotal(Connection &conn, ProcedureCall &call)
 {
     const QString orderNo = call.argText(1);
     call.outputs = {0, 0.0, QString()};
-    const Dataset head = conn.query(QStringLiteral("SELECT StoreNo, COALESCE(TotalFlag,0) AS TotalFlag FROM QTSaleOrder WHERE OrderNo=?"),
+    const Dataset head = conn.query(QStringLiteral("SELECT StoreNo, COALESCE(StockFlag,0) AS StockFlag FROM QTSaleOrder WHERE OrderNo=?"),
                                     Params{orderNo});
-    if (head.isEmpty() || head.toInt(QStringLiteral("TotalFlag")) == 1)
+    if (head.isEmpty() || head.toInt(QStringLiteral("StockFlag")) == 1)
         return;
     bool negativeAllowed = false;
     if (!conn.currentDatabase().isEmpty()) {
@@ -80,7 +80,7 @@ void daySaleTotal(Connection &conn, ProcedureCall &call)
         call.outputs = {1, r.stock, r.goodsName};
         return;
     }
-    conn.exec(QStringLiteral("UPDATE QTSaleOrder SET TotalFlag=1 WHERE OrderNo=?"), Params{orderNo});
+    conn.exec(QStringLiteral("UPDATE QTSaleOrder SET StockFlag=1 WHERE OrderNo=?"), Params{orderNo});
 }
 
 } // namespace
@@ -90,38 +90,53 @@ Dataset selectTillGoods(Connection &conn, const QString &text, const TillGoodsSe
     const QString active = QStringLiteral(" AND COALESCE(g.StopFlag,0)=0");
     const int first = qMax(0, how.firstLen), last = qMax(0, how.lastLen);
     const QString trimmed = text.size() > first + last ? text.mid(first, text.size() - first - last) : QString();
+    // The exact searches in one statement, one round trip to the server: every search's rows
+    // with its rank, and only those of the best rank that found any.
+    QStringList branches;
+    Params params;
     if (!trimmed.isEmpty()) {
-        Dataset d = conn.query(QStringLiteral("SELECT '主条码' AS ReturnType, b.ColorNo, c.ColorName, b.SizeNo, s.SizeName, b.BarCode, ")
-                                   + kGoodsColumns
-                                   + QStringLiteral(" FROM JBClothBarCode b JOIN JBGoods g ON g.GoodsNo=b.GoodsNo "
-                                                    "LEFT JOIN JBColor c ON c.ColorNo=b.ColorNo LEFT JOIN JBSize s ON s.SizeNo=b.SizeNo "
-                                                    "WHERE b.BarCode=?")
-                                   + active,
-                               Params{trimmed});
-        if (!d.isEmpty())
-            return d;
+        branches << QStringLiteral("SELECT 1 AS SearchRank, '主条码' AS ReturnType, b.ColorNo, c.ColorName, b.SizeNo, s.SizeName, b.BarCode, ")
+                        + kGoodsColumns
+                        + QStringLiteral(" FROM JBClothBarCode b JOIN JBGoods g ON g.GoodsNo=b.GoodsNo "
+                                         "LEFT JOIN JBColor c ON c.ColorNo=b.ColorNo LEFT JOIN JBSize s ON s.SizeNo=b.SizeNo "
+                                         "WHERE b.BarCode=?")
+                        + active;
+        params << trimmed;
     }
     const struct {
+        int rank;
         const char *type;
         const char *where;
-    } exact[] = {{"条码", "g.BarCode=?"}, {"代码", "g.GoodsCode=?"}, {"名称", "g.GoodsName=?"}};
+    } exact[] = {{2, "条码", "g.BarCode=?"}, {3, "代码", "g.GoodsCode=?"}, {4, "名称", "g.GoodsName=?"}};
     for (const auto &e : exact) {
-        Dataset d = conn.query(goodsHead(QString::fromUtf8(e.type)) + QStringLiteral(" FROM JBGoods g WHERE ") + QLatin1String(e.where) + active,
-                               Params{text});
-        if (!d.isEmpty())
-            return d;
+        branches << QStringLiteral("SELECT %1 AS SearchRank, ").arg(e.rank) + goodsHead(QString::fromUtf8(e.type))
+                        + QStringLiteral(" FROM JBGoods g WHERE ") + QLatin1String(e.where) + active;
+        params << text;
+    }
+    Dataset found = conn.query(branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY SearchRank, GoodsCode"), params);
+    if (!found.isEmpty()) {
+        const int best = found.value(0, QStringLiteral("SearchRank")).toInt();
+        for (int r = found.rowCount() - 1; r > 0; --r) {
+            if (found.value(r, QStringLiteral("SearchRank")).toInt() != best) {
+                found.moveTo(r);
+                found.deleteRow();
+            }
+        }
+        found.mergeChanges();
+        found.first();
+        return found;
     }
     QString where = QStringLiteral("(g.BarCode LIKE ? OR g.GoodsCode LIKE ? OR g.GoodsName LIKE ?");
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    Params params{pattern, pattern, pattern};
+    Params like{pattern, pattern, pattern};
     if (how.pinyin) {
         where += QStringLiteral(" OR g.PinyinCode LIKE ?");
-        params << pattern;
+        like << pattern;
     }
     where += QLatin1Char(')');
-    return conn.query(goodsHead(QStringLiteral("模糊")) + QStringLiteral(" FROM JBGoods g WHERE ") + where + active
+    return conn.query(QStringLiteral("SELECT ") + goodsHead(QStringLiteral("模糊")) + QStringLiteral(" FROM JBGoods g WHERE ") + where + active
                           + QStringLiteral(" ORDER BY g.GoodsCode"),
-                      params);
+                      like);
 }
 
 Dataset selectPromotionGoods(Connection &conn, const QString &cxOrderNo)

@@ -3,10 +3,12 @@
 #include "tavro/pos/localdb.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/platform/passwordhash.h"
+#include "tavro/platform/programhome.h"
 #include "tavro/platform/sqldriver.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -48,12 +50,7 @@ void tellError(const QString &text, const QString &caption)
 
 QString tillHome()
 {
-    const QString env = qEnvironmentVariable("TAVRO_HOME");
-    if (!env.isEmpty())
-        return QDir::cleanPath(env);
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QDir::currentPath();
+    return programHome();
 }
 
 QString sysFilePath(const QString &name)
@@ -274,11 +271,26 @@ QDateTime GetServerTime()
 {
     if (!Till().blnNetMode)
         return QDateTime::currentDateTime();
-    const QVariant v = DMFM().conServer.scalar(QStringLiteral("SELECT GetDate() AS ServerTime"));
-    QDateTime t = v.toDateTime();
-    if (!t.isValid())
-        t = QDateTime::fromString(v.toString(), Qt::ISODate);
-    return t.isValid() ? t : QDateTime::currentDateTime();
+    // The server's clock is kept as its distance from the till's and read again after a minute
+    // or on another connection: prices and promotions ask for it at every scan, and a round trip
+    // each time was a good part of a scan on a remote server.
+    static qint64 offsetMs = 0;
+    static QElapsedTimer age;
+    static QString readFrom;
+    Connection &server = DMFM().conServer;
+    const QString from = server.params().server + u'/' + server.params().pgDatabase + u'/' + server.currentDatabase();
+    if (!age.isValid() || age.elapsed() > 60000 || from != readFrom) {
+        const QVariant v = server.scalar(QStringLiteral("SELECT GetDate() AS ServerTime"));
+        QDateTime t = v.toDateTime();
+        if (!t.isValid())
+            t = QDateTime::fromString(v.toString(), Qt::ISODate);
+        if (!t.isValid())
+            return QDateTime::currentDateTime();
+        offsetMs = QDateTime::currentDateTime().msecsTo(t);
+        age.start();
+        readFrom = from;
+    }
+    return QDateTime::currentDateTime().addMSecs(offsetMs);
 }
 
 void LookupField(const QString &table, const QString &keyField, const QString &keyValue, QString &value,

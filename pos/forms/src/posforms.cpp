@@ -3,6 +3,7 @@
 #include "tavro/pos/posdata.h"
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/widgets/modal.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -25,6 +26,7 @@ using namespace tavro::formbuild;
 
 namespace {
 
+// The runner the till's tests installed, in the till's own terms.
 ModalRunner &modalRunner()
 {
     static ModalRunner r;
@@ -118,17 +120,20 @@ bool isNumber(const QString &text)
 
 } // namespace
 
+// Shown through the widgets library's helper, which the back office uses as well; a runner of
+// the till's takes its dialogs there.
 int ShowModal(QDialog *form)
 {
-    if (modalRunner())
-        return modalRunner()(form);
-    return form->exec();
+    return runModalForm(form);
 }
 
 ModalRunner setModalRunner(ModalRunner runner)
 {
-    ModalRunner previous = std::move(modalRunner());
-    modalRunner() = std::move(runner);
+    ModalRunner previous = std::exchange(modalRunner(), std::move(runner));
+    if (modalRunner())
+        setModalFormRunner([](QWidget *form) { return modalRunner()(qobject_cast<QDialog *>(form)); });
+    else
+        setModalFormRunner({});
     return previous;
 }
 

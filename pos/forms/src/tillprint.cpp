@@ -7,8 +7,10 @@
 #include "tavro/report/listtemplate.h"
 #include "tavro/widgets/messages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -75,6 +77,50 @@ bool PrintTillTemplate(const QString &file, const Dataset &header, const Dataset
         return true;
     } catch (const UserError &e) {
         ShowErrorBox(QStringLiteral("打印小票失败！原因：") + e.text());
+    }
+    return false;
+}
+
+bool PrintPayCodeReceipt(const QByteArray &code, const QString &orderNo, const QString &amount)
+{
+    try {
+        QTemporaryFile picture(QDir::tempPath() + QStringLiteral("/tavro-paycode-XXXXXX.png"));
+        if (!picture.open() || picture.write(code) != code.size() || !picture.flush())
+            throw report::ReportError(QStringLiteral("二维码图片无法写入临时文件"));
+        report::ReportTemplate t;
+        t.name = QStringLiteral("PayCode");
+        t.page.width = 80;
+        t.page.height = 120;
+        t.page.leftMargin = t.page.rightMargin = t.page.topMargin = t.page.bottomMargin = 4;
+        report::Band title;
+        title.kind = report::BandKind::ReportTitle;
+        title.height = 100;
+        const auto text = [&](const QString &value, double y, double size) {
+            report::ReportObject o;
+            o.text = value;
+            o.y = y;
+            o.width = 72;
+            o.height = 7;
+            o.fontSize = size;
+            o.hAlign = report::HAlign::Center;
+            title.objects.push_back(o);
+        };
+        text(Till().strShopName, 0, 12);
+        text(QStringLiteral("单号：") + orderNo, 8, 9);
+        text(QStringLiteral("应收款：") + amount, 15, 9);
+        report::ReportObject qr;
+        qr.kind = report::ObjectKind::Picture;
+        qr.name = QStringLiteral("PayCode");
+        qr.file = picture.fileName();
+        qr.x = 11;
+        qr.y = 24;
+        qr.width = qr.height = 50;
+        title.objects.push_back(qr);
+        t.bands.push_back(title);
+        tillPrinter()(report::render(t, {}, {}));
+        return true;
+    } catch (const UserError &e) {
+        ShowErrorBox(QStringLiteral("打印二维码小票失败！原因：") + e.text());
     }
     return false;
 }

@@ -3,6 +3,7 @@
 // amounts; suspend, resume, return; and every refusal leaving the sale as it was.
 #include "saletest.h"
 #include "ptypair.h"
+#include "paypageserver.h"
 
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/devices.h"
@@ -488,6 +489,57 @@ TEST_P(SaleScreenTest, CardPointsBuyGiftsAndAStoredValueCardIsToppedUp)
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
 }
 
+TEST_P(SaleScreenTest, PointsAreAdjustedFromTheCardWindowWithTheirRight)
+{
+    addCard(QStringLiteral("M2"), QStringLiteral("会员价消费"), 100, 100);
+    addCard(QStringLiteral("M2"), QStringLiteral("会员价消费"), 100, 100, 0, &local());
+    addCard(QStringLiteral("G2"), QStringLiteral("积分兑换礼品"), 100, 10);
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    const auto enterCard = [](TfrmSelectCards *cards, const QString &code) {
+        QTest::keyClicks(cards->suiEdtCardCode, code);
+        QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+    };
+    // Taking 30 of 100 points: the window shows 70, the card holds 70 on the server and here.
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([&](TfrmSelectCards *cards) {
+                enterCard(cards, QStringLiteral("M2"));
+                EXPECT_TRUE(cards->suibtADDPoint->isVisible());
+                QTest::keyClick(cards, Qt::Key_F4);
+                EXPECT_EQ(cards->lblPointCount2->text(), QStringLiteral("70"));
+                cards->suibtCancel->click();
+            }));
+    desk.on(QStringLiteral("frmRootInput"), [](QDialog *d) {
+        auto *pad = static_cast<TfrmRootInput *>(d);
+        EXPECT_EQ(pad->windowTitle(), QStringLiteral("冲减积分"));
+        EXPECT_EQ(pad->lblMsg->text(), QStringLiteral("积分"));
+        pad->suiEdtInput->setText(QStringLiteral("-30"));
+        pad->btnOK->click();
+    });
+    press(Qt::Key_F4);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardsCode='M2'")).toDouble(), 70);
+    EXPECT_DOUBLE_EQ(local().scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardsCode='M2'")).toDouble(), 70);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Point FROM QTAddCardPoint WHERE CardsCode='M2'")).toDouble(), -30);
+
+    // Without the right: a member card does not offer it; a points-for-gift card does, and the
+    // command refuses.
+    revoke(RightPoints);
+    desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([&](TfrmSelectCards *cards) {
+                enterCard(cards, QStringLiteral("M2"));
+                EXPECT_FALSE(cards->suibtADDPoint->isVisible());
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_F2);
+                enterCard(cards, QStringLiteral("G2"));
+                EXPECT_TRUE(cards->suibtADDPoint->isVisible());
+                QTest::keyClick(cards, Qt::Key_F4);
+                cards->suibtCancel->click();
+            }));
+    boxes.clear();
+    press(Qt::Key_F4);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("对不起，您没有冲减积分的权限！")});
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardPoint")).toInt(), 1);
+}
+
 TEST_P(SaleScreenTest, PickersForGoodsColourSizeAndTheSalesAssistant)
 {
     server().exec(QStringLiteral("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('R1', 'R1', '红'), ('K1', 'K1', '黑')"));
@@ -938,8 +990,14 @@ TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
                   .toUtf8());
     xml.close();
     IniWriteString(iniFile, QStringLiteral("PayServer"), QStringLiteral("Directory"), directory);
+    // The middle service's pay page: a page naming its code picture.
+    PayPageServer service;
+    const QByteArray png = codePicture();
+    service.pages.insert(QStringLiteral("/wx/pay.php"), {"text/html", "<html><img src=\"code.png\"></html>"});
+    service.pages.insert(QStringLiteral("/wx/code.png"), {"image/png", png});
     server().exec(QStringLiteral("INSERT INTO WXPaySet (WTType, WXUrl, AppID, MachID, PartnerKey, barW, barH) "
-                                 "VALUES (0, 'http://pay.example/wx', 'wxapp', 'm1', 'k1', '200', '200')"));
+                                 "VALUES (0, ?, 'wxapp', 'm1', 'k1', '200', '200')"),
+                  Params{service.url(QStringLiteral("/wx/pay.php"))});
     Options().intWXBarShow = 2;   // the code on the till's own screen
     RecordingScope boxes;
     Desk desk;
@@ -963,6 +1021,10 @@ TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
                 EXPECT_TRUE(wx->lblPage->text().contains(QStringLiteral("amount=10000")));
                 EXPECT_TRUE(wx->lblPage->text().contains(QStringLiteral("KEY=******&"))) << wx->lblPage->text().toStdString();
                 EXPECT_FALSE(wx->lblPage->text().contains(QStringLiteral("KEY=k1")));
+                // The code the service's page shows, fetched with the key, which went nowhere else.
+                EXPECT_FALSE(wx->lblPayCode->pixmap().isNull()) << wx->lblPayCode->text().toStdString();
+                EXPECT_TRUE(service.asked.value(0).contains(QStringLiteral("KEY=k1"))) << service.asked.join(u' ').toStdString();
+                EXPECT_FALSE(wx->btnPrintCode->isVisible());
                 // Another order, another merchant: not this payment.
                 pay.exec(QStringLiteral("INSERT INTO WXOffPay (Orderno, AppID) VALUES ('X1', 'wxapp'), (?, 'other')"), Params{number});
                 QTest::qWait(1300);
@@ -1001,6 +1063,37 @@ TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("等待支付超时，本次微信/支付宝支付未完成！")});
     EXPECT_EQ(serverSales(), 1);
 
+    // The code on a printed receipt: nothing is polled, the cashier prints the code.
+    Options().intWXBarShow = 1;
+    QString pdf;
+    const TillPrinter before = setTillPrinter([&](const report::RenderedReport &r) {
+        pdf = home + QStringLiteral("/paycode.pdf");
+        r.writePdf(pdf);
+    });
+    desk.on(QStringLiteral("frmQTXSPay"), answer<TfrmQTXSPay>([](TfrmQTXSPay *pay) { QTest::keyClick(pay, Qt::Key_F3); }));
+    desk.on(QStringLiteral("frmWXTBOptions"), answer<TfrmWXTBOptions>([](TfrmWXTBOptions *kinds) { kinds->btnWX->click(); }));
+    desk.on(QStringLiteral("frmWXPay"), answer<TfrmWXPay>([&](TfrmWXPay *wx) {
+                EXPECT_TRUE(wx->btnPrintCode->isVisible());
+                EXPECT_FALSE(wx->Timer1->isActive());
+                // The page asked for a code to print, then its picture.
+                ASSERT_GE(service.asked.size(), 2);
+                EXPECT_TRUE(service.asked.at(service.asked.size() - 2).contains(QStringLiteral("bartype=1")))
+                    << service.asked.join(u' ').toStdString();
+                wx->btnPrintCode->click();
+                EXPECT_EQ(wx->lblWXStatus->text(), QStringLiteral("正在打印二维码。。"));
+                wx->close();
+            }));
+    const QString printed = orderNo();
+    press(Qt::Key_F12);
+    setTillPrinter(before);
+    ASSERT_FALSE(pdf.isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    const QString receipt = pdfText(pdf);
+    EXPECT_TRUE(receipt.contains(QStringLiteral("单号：") + printed)) << receipt.toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("应收款：100"))) << receipt.toStdString();
+    EXPECT_EQ(serverSales(), 1);   // closed without a payment: not sold
+    Options().intWXBarShow = 2;
+    boxes.clear();
+
     // Offline there is no QR payment.
     Till().blnNetMode = false;
     boxes.clear();
@@ -1009,6 +1102,50 @@ TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("断网模式下不允许微信或支付宝支付，请退出系统在登陆界面选择连网销售！")});
     Till().blnNetMode = true;
     PaySet() = PaySettings();
+}
+
+// A QR payment in second-screen mode: the screen shows the order, the goods, the amount in yuan
+// and the code the pay page shows, and gives way when the payment dialog is done.
+TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
+{
+    PayPageServer service;
+    const QByteArray png = codePicture();
+    service.pages.insert(QStringLiteral("/wx/pay.php"), {"image/png", png});
+    PaySet().strWXUrl = service.url(QStringLiteral("/wx/pay.php"));
+    PaySet().strWXPartnerKey = QStringLiteral("k9");
+    Options().intWXBarShow = 0;
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    press(Qt::Key_D, Qt::ControlModifier);
+    TfrmDoubelScreen *second = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TfrmDoubelScreen *>(w); d && d->isVisible())
+            second = d;
+    ASSERT_TRUE(second);
+    scan(QStringLiteral("B"));
+    PayHandOver &hand = PayValues();
+    hand.strPayOrderNo = QStringLiteral("XS9");
+    hand.strPayGoods = QStringLiteral("货B(B)  数量:1;");
+    hand.strPayAmount = QStringLiteral("4560");
+    hand.intScreenPayKind = 1;
+    for (int i = 0; i < 30 && !second->pnlWXPay->isVisible(); ++i)
+        QTest::qWait(100);
+    ASSERT_TRUE(second->pnlWXPay->isVisible());
+    EXPECT_FALSE(second->PanleMain->isVisible());
+    EXPECT_EQ(second->lblPayOrderNo->text(), QStringLiteral("XS9"));
+    EXPECT_EQ(second->lblPayAmount->text().trimmed(), QStringLiteral("45.60"));
+    EXPECT_FALSE(second->lblPayPage->pixmap().isNull()) << second->lblPayPage->text().toStdString();
+    EXPECT_TRUE(service.asked.value(0).contains(QStringLiteral("KEY=k9")));
+    EXPECT_TRUE(hand.strPayOrderNo.isEmpty());   // the page is up: the payment dialog may poll
+    hand.intScreenPayKind = 0;
+    for (int i = 0; i < 30 && second->pnlWXPay->isVisible(); ++i)
+        QTest::qWait(100);
+    EXPECT_TRUE(second->PanleMain->isVisible());
+    second->close();
+    PaySet() = PaySettings();
+    PayValues() = PayHandOver();
+    Options().intWXBarShow = 0;
 }
 
 TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonitor)

@@ -81,6 +81,75 @@ QString PayUrlForDisplay(const QString &url)
     return shown.replace(key, QStringLiteral("\\1******"));
 }
 
+namespace {
+
+// One GET within the time limit; false with the reason when it fails.
+bool httpGet(const QUrl &url, QByteArray &body, QString &contentType, QString &error)
+{
+    QNetworkAccessManager net;
+    QNetworkReply *reply = net.get(QNetworkRequest(url));
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool ok = reply->isFinished() && reply->error() == QNetworkReply::NoError;
+    if (ok) {
+        body = reply->readAll();
+        contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    } else {
+        // The reply's own text names the address, key included: the reason is told without it.
+        error = reply->isFinished() ? QStringLiteral("支付页面返回错误%1").arg(int(reply->error())) : QStringLiteral("支付页面无响应");
+        reply->abort();
+    }
+    reply->deleteLater();
+    return ok;
+}
+
+bool looksLikeImage(const QByteArray &data)
+{
+    return data.startsWith("\x89PNG") || data.startsWith("\xFF\xD8") || data.startsWith("GIF8") || data.startsWith("BM");
+}
+
+} // namespace
+
+QByteArray FetchPayCode(const QString &url, QString *error)
+{
+    QString why;
+    QByteArray body;
+    QString type;
+    const QUrl page(url);
+    if (!httpGet(page, body, type, why)) {
+        if (error)
+            *error = why;
+        return {};
+    }
+    if (type.startsWith(QLatin1String("image/")) || looksLikeImage(body))
+        return body;
+    static const QRegularExpression img(QStringLiteral("<img[^>]*\\ssrc\\s*=\\s*[\"']([^\"']+)[\"']"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = img.match(QString::fromUtf8(body));
+    if (!m.hasMatch()) {
+        if (error)
+            *error = QStringLiteral("支付页面没有二维码图片");
+        return {};
+    }
+    const QString src = m.captured(1).trimmed();
+    if (src.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+        const qsizetype comma = src.indexOf(u',');
+        if (comma > 0 && src.left(comma).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+            return QByteArray::fromBase64(src.mid(comma + 1).toLatin1());
+        if (error)
+            *error = QStringLiteral("支付页面没有二维码图片");
+        return {};
+    }
+    QByteArray picture;
+    if (!httpGet(page.resolved(QUrl(src)), picture, type, why)) {
+        if (error)
+            *error = why;
+        return {};
+    }
+    return picture;
+}
+
 bool ReadPayServerDirectory(PayServer &server, bool second)
 {
     const QString where = IniReadString(Till().strIniFile, QStringLiteral("PayServer"), QStringLiteral("Directory")).trimmed();
@@ -89,19 +158,9 @@ bool ReadPayServerDirectory(PayServer &server, bool second)
     QByteArray xml;
     const QUrl url(where);
     if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
-        QNetworkAccessManager net;
-        QNetworkReply *reply = net.get(QNetworkRequest(url));
-        QEventLoop loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (!reply->isFinished() || reply->error() != QNetworkReply::NoError) {
-            reply->abort();
-            reply->deleteLater();
+        QString type, why;
+        if (!httpGet(url, xml, type, why))
             return false;
-        }
-        xml = reply->readAll();
-        reply->deleteLater();
     } else {
         QFile f(url.isLocalFile() ? url.toLocalFile() : where);
         if (!f.open(QIODevice::ReadOnly))

@@ -318,4 +318,34 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
     return true;
 }
 
+bool AdjustCardPoints(const QString &cardCode, double before, double points)
+{
+    if (points == 0)
+        return true;
+    Connection &server = DMFM().conServer;
+    Connection &local = DMFM().conClient;
+    try {
+        // One transaction for the record and both copies of the card, and a new change number, so
+        // that the other tills download the new points.
+        Transaction serverTx(server);
+        Transaction localTx(local);
+        server.lockKeyDraw(QStringLiteral("QTAddCardPoint"));
+        QString number;
+        NextCodeInTable(QStringLiteral("QTAddCardPoint"), QStringLiteral("AddCardNo"), 6, number);
+        if (number.isEmpty())
+            throw UserError(QStringLiteral("表序号超过6位"));
+        server.exec(QStringLiteral("INSERT INTO QTAddCardPoint (AddCardNo, CardsCode, AddDate, Operator, EndPoint, Point) VALUES (?, ?, GetDate(), ?, ?, ?)"),
+                    Params{number, cardCode, Till().strCashierName, before, points});
+        server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"),
+                    Params{maxDownLogNo(server, QStringLiteral("QTCards")) + 1, points, cardCode});
+        local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"), Params{points, cardCode});
+        serverTx.commit();
+        localTx.commit();
+    } catch (const UserError &e) {
+        tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
+        return false;
+    }
+    return true;
+}
+
 } // namespace tavro::pos

@@ -163,6 +163,8 @@ TEST(CheckoutRules, PaymentsIntoTheHeader)
 #include "tavro/pos/qrpay.h"
 #include "tavro/platform/inifile.h"
 
+#include "paypageserver.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -233,3 +235,45 @@ TEST(QRPayment, PayPageAddressDirectoryAndPaymentLookUp)
 }
 
 } // namespace
+
+namespace tavro::test {
+namespace {
+
+// The code of the pay page as a browser would show it: the page's own picture, or the picture
+// the page names (relative address or inline data); a page without one, or an error, gives none.
+TEST(QRPayment, ThePayCodeIsThePicturePayPageShows)
+{
+    const QByteArray png("\x89PNG\r\n\x1a\nfake-code");
+    PayPageServer service;
+    service.pages.insert(QStringLiteral("/wx/direct.php"), {"image/png", png});
+    service.pages.insert(QStringLiteral("/wx/page.php"), {"text/html", "<html><body><p>扫码</p><IMG class=\"c\" src='code.png?o=1'></body></html>"});
+    service.pages.insert(QStringLiteral("/wx/code.png"), {"image/png", png});
+    service.pages.insert(QStringLiteral("/wx/inline.php"), {"text/html", "<img src=\"data:image/png;base64," + png.toBase64() + "\">"});
+    service.pages.insert(QStringLiteral("/wx/none.php"), {"text/html", "<p>error</p>"});
+    const struct {
+        const char *page;
+        bool found;
+        const char *error;
+    } cases[] = {
+        {"/wx/direct.php", true, ""},
+        {"/wx/page.php", true, ""},
+        {"/wx/inline.php", true, ""},
+        {"/wx/none.php", false, "支付页面没有二维码图片"},
+        {"/wx/missing.php", false, "支付页面返回错误"},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        const QString url = service.url(QString::fromLatin1(c.page)) + QStringLiteral("?APPID=a&KEY=secret&amount=1");
+        const QByteArray code = FetchPayCode(url, &error);
+        EXPECT_EQ(code, c.found ? png : QByteArray()) << c.page;
+        EXPECT_EQ(error.left(QString::fromUtf8(c.error).size()), QString::fromUtf8(c.error)) << c.page;
+        EXPECT_EQ(error.isEmpty(), c.found) << c.page;
+        EXPECT_FALSE(error.contains(QStringLiteral("secret"))) << c.page;
+    }
+    // The key went to the service with the page's address, and only there.
+    EXPECT_TRUE(service.asked.contains(QStringLiteral("/wx/page.php?APPID=a&KEY=secret&amount=1")));
+    EXPECT_TRUE(service.asked.contains(QStringLiteral("/wx/code.png?o=1")));
+}
+
+} // namespace
+} // namespace tavro::test

@@ -228,7 +228,8 @@ TEST_P(SaleSaveTest, SalesPostedToStockAtOnceWhenTheTillSaysSo)
     };
     Options().XSTotal = true;
     // Sold: out of the till's store, goods and cell alike; the rebate pseudo goods has no stock.
-    // The sale is counted, so the day close leaves it and a second run changes nothing.
+    // The sale's stock is marked as posted (its money is left to the day close), and a second
+    // run changes nothing.
     allowNegative(false);
     ring({{QStringLiteral("A"), 2}});
     sale.AddGoods(QStringLiteral("ZS001"), QString(), false, 100, 5, 1);
@@ -237,7 +238,8 @@ TEST_P(SaleSaveTest, SalesPostedToStockAtOnceWhenTheTillSaysSo)
     EXPECT_EQ(stock(), QStringLiteral("1/1"));
     EXPECT_TRUE(server().query(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='ZS001'")).isEmpty());
     const QString first = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
-    EXPECT_EQ(server().scalar(QStringLiteral("SELECT TotalFlag FROM QTSaleOrder WHERE OrderNo=?"), Params{first}).toInt(), 1);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT StockFlag FROM QTSaleOrder WHERE OrderNo=?"), Params{first}).toInt(), 1);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT TotalFlag FROM QTSaleOrder WHERE OrderNo=?"), Params{first}).toInt(), 0);
     {
         Transaction t(server());
         ExecDaySaleTotal(server(), first);
@@ -589,6 +591,51 @@ TEST_P(SaleSaveTest, TopUpCreditsPaidAndBonusOnTheServerAndTheLocalCopy)
     EXPECT_TRUE(hints.last().startsWith(QStringLiteral("储值卡冲值失败！原因：")));
     EXPECT_DOUBLE_EQ(card(QStringLiteral("S"), server()).toDouble(QStringLiteral("Amount")), 170);
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
+}
+
+// Points adjusted at the card window: the record, both copies of the card and a new change number
+// for the other tills, all or nothing.
+TEST_P(SaleSaveTest, PointsAdjustmentBooksTheRecordAndBothCopiesOfTheCardAtOnce)
+{
+    addCard(QStringLiteral("P"), QStringLiteral("积分兑换礼品"), 100, 100);
+    addCard(QStringLiteral("P"), QStringLiteral("积分兑换礼品"), 100, 100, 0, &local());
+    const auto points = [&](Connection &c) { return card(QStringLiteral("P"), c).toDouble(QStringLiteral("PointTotal")); };
+    const auto records = [&] { return server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardPoint")).toInt(); };
+    ASSERT_TRUE(AdjustCardPoints(QStringLiteral("P"), 100, 0));   // nothing to book
+    EXPECT_EQ(records(), 0);
+    // A failure at any statement of either side leaves nothing anywhere.
+    for (Connection *side : {&server(), &local()}) {
+        for (int failAt = 1; failAt <= 8; ++failAt) {
+            const int before = side->statementCount();
+            side->failStatementAt(failAt);
+            const bool booked = AdjustCardPoints(QStringLiteral("P"), 100, -30);
+            side->failStatementAt(0);
+            if (side->statementCount() - before < failAt) {
+                // Went through before the failure point: take it back for the next round.
+                ASSERT_TRUE(booked);
+                ASSERT_TRUE(AdjustCardPoints(QStringLiteral("P"), 70, 30));
+                server().exec(QStringLiteral("DELETE FROM QTAddCardPoint"));
+                break;
+            }
+            EXPECT_FALSE(booked) << failAt;
+            EXPECT_TRUE(hints.last().startsWith(QStringLiteral("冲减积分失败！原因："))) << failAt;
+            EXPECT_DOUBLE_EQ(points(server()), 100) << failAt;
+            EXPECT_DOUBLE_EQ(points(local()), 100) << failAt;
+            EXPECT_EQ(records(), 0) << failAt;
+        }
+    }
+    const int change = server().scalar(QStringLiteral("SELECT COALESCE(DownLogNo,0) FROM QTCards WHERE CardsCode='P'")).toInt();
+    ASSERT_TRUE(AdjustCardPoints(QStringLiteral("P"), 100, -30));
+    EXPECT_DOUBLE_EQ(points(server()), 70);
+    EXPECT_DOUBLE_EQ(points(local()), 70);
+    const Dataset row = server().query(QStringLiteral("SELECT * FROM QTAddCardPoint"));
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_EQ(row.text(QStringLiteral("CardsCode")), QStringLiteral("P"));
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("EndPoint")), 100);
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("Point")), -30);
+    EXPECT_EQ(row.text(QStringLiteral("Operator")), Till().strCashierName);
+    EXPECT_FALSE(row.isNull(QStringLiteral("AddDate")));
+    EXPECT_GT(server().scalar(QStringLiteral("SELECT DownLogNo FROM QTCards WHERE CardsCode='P'")).toInt(), change);
 }
 
 TAVRO_INSTANTIATE_ENGINES(SaleSaveTest);

@@ -1,4 +1,5 @@
 #include "tavro/core/dmfm.h"
+#include "tavro/platform/programhome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,12 +31,7 @@ TDMFM &DMFM()
 
 QString programHome()
 {
-    const QString env = qEnvironmentVariable("TAVRO_HOME");
-    if (!env.isEmpty())
-        return QDir::cleanPath(env);
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QDir::currentPath();
+    return tavro::programHome();
 }
 
 QString programFolder(const QString &sub)

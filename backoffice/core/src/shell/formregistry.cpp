@@ -3,9 +3,9 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
 
+#include "tavro/widgets/modal.h"
+
 #include <QDialog>
-#include <QEvent>
-#include <QEventLoop>
 #include <QMdiSubWindow>
 #include <utility>
 
@@ -16,47 +16,7 @@ QString formComponentName(const QString &className)
     return className.startsWith(QLatin1Char('T')) ? className.mid(1) : className;
 }
 
-// ---- modal runner
-
 namespace {
-
-// Waits until a widget that is no dialog hides or goes away.
-class HideWatcher : public QObject {
-public:
-    explicit HideWatcher(QEventLoop &loop) : m_loop(loop) {}
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Hide)
-            m_loop.quit();
-        return false;
-    }
-
-private:
-    QEventLoop &m_loop;
-};
-
-int runModalDefault(QWidget *form)
-{
-    if (auto *dialog = qobject_cast<QDialog *>(form))
-        return dialog->exec();
-    QPointer<QWidget> guard(form);
-    QEventLoop loop;
-    HideWatcher watcher(loop);
-    form->installEventFilter(&watcher);
-    QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
-    form->setWindowModality(Qt::ApplicationModal);
-    form->show();
-    loop.exec();
-    if (guard)
-        guard->removeEventFilter(&watcher);
-    return 0;
-}
-
-ModalRunner &currentModalRunner()
-{
-    static ModalRunner runner;
-    return runner;
-}
 
 // The name for a new instance: the component name, or with "_1", "_2", ... while it is taken.
 QString freeFormName(const QString &componentName)
@@ -72,15 +32,16 @@ QString freeFormName(const QString &componentName)
 
 } // namespace
 
+// ---- modal runner: the widgets library's, shared with the till
+
 int ShowModalForm(QWidget *form)
 {
-    const ModalRunner &runner = currentModalRunner();
-    return runner ? runner(form) : runModalDefault(form);
+    return runModalForm(form);
 }
 
 ModalRunner setModalRunner(ModalRunner runner)
 {
-    return std::exchange(currentModalRunner(), std::move(runner));
+    return setModalFormRunner(std::move(runner));
 }
 
 // ---- registry

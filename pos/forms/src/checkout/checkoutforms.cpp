@@ -8,6 +8,7 @@
 #include "tavro/pos/salelookups.h"
 #include "tavro/pos/salesave.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/pos/tillprint.h"
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
@@ -17,6 +18,7 @@
 #include <QGridLayout>
 #include <QUrl>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace tavro::pos {
@@ -409,6 +411,9 @@ TfrmWXPay::TfrmWXPay(QWidget *parent)
     amount->addStretch();
     layout->addLayout(amount);
     layout->addWidget(lblPage);
+    lblPayCode = named<QLabel>(this, "lblPayCode");
+    lblPayCode->setAlignment(Qt::AlignCenter);
+    layout->addWidget(lblPayCode, 1);
     btnRebuild = button(this, "btnRebuild", QStringLiteral("重新生成二维码"), this, [this] {
         if (Options().intWXBarShow == 0) {
             PayValues().strPayOrderNo = strOrderNo;
@@ -420,7 +425,15 @@ TfrmWXPay::TfrmWXPay(QWidget *parent)
     });
     // The page with the code opens in the machine's browser, the stand-in of an embedded one.
     btnOpenPage = button(this, "btnOpenPage", QStringLiteral("打开支付页面"), this, [this] { QDesktopServices::openUrl(QUrl(m_url)); });
-    layout->addLayout(buttonRow({btnRebuild, btnOpenPage, button(this, "btnCancel", QStringLiteral("取消"), this, [this] { close(); })}));
+    // A code for a printed receipt: the receipt printer takes it.
+    btnPrintCode = button(this, "btnPrintCode", QStringLiteral("打印二维码小票"), this, [this] {
+        lblWXStatus->setText(QStringLiteral("正在打印二维码。。"));
+        if (m_code.isEmpty())
+            ShowHintBox(QStringLiteral("没有可打印的二维码！"));
+        else
+            PrintPayCodeReceipt(m_code, strOrderNo, lblRealAmount->text());
+    });
+    layout->addLayout(buttonRow({btnRebuild, btnPrintCode, btnOpenPage, button(this, "btnCancel", QStringLiteral("取消"), this, [this] { close(); })}));
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TfrmWXPay::poll);
@@ -436,6 +449,13 @@ void TfrmWXPay::ShowPayPage(const QString &barType)
     hand.strPayAmount = strAmount;
     m_url = BuildPayUrl(barType, PayWXOrTB != 2);
     lblPage->setText(PayUrlForDisplay(m_url));
+    QString why;
+    m_code = FetchPayCode(m_url, &why);
+    QPixmap picture;
+    if (!m_code.isEmpty() && picture.loadFromData(m_code))
+        lblPayCode->setPixmap(picture.scaled(260, 260, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        lblPayCode->setText(QStringLiteral("未取得二维码：") + (why.isEmpty() ? QStringLiteral("图片无法显示") : why));
     hand.strPayOrderNo.clear();
     hand.strPayGoods.clear();
 }
@@ -471,6 +491,8 @@ void TfrmWXPay::showEvent(QShowEvent *event)
     }
     const int shownOn = Options().intWXBarShow;
     btnOpenPage->setVisible(shownOn != 0);
+    btnPrintCode->setVisible(shownOn == 1);
+    lblPayCode->setVisible(shownOn != 0);
     if (shownOn == 1) {
         // A printed code: no one to wait for here.
         ShowPayPage(QStringLiteral("1"));

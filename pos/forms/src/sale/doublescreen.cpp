@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -299,7 +300,15 @@ void TfrmDoubelScreen::tick2()
         lblPayGoods->setText(hand.strPayGoods);
         const double yuan = hand.intScreenPayKind == 1 ? hand.strPayAmount.toDouble() / 100 : hand.strPayAmount.toDouble();
         lblPayAmount->setText(MoneyText(yuan));
-        lblPayPage->setText(PayUrlForDisplay(BuildPayUrl(QStringLiteral("0"), hand.intScreenPayKind != 2)));
+        // The customer sees the code the pay page shows; the address itself carries the
+        // merchant's key and is never shown.
+        QString why;
+        const QByteArray code = FetchPayCode(BuildPayUrl(QStringLiteral("0"), hand.intScreenPayKind != 2), &why);
+        QPixmap picture;
+        if (!code.isEmpty() && picture.loadFromData(code))
+            lblPayPage->setPixmap(picture.scaled(320, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        else
+            lblPayPage->setText(QStringLiteral("未取得二维码：") + (why.isEmpty() ? QStringLiteral("图片无法显示") : why));
         hand.strPayOrderNo.clear();
         hand.strPayGoods.clear();
         return;

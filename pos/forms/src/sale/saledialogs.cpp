@@ -314,8 +314,10 @@ TfrmSelectCards::TfrmSelectCards(QWidget *parent)
     suibtCancel = button(this, "suibtCancel", QStringLiteral("取 消[Esc]"), this, [this] { close(); });
     suibtAddAmount = button(this, "suibtAddAmount", QStringLiteral("储值卡冲值[F5]"), this, &TfrmSelectCards::topUp);
     suibtAddAmount->hide();
+    suibtADDPoint = button(this, "suibtADDPoint", QStringLiteral("冲减积分[F4]"), this, &TfrmSelectCards::adjustPoints);
+    suibtADDPoint->hide();
     suibtChangePSW = button(this, "suibtChangePSW", QStringLiteral("修改密码[F9]"), this, &TfrmSelectCards::changePassword);
-    layout->addLayout(buttonRow({suibtChangePSW, suibtAddAmount, suibtSave, suibtCancel}), row / 2 + 2, 0, 1, 4);
+    layout->addLayout(buttonRow({suibtChangePSW, suibtADDPoint, suibtAddAmount, suibtSave, suibtCancel}), row / 2 + 2, 0, 1, 4);
     padOnDoubleClick({suiEdtCardCode});
 }
 
@@ -325,6 +327,7 @@ void TfrmSelectCards::showEvent(QShowEvent *event)
     blnSave = false;
     suiEdtCardCode->clear();
     suibtAddAmount->hide();
+    suibtADDPoint->hide();
     suiEdtCardCode->setFocus();
 }
 
@@ -387,25 +390,32 @@ void TfrmChangeCardPSW::confirm()
         close();
 }
 
-void TfrmSelectCards::topUp()
+bool TfrmSelectCards::cardCommandReady(QPushButton *command, int right, const QString &noRight, const QString &card)
 {
-    if (!suibtAddAmount->isVisible())
-        return;
+    if (!command->isVisible())
+        return false;
     bool allowed = false;
-    RunGuarded([&] { allowed = HasCashierRight(RightTopUp); });
-    const QString card = CurrentSale().strCardCode;
+    RunGuarded([&] { allowed = HasCashierRight(right); });
     if (!allowed) {
-        ShowHintBox(QStringLiteral("对不起，您没有储值卡冲值的权限！"));
-        return;
+        ShowHintBox(noRight);
+        return false;
     }
     if (card.isEmpty() || !blnSave) {
         refuseInBox(QStringLiteral("请输入卡号！"), suiEdtCardCode);
-        return;
+        return false;
     }
     if (!Till().blnNetMode) {
         ShowHintBox(QStringLiteral("该功能必须在连网状态下进行！"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void TfrmSelectCards::topUp()
+{
+    const QString card = CurrentSale().strCardCode;
+    if (!cardCommandReady(suibtAddAmount, RightTopUp, QStringLiteral("对不起，您没有储值卡冲值的权限！"), card))
+        return;
     bool ok = false;
     const double before = lblAmount2->text().toDouble(&ok);
     TfrmRootInput pad(this);
@@ -427,6 +437,32 @@ void TfrmSelectCards::topUp()
     // The window shows what the card will hold; nothing is booked without an amount paid.
     lblAmount2->setText(ShortNumber((ok ? before : 0) + paid + bonus));
     RunGuarded([&] { TopUpCard(card, ok ? before : 0, paid, bonus); });
+}
+
+void TfrmSelectCards::adjustPoints()
+{
+    const QString card = CurrentSale().strCardCode;
+    if (!cardCommandReady(suibtADDPoint, RightPoints, QStringLiteral("对不起，您没有冲减积分的权限！"), card))
+        return;
+    bool ok = false;
+    const double before = lblPointCount2->text().toDouble(&ok);
+    TfrmRootInput pad(this);
+    pad.setWindowTitle(QStringLiteral("冲减积分"));
+    pad.lblMsg->setText(QStringLiteral("积分"));
+    pad.intDataType = 3;
+    ShowModal(&pad);
+    if (!pad.blnSave)
+        return;
+    double points = 0;
+    const QString refusal = CheckTypedNumber(pad.strResult, points, 2, true);
+    if (!refusal.isEmpty()) {
+        ShowHintBox(refusal);
+        return;
+    }
+    bool booked = false;
+    RunGuarded([&] { booked = AdjustCardPoints(card, ok ? before : 0, points); });
+    if (booked)
+        lblPointCount2->setText(ShortNumber((ok ? before : 0) + points));
 }
 
 void TfrmSelectCards::accept()
@@ -467,6 +503,11 @@ void TfrmSelectCards::accept()
     lblAmount2->setText(ShortNumber(sv.fltCardBalance));
     lblPointCount2->setText(ShortNumber(sv.fltCardPoints));
     suibtAddAmount->setVisible(sv.intCardKind == 2);
+    // A points-for-gift card always offers the adjustment (the command asks the right itself);
+    // other cards only to a cashier with the right.
+    bool pointsRight = false;
+    RunGuarded([&] { pointsRight = HasCashierRight(RightPoints); });
+    suibtADDPoint->setVisible(sv.strCardSalesType == QStringLiteral("积分兑换礼品") || pointsRight);
     blnSave = true;
     suibtSave->setFocus();
 }
@@ -491,6 +532,10 @@ void TfrmSelectCards::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_F5) {
         topUp();
+        return;
+    }
+    if (event->key() == Qt::Key_F4) {
+        adjustPoints();
         return;
     }
     if (event->key() == Qt::Key_F9) {

@@ -91,8 +91,8 @@ public:
     int PayWXOrTB = 1;
     QString strOrderNo, strGoods, strAmount;
     bool blnWXOK = false;
-    QLabel *lblWXStatus = nullptr, *lblRealAmount = nullptr, *lblPage = nullptr;
-    QPushButton *btnRebuild = nullptr, *btnOpenPage = nullptr;
+    QLabel *lblWXStatus = nullptr, *lblRealAmount = nullptr, *lblPage = nullptr, *lblPayCode = nullptr;
+    QPushButton *btnRebuild = nullptr, *btnOpenPage = nullptr, *btnPrintCode = nullptr;
     QTimer *Timer1 = nullptr;
     // The longest wait for a payment; the poll then stops with a message.
     int waitSeconds = 300;
@@ -108,6 +108,7 @@ private:
     std::unique_ptr<Connection> m_pay;
     int m_waited = 0;
     QString m_url;
+    QByteArray m_code;
 };
 
 // "前台收款".

@@ -115,9 +115,10 @@ public:
     explicit TfrmSelectCards(QWidget *parent = nullptr);
     bool blnSave = false;
     QLineEdit *suiEdtCardCode = nullptr;
-    QPushButton *suibtSave = nullptr, *suibtCancel = nullptr, *suibtAddAmount = nullptr, *suibtChangePSW = nullptr;
+    QPushButton *suibtSave = nullptr, *suibtCancel = nullptr, *suibtAddAmount = nullptr, *suibtChangePSW = nullptr, *suibtADDPoint = nullptr;
     void changePassword();   // "修改密码[F9]"
     void topUp();   // "储值卡冲值[F5]"
+    void adjustPoints();   // "冲减积分[F4]"
     QLabel *lblCardType = nullptr, *lblCardDiscountType = nullptr, *lblHoldeNAme = nullptr, *lblSendName = nullptr, *lblSendDate = nullptr,
            *lblValidate = nullptr, *lblDiscount2 = nullptr, *lblAmount2 = nullptr, *lblPointCount2 = nullptr;
     void accept();   // Enter in the card box
@@ -126,6 +127,11 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // A card command may run: its button is offered, the cashier has its right (else noRight),
+    // a card is accepted and the till is connected; each refusal told.
+    bool cardCommandReady(QPushButton *command, int right, const QString &noRight, const QString &card);
 };
 
 // "选择退货单": a line of an earlier sale of this store within the return period.

@@ -27,6 +27,10 @@ bool PrintTillTemplate(const QString &file, const Dataset &header, const Dataset
 // Opens the designer on the template; "保存" writes the file.
 void DesignTillTemplate(const QString &file, const Dataset &header, const Dataset &lines, QWidget *parent);
 
+// The QR payment's code receipt: shop, order number, amount due and the code the pay page shows,
+// printed once like the template receipts. False after an error box.
+bool PrintPayCodeReceipt(const QByteArray &code, const QString &orderNo, const QString &amount);
+
 // Lets the receipt routine print the template receipt (PrintModel "1").
 void installTemplateReceipts();
 

@@ -33,6 +33,13 @@ QString BuildPayUrl(const QString &barType, bool wechat);
 // by asterisks.
 QString PayUrlForDisplay(const QString &url);
 
+// The code the pay page shows, as image bytes (PNG, JPEG, ...): the page itself when it is a
+// picture, else the first picture the page names (an address, relative or absolute, or inline
+// data). The till stands in for a browser this way: the merchant's key travels to the service
+// only and is never put into a code the customer scans. Empty with the reason in error when the
+// page cannot be read or shows no picture.
+QByteArray FetchPayCode(const QString &url, QString *error = nullptr);
+
 // Where the payment middle service keeps its database: the service directory (QTSet.ini
 // [PayServer] Directory, a file or an http address of its db.xml); `second` reads the alternative
 // address. False when the directory cannot be read.

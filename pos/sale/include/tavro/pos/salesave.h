@@ -54,4 +54,9 @@ namespace tavro::pos {
 // The card window shows before + paid + bonus. False after "储值卡冲值失败！原因：...", nothing booked.
 bool TopUpCard(const QString &cardCode, double before, double paid, double bonus);
 
+// Adds points (negative: takes them) to a card on the server (connected only): the adjustment
+// row, the card's points and its change number on the server, and the till's copy, in one
+// transaction. Nothing when points is 0. False after "冲减积分失败！原因：...", nothing booked.
+bool AdjustCardPoints(const QString &cardCode, double before, double points);
+
 } // namespace tavro::pos

@@ -1,0 +1,64 @@
+#include "tavro/widgets/modal.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <utility>
+
+namespace tavro {
+
+namespace {
+
+// Waits until a widget that is no dialog hides or goes away.
+class HideWatcher : public QObject {
+public:
+    explicit HideWatcher(QEventLoop &loop) : m_loop(loop) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop &m_loop;
+};
+
+int runModalDefault(QWidget *form)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(form))
+        return dialog->exec();
+    QPointer<QWidget> guard(form);
+    QEventLoop loop;
+    HideWatcher watcher(loop);
+    form->installEventFilter(&watcher);
+    QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
+    loop.exec();
+    if (guard)
+        guard->removeEventFilter(&watcher);
+    return 0;
+}
+
+ModalFormRunner &currentRunner()
+{
+    static ModalFormRunner runner;
+    return runner;
+}
+
+} // namespace
+
+int runModalForm(QWidget *form)
+{
+    const ModalFormRunner &runner = currentRunner();
+    return runner ? runner(form) : runModalDefault(form);
+}
+
+ModalFormRunner setModalFormRunner(ModalFormRunner runner)
+{
+    return std::exchange(currentRunner(), std::move(runner));
+}
+
+} // namespace tavro
