@@ -18,6 +18,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterSystemLogForm(registry);
     RegisterResetForms(registry);
     RegisterAutoBackupForm(registry);
+    RegisterUpgradeForm(registry);
 }
 
 } // namespace tavro::admin

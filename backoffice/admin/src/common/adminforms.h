@@ -29,5 +29,6 @@ void RegisterBackupForms(core::FormRegistry &registry);
 void RegisterSystemLogForm(core::FormRegistry &registry);
 void RegisterResetForms(core::FormRegistry &registry);
 void RegisterAutoBackupForm(core::FormRegistry &registry);
+void RegisterUpgradeForm(core::FormRegistry &registry);
 
 } // namespace tavro::admin
