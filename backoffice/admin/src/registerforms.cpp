@@ -19,6 +19,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterResetForms(registry);
     RegisterAutoBackupForm(registry);
     RegisterUpgradeForm(registry);
+    RegisterImportForm(registry);
 }
 
 } // namespace tavro::admin

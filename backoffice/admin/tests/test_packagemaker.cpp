@@ -26,9 +26,7 @@ protected:
         if (IsSkipped())
             return;
         core::Login().CurrentDBName = dbName;
-        home = tavro::test::scratchFolder() + QStringLiteral("/maker");
-        QDir(home).removeRecursively();
-        QDir().mkpath(home);
+        home = freshFolder("maker");
         program = home + QStringLiteral("/Tavrox");
         QFile f(program);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

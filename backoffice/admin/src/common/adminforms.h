@@ -30,5 +30,6 @@ void RegisterSystemLogForm(core::FormRegistry &registry);
 void RegisterResetForms(core::FormRegistry &registry);
 void RegisterAutoBackupForm(core::FormRegistry &registry);
 void RegisterUpgradeForm(core::FormRegistry &registry);
+void RegisterImportForm(core::FormRegistry &registry);
 
 } // namespace tavro::admin
