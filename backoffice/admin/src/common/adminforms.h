@@ -6,7 +6,12 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 
+#include <QList>
 #include <QString>
+
+class QBoxLayout;
+class QPushButton;
+class QWidget;
 
 namespace tavro::admin {
 
@@ -20,6 +25,11 @@ inline Connection &SharedConnection()
 {
     return core::sharedConnection();
 }
+
+// A push button carrying its component name.
+QPushButton *NamedButton(QWidget *parent, const char *name, const QString &caption);
+// A dialog's buttons at the bottom right of layout, in order.
+void AddButtonRow(QBoxLayout *layout, const QList<QPushButton *> &buttons);
 
 // True when the logged-in operator is an administrator.
 bool LoggedInAdministrator();

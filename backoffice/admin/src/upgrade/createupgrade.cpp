@@ -47,15 +47,9 @@ public:
         lblMsg = new QLabel(this);
         lblMsg->setObjectName(QStringLiteral("lblMsg"));
         layout->addWidget(lblMsg);
-        auto *buttons = new QHBoxLayout;
-        suiButton5 = new QPushButton(u("开始制作升级程序"), this);
-        suiButton5->setObjectName(QStringLiteral("suiButton5"));
-        suiButton6 = new QPushButton(u("退出"), this);
-        suiButton6->setObjectName(QStringLiteral("suiButton6"));
-        buttons->addStretch();
-        buttons->addWidget(suiButton5);
-        buttons->addWidget(suiButton6);
-        layout->addLayout(buttons);
+        suiButton5 = NamedButton(this, "suiButton5", u("开始制作升级程序"));
+        suiButton6 = NamedButton(this, "suiButton6", u("退出"));
+        AddButtonRow(layout, {suiButton5, suiButton6});
         connect(dbgVersion->model(), &DatasetModel::datasetCurrentChanged, this, [this] { showCurrent(); });
         connect(suiButton5, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton5Click(); }); });
         connect(suiButton6, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
