@@ -70,7 +70,7 @@ void BM_CarryForward(benchmark::State &state, const Engine &engine)
         QElapsedTimer timer;
         timer.start();
         services::BillNumbering numbering;
-        admin::CarryForwardAccount(c, db, {newDb, newDb}, QStringLiteral("bench"), numbering, scratch().filePath(QStringLiteral("New.dat")));
+        admin::CarryForwardAccount(c, db, {newDb, newDb}, QStringLiteral("bench"), numbering);
         state.counters["carry_s"] = timer.elapsed() / 1000.0;
         std::printf("%s: carry-forward of 2,000,000 lines and 100,000 cells %.1f s\n", engine.name, timer.elapsed() / 1000.0);
     }

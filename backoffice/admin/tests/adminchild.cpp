@@ -2,7 +2,7 @@
 // stopped dead after a given number of statements.
 //   tavro_admin_test_child <command> <server> <pgDatabase> <dataFolder> <killAfterStatements> args...
 //   rebuild <db>                      keep base and opening
-//   carry <db> <newAccount> <newDb> <file>
+//   carry <db> <newAccount> <newDb>
 #include "rebuild/periodreset.h"
 
 #include "tavro/database/accountdb.h"
@@ -45,7 +45,7 @@ int main(int argc, char **argv)
             admin::RebuildAccount(conn, o);
         } else if (a.at(1) == QLatin1String("carry")) {
             services::BillNumbering numbering;
-            admin::CarryForwardAccount(conn, rest.at(0), {rest.at(1), rest.at(2)}, QStringLiteral("管理员"), numbering, rest.at(3));
+            admin::CarryForwardAccount(conn, rest.at(0), {rest.at(1), rest.at(2)}, QStringLiteral("管理员"), numbering);
         } else {
             return 2;
         }

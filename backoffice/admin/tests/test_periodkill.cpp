@@ -80,10 +80,9 @@ TEST_P(PeriodKill, ACarryForwardKilledAnywhereLeavesTheOldSetAndNoHalfNewOne)
     db::ensureRegistry(db());
     const QStringList before = admintest::snapshot(db());
     const QString newDb = scratchDatabaseName();
-    const QString file = tavro::test::scratchFolder() + QStringLiteral("/kill-new.dat");
     const QString name = QStringLiteral("结转") + newDb;
     db().close();
-    const int statements = runChild(QStringLiteral("carry"), 0, {dbName, name, newDb, file});
+    const int statements = runChild(QStringLiteral("carry"), 0, {dbName, name, newDb});
     ASSERT_GT(statements, 10);
     db().open(tavro::test::paramsFor(engine()));
     db::unregisterAccountSetNamed(db(), name);
@@ -91,7 +90,7 @@ TEST_P(PeriodKill, ACarryForwardKilledAnywhereLeavesTheOldSetAndNoHalfNewOne)
     db().close();
     for (int n : {2, statements / 4, statements / 2, (statements * 3) / 4, statements - 1}) {
         SCOPED_TRACE(n);
-        EXPECT_EQ(runChild(QStringLiteral("carry"), n, {dbName, name, newDb, file}), -1);
+        EXPECT_EQ(runChild(QStringLiteral("carry"), n, {dbName, name, newDb}), -1);
         db().open(tavro::test::paramsFor(engine()));
         bool registered = false;
         for (const db::AccountInfo &a : db::accountSets(db()))
@@ -107,7 +106,7 @@ TEST_P(PeriodKill, ACarryForwardKilledAnywhereLeavesTheOldSetAndNoHalfNewOne)
             // Killed before: whatever it left is replaced by the next run, which finishes.
             services::BillNumbering numbering;
             db().useDatabase(dbName);
-            CarryForwardAccount(db(), dbName, {name, newDb}, QStringLiteral("管理员"), numbering, file);
+            CarryForwardAccount(db(), dbName, {name, newDb}, QStringLiteral("管理员"), numbering);
             EXPECT_EQ(count(db(), QStringLiteral("CKInitStore")), 2);
             db().useDatabase(QString());
             db::unregisterAccountSetNamed(db(), name);

@@ -160,12 +160,11 @@ TEST_P(PeriodReset, TheCarryForwardOpensTheNewSetWithTheClosingData)
     db().useDatabase(dbName);
     const QStringList before = snapshot(db());
     const QString newDb = scratchDatabaseName();
-    const QString file = tavro::test::scratchFolder() + QStringLiteral("/New.dat");
     services::BillNumbering numbering;
     numbering.getBillType = 1;
     numbering.orderNoLength = 4;
     numbering.organCode = QStringLiteral("T");
-    CarryForwardAccount(db(), dbName, {QStringLiteral("下年帐套"), newDb}, QStringLiteral("管理员"), numbering, file);
+    CarryForwardAccount(db(), dbName, {QStringLiteral("下年帐套"), newDb}, QStringLiteral("管理员"), numbering);
     EXPECT_EQ(db().currentDatabase(), newDb);
 
     // Opening payables equal the old closing ones; advances and totals are 0.
@@ -203,13 +202,12 @@ TEST_P(PeriodReset, AFailedCarryForwardLeavesNoNewSet)
     db::ensureRegistry(db());
     const QStringList before = snapshot(db());
     const QString newDb = scratchDatabaseName();
-    const QString file = tavro::test::scratchFolder() + QStringLiteral("/New.dat");
     services::BillNumbering numbering;
     for (int n : {3, 40, 200, 400}) {
         SCOPED_TRACE(n);
         db().failStatementAt(n);
         try {
-            CarryForwardAccount(db(), dbName, {QStringLiteral("下年帐套"), newDb}, QStringLiteral("管理员"), numbering, file);
+            CarryForwardAccount(db(), dbName, {QStringLiteral("下年帐套"), newDb}, QStringLiteral("管理员"), numbering);
         } catch (const DbError &) {
         }
         db().failStatementAt(0);

@@ -172,7 +172,7 @@ public:
         pgbReset->show();
         try {
             CarryForwardAccount(SharedConnection(), login.CurrentDBName, {edtAccountName->text().trimmed(), edtDBName->text().trimmed()},
-                                login.CurrentUserName, numbering, core::tempDir() + QStringLiteral("/New.dat"), barProgress(pgbReset));
+                                login.CurrentUserName, numbering, barProgress(pgbReset));
         } catch (const std::exception &e) {
             pgbReset->hide();
             ShowMessageBox(u("帐套结转失败！原因：") + ErrorMessageOf(e), QString(), QMessageBox::Critical);
