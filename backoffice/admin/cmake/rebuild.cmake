@@ -5,6 +5,15 @@ tavro_add_feature(tavro_admin
     src/rebuild/periodreset.cpp
     src/rebuild/resetforms.cpp
   TESTS
+    tests/periodfixture.h
     tests/test_periodreset.cpp
   TEST_INCLUDES src
   TEST_LIBS tavro_backoffice_testsupport)
+# The same run in a second program, stopped dead part-way.
+add_executable(tavro_admin_test_child tests/adminchild.cpp src/rebuild/periodreset.cpp)
+target_include_directories(tavro_admin_test_child PRIVATE src)
+target_link_libraries(tavro_admin_test_child PRIVATE tavro_core)
+tavro_add_feature(tavro_admin
+  TESTS tests/test_periodkill.cpp
+  TEST_DEPENDS tavro_admin_test_child
+  TEST_DEFINITIONS "TAVRO_ADMIN_TEST_CHILD=\"$<TARGET_FILE:tavro_admin_test_child>\"")

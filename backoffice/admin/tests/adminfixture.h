@@ -10,6 +10,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 
+#include <QDir>
 #include <QPointer>
 
 namespace tavro::admintest {
@@ -36,6 +37,15 @@ protected:
         l.CurrentUserNo = QStringLiteral("900");
         l.CurrentUserCode = QStringLiteral("admin");
         l.CurrentUserName = QStringLiteral("管理员");
+    }
+
+    // An empty scratch folder of the test's own.
+    static QString freshFolder(const char *name)
+    {
+        const QString folder = tavro::test::scratchFolder() + QLatin1Char('/') + QLatin1String(name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        return folder;
     }
 
     // Grants the logged-in operator the listed right types on a shipped module.

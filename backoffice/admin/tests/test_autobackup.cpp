@@ -63,8 +63,7 @@ protected:
             return;
         core::Login().CurrentDBName = dbName;
         grantAll("920007", {"01"});
-        scratch = tavro::test::scratchFolder() + QStringLiteral("/autobackup");
-        QDir(scratch).removeRecursively();
+        scratch = freshFolder("autobackup");
         QDir().mkpath(scratch + QStringLiteral("/out"));
         table = scratch + QStringLiteral("/crontab");
         // The stand-in keeps the table in a file, answering as the real program does.

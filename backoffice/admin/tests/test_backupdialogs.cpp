@@ -27,9 +27,7 @@ protected:
         core::Login().CurrentAccountName = QStringLiteral("演示帐套");
         grantAll("920002", {"01"});
         grantAll("920003", {"01"});
-        folder = tavro::test::scratchFolder() + QStringLiteral("/backups");
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
+        folder = freshFolder("backups");
     }
 
     // Types path into the dialog of item and starts it; answers the questions with answers.

@@ -170,7 +170,7 @@ TEST_P(Operators, TheAdministratorGrantsOneSetToTheMarkedModules)
         if (!group)
             return 0;
         editor->suiTreeGroupClick(group);
-        EXPECT_EQ(editor->dtsModule.rowCount(), 7);
+        EXPECT_EQ(editor->dtsModule.rowCount(), 9);
         // A mark in view mode changes nothing.
         editor->dbgGroupRightCellClick(2, QStringLiteral("SelectStr"));
         EXPECT_FALSE(editor->blnChange);

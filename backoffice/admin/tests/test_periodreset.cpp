@@ -1,6 +1,7 @@
 // System rebuild and year-end carry-forward on a small set: the keep options, the carried
 // balances and stock, and all-or-nothing under a failure at every statement.
 #include "adminfixture.h"
+#include "periodfixture.h"
 #include "rebuild/periodreset.h"
 
 #include "tavro/database/accountdb.h"
@@ -13,69 +14,10 @@
 using namespace tavro;
 using namespace tavro::admin;
 
+using admintest::fillSet;
+using admintest::snapshot;
+
 namespace {
-
-// Stores K1, K2; goods G1 (colours R, B of size M) and G2; supplier S1 owing 300 with 100 at the
-// opening; client C1; an approved opening document in K1 (G1: 10 at 5, split R 4 / B 6) and in K2
-// (G1: 5 at 8, G2: 2 at 3), an unapproved one in K1 (G2: 99 at 1); a purchase order; stock
-// that the documents of the year moved away from the opening; operator 01 with a right.
-void fillSet(Connection &c, bool withUsers = true)
-{
-    const auto run = [&](const char *sql, const QList<QVariantList> &rows) {
-        for (const QVariantList &r : rows)
-            c.exec(QString::fromUtf8(sql), r);
-    };
-    run("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K1", "01", "总仓"}, {"K2", "02", "门店"}});
-    run("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, LastBuyPrice) VALUES (?,?,?,?,?)",
-        {{"G1", "001", "衬衫", 7.5, 9.0}, {"G2", "002", "长裤", 4.0, 4.0}});
-    run("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, PreAmount, NeedPay, BuyAmount, AdvanceAmount, StopFlag) "
-        "VALUES (?,?,?,?,?,?,?,0)",
-        {{"S1", "GYS01", "东方布业", 100.0, 300.0, 800.0, 20.0}});
-    run("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, PreAmount, NeedRecive, SaleAmount, StopFlag) VALUES (?,?,?,?,?,?,0)",
-        {{"C1", "KH01", "城南店", 50.0, 120.0, 900.0}});
-    run("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, BeginAmount, Amount) VALUES (?,?,?,?,?)",
-        {{"A1", "A1", "现金", 1000.0, 1500.0}});
-    run("INSERT INTO CKInitStore (OrderNo, OrderDate, StoreNo, CheckFlag) VALUES (?,?,?,?)",
-        {{"QC01", QDateTime(QDate(2026, 1, 1), QTime()), "K1", 1}, {"QC02", QDateTime(QDate(2026, 1, 1), QTime()), "K2", 1},
-         {"QC03", QDateTime(QDate(2026, 1, 2), QTime()), "K1", 0}});
-    run("INSERT INTO CKInitStoreDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES (?,?,?,?,?,?)",
-        {{"QC01", 1, "G1", 10.0, 5.0, 50.0}, {"QC02", 1, "G1", 5.0, 8.0, 40.0}, {"QC02", 2, "G2", 2.0, 3.0, 6.0}, {"QC03", 1, "G2", 99.0, 1.0, 99.0}});
-    run("INSERT INTO CKInitStoreDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)",
-        {{"QC01", 1, "R", "M", 4.0}, {"QC01", 1, "B", "M", 6.0}, {"QC02", 1, "R", "M", 5.0}, {"QC02", 2, "001", "001", 2.0},
-         {"QC03", 1, "001", "001", 99.0}});
-    run("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice) VALUES (?,?,?,?)",
-        {{"K1", "G1", 7.0, 6.0}, {"K2", "G1", 5.0, 8.0}, {"K2", "G2", 0.0, 3.0}});
-    run("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)",
-        {{"K1", "G1", "R", "M", 1.0}, {"K1", "G1", "B", "M", 6.0}, {"K2", "G1", "R", "M", 5.0}, {"K2", "G2", "001", "001", 0.0}});
-    run("INSERT INTO JHOrder (OrderNo, OrderDate, SupplierNo, StoreNo, Amount, CheckFlag) VALUES (?,?,?,?,?,?)",
-        {{"JD01", QDateTime(QDate(2026, 2, 1), QTime()), "S1", "K1", 300.0, 1}});
-    if (withUsers)
-        run("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES (?,?,?,'',?)",
-            {{"900", "admin", "管理员", 1}, {"01", "op1", "张三", 0}});
-    run("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES (?,?,?)", {{"01", "920004", "01"}});
-    c.exec(QStringLiteral("UPDATE JBBill SET OrderNo=41 WHERE BillName='CKInitStore'"));
-}
-
-// Every table's rows as text, in a fixed order: the whole set, for before/after comparisons.
-QStringList snapshot(Connection &c)
-{
-    QStringList tables = c.tableNames();
-    tables.sort(Qt::CaseInsensitive);
-    QStringList out;
-    for (const QString &t : tables) {
-        const Dataset rows = c.query(QStringLiteral("SELECT * FROM ") + t);
-        QStringList lines;
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            QStringList values;
-            for (int f = 0; f < rows.fieldCount(); ++f)
-                values << rows.value(r, f).toString();
-            lines << values.join(QLatin1Char('|'));
-        }
-        lines.sort();
-        out << t.toLower() + QLatin1Char(':') + lines.join(QLatin1Char(';'));
-    }
-    return out;
-}
 
 class PeriodReset : public coretest::SessionTest {
 protected:
@@ -218,12 +160,11 @@ TEST_P(PeriodReset, TheCarryForwardOpensTheNewSetWithTheClosingData)
     db().useDatabase(dbName);
     const QStringList before = snapshot(db());
     const QString newDb = scratchDatabaseName();
-    const QString file = tavro::test::scratchFolder() + QStringLiteral("/New.dat");
     services::BillNumbering numbering;
     numbering.getBillType = 1;
     numbering.orderNoLength = 4;
     numbering.organCode = QStringLiteral("T");
-    CarryForwardAccount(db(), dbName, {QStringLiteral("下年帐套"), newDb}, QStringLiteral("管理员"), numbering, file);
+    CarryForwardAccount(db(), dbName, {QStringLiteral("下年帐套"), newDb}, QStringLiteral("管理员"), numbering);
     EXPECT_EQ(db().currentDatabase(), newDb);
 
     // Opening payables equal the old closing ones; advances and totals are 0.
@@ -261,13 +202,12 @@ TEST_P(PeriodReset, AFailedCarryForwardLeavesNoNewSet)
     db::ensureRegistry(db());
     const QStringList before = snapshot(db());
     const QString newDb = scratchDatabaseName();
-    const QString file = tavro::test::scratchFolder() + QStringLiteral("/New.dat");
     services::BillNumbering numbering;
     for (int n : {3, 40, 200, 400}) {
         SCOPED_TRACE(n);
         db().failStatementAt(n);
         try {
-            CarryForwardAccount(db(), dbName, {QStringLiteral("下年帐套"), newDb}, QStringLiteral("管理员"), numbering, file);
+            CarryForwardAccount(db(), dbName, {QStringLiteral("下年帐套"), newDb}, QStringLiteral("管理员"), numbering);
         } catch (const DbError &) {
         }
         db().failStatementAt(0);

@@ -77,15 +77,9 @@ public:
         pgbBackup->setRange(0, 100);
         pgbBackup->hide();
         layout->addWidget(pgbBackup);
-        auto *buttons = new QHBoxLayout;
-        suibtackUp = new QPushButton(startCaption, this);
-        suibtackUp->setObjectName(QStringLiteral("suibtackUp"));
-        suibtCancel = new QPushButton(u("取    消"), this);
-        suibtCancel->setObjectName(QStringLiteral("suibtCancel"));
-        buttons->addStretch();
-        buttons->addWidget(suibtackUp);
-        buttons->addWidget(suibtCancel);
-        layout->addLayout(buttons);
+        suibtackUp = NamedButton(this, "suibtackUp", startCaption);
+        suibtCancel = NamedButton(this, "suibtCancel", u("取    消"));
+        AddButtonRow(layout, {suibtackUp, suibtCancel});
         connect(btDir, &QPushButton::clicked, this, [this] { RunGuarded([this] { btDirClick(); }); });
         connect(suibtackUp, &QPushButton::clicked, this, [this] { RunGuarded([this] { suibtackUpClick(); }); });
         connect(suibtCancel, &QPushButton::clicked, this, [this] { core::CloseForm(this); });

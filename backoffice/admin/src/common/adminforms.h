@@ -6,7 +6,12 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 
+#include <QList>
 #include <QString>
+
+class QBoxLayout;
+class QPushButton;
+class QWidget;
 
 namespace tavro::admin {
 
@@ -21,6 +26,11 @@ inline Connection &SharedConnection()
     return core::sharedConnection();
 }
 
+// A push button carrying its component name.
+QPushButton *NamedButton(QWidget *parent, const char *name, const QString &caption);
+// A dialog's buttons at the bottom right of layout, in order.
+void AddButtonRow(QBoxLayout *layout, const QList<QPushButton *> &buttons);
+
 // True when the logged-in operator is an administrator.
 bool LoggedInAdministrator();
 
@@ -29,5 +39,7 @@ void RegisterBackupForms(core::FormRegistry &registry);
 void RegisterSystemLogForm(core::FormRegistry &registry);
 void RegisterResetForms(core::FormRegistry &registry);
 void RegisterAutoBackupForm(core::FormRegistry &registry);
+void RegisterUpgradeForm(core::FormRegistry &registry);
+void RegisterImportForm(core::FormRegistry &registry);
 
 } // namespace tavro::admin

@@ -185,15 +185,9 @@ public:
         form->addRow(u("新 密 码"), edtNew);
         form->addRow(u("确认密码"), edtConfirm);
         layout->addLayout(form);
-        auto *buttons = new QHBoxLayout;
-        suibtSAve = new QPushButton(u("确    定"), this);
-        suibtSAve->setObjectName(QStringLiteral("suibtSAve"));
-        suibtCancel = new QPushButton(u("取    消"), this);
-        suibtCancel->setObjectName(QStringLiteral("suibtCancel"));
-        buttons->addStretch();
-        buttons->addWidget(suibtSAve);
-        buttons->addWidget(suibtCancel);
-        layout->addLayout(buttons);
+        suibtSAve = NamedButton(this, "suibtSAve", u("确    定"));
+        suibtCancel = NamedButton(this, "suibtCancel", u("取    消"));
+        AddButtonRow(layout, {suibtSAve, suibtCancel});
         connect(suibtSAve, &QPushButton::clicked, this, [this] { RunGuarded([this] { suibtSAveClick(); }); });
         connect(suibtCancel, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }

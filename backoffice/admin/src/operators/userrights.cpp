@@ -25,13 +25,6 @@ namespace {
 constexpr int GroupNoRole = Qt::UserRole;
 constexpr int AutoCodeRole = Qt::UserRole + 1;
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
 // Clicks on a grid's cells reach handler with the row and the field of the column.
 void onCellClick(DataGrid *grid, QObject *context, std::function<void(int, const QString &)> handler)
 {
@@ -81,7 +74,7 @@ TfrmUserRightEdit::TfrmUserRightEdit(const core::FormCreateArgs &args) : TfrmRoo
     auto *find = new QHBoxLayout;
     suiEdtModlueName = new QLineEdit(middle);
     suiEdtModlueName->setObjectName(QStringLiteral("suiEdtModlueName"));
-    suiButton1 = button(middle, "suiButton1", u("查找"));
+    suiButton1 = NamedButton(middle, "suiButton1", u("查找"));
     find->addWidget(new QLabel(u("模块名称"), middle));
     find->addWidget(suiEdtModlueName);
     find->addWidget(suiButton1);
@@ -102,11 +95,11 @@ TfrmUserRightEdit::TfrmUserRightEdit(const core::FormCreateArgs &args) : TfrmRoo
     layout->addWidget(splitter, 1);
 
     auto *bottom = new QHBoxLayout;
-    spbtView = button(this, "spbtView", u("授 权"));
-    spbtSelectAll = button(this, "spbtSelectAll", u("全  选"));
-    spbtClear = button(this, "spbtClear", u("全 清"));
-    spbtSave = button(this, "spbtSave", u("保  存"));
-    spbtQuit = button(this, "spbtQuit", u("取  消"));
+    spbtView = NamedButton(this, "spbtView", u("授 权"));
+    spbtSelectAll = NamedButton(this, "spbtSelectAll", u("全  选"));
+    spbtClear = NamedButton(this, "spbtClear", u("全 清"));
+    spbtSave = NamedButton(this, "spbtSave", u("保  存"));
+    spbtQuit = NamedButton(this, "spbtQuit", u("取  消"));
     bottom->addWidget(spbtView);
     bottom->addStretch();
     for (QPushButton *b : {spbtSelectAll, spbtClear, spbtSave, spbtQuit})

@@ -6,7 +6,9 @@
 
 #include <QDate>
 #include <QFile>
+#include <QHash>
 #include <QSet>
+#include <QTemporaryDir>
 
 namespace tavro::admin {
 
@@ -135,6 +137,57 @@ void InsertBaseDefaults(Connection &conn, int accountNo)
     ReseedLookupTables(conn);
 }
 
+// The tables a new period starts from, copied from the current set in one consistent read:
+// system and base tables, and the stock the opening documents are made of. The documents of the
+// year are not copied: the new period empties them anyway. The read goes into a file of its own
+// first, so that it never waits for the new set's writes (the embedded engine's registry is
+// shared by both connections).
+void CopyCarriedTables(Connection &conn, const QString &currentDb, int version)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw DbError(QStringLiteral("无法创建临时文件夹！"));
+    Connection copy;
+    ConnectParams file;
+    file.server = QStringLiteral(".");
+    file.file = folder.filePath(QStringLiteral("carried.db"));
+    copy.open(file);
+    db::migrate(copy, version);
+    QStringList tables;
+    {
+        Connection src;
+        ConnectParams params = conn.params();
+        params.database = currentDb;
+        src.open(params);
+        Transaction read(src);
+        if (src.transactionDepth() == 1)
+            src.useSnapshot();
+        QHash<QString, bool> carried;
+        const Dataset registry = src.query(QStringLiteral("SELECT TableName, TType, SysDefault FROM XTTables"));
+        for (int r = 0; r < registry.rowCount(); ++r)
+            carried.insert(registry.value(r, QStringLiteral("TableName")).toString().trimmed().toLower(),
+                           registry.value(r, QStringLiteral("TType")).toInt() == 1 || registry.value(r, QStringLiteral("SysDefault")).toInt() == 1);
+        carried.insert(QStringLiteral("ckcurrstore"), true);
+        carried.insert(QStringLiteral("ckcurrstorecs"), true);
+        Transaction write(copy);
+        for (const QString &table : src.tableNames()) {
+            // Tables the registry does not know travel too: nothing says they may be left behind.
+            if (db::isUnfinishedMarker(table) || !sql::isIdentifier(table) || !copy.tableExists(table) || !carried.value(table.toLower(), true))
+                continue;
+            copy.exec(QStringLiteral("DELETE FROM ") + table);
+            db::copyTableRows(src, copy, table, table);
+            tables << table;
+        }
+        write.commit();
+    }
+    Transaction write(conn);
+    for (const QString &table : tables) {
+        conn.exec(QStringLiteral("DELETE FROM ") + table);
+        db::copyTableRows(copy, conn, table, table);
+    }
+    write.commit();
+}
+
 void CreateAdminUser(Connection &conn)
 {
     conn.exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag, StopFlag) VALUES ('001','system','系统管理员','',1,0)"));
@@ -206,7 +259,7 @@ void RebuildAccount(Connection &conn, const RebuildOptions &options, const db::P
 }
 
 void CarryForwardAccount(Connection &conn, const QString &currentDb, const CarryForwardTarget &target, const QString &operatorName,
-                         const services::BillNumbering &numbering, const QString &scratchFile, const db::Progress &progress)
+                         const services::BillNumbering &numbering, const db::Progress &progress)
 {
     if (target.accountName.trimmed().isEmpty() || target.dbName.trimmed().isEmpty())
         throw DbError(QStringLiteral("请输入新帐套的名称和数据库名！"));
@@ -225,14 +278,27 @@ void CarryForwardAccount(Connection &conn, const QString &currentDb, const Carry
             throw DbError(QStringLiteral("帐套“%1”已经存在！").arg(a.accountName), DbError::Kind::DuplicateKey);
         }
     }
+    // A leftover of a run that ended part-way (never registered) is replaced; a set is not.
+    if (conn.databaseExists(target.dbName)) {
+        if (!db::isUnfinishedLeftover(conn, target.dbName)) {
+            conn.useDatabase(currentDb);
+            throw DbError(QStringLiteral("数据库“%1”已经存在！").arg(target.dbName), DbError::Kind::DuplicateKey);
+        }
+        conn.dropDatabase(target.dbName);
+    }
     conn.useDatabase(currentDb);
-    // The current set is only read: a consistent copy of it becomes the new set's start.
-    db::backupAccount(conn, currentDb, scratchFile);
+    const int version = db::schemaVersion(conn);
     steps.advance();
     bool built = false;
     try {
-        db::restoreAccount(conn, scratchFile, target.dbName, false);
+        conn.useDatabase(QString());
+        conn.createDatabase(target.dbName);
         built = true;
+        conn.useDatabase(target.dbName);
+        db::markUnfinished(conn);
+        db::migrate(conn, version);
+        steps.advance();
+        CopyCarriedTables(conn, currentDb, version);
         steps.advance();
         Transaction t(conn);
         // The new set keeps only the opening documents this run makes, numbered from its own
@@ -296,10 +362,8 @@ void CarryForwardAccount(Connection &conn, const QString &currentDb, const Carry
             conn.useDatabase(currentDb);
         } catch (...) {
         }
-        QFile::remove(scratchFile);
         throw;
     }
-    QFile::remove(scratchFile);
 }
 
 } // namespace tavro::admin

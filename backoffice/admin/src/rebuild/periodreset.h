@@ -38,14 +38,14 @@ struct CarryForwardTarget {
     QString dbName;        // its database
 };
 
-// The year-end carry-forward: the current set currentDb is copied into a new set built under
-// target.dbName, where the closing stock of each store becomes one approved opening-stock
+// The year-end carry-forward: the current set's system and base tables and its stock are copied,
+// in one consistent read, into a new set built under target.dbName, where the closing stock of each store becomes one approved opening-stock
 // document, the business tables are emptied, running totals reset and balances carried into the
 // opening columns; then the new set is registered (with the current set's options) and becomes
 // the current period. The current set is only read. A failure, or the program ending at any
 // point, leaves no registered new set behind (an unfinished one is replaced by the next run).
-// scratchFile is the copy's file. Leaves conn on the new set on success, on currentDb otherwise.
+// Leaves conn on the new set on success, on currentDb otherwise.
 void CarryForwardAccount(Connection &conn, const QString &currentDb, const CarryForwardTarget &target, const QString &operatorName,
-                         const services::BillNumbering &numbering, const QString &scratchFile, const db::Progress &progress = {});
+                         const services::BillNumbering &numbering, const db::Progress &progress = {});
 
 } // namespace tavro::admin

@@ -62,15 +62,9 @@ public:
         layout->addWidget(group);
         pgbReset = progressBar(this);
         layout->addWidget(pgbReset);
-        auto *buttons = new QHBoxLayout;
-        suibtBegin = new QPushButton(u("开始重建"), this);
-        suibtBegin->setObjectName(QStringLiteral("suibtBegin"));
-        suibtCancel = new QPushButton(u("取消"), this);
-        suibtCancel->setObjectName(QStringLiteral("suibtCancel"));
-        buttons->addStretch();
-        buttons->addWidget(suibtBegin);
-        buttons->addWidget(suibtCancel);
-        layout->addLayout(buttons);
+        suibtBegin = NamedButton(this, "suibtBegin", u("开始重建"));
+        suibtCancel = NamedButton(this, "suibtCancel", u("取消"));
+        AddButtonRow(layout, {suibtBegin, suibtCancel});
         connect(chkKeepBase, &QCheckBox::clicked, this, [this] { chkKeepBaseClick(); });
         connect(chkKeepUser, &QCheckBox::clicked, this, [this] { chkKeepBaseClick(); });
         connect(suibtBegin, &QPushButton::clicked, this, [this] { RunGuarded([this] { suibtBeginClick(); }); });
@@ -149,15 +143,9 @@ public:
         layout->addLayout(form);
         pgbReset = progressBar(this);
         layout->addWidget(pgbReset);
-        auto *buttons = new QHBoxLayout;
-        suiButton1 = new QPushButton(u("开始结转"), this);
-        suiButton1->setObjectName(QStringLiteral("suiButton1"));
-        suiButton2 = new QPushButton(u("退出"), this);
-        suiButton2->setObjectName(QStringLiteral("suiButton2"));
-        buttons->addStretch();
-        buttons->addWidget(suiButton1);
-        buttons->addWidget(suiButton2);
-        layout->addLayout(buttons);
+        suiButton1 = NamedButton(this, "suiButton1", u("开始结转"));
+        suiButton2 = NamedButton(this, "suiButton2", u("退出"));
+        AddButtonRow(layout, {suiButton1, suiButton2});
         connect(suiButton1, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton1Click(); }); });
         connect(suiButton2, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }
@@ -184,7 +172,7 @@ public:
         pgbReset->show();
         try {
             CarryForwardAccount(SharedConnection(), login.CurrentDBName, {edtAccountName->text().trimmed(), edtDBName->text().trimmed()},
-                                login.CurrentUserName, numbering, core::tempDir() + QStringLiteral("/New.dat"), barProgress(pgbReset));
+                                login.CurrentUserName, numbering, barProgress(pgbReset));
         } catch (const std::exception &e) {
             pgbReset->hide();
             ShowMessageBox(u("帐套结转失败！原因：") + ErrorMessageOf(e), QString(), QMessageBox::Critical);

@@ -56,15 +56,9 @@ public:
         chkStop = new QCheckBox(u("停止自动备份功能"), this);
         chkStop->setObjectName(QStringLiteral("chkStop"));
         layout->addWidget(chkStop);
-        auto *buttons = new QHBoxLayout;
-        suibtackUp = new QPushButton(u("确定"), this);
-        suibtackUp->setObjectName(QStringLiteral("suibtackUp"));
-        suibtCancel = new QPushButton(u("取    消"), this);
-        suibtCancel->setObjectName(QStringLiteral("suibtCancel"));
-        buttons->addStretch();
-        buttons->addWidget(suibtackUp);
-        buttons->addWidget(suibtCancel);
-        layout->addLayout(buttons);
+        suibtackUp = NamedButton(this, "suibtackUp", u("确定"));
+        suibtCancel = NamedButton(this, "suibtCancel", u("取    消"));
+        AddButtonRow(layout, {suibtackUp, suibtCancel});
         for (int i = 0; i < 2; ++i)
             connect(suiDBRadioGroup2->item(i), &QAbstractButton::clicked, this, [this] { suiDBRadioGroup2Change(); });
         connect(btDir, &QPushButton::clicked, this, [this] { RunGuarded([this] { btDirClick(); }); });
