@@ -12,6 +12,7 @@
 #include "tavro/platform/sqltext.h"
 #include "tavro/test/xlsreadback.h"
 #include "tavro/widgets/gridexport.h"
+#include "tavro/widgets/messages.h"
 
 #include "tavro/widgets/dateinput.h"
 #include <QAction>
@@ -104,12 +105,19 @@ TEST_P(ReportWindows, ShippedModuleSqlReturnsEveryColumnTheRowsName)
         for (const QString &f : rows.fieldNames())
             fields.insert(f.toLower());
         QStringList named = s.sumFields + s.buyPriceFields + s.costPriceFields;
-        // Reports whose rows open documents or a detail name the document.
-        if (!s.documentClass.isEmpty() || !s.documentTypeColumn.isEmpty() || !s.detailClass.isEmpty())
+        // Reports whose rows open documents, or a detail by the order, name the order.
+        if (!s.documentClass.isEmpty() || !s.documentTypeColumn.isEmpty() || s.keyColumn == QStringLiteral("OrderNo"))
             named << QStringLiteral("OrderNo");
-        named << s.keyColumn << s.periodColumn << s.datePairColumn;
+        named << s.keyColumn;
+        // The period and the boxes are compared by the report's own condition; a report of orders
+        // or lines also shows them, one summing lines by client or goods compares them on the lines.
+        QStringList own = {s.periodColumn, s.datePairColumn};
         for (const reports::ReportBox &b : s.boxes)
-            named << b.column;
+            own << b.column;
+        own.removeAll(QString());
+        EXPECT_NO_THROW(db().query(QString(text).replace(QStringLiteral("%s"), own.join(QStringLiteral(" IS NULL OR ")) + QStringLiteral(" IS NULL OR 1=1"))));
+        if (fields.contains(QStringLiteral("orderno")) || s.detailClass.isEmpty())
+            named += own;
         if (const StandardReportSettings *detail = reports::FindStandardReport(s.detailClass)) {
             const QString detailText =
                 db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{detail->moduleSql}).toString();
@@ -385,5 +393,120 @@ TEST_P(DemoReports, EveryWindowShowsRows)
 }
 
 TAVRO_INSTANTIATE_ENGINES(DemoReports);
+
+} // namespace
+
+namespace {
+
+// Every standard report row on the demo account set: a plain operator granted the report's module
+// opens it from its menu command, runs it over a period covering every document without a message,
+// and a total's first row opens its detail with that row's lines.
+class EveryReportRow : public reportstest::DemoSetFixture {
+protected:
+    QStringList viewedModules() const override { return {}; }
+
+    void SetUp() override
+    {
+        DemoSetFixture::SetUp();
+        if (IsSkipped())
+            return;
+        trade::registerForms(core::formRegistry());
+        TfrmRootReport::setDrillDownHost(host.get());
+    }
+
+    void TearDown() override
+    {
+        TfrmRootReport::setDrillDownHost(nullptr);
+        DemoSetFixture::TearDown();
+    }
+
+    // The module of a form: its id in XTModule by the form's component name.
+    void grantForm(const QString &className, std::initializer_list<const char *> types)
+    {
+        const QString id = db().scalar(QStringLiteral("SELECT ModuleId FROM XTModule WHERE ModuleNo=?"), Params{className.mid(1)}).toString();
+        ASSERT_FALSE(id.isEmpty()) << className.toStdString() << " has no module row";
+        for (const char *t : types)
+            grant(id.toLatin1().constData(), t);
+    }
+
+    static QString commandOf(const QString &className)
+    {
+        for (const core::MenuEntry &e : core::menuEntries())
+            if (e.isCommand() && core::handlerEntry(e).formClassText() == className)
+                return e.keyText();
+        return {};
+    }
+
+    TfrmRootReport *run(const StandardReportSettings &s)
+    {
+        const QString command = commandOf(s.className);
+        EXPECT_FALSE(command.isEmpty()) << "no menu command";
+        EXPECT_TRUE(menu->click(command));
+        pumpEvents();
+        auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(s.className.mid(1)));
+        if (!r)
+            return nullptr;
+        EXPECT_FALSE(r->OpNoViewRight);
+        EXPECT_EQ(r->windowTitle(), s.caption);
+        if (r->dtBeginDate) {
+            r->dtBeginDate->setDate(QDate(2000, 1, 1));
+            r->dtEndDate->setDate(QDate(2099, 12, 31));
+        }
+        r->suiBtQuery->click();
+        return r;
+    }
+};
+
+TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
+{
+    QSet<QString> documents;
+    for (const StandardReportSettings &s : reports::StandardReports()) {
+        grantForm(s.className, {"01", "05", "06"});
+        if (core::formRegistry().isRegistered(s.documentClass))
+            documents.insert(s.documentClass);
+    }
+    for (const QString &d : documents)
+        grantForm(d, {"01"});
+    RecordingPresenter messages;
+    ScopedMessagePresenter scope(&messages);
+    for (const StandardReportSettings &s : reports::StandardReports()) {
+        SCOPED_TRACE(s.className.toStdString());
+        TfrmRootReport *r = run(s);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(messages.texts(), QStringList{});
+        messages.clear();
+        // The demo set holds orders on both sides, no return orders and no stock limits yet.
+        const bool overReturns = s.moduleSql.contains(QStringLiteral("ReOrder")) || s.moduleSql.contains(QStringLiteral("ReturnOrder"));
+        if (!overReturns && !s.periodColumn.isEmpty())
+            EXPECT_GT(r->dtsReport.rowCount(), 0);
+        if (s.viewType == 1 && r->dtsReport.rowCount() > 0) {
+            r->dtsReport.moveTo(0);
+            r->OpenDrillDown(r->ViewFormType());
+            pumpEvents();
+            auto *detail = qobject_cast<TfrmRootReport *>(host->findMdiForm(s.detailClass.mid(1)));
+            ASSERT_NE(detail, nullptr);
+            EXPECT_GT(detail->dtsReport.rowCount(), 0);
+            EXPECT_EQ(messages.texts(), QStringList{});
+            const QString key = r->dtsReport.value(0, s.keyColumn).toString();
+            for (int i = 0; i < detail->dtsReport.rowCount(); ++i)
+                EXPECT_EQ(detail->dtsReport.value(i, s.keyColumn).toString(), key);
+            core::CloseForm(detail);
+        }
+        if (s.viewType == 2 && r->dtsReport.rowCount() > 0 && core::formRegistry().isRegistered(s.documentClass)) {
+            r->dtsReport.moveTo(0);
+            r->OpenDrillDown(r->ViewFormType());
+            pumpEvents();
+            auto *order = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(s.documentClass.mid(1)));
+            ASSERT_NE(order, nullptr) << s.documentClass.toStdString();
+            EXPECT_EQ(order->dtsMain.value(QStringLiteral("OrderNo")).toString(), r->dtsReport.value(0, QStringLiteral("OrderNo")).toString());
+            EXPECT_EQ(messages.texts(), QStringList{});
+            core::CloseForm(order);
+        }
+        core::CloseForm(r);
+        pumpEvents();
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(EveryReportRow);
 
 } // namespace

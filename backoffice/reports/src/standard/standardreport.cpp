@@ -43,6 +43,11 @@ QString DocumentClassFor(const StandardReportSettings &settings, const QString &
     return {};
 }
 
+ReportBox Box(const char *name, const char *column, int tag, const char *caption, int picker)
+{
+    return {QString::fromUtf8(name), QString::fromUtf8(column), tag, QString::fromUtf8(caption), picker};
+}
+
 const StandardReportSettings *FindStandardReport(const QString &className)
 {
     for (const StandardReportSettings &s : StandardReports())

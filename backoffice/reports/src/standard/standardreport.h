@@ -92,8 +92,13 @@ struct StandardReportSettings {
     QString csShowField;
 };
 
-// The shipped standard reports.
+// A condition box from the UTF-8 texts of a settings row.
+ReportBox Box(const char *name, const char *column, int tag, const char *caption, int picker = 0);
+
+// The shipped standard reports: the purchase order's and the stock alarms, then each family's rows.
 const QList<StandardReportSettings> &StandardReports();
+// The other orders' reports: purchase return, sales order and sales return, by client and by goods.
+QList<StandardReportSettings> OrderReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 
