@@ -6,6 +6,7 @@ tavro_add_feature(tavro_reports
     src/standard/standardreport.cpp
     src/standard/purchasereports.cpp
     src/standard/orderreports.cpp
+    src/standard/settlementreports.cpp
   TESTS
     tests/standardfixture.h
     tests/test_standardreport.cpp

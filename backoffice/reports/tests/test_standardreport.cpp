@@ -475,10 +475,17 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(messages.texts(), QStringList{});
         messages.clear();
-        // The demo set holds orders on both sides, no return orders and no stock limits yet.
-        const bool overReturns = s.moduleSql.contains(QStringLiteral("ReOrder")) || s.moduleSql.contains(QStringLiteral("ReturnOrder"));
-        if (!overReturns && !s.periodColumn.isEmpty())
-            EXPECT_GT(r->dtsReport.rowCount(), 0);
+        // Over the whole period the window lists every row of its module SQL; the demo set holds
+        // orders on both sides and a supplier payment, no return orders, receipts or stock limits yet.
+        if (!s.periodColumn.isEmpty()) {
+            const QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{s.moduleSql}).toString();
+            EXPECT_EQ(r->dtsReport.rowCount(), db().query(QString(text).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "))).rowCount());
+            bool demoEmpty = false;
+            for (const char *family : {"ReOrder", "ReturnOrder", "XSReceive"})
+                demoEmpty = demoEmpty || s.moduleSql.contains(QString::fromLatin1(family));
+            if (!demoEmpty)
+                EXPECT_GT(r->dtsReport.rowCount(), 0);
+        }
         if (s.viewType == 1 && r->dtsReport.rowCount() > 0) {
             r->dtsReport.moveTo(0);
             r->OpenDrillDown(r->ViewFormType());

@@ -95,6 +95,7 @@ const QList<StandardReportSettings> &StandardReports()
             stockAlarm("TfrmQryCKGoodsLack", "库存不足报警", "SQLQryCKGoodsLack", "LackQuantity"),
             stockAlarm("TfrmQryCKOverTotal", "库存积压报警", "SQLQryCKGoodsAlarm", "OverQuantity")};
         all += OrderReports();
+        all += SettlementReports();
         return all;
     }();
     return reports;

@@ -99,6 +99,8 @@ ReportBox Box(const char *name, const char *column, int tag, const char *caption
 const QList<StandardReportSettings> &StandardReports();
 // The other orders' reports: purchase return, sales order and sales return, by client and by goods.
 QList<StandardReportSettings> OrderReports();
+// Supplier payments and customer receipts.
+QList<StandardReportSettings> SettlementReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 
