@@ -517,3 +517,84 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
 TAVRO_INSTANTIATE_ENGINES(EveryReportRow);
 
 } // namespace
+
+namespace {
+
+// The sales orders of this month by client: a client without a name is one row, and its detail
+// lists the orders whose client has no name or an empty one.
+class SalesOrderPairs : public ReportFixture {
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char *module : {"820001", "820002", "820007", "820008"})
+            db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('01', ?, '01')"),
+                      Params{QString::fromLatin1(module)});
+        exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES (?,?,?,0)",
+             {{"C1", "KH01", "O'Brien百货"}, {"C2", "KH02", ""}, {"C3", "KH03", QVariant()}});
+        exec("INSERT INTO XSOrder (OrderNo, OrderDate, ClientNo, StoreNo, SaleAmount, TaxAmount, Amount, CheckFlag) VALUES (?,?,?,?,?,?,?,1)",
+             {{"XD0001", dateTime(monthStart), "C1", "K1", 300.0, 0.0, 300.0},
+              {"XD0002", dateTime(serverToday), "C2", "K1", 80.0, 0.0, 80.0},
+              {"XD0003", dateTime(serverToday), "C3", "K1", 20.0, 0.0, 20.0},
+              {"XD0004", dateTime(monthStart.addDays(-1)), "C1", "K1", 999.0, 0.0, 999.0}});
+        exec("INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, StoreNo, Quantity, Price, SaleAmount, TaxAmount, Amount, OutStoreQty) "
+             "VALUES (?,?,?,?,?,?,?,?,?,?)",
+             {{"XD0001", 1, "G1", "K1", 4.0, 50.0, 200.0, 0.0, 200.0, 4.0},
+              {"XD0001", 2, "G2", "K1", 10.0, 10.0, 100.0, 0.0, 100.0, 0.0},
+              {"XD0002", 1, "G2", "K1", 8.0, 10.0, 80.0, 0.0, 80.0, 2.0},
+              {"XD0003", 1, "G2", "K1", 2.0, 10.0, 20.0, 0.0, 20.0, 0.0},
+              {"XD0004", 1, "G1", "K1", 20.0, 49.95, 999.0, 0.0, 999.0, 0.0}});
+    }
+};
+
+TEST_P(SalesOrderPairs, ClientTotalsAndTheirDetails)
+{
+    TfrmRootReport *total = openReport("N74", "frmQryCKXSOrderClientTotal");
+    ASSERT_NE(total, nullptr);
+    EXPECT_FALSE(total->OpNoViewRight);
+    // This month only; the nameless clients are apart by their codes.
+    EXPECT_EQ(column(*total, "ClientCode"), (QStringList{QStringLiteral("KH01"), QStringLiteral("KH02"), QStringLiteral("KH03")}));
+    EXPECT_EQ(column(*total, "Amount"), (QStringList{QStringLiteral("300"), QStringLiteral("80"), QStringLiteral("20")}));
+    EXPECT_DOUBLE_EQ(total->dbgReport->footerValue(QStringLiteral("Quantity")).toDouble(), 24);
+
+    // A name with a quote drills to its own lines.
+    ASSERT_TRUE(moveTo(*total, "ClientCode", QStringLiteral("KH01")));
+    total->OpenDrillDown(total->ViewFormType());
+    pumpEvents();
+    TfrmRootReport *detail = report("frmQryCKXSOrderClientDetail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(column(*detail, "OrderNo"), (QStringList{QStringLiteral("XD0001"), QStringLiteral("XD0001")}));
+
+    // An empty name selects the empty and the missing names alike.
+    ASSERT_TRUE(moveTo(*total, "ClientCode", QStringLiteral("KH02")));
+    total->OpenDrillDown(total->ViewFormType());
+    pumpEvents();
+    detail = report("frmQryCKXSOrderClientDetail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(column(*detail, "OrderNo"), (QStringList{QStringLiteral("XD0002"), QStringLiteral("XD0003")}));
+    EXPECT_DOUBLE_EQ(detail->dbgReport->footerValue(QStringLiteral("Amount")).toDouble(), 100);
+}
+
+// The sales order total carries its client box into the detail's client box suiEdtSupplier.
+TEST_P(SalesOrderPairs, OrderTotalCarriesTheClientIntoTheDetail)
+{
+    TfrmRootReport *total = openReport("N97", "frmQryXSOrderTatol");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(column(*total, "OrderNo"), (QStringList{QStringLiteral("XD0001"), QStringLiteral("XD0002"), QStringLiteral("XD0003")}));
+    EXPECT_DOUBLE_EQ(total->dbgReport->footerValue(QStringLiteral("OutStoreQty")).toDouble(), 6);
+    total->findChild<QLineEdit *>(QStringLiteral("suiEdtClient"))->setText(QStringLiteral("O'Brien百货"));
+    total->suiBtQuery->click();
+    ASSERT_EQ(column(*total, "OrderNo"), QStringList{QStringLiteral("XD0001")});
+    total->OpenDrillDown(total->ViewFormType());
+    pumpEvents();
+    TfrmRootReport *detail = report("frmQryXSOrderDetail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->findChild<QLineEdit *>(QStringLiteral("suiEdtSupplier"))->text(), QStringLiteral("O'Brien百货"));
+    EXPECT_EQ(column(*detail, "GoodsCode"), (QStringList{QStringLiteral("SP001"), QStringLiteral("SP002")}));
+}
+
+TAVRO_INSTANTIATE_ENGINES(SalesOrderPairs);
+
+} // namespace
