@@ -13,6 +13,7 @@
 #include "tavro/test/xlsreadback.h"
 #include "tavro/widgets/gridexport.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/warehouse/registerforms.h"
 
 #include "tavro/widgets/dateinput.h"
 #include <QAction>
@@ -411,6 +412,7 @@ protected:
         if (IsSkipped())
             return;
         trade::registerForms(core::formRegistry());
+        warehouse::registerForms(core::formRegistry());
         TfrmRootReport::setDrillDownHost(host.get());
     }
 
@@ -476,12 +478,13 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
         EXPECT_EQ(messages.texts(), QStringList{});
         messages.clear();
         // Over the whole period the window lists every row of its module SQL; the demo set holds
-        // orders on both sides and a supplier payment, no return orders, receipts or stock limits yet.
+        // orders, purchase receipts, transfers, opening stock and a supplier payment; no return
+        // orders, customer receipts, deliveries, losses, other receipts or stock limits yet.
         if (!s.periodColumn.isEmpty()) {
             const QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{s.moduleSql}).toString();
             EXPECT_EQ(r->dtsReport.rowCount(), db().query(QString(text).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "))).rowCount());
             bool demoEmpty = false;
-            for (const char *family : {"ReOrder", "ReturnOrder", "XSReceive"})
+            for (const char *family : {"ReOrder", "ReturnOrder", "XSReceive", "CKXSCheck", "CKClose", "CKOtherInOut"})
                 demoEmpty = demoEmpty || s.moduleSql.contains(QString::fromLatin1(family));
             if (!demoEmpty)
                 EXPECT_GT(r->dtsReport.rowCount(), 0);

@@ -96,6 +96,7 @@ const QList<StandardReportSettings> &StandardReports()
             stockAlarm("TfrmQryCKOverTotal", "库存积压报警", "SQLQryCKGoodsAlarm", "OverQuantity")};
         all += OrderReports();
         all += SettlementReports();
+        all += WarehouseReports();
         return all;
     }();
     return reports;

@@ -101,6 +101,8 @@ const QList<StandardReportSettings> &StandardReports();
 QList<StandardReportSettings> OrderReports();
 // Supplier payments and customer receipts.
 QList<StandardReportSettings> SettlementReports();
+// The warehouse documents' totals and details.
+QList<StandardReportSettings> WarehouseReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 
