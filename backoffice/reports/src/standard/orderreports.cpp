@@ -19,14 +19,6 @@ const QString kOrdersKey = QStringLiteral("OrderNo");
 // The sales return window arrives with its document kind; the name is the menu's and the rights'.
 const QString kSaleReturnOrder = QStringLiteral("TfrmSaleReturnOrder");
 
-QStringList fields(std::initializer_list<const char *> names)
-{
-    QStringList out;
-    for (const char *n : names)
-        out << QString::fromLatin1(n);
-    return out;
-}
-
 StandardReportSettings row(const char *className, const char *caption, const char *moduleSql, int viewType,
                            QStringList sumFields, QList<ReportBox> boxes)
 {
@@ -96,9 +88,9 @@ QList<StandardReportSettings> OrderReports()
 {
     const QString buyReturn = documents::purchaseReturnKind().formClass;
     const QString saleOrder = documents::salesOrderKind().formClass;
-    const QStringList jhSums = fields({"Quantity", "InStoreQty", "BuyAmount", "TaxAmount", "Amount"});
-    const QStringList xsSums = fields({"Quantity", "OutStoreQty", "SaleAmount", "TaxAmount", "Amount"});
-    const QStringList pairSums = fields({"Quantity", "SaleAmount", "TaxAmount", "Amount"});
+    const QStringList jhSums = Names({"Quantity", "InStoreQty", "BuyAmount", "TaxAmount", "Amount"});
+    const QStringList xsSums = Names({"Quantity", "OutStoreQty", "SaleAmount", "TaxAmount", "Amount"});
+    const QStringList pairSums = Names({"Quantity", "SaleAmount", "TaxAmount", "Amount"});
     const auto with = [](const char *label, const QStringList &sums) { return QStringList{QString::fromLatin1(label)} + sums; };
     const ReportBox store = Box("suiEdtStore", "StoreName", TextEqual, "订货仓库", Store);
     const ReportBox supplier = Box("suiEdtSupplier", "SupplierName", TextEqual, "供应商名称", Supplier);
@@ -138,13 +130,13 @@ QList<StandardReportSettings> OrderReports()
                   clientGoodsStoreBoxes(true)),
               saleOrder),
         opens(row("TfrmQryJHReOrderFinish", "采购退货订单完成情况", "SqyQryJHReOrderFinish", 2,
-                  fields({"GoodsCode", "Quantity", "InStoreQty", "NotInQty"}), supplierFinishBoxes()),
+                  Names({"GoodsCode", "Quantity", "InStoreQty", "NotInQty"}), supplierFinishBoxes()),
               buyReturn),
         opens(row("TfrmQryXSOrderFinish", "销售订单完成情况表", "SQLQryXSOrderFinish", 2,
-                  fields({"GoodsCode", "Quantity", "OutStoreQty", "NotOutQty"}), clientFinishBoxes()),
+                  Names({"GoodsCode", "Quantity", "OutStoreQty", "NotOutQty"}), clientFinishBoxes()),
               saleOrder),
         opens(row("TfrmQryXSReOrderFinish", "销售退回订单完成情况", "SQLQryXSReOrderFinish", 2,
-                  fields({"GoodsCode", "Quantity", "OutStoreQty", "NotOutQty"}), clientFinishBoxes()),
+                  Names({"GoodsCode", "Quantity", "OutStoreQty", "NotOutQty"}), clientFinishBoxes()),
               kSaleReturnOrder),
     };
 }

@@ -43,6 +43,14 @@ QString DocumentClassFor(const StandardReportSettings &settings, const QString &
     return {};
 }
 
+QStringList Names(std::initializer_list<const char *> names)
+{
+    QStringList out;
+    for (const char *n : names)
+        out << QString::fromLatin1(n);
+    return out;
+}
+
 ReportBox Box(const char *name, const char *column, int tag, const char *caption, int picker)
 {
     return {QString::fromUtf8(name), QString::fromUtf8(column), tag, QString::fromUtf8(caption), picker};

@@ -92,6 +92,8 @@ struct StandardReportSettings {
     QString csShowField;
 };
 
+// Column names of a settings row.
+QStringList Names(std::initializer_list<const char *> names);
 // A condition box from the UTF-8 texts of a settings row.
 ReportBox Box(const char *name, const char *column, int tag, const char *caption, int picker = 0);
 

@@ -16,14 +16,6 @@ using core::PickerCode::OutStore;
 using core::PickerCode::Store;
 using core::PickerCode::Supplier;
 
-QStringList names(std::initializer_list<const char *> list)
-{
-    QStringList out;
-    for (const char *n : list)
-        out << QString::fromLatin1(n);
-    return out;
-}
-
 struct WarehousePair {
     const char *name;           // "CKMove": TfrmQry<name>Total and TfrmQry<name>Detail
     const char *totalCaption, *totalSql, *detailCaption, *detailSql;
@@ -77,28 +69,28 @@ QList<StandardReportSettings> WarehouseReports()
     const ReportBox moveIn = Box("suiEdtInStore", "InStoreName", TextEqual, "调入仓库名称", InStore);
     const ReportBox moveOut = Box("suiEdtOutStore", "OutStoreName", TextEqual, "调出仓库名称", OutStore);
     const ReportBox inOutStore = Box("suiEdtStore", "StoreName", TextEqual, "出入仓库", Store);
-    const QStringList cost = names({"CKAmount"});
-    const QStringList costAndPrice = names({"CKAmount", "CKPrice"});
+    const QStringList cost = Names({"CKAmount"});
+    const QStringList costAndPrice = Names({"CKAmount", "CKPrice"});
 
     QList<StandardReportSettings> out;
     appendPair(out, {"CKJHCheck", "采购入库汇总表", "SQLQryCKJHCheckTotal", "采购入库明细表", "SQLQryCKJHCheckDetail",
-                     names({"Quantity", "BuyAmount", "TaxAmount", "Amount"}), {supplier, orderNo, inStore},
-                     {orderNo, supplier, inStore, goodsCode}, names({"suiEdtSupplier"}), {}, {},
-                     names({"Price", "BuyAmount", "Amount", "TaxAmount"}), documents::warehousePurchaseKind().formClass});
+                     Names({"Quantity", "BuyAmount", "TaxAmount", "Amount"}), {supplier, orderNo, inStore},
+                     {orderNo, supplier, inStore, goodsCode}, Names({"suiEdtSupplier"}), {}, {},
+                     Names({"Price", "BuyAmount", "Amount", "TaxAmount"}), documents::warehousePurchaseKind().formClass});
     appendPair(out, {"CKXSCheck", "销售出库汇总表", "SQLQryCKXSCheckTotal", "销售出库明细表", "SQLQryCKXSCheckDetail",
-                     names({"Quantity", "SaleAmount", "CKAmount", "TaxAmount", "Amount"}), {orderNo, client, outStore},
-                     {orderNo, client, outStore, goodsCode}, names({"suiEdtClient"}), cost, costAndPrice, {},
+                     Names({"Quantity", "SaleAmount", "CKAmount", "TaxAmount", "Amount"}), {orderNo, client, outStore},
+                     {orderNo, client, outStore, goodsCode}, Names({"suiEdtClient"}), cost, costAndPrice, {},
                      documents::salesDeliveryKind().formClass});
-    appendPair(out, {"CKMove", "调拨汇总表", "SQLQryCKMoveTotal", "调拨明细表", "SQLQryCKMoveDetail", names({"Quantity", "CKAmount", "Amount"}),
+    appendPair(out, {"CKMove", "调拨汇总表", "SQLQryCKMoveTotal", "调拨明细表", "SQLQryCKMoveDetail", Names({"Quantity", "CKAmount", "Amount"}),
                      {moveIn, moveOut, orderNo}, {orderNo, moveOut, moveIn}, {}, cost, costAndPrice, {}, documents::transferKind().formClass});
     appendPair(out, {"CKOtherInOut", "其他出入库汇总表", "SQLQryCKOtherInOutTotal", "其他出入库明细表", "SQLQryCKOtherInOutDetail",
-                     names({"Quantity", "CKAmount"}), {inOutStore, orderNo}, {orderNo, inOutStore}, {}, cost, costAndPrice, {},
+                     Names({"Quantity", "CKAmount"}), {inOutStore, orderNo}, {orderNo, inOutStore}, {}, cost, costAndPrice, {},
                      documents::otherInOutKind().formClass});
-    appendPair(out, {"CKLose", "仓库报损汇总表", "SQLQryCKCloseTotal", "仓库报损明细表", "SQLQryCKCloseDetail", names({"Quantity", "CKAmount"}),
+    appendPair(out, {"CKLose", "仓库报损汇总表", "SQLQryCKCloseTotal", "仓库报损明细表", "SQLQryCKCloseDetail", Names({"Quantity", "CKAmount"}),
                      {orderNo, inStore}, {orderNo, inStore}, {}, cost, costAndPrice, {}, documents::lossKind().formClass});
     // The opening stock's reports are named without the CK of the other documents.
     appendPair(out, {"InitStore", "期初库存录入单汇总表", "SQLQryInitStoreTotal", "期初库存录入单明细表", "SQLQryInitStoreDetail",
-                     names({"Quantity", "CKAmount"}), {orderNo, outStore},
+                     Names({"Quantity", "CKAmount"}), {orderNo, outStore},
                      {orderNo, outStore, goodsCode, Box("suiEdit2", "GoodsName", TextContains, "商品名称")}, {}, cost, costAndPrice, {},
                      documents::openingStockKind().formClass});
     return out;
