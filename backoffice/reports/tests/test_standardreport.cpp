@@ -601,3 +601,53 @@ TEST_P(SalesOrderPairs, OrderTotalCarriesTheClientIntoTheDetail)
 TAVRO_INSTANTIATE_ENGINES(SalesOrderPairs);
 
 } // namespace
+
+namespace {
+
+// The stock position on the demo set: every stock row, the costs masked without the cost right,
+// and a row's colour x size view holding that goods' cells in that warehouse only.
+TEST_P(EveryReportRow, StockPositionAndItsColourSizeView)
+{
+    grantForm(QStringLiteral("TfrmQryCKCurrStoreDetail"), {"01"});
+    ASSERT_TRUE(menu->click(QStringLiteral("NCKQryCurrStore")));
+    pumpEvents();
+    auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(QStringLiteral("frmQryCKCurrStoreDetail")));
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->OpNoViewRight);
+    const int stockRows = db().scalar(QStringLiteral("SELECT COUNT(*) FROM CKCurrStore")).toInt();
+    ASSERT_GT(stockRows, 0);
+    EXPECT_EQ(r->dtsReport.rowCount(), stockRows);
+    for (const GridColumn &c : r->dbgReport->columns())
+        if (c.fieldName.compare(QStringLiteral("CostPrice"), Qt::CaseInsensitive) == 0 || c.fieldName.compare(QStringLiteral("Amount"), Qt::CaseInsensitive) == 0)
+            EXPECT_EQ(c.displayFormat, QStringLiteral("******")) << c.fieldName.toStdString();
+    EXPECT_FALSE(r->tbWord->isHidden());
+    ASSERT_FALSE(r->ToolButton2->isHidden());
+
+    int withCells = -1;
+    for (int i = 0; i < r->dtsReport.rowCount() && withCells < 0; ++i)
+        if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM CKCurrStoreCS WHERE GoodsNo=? AND StoreNo=?"),
+                        Params{r->dtsReport.value(i, QStringLiteral("GoodsNo")), r->dtsReport.value(i, QStringLiteral("StoreNo"))})
+                .toInt() > 0)
+            withCells = i;
+    ASSERT_GE(withCells, 0);
+    r->dtsReport.moveTo(withCells);
+    const QString goods = r->dtsReport.value(withCells, QStringLiteral("GoodsNo")).toString();
+    const QString store = r->dtsReport.value(withCells, QStringLiteral("StoreNo")).toString();
+    QSet<QString> stores;
+    double cells = 0;
+    QString shownGoods;
+    auto previous = core::setColourSizeViewer([&](QWidget *, const core::ColourSizeView &view) {
+        shownGoods = view.goodsNo;
+        for (int i = 0; i < view.rows->rowCount(); ++i) {
+            stores.insert(view.rows->value(i, QStringLiteral("StoreNo")).toString());
+            cells += view.rows->value(i, QStringLiteral("Quantity")).toDouble();
+        }
+    });
+    r->ToolButton2->click();
+    core::setColourSizeViewer(previous);
+    EXPECT_EQ(shownGoods, goods);
+    EXPECT_EQ(stores, QSet<QString>{store});
+    EXPECT_DOUBLE_EQ(cells, db().scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKCurrStoreCS WHERE GoodsNo=? AND StoreNo=?"), Params{goods, store}).toDouble());
+}
+
+} // namespace

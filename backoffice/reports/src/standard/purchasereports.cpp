@@ -85,6 +85,26 @@ StandardReportSettings stockAlarm(const char *className, const char *caption, co
     return s;
 }
 
+// The stock of every goods and warehouse, all rows at once, with its colour x size view.
+StandardReportSettings currentStock()
+{
+    StandardReportSettings s;
+    s.className = QStringLiteral("TfrmQryCKCurrStoreDetail");
+    s.caption = QStringLiteral("库存明细表");
+    s.moduleSql = QStringLiteral("SQLQryCKCurrStore");
+    s.sumFields = Names({"GoodsCode", "Quantity", "LoseQty", "Amount"});
+    s.boxes = {Box("suiEdtInStore", "StoreName", TextEqual, "仓库名称", Store), Box("suiEdtGoodsName", "GoodsName", TextEqual, "商品名称", Goods),
+               Box("suiEdtOrderNo", "GoodsCode", TextContains, "商品编号")};
+    s.costPriceFields = Names({"CostPrice", "Amount"});
+    s.chartX = QStringLiteral("GoodsName");
+    s.chartY = QStringLiteral("Quantity");
+    s.csShowSql = QStringLiteral("SELECT a.*, b.GoodsName, c.ColorName, d.SizeName FROM CKCurrStoreCS a "
+                                 "LEFT JOIN JBGoods b ON a.GoodsNo = b.GoodsNo LEFT JOIN JBColor c ON a.ColorNo = c.ColorNo "
+                                 "LEFT JOIN JBSize d ON a.SizeNo = d.SizeNo WHERE a.GoodsNo = :GoodsNo AND a.StoreNo = :StoreNo");
+    s.csShowField = QStringLiteral("Quantity");
+    return s;
+}
+
 } // namespace
 
 const QList<StandardReportSettings> &StandardReports()
@@ -93,7 +113,7 @@ const QList<StandardReportSettings> &StandardReports()
         QList<StandardReportSettings> all = {
             orderTotal(), orderDetail(), orderFinish(),
             stockAlarm("TfrmQryCKGoodsLack", "库存不足报警", "SQLQryCKGoodsLack", "LackQuantity"),
-            stockAlarm("TfrmQryCKOverTotal", "库存积压报警", "SQLQryCKGoodsAlarm", "OverQuantity")};
+            stockAlarm("TfrmQryCKOverTotal", "库存积压报警", "SQLQryCKGoodsAlarm", "OverQuantity"), currentStock()};
         all += OrderReports();
         all += SettlementReports();
         all += WarehouseReports();
