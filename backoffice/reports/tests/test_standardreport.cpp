@@ -65,6 +65,9 @@ TEST(StandardReportRows, DocumentRulesChooseTheWindow)
     StandardReportSettings contains;
     contains.documentRule = DocumentRule::NumberContains;
     contains.documentChoices = {{QStringLiteral("PD"), QStringLiteral("TfrmCKCheck")}, {QStringLiteral("QP"), QStringLiteral("TfrmCKAllCheck")}};
+    StandardReportSettings containsOrElse = contains;
+    containsOrElse.documentChoices = {{QStringLiteral("PD"), QStringLiteral("TfrmCKCheck")}};
+    containsOrElse.documentClass = QStringLiteral("TfrmCKAllCheck");
     StandardReportSettings byType;
     byType.documentRule = DocumentRule::TypeColumn;
     struct Case {
@@ -78,6 +81,10 @@ TEST(StandardReportRows, DocumentRulesChooseTheWindow)
         {&prefix, "ZZ0007", "", ""},
         {&contains, "1001QP0003", "", "TfrmCKAllCheck"},
         {&contains, "1001XX0003", "", ""},
+        {&containsOrElse, "1001PD0003", "", "TfrmCKCheck"},
+        {&containsOrElse, "1001pd0003", "", "TfrmCKAllCheck"},
+        {&containsOrElse, "1001QC0003", "", "TfrmCKAllCheck"},
+        {&containsOrElse, "", "", ""},
         {&byType, "X1", "采购退货出库单", "TfrmCKJHOrder"},
         {&byType, "X1", "不存在的单据", ""},
     };
@@ -464,8 +471,12 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
     QSet<QString> documents;
     for (const StandardReportSettings &s : reports::StandardReports()) {
         grantForm(s.className, {"01", "05", "06"});
-        if (core::formRegistry().isRegistered(s.documentClass))
-            documents.insert(s.documentClass);
+        QStringList targets = {s.documentClass};
+        for (const reports::DocumentChoice &c : s.documentChoices)
+            targets << c.className;
+        for (const QString &t : targets)
+            if (core::formRegistry().isRegistered(t))
+                documents.insert(t);
     }
     for (const QString &d : documents)
         grantForm(d, {"01"});
@@ -477,6 +488,16 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(messages.texts(), QStringList{});
         messages.clear();
+        // The operator holds neither BPriceView nor CostPriceView: the row's price columns are masked.
+        for (const QString &f : s.buyPriceFields + s.costPriceFields) {
+            bool found = false;
+            for (const GridColumn &c : r->dbgReport->columns())
+                if (c.fieldName.compare(f, Qt::CaseInsensitive) == 0) {
+                    found = true;
+                    EXPECT_EQ(c.displayFormat, QStringLiteral("******")) << f.toStdString();
+                }
+            EXPECT_TRUE(found) << f.toStdString() << " has no grid column";
+        }
         // Over the whole period the window lists every row of its module SQL; the demo set holds
         // orders, purchase receipts, transfers, opening stock and a supplier payment; no return
         // orders, customer receipts, deliveries, losses, other receipts or stock limits yet.
@@ -502,12 +523,15 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
                 EXPECT_EQ(detail->dtsReport.value(i, s.keyColumn).toString(), key);
             core::CloseForm(detail);
         }
-        if (s.viewType == 2 && r->dtsReport.rowCount() > 0 && core::formRegistry().isRegistered(s.documentClass)) {
+        const QString target = s.viewType == 2 && r->dtsReport.rowCount() > 0
+                                   ? reports::DocumentClassFor(s, r->dtsReport.value(0, QStringLiteral("OrderNo")).toString(), QString())
+                                   : QString();
+        if (s.viewType == 2 && core::formRegistry().isRegistered(target)) {
             r->dtsReport.moveTo(0);
             r->OpenDrillDown(r->ViewFormType());
             pumpEvents();
-            auto *order = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(s.documentClass.mid(1)));
-            ASSERT_NE(order, nullptr) << s.documentClass.toStdString();
+            auto *order = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(target.mid(1)));
+            ASSERT_NE(order, nullptr) << target.toStdString();
             EXPECT_EQ(order->dtsMain.value(QStringLiteral("OrderNo")).toString(), r->dtsReport.value(0, QStringLiteral("OrderNo")).toString());
             EXPECT_EQ(messages.texts(), QStringList{});
             core::CloseForm(order);

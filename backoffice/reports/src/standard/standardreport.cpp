@@ -36,7 +36,8 @@ QString DocumentClassFor(const StandardReportSettings &settings, const QString &
         for (const DocumentChoice &c : settings.documentChoices)
             if (!c.key.isEmpty() && orderNo.contains(c.key))
                 return c.className;
-        return {};
+        // A number holding none of the keys opens the row's fallback window, if it has one.
+        return orderNo.isEmpty() ? QString() : settings.documentClass;
     case DocumentRule::TypeColumn:
         return TfrmRootReport::DocumentClassOfType(typeCaption);
     }

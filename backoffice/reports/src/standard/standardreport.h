@@ -41,7 +41,7 @@ struct CarriedValue {
 enum class DocumentRule {
     Fixed,           // always documentClass
     NumberPrefix,    // the first two characters of OrderNo, looked up in documentChoices
-    NumberContains,  // the first choice whose key occurs inside OrderNo
+    NumberContains,  // the first choice whose key occurs inside OrderNo, else documentClass
     TypeColumn,      // the row's documentTypeColumn is a document-type caption (OpenDocumentByType)
 };
 

@@ -93,6 +93,12 @@ QList<StandardReportSettings> WarehouseReports()
                      Names({"Quantity", "CKAmount"}), {orderNo, outStore},
                      {orderNo, outStore, goodsCode, Box("suiEdit2", "GoodsName", TextContains, "商品名称")}, {}, cost, costAndPrice, {},
                      documents::openingStockKind().formClass});
+    // Stocktaking of either method: a number holding "PD" is method one's, any other method two's.
+    appendPair(out, {"CKCheck", "仓库盘点汇总表", "SQLQryCKCheckTotal", "仓库盘点明细表", "SQLQryCKCheckDetail",
+                     Names({"RealQuantity", "Quantity", "AccountQuantity", "CKAmount"}), {orderNo, inStore}, {orderNo, inStore}, {}, cost,
+                     cost, {}, documents::wholeCheckKind().formClass});
+    out.last().documentRule = DocumentRule::NumberContains;
+    out.last().documentChoices = {{QStringLiteral("PD"), documents::stockCheckKind().formClass}};
     return out;
 }
 
