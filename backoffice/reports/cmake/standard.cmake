@@ -5,9 +5,12 @@ tavro_add_feature(tavro_reports
     src/standard/standardreport.h
     src/standard/standardreport.cpp
     src/standard/purchasereports.cpp
+    src/standard/orderreports.cpp
+    src/standard/settlementreports.cpp
+    src/standard/warehousereports.cpp
   TESTS
     tests/standardfixture.h
     tests/test_standardreport.cpp
-  TEST_LIBS tavro_database tavro_trade tavro_masterdata tavro_backoffice_testsupport)
+  TEST_LIBS tavro_database tavro_trade tavro_warehouse tavro_masterdata tavro_backoffice_testsupport)
 # Its fixture shares a name with the report-window tests' fixture in another namespace.
 set_source_files_properties(tests/test_standardreport.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -12,6 +12,8 @@
 #include "tavro/platform/sqltext.h"
 #include "tavro/test/xlsreadback.h"
 #include "tavro/widgets/gridexport.h"
+#include "tavro/widgets/messages.h"
+#include "tavro/warehouse/registerforms.h"
 
 #include "tavro/widgets/dateinput.h"
 #include <QAction>
@@ -63,6 +65,9 @@ TEST(StandardReportRows, DocumentRulesChooseTheWindow)
     StandardReportSettings contains;
     contains.documentRule = DocumentRule::NumberContains;
     contains.documentChoices = {{QStringLiteral("PD"), QStringLiteral("TfrmCKCheck")}, {QStringLiteral("QP"), QStringLiteral("TfrmCKAllCheck")}};
+    StandardReportSettings containsOrElse = contains;
+    containsOrElse.documentChoices = {{QStringLiteral("PD"), QStringLiteral("TfrmCKCheck")}};
+    containsOrElse.documentClass = QStringLiteral("TfrmCKAllCheck");
     StandardReportSettings byType;
     byType.documentRule = DocumentRule::TypeColumn;
     struct Case {
@@ -76,6 +81,10 @@ TEST(StandardReportRows, DocumentRulesChooseTheWindow)
         {&prefix, "ZZ0007", "", ""},
         {&contains, "1001QP0003", "", "TfrmCKAllCheck"},
         {&contains, "1001XX0003", "", ""},
+        {&containsOrElse, "1001PD0003", "", "TfrmCKCheck"},
+        {&containsOrElse, "1001pd0003", "", "TfrmCKAllCheck"},
+        {&containsOrElse, "1001QC0003", "", "TfrmCKAllCheck"},
+        {&containsOrElse, "", "", ""},
         {&byType, "X1", "采购退货出库单", "TfrmCKJHOrder"},
         {&byType, "X1", "不存在的单据", ""},
     };
@@ -104,12 +113,19 @@ TEST_P(ReportWindows, ShippedModuleSqlReturnsEveryColumnTheRowsName)
         for (const QString &f : rows.fieldNames())
             fields.insert(f.toLower());
         QStringList named = s.sumFields + s.buyPriceFields + s.costPriceFields;
-        // Reports whose rows open documents or a detail name the document.
-        if (!s.documentClass.isEmpty() || !s.documentTypeColumn.isEmpty() || !s.detailClass.isEmpty())
+        // Reports whose rows open documents, or a detail by the order, name the order.
+        if (!s.documentClass.isEmpty() || !s.documentTypeColumn.isEmpty() || s.keyColumn == QStringLiteral("OrderNo"))
             named << QStringLiteral("OrderNo");
-        named << s.keyColumn << s.periodColumn << s.datePairColumn;
+        named << s.keyColumn;
+        // The period and the boxes are compared by the report's own condition; a report of orders
+        // or lines also shows them, one summing lines by client or goods compares them on the lines.
+        QStringList own = {s.periodColumn, s.datePairColumn};
         for (const reports::ReportBox &b : s.boxes)
-            named << b.column;
+            own << b.column;
+        own.removeAll(QString());
+        EXPECT_NO_THROW(db().query(QString(text).replace(QStringLiteral("%s"), own.join(QStringLiteral(" IS NULL OR ")) + QStringLiteral(" IS NULL OR 1=1"))));
+        if (fields.contains(QStringLiteral("orderno")) || s.detailClass.isEmpty())
+            named += own;
         if (const StandardReportSettings *detail = reports::FindStandardReport(s.detailClass)) {
             const QString detailText =
                 db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{detail->moduleSql}).toString();
@@ -385,5 +401,277 @@ TEST_P(DemoReports, EveryWindowShowsRows)
 }
 
 TAVRO_INSTANTIATE_ENGINES(DemoReports);
+
+} // namespace
+
+namespace {
+
+// Every standard report row on the demo account set: a plain operator granted the report's module
+// opens it from its menu command, runs it over a period covering every document without a message,
+// and a total's first row opens its detail with that row's lines.
+class EveryReportRow : public reportstest::DemoSetFixture {
+protected:
+    QStringList viewedModules() const override { return {}; }
+
+    void SetUp() override
+    {
+        DemoSetFixture::SetUp();
+        if (IsSkipped())
+            return;
+        trade::registerForms(core::formRegistry());
+        warehouse::registerForms(core::formRegistry());
+        TfrmRootReport::setDrillDownHost(host.get());
+    }
+
+    void TearDown() override
+    {
+        TfrmRootReport::setDrillDownHost(nullptr);
+        DemoSetFixture::TearDown();
+    }
+
+    // The module of a form: its id in XTModule by the form's component name.
+    void grantForm(const QString &className, std::initializer_list<const char *> types)
+    {
+        const QString id = db().scalar(QStringLiteral("SELECT ModuleId FROM XTModule WHERE ModuleNo=?"), Params{className.mid(1)}).toString();
+        ASSERT_FALSE(id.isEmpty()) << className.toStdString() << " has no module row";
+        for (const char *t : types)
+            grant(id.toLatin1().constData(), t);
+    }
+
+    static QString commandOf(const QString &className)
+    {
+        for (const core::MenuEntry &e : core::menuEntries())
+            if (e.isCommand() && core::handlerEntry(e).formClassText() == className)
+                return e.keyText();
+        return {};
+    }
+
+    TfrmRootReport *run(const StandardReportSettings &s)
+    {
+        const QString command = commandOf(s.className);
+        EXPECT_FALSE(command.isEmpty()) << "no menu command";
+        EXPECT_TRUE(menu->click(command));
+        pumpEvents();
+        auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(s.className.mid(1)));
+        if (!r)
+            return nullptr;
+        EXPECT_FALSE(r->OpNoViewRight);
+        EXPECT_EQ(r->windowTitle(), s.caption);
+        if (r->dtBeginDate) {
+            r->dtBeginDate->setDate(QDate(2000, 1, 1));
+            r->dtEndDate->setDate(QDate(2099, 12, 31));
+        }
+        r->suiBtQuery->click();
+        return r;
+    }
+};
+
+TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
+{
+    QSet<QString> documents;
+    for (const StandardReportSettings &s : reports::StandardReports()) {
+        grantForm(s.className, {"01", "05", "06"});
+        QStringList targets = {s.documentClass};
+        for (const reports::DocumentChoice &c : s.documentChoices)
+            targets << c.className;
+        for (const QString &t : targets)
+            if (core::formRegistry().isRegistered(t))
+                documents.insert(t);
+    }
+    for (const QString &d : documents)
+        grantForm(d, {"01"});
+    RecordingPresenter messages;
+    ScopedMessagePresenter scope(&messages);
+    for (const StandardReportSettings &s : reports::StandardReports()) {
+        SCOPED_TRACE(s.className.toStdString());
+        TfrmRootReport *r = run(s);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(messages.texts(), QStringList{});
+        messages.clear();
+        // The operator holds neither BPriceView nor CostPriceView: the row's price columns are masked.
+        for (const QString &f : s.buyPriceFields + s.costPriceFields) {
+            bool found = false;
+            for (const GridColumn &c : r->dbgReport->columns())
+                if (c.fieldName.compare(f, Qt::CaseInsensitive) == 0) {
+                    found = true;
+                    EXPECT_EQ(c.displayFormat, QStringLiteral("******")) << f.toStdString();
+                }
+            EXPECT_TRUE(found) << f.toStdString() << " has no grid column";
+        }
+        // Over the whole period the window lists every row of its module SQL; the demo set holds
+        // orders, purchase receipts, transfers, opening stock and a supplier payment; no return
+        // orders, customer receipts, deliveries, losses, other receipts or stock limits yet.
+        if (!s.periodColumn.isEmpty()) {
+            const QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{s.moduleSql}).toString();
+            EXPECT_EQ(r->dtsReport.rowCount(), db().query(QString(text).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "))).rowCount());
+            bool demoEmpty = false;
+            for (const char *family : {"ReOrder", "ReturnOrder", "XSReceive", "CKXSCheck", "CKClose", "CKOtherInOut"})
+                demoEmpty = demoEmpty || s.moduleSql.contains(QString::fromLatin1(family));
+            if (!demoEmpty)
+                EXPECT_GT(r->dtsReport.rowCount(), 0);
+        }
+        if (s.viewType == 1 && r->dtsReport.rowCount() > 0) {
+            r->dtsReport.moveTo(0);
+            r->OpenDrillDown(r->ViewFormType());
+            pumpEvents();
+            auto *detail = qobject_cast<TfrmRootReport *>(host->findMdiForm(s.detailClass.mid(1)));
+            ASSERT_NE(detail, nullptr);
+            EXPECT_GT(detail->dtsReport.rowCount(), 0);
+            EXPECT_EQ(messages.texts(), QStringList{});
+            const QString key = r->dtsReport.value(0, s.keyColumn).toString();
+            for (int i = 0; i < detail->dtsReport.rowCount(); ++i)
+                EXPECT_EQ(detail->dtsReport.value(i, s.keyColumn).toString(), key);
+            core::CloseForm(detail);
+        }
+        const QString target = s.viewType == 2 && r->dtsReport.rowCount() > 0
+                                   ? reports::DocumentClassFor(s, r->dtsReport.value(0, QStringLiteral("OrderNo")).toString(), QString())
+                                   : QString();
+        if (s.viewType == 2 && core::formRegistry().isRegistered(target)) {
+            r->dtsReport.moveTo(0);
+            r->OpenDrillDown(r->ViewFormType());
+            pumpEvents();
+            auto *order = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(target.mid(1)));
+            ASSERT_NE(order, nullptr) << target.toStdString();
+            EXPECT_EQ(order->dtsMain.value(QStringLiteral("OrderNo")).toString(), r->dtsReport.value(0, QStringLiteral("OrderNo")).toString());
+            EXPECT_EQ(messages.texts(), QStringList{});
+            core::CloseForm(order);
+        }
+        core::CloseForm(r);
+        pumpEvents();
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(EveryReportRow);
+
+} // namespace
+
+namespace {
+
+// The sales orders of this month by client: a client without a name is one row, and its detail
+// lists the orders whose client has no name or an empty one.
+class SalesOrderPairs : public ReportFixture {
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char *module : {"820001", "820002", "820007", "820008"})
+            db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('01', ?, '01')"),
+                      Params{QString::fromLatin1(module)});
+        exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES (?,?,?,0)",
+             {{"C1", "KH01", "O'Brien百货"}, {"C2", "KH02", ""}, {"C3", "KH03", QVariant()}});
+        exec("INSERT INTO XSOrder (OrderNo, OrderDate, ClientNo, StoreNo, SaleAmount, TaxAmount, Amount, CheckFlag) VALUES (?,?,?,?,?,?,?,1)",
+             {{"XD0001", dateTime(monthStart), "C1", "K1", 300.0, 0.0, 300.0},
+              {"XD0002", dateTime(serverToday), "C2", "K1", 80.0, 0.0, 80.0},
+              {"XD0003", dateTime(serverToday), "C3", "K1", 20.0, 0.0, 20.0},
+              {"XD0004", dateTime(monthStart.addDays(-1)), "C1", "K1", 999.0, 0.0, 999.0}});
+        exec("INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, StoreNo, Quantity, Price, SaleAmount, TaxAmount, Amount, OutStoreQty) "
+             "VALUES (?,?,?,?,?,?,?,?,?,?)",
+             {{"XD0001", 1, "G1", "K1", 4.0, 50.0, 200.0, 0.0, 200.0, 4.0},
+              {"XD0001", 2, "G2", "K1", 10.0, 10.0, 100.0, 0.0, 100.0, 0.0},
+              {"XD0002", 1, "G2", "K1", 8.0, 10.0, 80.0, 0.0, 80.0, 2.0},
+              {"XD0003", 1, "G2", "K1", 2.0, 10.0, 20.0, 0.0, 20.0, 0.0},
+              {"XD0004", 1, "G1", "K1", 20.0, 49.95, 999.0, 0.0, 999.0, 0.0}});
+    }
+};
+
+TEST_P(SalesOrderPairs, ClientTotalsAndTheirDetails)
+{
+    TfrmRootReport *total = openReport("N74", "frmQryCKXSOrderClientTotal");
+    ASSERT_NE(total, nullptr);
+    EXPECT_FALSE(total->OpNoViewRight);
+    // This month only; the nameless clients are apart by their codes.
+    EXPECT_EQ(column(*total, "ClientCode"), (QStringList{QStringLiteral("KH01"), QStringLiteral("KH02"), QStringLiteral("KH03")}));
+    EXPECT_EQ(column(*total, "Amount"), (QStringList{QStringLiteral("300"), QStringLiteral("80"), QStringLiteral("20")}));
+    EXPECT_DOUBLE_EQ(total->dbgReport->footerValue(QStringLiteral("Quantity")).toDouble(), 24);
+
+    // A name with a quote drills to its own lines.
+    ASSERT_TRUE(moveTo(*total, "ClientCode", QStringLiteral("KH01")));
+    total->OpenDrillDown(total->ViewFormType());
+    pumpEvents();
+    TfrmRootReport *detail = report("frmQryCKXSOrderClientDetail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(column(*detail, "OrderNo"), (QStringList{QStringLiteral("XD0001"), QStringLiteral("XD0001")}));
+
+    // An empty name selects the empty and the missing names alike.
+    ASSERT_TRUE(moveTo(*total, "ClientCode", QStringLiteral("KH02")));
+    total->OpenDrillDown(total->ViewFormType());
+    pumpEvents();
+    detail = report("frmQryCKXSOrderClientDetail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(column(*detail, "OrderNo"), (QStringList{QStringLiteral("XD0002"), QStringLiteral("XD0003")}));
+    EXPECT_DOUBLE_EQ(detail->dbgReport->footerValue(QStringLiteral("Amount")).toDouble(), 100);
+}
+
+// The sales order total carries its client box into the detail's client box suiEdtSupplier.
+TEST_P(SalesOrderPairs, OrderTotalCarriesTheClientIntoTheDetail)
+{
+    TfrmRootReport *total = openReport("N97", "frmQryXSOrderTatol");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(column(*total, "OrderNo"), (QStringList{QStringLiteral("XD0001"), QStringLiteral("XD0002"), QStringLiteral("XD0003")}));
+    EXPECT_DOUBLE_EQ(total->dbgReport->footerValue(QStringLiteral("OutStoreQty")).toDouble(), 6);
+    total->findChild<QLineEdit *>(QStringLiteral("suiEdtClient"))->setText(QStringLiteral("O'Brien百货"));
+    total->suiBtQuery->click();
+    ASSERT_EQ(column(*total, "OrderNo"), QStringList{QStringLiteral("XD0001")});
+    total->OpenDrillDown(total->ViewFormType());
+    pumpEvents();
+    TfrmRootReport *detail = report("frmQryXSOrderDetail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->findChild<QLineEdit *>(QStringLiteral("suiEdtSupplier"))->text(), QStringLiteral("O'Brien百货"));
+    EXPECT_EQ(column(*detail, "GoodsCode"), (QStringList{QStringLiteral("SP001"), QStringLiteral("SP002")}));
+}
+
+TAVRO_INSTANTIATE_ENGINES(SalesOrderPairs);
+
+} // namespace
+
+namespace {
+
+// The stock position on the demo set: every stock row, the costs masked without the cost right,
+// and a row's colour x size view holding that goods' cells in that warehouse only.
+TEST_P(EveryReportRow, StockPositionAndItsColourSizeView)
+{
+    grantForm(QStringLiteral("TfrmQryCKCurrStoreDetail"), {"01"});
+    ASSERT_TRUE(menu->click(QStringLiteral("NCKQryCurrStore")));
+    pumpEvents();
+    auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(QStringLiteral("frmQryCKCurrStoreDetail")));
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->OpNoViewRight);
+    const int stockRows = db().scalar(QStringLiteral("SELECT COUNT(*) FROM CKCurrStore")).toInt();
+    ASSERT_GT(stockRows, 0);
+    EXPECT_EQ(r->dtsReport.rowCount(), stockRows);
+    for (const GridColumn &c : r->dbgReport->columns())
+        if (c.fieldName.compare(QStringLiteral("CostPrice"), Qt::CaseInsensitive) == 0 || c.fieldName.compare(QStringLiteral("Amount"), Qt::CaseInsensitive) == 0)
+            EXPECT_EQ(c.displayFormat, QStringLiteral("******")) << c.fieldName.toStdString();
+    EXPECT_FALSE(r->tbWord->isHidden());
+    ASSERT_FALSE(r->ToolButton2->isHidden());
+
+    int withCells = -1;
+    for (int i = 0; i < r->dtsReport.rowCount() && withCells < 0; ++i)
+        if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM CKCurrStoreCS WHERE GoodsNo=? AND StoreNo=?"),
+                        Params{r->dtsReport.value(i, QStringLiteral("GoodsNo")), r->dtsReport.value(i, QStringLiteral("StoreNo"))})
+                .toInt() > 0)
+            withCells = i;
+    ASSERT_GE(withCells, 0);
+    r->dtsReport.moveTo(withCells);
+    const QString goods = r->dtsReport.value(withCells, QStringLiteral("GoodsNo")).toString();
+    const QString store = r->dtsReport.value(withCells, QStringLiteral("StoreNo")).toString();
+    QSet<QString> stores;
+    double cells = 0;
+    QString shownGoods;
+    auto previous = core::setColourSizeViewer([&](QWidget *, const core::ColourSizeView &view) {
+        shownGoods = view.goodsNo;
+        for (int i = 0; i < view.rows->rowCount(); ++i) {
+            stores.insert(view.rows->value(i, QStringLiteral("StoreNo")).toString());
+            cells += view.rows->value(i, QStringLiteral("Quantity")).toDouble();
+        }
+    });
+    r->ToolButton2->click();
+    core::setColourSizeViewer(previous);
+    EXPECT_EQ(shownGoods, goods);
+    EXPECT_EQ(stores, QSet<QString>{store});
+    EXPECT_DOUBLE_EQ(cells, db().scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKCurrStoreCS WHERE GoodsNo=? AND StoreNo=?"), Params{goods, store}).toDouble());
+}
 
 } // namespace

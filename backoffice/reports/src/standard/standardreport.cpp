@@ -36,11 +36,25 @@ QString DocumentClassFor(const StandardReportSettings &settings, const QString &
         for (const DocumentChoice &c : settings.documentChoices)
             if (!c.key.isEmpty() && orderNo.contains(c.key))
                 return c.className;
-        return {};
+        // A number holding none of the keys opens the row's fallback window, if it has one.
+        return orderNo.isEmpty() ? QString() : settings.documentClass;
     case DocumentRule::TypeColumn:
         return TfrmRootReport::DocumentClassOfType(typeCaption);
     }
     return {};
+}
+
+QStringList Names(std::initializer_list<const char *> names)
+{
+    QStringList out;
+    for (const char *n : names)
+        out << QString::fromLatin1(n);
+    return out;
+}
+
+ReportBox Box(const char *name, const char *column, int tag, const char *caption, int picker)
+{
+    return {QString::fromUtf8(name), QString::fromUtf8(column), tag, QString::fromUtf8(caption), picker};
 }
 
 const StandardReportSettings *FindStandardReport(const QString &className)

@@ -41,7 +41,7 @@ struct CarriedValue {
 enum class DocumentRule {
     Fixed,           // always documentClass
     NumberPrefix,    // the first two characters of OrderNo, looked up in documentChoices
-    NumberContains,  // the first choice whose key occurs inside OrderNo
+    NumberContains,  // the first choice whose key occurs inside OrderNo, else documentClass
     TypeColumn,      // the row's documentTypeColumn is a document-type caption (OpenDocumentByType)
 };
 
@@ -92,8 +92,19 @@ struct StandardReportSettings {
     QString csShowField;
 };
 
-// The shipped standard reports.
+// Column names of a settings row.
+QStringList Names(std::initializer_list<const char *> names);
+// A condition box from the UTF-8 texts of a settings row.
+ReportBox Box(const char *name, const char *column, int tag, const char *caption, int picker = 0);
+
+// The shipped standard reports: the purchase order's and the stock alarms, then each family's rows.
 const QList<StandardReportSettings> &StandardReports();
+// The other orders' reports: purchase return, sales order and sales return, by client and by goods.
+QList<StandardReportSettings> OrderReports();
+// Supplier payments and customer receipts.
+QList<StandardReportSettings> SettlementReports();
+// The warehouse documents' totals and details.
+QList<StandardReportSettings> WarehouseReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 

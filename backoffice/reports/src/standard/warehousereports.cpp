@@ -1,0 +1,105 @@
+// The warehouse document reports: purchase receipts, sales deliveries, transfers, other receipts
+// and issues, losses and opening stock, a total and a detail each; the detail opens its document.
+#include "standard/standardreport.h"
+#include "tavro/documents/document.h"
+#include "tavro/documents/purchasing.h"
+#include "tavro/documents/stockkinds.h"
+
+namespace tavro::reports {
+
+namespace {
+
+using namespace core::ConditionTag;
+using core::PickerCode::Client;
+using core::PickerCode::InStore;
+using core::PickerCode::OutStore;
+using core::PickerCode::Store;
+using core::PickerCode::Supplier;
+
+struct WarehousePair {
+    const char *name;           // "CKMove": TfrmQry<name>Total and TfrmQry<name>Detail
+    const char *totalCaption, *totalSql, *detailCaption, *detailSql;
+    QStringList sums;           // after the OrderNo label
+    QList<ReportBox> totalBoxes, detailBoxes;
+    QStringList carried;        // boxes carried into the detail besides the date pair
+    QStringList totalCost, detailCost, detailBuy;
+    QString documentClass;
+};
+
+void appendPair(QList<StandardReportSettings> &out, const WarehousePair &p)
+{
+    StandardReportSettings t;
+    t.className = QStringLiteral("TfrmQry") + QString::fromLatin1(p.name) + QStringLiteral("Total");
+    t.caption = QString::fromUtf8(p.totalCaption);
+    t.moduleSql = QString::fromLatin1(p.totalSql);
+    t.viewType = 1;
+    t.sumFields = QStringList{QStringLiteral("OrderNo")} + p.sums;
+    t.periodColumn = t.datePairColumn = QStringLiteral("OrderDate");
+    t.boxes = p.totalBoxes;
+    t.costPriceFields = p.totalCost;
+
+    StandardReportSettings d = t;
+    d.className = QStringLiteral("TfrmQry") + QString::fromLatin1(p.name) + QStringLiteral("Detail");
+    d.caption = QString::fromUtf8(p.detailCaption);
+    d.moduleSql = QString::fromLatin1(p.detailSql);
+    d.viewType = 2;
+    d.boxes = p.detailBoxes;
+    d.costPriceFields = p.detailCost;
+    d.buyPriceFields = p.detailBuy;
+    d.documentClass = p.documentClass;
+
+    t.detailClass = d.className;
+    t.keyColumn = QStringLiteral("OrderNo");
+    for (const QString &b : p.carried)
+        t.carriedBoxes.append({b, b});
+    out << t << d;
+}
+
+} // namespace
+
+QList<StandardReportSettings> WarehouseReports()
+{
+    const ReportBox orderNo = Box("suiEdtOrderNo", "OrderNo", TextContains, "单据编号");
+    const ReportBox goodsCode = Box("suiEdit1", "GoodsCode", TextContains, "商品编号");
+    const ReportBox supplier = Box("suiEdtSupplier", "SupplierName", TextEqual, "供应商名称", Supplier);
+    const ReportBox inStore = Box("suiEdtStore", "StoreName", TextEqual, "进货仓库名称", Store);
+    // The sales-delivery client box keeps its stored caption.
+    const ReportBox client = Box("suiEdtClient", "ClientName", TextEqual, "客户称", Client);
+    const ReportBox outStore = Box("suiEdtStore", "StoreName", TextEqual, "出货仓库名称", Store);
+    const ReportBox moveIn = Box("suiEdtInStore", "InStoreName", TextEqual, "调入仓库名称", InStore);
+    const ReportBox moveOut = Box("suiEdtOutStore", "OutStoreName", TextEqual, "调出仓库名称", OutStore);
+    const ReportBox inOutStore = Box("suiEdtStore", "StoreName", TextEqual, "出入仓库", Store);
+    const QStringList cost = Names({"CKAmount"});
+    const QStringList costAndPrice = Names({"CKAmount", "CKPrice"});
+
+    QList<StandardReportSettings> out;
+    appendPair(out, {"CKJHCheck", "采购入库汇总表", "SQLQryCKJHCheckTotal", "采购入库明细表", "SQLQryCKJHCheckDetail",
+                     Names({"Quantity", "BuyAmount", "TaxAmount", "Amount"}), {supplier, orderNo, inStore},
+                     {orderNo, supplier, inStore, goodsCode}, Names({"suiEdtSupplier"}), {}, {},
+                     Names({"Price", "BuyAmount", "Amount", "TaxAmount"}), documents::warehousePurchaseKind().formClass});
+    appendPair(out, {"CKXSCheck", "销售出库汇总表", "SQLQryCKXSCheckTotal", "销售出库明细表", "SQLQryCKXSCheckDetail",
+                     Names({"Quantity", "SaleAmount", "CKAmount", "TaxAmount", "Amount"}), {orderNo, client, outStore},
+                     {orderNo, client, outStore, goodsCode}, Names({"suiEdtClient"}), cost, costAndPrice, {},
+                     documents::salesDeliveryKind().formClass});
+    appendPair(out, {"CKMove", "调拨汇总表", "SQLQryCKMoveTotal", "调拨明细表", "SQLQryCKMoveDetail", Names({"Quantity", "CKAmount", "Amount"}),
+                     {moveIn, moveOut, orderNo}, {orderNo, moveOut, moveIn}, {}, cost, costAndPrice, {}, documents::transferKind().formClass});
+    appendPair(out, {"CKOtherInOut", "其他出入库汇总表", "SQLQryCKOtherInOutTotal", "其他出入库明细表", "SQLQryCKOtherInOutDetail",
+                     Names({"Quantity", "CKAmount"}), {inOutStore, orderNo}, {orderNo, inOutStore}, {}, cost, costAndPrice, {},
+                     documents::otherInOutKind().formClass});
+    appendPair(out, {"CKLose", "仓库报损汇总表", "SQLQryCKCloseTotal", "仓库报损明细表", "SQLQryCKCloseDetail", Names({"Quantity", "CKAmount"}),
+                     {orderNo, inStore}, {orderNo, inStore}, {}, cost, costAndPrice, {}, documents::lossKind().formClass});
+    // The opening stock's reports are named without the CK of the other documents.
+    appendPair(out, {"InitStore", "期初库存录入单汇总表", "SQLQryInitStoreTotal", "期初库存录入单明细表", "SQLQryInitStoreDetail",
+                     Names({"Quantity", "CKAmount"}), {orderNo, outStore},
+                     {orderNo, outStore, goodsCode, Box("suiEdit2", "GoodsName", TextContains, "商品名称")}, {}, cost, costAndPrice, {},
+                     documents::openingStockKind().formClass});
+    // Stocktaking of either method: a number holding "PD" is method one's, any other method two's.
+    appendPair(out, {"CKCheck", "仓库盘点汇总表", "SQLQryCKCheckTotal", "仓库盘点明细表", "SQLQryCKCheckDetail",
+                     Names({"RealQuantity", "Quantity", "AccountQuantity", "CKAmount"}), {orderNo, inStore}, {orderNo, inStore}, {}, cost,
+                     cost, {}, documents::wholeCheckKind().formClass});
+    out.last().documentRule = DocumentRule::NumberContains;
+    out.last().documentChoices = {{QStringLiteral("PD"), documents::stockCheckKind().formClass}};
+    return out;
+}
+
+} // namespace tavro::reports
