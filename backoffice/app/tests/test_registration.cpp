@@ -32,6 +32,7 @@ const QStringList kNonMenuForms = {
     QStringLiteral("TfrmSelectGoods"),  // the pick dialog of many goods, opened from documents and barcode lists
     QStringLiteral("TfrmSelectColorSize"), // the colour-size picker, opened from the goods editor and barcode lines
     QStringLiteral("TfrmBarCodeInPut"), // one unit barcode, opened from the goods editor
+    QStringLiteral("TfrmSetBom"),       // the components of one goods, opened from the bill-of-materials browser
 };
 
 // The menu's form classes and the pickers, which their lookups open by their own class names.
