@@ -67,6 +67,7 @@ void init()
         registerWarehouseProcedures();
         registerOverviewProcedures();
         registerGoodsRoutines();
+        registerProductionProcedures();
     });
 }
 
