@@ -5,6 +5,7 @@ tavro_add_feature(tavro_reports
     src/standard/standardreport.h
     src/standard/standardreport.cpp
     src/standard/purchasereports.cpp
+    src/standard/productionreports.cpp
   TESTS
     tests/standardfixture.h
     tests/test_standardreport.cpp

@@ -14,11 +14,6 @@ using core::PickerCode::Supplier;
 
 const QString kOrderDate = QStringLiteral("OrderDate");
 
-ReportBox box(const char *name, const char *column, int tag, const char *caption, int picker = 0)
-{
-    return {QString::fromUtf8(name), QString::fromUtf8(column), tag, QString::fromUtf8(caption), picker};
-}
-
 StandardReportSettings orderTotal()
 {
     StandardReportSettings s;
@@ -29,8 +24,8 @@ StandardReportSettings orderTotal()
     s.sumFields = {QStringLiteral("SupplierCode"), QStringLiteral("Quantity"), QStringLiteral("InStoreQty"),
                    QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"), QStringLiteral("Amount")};
     s.periodColumn = s.datePairColumn = kOrderDate;
-    s.boxes = {box("suiEdtSupplier", "SupplierName", TextEqual, "供应商名称", Supplier),
-               box("suiEdtStore", "StoreName", TextEqual, "订货仓库", Store)};
+    s.boxes = {MakeBox("suiEdtSupplier", "SupplierName", TextEqual, "供应商名称", Supplier),
+               MakeBox("suiEdtStore", "StoreName", TextEqual, "订货仓库", Store)};
     s.detailClass = QStringLiteral("TfrmQryJHOrderDetail");
     s.keyColumn = QStringLiteral("OrderNo");
     s.carriedBoxes = {{QStringLiteral("suiEdtSupplier"), QStringLiteral("suiEdtSupplier")},
@@ -48,10 +43,10 @@ StandardReportSettings orderDetail()
     s.sumFields = {QStringLiteral("OrderNo"), QStringLiteral("Quantity"), QStringLiteral("InStoreQty"),
                    QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"), QStringLiteral("Amount")};
     s.periodColumn = s.datePairColumn = kOrderDate;
-    s.boxes = {box("suiEdtSupplier", "SupplierName", TextEqual, "供应商名称", Supplier),
-               box("suiEdtStore", "StoreName", TextEqual, "订货仓库", Store),
-               box("suiEdtOrderNo", "OrderNo", TextContains, "单据编号"),
-               box("suiEdit1", "GoodsCode", TextContains, "商品编号")};
+    s.boxes = {MakeBox("suiEdtSupplier", "SupplierName", TextEqual, "供应商名称", Supplier),
+               MakeBox("suiEdtStore", "StoreName", TextEqual, "订货仓库", Store),
+               MakeBox("suiEdtOrderNo", "OrderNo", TextContains, "单据编号"),
+               MakeBox("suiEdit1", "GoodsCode", TextContains, "商品编号")};
     s.documentClass = documents::purchaseOrderKind().formClass;
     s.buyPriceFields = {QStringLiteral("OrigPrice"), QStringLiteral("Price"), QStringLiteral("BuyAmount"),
                         QStringLiteral("Amount"), QStringLiteral("TaxAmount")};
@@ -67,10 +62,10 @@ StandardReportSettings orderFinish()
     s.viewType = 2;
     s.sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("InStoreQty"), QStringLiteral("NotInQty")};
     s.periodColumn = s.datePairColumn = kOrderDate;
-    s.boxes = {box("suiEdtSupplier", "SupplierName", TextEqual, "供应商名称", Supplier),
-               box("suiGoodsName", "GoodsName", TextEqual, "商品名称", Goods),
-               box("suiStore", "StoreName", TextEqual, "仓库名称", Store),
-               box("suiEdit1", "GoodsCode", TextEqual, "商品编号")};
+    s.boxes = {MakeBox("suiEdtSupplier", "SupplierName", TextEqual, "供应商名称", Supplier),
+               MakeBox("suiGoodsName", "GoodsName", TextEqual, "商品名称", Goods),
+               MakeBox("suiStore", "StoreName", TextEqual, "仓库名称", Store),
+               MakeBox("suiEdit1", "GoodsCode", TextEqual, "商品编号")};
     s.documentClass = documents::purchaseOrderKind().formClass;
     return s;
 }
@@ -84,9 +79,9 @@ StandardReportSettings stockAlarm(const char *className, const char *caption, co
     s.moduleSql = QString::fromLatin1(moduleSql);
     s.viewType = 0;
     s.sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("NowQuantity"), QString::fromLatin1(sumField)};
-    s.boxes = {box("suiEdtGoodsCode", "GoodsCode", TextContains, "商品编号"),
-               box("suiEdtStoreName", "StoreName", TextEqual, "仓库名称", Store),
-               box("suiEdtGoodsName", "GoodsName", TextContains, "商品名称", Goods)};
+    s.boxes = {MakeBox("suiEdtGoodsCode", "GoodsCode", TextContains, "商品编号"),
+               MakeBox("suiEdtStoreName", "StoreName", TextEqual, "仓库名称", Store),
+               MakeBox("suiEdtGoodsName", "GoodsName", TextContains, "商品名称", Goods)};
     return s;
 }
 
@@ -94,10 +89,11 @@ StandardReportSettings stockAlarm(const char *className, const char *caption, co
 
 const QList<StandardReportSettings> &StandardReports()
 {
-    static const QList<StandardReportSettings> reports = {
+    static const QList<StandardReportSettings> reports = QList<StandardReportSettings>{
         orderTotal(), orderDetail(), orderFinish(),
         stockAlarm("TfrmQryCKGoodsLack", "库存不足报警", "SQLQryCKGoodsLack", "LackQuantity"),
-        stockAlarm("TfrmQryCKOverTotal", "库存积压报警", "SQLQryCKGoodsAlarm", "OverQuantity")};
+        stockAlarm("TfrmQryCKOverTotal", "库存积压报警", "SQLQryCKGoodsAlarm", "OverQuantity")}
+        + ProductionReports();
     return reports;
 }
 

@@ -30,6 +30,12 @@ struct ReportBox {
     int picker = 0;
 };
 
+// A box of the condition panel from UTF-8 texts.
+inline ReportBox MakeBox(const char *name, const char *column, int tag, const char *caption, int picker = 0)
+{
+    return {QString::fromUtf8(name), QString::fromUtf8(column), tag, QString::fromUtf8(caption), picker};
+}
+
 // A value carried into the detail report: from a box of the total (or a column of its current
 // row) into a box of the detail.
 struct CarriedValue {
@@ -94,6 +100,8 @@ struct StandardReportSettings {
 
 // The shipped standard reports.
 const QList<StandardReportSettings> &StandardReports();
+// The production and material reports among them.
+QList<StandardReportSettings> ProductionReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 
