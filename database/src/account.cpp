@@ -69,6 +69,7 @@ void init()
         registerOverviewProcedures();
         registerGoodsRoutines();
         registerTillProcedures();
+        registerProductionProcedures();
     });
 }
 

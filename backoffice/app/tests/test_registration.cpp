@@ -33,6 +33,7 @@ const QStringList kNonMenuForms = {
     QStringLiteral("TfrmSelectColorSize"), // the colour-size picker, opened from the goods editor and barcode lines
     QStringLiteral("TfrmBarCodeInPut"), // one unit barcode, opened from the goods editor
     QStringLiteral("TfrmSelectQTSaleORder"), // the till-sale picker, opened by the till sales browser's query
+    QStringLiteral("TfrmSetBom"),       // the components of one goods, opened from the bill-of-materials browser
 };
 
 // The menu's form classes and the pickers, which their lookups open by their own class names.

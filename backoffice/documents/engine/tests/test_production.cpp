@@ -560,4 +560,108 @@ TEST_P(ProductionTest, BillsOfMaterialsNeverContainThemselves)
     EXPECT_EQ(tree(ExpandBom(*conn, QStringLiteral("C002"))), QString());
 }
 
+// The projection applies the flows in order; where the balance would fall below zero (or below
+// the safety stock) a suggestion the day before brings it back exactly.
+TEST(ProductionPlanning, ProjectBalance)
+{
+    const QDateTime d1(QDate(2026, 12, 10), QTime()), d2(QDate(2026, 12, 15), QTime());
+    auto out = [](const char *no, const QDateTime &d, double q) { return PlanFlow{d, QStringLiteral("销售订单"), QLatin1String(no), 1, q}; };
+    auto in = [](const char *no, const QDateTime &d, double q) { return PlanFlow{d, QStringLiteral("生产单"), QLatin1String(no), 0, q}; };
+    struct Case {
+        const char *name;
+        double opening, safety;
+        QList<PlanFlow> flows;
+        const char *expected;
+    };
+    const QList<Case> cases = {
+        {"opening 10, out 15 then 5", 10, 0, {out("A", d1, 15), out("B", d2, 5)},
+         "建议生产 12-09 5 | A 12-10 15 | 建议生产 12-14 5 | B 12-15 5"},
+        {"enough stock", 30, 0, {out("A", d1, 15), in("M", d1, 2), out("B", d2, 5)}, "A 12-10 15 | M 12-10 2 | B 12-15 5"},
+        {"below the safety stock, an inflow short of it", 3, 5, {in("M", d1, 1)}, "建议生产 12-09 1 | M 12-10 1"},
+        {"no flows", 1, 5, {}, ""},
+    };
+    for (const Case &c : cases) {
+        QStringList rows;
+        for (const PlanFlow &f : ProjectBalance(c.opening, c.safety, c.flows))
+            rows << QStringLiteral("%1 %2 %3").arg(f.orderNo.isEmpty() ? f.orderName : f.orderNo, f.workDate.toString(QStringLiteral("MM-dd"))).arg(f.quantity);
+        EXPECT_EQ(rows.join(QStringLiteral(" | ")), QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
+// Plans from sales-order lines: the open lines of goods made by a bill of materials are listed,
+// the ticked ones become plans and leave the list; a failure anywhere creates no plan at all.
+// The consolidation suggests production before the flows that need it, confirmation makes plans
+// and keeps only the later run's projection; its scratch rows are the connection's own. The MRP
+// run records the ticked planned lines under one number.
+TEST_P(ProductionTest, PlanningFromSalesOrders)
+{
+    conn->execBatch(QStringLiteral(
+        "UPDATE JBStore SET MrpFlag=1 WHERE StoreNo='S1';"
+        "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('P1', 'S1', 10);"
+        "INSERT INTO XSOrder (OrderNo, OrderDate, DeliveryDate, ClientNo, CheckFlag) VALUES ('SO1', '2026-12-01 00:00:00', '2026-12-10 00:00:00', 'CL1', 1);"
+        "INSERT INTO XSOrder (OrderNo, OrderDate, DeliveryDate, ClientNo, CheckFlag) VALUES ('SO2', '2026-12-01 00:00:00', '2026-12-15 00:00:00', 'CL1', 1);"
+        "INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('SO1', 1, 'P1', 15);"
+        "INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('SO1', 2, 'G2', 4);"
+        "INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('SO2', 1, 'P1', 5)"));
+    const QDate from(2026, 12, 1), to(2026, 12, 31);
+    Dataset lines = OpenSalesOrderLines(*conn, from, to);
+    ASSERT_EQ(lines.rowCount(), 2);   // G2 is made of nothing
+    EXPECT_EQ(lines.value(0, QStringLiteral("PQuantity")).toDouble(), 15);
+    EXPECT_EQ(OpenSalesOrderLines(*conn, from, to, QStringLiteral("SO2")).rowCount(), 1);
+    EXPECT_EQ(OpenSalesOrderLines(*conn, QDate(2026, 12, 11), to).rowCount(), 1);
+
+    // the consolidation over both orders: 10 on hand, 15 out on the 10th, 5 on the 15th
+    for (int r = 0; r < lines.rowCount(); ++r)
+        lines.setValue(r, QStringLiteral("btSelect"), 1);
+    auto dates = [](const Dataset &sug) {
+        QStringList out;
+        for (int r = 0; r < sug.rowCount(); ++r)
+            out << sug.value(r, QStringLiteral("WorkDate")).toDateTime().toString(QStringLiteral("MM-dd")) + QLatin1Char(' ')
+                    + QString::number(sug.value(r, QStringLiteral("Quantity")).toDouble());
+        return out.join(QStringLiteral(" | "));
+    };
+    EXPECT_EQ(dates(RunRequirementConsolidation(session(), lines, false)), QStringLiteral("12-09 5 | 12-14 5"));
+    if (engine() == tavro::test::Engine::PostgreSQL) {
+        // another workstation has no rows of this run
+        auto other = openSecond();
+        EXPECT_THROW(other->query(QStringLiteral("SELECT COUNT(*) FROM TempMRPGoods")), DbError);
+    }
+    const QStringList plans = ConfirmRequirementConsolidation(session(), lines);
+    EXPECT_EQ(plans.size(), 2);
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM SCMPlan WHERE Memo='由销售订单需求整合生成'")), 10);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM XSOrderDetail WHERE PlanFlag=1")), 2);
+    const double confirmed = num(QStringLiteral("SELECT COUNT(*) FROM SCMrpPlanBala WHERE IsZhengHe=1"));
+    EXPECT_EQ(confirmed, 5);   // opening, two suggestions, two flows
+    // a later run of SO2 alone (SO1 left out) replaces the confirmed projection
+    lines.setValue(0, QStringLiteral("btSelect"), 0);
+    EXPECT_EQ(dates(RunRequirementConsolidation(session(), lines, false)), QString());
+    ConfirmRequirementConsolidation(session(), lines);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMrpPlanBala WHERE IsZhengHe=1")), 2);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMrpPlanBala WHERE IsZhengHe=0")), 0);
+
+    // plan generation: all or nothing
+    conn->exec(QStringLiteral("UPDATE XSOrderDetail SET PlanFlag=0"));
+    lines = OpenSalesOrderLines(*conn, from, to);
+    for (int r = 0; r < lines.rowCount(); ++r)
+        lines.setValue(r, QStringLiteral("btSelect"), 1);
+    const double before = num(QStringLiteral("SELECT COUNT(*) FROM SCMPlan"));
+    failAtEveryStatement([&] { CreatePlansFromSalesLines(session(), lines); }, {QStringLiteral("JBBill")});
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMPlan")), before + 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT SaleORder FROM SCMPlan WHERE Memo='由销售订单转主生产计划单生成' AND SOQuantity=5")), QStringLiteral("SO2"));
+    EXPECT_EQ(OpenSalesOrderLines(*conn, from, to).rowCount(), 0);
+
+    // the MRP run: approved plans with quantity still to put into processing
+    conn->exec(QStringLiteral("UPDATE SCMPlan SET CheckFlag=1, ManuQuantity=1 WHERE SaleORder='SO1'"));
+    Dataset planned = MrpPlannedLines(*conn);
+    ASSERT_EQ(planned.rowCount(), 1);
+    EXPECT_EQ(planned.value(0, QStringLiteral("Quantity")).toDouble(), 14);
+    const QString header = RecordMrpRun(session(), planned);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMrpDetail WHERE OrderNo=?"), Params{header}), 0);
+    planned.setValue(0, QStringLiteral("btSelect"), 1);
+    const QString run = RecordMrpRun(session(), planned);
+    EXPECT_NE(run, header);
+    EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM SCMrpDetail WHERE OrderNo=? AND OrderName='计划生产需求'"), Params{run}), 14);
+    EXPECT_EQ(RecordMrpRun(session(), Dataset()), QString());
+}
+
 TAVRO_INSTANTIATE_ENGINES(ProductionTest);

@@ -117,6 +117,7 @@ const QList<StandardReportSettings> &StandardReports()
         all += OrderReports();
         all += SettlementReports();
         all += WarehouseReports();
+        all += ProductionReports();
         return all;
     }();
     return reports;

@@ -105,6 +105,8 @@ QList<StandardReportSettings> OrderReports();
 QList<StandardReportSettings> SettlementReports();
 // The warehouse documents' totals and details.
 QList<StandardReportSettings> WarehouseReports();
+// The production and material reports among them.
+QList<StandardReportSettings> ProductionReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 

@@ -46,6 +46,10 @@ void registerDocumentProcedures();
 // P_CheckAll); called by init().
 void registerWarehouseProcedures();
 
+// Registers the planning procedures (P_AutoCreatePlan, P_MrpCalSCPlan, P_GetTSStoreQty,
+// P_MrpPlanORder); called by init().
+void registerProductionProcedures();
+
 } // namespace tavro::db
 
 namespace tavro::db {

@@ -69,4 +69,44 @@ QString BomCycleComponent(Connection &conn, const QString &parentNo, const QStri
 // "商品“<name>”已包含本商品，不能作为它的物料！"; a component listed twice with "商品<name> 已存在！".
 void SaveBom(Connection &conn, const QString &parentNo, const QList<BomLine> &lines);
 
+// ---- plan generation, requirement consolidation and the MRP run. Lists of lines carry btSelect
+// (1 ticked) as the dialogs edit them in memory.
+
+// Open sales-order lines to plan (P_AutoCreatePlan): btSelect, OrderDate, DeliveryDate, OrderNo,
+// SerialNo, GoodsNo, GoodsCode, GoodsName, Model, BaseUnit, Quantity, PQuantity, FinishDate.
+Dataset OpenSalesOrderLines(Connection &conn, const QDate &begin, const QDate &end, const QString &orderNo = {},
+                            const QString &goodsCode = {});
+// One unapproved plan per ticked line (PQuantity by FinishDate, the sales order and its quantity
+// named), the line marked planned; all lines in one transaction, so a failure creates none.
+// Returns the plans' numbers.
+QStringList CreatePlansFromSalesLines(const Session &s, const Dataset &lines);
+
+// A dated flow of a goods' projection (SCMrpPlanBala).
+struct PlanFlow {
+    QDateTime workDate;
+    QString orderName, orderNo;
+    int inOutFlag = 0;   // 0 in, 1 out
+    double quantity = 0;
+};
+// The projection of one goods from its opening stock, less the safety stock: each flow applied
+// in order; where the balance would fall below zero a suggestion ("建议生产") of what brings it
+// back to zero is dated the day before that flow and put before it.
+QList<PlanFlow> ProjectBalance(double opening, double safety, const QList<PlanFlow> &flows);
+// The wizard's run, in one transaction: the ticked lines' goods (each once) into the connection's
+// TempMRPGoods, the unticked orders into its SCMrpOrder_Temp, each goods' working projection
+// (IsZhengHe 0) written anew. Returns the suggestions: GoodsNo, GoodsCode, GoodsName, BaseUnit,
+// Model, WorkDate, Quantity.
+Dataset RunRequirementConsolidation(const Session &s, const Dataset &lines, bool safetyStock);
+// The confirmation, in one transaction: a plan per suggestion of the last run, the ticked lines'
+// goods marked planned on their orders, the run's projection replacing the confirmed one of its
+// goods. Returns the plans' numbers.
+QStringList ConfirmRequirementConsolidation(const Session &s, const Dataset &lines);
+
+// Planned production an MRP run proposes (P_MrpPlanORder): btSelect, PlanDate, FinishDate,
+// OrderNo, GoodsNo, GoodsCode, GoodsName, Model, BaseUnit, Quantity.
+Dataset MrpPlannedLines(Connection &conn);
+// A numbered run (counter "MrpCal") with one requirement line per ticked planned line, in one
+// transaction; nothing for an empty list. Returns the run's number (empty when nothing ran).
+QString RecordMrpRun(const Session &s, const Dataset &lines);
+
 } // namespace tavro::documents

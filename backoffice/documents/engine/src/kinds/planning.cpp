@@ -1,0 +1,210 @@
+#include "tavro/documents/productionkinds.h"
+
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/procedures.h"
+
+namespace tavro::documents {
+
+namespace {
+
+const QString kSuggestion = QStringLiteral("建议生产");
+
+bool ticked(const Dataset &lines, int row)
+{
+    return lines.hasField(QStringLiteral("btSelect")) && lines.value(row, QStringLiteral("btSelect")).toInt() == 1;
+}
+
+QString newPlanNumber(const Session &s)
+{
+    const QString no = s.newNumber(QStringLiteral("SCMPlan"), true);
+    if (no.isEmpty())
+        throw DbError(QStringLiteral("取单号失败！"), DbError::Kind::Refused);
+    return no;
+}
+
+void insertPlan(const Session &s, const QString &no, const NamedParams &values)
+{
+    NamedParams p = values;
+    p.insert(QStringLiteral("no"), no);
+    p.insert(QStringLiteral("date"), s.serverTime());
+    p.insert(QStringLiteral("man"), s.userName);
+    s.db().exec(QStringLiteral("INSERT INTO SCMPlan (OrderNo, OrderDate, Operator, GoodsNo, Quantity, FinishDate, Memo, SaleORder, SOQuantity, "
+                               "ManuQuantity, CheckFlag, RedFlag, HasRed, StopFlag) "
+                               "VALUES (:no, :date, :man, :goods, :qty, :finish, :memo, :sale, :soqty, 0, 0, 0, 0, 0)"),
+                p);
+}
+
+Dataset rowsOf(const ProcedureCall &call)
+{
+    return call.rows ? *call.rows : Dataset();
+}
+
+// The per-connection scratch tables of a consolidation run.
+void ensureScratch(Connection &c)
+{
+    c.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TempMRPGoods (GoodsNo VARCHAR(20))"));
+    c.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS SCMrpOrder_Temp (OrderNo VARCHAR(20))"));
+}
+
+} // namespace
+
+Dataset OpenSalesOrderLines(Connection &conn, const QDate &begin, const QDate &end, const QString &orderNo, const QString &goodsCode)
+{
+    return rowsOf(conn.call(QStringLiteral("P_AutoCreatePlan"), Params{begin.toString(Qt::ISODate), end.toString(Qt::ISODate), orderNo, goodsCode}));
+}
+
+QStringList CreatePlansFromSalesLines(const Session &s, const Dataset &lines)
+{
+    QStringList out;
+    Transaction t(s.db());
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        if (!ticked(lines, r))
+            continue;
+        const QString no = newPlanNumber(s);
+        insertPlan(s, no,
+                   {{QStringLiteral("goods"), lines.value(r, QStringLiteral("GoodsNo"))},
+                    {QStringLiteral("qty"), lines.value(r, QStringLiteral("PQuantity")).toDouble()},
+                    {QStringLiteral("finish"), lines.value(r, QStringLiteral("FinishDate"))},
+                    {QStringLiteral("memo"), QStringLiteral("由销售订单转主生产计划单生成")},
+                    {QStringLiteral("sale"), lines.value(r, QStringLiteral("OrderNo"))},
+                    {QStringLiteral("soqty"), lines.value(r, QStringLiteral("Quantity")).toDouble()}});
+        s.db().exec(QStringLiteral("UPDATE XSOrderDetail SET PlanFlag=1 WHERE OrderNo=? AND SerialNo=?"),
+                    Params{lines.value(r, QStringLiteral("OrderNo")), lines.value(r, QStringLiteral("SerialNo")).toInt()});
+        out << no;
+    }
+    t.commit();
+    return out;
+}
+
+QList<PlanFlow> ProjectBalance(double opening, double safety, const QList<PlanFlow> &flows)
+{
+    QList<PlanFlow> out;
+    double balance = opening - safety;
+    for (const PlanFlow &f : flows) {
+        balance += f.inOutFlag != 0 ? -f.quantity : f.quantity;
+        if (balance < 0) {
+            PlanFlow s;
+            s.workDate = f.workDate.addDays(-1);
+            s.orderName = kSuggestion;
+            s.quantity = -balance;
+            out << s;
+            balance = 0;
+        }
+        out << f;
+    }
+    return out;
+}
+
+Dataset RunRequirementConsolidation(const Session &s, const Dataset &lines, bool safetyStock)
+{
+    Connection &c = s.db();
+    Transaction t(c);
+    ensureScratch(c);
+    c.exec(QStringLiteral("DELETE FROM TempMRPGoods"));
+    c.exec(QStringLiteral("DELETE FROM SCMrpOrder_Temp"));
+    QStringList goods;
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        if (ticked(lines, r)) {
+            const QString g = lines.value(r, QStringLiteral("GoodsNo")).toString();
+            if (!goods.contains(g)) {
+                goods << g;
+                c.exec(QStringLiteral("INSERT INTO TempMRPGoods (GoodsNo) VALUES (?)"), Params{g});
+            }
+        } else {
+            c.exec(QStringLiteral("INSERT INTO SCMrpOrder_Temp (OrderNo) VALUES (?)"), Params{lines.value(r, QStringLiteral("OrderNo"))});
+        }
+    }
+    const QDateTime now = s.serverTime();
+    Connection::Statement ins(c, QStringLiteral("INSERT INTO SCMrpPlanBala (GoodsNo, WorkDate, OrderName, OrderNo, IsZhengHe, InOutFlag, Quantity, IsSafe) "
+                                                "VALUES (?, ?, ?, ?, 0, ?, ?, ?)"));
+    for (const QString &g : goods) {
+        const Dataset f = rowsOf(c.call(QStringLiteral("P_MrpCalSCPlan"), Params{g}));
+        QList<PlanFlow> flows;
+        for (int r = 0; r < f.rowCount(); ++r)
+            flows << PlanFlow{f.value(r, QStringLiteral("WorkDate")).toDateTime(), f.value(r, QStringLiteral("OrderName")).toString(),
+                              f.value(r, QStringLiteral("OrderNo")).toString(), f.value(r, QStringLiteral("InOutFlag")).toInt(),
+                              f.value(r, QStringLiteral("Quantity")).toDouble()};
+        const double opening = c.scalar(QStringLiteral("SELECT COALESCE(SUM(a.Quantity),0) FROM CKCurrStore a LEFT JOIN JBStore b ON a.StoreNo=b.StoreNo "
+                                                       "WHERE COALESCE(b.MrpFlag,0)=1 AND a.GoodsNo=?"),
+                                        Params{g})
+                                   .toDouble();
+        const double safety = safetyStock
+            ? c.scalar(QStringLiteral("SELECT COALESCE(MinStorage,0) FROM JBGoods WHERE GoodsNo=?"), Params{g}).toDouble()
+            : 0;
+        const int safe = safetyStock ? 1 : 0;
+        c.exec(QStringLiteral("DELETE FROM SCMrpPlanBala WHERE IsZhengHe=0 AND GoodsNo=?"), Params{g});
+        ins.exec(Params{g, now, QStringLiteral("期初库存"), QString(), 0, opening, safe});
+        for (const PlanFlow &p : ProjectBalance(opening, safety, flows))
+            ins.exec(Params{g, p.workDate, p.orderName, p.orderNo, p.inOutFlag, p.quantity, safe});
+    }
+    Dataset suggestions = c.query(QStringLiteral("SELECT a.GoodsNo, b.GoodsCode, b.GoodsName, b.BaseUnit, b.Model, a.WorkDate, a.Quantity "
+                                                 "FROM SCMrpPlanBala a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo WHERE a.OrderName=? "
+                                                 "AND COALESCE(a.IsZhengHe,0)=0 AND EXISTS (SELECT 1 FROM TempMRPGoods t WHERE t.GoodsNo=a.GoodsNo) "
+                                                 "ORDER BY b.GoodsCode, a.WorkDate"),
+                                  Params{kSuggestion});
+    t.commit();
+    return suggestions;
+}
+
+QStringList ConfirmRequirementConsolidation(const Session &s, const Dataset &lines)
+{
+    Connection &c = s.db();
+    Transaction t(c);
+    ensureScratch(c);
+    const Dataset sug = c.query(QStringLiteral("SELECT a.GoodsNo, a.WorkDate, a.Quantity FROM SCMrpPlanBala a WHERE a.OrderName=? "
+                                               "AND COALESCE(a.IsZhengHe,0)=0 AND EXISTS (SELECT 1 FROM TempMRPGoods t WHERE t.GoodsNo=a.GoodsNo) "
+                                               "ORDER BY a.GoodsNo, a.WorkDate"),
+                                Params{kSuggestion});
+    QStringList out;
+    for (int r = 0; r < sug.rowCount(); ++r) {
+        const QString no = newPlanNumber(s);
+        insertPlan(s, no,
+                   {{QStringLiteral("goods"), sug.value(r, 0)},
+                    {QStringLiteral("qty"), sug.value(r, 2).toDouble()},
+                    {QStringLiteral("finish"), sug.value(r, 1)},
+                    {QStringLiteral("memo"), QStringLiteral("由销售订单需求整合生成")},
+                    {QStringLiteral("sale"), QVariant()},
+                    {QStringLiteral("soqty"), QVariant()}});
+        out << no;
+    }
+    for (int r = 0; r < lines.rowCount(); ++r)
+        if (ticked(lines, r))
+            c.exec(QStringLiteral("UPDATE XSOrderDetail SET PlanFlag=1 WHERE OrderNo=? AND GoodsNo=?"),
+                   Params{lines.value(r, QStringLiteral("OrderNo")), lines.value(r, QStringLiteral("GoodsNo"))});
+    // The run's projection replaces the confirmed one of its goods; a goods without a working
+    // projection (confirmed already) keeps what it has.
+    const QString run = QStringLiteral("EXISTS (SELECT 1 FROM TempMRPGoods t WHERE t.GoodsNo=SCMrpPlanBala.GoodsNo) AND EXISTS (SELECT 1 FROM "
+                                       "SCMrpPlanBala w WHERE w.GoodsNo=SCMrpPlanBala.GoodsNo AND COALESCE(w.IsZhengHe,0)=0)");
+    c.exec(QStringLiteral("DELETE FROM SCMrpPlanBala WHERE IsZhengHe=1 AND ") + run);
+    c.exec(QStringLiteral("UPDATE SCMrpPlanBala SET IsZhengHe=1 WHERE COALESCE(IsZhengHe,0)=0 AND EXISTS (SELECT 1 FROM TempMRPGoods t "
+                          "WHERE t.GoodsNo=SCMrpPlanBala.GoodsNo)"));
+    t.commit();
+    return out;
+}
+
+Dataset MrpPlannedLines(Connection &conn)
+{
+    return rowsOf(conn.call(QStringLiteral("P_MrpPlanORder"), Params{}));
+}
+
+QString RecordMrpRun(const Session &s, const Dataset &lines)
+{
+    if (lines.isEmpty())
+        return {};
+    Connection &c = s.db();
+    Transaction t(c);
+    const QString no = s.newNumber(QStringLiteral("MrpCal"), true);
+    if (no.isEmpty())
+        throw DbError(QStringLiteral("取单号失败！"), DbError::Kind::Refused);
+    c.exec(QStringLiteral("INSERT INTO SCMrp (OrderNo, OrderDate, Operator) VALUES (?, ?, ?)"), Params{no, s.serverTime(), s.userName});
+    Connection::Statement ins(c, QStringLiteral("INSERT INTO SCMrpDetail (OrderNo, GoodsNo, Quantity, OrderName, BillOrderNo, WorkDate, InOutFlag) "
+                                                "VALUES (?, ?, ?, ?, ?, ?, 0)"));
+    for (int r = 0; r < lines.rowCount(); ++r)
+        if (ticked(lines, r))
+            ins.exec(Params{no, lines.value(r, QStringLiteral("GoodsNo")), lines.value(r, QStringLiteral("Quantity")).toDouble(),
+                            QStringLiteral("计划生产需求"), lines.value(r, QStringLiteral("OrderNo")), lines.value(r, QStringLiteral("FinishDate"))});
+    t.commit();
+    return no;
+}
+
+} // namespace tavro::documents

@@ -1,0 +1,123 @@
+#include "documentwindowfixture.h"
+
+#include "bom.h"
+
+#include "tavro/core/formregistry.h"
+#include "tavro/masterdata/registerforms.h"
+#include "tavro/production/registerforms.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace tavro;
+using coretest::pumpEvents;
+
+namespace {
+
+// The bill-of-materials windows for a plain operator holding their modules' rights: the jacket
+// P1 made of two M1 and three G2.
+class BomWindows : public doctest::DocumentWindowFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
+        for (const char *module : {"520006", "520007"})
+            for (const char *type : {"01", "02", "03", "04", "05", "06"})
+                grant(module, type);
+        exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, CSOptions, CGroupNo, SGroupNo, CostPrice, CombineFlag, StopFlag) "
+             "VALUES (?,?,?,?,?,?,?,?,?,0)",
+             {{"P1", "JK001", "夹克", "件", 0, "001", "001", 0, 1}, {"M1", "BL001", "布料", "米", 0, "001", "001", 5, 1}});
+        exec("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES (?,?,?)", {{"P1", "M1", 2}, {"P1", "G2", 3}});
+    }
+    void registerForms() override
+    {
+        masterdata::registerForms(core::formRegistry());
+        production::registerForms(core::formRegistry());
+    }
+    template <class W> W *openReport(const char *command, const char *className)
+    {
+        EXPECT_TRUE(menu->click(QLatin1String(command)));
+        pumpEvents();
+        return qobject_cast<W *>(host->findMdiForm(core::formComponentName(QLatin1String(className))));
+    }
+    static QStringList texts(QTreeWidgetItem *item)
+    {
+        QStringList out{item->text(0)};
+        for (int i = 0; i < item->childCount(); ++i)
+            out << texts(item->child(i));
+        return out;
+    }
+};
+
+} // namespace
+
+// The browser shows the jacket over its components; a leaf cannot be edited; the editor refuses
+// the jacket as its own component and a component twice, and saves a changed quantity, after
+// which the tree shows it.
+TEST_P(BomWindows, BrowserAndEditor)
+{
+    auto *w = openReport<production::TfrmSCBom>("NSCMaterail", "TfrmSCBom");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(w->suitreeBase->topLevelItemCount(), 1);
+    QTreeWidgetItem *jacket = w->suitreeBase->topLevelItem(0);
+    EXPECT_EQ(texts(jacket), (QStringList{QStringLiteral("夹克  "), QStringLiteral("袜子   3 双"), QStringLiteral("布料   2 米")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM AA")).toInt(), 3);
+
+    w->suitreeBase->setCurrentItem(jacket->child(1));
+    w->suitreeBaseClick(jacket->child(1));
+    EXPECT_EQ(w->lblCode->text(), QStringLiteral("编号：BL001"));
+    EXPECT_EQ(w->lblCQuantity->text(), QStringLiteral("组成数：2"));
+    w->suiButton1Click();
+    EXPECT_EQ(messages.last().text, QStringLiteral("该商品不包含物料，不能进行物料清单维护"));
+
+    w->suitreeBase->setCurrentItem(jacket);
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *e = qobject_cast<production::TfrmSetBom *>(form);
+        if (!e)
+            return 0;
+        e->show();
+        pumpEvents();
+        EXPECT_EQ(e->dtsCombine.rowCount(), 3);
+        e->dtsCombine.moveTo(2);
+        e->dtsCombine.setValue(QStringLiteral("GoodsCode"), QStringLiteral("JK001"));
+        e->suiButton1->click();
+        EXPECT_EQ(messages.last().text, QStringLiteral("商品“夹克”已包含本商品，不能作为它的物料！"));
+        EXPECT_FALSE(e->blnSaved);
+        e->dtsCombine.moveTo(2);
+        e->N1Click();
+        e->dtsCombine.append();
+        e->dtsCombine.setValue(QStringLiteral("GoodsCode"), QStringLiteral("BL001"));
+        EXPECT_EQ(messages.last().text, QStringLiteral("商品布料 已存在！"));
+        EXPECT_EQ(e->dtsCombine.rowCount(), 2);
+        e->dtsCombine.moveTo(1);
+        e->dtsCombine.setValue(QStringLiteral("Quantity"), 4.0);
+        e->dtsCombine.post();
+        e->suiButton1->click();
+        EXPECT_TRUE(e->blnSaved);
+        return 1;
+    });
+    w->suiButton1Click();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM JBGoodsCombine WHERE GoodsNo='P1' AND CGoodsNo='M1'")).toDouble(), 4);
+    jacket = w->suitreeBase->topLevelItem(0);
+    EXPECT_EQ(jacket->child(1)->text(0), QStringLiteral("布料   4 米"));
+}
+
+// The where-used report lists the products a component goes into.
+TEST_P(BomWindows, WhereUsed)
+{
+    auto *w = openReport<production::TfrmSCCBOM>("NSCMaterBack", "TfrmSCCBOM");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    w->findChild<QLineEdit *>(QStringLiteral("edtGoodsCode"))->setText(QStringLiteral("BL00"));
+    w->suiBtQuery->click();
+    ASSERT_EQ(w->dtsReport.rowCount(), 1);
+    EXPECT_EQ(w->dtsReport.text(QStringLiteral("PGoodsCode")), QStringLiteral("JK001"));
+    EXPECT_EQ(w->dtsReport.toDouble(QStringLiteral("Quantity")), 2);
+}
+
+TAVRO_INSTANTIATE_ENGINES(BomWindows);

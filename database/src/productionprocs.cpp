@@ -1,0 +1,108 @@
+#include "tavro/database/stock.h"
+
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/procedures.h"
+#include "tavro/platform/sqltext.h"
+
+#include <memory>
+
+namespace tavro::db {
+
+namespace {
+
+void returnRows(ProcedureCall &call, Dataset rows)
+{
+    rows.first();
+    call.rows = std::make_shared<Dataset>(std::move(rows));
+}
+
+// The open remainder of a sales-order line.
+const char *const kOpenSalesQty = "COALESCE(d.Quantity,0)-COALESCE(d.OutStoreQty,0)";
+
+// P_AutoCreatePlan (@BeginDate, @EndDate, @ORderNo, @GoodsCode): the lines of approved, unfinished,
+// not stopped sales orders not yet planned, of goods made by a bill of materials, delivered in
+// the period, their number and goods code containing the texts given; the quantity to plan and
+// the finish date start as the open quantity and the delivery date.
+void autoCreatePlan(Connection &conn, ProcedureCall &call)
+{
+    const NamedParams p{{QStringLiteral("b"), call.arg(0)},
+                        {QStringLiteral("e"), call.arg(1)},
+                        {QStringLiteral("no"), QLatin1Char('%') + sql::escapeLike(call.argText(2).trimmed()) + QLatin1Char('%')},
+                        {QStringLiteral("code"), QLatin1Char('%') + sql::escapeLike(call.argText(3).trimmed()) + QLatin1Char('%')}};
+    returnRows(call, conn.query(QStringLiteral(
+                                    "SELECT 0 AS btSelect, h.OrderDate, h.DeliveryDate, d.OrderNo, d.SerialNo, d.GoodsNo, g.GoodsCode, g.GoodsName, "
+                                    "g.Model, g.BaseUnit, d.Quantity, %1 AS PQuantity, h.DeliveryDate AS FinishDate "
+                                    "FROM XSOrderDetail d JOIN XSOrder h ON h.OrderNo=d.OrderNo JOIN JBGoods g ON g.GoodsNo=d.GoodsNo "
+                                    "WHERE COALESCE(h.CheckFlag,0)=1 AND COALESCE(h.FinishFlag,0)=0 AND COALESCE(h.StopFlag,0)=0 "
+                                    "AND COALESCE(d.PlanFlag,0)=0 AND COALESCE(g.CombineFlag,0)=1 AND %1>0 "
+                                    "AND DayDiff(h.DeliveryDate,:b)<=0 AND DayDiff(h.DeliveryDate,:e)>=0 "
+                                    "AND d.OrderNo LIKE :no ESCAPE '\\' AND COALESCE(g.GoodsCode,'') LIKE :code ESCAPE '\\' "
+                                    "ORDER BY h.DeliveryDate, d.OrderNo, d.SerialNo")
+                                    .arg(QLatin1String(kOpenSalesQty)),
+                                p));
+}
+
+// P_MrpCalSCPlan (@GoodsNo): the dated flows of one goods in the order they are applied: the
+// open lines of approved sales orders not listed in the connection's SCMrpOrder_Temp go out on
+// their delivery day; approved processing orders not yet received and approved, not stopped plans
+// not yet put into processing come in on their finish day. Within a day inflows come first.
+void mrpCalSCPlan(Connection &conn, ProcedureCall &call)
+{
+    conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS SCMrpOrder_Temp (OrderNo VARCHAR(20))"));
+    returnRows(call, conn.query(QStringLiteral(
+                                    "SELECT WorkDate, OrderName, OrderNo, InOutFlag, Quantity FROM ("
+                                    "SELECT h.DeliveryDate AS WorkDate, '销售订单' AS OrderName, d.OrderNo, 1 AS InOutFlag, SUM(%1) AS Quantity "
+                                    "FROM XSOrderDetail d JOIN XSOrder h ON h.OrderNo=d.OrderNo WHERE d.GoodsNo=:g AND COALESCE(h.CheckFlag,0)=1 "
+                                    "AND COALESCE(h.FinishFlag,0)=0 AND COALESCE(h.StopFlag,0)=0 AND %1>0 "
+                                    "AND NOT EXISTS (SELECT 1 FROM SCMrpOrder_Temp t WHERE t.OrderNo=d.OrderNo) GROUP BY h.DeliveryDate, d.OrderNo "
+                                    "UNION ALL SELECT EndDate, '生产单', OrderNo, 0, COALESCE(Quantity,0)-COALESCE(InStoreQty,0) FROM SCManuOrder "
+                                    "WHERE GoodsNo=:g AND COALESCE(CheckFlag,0)=1 AND COALESCE(InAllFlag,0)=0 "
+                                    "AND COALESCE(Quantity,0)-COALESCE(InStoreQty,0)>0 "
+                                    "UNION ALL SELECT FinishDate, '主生产计划单', OrderNo, 0, COALESCE(Quantity,0)-COALESCE(ManuQuantity,0) FROM SCMPlan "
+                                    "WHERE GoodsNo=:g AND COALESCE(CheckFlag,0)=1 AND COALESCE(StopFlag,0)=0 "
+                                    "AND COALESCE(Quantity,0)-COALESCE(ManuQuantity,0)>0) x "
+                                    "ORDER BY WorkDate, InOutFlag, OrderNo")
+                                    .arg(QLatin1String(kOpenSalesQty)),
+                                NamedParams{{QStringLiteral("g"), call.argText(0)}}));
+}
+
+// P_GetTSStoreQty (@GoodsNo, @BeginDate, @EndDate, @IsZhengHe): the sums of one bucket of a
+// goods' projection: sales-order needs, other needs, planned receipts and suggested production.
+void getTSStoreQty(Connection &conn, ProcedureCall &call)
+{
+    returnRows(call, conn.query(QStringLiteral(
+                                    "SELECT COALESCE(SUM(CASE WHEN InOutFlag=1 AND OrderName='销售订单' THEN Quantity ELSE 0 END),0) AS OrderNeedQty, "
+                                    "COALESCE(SUM(CASE WHEN InOutFlag=1 AND OrderName<>'销售订单' THEN Quantity ELSE 0 END),0) AS OtherNeedQty, "
+                                    "COALESCE(SUM(CASE WHEN InOutFlag=0 AND OrderName NOT IN ('期初库存','建议生产') THEN Quantity ELSE 0 END),0) "
+                                    "AS PlanReciveQty, "
+                                    "COALESCE(SUM(CASE WHEN OrderName='建议生产' THEN Quantity ELSE 0 END),0) AS SCQty "
+                                    "FROM SCMrpPlanBala WHERE GoodsNo=:g AND COALESCE(IsZhengHe,0)=:z AND OrderName<>'期初库存' "
+                                    "AND DayDiff(WorkDate,:b)<=0 AND DayDiff(WorkDate,:e)>=0"),
+                                NamedParams{{QStringLiteral("g"), call.argText(0)},
+                                            {QStringLiteral("b"), call.arg(1)},
+                                            {QStringLiteral("e"), call.arg(2)},
+                                            {QStringLiteral("z"), call.argInt(3)}}));
+}
+
+// P_MrpPlanORder: the planned production an MRP run proposes: approved, not stopped plans with a
+// quantity not yet put into processing.
+void mrpPlanOrder(Connection &conn, ProcedureCall &call)
+{
+    returnRows(call, conn.query(QStringLiteral(
+        "SELECT 0 AS btSelect, a.OrderDate AS PlanDate, a.FinishDate, a.OrderNo, a.GoodsNo, b.GoodsCode, b.GoodsName, b.Model, b.BaseUnit, "
+        "COALESCE(a.Quantity,0)-COALESCE(a.ManuQuantity,0) AS Quantity FROM SCMPlan a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo "
+        "WHERE COALESCE(a.CheckFlag,0)=1 AND COALESCE(a.StopFlag,0)=0 AND COALESCE(a.Quantity,0)-COALESCE(a.ManuQuantity,0)>0 "
+        "ORDER BY a.FinishDate, a.OrderNo")));
+}
+
+} // namespace
+
+void registerProductionProcedures()
+{
+    procedures::add(QStringLiteral("P_AutoCreatePlan"), autoCreatePlan);
+    procedures::add(QStringLiteral("P_MrpCalSCPlan"), mrpCalSCPlan);
+    procedures::add(QStringLiteral("P_GetTSStoreQty"), getTSStoreQty);
+    procedures::add(QStringLiteral("P_MrpPlanORder"), mrpPlanOrder);
+}
+
+} // namespace tavro::db
