@@ -2,6 +2,7 @@
 #include "tavro/documentforms/rootorderbill.h"
 
 #include "billrows.h"
+#include "guard.h"
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
@@ -29,11 +30,6 @@ namespace tavro::documentforms {
 using namespace tavro::core;
 
 namespace {
-
-Connection &db()
-{
-    return DMFM().PADOConnetion1;
-}
 
 const QString kNotEditing = QStringLiteral("单据不是在编辑状态，不能输入货品！");
 
