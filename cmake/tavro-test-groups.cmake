@@ -46,7 +46,7 @@ foreach(group IN LISTS groups)
   string(APPEND text
     "add_test([==[${group}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
     "set_tests_properties([==[${group}]==] PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS ${label_${group}}"
-    " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests]==])\n")
+    " SKIP_RETURN_CODE 77)\n")
 endforeach()
 file(WRITE "${OUT}.new" "${text}")
 file(RENAME "${OUT}.new" "${OUT}")
