@@ -5,6 +5,8 @@
 
 #include "tavro/core/billno.h"
 #include "tavro/database/accountdb.h"
+#include "tavro/database/stock.h"
+#include "tavro/platform/procedures.h"
 
 #include <gtest/gtest.h>
 #include <QProgressBar>
@@ -134,6 +136,35 @@ TEST_P(DayCloseTest, PostsEachGroupOnceAsComputedByHand)
     EXPECT_FALSE(again.nothingOpen);
     EXPECT_EQ(again.deliveries, 0);
     EXPECT_EQ(snapshot(), before);
+}
+
+// A sale the till took out of stock at once is booked by the close for its money only: stock ends
+// as after a close of untouched sales, the money and the deliveries' totals are the same, and the
+// taken sale's delivery is its own and marked so.
+TEST_P(DayCloseTest, SalesTheTillTookOutOfStockMoveStockOnce)
+{
+    db::ensureRegistry(db());  // the till reads its set's negative-stock option there
+    const ProcedureCall taken = db().call(QStringLiteral("P_QTDaySale_Total"), Params{QStringLiteral("张三"), QStringLiteral("S1")});
+    ASSERT_EQ(taken.outputs.value(0).toInt(), 0);
+    ASSERT_EQ(num(QStringLiteral("SELECT StockFlag FROM QTSaleOrder WHERE OrderNo='S1'")), 1);
+    ASSERT_DOUBLE_EQ(num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'")), 9);
+
+    const retail::DayCloseResult r = retail::RunRetailDayClose(db(), options());
+    EXPECT_EQ(r.deliveries, 5);  // S1's sales and return apart from S2's sales
+    const auto n = [&](const char *sql) { return num(QString::fromLatin1(sql)); };
+    EXPECT_DOUBLE_EQ(n("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'"), 8);
+    EXPECT_DOUBLE_EQ(n("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2'"), 14);
+    EXPECT_DOUBLE_EQ(n("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G1' AND SizeNo='S1'"), 3);
+    EXPECT_DOUBLE_EQ(n("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G1' AND SizeNo='S2'"), 5);
+    EXPECT_NEAR(n("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'"), 24 + 259.2 + 20 - 90, 1e-9);
+    EXPECT_NEAR(n("SELECT SUM(CASE InOutTypeNo WHEN 1 THEN PayAmount ELSE -PayAmount END) FROM CKXSCheck"), 24 + 259.2 + 20 - 90, 1e-9);
+    EXPECT_NEAR(n("SELECT SUM(AdjustAmount) FROM CKXSCheck"), 0.8, 1e-9);
+    const Params mark{db::tillStockTakenMemo()};
+    EXPECT_NEAR(num(QStringLiteral("SELECT SUM(CASE InOutTypeNo WHEN 1 THEN Amount ELSE -Amount END) FROM CKXSCheck WHERE Memo=?"), mark), 190 - 90,
+                1e-9);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck WHERE Memo=?"), mark), 2);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM CKXSCheckDetail"), 7);
+    EXPECT_EQ(n("SELECT COUNT(*) FROM QTSaleOrder WHERE TotalFlag=1"), 4);
 }
 
 // A failure at any statement of the close leaves the whole database as it was, numbers included;

@@ -3,6 +3,7 @@
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/database/till.h"
+#include "tavro/services/retail.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/procedures.h"
 
@@ -63,9 +64,7 @@ double GetPriceByStoreLevel(const QString &goodsNo)
 
 double GetCardDiscountByAmount(double points)
 {
-    const Dataset d = workConnection().query(
-        QStringLiteral("SELECT Discount FROM QTCardDiscount WHERE DownAmount<=? AND UpAmount>=? LIMIT 1"), Params{points, points});
-    return d.isEmpty() ? 100.0 : d.toDouble(QStringLiteral("Discount"));
+    return services::PointsDiscount(workConnection(), points);
 }
 
 namespace {

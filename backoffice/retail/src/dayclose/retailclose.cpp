@@ -25,11 +25,12 @@ void progress(const DayCloseOptions &o, int value)
         o.progress(value);
 }
 
-// Sign 1 sales (quantity >= 0), 0 returns; the day as "yyyy-MM-dd"; the assistant NULL when none.
+// Sign 1 sales (quantity >= 0), 0 returns; the day as "yyyy-MM-dd"; the assistant NULL when none;
+// Taken 1 when the till already took the sale's stock, so such sales get a delivery of their own.
 QString groupingColumns()
 {
     return QStringLiteral("CASE WHEN COALESCE(a.Quantity,0)>=0 THEN 1 ELSE 0 END, SUBSTR(CAST(b.OrderDate AS VARCHAR(30)),1,10), "
-                          "b.StoreNo, NULLIF(b.EmployeeNo,'')");
+                          "b.StoreNo, NULLIF(b.EmployeeNo,''), COALESCE(b.StockFlag,0)");
 }
 
 // Builds the close's scratch tables from the marked sales: the groups, their lines (numbered 1..n
@@ -43,9 +44,9 @@ void buildScratch(Connection &conn)
     const QString sign = QStringLiteral("CASE WHEN COALESCE(a.Quantity,0)>=0 THEN 1 ELSE -1 END");
     conn.exec(QStringLiteral(
                   "CREATE TEMP TABLE tmpDCLine AS SELECT x.*, CAST(NULL AS INTEGER) AS GroupID, ROW_NUMBER() OVER (PARTITION BY Sign, Day, "
-                  "StoreNo, EmployeeNo ORDER BY COALESCE(GoodsNo,''), Price, Discount, Memo) AS SerialNo FROM (SELECT %1 AS Sign, %2 AS Day, "
-                  "%3 AS StoreNo, %4 AS EmployeeNo, a.GoodsNo AS GoodsNo, a.Price AS Price, a.Discount AS Discount, COALESCE(a.Memo,'') AS Memo, "
-                  "SUM(%5) AS Quantity, SUM(%6*COALESCE(a.Amount,0)) AS Amount, SUM(%6*COALESCE(a.CKAmount,0)) AS CKAmount "
+                  "StoreNo, EmployeeNo, Taken ORDER BY COALESCE(GoodsNo,''), Price, Discount, Memo) AS SerialNo FROM (SELECT %1 AS Sign, %2 AS Day, "
+                  "%3 AS StoreNo, %4 AS EmployeeNo, COALESCE(b.StockFlag,0) AS Taken, a.GoodsNo AS GoodsNo, a.Price AS Price, "
+                  "a.Discount AS Discount, COALESCE(a.Memo,'') AS Memo, SUM(%5) AS Quantity, SUM(%6*COALESCE(a.Amount,0)) AS Amount, SUM(%6*COALESCE(a.CKAmount,0)) AS CKAmount "
                   "FROM QTSaleOrderDetail a JOIN QTSaleOrder b ON a.OrderNo=b.OrderNo WHERE %7 "
                   "GROUP BY %8, a.GoodsNo, a.Price, a.Discount, COALESCE(a.Memo,'')) x")
                   .arg(QStringLiteral("CASE WHEN COALESCE(a.Quantity,0)>=0 THEN 1 ELSE 0 END"),
@@ -53,7 +54,7 @@ void buildScratch(Connection &conn)
                        QStringLiteral("NULLIF(b.EmployeeNo,'')"), signedQty, sign, kOpen, keys));
     conn.exec(QStringLiteral("CREATE INDEX tmpDCLine_Goods ON tmpDCLine (GoodsNo, Day)"));
     conn.exec(QStringLiteral(
-                  "CREATE TEMP TABLE tmpDCCS AS SELECT %1 AS Sign, %2 AS Day, %3 AS StoreNo, %4 AS EmployeeNo, a.GoodsNo AS GoodsNo, "
+                  "CREATE TEMP TABLE tmpDCCS AS SELECT %1 AS Sign, %2 AS Day, %3 AS StoreNo, %4 AS EmployeeNo, COALESCE(b.StockFlag,0) AS Taken, a.GoodsNo AS GoodsNo, "
                   "a.Price AS Price, a.Discount AS Discount, COALESCE(a.Memo,'') AS Memo, COALESCE(a.ColorNo,'001') AS ColorNo, "
                   "COALESCE(a.SizeNo,'001') AS SizeNo, SUM(%5) AS Quantity FROM QTSaleOrderDetail a JOIN QTSaleOrder b ON a.OrderNo=b.OrderNo "
                   "WHERE %6 GROUP BY %7, a.GoodsNo, a.Price, a.Discount, COALESCE(a.Memo,''), COALESCE(a.ColorNo,'001'), COALESCE(a.SizeNo,'001')")
@@ -62,12 +63,13 @@ void buildScratch(Connection &conn)
                        QStringLiteral("NULLIF(b.EmployeeNo,'')"), signedQty, kOpen, keys));
     // Sales groups first, each sign by day, store and assistant.
     conn.exec(QStringLiteral(
-        "CREATE TEMP TABLE tmpDCGroup AS SELECT ROW_NUMBER() OVER (ORDER BY Sign DESC, Day, COALESCE(StoreNo,''), COALESCE(EmployeeNo,'')) AS GroupID, Sign, Day, "
-        "StoreNo, EmployeeNo, SUM(Amount) AS Amount, SUM(CKAmount) AS CKAmount, CAST(0 AS DOUBLE PRECISION) AS AdjAmount, "
+        "CREATE TEMP TABLE tmpDCGroup AS SELECT ROW_NUMBER() OVER (ORDER BY Sign DESC, Day, COALESCE(StoreNo,''), COALESCE(EmployeeNo,''), Taken) "
+        "AS GroupID, Sign, Day, StoreNo, EmployeeNo, Taken, SUM(Amount) AS Amount, SUM(CKAmount) AS CKAmount, CAST(0 AS DOUBLE PRECISION) AS AdjAmount, "
         "CAST(NULL AS VARCHAR(20)) AS DeliveryNo, CAST(NULL AS VARCHAR(20)) AS ReceiveNo "
-        "FROM tmpDCLine GROUP BY Sign, Day, StoreNo, EmployeeNo"));
+        "FROM tmpDCLine GROUP BY Sign, Day, StoreNo, EmployeeNo, Taken"));
     conn.exec(QStringLiteral("UPDATE tmpDCLine SET GroupID=(SELECT g.GroupID FROM tmpDCGroup g WHERE g.Sign=tmpDCLine.Sign AND g.Day=tmpDCLine.Day "
-                             "AND COALESCE(g.StoreNo,'')=COALESCE(tmpDCLine.StoreNo,'') AND COALESCE(g.EmployeeNo,'')=COALESCE(tmpDCLine.EmployeeNo,''))"));
+                             "AND COALESCE(g.StoreNo,'')=COALESCE(tmpDCLine.StoreNo,'') AND COALESCE(g.EmployeeNo,'')=COALESCE(tmpDCLine.EmployeeNo,'') "
+                             "AND g.Taken=tmpDCLine.Taken)"));
 }
 
 } // namespace
@@ -88,14 +90,15 @@ DayCloseResult RunRetailDayClose(Connection &conn, const DayCloseOptions &o)
     buildScratch(conn);
     progress(o, 10);
 
-    // The rounding write-off of a day, store and assistant belongs to the money taken once: to
-    // its sales group, or to its return group when it sold nothing.
+    // The rounding write-off of a day, store, assistant and stock state belongs to the money taken
+    // once: to its sales group, or to its return group when it sold nothing.
     conn.exec(QStringLiteral(
         "UPDATE tmpDCGroup SET AdjAmount=COALESCE((SELECT SUM(COALESCE(b.AdjustAmount,0)) FROM QTSaleOrder b WHERE %1 "
         "AND SUBSTR(CAST(b.OrderDate AS VARCHAR(30)),1,10)=tmpDCGroup.Day AND COALESCE(b.StoreNo,'')=COALESCE(tmpDCGroup.StoreNo,'') "
-        "AND COALESCE(b.EmployeeNo,'')=COALESCE(tmpDCGroup.EmployeeNo,'')),0) "
+        "AND COALESCE(b.EmployeeNo,'')=COALESCE(tmpDCGroup.EmployeeNo,'') AND COALESCE(b.StockFlag,0)=tmpDCGroup.Taken),0) "
         "WHERE Sign=1 OR NOT EXISTS (SELECT 1 FROM tmpDCGroup s WHERE s.Sign=1 AND s.Day=tmpDCGroup.Day "
-        "AND COALESCE(s.StoreNo,'')=COALESCE(tmpDCGroup.StoreNo,'') AND COALESCE(s.EmployeeNo,'')=COALESCE(tmpDCGroup.EmployeeNo,''))")
+        "AND COALESCE(s.StoreNo,'')=COALESCE(tmpDCGroup.StoreNo,'') AND COALESCE(s.EmployeeNo,'')=COALESCE(tmpDCGroup.EmployeeNo,'') "
+        "AND s.Taken=tmpDCGroup.Taken)")
                   .arg(kOpen));
 
     conn.exec(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, PriceLevel, AccounType, PreAmount, AdvanceAmount, NeedRecive, "
@@ -137,8 +140,9 @@ DayCloseResult RunRetailDayClose(Connection &conn, const DayCloseOptions &o)
         const double j = groups.value(r, QStringLiteral("AdjAmount")).toDouble();
         const QDateTime day(QDate::fromString(groups.value(r, QStringLiteral("Day")).toString(), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
         const QVariant employee = groups.value(r, QStringLiteral("EmployeeNo"));
+        const bool taken = groups.value(r, QStringLiteral("Taken")).toInt() == 1;
         header.exec(Params{deliveries[r], day, groups.value(r, QStringLiteral("StoreNo")), sales ? 1 : 2, employee, kOperator, a - j, a, j,
-                           groups.value(r, QStringLiteral("CKAmount")), checkDate, o.checkMan, kMemo});
+                           groups.value(r, QStringLiteral("CKAmount")), checkDate, o.checkMan, taken ? db::tillStockTakenMemo() : kMemo});
         receipt.exec(Params{receipts[r], day, employee, kOperator, o.checkMan, checkDate, sales ? a : -a, j, kMemo});
     }
     // Every group's lines and colour x size rows, one statement each; the cost is the goods' own
@@ -153,7 +157,7 @@ DayCloseResult RunRetailDayClose(Connection &conn, const DayCloseOptions &o)
     conn.exec(QStringLiteral(
         "INSERT INTO CKXSCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) SELECT g.DeliveryNo, l.SerialNo, c.ColorNo, c.SizeNo, c.Quantity "
         "FROM tmpDCCS c JOIN tmpDCLine l ON l.Sign=c.Sign AND l.Day=c.Day AND COALESCE(l.StoreNo,'')=COALESCE(c.StoreNo,'') "
-        "AND COALESCE(l.EmployeeNo,'')=COALESCE(c.EmployeeNo,'') AND COALESCE(l.GoodsNo,'')=COALESCE(c.GoodsNo,'') AND l.Price=c.Price "
+        "AND COALESCE(l.EmployeeNo,'')=COALESCE(c.EmployeeNo,'') AND l.Taken=c.Taken AND COALESCE(l.GoodsNo,'')=COALESCE(c.GoodsNo,'') AND l.Price=c.Price "
         "AND l.Discount=c.Discount AND l.Memo=c.Memo JOIN tmpDCGroup g ON g.GroupID=l.GroupID"));
     conn.exec(QStringLiteral(
         "UPDATE CKXSCheck SET CKAmount=(SELECT SUM(COALESCE(d.CKAmount,0)) FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo), "
@@ -162,8 +166,11 @@ DayCloseResult RunRetailDayClose(Connection &conn, const DayCloseOptions &o)
     progress(o, 50);
 
     // Stock: each delivery set-based, its colour x size cells and its goods totals; with negative
-    // stock not allowed the first offending line refuses the whole close.
+    // stock not allowed the first offending line refuses the whole close. Sales whose stock the
+    // till took already are not taken again.
     for (int r = 0; r < groups.rowCount(); ++r) {
+        if (groups.value(r, QStringLiteral("Taken")).toInt() == 1)
+            continue;
         db::StockPosting p;
         p.lines = QStringLiteral("CKXSCheckDetail");
         p.cs = QStringLiteral("CKXSCheckDetailCS");

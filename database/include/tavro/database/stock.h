@@ -34,6 +34,13 @@ struct StockRefusal {
 // Posts and returns an empty refusal, or refuses (writing nothing) when refuseNegative is set.
 StockRefusal postStock(Connection &conn, const StockPosting &p);
 
+// Memo of a retail day close's delivery whose sales the till already took out of stock: the
+// delivery books their money, and neither its approval nor its reversal moves stock again.
+inline QString tillStockTakenMemo()
+{
+    return QStringLiteral("由(零售)单《日结》的方式生成(前台已出库)");
+}
+
 // Moving-average cost of one goods after qty (signed by inOut: 0 in, 1 out) at price.
 void updateCostPrice(Connection &conn, const QString &goodsNo, double qty, double price, int inOutFlag);
 

@@ -1,5 +1,6 @@
 #include "kindsupport.h"
 
+#include "tavro/database/stock.h"
 #include "tavro/documents/postings.h"
 
 namespace tavro::documents {
@@ -89,15 +90,23 @@ void unsettle(const Session &s, const QString &no, int direction)
         DeleteOrderRows(s, QStringLiteral("XSReceive"), QStringLiteral("XSReceiveDetail"), QStringLiteral("OrderNo"), receipt, true);
 }
 
+// A retail close's delivery of sales the till took out of stock itself never moved stock, so
+// neither its un-approval nor its red copy may put any back.
+bool movesStock(const Dataset &header)
+{
+    return header.value(0, QStringLiteral("Memo")).toString() != db::tillStockTakenMemo();
+}
+
 // Stock and receivable of one stored document in the direction of its type; undo reverses an
 // approval. A red copy (negative quantities and amounts) posts like an approval. The action's
 // frame stamps the approval, so the procedures are given no approver.
-void post(const Session &s, const QString &no, int type, bool collate, bool undo)
+void post(const Session &s, const QString &no, int type, bool collate, bool undo, bool stock = true)
 {
     const bool delivery = type == 1;
     // A delivery leaves the store and raises the receivable; a return-in the opposite.
     const int out = delivery != undo ? 1 : 0;
-    ExecUpdateCKStock(s, no, kHeader, out, 0, delivery ? 2 : 3, 4, QString());
+    if (stock)
+        ExecUpdateCKStock(s, no, kHeader, out, 0, delivery ? 2 : 3, 4, QString());
     ExecUpdateXSPay(s, no, 0, collate ? 1 : 0, undo ? 1 : 0, out, 0, QString());
 }
 
@@ -196,7 +205,7 @@ void unapprove(Document &d)
     // A receipt made by the order that generated the document stays with the order.
     if (collate && !ownReceipt(s, d.header()).isEmpty())
         unsettle(s, no, type == 1 ? 1 : -1);
-    post(s, no, type, collate, true);
+    post(s, no, type, collate, true, movesStock(d.header()));
 }
 
 // The red copy: header amounts and the money settled, lines' quantities and amounts, and the
@@ -230,19 +239,21 @@ QString redReverse(Document &d)
     const bool receiptRed = IsBillOrderFlagSet(s, QStringLiteral("XSReceive"), QStringLiteral("HasRed"), no)
                             || (!bill.isEmpty() && IsBillOrderFlagSet(s, QStringLiteral("XSReceive"), QStringLiteral("HasRed"), bill));
     const bool settledItself = !ownReceipt(s, h).isEmpty();
+    const bool stock = movesStock(h);
     const QString memo = QStringLiteral("由冲红销售出库单《") + red + QStringLiteral("》") + typeName(type) + QStringLiteral("的<结款>方式生成");
     if (!collate || receiptRed) {
         // The red lines back into (out of) the store, the receivable back.
-        post(s, red, type, false, false);
+        post(s, red, type, false, false, stock);
     } else if (settledItself) {
         // The document settled itself: its red copy settles back exactly what it settled.
-        post(s, red, type, true, false);
+        post(s, red, type, true, false, stock);
         settle(s, red, type == 1 ? 1 : -1, memo, false);
         SetOrderHasRed(s, QStringLiteral("XSReceive"), receipt);
     } else {
         // Settled in full by the receipt of its order, it never entered the receivable: a red
         // receipt of its whole amount takes the money back out of the account.
-        ExecUpdateCKStock(s, red, kHeader, type == 1 ? 1 : 0, 0, type == 1 ? 2 : 3, 4, QString());
+        if (stock)
+            ExecUpdateCKStock(s, red, kHeader, type == 1 ? 1 : 0, 0, type == 1 ? 2 : 3, 4, QString());
         const QString r = newNumber(s, QStringLiteral("XSReceive"));
         const bool positive = type == 1;
         InsertXSReceive(s, kHeader, red, r, memo, 1, positive);
