@@ -5,6 +5,7 @@
 #include "tavro/core/customreport.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/database/accountdb.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -45,7 +46,7 @@ protected:
         addReport("SQLDE10", "库存月报");
         addReport("SQLDE2", "销售日报");
         addReport("SQLDE3", "客户报表");
-        db().exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name) VALUES ('SQLUser', '基本资料', '操作员')"));
+        db::loadModuleStore(db());  // the shipped module SQL, such as the operator list's "SQLUser"
         addQueryField("Q1", "SQLDE10", 1);  // date range: TfrmText
         addQueryField("Q2", "SQLDE3", 0);   // a plain condition box only: TfrmText1
     }
@@ -194,7 +195,7 @@ TEST_P(CustomReportTest, ChoosingAReportOpensItsRuntimeFormWithTheKeyForThatCrea
         ASSERT_EQ(created.size(), 1);
         EXPECT_EQ(created.at(0).formClass, QString::fromLatin1(c.formClass));
         EXPECT_EQ(created.at(0).customReportDataNo, key);
-    
+
         QWidget *form = FindFormHandleByHint(key);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.title));
