@@ -304,31 +304,60 @@ void DocumentTest::failEveryAction(documents::Document &d, const QString &no)
     }
 }
 
-QString DocumentTest::raceOnDocument(const documents::DocumentKind &kind, const QString &no, const std::function<void(documents::Document &)> &action)
+std::optional<DbError> DocumentTest::raceWorkstations(const std::function<void()> &mine, const std::function<void(Connection &)> &other)
 {
     conn->begin();
-    documents::Document mine(session(), kind);
-    mine.load(no);
-    action(mine);
-    QString refusal;
-    std::atomic<bool> done{false};
-    std::thread other([&] {
+    mine();
+    std::optional<DbError> raised;
+    std::atomic<bool> done{false}, connected{false};
+    std::atomic<int> pid{0};
+    std::thread second([&] {
         Connection c;
         c.open(tavro::test::paramsFor(engine(), dbName));
+        if (engine() == tavro::test::Engine::PostgreSQL)
+            pid = c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        connected = true;
         try {
-            documents::Document d(session(c), kind);
-            d.load(no);
-            action(d);
+            other(c);
         } catch (const DbError &e) {
-            refusal = e.text();
+            raised = e;
         }
         done = true;
     });
-    QThread::msleep(200);
-    EXPECT_FALSE(done.load()) << "the other workstation must wait for the document";
+    // The other workstation's session first (slow on a busy machine), then time for it to reach
+    // the document.
+    for (int i = 0; i < 3000 && !connected; ++i)
+        QThread::msleep(10);
+    QThread::msleep(300);
+    // A loaded machine may take longer than that to bring the other workstation to the lock: on the
+    // server, wait until it is seen waiting.
+    if (engine() == tavro::test::Engine::PostgreSQL) {
+        for (int i = 0; i < 200 && !done.load(); ++i) {
+            if (pid.load() && conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid=? AND NOT granted"), Params{pid.load()}).toInt() > 0)
+                break;
+            QThread::msleep(100);
+        }
+    }
+    EXPECT_FALSE(done.load()) << "the other workstation must wait";
     conn->commit();
-    other.join();
-    return refusal;
+    second.join();
+    return raised;
+}
+
+QString DocumentTest::raceOnDocument(const documents::DocumentKind &kind, const QString &no, const std::function<void(documents::Document &)> &action)
+{
+    documents::Document mine(session(), kind);
+    const auto raised = raceWorkstations(
+        [&] {
+            mine.load(no);
+            action(mine);
+        },
+        [&](Connection &c) {
+            documents::Document d(session(c), kind);
+            d.load(no);
+            action(d);
+        });
+    return raised ? raised->text() : QString();
 }
 
 } // namespace tavro::doctest

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace tavro::doctest {
 
@@ -84,6 +85,10 @@ protected:
     // Approval, un-approval and, where the kind has it, red reversal of the stored document no,
     // each with a failure at every statement.
     void failEveryAction(documents::Document &d, const QString &no);
+    // Two workstations at once: mine runs on this connection inside a transaction left open, other
+    // on a second connection meanwhile, which must wait until this one commits. Returns what other
+    // raised (nullopt when it went through).
+    std::optional<DbError> raceWorkstations(const std::function<void()> &mine, const std::function<void(Connection &)> &other);
     // Two workstations acting on the stored document no of kind at once: this one holds its action
     // open while another connection runs the same action, which must wait. Returns the other's
     // refusal (empty when it succeeded).

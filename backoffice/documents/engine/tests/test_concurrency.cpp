@@ -117,43 +117,8 @@ protected:
     // mine; returns what other raised ("" when it went through).
     template <class Mine, class Other> QString race(Mine &&mine, Other &&other)
     {
-        conn->begin();
-        mine();
-        QString refusal = QStringLiteral("-");
-        std::atomic<bool> done{false}, connected{false};
-        std::atomic<int> pid{0};
-        std::thread t([&] {
-            Connection c;
-            c.open(tavro::test::paramsFor(engine(), dbName));
-            if (engine() == tavro::test::Engine::PostgreSQL)
-                pid = c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-            connected = true;
-            try {
-                other(c);
-                refusal.clear();
-            } catch (const DbError &e) {
-                refusal = e.text();
-            }
-            done = true;
-        });
-        // The other workstation's session first (slow on a busy machine), then time for it to
-        // reach the document.
-        for (int i = 0; i < 3000 && !connected; ++i)
-            QThread::msleep(10);
-        QThread::msleep(300);
-        // A loaded machine may take longer than that to bring the other workstation to the lock:
-        // on the server, wait until it is seen waiting.
-        if (engine() == tavro::test::Engine::PostgreSQL) {
-            for (int i = 0; i < 200 && !done.load(); ++i) {
-                if (pid.load() && conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid=? AND NOT granted"), Params{pid.load()}).toInt() > 0)
-                    break;
-                QThread::msleep(100);
-            }
-        }
-        EXPECT_FALSE(done.load()) << "the other workstation must wait for the document";
-        conn->commit();
-        t.join();
-        return refusal;
+        const auto raised = raceWorkstations(mine, other);
+        return raised ? raised->text() : QString();
     }
     const QList<TestLine> lines{{QStringLiteral("G1"), 3, 12, {{QStringLiteral("C1/Z1"), 1}, {QStringLiteral("C2/Z2"), 2}}}};
 };

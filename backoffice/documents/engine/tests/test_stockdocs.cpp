@@ -155,25 +155,8 @@ protected:
     // refusal as "text|detail", empty when it took effect.
     QString race(const std::function<void(const Session &)> &mine, const std::function<void(const Session &)> &other)
     {
-        conn->begin();
-        mine(session());
-        QString refusal;
-        std::atomic<bool> done{false};
-        std::thread second([&] {
-            Connection c;
-            c.open(tavro::test::paramsFor(engine(), dbName));
-            try {
-                other(session(c));
-            } catch (const DbError &e) {
-                refusal = e.text() + (e.detail().isEmpty() ? QString() : QLatin1Char('|') + e.detail());
-            }
-            done = true;
-        });
-        QThread::msleep(200);
-        EXPECT_FALSE(done.load()) << "the other workstation must wait";
-        conn->commit();
-        second.join();
-        return refusal;
+        const auto raised = raceWorkstations([&] { mine(session()); }, [&](Connection &c) { other(session(c)); });
+        return raised ? raised->text() + (raised->detail().isEmpty() ? QString() : QLatin1Char('|') + raised->detail()) : QString();
     }
     // An action on one stored document, for race().
     static std::function<void(const Session &)> on(const DocumentKind &kind, const QString &no, const std::function<void(Document &)> &action)
