@@ -1,227 +1,42 @@
 #include "kindsupport.h"
+#include "returns.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/platform/sqltext.h"
 
 namespace tavro::documents {
 
-namespace {
-
-using kinds::isBlank;
-using kinds::newNumber;
-using kinds::refuse;
-
-const QString kHeader = QStringLiteral("JHReOrder");
-const QString kLines = QStringLiteral("JHReOrderDetail");
-const QString kCs = QStringLiteral("JHReOrderDetailCS");
-const QString kStock = QStringLiteral("CKJHCheck");
-const QString kPay = QStringLiteral("JHPay");
-const QString kStockLink = QStringLiteral("CKJHCheckOrderNO");
-const QString kPayLink = QStringLiteral("JHPayOrderNO");
-constexpr int kReturnJx = 1;  // fulfilment of purchase-return lines
-constexpr int kOwnLines = 2;
-
-QString text(const Document &d, const char *field)
-{
-    return d.header().value(0, QLatin1String(field)).toString();
-}
-double number(const Document &d, const char *field)
-{
-    return d.header().value(0, QLatin1String(field)).toDouble();
-}
-
-QString memo(bool red, const QString &no, int mode)
-{
-    static const char *const modes[] = {"", "清货", "预付", "货款结清"};
-    return (red ? QStringLiteral("由冲红进货退回单《") : QStringLiteral("由进货退回单《")) + no + QStringLiteral("》的<")
-           + QString::fromUtf8(modes[mode]) + QStringLiteral(">方式生成");
-}
-
-Invalid validate(const Document &d)
-{
-    const Dataset &h = d.header();
-    if (const Invalid blank = kinds::purchaseHeaderBlank(h); !blank.message.isEmpty())
-        return blank;
-    const int mode = h.value(0, QStringLiteral("SettleTypeFlag")).toInt();
-    if ((mode == 1 || mode == 3) && isBlank(h, QStringLiteral("StoreNo")))
-        return {QStringLiteral("清货或或货款结清时请选择仓库！"), QStringLiteral("StoreNo")};
-    if (d.lines().isEmpty())
-        return {QStringLiteral("单据明细不能为空！ "), QString(), Invalid::Part::Lines};
-    if (mode == 2 && isBlank(h, QStringLiteral("PreAmount")))
-        return {QStringLiteral("预付时,请选输入预付金额！ "), QStringLiteral("RePayType")};
-    if ((mode == 3 || mode == 2) && isBlank(h, QStringLiteral("RePayType")))
-        return {QStringLiteral("货款结清或预付时,请选择结算帐户！ "), QStringLiteral("RePayType")};
-    return {};
-}
-
-// The return-out generated from the return (or its red copy) src, prices and costs of its lines.
-QString insertReturnOut(const Session &s, const QString &src, int mode, bool red)
-{
-    const QString r = newNumber(s, kStock);
-    InsertCKJHCheck(s, kHeader, src, r, memo(red, src, mode), GeneratedFrom::Return);
-    InsertCKJHCheckDetail(s, kLines, kCs, src, r, GeneratedFrom::Return);
-    return r;
-}
-
-// The goods leave the store (a red copy's negative quantities bring them back); the return's
-// own lines are carried out and the source order's returned quantities follow.
-void postGoods(const Session &s, const QString &moduleNo, const QString &no, int inOut)
-{
-    PostDetailStock(s, moduleNo, kHeader, kLines, kCs, no, inOut, true);
-}
-void finishLines(const Session &s, const QString &no, const QString &sourceOrder, bool add)
-{
-    UpdateSourceOrderFinish(s, kLines, kCs, no, add ? 0 : 1, kReturnJx, kOwnLines);
-    if (!sourceOrder.trimmed().isEmpty())
-        UpdateOrderReturnQty(s, 1, kLines, no, add);
-}
-
-void approve(Document &d)
-{
-    const Session &s = d.session();
-    const QString no = d.number();
-    const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
-    const QString supplier = text(d, "SupplierNo"), account = text(d, "RePayType"), source = text(d, "ReturnOrderNo");
-    const double amount = number(d, "Amount"), pre = number(d, "PreAmount");
-    QString r;
-    if (mode == 1 || mode == 3) {
-        r = insertReturnOut(s, no, mode, false);
-        UpdateOrderField(s, kHeader, no, kStockLink, r);
-        postGoods(s, d.kind().moduleNo, no, 1);
-        if (mode == 1)
-            UpdateSupplierBalance(s, supplier, false, amount, false);
-        finishLines(s, no, source, true);
-    }
-    if (mode == 2) {
-        const QString p = newNumber(s, kPay);
-        InsertJHPay(s, kHeader, no, p, memo(false, no, mode), 2, false);
-        UpdateOrderField(s, kHeader, no, kPayLink, p);
-        UpdateAccountBalance(s, account, true, pre);
-        UpdateSupplierBalance(s, supplier, true, pre, false);
-    } else if (mode == 3) {
-        const QString p = newNumber(s, kPay);
-        InsertJHPay(s, kHeader, no, p, memo(false, no, mode), 1, false);
-        InsertJHPayDetail(s, kHeader, no, p, r, QString(), false);
-        UpdateOrderField(s, kHeader, no, kPayLink, p);
-        UpdateOrderField(s, kStock, r, kPayLink, p);
-        UpdateAccountBalance(s, account, true, amount);
-        AddCKJHCheckPayment(s, r, amount, 0);
-    }
-}
-
-// The red copy: negated amounts and quantities, nothing carried out yet; ReturnQty is the
-// order's, not the return's, so it stays.
-QString makeRedCopy(const Session &s, const QString &no)
-{
-    const QString red = newNumber(s, kHeader);
-    kinds::copyRed(s, kHeader, kLines, QStringLiteral("GoodsNo"), no, red,
-                   {QStringLiteral("Amount"), QStringLiteral("PreAmount"), QStringLiteral("TaxAmount"), QStringLiteral("BuyAmount")},
-                   {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"), QStringLiteral("BuyAmount")});
-    s.db().exec(QStringLiteral("UPDATE JHReOrder SET FinishFlag=0 WHERE OrderNo=?"), Params{red});
-    s.db().exec(QStringLiteral("UPDATE JHReOrderDetail SET InStoreQty=0 WHERE OrderNo=?"), Params{red});
-    CopyDocumentRows(s, kCs, no, red,
-                     {{QStringLiteral("OrderNo"), QStringLiteral(":to")},
-                      {QStringLiteral("Quantity"), QStringLiteral("-d.Quantity")},
-                      {QStringLiteral("InStoreQty"), QStringLiteral("0")}});
-    return red;
-}
-
-QString redReverse(Document &d)
-{
-    const Session &s = d.session();
-    const QString no = d.number();
-    const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
-    const QString supplier = text(d, "SupplierNo"), account = text(d, "RePayType"), source = text(d, "ReturnOrderNo");
-    const QString red = makeRedCopy(s, no);
-    const double redAmount = -number(d, "Amount"), redPre = -number(d, "PreAmount");
-    QString redOut;
-    if (mode == 1 || mode == 3) {
-        // A return-out already reversed on its own is not reversed again; the red lines still
-        // finish themselves and the order's returned quantities still go down.
-        if (!IsBillOrderFlagSet(s, kStock, QStringLiteral("HasRed"), no)) {
-            redOut = insertReturnOut(s, red, mode, true);
-            postGoods(s, d.kind().moduleNo, red, 1);
-            if (mode == 1)
-                UpdateSupplierBalance(s, supplier, false, redAmount, false);
-            SetOrderHasRed(s, kStock, GetOrderFieldValue(s, kHeader, kStockLink, no));
-        }
-        finishLines(s, red, source, true);
-    }
-    if (mode == 2 && !IsBillOrderFlagSet(s, kPay, QStringLiteral("HasRed"), no)) {
-        const QString p = newNumber(s, kPay);
-        InsertJHPay(s, kHeader, red, p, memo(true, red, mode), 2, false);
-        SetOrderHasRed(s, kPay, GetOrderFieldValue(s, kHeader, kPayLink, no));
-        UpdateAccountBalance(s, account, true, redPre);
-        UpdateSupplierBalance(s, supplier, true, redPre, false);
-    }
-    if (mode == 3 && !IsBillOrderFlagSet(s, kPay, QStringLiteral("HasRed"), no)) {
-        const QString p = newNumber(s, kPay);
-        // Without a red return-out of this reversal the red payment collates the return's own.
-        const QString paid = redOut.isEmpty() ? GetOrderFieldValue(s, kHeader, kStockLink, no) : redOut;
-        InsertJHPay(s, kHeader, red, p, memo(true, red, mode), 1, false);
-        InsertJHPayDetail(s, kHeader, red, p, paid, QString(), false);
-        SetOrderHasRed(s, kPay, GetOrderFieldValue(s, kHeader, kPayLink, no));
-        UpdateAccountBalance(s, account, true, redAmount);
-        if (!redOut.isEmpty())
-            AddCKJHCheckPayment(s, redOut, redAmount, 0);
-    }
-    return red;
-}
-
-// An unsettled return carried out by a return-out stays approved.
-void refuseCarriedOut(Document &d)
-{
-    if (d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt() != 0)
-        return;
-    if (!d.db().query(QStringLiteral("SELECT OrderNo FROM JHReOrderDetail WHERE OrderNo=? AND COALESCE(InStoreQty,0)<>0 LIMIT 1"), Params{d.number()})
-             .isEmpty())
-        refuse(QStringLiteral("该单已入库，不能反审核！"));
-}
-
-void unapprove(Document &d)
-{
-    const Session &s = d.session();
-    const QString no = d.number();
-    const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
-    const QString supplier = text(d, "SupplierNo"), account = text(d, "RePayType"), source = text(d, "ReturnOrderNo");
-    const double amount = number(d, "Amount"), pre = number(d, "PreAmount");
-    QStringList links;
-    if (mode == 1 || mode == 3) {
-        DeleteOrderRowsCS(s, kStock, QStringLiteral("CKJHCheckDetail"), QStringLiteral("CKJHCheckDetailCS"), QStringLiteral("OrderNo"),
-                          GetOrderFieldValue(s, kHeader, kStockLink, no), true);
-        links << kStockLink;
-        postGoods(s, d.kind().moduleNo, no, 0);
-        if (mode == 1)
-            UpdateSupplierBalance(s, supplier, false, amount, true);
-        finishLines(s, no, source, false);
-    }
-    if (mode == 2 || mode == 3) {
-        DeleteOrderRows(s, kPay, QStringLiteral("JHPayDetail"), QStringLiteral("OrderNo"), GetOrderFieldValue(s, kHeader, kPayLink, no), true);
-        links << kPayLink;
-        UpdateAccountBalance(s, account, false, mode == 2 ? pre : amount);
-        if (mode == 2)
-            UpdateSupplierBalance(s, supplier, true, pre, true);
-    }
-    if (!links.isEmpty())
-        UpdateOrderFields(s, kHeader, no, links, QString());
-}
-
-} // namespace
-
 const DocumentKind &purchaseReturnKind()
 {
     static const DocumentKind kind = [] {
-        DocumentKind k;
-        k.side = DocumentKind::Side::Purchase;
+        ReturnSide o;
+        o.side = DocumentKind::Side::Purchase;
+        o.ret = QStringLiteral("JHReOrder");
+        o.retLines = QStringLiteral("JHReOrderDetail");
+        o.retCs = QStringLiteral("JHReOrderDetailCS");
+        o.stock = QStringLiteral("CKJHCheck");
+        o.stockLines = QStringLiteral("CKJHCheckDetail");
+        o.stockCs = QStringLiteral("CKJHCheckDetailCS");
+        o.pay = QStringLiteral("JHPay");
+        o.payLines = QStringLiteral("JHPayDetail");
+        o.stockLink = QStringLiteral("CKJHCheckOrderNO");
+        o.payLink = QStringLiteral("JHPayOrderNO");
+        o.partnerField = QStringLiteral("SupplierNo");
+        o.caption = QStringLiteral("进货退回单");
+        o.prepayName = QStringLiteral("预付");
+        o.partnerMissing = QStringLiteral("供应商不能为空！ ");
+        o.preMissing = QStringLiteral("预付时,请选输入预付金额！ ");
+        o.accountMissing = QStringLiteral("货款结清或预付时,请选择结算帐户！ ");
+        o.doneRefusal = QStringLiteral("该单已入库，不能反审核！");
+        o.negatedHeader = {QStringLiteral("Amount"), QStringLiteral("PreAmount"), QStringLiteral("TaxAmount"), QStringLiteral("BuyAmount")};
+        o.negatedLines = {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"), QStringLiteral("BuyAmount")};
+        o.jxFlag = 1;
+        o.returnKind = 1;
+        DocumentKind k = makeReturnKind(o);
         k.moduleNo = QStringLiteral("frmBuyReturnOrder");
-        k.caption = QStringLiteral("进货退回单");
         k.formClass = QStringLiteral("TfrmBuyReturnOrder");
         k.pickerClass = QStringLiteral("TfrmSelectReBOrder");
         k.pickerSql = QStringLiteral("SQLSelectBReOrder");
         k.pickerDetailSql = QStringLiteral("SQLSelectBReOrderDetail");
-        k.headerTable = kHeader;
-        k.lineTable = kLines;
-        k.csTable = kCs;
-        k.billName = kHeader;
         k.mainSql = QStringLiteral("SQLJHReOrder");
         k.detailSql = QStringLiteral("SQLJHReORderDetail");
         k.detailCsSql = QStringLiteral("SQLJHReORderDetailCS");
@@ -233,18 +48,15 @@ const DocumentKind &purchaseReturnKind()
         k.headerRefs = {{QStringLiteral("SupplierNo"), QStringLiteral("JBSupplier"), QStringLiteral("SupplierNo"), QStringLiteral("供应商")},
                         {QStringLiteral("StoreNo"), QStringLiteral("JBStore"), QStringLiteral("StoreNo"), QStringLiteral("仓库")},
                         {QStringLiteral("RePayType"), QStringLiteral("JBAccountDetail"), QStringLiteral("AccSubjectNo"), QStringLiteral("结算帐户")}};
-        k.linkFields = {kStockLink, kPayLink};
-        k.validate = validate;
-        k.approve = approve;
-        k.redReverse = redReverse;
-        k.beforeUnapprove = refuseCarriedOut;
-        k.unapprove = unapprove;
         return k;
     }();
     return kind;
 }
 
 namespace {
+
+using kinds::isBlank;
+using kinds::refuse;
 
 void setIf(Dataset &ds, const QString &field, const QVariant &v)
 {
