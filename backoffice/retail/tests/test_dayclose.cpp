@@ -6,6 +6,8 @@
 #include "tavro/core/billno.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/database/stock.h"
+#include "tavro/documentforms/loginsession.h"
+#include "tavro/documents/document.h"
 #include "tavro/platform/procedures.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +231,41 @@ TEST_P(DayCloseTest, TheDialogClosesAndChecksForAPlainOperator)
                                   QStringLiteral("系统在检查导购员资料时发生错误！某些导购员可能后台已删除！"), QStringLiteral("数据检查完毕！"),
                                   QStringLiteral("零售日结完成！"), QStringLiteral("没有汇总的零售数据！")}));
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 5);
+}
+
+// A closed day's delivery and return-in red-reversed in the delivery window's document: the goods
+// come back, the red receipt takes what the close's receipt collated back out of the retail
+// account, and the retail client's receivable, never raised by the close, stays as it was.
+TEST_P(DayCloseTest, AClosedDaysDocumentsReverseTheirMoney)
+{
+    retail::RunRetailDayClose(db(), options());
+    const auto n = [&](const QString &sql, const Params &p = {}) { return num(sql, p); };
+    const Dataset docs = db().query(QStringLiteral("SELECT OrderNo, InOutTypeNo, Amount, AdjustAmount FROM CKXSCheck WHERE EmployeeNo='E1' "
+                                                   "ORDER BY InOutTypeNo"));
+    ASSERT_EQ(docs.rowCount(), 2);
+    for (int r = 0; r < docs.rowCount(); ++r) {
+        const QString no = docs.value(r, QStringLiteral("OrderNo")).toString();
+        const int type = docs.value(r, QStringLiteral("InOutTypeNo")).toInt();
+        SCOPED_TRACE(type);
+        const double sign = type == 1 ? 1 : -1;
+        const double money = sign * (docs.value(r, QStringLiteral("Amount")).toDouble() - docs.value(r, QStringLiteral("AdjustAmount")).toDouble());
+        const double account = n(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'"));
+        const double need = n(QStringLiteral("SELECT COALESCE(NeedRecive,0) FROM JBClient WHERE ClientNo='0'"));
+        const double g1 = n(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'"));
+        const double g1Sold = n(QStringLiteral("SELECT SUM(Quantity) FROM CKXSCheckDetail WHERE OrderNo=? AND GoodsNo='G1'"), Params{no});
+        documents::Document d(documentforms::loginSession(), documents::salesDeliveryKind());
+        d.load(no);
+        const QString red = d.redReverse();
+        EXPECT_NEAR(n(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'")), account - money, 1e-9);
+        EXPECT_NEAR(n(QStringLiteral("SELECT COALESCE(NeedRecive,0) FROM JBClient WHERE ClientNo='0'")), need, 1e-9);
+        EXPECT_NEAR(n(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'")), g1 + sign * g1Sold, 1e-9);
+        const QString receipt = db().scalar(QStringLiteral("SELECT XSReceiveOrderNo FROM CKXSCheck WHERE OrderNo=?"), Params{red}).toString();
+        EXPECT_NEAR(n(QStringLiteral("SELECT Amount FROM XSReceive WHERE OrderNo=?"), Params{receipt}),
+                    -sign * docs.value(r, QStringLiteral("Amount")).toDouble(), 1e-9);
+        EXPECT_EQ(n(QStringLiteral("SELECT COUNT(*) FROM XSReceive r JOIN XSReceiveDetail x ON x.OrderNo=r.OrderNo WHERE x.PayOrderNo=? AND r.HasRed=1"),
+                    Params{no}),
+                  1);
+    }
 }
 
 // The shipped demo's open day of till sales closes: the T-shirts leave the shop's store net of

@@ -116,21 +116,24 @@ TEST_P(CKJHOrderWindow, AReceiptIsTakenOverSettledApprovedAndReversed)
 
     auto stock = [&] { return num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G2' AND StoreNo='K1'")); };
     auto needPay = [&] { return num(QStringLiteral("SELECT NeedPay FROM JBSupplier WHERE SupplierNo='S1'")); };
+    auto advance = [&] { return num(QStringLiteral("SELECT AdvanceAmount FROM JBSupplier WHERE SupplierNo='S1'")); };
     auto account = [&] { return num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='A1'")); };
     auto received = [&] { return num(QStringLiteral("SELECT InStoreQty FROM JHOrderDetail WHERE OrderNo=?"), Params{order}); };
     w->bCheck->trigger();
     EXPECT_EQ(num(QStringLiteral("SELECT CheckFlag FROM CKJHCheck WHERE OrderNo=?"), Params{no}), 1);
     EXPECT_EQ(stock(), 40);
-    EXPECT_EQ(needPay(), 100);   // 200 received, 100 paid now; the prepayment stays an advance
+    EXPECT_EQ(needPay(), 0);     // 200 received: 100 paid now and the order's prepayment carried
+    EXPECT_EQ(advance(), 0);     // the prepayment is used up
     EXPECT_EQ(account(), -200);  // the prepayment and this payment
     EXPECT_EQ(received(), 40);
-    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblPayAmount2"))->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lblPayAmount2"))->text(), QStringLiteral("200.00"));
     EXPECT_TRUE(w->bUnCheck->isEnabled() && w->bRed->isEnabled());
 
     w->bUnCheck->trigger();
     EXPECT_EQ(num(QStringLiteral("SELECT CheckFlag FROM CKJHCheck WHERE OrderNo=?"), Params{no}), 0);
     EXPECT_EQ(stock(), 0);
     EXPECT_EQ(needPay(), 0);
+    EXPECT_EQ(advance(), 100);
     EXPECT_EQ(account(), -100);
     EXPECT_EQ(received(), 0);
 
@@ -142,6 +145,7 @@ TEST_P(CKJHOrderWindow, AReceiptIsTakenOverSettledApprovedAndReversed)
     EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("RedFlag")), 1);
     EXPECT_EQ(stock(), 0);
     EXPECT_EQ(needPay(), 0);
+    EXPECT_EQ(advance(), 100);
     EXPECT_EQ(account(), -100);
     EXPECT_EQ(received(), 0);
 

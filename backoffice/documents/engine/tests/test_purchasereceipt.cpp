@@ -17,8 +17,9 @@ protected:
         d.load(no);
         return d;
     }
-    // A receipt (type 1) or return-out (2) of kLines; collated with patch paid and adjust written off.
-    QString saveReceipt(int type, bool collate = false, double patch = 0, double adjust = 0)
+    // A receipt (type 1) or return-out (2) of kLines; collated with patch paid, adjust written off
+    // and the order's prepayment pre carried.
+    QString saveReceipt(int type, bool collate = false, double patch = 0, double adjust = 0, double pre = 0)
     {
         Document d(session(), warehousePurchaseKind());
         fill(d, 0, kLines);
@@ -27,6 +28,8 @@ protected:
         h.setValue(QStringLiteral("CollateType"), collate ? 1 : 0);
         h.setValue(QStringLiteral("PatchAmount"), patch);
         h.setValue(QStringLiteral("ThisAdjAmount"), adjust);
+        h.setValue(QStringLiteral("OrderPreAmt"), pre);
+        h.setValue(QStringLiteral("ThisPayAmount"), patch + adjust + pre);
         h.post();
         d.save();
         return d.number();
@@ -42,41 +45,45 @@ protected:
     // Balances and stock as one comparable text.
     QString state()
     {
-        return QStringLiteral("G1=%1 G2=%2 cell=%3 cells=%4 need=%5 acc=%6")
+        return QStringLiteral("G1=%1 G2=%2 cell=%3 cells=%4 need=%5 adv=%6 acc=%7")
             .arg(stock(QStringLiteral("G1")))
             .arg(stock(QStringLiteral("G2")))
             .arg(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z2")))
             .arg(cellTotals())
             .arg(supplier(QStringLiteral("NeedPay")))
+            .arg(supplier(QStringLiteral("AdvanceAmount")))
             .arg(account());
     }
 };
 
 } // namespace
 
-// Receipt and return-out, with and without "结款", partly paid and written off: what approval
-// posts, and that un-approval and red reversal each bring stock (goods and cells alike), payable,
-// account and the document's settlement back.
+// Receipt and return-out, with and without "结款", partly paid and written off, or settled with the
+// order's prepayment it carries: what approval posts, and that un-approval and red reversal each
+// bring stock (goods and cells alike), payable, advance, account and the document's settlement back.
 TEST_P(PurchaseReceiptTest, ApprovalUnapprovalAndRedByTypeAndSettlement)
 {
     struct Case {
         int type;
         bool collate;
-        double g1, cell, need, acc, pay, adjust;
+        double patch, pre;
+        double g1, cell, need, adv, acc, pay, adjust;
     };
-    // kLines: G1 10 (C1/Z1 4, C1/Z2 6), G2 5, amount 270; settled: 200 paid, 10 written off.
+    // kLines: G1 10 (C1/Z1 4, C1/Z2 6), G2 5, amount 270; settled: patch paid, 10 written off;
+    // the supplier holds an advance of 60.
     const QList<Case> cases = {
-        {1, false, 310, 106, 270, 0, 0, 0},
-        {1, true, 310, 106, 60, -200, 200, 10},
-        {2, false, 290, 94, -270, 0, 0, 0},
-        {2, true, 290, 94, -60, 200, -200, -10},
+        {1, false, 0, 0, 310, 106, 270, 60, 0, 0, 0},
+        {1, true, 200, 0, 310, 106, 60, 60, -200, 200, 10},
+        {1, true, 200, 60, 310, 106, 0, 0, -200, 260, 10},
+        {2, false, 0, 0, 290, 94, -270, 60, 0, 0, 0},
+        {2, true, 200, 0, 290, 94, -60, 60, 200, -200, -10},
     };
     stockUp();
     for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("type %1 collate %2").arg(c.type).arg(c.collate).toStdString());
-        conn->execBatch(QStringLiteral("UPDATE JBSupplier SET NeedPay=0, AdvanceAmount=0; UPDATE JBAccountDetail SET Amount=0"));
+        SCOPED_TRACE(QStringLiteral("type %1 collate %2 pre %3").arg(c.type).arg(c.collate).arg(c.pre).toStdString());
+        conn->execBatch(QStringLiteral("UPDATE JBSupplier SET NeedPay=0, AdvanceAmount=60; UPDATE JBAccountDetail SET Amount=0"));
         const QString before = state();
-        const QString no = saveReceipt(c.type, c.collate, c.collate ? 200 : 0, c.collate ? 10 : 0);
+        const QString no = saveReceipt(c.type, c.collate, c.patch, c.collate ? 10 : 0, c.pre);
         Document d = open(no);
         d.approve();
         EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("CheckFlag"), no), QStringLiteral("1"));
@@ -86,6 +93,7 @@ TEST_P(PurchaseReceiptTest, ApprovalUnapprovalAndRedByTypeAndSettlement)
         EXPECT_EQ(stockTotals(), QStringLiteral("S1:") + QString::number(c.g1));
         EXPECT_EQ(cellTotals(), QStringLiteral("S1:") + QString::number(c.g1));
         EXPECT_EQ(supplier(QStringLiteral("NeedPay")), c.need);
+        EXPECT_EQ(supplier(QStringLiteral("AdvanceAmount")), c.adv);
         EXPECT_EQ(account(), c.acc);
         EXPECT_EQ(amount(QStringLiteral("CKJHCheck"), QStringLiteral("PayAmount"), no), c.pay);
         EXPECT_EQ(amount(QStringLiteral("CKJHCheck"), QStringLiteral("AdjustAmount"), no), c.adjust);

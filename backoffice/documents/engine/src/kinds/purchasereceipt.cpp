@@ -1,6 +1,7 @@
 #include "tavro/documents/purchasing.h"
 
 #include "kindsupport.h"
+#include "settlement.h"
 
 #include "tavro/documents/postings.h"
 #include "tavro/platform/sqltext.h"
@@ -12,17 +13,17 @@ namespace {
 const QString kHeader = QStringLiteral("CKJHCheck");
 const QString kLines = QStringLiteral("CKJHCheckDetail");
 const QString kCs = QStringLiteral("CKJHCheckDetailCS");
-const QString kPay = QStringLiteral("JHPay");
-const QString kPayLines = QStringLiteral("JHPayDetail");
 
 using kinds::isBlank;
 using kinds::newNumber;
 using kinds::refuse;
+using kinds::purchaseMoney;
+using kinds::settlementMemo;
 
 // The stored header values the postings need; the window may show the document through a query
 // without them.
 struct Stored {
-    QString supplier, account, billOrderNo, payNo;
+    QString supplier, billOrderNo;
     int type = 0;
     bool collate = false;
     QDateTime orderDate;
@@ -30,16 +31,14 @@ struct Stored {
 
 Stored readStored(const Session &s, const QString &no)
 {
-    const Dataset d = s.db().query(QStringLiteral("SELECT SupplierNo, RePayType, BillOrderNo, JHPayOrderNO, InOutTypeNo, CollateType, OrderDate "
+    const Dataset d = s.db().query(QStringLiteral("SELECT SupplierNo, BillOrderNo, InOutTypeNo, CollateType, OrderDate "
                                                   "FROM CKJHCheck WHERE OrderNo=?"),
                                    Params{no});
     Stored st;
     if (d.isEmpty())
         return st;
     st.supplier = d.text(QStringLiteral("SupplierNo"));
-    st.account = d.text(QStringLiteral("RePayType"));
     st.billOrderNo = d.text(QStringLiteral("BillOrderNo"));
-    st.payNo = d.text(QStringLiteral("JHPayOrderNO"));
     st.type = d.toInt(QStringLiteral("InOutTypeNo"));
     st.collate = d.toInt(QStringLiteral("CollateType")) != 0;
     st.orderDate = d.value(0, QStringLiteral("OrderDate")).toDateTime();
@@ -50,59 +49,6 @@ Stored readStored(const Session &s, const QString &no)
 int direction(int type)
 {
     return type == 2 ? -1 : 1;
-}
-
-QString typeName(int type)
-{
-    return type == 2 ? QStringLiteral("进货退回") : QStringLiteral("进货收货");
-}
-
-QString settleMemo(bool red, const QString &no, int type)
-{
-    return (red ? QStringLiteral("由冲红进货入库单《") : QStringLiteral("由进货入库单《")) + no + QStringLiteral("》") + typeName(type)
-        + QStringLiteral("的<结款>方式生成");
-}
-
-void setServerDate(const Session &s, const QString &table, const QString &column, const QString &no)
-{
-    s.db().exec(QStringLiteral("UPDATE %1 SET %2=:day WHERE OrderNo=:no").arg(table, column),
-                NamedParams{{QStringLiteral("day"), s.serverTime().date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"))},
-                            {QStringLiteral("no"), no}});
-}
-
-// An approved payment of the document's supplier, born from the document doc: its single line
-// collates paid with collated and adjust (signed); as every payment of payables, its amount is
-// what it settles (collated + adjust) and its AdjustAmount what of that it wrote off.
-void insertSettlement(const Session &s, const QString &payNo, const QString &doc, const QString &paid, double collated, double adjust,
-                      const QString &memo)
-{
-    const NamedParams p{{QStringLiteral("pay"), payNo},     {QStringLiteral("doc"), doc},   {QStringLiteral("paid"), paid},
-                        {QStringLiteral("n"), collated},    {QStringLiteral("a"), adjust},  {QStringLiteral("t"), collated + adjust},
-                        {QStringLiteral("man"), s.userName},
-                        {QStringLiteral("memo"), memo}};
-    s.db().exec(QStringLiteral("INSERT INTO JHPay (OrderNo, OrderDate, SupplierNo, DepartmentNo, EmployeeNo, Operator, PayType, RePayType, "
-                               "CheckFlag, CheckMan, CheckDate, LastAmount, Amount, AdjustAmount, RecordCount, Memo, RedFlag, RedDate, RedMan, "
-                               "HasRed, BillOrderNo) "
-                               "SELECT :pay, d.OrderDate, d.SupplierNo, d.DepartmentNo, d.EmployeeNo, d.Operator, 1, d.RePayType, 1, :man, NULL, "
-                               "0, :t, :a, 1, :memo, d.RedFlag, d.RedDate, d.RedMan, 0, d.OrderNo FROM CKJHCheck d WHERE d.OrderNo=:doc"),
-                p);
-    setServerDate(s, kPay, QStringLiteral("CheckDate"), payNo);
-    s.db().exec(QStringLiteral("INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount, Memo) "
-                               "SELECT :pay, 1, :paid, 1, :n, :a, :t, :memo FROM CKJHCheck d WHERE d.OrderNo=:paid"),
-                p);
-}
-
-// What a payment collated of one document: the sums of its lines naming it.
-struct Collation {
-    double collated = 0, adjust = 0;
-};
-
-Collation collationOf(const Session &s, const QString &payNo, const QString &paid)
-{
-    const Dataset d = s.db().query(QStringLiteral("SELECT COALESCE(SUM(NowCollated),0) AS N, COALESCE(SUM(Adjust),0) AS A FROM JHPayDetail "
-                                                  "WHERE OrderNo=? AND PayOrderNo=?"),
-                                   Params{payNo, paid});
-    return {d.toDouble(QStringLiteral("N")), d.toDouble(QStringLiteral("A"))};
 }
 
 // ---- steps
@@ -136,36 +82,6 @@ void refuseClosedSource(Document &d)
         refuse(QStringLiteral("该单引用的进货订单已终止!，不能再入库！"));
 }
 
-// "结款": the document is paid at approval by PatchAmount and ThisAdjAmount is written off, by a
-// generated payment that collates it.
-void settle(const Session &s, const QString &no, const Stored &st)
-{
-    const Dataset h = s.db().query(QStringLiteral("SELECT COALESCE(PatchAmount,0) AS P, COALESCE(ThisAdjAmount,0) AS A FROM CKJHCheck WHERE OrderNo=?"),
-                                   Params{no});
-    const int g = direction(st.type);
-    const double paid = g * h.toDouble(QStringLiteral("P"));
-    const double adjust = g * h.toDouble(QStringLiteral("A"));
-    const QString pay = newNumber(s, kPay);
-    insertSettlement(s, pay, no, no, paid, adjust, settleMemo(false, no, st.type));
-    ApplyJHPayCollation(s, pay, true);
-    UpdateSupplierBalance(s, st.supplier, false, paid + adjust, false);
-    UpdateAccountBalance(s, st.account, false, paid);
-    UpdateOrderField(s, kHeader, no, QStringLiteral("JHPayOrderNO"), pay);
-}
-
-// Takes the settlement back: collation, payable and account, then the payment itself.
-void unsettle(const Session &s, const QString &no, const Stored &st)
-{
-    if (st.payNo.isEmpty())
-        return;
-    const Collation c = collationOf(s, st.payNo, no);
-    ApplyJHPayCollation(s, st.payNo, false);
-    UpdateSupplierBalance(s, st.supplier, false, c.collated + c.adjust, true);
-    UpdateAccountBalance(s, st.account, true, c.collated);
-    DeleteOrderRows(s, kPay, kPayLines, QStringLiteral("OrderNo"), st.payNo, true);
-    UpdateOrderField(s, kHeader, no, QStringLiteral("JHPayOrderNO"), QString());
-}
-
 void approve(Document &d)
 {
     const Session &s = d.session();
@@ -185,14 +101,14 @@ void approve(Document &d)
         return;
     }
     if (st.collate)
-        settle(s, no, st);
+        kinds::settleWithMoney(s, purchaseMoney(), no, direction(st.type), settlementMemo(purchaseMoney(), false, no, st.type));
 }
 
 void refuseUnapproval(Document &d)
 {
     const Session &s = d.session();
     const QString no = d.number();
-    if (IsCollatedByPayment(s, no))
+    if (kinds::collatedByOthers(s, purchaseMoney(), no))
         refuse(QStringLiteral("该单已发生付款单结款，不能反审核。"));
     // A document an order's or return's settlement generated goes with that document.
     if (FindSettledSource(s, kHeader, QStringLiteral("JHOrder"), QStringLiteral("CKJHCheckOrderNo"), no)
@@ -209,7 +125,7 @@ void unapprove(Document &d)
     if (st.type != 1 && st.type != 2)
         return;
     if (st.collate)
-        unsettle(s, no, st);
+        kinds::takeBackSettlement(s, purchaseMoney(), no, direction(st.type));
     if (st.type == 1) {
         ExecUpdateCKStock(s, no, kHeader, 1, 1, 0, 4, QString());
         ExecUpdateJHPay(s, no, 0, k, 1, 0, 0, s.userName);
@@ -233,16 +149,6 @@ QString makeRedCopy(const Session &s, const QString &no)
     return red;
 }
 
-// The settlement payment counts as reversed when the document's own payment is, or, for a
-// document without one, the payment of its source.
-bool paymentIsRed(const Session &s, const QString &no, const QString &billOrderNo)
-{
-    const Dataset own = s.db().query(QStringLiteral("SELECT HasRed FROM JHPay WHERE BillOrderNo=? ORDER BY OrderNo LIMIT 1"), Params{no});
-    if (!own.isEmpty())
-        return own.toInt(QStringLiteral("HasRed")) == 1;
-    return !billOrderNo.isEmpty() && IsBillOrderFlagSet(s, kPay, QStringLiteral("HasRed"), billOrderNo);
-}
-
 QString redReverse(Document &d)
 {
     const Session &s = d.session();
@@ -253,19 +159,10 @@ QString redReverse(Document &d)
     const double a = -s.db().scalar(QStringLiteral("SELECT COALESCE(Amount,0) FROM CKJHCheck WHERE OrderNo=?"), Params{no}).toDouble();
     if (st.type == 1 || st.type == 2) {
         PostDetailStock(s, d.kind().moduleNo, kHeader, kLines, kCs, red, st.type == 1 ? 0 : 1, true);
-        if (!st.collate || paymentIsRed(s, no, st.billOrderNo)) {
-            UpdateSupplierBalance(s, st.supplier, false, g * a, true);
-        } else {
-            // A red payment of what the settlement paid and wrote off; whatever of the document
-            // it left unpaid leaves the payable with it.
-            const Collation c = collationOf(s, st.payNo, no);
-            const QString pay = newNumber(s, kPay);
-            insertSettlement(s, pay, red, red, -c.collated, -c.adjust, settleMemo(true, red, st.type));
-            if (!st.payNo.isEmpty())
-                SetOrderHasRed(s, kPay, st.payNo);
-            UpdateAccountBalance(s, st.account, true, c.collated);
-            UpdateSupplierBalance(s, st.supplier, false, g * a + c.collated + c.adjust, true);
-        }
+        // The red lines' amount leaves the payable; a settlement not reversed yet comes back.
+        UpdateSupplierBalance(s, st.supplier, false, g * a, true);
+        if (st.collate && !kinds::settlementIsRed(s, purchaseMoney(), no, st.billOrderNo))
+            kinds::reverseSettlement(s, purchaseMoney(), no, red, g, settlementMemo(purchaseMoney(), true, red, st.type));
         UpdateSourceOrderFinish(s, kLines, kCs, red, 0, st.type == 1 ? 0 : 1, 1);
         if (st.type == 1)
             UpdateLastBuyPrice(s, kLines, red, st.orderDate);
@@ -469,10 +366,7 @@ QString SourcePickerCondition(const Document &d)
 bool IsCollatedByPayment(const Session &s, const QString &orderNo)
 {
     // The document's own settlement payment collates it too; only other payments bind it.
-    return !s.db().query(QStringLiteral("SELECT p.OrderNo FROM JHPayDetail p WHERE p.PayOrderNo=? AND p.OrderNo<>"
-                                        "COALESCE((SELECT JHPayOrderNO FROM CKJHCheck WHERE OrderNo=?),'') LIMIT 1"),
-                         Params{orderNo, orderNo})
-                .isEmpty();
+    return kinds::collatedByOthers(s, kinds::purchaseMoney(), orderNo);
 }
 
 } // namespace tavro::documents

@@ -1,0 +1,190 @@
+#include "settlement.h"
+
+#include "kindsupport.h"
+#include "tavro/documents/postings.h"
+
+namespace tavro::documents::kinds {
+
+namespace {
+
+// The money entered on a settled document: paid now plus the order's prepayment it carries, and
+// written off; the account moves by what is paid now only.
+const QString kPaid = QStringLiteral("(COALESCE(PatchAmount,0)+COALESCE(OrderPreAmt,0))");
+const QString kAdjust = QStringLiteral("COALESCE(ThisAdjAmount,0)");
+
+QString serverDay(const Session &s)
+{
+    return s.serverTime().date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+}
+
+// A payment born approved from the document src (its partner, people, account and red marks),
+// whose one line collates paid with n and writes off a, t being their sum (expressions over the
+// document's row); as every payment of payables its amount is what it settles and its
+// AdjustAmount what of that it wrote off.
+void insertPayment(const Session &s, const MoneySide &m, const QString &pay, const QString &src, const QString &paid, const QString &n,
+                   const QString &a, const QString &t, const NamedParams &values)
+{
+    NamedParams p = values;
+    p.insert(QStringLiteral("pay"), pay);
+    p.insert(QStringLiteral("src"), src);
+    p.insert(QStringLiteral("paid"), paid);
+    p.insert(QStringLiteral("man"), s.userName);
+    p.insert(QStringLiteral("day"), serverDay(s));
+    Connection &db = s.db();
+    db.exec(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, %2, DepartmentNo, EmployeeNo, Operator, PayType, RePayType, CheckFlag, CheckMan, "
+                           "CheckDate, LastAmount, Amount, AdjustAmount, RecordCount, Memo, RedFlag, RedDate, RedMan, HasRed, BillOrderNo) "
+                           "SELECT :pay, OrderDate, %2, DepartmentNo, EmployeeNo, Operator, 1, RePayType, 1, :man, :day, 0, %3, %4, 1, "
+                           ":memo, RedFlag, RedDate, RedMan, 0, OrderNo FROM %5 WHERE OrderNo=:src")
+                .arg(m.pay, m.partnerKey, t, a, m.doc),
+            p);
+    db.exec(QStringLiteral("INSERT INTO %1 (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount, Memo) "
+                           "SELECT :pay, 1, :paid, 1, %2, %3, %4, :memo FROM %5 WHERE OrderNo=:src")
+                .arg(m.payLines, n, a, t, m.doc),
+            p);
+}
+
+// The partner's balance, advance and the settlement account of the stored document no move by
+// expressions over x: P what it settled (paid with the prepayment), J written off, E the
+// prepayment, M the money paid now.
+void moveBalances(const Session &s, const MoneySide &m, const QString &no, const QString &need, const QString &advance, const QString &account,
+                  const NamedParams &values)
+{
+    NamedParams p = values;
+    p.insert(QStringLiteral("no"), no);
+    const QString x = QStringLiteral("(SELECT %1, RePayType, %2 AS P, %3 AS J, COALESCE(OrderPreAmt,0) AS E, COALESCE(PatchAmount,0) AS M "
+                                     "FROM %4 WHERE OrderNo=:no) x")
+                          .arg(m.partnerKey, kPaid, kAdjust, m.doc);
+    s.db().exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+(%3), AdvanceAmount=COALESCE(AdvanceAmount,0)+(%4) FROM %5 WHERE %1.%6=x.%6")
+                    .arg(m.partnerTable, m.needColumn, need, advance, x, m.partnerKey),
+                p);
+    s.db().exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)+(%1) FROM %2 WHERE JBAccountDetail.AccSubjectNo=x.RePayType")
+                    .arg(account, x),
+                p);
+}
+
+} // namespace
+
+const MoneySide &purchaseMoney()
+{
+    static const MoneySide m{QStringLiteral("CKJHCheck"),
+                             QStringLiteral("JHPay"),
+                             QStringLiteral("JHPayDetail"),
+                             QStringLiteral("JBSupplier"),
+                             QStringLiteral("SupplierNo"),
+                             QStringLiteral("NeedPay"),
+                             QStringLiteral("JHPayOrderNO"),
+                             -1,
+                             QStringLiteral("进货入库单"),
+                             {QStringLiteral("进货收货"), QStringLiteral("进货退回")},
+                             ApplyJHPayCollation};
+    return m;
+}
+
+const MoneySide &salesMoney()
+{
+    static const MoneySide m{QStringLiteral("CKXSCheck"),
+                             QStringLiteral("XSReceive"),
+                             QStringLiteral("XSReceiveDetail"),
+                             QStringLiteral("JBClient"),
+                             QStringLiteral("ClientNo"),
+                             QStringLiteral("NeedRecive"),
+                             QStringLiteral("XSReceiveOrderNo"),
+                             1,
+                             QStringLiteral("销售出库单"),
+                             {QStringLiteral("销售出货"), QStringLiteral("销售退回")},
+                             ApplyXSReceiveCollation};
+    return m;
+}
+
+QString settlementMemo(const MoneySide &m, bool red, const QString &no, int type)
+{
+    return (red ? QStringLiteral("由冲红") : QStringLiteral("由")) + m.caption + QStringLiteral("《") + no + QStringLiteral("》")
+        + m.typeNames[type == 2 ? 1 : 0] + QStringLiteral("的<结款>方式生成");
+}
+
+QString settleWithMoney(const Session &s, const MoneySide &m, const QString &no, int direction, const QString &memo)
+{
+    const QString pay = newNumber(s, m.pay);
+    const NamedParams p{{QStringLiteral("d"), direction}, {QStringLiteral("nd"), -direction}, {QStringLiteral("sg"), m.accountSign * direction},
+                        {QStringLiteral("memo"), memo}};
+    insertPayment(s, m, pay, no, no, QStringLiteral(":d*") + kPaid, QStringLiteral(":d*") + kAdjust,
+                  QStringLiteral(":d*(%1+%2)").arg(kPaid, kAdjust), p);
+    m.applyCollation(s, pay, true);
+    moveBalances(s, m, no, QStringLiteral(":nd*(x.P+x.J)"), QStringLiteral(":nd*x.E"), QStringLiteral(":sg*x.M"), p);
+    UpdateOrderField(s, m.doc, no, m.link, pay);
+    return pay;
+}
+
+QString ownSettlement(const Session &s, const MoneySide &m, const QString &no)
+{
+    const QString pay = GetOrderFieldValue(s, m.doc, m.link, no);
+    if (pay.isEmpty())
+        return {};
+    return GetOrderFieldValue(s, m.pay, QStringLiteral("BillOrderNo"), pay) == no ? pay : QString();
+}
+
+void takeBackSettlement(const Session &s, const MoneySide &m, const QString &no, int direction)
+{
+    const QString pay = ownSettlement(s, m, no);
+    if (pay.isEmpty())
+        return;
+    const NamedParams p{{QStringLiteral("d"), direction}, {QStringLiteral("nsg"), -m.accountSign * direction}};
+    m.applyCollation(s, pay, false);
+    moveBalances(s, m, no, QStringLiteral(":d*(x.P+x.J)"), QStringLiteral(":d*x.E"), QStringLiteral(":nsg*x.M"), p);
+    DeleteOrderRows(s, m.pay, m.payLines, QStringLiteral("OrderNo"), pay, true);
+    UpdateOrderField(s, m.doc, no, m.link, QString());
+}
+
+bool settlementIsRed(const Session &s, const MoneySide &m, const QString &no, const QString &billOrderNo)
+{
+    const Dataset own = s.db().query(QStringLiteral("SELECT HasRed FROM %1 WHERE BillOrderNo=? ORDER BY OrderNo LIMIT 1").arg(m.pay), Params{no});
+    if (!own.isEmpty())
+        return own.toInt(QStringLiteral("HasRed")) == 1;
+    return !billOrderNo.isEmpty() && IsBillOrderFlagSet(s, m.pay, QStringLiteral("HasRed"), billOrderNo);
+}
+
+void reverseSettlement(const Session &s, const MoneySide &m, const QString &no, const QString &red, int direction, const QString &memo)
+{
+    // The payment the link names; a document the retail day close settled names none, its receipt
+    // collates it.
+    QString settling = GetOrderFieldValue(s, m.doc, m.link, no);
+    if (settling.isEmpty())
+        settling = s.db().scalar(QStringLiteral("SELECT MIN(OrderNo) FROM %1 WHERE PayOrderNo=?").arg(m.payLines), Params{no}).toString();
+    // A payment reversed on its own already took its money back.
+    if (settling.isEmpty() || IsOrderFlagSet(s, m.pay, QStringLiteral("HasRed"), settling))
+        return;
+    // What the settling payment collated and wrote off of the document; of it the document's own
+    // settlement drew its order's prepayment from the advance, the rest is money paid.
+    const Dataset c = s.db().query(QStringLiteral("SELECT COALESCE(SUM(NowCollated),0) AS N, COALESCE(SUM(Adjust),0) AS A FROM %1 "
+                                                  "WHERE OrderNo=? AND PayOrderNo=?")
+                                       .arg(m.payLines),
+                                   Params{settling, no});
+    const int pre = settling == ownSettlement(s, m, no) ? direction : 0;
+    const double n = c.toDouble(QStringLiteral("N")), a = c.toDouble(QStringLiteral("A"));
+    const NamedParams p{{QStringLiteral("n"), -n},
+                        {QStringLiteral("a"), -a},
+                        {QStringLiteral("t"), -n - a},
+                        {QStringLiteral("memo"), memo},
+                        {QStringLiteral("back"), n + a},
+                        {QStringLiteral("e"), pre},
+                        {QStringLiteral("money"), -m.accountSign * n},
+                        {QStringLiteral("sgpre"), m.accountSign * pre}};
+    const QString pay = newNumber(s, m.pay);
+    insertPayment(s, m, pay, red, red, QStringLiteral(":n"), QStringLiteral(":a"), QStringLiteral(":t"), p);
+    SetOrderHasRed(s, m.pay, settling);
+    moveBalances(s, m, no, QStringLiteral(":back"), QStringLiteral(":e*x.E"), QStringLiteral(":money+:sgpre*x.E"), p);
+    UpdateOrderField(s, m.doc, red, m.link, pay);
+}
+
+bool collatedByOthers(const Session &s, const MoneySide &m, const QString &no)
+{
+    // The payment that settled the document at its approval, its own or its order's, does not bind it.
+    return !s.db()
+                .query(QStringLiteral("SELECT p.OrderNo FROM %1 p WHERE p.PayOrderNo=? AND p.OrderNo<>COALESCE((SELECT %2 FROM %3 WHERE OrderNo=?),'') "
+                                      "LIMIT 1")
+                           .arg(m.payLines, m.link, m.doc),
+                       Params{no, no})
+                .isEmpty();
+}
+
+} // namespace tavro::documents::kinds
