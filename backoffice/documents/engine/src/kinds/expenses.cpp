@@ -107,7 +107,7 @@ struct Expense {
     }
 
     // Once a payment has settled part of an unsettled expense, it stays approved.
-    void refuseSettled(Document &d) const
+    void beforeUnapprove(Document &d) const
     {
         const Dataset h = d.db().query(QStringLiteral("SELECT CollateType FROM %1 WHERE OrderNo=? AND (COALESCE(PayAmount,0)<>0 OR "
                                                       "COALESCE(AdjustAmount,0)<>0)")
@@ -180,11 +180,7 @@ DocumentKind makeExpenseKind(const ExpenseSide &side)
     k.linkFields = {side.link};
     k.headerSums = {{QStringLiteral("Amount"), QStringLiteral("Amount")}};
     k.footerFields = {QStringLiteral("ExpenseName"), QStringLiteral("Amount")};
-    k.validate = [e](const Document &d) { return e->validate(d); };
-    k.approve = [e](Document &d) { e->approve(d); };
-    k.redReverse = [e](Document &d) { return e->redReverse(d); };
-    k.beforeUnapprove = [e](Document &d) { e->refuseSettled(d); };
-    k.unapprove = [e](Document &d) { e->unapprove(d); };
+    kinds::bindLife(k, e);
     return k;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "tavro/documents/document.h"
 #include "tavro/documents/postings.h"
 
@@ -89,6 +91,17 @@ inline void copyRed(const Session &s, const QString &header, const QString &line
     for (const QString &f : linesNegated)
         l.insert(f, QStringLiteral("-d.") + f);
     CopyDocumentRows(s, lines, no, red, l, {}, QStringLiteral("COALESCE(d.%1,'')<>''").arg(lineKey));
+}
+
+// A document life that the kinds of both sides share, bound as a kind's steps: it answers
+// validate, approve, redReverse, beforeUnapprove and unapprove.
+template <class Life> void bindLife(DocumentKind &k, const std::shared_ptr<Life> &life)
+{
+    k.validate = [life](const Document &d) { return life->validate(d); };
+    k.approve = [life](Document &d) { life->approve(d); };
+    k.redReverse = [life](Document &d) { return life->redReverse(d); };
+    k.beforeUnapprove = [life](Document &d) { life->beforeUnapprove(d); };
+    k.unapprove = [life](Document &d) { life->unapprove(d); };
 }
 
 } // namespace tavro::documents::kinds

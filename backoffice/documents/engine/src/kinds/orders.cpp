@@ -228,7 +228,7 @@ struct Side {
         return red;
     }
 
-    void refuseFulfilled(Document &d) const
+    void beforeUnapprove(Document &d) const
     {
         if (d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt() != 0)
             return;
@@ -282,11 +282,7 @@ DocumentKind makeOrderKind(const OrderSide &side)
                     {QStringLiteral("StoreNo"), QStringLiteral("JBStore"), QStringLiteral("StoreNo"), QStringLiteral("仓库")},
                     {QStringLiteral("RePayType"), QStringLiteral("JBAccountDetail"), QStringLiteral("AccSubjectNo"), QStringLiteral("结算帐户")}};
     k.linkFields = {side.stockLink, side.payLink};
-    k.validate = [sd](const Document &d) { return sd->validate(d); };
-    k.approve = [sd](Document &d) { sd->approve(d); };
-    k.redReverse = [sd](Document &d) { return sd->redReverse(d); };
-    k.beforeUnapprove = [sd](Document &d) { sd->refuseFulfilled(d); };
-    k.unapprove = [sd](Document &d) { sd->unapprove(d); };
+    kinds::bindLife(k, sd);
     return k;
 }
 

@@ -194,7 +194,7 @@ struct Return {
     }
 
     // An unsettled return carried out by a warehouse document stays approved.
-    void refuseCarriedOut(Document &d) const
+    void beforeUnapprove(Document &d) const
     {
         if (d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt() != 0)
             return;
@@ -245,11 +245,7 @@ DocumentKind makeReturnKind(const ReturnSide &side)
     k.csTable = side.retCs;
     k.billName = side.ret;
     k.linkFields = {side.stockLink, side.payLink};
-    k.validate = [r](const Document &d) { return r->validate(d); };
-    k.approve = [r](Document &d) { r->approve(d); };
-    k.redReverse = [r](Document &d) { return r->redReverse(d); };
-    k.beforeUnapprove = [r](Document &d) { r->refuseCarriedOut(d); };
-    k.unapprove = [r](Document &d) { r->unapprove(d); };
+    kinds::bindLife(k, r);
     return k;
 }
 
