@@ -62,6 +62,17 @@ void moveBalances(const Session &s, const MoneySide &m, const QString &no, const
                 p);
 }
 
+// The document's settled amounts grow by what its settlement collates (direction -1 takes them
+// back) and its link names the payment (none when pay is empty).
+void markSettled(const Session &s, const MoneySide &m, const QString &no, const QString &pay, int direction)
+{
+    s.db().exec(QStringLiteral("UPDATE %1 SET PayAmount=COALESCE(PayAmount,0)+:d*%2, AdjustAmount=COALESCE(AdjustAmount,0)+:d*%3, %4=:pay "
+                               "WHERE OrderNo=:no")
+                    .arg(m.doc, kPaid, kAdjust, m.link),
+                NamedParams{{QStringLiteral("d"), direction}, {QStringLiteral("pay"), pay.isEmpty() ? QVariant() : QVariant(pay)},
+                            {QStringLiteral("no"), no}});
+}
+
 } // namespace
 
 const MoneySide &purchaseMoney()
@@ -75,8 +86,7 @@ const MoneySide &purchaseMoney()
                              QStringLiteral("JHPayOrderNO"),
                              -1,
                              QStringLiteral("进货入库单"),
-                             {QStringLiteral("进货收货"), QStringLiteral("进货退回")},
-                             ApplyJHPayCollation};
+                             {QStringLiteral("进货收货"), QStringLiteral("进货退回")}};
     return m;
 }
 
@@ -91,8 +101,7 @@ const MoneySide &salesMoney()
                              QStringLiteral("XSReceiveOrderNo"),
                              1,
                              QStringLiteral("销售出库单"),
-                             {QStringLiteral("销售出货"), QStringLiteral("销售退回")},
-                             ApplyXSReceiveCollation};
+                             {QStringLiteral("销售出货"), QStringLiteral("销售退回")}};
     return m;
 }
 
@@ -109,9 +118,9 @@ QString settleWithMoney(const Session &s, const MoneySide &m, const QString &no,
                         {QStringLiteral("memo"), memo}};
     insertPayment(s, m, pay, no, no, QStringLiteral(":d*") + kPaid, QStringLiteral(":d*") + kAdjust,
                   QStringLiteral(":d*(%1+%2)").arg(kPaid, kAdjust), p);
-    m.applyCollation(s, pay, true);
     moveBalances(s, m, no, QStringLiteral(":nd*(x.P+x.J)"), QStringLiteral(":nd*x.E"), QStringLiteral(":sg*x.M"), p);
-    UpdateOrderField(s, m.doc, no, m.link, pay);
+    // What the payment's line collates, and the link to it, in one statement.
+    markSettled(s, m, no, pay, direction);
     return pay;
 }
 
@@ -129,10 +138,9 @@ void takeBackSettlement(const Session &s, const MoneySide &m, const QString &no,
     if (pay.isEmpty())
         return;
     const NamedParams p{{QStringLiteral("d"), direction}, {QStringLiteral("nsg"), -m.accountSign * direction}};
-    m.applyCollation(s, pay, false);
     moveBalances(s, m, no, QStringLiteral(":d*(x.P+x.J)"), QStringLiteral(":d*x.E"), QStringLiteral(":nsg*x.M"), p);
     DeleteOrderRows(s, m.pay, m.payLines, QStringLiteral("OrderNo"), pay, true);
-    UpdateOrderField(s, m.doc, no, m.link, QString());
+    markSettled(s, m, no, QString(), -direction);
 }
 
 bool settlementIsRed(const Session &s, const MoneySide &m, const QString &no, const QString &billOrderNo)

@@ -15,7 +15,6 @@ struct MoneySide {
     int accountSign = -1;                         // what the account does when a receipt or delivery is paid
     QString caption;                              // 进货入库单
     QString typeNames[2];                         // 进货收货, 进货退回
-    void (*applyCollation)(const Session &, const QString &payNo, bool add) = nullptr;
 };
 const MoneySide &purchaseMoney();
 const MoneySide &salesMoney();
