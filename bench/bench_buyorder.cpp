@@ -3,7 +3,7 @@
 // bound), and entering one more goods line by barcode into a 200-line order (barcode found,
 // goods line filled and priced, colour x size row added, line arithmetic run). Prints the
 // figures; the targets are under 200 ms and under 5 ms.
-#include "benchengines.h"
+#include "windowbench.h"
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
@@ -91,17 +91,6 @@ documentforms::TfrmRootOrderBill *openWindow(MdiHost &host, const QString &numbe
     return qobject_cast<documentforms::TfrmRootOrderBill *>(form);
 }
 
-void closeWindow(QWidget *form)
-{
-    if (auto *w = qobject_cast<documentforms::TfrmRootOrder *>(form))
-        w->bSave->setEnabled(false);
-    CloseForm(form);
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 void BM_OpenOrder(benchmark::State &state, Engine engine, MdiHost *host)
 {
     useEngine(engine);
@@ -118,7 +107,7 @@ void BM_OpenOrder(benchmark::State &state, Engine engine, MdiHost *host)
         ++n;
         lines = w ? w->dtsDetail.rowCount() : 0;
         cs = w ? w->dtsDetailCS.rowCount() : 0;
-        closeWindow(w);
+        bench::closeWindow(w);
     }
     state.counters["ms"] = sum / n;
     std::printf("%s: opening a saved order of %d lines x %d sizes: %.1f ms (%d grid rows, %d colour x size rows; target < 200 ms)\n",
@@ -146,7 +135,7 @@ void BM_BarcodeLine(benchmark::State &state, Engine engine, MdiHost *host)
         ++n;
         w->bCancel->trigger();
     }
-    closeWindow(w);
+    bench::closeWindow(w);
     state.counters["ms"] = sum / n;
     std::printf("%s: one goods line by barcode into a %d-line order: %.2f ms (target < 5 ms)\n", engine.name, kLines, sum / n);
 }
@@ -161,12 +150,8 @@ int main(int argc, char **argv)
     RecordingScope messages;
     db::init();
     trade::registerForms(formRegistry());
-    Login().CurrentUserNo = QStringLiteral("900");
-    Login().CurrentUserName = QStringLiteral("基准");
-    Login().AccGetBillType = 1;
-    Login().AccOrderNoLength = 4;
+    bench::loginBenchOperator();
     Login().AccMinusStorage = true;
-    Login().CurrentUserCode = QStringLiteral("admin");
     QMdiArea area;
     area.resize(1200, 800);
     area.show();
@@ -179,11 +164,6 @@ int main(int argc, char **argv)
                               [e, &host](benchmark::State &state) { BM_BarcodeLine(state, e, &host); });
     }
     bench::runBenchmarks(argc, argv);
-    Connection &c = DMFM().PADOConnetion1;
-    for (const Engine &e : list) {
-        c.close();
-        bench::dropScratchDatabase(c, bench::openScratchDatabase(c, e, QStringLiteral("bench_buyorder")));
-    }
-    c.close();
+    bench::dropWindowScratch(list, QStringLiteral("bench_buyorder"));
     return 0;
 }

@@ -35,6 +35,8 @@ void BM_OpenReceivables(benchmark::State &state, Engine engine)
             st.exec(Params{QStringLiteral("XC%1").arg(i, 8, 10, QLatin1Char('0')), today, 100.0 + i % 50, double(i % 3 * 10)});
         t.commit();
     }
+    // The statistics of a set in use, as the server's own upkeep keeps them.
+    c.exec(QStringLiteral("ANALYZE"));
     const QString sql = c.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLSelectReciveDetail'")).toString();
     const QString where = QStringLiteral(" CheckFlag=1  And COALESCE(RedFlag,0)<>1 and COALESCE(HasRed,0)<>1 "
                                          "And ABS(COALESCE(NeedPayAmount,0))>ABS(COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0)) "

@@ -3,7 +3,7 @@
 // client (the dialog created through the form registry, its rights, grid columns, module SQL with
 // the receipt's fixed condition and date range, and the grid laid out offscreen). Prints the figure;
 // the target is under 300 ms.
-#include "benchengines.h"
+#include "windowbench.h"
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
@@ -44,6 +44,8 @@ void fill(Connection &c)
         st.exec(Params{QStringLiteral("XC%1").arg(i, 8, 10, QLatin1Char('0')), today.addDays(-(i % 10)).toString(QStringLiteral("yyyy-MM-dd 10:00:00")),
                        100.0 + i % 50, double(i % 3 * 10)});
     tx.commit();
+    // The statistics of a set in use, as the server's own upkeep keeps them.
+    c.exec(QStringLiteral("ANALYZE"));
 }
 
 void useEngine(const Engine &e)
@@ -54,17 +56,6 @@ void useEngine(const Engine &e)
     db::migrate(c);
     db::loadModuleStore(c);
     fill(c);
-}
-
-void closeWindow(QWidget *form)
-{
-    if (auto *w = qobject_cast<documentforms::TfrmRootOrder *>(form))
-        w->bSave->setEnabled(false);
-    CloseForm(form);
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 void BM_OpenReceivablesDialog(benchmark::State &state, Engine engine, MdiHost *host)
@@ -99,7 +90,7 @@ void BM_OpenReceivablesDialog(benchmark::State &state, Engine engine, MdiHost *h
         sum += ms;
         ++n;
     }
-    closeWindow(w);
+    bench::closeWindow(w);
     state.counters["ms"] = sum / n;
     state.counters["rows"] = rows;
     std::printf("%s: the open-receivables dialog over %d open documents: %.1f ms to the filled grid (%d rows; target < 300 ms)\n", engine.name,
@@ -116,11 +107,7 @@ int main(int argc, char **argv)
     RecordingScope messages;
     db::init();
     trade::registerForms(formRegistry());
-    Login().CurrentUserNo = QStringLiteral("900");
-    Login().CurrentUserName = QStringLiteral("基准");
-    Login().CurrentUserCode = QStringLiteral("admin");
-    Login().AccGetBillType = 1;
-    Login().AccOrderNoLength = 4;
+    bench::loginBenchOperator();
     QMdiArea area;
     area.resize(1200, 800);
     area.show();
@@ -130,11 +117,6 @@ int main(int argc, char **argv)
         bench::registerManual(std::string("ReceivablesDialog/") + e.name, 10,
                               [e, &host](benchmark::State &state) { BM_OpenReceivablesDialog(state, e, &host); });
     bench::runBenchmarks(argc, argv);
-    Connection &c = DMFM().PADOConnetion1;
-    for (const Engine &e : list) {
-        c.close();
-        bench::dropScratchDatabase(c, bench::openScratchDatabase(c, e, QStringLiteral("bench_receivablesdialog")));
-    }
-    c.close();
+    bench::dropWindowScratch(list, QStringLiteral("bench_receivablesdialog"));
     return 0;
 }
