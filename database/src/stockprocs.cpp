@@ -8,6 +8,9 @@ namespace tavro::db {
 
 namespace {
 
+// The whole-store count summary's counted cells, a scratch table of the connection.
+const QString kCountedCells = QStringLiteral("TmpCheckAllCells");
+
 // " ORDER BY <n>" where the engine locks rows, so that writers meet common rows in key order.
 QString lockOrder(Connection &conn, const QString &columns)
 {
@@ -96,11 +99,6 @@ void checkAll(Connection &conn, ProcedureCall &call)
     const QString counted = QStringLiteral("SELECT d.GoodsNo, SUM(COALESCE(d.Quantity,0)) AS Q FROM CKSaveCheckDetail d "
                                            "WHERE d.OrderNo IN (%1) AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo")
                                 .arg(in);
-    const QString cells = QStringLiteral("SELECT d.GoodsNo, c.ColorNo, c.SizeNo, SUM(COALESCE(c.Quantity,0)) AS Q FROM CKSaveCheckDetailCS c "
-                                         "JOIN CKSaveCheckDetail d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
-                                         "WHERE c.OrderNo IN (%1) AND d.OrderNo IN (%1) AND COALESCE(d.GoodsNo,'')<>'' "
-                                         "GROUP BY d.GoodsNo, c.ColorNo, c.SizeNo")
-                              .arg(in);
     // Goods counted but not loaded: new lines after the last.
     p.insert(QStringLiteral("first"), conn.scalar(QStringLiteral("SELECT COALESCE(MAX(SerialNo),0) FROM CKWholeCheckDetail WHERE OrderNo=:no"), p).toInt());
     conn.exec(QStringLiteral("INSERT INTO CKWholeCheckDetail (OrderNo, SerialNo, GoodsNo, GoodsCode, GoodsName, BarCode, Model, BaseUnit, "
@@ -112,14 +110,37 @@ void checkAll(Connection &conn, ProcedureCall &call)
                              "WHERE NOT EXISTS (SELECT 1 FROM CKWholeCheckDetail w WHERE w.OrderNo=:no AND w.GoodsNo=x.GoodsNo)")
                   .arg(counted),
               p);
+    // The counted cells, by the line of the count that holds their goods, into a scratch table
+    // keyed like the count's cells: adding the missing cells and setting the counted quantities
+    // then look each cell up by its key instead of summing the entries again. Only a goods on
+    // more than one entry line needs its cells summed; otherwise each row is its own cell.
+    conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (SerialNo INTEGER NOT NULL, ColorNo VARCHAR(20) NOT NULL, "
+                             "SizeNo VARCHAR(20) NOT NULL, Q DOUBLE PRECISION, PRIMARY KEY (SerialNo, ColorNo, SizeNo))")
+                  .arg(kCountedCells));
+    conn.exec(QStringLiteral("DELETE FROM %1").arg(kCountedCells));
+    const bool repeats = conn.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM CKSaveCheckDetail WHERE OrderNo IN (%1) "
+                                                    "AND COALESCE(GoodsNo,'')<>'' GROUP BY GoodsNo HAVING COUNT(*)>1) THEN 1 ELSE 0 END")
+                                         .arg(in),
+                                     p)
+                             .toInt()
+        == 1;
+    // The entry lines lead (the embedded engine keeps the order of a CROSS JOIN): each line's
+    // cells are read as one range.
+    conn.exec(QStringLiteral("INSERT INTO %1 (SerialNo, ColorNo, SizeNo, Q) SELECT w.SerialNo, c.ColorNo, c.SizeNo, %2 "
+                             "FROM CKSaveCheckDetail d CROSS JOIN CKWholeCheckDetail w CROSS JOIN CKSaveCheckDetailCS c "
+                             "WHERE d.OrderNo IN (%3) AND COALESCE(d.GoodsNo,'')<>'' AND w.OrderNo=:no AND w.GoodsNo=d.GoodsNo "
+                             "AND c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo%4")
+                  .arg(kCountedCells, repeats ? QStringLiteral("SUM(COALESCE(c.Quantity,0))") : QStringLiteral("COALESCE(c.Quantity,0)"), in,
+                       repeats ? QStringLiteral(" GROUP BY w.SerialNo, c.ColorNo, c.SizeNo") : QString()),
+              p);
     // Cells counted but not loaded, on lines kept by colour and size (or without book stock).
     conn.exec(QStringLiteral("INSERT INTO CKWholeCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, AccountQuantity, RealQuantity, Quantity) "
-                             "SELECT :no, w.SerialNo, x.ColorNo, x.SizeNo, 0, 0, 0 FROM (%1) x JOIN CKWholeCheckDetail w "
-                             "ON w.OrderNo=:no AND w.GoodsNo=x.GoodsNo LEFT JOIN CKWholeCheckDetailCS e ON e.OrderNo=:no "
-                             "AND e.SerialNo=w.SerialNo AND e.ColorNo=x.ColorNo AND e.SizeNo=x.SizeNo WHERE e.OrderNo IS NULL "
+                             "SELECT :no, x.SerialNo, x.ColorNo, x.SizeNo, 0, 0, 0 FROM %1 x JOIN CKWholeCheckDetail w "
+                             "ON w.OrderNo=:no AND w.SerialNo=x.SerialNo WHERE NOT EXISTS (SELECT 1 FROM CKWholeCheckDetailCS e "
+                             "WHERE e.OrderNo=:no AND e.SerialNo=x.SerialNo AND e.ColorNo=x.ColorNo AND e.SizeNo=x.SizeNo) "
                              "AND (COALESCE(w.AccountQuantity,0)=0 OR EXISTS (SELECT 1 FROM CKWholeCheckDetailCS f WHERE f.OrderNo=:no "
                              "AND f.SerialNo=w.SerialNo))")
-                  .arg(cells),
+                  .arg(kCountedCells),
               p);
     // The counted quantities: the sums over the entries, 0 where nothing was counted (the whole
     // book is then the difference), with their differences and amounts; one statement each.
@@ -132,16 +153,18 @@ void checkAll(Connection &conn, ProcedureCall &call)
                              "OR CKWholeCheckDetail.CKAmount<>COALESCE(CKWholeCheckDetail.CKPrice,0)*y.D)")
                   .arg(counted),
               p);
-    conn.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=y.Q, Quantity=y.D "
-                             "FROM (SELECT e.SerialNo, e.ColorNo, e.SizeNo, COALESCE(x.Q,0) AS Q, COALESCE(x.Q,0)-COALESCE(e.AccountQuantity,0) AS D "
-                             "FROM CKWholeCheckDetailCS e JOIN CKWholeCheckDetail w ON w.OrderNo=e.OrderNo AND w.SerialNo=e.SerialNo "
-                             "LEFT JOIN (%1) x ON x.GoodsNo=w.GoodsNo AND x.ColorNo=e.ColorNo AND x.SizeNo=e.SizeNo WHERE e.OrderNo=:no) y "
-                             "WHERE CKWholeCheckDetailCS.OrderNo=:no AND CKWholeCheckDetailCS.SerialNo=y.SerialNo "
-                             "AND CKWholeCheckDetailCS.ColorNo=y.ColorNo AND CKWholeCheckDetailCS.SizeNo=y.SizeNo "
-                             "AND (CKWholeCheckDetailCS.RealQuantity IS NULL OR CKWholeCheckDetailCS.RealQuantity<>y.Q "
-                             "OR CKWholeCheckDetailCS.Quantity IS NULL OR CKWholeCheckDetailCS.Quantity<>y.D)")
-                  .arg(cells),
-              p);
+    // The cells whose count changed: a summary run again finds none and writes nothing.
+    const QString changedCells = QStringLiteral(
+        "SELECT e.SerialNo, e.ColorNo, e.SizeNo, COALESCE(x.Q,0) AS Q FROM CKWholeCheckDetailCS e LEFT JOIN %1 x ON x.SerialNo=e.SerialNo "
+        "AND x.ColorNo=e.ColorNo AND x.SizeNo=e.SizeNo WHERE e.OrderNo=:no AND (e.RealQuantity IS NULL OR e.RealQuantity<>COALESCE(x.Q,0) "
+        "OR e.Quantity IS NULL OR e.Quantity<>COALESCE(x.Q,0)-COALESCE(e.AccountQuantity,0))")
+                                     .arg(kCountedCells);
+    if (conn.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (%1) THEN 1 ELSE 0 END").arg(changedCells), p).toInt() == 1)
+        conn.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=y.Q, Quantity=y.Q-COALESCE(CKWholeCheckDetailCS.AccountQuantity,0) "
+                                 "FROM (%1) y WHERE CKWholeCheckDetailCS.OrderNo=:no AND CKWholeCheckDetailCS.SerialNo=y.SerialNo "
+                                 "AND CKWholeCheckDetailCS.ColorNo=y.ColorNo AND CKWholeCheckDetailCS.SizeNo=y.SizeNo")
+                      .arg(changedCells),
+                  p);
     conn.exec(QStringLiteral("UPDATE CKWholeCheck SET Amount=(SELECT COALESCE(SUM(COALESCE(CKAmount,0)),0) FROM CKWholeCheckDetail "
                              "WHERE OrderNo=:no) WHERE OrderNo=:no"),
               p);

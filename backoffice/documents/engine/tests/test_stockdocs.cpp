@@ -560,7 +560,7 @@ TEST_P(StockDocTest, StocktakingMethodTwo)
     EXPECT_EQ(none.detail(), QStringLiteral("没有找到该单的盘点数据录入单(方法2),请先录入盘点数据！"));
     EXPECT_EQ(SummariseWholeCheck(session(), no, QStringLiteral("S1")), 1);
 
-    // two entries: G1 counted 30 in C1/Z1 and 10 in C2/Z2 (not stocked), G2 counted 40 + 50
+    // two entries: G1 counted 30 + 5 in C1/Z1 and 10 in C2/Z2 (not stocked), G2 counted 40 + 50
     Document e1(session(), countEntryKind());
     fillStock(e1, {{QStringLiteral("G1"), 40, 10, {{QStringLiteral("C1/Z1"), 30}, {QStringLiteral("C2/Z2"), 10}}},
                    {QStringLiteral("G2"), 40, 20, {}}},
@@ -570,7 +570,7 @@ TEST_P(StockDocTest, StocktakingMethodTwo)
     EXPECT_EQ(unapproved, QStringLiteral("该单的盘点数据录入单(方法2)有单据未审核,请先审核！"));
     e1.approve();
     Document e2(session(), countEntryKind());
-    fillStock(e2, {{QStringLiteral("G2"), 50, 20, {}}}, no);
+    fillStock(e2, {{QStringLiteral("G2"), 50, 20, {}}, {QStringLiteral("G1"), 5, 10, {{QStringLiteral("C1/Z1"), 5}}}}, no);
     e2.save();
     e2.approve();
 
@@ -579,8 +579,8 @@ TEST_P(StockDocTest, StocktakingMethodTwo)
     EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM CKWholeCheckDetail WHERE OrderNo=? AND GoodsNo='G2'"), Params{no}), -10);
     w.load(no);
     w.approve();
-    EXPECT_EQ(stock(QStringLiteral("G1")), 40);
-    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1")), 30);
+    EXPECT_EQ(stock(QStringLiteral("G1")), 45);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1")), 35);
     EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z2")), 0);
     EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C2"), QStringLiteral("Z2")), 10);
     EXPECT_EQ(stock(QStringLiteral("G2")), 90);
@@ -591,10 +591,15 @@ TEST_P(StockDocTest, StocktakingMethodTwo)
     e2.unapprove();
     e2.beginEdit();
     e2.lines().setValue(0, QStringLiteral("Quantity"), 60.0);
+    e2.lines().setValue(1, QStringLiteral("Quantity"), 8.0);
+    e2.colorSize().setValue(0, QStringLiteral("Quantity"), 8.0);
     e2.save();
     e2.approve();
     w.approve();
     EXPECT_EQ(stock(QStringLiteral("G2")), 100);
+    EXPECT_EQ(stock(QStringLiteral("G1")), 48);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1")), 38);
+    expectCellsAgree();
 }
 
 // The opening-stock import reads every line before it creates anything: a bad quantity refuses
