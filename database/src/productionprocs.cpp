@@ -1,3 +1,4 @@
+#include "tavro/database/bom.h"
 #include "tavro/database/stock.h"
 
 #include "tavro/platform/dataset.h"
@@ -95,6 +96,43 @@ void mrpPlanOrder(Connection &conn, ProcedureCall &call)
         "ORDER BY a.FinishDate, a.OrderNo")));
 }
 
+// Expand (@GoodsCode, @GoodsName): the printed expansion of the bills of materials whose parent's
+// code and name contain the texts: each root and, depth-first below it, its components with their
+// level, the quantity in their parent, the loss rate and what one root needs of them. A goods met
+// again on its own path is printed once, marked, and not followed.
+void expand(Connection &conn, ProcedureCall &call)
+{
+    Dataset rows;
+    const auto text = QMetaType::fromType<QString>();
+    const auto num = QMetaType::fromType<double>();
+    for (const auto &[name, type] : {std::pair{"RootCode", text}, {"RootName", text}, {"Level", QMetaType::fromType<int>()}, {"ItemName", text},
+                                     {"GoodsCode", text}, {"GoodsName", text}, {"Model", text}, {"BaseUnit", text}, {"Quantity", num},
+                                     {"LoseRate", num}, {"TotalQty", num}})
+        rows.addField(QLatin1String(name), type);
+    QString rootCode, rootName;
+    for (const BomNode &n : ExpandBom(conn, call.argText(0).trimmed(), call.argText(1).trimmed())) {
+        if (n.depth == 0) {
+            rootCode = n.goodsCode;
+            rootName = n.goodsName;
+        }
+        rows.append();
+        rows.setValue(QStringLiteral("RootCode"), rootCode);
+        rows.setValue(QStringLiteral("RootName"), rootName);
+        rows.setValue(QStringLiteral("Level"), n.depth);
+        rows.setValue(QStringLiteral("ItemName"), QString(n.depth * 2, QChar(0x3000)) + n.goodsName + (n.cycle ? QStringLiteral("（循环）") : QString()));
+        rows.setValue(QStringLiteral("GoodsCode"), n.goodsCode);
+        rows.setValue(QStringLiteral("GoodsName"), n.goodsName);
+        rows.setValue(QStringLiteral("Model"), n.model);
+        rows.setValue(QStringLiteral("BaseUnit"), n.baseUnit);
+        rows.setValue(QStringLiteral("Quantity"), n.depth == 0 ? 1.0 : n.quantity);
+        rows.setValue(QStringLiteral("LoseRate"), n.loseRate);
+        rows.setValue(QStringLiteral("TotalQty"), n.totalQuantity);
+        rows.post();
+    }
+    rows.mergeChanges();
+    returnRows(call, std::move(rows));
+}
+
 } // namespace
 
 void registerProductionProcedures()
@@ -103,6 +141,7 @@ void registerProductionProcedures()
     procedures::add(QStringLiteral("P_MrpCalSCPlan"), mrpCalSCPlan);
     procedures::add(QStringLiteral("P_GetTSStoreQty"), getTSStoreQty);
     procedures::add(QStringLiteral("P_MrpPlanORder"), mrpPlanOrder);
+    procedures::add(QStringLiteral("Expand"), expand);
 }
 
 } // namespace tavro::db

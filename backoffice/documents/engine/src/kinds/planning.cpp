@@ -182,6 +182,20 @@ QStringList ConfirmRequirementConsolidation(const Session &s, const Dataset &lin
     return out;
 }
 
+ProjectionSums ProjectionPeriodSums(Connection &conn, const QString &goodsNo, const QDate &begin, const QDate &end, int isZhengHe)
+{
+    const Dataset d = rowsOf(conn.call(QStringLiteral("P_GetTSStoreQty"),
+                                       Params{goodsNo, begin.toString(Qt::ISODate), end.toString(Qt::ISODate), isZhengHe}));
+    ProjectionSums out;
+    if (d.isEmpty())
+        return out;
+    out.orderNeed = d.value(0, QStringLiteral("OrderNeedQty")).toDouble();
+    out.otherNeed = d.value(0, QStringLiteral("OtherNeedQty")).toDouble();
+    out.planReceive = d.value(0, QStringLiteral("PlanReciveQty")).toDouble();
+    out.suggested = d.value(0, QStringLiteral("SCQty")).toDouble();
+    return out;
+}
+
 Dataset MrpPlannedLines(Connection &conn)
 {
     return rowsOf(conn.call(QStringLiteral("P_MrpPlanORder"), Params{}));
