@@ -2,7 +2,7 @@
 #include "stockdocs.h"
 
 #include "tavro/documents/postings.h"
-#include "tavro/database/bom.h"
+#include "tavro/database/production.h"
 #include "tavro/documents/productionkinds.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/database/bom.h"
+#include "tavro/database/production.h"
 #include "tavro/documents/document.h"
 
 namespace tavro::documents {

@@ -30,4 +30,9 @@ QHash<QString, QList<BomNode>> StoredBoms(Connection &conn);
 // more, marked, and not expanded: an expansion always ends.
 QList<BomNode> ExpandBom(Connection &conn, const QString &codePart = {}, const QString &namePart = {});
 
+// The scratch tables of a requirement consolidation run, the connection's own (temporary), so
+// that two workstations never mix their rows: TempMRPGoods (GoodsNo) the goods of the run, and
+// SCMrpOrder_Temp (OrderNo) the orders left out of it, each key once.
+void EnsurePlanningScratch(Connection &conn);
+
 } // namespace tavro::db

@@ -1,4 +1,4 @@
-#include "tavro/database/bom.h"
+#include "tavro/database/production.h"
 
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqltext.h"
@@ -7,20 +7,46 @@ namespace tavro::db {
 
 namespace {
 
-void expandNode(const QHash<QString, QList<BomNode>> &boms, const BomNode &parent, QStringList &path, QList<BomNode> &out)
+// How many nodes the expansion below goodsNo holds, so that the list is allocated once.
+qsizetype countBelow(const QHash<QString, QList<BomNode>> &boms, const QString &goodsNo, QStringList &path)
 {
-    const QList<BomNode> components = boms.value(parent.goodsNo);
-    for (int i = 0; i < components.size(); ++i) {
-        BomNode n = components.at(i);
-        n.depth = parent.depth + 1;
-        n.position = i + 1;
-        n.totalQuantity = parent.totalQuantity * n.quantity;
+    const auto it = boms.constFind(goodsNo);
+    if (it == boms.constEnd())
+        return 0;
+    qsizetype n = 0;
+    for (const BomNode &c : it.value()) {
+        ++n;
+        if (path.contains(c.goodsNo))
+            continue;
+        path << c.goodsNo;
+        n += countBelow(boms, c.goodsNo, path);
+        path.removeLast();
+    }
+    return n;
+}
+
+// Appends the components of goodsNo below a node of the given depth and need, depth first.
+void expandNode(const QHash<QString, QList<BomNode>> &boms, const QString &goodsNo, int depth, double need, QStringList &path,
+                QList<BomNode> &out)
+{
+    const auto it = boms.constFind(goodsNo);
+    if (it == boms.constEnd())
+        return;
+    const QList<BomNode> &components = it.value();
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        out.append(components.at(i));
+        BomNode &n = out.last();
+        n.depth = depth + 1;
+        n.position = int(i) + 1;
+        n.totalQuantity = need * n.quantity;
         n.cycle = path.contains(n.goodsNo);
-        out << n;
         if (n.cycle)
             continue;
-        path << n.goodsNo;
-        expandNode(boms, n, path, out);
+        // n refers into out, which the expansion below grows.
+        const QString child = n.goodsNo;
+        const double childNeed = n.totalQuantity;
+        path << child;
+        expandNode(boms, child, depth + 1, childNeed, path, out);
         path.removeLast();
     }
 }
@@ -56,6 +82,12 @@ QList<BomNode> ExpandBom(Connection &conn, const QString &codePart, const QStrin
                                             QLatin1Char('%') + sql::escapeLike(namePart) + QLatin1Char('%')});
     const QHash<QString, QList<BomNode>> boms = StoredBoms(conn);
     QList<BomNode> out;
+    qsizetype size = roots.rowCount();
+    for (int r = 0; r < roots.rowCount(); ++r) {
+        QStringList path{roots.value(r, 0).toString()};
+        size += countBelow(boms, path.first(), path);
+    }
+    out.reserve(size);
     for (int r = 0; r < roots.rowCount(); ++r) {
         BomNode root;
         root.goodsNo = root.parentNo = roots.value(r, 0).toString();
@@ -66,9 +98,15 @@ QList<BomNode> ExpandBom(Connection &conn, const QString &codePart, const QStrin
         root.position = int(out.size());
         out << root;
         QStringList path{root.goodsNo};
-        expandNode(boms, root, path, out);
+        expandNode(boms, root.goodsNo, 0, 1.0, path, out);
     }
     return out;
+}
+
+void EnsurePlanningScratch(Connection &conn)
+{
+    conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TempMRPGoods (GoodsNo VARCHAR(20) NOT NULL PRIMARY KEY)"));
+    conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS SCMrpOrder_Temp (OrderNo VARCHAR(20) NOT NULL PRIMARY KEY)"));
 }
 
 } // namespace tavro::db
