@@ -218,6 +218,14 @@ TEST_P(PlanningDialogs, ProjectedStockQuery)
         EXPECT_EQ(made, 5);
         q->dtsPeriods.last();
         EXPECT_EQ(q->dtsPeriods.toDouble(QStringLiteral("TuiSuanQty")), 0);
+        // the goods picked by its name alone, back to days
+        q->edtGoodsCode->clear();
+        q->edtGoodsName->setText(QStringLiteral("夹克"));
+        q->btSelectGoods->click();
+        EXPECT_EQ(q->edtGoodsName->text(), QStringLiteral("夹克"));
+        q->cmbCalendar->setCurrentIndex(0);
+        EXPECT_EQ(moves(*q), fromWizard);
+        EXPECT_EQ(messages.texts().size(), 3);
         return 0;
     });
     ASSERT_TRUE(menu->click(QStringLiteral("N12")));
