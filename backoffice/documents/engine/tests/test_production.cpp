@@ -683,7 +683,9 @@ TEST_P(ProductionTest, ConsolidationOfSeveralGoodsKeepsTheirFlowsApart)
     ASSERT_EQ(lines.rowCount(), 2);
     for (int r = 0; r < lines.rowCount(); ++r)
         lines.setValue(r, QStringLiteral("btSelect"), 1);
-    const Dataset sug = RunRequirementConsolidation(session(), lines, true);
+    // The run, its confirmation and the MRP run each leave nothing behind when any statement fails.
+    Dataset sug;
+    failAtEveryStatement([&] { sug = RunRequirementConsolidation(session(), lines, true); });
     QStringList out;
     for (int r = 0; r < sug.rowCount(); ++r)
         out << sug.value(r, QStringLiteral("GoodsCode")).toString() + QLatin1Char(' ')
@@ -707,6 +709,18 @@ TEST_P(ProductionTest, ConsolidationOfSeveralGoodsKeepsTheirFlowsApart)
         EXPECT_EQ(flowsOf(*one.rows, QString()), flowsOf(*all.rows, QString::fromLatin1(g))) << g;
     }
     EXPECT_EQ(flowsOf(*all.rows, QStringLiteral("P2")), (QStringList{QStringLiteral("MO1/3"), QStringLiteral("SO3/8")}));
+
+    failAtEveryStatement([&] { ConfirmRequirementConsolidation(session(), lines); }, {QStringLiteral("JBBill")});
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMPlan WHERE Memo='由销售订单需求整合生成'")), 3);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMrpPlanBala WHERE IsZhengHe=0")), 0);
+    conn->exec(QStringLiteral("UPDATE SCMPlan SET CheckFlag=1"));
+    Dataset planned = MrpPlannedLines(*conn);
+    ASSERT_EQ(planned.rowCount(), 3);
+    for (int r = 0; r < planned.rowCount(); ++r)
+        planned.setValue(r, QStringLiteral("btSelect"), 1);
+    failAtEveryStatement([&] { RecordMrpRun(session(), planned); }, {QStringLiteral("JBBill")});
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMrpDetail")), 3);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMrp")), 1);
 }
 
 TAVRO_INSTANTIATE_ENGINES(ProductionTest);
