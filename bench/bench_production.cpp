@@ -51,7 +51,8 @@ void fillBom(Connection &c, bool onePath)
     t.commit();
 }
 
-void BM_ExpandBom(benchmark::State &state, Engine engine, bool onePath)
+// The expansion alone, or the browser's query: the expansion and its per-connection AA rows.
+void BM_ExpandBom(benchmark::State &state, Engine engine, bool onePath, bool browser)
 {
     Connection c;
     const QString db = openScratchDatabase(c, engine, QStringLiteral("bomexpand"));
@@ -64,13 +65,16 @@ void BM_ExpandBom(benchmark::State &state, Engine engine, bool onePath)
         QElapsedTimer timer;
         timer.start();
         const QList<db::BomNode> expansion = db::ExpandBom(c, QStringLiteral("B000"));
+        if (browser)
+            documents::FillBomScratch(c, expansion);
         nodes = expansion.size();
         const double ms = timer.nsecsElapsed() / 1e6;
         total += ms;
         state.SetIterationTime(ms / 1000.0);
     }
-    std::printf("%s: bill of materials %d levels x %d components (%s): %lld nodes in %.1f ms\n", engine.name, kLevels, kComponents,
-                onePath ? "one path" : "full tree", static_cast<long long>(nodes), total / double(state.iterations()));
+    std::printf("%s: bill of materials %d levels x %d components (%s%s): %lld nodes in %.1f ms\n", engine.name, kLevels, kComponents,
+                onePath ? "one path" : "full tree", browser ? ", with the browser's AA rows" : "", static_cast<long long>(nodes),
+                total / double(state.iterations()));
     state.counters["nodes"] = double(nodes);
     dropScratchDatabase(c, db);
 }
@@ -146,8 +150,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     for (const Engine &e : engines()) {
-        registerManual(std::string("ExpandBom/FullTree/") + e.name, 10, [e](benchmark::State &state) { BM_ExpandBom(state, e, false); });
-        registerManual(std::string("ExpandBom/OnePath/") + e.name, 10, [e](benchmark::State &state) { BM_ExpandBom(state, e, true); });
+        registerManual(std::string("ExpandBom/FullTree/") + e.name, 10, [e](benchmark::State &state) { BM_ExpandBom(state, e, false, false); });
+        registerManual(std::string("ExpandBom/OnePath/") + e.name, 10, [e](benchmark::State &state) { BM_ExpandBom(state, e, true, false); });
+        registerManual(std::string("BrowserQuery/FullTree/") + e.name, 3, [e](benchmark::State &state) { BM_ExpandBom(state, e, false, true); });
+        registerManual(std::string("BrowserQuery/OnePath/") + e.name, 10, [e](benchmark::State &state) { BM_ExpandBom(state, e, true, true); });
         registerManual(std::string("Consolidation/") + e.name, 3, [e](benchmark::State &state) { BM_Consolidation(state, e); });
     }
     return runBenchmarks(argc, argv);

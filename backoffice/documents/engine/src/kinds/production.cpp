@@ -1,3 +1,4 @@
+#include "batchinsert.h"
 #include "kindsupport.h"
 #include "stockdocs.h"
 
@@ -353,9 +354,11 @@ void FillBomScratch(Connection &conn, const QList<BomNode> &nodes)
     conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS AA (GoodsNo VARCHAR(20), L VARCHAR(20))"));
     Transaction t(conn);
     conn.exec(QStringLiteral("DELETE FROM AA"));
-    Connection::Statement ins(conn, QStringLiteral("INSERT INTO AA (GoodsNo, L) VALUES (?, ?)"));
+    QList<Params> rows;
+    rows.reserve(nodes.size());
     for (const BomNode &n : nodes)
-        ins.exec(Params{n.goodsNo, n.depth == 0 ? QStringLiteral("0") + QString::number(n.position) : QString::number(n.position)});
+        rows << Params{n.goodsNo, n.depth == 0 ? QStringLiteral("0") + QString::number(n.position) : QString::number(n.position)};
+    insertBatched(conn, QStringLiteral("AA (GoodsNo, L)"), rows);
     t.commit();
 }
 
