@@ -1,3 +1,4 @@
+#include "tavro/database/production.h"
 #include "tavro/database/stock.h"
 
 #include "tavro/platform/dataset.h"
@@ -45,25 +46,34 @@ void autoCreatePlan(Connection &conn, ProcedureCall &call)
 // P_MrpCalSCPlan (@GoodsNo): the dated flows of one goods in the order they are applied: the
 // open lines of approved sales orders not listed in the connection's SCMrpOrder_Temp go out on
 // their delivery day; approved processing orders not yet received and approved, not stopped plans
-// not yet put into processing come in on their finish day. Within a day inflows come first.
+// not yet put into processing come in on their finish day. Within a day inflows come first. An
+// empty @GoodsNo gives the flows of every goods of the connection's TempMRPGoods at once, by
+// goods, so that a run over many goods reads them in one statement.
 void mrpCalSCPlan(Connection &conn, ProcedureCall &call)
 {
-    conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS SCMrpOrder_Temp (OrderNo VARCHAR(20))"));
+    EnsurePlanningScratch(conn);
+    const QString goods = call.argText(0);
+    NamedParams params;
+    QString of = QStringLiteral("EXISTS (SELECT 1 FROM TempMRPGoods t WHERE t.GoodsNo=%1.GoodsNo)");
+    if (!goods.isEmpty()) {
+        of = QStringLiteral("%1.GoodsNo=:g");
+        params.insert(QStringLiteral("g"), goods);
+    }
     returnRows(call, conn.query(QStringLiteral(
-                                    "SELECT WorkDate, OrderName, OrderNo, InOutFlag, Quantity FROM ("
-                                    "SELECT h.DeliveryDate AS WorkDate, '销售订单' AS OrderName, d.OrderNo, 1 AS InOutFlag, SUM(%1) AS Quantity "
-                                    "FROM XSOrderDetail d JOIN XSOrder h ON h.OrderNo=d.OrderNo WHERE d.GoodsNo=:g AND COALESCE(h.CheckFlag,0)=1 "
+                                    "SELECT GoodsNo, WorkDate, OrderName, OrderNo, InOutFlag, Quantity FROM ("
+                                    "SELECT d.GoodsNo, h.DeliveryDate AS WorkDate, '销售订单' AS OrderName, d.OrderNo, 1 AS InOutFlag, SUM(%1) AS Quantity "
+                                    "FROM XSOrderDetail d JOIN XSOrder h ON h.OrderNo=d.OrderNo WHERE %2 AND COALESCE(h.CheckFlag,0)=1 "
                                     "AND COALESCE(h.FinishFlag,0)=0 AND COALESCE(h.StopFlag,0)=0 AND %1>0 "
-                                    "AND NOT EXISTS (SELECT 1 FROM SCMrpOrder_Temp t WHERE t.OrderNo=d.OrderNo) GROUP BY h.DeliveryDate, d.OrderNo "
-                                    "UNION ALL SELECT EndDate, '生产单', OrderNo, 0, COALESCE(Quantity,0)-COALESCE(InStoreQty,0) FROM SCManuOrder "
-                                    "WHERE GoodsNo=:g AND COALESCE(CheckFlag,0)=1 AND COALESCE(InAllFlag,0)=0 "
-                                    "AND COALESCE(Quantity,0)-COALESCE(InStoreQty,0)>0 "
-                                    "UNION ALL SELECT FinishDate, '主生产计划单', OrderNo, 0, COALESCE(Quantity,0)-COALESCE(ManuQuantity,0) FROM SCMPlan "
-                                    "WHERE GoodsNo=:g AND COALESCE(CheckFlag,0)=1 AND COALESCE(StopFlag,0)=0 "
-                                    "AND COALESCE(Quantity,0)-COALESCE(ManuQuantity,0)>0) x "
-                                    "ORDER BY WorkDate, InOutFlag, OrderNo")
-                                    .arg(QLatin1String(kOpenSalesQty)),
-                                NamedParams{{QStringLiteral("g"), call.argText(0)}}));
+                                    "AND NOT EXISTS (SELECT 1 FROM SCMrpOrder_Temp t WHERE t.OrderNo=d.OrderNo) GROUP BY d.GoodsNo, h.DeliveryDate, d.OrderNo "
+                                    "UNION ALL SELECT m.GoodsNo, m.EndDate, '生产单', m.OrderNo, 0, COALESCE(m.Quantity,0)-COALESCE(m.InStoreQty,0) FROM SCManuOrder m "
+                                    "WHERE %3 AND COALESCE(m.CheckFlag,0)=1 AND COALESCE(m.InAllFlag,0)=0 "
+                                    "AND COALESCE(m.Quantity,0)-COALESCE(m.InStoreQty,0)>0 "
+                                    "UNION ALL SELECT p.GoodsNo, p.FinishDate, '主生产计划单', p.OrderNo, 0, COALESCE(p.Quantity,0)-COALESCE(p.ManuQuantity,0) FROM SCMPlan p "
+                                    "WHERE %4 AND COALESCE(p.CheckFlag,0)=1 AND COALESCE(p.StopFlag,0)=0 "
+                                    "AND COALESCE(p.Quantity,0)-COALESCE(p.ManuQuantity,0)>0) x "
+                                    "ORDER BY GoodsNo, WorkDate, InOutFlag, OrderNo")
+                                    .arg(QLatin1String(kOpenSalesQty), of.arg(QLatin1String("d")), of.arg(QLatin1String("m")), of.arg(QLatin1String("p"))),
+                                params));
 }
 
 // P_GetTSStoreQty (@GoodsNo, @BeginDate, @EndDate, @IsZhengHe): the sums of one bucket of a
@@ -95,6 +105,43 @@ void mrpPlanOrder(Connection &conn, ProcedureCall &call)
         "ORDER BY a.FinishDate, a.OrderNo")));
 }
 
+// Expand (@GoodsCode, @GoodsName): the printed expansion of the bills of materials whose parent's
+// code and name contain the texts: each root and, depth-first below it, its components with their
+// level, the quantity in their parent, the loss rate and what one root needs of them. A goods met
+// again on its own path is printed once, marked, and not followed.
+void expand(Connection &conn, ProcedureCall &call)
+{
+    Dataset rows;
+    const auto text = QMetaType::fromType<QString>();
+    const auto num = QMetaType::fromType<double>();
+    for (const auto &[name, type] : {std::pair{"RootCode", text}, {"RootName", text}, {"Level", QMetaType::fromType<int>()}, {"ItemName", text},
+                                     {"GoodsCode", text}, {"GoodsName", text}, {"Model", text}, {"BaseUnit", text}, {"Quantity", num},
+                                     {"LoseRate", num}, {"TotalQty", num}})
+        rows.addField(QLatin1String(name), type);
+    QString rootCode, rootName;
+    for (const BomNode &n : ExpandBom(conn, call.argText(0).trimmed(), call.argText(1).trimmed())) {
+        if (n.depth == 0) {
+            rootCode = n.goodsCode;
+            rootName = n.goodsName;
+        }
+        rows.append();
+        rows.setValue(QStringLiteral("RootCode"), rootCode);
+        rows.setValue(QStringLiteral("RootName"), rootName);
+        rows.setValue(QStringLiteral("Level"), n.depth);
+        rows.setValue(QStringLiteral("ItemName"), QString(n.depth * 2, QChar(0x3000)) + n.goodsName + (n.cycle ? QStringLiteral("（循环）") : QString()));
+        rows.setValue(QStringLiteral("GoodsCode"), n.goodsCode);
+        rows.setValue(QStringLiteral("GoodsName"), n.goodsName);
+        rows.setValue(QStringLiteral("Model"), n.model);
+        rows.setValue(QStringLiteral("BaseUnit"), n.baseUnit);
+        rows.setValue(QStringLiteral("Quantity"), n.depth == 0 ? 1.0 : n.quantity);
+        rows.setValue(QStringLiteral("LoseRate"), n.loseRate);
+        rows.setValue(QStringLiteral("TotalQty"), n.totalQuantity);
+        rows.post();
+    }
+    rows.mergeChanges();
+    returnRows(call, std::move(rows));
+}
+
 } // namespace
 
 void registerProductionProcedures()
@@ -103,6 +150,7 @@ void registerProductionProcedures()
     procedures::add(QStringLiteral("P_MrpCalSCPlan"), mrpCalSCPlan);
     procedures::add(QStringLiteral("P_GetTSStoreQty"), getTSStoreQty);
     procedures::add(QStringLiteral("P_MrpPlanORder"), mrpPlanOrder);
+    procedures::add(QStringLiteral("Expand"), expand);
 }
 
 } // namespace tavro::db

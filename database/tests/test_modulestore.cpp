@@ -2,6 +2,7 @@
 
 #include "tavro/platform/dataset.h"
 
+#include <QRegularExpression>
 #include <gmock/gmock.h>
 
 using namespace tavro;
@@ -79,6 +80,17 @@ TEST(ModuleFile, RejectsMalformedTextNamingTheLine)
     }
 }
 
+// The named parameters (":Name") a text takes.
+QStringList namedParameters(const QString &sql)
+{
+    static const QRegularExpression re(QStringLiteral(":([A-Za-z_]\\w*)"));
+    QStringList out;
+    for (const QRegularExpressionMatch &m : re.globalMatch(sql))
+        if (!out.contains(m.captured(1)))
+            out << m.captured(1);
+    return out;
+}
+
 TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
 {
     const QList<db::ModuleSql> modules = db::shippedModules();
@@ -94,7 +106,11 @@ TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
         EXPECT_TRUE(m.dataNo.startsWith(QLatin1String("Sq"), Qt::CaseInsensitive) || m.dataNo.startsWith(QLatin1String("Select"))
                     || m.dataNo.startsWith(QLatin1String("Qry")));
         EXPECT_FALSE(m.caption.isEmpty());
-        EXPECT_EQ(m.sql.count(QLatin1String("%s")), 1);
+        // One condition, or (a report with its own query) named parameters instead.
+        if (m.sql.contains(QLatin1String("%s")))
+            EXPECT_EQ(m.sql.count(QLatin1String("%s")), 1);
+        else
+            EXPECT_FALSE(namedParameters(m.sql).isEmpty());
         EXPECT_EQ(std::count_if(m.fields.cbegin(), m.fields.cend(), [](const db::ModuleField &f) { return f.key; }), 1);
     }
 }
@@ -108,9 +124,13 @@ TEST_P(ModuleStoreTest, EveryShippedModuleRuns)
     for (const db::ModuleSql &m : db::shippedModules()) {
         SCOPED_TRACE(m.dataNo.toStdString());
         QString sql = m.sql;
+        NamedParams params;
+        if (!sql.contains(QLatin1String("%s")))
+            for (const QString &name : namedParameters(sql))
+                params.insert(name, QVariant());
         sql.replace(QLatin1String("%s"), QLatin1String("1=1"));
         try {
-            const Dataset ds = conn->query(sql);
+            const Dataset ds = conn->query(sql, params);
             for (const db::ModuleField &f : m.fields)
                 EXPECT_TRUE(ds.hasField(f.fieldName)) << f.fieldName.toStdString();
         } catch (const DbError &e) {

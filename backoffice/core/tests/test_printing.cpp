@@ -12,6 +12,7 @@
 #include "tavro/report/preview.h"
 
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -318,7 +319,16 @@ TEST_P(PrintingTest, EveryShippedTemplateRendersOverItsModuleData)
         if (r.dataNo.isEmpty())
             continue;
         const auto noRows = [&](const QString &dataNo) {
-            return db().query(FillModuleSQL(GetModuleSQL(dataNo), QStringLiteral("1=2")));
+            const QString sql = GetModuleSQL(dataNo);
+            if (!sql.contains(QLatin1String("%s"))) {
+                // A report's own query: its named parameters left empty find no rows.
+                static const QRegularExpression parameter(QStringLiteral(":([A-Za-z_]\\w*)"));
+                NamedParams none;
+                for (const QRegularExpressionMatch &m : parameter.globalMatch(sql))
+                    none.insert(m.captured(1), QVariant());
+                return db().query(sql, none);
+            }
+            return db().query(FillModuleSQL(sql, QStringLiteral("1=2")));
         };
         const Dataset rows = noRows(r.dataNo);
         const Dataset lines = r.detailDataNo.isEmpty() ? Dataset() : noRows(r.detailDataNo);

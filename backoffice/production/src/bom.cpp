@@ -1,10 +1,13 @@
 #include "bom.h"
 
+#include "productionui.h"
+
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/rights.h"
 #include "tavro/documents/productionkinds.h"
 #include "tavro/masterdata/lookup.h"
+#include "tavro/platform/procedures.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
@@ -26,11 +29,6 @@ namespace {
 
 constexpr int kGoodsRole = Qt::UserRole;
 constexpr int kQuantityRole = Qt::UserRole + 1;
-
-QString number(double v)
-{
-    return QString::number(v, 'g', 15);
-}
 
 } // namespace
 
@@ -101,9 +99,9 @@ void TfrmSCBom::QueryTree()
             path = {item};
         } else {
             path.resize(n.depth);
-            item = new QTreeWidgetItem(path.last(), {n.goodsName + QLatin1Char(' ') + n.model + QStringLiteral("  ") + number(n.quantity)
+            item = new QTreeWidgetItem(path.last(), {n.goodsName + QLatin1Char(' ') + n.model + QStringLiteral("  ") + QuantityText(n.quantity)
                                                      + QLatin1Char(' ') + n.baseUnit});
-            item->setData(0, kQuantityRole, number(n.quantity));
+            item->setData(0, kQuantityRole, QuantityText(n.quantity));
             path << item;
         }
         item->setData(0, kGoodsRole, n.goodsNo);
@@ -128,8 +126,8 @@ void TfrmSCBom::suitreeBaseClick(QTreeWidgetItem *item)
     lblModel->setText(QStringLiteral("规格：") + d.text(QStringLiteral("Model")));
     lblUnit->setText(QStringLiteral("单位：") + d.text(QStringLiteral("BaseUnit")));
     lblCostPrice->setText(QStringLiteral("成本价：")
-                          + (blnCostPriceRight ? number(d.toDouble(QStringLiteral("CostPrice"))) : QStringLiteral("******")));
-    lblStock->setText(QStringLiteral("库存数：") + number(d.toDouble(QStringLiteral("STQty"))));
+                          + (blnCostPriceRight ? QuantityText(d.toDouble(QStringLiteral("CostPrice"))) : QStringLiteral("******")));
+    lblStock->setText(QStringLiteral("库存数：") + QuantityText(d.toDouble(QStringLiteral("STQty"))));
     lblCQuantity->setText(QStringLiteral("组成数：") + item->data(0, kQuantityRole).toString());
 }
 
@@ -161,6 +159,29 @@ void TfrmSCBom::suiButton1Click()
         });
     if (saved)
         QueryTree();
+}
+
+void TfrmSCBom::OpenPrintBom()
+{
+    const ProcedureCall call = sharedConnection().call(QStringLiteral("Expand"), Params{edtGoodsCode->text(), edtGoodsName->text()});
+    dtsPrintBom = call.rows ? *call.rows : Dataset();
+    dtsPrintBom.first();
+}
+
+void TfrmSCBom::SetReportOperatorVariable(QHash<QString, QString> &variables)
+{
+    OpenPrintBom();
+    TfrmRootReport::SetReportOperatorVariable(variables);
+}
+
+std::vector<report::DataSource> TfrmSCBom::PrintSources()
+{
+    // The designer binds the sources without printing first.
+    if (dtsPrintBom.fieldNames().isEmpty())
+        OpenPrintBom();
+    std::vector<report::DataSource> sources = TfrmRootReport::PrintSources();
+    sources.push_back({QStringLiteral("dtsPrintBom"), &dtsPrintBom, QString()});
+    return sources;
 }
 
 // ============================================================== TfrmSetBom

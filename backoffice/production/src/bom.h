@@ -39,8 +39,18 @@ public:
     // "物料清单维护".
     void suiButton1Click();
 
+    // The printed expansion of the bills the condition boxes select (procedure Expand), reopened
+    // before every print.
+    Dataset dtsPrintBom;
+    void SetReportOperatorVariable(QHash<QString, QString> &variables) override;
+
 protected:
     void FormShow() override;
+    // The report's rows and the printed expansion ("dtsPrintBom").
+    std::vector<report::DataSource> PrintSources() override;
+
+private:
+    void OpenPrintBom();
 };
 
 // The editor of one goods' components ("物料维护"): typed or picked goods with CombineFlag 1, a

@@ -1,6 +1,10 @@
 #include "planning.h"
 
+#include "productionui.h"
+#include "requery.h"
+
 #include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
 #include "tavro/documentforms/loginsession.h"
 #include "tavro/documents/productionkinds.h"
 #include "tavro/widgets/datagrid.h"
@@ -22,20 +26,10 @@ using namespace tavro::core;
 
 namespace {
 
-GridColumn column(const char *field, const char *title, int width, bool readOnly = true)
-{
-    GridColumn c;
-    c.fieldName = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.readOnly = readOnly;
-    return c;
-}
-
 const QVector<GridColumn> kSalesLineColumns = {
-    column("btSelect", "选择", 40, false), column("OrderDate", "开单日期", 100), column("DeliveryDate", "送货日期", 100),
-    column("OrderNo", "单据编号", 110),    column("GoodsCode", "商品编号", 90),  column("GoodsName", "商品名称", 130),
-    column("Model", "规格", 70),           column("BaseUnit", "单位", 50),      column("Quantity", "订货量", 70),
+    ProductionColumn("btSelect", "选择", 40, false), ProductionColumn("OrderDate", "开单日期", 100), ProductionColumn("DeliveryDate", "送货日期", 100),
+    ProductionColumn("OrderNo", "单据编号", 110),    ProductionColumn("GoodsCode", "商品编号", 90),  ProductionColumn("GoodsName", "商品名称", 130),
+    ProductionColumn("Model", "规格", 70),           ProductionColumn("BaseUnit", "单位", 50),      ProductionColumn("Quantity", "订货量", 70),
 };
 
 } // namespace
@@ -102,7 +96,7 @@ TfrmAutoCreatePlan::TfrmAutoCreatePlan(const FormCreateArgs &args) : TfrmTickedL
     btQuery = AddButton(top, "btQuery", QStringLiteral("查询"), [this] { btQueryClick(); });
     layout->addLayout(top);
     QVector<GridColumn> columns = kSalesLineColumns;
-    columns << column("PQuantity", "计划生产数", 80, false) << column("FinishDate", "完工日期", 100, false);
+    columns << ProductionColumn("PQuantity", "计划生产数", 80, false) << ProductionColumn("FinishDate", "完工日期", 100, false);
     AddLinesGrid(layout, columns);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -173,11 +167,12 @@ TfrmSCSOmrpBala::TfrmSCSOmrpBala(const FormCreateArgs &args) : TfrmTickedLinesDi
     dbgSuggest->setObjectName(QStringLiteral("dbgSuggest"));
     dbgSuggest->setDataset(&dtsSuggest);
     dbgSuggest->setReadOnly(true);
-    dbgSuggest->setColumns({column("GoodsCode", "商品编号", 90), column("GoodsName", "商品名称", 130), column("Model", "规格", 70),
-                            column("BaseUnit", "单位", 50), column("WorkDate", "需求日期", 100), column("Quantity", "数量", 70)});
+    dbgSuggest->setColumns({ProductionColumn("GoodsCode", "商品编号", 90), ProductionColumn("GoodsName", "商品名称", 130), ProductionColumn("Model", "规格", 70),
+                            ProductionColumn("BaseUnit", "单位", 50), ProductionColumn("WorkDate", "需求日期", 100), ProductionColumn("Quantity", "数量", 70)});
     l2->addWidget(dbgSuggest, 1);
     auto *b2 = new QHBoxLayout;
     b2->addStretch();
+    btRequery = AddButton(b2, "btRequery", QStringLiteral("整合查询"), [this] { btRequeryClick(); });
     btPrev2 = AddButton(b2, "btPrev2", QStringLiteral("上一步"), [this] { pgMain->setCurrentIndex(0); });
     btNext2 = AddButton(b2, "btNext2", QStringLiteral("下一步"), [this] { pgMain->setCurrentIndex(2); });
     AddButton(b2, "btCancel2", QStringLiteral("取消"), [this] { close(); });
@@ -219,6 +214,20 @@ void TfrmSCSOmrpBala::btNext1Click()
     pgMain->setCurrentIndex(1);
 }
 
+void TfrmSCSOmrpBala::btRequeryClick()
+{
+    if (dtsSuggest.isEmpty())
+        return;
+    const QString code = dtsSuggest.text(QStringLiteral("GoodsCode"));
+    formRegistry().runModal(QStringLiteral("TfrmQrySCRequery"), this, [&](QWidget *w) {
+        if (auto *q = qobject_cast<TfrmQrySCRequery *>(w)) {
+            q->intIsZhengHeFilter = 0;
+            q->edtGoodsCode->setText(code);
+            q->blnAutoQuery = true;
+        }
+    });
+}
+
 void TfrmSCSOmrpBala::btConfirmClick()
 {
     try {
@@ -245,9 +254,9 @@ TfrmMRPCalculate::TfrmMRPCalculate(const FormCreateArgs &args) : TfrmTickedLines
     top->addWidget(edtOrderNo);
     top->addStretch();
     layout->addLayout(top);
-    AddLinesGrid(layout, {column("btSelect", "选择", 40, false), column("PlanDate", "计划日期", 100), column("FinishDate", "需求日期", 100),
-                          column("OrderNo", "单据编号", 110), column("GoodsCode", "商品编号", 90), column("GoodsName", "商品名称", 130),
-                          column("Model", "规格", 70), column("BaseUnit", "单位", 50), column("Quantity", "数量", 70)});
+    AddLinesGrid(layout, {ProductionColumn("btSelect", "选择", 40, false), ProductionColumn("PlanDate", "计划日期", 100), ProductionColumn("FinishDate", "需求日期", 100),
+                          ProductionColumn("OrderNo", "单据编号", 110), ProductionColumn("GoodsCode", "商品编号", 90), ProductionColumn("GoodsName", "商品名称", 130),
+                          ProductionColumn("Model", "规格", 70), ProductionColumn("BaseUnit", "单位", 50), ProductionColumn("Quantity", "数量", 70)});
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
     btRun = AddButton(bottom, "btRun", QStringLiteral("运  算"), [this] { btRunClick(); });

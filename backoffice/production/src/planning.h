@@ -71,8 +71,11 @@ public:
     Dataset dtsSuggest;
     DataGrid *dbgSuggest = nullptr;
     QPushButton *btNext1 = nullptr, *btNext2 = nullptr, *btPrev2 = nullptr, *btPrev3 = nullptr, *btConfirm = nullptr;
+    QPushButton *btRequery = nullptr;    // "整合查询"
 
     void btNext1Click();
+    // The working projection of the current suggestion's goods.
+    void btRequeryClick();
     void btConfirmClick();
 
 protected:

@@ -3,6 +3,7 @@
 #include "bom.h"
 #include "planning.h"
 #include "productionbills.h"
+#include "requery.h"
 
 #include "tavro/core/formregistry.h"
 #include "tavro/documents/productionkinds.h"
@@ -24,6 +25,7 @@ void registerForms(core::FormRegistry &registry)
     registry.registerForm(QStringLiteral("TfrmAutoCreatePlan"), [](const FormCreateArgs &a) -> QWidget * { return new TfrmAutoCreatePlan(a); });
     registry.registerForm(QStringLiteral("TfrmSCSOmrpBala"), [](const FormCreateArgs &a) -> QWidget * { return new TfrmSCSOmrpBala(a); });
     registry.registerForm(QStringLiteral("TfrmMRPCalculate"), [](const FormCreateArgs &a) -> QWidget * { return new TfrmMRPCalculate(a); });
+    registry.registerForm(QStringLiteral("TfrmQrySCRequery"), [](const FormCreateArgs &a) -> QWidget * { return new TfrmQrySCRequery(a); });
     // The pickers: one class over each kind's module SQL keys, with its own caption.
     const std::pair<const documents::DocumentKind *, const char *> pickers[] = {
         {&documents::masterPlanKind(), "选择主生产计划单"}, {&documents::manuOrderKind(), "选择生产单"},

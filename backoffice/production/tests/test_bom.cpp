@@ -3,10 +3,14 @@
 #include "bom.h"
 
 #include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/core/printing.h"
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/production/registerforms.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -105,6 +109,46 @@ TEST_P(BomWindows, BrowserAndEditor)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM JBGoodsCombine WHERE GoodsNo='P1' AND CGoodsNo='M1'")).toDouble(), 4);
     jacket = w->suitreeBase->topLevelItem(0);
     EXPECT_EQ(jacket->child(1)->text(0), QStringLiteral("布料   4 米"));
+}
+
+// The browser prints the expansion of the bills its boxes select, every level with what one
+// product needs of it, through the template it ships.
+TEST_P(BomWindows, PrintsTheExpansion)
+{
+    exec("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity, LoseRate) VALUES (?,?,?,?)", {{"M1", "G1", 1.5, 2}});
+    auto *w = openReport<production::TfrmSCBom>("NSCMaterail", "TfrmSCBom");
+    ASSERT_NE(w, nullptr);
+    w->edtGoodsCode->setText(QStringLiteral("JK"));
+    QAction *item = nullptr;
+    for (QAction *a : w->suiPrintMenu->actions())
+        if (a->text() == QStringLiteral("物料清单展开"))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    core::Login().AccPrintPreview = false;
+    QStringList printed;
+    const core::DirectPrinter previous = core::setDirectPrinter([&](const report::RenderedReport &r) {
+        for (int p = 0; p < r.pageCount(); ++p)
+            printed << r.pageTexts(p);
+    });
+    w->PrintMenuClick(item);
+    core::setDirectPrinter(previous);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    QStringList rows;
+    for (int r = 0; r < w->dtsPrintBom.rowCount(); ++r)
+        rows << QStringLiteral("%1 %2 %3 %4")
+                    .arg(w->dtsPrintBom.value(r, QStringLiteral("Level")).toInt())
+                    .arg(w->dtsPrintBom.value(r, QStringLiteral("GoodsCode")).toString())
+                    .arg(w->dtsPrintBom.value(r, QStringLiteral("Quantity")).toDouble())
+                    .arg(w->dtsPrintBom.value(r, QStringLiteral("TotalQty")).toDouble());
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("0 JK001 1 1"), QStringLiteral("1 SP002 3 3"), QStringLiteral("1 BL001 2 2"),
+                                 QStringLiteral("2 SP001 1.5 3")}));
+    for (const char *t : {"物料清单展开", "SP001", "BL001", "1.5"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(t))) << t << " in " << printed.join(QLatin1Char('|')).toStdString();
+    // A condition that selects no bill prints an empty expansion.
+    w->edtGoodsCode->setText(QStringLiteral("NONE"));
+    QHash<QString, QString> variables;
+    w->SetReportOperatorVariable(variables);
+    EXPECT_EQ(w->dtsPrintBom.rowCount(), 0);
 }
 
 // The where-used report lists the products a component goes into.

@@ -1,11 +1,14 @@
 #include "documentwindowfixture.h"
 
 #include "planning.h"
+#include "requery.h"
 
 #include "tavro/core/formregistry.h"
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/production/registerforms.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -25,7 +28,7 @@ protected:
         DocumentWindowFixture::SetUp();
         if (IsSkipped())
             return;
-        for (const char *module : {"520008", "520009", "520010"})
+        for (const char *module : {"520008", "520009", "520010", "520011"})
             for (const char *type : {"01", "02", "03", "04"})
                 grant(module, type);
         const QString delivery = QDate::currentDate().addDays(5).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
@@ -116,6 +119,118 @@ TEST_P(PlanningDialogs, MrpRun)
         EXPECT_EQ(d.edtOrderNo->text(), preview);
     });
     EXPECT_EQ(value("SELECT Quantity FROM SCMrpDetail WHERE BillOrderNo='JH01'"), 30);
+}
+
+// The projected-stock query: the wizard shows the run's working projection of the suggested
+// goods; after confirmation the menu's query shows the confirmed one by day and by month, with
+// the flows behind it; it asks for a goods, names one it cannot find and one never consolidated.
+TEST_P(PlanningDialogs, ProjectedStockQuery)
+{
+    const QDate today = db().scalar(QStringLiteral("SELECT GetDate()")).toDateTime().date();
+    const QString suggested = today.addDays(4).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString delivered = today.addDays(5).toString(QStringLiteral("yyyy-MM-dd"));
+    // Label, sales need, suggestion and projected stock of each period with a movement.
+    const auto moves = [](const production::TfrmQrySCRequery &q) {
+        QStringList out;
+        for (int r = 0; r < q.dtsPeriods.rowCount(); ++r) {
+            const double need = q.dtsPeriods.value(r, QStringLiteral("OrderNeedQty")).toDouble();
+            const double made = q.dtsPeriods.value(r, QStringLiteral("SCQty")).toDouble();
+            if (need != 0 || made != 0)
+                out << QStringLiteral("%1 %2 %3 %4")
+                           .arg(q.dtsPeriods.value(r, QStringLiteral("WorkDate")).toString())
+                           .arg(need)
+                           .arg(made)
+                           .arg(q.dtsPeriods.value(r, QStringLiteral("TuiSuanQty")).toDouble());
+        }
+        return out;
+    };
+    QStringList fromWizard;
+    bool wizardSeen = false;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        if (auto *q = qobject_cast<production::TfrmQrySCRequery *>(form)) {
+            q->show();
+            pumpEvents();
+            EXPECT_EQ(q->intIsZhengHeFilter, 0);
+            EXPECT_EQ(q->edtGoodsCode->text(), QStringLiteral("JK001"));
+            fromWizard = moves(*q);
+            return 0;
+        }
+        auto *d = qobject_cast<production::TfrmSCSOmrpBala *>(form);
+        if (!d)
+            return 0;
+        wizardSeen = true;
+        d->show();
+        pumpEvents();
+        d->btAll->click();
+        d->btNext1->click();
+        d->btRequery->click();
+        d->btNext2->click();
+        d->btConfirm->click();
+        return 0;
+    });
+    ASSERT_TRUE(menu->click(QStringLiteral("N9")));
+    pumpEvents();
+    ASSERT_TRUE(wizardSeen);
+    EXPECT_EQ(fromWizard, (QStringList{suggested + QStringLiteral(" 0 5 15"), delivered + QStringLiteral(" 15 0 0")}));
+
+    bool seen = false;
+    core::ScopedModalRunner query([&](QWidget *form) {
+        auto *q = qobject_cast<production::TfrmQrySCRequery *>(form);
+        if (!q)
+            return 0;
+        seen = true;
+        q->show();
+        pumpEvents();
+        EXPECT_EQ(q->intIsZhengHeFilter, 1);
+        EXPECT_EQ(q->dtsPeriods.rowCount(), 0);
+        messages.clear();
+        q->btQuery->click();
+        q->edtGoodsCode->setText(QStringLiteral("NOPE"));
+        q->btQuery->click();
+        q->edtGoodsCode->setText(QStringLiteral("SP002"));
+        q->btQuery->click();
+        EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("请选择您要查询的商品！"), QStringLiteral("没有找到该商品！"),
+                                                 QStringLiteral("该商品没有需求整合数据！")}));
+        q->edtGoodsCode->setText(QStringLiteral("JK001"));
+        q->btQuery->click();
+        EXPECT_EQ(q->lblOpening->text(), QStringLiteral("期初库存：10"));
+        EXPECT_EQ(q->lblPlanDate->text(), QStringLiteral("计划日期：") + today.toString(QStringLiteral("yyyy-MM-dd")));
+        EXPECT_FALSE(q->chkSafe->isChecked());
+        EXPECT_EQ(moves(*q), fromWizard);
+        // flows: the suggestion in, the order out
+        QStringList flows;
+        for (int r = 0; r < q->dtsFlows.rowCount(); ++r)
+            flows << QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(q->dtsFlows.value(r, QStringLiteral("WorkDate")).toString(), q->dtsFlows.value(r, QStringLiteral("OrderName")).toString(),
+                              q->dtsFlows.value(r, QStringLiteral("OrderNo")).toString())
+                         .arg(q->dtsFlows.value(r, QStringLiteral("InQuantity")).toDouble())
+                         .arg(q->dtsFlows.value(r, QStringLiteral("OutQuantity")).toDouble());
+        EXPECT_EQ(flows, (QStringList{suggested + QStringLiteral(" 建议生产  5 0"), delivered + QStringLiteral(" 销售订单 SO1 0 15")}));
+        // by month the same movements end on the same stock
+        q->cmbCalendar->setCurrentIndex(2);
+        double need = 0, made = 0;
+        for (int r = 0; r < q->dtsPeriods.rowCount(); ++r) {
+            need += q->dtsPeriods.value(r, QStringLiteral("OrderNeedQty")).toDouble();
+            made += q->dtsPeriods.value(r, QStringLiteral("SCQty")).toDouble();
+        }
+        EXPECT_EQ(q->dtsPeriods.rowCount(), 5);
+        EXPECT_EQ(need, 15);
+        EXPECT_EQ(made, 5);
+        q->dtsPeriods.last();
+        EXPECT_EQ(q->dtsPeriods.toDouble(QStringLiteral("TuiSuanQty")), 0);
+        // the goods picked by its name alone, back to days
+        q->edtGoodsCode->clear();
+        q->edtGoodsName->setText(QStringLiteral("夹克"));
+        q->btSelectGoods->click();
+        EXPECT_EQ(q->edtGoodsName->text(), QStringLiteral("夹克"));
+        q->cmbCalendar->setCurrentIndex(0);
+        EXPECT_EQ(moves(*q), fromWizard);
+        EXPECT_EQ(messages.texts().size(), 3);
+        return 0;
+    });
+    ASSERT_TRUE(menu->click(QStringLiteral("N12")));
+    pumpEvents();
+    EXPECT_TRUE(seen);
 }
 
 TAVRO_INSTANTIATE_ENGINES(PlanningDialogs);

@@ -226,6 +226,45 @@ TEST_P(DemoAllOrderMsg, ListsTheDemoDocuments)
     EXPECT_GT(r->dtsReport.rowCount(), 0);
 }
 
+// The production documents stand in the overview under the captions that open their windows,
+// the material documents under their store, the plan worth its quantity at its cost price.
+TEST_P(DemoAllOrderMsg, ListsTheProductionDocumentsUnderTheirWindowsCaptions)
+{
+    db().exec(QStringLiteral("INSERT INTO SCReturnMaterial (OrderNo, OrderDate, StoreNo, CKAmount, Operator, CheckFlag) "
+                             "VALUES ('1001TL0001', '2026-03-06 09:00:00', '1001000001', 16, '系统管理员', 0)"));
+    ASSERT_TRUE(menu->click(QStringLiteral("NOrderAllMsg")));
+    pumpEvents();
+    auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(QStringLiteral("frmQryAllOrderMsg")));
+    ASSERT_NE(r, nullptr);
+    r->dtBeginDate->setDate(QDate(2026, 3, 1));
+    r->dtEndDate->setDate(QDate(2026, 3, 31));
+    r->suiBtQuery->click();
+    const struct {
+        const char *orderNo, *type, *className, *store;
+        double amount;
+    } cases[] = {
+        {"1001JH0001", "主生产计划单", "TfrmSCMPlan", "", 1250},
+        {"1001SC0001", "生产单", "TfrmSCManuOrder", "", 0},
+        {"1001LL0001", "领料单", "TfrmSCTakeMaterial", "1001000001", 280},
+        {"1001TL0001", "退料单", "TfrmReturnMaterial", "1001000001", 16},
+        {"1001RK0001", "生产验收入库单", "TfrmSCInStoreOrder", "1001000001", 250},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(r->dtsReport.locate(QStringLiteral("OrderNo"), QString::fromLatin1(c.orderNo))) << c.orderNo;
+        const QString type = r->dtsReport.text(QStringLiteral("OrderType"));
+        EXPECT_EQ(type, QString::fromUtf8(c.type)) << c.orderNo;
+        EXPECT_EQ(TfrmRootReport::DocumentClassOfType(type), QString::fromLatin1(c.className)) << c.orderNo;
+        const Dataset v = db().query(QStringLiteral("SELECT COALESCE(StoreNo,''), Amount FROM V_JXCAllOrder WHERE OrderNo=?"),
+                                     Params{QString::fromLatin1(c.orderNo)});
+        ASSERT_EQ(v.rowCount(), 1) << c.orderNo;
+        EXPECT_EQ(v.value(0, 0).toString(), QString::fromLatin1(c.store)) << c.orderNo;
+        if (c.amount != 0)
+            EXPECT_DOUBLE_EQ(v.value(0, 1).toDouble(), c.amount) << c.orderNo;
+    }
+    // The unapproved return waits on the dashboard among the documents to approve.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM V_JXCAllOrder WHERE OrderType='退料单' AND COALESCE(CheckFlag,0)=0")).toInt(), 1);
+}
+
 TAVRO_INSTANTIATE_ENGINES(DemoAllOrderMsg);
 
 } // namespace

@@ -107,6 +107,17 @@ TEST_P(ReportWindows, ShippedModuleSqlReturnsEveryColumnTheRowsName)
     for (const StandardReportSettings &s : reports::StandardReports()) {
         SCOPED_TRACE(s.className.toStdString());
         const QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{s.moduleSql}).toString();
+        if (!s.queryParams.isEmpty()) {
+            // An own query takes its parameters, the dates and the boxes' texts, instead of the condition.
+            EXPECT_EQ(text.count(QStringLiteral("%s")), 0);
+            NamedParams params;
+            for (const reports::CarriedValue &p : s.queryParams)
+                params.insert(p.from, p.to.startsWith(QStringLiteral("dt")) ? QVariant(QDateTime(QDate(2000, 1, 1), QTime())) : QVariant(QString()));
+            const Dataset own = db().query(text, params);
+            for (const QString &f : s.sumFields)
+                EXPECT_TRUE(own.hasField(f)) << f.toStdString();
+            continue;
+        }
         ASSERT_EQ(text.count(QStringLiteral("%s")), 1);
         const Dataset rows = db().query(QString(text).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 ")));
         QSet<QString> fields;

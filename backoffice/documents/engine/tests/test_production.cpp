@@ -664,4 +664,63 @@ TEST_P(ProductionTest, PlanningFromSalesOrders)
     EXPECT_EQ(RecordMrpRun(session(), Dataset()), QString());
 }
 
+// One run over several goods keeps each goods' flows, stock and safety stock apart, and the
+// flows the run reads for all its goods at once are those the procedure gives for each goods.
+TEST_P(ProductionTest, ConsolidationOfSeveralGoodsKeepsTheirFlowsApart)
+{
+    conn->execBatch(QStringLiteral(
+        "UPDATE JBStore SET MrpFlag=1 WHERE StoreNo='S1';"
+        "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('P1', 'S1', 10);"
+        "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions, CombineFlag, MinStorage) VALUES ('P2', 'C002', '风衣', 0, 0, 1, 4);"
+        "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('P2', 'M1', 1);"
+        "INSERT INTO SCManuOrder (OrderNo, OrderDate, DepartmentNo, GoodsNo, Quantity, InStoreQty, EndDate, CheckFlag) "
+        "VALUES ('MO1', '2026-12-01 00:00:00', 'D1', 'P2', 3, 0, '2026-12-11 00:00:00', 1);"
+        "INSERT INTO XSOrder (OrderNo, OrderDate, DeliveryDate, ClientNo, CheckFlag) VALUES ('SO1', '2026-12-01 00:00:00', '2026-12-10 00:00:00', 'CL1', 1);"
+        "INSERT INTO XSOrder (OrderNo, OrderDate, DeliveryDate, ClientNo, CheckFlag) VALUES ('SO3', '2026-12-01 00:00:00', '2026-12-12 00:00:00', 'CL1', 1);"
+        "INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('SO1', 1, 'P1', 15);"
+        "INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('SO3', 1, 'P2', 8)"));
+    Dataset lines = OpenSalesOrderLines(*conn, QDate(2026, 12, 1), QDate(2026, 12, 31));
+    ASSERT_EQ(lines.rowCount(), 2);
+    for (int r = 0; r < lines.rowCount(); ++r)
+        lines.setValue(r, QStringLiteral("btSelect"), 1);
+    // The run, its confirmation and the MRP run each leave nothing behind when any statement fails.
+    Dataset sug;
+    failAtEveryStatement([&] { sug = RunRequirementConsolidation(session(), lines, true); });
+    QStringList out;
+    for (int r = 0; r < sug.rowCount(); ++r)
+        out << sug.value(r, QStringLiteral("GoodsCode")).toString() + QLatin1Char(' ')
+                + sug.value(r, QStringLiteral("WorkDate")).toDateTime().toString(QStringLiteral("MM-dd")) + QLatin1Char(' ')
+                + QString::number(sug.value(r, QStringLiteral("Quantity")).toDouble());
+    // P1: 10 on hand, 15 out; P2: nothing on hand below a safety stock of 4, 3 in, then 8 out.
+    EXPECT_EQ(out.join(QStringLiteral(" | ")), QStringLiteral("C001 12-09 5 | C002 12-10 1 | C002 12-11 8"));
+    EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM SCMrpPlanBala WHERE GoodsNo='P2' AND OrderName='期初库存'")), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMrpPlanBala WHERE IsSafe=1")), num(QStringLiteral("SELECT COUNT(*) FROM SCMrpPlanBala")));
+
+    const auto flowsOf = [&](const Dataset &d, const QString &goods) {
+        QStringList rows;
+        for (int r = 0; r < d.rowCount(); ++r)
+            if (goods.isEmpty() || d.value(r, QStringLiteral("GoodsNo")).toString() == goods)
+                rows << d.value(r, QStringLiteral("OrderNo")).toString() + QLatin1Char('/') + QString::number(d.value(r, QStringLiteral("Quantity")).toDouble());
+        return rows;
+    };
+    const ProcedureCall all = conn->call(QStringLiteral("P_MrpCalSCPlan"), Params{QString()});
+    for (const char *g : {"P1", "P2"}) {
+        const ProcedureCall one = conn->call(QStringLiteral("P_MrpCalSCPlan"), Params{QString::fromLatin1(g)});
+        EXPECT_EQ(flowsOf(*one.rows, QString()), flowsOf(*all.rows, QString::fromLatin1(g))) << g;
+    }
+    EXPECT_EQ(flowsOf(*all.rows, QStringLiteral("P2")), (QStringList{QStringLiteral("MO1/3"), QStringLiteral("SO3/8")}));
+
+    failAtEveryStatement([&] { ConfirmRequirementConsolidation(session(), lines); }, {QStringLiteral("JBBill")});
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMPlan WHERE Memo='由销售订单需求整合生成'")), 3);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMrpPlanBala WHERE IsZhengHe=0")), 0);
+    conn->exec(QStringLiteral("UPDATE SCMPlan SET CheckFlag=1"));
+    Dataset planned = MrpPlannedLines(*conn);
+    ASSERT_EQ(planned.rowCount(), 3);
+    for (int r = 0; r < planned.rowCount(); ++r)
+        planned.setValue(r, QStringLiteral("btSelect"), 1);
+    failAtEveryStatement([&] { RecordMrpRun(session(), planned); }, {QStringLiteral("JBBill")});
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMrpDetail")), 3);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCMrp")), 1);
+}
+
 TAVRO_INSTANTIATE_ENGINES(ProductionTest);

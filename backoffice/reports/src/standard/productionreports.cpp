@@ -122,6 +122,23 @@ QList<StandardReportSettings> ProductionReports()
     StandardReportSettings need = monthly("TfrmQryMaterialAny", "物料需求分析", "SQLQryMaterialAny", 0, fields({"GoodsCode", "MaterialQty", "StQty", "DiffQty"}));
     need.boxes = {Box("suiEdtOrderNo", "OrderNo", TextContains, "单据编号")};
     out << need;
+
+    // The material totals take the period and the boxes as parameters of their own query and open
+    // on no period.
+    const QList<CarriedValue> goodsParams = {carry("BeginDate", "dtBeginDate"), carry("EndDate", "dtEndDate"),
+                                             carry("GoodsCode", "suiEdtGoodsCode"), carry("GoodsName", "suiEdtGoodsName")};
+    StandardReportSettings takeGoods = monthly("TfrmQrySCTakeGoodsTotal", "商品领料汇总表", "SqlQrySCTakeGoodsTotal", 0,
+                                               fields({"GoodsCode", "TakeQty", "ReturnQty", "UsedQty"}));
+    takeGoods.periodColumn.clear();
+    takeGoods.boxes = {Box("suiEdtGoodsCode", "GoodsCode", TextContains, "商品编号"), Box("suiEdtGoodsName", "GoodsName", TextContains, "商品名称", Goods)};
+    takeGoods.queryParams = goodsParams;
+    StandardReportSettings takeDep = monthly("TfrmQrySCTakeDepGoodsTotal", "部门车间领料汇总表", "SqlQrySCTakeDepGoodsTotal", 0,
+                                             fields({"DepartmentName", "TakeQty", "ReturnQty", "UsedQty"}));
+    takeDep.periodColumn.clear();
+    takeDep.boxes = depIn.boxes;
+    takeDep.queryParams = goodsParams;
+    takeDep.queryParams << carry("DepartmentCode", "suiEdtDepartmentCode") << carry("DepartmentName", "suiEdtDepartment");
+    out << takeGoods << takeDep;
     return out;
 }
 

@@ -2,10 +2,15 @@
 
 #include "tavro/core/datasetsql.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/condition.h"
+#include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/widgets/dateinput.h"
+#include "tavro/widgets/messages.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -91,6 +96,51 @@ void TfrmStandardReport::ToolButton2Click()
     if (!m_settings.csShowSql.isEmpty())
         CSShowSQL = core::SubstituteFieldParams(m_settings.csShowSql, dtsReport);
     TfrmRootReport::ToolButton2Click();
+}
+
+void TfrmStandardReport::suiBtQueryClick()
+{
+    if (m_settings.queryParams.isEmpty()) {
+        TfrmRootReport::suiBtQueryClick();
+        return;
+    }
+    if (!dtBeginDate || !dtEndDate || !dtBeginDate->commit() || !dtEndDate->commit() || dtBeginDate->isNull() || dtEndDate->isNull()) {
+        ShowHintBox(QStringLiteral("请选择开始日期和结束日期！"));
+        return;
+    }
+    if (!strReportSQL.isEmpty()) {
+        // The explanation follows the panel; the SQL takes the values as parameters, not the text.
+        BuildFilterRows(dtsQuery);
+        QString condition, explanation;
+        if (core::FilterRowsToWhereHinted(dtsQuery, condition, explanation)) {
+            strQueryExplain = explanation;
+            lblExplain->setText(strQueryExplain);
+            OpenReport(condition);
+        }
+    }
+    core::Login().PendingFilterWhere.clear();
+    core::Login().PendingFilterExplain.clear();
+}
+
+void TfrmStandardReport::OpenReport(const QString &condition)
+{
+    if (m_settings.queryParams.isEmpty()) {
+        TfrmRootReport::OpenReport(condition);
+        return;
+    }
+    // Until both dates are chosen the query finds nothing but still names its columns.
+    NamedParams params;
+    for (const CarriedValue &p : m_settings.queryParams) {
+        QVariant value;
+        if (auto *date = findChild<TDateInput *>(p.to))
+            value = date->isNull() ? QVariant() : QVariant(date->date().startOfDay());
+        else if (auto *edit = findChild<QLineEdit *>(p.to))
+            value = edit->text().trimmed();
+        params.insert(p.from, value);
+    }
+    dtsReport = core::DMFM().PADOConnetion1.query(strReportSQL, params);
+    dtsReport.first();
+    dtsReportAfterOpen();
 }
 
 void TfrmStandardReport::buildPanel()

@@ -90,6 +90,11 @@ struct StandardReportSettings {
     // values, quoted) and the quantity column; shows "颜色尺码".
     QString csShowSql;
     QString csShowField;
+
+    // A report with its own query: the module SQL takes these named parameters (from: parameter
+    // name, to: the panel box whose value it binds; dates from the date pair) instead of the
+    // condition. "查 询" then asks for both dates first.
+    QList<CarriedValue> queryParams;
 };
 
 // Column names of a settings row.
@@ -130,6 +135,12 @@ public:
     void OpenDrillDown(int viewType) override;
     // "颜色尺码": the row's colour x size query, then the base's view of it.
     void ToolButton2Click() override;
+    // Own query: both dates required, the panel's explanation shown, the SQL opened with the
+    // boxes' values as parameters.
+    void suiBtQueryClick() override;
+
+protected:
+    void OpenReport(const QString &condition) override;
 
 private:
     void buildPanel();

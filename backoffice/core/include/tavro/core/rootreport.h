@@ -221,7 +221,9 @@ public:
     // ---- operations
     // One XTFilterTemp row per filled box of pnlSimpleQuery, in the panel's order.
     void BuildFilterRows(Dataset &rows);
-    void suiBtQueryClick();
+    // "查 询": the panel's condition into "%s" (a report with its own parameterised query
+    // overrides it).
+    virtual void suiBtQueryClick();
     void ReportClientButtonClick(QObject *sender);
     // Runs the picker of a code and fills every edit of that code (emptied when nothing picked).
     void RunPicker(int helpContext);
@@ -285,8 +287,9 @@ protected:
     // dtsReport over the masked view of what the grid shows ("Master" and "dtsReport").
     std::vector<report::DataSource> PrintSources() override;
 
-    // Opens dtsReport with the condition in "%s", then the after-open step.
-    void OpenReport(const QString &condition);
+    // Opens dtsReport with the condition in "%s", then the after-open step; a report whose SQL
+    // takes parameters instead opens it with them.
+    virtual void OpenReport(const QString &condition);
     // The report SQL with the condition in its "%s".
     QString ReportSQLWith(const QString &condition) const;
     // Copies dtsReport with masked columns' values replaced by the mask (for print and charts).

@@ -1,7 +1,15 @@
 #include "tavro/documents/productionkinds.h"
 
+#include "batchinsert.h"
+
+#include "tavro/database/production.h"
+
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 
 namespace tavro::documents {
 
@@ -37,13 +45,6 @@ void insertPlan(const Session &s, const QString &no, const NamedParams &values)
 Dataset rowsOf(const ProcedureCall &call)
 {
     return call.rows ? *call.rows : Dataset();
-}
-
-// The per-connection scratch tables of a consolidation run.
-void ensureScratch(Connection &c)
-{
-    c.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TempMRPGoods (GoodsNo VARCHAR(20))"));
-    c.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS SCMrpOrder_Temp (OrderNo VARCHAR(20))"));
 }
 
 } // namespace
@@ -99,44 +100,60 @@ Dataset RunRequirementConsolidation(const Session &s, const Dataset &lines, bool
 {
     Connection &c = s.db();
     Transaction t(c);
-    ensureScratch(c);
+    db::EnsurePlanningScratch(c);
     c.exec(QStringLiteral("DELETE FROM TempMRPGoods"));
     c.exec(QStringLiteral("DELETE FROM SCMrpOrder_Temp"));
     QStringList goods;
+    QSet<QString> seen, leftOut;
+    QList<Params> goodsRows, orderRows;
     for (int r = 0; r < lines.rowCount(); ++r) {
         if (ticked(lines, r)) {
             const QString g = lines.value(r, QStringLiteral("GoodsNo")).toString();
-            if (!goods.contains(g)) {
+            if (!seen.contains(g)) {
+                seen.insert(g);
                 goods << g;
-                c.exec(QStringLiteral("INSERT INTO TempMRPGoods (GoodsNo) VALUES (?)"), Params{g});
+                goodsRows << Params{g};
             }
-        } else {
-            c.exec(QStringLiteral("INSERT INTO SCMrpOrder_Temp (OrderNo) VALUES (?)"), Params{lines.value(r, QStringLiteral("OrderNo"))});
+        } else if (!leftOut.contains(lines.value(r, QStringLiteral("OrderNo")).toString())) {
+            leftOut.insert(lines.value(r, QStringLiteral("OrderNo")).toString());
+            orderRows << Params{lines.value(r, QStringLiteral("OrderNo"))};
         }
     }
-    const QDateTime now = s.serverTime();
-    Connection::Statement ins(c, QStringLiteral("INSERT INTO SCMrpPlanBala (GoodsNo, WorkDate, OrderName, OrderNo, IsZhengHe, InOutFlag, Quantity, IsSafe) "
-                                                "VALUES (?, ?, ?, ?, 0, ?, ?, ?)"));
-    for (const QString &g : goods) {
-        const Dataset f = rowsOf(c.call(QStringLiteral("P_MrpCalSCPlan"), Params{g}));
-        QList<PlanFlow> flows;
-        for (int r = 0; r < f.rowCount(); ++r)
-            flows << PlanFlow{f.value(r, QStringLiteral("WorkDate")).toDateTime(), f.value(r, QStringLiteral("OrderName")).toString(),
-                              f.value(r, QStringLiteral("OrderNo")).toString(), f.value(r, QStringLiteral("InOutFlag")).toInt(),
-                              f.value(r, QStringLiteral("Quantity")).toDouble()};
-        const double opening = c.scalar(QStringLiteral("SELECT COALESCE(SUM(a.Quantity),0) FROM CKCurrStore a LEFT JOIN JBStore b ON a.StoreNo=b.StoreNo "
-                                                       "WHERE COALESCE(b.MrpFlag,0)=1 AND a.GoodsNo=?"),
-                                        Params{g})
-                                   .toDouble();
-        const double safety = safetyStock
-            ? c.scalar(QStringLiteral("SELECT COALESCE(MinStorage,0) FROM JBGoods WHERE GoodsNo=?"), Params{g}).toDouble()
-            : 0;
-        const int safe = safetyStock ? 1 : 0;
-        c.exec(QStringLiteral("DELETE FROM SCMrpPlanBala WHERE IsZhengHe=0 AND GoodsNo=?"), Params{g});
-        ins.exec(Params{g, now, QStringLiteral("期初库存"), QString(), 0, opening, safe});
-        for (const PlanFlow &p : ProjectBalance(opening, safety, flows))
-            ins.exec(Params{g, p.workDate, p.orderName, p.orderNo, p.inOutFlag, p.quantity, safe});
+    insertBatched(c, QStringLiteral("TempMRPGoods (GoodsNo)"), goodsRows);
+    insertBatched(c, QStringLiteral("SCMrpOrder_Temp (OrderNo)"), orderRows);
+
+    // Every goods of the run at once: its flows in the order they apply, its opening stock in the
+    // planning stores and its safety stock.
+    QHash<QString, QList<PlanFlow>> flows;
+    const Dataset f = rowsOf(c.call(QStringLiteral("P_MrpCalSCPlan"), Params{QString()}));
+    for (int r = 0; r < f.rowCount(); ++r)
+        flows[f.value(r, QStringLiteral("GoodsNo")).toString()]
+            << PlanFlow{f.value(r, QStringLiteral("WorkDate")).toDateTime(), f.value(r, QStringLiteral("OrderName")).toString(),
+                        f.value(r, QStringLiteral("OrderNo")).toString(), f.value(r, QStringLiteral("InOutFlag")).toInt(),
+                        f.value(r, QStringLiteral("Quantity")).toDouble()};
+    QHash<QString, double> opening, safety;
+    const Dataset o = c.query(QStringLiteral("SELECT a.GoodsNo, SUM(a.Quantity) FROM CKCurrStore a LEFT JOIN JBStore b ON a.StoreNo=b.StoreNo "
+                                             "WHERE COALESCE(b.MrpFlag,0)=1 AND EXISTS (SELECT 1 FROM TempMRPGoods t WHERE t.GoodsNo=a.GoodsNo) "
+                                             "GROUP BY a.GoodsNo"));
+    for (int r = 0; r < o.rowCount(); ++r)
+        opening.insert(o.value(r, 0).toString(), o.value(r, 1).toDouble());
+    if (safetyStock) {
+        const Dataset m = c.query(QStringLiteral("SELECT g.GoodsNo, COALESCE(g.MinStorage,0) FROM JBGoods g "
+                                                 "WHERE EXISTS (SELECT 1 FROM TempMRPGoods t WHERE t.GoodsNo=g.GoodsNo)"));
+        for (int r = 0; r < m.rowCount(); ++r)
+            safety.insert(m.value(r, 0).toString(), m.value(r, 1).toDouble());
     }
+    const int safe = safetyStock ? 1 : 0;
+    c.exec(QStringLiteral("DELETE FROM SCMrpPlanBala WHERE IsZhengHe=0 AND EXISTS (SELECT 1 FROM TempMRPGoods t WHERE t.GoodsNo=SCMrpPlanBala.GoodsNo)"));
+    const QDateTime now = s.serverTime();
+    QList<Params> rows;
+    for (const QString &g : goods) {
+        rows << Params{g, now, QStringLiteral("期初库存"), QString(), 0, opening.value(g), safe};
+        for (const PlanFlow &p : ProjectBalance(opening.value(g), safety.value(g), flows.value(g)))
+            rows << Params{g, p.workDate, p.orderName, p.orderNo, p.inOutFlag, p.quantity, safe};
+    }
+    insertBatched(c, QStringLiteral("SCMrpPlanBala (GoodsNo, WorkDate, OrderName, OrderNo, InOutFlag, Quantity, IsSafe)"), rows,
+                  QStringLiteral("IsZhengHe"), QStringLiteral("0"));
     Dataset suggestions = c.query(QStringLiteral("SELECT a.GoodsNo, b.GoodsCode, b.GoodsName, b.BaseUnit, b.Model, a.WorkDate, a.Quantity "
                                                  "FROM SCMrpPlanBala a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo WHERE a.OrderName=? "
                                                  "AND COALESCE(a.IsZhengHe,0)=0 AND EXISTS (SELECT 1 FROM TempMRPGoods t WHERE t.GoodsNo=a.GoodsNo) "
@@ -150,7 +167,7 @@ QStringList ConfirmRequirementConsolidation(const Session &s, const Dataset &lin
 {
     Connection &c = s.db();
     Transaction t(c);
-    ensureScratch(c);
+    db::EnsurePlanningScratch(c);
     const Dataset sug = c.query(QStringLiteral("SELECT a.GoodsNo, a.WorkDate, a.Quantity FROM SCMrpPlanBala a WHERE a.OrderName=? "
                                                "AND COALESCE(a.IsZhengHe,0)=0 AND EXISTS (SELECT 1 FROM TempMRPGoods t WHERE t.GoodsNo=a.GoodsNo) "
                                                "ORDER BY a.GoodsNo, a.WorkDate"),
@@ -179,6 +196,20 @@ QStringList ConfirmRequirementConsolidation(const Session &s, const Dataset &lin
     c.exec(QStringLiteral("UPDATE SCMrpPlanBala SET IsZhengHe=1 WHERE COALESCE(IsZhengHe,0)=0 AND EXISTS (SELECT 1 FROM TempMRPGoods t "
                           "WHERE t.GoodsNo=SCMrpPlanBala.GoodsNo)"));
     t.commit();
+    return out;
+}
+
+ProjectionSums ProjectionPeriodSums(Connection &conn, const QString &goodsNo, const QDate &begin, const QDate &end, int isZhengHe)
+{
+    const Dataset d = rowsOf(conn.call(QStringLiteral("P_GetTSStoreQty"),
+                                       Params{goodsNo, begin.toString(Qt::ISODate), end.toString(Qt::ISODate), isZhengHe}));
+    ProjectionSums out;
+    if (d.isEmpty())
+        return out;
+    out.orderNeed = d.value(0, QStringLiteral("OrderNeedQty")).toDouble();
+    out.otherNeed = d.value(0, QStringLiteral("OtherNeedQty")).toDouble();
+    out.planReceive = d.value(0, QStringLiteral("PlanReciveQty")).toDouble();
+    out.suggested = d.value(0, QStringLiteral("SCQty")).toDouble();
     return out;
 }
 

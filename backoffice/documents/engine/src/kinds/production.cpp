@@ -1,7 +1,9 @@
+#include "batchinsert.h"
 #include "kindsupport.h"
 #include "stockdocs.h"
 
 #include "tavro/documents/postings.h"
+#include "tavro/database/production.h"
 #include "tavro/documents/productionkinds.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
@@ -339,43 +341,6 @@ namespace tavro::documents {
 
 namespace {
 
-// The stored bills of materials: components of every parent, in component order.
-QHash<QString, QList<BomNode>> readBoms(Connection &conn)
-{
-    const Dataset d = conn.query(QStringLiteral("SELECT a.GoodsNo, a.CGoodsNo, a.Quantity, b.GoodsCode, b.GoodsName, b.Model, b.BaseUnit "
-                                                "FROM JBGoodsCombine a LEFT JOIN JBGoods b ON a.CGoodsNo=b.GoodsNo ORDER BY a.GoodsNo, a.CGoodsNo"));
-    QHash<QString, QList<BomNode>> out;
-    for (int r = 0; r < d.rowCount(); ++r) {
-        BomNode n;
-        n.parentNo = d.value(r, 0).toString();
-        n.goodsNo = d.value(r, 1).toString();
-        n.quantity = d.value(r, 2).toDouble();
-        n.goodsCode = d.value(r, 3).toString();
-        n.goodsName = d.value(r, 4).toString();
-        n.model = d.value(r, 5).toString();
-        n.baseUnit = d.value(r, 6).toString();
-        out[n.parentNo] << n;
-    }
-    return out;
-}
-
-void expandNode(const QHash<QString, QList<BomNode>> &boms, const QString &goodsNo, int depth, QStringList &path, QList<BomNode> &out)
-{
-    const QList<BomNode> components = boms.value(goodsNo);
-    for (int i = 0; i < components.size(); ++i) {
-        BomNode n = components.at(i);
-        n.depth = depth;
-        n.position = i + 1;
-        n.cycle = path.contains(n.goodsNo);
-        out << n;
-        if (n.cycle)
-            continue;
-        path << n.goodsNo;
-        expandNode(boms, n.goodsNo, depth + 1, path, out);
-        path.removeLast();
-    }
-}
-
 QString goodsName(Connection &conn, const QString &goodsNo)
 {
     return conn.scalar(QStringLiteral("SELECT GoodsName FROM JBGoods WHERE GoodsNo=?"), Params{goodsNo}).toString();
@@ -383,45 +348,23 @@ QString goodsName(Connection &conn, const QString &goodsNo)
 
 } // namespace
 
-QList<BomNode> ExpandBom(Connection &conn, const QString &codePart, const QString &namePart)
-{
-    const Dataset roots = conn.query(QStringLiteral("SELECT DISTINCT a.GoodsNo, b.GoodsCode, b.GoodsName, b.Model, b.BaseUnit FROM JBGoodsCombine a "
-                                                    "LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo WHERE COALESCE(b.GoodsCode,'') LIKE ? ESCAPE '\\' "
-                                                    "AND COALESCE(b.GoodsName,'') LIKE ? ESCAPE '\\' ORDER BY b.GoodsCode, a.GoodsNo"),
-                                     Params{QLatin1Char('%') + sql::escapeLike(codePart) + QLatin1Char('%'),
-                                            QLatin1Char('%') + sql::escapeLike(namePart) + QLatin1Char('%')});
-    const QHash<QString, QList<BomNode>> boms = readBoms(conn);
-    QList<BomNode> out;
-    for (int r = 0; r < roots.rowCount(); ++r) {
-        BomNode root;
-        root.goodsNo = root.parentNo = roots.value(r, 0).toString();
-        root.goodsCode = roots.value(r, 1).toString();
-        root.goodsName = roots.value(r, 2).toString();
-        root.model = roots.value(r, 3).toString();
-        root.baseUnit = roots.value(r, 4).toString();
-        root.position = int(out.size());
-        out << root;
-        QStringList path{root.goodsNo};
-        expandNode(boms, root.goodsNo, 1, path, out);
-    }
-    return out;
-}
-
 void FillBomScratch(Connection &conn, const QList<BomNode> &nodes)
 {
     // Each workstation keeps its own rows.
     conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS AA (GoodsNo VARCHAR(20), L VARCHAR(20))"));
     Transaction t(conn);
     conn.exec(QStringLiteral("DELETE FROM AA"));
-    Connection::Statement ins(conn, QStringLiteral("INSERT INTO AA (GoodsNo, L) VALUES (?, ?)"));
+    QList<Params> rows;
+    rows.reserve(nodes.size());
     for (const BomNode &n : nodes)
-        ins.exec(Params{n.goodsNo, n.depth == 0 ? QStringLiteral("0") + QString::number(n.position) : QString::number(n.position)});
+        rows << Params{n.goodsNo, n.depth == 0 ? QStringLiteral("0") + QString::number(n.position) : QString::number(n.position)};
+    insertBatched(conn, QStringLiteral("AA (GoodsNo, L)"), rows);
     t.commit();
 }
 
 QString BomCycleComponent(Connection &conn, const QString &parentNo, const QStringList &components)
 {
-    const QHash<QString, QList<BomNode>> boms = readBoms(conn);
+    const QHash<QString, QList<BomNode>> boms = db::StoredBoms(conn);
     for (const QString &c : components) {
         // Does c, through the stored bills, reach the parent?
         QStringList todo{c};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavro/database/production.h"
 #include "tavro/documents/document.h"
 
 namespace tavro::documents {
@@ -40,20 +41,11 @@ Dataset ManuOrderMaterialLines(Connection &conn, const QString &manuOrderNo, boo
 
 // ---- bills of materials (JBGoodsCombine: GoodsNo the parent, CGoodsNo a component)
 
-// One node of an expanded bill of materials, in tree order: a root (depth 0, parentNo its own
-// goods) or a component with its quantity in its parent. position is the root's place among all
-// nodes (from 0) or the component's place in its parent's list (from 1).
-struct BomNode {
-    QString parentNo, goodsNo, goodsCode, goodsName, model, baseUnit;
-    double quantity = 0;
-    int depth = 0;
-    int position = 0;
-    bool cycle = false;   // the goods is already on the path from its root: not expanded again
-};
-// The goods with a bill of materials whose code and name contain the texts given (empty: any),
-// each followed depth-first by its components. A goods met again on its own path is listed once
-// more, marked, and not expanded: an expansion always ends.
-QList<BomNode> ExpandBom(Connection &conn, const QString &codePart = {}, const QString &namePart = {});
+// The expansion of the stored bills of materials (database layer, shared with the printed
+// expansion): roots whose code and name contain the texts, each followed depth-first by its
+// components; a goods met again on its own path is marked and not followed.
+using BomNode = db::BomNode;
+using db::ExpandBom;
 // The expansion into AA (GoodsNo, L), a scratch table of the connection's own.
 void FillBomScratch(Connection &conn, const QList<BomNode> &nodes);
 
@@ -101,6 +93,14 @@ Dataset RunRequirementConsolidation(const Session &s, const Dataset &lines, bool
 // goods marked planned on their orders, the run's projection replacing the confirmed one of its
 // goods. Returns the plans' numbers.
 QStringList ConfirmRequirementConsolidation(const Session &s, const Dataset &lines);
+
+// The sums of one period of a goods' projection (P_GetTSStoreQty) for a generation (IsZhengHe 0
+// the working run, 1 the confirmed one): sales-order needs, other needs, planned receipts and
+// suggested production.
+struct ProjectionSums {
+    double orderNeed = 0, otherNeed = 0, planReceive = 0, suggested = 0;
+};
+ProjectionSums ProjectionPeriodSums(Connection &conn, const QString &goodsNo, const QDate &begin, const QDate &end, int isZhengHe);
 
 // Planned production an MRP run proposes (P_MrpPlanORder): btSelect, PlanDate, FinishDate,
 // OrderNo, GoodsNo, GoodsCode, GoodsName, Model, BaseUnit, Quantity.
