@@ -13,6 +13,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterTillSaleForms(registry);
     RegisterCostForms(registry);
     RegisterCostAdjustmentForms(registry);
+    RegisterVoucherForms(registry);
 }
 
 } // namespace tavro::retail

@@ -11,5 +11,6 @@ void RegisterPromotionForms(core::FormRegistry &registry);
 void RegisterTillSaleForms(core::FormRegistry &registry);
 void RegisterCostForms(core::FormRegistry &registry);
 void RegisterCostAdjustmentForms(core::FormRegistry &registry);
+void RegisterVoucherForms(core::FormRegistry &registry);
 
 } // namespace tavro::retail
