@@ -14,6 +14,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterCostForms(registry);
     RegisterCostAdjustmentForms(registry);
     RegisterVoucherForms(registry);
+    RegisterClientForms(registry);
 }
 
 } // namespace tavro::retail

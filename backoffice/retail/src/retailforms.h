@@ -12,5 +12,6 @@ void RegisterTillSaleForms(core::FormRegistry &registry);
 void RegisterCostForms(core::FormRegistry &registry);
 void RegisterCostAdjustmentForms(core::FormRegistry &registry);
 void RegisterVoucherForms(core::FormRegistry &registry);
+void RegisterClientForms(core::FormRegistry &registry);
 
 } // namespace tavro::retail
