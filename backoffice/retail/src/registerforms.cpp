@@ -15,6 +15,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterCostAdjustmentForms(registry);
     RegisterVoucherForms(registry);
     RegisterClientForms(registry);
+    RegisterOfficeMessageForms(registry);
 }
 
 } // namespace tavro::retail

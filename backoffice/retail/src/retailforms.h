@@ -2,6 +2,10 @@
 
 #include "tavro/core/formregistry.h"
 
+namespace tavro {
+class Dataset;
+}
+
 namespace tavro::retail {
 
 void RegisterShopForms(core::FormRegistry &registry);
@@ -13,5 +17,11 @@ void RegisterCostForms(core::FormRegistry &registry);
 void RegisterCostAdjustmentForms(core::FormRegistry &registry);
 void RegisterVoucherForms(core::FormRegistry &registry);
 void RegisterClientForms(core::FormRegistry &registry);
+void RegisterOfficeMessageForms(core::FormRegistry &registry);
+
+// Moves the current row (or every row) of one list of operators to the other: appended there with
+// its UserNo, UserCode, UserName and, when both have it, DepartmentName; removed here. Nothing
+// when from is empty.
+void MoveListRows(Dataset &from, Dataset &to, bool all);
 
 } // namespace tavro::retail

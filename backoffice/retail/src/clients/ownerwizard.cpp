@@ -121,11 +121,11 @@ TfrmOwnerWizard::TfrmOwnerWizard(OwnerChangeKind kind, const core::FormCreateArg
         g->setRowSelect(true);
     }
     auto *moves = new QVBoxLayout;
-    btAdd = button(page2, "btAdd", QStringLiteral(">"), this, [this] { moveUsers(dtsUsers, dtsChosen, false); });
-    btAddAll = button(page2, "btAddAll", QStringLiteral(">>"), this, [this] { moveUsers(dtsUsers, dtsChosen, true); });
-    btRemove = button(page2, "btRemove", QStringLiteral("<"), this, [this] { moveUsers(dtsChosen, dtsUsers, false); });
-    btRemoveAll = button(page2, "btRemoveAll", QStringLiteral("<<"), this, [this] { moveUsers(dtsChosen, dtsUsers, true); });
-    connect(dbgUsers, &DataGrid::cellDoubleClicked, this, [this] { moveUsers(dtsUsers, dtsChosen, false); });
+    btAdd = button(page2, "btAdd", QStringLiteral(">"), this, [this] { MoveListRows(dtsUsers, dtsChosen, false); });
+    btAddAll = button(page2, "btAddAll", QStringLiteral(">>"), this, [this] { MoveListRows(dtsUsers, dtsChosen, true); });
+    btRemove = button(page2, "btRemove", QStringLiteral("<"), this, [this] { MoveListRows(dtsChosen, dtsUsers, false); });
+    btRemoveAll = button(page2, "btRemoveAll", QStringLiteral("<<"), this, [this] { MoveListRows(dtsChosen, dtsUsers, true); });
+    connect(dbgUsers, &DataGrid::cellDoubleClicked, this, [this] { MoveListRows(dtsUsers, dtsChosen, false); });
     for (QPushButton *b : {btAdd, btAddAll, btRemove, btRemoveAll})
         moves->addWidget(b);
     lists->addWidget(dbgUsers, 1);
@@ -231,7 +231,7 @@ void TfrmOwnerWizard::btNextClick()
     pgcMain->setCurrentIndex(1);
 }
 
-void TfrmOwnerWizard::moveUsers(Dataset &from, Dataset &to, bool all)
+void MoveListRows(Dataset &from, Dataset &to, bool all)
 {
     if (from.isEmpty())
         return;
@@ -240,7 +240,8 @@ void TfrmOwnerWizard::moveUsers(Dataset &from, Dataset &to, bool all)
     for (int r = first; r <= last; ++r) {
         to.append();
         for (const char *f : {"UserNo", "UserCode", "UserName", "DepartmentName"})
-            to.setValue(QLatin1String(f), from.value(r, QLatin1String(f)));
+            if (from.hasField(QLatin1String(f)) && to.hasField(QLatin1String(f)))
+                to.setValue(QLatin1String(f), from.value(r, QLatin1String(f)));
         to.post();
     }
     for (int r = last; r >= first; --r) {

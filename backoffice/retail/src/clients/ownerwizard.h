@@ -55,7 +55,6 @@ protected:
 
 private:
     void openClients(const QString &condition);
-    void moveUsers(Dataset &from, Dataset &to, bool all);
     QString m_fixedCondition;
     OwnerChangeKind m_kind;
 };
