@@ -16,6 +16,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterVoucherForms(registry);
     RegisterClientForms(registry);
     RegisterOfficeMessageForms(registry);
+    RegisterGoodsPriceForms(registry);
 }
 
 } // namespace tavro::retail
