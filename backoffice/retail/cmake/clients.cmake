@@ -1,5 +1,7 @@
-# Customer ownership: the share and transfer wizards and the widget-free change they finish with.
+# Customer relations: the share and transfer wizards of customer ownership with the widget-free
+# change they finish with, and the short lists of the customer records.
 tavro_add_feature(tavro_retail
   SOURCES include/tavro/retail/ownership.h src/clients/ownership.cpp src/clients/ownerwizard.cpp src/clients/ownerwizard.h
-  TESTS tests/test_clients.cpp
+    src/clients/crmlists.cpp src/clients/crmlists.h
+  TESTS tests/test_clients.cpp tests/test_crmlists.cpp
   TEST_LIBS tavro_backoffice_testsupport)

@@ -17,6 +17,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterClientForms(registry);
     RegisterOfficeMessageForms(registry);
     RegisterGoodsPriceForms(registry);
+    RegisterCrmListForms(registry);
 }
 
 } // namespace tavro::retail

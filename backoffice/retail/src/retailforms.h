@@ -19,6 +19,7 @@ void RegisterVoucherForms(core::FormRegistry &registry);
 void RegisterClientForms(core::FormRegistry &registry);
 void RegisterOfficeMessageForms(core::FormRegistry &registry);
 void RegisterGoodsPriceForms(core::FormRegistry &registry);
+void RegisterCrmListForms(core::FormRegistry &registry);
 
 // Moves the current row (or every row) of one list of operators to the other: appended there with
 // its UserNo, UserCode, UserName and, when both have it, DepartmentName; removed here. Nothing
