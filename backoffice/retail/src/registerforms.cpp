@@ -18,6 +18,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterOfficeMessageForms(registry);
     RegisterGoodsPriceForms(registry);
     RegisterCrmListForms(registry);
+    RegisterClientManageForms(registry);
 }
 
 } // namespace tavro::retail

@@ -208,22 +208,34 @@ void TfrmKHBaseData::btDeleteClick()
         ShowErrorBox(QStringLiteral("系统默认，不能删除"));
         return;
     }
-    if (!AskYesNo(QStringLiteral("确实要删除该资料吗？"), QStringLiteral("询问"), QMessageBox::Information))
+    const bool deleted = DeleteRecordRow(*this, QStringLiteral("删除") + windowTitle() + u(d.name) + key.toString(), QLatin1String(d.table),
+                                         QLatin1String(d.key), key, [&](Connection &conn) {
+                                             // Nothing in the schema refuses a row still named elsewhere: ask the one check per key.
+                                             db::RefuseKeyInUse(conn, QLatin1String(d.table), QLatin1String(d.key), key,
+                                                                QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
+                                         });
+    if (!deleted)
         return;
-    const bool deleted = DeleteAndLog(QStringLiteral("删除") + windowTitle() + u(d.name) + key.toString(), [&](Connection &conn) {
-        // Nothing in the schema refuses a row still named elsewhere: ask the one check per key.
-        db::RefuseKeyInUse(conn, QLatin1String(d.table), QLatin1String(d.key), key, QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
-        conn.exec(QStringLiteral("DELETE FROM ") + sql::requireIdentifier(QLatin1String(d.table)) + QStringLiteral(" WHERE ")
-                      + sql::requireIdentifier(QLatin1String(d.key)) + QStringLiteral("=?"),
-                  Params{key});
-    });
-    if (!deleted) {
-        ShowHintBox(QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
-        return;
-    }
     const int at = rows.recNo();
     openList(page);
     lists[page].moveTo(std::min(at, lists[page].rowCount() - 1));
+}
+
+bool DeleteRecordRow(core::TfrmRoot &form, const QString &logText, const QString &table, const QString &keyField, const QVariant &key,
+                     const std::function<void(Connection &)> &before)
+{
+    if (!AskYesNo(QStringLiteral("确实要删除该资料吗？"), QStringLiteral("询问"), QMessageBox::Information))
+        return false;
+    const bool deleted = form.DeleteAndLog(logText, [&](Connection &conn) {
+        if (before)
+            before(conn);
+        conn.exec(QStringLiteral("DELETE FROM ") + sql::requireIdentifier(table) + QStringLiteral(" WHERE ") + sql::requireIdentifier(keyField)
+                      + QStringLiteral("=?"),
+                  Params{key});
+    });
+    if (!deleted)
+        ShowHintBox(QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
+    return deleted;
 }
 
 void RegisterCrmListForms(core::FormRegistry &registry)
