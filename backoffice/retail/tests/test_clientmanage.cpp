@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 using namespace tavro;
 using namespace tavro::retailtest;
@@ -139,6 +140,22 @@ TEST_P(ClientManageTest, StopAndChanceDeletionAndTheReadOnlyLog)
     EXPECT_EQ(w->NRecordAdd->text(), QStringLiteral("新增"));
     w->NRecordDelete->trigger();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KHOPChange")).toInt(), 1);
+}
+
+// A customer is added under a type without subtypes only.
+TEST_P(ClientManageTest, CustomersAreAddedUnderTheLastLevelOnly)
+{
+    exec("INSERT INTO JBClientType (TypeNo, TypeCode, TypeName, ParentNo, AutoCode) VALUES (?,?,?,?,?)",
+         {{"T1", "01", "华南", "0", "T1"}, {"T2", "0101", "广州", "T1", "T1T2"}});
+    retail::TfrmClientManage *w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->suiTreeType, nullptr);
+    const QList<QTreeWidgetItem *> south = w->suiTreeType->findItems(QStringLiteral("华南"), Qt::MatchRecursive | Qt::MatchContains);
+    ASSERT_EQ(south.size(), 1);
+    w->suiTreeType->setCurrentItem(south.first());
+    messages.clear();
+    w->bAddExecute();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("只能在最后一级增加！ ")});
 }
 
 // "共享客户" opens the share wizard on the current customer's code.

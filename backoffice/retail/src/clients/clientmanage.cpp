@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <memory>
 
 namespace tavro::retail {
@@ -262,6 +263,16 @@ void TfrmClientManage::FormShow()
         initDbGrid(recordGrids[i], QLatin1String(recordTabs().at(i).moduleSql));
     pgcRecords->setCurrentIndex(0);
     openRecords();
+}
+
+void TfrmClientManage::bAddExecute()
+{
+    const QTreeWidgetItem *node = suiTreeType ? suiTreeType->currentItem() : nullptr;
+    if (node && node->childCount() > 0) {
+        ShowMessageBox(QStringLiteral("只能在最后一级增加！ "), QStringLiteral("提示"), QMessageBox::Information);
+        return;
+    }
+    TfrmMasterList::bAddExecute();
 }
 
 QString TfrmClientManage::currentClientNo() const

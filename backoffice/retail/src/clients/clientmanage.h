@@ -31,6 +31,8 @@ public:
     void recordEdit(int mode);
     void recordDelete();
     void shareClient(bool transfer);
+    // A customer is added under a type without subtypes only.
+    void bAddExecute() override;
 
 protected:
     void FormShow() override;
