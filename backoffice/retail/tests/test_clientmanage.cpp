@@ -5,6 +5,7 @@
 
 #include "tavro/core/rights.h"
 #include "tavro/core/rootreport.h"
+#include "tavro/core/select.h"
 #include "tavro/widgets/dbcontrols.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,90 @@ TEST_P(ClientManageTest, StopAndChanceDeletionAndTheReadOnlyLog)
     EXPECT_EQ(w->NRecordAdd->text(), QStringLiteral("新增"));
     w->NRecordDelete->trigger();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KHOPChange")).toInt(), 1);
+}
+
+// The arithmetic of a quoted goods line, field by field.
+TEST(SaleChanceLines, AmountsFollowQuantitiesAndPrices)
+{
+    struct Case {
+        const char *field;
+        double quantity, wePrice, weAmount, clientPrice, clientAmount;   // after the change
+        double expectWePrice, expectWeAmount, expectClientAmount, expectDiff;
+    };
+    const Case cases[] = {
+        {"Quantity", 2, 100, 0, 90, 0, 100, 200, 180, 20},
+        {"WePrice", 2, 110, 200, 90, 180, 110, 220, 180, 40},
+        {"WeAmount", 4, 0, 300, 0, 0, 75, 300, 0, 300},
+        {"WeAmount", 0, 50, 300, 0, 0, 50, 300, 0, 300},   // no quantity: the price stays
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        Dataset line;
+        for (const char *f : {"CPrice", "Quantity", "CAmount", "WePrice", "WeAmount", "ClientPrice", "ClientAmount", "DiffAmount"})
+            line.addField(QLatin1String(f));
+        line.append();
+        line.setValue(QStringLiteral("CPrice"), 30);
+        line.setValue(QStringLiteral("Quantity"), c.quantity);
+        line.setValue(QStringLiteral("WePrice"), c.wePrice);
+        line.setValue(QStringLiteral("WeAmount"), c.weAmount);
+        line.setValue(QStringLiteral("ClientPrice"), c.clientPrice);
+        line.setValue(QStringLiteral("ClientAmount"), c.clientAmount);
+        retail::SaleChanceLineChange(line, QLatin1String(c.field));
+        EXPECT_DOUBLE_EQ(line.value(QStringLiteral("WePrice")).toDouble(), c.expectWePrice);
+        EXPECT_DOUBLE_EQ(line.value(QStringLiteral("WeAmount")).toDouble(), c.expectWeAmount);
+        EXPECT_DOUBLE_EQ(line.value(QStringLiteral("ClientAmount")).toDouble(), c.expectClientAmount);
+        EXPECT_DOUBLE_EQ(line.value(QStringLiteral("DiffAmount")).toDouble(), c.expectDiff);
+    }
+}
+
+// A sale chance takes goods from the picker once each; our 100 x 2 against the customer's 90 x 2
+// gives a line and a chance difference of 20, saved together.
+TEST_P(ClientManageTest, SaleChanceSavesItsQuotedGoods)
+{
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, StopFlag) VALUES ('G1','SP01','衬衫',30,0)");
+    exec("INSERT INTO KHBChanceLevel (ChanceLevelNo, ChanceLeveName) VALUES ('L1','重要')");
+    retail::TfrmClientManage *w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->dtsBaseData.locate(QStringLiteral("ClientNo"), QStringLiteral("C1")));
+    w->pgcRecords->setCurrentIndex(2);
+    messages.clear();
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        form->show();
+        pumpEvents();
+        if (auto *picker = qobject_cast<core::TfrmSelect *>(form)) {
+            if (picker->dtsSelect.locate(picker->strTableKey, QStringLiteral("G1")))
+                picker->dbgSelectDblClick();
+            return picker->result();
+        }
+        auto *lines = form->findChild<DataGrid *>(QStringLiteral("dbgLines"));
+        EXPECT_NE(lines, nullptr);
+        if (!lines)
+            return 0;
+        type(form, "suidbTheme", QStringLiteral("春装订货"));
+        pick(form, "suidbChanceLevelNo", QStringLiteral("L1"));
+        for (int i = 0; i < 2; ++i)
+            emit lines->cellDoubleClicked(0, 1);
+        Dataset *rows = lines->dataset();
+        EXPECT_EQ(rows->rowCount(), 1);
+        rows->setValue(0, QStringLiteral("Quantity"), 2);
+        rows->setValue(0, QStringLiteral("WePrice"), 100);
+        rows->setValue(0, QStringLiteral("ClientPrice"), 90);
+        save(form);
+        if (form->isVisible())
+            form->close();
+        return 0;
+    });
+    w->NRecordAdd->trigger();
+    pumpEvents();
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("已存在该商品！"), QStringLiteral("保存成功")}));
+    const Dataset chance = db().query(QStringLiteral("SELECT * FROM KHSaleChance"));
+    ASSERT_EQ(chance.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(chance.value(0, QStringLiteral("DiffAmount")).toDouble(), 20);
+    const Dataset line = db().query(QStringLiteral("SELECT * FROM KHSaleChanceDetail"));
+    ASSERT_EQ(line.rowCount(), 1);
+    EXPECT_EQ(line.text(QStringLiteral("SaleChanceNo")), chance.text(QStringLiteral("SaleChanceNo")));
+    EXPECT_DOUBLE_EQ(line.value(0, QStringLiteral("CAmount")).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(line.value(0, QStringLiteral("DiffAmount")).toDouble(), 20);
 }
 
 // A customer is added under a type without subtypes only.

@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QHash>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -216,13 +217,164 @@ protected:
             first->setFocus();
     }
 
-private:
+protected:
     const RecordTab &m_tab;
     QList<QPair<DbLookupCombo *, const FieldSpec *>> m_lookups;
     QHash<QString, QWidget *> m_inputs;
 };
 
+// The sale chance with its quoted goods: the lines are saved with the chance, in its transaction,
+// and the chance's price difference is the sum of theirs.
+class TfrmKHSaleChance : public TfrmClientRecordEdit {
+public:
+    TfrmKHSaleChance(QWidget *parent, const RecordTab &tab, const QString &clientNo) : TfrmClientRecordEdit(parent, tab, clientNo)
+    {
+        dbgLines = new DataGrid(pnlBody);
+        dbgLines->setObjectName(QStringLiteral("dbgLines"));
+        dbgLines->setDataset(&dtsLines);
+        header()->addRow(u("销售机会商品"), dbgLines);
+        popLines = new QMenu(this);
+        popLines->addAction(u("新增"), this, [this] { RunGuarded([this] { pickGoods(); }); });
+        popLines->addAction(u("删除行"), this, [this] {
+            if (linesEditable() && !dtsLines.isEmpty())
+                dtsLines.deleteRow();
+        });
+        dbgLines->setPopupMenu(popLines);
+        connect(dbgLines, &DataGrid::cellDoubleClicked, this, [this](int, int column) {
+            const QVector<GridColumn> columns = dbgLines->columns();
+            if (column >= 0 && column < columns.size() && columns.at(column).fieldName == QLatin1String("GoodsName"))
+                RunGuarded([this] { pickGoods(); });
+        });
+    }
+
+    DataGrid *dbgLines = nullptr;
+    QMenu *popLines = nullptr;
+    Dataset dtsLines;
+
+    // Appends a line of the goods row (GoodsNo, GoodsCode, GoodsName, CostPrice); a goods already
+    // among the lines is refused with "已存在该商品！".
+    void addGoodsLine(const Dataset &goods)
+    {
+        if (!linesEditable() || goods.isEmpty())
+            return;
+        const QString goodsNo = goods.text(QStringLiteral("GoodsNo"));
+        for (int r = 0; r < dtsLines.rowCount(); ++r)
+            if (dtsLines.value(r, QStringLiteral("GoodsNo")).toString() == goodsNo) {
+                ShowHintBox(u("已存在该商品！"));
+                return;
+            }
+        dtsLines.suspendHandlers();
+        dtsLines.append();
+        dtsLines.setValue(QStringLiteral("GoodsNo"), goodsNo);
+        dtsLines.setValue(QStringLiteral("GoodsCode"), goods.text(QStringLiteral("GoodsCode")));
+        dtsLines.setValue(QStringLiteral("GoodsName"), goods.text(QStringLiteral("GoodsName")));
+        dtsLines.setValue(QStringLiteral("CPrice"), goods.value(QStringLiteral("CostPrice")));
+        dtsLines.setValue(QStringLiteral("Quantity"), 0);
+        dtsLines.post();
+        dtsLines.resumeHandlers();
+    }
+
+protected:
+    void Opened() override
+    {
+        TfrmClientRecordEdit::Opened();
+        m_openedKey = adding() ? QString() : strKeyValue;
+        dtsLines = SharedConnection().query(
+            QStringLiteral("SELECT a.*, b.GoodsCode, b.GoodsName FROM KHSaleChanceDetail a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo "
+                           "WHERE a.SaleChanceNo=? ORDER BY b.GoodsCode"),
+            Params{m_openedKey});
+        for (const char *f : {"Quantity", "WePrice", "WeAmount", "ClientPrice", "ClientAmount"})
+            dtsLines.setFieldHandler(QLatin1String(f), SaleChanceLineChange);
+        dbgLines->setDataset(&dtsLines);
+        dbgLines->setColumns({{QStringLiteral("GoodsCode"), u("商品编号"), 90, true, true},
+                              {QStringLiteral("GoodsName"), u("商品名称"), 120, true, true},
+                              {QStringLiteral("CPrice"), u("成本价"), 70, true, true},
+                              {QStringLiteral("Quantity"), u("数量"), 60},
+                              {QStringLiteral("CAmount"), u("成本金额"), 80, true, true},
+                              {QStringLiteral("WePrice"), u("我方报价|单价"), 70},
+                              {QStringLiteral("WeAmount"), u("我方报价|金额"), 80},
+                              {QStringLiteral("ClientPrice"), u("客户报价|单价"), 70},
+                              {QStringLiteral("ClientAmount"), u("客户报价|金额"), 80},
+                              {QStringLiteral("DiffAmount"), u("报价差额"), 80, true, true},
+                              {QStringLiteral("Memo"), u("备注"), 120}});
+        dbgLines->setReadOnly(!linesEditable());
+        // Cost columns follow the cost-price right.
+        core::ApplyCostPriceView(*dbgLines, QStringLiteral("CPrice"), QStringLiteral("CAmount"));
+        suichkContinue->hide();
+    }
+    bool CheckInputs() override
+    {
+        if (!TfrmClientRecordEdit::CheckInputs())
+            return false;
+        if (dtsLines.state() != Dataset::State::Browse)
+            dtsLines.post();
+        if (!dtsLines.isEmpty()) {
+            double diff = 0;
+            for (int r = 0; r < dtsLines.rowCount(); ++r)
+                diff += dtsLines.value(r, QStringLiteral("DiffAmount")).toDouble();
+            setField(QStringLiteral("DiffAmount"), diff);
+        }
+        return true;
+    }
+    void AfterRowSaved(Connection &conn, bool wasNew) override
+    {
+        TfrmClientRecordEdit::AfterRowSaved(conn, wasNew);
+        if (dtsLines.isEmpty())
+            return;
+        const QString key = text(QStringLiteral("SaleChanceNo"));
+        conn.exec(QStringLiteral("DELETE FROM KHSaleChanceDetail WHERE SaleChanceNo=?"), Params{m_openedKey});
+        Connection::Statement insert(conn, QStringLiteral("INSERT INTO KHSaleChanceDetail (SaleChanceNo, GoodsNo, CPrice, Quantity, CAmount, "
+                                                          "WePrice, WeAmount, ClientPrice, ClientAmount, DiffAmount, Memo) "
+                                                          "VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
+        for (int r = 0; r < dtsLines.rowCount(); ++r) {
+            if (dtsLines.value(r, QStringLiteral("GoodsCode")).toString().isEmpty())
+                continue;   // blank rows drop out
+            Params p{key};
+            for (const char *f : {"GoodsNo", "CPrice", "Quantity", "CAmount", "WePrice", "WeAmount", "ClientPrice", "ClientAmount", "DiffAmount", "Memo"})
+                p << dtsLines.value(r, QLatin1String(f));
+            insert.exec(p);
+        }
+        m_openedKey = key;
+    }
+
+private:
+    bool linesEditable() const { return intEdit == 1 || intEdit == 2; }
+    void pickGoods()
+    {
+        if (!linesEditable())
+            return;
+        Dataset goods;
+        if (LookupOrSelectGoods(QStringLiteral("GoodsName"), QString(), QString(), goods))
+            addGoodsLine(goods);
+    }
+    QString m_openedKey;
+};
+
 } // namespace
+
+void SaleChanceLineChange(Dataset &line, const QString &field)
+{
+    line.suspendHandlers();
+    const auto num = [&](const char *f) { return line.value(QLatin1String(f)).toDouble(); };
+    const double qty = num("Quantity");
+    if (field.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0) {
+        line.setValue(QStringLiteral("CAmount"), qty * num("CPrice"));
+        line.setValue(QStringLiteral("WeAmount"), qty * num("WePrice"));
+        line.setValue(QStringLiteral("ClientAmount"), qty * num("ClientPrice"));
+    } else if (field.compare(QLatin1String("WePrice"), Qt::CaseInsensitive) == 0) {
+        line.setValue(QStringLiteral("WeAmount"), qty * num("WePrice"));
+    } else if (field.compare(QLatin1String("ClientPrice"), Qt::CaseInsensitive) == 0) {
+        line.setValue(QStringLiteral("ClientAmount"), qty * num("ClientPrice"));
+    } else if (field.compare(QLatin1String("WeAmount"), Qt::CaseInsensitive) == 0) {
+        if (qty != 0)
+            line.setValue(QStringLiteral("WePrice"), num("WeAmount") / qty);
+    } else if (field.compare(QLatin1String("ClientAmount"), Qt::CaseInsensitive) == 0) {
+        if (qty != 0)
+            line.setValue(QStringLiteral("ClientPrice"), num("ClientAmount") / qty);
+    }
+    line.setValue(QStringLiteral("DiffAmount"), num("WeAmount") - num("ClientAmount"));
+    line.resumeHandlers();
+}
 
 TfrmClientManage::TfrmClientManage(const ListDesc &desc, const core::FormCreateArgs &args) : TfrmMasterList(desc, args)
 {
@@ -309,7 +461,8 @@ void TfrmClientManage::recordAdd()
         return;
     m_lastCommandTab = tab;
     const RecordTab &t = recordTabs().at(tab);
-    auto editor = std::make_unique<TfrmClientRecordEdit>(this, t, currentClientNo());
+    std::unique_ptr<TfrmClientRecordEdit> editor(tab == kSaleChanceTab ? new TfrmKHSaleChance(this, t, currentClientNo())
+                                                                       : new TfrmClientRecordEdit(this, t, currentClientNo()));
     editor->strTableName = QLatin1String(t.table);
     editor->strTableKey = QLatin1String(t.key);
     editor->strBaseSQL = core::FillModuleSQL(core::GetModuleSQL(QLatin1String(t.moduleSql)), QStringLiteral("1=2"));
@@ -331,7 +484,8 @@ void TfrmClientManage::recordEdit(int mode)
     if (key.isEmpty())
         return;
     m_lastCommandTab = tab;
-    auto editor = std::make_unique<TfrmClientRecordEdit>(this, t, currentClientNo());
+    std::unique_ptr<TfrmClientRecordEdit> editor(tab == kSaleChanceTab ? new TfrmKHSaleChance(this, t, currentClientNo())
+                                                                       : new TfrmClientRecordEdit(this, t, currentClientNo()));
     editor->strTableName = QLatin1String(t.table);
     editor->strTableKey = QLatin1String(t.key);
     editor->strBaseSQL = core::FillModuleSQL(core::GetModuleSQL(QLatin1String(t.moduleSql)), QStringLiteral("1=1"));

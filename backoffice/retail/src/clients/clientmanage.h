@@ -10,6 +10,10 @@ class QTabWidget;
 
 namespace tavro::retail {
 
+// The arithmetic of a sale chance's goods line when field changed: amounts follow quantity and
+// prices, a price follows its amount (not with quantity 0), the difference is ours less theirs.
+void SaleChanceLineChange(Dataset &line, const QString &field);
+
 // "客户进程管理": the customers the operator sees, by client type, with their follow-up records
 // on eight tabs (the last, the ownership changes, read-only). Record commands act on the active
 // tab; the customer list's popup shares or transfers the current customer.
