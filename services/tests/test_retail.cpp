@@ -119,6 +119,56 @@ TEST_P(RetailRulesTest, PromotionPriceKindsRoundTripTheGoods)
     }
 }
 
+// A batch's numbers keep the first number's length while the counter fits, and grow beyond it.
+TEST_P(RetailRulesTest, VoucherBatchNumbersKeepTheirLength)
+{
+    struct Case {
+        const char *first;
+        int count;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {"A0098", 3, {"A0098", "A0099", "A0100"}},
+        {"A0999", 2, {"A0999", "A1000"}},
+        {"A9", 2, {"A9", "A10"}},
+        {"50001", 2, {"50001", "50002"}},
+        {"QX-007B12", 1, {"QX-007B12"}},
+        {"GIFT", 2, {"GIFT0", "GIFT1"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(VoucherBatchCodes(QString::fromLatin1(c.first), c.count), c.codes) << c.first;
+}
+
+// Each voucher of a batch takes the next key and change number; a batch meeting an existing number
+// fails and, rolled back, leaves no voucher of it behind.
+TEST_P(RetailRulesTest, VoucherBatchWritesAllOrNone)
+{
+    conn->exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, IsBack, DownLogNo) VALUES ('0001000007','A1001',50,'0',4)"));
+    VoucherBatch batch{QStringLiteral("0001"), QStringLiteral("A0999"), 2, 100, QDate(2026, 12, 1), QDate(2027, 1, 31)};
+    {
+        Transaction t(*conn);
+        IssueVoucherBatch(*conn, batch);
+        t.commit();
+    }
+    const Dataset rows = conn->query(QStringLiteral("SELECT * FROM QTVoucher WHERE VoucherCode<>'A1001' ORDER BY VoucherCode"));
+    ASSERT_EQ(rows.rowCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(rows.value(r, QStringLiteral("VoucherCode")).toString(), r ? QStringLiteral("A1000") : QStringLiteral("A0999"));
+        EXPECT_EQ(rows.value(r, QStringLiteral("VoucherNo")).toString(), QStringLiteral("000100000") + QString::number(8 + r));
+        EXPECT_EQ(rows.value(r, QStringLiteral("DownLogNo")).toInt(), 5 + r);
+        EXPECT_EQ(rows.value(r, QStringLiteral("IsBack")).toString(), QStringLiteral("0"));
+        EXPECT_DOUBLE_EQ(rows.value(r, QStringLiteral("Amount")).toDouble(), 100);
+        EXPECT_EQ(rows.value(r, QStringLiteral("EndDate")).toDate(), QDate(2027, 1, 31));
+    }
+    batch.firstCode = QStringLiteral("A1000");
+    EXPECT_ANY_THROW({
+        Transaction t(*conn);
+        IssueVoucherBatch(*conn, batch);
+        t.commit();
+    });
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM QTVoucher")).toInt(), 3);
+}
+
 TAVRO_INSTANTIATE_ENGINES(RetailRulesTest);
 
 } // namespace

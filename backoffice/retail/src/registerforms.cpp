@@ -13,6 +13,12 @@ void registerForms(core::FormRegistry &registry)
     RegisterTillSaleForms(registry);
     RegisterCostForms(registry);
     RegisterCostAdjustmentForms(registry);
+    RegisterVoucherForms(registry);
+    RegisterClientForms(registry);
+    RegisterOfficeMessageForms(registry);
+    RegisterGoodsPriceForms(registry);
+    RegisterCrmListForms(registry);
+    RegisterClientManageForms(registry);
 }
 
 } // namespace tavro::retail

@@ -4,6 +4,7 @@
 #include "tavro/retail/retailclose.h"
 
 #include "tavro/core/billno.h"
+#include "tavro/core/useaccount.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/database/stock.h"
 #include "tavro/documentforms/loginsession.h"
@@ -266,6 +267,32 @@ TEST_P(DayCloseTest, AClosedDaysDocumentsReverseTheirMoney)
                     Params{no}),
                   1);
     }
+}
+
+// The account wizard's new period runs the close silently: the sales close and nothing is shown,
+// neither with sales open nor without; a failure is still told.
+TEST_P(DayCloseTest, TheSilentCloseShowsOnlyAFailure)
+{
+    const auto &close = core::useAccountServices().RetailDayClose;
+    ASSERT_TRUE(close);
+    const int previous = std::exchange(core::Login().SilentRunMode, 1);
+    messages.clear();
+    close();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 4);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE COALESCE(TotalFlag,0)=0")), 1);
+    close();
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, TotalFlag) VALUES ('S9','2026-12-12 10:00:00','K1',0)");
+    exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount) "
+         "VALUES ('S9',1,'G1','C1','S1',50,90,100,4500)");
+    core::Login().AccMinusStorage = false;
+    close();
+    core::Login().SilentRunMode = previous;
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().value(0).startsWith(QStringLiteral("零售日结失败！失败原因:")));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 4);
 }
 
 // The shipped demo's open day of till sales closes: the T-shirts leave the shop's store net of

@@ -98,3 +98,34 @@ void RecostSales(Connection &conn)
 }
 
 } // namespace tavro::services
+
+namespace tavro::services {
+
+QStringList VoucherBatchCodes(const QString &first, int count)
+{
+    int tail = first.size();
+    while (tail > 0 && first.at(tail - 1).isDigit() && first.size() - tail < 18)
+        --tail;
+    const QString prefix = first.left(tail);
+    qint64 counter = first.mid(tail).toLongLong();
+    QStringList codes;
+    codes.reserve(count);
+    for (int i = 0; i < count; ++i, ++counter) {
+        const QString digits = QString::number(counter);
+        codes << prefix + QString(std::max<qsizetype>(0, first.size() - prefix.size() - digits.size()), QLatin1Char('0')) + digits;
+    }
+    return codes;
+}
+
+void IssueVoucherBatch(Connection &conn, const VoucherBatch &batch)
+{
+    const QDateTime begin(batch.beginDate, QTime(0, 0)), end(batch.endDate, QTime(0, 0));
+    for (const QString &code : VoucherBatchCodes(batch.firstCode, batch.count)) {
+        conn.exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, BeginDate, EndDate, IsBack, DownLogNo) "
+                                 "VALUES (?, ?, ?, ?, ?, '0', ?)"),
+                  Params{NextCodeInTable(conn, batch.organCode, QStringLiteral("QTVoucher"), QStringLiteral("VoucherNo"), 6), code,
+                         batch.amount, begin, end, NextDownLogNo(conn, QStringLiteral("QTVoucher"))});
+    }
+}
+
+} // namespace tavro::services

@@ -6,6 +6,7 @@
 #include "tavro/core/billno.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/core/useaccount.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/gridexport.h"
@@ -32,17 +33,52 @@ Connection &shared()
     return core::DMFM().PADOConnetion1;
 }
 
-// Till sale lines of the open sales naming a row that no longer exists, one check each.
+// Open till sale lines naming a row that no longer exists (the view leaves its code empty).
 struct OrphanCheck {
-    const char *column, *table, *message;
+    const char *column, *code, *message;
     int progress;
 };
 constexpr OrphanCheck kOrphanChecks[] = {
-    {"StoreNo", "JBStore", "系统在检查仓库资料时发生错误！某些仓库可能后台已删除！", 20},
-    {"ShopNo", "QTShop", "系统在检查零售店资料时发生错误！某些零售店可能后台已删除！", 30},
-    {"EmployeeNo", "JBEmployee", "系统在检查导购员资料时发生错误！某些导购员可能后台已删除！", 40},
-    {"GoodsNo", "JBGoods", "系统在检查商品资料时发生错误！某些商品可能后台已删除！", 70},
+    {"StoreNo", "StoreCode", "系统在检查仓库资料时发生错误！某些仓库可能后台已删除！", 20},
+    {"ShopNo", "ShopCode", "系统在检查零售店资料时发生错误！某些零售店可能后台已删除！", 30},
+    {"EmployeeNo", "EmployeeCode", "系统在检查导购员资料时发生错误！某些导购员可能后台已删除！", 40},
+    {"GoodsNo", "GoodsCode", "系统在检查商品资料时发生错误！某些商品可能后台已删除！", 70},
 };
+
+// The close on the shared connection; bar shows progress (none when silent). In silent mode
+// only a failure is told.
+void CloseTillSales(QProgressBar *bar)
+{
+    const bool silent = Login().SilentRunMode == 1;
+    DayCloseOptions o;
+    o.numbering = core::LoginBillNumbering();
+    o.checkMan = Login().CurrentUserName;
+    o.allowNegative = Login().AccMinusStorage;
+    if (silent)
+        bar = nullptr;
+    if (bar) {
+        o.progress = [bar](int v) {
+            bar->setValue(v);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        bar->setValue(0);
+        bar->show();
+    }
+    try {
+        const DayCloseResult r = RunRetailDayClose(shared(), o);
+        if (bar)
+            bar->hide();
+        if (silent)
+            return;
+        ShowHintBox(r.nothingOpen ? QStringLiteral("没有汇总的零售数据！") : QStringLiteral("零售日结完成！"));
+    } catch (const std::exception &e) {
+        if (bar)
+            bar->hide();
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        const auto *user = dynamic_cast<const UserError *>(&e);
+        ShowErrorBox(QStringLiteral("零售日结失败！失败原因:") + (db ? db->text() : user ? user->text() : QString::fromLocal8Bit(e.what())));
+    }
+}
 
 } // namespace
 
@@ -66,31 +102,12 @@ TfrmQTDaySale_Total::TfrmQTDaySale_Total(const core::FormCreateArgs &args) : Tfr
 
 void TfrmQTDaySale_Total::suiButton1Click()
 {
-    const bool silent = Login().SilentRunMode == 1;
-    DayCloseOptions o;
-    o.numbering = core::LoginBillNumbering();
-    o.checkMan = Login().CurrentUserName;
-    o.allowNegative = Login().AccMinusStorage;
-    if (!silent) {
-        o.progress = [this](int v) {
-            suiProgressBar1->setValue(v);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        };
-        suiProgressBar1->setValue(0);
-        suiProgressBar1->show();
-    }
-    try {
-        const DayCloseResult r = RunRetailDayClose(shared(), o);
-        suiProgressBar1->hide();
-        if (silent)
-            return;
-        ShowHintBox(r.nothingOpen ? QStringLiteral("没有汇总的零售数据！") : QStringLiteral("零售日结完成！"));
-    } catch (const std::exception &e) {
-        suiProgressBar1->hide();
-        const auto *db = dynamic_cast<const DbError *>(&e);
-        const auto *user = dynamic_cast<const UserError *>(&e);
-        ShowErrorBox(QStringLiteral("零售日结失败！失败原因:") + (db ? db->text() : user ? user->text() : QString::fromLocal8Bit(e.what())));
-    }
+    CloseTillSales(suiProgressBar1);
+}
+
+void RunSilentRetailDayClose()
+{
+    CloseTillSales(nullptr);
 }
 
 void TfrmQTDaySale_Total::suiButton2Click()
@@ -99,17 +116,14 @@ void TfrmQTDaySale_Total::suiButton2Click()
         Connection &conn = shared();
         suiProgressBar1->setValue(0);
         suiProgressBar1->show();
-        const QString open = QStringLiteral("FROM QTSaleOrderDetail a JOIN QTSaleOrder b ON a.OrderNo=b.OrderNo WHERE COALESCE(b.TotalFlag,0)=0");
-        if (conn.query(QStringLiteral("SELECT a.OrderNo ") + open + QStringLiteral(" LIMIT 1")).isEmpty()) {
+        if (conn.query(QStringLiteral("SELECT OrderNo FROM V_QTSaleDetail LIMIT 1")).isEmpty()) {
             ShowHintBox(QStringLiteral("没有汇总的零售数据!"));
             suiProgressBar1->hide();
             return;
         }
         for (const OrphanCheck &c : kOrphanChecks) {
-            const QString column = QLatin1String(c.column);
-            const QString owner = column == QLatin1String("GoodsNo") ? QStringLiteral("a.") : QStringLiteral("b.");
-            const QString sql = QStringLiteral("SELECT a.OrderNo %1 AND %2%3 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %4 x WHERE x.%3=%2%3) LIMIT 1")
-                                    .arg(open, owner, column, QLatin1String(c.table));
+            const QString sql = QStringLiteral("SELECT OrderNo FROM V_QTSaleDetail WHERE %1 IS NOT NULL AND COALESCE(%2,'')='' LIMIT 1")
+                                    .arg(QLatin1String(c.column), QLatin1String(c.code));
             if (!conn.query(sql).isEmpty())
                 ShowHintBox(QString::fromUtf8(c.message));
             suiProgressBar1->setValue(c.progress);
@@ -174,6 +188,8 @@ void RegisterDayCloseForms(core::FormRegistry &registry)
 {
     registry.registerForm(QStringLiteral("TfrmQTDaySale_Total"),
                           [](const core::FormCreateArgs &args) -> QWidget * { return new TfrmQTDaySale_Total(args); });
+    // The account wizard's new period closes the till sales without a window.
+    core::useAccountServices().RetailDayClose = RunSilentRetailDayClose;
 }
 
 } // namespace tavro::retail

@@ -28,6 +28,10 @@ public:
     void suiButton2Click();
 };
 
+// The close as the account wizard's new period runs it: on the shared connection, silent when the
+// login state's SilentRunMode is 1.
+void RunSilentRetailDayClose();
+
 // The goods whose till sales exceed their store's stock, with Excel export.
 class TfrmQTSaleCheck : public core::TfrmRootDialog {
     Q_OBJECT

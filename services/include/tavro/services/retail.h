@@ -2,7 +2,9 @@
 
 #include "tavro/platform/connection.h"
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace tavro::services {
 
@@ -46,5 +48,25 @@ void WritePromotionToGoods(Connection &conn, const QString &orderNo, bool approv
 // sales lines (CKPrice, CKAmount = CKPrice x Quantity) and the warehouse sales documents' cost
 // totals, whatever their date or state. One statement per table.
 void RecostSales(Connection &conn);
+
+// ---- vouchers
+// The printed numbers of a batch of count vouchers from first: the longest tail of digits is the
+// counter, the text before it the prefix, and every number keeps first's length by zeros between
+// prefix and counter (none once the counter has grown longer): A0999 x 2 gives A0999, A1000.
+// Text without a digit tail counts from 0 behind it.
+QStringList VoucherBatchCodes(const QString &first, int count);
+
+struct VoucherBatch {
+    QString organCode;   // prefix of the new keys
+    QString firstCode;
+    int count = 0;
+    double amount = 0;
+    QDate beginDate, endDate;
+};
+
+// Writes the batch's vouchers, not taken back, each with the next six-digit key and the next change
+// number. A number that exists already fails with the database's error; the caller's transaction
+// then writes none of the batch.
+void IssueVoucherBatch(Connection &conn, const VoucherBatch &batch);
 
 } // namespace tavro::services

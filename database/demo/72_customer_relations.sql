@@ -1,0 +1,35 @@
+-- Demo customer relations: the short lists the records choose from, the Shenzhen wholesaler's
+-- contact person, a call about the new season with its follow-up date, and a sale chance quoting
+-- the striped T-shirt.
+
+INSERT INTO KHBSourece (KHSoureceNo, KHSoureceCode, KHSoureceName, Memo) VALUES
+    ('1001000001', '01', '展会', NULL),
+    ('1001000002', '02', '老客户介绍', NULL);
+INSERT INTO KHBStatus (KHStatusNo, KHStatusCode, KHStatusNAme, Memo) VALUES
+    ('1001000001', '01', '洽谈中', NULL),
+    ('1001000002', '02', '长期合作', NULL);
+INSERT INTO KHContactMeans (CMeansNo, CMeansName, Memo) VALUES
+    ('1001000001', '电话', NULL),
+    ('1001000002', '上门拜访', NULL);
+INSERT INTO KHContactKind (CKindNo, CKindNAme, Memo) VALUES
+    ('1001000001', '订货洽谈', NULL),
+    ('1001000002', '售后回访', NULL);
+INSERT INTO KHBChanceLevel (ChanceLevelNo, ChanceLeveName, Memo) VALUES
+    ('1001000001', '重要', NULL),
+    ('1001000002', '一般', NULL);
+INSERT INTO KHBInterviewType (InteviewTypeNo, InteviewTypeName, Memo) VALUES
+    ('1001000001', '电话回访', NULL);
+
+UPDATE JBClient SET KHSoureceNo='1001000001', KHStatusNo='1001000002' WHERE ClientNo='1001000001';
+
+INSERT INTO KHContactMan (LinkManNo, ClientNo, LinkManCode, LinkManName, Department, Sex, Duty, TelePhone, MobilPhone, MainFlag) VALUES
+    ('1001000001', '1001000001', '01', '张总', '采购部', '男', '总经理', '0755-11223344', '13800000011', '1');
+INSERT INTO KHContact (ContactNo, ClientNo, ContactDate, CMeansNo, CKindNo, Content, BackMsg, NextDdate, LinkManNo) VALUES
+    ('1001000001', '1001000001', '2026-11-20 00:00:00', '1001000001', '1001000001', '介绍春季新款条纹T恤', '有意向，待看样衣',
+     '2026-12-20 00:00:00', '1001000001');
+INSERT INTO KHSaleChance (SaleChanceNo, ClientNo, Theme, CreateDate, PreDate, PreAmount, DiffAmount, FinishFlag, ChanceLevelNo, UserNo,
+                          LinkManNo) VALUES
+    ('1001000001', '1001000001', '春季条纹T恤订货', '2026-11-20 00:00:00', '2027-01-15 00:00:00', 12000, 600, 0, '1001000001', NULL,
+     '1001000001');
+INSERT INTO KHSaleChanceDetail (SaleChanceNo, GoodsNo, CPrice, Quantity, CAmount, WePrice, WeAmount, ClientPrice, ClientAmount, DiffAmount) VALUES
+    ('1001000001', '1001000002', 28, 200, 5600, 60, 12000, 57, 11400, 600);
