@@ -540,6 +540,97 @@ TEST_P(SaleScreenTest, PointsAreAdjustedFromTheCardWindowWithTheirRight)
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardPoint")).toInt(), 1);
 }
 
+// Ctrl+L: gifts, vouchers or the choice between them, by the card's kind and the till's options.
+TEST_P(SaleScreenTest, CtrlLExchangesPointsForAVoucherOrAGiftAsTheTillAllows)
+{
+    addCard(QStringLiteral("G3"), QStringLiteral("积分兑换礼品"), 100, 100);
+    addCard(QStringLiteral("M3"), QStringLiteral("会员价消费"), 100, 100);
+    addCard(QStringLiteral("Z3"), QStringLiteral("会员价消费"), 100, 0);
+    addGoods(QStringLiteral("GIFT"), 60, {{QStringLiteral("IsGift"), 1}});
+    const QDate today = GetServerTime().date();
+    server().exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, BeginDate, EndDate, IsBack) VALUES ('V30', 'V30', 30, ?, ?, '0')"),
+                  Params{QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(0, 0))});
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    const auto attach = [&](const QString &code) {
+        desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([code](TfrmSelectCards *cards) {
+                    QTest::keyClicks(cards->suiEdtCardCode, code);
+                    QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                    QTest::keyClick(cards, Qt::Key_F12);
+                }));
+        desk.on(QStringLiteral("frmSelectGoods"), [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });   // no gift at once
+        press(Qt::Key_F4);
+        desk.steps.clear();
+        desk.shown.clear();
+        boxes.clear();
+    };
+    const auto voucherCode = [](const QString &code) {
+        return answer<TfrmVoucherCode>([code](TfrmVoucherCode *v) {
+            EXPECT_EQ(v->intFomrType, 2);
+            QTest::keyClicks(v->suiEdtInput, code);
+            v->suibtSave->click();
+        });
+    };
+    const auto points = [&](const char *card) {
+        return server().scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardsCode=?"), Params{QString::fromLatin1(card)}).toDouble();
+    };
+    Options().pCanPointVoucher = true;
+
+    // Both allowed: the choice asks; offline its voucher button refuses and the dialog stays.
+    attach(QStringLiteral("G3"));
+    Till().blnNetMode = false;
+    desk.on(QStringLiteral("frmExchangeOptions"), answer<TfrmExchangeOptions>([](TfrmExchangeOptions *o) {
+                o->btnVoucher->click();
+                EXPECT_TRUE(o->isVisible());
+                EXPECT_EQ(o->intEXChangeType, 0);
+                o->btnCancel->click();
+            }));
+    press(Qt::Key_L, Qt::ControlModifier);
+    Till().blnNetMode = true;
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("积分兑换现金劵必须在连网模式下进行！")});
+    EXPECT_EQ(desk.shown, QStringList{QStringLiteral("frmExchangeOptions")});
+    // Connected: a voucher of 30 for 30 of the 100 points.
+    boxes.clear();
+    desk.on(QStringLiteral("frmExchangeOptions"), answer<TfrmExchangeOptions>([](TfrmExchangeOptions *o) { o->btnVoucher->click(); }));
+    desk.on(QStringLiteral("frmVoucherCode"), voucherCode(QStringLiteral("V30")));
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("兑换成功！")});
+    EXPECT_DOUBLE_EQ(points("G3"), 70);
+    EXPECT_DOUBLE_EQ(CurrentSale().fltCardPoints, 70);
+    // The same voucher a second time is not found; the points stay.
+    boxes.clear();
+    desk.on(QStringLiteral("frmExchangeOptions"), answer<TfrmExchangeOptions>([](TfrmExchangeOptions *o) { o->btnVoucher->click(); }));
+    desk.on(QStringLiteral("frmVoucherCode"), voucherCode(QStringLiteral("V30")));
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有找到该礼卷号或该号码已收回或已过期，请检查！")});
+    EXPECT_DOUBLE_EQ(points("G3"), 70);
+    // The gift button: a gift line for 60 of the 70 points.
+    desk.on(QStringLiteral("frmExchangeOptions"), answer<TfrmExchangeOptions>([](TfrmExchangeOptions *o) { o->btnGift->click(); }));
+    desk.on(QStringLiteral("frmSelectGoods"), [](QDialog *d) { QTest::keyClick(d, Qt::Key_Return); });
+    press(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(lines().rowCount(), 1);
+    EXPECT_EQ(lines().value(0, QStringLiteral("Memo")).toString(), QStringLiteral("【礼品】"));
+
+    // A member card and vouchers allowed: the voucher entry opens at once.
+    screen->sale.NewSale();
+    ClearCurrentSale();
+    attach(QStringLiteral("M3"));
+    desk.on(QStringLiteral("frmVoucherCode"), [](QDialog *d) { static_cast<TfrmVoucherCode *>(d)->close(); });
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(desk.shown, QStringList{QStringLiteral("frmVoucherCode")});
+    EXPECT_DOUBLE_EQ(points("M3"), 100);
+    // Neither allowed, or no points: nothing opens.
+    Options().pCanPointVoucher = false;
+    desk.shown.clear();
+    press(Qt::Key_L, Qt::ControlModifier);
+    attach(QStringLiteral("Z3"));
+    Options().pCanPointVoucher = true;
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(desk.shown.isEmpty()) << desk.shown.join(u' ').toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
 TEST_P(SaleScreenTest, PickersForGoodsColourSizeAndTheSalesAssistant)
 {
     server().exec(QStringLiteral("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('R1', 'R1', '红'), ('K1', 'K1', '黑')"));

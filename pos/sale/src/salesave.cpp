@@ -1,5 +1,6 @@
 #include "tavro/pos/salesave.h"
 
+#include "tavro/pos/checkout.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/sale.h"
 #include "tavro/pos/tillconfig.h"
@@ -345,6 +346,57 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
         tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
         return false;
     }
+    return true;
+}
+
+bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCode, double amount)
+{
+    if (!Till().blnNetMode) {
+        tellHint(QStringLiteral("积分兑换现金必须在连网模式下进行！"));
+        return false;
+    }
+    SaleValues &sv = CurrentSale();
+    const QString shortOfPoints = QStringLiteral("对不起，您积分点不够，您需要积分") + ShortNumber(amount) + QStringLiteral(" 才可兑换！");
+    if (sv.fltCardPoints < amount) {
+        tellHint(shortOfPoints);
+        return false;
+    }
+    Connection &server = DMFM().conServer;
+    Connection &local = DMFM().conClient;
+    QString refusal;
+    try {
+        Transaction serverTx(server);
+        // " 兑" + the server's day as yy/MM/dd + the other party's code, on both rows.
+        const QString day = QStringLiteral(" 兑") + GetServerTime().toString(QStringLiteral("yy/MM/dd"));
+        if (server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=PointTotal-?, Memo=COALESCE(Memo,'')||? "
+                                       "WHERE CardsCode=? AND PointTotal>=?"),
+                        Params{maxDownLogNo(server, QStringLiteral("QTCards")) + 1, amount, day + voucherCode, cardCode, amount})
+            == 0) {
+            refusal = shortOfPoints;
+        } else {
+            QString sql = QStringLiteral("UPDATE QTVoucher SET DownLogNo=?, IsExChange=COALESCE(IsExChange,0)+1, IsBack='0', Memo=COALESCE(Memo,'')||? "
+                                         "WHERE VoucherCode=?");
+            if (!Options().pCanExChangeVoucher)
+                sql += QStringLiteral(" AND COALESCE(IsExChange,0)=0 AND COALESCE(IsBack,'0')='0'");
+            if (server.exec(sql, Params{maxDownLogNo(server, QStringLiteral("QTVoucher")) + 1, day + cardCode, voucherCode}) == 0) {
+                refusal = QStringLiteral("没有找到该礼卷号或该号码已收回或已过期，请检查！");
+            } else {
+                Transaction localTx(local);
+                local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)-? WHERE CardsCode=?"), Params{amount, cardCode});
+                serverTx.commit();
+                localTx.commit();
+            }
+        }
+    } catch (const UserError &e) {
+        tellError(QStringLiteral("积分兑换失败！原因：") + e.text(), QString());
+        return false;
+    }
+    if (!refusal.isEmpty()) {
+        tellHint(refusal);
+        return false;
+    }
+    sv.fltCardPoints -= amount;
+    tellHint(QStringLiteral("兑换成功！"));
     return true;
 }
 

@@ -3,6 +3,7 @@
 // leaves nothing), and the upload that sends each offline sale exactly once.
 #include "saletest.h"
 
+#include "tavro/pos/salelookups.h"
 #include "tavro/pos/salesave.h"
 #include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
@@ -636,6 +637,82 @@ TEST_P(SaleSaveTest, PointsAdjustmentBooksTheRecordAndBothCopiesOfTheCardAtOnce)
     EXPECT_EQ(row.text(QStringLiteral("Operator")), Till().strCashierName);
     EXPECT_FALSE(row.isNull(QStringLiteral("AddDate")));
     EXPECT_GT(server().scalar(QStringLiteral("SELECT DownLogNo FROM QTCards WHERE CardsCode='P'")).toInt(), change);
+}
+
+// Card points given for a cash voucher: one point a unit of its value, the card's and the
+// voucher's memo, and never twice for one set of points or one voucher.
+TEST_P(SaleSaveTest, PointsBuyAVoucherOnceAndOnlyWhileTheCardHoldsThem)
+{
+    addCard(QStringLiteral("P"), QStringLiteral("会员价消费"), 100, 80);
+    addCard(QStringLiteral("P"), QStringLiteral("会员价消费"), 100, 80, 0, &local());
+    const QDate today = GetServerTime().date();
+    const auto voucher = [&](const char *code, double amount, int exchanged, const char *back, int fromDay = 0, int toDay = 0) {
+        server().exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, BeginDate, EndDate, IsBack, IsExChange) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                      Params{QString::fromLatin1(code), QString::fromLatin1(code), amount, QDateTime(today.addDays(fromDay), QTime(0, 0)),
+                             QDateTime(today.addDays(toDay), QTime(0, 0)), QString::fromLatin1(back), exchanged});
+    };
+    voucher("Q50", 50, 0, "0");
+    voucher("Q20", 20, 0, "0");
+    voucher("USED", 10, 1, "0");
+    voucher("BACK", 10, 0, "1");
+    voucher("LATE", 10, 0, "0", 1, 2);
+    const auto points = [&](Connection &c) { return card(QStringLiteral("P"), c).toDouble(QStringLiteral("PointTotal")); };
+
+    // The exchange's own voucher search: valid today, not taken in, not given for points before.
+    const struct {
+        const char *code;
+        bool forPayment, forExchange;
+    } searches[] = {{"Q50", true, true}, {"USED", true, false}, {"BACK", false, false}, {"LATE", false, false}, {"NONE", false, false}};
+    for (const auto &c : searches) {
+        Dataset found;
+        EXPECT_EQ(FindVoucher(QString::fromLatin1(c.code), found), c.forPayment) << c.code;
+        EXPECT_EQ(FindVoucher(QString::fromLatin1(c.code), found, true), c.forExchange) << c.code;
+    }
+    Options().pCanExChangeVoucher = true;
+    Dataset again;
+    EXPECT_TRUE(FindVoucher(QStringLiteral("USED"), again, true));
+    EXPECT_TRUE(FindVoucher(QStringLiteral("BACK"), again, true));
+    Options().pCanExChangeVoucher = false;
+
+    CurrentSale().fltCardPoints = 80;
+    ASSERT_TRUE(ExchangePointsForVoucher(QStringLiteral("P"), QStringLiteral("Q50"), 50));
+    EXPECT_EQ(hints.last(), QStringLiteral("兑换成功！"));
+    EXPECT_DOUBLE_EQ(CurrentSale().fltCardPoints, 30);
+    EXPECT_DOUBLE_EQ(points(server()), 30);
+    EXPECT_DOUBLE_EQ(points(local()), 30);
+    const QString day = QStringLiteral(" 兑") + today.toString(QStringLiteral("yy/MM/dd"));
+    EXPECT_TRUE(server().scalar(QStringLiteral("SELECT Memo FROM QTCards WHERE CardsCode='P'")).toString().endsWith(day + QStringLiteral("Q50")));
+    const Dataset q50 = server().query(QStringLiteral("SELECT IsExChange, IsBack, Memo FROM QTVoucher WHERE VoucherCode='Q50'"));
+    EXPECT_EQ(q50.toInt(QStringLiteral("IsExChange")), 1);
+    EXPECT_EQ(q50.text(QStringLiteral("IsBack")), QStringLiteral("0"));
+    EXPECT_EQ(q50.text(QStringLiteral("Memo")), day + QStringLiteral("P"));
+
+    // Refusals change nothing: too few points here, too few on the server (another till spent
+    // them since the card was read), a voucher already given for points, offline.
+    const struct {
+        const char *code;
+        double amount, pointsHere;
+        bool online;
+        QString told;
+    } refusals[] = {
+        {"Q50", 50, 30, true, QStringLiteral("对不起，您积分点不够，您需要积分50 才可兑换！")},
+        {"Q50", 50, 90, true, QStringLiteral("对不起，您积分点不够，您需要积分50 才可兑换！")},
+        {"Q50", 20, 30, true, QStringLiteral("没有找到该礼卷号或该号码已收回或已过期，请检查！")},
+        {"Q20", 20, 30, false, QStringLiteral("积分兑换现金必须在连网模式下进行！")},
+    };
+    for (const auto &r : refusals) {
+        CurrentSale().fltCardPoints = r.pointsHere;
+        Till().blnNetMode = r.online;
+        EXPECT_FALSE(ExchangePointsForVoucher(QStringLiteral("P"), QString::fromLatin1(r.code), r.amount)) << r.code;
+        Till().blnNetMode = true;
+        EXPECT_EQ(hints.last(), r.told) << r.code;
+        EXPECT_DOUBLE_EQ(CurrentSale().fltCardPoints, r.pointsHere) << r.code;
+        EXPECT_DOUBLE_EQ(points(server()), 30) << r.code;
+        EXPECT_DOUBLE_EQ(points(local()), 30) << r.code;
+        EXPECT_EQ(server().scalar(QStringLiteral("SELECT IsExChange FROM QTVoucher WHERE VoucherCode='Q50'")).toInt(), 1) << r.code;
+        EXPECT_EQ(server().scalar(QStringLiteral("SELECT COALESCE(IsExChange,0) FROM QTVoucher WHERE VoucherCode='Q20'")).toInt(), 0) << r.code;
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(SaleSaveTest);

@@ -59,4 +59,11 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
 // transaction. Nothing when points is 0. False after "冲减积分失败！原因：...", nothing booked.
 bool AdjustCardPoints(const QString &cardCode, double before, double points);
 
+// Gives the voucher voucherCode (worth amount, one point a unit) for the attached card's points
+// (connected only): the card's points and memo and the voucher's exchange count and memo, in one
+// server transaction, then the till's copy of the card. The points are taken only while the card
+// still holds them and the voucher only while it may be given, so a second till or a second
+// press cannot spend them twice. Hints "兑换成功！" or the refusal; false when nothing was booked.
+bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCode, double amount);
+
 } // namespace tavro::pos
