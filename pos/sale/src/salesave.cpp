@@ -102,17 +102,6 @@ double LoadCardBalance(Connection &conn, const QString &cardCode)
     return conn.scalar(QStringLiteral("SELECT COALESCE(Amount,0) FROM QTCards WHERE CardsCode=?"), Params{cardCode}).toDouble();
 }
 
-void AddShiftAmount(const QString &shiftNo, const QString &field, double amount, bool alsoSales)
-{
-    Connection &local = DMFM().conClient;
-    const QString f = checkedIdentifier(field);
-    local.exec(QStringLiteral("UPDATE QTOnOverOrder SET %1=COALESCE(%1,0)+? WHERE OrderNo=?").arg(f), Params{amount, shiftNo});
-    if (alsoSales)
-        local.exec(QStringLiteral("UPDATE QTOnOverOrder SET SaleAmount=COALESCE(SaleAmount,0)+? WHERE OrderNo=?"), Params{amount, shiftNo});
-    local.exec(QStringLiteral("UPDATE QTOnOverOrder SET OverAmount=COALESCE(OnBoxAmount,0)+COALESCE(CashAmount,0)-COALESCE(GetAmount,0) WHERE OrderNo=?"),
-               Params{shiftNo});
-}
-
 double GetGiftAmountOfOrder(const QString &headerTable, const QString &detailTable, const QString &orderNo)
 {
     Connection &local = DMFM().conClient;
@@ -153,6 +142,31 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
     }
     Connection &conn = connectionFor(onServer);
     Connection &local = DMFM().conClient;
+    const QString orderNo = dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    const QString shiftNo = Shift().strOnOverOrderNo;
+    static const char *const payments[] = {"CashAmount", "CardAmount", "BankCardAmount", "Card1Amount", "WXAmount"};
+    // A connected sale reaches the shift in a second commit, on the till's file. Its payments are
+    // noted there first, so that a till stopped between the server's commit and its own still
+    // counts the sale (SettleShiftPending) once it sees the server has it.
+    const bool noted = onServer && addToShift;
+    try {
+        if (noted) {
+            SettleShiftPending();
+            Transaction note(local);
+            local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
+            local.exec(QStringLiteral("INSERT INTO QTShiftPending (OrderNo, ShiftNo, CashAmount, CardAmount, BankCardAmount, Card1Amount, WXAmount) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       Params{orderNo, shiftNo, dtsMain.value(0, QString::fromLatin1(payments[0])).toDouble(),
+                              dtsMain.value(0, QString::fromLatin1(payments[1])).toDouble(),
+                              dtsMain.value(0, QString::fromLatin1(payments[2])).toDouble(),
+                              dtsMain.value(0, QString::fromLatin1(payments[3])).toDouble(),
+                              dtsMain.value(0, QString::fromLatin1(payments[4])).toDouble()});
+            note.commit();
+        }
+    } catch (const UserError &e) {
+        tellError(QStringLiteral("保存单据错误！原因：") + e.text(), QString());
+        return false;
+    }
     try {
         std::optional<Transaction> serverTx;
         if (onServer)
@@ -160,7 +174,6 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
         Transaction localTx(local);
         insertAll(conn, QStringLiteral("QTSaleOrder"), dtsMain);
         insertAll(conn, QStringLiteral("QTSaleOrderDetail"), dtsDetail);
-        const QString orderNo = dtsMain.value(0, QStringLiteral("OrderNo")).toString();
         if (onServer && Options().XSTotal)
             ExecDaySaleTotal(conn, orderNo);
         const QString card = dtsMain.value(0, kCardCode).toString();
@@ -172,19 +185,28 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
         if (storedValue)
             balance = LoadCardBalance(conn, card);
         if (addToShift) {
-            const QString shiftNo = Shift().strOnOverOrderNo;
-            for (const char *f : {"CashAmount", "CardAmount", "BankCardAmount", "Card1Amount", "WXAmount"}) {
+            for (const char *f : payments) {
                 const double v = dtsMain.value(0, QString::fromLatin1(f)).toDouble();
                 if (v != 0)
                     AddShiftAmount(shiftNo, QString::fromLatin1(f), v, true);
             }
         }
+        if (noted)
+            local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
         if (serverTx)
             serverTx->commit();
         localTx.commit();
         if (storedValue && addToShift)
             CurrentSale().fltCardBalance = balance;
     } catch (const UserError &e) {
+        if (noted) {
+            // The server has not committed the sale: its note goes. Left behind, the next
+            // settlement finds the sale missing on the server and drops it then.
+            try {
+                local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
+            } catch (const UserError &) {
+            }
+        }
         tellError(QStringLiteral("保存单据错误！原因：") + e.text(), QString());
         return false;
     }
@@ -194,6 +216,8 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
 int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, const std::function<void(const QString &)> &progress)
 {
     Connection &local = DMFM().conClient;
+    // Connected sales cut off before their shift booking count before the shifts go up.
+    SettleShiftPending();
     const QDate today = GetServerTime().date();
     const Dataset old = local.query(QStringLiteral("SELECT OrderNo FROM QTSaleORder WHERE OrderDate<? OR OrderDate>=? LIMIT 1"),
                                     Params{dayStart(today), dayStart(today.addDays(1))});

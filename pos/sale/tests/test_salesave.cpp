@@ -365,7 +365,10 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
     };
     Options().XSTotal = true;   // as the child till: stock posted with each sale
 
-    // Connected saves.
+    // Connected saves. The open shift counts every sale the server has once the till is running
+    // again, also one cut off between the server's commit and the till's own.
+    const auto shiftSales = [&] { return number(local(), "SELECT SaleAmount FROM QTOnOverOrder WHERE COALESCE(OverFlag,0)=0"); };
+    const double shiftStart = shiftSales();
     int onServer = 0;
     const int saveTotal = statementsOf(runChild("save", true, 0));
     onServer = serverAgrees(QStringLiteral("connected save"));
@@ -375,6 +378,9 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
         const int now = serverAgrees(QStringLiteral("connected save killed at %1").arg(killAt));
         EXPECT_TRUE(now == onServer || now == onServer + 1) << killAt;
         EXPECT_EQ(count(local(), "QTSaleORder"), 0) << killAt;
+        SettleShiftPending();   // as the restarted till does
+        EXPECT_DOUBLE_EQ(shiftSales(), shiftStart + 100.0 * now) << killAt;
+        EXPECT_EQ(count(local(), "QTShiftPending"), 0) << killAt;
         onServer = now;
     }
 

@@ -6,6 +6,7 @@
 
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/pos/shift.h"
 
 #include <QString>
 #include <functional>
@@ -32,9 +33,6 @@ double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBook
 void ExecDaySaleTotal(Connection &server, const QString &orderNo);
 void TakeBackVoucher(Connection &conn, const Dataset &dtsMain, bool onServer);
 double LoadCardBalance(Connection &conn, const QString &cardCode);
-// Adds amount to one payment figure of a shift (and to its sales when alsoSales) and recomputes
-// the drawer amount; on the local file.
-void AddShiftAmount(const QString &shiftNo, const QString &field, double amount, bool alsoSales);
 
 // Points spent on gift lines of a stored sale (header and line tables of the local file).
 double GetGiftAmountOfOrder(const QString &headerTable, const QString &detailTable, const QString &orderNo);
