@@ -25,6 +25,8 @@
 #include "tavro/platform/inifile.h"
 
 #include <QFile>
+#include <QMediaPlayer>
+#include <QVideoWidget>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -1278,6 +1280,113 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonito
     second->SaveScreenSettings();
     EXPECT_EQ(IniReadString(iniFile, QStringLiteral("doublescreen"), QStringLiteral("TopMain")), QStringLiteral("新品上市"));
     second->close();
+}
+
+// A short film in the plain YUV4MPEG2 format: frames grey levels apart, so a decoder has
+// something to show.
+void writeFilm(const QString &file, int frames)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    constexpr int w = 32, h = 32;
+    f.write("YUV4MPEG2 W32 H32 F10:1 Ip A1:1 C420jpeg\n");
+    for (int i = 0; i < frames; ++i) {
+        f.write("FRAME\n");
+        f.write(QByteArray(w * h, char(16 + i * 20)));
+        f.write(QByteArray(w * h / 2, char(128)));
+    }
+}
+
+// The film of the second screen: played while no sale is rung up (ShowType 2), giving way to the
+// figures with the first line and coming back when the sale is done; a missing or broken film
+// leaves the title up and says what is wrong.
+TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
+{
+    const QString film = home + QStringLiteral("/film.y4m");
+    writeFilm(film, 10);
+    const auto setFilm = [&](const QString &file, int showType) {
+        IniWriteString(iniFile, QStringLiteral("doublescreen"), QStringLiteral("Moviepath"), file);
+        IniWriteString(iniFile, QStringLiteral("doublescreen"), QStringLiteral("ShowType"), QString::number(showType));
+    };
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    const auto second = [this] {
+        press(Qt::Key_D, Qt::ControlModifier);
+        TfrmDoubelScreen *found = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TfrmDoubelScreen *>(w); d && d->isVisible())
+                found = d;
+        return found;
+    };
+    const auto waitFor = [](const std::function<bool()> &done) {
+        for (int i = 0; i < 50 && !done(); ++i)
+            QTest::qWait(100);
+        return done();
+    };
+
+    // No film to play: the title stays and the film area tells why.
+    const struct {
+        QString file, told;
+    } missing[] = {{QString(), QStringLiteral("未选择视频文件，请在“选择视频播放”中选择。")},
+                   {home + QStringLiteral("/gone.mp4"), QStringLiteral("视频文件不存在：") + home + QStringLiteral("/gone.mp4")}};
+    for (const auto &m : missing) {
+        setFilm(m.file, 2);
+        TfrmDoubelScreen *screen2 = second();
+        ASSERT_TRUE(screen2);
+        EXPECT_TRUE(screen2->lblFilm->isVisible()) << m.file.toStdString();
+        EXPECT_EQ(screen2->lblFilm->text(), m.told);
+        EXPECT_TRUE(screen2->PanleTop->isVisible());
+        EXPECT_FALSE(screen2->filmArea->isVisible());
+    }
+
+    // A film: it plays round and round over the main panel, the title and figures give way.
+    setFilm(film, 2);
+    TfrmDoubelScreen *screen2 = second();
+    ASSERT_TRUE(screen2);
+    EXPECT_TRUE(screen2->filmArea->isVisible());
+    EXPECT_FALSE(screen2->PanleTop->isVisible());
+    EXPECT_FALSE(screen2->lblAmount->isVisible());
+    EXPECT_EQ(screen2->MediaPlayer1->source(), QUrl::fromLocalFile(film));
+    EXPECT_EQ(screen2->MediaPlayer1->loops(), int(QMediaPlayer::Infinite));
+    EXPECT_TRUE(waitFor([&] { return screen2->MediaPlayer1->playbackState() == QMediaPlayer::PlayingState; }));
+    EXPECT_EQ(screen2->MediaPlayer1->error(), QMediaPlayer::NoError) << screen2->MediaPlayer1->errorString().toStdString();
+    EXPECT_TRUE(waitFor([&] { return screen2->MediaPlayer1->duration() > 0; }));   // the film was read: ten frames, one second
+    EXPECT_FALSE(screen2->lblFilm->isVisible());
+    // The first line brings back the title and the figures.
+    scan(QStringLiteral("B"));
+    EXPECT_TRUE(waitFor([&] { return screen2->lblAmount->text() == QStringLiteral("100"); }));
+    EXPECT_TRUE(screen2->PanleTop->isVisible());
+    EXPECT_TRUE(screen2->lblAmount->isVisible());
+    EXPECT_FALSE(screen2->filmArea->isVisible());
+    EXPECT_NE(screen2->MediaPlayer1->playbackState(), QMediaPlayer::PlayingState);
+    // The sale gone, the film comes back.
+    press(Qt::Key_Delete);
+    EXPECT_TRUE(waitFor([&] { return screen2->filmArea->isVisible(); })) << lines().rowCount();
+    EXPECT_FALSE(screen2->PanleTop->isVisible());
+
+    // A file that is no film: the player's error shows where the film would be.
+    const QString broken = home + QStringLiteral("/broken.mp4");
+    QFile bad(broken);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("no film at all");
+    bad.close();
+    screen2->chooseFilm(broken);
+    EXPECT_EQ(IniReadString(iniFile, QStringLiteral("doublescreen"), QStringLiteral("Moviepath")), broken);
+    EXPECT_TRUE(waitFor([&] { return screen2->lblFilm->isVisible(); }));
+    EXPECT_TRUE(screen2->lblFilm->text().startsWith(QStringLiteral("视频无法播放："))) << screen2->lblFilm->text().toStdString();
+    EXPECT_TRUE(screen2->PanleTop->isVisible());
+
+    // Film only (ShowType 1): a sale's figures never take the screen.
+    setFilm(film, 1);
+    screen2 = second();
+    ASSERT_TRUE(screen2);
+    scan(QStringLiteral("B"));
+    QTest::qWait(700);
+    EXPECT_FALSE(screen2->Timer2->isActive());
+    EXPECT_TRUE(screen2->filmArea->isVisible());
+    EXPECT_FALSE(screen2->lblAmount->isVisible());
+    screen2->close();
 }
 
 TAVRO_INSTANTIATE_ENGINES(SaleScreenTest);
