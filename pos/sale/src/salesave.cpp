@@ -57,21 +57,40 @@ double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBook
     const double points = base != 0 ? base / perPoint : 0;
     const double delta = points - booking.giftPointsUsed;
 
-    // Relative updates: two tills booking one card add up instead of overwriting each other.
+    // Relative updates: two tills booking one card add up instead of overwriting each other. Gift
+    // points are taken only while the card still holds them, so two tills cannot give gifts for
+    // the same points.
+    const bool giftsChecked = booking.giftsNeedPoints && booking.giftPointsUsed > 0;
+    const QString giftCheck = giftsChecked ? QStringLiteral(" AND COALESCE(PointTotal,0)>=?") : QString();
+    int n = 0;
     if (booking.cardKind == 1) {
-        conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
-                                 "PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"),
-                  Params{realAmount, delta, card});
+        Params params{realAmount, delta, card};
+        if (giftsChecked)
+            params << booking.giftPointsUsed;
+        n = conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
+                                     "PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?")
+                          + giftCheck,
+                      params);
     } else {
         const double paid = dtsMain.value(0, QStringLiteral("CardAmount")).toDouble();
         // A payment never takes the stored value below zero, also when another till paid from
         // the card since it was read.
-        const int n = conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
-                                               "PointTotal=COALESCE(PointTotal,0)+?, Amount=COALESCE(Amount,0)-? "
-                                               "WHERE CardsCode=? AND (?<=0 OR COALESCE(Amount,0)>=?)"),
-                                Params{realAmount, delta, paid, card, paid, paid});
-        if (n == 0 && !conn.query(QStringLiteral("SELECT CardsCode FROM QTCards WHERE CardsCode=?"), Params{card}).isEmpty())
+        Params params{realAmount, delta, paid, card, paid, paid};
+        if (giftsChecked)
+            params << booking.giftPointsUsed;
+        n = conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
+                                     "PointTotal=COALESCE(PointTotal,0)+?, Amount=COALESCE(Amount,0)-? "
+                                     "WHERE CardsCode=? AND (?<=0 OR COALESCE(Amount,0)>=?)")
+                          + giftCheck,
+                      params);
+    }
+    if (n == 0) {
+        const Dataset held = conn.query(QStringLiteral("SELECT COALESCE(PointTotal,0) AS PointTotal FROM QTCards WHERE CardsCode=?"), Params{card});
+        if (!held.isEmpty()) {
+            if (giftsChecked && held.toDouble(QStringLiteral("PointTotal")) < booking.giftPointsUsed)
+                throw UserError(QStringLiteral("积分点不够！"));
             throw UserError(QStringLiteral("储值卡余额不足！"));
+        }
     }
     if (onServer)
         conn.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=? WHERE CardsCode=?"), Params{maxDownLogNo(conn, QStringLiteral("QTCards")) + 1, card});
@@ -125,7 +144,7 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
         header.setValue(0, QStringLiteral("CardKind"), sv.intCardKind);
         header.setValue(0, QStringLiteral("NoPointAmount"), sv.fltNoPointAmount);
     }
-    const CardBooking booking{sv.fltNoPointAmount, sv.fltGiftPointsUsed, sv.intCardKind};
+    const CardBooking booking{sv.fltNoPointAmount, sv.fltGiftPointsUsed, sv.intCardKind, true};
     const bool ok = SaveSaleOrder(header, dtsDetail, addToShift, booking, Till().blnNetMode);
     if (ok && !header.value(0, kCardCode).toString().isEmpty()) {
         const double base = header.value(0, QStringLiteral("RealAmount")).toDouble() - booking.noPointAmount;

@@ -78,9 +78,10 @@ TEST_P(SaleSaveTest, CardPointsFollowTheAmountDueTheOptionsAndTheGifts)
         int kind;
         double cardAmount;
         double points, total, storedAfter;
+        double pointsBefore = 0;
     } cases[] = {
         {"plain", 1, 100, 0, 0, 1, 0, 100, 100, 500},
-        {"after a gift of 30", 1, 100, 0, 30, 1, 0, 70, 100, 500},
+        {"after a gift of 30", 1, 100, 0, 30, 1, 0, 100, 100, 500, 30},
         {"return", 1, -50, 0, 0, 1, 0, -50, -50, 500},
         {"PerJFAmount 0 counts as 1", 0, 100, 0, 0, 1, 0, 100, 100, 500},
         {"PerJFAmount 2", 2, 100, 0, 0, 1, 0, 50, 100, 500},
@@ -90,9 +91,10 @@ TEST_P(SaleSaveTest, CardPointsFollowTheAmountDueTheOptionsAndTheGifts)
     int n = 0;
     for (const auto &c : cases) {
         const QString code = QStringLiteral("K%1").arg(++n);
-        addCard(code, QStringLiteral("固定折扣"), 100, 0, 500);
+        addCard(code, QStringLiteral("固定折扣"), 100, c.pointsBefore, 500);
         sale.NewSale();
         attachCard(code, QStringLiteral("固定折扣"), 100, c.kind);
+        CurrentSale().fltCardPoints = c.pointsBefore;
         ASSERT_TRUE(sale.AddGoods(QStringLiteral("A"), QString(), false, 100, c.realAmount, c.realAmount < 0 ? -1 : 1));
         sale.RecalcSaleTotals();
         Options().PerJFAmount = c.perPoint;
@@ -113,6 +115,59 @@ TEST_P(SaleSaveTest, CardPointsFollowTheAmountDueTheOptionsAndTheGifts)
         EXPECT_GT(server().scalar(QStringLiteral("SELECT DownLogNo FROM QTCards WHERE CardsCode=?"), Params{code}).toInt(), 0);
     }
     Options() = TillOptions();
+}
+
+// Points given for gifts must still be on the card when the sale is saved: another till may have
+// spent them since the card was read. An uploaded sale has happened and is booked as it was.
+TEST_P(SaleSaveTest, GiftPointsAreTakenOnlyWhileTheCardHoldsThem)
+{
+    addGoods(QStringLiteral("A"), 100);
+    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100)"));
+    const struct {
+        const char *what;
+        int kind;
+        double onServer;
+        bool saved;
+        double pointsAfter;
+    } cases[] = {
+        {"member card, points there", 1, 60, true, 100},
+        {"member card, spent meanwhile", 1, 59, false, 59},
+        {"stored-value card, spent meanwhile", 2, 10, false, 10},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString code = QStringLiteral("G%1").arg(++n);
+        addCard(code, QStringLiteral("积分兑换礼品"), 100, c.onServer, 500);
+        sale.NewSale();
+        ClearCurrentSale();
+        attachCard(code, QStringLiteral("积分兑换礼品"), 100, c.kind);
+        CurrentSale().fltCardPoints = 100;   // as read when the card was entered
+        CurrentSale().fltGiftPointsUsed = 60;
+        ring({{QStringLiteral("A"), 1}});
+        const QString before = state(server(), true);
+        EXPECT_EQ(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true), c.saved) << c.what;
+        EXPECT_DOUBLE_EQ(card(code, server()).toDouble(QStringLiteral("PointTotal")), c.pointsAfter) << c.what;
+        if (!c.saved) {
+            EXPECT_EQ(hints.last(), QStringLiteral("保存单据错误！原因：积分点不够！")) << c.what;
+            EXPECT_EQ(state(server(), true), before) << c.what;
+        }
+    }
+    // Rung up offline with the till's copy holding the points, uploaded after the server's
+    // points went elsewhere: the sale goes up all the same.
+    addCard(QStringLiteral("GO"), QStringLiteral("积分兑换礼品"), 100, 0, 500);
+    addCard(QStringLiteral("GO"), QStringLiteral("积分兑换礼品"), 100, 100, 500, &local());
+    goOffline();
+    sale.NewSale();
+    ClearCurrentSale();
+    attachCard(QStringLiteral("GO"), QStringLiteral("积分兑换礼品"), 100, 1);
+    CurrentSale().fltCardPoints = 100;
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("A"), QString(), true, 100, 0, 1));   // the gift line, 100 points
+    CurrentSale().fltGiftPointsUsed = 100;
+    ring({{QStringLiteral("A"), 1}});
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    Till().blnNetMode = true;
+    EXPECT_EQ(UploadLocalData([](const QString &) { return true; }), 1);
+    EXPECT_DOUBLE_EQ(card(QStringLiteral("GO"), server()).toDouble(QStringLiteral("PointTotal")), 0);
 }
 
 TEST_P(SaleSaveTest, StoredValueNeverGoesBelowZeroAndAFailedSaveLeavesNothing)

@@ -14,11 +14,14 @@
 namespace tavro::pos {
 
 // How a sale is booked on its card: the amount that earns no points, the points spent on gift
-// lines, and the card kind (1 member card, 2 stored-value card).
+// lines, and the card kind (1 member card, 2 stored-value card). giftsNeedPoints: the card must
+// still hold the gift points when the sale is saved (a sale being rung up; an uploaded sale has
+// happened and is booked as it was).
 struct CardBooking {
     double noPointAmount = 0;
     double giftPointsUsed = 0;
     int cardKind = 0;
+    bool giftsNeedPoints = false;
 };
 
 // Saves the current sale (booking from the current-sale values); adds its payments to the open
