@@ -392,6 +392,25 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
     return true;
 }
 
+QString BookPointsForVoucher(Connection &server, const QString &cardCode, const QString &voucherCode, double amount, const QString &memo,
+                             bool reusableVouchers)
+{
+    // Each row is changed only while it may be: the card while it holds the points, the voucher
+    // while it was not given before. A refusal leaves the caller's transaction to be rolled back.
+    if (server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=PointTotal-?, Memo=COALESCE(Memo,'')||? "
+                                   "WHERE CardsCode=? AND PointTotal>=?"),
+                    Params{maxDownLogNo(server, QStringLiteral("QTCards")) + 1, amount, memo + voucherCode, cardCode, amount})
+        == 0)
+        return kShortOfPoints;
+    QString sql = QStringLiteral("UPDATE QTVoucher SET DownLogNo=?, IsExChange=COALESCE(IsExChange,0)+1, IsBack='0', Memo=COALESCE(Memo,'')||? "
+                                 "WHERE VoucherCode=?");
+    if (!reusableVouchers)
+        sql += QStringLiteral(" AND COALESCE(IsExChange,0)=0 AND COALESCE(IsBack,'0')='0'");
+    if (server.exec(sql, Params{maxDownLogNo(server, QStringLiteral("QTVoucher")) + 1, memo + cardCode, voucherCode}) == 0)
+        return QStringLiteral("没有找到该礼卷号或该号码已收回或已过期，请检查！");
+    return {};
+}
+
 bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCode, double amount)
 {
     if (!Till().blnNetMode) {
@@ -409,26 +428,15 @@ bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCod
     QString refusal;
     try {
         Transaction serverTx(server);
-        // " 兑" + the server's day as yy/MM/dd + the other party's code, on both rows.
         const QString day = QStringLiteral(" 兑") + GetServerTime().toString(QStringLiteral("yy/MM/dd"));
-        if (server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=PointTotal-?, Memo=COALESCE(Memo,'')||? "
-                                       "WHERE CardsCode=? AND PointTotal>=?"),
-                        Params{maxDownLogNo(server, QStringLiteral("QTCards")) + 1, amount, day + voucherCode, cardCode, amount})
-            == 0) {
+        refusal = BookPointsForVoucher(server, cardCode, voucherCode, amount, day, Options().pCanExChangeVoucher);
+        if (refusal == kShortOfPoints)
             refusal = shortOfPoints;
-        } else {
-            QString sql = QStringLiteral("UPDATE QTVoucher SET DownLogNo=?, IsExChange=COALESCE(IsExChange,0)+1, IsBack='0', Memo=COALESCE(Memo,'')||? "
-                                         "WHERE VoucherCode=?");
-            if (!Options().pCanExChangeVoucher)
-                sql += QStringLiteral(" AND COALESCE(IsExChange,0)=0 AND COALESCE(IsBack,'0')='0'");
-            if (server.exec(sql, Params{maxDownLogNo(server, QStringLiteral("QTVoucher")) + 1, day + cardCode, voucherCode}) == 0) {
-                refusal = QStringLiteral("没有找到该礼卷号或该号码已收回或已过期，请检查！");
-            } else {
-                Transaction localTx(local);
-                local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)-? WHERE CardsCode=?"), Params{amount, cardCode});
-                serverTx.commit();
-                localTx.commit();
-            }
+        if (refusal.isEmpty()) {
+            Transaction localTx(local);
+            local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)-? WHERE CardsCode=?"), Params{amount, cardCode});
+            serverTx.commit();
+            localTx.commit();
         }
     } catch (const UserError &e) {
         tellError(QStringLiteral("积分兑换失败！原因：") + e.text(), QString());

@@ -611,6 +611,42 @@ TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
     EXPECT_THROW(UpdateCardTotals(server(), more, CardBooking{0, 0, 2}, true), UserError);
 }
 
+// Two tills exchanging one card's points at once: the points go once, each voucher once.
+TEST_P(SaleSaveTest, TwoTillsExchangingOneCardsPointsSpendThemOnce)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "tills share a server only on PostgreSQL";
+    addCard(QStringLiteral("P"), QStringLiteral("会员价消费"), 100, 100);
+    server().exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount) VALUES ('W', 'W', 10), ('A1', 'A1', 30), ('A2', 'A2', 30), "
+                                 "('A3', 'A3', 30), ('B1', 'B1', 30), ('B2', 'B2', 30), ('B3', 'B3', 30)"));
+    const ConnectParams params = DMFM().serverParams;
+    std::atomic<int> booked{0}, failures{0};
+    auto till = [&](const char *own) {
+        try {
+            Connection c;
+            c.open(params);
+            const QStringList wanted{QStringLiteral("W"), QLatin1String(own) + u'1', QLatin1String(own) + u'2', QLatin1String(own) + u'3'};
+            for (const QString &v : wanted) {
+                Transaction t(c);
+                if (BookPointsForVoucher(c, QStringLiteral("P"), v, v == QLatin1String("W") ? 10 : 30, QStringLiteral(" 兑"), false).isEmpty()) {
+                    t.commit();
+                    ++booked;
+                }
+            }
+        } catch (const UserError &) {
+            ++failures;
+        }
+    };
+    std::thread a(till, "A"), b(till, "B");
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(booked.load(), 4);   // W once, then three of the six vouchers of 30 from the 90 left
+    EXPECT_DOUBLE_EQ(card(QStringLiteral("P"), server()).toDouble(QStringLiteral("PointTotal")), 0);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT SUM(COALESCE(IsExChange,0)) FROM QTVoucher")).toInt(), 4);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT IsExChange FROM QTVoucher WHERE VoucherCode='W'")).toInt(), 1);
+}
+
 TEST_P(SaleSaveTest, ShiftSummaryAfterFloatSaleAndWithdrawal)
 {
     addGoods(QStringLiteral("A"), 100);

@@ -66,5 +66,11 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points);
 // still holds them and the voucher only while it may be given, so a second till or a second
 // press cannot spend them twice. Hints "兑换成功！" or the refusal; false when nothing was booked.
 bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCode, double amount);
+// The server's part of it, inside the caller's transaction: memo (" 兑" + the day) goes onto
+// both rows with the other's code. Returns the refusal (kShortOfPoints, or the voucher's
+// "没有找到该礼卷号..." when it may not be given), empty when booked.
+inline const QString kShortOfPoints = QStringLiteral("积分点不够！");
+QString BookPointsForVoucher(Connection &server, const QString &cardCode, const QString &voucherCode, double amount, const QString &memo,
+                             bool reusableVouchers);
 
 } // namespace tavro::pos
