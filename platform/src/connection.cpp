@@ -1,4 +1,5 @@
 #include "tavro/platform/connection.h"
+#include "tavro/platform/commithook.h"
 
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
@@ -411,11 +412,21 @@ std::function<void()> &statementHook()
     static std::function<void()> hook;
     return hook;
 }
+std::function<void()> &commitHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 } // namespace
 
 void Connection::setStatementHook(std::function<void()> hook)
 {
     statementHook() = std::move(hook);
+}
+
+void setCommitHook(std::function<void()> hook)
+{
+    commitHook() = std::move(hook);
 }
 
 void Connection::failStatementAt(int n)
@@ -723,6 +734,10 @@ void Connection::commit()
             m_depth = 0;
             raise(err, QStringLiteral("COMMIT"));
         }
+        m_depth = 0;
+        if (const auto &hook = commitHook())
+            hook();
+        return;
     } else {
         releaseSavepoint(QStringLiteral("tavro_sp%1").arg(m_depth - 1));
     }

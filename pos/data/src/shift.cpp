@@ -5,6 +5,7 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/inifile.h"
 
+#include <QSet>
 #include <cmath>
 
 namespace tavro::pos {
@@ -46,10 +47,61 @@ bool OpenShift(double boxAmount)
     return true;
 }
 
+void AddShiftAmount(const QString &shiftNo, const QString &field, double amount, bool alsoSales)
+{
+    Connection &local = DMFM().conClient;
+    const QString f = checkedIdentifier(field);
+    local.exec(QStringLiteral("UPDATE QTOnOverOrder SET %1=COALESCE(%1,0)+? WHERE OrderNo=?").arg(f), Params{amount, shiftNo});
+    if (alsoSales)
+        local.exec(QStringLiteral("UPDATE QTOnOverOrder SET SaleAmount=COALESCE(SaleAmount,0)+? WHERE OrderNo=?"), Params{amount, shiftNo});
+    local.exec(QStringLiteral("UPDATE QTOnOverOrder SET OverAmount=COALESCE(OnBoxAmount,0)+COALESCE(CashAmount,0)-COALESCE(GetAmount,0) WHERE OrderNo=?"),
+               Params{shiftNo});
+}
+
+void SettleShiftPending()
+{
+    if (!Till().blnNetMode)
+        return;
+    Connection &local = DMFM().conClient;
+    const Dataset pending = local.query(QStringLiteral("SELECT * FROM QTShiftPending ORDER BY OrderNo"));
+    if (pending.isEmpty())
+        return;
+    Params numbers;
+    QStringList marks;
+    for (int r = 0; r < pending.rowCount(); ++r) {
+        numbers << pending.value(r, QStringLiteral("OrderNo"));
+        marks << QStringLiteral("?");
+    }
+    const Dataset found =
+        DMFM().conServer.query(QStringLiteral("SELECT OrderNo FROM QTSaleOrder WHERE OrderNo IN (%1)").arg(marks.join(u',')), numbers);
+    QSet<QString> saved;
+    for (int r = 0; r < found.rowCount(); ++r)
+        saved.insert(found.value(r, QStringLiteral("OrderNo")).toString());
+    Transaction t(local);
+    for (int r = 0; r < pending.rowCount(); ++r) {
+        const QString orderNo = pending.value(r, QStringLiteral("OrderNo")).toString();
+        if (saved.contains(orderNo)) {
+            for (const char *f : {"CashAmount", "CardAmount", "BankCardAmount", "Card1Amount", "WXAmount"}) {
+                const double v = pending.value(r, QString::fromLatin1(f)).toDouble();
+                if (v != 0)
+                    AddShiftAmount(pending.value(r, QStringLiteral("ShiftNo")).toString(), QString::fromLatin1(f), v, true);
+            }
+        }
+        local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
+    }
+    t.commit();
+}
+
 QStringList CloseShift()
 {
     ShiftState &sh = Shift();
     Connection &local = DMFM().conClient;
+    // The summary counts every sale the server has; a server out of reach leaves the notes for
+    // the next settlement and does not stop the handover.
+    try {
+        SettleShiftPending();
+    } catch (const UserError &) {
+    }
     local.exec(QStringLiteral("UPDATE QTOnOverOrder SET OverFlag=1, OverTime=? WHERE OrderNo=?"),
                Params{QDateTime::currentDateTime(), sh.strOnOverOrderNo});
     IniWriteString(Till().strIniFile, kShiftSection, QStringLiteral("OverFlag"), QStringLiteral("1"));

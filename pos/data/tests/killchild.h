@@ -1,10 +1,11 @@
 #pragma once
 
 // The frame of the kill tests' second programs: runs one piece of till work, counting the
-// statements from the moment the work arms the counter, and kills the process dead at the given
-// one, as a till losing power would stop. A run that goes through prints "statements: N"; a
-// refusal prints "error: " and its text.
+// statements and commits from the moment the work arms the counter, and kills the process dead at
+// the given one, as a till losing power would stop. A run that goes through prints
+// "statements: N"; a refusal prints "error: " and its text.
 
+#include "tavro/platform/commithook.h"
 #include "tavro/platform/connection.h"
 #include "tavro/pos/posdata.h"
 
@@ -26,10 +27,14 @@ inline int runKillableChild(int argc, char **argv, int killAtArg, const std::fun
     static bool armed = false;
     static int statements = 0;
     static int killAt = a.at(killAtArg).toInt();
-    Connection::setStatementHook([] {
+    // Every statement and every commit is a point to stop at, so a run can also end between the
+    // commits of the server and the till's file.
+    const auto point = [] {
         if (armed && ++statements == killAt)
             ::kill(::getpid(), SIGKILL);
-    });
+    };
+    Connection::setStatementHook(point);
+    setCommitHook(point);
     int rc = 0;
     try {
         rc = body(a, armed);

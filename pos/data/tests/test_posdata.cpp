@@ -272,7 +272,57 @@ TEST_P(PosDataTest, TwoTillsOfOneShopNeverMakeOneNumber)
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTPos")).toInt(), 3);
 }
 
+// The till's file repeats the account set's tables it copies. Its copies may keep fewer columns,
+// but every column they keep is the server's, of the server's type; and the server's columns that
+// must be given (NOT NULL without default) are in the tables the till writes and uploads.
+TEST_P(PosDataTest, TheLocalCopiesKeepTheServersColumnsAndTypes)
+{
+    ASSERT_TRUE(connectTill());
+    openLocal();
+    const QStringList tillWritten{QStringLiteral("QTSaleORder"), QStringLiteral("QTSaleORderDetail"), QStringLiteral("QTOnOverOrder")};
+    const bool sqliteServer = engine() == Engine::SQLite;
+    struct Column {
+        QString type;
+        bool mustBeGiven = false;
+    };
+    const auto columns = [](Connection &c, const QString &table) {
+        QMap<QString, Column> out;
+        const Dataset info = c.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        for (int r = 0; r < info.rowCount(); ++r)
+            out.insert(info.value(r, QStringLiteral("name")).toString().toLower(),
+                       {info.value(r, QStringLiteral("type")).toString().toUpper(),
+                        info.value(r, QStringLiteral("notnull")).toInt() == 1 && info.value(r, QStringLiteral("dflt_value")).isNull()
+                            && info.value(r, QStringLiteral("pk")).toInt() == 0});
+        return out;
+    };
+    int compared = 0;
+    for (const QString &table : local().tableNames()) {
+        const QStringList serverColumns = server().columnNames(table);
+        if (serverColumns.isEmpty())
+            continue;   // the till's own tables
+        ++compared;
+        const bool written = tillWritten.contains(table, Qt::CaseInsensitive);
+        for (const QString &c : local().columnNames(table)) {
+            if (!written)
+                EXPECT_TRUE(serverColumns.contains(c, Qt::CaseInsensitive)) << table.toStdString() << "." << c.toStdString();
+        }
+        if (!sqliteServer)
+            continue;
+        const QMap<QString, Column> here = columns(local(), table), there = columns(server(), table);
+        for (auto it = here.begin(); it != here.end(); ++it) {
+            if (there.contains(it.key()))
+                EXPECT_EQ(it->type, there.value(it.key()).type) << table.toStdString() << "." << it.key().toStdString();
+        }
+        if (written) {
+            for (auto it = there.begin(); it != there.end(); ++it)
+                EXPECT_TRUE(!it->mustBeGiven || here.contains(it.key())) << table.toStdString() << "." << it.key().toStdString();
+        }
+    }
+    EXPECT_GE(compared, 20);
+}
+
 TAVRO_INSTANTIATE_ENGINES(PosDataTest);
 
 } // namespace
 } // namespace tavro::test
+

@@ -479,6 +479,8 @@ bool TfrmMain::IniMain()
     }
     if (!RunGuarded([&] { InitShopInfo(); }))
         return false;
+    // Sales a stopped till had saved on the server before booking them in its shift.
+    RunGuarded([] { SettleShiftPending(); });
 
     if (t.blnDemoAccount) {
         ShowHintBox(QStringLiteral("您现在使用的是演示数据，当正式使用时可以进入前台主界面，\r\n按下Ctrl+Alt+Shift+C 清空数据 重新配置您的正式数据！"));

@@ -9,6 +9,7 @@
 #include "tavro/pos/tillprint.h"
 #include "tavro/test/pdftext.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/gridexport.h"
 #include "tavro/widgets/messages.h"
 
@@ -110,6 +111,158 @@ TEST_P(TillQueryTest, TheSalesListShowsLinesReprintsAndExports)
     const QString printed = pdfText(pdf);
     EXPECT_TRUE(printed.contains(first)) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("货A"))) << printed.toStdString();
+}
+
+// "新增会员" of the card browser: the new-card window's checks in their order, the type's
+// discount and the fields each kind shows, and the card written to the account set.
+TEST_P(TillQueryTest, ANewCardIsIssuedFromTheCardBrowser)
+{
+    // Beside the account set's own "普通会员卡" and "储值卡".
+    server().exec(QStringLiteral("INSERT INTO JBCardType (CardTypeID, CardTypeCode, CardTypeName, Discount) VALUES ('9', '09', '普通卡', 90)"));
+    server().exec(QStringLiteral("UPDATE JBCardType SET Discount=95 WHERE CardTypeName='储值卡'"));
+    server().exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, CardType) VALUES ('0007', 'OLD', '普通卡')"));
+    const QDate today = QDate::currentDate();
+    using Fill = std::function<void(TfrmQTAddCards *)>;
+    QList<Fill> steps;
+    bool stayedOpen = false;
+    const auto issue = [&](const Fill &fill) {
+        steps = {fill};
+        TfrmMain main;
+        ScopedModalRunner runner([&](QDialog *d) {
+            d->show();
+            QApplication::processEvents();
+            if (auto *cards = qobject_cast<TfrmQryCards *>(d))
+                cards->btnAddCard->click();
+            else if (auto *form = qobject_cast<TfrmQTAddCards *>(d); form && !steps.isEmpty()) {
+                steps.takeFirst()(form);
+                stayedOpen = form->isVisible();
+            }
+            d->close();
+            return 0;
+        });
+        QTest::keyClick(&main, Qt::Key_F11);
+    };
+    const auto type = [](QLineEdit *box, const QString &text) {
+        box->clear();
+        QTest::keyClicks(box, text);
+    };
+    RecordingScope boxes;
+
+    const struct {
+        const char *what;
+        Fill fill;
+        QString told;
+    } refusals[] = {
+        {"nothing typed", [](TfrmQTAddCards *f) { QTest::keyClick(f, Qt::Key_F5); }, QStringLiteral("卡编号不能为空")},
+        {"no type", [&](TfrmQTAddCards *f) { type(f->suidbCardNo, QStringLiteral("N1")); f->suibtSave->click(); }, QStringLiteral("卡类型不能为空")},
+        {"no kind",
+         [&](TfrmQTAddCards *f) {
+             type(f->suidbCardNo, QStringLiteral("N1"));
+             f->suidbCardType->setCurrentText(QStringLiteral("普通卡"));
+             EXPECT_DOUBLE_EQ(f->dtsBaseInfo.toDouble(QStringLiteral("Discount")), 90);
+             f->suibtSave->click();
+         },
+         QStringLiteral("优惠方式不能为空")},
+        {"validity on the issue day",
+         [&](TfrmQTAddCards *f) {
+             type(f->suidbCardNo, QStringLiteral("N1"));
+             f->suidbCardType->setCurrentText(QStringLiteral("普通卡"));
+             f->suidbtDiscountType->setCurrentText(QStringLiteral("会员价消费"));
+             EXPECT_EQ(f->siudbSendDate->date(), today);
+             f->suidbBeginDate->setDate(today);
+             f->suibtSave->click();
+         },
+         QStringLiteral("有效日期不能小于发卡日期！")},
+        {"fixed discount left empty",
+         [&](TfrmQTAddCards *f) {
+             type(f->suidbCardNo, QStringLiteral("N1"));
+             f->suidbCardType->setCurrentText(QStringLiteral("普通卡"));
+             f->suidbtDiscountType->setCurrentText(QStringLiteral("固定折扣"));
+             EXPECT_TRUE(f->suidbDiscount->isVisible());
+             EXPECT_EQ(f->suidbDiscount->text(), QStringLiteral("90"));
+             type(f->suidbDiscount, QString());
+             f->suibtSave->click();
+         },
+         QStringLiteral("折扣率不能为空！")},
+        {"fixed discount 0",
+         [&](TfrmQTAddCards *f) {
+             type(f->suidbCardNo, QStringLiteral("N1"));
+             f->suidbCardType->setCurrentText(QStringLiteral("普通卡"));
+             f->suidbtDiscountType->setCurrentText(QStringLiteral("固定折扣"));
+             type(f->suidbDiscount, QStringLiteral("0"));
+             f->suibtSave->click();
+         },
+         QStringLiteral("折扣率必须大于0！")},
+        {"card number taken",
+         [&](TfrmQTAddCards *f) {
+             type(f->suidbCardNo, QStringLiteral("OLD"));
+             f->suidbCardType->setCurrentText(QStringLiteral("普通卡"));
+             f->suidbtDiscountType->setCurrentText(QStringLiteral("会员价消费"));
+             f->suibtSave->click();
+         },
+         QStringLiteral("保存失败，已存在相同编号")},
+    };
+    for (const auto &r : refusals) {
+        boxes.clear();
+        stayedOpen = false;
+        issue(r.fill);
+        EXPECT_EQ(boxes.texts(), QStringList{r.told}) << r.what;
+        EXPECT_TRUE(stayedOpen) << r.what;
+        EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTCards")).toInt(), 1) << r.what;
+    }
+
+    // A member card: choosing a kind other than the fixed discount hides the box and empties the
+    // discount; the validity date one day after the issue is accepted.
+    boxes.clear();
+    issue([&](TfrmQTAddCards *f) {
+        type(f->suidbCardNo, QStringLiteral("N1"));
+        type(f->suidbHoldName, QStringLiteral("Wang Wu"));
+        f->suidbCardType->setCurrentText(QStringLiteral("普通卡"));
+        f->suidbtDiscountType->setCurrentText(QStringLiteral("固定折扣"));
+        f->suidbtDiscountType->setCurrentText(QStringLiteral("累计积分折扣"));
+        EXPECT_FALSE(f->suidbDiscount->isVisible());
+        EXPECT_FALSE(f->suidbAmount->isVisible());
+        EXPECT_TRUE(f->dtsBaseInfo.isNull(QStringLiteral("Discount")));
+        EXPECT_EQ(f->suidbSendOperator->text(), Till().strCashierName);
+        f->suidbBeginDate->setDate(today.addDays(1));
+        QTest::keyClick(f, Qt::Key_F5);
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功")});
+    const Dataset n1 = server().query(QStringLiteral("SELECT * FROM QTCards WHERE CardsCode='N1'"));
+    ASSERT_EQ(n1.rowCount(), 1);
+    EXPECT_EQ(n1.text(QStringLiteral("CardNo")), QStringLiteral("8"));
+    EXPECT_EQ(n1.text(QStringLiteral("HolderNAme")), QStringLiteral("Wang Wu"));
+    EXPECT_EQ(n1.text(QStringLiteral("SalesType")), QStringLiteral("累计积分折扣"));
+    EXPECT_EQ(n1.text(QStringLiteral("SendOperator")), Till().strCashierName);
+    EXPECT_EQ(n1.toDateTime(QStringLiteral("SendDate")).date(), today);
+    EXPECT_EQ(n1.toDateTime(QStringLiteral("BeginDate")).date(), today.addDays(1));
+    EXPECT_TRUE(n1.isNull(QStringLiteral("Discount")));
+    EXPECT_EQ(n1.toInt(QStringLiteral("StopFlag")), 0);
+    EXPECT_GT(n1.toInt(QStringLiteral("DownLogNo")), 0);
+
+    // A stored-value card starts with the amount typed; no top-up is recorded.
+    boxes.clear();
+    issue([&](TfrmQTAddCards *f) {
+        type(f->suidbCardNo, QStringLiteral("S9"));
+        f->suidbCardType->setCurrentText(QStringLiteral("储值卡"));
+        EXPECT_TRUE(f->suidbAmount->isVisible());
+        f->suidbtDiscountType->setCurrentText(QStringLiteral("固定折扣"));
+        EXPECT_EQ(f->suidbDiscount->text(), QStringLiteral("95"));
+        type(f->suidbAmount, QStringLiteral("50"));
+        f->suibtSave->click();
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='S9'")).toDouble(), 50);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Discount FROM QTCards WHERE CardsCode='S9'")).toDouble(), 95);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 0);
+
+    // Offline the browser (with its right in the till's copy) refuses before the window opens.
+    local().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{RightBrowseCards});
+    boxes.clear();
+    Till().blnNetMode = false;
+    issue([](TfrmQTAddCards *) { ADD_FAILURE() << "the window opened offline"; });
+    Till().blnNetMode = true;
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("新增会员必须在连网下进行！")});
 }
 
 TEST_P(TillQueryTest, GoodsCardsPromotionsAndStock)

@@ -25,6 +25,8 @@
 #include "tavro/platform/inifile.h"
 
 #include <QFile>
+#include <QMediaPlayer>
+#include <QVideoWidget>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -538,6 +540,97 @@ TEST_P(SaleScreenTest, PointsAreAdjustedFromTheCardWindowWithTheirRight)
     press(Qt::Key_F4);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("对不起，您没有冲减积分的权限！")});
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardPoint")).toInt(), 1);
+}
+
+// Ctrl+L: gifts, vouchers or the choice between them, by the card's kind and the till's options.
+TEST_P(SaleScreenTest, CtrlLExchangesPointsForAVoucherOrAGiftAsTheTillAllows)
+{
+    addCard(QStringLiteral("G3"), QStringLiteral("积分兑换礼品"), 100, 100);
+    addCard(QStringLiteral("M3"), QStringLiteral("会员价消费"), 100, 100);
+    addCard(QStringLiteral("Z3"), QStringLiteral("会员价消费"), 100, 0);
+    addGoods(QStringLiteral("GIFT"), 60, {{QStringLiteral("IsGift"), 1}});
+    const QDate today = GetServerTime().date();
+    server().exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, BeginDate, EndDate, IsBack) VALUES ('V30', 'V30', 30, ?, ?, '0')"),
+                  Params{QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(0, 0))});
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    const auto attach = [&](const QString &code) {
+        desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([code](TfrmSelectCards *cards) {
+                    QTest::keyClicks(cards->suiEdtCardCode, code);
+                    QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                    QTest::keyClick(cards, Qt::Key_F12);
+                }));
+        desk.on(QStringLiteral("frmSelectGoods"), [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });   // no gift at once
+        press(Qt::Key_F4);
+        desk.steps.clear();
+        desk.shown.clear();
+        boxes.clear();
+    };
+    const auto voucherCode = [](const QString &code) {
+        return answer<TfrmVoucherCode>([code](TfrmVoucherCode *v) {
+            EXPECT_EQ(v->intFomrType, 2);
+            QTest::keyClicks(v->suiEdtInput, code);
+            v->suibtSave->click();
+        });
+    };
+    const auto points = [&](const char *card) {
+        return server().scalar(QStringLiteral("SELECT PointTotal FROM QTCards WHERE CardsCode=?"), Params{QString::fromLatin1(card)}).toDouble();
+    };
+    Options().pCanPointVoucher = true;
+
+    // Both allowed: the choice asks; offline its voucher button refuses and the dialog stays.
+    attach(QStringLiteral("G3"));
+    Till().blnNetMode = false;
+    desk.on(QStringLiteral("frmExchangeOptions"), answer<TfrmExchangeOptions>([](TfrmExchangeOptions *o) {
+                o->btnVoucher->click();
+                EXPECT_TRUE(o->isVisible());
+                EXPECT_EQ(o->intEXChangeType, 0);
+                o->btnCancel->click();
+            }));
+    press(Qt::Key_L, Qt::ControlModifier);
+    Till().blnNetMode = true;
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("积分兑换现金劵必须在连网模式下进行！")});
+    EXPECT_EQ(desk.shown, QStringList{QStringLiteral("frmExchangeOptions")});
+    // Connected: a voucher of 30 for 30 of the 100 points.
+    boxes.clear();
+    desk.on(QStringLiteral("frmExchangeOptions"), answer<TfrmExchangeOptions>([](TfrmExchangeOptions *o) { o->btnVoucher->click(); }));
+    desk.on(QStringLiteral("frmVoucherCode"), voucherCode(QStringLiteral("V30")));
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("兑换成功！")});
+    EXPECT_DOUBLE_EQ(points("G3"), 70);
+    EXPECT_DOUBLE_EQ(CurrentSale().fltCardPoints, 70);
+    // The same voucher a second time is not found; the points stay.
+    boxes.clear();
+    desk.on(QStringLiteral("frmExchangeOptions"), answer<TfrmExchangeOptions>([](TfrmExchangeOptions *o) { o->btnVoucher->click(); }));
+    desk.on(QStringLiteral("frmVoucherCode"), voucherCode(QStringLiteral("V30")));
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有找到该礼卷号或该号码已收回或已过期，请检查！")});
+    EXPECT_DOUBLE_EQ(points("G3"), 70);
+    // The gift button: a gift line for 60 of the 70 points.
+    desk.on(QStringLiteral("frmExchangeOptions"), answer<TfrmExchangeOptions>([](TfrmExchangeOptions *o) { o->btnGift->click(); }));
+    desk.on(QStringLiteral("frmSelectGoods"), [](QDialog *d) { QTest::keyClick(d, Qt::Key_Return); });
+    press(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(lines().rowCount(), 1);
+    EXPECT_EQ(lines().value(0, QStringLiteral("Memo")).toString(), QStringLiteral("【礼品】"));
+
+    // A member card and vouchers allowed: the voucher entry opens at once.
+    screen->sale.NewSale();
+    ClearCurrentSale();
+    attach(QStringLiteral("M3"));
+    desk.on(QStringLiteral("frmVoucherCode"), [](QDialog *d) { static_cast<TfrmVoucherCode *>(d)->close(); });
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(desk.shown, QStringList{QStringLiteral("frmVoucherCode")});
+    EXPECT_DOUBLE_EQ(points("M3"), 100);
+    // Neither allowed, or no points: nothing opens.
+    Options().pCanPointVoucher = false;
+    desk.shown.clear();
+    press(Qt::Key_L, Qt::ControlModifier);
+    attach(QStringLiteral("Z3"));
+    Options().pCanPointVoucher = true;
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(desk.shown.isEmpty()) << desk.shown.join(u' ').toStdString();
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST_P(SaleScreenTest, PickersForGoodsColourSizeAndTheSalesAssistant)
@@ -1187,6 +1280,113 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonito
     second->SaveScreenSettings();
     EXPECT_EQ(IniReadString(iniFile, QStringLiteral("doublescreen"), QStringLiteral("TopMain")), QStringLiteral("新品上市"));
     second->close();
+}
+
+// A short film in the plain YUV4MPEG2 format: frames grey levels apart, so a decoder has
+// something to show.
+void writeFilm(const QString &file, int frames)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    constexpr int w = 32, h = 32;
+    f.write("YUV4MPEG2 W32 H32 F10:1 Ip A1:1 C420jpeg\n");
+    for (int i = 0; i < frames; ++i) {
+        f.write("FRAME\n");
+        f.write(QByteArray(w * h, char(16 + i * 20)));
+        f.write(QByteArray(w * h / 2, char(128)));
+    }
+}
+
+// The film of the second screen: played while no sale is rung up (ShowType 2), giving way to the
+// figures with the first line and coming back when the sale is done; a missing or broken film
+// leaves the title up and says what is wrong.
+TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
+{
+    const QString film = home + QStringLiteral("/film.y4m");
+    writeFilm(film, 10);
+    const auto setFilm = [&](const QString &file, int showType) {
+        IniWriteString(iniFile, QStringLiteral("doublescreen"), QStringLiteral("Moviepath"), file);
+        IniWriteString(iniFile, QStringLiteral("doublescreen"), QStringLiteral("ShowType"), QString::number(showType));
+    };
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    const auto second = [this] {
+        press(Qt::Key_D, Qt::ControlModifier);
+        TfrmDoubelScreen *found = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TfrmDoubelScreen *>(w); d && d->isVisible())
+                found = d;
+        return found;
+    };
+    const auto waitFor = [](const std::function<bool()> &done) {
+        for (int i = 0; i < 50 && !done(); ++i)
+            QTest::qWait(100);
+        return done();
+    };
+
+    // No film to play: the title stays and the film area tells why.
+    const struct {
+        QString file, told;
+    } missing[] = {{QString(), QStringLiteral("未选择视频文件，请在“选择视频播放”中选择。")},
+                   {home + QStringLiteral("/gone.mp4"), QStringLiteral("视频文件不存在：") + home + QStringLiteral("/gone.mp4")}};
+    for (const auto &m : missing) {
+        setFilm(m.file, 2);
+        TfrmDoubelScreen *screen2 = second();
+        ASSERT_TRUE(screen2);
+        EXPECT_TRUE(screen2->lblFilm->isVisible()) << m.file.toStdString();
+        EXPECT_EQ(screen2->lblFilm->text(), m.told);
+        EXPECT_TRUE(screen2->PanleTop->isVisible());
+        EXPECT_FALSE(screen2->filmArea->isVisible());
+    }
+
+    // A film: it plays round and round over the main panel, the title and figures give way.
+    setFilm(film, 2);
+    TfrmDoubelScreen *screen2 = second();
+    ASSERT_TRUE(screen2);
+    EXPECT_TRUE(screen2->filmArea->isVisible());
+    EXPECT_FALSE(screen2->PanleTop->isVisible());
+    EXPECT_FALSE(screen2->lblAmount->isVisible());
+    EXPECT_EQ(screen2->MediaPlayer1->source(), QUrl::fromLocalFile(film));
+    EXPECT_EQ(screen2->MediaPlayer1->loops(), int(QMediaPlayer::Infinite));
+    EXPECT_TRUE(waitFor([&] { return screen2->MediaPlayer1->playbackState() == QMediaPlayer::PlayingState; }));
+    EXPECT_EQ(screen2->MediaPlayer1->error(), QMediaPlayer::NoError) << screen2->MediaPlayer1->errorString().toStdString();
+    EXPECT_TRUE(waitFor([&] { return screen2->MediaPlayer1->duration() > 0; }));   // the film was read: ten frames, one second
+    EXPECT_FALSE(screen2->lblFilm->isVisible());
+    // The first line brings back the title and the figures.
+    scan(QStringLiteral("B"));
+    EXPECT_TRUE(waitFor([&] { return screen2->lblAmount->text() == QStringLiteral("100"); }));
+    EXPECT_TRUE(screen2->PanleTop->isVisible());
+    EXPECT_TRUE(screen2->lblAmount->isVisible());
+    EXPECT_FALSE(screen2->filmArea->isVisible());
+    EXPECT_NE(screen2->MediaPlayer1->playbackState(), QMediaPlayer::PlayingState);
+    // The sale gone, the film comes back.
+    press(Qt::Key_Delete);
+    EXPECT_TRUE(waitFor([&] { return screen2->filmArea->isVisible(); })) << lines().rowCount();
+    EXPECT_FALSE(screen2->PanleTop->isVisible());
+
+    // A file that is no film: the player's error shows where the film would be.
+    const QString broken = home + QStringLiteral("/broken.mp4");
+    QFile bad(broken);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("no film at all");
+    bad.close();
+    screen2->chooseFilm(broken);
+    EXPECT_EQ(IniReadString(iniFile, QStringLiteral("doublescreen"), QStringLiteral("Moviepath")), broken);
+    EXPECT_TRUE(waitFor([&] { return screen2->lblFilm->isVisible(); }));
+    EXPECT_TRUE(screen2->lblFilm->text().startsWith(QStringLiteral("视频无法播放："))) << screen2->lblFilm->text().toStdString();
+    EXPECT_TRUE(screen2->PanleTop->isVisible());
+
+    // Film only (ShowType 1): a sale's figures never take the screen.
+    setFilm(film, 1);
+    screen2 = second();
+    ASSERT_TRUE(screen2);
+    scan(QStringLiteral("B"));
+    QTest::qWait(700);
+    EXPECT_FALSE(screen2->Timer2->isActive());
+    EXPECT_TRUE(screen2->filmArea->isVisible());
+    EXPECT_FALSE(screen2->lblAmount->isVisible());
+    screen2->close();
 }
 
 TAVRO_INSTANTIATE_ENGINES(SaleScreenTest);

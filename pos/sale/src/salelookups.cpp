@@ -70,11 +70,13 @@ Dataset OpenSalesAssistant(const QString &field, const QString &value)
                                   Params{value});
 }
 
-bool FindVoucher(const QString &code, Dataset &voucher)
+bool FindVoucher(const QString &code, Dataset &voucher, bool forExchange)
 {
     QString sql = QStringLiteral("SELECT * FROM QTVoucher WHERE VoucherCode=? AND DayDiff(GetDate(), BeginDate)<=0 AND DayDiff(GetDate(), EndDate)>=0");
     if (!Options().pCanExChangeVoucher)
         sql += QStringLiteral(" AND COALESCE(IsBack,'0')='0'");
+    if (!Options().pCanExChangeVoucher && forExchange)
+        sql += QStringLiteral(" AND COALESCE(IsExChange,0)=0");
     voucher = workConnection().query(sql, Params{code});
     voucher.first();
     return !voucher.isEmpty();

@@ -1,5 +1,6 @@
 #include "tavro/pos/salesave.h"
 
+#include "tavro/pos/checkout.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/sale.h"
 #include "tavro/pos/tillconfig.h"
@@ -56,21 +57,40 @@ double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBook
     const double points = base != 0 ? base / perPoint : 0;
     const double delta = points - booking.giftPointsUsed;
 
-    // Relative updates: two tills booking one card add up instead of overwriting each other.
+    // Relative updates: two tills booking one card add up instead of overwriting each other. Gift
+    // points are taken only while the card still holds them, so two tills cannot give gifts for
+    // the same points.
+    const bool giftsChecked = booking.giftsNeedPoints && booking.giftPointsUsed > 0;
+    const QString giftCheck = giftsChecked ? QStringLiteral(" AND COALESCE(PointTotal,0)>=?") : QString();
+    int n = 0;
     if (booking.cardKind == 1) {
-        conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
-                                 "PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"),
-                  Params{realAmount, delta, card});
+        Params params{realAmount, delta, card};
+        if (giftsChecked)
+            params << booking.giftPointsUsed;
+        n = conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
+                                     "PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?")
+                          + giftCheck,
+                      params);
     } else {
         const double paid = dtsMain.value(0, QStringLiteral("CardAmount")).toDouble();
         // A payment never takes the stored value below zero, also when another till paid from
         // the card since it was read.
-        const int n = conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
-                                               "PointTotal=COALESCE(PointTotal,0)+?, Amount=COALESCE(Amount,0)-? "
-                                               "WHERE CardsCode=? AND (?<=0 OR COALESCE(Amount,0)>=?)"),
-                                Params{realAmount, delta, paid, card, paid, paid});
-        if (n == 0 && !conn.query(QStringLiteral("SELECT CardsCode FROM QTCards WHERE CardsCode=?"), Params{card}).isEmpty())
+        Params params{realAmount, delta, paid, card, paid, paid};
+        if (giftsChecked)
+            params << booking.giftPointsUsed;
+        n = conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
+                                     "PointTotal=COALESCE(PointTotal,0)+?, Amount=COALESCE(Amount,0)-? "
+                                     "WHERE CardsCode=? AND (?<=0 OR COALESCE(Amount,0)>=?)")
+                          + giftCheck,
+                      params);
+    }
+    if (n == 0) {
+        const Dataset held = conn.query(QStringLiteral("SELECT COALESCE(PointTotal,0) AS PointTotal FROM QTCards WHERE CardsCode=?"), Params{card});
+        if (!held.isEmpty()) {
+            if (giftsChecked && held.toDouble(QStringLiteral("PointTotal")) < booking.giftPointsUsed)
+                throw UserError(QStringLiteral("积分点不够！"));
             throw UserError(QStringLiteral("储值卡余额不足！"));
+        }
     }
     if (onServer)
         conn.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=? WHERE CardsCode=?"), Params{maxDownLogNo(conn, QStringLiteral("QTCards")) + 1, card});
@@ -101,17 +121,6 @@ double LoadCardBalance(Connection &conn, const QString &cardCode)
     return conn.scalar(QStringLiteral("SELECT COALESCE(Amount,0) FROM QTCards WHERE CardsCode=?"), Params{cardCode}).toDouble();
 }
 
-void AddShiftAmount(const QString &shiftNo, const QString &field, double amount, bool alsoSales)
-{
-    Connection &local = DMFM().conClient;
-    const QString f = checkedIdentifier(field);
-    local.exec(QStringLiteral("UPDATE QTOnOverOrder SET %1=COALESCE(%1,0)+? WHERE OrderNo=?").arg(f), Params{amount, shiftNo});
-    if (alsoSales)
-        local.exec(QStringLiteral("UPDATE QTOnOverOrder SET SaleAmount=COALESCE(SaleAmount,0)+? WHERE OrderNo=?"), Params{amount, shiftNo});
-    local.exec(QStringLiteral("UPDATE QTOnOverOrder SET OverAmount=COALESCE(OnBoxAmount,0)+COALESCE(CashAmount,0)-COALESCE(GetAmount,0) WHERE OrderNo=?"),
-               Params{shiftNo});
-}
-
 double GetGiftAmountOfOrder(const QString &headerTable, const QString &detailTable, const QString &orderNo)
 {
     Connection &local = DMFM().conClient;
@@ -135,7 +144,7 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
         header.setValue(0, QStringLiteral("CardKind"), sv.intCardKind);
         header.setValue(0, QStringLiteral("NoPointAmount"), sv.fltNoPointAmount);
     }
-    const CardBooking booking{sv.fltNoPointAmount, sv.fltGiftPointsUsed, sv.intCardKind};
+    const CardBooking booking{sv.fltNoPointAmount, sv.fltGiftPointsUsed, sv.intCardKind, true};
     const bool ok = SaveSaleOrder(header, dtsDetail, addToShift, booking, Till().blnNetMode);
     if (ok && !header.value(0, kCardCode).toString().isEmpty()) {
         const double base = header.value(0, QStringLiteral("RealAmount")).toDouble() - booking.noPointAmount;
@@ -152,6 +161,31 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
     }
     Connection &conn = connectionFor(onServer);
     Connection &local = DMFM().conClient;
+    const QString orderNo = dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    const QString shiftNo = Shift().strOnOverOrderNo;
+    static const char *const payments[] = {"CashAmount", "CardAmount", "BankCardAmount", "Card1Amount", "WXAmount"};
+    // A connected sale reaches the shift in a second commit, on the till's file. Its payments are
+    // noted there first, so that a till stopped between the server's commit and its own still
+    // counts the sale (SettleShiftPending) once it sees the server has it.
+    const bool noted = onServer && addToShift;
+    try {
+        if (noted) {
+            SettleShiftPending();
+            Transaction note(local);
+            local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
+            local.exec(QStringLiteral("INSERT INTO QTShiftPending (OrderNo, ShiftNo, CashAmount, CardAmount, BankCardAmount, Card1Amount, WXAmount) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       Params{orderNo, shiftNo, dtsMain.value(0, QString::fromLatin1(payments[0])).toDouble(),
+                              dtsMain.value(0, QString::fromLatin1(payments[1])).toDouble(),
+                              dtsMain.value(0, QString::fromLatin1(payments[2])).toDouble(),
+                              dtsMain.value(0, QString::fromLatin1(payments[3])).toDouble(),
+                              dtsMain.value(0, QString::fromLatin1(payments[4])).toDouble()});
+            note.commit();
+        }
+    } catch (const UserError &e) {
+        tellError(QStringLiteral("保存单据错误！原因：") + e.text(), QString());
+        return false;
+    }
     try {
         std::optional<Transaction> serverTx;
         if (onServer)
@@ -159,7 +193,6 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
         Transaction localTx(local);
         insertAll(conn, QStringLiteral("QTSaleOrder"), dtsMain);
         insertAll(conn, QStringLiteral("QTSaleOrderDetail"), dtsDetail);
-        const QString orderNo = dtsMain.value(0, QStringLiteral("OrderNo")).toString();
         if (onServer && Options().XSTotal)
             ExecDaySaleTotal(conn, orderNo);
         const QString card = dtsMain.value(0, kCardCode).toString();
@@ -171,19 +204,28 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
         if (storedValue)
             balance = LoadCardBalance(conn, card);
         if (addToShift) {
-            const QString shiftNo = Shift().strOnOverOrderNo;
-            for (const char *f : {"CashAmount", "CardAmount", "BankCardAmount", "Card1Amount", "WXAmount"}) {
+            for (const char *f : payments) {
                 const double v = dtsMain.value(0, QString::fromLatin1(f)).toDouble();
                 if (v != 0)
                     AddShiftAmount(shiftNo, QString::fromLatin1(f), v, true);
             }
         }
+        if (noted)
+            local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
         if (serverTx)
             serverTx->commit();
         localTx.commit();
         if (storedValue && addToShift)
             CurrentSale().fltCardBalance = balance;
     } catch (const UserError &e) {
+        if (noted) {
+            // The server has not committed the sale: its note goes. Left behind, the next
+            // settlement finds the sale missing on the server and drops it then.
+            try {
+                local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
+            } catch (const UserError &) {
+            }
+        }
         tellError(QStringLiteral("保存单据错误！原因：") + e.text(), QString());
         return false;
     }
@@ -193,6 +235,8 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
 int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, const std::function<void(const QString &)> &progress)
 {
     Connection &local = DMFM().conClient;
+    // Connected sales cut off before their shift booking count before the shifts go up.
+    SettleShiftPending();
     const QDate today = GetServerTime().date();
     const Dataset old = local.query(QStringLiteral("SELECT OrderNo FROM QTSaleORder WHERE OrderDate<? OR OrderDate>=? LIMIT 1"),
                                     Params{dayStart(today), dayStart(today.addDays(1))});
@@ -345,6 +389,65 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
         tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
         return false;
     }
+    return true;
+}
+
+QString BookPointsForVoucher(Connection &server, const QString &cardCode, const QString &voucherCode, double amount, const QString &memo,
+                             bool reusableVouchers)
+{
+    // Each row is changed only while it may be: the card while it holds the points, the voucher
+    // while it was not given before. A refusal leaves the caller's transaction to be rolled back.
+    if (server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=PointTotal-?, Memo=COALESCE(Memo,'')||? "
+                                   "WHERE CardsCode=? AND PointTotal>=?"),
+                    Params{maxDownLogNo(server, QStringLiteral("QTCards")) + 1, amount, memo + voucherCode, cardCode, amount})
+        == 0)
+        return kShortOfPoints;
+    QString sql = QStringLiteral("UPDATE QTVoucher SET DownLogNo=?, IsExChange=COALESCE(IsExChange,0)+1, IsBack='0', Memo=COALESCE(Memo,'')||? "
+                                 "WHERE VoucherCode=?");
+    if (!reusableVouchers)
+        sql += QStringLiteral(" AND COALESCE(IsExChange,0)=0 AND COALESCE(IsBack,'0')='0'");
+    if (server.exec(sql, Params{maxDownLogNo(server, QStringLiteral("QTVoucher")) + 1, memo + cardCode, voucherCode}) == 0)
+        return QStringLiteral("没有找到该礼卷号或该号码已收回或已过期，请检查！");
+    return {};
+}
+
+bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCode, double amount)
+{
+    if (!Till().blnNetMode) {
+        tellHint(QStringLiteral("积分兑换现金必须在连网模式下进行！"));
+        return false;
+    }
+    SaleValues &sv = CurrentSale();
+    const QString shortOfPoints = QStringLiteral("对不起，您积分点不够，您需要积分") + ShortNumber(amount) + QStringLiteral(" 才可兑换！");
+    if (sv.fltCardPoints < amount) {
+        tellHint(shortOfPoints);
+        return false;
+    }
+    Connection &server = DMFM().conServer;
+    Connection &local = DMFM().conClient;
+    QString refusal;
+    try {
+        Transaction serverTx(server);
+        const QString day = QStringLiteral(" 兑") + GetServerTime().toString(QStringLiteral("yy/MM/dd"));
+        refusal = BookPointsForVoucher(server, cardCode, voucherCode, amount, day, Options().pCanExChangeVoucher);
+        if (refusal == kShortOfPoints)
+            refusal = shortOfPoints;
+        if (refusal.isEmpty()) {
+            Transaction localTx(local);
+            local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)-? WHERE CardsCode=?"), Params{amount, cardCode});
+            serverTx.commit();
+            localTx.commit();
+        }
+    } catch (const UserError &e) {
+        tellError(QStringLiteral("积分兑换失败！原因：") + e.text(), QString());
+        return false;
+    }
+    if (!refusal.isEmpty()) {
+        tellHint(refusal);
+        return false;
+    }
+    sv.fltCardPoints -= amount;
+    tellHint(QStringLiteral("兑换成功！"));
     return true;
 }
 

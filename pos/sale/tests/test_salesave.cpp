@@ -3,6 +3,7 @@
 // leaves nothing), and the upload that sends each offline sale exactly once.
 #include "saletest.h"
 
+#include "tavro/pos/salelookups.h"
 #include "tavro/pos/salesave.h"
 #include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
@@ -77,9 +78,10 @@ TEST_P(SaleSaveTest, CardPointsFollowTheAmountDueTheOptionsAndTheGifts)
         int kind;
         double cardAmount;
         double points, total, storedAfter;
+        double pointsBefore = 0;
     } cases[] = {
         {"plain", 1, 100, 0, 0, 1, 0, 100, 100, 500},
-        {"after a gift of 30", 1, 100, 0, 30, 1, 0, 70, 100, 500},
+        {"after a gift of 30", 1, 100, 0, 30, 1, 0, 100, 100, 500, 30},
         {"return", 1, -50, 0, 0, 1, 0, -50, -50, 500},
         {"PerJFAmount 0 counts as 1", 0, 100, 0, 0, 1, 0, 100, 100, 500},
         {"PerJFAmount 2", 2, 100, 0, 0, 1, 0, 50, 100, 500},
@@ -89,9 +91,10 @@ TEST_P(SaleSaveTest, CardPointsFollowTheAmountDueTheOptionsAndTheGifts)
     int n = 0;
     for (const auto &c : cases) {
         const QString code = QStringLiteral("K%1").arg(++n);
-        addCard(code, QStringLiteral("固定折扣"), 100, 0, 500);
+        addCard(code, QStringLiteral("固定折扣"), 100, c.pointsBefore, 500);
         sale.NewSale();
         attachCard(code, QStringLiteral("固定折扣"), 100, c.kind);
+        CurrentSale().fltCardPoints = c.pointsBefore;
         ASSERT_TRUE(sale.AddGoods(QStringLiteral("A"), QString(), false, 100, c.realAmount, c.realAmount < 0 ? -1 : 1));
         sale.RecalcSaleTotals();
         Options().PerJFAmount = c.perPoint;
@@ -112,6 +115,59 @@ TEST_P(SaleSaveTest, CardPointsFollowTheAmountDueTheOptionsAndTheGifts)
         EXPECT_GT(server().scalar(QStringLiteral("SELECT DownLogNo FROM QTCards WHERE CardsCode=?"), Params{code}).toInt(), 0);
     }
     Options() = TillOptions();
+}
+
+// Points given for gifts must still be on the card when the sale is saved: another till may have
+// spent them since the card was read. An uploaded sale has happened and is booked as it was.
+TEST_P(SaleSaveTest, GiftPointsAreTakenOnlyWhileTheCardHoldsThem)
+{
+    addGoods(QStringLiteral("A"), 100);
+    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100)"));
+    const struct {
+        const char *what;
+        int kind;
+        double onServer;
+        bool saved;
+        double pointsAfter;
+    } cases[] = {
+        {"member card, points there", 1, 60, true, 100},
+        {"member card, spent meanwhile", 1, 59, false, 59},
+        {"stored-value card, spent meanwhile", 2, 10, false, 10},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString code = QStringLiteral("G%1").arg(++n);
+        addCard(code, QStringLiteral("积分兑换礼品"), 100, c.onServer, 500);
+        sale.NewSale();
+        ClearCurrentSale();
+        attachCard(code, QStringLiteral("积分兑换礼品"), 100, c.kind);
+        CurrentSale().fltCardPoints = 100;   // as read when the card was entered
+        CurrentSale().fltGiftPointsUsed = 60;
+        ring({{QStringLiteral("A"), 1}});
+        const QString before = state(server(), true);
+        EXPECT_EQ(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true), c.saved) << c.what;
+        EXPECT_DOUBLE_EQ(card(code, server()).toDouble(QStringLiteral("PointTotal")), c.pointsAfter) << c.what;
+        if (!c.saved) {
+            EXPECT_EQ(hints.last(), QStringLiteral("保存单据错误！原因：积分点不够！")) << c.what;
+            EXPECT_EQ(state(server(), true), before) << c.what;
+        }
+    }
+    // Rung up offline with the till's copy holding the points, uploaded after the server's
+    // points went elsewhere: the sale goes up all the same.
+    addCard(QStringLiteral("GO"), QStringLiteral("积分兑换礼品"), 100, 0, 500);
+    addCard(QStringLiteral("GO"), QStringLiteral("积分兑换礼品"), 100, 100, 500, &local());
+    goOffline();
+    sale.NewSale();
+    ClearCurrentSale();
+    attachCard(QStringLiteral("GO"), QStringLiteral("积分兑换礼品"), 100, 1);
+    CurrentSale().fltCardPoints = 100;
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("A"), QString(), true, 100, 0, 1));   // the gift line, 100 points
+    CurrentSale().fltGiftPointsUsed = 100;
+    ring({{QStringLiteral("A"), 1}});
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    Till().blnNetMode = true;
+    EXPECT_EQ(UploadLocalData([](const QString &) { return true; }), 1);
+    EXPECT_DOUBLE_EQ(card(QStringLiteral("GO"), server()).toDouble(QStringLiteral("PointTotal")), 0);
 }
 
 TEST_P(SaleSaveTest, StoredValueNeverGoesBelowZeroAndAFailedSaveLeavesNothing)
@@ -364,7 +420,10 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
     };
     Options().XSTotal = true;   // as the child till: stock posted with each sale
 
-    // Connected saves.
+    // Connected saves. The open shift counts every sale the server has once the till is running
+    // again, also one cut off between the server's commit and the till's own.
+    const auto shiftSales = [&] { return number(local(), "SELECT SaleAmount FROM QTOnOverOrder WHERE COALESCE(OverFlag,0)=0"); };
+    const double shiftStart = shiftSales();
     int onServer = 0;
     const int saveTotal = statementsOf(runChild("save", true, 0));
     onServer = serverAgrees(QStringLiteral("connected save"));
@@ -374,6 +433,9 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
         const int now = serverAgrees(QStringLiteral("connected save killed at %1").arg(killAt));
         EXPECT_TRUE(now == onServer || now == onServer + 1) << killAt;
         EXPECT_EQ(count(local(), "QTSaleORder"), 0) << killAt;
+        SettleShiftPending();   // as the restarted till does
+        EXPECT_DOUBLE_EQ(shiftSales(), shiftStart + 100.0 * now) << killAt;
+        EXPECT_EQ(count(local(), "QTShiftPending"), 0) << killAt;
         onServer = now;
     }
 
@@ -549,6 +611,42 @@ TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
     EXPECT_THROW(UpdateCardTotals(server(), more, CardBooking{0, 0, 2}, true), UserError);
 }
 
+// Two tills exchanging one card's points at once: the points go once, each voucher once.
+TEST_P(SaleSaveTest, TwoTillsExchangingOneCardsPointsSpendThemOnce)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "tills share a server only on PostgreSQL";
+    addCard(QStringLiteral("P"), QStringLiteral("会员价消费"), 100, 100);
+    server().exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount) VALUES ('W', 'W', 10), ('A1', 'A1', 30), ('A2', 'A2', 30), "
+                                 "('A3', 'A3', 30), ('B1', 'B1', 30), ('B2', 'B2', 30), ('B3', 'B3', 30)"));
+    const ConnectParams params = DMFM().serverParams;
+    std::atomic<int> booked{0}, failures{0};
+    auto till = [&](const char *own) {
+        try {
+            Connection c;
+            c.open(params);
+            const QStringList wanted{QStringLiteral("W"), QLatin1String(own) + u'1', QLatin1String(own) + u'2', QLatin1String(own) + u'3'};
+            for (const QString &v : wanted) {
+                Transaction t(c);
+                if (BookPointsForVoucher(c, QStringLiteral("P"), v, v == QLatin1String("W") ? 10 : 30, QStringLiteral(" 兑"), false).isEmpty()) {
+                    t.commit();
+                    ++booked;
+                }
+            }
+        } catch (const UserError &) {
+            ++failures;
+        }
+    };
+    std::thread a(till, "A"), b(till, "B");
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(booked.load(), 4);   // W once, then three of the six vouchers of 30 from the 90 left
+    EXPECT_DOUBLE_EQ(card(QStringLiteral("P"), server()).toDouble(QStringLiteral("PointTotal")), 0);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT SUM(COALESCE(IsExChange,0)) FROM QTVoucher")).toInt(), 4);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT IsExChange FROM QTVoucher WHERE VoucherCode='W'")).toInt(), 1);
+}
+
 TEST_P(SaleSaveTest, ShiftSummaryAfterFloatSaleAndWithdrawal)
 {
     addGoods(QStringLiteral("A"), 100);
@@ -636,6 +734,82 @@ TEST_P(SaleSaveTest, PointsAdjustmentBooksTheRecordAndBothCopiesOfTheCardAtOnce)
     EXPECT_EQ(row.text(QStringLiteral("Operator")), Till().strCashierName);
     EXPECT_FALSE(row.isNull(QStringLiteral("AddDate")));
     EXPECT_GT(server().scalar(QStringLiteral("SELECT DownLogNo FROM QTCards WHERE CardsCode='P'")).toInt(), change);
+}
+
+// Card points given for a cash voucher: one point a unit of its value, the card's and the
+// voucher's memo, and never twice for one set of points or one voucher.
+TEST_P(SaleSaveTest, PointsBuyAVoucherOnceAndOnlyWhileTheCardHoldsThem)
+{
+    addCard(QStringLiteral("P"), QStringLiteral("会员价消费"), 100, 80);
+    addCard(QStringLiteral("P"), QStringLiteral("会员价消费"), 100, 80, 0, &local());
+    const QDate today = GetServerTime().date();
+    const auto voucher = [&](const char *code, double amount, int exchanged, const char *back, int fromDay = 0, int toDay = 0) {
+        server().exec(QStringLiteral("INSERT INTO QTVoucher (VoucherNo, VoucherCode, Amount, BeginDate, EndDate, IsBack, IsExChange) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                      Params{QString::fromLatin1(code), QString::fromLatin1(code), amount, QDateTime(today.addDays(fromDay), QTime(0, 0)),
+                             QDateTime(today.addDays(toDay), QTime(0, 0)), QString::fromLatin1(back), exchanged});
+    };
+    voucher("Q50", 50, 0, "0");
+    voucher("Q20", 20, 0, "0");
+    voucher("USED", 10, 1, "0");
+    voucher("BACK", 10, 0, "1");
+    voucher("LATE", 10, 0, "0", 1, 2);
+    const auto points = [&](Connection &c) { return card(QStringLiteral("P"), c).toDouble(QStringLiteral("PointTotal")); };
+
+    // The exchange's own voucher search: valid today, not taken in, not given for points before.
+    const struct {
+        const char *code;
+        bool forPayment, forExchange;
+    } searches[] = {{"Q50", true, true}, {"USED", true, false}, {"BACK", false, false}, {"LATE", false, false}, {"NONE", false, false}};
+    for (const auto &c : searches) {
+        Dataset found;
+        EXPECT_EQ(FindVoucher(QString::fromLatin1(c.code), found), c.forPayment) << c.code;
+        EXPECT_EQ(FindVoucher(QString::fromLatin1(c.code), found, true), c.forExchange) << c.code;
+    }
+    Options().pCanExChangeVoucher = true;
+    Dataset again;
+    EXPECT_TRUE(FindVoucher(QStringLiteral("USED"), again, true));
+    EXPECT_TRUE(FindVoucher(QStringLiteral("BACK"), again, true));
+    Options().pCanExChangeVoucher = false;
+
+    CurrentSale().fltCardPoints = 80;
+    ASSERT_TRUE(ExchangePointsForVoucher(QStringLiteral("P"), QStringLiteral("Q50"), 50));
+    EXPECT_EQ(hints.last(), QStringLiteral("兑换成功！"));
+    EXPECT_DOUBLE_EQ(CurrentSale().fltCardPoints, 30);
+    EXPECT_DOUBLE_EQ(points(server()), 30);
+    EXPECT_DOUBLE_EQ(points(local()), 30);
+    const QString day = QStringLiteral(" 兑") + today.toString(QStringLiteral("yy/MM/dd"));
+    EXPECT_TRUE(server().scalar(QStringLiteral("SELECT Memo FROM QTCards WHERE CardsCode='P'")).toString().endsWith(day + QStringLiteral("Q50")));
+    const Dataset q50 = server().query(QStringLiteral("SELECT IsExChange, IsBack, Memo FROM QTVoucher WHERE VoucherCode='Q50'"));
+    EXPECT_EQ(q50.toInt(QStringLiteral("IsExChange")), 1);
+    EXPECT_EQ(q50.text(QStringLiteral("IsBack")), QStringLiteral("0"));
+    EXPECT_EQ(q50.text(QStringLiteral("Memo")), day + QStringLiteral("P"));
+
+    // Refusals change nothing: too few points here, too few on the server (another till spent
+    // them since the card was read), a voucher already given for points, offline.
+    const struct {
+        const char *code;
+        double amount, pointsHere;
+        bool online;
+        QString told;
+    } refusals[] = {
+        {"Q50", 50, 30, true, QStringLiteral("对不起，您积分点不够，您需要积分50 才可兑换！")},
+        {"Q50", 50, 90, true, QStringLiteral("对不起，您积分点不够，您需要积分50 才可兑换！")},
+        {"Q50", 20, 30, true, QStringLiteral("没有找到该礼卷号或该号码已收回或已过期，请检查！")},
+        {"Q20", 20, 30, false, QStringLiteral("积分兑换现金必须在连网模式下进行！")},
+    };
+    for (const auto &r : refusals) {
+        CurrentSale().fltCardPoints = r.pointsHere;
+        Till().blnNetMode = r.online;
+        EXPECT_FALSE(ExchangePointsForVoucher(QStringLiteral("P"), QString::fromLatin1(r.code), r.amount)) << r.code;
+        Till().blnNetMode = true;
+        EXPECT_EQ(hints.last(), r.told) << r.code;
+        EXPECT_DOUBLE_EQ(CurrentSale().fltCardPoints, r.pointsHere) << r.code;
+        EXPECT_DOUBLE_EQ(points(server()), 30) << r.code;
+        EXPECT_DOUBLE_EQ(points(local()), 30) << r.code;
+        EXPECT_EQ(server().scalar(QStringLiteral("SELECT IsExChange FROM QTVoucher WHERE VoucherCode='Q50'")).toInt(), 1) << r.code;
+        EXPECT_EQ(server().scalar(QStringLiteral("SELECT COALESCE(IsExChange,0) FROM QTVoucher WHERE VoucherCode='Q20'")).toInt(), 0) << r.code;
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(SaleSaveTest);

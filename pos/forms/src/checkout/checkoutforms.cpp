@@ -347,7 +347,7 @@ void TfrmVoucherCode::confirm()
     }
     Dataset voucher;
     bool found = false;
-    RunGuarded([&] { found = FindVoucher(code, voucher); });
+    RunGuarded([&] { found = FindVoucher(code, voucher, intFomrType == 2); });
     if (!found) {
         hint(QStringLiteral("没有找到该礼卷号或该号码已收回或已过期，请检查！"), suiEdtInput);
         return;

@@ -277,6 +277,8 @@ TfrmQryCards::TfrmQryCards(QWidget *parent)
     edtHolder = addFilter("edtHolder", QStringLiteral("持卡人"));
     edtPhone = addFilter("edtPhone", QStringLiteral("电话"));
     btnExport->hide();
+    btnAddCard = button(this, "SpeedButton2", QStringLiteral("新增会员"), this, &TfrmQryCards::addCard);
+    filters->addWidget(btnAddCard);
     dbgMain = listGrid(this, "dbgMain", &dtsMain,
                        {{QStringLiteral("CardsCode"), QStringLiteral("卡号")},
                         {QStringLiteral("HolderNAme"), QStringLiteral("持卡人")},
@@ -298,6 +300,18 @@ void TfrmQryCards::firstOpen()
 {
     // The first list shows member cards only.
     open(workConnection(), QStringLiteral("SELECT * FROM QTCards WHERE CardType<>? ORDER BY CardsCode"), Params{QStringLiteral("储值卡")});
+}
+
+void TfrmQryCards::addCard()
+{
+    if (!Till().blnNetMode) {
+        ShowHintBox(QStringLiteral("新增会员必须在连网下进行！"));
+        return;
+    }
+    TfrmQTAddCards form(this);
+    ShowModal(&form);
+    if (form.blnSave)
+        RunGuarded([this] { query(); });
 }
 
 void TfrmQryCards::query()

@@ -9,7 +9,13 @@
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/messages.h"
 
+#include <QAudioOutput>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QUrl>
+#include <QVideoWidget>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -139,9 +145,6 @@ TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
         rbShowType[i]->setObjectName(QStringLiteral("rbShowType%1").arg(i));
         bar->addWidget(rbShowType[i], 1, i);
     }
-    // No film player stands in here: the screen shows the sale's figures only.
-    rbShowType[1]->hide();
-    rbShowType[2]->hide();
     chkTopPic = named<QCheckBox>(Panel3, "chkTopPic", QStringLiteral("显示标题背景图"));
     chkMainPic = named<QCheckBox>(Panel3, "chkMainPic", QStringLiteral("显示主界面背景图"));
     chkTopScroll = named<QCheckBox>(Panel3, "chkTopScroll", QStringLiteral("副标题不滚动"));
@@ -176,11 +179,41 @@ TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
         store("TopPictruepath", file);
     });
     btnSave = button(Panel3, "btnSave", QStringLiteral("保存设置"), this, &TfrmDoubelScreen::SaveScreenSettings);
-    bar->addWidget(btnScreen, 3, 0);
-    bar->addWidget(btnMainPic, 3, 1);
-    bar->addWidget(btnTopPic, 3, 2);
-    bar->addWidget(btnSave, 3, 3);
+    btnMovie = button(Panel3, "btnMovie", QStringLiteral("选择视频播放"), this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("选择视频播放"), QString(),
+                                                          QStringLiteral("视频(*.mp4 *.avi *.mkv *.mov *.wmv *.mpg *.webm *.y4m);;所有文件(*)"));
+        if (!file.isEmpty())
+            chooseFilm(file);
+    });
+    bar->addWidget(btnMovie, 3, 0);
+    bar->addWidget(btnScreen, 3, 1);
+    bar->addWidget(btnMainPic, 3, 2);
+    bar->addWidget(btnTopPic, 3, 3);
+    bar->addWidget(btnSave, 3, 4);
     layout->addWidget(Panel3);
+
+    // The film plays over the main panel, filling it. Debian's Qt tries GStreamer first, whose
+    // pipeline needs plugin packages a till does not have; the FFmpeg backend comes with Qt
+    // Multimedia itself. Chosen before the first multimedia object of the program.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    filmArea = new QVideoWidget(PanleMain);
+    filmArea->setObjectName(QStringLiteral("filmArea"));
+    filmArea->hide();
+    lblFilm = named<QLabel>(PanleMain, "lblFilm");
+    lblFilm->setAlignment(Qt::AlignCenter);
+    lblFilm->setWordWrap(true);
+    lblFilm->hide();
+    PanleMain->installEventFilter(this);
+    MediaPlayer1 = new QMediaPlayer(this);
+    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+    MediaPlayer1->setAudioOutput(new QAudioOutput(this));
+    MediaPlayer1->setVideoOutput(filmArea);
+    MediaPlayer1->setLoops(QMediaPlayer::Infinite);
+    connect(MediaPlayer1, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
+        if (error != QMediaPlayer::NoError)
+            filmFailed(QStringLiteral("视频无法播放：") + (text.isEmpty() ? m_film : text));
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(300);
@@ -233,6 +266,85 @@ void TfrmDoubelScreen::LoadScreenSettings()
         loadPicture(PanleMain, setting("MainPictruepath"));
     for (QLabel *l : {lblQty, lblAmount, lblReceived, lblChange})
         l->clear();
+    if (showType() == 1 || showType() == 2)
+        playFilm();
+}
+
+bool TfrmDoubelScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PanleMain && event->type() == QEvent::Resize) {
+        filmArea->setGeometry(PanleMain->rect());
+        lblFilm->setGeometry(PanleMain->rect());
+    }
+    return TfrmRoot::eventFilter(watched, event);
+}
+
+void TfrmDoubelScreen::showFigures(bool on)
+{
+    for (int i = 0; i < 4; ++i)
+        PanleMain->findChild<QLabel *>(QStringLiteral("lblCaption%1").arg(i))->setVisible(on);
+    for (QLabel *l : {lblQty, lblAmount, lblReceived, lblChange})
+        l->setVisible(on);
+}
+
+bool TfrmDoubelScreen::filmPlaying() const
+{
+    return filmArea->isVisibleTo(PanleMain) && MediaPlayer1->playbackState() == QMediaPlayer::PlayingState;
+}
+
+bool TfrmDoubelScreen::playFilm()
+{
+    showFigures(false);
+    const QString file = setting("Moviepath");
+    if (file.isEmpty()) {
+        filmFailed(QStringLiteral("未选择视频文件，请在“选择视频播放”中选择。"));
+        return false;
+    }
+    if (!QFileInfo(file).isFile()) {
+        filmFailed(QStringLiteral("视频文件不存在：") + file);
+        return false;
+    }
+    if (filmPlaying() && m_film == file)
+        return true;
+    lblFilm->hide();
+    PanleTop->hide();
+    filmArea->setGeometry(PanleMain->rect());
+    filmArea->show();
+    filmArea->raise();
+    m_film = file;
+    MediaPlayer1->stop();
+    MediaPlayer1->setSource(QUrl::fromLocalFile(file));
+    MediaPlayer1->play();
+    return true;
+}
+
+void TfrmDoubelScreen::closeFilm()
+{
+    MediaPlayer1->stop();
+    MediaPlayer1->setSource(QUrl());
+    m_film.clear();
+    filmArea->hide();
+    lblFilm->hide();
+}
+
+void TfrmDoubelScreen::filmFailed(const QString &why)
+{
+    // No film: the title comes back and the film area says what is wrong.
+    MediaPlayer1->stop();
+    m_film.clear();
+    filmArea->hide();
+    PanleTop->show();
+    lblFilm->setText(why);
+    lblFilm->setGeometry(PanleMain->rect());
+    lblFilm->show();
+    lblFilm->raise();
+}
+
+void TfrmDoubelScreen::chooseFilm(const QString &file)
+{
+    store("Moviepath", file);
+    closeFilm();
+    playFilm();
 }
 
 void TfrmDoubelScreen::SaveScreenSettings()
@@ -325,13 +437,18 @@ void TfrmDoubelScreen::tick2()
         lblAmount->setText(ShortNumber(sv.fltScreenAmount));
         lblReceived->setText(ShortNumber(sv.fltScreenReceived));
         lblChange->setText(ShortNumber(sv.fltScreenChange));
-        if (showType() == 2)
+        if (showType() == 2) {
             PanleTop->show();
+            closeFilm();
+            showFigures(true);
+        }
     } else {
         for (QLabel *l : {lblQty, lblAmount, lblReceived, lblChange})
             l->clear();
-        if (showType() == 2)
+        if (showType() == 2) {
+            playFilm();
             Timer2->stop();
+        }
     }
 }
 

@@ -126,9 +126,33 @@ void TfrmQTSale::exchangePoints()
     const SaleValues &sv = CurrentSale();
     if (sv.strCardCode.isEmpty() || sv.fltCardPoints <= 0)
         return;
-    // Points buy gifts here; the exchange for cash vouchers is not offered by this till.
-    if (sv.strCardSalesType == QStringLiteral("积分兑换礼品") || Options().AllChangeGF)
+    const bool gifts = sv.strCardSalesType == QStringLiteral("积分兑换礼品") || Options().AllChangeGF;
+    const bool vouchers = Options().pCanPointVoucher;
+    int choice = gifts ? 2 : vouchers ? 1 : 0;
+    if (gifts && vouchers) {
+        TfrmExchangeOptions ask(this);
+        ShowModal(&ask);
+        choice = ask.intEXChangeType;
+    }
+    if (choice == 1)
+        voucherForPoints();
+    else if (choice == 2)
         giftForPoints();
+    focusGoods();
+}
+
+void TfrmQTSale::voucherForPoints()
+{
+    if (!Till().blnNetMode) {
+        ShowHintBox(QStringLiteral("积分兑换现金必须在连网模式下进行！"));
+        return;
+    }
+    TfrmVoucherCode pick(this);
+    pick.intFomrType = 2;
+    ShowModal(&pick);
+    if (pick.strVoucherCode.isEmpty())
+        return;
+    RunGuarded([&] { ExchangePointsForVoucher(CurrentSale().strCardCode, pick.strVoucherCode, pick.fltVoucherAmount); });
 }
 
 // ---- line commands

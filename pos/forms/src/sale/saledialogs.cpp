@@ -57,6 +57,30 @@ void TfrmSelectEmployee::confirm()
     close();
 }
 
+// ---- points exchange choice
+
+TfrmExchangeOptions::TfrmExchangeOptions(QWidget *parent)
+    : TfrmRootDialog(parent)
+{
+    setObjectName(QStringLiteral("frmExchangeOptions"));
+    setWindowTitle(QStringLiteral("兑换积分选项"));
+    auto *box = new QVBoxLayout(this);
+    btnVoucher = button(this, "btnVoucher", QStringLiteral("积分换现金劵"), this, [this] {
+        if (!Till().blnNetMode) {
+            ShowHintBox(QStringLiteral("积分兑换现金劵必须在连网模式下进行！"));
+            return;
+        }
+        intEXChangeType = 1;
+        close();
+    });
+    btnGift = button(this, "btnGift", QStringLiteral("积分换礼品"), this, [this] {
+        intEXChangeType = 2;
+        close();
+    });
+    btnCancel = button(this, "btnCancel", QStringLiteral("取消"), this, [this] { close(); });
+    box->addLayout(buttonRow({btnVoucher, btnGift, btnCancel}));
+}
+
 // ---- goods picker
 
 TfrmSelectGoods::TfrmSelectGoods(Dataset &goods, QWidget *parent)

@@ -14,6 +14,13 @@ bool OpenShift(double boxAmount);
 // Closes the open shift; returns its ten summary figures (float, sales, withdrawals, drawer,
 // duration, cash, card, bank card, voucher, WeChat pay).
 QStringList CloseShift();
+// Adds amount to one payment figure of a shift (and to its sales when alsoSales) and recomputes
+// the drawer amount; on the local file.
+void AddShiftAmount(const QString &shiftNo, const QString &field, double amount, bool alsoSales);
+// Connected only: the payments of connected sales whose shift booking was cut off after the
+// server's commit are added to their shifts now, for the sales the server has; the notes of
+// sales it does not have are dropped. One local transaction.
+void SettleShiftPending();
 // Suspended sales waiting in the local database.
 int SuspendedSaleCount();
 void ClearSuspendedSales();

@@ -57,11 +57,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
-// "礼卷号输入": a voucher valid today.
+// "礼卷号输入": a voucher valid today, to pay with or (intFomrType 2) to give for card points.
 class TfrmVoucherCode : public TfrmRootDialog {
     Q_OBJECT
 public:
     explicit TfrmVoucherCode(QWidget *parent = nullptr);
+    int intFomrType = 0;
     QString strVoucherCode;
     double fltVoucherAmount = 0;
     QLineEdit *suiEdtInput = nullptr;

@@ -1,14 +1,18 @@
 #pragma once
 
-// The second screen facing the customer: a title, a scrolling sub-title and the running figures
-// of the sale (quantity, amount, tendered, change), polled from the current-sale values. Its
-// settings live in QTSet.ini [doublescreen].
+// The second screen facing the customer: a title, a scrolling sub-title, the running figures of
+// the sale (quantity, amount, tendered, change) polled from the current-sale values, and a film
+// played round and round while no sale is rung up. Its settings live in QTSet.ini [doublescreen].
 
 #include "tavro/pos/posforms.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QTimer>
+
+class QMediaPlayer;
+class QAudioOutput;
+class QVideoWidget;
 
 namespace tavro::pos {
 
@@ -23,8 +27,13 @@ public:
     QLineEdit *edtTop = nullptr, *edtAcc = nullptr;
     QRadioButton *rbShowType[3] = {};
     QCheckBox *chkTopPic = nullptr, *chkMainPic = nullptr, *chkTopScroll = nullptr;
-    QPushButton *btnScreen = nullptr, *btnMainPic = nullptr, *btnTopPic = nullptr, *btnSave = nullptr;
+    QPushButton *btnScreen = nullptr, *btnMainPic = nullptr, *btnTopPic = nullptr, *btnSave = nullptr, *btnMovie = nullptr;
     QTimer *Timer1 = nullptr, *Timer2 = nullptr;
+    // The film: its player, the area it plays in over the main panel, and the line that says why
+    // no film plays when its file is missing or cannot be played.
+    QMediaPlayer *MediaPlayer1 = nullptr;
+    QVideoWidget *filmArea = nullptr;
+    QLabel *lblFilm = nullptr;
 
     void LoadScreenSettings();
     void SaveScreenSettings();
@@ -33,9 +42,22 @@ public:
     int showType() const;
     void tick1();
     void tick2();
+    // "选择视频播放" after the file is chosen: plays it and keeps it as Moviepath.
+    void chooseFilm(const QString &file);
+    // Plays the film of Moviepath over the main panel (the title and the figures give way), round
+    // and round; false when there is none to play: the title stays and lblFilm says why.
+    bool playFilm();
+    void closeFilm();
+    bool filmPlaying() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void loadPicture(QWidget *panel, const QString &file);
+    void showFigures(bool on);
+    void filmFailed(const QString &why);
+    QString m_film;   // the file the player has open
 };
 
 } // namespace tavro::pos

@@ -12,8 +12,12 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 
+class QGridLayout;
+
 namespace tavro {
+class DataBinder;
 class DataGrid;
+class TDateInput;
 }
 
 namespace tavro::pos {
@@ -85,10 +89,44 @@ class TfrmQryCards : public TfrmQryBase {
 public:
     explicit TfrmQryCards(QWidget *parent = nullptr);
     QLineEdit *edtCode = nullptr, *edtHolder = nullptr, *edtPhone = nullptr;
+    QPushButton *btnAddCard = nullptr;
     void query() override;
+    // "新增会员": the new-card window, connected only.
+    void addCard();
 
 protected:
     void firstOpen() override;
+};
+
+// "新会员卡/储值卡资料": one new card, written to the account set when saved. The row begins when
+// the cashier starts typing.
+class TfrmQTAddCards : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmQTAddCards(QWidget *parent = nullptr);
+    ~TfrmQTAddCards() override;
+    Dataset dtsBaseInfo;
+    bool blnSave = false;
+    QLineEdit *suidbCardNo = nullptr, *suidbHoldName = nullptr, *suidbPassword = nullptr, *suidbTelePhone = nullptr,
+              *suidbPostNo = nullptr, *suidbAddress = nullptr, *suiDBIDCardNo = nullptr, *suidbSendOperator = nullptr,
+              *suidbDiscount = nullptr, *suidbAmount = nullptr;
+    QComboBox *suidbCardType = nullptr, *suidbtDiscountType = nullptr, *suidbSex = nullptr, *suiDBIDCardType = nullptr;
+    TDateInput *siudbSendDate = nullptr, *suidbBeginDate = nullptr, *suidbBirthDate = nullptr;
+    QLabel *lblDiscount = nullptr, *lblAmount = nullptr;
+    QPushButton *suibtSave = nullptr, *suibtCancel = nullptr;
+    void save();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void startRow();
+    void setChoice(const QString &field, const QString &text);
+    void cardTypeChanged();
+    void salesTypeChanged();
+    void fillCardTypes();
+    DataBinder *m_binder = nullptr;
+    bool m_filling = false;
 };
 
 // "促销商品清单" (right 7).

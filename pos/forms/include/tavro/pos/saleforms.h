@@ -29,6 +29,16 @@ public:
     void confirm() override;
 };
 
+// "兑换积分选项": how card points are exchanged: 1 for a cash voucher (connected only), 2 for a
+// gift, 0 nothing.
+class TfrmExchangeOptions : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    explicit TfrmExchangeOptions(QWidget *parent = nullptr);
+    int intEXChangeType = 0;
+    QPushButton *btnVoucher = nullptr, *btnGift = nullptr, *btnCancel = nullptr;
+};
+
 // "选择商品": one of several goods rows (the caller's dataset, positioned on the choice).
 class TfrmSelectGoods : public TfrmRootDialog {
     Q_OBJECT
@@ -251,6 +261,7 @@ private:
     void openSecondScreen();
     void exchangePoints();
     void giftForPoints();
+    void voucherForPoints();
 
     QList<Command> m_commands;
     QTimer *m_clock = nullptr;

@@ -26,9 +26,10 @@ bool ChangeCardPassword(const QString &cardCode, const QString &oldPassword, con
 // An active sales assistant by a field of JBEmployee ("EmployeeNo" or "EmployeeCode").
 Dataset OpenSalesAssistant(const QString &field, const QString &value);
 
-// A voucher valid today (from its first to its last day) for payment; one already taken in only
+// A voucher valid today (from its first to its last day) for payment, or forExchange to be given
+// for card points; one already taken in, or for an exchange one already given for points, only
 // when vouchers may be used again (pCanExChangeVoucher).
-bool FindVoucher(const QString &code, Dataset &voucher);
+bool FindVoucher(const QString &code, Dataset &voucher, bool forExchange = false);
 
 // Lines of earlier sales of the till's store that may be returned: positive quantities and the
 // rebate lines, dated between the two days, filtered by the parts of order and goods code typed

@@ -6,6 +6,7 @@
 
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/pos/shift.h"
 
 #include <QString>
 #include <functional>
@@ -13,11 +14,14 @@
 namespace tavro::pos {
 
 // How a sale is booked on its card: the amount that earns no points, the points spent on gift
-// lines, and the card kind (1 member card, 2 stored-value card).
+// lines, and the card kind (1 member card, 2 stored-value card). giftsNeedPoints: the card must
+// still hold the gift points when the sale is saved (a sale being rung up; an uploaded sale has
+// happened and is booked as it was).
 struct CardBooking {
     double noPointAmount = 0;
     double giftPointsUsed = 0;
     int cardKind = 0;
+    bool giftsNeedPoints = false;
 };
 
 // Saves the current sale (booking from the current-sale values); adds its payments to the open
@@ -32,9 +36,6 @@ double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBook
 void ExecDaySaleTotal(Connection &server, const QString &orderNo);
 void TakeBackVoucher(Connection &conn, const Dataset &dtsMain, bool onServer);
 double LoadCardBalance(Connection &conn, const QString &cardCode);
-// Adds amount to one payment figure of a shift (and to its sales when alsoSales) and recomputes
-// the drawer amount; on the local file.
-void AddShiftAmount(const QString &shiftNo, const QString &field, double amount, bool alsoSales);
 
 // Points spent on gift lines of a stored sale (header and line tables of the local file).
 double GetGiftAmountOfOrder(const QString &headerTable, const QString &detailTable, const QString &orderNo);
@@ -58,5 +59,18 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
 // row, the card's points and its change number on the server, and the till's copy, in one
 // transaction. Nothing when points is 0. False after "冲减积分失败！原因：...", nothing booked.
 bool AdjustCardPoints(const QString &cardCode, double before, double points);
+
+// Gives the voucher voucherCode (worth amount, one point a unit) for the attached card's points
+// (connected only): the card's points and memo and the voucher's exchange count and memo, in one
+// server transaction, then the till's copy of the card. The points are taken only while the card
+// still holds them and the voucher only while it may be given, so a second till or a second
+// press cannot spend them twice. Hints "兑换成功！" or the refusal; false when nothing was booked.
+bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCode, double amount);
+// The server's part of it, inside the caller's transaction: memo (" 兑" + the day) goes onto
+// both rows with the other's code. Returns the refusal (kShortOfPoints, or the voucher's
+// "没有找到该礼卷号..." when it may not be given), empty when booked.
+inline const QString kShortOfPoints = QStringLiteral("积分点不够！");
+QString BookPointsForVoucher(Connection &server, const QString &cardCode, const QString &voucherCode, double amount, const QString &memo,
+                             bool reusableVouchers);
 
 } // namespace tavro::pos

@@ -1,0 +1,57 @@
+#include "tavro/pos/cardissue.h"
+
+#include "tavro/pos/posdata.h"
+#include "tavro/services/retail.h"
+
+namespace tavro::pos {
+
+QStringList CardSalesTypes()
+{
+    return {QStringLiteral("会员价消费"), QStringLiteral("累计积分折扣"), QStringLiteral("固定折扣"), QStringLiteral("积分兑换礼品")};
+}
+
+QStringList CardTypeNames()
+{
+    const Dataset types = DMFM().conServer.query(QStringLiteral("SELECT CardTypeName FROM JBCardType ORDER BY CardTypeName"));
+    QStringList names;
+    for (int r = 0; r < types.rowCount(); ++r)
+        names << types.value(r, QStringLiteral("CardTypeName")).toString();
+    return names;
+}
+
+QVariant CardTypeDiscount(const QString &typeName)
+{
+    return DMFM().conServer.scalar(QStringLiteral("SELECT Discount FROM JBCardType WHERE CardTypeName=?"), Params{typeName});
+}
+
+void IssueCard(Dataset &card)
+{
+    if (!Till().blnNetMode)
+        throw UserError(QStringLiteral("新增会员必须在连网下进行！"));
+    const QString duplicate = QStringLiteral("保存失败，已存在相同编号");
+    Connection &server = DMFM().conServer;
+    Transaction t(server);
+    // Two tills issuing at once draw their internal numbers one after the other.
+    server.lockKeyDraw(QStringLiteral("QTCards"));
+    if (!server.query(QStringLiteral("SELECT CardNo FROM QTCards WHERE CardsCode=?"), Params{card.value(QStringLiteral("CardsCode"))}).isEmpty())
+        throw UserError(duplicate);
+    if (card.isNull(QStringLiteral("StopFlag")))
+        card.setValue(QStringLiteral("StopFlag"), 0);
+    card.setValue(QStringLiteral("DownLogNo"), services::NextDownLogNo(server, QStringLiteral("QTCards")));
+    QString number;
+    NextCodeInTable(QStringLiteral("QTCards"), QStringLiteral("CardNo"), 6, number);
+    if (number.isEmpty())
+        throw UserError(duplicate);
+    card.setValue(QStringLiteral("CardNo"), number);
+    card.post();
+    // Fields left empty take the table's defaults (the sales figures start at 0).
+    QStringList given;
+    for (const QString &f : card.fieldNames()) {
+        if (!card.isNull(f))
+            given << f;
+    }
+    ExecInsertForAllRows(server, BuildInsertSQL(server, QStringLiteral("QTCards"), given), card);
+    t.commit();
+}
+
+} // namespace tavro::pos
