@@ -9,6 +9,7 @@ tavro_add_feature(tavro_reports
     src/standard/settlementreports.cpp
     src/standard/warehousereports.cpp
     src/standard/productionreports.cpp
+    src/standard/financereports.cpp
   TESTS
     tests/standardfixture.h
     tests/test_standardreport.cpp

@@ -30,8 +30,19 @@ QString DocumentClassFor(const StandardReportSettings &settings, const QString &
         for (const DocumentChoice &c : settings.documentChoices)
             if (c.key == prefix)
                 return c.className;
+        // Numbers carry the account set's own prefixes (and the organisation code in front in
+        // sequential numbering), so the row's kind decides where no prefix matches.
+        if (!settings.documentTypeColumn.isEmpty() && !orderNo.isEmpty())
+            return TfrmRootReport::DocumentClassOfType(typeCaption);
         return {};
     }
+    case DocumentRule::TypeValue:
+        if (orderNo.isEmpty())
+            return {};
+        for (const DocumentChoice &c : settings.documentChoices)
+            if (c.key == typeCaption)
+                return c.className;
+        return settings.documentClass;
     case DocumentRule::NumberContains:
         for (const DocumentChoice &c : settings.documentChoices)
             if (!c.key.isEmpty() && orderNo.contains(c.key))
@@ -50,6 +61,20 @@ QStringList Names(std::initializer_list<const char *> names)
     for (const char *n : names)
         out << QString::fromLatin1(n);
     return out;
+}
+
+StandardReportSettings DocumentRow(const char *className, const char *caption, const char *moduleSql, int viewType,
+                                   QStringList sumFields, QList<ReportBox> boxes)
+{
+    StandardReportSettings s;
+    s.className = QString::fromLatin1(className);
+    s.caption = QString::fromUtf8(caption);
+    s.moduleSql = QString::fromLatin1(moduleSql);
+    s.viewType = viewType;
+    s.sumFields = std::move(sumFields);
+    s.periodColumn = s.datePairColumn = QStringLiteral("OrderDate");
+    s.boxes = std::move(boxes);
+    return s;
 }
 
 ReportBox Box(const char *name, const char *column, int tag, const char *caption, int picker)

@@ -40,9 +40,11 @@ struct CarriedValue {
 // How a detail report chooses the document window of its row.
 enum class DocumentRule {
     Fixed,           // always documentClass
-    NumberPrefix,    // the first two characters of OrderNo, looked up in documentChoices
+    NumberPrefix,    // the first two characters of OrderNo, looked up in documentChoices; a number of
+                     // another prefix opens the window of the row's type caption, when the row has one
     NumberContains,  // the first choice whose key occurs inside OrderNo, else documentClass
     TypeColumn,      // the row's documentTypeColumn is a document-type caption (OpenDocumentByType)
+    TypeValue,       // the row's documentTypeColumn value looked up in documentChoices, else documentClass
 };
 
 struct DocumentChoice {
@@ -94,6 +96,9 @@ struct StandardReportSettings {
 
 // Column names of a settings row.
 QStringList Names(std::initializer_list<const char *> names);
+// A row over documents: the default period and the date pair on OrderDate.
+StandardReportSettings DocumentRow(const char *className, const char *caption, const char *moduleSql, int viewType,
+                                   QStringList sumFields, QList<ReportBox> boxes);
 // A condition box from the UTF-8 texts of a settings row.
 ReportBox Box(const char *name, const char *column, int tag, const char *caption, int picker = 0);
 
@@ -107,6 +112,8 @@ QList<StandardReportSettings> SettlementReports();
 QList<StandardReportSettings> WarehouseReports();
 // The production and material reports among them.
 QList<StandardReportSettings> ProductionReports();
+// Expenses, arrears, receipts and other income: the finance reports.
+QList<StandardReportSettings> FinanceReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 
