@@ -119,6 +119,19 @@ protected:
         return r;
     }
 
+    // Each row of the given numbers opens its document in the given window.
+    void opensTheirDocuments(TfrmRootReport &r, std::initializer_list<std::pair<const char *, const char *>> rows)
+    {
+        for (const auto &[orderNo, form] : rows) {
+            ASSERT_TRUE(moveTo(r, "OrderNo", QString::fromLatin1(orderNo)));
+            r.OpenDrillDown(r.ViewFormType());
+            pumpEvents();
+            auto *doc = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(QString::fromLatin1(form)));
+            ASSERT_NE(doc, nullptr) << form;
+            EXPECT_EQ(doc->dtsMain.value(QStringLiteral("OrderNo")).toString(), QString::fromLatin1(orderNo));
+        }
+    }
+
     double footer(TfrmRootReport &r, const char *field) { return r.dbgReport->footerValue(QString::fromLatin1(field)).toDouble(); }
     QLineEdit *edit(QWidget &w, const char *name) { return w.findChild<QLineEdit *>(QString::fromLatin1(name)); }
 };
@@ -142,14 +155,7 @@ TEST_P(FinanceReports, SupplierArrearsAndTheirAge)
     EXPECT_EQ(column(*r, "OrderNo"), (QStringList{QStringLiteral("PK0001"), QStringLiteral("CY0001")}));
     EXPECT_DOUBLE_EQ(footer(*r, "FKAmount"), 780);
 
-    for (const auto &[orderNo, form] : {std::pair{"PK0001", "frmCKJHOrder"}, std::pair{"CY0001", "frmJHExpense"}}) {
-        ASSERT_TRUE(moveTo(*r, "OrderNo", QString::fromLatin1(orderNo)));
-        r->OpenDrillDown(r->ViewFormType());
-        pumpEvents();
-        auto *doc = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(QString::fromLatin1(form)));
-        ASSERT_NE(doc, nullptr) << form;
-        EXPECT_EQ(doc->dtsMain.value(QStringLiteral("OrderNo")).toString(), QString::fromLatin1(orderNo));
-    }
+    opensTheirDocuments(*r, {{"PK0001", "frmCKJHOrder"}, {"CY0001", "frmJHExpense"}});
 }
 
 // The client arrears and the receipts summary: 14 still owed on the delivery; the delivery's money
@@ -167,14 +173,7 @@ TEST_P(FinanceReports, ClientArrearsAndReceipts)
     EXPECT_EQ(column(*r, "CWType"), (QStringList{QStringLiteral("销售出库直接收款"), QStringLiteral("销售收款单")}));
     EXPECT_DOUBLE_EQ(footer(*r, "ThisPayAmount"), 160);
     EXPECT_DOUBLE_EQ(footer(*r, "PatchAmount"), 248);
-    for (const auto &[orderNo, form] : {std::pair{"XC0001", "frmCKXSOrder"}, std::pair{"SK0001", "frmXSPay"}}) {
-        ASSERT_TRUE(moveTo(*r, "OrderNo", QString::fromLatin1(orderNo)));
-        r->OpenDrillDown(r->ViewFormType());
-        pumpEvents();
-        auto *doc = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(QString::fromLatin1(form)));
-        ASSERT_NE(doc, nullptr) << form;
-        EXPECT_EQ(doc->dtsMain.value(QStringLiteral("OrderNo")).toString(), QString::fromLatin1(orderNo));
-    }
+    opensTheirDocuments(*r, {{"XC0001", "frmCKXSOrder"}, {"SK0001", "frmXSPay"}});
 }
 
 // Expenses by item over every kind of expense: the item's detail is selected by its code, shows the
