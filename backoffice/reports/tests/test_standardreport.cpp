@@ -548,14 +548,14 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
         }
         // Over the whole period the window lists every row of its module SQL; the demo set holds
         // orders, purchase receipts, transfers, opening stock and a supplier payment; no return
-        // orders, customer receipts, deliveries, losses, other receipts, material returns or stock
-        // limits yet.
+        // orders, customer receipts, deliveries, losses, other receipts, material returns, stock
+        // limits, sales expenses, assemblies or disassemblies yet.
         if (!s.periodColumn.isEmpty()) {
             const QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{s.moduleSql}).toString();
             EXPECT_EQ(r->dtsReport.rowCount(), db().query(QString(text).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "))).rowCount());
             bool demoEmpty = false;
             for (const char *family : {"ReOrder", "ReturnOrder", "XSReceive", "CKXSCheck", "CKClose", "CKOtherInOut", "TakeReMaterial",
-                                       "XSExpense"})
+                                       "XSExpense", "CKCombine", "CKDepart"})
                 demoEmpty = demoEmpty || s.moduleSql.contains(QString::fromLatin1(family));
             if (!demoEmpty)
                 EXPECT_GT(r->dtsReport.rowCount(), 0);
