@@ -70,6 +70,7 @@ void init()
         registerGoodsRoutines();
         registerTillProcedures();
         registerProductionProcedures();
+        registerSalesTotalProcedures();
     });
 }
 
