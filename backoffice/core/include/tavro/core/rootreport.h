@@ -221,7 +221,8 @@ public:
     // ---- operations
     // One XTFilterTemp row per filled box of pnlSimpleQuery, in the panel's order.
     void BuildFilterRows(Dataset &rows);
-    void suiBtQueryClick();
+    // "查 询" and "刷新"; a window that does not fill a module SQL text runs its own query.
+    virtual void suiBtQueryClick();
     void ReportClientButtonClick(QObject *sender);
     // Runs the picker of a code and fills every edit of that code (emptied when nothing picked).
     void RunPicker(int helpContext);
