@@ -10,6 +10,7 @@ tavro_add_feature(tavro_reports
     src/standard/warehousereports.cpp
     src/standard/productionreports.cpp
     src/standard/financereports.cpp
+    src/standard/tillreports.cpp
   TESTS
     tests/standardfixture.h
     tests/test_standardreport.cpp

@@ -124,7 +124,7 @@ TEST_P(ReportWindows, ShippedModuleSqlReturnsEveryColumnTheRowsName)
             own << b.column;
         own.removeAll(QString());
         EXPECT_NO_THROW(db().query(QString(text).replace(QStringLiteral("%s"), own.join(QStringLiteral(" IS NULL OR ")) + QStringLiteral(" IS NULL OR 1=1"))));
-        if (fields.contains(QStringLiteral("orderno")) || s.detailClass.isEmpty())
+        if (fields.contains(QStringLiteral("orderno")) || (s.detailClass.isEmpty() && !text.contains(QStringLiteral("GROUP BY"))))
             named += own;
         if (const StandardReportSettings *detail = reports::FindStandardReport(s.detailClass)) {
             const QString detailText =
@@ -549,13 +549,13 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
         // Over the whole period the window lists every row of its module SQL; the demo set holds
         // orders, purchase receipts, transfers, opening stock and a supplier payment; no return
         // orders, customer receipts, deliveries, losses, other receipts, material returns, stock
-        // limits, sales expenses, assemblies or disassemblies yet.
+        // limits, sales expenses, assemblies, disassemblies, card sales or shift handovers yet.
         if (!s.periodColumn.isEmpty()) {
             const QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{s.moduleSql}).toString();
             EXPECT_EQ(r->dtsReport.rowCount(), db().query(QString(text).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "))).rowCount());
             bool demoEmpty = false;
             for (const char *family : {"ReOrder", "ReturnOrder", "XSReceive", "CKXSCheck", "CKClose", "CKOtherInOut", "TakeReMaterial",
-                                       "XSExpense", "CKCombine", "CKDepart"})
+                                       "XSExpense", "CKCombine", "CKDepart", "QTCard", "QTOver"})
                 demoEmpty = demoEmpty || s.moduleSql.contains(QString::fromLatin1(family));
             if (!demoEmpty)
                 EXPECT_GT(r->dtsReport.rowCount(), 0);

@@ -119,6 +119,7 @@ const QList<StandardReportSettings> &StandardReports()
         all += WarehouseReports();
         all += ProductionReports();
         all += FinanceReports();
+        all += TillReports();
         return all;
     }();
     return reports;

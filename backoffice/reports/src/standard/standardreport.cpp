@@ -108,6 +108,8 @@ TfrmStandardReport::TfrmStandardReport(const core::FormCreateArgs &args, const S
         CSShowFieldName = m_settings.csShowField;
         ToolButton2->setVisible(true);
     }
+    if (m_settings.hidePeriodMenu)
+        bbtCC->hide();
 }
 
 void TfrmStandardReport::ToolButton2Click()

@@ -62,6 +62,8 @@ struct StandardReportSettings {
     // Default period: the server's current month on this column. Empty: the first opening shows
     // every row.
     QString periodColumn;
+    // A report without a period hides the date-range menu "时间段".
+    bool hidePeriodMenu = false;
     // The date pair's column (dtBeginDate, dtEndDate); empty: no date pair.
     QString datePairColumn;
     QList<ReportBox> boxes;
@@ -114,6 +116,8 @@ QList<StandardReportSettings> WarehouseReports();
 QList<StandardReportSettings> ProductionReports();
 // Expenses, arrears, receipts and other income: the finance reports.
 QList<StandardReportSettings> FinanceReports();
+// The till sales by goods, cashier, shop assistant, counter, card and shop.
+QList<StandardReportSettings> TillReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 
