@@ -121,6 +121,28 @@ MonthCells readMonth(Connection &conn, const ProcedureCall &call, const QString 
 const QMetaType kDouble = QMetaType::fromType<double>();
 const QMetaType kText = QMetaType::fromType<QString>();
 
+// The totals of one row of the cross-table: its last two columns.
+struct RowTotal {
+    double quantity = 0, amount = 0;
+    void add(const QPair<double, double> &cell)
+    {
+        quantity += cell.first;
+        amount += cell.second;
+    }
+    void post(Dataset &out) const
+    {
+        out.setValue(QStringLiteral("合计数量"), quantity);
+        out.setValue(QStringLiteral("合计金额"), amount);
+        out.post();
+    }
+};
+
+void addTotalFields(Dataset &out)
+{
+    out.addField(QStringLiteral("合计数量"), kDouble);
+    out.addField(QStringLiteral("合计金额"), kDouble);
+}
+
 // Days down: one row per day of the month (days without sales show 0), a quantity and an amount
 // column per group, then the day's totals.
 Dataset daysDown(const MonthCells &m)
@@ -131,22 +153,18 @@ Dataset daysDown(const MonthCells &m)
         out.addField(g + QStringLiteral("数量"), kDouble);
         out.addField(g + QStringLiteral("金额"), kDouble);
     }
-    out.addField(QStringLiteral("合计数量"), kDouble);
-    out.addField(QStringLiteral("合计金额"), kDouble);
+    addTotalFields(out);
     for (int day = 0; day < m.days; ++day) {
         out.append();
         out.setValue(QStringLiteral("日期"), m.first.addDays(day).toString(QStringLiteral("yyyy-MM-dd")));
-        double quantity = 0, amount = 0;
+        RowTotal total;
         for (int gi = 0; gi < m.groups.size(); ++gi) {
             const auto cell = m.cells.value({gi, day});
             out.setValue(m.groups.at(gi) + QStringLiteral("数量"), cell.first);
             out.setValue(m.groups.at(gi) + QStringLiteral("金额"), cell.second);
-            quantity += cell.first;
-            amount += cell.second;
+            total.add(cell);
         }
-        out.setValue(QStringLiteral("合计数量"), quantity);
-        out.setValue(QStringLiteral("合计金额"), amount);
-        out.post();
+        total.post(out);
     }
     out.mergeChanges();
     out.first();
@@ -162,8 +180,7 @@ Dataset daysAcross(const MonthCells &m)
     out.addField(QStringLiteral("名称"), kText);
     for (int day = 1; day <= m.days; ++day)
         out.addField(QStringLiteral("%1日").arg(day), kDouble);
-    out.addField(QStringLiteral("合计数量"), kDouble);
-    out.addField(QStringLiteral("合计金额"), kDouble);
+    addTotalFields(out);
     QMap<int, QString> codes;
     for (auto it = m.groupIndex.begin(); it != m.groupIndex.end(); ++it)
         codes.insert(it.value(), it.key());
@@ -171,16 +188,13 @@ Dataset daysAcross(const MonthCells &m)
         out.append();
         out.setValue(QStringLiteral("编号"), codes.value(gi));
         out.setValue(QStringLiteral("名称"), m.groups.at(gi));
-        double quantity = 0, amount = 0;
+        RowTotal total;
         for (int day = 0; day < m.days; ++day) {
             const auto cell = m.cells.value({gi, day});
             out.setValue(QStringLiteral("%1日").arg(day + 1), cell.second);
-            quantity += cell.first;
-            amount += cell.second;
+            total.add(cell);
         }
-        out.setValue(QStringLiteral("合计数量"), quantity);
-        out.setValue(QStringLiteral("合计金额"), amount);
-        out.post();
+        total.post(out);
     }
     out.mergeChanges();
     out.first();

@@ -120,6 +120,7 @@ const QList<StandardReportSettings> &StandardReports()
         all += ProductionReports();
         all += FinanceReports();
         all += TillReports();
+        all += AnalysisReports();
         return all;
     }();
     return reports;

@@ -4,6 +4,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/dateinput.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -122,8 +123,13 @@ void TfrmStandardReport::ToolButton2Click()
 
 void TfrmStandardReport::buildPanel()
 {
-    if (!m_settings.datePairColumn.isEmpty())
+    if (!m_settings.datePairColumn.isEmpty()) {
         AddDatePair(m_settings.datePairColumn);
+        if (m_settings.emptyDatePair) {
+            dtBeginDate->clear();
+            dtEndDate->clear();
+        }
+    }
     for (const ReportBox &b : m_settings.boxes)
         AddEditBox(b.name, b.column, b.tag, b.caption, b.picker);
 }

@@ -64,6 +64,8 @@ struct StandardReportSettings {
     QString periodColumn;
     // A report without a period hides the date-range menu "时间段".
     bool hidePeriodMenu = false;
+    // The date pair starts empty: the first opening takes every date.
+    bool emptyDatePair = false;
     // The date pair's column (dtBeginDate, dtEndDate); empty: no date pair.
     QString datePairColumn;
     QList<ReportBox> boxes;
@@ -118,6 +120,8 @@ QList<StandardReportSettings> ProductionReports();
 QList<StandardReportSettings> FinanceReports();
 // The till sales by goods, cashier, shop assistant, counter, card and shop.
 QList<StandardReportSettings> TillReports();
+// Purchases and sales by supplier, client, goods, salesman, type and warehouse; gross margins.
+QList<StandardReportSettings> AnalysisReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 
