@@ -12,6 +12,7 @@ tavro_add_feature(tavro_reports
     src/standard/financereports.cpp
     src/standard/tillreports.cpp
     src/standard/analysisreports.cpp
+    src/standard/clientreports.cpp
   TESTS
     tests/standardfixture.h
     tests/test_standardreport.cpp

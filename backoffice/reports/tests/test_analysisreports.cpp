@@ -3,6 +3,10 @@
 #include "tavro/widgets/dateinput.h"
 
 #include <QAbstractButton>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QToolButton>
 
 using namespace tavro;
@@ -108,6 +112,32 @@ TEST_P(AnalysisReports, NewGoodsMovements)
     r->dtEndDate->setDate(serverToday.addDays(2));
     r->suiBtQuery->click();
     EXPECT_EQ(r->dtsReport.rowCount(), 0);
+}
+
+// A client chart report: every client counted by level at once, no condition panel or refresh,
+// the bars of Qty per level; a double click hides the grid instead of drilling down.
+TEST_P(AnalysisReports, ClientLevelChart)
+{
+    exec("INSERT INTO JBClientLevel (ClientLevelNo, LevelCode, LevelName) VALUES ('L1', '01', 'VIP')");
+    exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, ClientLevelNo) VALUES (?,?,?,?)",
+         {{"C2", "KH02", "专卖店", "L1"}, {"C3", "KH03", "加盟店", "L1"}});
+    exec("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo='frmQryClientLevel'");
+    auto *r = qobject_cast<core::TfrmRootQryChart *>(openReport("N280", "frmQryClientLevel"));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->windowTitle(), QStringLiteral("客户等级分析统计"));
+    EXPECT_EQ(column(*r, "LevelName"), (QStringList{QStringLiteral("(无)"), QStringLiteral("VIP")}));
+    EXPECT_EQ(column(*r, "Qty"), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_TRUE(r->pnlSimpleQuery->isHidden());
+    EXPECT_TRUE(r->bbtBB->isHidden());
+    EXPECT_TRUE(r->bbtCC->isHidden());
+    const QList<QAbstractSeries *> series = r->DBChart2->chart()->series();
+    ASSERT_EQ(series.size(), 1);
+    auto *bars = qobject_cast<QBarSeries *>(series.front());
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 1);
+    EXPECT_EQ(bars->barSets().front()->at(1), 2);
+    r->dbgReportDblClick();
+    EXPECT_TRUE(r->pnlReport->isHidden());
 }
 
 TAVRO_INSTANTIATE_ENGINES(AnalysisReports);

@@ -123,7 +123,11 @@ TEST_P(ReportWindows, ShippedModuleSqlReturnsEveryColumnTheRowsName)
         for (const reports::ReportBox &b : s.boxes)
             own << b.column;
         own.removeAll(QString());
-        EXPECT_NO_THROW(db().query(QString(text).replace(QStringLiteral("%s"), own.join(QStringLiteral(" IS NULL OR ")) + QStringLiteral(" IS NULL OR 1=1"))));
+        QStringList terms;
+        for (const QString &c : own)
+            terms << c + QStringLiteral(" IS NULL");
+        terms << QStringLiteral("1=1");
+        EXPECT_NO_THROW(db().query(QString(text).replace(QStringLiteral("%s"), terms.join(QStringLiteral(" OR ")))));
         if (fields.contains(QStringLiteral("orderno")) || (s.detailClass.isEmpty() && !text.contains(QStringLiteral("GROUP BY"))))
             named += own;
         if (const StandardReportSettings *detail = reports::FindStandardReport(s.detailClass)) {

@@ -121,6 +121,7 @@ const QList<StandardReportSettings> &StandardReports()
         all += FinanceReports();
         all += TillReports();
         all += AnalysisReports();
+        all += ClientReports();
         return all;
     }();
     return reports;

@@ -175,12 +175,34 @@ void TfrmStandardReport::openDocument()
         OpenDocumentForm(className);
 }
 
+TfrmStandardChartReport::TfrmStandardChartReport(const core::FormCreateArgs &args, const StandardReportSettings &settings)
+    : TfrmRootQryChart(args), m_settings(settings)
+{
+    setWindowTitle(m_settings.caption);
+    setMDataSQL(m_settings.moduleSql);
+    setViewFormType(m_settings.viewType);
+    setSumFieldsList(m_settings.sumFields);
+    strRlblValueField = strXvalue = m_settings.chartX;
+    strYvalue = m_settings.chartY;
+    // Every row at once: nothing to ask, nothing to explain.
+    pnlSimpleQuery->hide();
+    pnlQueryExplain->hide();
+    suitbAdd->hide();
+    bbtCC->hide();
+    bbtAA->hide();
+    if (m_settings.hideRefresh)
+        bbtBB->hide();
+}
+
 void registerStandardReports(core::FormRegistry &registry)
 {
     for (const StandardReportSettings &s : StandardReports()) {
         const QString className = s.className;
         registry.registerForm(className, [className](const core::FormCreateArgs &args) -> QWidget * {
-            return new TfrmStandardReport(args, *FindStandardReport(className));
+            const StandardReportSettings &settings = *FindStandardReport(className);
+            if (settings.chartBase)
+                return new TfrmStandardChartReport(args, settings);
+            return new TfrmStandardReport(args, settings);
         });
     }
 }

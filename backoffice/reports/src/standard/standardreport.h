@@ -66,6 +66,10 @@ struct StandardReportSettings {
     bool hidePeriodMenu = false;
     // The date pair starts empty: the first opening takes every date.
     bool emptyDatePair = false;
+    // A chart report (TfrmRootQryChart): its bar and pie charts of chartY per chartX above the
+    // grid, every row at once, no condition panel; hideRefresh also hides "刷新".
+    bool chartBase = false;
+    bool hideRefresh = false;
     // The date pair's column (dtBeginDate, dtEndDate); empty: no date pair.
     QString datePairColumn;
     QList<ReportBox> boxes;
@@ -122,6 +126,8 @@ QList<StandardReportSettings> FinanceReports();
 QList<StandardReportSettings> TillReports();
 // Purchases and sales by supplier, client, goods, salesman, type and warehouse; gross margins.
 QList<StandardReportSettings> AnalysisReports();
+// The clients counted by level, source, kind, industry and status.
+QList<StandardReportSettings> ClientReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 
@@ -151,6 +157,16 @@ private:
     void openDetail();
     void openDocument();
 
+    StandardReportSettings m_settings;
+};
+
+// A chart report configured by a row.
+class TfrmStandardChartReport : public core::TfrmRootQryChart {
+    Q_OBJECT
+public:
+    TfrmStandardChartReport(const core::FormCreateArgs &args, const StandardReportSettings &settings);
+
+private:
     StandardReportSettings m_settings;
 };
 
