@@ -3,6 +3,7 @@
 
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/widgets/dateinput.h"
+#include "tavro/widgets/messages.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -208,6 +209,24 @@ TEST_P(FinanceReports, ExpensesByItemAndTheirDetail)
     auto *doc = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(QStringLiteral("frmXSExpense")));
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("XF0001"));
+}
+
+// A total whose last query had no condition of its own (an empty panel leaves none) still opens
+// its detail by the row's key.
+TEST_P(FinanceReports, DrillDownAfterAnEmptyPanel)
+{
+    TfrmRootReport *total = openOverPeriod("N4", "frmQryExpenseTotal");
+    ASSERT_NE(total, nullptr);
+    total->setQuerystr(QString());
+    ASSERT_TRUE(moveTo(*total, "ExpenseCode", QStringLiteral("F01")));
+    RecordingPresenter messages;
+    ScopedMessagePresenter scope(&messages);
+    total->OpenDrillDown(total->ViewFormType());
+    pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{});
+    TfrmRootReport *detail = report("frmQryExpenseDetail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(column(*detail, "OrderNo"), (QStringList{QStringLiteral("JF0003"), QStringLiteral("FY0001")}));
 }
 
 TAVRO_INSTANTIATE_ENGINES(FinanceReports);
