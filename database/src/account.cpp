@@ -72,6 +72,7 @@ void init()
         registerTillProcedures();
         registerProductionProcedures();
         registerCustomerProcedures();
+        registerSalesTotalProcedures();
     });
 }
 

@@ -32,4 +32,6 @@ void dropQuietly(Connection &conn, const QString &dbName, const QString &switchT
 namespace tavro::db {
 // The dashboard's business overview, Operations (operations.cpp).
 void registerOverviewProcedures();
+// The monthly sales cross-tables of the till and the back office (salestotals.cpp).
+void registerSalesTotalProcedures();
 } // namespace tavro::db

@@ -9,10 +9,18 @@ tavro_add_feature(tavro_reports
     src/standard/settlementreports.cpp
     src/standard/warehousereports.cpp
     src/standard/productionreports.cpp
+    src/standard/financereports.cpp
+    src/standard/tillreports.cpp
+    src/standard/analysisreports.cpp
+    src/standard/clientreports.cpp
   TESTS
     tests/standardfixture.h
     tests/test_standardreport.cpp
     tests/test_productionreports.cpp
-  TEST_LIBS tavro_database tavro_trade tavro_warehouse tavro_masterdata tavro_production tavro_backoffice_testsupport)
+    tests/test_financereports.cpp
+    tests/test_warehousereports.cpp
+    tests/test_tillreports.cpp
+    tests/test_analysisreports.cpp
+  TEST_LIBS tavro_database tavro_trade tavro_warehouse tavro_masterdata tavro_production tavro_retail tavro_backoffice_testsupport)
 # Its fixture shares a name with the report-window tests' fixture in another namespace.
-set_source_files_properties(tests/test_standardreport.cpp tests/test_productionreports.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(tests/test_standardreport.cpp tests/test_productionreports.cpp tests/test_financereports.cpp tests/test_warehousereports.cpp tests/test_tillreports.cpp tests/test_analysisreports.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

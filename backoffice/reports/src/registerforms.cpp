@@ -6,6 +6,7 @@
 #include "tavro/core/rootreport.h"
 #include "tavro/documentforms/csentry.h"
 
+#include "saletotal/saletotal.h"
 #include "standard/standardreport.h"
 
 namespace tavro::reports {
@@ -34,6 +35,7 @@ void registerForms(core::FormRegistry &registry)
     core::setColourSizeViewer(showColourSizeView);
     registerStandardReports(registry);
     registerAllOrderMsg(registry);
+    registerSaleTotals(registry);
 }
 
 } // namespace tavro::reports

@@ -134,8 +134,12 @@ TEST_P(ReportWindows, ShippedModuleSqlReturnsEveryColumnTheRowsName)
         for (const reports::ReportBox &b : s.boxes)
             own << b.column;
         own.removeAll(QString());
-        EXPECT_NO_THROW(db().query(QString(text).replace(QStringLiteral("%s"), own.join(QStringLiteral(" IS NULL OR ")) + QStringLiteral(" IS NULL OR 1=1"))));
-        if (fields.contains(QStringLiteral("orderno")) || s.detailClass.isEmpty())
+        QStringList terms;
+        for (const QString &c : own)
+            terms << c + QStringLiteral(" IS NULL");
+        terms << QStringLiteral("1=1");
+        EXPECT_NO_THROW(db().query(QString(text).replace(QStringLiteral("%s"), terms.join(QStringLiteral(" OR ")))));
+        if (fields.contains(QStringLiteral("orderno")) || (s.detailClass.isEmpty() && !text.contains(QStringLiteral("GROUP BY"))))
             named += own;
         if (const StandardReportSettings *detail = reports::FindStandardReport(s.detailClass)) {
             const QString detailText =
@@ -431,6 +435,8 @@ protected:
             return;
         trade::registerForms(core::formRegistry());
         warehouse::registerForms(core::formRegistry());
+        // A new account set receives the default print templates with its module SQL.
+        db::loadDefaultReports(db());
         TfrmRootReport::setDrillDownHost(host.get());
     }
 
@@ -455,6 +461,52 @@ protected:
             if (e.isCommand() && core::handlerEntry(e).formClassText() == className)
                 return e.keyText();
         return {};
+    }
+
+    // The report prints its rows through the default template it ships, and exports them to .xls;
+    // with no rows both say so.
+    void printsAndExports(const StandardReportSettings &s, TfrmRootReport &r, RecordingPresenter &messages)
+    {
+        const QString templateName =
+            db().scalar(QStringLiteral("SELECT ReportName FROM XTReport WHERE ModuleNo=? AND IsDefault=1"), Params{s.className.mid(1)}).toString();
+        ASSERT_FALSE(templateName.isEmpty()) << "no default print template";
+        QAction *item = nullptr;
+        for (QAction *a : r.suiPrintMenu->actions())
+            if (a->text() == templateName)
+                item = a;
+        ASSERT_NE(item, nullptr);
+        const QString file = tavro::test::scratchFolder() + QStringLiteral("/walk_%1_%2").arg(s.className).arg(int(GetParam()));
+        if (r.dtsReport.rowCount() == 0) {
+            item->trigger();
+            ScopedSaveFileDialog dialog([&](QWidget *, const QString &, const QString &) { return file; });
+            r.suitbExcel->click();
+            EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("没有可打印的数据！"), QStringLiteral("没有可导出的数据")}));
+            messages.clear();
+            return;
+        }
+        QStringList printed;
+        auto previous = core::setDirectPrinter([&](const report::RenderedReport &rendered) {
+            for (int page = 0; page < rendered.pageCount(); ++page)
+                printed += rendered.pageTexts(page);
+        });
+        item->trigger();
+        core::setDirectPrinter(previous);
+        EXPECT_TRUE(printed.contains(templateName)) << printed.join(QLatin1Char('|')).toStdString();
+        bool showsOrderNo = false;
+        for (const GridColumn &c : r.dbgReport->columns())
+            showsOrderNo = showsOrderNo || (c.visible && c.fieldName.compare(QStringLiteral("OrderNo"), Qt::CaseInsensitive) == 0);
+        if (showsOrderNo) {
+            const QString first = r.dtsReport.value(0, QStringLiteral("OrderNo")).toString();
+            EXPECT_TRUE(printed.join(QLatin1Char('|')).contains(first)) << first.toStdString();
+        }
+
+        QFile::remove(file + QStringLiteral(".xls"));
+        {
+            ScopedSaveFileDialog dialog([&](QWidget *, const QString &, const QString &) { return file; });
+            r.suitbExcel->click();
+        }
+        const tavro::test::XlsCells cells = tavro::test::readXlsBack(file + QStringLiteral(".xls"));
+        EXPECT_GT(cells.size(), r.dtsReport.rowCount());
     }
 
     TfrmRootReport *run(const StandardReportSettings &s)
@@ -511,13 +563,14 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
         }
         // Over the whole period the window lists every row of its module SQL; the demo set holds
         // orders, purchase receipts, transfers, opening stock and a supplier payment; no return
-        // orders, customer receipts, deliveries, losses, other receipts, material returns or stock
-        // limits yet.
+        // orders, customer receipts, deliveries, losses, other receipts, material returns, stock
+        // limits, sales expenses, assemblies, disassemblies, card sales or shift handovers yet.
         if (!s.periodColumn.isEmpty()) {
             const QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{s.moduleSql}).toString();
             EXPECT_EQ(r->dtsReport.rowCount(), db().query(QString(text).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "))).rowCount());
             bool demoEmpty = false;
-            for (const char *family : {"ReOrder", "ReturnOrder", "XSReceive", "CKXSCheck", "CKClose", "CKOtherInOut", "TakeReMaterial"})
+            for (const char *family : {"ReOrder", "ReturnOrder", "XSReceive", "CKXSCheck", "CKClose", "CKOtherInOut", "TakeReMaterial",
+                                       "XSExpense", "CKCombine", "CKDepart", "QTCard", "QTOver"})
                 demoEmpty = demoEmpty || s.moduleSql.contains(QString::fromLatin1(family));
             if (!demoEmpty)
                 EXPECT_GT(r->dtsReport.rowCount(), 0);
@@ -535,9 +588,12 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
                 EXPECT_EQ(detail->dtsReport.value(i, s.keyColumn).toString(), key);
             core::CloseForm(detail);
         }
-        const QString target = s.viewType == 2 && r->dtsReport.rowCount() > 0
-                                   ? reports::DocumentClassFor(s, r->dtsReport.value(0, QStringLiteral("OrderNo")).toString(), QString())
-                                   : QString();
+        printsAndExports(s, *r, messages);
+        const QString target =
+            s.viewType == 2 && r->dtsReport.rowCount() > 0
+                ? reports::DocumentClassFor(s, r->dtsReport.value(0, QStringLiteral("OrderNo")).toString(),
+                                            s.documentTypeColumn.isEmpty() ? QString() : r->dtsReport.value(0, s.documentTypeColumn).toString())
+                : QString();
         if (s.viewType == 2 && core::formRegistry().isRegistered(target)) {
             r->dtsReport.moveTo(0);
             r->OpenDrillDown(r->ViewFormType());

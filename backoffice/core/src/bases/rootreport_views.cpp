@@ -512,7 +512,9 @@ QWidget *TfrmRootReport::OpenDetailReport(const QString &className, const QStrin
         return form;
     closeWithOwner(this, detail);
     LoginState &login = Login();
-    login.PendingFilterWhere = strQuerystr + keyFragment;
+    // A total whose last query had an empty panel has no condition of its own: the fragment, which
+    // starts with " And", still needs a term in front of it.
+    login.PendingFilterWhere = (strQuerystr.trimmed().isEmpty() ? QStringLiteral(" 1=1 ") : strQuerystr) + keyFragment;
     login.PendingFilterExplain = strQueryExplain;
     // The date pair always, then the listed boxes.
     QList<QPair<QString, QString>> boxes{{QStringLiteral("dtBeginDate"), QStringLiteral("dtBeginDate")},

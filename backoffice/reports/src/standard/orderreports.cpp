@@ -14,24 +14,9 @@ using core::PickerCode::Goods;
 using core::PickerCode::Store;
 using core::PickerCode::Supplier;
 
-const QString kOrdersDate = QStringLiteral("OrderDate");
 const QString kOrdersKey = QStringLiteral("OrderNo");
 // The sales return window arrives with its document kind; the name is the menu's and the rights'.
 const QString kSaleReturnOrder = QStringLiteral("TfrmSaleReturnOrder");
-
-StandardReportSettings row(const char *className, const char *caption, const char *moduleSql, int viewType,
-                           QStringList sumFields, QList<ReportBox> boxes)
-{
-    StandardReportSettings s;
-    s.className = QString::fromLatin1(className);
-    s.caption = QString::fromUtf8(caption);
-    s.moduleSql = QString::fromLatin1(moduleSql);
-    s.viewType = viewType;
-    s.sumFields = std::move(sumFields);
-    s.periodColumn = s.datePairColumn = kOrdersDate;
-    s.boxes = std::move(boxes);
-    return s;
-}
 
 // A total opening its detail by a key, carrying the boxes of the same name and the pairs given.
 StandardReportSettings total(StandardReportSettings s, const char *detailClass, const QString &keyColumn,
@@ -101,41 +86,41 @@ QList<StandardReportSettings> OrderReports()
     const QString goodsKey = QStringLiteral("COALESCE(GoodsName,'')");
 
     return {
-        total(row("TfrmQryJHReOederTatol", "采购退回总表", "SQLQryJHReOrderTotal", 1, with("SupplierCode", jhSums), {store, supplier}),
+        total(DocumentRow("TfrmQryJHReOederTatol", "采购退回总表", "SQLQryJHReOrderTotal", 1, with("SupplierCode", jhSums), {store, supplier}),
               "TfrmQryJHReturnOrderDetail", kOrdersKey, {}, same({"suiEdtSupplier", "suiEdtStore"})),
-        opens(row("TfrmQryJHReturnOrderDetail", "采购退回单明细表", "SQLQryJHReturnOrderDetail", 2, with("OrderNo", jhSums),
+        opens(DocumentRow("TfrmQryJHReturnOrderDetail", "采购退回单明细表", "SQLQryJHReturnOrderDetail", 2, with("OrderNo", jhSums),
                   {store, supplier, orderNo}),
               buyReturn),
-        total(row("TfrmQryXSOrderTatol", "销售订单汇总", "SQLXSOrderTotal", 1, with("ClientCode", xsSums),
+        total(DocumentRow("TfrmQryXSOrderTatol", "销售订单汇总", "SQLXSOrderTotal", 1, with("ClientCode", xsSums),
                   {store, Box("suiEdtClient", "ClientName", TextEqual, "客户名称", Client)}),
               "TfrmQryXSOrderDetail", kOrdersKey, {},
               {{QStringLiteral("suiEdtClient"), QStringLiteral("suiEdtSupplier")}, {QStringLiteral("suiEdtStore"), QStringLiteral("suiEdtStore")}}),
-        opens(row("TfrmQryXSOrderDetail", "销售订单明细表", "SQLQryXSOrderDetail", 2, with("OrderNo", xsSums), {store, detailClient, orderNo}),
+        opens(DocumentRow("TfrmQryXSOrderDetail", "销售订单明细表", "SQLQryXSOrderDetail", 2, with("OrderNo", xsSums), {store, detailClient, orderNo}),
               saleOrder),
-        total(row("TfrmQryXSReOrderTotal", "销售退回汇总表", "SQLQryXSReOrderTotal", 1, with("ClientCode", xsSums),
+        total(DocumentRow("TfrmQryXSReOrderTotal", "销售退回汇总表", "SQLQryXSReOrderTotal", 1, with("ClientCode", xsSums),
                   {store, Box("suiEdtSupplier", "ClientName", TextEqual, "客户名称", Client)}),
               "TfrmQryXSReOrderDetail", kOrdersKey, {}, same({"suiEdtSupplier", "suiEdtStore"})),
-        opens(row("TfrmQryXSReOrderDetail", "销售退回明细表", "SQLQryXSReOrderDetail", 2, with("OrderNo", xsSums), {store, detailClient, orderNo}),
+        opens(DocumentRow("TfrmQryXSReOrderDetail", "销售退回明细表", "SQLQryXSReOrderDetail", 2, with("OrderNo", xsSums), {store, detailClient, orderNo}),
               kSaleReturnOrder),
-        total(row("TfrmQryCKXSOrderClientTotal", "客户订单汇总表", "SQLQryCKXSOrderClientTotal", 1, with("ClientCode", pairSums),
+        total(DocumentRow("TfrmQryCKXSOrderClientTotal", "客户订单汇总表", "SQLQryCKXSOrderClientTotal", 1, with("ClientCode", pairSums),
                   clientGoodsStoreBoxes(false)),
               "TfrmQryCKXSOrderClientDetail", QStringLiteral("ClientName"), clientKey, same({"suiEdtClient", "suiGoodsName", "suiStore"})),
-        opens(row("TfrmQryCKXSOrderClientDetail", "客户订单明细表", "SQLQryCKXSOrderClientDetail", 2, with("ClientCode", pairSums),
+        opens(DocumentRow("TfrmQryCKXSOrderClientDetail", "客户订单明细表", "SQLQryCKXSOrderClientDetail", 2, with("ClientCode", pairSums),
                   clientGoodsStoreBoxes(false)),
               saleOrder),
-        total(row("TfrmQryCKXSOrderGoodsTotal", "商品订单汇总表", "SQLQryCKXSOrderGoodsTotal", 1, with("GoodsCode", pairSums),
+        total(DocumentRow("TfrmQryCKXSOrderGoodsTotal", "商品订单汇总表", "SQLQryCKXSOrderGoodsTotal", 1, with("GoodsCode", pairSums),
                   clientGoodsStoreBoxes(true)),
               "TfrmQryCKXSOrderGoodsDetail", QStringLiteral("GoodsName"), goodsKey, same({"suiEdtClient", "suiGoodsName", "suiStore"})),
-        opens(row("TfrmQryCKXSOrderGoodsDetail", "商品订单明细表", "SQLQryCKXSOrderGoodsDetail", 2, with("GoodsCode", pairSums),
+        opens(DocumentRow("TfrmQryCKXSOrderGoodsDetail", "商品订单明细表", "SQLQryCKXSOrderGoodsDetail", 2, with("GoodsCode", pairSums),
                   clientGoodsStoreBoxes(true)),
               saleOrder),
-        opens(row("TfrmQryJHReOrderFinish", "采购退货订单完成情况", "SqyQryJHReOrderFinish", 2,
+        opens(DocumentRow("TfrmQryJHReOrderFinish", "采购退货订单完成情况", "SqyQryJHReOrderFinish", 2,
                   Names({"GoodsCode", "Quantity", "InStoreQty", "NotInQty"}), supplierFinishBoxes()),
               buyReturn),
-        opens(row("TfrmQryXSOrderFinish", "销售订单完成情况表", "SQLQryXSOrderFinish", 2,
+        opens(DocumentRow("TfrmQryXSOrderFinish", "销售订单完成情况表", "SQLQryXSOrderFinish", 2,
                   Names({"GoodsCode", "Quantity", "OutStoreQty", "NotOutQty"}), clientFinishBoxes()),
               saleOrder),
-        opens(row("TfrmQryXSReOrderFinish", "销售退回订单完成情况", "SQLQryXSReOrderFinish", 2,
+        opens(DocumentRow("TfrmQryXSReOrderFinish", "销售退回订单完成情况", "SQLQryXSReOrderFinish", 2,
                   Names({"GoodsCode", "Quantity", "OutStoreQty", "NotOutQty"}), clientFinishBoxes()),
               kSaleReturnOrder),
     };

@@ -118,6 +118,10 @@ const QList<StandardReportSettings> &StandardReports()
         all += SettlementReports();
         all += WarehouseReports();
         all += ProductionReports();
+        all += FinanceReports();
+        all += TillReports();
+        all += AnalysisReports();
+        all += ClientReports();
         return all;
     }();
     return reports;

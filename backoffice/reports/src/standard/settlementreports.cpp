@@ -15,15 +15,7 @@ using core::PickerCode::Supplier;
 StandardReportSettings settlement(const char *className, const char *caption, const char *moduleSql, int viewType,
                                   const char *label, QStringList sums, QList<ReportBox> boxes)
 {
-    StandardReportSettings s;
-    s.className = QString::fromLatin1(className);
-    s.caption = QString::fromUtf8(caption);
-    s.moduleSql = QString::fromLatin1(moduleSql);
-    s.viewType = viewType;
-    s.sumFields = QStringList{QString::fromLatin1(label)} + sums;
-    s.periodColumn = s.datePairColumn = QStringLiteral("OrderDate");
-    s.boxes = std::move(boxes);
-    return s;
+    return DocumentRow(className, caption, moduleSql, viewType, QStringList{QString::fromLatin1(label)} + sums, std::move(boxes));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/widgets/dateinput.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -35,8 +36,19 @@ QString DocumentClassFor(const StandardReportSettings &settings, const QString &
         for (const DocumentChoice &c : settings.documentChoices)
             if (c.key == prefix)
                 return c.className;
+        // Numbers carry the account set's own prefixes (and the organisation code in front in
+        // sequential numbering), so the row's kind decides where no prefix matches.
+        if (!settings.documentTypeColumn.isEmpty() && !orderNo.isEmpty())
+            return TfrmRootReport::DocumentClassOfType(typeCaption);
         return {};
     }
+    case DocumentRule::TypeValue:
+        if (orderNo.isEmpty())
+            return {};
+        for (const DocumentChoice &c : settings.documentChoices)
+            if (c.key == typeCaption)
+                return c.className;
+        return settings.documentClass;
     case DocumentRule::NumberContains:
         for (const DocumentChoice &c : settings.documentChoices)
             if (!c.key.isEmpty() && orderNo.contains(c.key))
@@ -55,6 +67,20 @@ QStringList Names(std::initializer_list<const char *> names)
     for (const char *n : names)
         out << QString::fromLatin1(n);
     return out;
+}
+
+StandardReportSettings DocumentRow(const char *className, const char *caption, const char *moduleSql, int viewType,
+                                   QStringList sumFields, QList<ReportBox> boxes)
+{
+    StandardReportSettings s;
+    s.className = QString::fromLatin1(className);
+    s.caption = QString::fromUtf8(caption);
+    s.moduleSql = QString::fromLatin1(moduleSql);
+    s.viewType = viewType;
+    s.sumFields = std::move(sumFields);
+    s.periodColumn = s.datePairColumn = QStringLiteral("OrderDate");
+    s.boxes = std::move(boxes);
+    return s;
 }
 
 ReportBox Box(const char *name, const char *column, int tag, const char *caption, int picker)
@@ -88,6 +114,8 @@ TfrmStandardReport::TfrmStandardReport(const core::FormCreateArgs &args, const S
         CSShowFieldName = m_settings.csShowField;
         ToolButton2->setVisible(true);
     }
+    if (m_settings.hidePeriodMenu)
+        bbtCC->hide();
 }
 
 void TfrmStandardReport::ToolButton2Click()
@@ -145,8 +173,13 @@ void TfrmStandardReport::OpenReport(const QString &condition)
 
 void TfrmStandardReport::buildPanel()
 {
-    if (!m_settings.datePairColumn.isEmpty())
+    if (!m_settings.datePairColumn.isEmpty()) {
         AddDatePair(m_settings.datePairColumn);
+        if (m_settings.emptyDatePair) {
+            dtBeginDate->clear();
+            dtEndDate->clear();
+        }
+    }
     for (const ReportBox &b : m_settings.boxes)
         AddEditBox(b.name, b.column, b.tag, b.caption, b.picker);
 }
@@ -192,12 +225,34 @@ void TfrmStandardReport::openDocument()
         OpenDocumentForm(className);
 }
 
+TfrmStandardChartReport::TfrmStandardChartReport(const core::FormCreateArgs &args, const StandardReportSettings &settings)
+    : TfrmRootQryChart(args), m_settings(settings)
+{
+    setWindowTitle(m_settings.caption);
+    setMDataSQL(m_settings.moduleSql);
+    setViewFormType(m_settings.viewType);
+    setSumFieldsList(m_settings.sumFields);
+    strRlblValueField = strXvalue = m_settings.chartX;
+    strYvalue = m_settings.chartY;
+    // Every row at once: nothing to ask, nothing to explain.
+    pnlSimpleQuery->hide();
+    pnlQueryExplain->hide();
+    suitbAdd->hide();
+    bbtCC->hide();
+    bbtAA->hide();
+    if (m_settings.hideRefresh)
+        bbtBB->hide();
+}
+
 void registerStandardReports(core::FormRegistry &registry)
 {
     for (const StandardReportSettings &s : StandardReports()) {
         const QString className = s.className;
         registry.registerForm(className, [className](const core::FormCreateArgs &args) -> QWidget * {
-            return new TfrmStandardReport(args, *FindStandardReport(className));
+            const StandardReportSettings &settings = *FindStandardReport(className);
+            if (settings.chartBase)
+                return new TfrmStandardChartReport(args, settings);
+            return new TfrmStandardReport(args, settings);
         });
     }
 }

@@ -40,9 +40,11 @@ struct CarriedValue {
 // How a detail report chooses the document window of its row.
 enum class DocumentRule {
     Fixed,           // always documentClass
-    NumberPrefix,    // the first two characters of OrderNo, looked up in documentChoices
+    NumberPrefix,    // the first two characters of OrderNo, looked up in documentChoices; a number of
+                     // another prefix opens the window of the row's type caption, when the row has one
     NumberContains,  // the first choice whose key occurs inside OrderNo, else documentClass
     TypeColumn,      // the row's documentTypeColumn is a document-type caption (OpenDocumentByType)
+    TypeValue,       // the row's documentTypeColumn value looked up in documentChoices, else documentClass
 };
 
 struct DocumentChoice {
@@ -60,6 +62,14 @@ struct StandardReportSettings {
     // Default period: the server's current month on this column. Empty: the first opening shows
     // every row.
     QString periodColumn;
+    // A report without a period hides the date-range menu "时间段".
+    bool hidePeriodMenu = false;
+    // The date pair starts empty: the first opening takes every date.
+    bool emptyDatePair = false;
+    // A chart report (TfrmRootQryChart): its bar and pie charts of chartY per chartX above the
+    // grid, every row at once, no condition panel; hideRefresh also hides "刷新".
+    bool chartBase = false;
+    bool hideRefresh = false;
     // The date pair's column (dtBeginDate, dtEndDate); empty: no date pair.
     QString datePairColumn;
     QList<ReportBox> boxes;
@@ -99,6 +109,9 @@ struct StandardReportSettings {
 
 // Column names of a settings row.
 QStringList Names(std::initializer_list<const char *> names);
+// A row over documents: the default period and the date pair on OrderDate.
+StandardReportSettings DocumentRow(const char *className, const char *caption, const char *moduleSql, int viewType,
+                                   QStringList sumFields, QList<ReportBox> boxes);
 // A condition box from the UTF-8 texts of a settings row.
 ReportBox Box(const char *name, const char *column, int tag, const char *caption, int picker = 0);
 
@@ -112,6 +125,14 @@ QList<StandardReportSettings> SettlementReports();
 QList<StandardReportSettings> WarehouseReports();
 // The production and material reports among them.
 QList<StandardReportSettings> ProductionReports();
+// Expenses, arrears, receipts and other income: the finance reports.
+QList<StandardReportSettings> FinanceReports();
+// The till sales by goods, cashier, shop assistant, counter, card and shop.
+QList<StandardReportSettings> TillReports();
+// Purchases and sales by supplier, client, goods, salesman, type and warehouse; gross margins.
+QList<StandardReportSettings> AnalysisReports();
+// The clients counted by level, source, kind, industry and status.
+QList<StandardReportSettings> ClientReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 
@@ -147,6 +168,16 @@ private:
     void openDetail();
     void openDocument();
 
+    StandardReportSettings m_settings;
+};
+
+// A chart report configured by a row.
+class TfrmStandardChartReport : public core::TfrmRootQryChart {
+    Q_OBJECT
+public:
+    TfrmStandardChartReport(const core::FormCreateArgs &args, const StandardReportSettings &settings);
+
+private:
     StandardReportSettings m_settings;
 };
 

@@ -2,6 +2,7 @@
 // and issues, losses and opening stock, a total and a detail each; the detail opens its document.
 #include "standard/standardreport.h"
 #include "tavro/documents/document.h"
+#include "tavro/documents/productionkinds.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/stockkinds.h"
 
@@ -11,6 +12,8 @@ namespace {
 
 using namespace core::ConditionTag;
 using core::PickerCode::Client;
+using core::PickerCode::Department;
+using core::PickerCode::Goods;
 using core::PickerCode::InStore;
 using core::PickerCode::OutStore;
 using core::PickerCode::Store;
@@ -99,6 +102,28 @@ QList<StandardReportSettings> WarehouseReports()
                      cost, {}, documents::wholeCheckKind().formClass});
     out.last().documentRule = DocumentRule::NumberContains;
     out.last().documentChoices = {{QStringLiteral("PD"), documents::stockCheckKind().formClass}};
+    // Assembly and disassembly: the totals show the made or dismantled goods' cost unmasked.
+    const ReportBox madeGoods = Box("suiEdtGoodsName", "GoodsName", TextEqual, "商品名称", Goods);
+    appendPair(out, {"CKCombine", "商品组装汇总表", "SQLQryCKCombineTotal", "商品组装明细表", "SQLQryCKCombineDetail",
+                     Names({"Quantity", "CKAmount"}), {orderNo, madeGoods, inStore}, {orderNo, madeGoods, inStore}, {}, {}, costAndPrice, {},
+                     documents::assemblyKind().formClass});
+    appendPair(out, {"CKDepart", "商品拆卸汇总表", "SQLQryCKDepartTotal", "商品拆卸明细表", "SQLQryCKDepartdetail",
+                     Names({"Quantity", "CKAmount"}), {orderNo, madeGoods, inStore}, {orderNo, madeGoods, inStore}, {}, {}, costAndPrice, {},
+                     documents::disassemblyKind().formClass});
+
+    // The colour x size details: one row per cell, opening the line's document.
+    const ReportBox colour = Box("suiEdit1", "ColorName", TextContains, "颜色");
+    const ReportBox size = Box("suiEdit2", "SizeName", TextContains, "尺码");
+    StandardReportSettings moveCS = DocumentRow("TfrmQryCKMoveDetailCS", "仓库调拨单明细表（颜色尺码）", "SQLQryCKMoveDetailCS", 2,
+                                                Names({"OrderNo", "QuantityCS", "CKAmount", "Amount"}), {orderNo, moveOut, moveIn, size, colour});
+    moveCS.costPriceFields = costAndPrice;
+    moveCS.documentClass = documents::transferKind().formClass;
+    StandardReportSettings inStoreCS =
+        DocumentRow("TfrmQrySCInStoreDetailCS", "生产入库单明细表（颜色尺码）", "SqlSqySCInStoreDetailCS", 2, Names({"OrderNo", "Quantity"}),
+                    {Box("suiEdtStore", "StoreName", TextEqual, "入库仓库名称", Store),
+                     Box("suiEdtDepartmentName", "DepartmentName", TextEqual, "部门车间", Department), orderNo, colour, size});
+    inStoreCS.documentClass = documents::inStoreKind().formClass;
+    out << moveCS << inStoreCS;
     return out;
 }
 

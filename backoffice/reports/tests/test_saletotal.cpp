@@ -1,0 +1,151 @@
+#include "mainwindowfixture.h"
+
+#include "saletotal/saletotal.h"
+
+#include "tavro/database/accountdb.h"
+#include "tavro/reports/registerforms.h"
+#include "tavro/widgets/messages.h"
+
+#include <QAbstractButton>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QToolButton>
+
+using namespace tavro;
+using coretest::pumpEvents;
+using reports::TfrmQrySaleTotal;
+
+namespace {
+
+// The monthly sales windows for a plain operator holding their view and print rights, over the
+// back office's deliveries of this month in two stores.
+class SaleTotalWindows : public coretest::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        loadShippedSet();
+        logInOperator("91", "op", "操作员");
+        for (const char *module : {"820101", "820102"})
+            for (const char *type : {"01", "05"})
+                grant(module, type);
+        reports::registerForms(core::formRegistry());
+        openMainWindow();
+        const QDate today = db().scalar(QStringLiteral("SELECT GetDate()")).toDateTime().date();
+        first = QDate(today.year(), today.month(), 1);
+        const auto rows = [&](const char *sql, const QList<QVariantList> &values) {
+            for (const QVariantList &v : values)
+                db().exec(QString::fromUtf8(sql), v);
+        };
+        rows("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES (?,?,?)", {{"K1", "01", "总仓"}, {"K2", "02", "门店"}});
+        rows("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES (?,?,?)", {{"G1", "SP001", "衬衫"}});
+        rows("INSERT INTO CKXSCheck (OrderNo, OrderDate, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,?,?,1,1)",
+             {{"X1", QDateTime(first, QTime(9, 0)), "K1"}, {"X2", QDateTime(first.addDays(1), QTime(9, 0)), "K2"}});
+        rows("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Amount) VALUES (?,1,?,?,?)",
+             {{"X1", "G1", 2.0, 200.0}, {"X2", "G1", 0.0, 0.0}});
+    }
+
+    TfrmQrySaleTotal *open(const char *command, const char *form)
+    {
+        EXPECT_TRUE(menu->click(QString::fromLatin1(command)));
+        pumpEvents();
+        return qobject_cast<TfrmQrySaleTotal *>(host->findMdiForm(QString::fromLatin1(form)));
+    }
+
+    QDate first;
+};
+
+// Both windows open on the current month by store with the days down: a row per day, the store
+// columns summed in the footer, one chart series per amount column but the last.
+TEST_P(SaleTotalWindows, OpenOnTheMonthByStoreDaysDown)
+{
+    for (const auto &[command, form, caption, procedure] :
+         {std::tuple{"N115", "frmQryQTSaleTotal", "零售月销售汇总表", "P_QryQTSaleTotal_2"},
+          std::tuple{"N203", "frmQryHTSaleTotal", "月销售汇总表", "P_QryHTSaleTotal_2"}}) {
+        SCOPED_TRACE(form);
+        TfrmQrySaleTotal *w = open(command, form);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(caption));
+        EXPECT_EQ(w->dtMonth->text(), first.toString(QStringLiteral("yyyy/MM")));
+        EXPECT_EQ(w->lastProcedure, QString::fromLatin1(procedure));
+        EXPECT_EQ(w->lastArguments, (QVariantList{first.toString(QStringLiteral("yyyy-MM")) + QStringLiteral("-1"), 1, QString(), QString(),
+                                                  QString(), QString()}));
+        EXPECT_EQ(w->dtsReport.rowCount(), first.daysInMonth());
+        EXPECT_EQ(w->dbgReport->footerText(0), QStringLiteral("合计"));
+    }
+    TfrmQrySaleTotal *w = open("N203", "frmQryHTSaleTotal");
+    ASSERT_NE(w, nullptr);
+    EXPECT_DOUBLE_EQ(w->dbgReport->footerValue(QStringLiteral("总仓金额")).toDouble(), 200);
+    // 日期, 总仓数量, 总仓金额, 门店数量, 门店金额, 合计数量, 合计金额: the first series is the third
+    // column, one more for 门店金额, none for the totals' last column.
+    EXPECT_EQ(w->lslLegend, (QStringList{QStringLiteral("总仓金额"), QStringLiteral("门店金额")}));
+    EXPECT_EQ(w->dbChartLine->chart()->series().size(), 2);
+    EXPECT_EQ(w->dbCharPie->chart()->series().size(), 2);
+    auto *bars = qobject_cast<QBarSeries *>(w->dbChartBar->chart()->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->count(), 2);
+}
+
+// The query passes the month, the layout's procedure, the grouping and the filters; days across
+// bind no chart; the goods layout down needs a goods filter; an empty month is refused.
+TEST_P(SaleTotalWindows, QueriesAndTheirRefusals)
+{
+    TfrmQrySaleTotal *w = open("N203", "frmQryHTSaleTotal");
+    ASSERT_NE(w, nullptr);
+    RecordingPresenter messages;
+    ScopedMessagePresenter scope(&messages);
+
+    w->suirdpDAte->setCurrentIndex(1);
+    w->suiRdpTotal->setCurrentIndex(3);
+    w->suiEdit1->setText(QStringLiteral("O'Neil"));
+    w->suiBtQuery->click();
+    EXPECT_EQ(w->lastProcedure, QStringLiteral("P_QryHTSaleTotal"));
+    EXPECT_EQ(w->lastArguments.value(1).toInt(), 4);
+    EXPECT_EQ(w->lastArguments.value(5).toString(), QStringLiteral("O'Neil"));
+    EXPECT_TRUE(w->lslLegend.isEmpty());
+    EXPECT_TRUE(w->dbChartLine->chart()->series().isEmpty());
+
+    w->suiEdit1->clear();
+    w->suirdpDAte->setCurrentIndex(0);
+    w->suiRdpTotal->setCurrentIndex(1);
+    w->suiBtQuery->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("选择商品竖排时必须输入商品相关查询条件,并尽可能输入准确查询条件！")});
+    messages.clear();
+    w->suiEdtOrderNo->setText(QStringLiteral("SP"));
+    w->suiBtQuery->click();
+    EXPECT_EQ(messages.texts(), QStringList{});
+    EXPECT_EQ(w->lastProcedure, QStringLiteral("P_QryHTSaleTotal_2"));
+    EXPECT_EQ(w->lastArguments.value(4).toString(), QStringLiteral("SP"));
+    EXPECT_TRUE(w->dtsReport.hasField(QStringLiteral("衬衫金额")));
+
+    w->dtMonth->clear();
+    w->suiBtQuery->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请选择月份！")});
+}
+
+// "不显示0值" hides the marks that read 0: the day without sales shows no mark.
+TEST_P(SaleTotalWindows, ZeroMarksHidden)
+{
+    TfrmQrySaleTotal *w = open("N203", "frmQryHTSaleTotal");
+    ASSERT_NE(w, nullptr);
+    w->suichkZero->setChecked(true);
+    w->suiBtQuery->click();
+    auto *pie = qobject_cast<QPieSeries *>(w->dbCharPie->chart()->series().value(0));
+    ASSERT_NE(pie, nullptr);
+    ASSERT_EQ(pie->count(), first.daysInMonth());
+    EXPECT_TRUE(pie->slices().at(0)->isLabelVisible());
+    EXPECT_FALSE(pie->slices().at(1)->isLabelVisible());
+}
+
+TAVRO_INSTANTIATE_ENGINES(SaleTotalWindows);
+
+} // namespace
