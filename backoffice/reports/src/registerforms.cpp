@@ -7,6 +7,7 @@
 #include "tavro/documentforms/csentry.h"
 
 #include "standard/standardreport.h"
+#include "userreports/userreportforms.h"
 
 namespace tavro::reports {
 
@@ -34,6 +35,7 @@ void registerForms(core::FormRegistry &registry)
     core::setColourSizeViewer(showColourSizeView);
     registerStandardReports(registry);
     registerAllOrderMsg(registry);
+    registerUserReportForms(registry);
 }
 
 } // namespace tavro::reports
