@@ -8,6 +8,7 @@
 
 #include "standard/standardreport.h"
 #include "userreports/userreportforms.h"
+#include "ownquery/ownquery.h"
 
 namespace tavro::reports {
 
@@ -36,6 +37,7 @@ void registerForms(core::FormRegistry &registry)
     registerStandardReports(registry);
     registerAllOrderMsg(registry);
     registerUserReportForms(registry);
+    registerOwnQueryReports(registry);
 }
 
 } // namespace tavro::reports

@@ -221,7 +221,7 @@ public:
     // ---- operations
     // One XTFilterTemp row per filled box of pnlSimpleQuery, in the panel's order.
     void BuildFilterRows(Dataset &rows);
-    void suiBtQueryClick();
+    virtual void suiBtQueryClick();
     void ReportClientButtonClick(QObject *sender);
     // Runs the picker of a code and fills every edit of that code (emptied when nothing picked).
     void RunPicker(int helpContext);
