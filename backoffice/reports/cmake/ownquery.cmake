@@ -7,3 +7,11 @@ tavro_add_feature(tavro_reports
   TESTS
     tests/test_ledgers.cpp
   TEST_LIBS tavro_database tavro_trade tavro_backoffice_testsupport)
+# Purchase advice from the sales orders: shortages turned into a purchase order.
+tavro_add_feature(tavro_reports
+  SOURCES
+    src/advice/purchaseadvice.h
+    src/advice/purchaseadvice.cpp
+  TESTS
+    tests/test_purchaseadvice.cpp
+  TEST_LIBS tavro_database tavro_trade tavro_backoffice_testsupport)

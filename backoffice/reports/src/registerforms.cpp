@@ -9,6 +9,7 @@
 #include "standard/standardreport.h"
 #include "userreports/userreportforms.h"
 #include "ownquery/ownquery.h"
+#include "advice/purchaseadvice.h"
 
 namespace tavro::reports {
 
@@ -38,6 +39,7 @@ void registerForms(core::FormRegistry &registry)
     registerAllOrderMsg(registry);
     registerUserReportForms(registry);
     registerOwnQueryReports(registry);
+    registerPurchaseAdvice(registry);
 }
 
 } // namespace tavro::reports
