@@ -3,6 +3,7 @@
 #include "tavro/platform/dataset.h"
 
 #include <gmock/gmock.h>
+#include <QRegularExpression>
 
 using namespace tavro;
 using namespace tavro::test;
@@ -79,6 +80,19 @@ TEST(ModuleFile, RejectsMalformedTextNamingTheLine)
     }
 }
 
+// The ":Name" parameters of a text, each once.
+QStringList namedParameters(const QString &sql)
+{
+    QStringList names;
+    static const QRegularExpression pattern(QStringLiteral("(?<![:\\w]):([A-Za-z_]\\w*)"));
+    for (auto it = pattern.globalMatch(sql); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
 TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
 {
     const QList<db::ModuleSql> modules = db::shippedModules();
@@ -94,7 +108,8 @@ TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
         EXPECT_TRUE(m.dataNo.startsWith(QLatin1String("Sq"), Qt::CaseInsensitive) || m.dataNo.startsWith(QLatin1String("Select"))
                     || m.dataNo.startsWith(QLatin1String("Qry")));
         EXPECT_FALSE(m.caption.isEmpty());
-        EXPECT_EQ(m.sql.count(QLatin1String("%s")), 1);
+        // A report that runs its own query takes named parameters in place of the condition.
+        EXPECT_EQ(m.sql.count(QLatin1String("%s")), namedParameters(m.sql).isEmpty() ? 1 : 0);
         EXPECT_EQ(std::count_if(m.fields.cbegin(), m.fields.cend(), [](const db::ModuleField &f) { return f.key; }), 1);
     }
 }
@@ -109,8 +124,12 @@ TEST_P(ModuleStoreTest, EveryShippedModuleRuns)
         SCOPED_TRACE(m.dataNo.toStdString());
         QString sql = m.sql;
         sql.replace(QLatin1String("%s"), QLatin1String("1=1"));
+        // Before its first query a parameterised report opens with no value bound.
+        NamedParams nulls;
+        for (const QString &name : namedParameters(sql))
+            nulls.insert(name, QVariant());
         try {
-            const Dataset ds = conn->query(sql);
+            const Dataset ds = nulls.isEmpty() ? conn->query(sql) : conn->query(sql, nulls);
             for (const db::ModuleField &f : m.fields)
                 EXPECT_TRUE(ds.hasField(f.fieldName)) << f.fieldName.toStdString();
         } catch (const DbError &e) {
