@@ -6,7 +6,7 @@ tavro_add_feature(tavro_reports
     src/ownquery/ledgers.cpp
   TESTS
     tests/test_ledgers.cpp
-  TEST_LIBS tavro_database tavro_trade tavro_backoffice_testsupport)
+  TEST_LIBS tavro_database tavro_trade tavro_warehouse tavro_backoffice_testsupport)
 # Purchase advice from the sales orders: shortages turned into a purchase order.
 tavro_add_feature(tavro_reports
   SOURCES

@@ -12,6 +12,7 @@
 #include "tavro/core/modulestore.h"
 #include "tavro/reports/registerforms.h"
 #include "tavro/trade/registerforms.h"
+#include "tavro/warehouse/registerforms.h"
 #include "tavro/widgets/dateinput.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,7 @@ protected:
              {{"FK01", later, "S1", 1, 300.0, 0.0}});
         reports::registerForms(core::formRegistry());
         trade::registerForms(core::formRegistry());
+        warehouse::registerForms(core::formRegistry());
         openMainWindow();
         core::TfrmRootReport::setDrillDownHost(host.get());
     }
@@ -214,6 +216,51 @@ TEST_P(Ledgers, TheReceivableLedgerMirrorsThePayableOne)
     EXPECT_EQ(column(ledger->dtsReport, "Type"),
               (QStringList{QStringLiteral("期初应收"), QStringLiteral("销售出货"), QStringLiteral("应收款")}));
     EXPECT_EQ(balances(ledger->dtsReport), (QList<double>{1000, 1500, 1200}));
+}
+
+// Every approved stock document line of the goods, and the window its Type opens.
+TEST_P(Ledgers, TheStockLedgerListsEachKindOfDocumentAndOpensItsWindow)
+{
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo IN "
+                             "('frmQryCKDetail', 'frmCKJHOrder', 'frmCKXSOrder', 'frmCKMove', 'frmCKCheck', 'frmCKAllCheck', 'frmCKLose')"));
+    exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K1", "CK01", "总仓"}, {"K2", "CK02", "门店仓"}});
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES (?,?,?,0)", {{"G1", "SP001", "衬衫"}, {"G2", "SP002", "袜子"}});
+    const QDateTime day(monthStart, QTime(9, 0));
+    db().exec(QStringLiteral("UPDATE CKJHCheck SET StoreNo='K1'"));
+    exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?,?,?,?,?)",
+         {{"JR01", 1, "G1", 10.0, 500.0}, {"JR02", 1, "G2", 8.0, 80.0}});
+    exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, StoreNo, InOutTypeNo, CheckFlag) VALUES ('XC01', ?, 'C1', 'K1', 2, 1)", {{day}});
+    exec("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('XC01', 1, 'G1', 1, 50)");
+    exec("INSERT INTO CKMove (OrderNo, OrderDate, OutStoreNo, InStoreNo, CheckFlag) VALUES ('DB01', ?, 'K1', 'K2', 1)", {{day}});
+    exec("INSERT INTO CKMoveDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('DB01', 1, 'G1', 3, 150)");
+    exec("INSERT INTO CKCheck (OrderNo, OrderDate, StoreNo, CheckFlag) VALUES ('PD01', ?, 'K1', 1)", {{day}});
+    exec("INSERT INTO CKCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('PD01', 1, 'G1', 2, 100)");
+    exec("INSERT INTO CKWholeCheck (OrderNo, OrderDate, StoreNo, CheckFlag) VALUES ('QP01', ?, 'K2', 1)", {{day}});
+    exec("INSERT INTO CKWholeCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('QP01', 1, 'G1', -1, -50)");
+    exec("INSERT INTO CKLose (OrderNo, OrderDate, StoreNo, CheckFlag) VALUES ('BS01', ?, 'K1', 0)", {{day}});
+    exec("INSERT INTO CKLoseDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('BS01', 1, 'G1', 4, 200)");
+
+    TfrmOwnQueryReport *ledger = open("N202", "frmQryCKDetail");
+    ASSERT_NE(ledger, nullptr);
+    ledger->findChild<QLineEdit *>(QStringLiteral("suiEdtGoodsCode"))->setText(QStringLiteral(" SP001 "));
+    query(ledger);
+    const struct {
+        const char *number, *type;
+        double in, out;
+        const char *window;
+    } lines[] = {{"DB01", "调拨入库", 3, 0, "frmCKMove"},   {"DB01", "调拨出库", 0, 3, "frmCKMove"},      {"JR01", "进货收货", 10, 0, "frmCKJHOrder"},
+                 {"PD01", "盘盈入库", 2, 0, "frmCKCheck"},  {"QP01", "盘亏出库", 0, 1, "frmCKAllCheck"}, {"XC01", "销售退货", 1, 0, "frmCKXSOrder"}};
+    ASSERT_EQ(ledger->dtsReport.rowCount(), int(std::size(lines))) << column(ledger->dtsReport, "OrderNO").join(QLatin1Char(',')).toStdString();
+    for (const auto &l : lines) {
+        SCOPED_TRACE(std::string(l.number) + " " + l.type);
+        ASSERT_TRUE(ledger->dtsReport.locate(QStringList{QStringLiteral("OrderNO"), QStringLiteral("Type")},
+                                             {QString::fromLatin1(l.number), QString::fromUtf8(l.type)}));
+        EXPECT_EQ(ledger->dtsReport.toDouble(QStringLiteral("InQuantity")), l.in);
+        EXPECT_EQ(ledger->dtsReport.toDouble(QStringLiteral("OutQuantity")), l.out);
+        ledger->OpenDrillDown(0);
+        pumpEvents();
+        EXPECT_NE(host->findMdiForm(QString::fromLatin1(l.window)), nullptr);
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(Ledgers);

@@ -37,7 +37,7 @@ OwnQuerySettings member(const Partner &p, const char *className, const char *cap
 }
 
 QList<OwnQuerySettings> pair(const Partner &p, const char *totalClass, const char *totalCaption, const char *totalKey,
-                             const char *detailClass, const char *detailCaption, const char *detailKey, QList<DocumentChoice> windows)
+                             const char *detailClass, const char *detailCaption, const char *detailKey, QList<TypeWindow> windows)
 {
     const QString settled = QString::fromLatin1(p.settled), advanced = QString::fromLatin1(p.advanced);
     OwnQuerySettings total = member(p, totalClass, totalCaption, totalKey, 1,
@@ -58,12 +58,47 @@ QList<OwnQuerySettings> pair(const Partner &p, const char *totalClass, const cha
     return {total, detail};
 }
 
-QList<DocumentChoice> windows(std::initializer_list<std::pair<const char *, const char *>> rows)
+QList<TypeWindow> windows(std::initializer_list<std::pair<const char *, const char *>> rows)
 {
-    QList<DocumentChoice> out;
+    QList<TypeWindow> out;
     for (const auto &[type, form] : rows)
-        out.append({QString::fromUtf8(type), QString::fromLatin1(form)});
+        out.append({QString::fromUtf8(type), QString::fromLatin1(form), {}, {}});
     return out;
+}
+
+// The stock movement ledger: every approved stock document line of the period.
+OwnQuerySettings stockLedger()
+{
+    OwnQuerySettings s;
+    StandardReportSettings &r = s.report;
+    r.className = QStringLiteral("TfrmQryCKDetail");
+    r.caption = QStringLiteral("库存收发明细表");
+    r.moduleSql = QStringLiteral("SQLQryCKDetail");
+    r.sumFields = Names({"OrderDate"});
+    r.datePairColumn = QStringLiteral("OrderDate");
+    r.boxes = {Box("suiEdtStoreName", "StoreName", TextEqual, "仓库名称", core::PickerCode::Store),
+               Box("suiEdtGoodsCode", "GoodsNo", TextContains, "商品编号"), Box("suiEdtGoodsName", "GoodsName", TextContains, "商品名称"),
+               Box("suiEdtGoodsTypeName", "GoodsTypeCode", TextContains, "商品类别名称", core::PickerCode::GoodsType)};
+    s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                {QStringLiteral("EndDate"), Source::EndDate, {}},
+                {QStringLiteral("GoodsTypeCode"), Source::TypeCode, QStringLiteral("suiEdtGoodsTypeName")},
+                {QStringLiteral("GoodsTypeName"), Source::Empty, {}},
+                {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiEdtGoodsCode")},
+                {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiEdtGoodsName")},
+                {QStringLiteral("DepartmentName"), Source::Empty, {}},
+                {QStringLiteral("EmployeeName"), Source::Empty, {}},
+                {QStringLiteral("BrandNAme"), Source::Empty, {}},
+                {QStringLiteral("StoreName"), Source::Box, QStringLiteral("suiEdtStoreName")}};
+    s.typeWindows = windows({{"进货收货", "TfrmCKJHOrder"}, {"进货退货", "TfrmCKJHOrder"}, {"销售退货", "TfrmCKXSOrder"},
+                             {"销售出货", "TfrmCKXSOrder"}, {"调拨入库", "TfrmCKMove"}, {"调拨出库", "TfrmCKMove"},
+                             {"其他入库", "TfrmCKOtherInOut"}, {"其他出库", "TfrmCKOtherInOut"}, {"组装入库", "TfrmCKCombine"},
+                             {"组装出库", "TfrmCKCombine"}, {"拆分入库", "TfrmCKDepart"}, {"拆分出库", "TfrmCKDepart"},
+                             {"期初录入", "TfrmInitStoreGoods"}, {"生产加工退料", "TfrmReturnMaterial"},
+                             {"生产加工验收入库", "TfrmSCInStoreOrder"}, {"生产加工领料", "TfrmSCTakeMaterial"}, {"报损出库", "TfrmCKLose"}});
+    // A count numbered with "PD" is a stocktaking of the first method, any other one of the second.
+    for (const char *count : {"盘亏出库", "盘盈入库"})
+        s.typeWindows.append({QString::fromUtf8(count), QStringLiteral("TfrmCKCheck"), QStringLiteral("PD"), QStringLiteral("TfrmCKAllCheck")});
+    return s;
 }
 
 QList<OwnQuerySettings> build()
@@ -72,7 +107,7 @@ QList<OwnQuerySettings> build()
                            core::PickerCode::Supplier, "SupplierNo", "期初应付", "FKAmount", "YFAmount"};
     const Partner client{"ClientCode", "ClientName", "suiedtClientCode", "suiEdtClientName", "客户编号", "客户名称",
                          core::PickerCode::Client, "ClientNo", "期初应收", "SKAmount", "YSAmount"};
-    QList<OwnQuerySettings> all;
+    QList<OwnQuerySettings> all{stockLedger()};
     all << pair(supplier, "TfrmQryPayTotal", "应付款总帐", "SQLQryPayTotal", "TfrmQryPayDetail", "应付款明细", "SQLQryPayDetail",
                 windows({{"进货收货", "TfrmCKJHOrder"}, {"进货退回", "TfrmCKJHOrder"}, {"我方垫付", "TfrmJHExpense"},
                          {"对方垫付", "TfrmJHExpense"}, {"应付款", "TfrmJHPay"}, {"预付款", "TfrmJHPay"}, {"预付冲应付", "TfrmJHPay"},

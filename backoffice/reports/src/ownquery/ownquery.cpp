@@ -85,6 +85,9 @@ NamedParams TfrmOwnQueryReport::QueryParams() const
         case QueryParam::Source::Empty:
             values.insert(p.name, QString());
             break;
+        case QueryParam::Source::TypeCode:
+            values.insert(p.name, boxText(p.box, true).isEmpty() ? QString() : strGoodsTypeNo);
+            break;
         }
     }
     return values;
@@ -158,10 +161,11 @@ void TfrmOwnQueryReport::openLineDocument()
 {
     if (CurrentValue(m_own.numberColumn).isEmpty())
         return;
+    const QString number = CurrentValue(m_own.numberColumn);
     const QString type = CurrentValue(QStringLiteral("Type")).trimmed();
-    for (const DocumentChoice &c : m_own.typeWindows) {
-        if (c.key == type) {
-            OpenDocumentForm(c.className);
+    for (const TypeWindow &w : m_own.typeWindows) {
+        if (w.type == type) {
+            OpenDocumentForm(w.numberMark.isEmpty() || number.contains(w.numberMark) ? w.className : w.otherClass);
             return;
         }
     }

@@ -19,6 +19,7 @@ struct QueryParam {
         Box,         // a box's text, surrounding blanks trimmed
         BoxAsTyped,  // a box's text as typed
         Empty,       // an empty text
+        TypeCode,    // the goods type picked in the box (its path code); empty when the box is
     };
     QString name;
     Source source = Source::Empty;
@@ -40,13 +41,22 @@ struct LedgerRule {
 // line gets balance + added - subtracted. The first line, when it is no opening line, counts from 0.
 void ApplyRunningBalance(Dataset &rows, const LedgerRule &rule);
 
+// The document window of a line by its Type text; where numberMark is set, a number without it
+// opens otherClass instead.
+struct TypeWindow {
+    QString type;
+    QString className;
+    QString numberMark;
+    QString otherClass;
+};
+
 struct OwnQuerySettings {
     StandardReportSettings report;
     QList<QueryParam> params;
     std::optional<LedgerRule> ledger;
     // Ledger lines: the document window of a line by its trimmed Type text (key), and the column
     // holding the document number.
-    QList<DocumentChoice> typeWindows;
+    QList<TypeWindow> typeWindows;
     QString numberColumn = QStringLiteral("OrderNO");
     // Total rows: the ledger's code and name boxes receive the row's code and name columns.
     QString codeColumn, nameColumn, codeBox, nameBox;
