@@ -10,6 +10,7 @@
 #include "userreports/userreportforms.h"
 #include "ownquery/ownquery.h"
 #include "advice/purchaseadvice.h"
+#include "sqlmade/sqlmade.h"
 
 namespace tavro::reports {
 
@@ -40,6 +41,7 @@ void registerForms(core::FormRegistry &registry)
     registerUserReportForms(registry);
     registerOwnQueryReports(registry);
     registerPurchaseAdvice(registry);
+    registerSqlMade(registry);
 }
 
 } // namespace tavro::reports
