@@ -2,8 +2,8 @@
 
 #include "tavro/platform/dataset.h"
 
-#include <QRegularExpression>
 #include <gmock/gmock.h>
+#include <QRegularExpression>
 
 using namespace tavro;
 using namespace tavro::test;
@@ -80,15 +80,17 @@ TEST(ModuleFile, RejectsMalformedTextNamingTheLine)
     }
 }
 
-// The named parameters (":Name") a text takes.
+// The ":Name" parameters of a text, each once.
 QStringList namedParameters(const QString &sql)
 {
-    static const QRegularExpression re(QStringLiteral(":([A-Za-z_]\\w*)"));
-    QStringList out;
-    for (const QRegularExpressionMatch &m : re.globalMatch(sql))
-        if (!out.contains(m.captured(1)))
-            out << m.captured(1);
-    return out;
+    QStringList names;
+    static const QRegularExpression pattern(QStringLiteral("(?<![:\\w]):([A-Za-z_]\\w*)"));
+    for (auto it = pattern.globalMatch(sql); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
@@ -106,11 +108,8 @@ TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
         EXPECT_TRUE(m.dataNo.startsWith(QLatin1String("Sq"), Qt::CaseInsensitive) || m.dataNo.startsWith(QLatin1String("Select"))
                     || m.dataNo.startsWith(QLatin1String("Qry")));
         EXPECT_FALSE(m.caption.isEmpty());
-        // One condition, or (a report with its own query) named parameters instead.
-        if (m.sql.contains(QLatin1String("%s")))
-            EXPECT_EQ(m.sql.count(QLatin1String("%s")), 1);
-        else
-            EXPECT_FALSE(namedParameters(m.sql).isEmpty());
+        // A report that runs its own query takes named parameters in place of the condition.
+        EXPECT_EQ(m.sql.count(QLatin1String("%s")), namedParameters(m.sql).isEmpty() ? 1 : 0);
         EXPECT_EQ(std::count_if(m.fields.cbegin(), m.fields.cend(), [](const db::ModuleField &f) { return f.key; }), 1);
     }
 }
@@ -124,13 +123,13 @@ TEST_P(ModuleStoreTest, EveryShippedModuleRuns)
     for (const db::ModuleSql &m : db::shippedModules()) {
         SCOPED_TRACE(m.dataNo.toStdString());
         QString sql = m.sql;
-        NamedParams params;
-        if (!sql.contains(QLatin1String("%s")))
-            for (const QString &name : namedParameters(sql))
-                params.insert(name, QVariant());
         sql.replace(QLatin1String("%s"), QLatin1String("1=1"));
+        // Before its first query a parameterised report opens with no value bound.
+        NamedParams nulls;
+        for (const QString &name : namedParameters(sql))
+            nulls.insert(name, QVariant());
         try {
-            const Dataset ds = conn->query(sql, params);
+            const Dataset ds = nulls.isEmpty() ? conn->query(sql) : conn->query(sql, nulls);
             for (const db::ModuleField &f : m.fields)
                 EXPECT_TRUE(ds.hasField(f.fieldName)) << f.fieldName.toStdString();
         } catch (const DbError &e) {

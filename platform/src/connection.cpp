@@ -641,6 +641,71 @@ int Connection::exec(const QString &sql, const NamedParams &params)
     return exec(sql, orderedParams(sql, params));
 }
 
+namespace {
+
+// The first word of a statement, past blanks, comments and opening brackets, in upper case.
+QString leadingWord(const QString &sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c.isSpace() || c == QLatin1Char('(')) {
+            ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && (sql.at(j).isLetter() || sql.at(j) == QLatin1Char('_')))
+        ++j;
+    return sql.mid(i, j - i).toUpper();
+}
+
+} // namespace
+
+Dataset Connection::queryGuarded(const QString &sql, int timeoutMs)
+{
+    if (m_depth > 0)
+        throw DbError(QStringLiteral("查询不能在进行中的事务里运行！"), DbError::Kind::Refused, sql);
+    const QString word = leadingWord(sql);
+    if (word != QLatin1String("SELECT") && word != QLatin1String("WITH"))
+        throw DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql);
+    enterStatement(sql);
+    driver().beginGuardedRead(*this, sql, timeoutMs);
+    try {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        // Prepared, so that the server takes exactly one statement.
+        if (!q.prepare(sql) || !q.exec()) {
+            const QSqlError err = q.lastError();
+            if (driver().guardTimedOut(err))
+                throw DbError(QStringLiteral("查询超时，已停止！"), DbError::Kind::TimedOut, err.text());
+            raise(err, sql);
+        }
+        Dataset rows;
+        try {
+            rows = Dataset::fromQuery(q, &driver());
+        } catch (const DbError &e) {
+            if (driver().guardTimedOut(q.lastError()))
+                throw DbError(QStringLiteral("查询超时，已停止！"), DbError::Kind::TimedOut, e.detail());
+            throw;
+        }
+        q.finish();
+        driver().endGuardedRead(*this);
+        return rows;
+    } catch (...) {
+        driver().endGuardedRead(*this);
+        throw;
+    }
+}
+
 Dataset Connection::query(const QString &sql, const Params &params)
 {
     if (std::optional<ProcedureCall> c = callProcedureText(sql, &params, nullptr))

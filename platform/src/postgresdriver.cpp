@@ -375,6 +375,29 @@ public:
         };
     }
 
+    // The read runs in a read-only transaction of its own under a statement time limit; the
+    // statement is prepared by the caller, so the server takes only one.
+    void beginGuardedRead(Connection &conn, const QString &sql, int timeoutMs) override
+    {
+        QSqlQuery q(conn.db());
+        if (!q.exec(QStringLiteral("BEGIN READ ONLY")))
+            conn.raise(q.lastError(), sql);
+        if (!q.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(qMax(1, timeoutMs)))) {
+            const QSqlError err = q.lastError();
+            q.exec(QStringLiteral("ROLLBACK"));
+            conn.raise(err, sql);
+        }
+    }
+
+    void endGuardedRead(Connection &conn) override
+    {
+        QSqlQuery q(conn.db());
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+
+    // query_canceled: the statement time limit.
+    bool guardTimedOut(const QSqlError &err) const override { return err.nativeErrorCode() == QLatin1String("57014"); }
+
     bool isDuplicateKey(const QSqlError &err) const override { return err.nativeErrorCode() == QLatin1String("23505"); }
 
     bool isStalePrepared(const QSqlError &err) const override

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
 #include <string>
@@ -475,6 +476,43 @@ public:
         };
     }
 
+    void beginGuardedRead(Connection &conn, const QString &sql, int timeoutMs) override
+    {
+        sqlite3 *h = handle(conn.db());
+        if (!h)
+            throw DbError(QStringLiteral("无法取得数据库句柄！"), DbError::Kind::Connection);
+        // The engine itself says whether the text is one statement that reads rows and writes
+        // nothing (transaction control and ATTACH count as read-only but return no columns).
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK || !st) {
+            const QString err = QString::fromUtf8(sqlite3_errmsg(h));
+            sqlite3_finalize(st);
+            throw DbError(QStringLiteral("SQL语句有语法错!"), DbError::Kind::General, err);
+        }
+        const bool reads = sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0;
+        sqlite3_finalize(st);
+        sqlite3_stmt *next = nullptr;
+        if (tail && *tail)
+            sqlite3_prepare_v2(h, tail, -1, &next, nullptr);
+        const bool single = next == nullptr;
+        sqlite3_finalize(next);
+        if (!reads || !single)
+            throw DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql);
+        m_guardTimedOut = false;
+        m_guardDeadline = QDeadlineTimer(timeoutMs);
+        sqlite3_progress_handler(h, 1000, &SqliteDriver::guardProgress, this);
+    }
+
+    void endGuardedRead(Connection &conn) override
+    {
+        if (sqlite3 *h = handle(conn.db()))
+            sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    }
+
+    bool guardTimedOut(const QSqlError &) const override { return m_guardTimedOut; }
+
     bool isDuplicateKey(const QSqlError &err) const override
     {
         const QString t = err.databaseText();
@@ -508,6 +546,18 @@ private:
         for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(path + suffix);
     }
+
+    static int guardProgress(void *self)
+    {
+        auto *d = static_cast<SqliteDriver *>(self);
+        if (!d->m_guardDeadline.hasExpired())
+            return 0;
+        d->m_guardTimedOut = true;
+        return 1;
+    }
+
+    QDeadlineTimer m_guardDeadline;
+    bool m_guardTimedOut = false;
 
     static sqlite3 *handle(QSqlDatabase &db)
     {

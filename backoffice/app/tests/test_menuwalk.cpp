@@ -24,6 +24,8 @@ namespace {
 // window closes again.
 const QHash<QString, QString> kAdministratorOnly = {
     {QStringLiteral("NXTAccountOptions"), QStringLiteral("对不起，只有系统管理员才有该权限！")},
+    {QStringLiteral("N200"), QStringLiteral("对不起，只有系统管理员才拥有此权限！")},
+    {QStringLiteral("SQL1"), QStringLiteral("对不起，只有系统管理员才拥有此权限！")},
 };
 
 class MenuWalk : public apptest::PlainOperatorTest {

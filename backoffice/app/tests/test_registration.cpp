@@ -34,6 +34,10 @@ const QStringList kNonMenuForms = {
     QStringLiteral("TfrmBarCodeInPut"), // one unit barcode, opened from the goods editor
     QStringLiteral("TfrmSelectQTSaleORder"), // the till-sale picker, opened by the till sales browser's query
     QStringLiteral("TfrmSetBom"),       // the components of one goods, opened from the bill-of-materials browser
+    QStringLiteral("TfrmText"),         // a user-defined report with a date range, opened from the custom-report menu
+    QStringLiteral("TfrmText1"),        // a user-defined report without one, likewise
+    QStringLiteral("TfrmJDQueryInfo"),  // the simple-query fields, opened from the user-defined report list
+    QStringLiteral("TfrmXTFConditionInfo"), // the advanced-query fields, likewise
 };
 
 // The menu's form classes and the pickers, which their lookups open by their own class names.

@@ -8,6 +8,10 @@
 
 #include "saletotal/saletotal.h"
 #include "standard/standardreport.h"
+#include "userreports/userreportforms.h"
+#include "ownquery/ownquery.h"
+#include "advice/purchaseadvice.h"
+#include "sqlmade/sqlmade.h"
 
 namespace tavro::reports {
 
@@ -36,6 +40,10 @@ void registerForms(core::FormRegistry &registry)
     registerStandardReports(registry);
     registerAllOrderMsg(registry);
     registerSaleTotals(registry);
+    registerUserReportForms(registry);
+    registerOwnQueryReports(registry);
+    registerPurchaseAdvice(registry);
+    registerSqlMade(registry);
 }
 
 } // namespace tavro::reports

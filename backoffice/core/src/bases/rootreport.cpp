@@ -519,7 +519,7 @@ void TfrmRootReport::OpenReport(const QString &condition)
 {
     m_condition = condition;
     const QString sort = dtsReport.sort();
-    dtsReport = DMFM().PADOConnetion1.query(ReportSQLWith(condition));
+    dtsReport = QueryReport(ReportSQLWith(condition));
     if (!sort.isEmpty()) {
         try {
             dtsReport.setSort(sort);
@@ -529,6 +529,11 @@ void TfrmRootReport::OpenReport(const QString &condition)
     }
     dtsReport.first();
     dtsReportAfterOpen();
+}
+
+Dataset TfrmRootReport::QueryReport(const QString &sql)
+{
+    return DMFM().PADOConnetion1.query(sql);
 }
 
 void TfrmRootReport::dtsReportAfterOpen()

@@ -108,6 +108,11 @@ public:
     Dataset query(const QString &sql, const NamedParams &params);
     QVariant scalar(const QString &sql, const Params &params = {});
     QVariant scalar(const QString &sql, const NamedParams &params);
+    // A SELECT typed by a person (user-defined reports), read so that it cannot change or lock
+    // anything: one statement beginning with SELECT or WITH, run read-only and stopped after
+    // timeoutMs. Refused (Kind::Refused) when it is anything else or a transaction is open; a
+    // text that does not run is a General error, the time limit a TimedOut one.
+    Dataset queryGuarded(const QString &sql, int timeoutMs);
     // Runs several statements separated by ';' in order; the first failure throws.
     void execBatch(const QString &text);
     // Runs a schema text in the portable dialect after the driver has mapped its type tokens.

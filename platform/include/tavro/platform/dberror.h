@@ -16,6 +16,7 @@ public:
         DuplicateKey, // unique or primary key violated
         Conflict,     // optimistic write found no row matching the values it read
         Refused,      // a procedure refused; text() is the user message
+        TimedOut,     // stopped by the time limit of a guarded read
     };
 
     explicit DbError(const QString &text, Kind kind = Kind::General, const QString &detail = {});

@@ -114,6 +114,15 @@ public:
         return {};
     }
 
+    // A text typed by a person (user-defined reports) read so that it can neither change nor lock
+    // the account set: beginGuardedRead refuses what the engine would not run as one read-only
+    // statement and starts the guard (a read-only transaction, a time limit of timeoutMs);
+    // endGuardedRead ends it, whatever happened in between. guardTimedOut tells whether an error of
+    // the read was the time limit.
+    virtual void beginGuardedRead(Connection &conn, const QString &sql, int timeoutMs) = 0;
+    virtual void endGuardedRead(Connection &conn) = 0;
+    virtual bool guardTimedOut(const QSqlError &err) const = 0;
+
     virtual bool isDuplicateKey(const QSqlError &err) const = 0;
     virtual bool isConnectionLost(const QSqlError &err) const = 0;
     // A kept prepared statement the server can no longer run as prepared (its result shape

@@ -292,6 +292,10 @@ protected:
     virtual void OpenReport(const QString &condition);
     // The report SQL with the condition in its "%s".
     QString ReportSQLWith(const QString &condition) const;
+    // Reads the rows of the report SQL (condition in place) on the shared connection; a report whose
+    // text is not the system's own reads it under a guard instead.
+    virtual Dataset QueryReport(const QString &sql);
+
     // Copies dtsReport with masked columns' values replaced by the mask (for print and charts).
     void FillMaskedCopy(Dataset &copy) const;
     bool IsMaskedField(const QString &field) const;

@@ -1,0 +1,130 @@
+// The payable and receivable ledgers and their totals.
+#include "ownquery/ownquery.h"
+
+namespace tavro::reports {
+
+namespace {
+
+using namespace core::ConditionTag;
+using Source = QueryParam::Source;
+
+struct Partner {
+    const char *code, *name;                 // columns
+    const char *codeBox, *nameBox;           // boxes
+    const char *codeCaption, *nameCaption;
+    int picker;
+    const char *group;                       // ledger group column
+    const char *opening;                     // opening line type
+    const char *settled, *advanced;          // subtracted movement columns besides the adjustment
+};
+
+OwnQuerySettings member(const Partner &p, const char *className, const char *caption, const char *key, int viewType,
+                        QStringList sums)
+{
+    OwnQuerySettings s;
+    s.report.className = QString::fromLatin1(className);
+    s.report.caption = QString::fromUtf8(caption);
+    s.report.moduleSql = QString::fromLatin1(key);
+    s.report.viewType = viewType;
+    s.report.sumFields = QStringList{QString::fromLatin1(p.code)} + sums;
+    s.report.datePairColumn = QStringLiteral("OrderDate");
+    s.report.boxes = {Box(p.codeBox, p.code, TextEqual, p.codeCaption), Box(p.nameBox, p.name, TextEqual, p.nameCaption, p.picker)};
+    s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                {QStringLiteral("EndDate"), Source::EndDate, {}},
+                {QString::fromLatin1(p.code), Source::BoxAsTyped, QString::fromLatin1(p.codeBox)},
+                {QString::fromLatin1(p.name), Source::BoxAsTyped, QString::fromLatin1(p.nameBox)}};
+    return s;
+}
+
+QList<OwnQuerySettings> pair(const Partner &p, const char *totalClass, const char *totalCaption, const char *totalKey,
+                             const char *detailClass, const char *detailCaption, const char *detailKey, QList<TypeWindow> windows)
+{
+    const QString settled = QString::fromLatin1(p.settled), advanced = QString::fromLatin1(p.advanced);
+    OwnQuerySettings total = member(p, totalClass, totalCaption, totalKey, 1,
+                                    {QStringLiteral("BeAmount"), QStringLiteral("HKAmount"), QStringLiteral("FYAmount"), advanced, settled,
+                                     QStringLiteral("AdjustAmount"), QStringLiteral("EnAmount")});
+    total.report.detailClass = QString::fromLatin1(detailClass);
+    total.codeColumn = QString::fromLatin1(p.code);
+    total.nameColumn = QString::fromLatin1(p.name);
+    total.codeBox = QString::fromLatin1(p.codeBox);
+    total.nameBox = QString::fromLatin1(p.nameBox);
+
+    OwnQuerySettings detail = member(p, detailClass, detailCaption, detailKey, 0,
+                                     {QStringLiteral("FYAmount"), advanced, settled, QStringLiteral("AdjustAmount")});
+    detail.ledger = LedgerRule{QString::fromLatin1(p.group), QString::fromUtf8(p.opening), QStringLiteral("EnAmount"),
+                               {QStringLiteral("HKAmount"), QStringLiteral("FYAmount")},
+                               {advanced, settled, QStringLiteral("AdjustAmount")}};
+    detail.typeWindows = std::move(windows);
+    return {total, detail};
+}
+
+QList<TypeWindow> windows(std::initializer_list<std::pair<const char *, const char *>> rows)
+{
+    QList<TypeWindow> out;
+    for (const auto &[type, form] : rows)
+        out.append({QString::fromUtf8(type), QString::fromLatin1(form), {}, {}});
+    return out;
+}
+
+// The stock movement ledger: every approved stock document line of the period.
+OwnQuerySettings stockLedger()
+{
+    OwnQuerySettings s;
+    StandardReportSettings &r = s.report;
+    r.className = QStringLiteral("TfrmQryCKDetail");
+    r.caption = QStringLiteral("库存收发明细表");
+    r.moduleSql = QStringLiteral("SQLQryCKDetail");
+    r.sumFields = Names({"OrderDate"});
+    r.datePairColumn = QStringLiteral("OrderDate");
+    r.boxes = {Box("suiEdtStoreName", "StoreName", TextEqual, "仓库名称", core::PickerCode::Store),
+               Box("suiEdtGoodsCode", "GoodsNo", TextContains, "商品编号"), Box("suiEdtGoodsName", "GoodsName", TextContains, "商品名称"),
+               Box("suiEdtGoodsTypeName", "GoodsTypeCode", TextContains, "商品类别名称", core::PickerCode::GoodsType)};
+    s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                {QStringLiteral("EndDate"), Source::EndDate, {}},
+                {QStringLiteral("GoodsTypeCode"), Source::TypeCode, QStringLiteral("suiEdtGoodsTypeName")},
+                {QStringLiteral("GoodsTypeName"), Source::Empty, {}},
+                {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiEdtGoodsCode")},
+                {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiEdtGoodsName")},
+                {QStringLiteral("DepartmentName"), Source::Empty, {}},
+                {QStringLiteral("EmployeeName"), Source::Empty, {}},
+                {QStringLiteral("BrandNAme"), Source::Empty, {}},
+                {QStringLiteral("StoreName"), Source::Box, QStringLiteral("suiEdtStoreName")}};
+    s.typeWindows = windows({{"进货收货", "TfrmCKJHOrder"}, {"进货退货", "TfrmCKJHOrder"}, {"销售退货", "TfrmCKXSOrder"},
+                             {"销售出货", "TfrmCKXSOrder"}, {"调拨入库", "TfrmCKMove"}, {"调拨出库", "TfrmCKMove"},
+                             {"其他入库", "TfrmCKOtherInOut"}, {"其他出库", "TfrmCKOtherInOut"}, {"组装入库", "TfrmCKCombine"},
+                             {"组装出库", "TfrmCKCombine"}, {"拆分入库", "TfrmCKDepart"}, {"拆分出库", "TfrmCKDepart"},
+                             {"期初录入", "TfrmInitStoreGoods"}, {"生产加工退料", "TfrmReturnMaterial"},
+                             {"生产加工验收入库", "TfrmSCInStoreOrder"}, {"生产加工领料", "TfrmSCTakeMaterial"}, {"报损出库", "TfrmCKLose"}});
+    // A count numbered with "PD" is a stocktaking of the first method, any other one of the second.
+    for (const char *count : {"盘亏出库", "盘盈入库"})
+        s.typeWindows.append({QString::fromUtf8(count), QStringLiteral("TfrmCKCheck"), QStringLiteral("PD"), QStringLiteral("TfrmCKAllCheck")});
+    return s;
+}
+
+QList<OwnQuerySettings> build()
+{
+    const Partner supplier{"SupplierCode", "SupplierName", "suiedtSupplierCode", "suiEdtSupplierName", "供应商编号", "供应商名称",
+                           core::PickerCode::Supplier, "SupplierNo", "期初应付", "FKAmount", "YFAmount"};
+    const Partner client{"ClientCode", "ClientName", "suiedtClientCode", "suiEdtClientName", "客户编号", "客户名称",
+                         core::PickerCode::Client, "ClientNo", "期初应收", "SKAmount", "YSAmount"};
+    QList<OwnQuerySettings> all{stockLedger()};
+    all << pair(supplier, "TfrmQryPayTotal", "应付款总帐", "SQLQryPayTotal", "TfrmQryPayDetail", "应付款明细", "SQLQryPayDetail",
+                windows({{"进货收货", "TfrmCKJHOrder"}, {"进货退回", "TfrmCKJHOrder"}, {"我方垫付", "TfrmJHExpense"},
+                         {"对方垫付", "TfrmJHExpense"}, {"应付款", "TfrmJHPay"}, {"预付款", "TfrmJHPay"}, {"预付冲应付", "TfrmJHPay"},
+                         {"应付转预付", "TfrmJHPay"}, {"直接付款", "TfrmJHPay"}}));
+    all << pair(client, "TfrmQryRecTotal", "应收款总帐", "SQLQryRecTotal", "TfrmQryRecDetail", "应收款明细表", "SQLQryRecDetail",
+                windows({{"销售出货", "TfrmCKXSOrder"}, {"销售退回", "TfrmCKXSOrder"}, {"我方垫付", "TfrmXSExpense"},
+                         {"对方垫付", "TfrmXSExpense"}, {"应收款", "TfrmXSPay"}, {"预收款", "TfrmXSPay"}, {"预收冲应收", "TfrmXSPay"},
+                         {"应收转预收", "TfrmXSPay"}, {"直接收款", "TfrmXSPay"}}));
+    return all;
+}
+
+} // namespace
+
+const QList<OwnQuerySettings> &OwnQueryReports()
+{
+    static const QList<OwnQuerySettings> all = build();
+    return all;
+}
+
+} // namespace tavro::reports

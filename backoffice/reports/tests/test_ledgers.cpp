@@ -1,0 +1,268 @@
+// The payable and receivable ledgers: the running balance after each line, the ledger of one
+// partner opened from its total row, and the documents behind the lines.
+#include "coretestsupport.h"
+#include "mainwindowfixture.h"
+
+#include "ownquery/ownquery.h"
+
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/core/rootreport.h"
+#include "tavro/core/textdate.h"
+#include "tavro/core/modulestore.h"
+#include "tavro/reports/registerforms.h"
+#include "tavro/trade/registerforms.h"
+#include "tavro/warehouse/registerforms.h"
+#include "tavro/widgets/dateinput.h"
+
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace tavro;
+using namespace tavro::reports;
+using coretest::pumpEvents;
+
+namespace {
+
+Dataset ledgerRows(const QList<QVariantList> &rows)
+{
+    Dataset d;
+    for (const char *f : {"SupplierNo", "Type", "HKAmount", "FYAmount", "YFAmount", "FKAmount", "AdjustAmount", "EnAmount"})
+        d.addField(QString::fromLatin1(f));
+    for (const QVariantList &r : rows) {
+        d.append();
+        for (int i = 0; i < r.size(); ++i)
+            d.setValue(d.fieldName(i), r.at(i));
+        d.post();
+    }
+    d.mergeChanges();
+    return d;
+}
+
+const LedgerRule kPayables{QStringLiteral("SupplierNo"), QStringLiteral("期初应付"), QStringLiteral("EnAmount"),
+                           {QStringLiteral("HKAmount"), QStringLiteral("FYAmount")},
+                           {QStringLiteral("YFAmount"), QStringLiteral("FKAmount"), QStringLiteral("AdjustAmount")}};
+
+QList<double> balances(const Dataset &d)
+{
+    QList<double> out;
+    for (int r = 0; r < d.rowCount(); ++r)
+        out << d.value(r, QStringLiteral("EnAmount")).toDouble();
+    return out;
+}
+
+TEST(RunningBalance, EachLineShowsTheBalanceAfterItAndEveryPartnerRestarts)
+{
+    const struct {
+        const char *name;
+        QList<QVariantList> rows;
+        QList<double> expected;
+    } cases[] = {
+        {"opening, receipt, payment",
+         {{"S1", "期初应付", 0, 0, 0, 0, 0, 1000}, {"S1", "进货收货", 500, 0, 0, 0, 0, 0}, {"S1", "应付款", 0, 0, 0, 300, 0, 0}},
+         {1000, 1500, 1200}},
+        {"the second supplier starts from its own first line",
+         {{"S1", "期初应付", 0, 0, 0, 0, 0, 1000}, {"S1", "进货收货", 500, 0, 0, 0, 0, 0}, {"S2", "期初应付", 0, 0, 0, 0, 0, 70},
+          {"S2", "对方垫付", 0, 30, 0, 0, 0, 0}, {"S2", "应付款", 0, 0, 10, 40, 5, 0}},
+         {1000, 1500, 70, 100, 45}},
+        {"a first line that is no opening line counts from zero",
+         {{"S1", "进货收货", 500, 0, 0, 0, 0, 999}, {"S1", "进货退回", -100, 0, 0, 0, 0, 0}},
+         {500, 400}},
+    };
+    for (const auto &c : cases) {
+        Dataset d = ledgerRows(c.rows);
+        ApplyRunningBalance(d, kPayables);
+        EXPECT_EQ(balances(d), c.expected) << c.name;
+        EXPECT_FALSE(d.hasPendingChanges()) << c.name;
+    }
+    // The cash ledger's rule: in minus out.
+    Dataset cash;
+    for (const char *f : {"AccSubjectNo", "Type", "NowInAmount", "NowOutAmount", "EndAmount"})
+        cash.addField(QString::fromLatin1(f));
+    for (const QVariantList &r : QList<QVariantList>{{"A1", "期初结存", 0, 0, 0}, {"A1", "销售收款", 200, 50, 0}}) {
+        cash.append();
+        for (int i = 0; i < r.size(); ++i)
+            cash.setValue(cash.fieldName(i), r.at(i));
+        cash.post();
+    }
+    ApplyRunningBalance(cash, {QStringLiteral("AccSubjectNo"), QStringLiteral("期初结存"), QStringLiteral("EndAmount"),
+                               {QStringLiteral("NowInAmount")}, {QStringLiteral("NowOutAmount")}});
+    EXPECT_EQ(cash.value(1, QStringLiteral("EndAmount")).toDouble(), 150);
+}
+
+class Ledgers : public coretest::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        loadShippedSet();
+        logInOperator("01", "op1", "张三");
+        for (const char *module : {"846001", "846002"})
+            for (const char *type : {"01", "05", "06"})
+                grant(module, type);
+        grant("410005", "01");  // the payment window a line opens
+        exec("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, StopFlag) VALUES (?,?,?,0)",
+             {{"S1", "GYS01", "东方布业"}, {"S2", "GYS02", "南方制衣"}});
+        const QDateTime now = core::GetServerTime();
+        monthStart = core::FirstDayOfMonthOffset(0, now).date();
+        monthEnd = core::LastDayOfMonthOffset(0, now).date();
+        const QDateTime before(monthStart.addDays(-5), QTime(9, 0)), inMonth(monthStart, QTime(10, 0)), later(monthStart, QTime(15, 0));
+        // S1: 1000 received before the period; 500 received and 300 paid in it. S2: 80 received in it.
+        exec("INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo, InOutTypeNo, Amount, CheckFlag) VALUES (?,?,?,?,?,?)",
+             {{"JR00", before, "S1", 1, 1000.0, 1}, {"JR01", inMonth, "S1", 1, 500.0, 1}, {"JR02", inMonth, "S2", 1, 80.0, 1},
+              {"JR03", inMonth, "S1", 1, 9999.0, 0}});
+        exec("INSERT INTO JHPay (OrderNo, OrderDate, SupplierNo, PayType, Amount, AdjustAmount, CheckFlag) VALUES (?,?,?,?,?,?,1)",
+             {{"FK01", later, "S1", 1, 300.0, 0.0}});
+        reports::registerForms(core::formRegistry());
+        trade::registerForms(core::formRegistry());
+        warehouse::registerForms(core::formRegistry());
+        openMainWindow();
+        core::TfrmRootReport::setDrillDownHost(host.get());
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            core::TfrmRootReport::setDrillDownHost(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    TfrmOwnQueryReport *open(const char *command, const char *form)
+    {
+        EXPECT_TRUE(menu->click(QString::fromLatin1(command)));
+        pumpEvents();
+        return dynamic_cast<TfrmOwnQueryReport *>(host->findMdiForm(QString::fromLatin1(form)));
+    }
+
+    void query(TfrmOwnQueryReport *r)
+    {
+        r->dtBeginDate->setDate(monthStart);
+        r->dtEndDate->setDate(monthEnd);
+        r->suiBtQuery->click();
+        pumpEvents();
+    }
+
+    static QStringList column(const Dataset &d, const char *field)
+    {
+        QStringList out;
+        for (int r = 0; r < d.rowCount(); ++r)
+            out << d.value(r, QString::fromLatin1(field)).toString();
+        return out;
+    }
+
+    QDate monthStart, monthEnd;
+};
+
+TEST_P(Ledgers, ThePayableLedgerRunsItsBalanceFromEachSuppliersOpening)
+{
+    TfrmOwnQueryReport *ledger = open("N207", "frmQryPayDetail");
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_TRUE(ledger->dtsReport.isEmpty()) << "nothing is read before the dates are chosen";
+    ledger->suiBtQuery->click();
+    pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请选择开始日期和结束日期！")});
+
+    query(ledger);
+    EXPECT_EQ(column(ledger->dtsReport, "Type"),
+              (QStringList{QStringLiteral("期初应付"), QStringLiteral("进货收货"), QStringLiteral("应付款"), QStringLiteral("期初应付"),
+                           QStringLiteral("进货收货")}));
+    EXPECT_EQ(balances(ledger->dtsReport), (QList<double>{1000, 1500, 1200, 0, 80}));
+
+    // An opening line opens nothing; a payment line opens its payment.
+    ledger->dtsReport.moveTo(0);
+    ledger->OpenDrillDown(0);
+    pumpEvents();
+    EXPECT_EQ(host->findMdiForm(QStringLiteral("frmJHPay")), nullptr);
+    ledger->dtsReport.moveTo(2);
+    ledger->OpenDrillDown(0);
+    pumpEvents();
+    EXPECT_NE(host->findMdiForm(QStringLiteral("frmJHPay")), nullptr);
+}
+
+TEST_P(Ledgers, ATotalRowOpensTheLedgerOfExactlyThatSupplier)
+{
+    TfrmOwnQueryReport *total = open("N206", "frmQryPayTotal");
+    ASSERT_NE(total, nullptr);
+    query(total);
+    ASSERT_EQ(column(total->dtsReport, "SupplierCode"), (QStringList{QStringLiteral("GYS01"), QStringLiteral("GYS02")}));
+    EXPECT_EQ(total->dtsReport.value(0, QStringLiteral("BeAmount")).toDouble(), 1000);
+    EXPECT_EQ(total->dtsReport.value(0, QStringLiteral("EnAmount")).toDouble(), 1200);
+    total->dtsReport.moveTo(1);
+    total->OpenDrillDown(1);
+    pumpEvents();
+    auto *ledger = dynamic_cast<TfrmOwnQueryReport *>(host->findMdiForm(QStringLiteral("frmQryPayDetail")));
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(ledger->dtBeginDate->date(), monthStart);
+    EXPECT_EQ(column(ledger->dtsReport, "SupplierCode"), (QStringList{QStringLiteral("GYS02"), QStringLiteral("GYS02")}));
+    EXPECT_EQ(balances(ledger->dtsReport), (QList<double>{0, 80}));
+}
+
+TEST_P(Ledgers, TheReceivableLedgerMirrorsThePayableOne)
+{
+    for (const char *type : {"01", "05", "06"})
+        grant("846004", type);
+    exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES ('C1', 'KH01', '城南店', 0)");
+    const QDateTime before(monthStart.addDays(-3), QTime(9, 0)), inMonth(monthStart, QTime(11, 0)), later(monthStart, QTime(16, 0));
+    exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, InOutTypeNo, Amount, CheckFlag) VALUES (?,?,?,?,?,1)",
+         {{"XC00", before, "C1", 1, 1000.0}, {"XC01", inMonth, "C1", 1, 500.0}});
+    exec("INSERT INTO XSReceive (OrderNo, OrderDate, ClientNo, PayType, Amount, AdjustAmount, CheckFlag) VALUES (?,?,?,?,?,?,1)",
+         {{"SK01", later, "C1", 1, 300.0, 0.0}});
+    TfrmOwnQueryReport *ledger = open("N209", "frmQryRecDetail");
+    ASSERT_NE(ledger, nullptr);
+    query(ledger);
+    EXPECT_EQ(column(ledger->dtsReport, "Type"),
+              (QStringList{QStringLiteral("期初应收"), QStringLiteral("销售出货"), QStringLiteral("应收款")}));
+    EXPECT_EQ(balances(ledger->dtsReport), (QList<double>{1000, 1500, 1200}));
+}
+
+// Every approved stock document line of the goods, and the window its Type opens.
+TEST_P(Ledgers, TheStockLedgerListsEachKindOfDocumentAndOpensItsWindow)
+{
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo IN "
+                             "('frmQryCKDetail', 'frmCKJHOrder', 'frmCKXSOrder', 'frmCKMove', 'frmCKCheck', 'frmCKAllCheck', 'frmCKLose')"));
+    exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K1", "CK01", "总仓"}, {"K2", "CK02", "门店仓"}});
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES (?,?,?,0)", {{"G1", "SP001", "衬衫"}, {"G2", "SP002", "袜子"}});
+    const QDateTime day(monthStart, QTime(9, 0));
+    db().exec(QStringLiteral("UPDATE CKJHCheck SET StoreNo='K1'"));
+    exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?,?,?,?,?)",
+         {{"JR01", 1, "G1", 10.0, 500.0}, {"JR02", 1, "G2", 8.0, 80.0}});
+    exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, StoreNo, InOutTypeNo, CheckFlag) VALUES ('XC01', ?, 'C1', 'K1', 2, 1)", {{day}});
+    exec("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('XC01', 1, 'G1', 1, 50)");
+    exec("INSERT INTO CKMove (OrderNo, OrderDate, OutStoreNo, InStoreNo, CheckFlag) VALUES ('DB01', ?, 'K1', 'K2', 1)", {{day}});
+    exec("INSERT INTO CKMoveDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('DB01', 1, 'G1', 3, 150)");
+    exec("INSERT INTO CKCheck (OrderNo, OrderDate, StoreNo, CheckFlag) VALUES ('PD01', ?, 'K1', 1)", {{day}});
+    exec("INSERT INTO CKCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('PD01', 1, 'G1', 2, 100)");
+    exec("INSERT INTO CKWholeCheck (OrderNo, OrderDate, StoreNo, CheckFlag) VALUES ('QP01', ?, 'K2', 1)", {{day}});
+    exec("INSERT INTO CKWholeCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('QP01', 1, 'G1', -1, -50)");
+    exec("INSERT INTO CKLose (OrderNo, OrderDate, StoreNo, CheckFlag) VALUES ('BS01', ?, 'K1', 0)", {{day}});
+    exec("INSERT INTO CKLoseDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('BS01', 1, 'G1', 4, 200)");
+
+    TfrmOwnQueryReport *ledger = open("N202", "frmQryCKDetail");
+    ASSERT_NE(ledger, nullptr);
+    ledger->findChild<QLineEdit *>(QStringLiteral("suiEdtGoodsCode"))->setText(QStringLiteral(" SP001 "));
+    query(ledger);
+    const struct {
+        const char *number, *type;
+        double in, out;
+        const char *window;
+    } lines[] = {{"DB01", "调拨入库", 3, 0, "frmCKMove"},   {"DB01", "调拨出库", 0, 3, "frmCKMove"},      {"JR01", "进货收货", 10, 0, "frmCKJHOrder"},
+                 {"PD01", "盘盈入库", 2, 0, "frmCKCheck"},  {"QP01", "盘亏出库", 0, 1, "frmCKAllCheck"}, {"XC01", "销售退货", 1, 0, "frmCKXSOrder"}};
+    ASSERT_EQ(ledger->dtsReport.rowCount(), int(std::size(lines))) << column(ledger->dtsReport, "OrderNO").join(QLatin1Char(',')).toStdString();
+    for (const auto &l : lines) {
+        SCOPED_TRACE(std::string(l.number) + " " + l.type);
+        ASSERT_TRUE(ledger->dtsReport.locate(QStringList{QStringLiteral("OrderNO"), QStringLiteral("Type")},
+                                             {QString::fromLatin1(l.number), QString::fromUtf8(l.type)}));
+        EXPECT_EQ(ledger->dtsReport.toDouble(QStringLiteral("InQuantity")), l.in);
+        EXPECT_EQ(ledger->dtsReport.toDouble(QStringLiteral("OutQuantity")), l.out);
+        ledger->OpenDrillDown(0);
+        pumpEvents();
+        EXPECT_NE(host->findMdiForm(QString::fromLatin1(l.window)), nullptr);
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(Ledgers);
+
+} // namespace

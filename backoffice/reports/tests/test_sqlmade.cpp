@@ -1,0 +1,139 @@
+// The module SQL store editor, opened from its menu command by the administrator: listing and
+// search by category, columns built from a text, save resetting users' column settings, delete.
+#include "coretestsupport.h"
+#include "mainwindowfixture.h"
+
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/reports/registerforms.h"
+#include "tavro/widgets/datagrid.h"
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace tavro;
+using coretest::pumpEvents;
+
+namespace {
+
+class SqlMade : public coretest::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        loadShippedSet();
+        exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES (?,?,?,'',?)",
+             {{"09", "admin", "管理员", 1}, {"01", "op1", "张三", 0}});
+        logIn("09", "admin", "管理员");
+        reports::registerForms(core::formRegistry());
+        openMainWindow();
+    }
+
+    void logIn(const char *no, const char *code, const char *name)
+    {
+        core::LoginState &l = core::Login();
+        l.CurrentUserNo = QString::fromUtf8(no);
+        l.CurrentUserCode = QString::fromUtf8(code);
+        l.CurrentUserName = QString::fromUtf8(name);
+    }
+
+    // Opens the editor from the menu and runs work on it while it is shown.
+    void withEditor(const std::function<void(QWidget *)> &work)
+    {
+        bool shown = false;
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            pumpEvents();
+            if (form->isVisible()) {
+                shown = true;
+                work(form);
+            }
+            if (form->isVisible())
+                core::CloseForm(form);
+            return 0;
+        });
+        EXPECT_TRUE(menu->click(QStringLiteral("SQL1")));
+        pumpEvents();
+        if (!shown)
+            work(nullptr);
+    }
+
+    static QStringList keys(QWidget *form)
+    {
+        const Dataset &ds = *form->findChild<DataGrid *>(QStringLiteral("dbgList"))->dataset();
+        QStringList out;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            out << ds.value(r, QStringLiteral("DataNo")).toString();
+        return out;
+    }
+
+    template <class W> static W *child(QWidget *form, const char *name) { return form->findChild<W *>(QString::fromLatin1(name)); }
+};
+
+TEST_P(SqlMade, ListsSearchesBuildsColumnsSavesAndDeletes)
+{
+    withEditor([&](QWidget *form) {
+        ASSERT_NE(form, nullptr);
+        child<QComboBox>(form, "cmbType")->setCurrentText(QStringLiteral("基本资料"));
+        EXPECT_TRUE(keys(form).contains(QStringLiteral("SQLUser")));
+        child<QLineEdit>(form, "suiEdit1")->setText(QStringLiteral("UDeRe"));
+        child<QPushButton>(form, "suiButton6")->click();
+        EXPECT_EQ(keys(form), QStringList{QStringLiteral("SQLUDeReport")});
+
+        // A new text: its columns come from its result.
+        child<QPushButton>(form, "suiButton1")->click();
+        child<QLineEdit>(form, "txtViewID")->setText(QStringLiteral("SQLMyList"));
+        child<QLineEdit>(form, "txtName")->setText(QStringLiteral("我的列表"));
+        auto *sql = child<QPlainTextEdit>(form, "txtSql");
+        const auto leaveWith = [&](const QString &text) {
+            sql->setFocus();
+            pumpEvents();
+            sql->setPlainText(text);
+            child<QLineEdit>(form, "txtName")->setFocus();
+            pumpEvents();
+        };
+        leaveWith(QStringLiteral("SELECT UserCode, UserName FROM JBUser"));
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("是否自动生成明细？")});
+        const Dataset &columns = *child<DataGrid>(form, "dbgDetail")->dataset();
+        ASSERT_EQ(columns.rowCount(), 2);
+        // A text with its own condition cannot be analysed: nothing changes.
+        messages.clear();
+        leaveWith(QStringLiteral("SELECT UserCode FROM JBUser WHERE %s"));
+        EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("是否自动生成明细？"), QStringLiteral("SQL语句有语法错!")}));
+        EXPECT_EQ(columns.rowCount(), 2);
+        // A text that writes is no SELECT to analyse either.
+        messages.clear();
+        leaveWith(QStringLiteral("DELETE FROM JBUser"));
+        EXPECT_EQ(messages.texts().last(), QStringLiteral("SQL语句有语法错!"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt(), 2);
+
+        child<QPushButton>(form, "suiButton4")->click();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLMyList'")).toString(),
+                  QStringLiteral("DELETE FROM JBUser"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo='SQLMyList' AND CClientName=SqCFieldName "
+                                             "AND ClientVisibleFlag=1")).toInt(),
+                  2);
+
+        // Deleted at once, with its columns.
+        ASSERT_TRUE(const_cast<Dataset &>(*child<DataGrid>(form, "dbgList")->dataset()).locate(QStringLiteral("DataNo"), QStringLiteral("SQLMyList")));
+        child<QPushButton>(form, "suiButton2")->click();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlData WHERE DataNo='SQLMyList'")).toInt(), 0);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo='SQLMyList'")).toInt(), 0);
+    });
+}
+
+TEST_P(SqlMade, APlainOperatorIsRefused)
+{
+    logIn("01", "op1", "张三");
+    withEditor([&](QWidget *form) { EXPECT_EQ(form, nullptr); });
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起，只有系统管理员才拥有此权限！")});
+}
+
+TAVRO_INSTANTIATE_ENGINES(SqlMade);
+
+} // namespace

@@ -1,0 +1,324 @@
+// User-defined reports: defined by an administrator through the report list and its editor, run
+// from the main menu by a plain operator, deleted with everything they own; the administrator's
+// text is read under a guard that refuses writes and stops long reads.
+#include "coretestsupport.h"
+#include "mainwindowfixture.h"
+
+#include "userreports/userreport.h"
+
+#include "tavro/core/baseinfo.h"
+#include "tavro/core/commandregistry.h"
+#include "tavro/core/customreport.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/core/modulestore.h"
+#include "tavro/core/rootreport.h"
+#include "tavro/core/textdate.h"
+#include "tavro/reports/registerforms.h"
+#include "tavro/widgets/datagrid.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace tavro;
+using namespace tavro::reports;
+using coretest::pumpEvents;
+
+namespace {
+
+class UserReports : public coretest::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        loadShippedSet();
+        core::Login().OrganCode = QStringLiteral("01");
+        exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES (?,?,?,'',?)",
+             {{"09", "admin", "管理员", 1}, {"01", "op1", "张三", 0}});
+        logIn("09", "admin", "管理员");
+        const QDateTime now = core::GetServerTime();
+        const QDateTime thisMonth(core::FirstDayOfMonthOffset(0, now).date(), QTime(10, 0));
+        const QDateTime lastMonth(core::FirstDayOfMonthOffset(-1, now).date().addDays(3), QTime(10, 0));
+        exec("INSERT INTO JHOrder (OrderNo, OrderDate, SupplierNo, Amount, CheckFlag) VALUES (?,?,?,?,0)",
+             {{"JD01", thisMonth, "S1", 100.0}, {"JD02", thisMonth, "S2", 250.5}, {"JD03", lastMonth, "S1", 40.0}});
+        reports::registerForms(core::formRegistry());
+        openMainWindow();
+        core::TfrmRootReport::setDrillDownHost(host.get());
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            core::TfrmRootReport::setDrillDownHost(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    void logIn(const char *no, const char *code, const char *name)
+    {
+        core::LoginState &l = core::Login();
+        l.CurrentUserNo = QString::fromUtf8(no);
+        l.CurrentUserCode = QString::fromUtf8(code);
+        l.CurrentUserName = QString::fromUtf8(name);
+    }
+
+    int rows(const char *table, const char *condition)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table) + QStringLiteral(" WHERE ") + QString::fromUtf8(condition))
+            .toInt();
+    }
+
+    core::TfrmRootBaseInfo *openList()
+    {
+        EXPECT_TRUE(menu->click(QStringLiteral("N200")));
+        pumpEvents();
+        return dynamic_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmUDeReport")));
+    }
+
+    // Through the editor the list opens for a new report: name, text, columns from the result,
+    // the amount summed.
+    void defineReport(core::TfrmRootBaseInfo *list, const QString &name, const QString &text, const QString &summed)
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            pumpEvents();
+            form->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(name);
+            form->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"))->setPlainText(text);
+            form->findChild<QPushButton *>(QStringLiteral("btColumns"))->click();
+            auto *grid = form->findChild<DataGrid *>(QStringLiteral("DBGrid1"));
+            Dataset &fields = *grid->dataset();
+            if (fields.locate(QStringLiteral("SqFieldName"), summed, 1)) {
+                fields.edit();
+                fields.setValue(QStringLiteral("SumFlag"), 1);
+                fields.post();
+            }
+            form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
+            pumpEvents();
+            if (form->isVisible())
+                core::CloseForm(form);
+            return 0;
+        });
+        list->bAdd->trigger();
+        pumpEvents();
+    }
+
+    // A simple-query field added through the simple-query list opened from the report list.
+    void addSimpleField(core::TfrmRootBaseInfo *list, const QString &reportName, const QString &column, int tagIndex,
+                        const QString &caption)
+    {
+        auto *save = list->findChild<QToolButton *>(QStringLiteral("suitbCancel"));
+        save->click();
+        pumpEvents();
+        auto *fields = dynamic_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmJDQueryInfo")));
+        ASSERT_NE(fields, nullptr);
+        auto *tree = fields->findChild<QTreeWidget *>(QStringLiteral("suitreeGoodsType"));
+        const QList<QTreeWidgetItem *> found = tree->findItems(reportName, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        tree->setCurrentItem(found.first());
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            pumpEvents();
+            form->findChild<QLineEdit *>(QStringLiteral("edtFileName"))->setText(column);
+            form->findChild<QComboBox *>(QStringLiteral("cmbTag"))->setCurrentIndex(tagIndex);
+            form->findChild<QLineEdit *>(QStringLiteral("edtHelpkeyword"))->setText(caption);
+            form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
+            pumpEvents();
+            if (form->isVisible())
+                core::CloseForm(form);
+            return 0;
+        });
+        fields->bAdd->trigger();
+        pumpEvents();
+    }
+
+    QAction *reportItem(const QString &key) const { return main->findChild<QAction *>(key); }
+};
+
+TEST_P(UserReports, KeysAndModuleIdsCountOnFromTheLargestNumber)
+{
+    Connection &c = db();
+    const struct {
+        QStringList keys;
+        QString next;
+    } keyCases[] = {{{}, "SQLDE1"}, {{"SQLDE1", "SQLDE2", "SQLDE10"}, "SQLDE11"}, {{"SQLDE10", "SQLDE9"}, "SQLDE11"}};
+    for (const auto &k : keyCases) {
+        c.exec(QStringLiteral("DELETE FROM XTSqlData WHERE DataType='自定义报表'"));
+        for (const QString &key : k.keys)
+            c.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES (?, '自定义报表', ?, 'select 1')"), Params{key, key});
+        EXPECT_EQ(NextUserReportDataNo(c), k.next) << k.keys.join(QLatin1Char(',')).toStdString();
+    }
+    // Ten reports on: "20199" is the largest text but not the largest number.
+    const struct {
+        QStringList ids;
+        QString next;
+    } idCases[] = {{{}, "20191"}, {{"20191", "20192"}, "20193"}, {{"20199", "201910"}, "201911"}};
+    for (const auto &m : idCases) {
+        c.exec(QStringLiteral("DELETE FROM XTModule WHERE GroupNo='2019'"));
+        for (const QString &id : m.ids)
+            c.exec(QStringLiteral("INSERT INTO XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) VALUES (?, '2019', ?, 'r', 1)"),
+                   Params{id, QStringLiteral("SQLDE") + id});
+        EXPECT_EQ(NextUserReportModuleId(c), m.next) << m.ids.join(QLatin1Char(',')).toStdString();
+    }
+}
+
+TEST_P(UserReports, DefaultRangesFollowTheServerDate)
+{
+    const QDateTime now(QDate(2026, 3, 18), QTime(15, 30));  // a Wednesday
+    const struct {
+        const char *period;
+        QDate from, to;
+    } cases[] = {{"今天", {2026, 3, 18}, {2026, 3, 18}},   {"本周", {2026, 3, 15}, {2026, 3, 21}}, {"上周", {2026, 3, 8}, {2026, 3, 14}},
+                 {"本月", {2026, 3, 1}, {2026, 3, 31}},    {"上月", {2026, 2, 1}, {2026, 2, 28}},  {"本年", {2026, 1, 1}, {2026, 12, 31}},
+                 {"上年", {2025, 1, 1}, {2025, 12, 31}},   {"其他", {2026, 3, 1}, {2026, 3, 31}}};
+    for (const auto &c : cases) {
+        const QPair<QDate, QDate> r = UserReportDateRange(QString::fromUtf8(c.period), now);
+        EXPECT_EQ(r.first, c.from) << c.period;
+        EXPECT_EQ(r.second, c.to) << c.period;
+    }
+}
+
+TEST_P(UserReports, HostileTextsAreRefusedOrStoppedWithNothingChanged)
+{
+    Connection &c = db();
+    const int previous = setUserReportTimeLimit(300);
+    const struct {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"UPDATE JHOrder SET Amount=0", "只能运行查询语句！"},
+        {"DROP TABLE JHOrder", "只能运行查询语句！"},
+        {"delete from JHOrder where %s", "只能运行查询语句！"},
+        {"SELECT 1; DELETE FROM JHOrder", nullptr},
+        {"WITH d AS (DELETE FROM JHOrder RETURNING OrderNo) SELECT * FROM d", nullptr},
+        {"SELECT * FROM NoSuchTable", "SQL语句有语法错!"},
+        {"SELECT OrderNo FROM JHOrder WHERE", "SQL语句有语法错!"},
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 1000000000) SELECT COUNT(*) FROM n",
+         "查询超时，已停止！"},
+    };
+    for (const auto &k : cases) {
+        try {
+            RunUserReportSql(c, QString::fromUtf8(k.text));
+            ADD_FAILURE() << "ran: " << k.text;
+        } catch (const UserError &e) {
+            if (k.message)
+                EXPECT_EQ(e.text(), QString::fromUtf8(k.message)) << k.text;
+        }
+        EXPECT_EQ(rows("JHOrder", "Amount > 0"), 3) << k.text;
+        EXPECT_FALSE(c.inTransaction()) << k.text;
+    }
+    // The connection serves writes again afterwards, and a plain SELECT reads.
+    c.exec(QStringLiteral("UPDATE JHOrder SET Memo='x' WHERE OrderNo='JD01'"));
+    EXPECT_EQ(RunUserReportSql(c, QStringLiteral("SELECT Memo FROM JHOrder WHERE OrderNo='JD01'")).text(QStringLiteral("Memo")),
+              QStringLiteral("x"));
+    setUserReportTimeLimit(previous);
+}
+
+TEST_P(UserReports, DefinedRunByAPlainOperatorFromTheMenuThenDeletedWithAllItOwns)
+{
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    defineReport(list, QStringLiteral("本月采购订单"),
+                 QStringLiteral("SELECT OrderNo, OrderDate, Amount FROM JHOrder WHERE %s ORDER BY OrderNo"), QStringLiteral("Amount"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Name FROM XTSqlData WHERE DataNo='SQLDE1' AND DataType='自定义报表'")).toString(),
+              QStringLiteral("本月采购订单"));
+    const Dataset columns = db().query(QStringLiteral("SELECT SerialNo, SqFieldName, SumFlag, ReadFlag, VisibleFlag, CClientName "
+                                                      "FROM XTSqlField WHERE DataNo='SQLDE1' ORDER BY SerialNo"));
+    ASSERT_EQ(columns.rowCount(), 3);
+    EXPECT_EQ(columns.value(2, QStringLiteral("SqFieldName")).toString().toLower(), QStringLiteral("amount"));
+    EXPECT_EQ(columns.value(2, QStringLiteral("SumFlag")).toInt(), 1);
+    EXPECT_EQ(columns.value(0, QStringLiteral("ReadFlag")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ModuleId FROM XTModule WHERE ModuleNo='SQLDE1' AND GroupNo='2019'")).toString(),
+              QStringLiteral("20191"));
+    // A date field with its default range makes it a date report.
+    addSimpleField(list, QStringLiteral("本月采购订单"), QStringLiteral("OrderDate"), 12, QStringLiteral("开始日期"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT dtMemo FROM XTJDQry WHERE ModuleId='SQLDE1' AND DateFlag=1")).toString(),
+              QStringLiteral("本月"));
+    db().exec(QStringLiteral("INSERT INTO XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue) "
+                             "VALUES ('SQLDE1', 'OrderNo', '单据编号', 1, 1)"));
+
+    // A plain operator granted the report opens it from the menu: this month's orders, summed.
+    logIn("01", "op1", "张三");
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('01', '20191', '01')"));
+    core::BuildCustomReportMenu(*menu);
+    QAction *item = reportItem(QStringLiteral("SQLDE1"));
+    ASSERT_NE(item, nullptr);
+    messages.clear();
+    item->trigger();
+    pumpEvents();
+    auto *report = dynamic_cast<core::TfrmRootReport *>(core::FindFormHandleByHint(QStringLiteral("SQLDE1")));
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("本月采购订单"));
+    EXPECT_EQ(report->dtsReport.rowCount(), 2);
+    // The footer: the first visible column, then the summed one (the engine may fold the names).
+    EXPECT_EQ(report->SumFieldsList().join(QLatin1Char(',')).toLower(), QStringLiteral("orderno,amount"));
+    EXPECT_EQ(report->QueryExplain(), QStringLiteral("【 时间段:本月 】"));
+    core::CloseForm(report);
+    pumpEvents();
+
+    // The administrator deletes it: text, columns, module row and both kinds of query fields.
+    logIn("09", "admin", "管理员");
+    list->dtsBaseData.locate(QStringLiteral("DataNo"), QStringLiteral("SQLDE1"));
+    list->bDeleteOrder->trigger();
+    pumpEvents();
+    for (const char *table : {"XTSqlData", "XTSqlField"})
+        EXPECT_EQ(rows(table, "DataNo='SQLDE1'"), 0) << table;
+    EXPECT_EQ(rows("XTModule", "ModuleNo='SQLDE1'"), 0);
+    EXPECT_EQ(rows("XTJDQry", "ModuleId='SQLDE1'"), 0);
+    EXPECT_EQ(rows("XTFCondition", "ModuleNo='SQLDE1'"), 0);
+    EXPECT_TRUE(list->dtsBaseData.isEmpty());
+}
+
+TEST_P(UserReports, APlainOperatorCannotOpenTheDefinitions)
+{
+    logIn("01", "op1", "张三");
+    EXPECT_TRUE(menu->click(QStringLiteral("N200")));
+    pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起，只有系统管理员才拥有此权限！")});
+    EXPECT_EQ(host->findMdiForm(QStringLiteral("frmUDeReport")), nullptr);
+}
+
+TEST_P(UserReports, ANinthSimpleFieldIsRefusedAndLastMonthOpensOnThePreviousMonth)
+{
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    defineReport(list, QStringLiteral("上月订单"), QStringLiteral("SELECT OrderNo, OrderDate, Amount FROM JHOrder WHERE %s"),
+                 QStringLiteral("Amount"));
+    for (int i = 1; i <= 8; ++i)
+        db().exec(QStringLiteral("INSERT INTO XTJDQry (QryId, ModuleId, Helpkeyword, FileName, tag, DateFlag) VALUES (?, 'SQLDE1', ?, 'OrderNo', 23, 0)"),
+                  Params{QStringLiteral("Q%1").arg(i), QStringLiteral("编号%1").arg(i)});
+    messages.clear();
+    addSimpleField(list, QStringLiteral("上月订单"), QStringLiteral("OrderNo"), 0, QStringLiteral("第九"));
+    ASSERT_FALSE(messages.texts().isEmpty());
+    EXPECT_EQ(messages.texts().first(), QStringLiteral("每个模块的简单查询不能大于8项！"));
+    EXPECT_EQ(rows("XTJDQry", "ModuleId='SQLDE1'"), 8);
+
+    // Seven of the eight boxes fit beside the dates, and the panel is the tall one.
+    db().exec(QStringLiteral("INSERT INTO XTJDQry (QryId, ModuleId, Helpkeyword, FileName, tag, DateFlag, dtMemo) "
+                             "VALUES ('Q9', 'SQLDE1', '开始日期', 'OrderDate', 31, 1, '上月')"));
+    core::BuildCustomReportMenu(*menu);
+    reportItem(QStringLiteral("SQLDE1"))->trigger();
+    pumpEvents();
+    auto *report = dynamic_cast<core::TfrmRootReport *>(core::FindFormHandleByHint(QStringLiteral("SQLDE1")));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->dtsReport.rowCount(), 1);
+    EXPECT_EQ(report->dtsReport.text(QStringLiteral("OrderNo")), QStringLiteral("JD03"));
+    EXPECT_NE(report->findChild<QLineEdit *>(QStringLiteral("suiEdt7")), nullptr);
+    EXPECT_EQ(report->findChild<QLineEdit *>(QStringLiteral("suiEdt8")), nullptr);
+    EXPECT_EQ(report->pnlSimpleQuery->height(), 81);
+}
+
+TAVRO_INSTANTIATE_ENGINES(UserReports);
+
+} // namespace
