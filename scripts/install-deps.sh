@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-noto-cjk
   libx11-dev libxtst-dev xvfb
   qt6-serialport-dev socat
+  mariadb-server libqt6sql6-mysql
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "internal.h"
 #include "tavro/database/stock.h"
+#include "tavro/database/webshop.h"
 #include "tavro/database/till.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
@@ -70,6 +71,7 @@ void init()
         registerGoodsRoutines();
         registerTillProcedures();
         registerProductionProcedures();
+        registerWebShopProcedures();
     });
 }
 

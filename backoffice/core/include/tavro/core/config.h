@@ -84,6 +84,9 @@ struct CentralParams {
     QString dbname;    // directory database
     QString sa;        // its login
     QString password;  // and password
+    // The web-shop database server (MySQL): host, database, login, password and port ("" when
+    // the file names none).
+    QString mysqlip, mysqldbname, mysqlsa, mysqlpsw, mysqlport;
     const QString &address(bool alternative) const { return alternative ? ip2 : ip; }
 };
 enum class CentralSite { A, B };
