@@ -2,4 +2,5 @@
 tavro_add_feature(tavro_links
   SOURCES
     include/tavro/links/registerforms.h
-    src/registerforms.cpp)
+    src/registerforms.cpp
+    src/common/linkforms.h)

@@ -5,8 +5,10 @@ tavro_add_feature(tavro_links
     include/tavro/links/webshop.h
     src/webshop/webshopdb.cpp
     src/webshop/webshopsync.cpp
+    src/webshop/webshopforms.cpp
   TESTS
     tests/webshopfixture.h
     tests/test_webshop.cpp
+    tests/test_webshopforms.cpp
   TEST_LIBS tavro_backoffice_testsupport
   TEST_DEFINITIONS TAVRO_WEBSHOP_STANDIN="${CMAKE_CURRENT_SOURCE_DIR}/tests/webshop_standin.sql")

@@ -5,6 +5,7 @@
 // central-parameter site and central service database that name the shop.
 #include "centralwebsite.h"
 #include "coretestsupport.h"
+#include "mainwindowfixture.h"
 
 #include "tavro/core/config.h"
 #include "tavro/core/loginstate.h"
@@ -75,12 +76,12 @@ inline void dropShop(const WebShopParams &server, const QString &name)
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
 }
 
-class WebShopTest : public coretest::SessionTest {
+template <class Base> class WebShopTestOn : public Base {
 protected:
     void SetUp() override
     {
-        SessionTest::SetUp();
-        if (IsSkipped())
+        Base::SetUp();
+        if (this->IsSkipped())
             return;
         server = mariaDbFromEnvironment();
         if (server.server.isEmpty()) {
@@ -102,7 +103,7 @@ protected:
         ini.WriteString(core::ini::CentralSection, core::ini::CentralSiteBKey, site.url());
         ini.WriteInteger(core::ini::CentralSection, core::ini::CentralTimeoutKey, 3000);
 
-        Connection &dir = otherDatabase(true);
+        Connection &dir = this->otherDatabase(true);
         directoryDb = dir.currentDatabase();
         dir.exec(QStringLiteral("CREATE TABLE B2CUser (B2CAccountName VARCHAR(60), B2CAccountPSW VARCHAR(60), MySQLDBName VARCHAR(60))"));
         dir.exec(QStringLiteral("INSERT INTO B2CUser VALUES (?, ?, ?)"), {QStringLiteral("shop1"), QStringLiteral("pw'1"), shopDb});
@@ -118,13 +119,13 @@ protected:
         if (!shopDb.isEmpty())
             dropShop(server, shopDb);
         core::Login() = core::LoginState();
-        SessionTest::TearDown();
+        Base::TearDown();
     }
 
     // The central file names the directory database and the shop server at port.
     void serveCentral(int mysqlPort)
     {
-        const ConnectParams p = tavro::test::paramsFor(engine());
+        const ConnectParams p = tavro::test::paramsFor(this->engine());
         const QString dirServer = p.server.isEmpty() ? QStringLiteral(".") : p.server;
         site.body = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config><ip>%1</ip><ip2>127.0.0.1:1</ip2>"
                                    "<dbname>%2</dbname><sa>%3</sa><password>%4</password><mysqlip>%5</mysqlip>"
@@ -152,13 +153,13 @@ protected:
             "INSERT INTO B2CSysSet (B2CAccountNo, StoreNo) VALUES ('shop1','W01')",
         };
         for (const char *s : statements)
-            db().exec(QString::fromUtf8(s));
+            this->db().exec(QString::fromUtf8(s));
     }
 
     // A goods item with colour group cg and size group sg, changed at downLogNo.
     void addGoods(const QString &no, const QString &code, const QString &cg, const QString &sg, int downLogNo, double price = 99)
     {
-        db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, GoodsTypeNo, BrandNo, CGroupNo, SGroupNo, "
+        this->db().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, GoodsTypeNo, BrandNo, CGroupNo, SGroupNo, "
                                  "SRefPrice, NetShopPrice, CostPrice, DownLogNo) VALUES (?,?,?,'002','001',?,?,?,?,40,?)"),
                   {no, code, QStringLiteral("商品") + code, cg, sg, price, price, downLogNo});
     }
@@ -173,7 +174,7 @@ protected:
     }
     int accountCount(const QString &table, const QString &where = QStringLiteral("1=1"))
     {
-        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toInt();
+        return this->db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toInt();
     }
 
     WebShopParams server;
@@ -184,5 +185,7 @@ protected:
     QString directoryDb;
     CentralWebSite site;
 };
+
+using WebShopTest = WebShopTestOn<coretest::SessionTest>;
 
 } // namespace tavro::linkstest

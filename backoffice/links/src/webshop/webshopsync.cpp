@@ -3,8 +3,10 @@
 #include "tavro/database/webshop.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/platform/usererror.h"
 #include "tavro/services/numbering.h"
 
+#include <QDateTime>
 #include <QMutexLocker>
 #include <algorithm>
 
@@ -309,6 +311,57 @@ WebShopReport DownloadWebShopOrders(Connection &account, WebShopConnection &shop
         throw;
     }
     return report;
+}
+
+namespace {
+
+void openShopWhenClosed(Connection &account, WebShopConnection &shop)
+{
+    if (shop.isOpen())
+        return;
+    const QString database = account.scalar(QStringLiteral("SELECT B2CDBName FROM B2CSysSet LIMIT 1")).toString();
+    if (database.isEmpty())
+        throw UserError(QStringLiteral("请先设置B2C网店商城参数！"));
+    if (!ConnectB2CMySql(shop, database))
+        throw UserError(QStringLiteral("连接B2C商城失败！"));
+}
+
+template <class Run>
+WebShopRunResult runAndLog(Connection &account, WebShopConnection &shop, const QString &iniPath, const QString &timeKey,
+                           const QString &success, const QString &failure, Run run)
+{
+    WebShopRunResult r;
+    try {
+        openShopWhenClosed(account, shop);
+        r.report = run();
+        IniFile(iniPath).WriteString(b2cini::Section, timeKey,
+                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        r.ok = true;
+        r.message = success;
+    } catch (const UserError &e) {
+        r.message = failure + e.text();
+    } catch (const std::exception &e) {
+        r.message = failure + QString::fromLocal8Bit(e.what());
+    }
+    return r;
+}
+
+} // namespace
+
+WebShopRunResult RunB2CGoodsUpload(Connection &account, WebShopConnection &shop, const QString &iniPath,
+                                   const WebShopProgress &progress)
+{
+    return runAndLog(account, shop, iniPath, b2cini::GoodsDowntime, QStringLiteral("同步商品资料成功！"),
+                     QStringLiteral("同步商品资料失败！失败原因:"),
+                     [&] { return UploadWebShopGoods(account, shop, ReadWebShopSwitches(iniPath), progress); });
+}
+
+WebShopRunResult RunB2COrderDownload(Connection &account, WebShopConnection &shop, const QString &iniPath,
+                                     const QString &organCode, const WebShopProgress &progress)
+{
+    return runAndLog(account, shop, iniPath, b2cini::OrderDowntime, QStringLiteral("下载订单成功！"),
+                     QStringLiteral("下载订单失败！失败原因:"),
+                     [&] { return DownloadWebShopOrders(account, shop, organCode, progress); });
 }
 
 } // namespace tavro::links

@@ -142,4 +142,17 @@ inline const QString OrderDowntime = QStringLiteral("OrderDowntime");
 // The switches as last saved in the settings file.
 WebShopSwitches ReadWebShopSwitches(const QString &iniPath);
 
+// One run as the dialog's buttons and the worker make it: the switches from the settings file,
+// the run, and on success the run's time in the settings file ("yyyy-MM-dd hh:mm:ss"). A shop
+// connection not yet open is opened on the account set's shop database first. Never throws.
+struct WebShopRunResult {
+    bool ok = false;
+    QString message;  // "同步商品资料成功！", "下载订单失败！失败原因:..."
+    WebShopReport report;
+};
+WebShopRunResult RunB2CGoodsUpload(Connection &account, WebShopConnection &shop, const QString &iniPath,
+                                   const WebShopProgress &progress = {});
+WebShopRunResult RunB2COrderDownload(Connection &account, WebShopConnection &shop, const QString &iniPath,
+                                     const QString &organCode, const WebShopProgress &progress = {});
+
 } // namespace tavro::links
