@@ -148,7 +148,7 @@ protected:
             "INSERT INTO JBSGroup (SGroupNo, SGroupName) VALUES ('002','两码')",
             "INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES ('002','002'),('002','003')",
             "INSERT INTO JBGoodsType (GoodsTypeNo, GoodsTypeName, ParentNo) VALUES ('001','服装','0'),('002','上衣','001')",
-            "INSERT INTO JBBrand (BrandNo, BrandCode, BrandName, Memo, Url) VALUES ('001','B1','海','说明','http://a'),('002','B2','山','','')",
+            "INSERT INTO JBBrand (BrandNo, BrandCode, BrandName, Memo, Url) VALUES ('001','B1','海','说明','http://a'),('002','B2','山',NULL,NULL)",
             "INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('W01','W01','网店仓')",
             "INSERT INTO B2CSysSet (B2CAccountNo, StoreNo) VALUES ('shop1','W01')",
         };

@@ -31,6 +31,13 @@ void setMark(WebShopConnection &shop, const QString &table, qint64 n)
     shop.exec(QStringLiteral("Update downlog Set DownLogNo=? where DownTable=?"), {n, table});
 }
 
+// A field as the shop's text columns take it: an empty text for null.
+QString textOf(const Dataset &rows, int r, const char *field)
+{
+    const QString s = rows.value(r, QLatin1String(field)).toString();
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 // Rows of a base list whose numeric key is above the mark, in key order. Keys are text; the
 // marks count them as numbers.
 QList<int> rowsAbove(const Dataset &rows, const QString &key, qint64 mark, qint64 &highest)
@@ -64,10 +71,10 @@ int uploadCategories(Connection &account, WebShopConnection &shop, bool modify, 
         shop.exec(QStringLiteral("Delete From ecs_category Where LENGTH(GoodsTypeNo)<>0"));
     for (int r : picked) {
         shop.exec(QStringLiteral("Insert Into ecs_category(cat_name,is_show,GoodsTypeNo,ParentNo) values(?,1,?,?)"),
-                  {rows.value(r, QStringLiteral("GoodsTypeName")).toString(), rows.value(r, QStringLiteral("GoodsTypeNo")).toString(),
-                   rows.value(r, QStringLiteral("ParentNo")).toString()});
-        report.lines << QStringLiteral("类别 %1 %2").arg(rows.value(r, QStringLiteral("GoodsTypeNo")).toString(),
-                                                        rows.value(r, QStringLiteral("GoodsTypeName")).toString());
+                  {textOf(rows, r, "GoodsTypeName"), textOf(rows, r, "GoodsTypeNo"),
+                   textOf(rows, r, "ParentNo")});
+        report.lines << QStringLiteral("类别 %1 %2").arg(textOf(rows, r, "GoodsTypeNo"),
+                                                        textOf(rows, r, "GoodsTypeName"));
     }
     // Every sent category hangs under its back-office parent (top-level ones under none).
     shop.exec(QStringLiteral("update ecs_category Set parent_id=IFNULL((Select cat_id From (Select cat_id,GoodsTypeNo From ecs_category) a "
@@ -88,10 +95,10 @@ int uploadBrands(Connection &account, WebShopConnection &shop, bool modify, WebS
         shop.exec(QStringLiteral("Delete From ecs_brand Where LENGTH(BrandNo)<>0"));
     for (int r : picked) {
         shop.exec(QStringLiteral("Insert Into ecs_brand(brand_name,is_show,brand_desc,site_url,BrandNo) values(?,1,?,?,?)"),
-                  {rows.value(r, QStringLiteral("BrandName")).toString(), rows.value(r, QStringLiteral("Memo")).toString(),
-                   rows.value(r, QStringLiteral("Url")).toString(), rows.value(r, QStringLiteral("BrandNo")).toString()});
-        report.lines << QStringLiteral("品牌 %1 %2").arg(rows.value(r, QStringLiteral("BrandNo")).toString(),
-                                                        rows.value(r, QStringLiteral("BrandName")).toString());
+                  {textOf(rows, r, "BrandName"), textOf(rows, r, "Memo"),
+                   textOf(rows, r, "Url"), textOf(rows, r, "BrandNo")});
+        report.lines << QStringLiteral("品牌 %1 %2").arg(textOf(rows, r, "BrandNo"),
+                                                        textOf(rows, r, "BrandName"));
     }
     setMark(shop, QStringLiteral("JBBrand"), highest);
     return int(picked.size());
