@@ -6,11 +6,10 @@
 
 #include "tavro/database/accountdb.h"
 #include "tavro/links/webshop.h"
+#include "webshopstandin.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QUuid>
 #include <cstdio>
 
 using namespace tavro;
@@ -25,43 +24,7 @@ constexpr int kMembers = 1000;
 
 WebShopParams mariaDb()
 {
-    WebShopParams p;
-    const QString address = qEnvironmentVariable("TAVRO_TEST_MYSQL");
-    p.server = address.section(QLatin1Char(':'), 0, 0);
-    p.port = address.section(QLatin1Char(':'), 1, 1).toInt();
-    p.user = qEnvironmentVariable("TAVRO_TEST_MYSQL_USER");
-    p.password = qEnvironmentVariable("TAVRO_TEST_MYSQL_PASSWORD");
-    return p;
-}
-
-// A fresh stand-in shop; returns its database name.
-QString createShop(WebShopConnection &shop)
-{
-    WebShopConnection admin;
-    admin.open(mariaDb());
-    const QString name = QStringLiteral("benchshop_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-    admin.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(name));
-    WebShopParams p = mariaDb();
-    p.database = name;
-    shop.open(p);
-    QFile f(QStringLiteral(TAVRO_WEBSHOP_STANDIN));
-    f.open(QIODevice::ReadOnly);
-    for (const QString &part : QString::fromUtf8(f.readAll()).split(QStringLiteral("\n-- @@\n"))) {
-        QStringList lines;
-        for (const QString &line : part.split(QLatin1Char('\n')))
-            if (!line.startsWith(QStringLiteral("--")))
-                lines << line;
-        if (!lines.join(QLatin1Char('\n')).trimmed().isEmpty())
-            shop.exec(lines.join(QLatin1Char('\n')));
-    }
-    return name;
-}
-
-void dropShop(const QString &name)
-{
-    WebShopConnection admin;
-    admin.open(mariaDb());
-    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+    return linkstest::mariaDbFromEnvironment();
 }
 
 void fillAccount(Connection &c)
@@ -127,8 +90,11 @@ void rounds(benchmark::State &state, const Engine &engine, const char *prefix, c
     db::init();
     db::migrate(c);
     fillAccount(c);
+    const QString shopDb = linkstest::createShop(mariaDb(), QStringLiteral("benchshop_"));
+    WebShopParams shopParams = mariaDb();
+    shopParams.database = shopDb;
     WebShopConnection shop;
-    const QString shopDb = createShop(shop);
+    shop.open(shopParams);
     double total = 0;
     int n = 0;
     int steps = 0;
@@ -141,7 +107,7 @@ void rounds(benchmark::State &state, const Engine &engine, const char *prefix, c
     }
     std::printf("%s: %s %.0f ms (%d progress steps)\n", engine.name, qPrintable(what), total / n, steps);
     shop.close();
-    dropShop(shopDb);
+    linkstest::dropShop(mariaDb(), shopDb);
     dropScratchDatabase(c, db);
 }
 

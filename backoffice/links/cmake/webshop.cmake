@@ -8,6 +8,7 @@ tavro_add_feature(tavro_links
     src/webshop/webshopforms.cpp
   TESTS
     tests/webshopfixture.h
+    tests/webshopstandin.h
     tests/test_webshop.cpp
     tests/test_webshopforms.cpp
   TEST_LIBS tavro_backoffice_testsupport
