@@ -26,6 +26,7 @@ void AddLinkButtons(QBoxLayout *layout, const QList<QPushButton *> &buttons)
 void registerForms(core::FormRegistry &registry)
 {
     RegisterWebShopForms(registry);
+    RegisterPrintServerForm(registry);
 }
 
 } // namespace tavro::links
