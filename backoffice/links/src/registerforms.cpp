@@ -27,6 +27,7 @@ void registerForms(core::FormRegistry &registry)
 {
     RegisterWebShopForms(registry);
     RegisterPrintServerForm(registry);
+    RegisterSmsForms(registry);
 }
 
 } // namespace tavro::links

@@ -177,7 +177,12 @@ void ReadHostedDirectory2(QString &address, QString &database, QString &login, Q
 
 bool ConnectHostedDirectory(Connection &conn, bool alternative)
 {
-    const ConnectParams params = directoryParams(ReadCentralParams(CentralSite::B), alternative);
+    return ConnectCentralSite(conn, CentralSite::B, alternative);
+}
+
+bool ConnectCentralSite(Connection &conn, CentralSite site, bool alternative)
+{
+    const ConnectParams params = directoryParams(ReadCentralParams(site), alternative);
     conn.close();
     return conn.tryOpen(params);
 }
