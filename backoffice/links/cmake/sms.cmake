@@ -5,5 +5,6 @@ tavro_add_feature(tavro_links
     src/sms/sms.cpp
     src/sms/smsforms.cpp
   TESTS
+    tests/linksfixture.h
     tests/test_sms.cpp
   TEST_LIBS tavro_backoffice_testsupport)

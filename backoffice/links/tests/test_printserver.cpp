@@ -1,5 +1,4 @@
-#include "coretestsupport.h"
-#include "mainwindowfixture.h"
+#include "linksfixture.h"
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/config.h"
@@ -172,22 +171,14 @@ TEST(PdaPrintServer, AnswersAHundredHandheldsAtOnce)
 
 // ---------------------------------------------------------------- the window
 
-class PdaPrintWindowTest : public coretest::MainWindowTest {
+class PdaPrintWindowTest : public linkstest::LinksWindowTest {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        LinksWindowTest::SetUp();
         if (IsSkipped())
             return;
-        loadShippedSet();
-        iniPath = tavro::test::scratchFolder() + QStringLiteral("/ConfigServer.ini");
-        QFile::remove(iniPath);
-        core::Login().ConfigIniPath = iniPath;
-        logInOperator("01", "op1", "张三");
-        for (const char *t : {"01", "02", "03", "04", "05", "06"})
-            grant("970001", t);
-        links::registerForms(core::formRegistry());
-        openMainWindow();
+        grantModule("970001");
         previous = core::setDirectPrinter([this](const report::RenderedReport &r) {
             QStringList texts;
             for (int p = 0; p < r.pageCount(); ++p)
@@ -213,7 +204,7 @@ protected:
         if (!IsSkipped())
             core::setDirectPrinter(previous);
         QFile::remove(QDir(core::programHome()).filePath(QStringLiteral("PDAPrint/CKXSCheck.frf")));
-        MainWindowTest::TearDown();
+        LinksWindowTest::TearDown();
     }
 
     QWidget *openWindow()
@@ -226,7 +217,6 @@ protected:
         return nullptr;
     }
 
-    QString iniPath;
     QStringList printed;
     core::DirectPrinter previous;
 };

@@ -1,6 +1,5 @@
 #include "centralwebsite.h"
-#include "coretestsupport.h"
-#include "mainwindowfixture.h"
+#include "linksfixture.h"
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/config.h"
@@ -64,17 +63,13 @@ TEST(SmsParts, BalanceCoversByPrepaidMessagesOrElseByMoney)
 
 namespace {
 
-class SmsTest : public coretest::MainWindowTest {
+class SmsTest : public linkstest::LinksWindowTest {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        LinksWindowTest::SetUp();
         if (IsSkipped())
             return;
-        loadShippedSet();
-        iniPath = tavro::test::scratchFolder() + QStringLiteral("/ConfigServer.ini");
-        QFile::remove(iniPath);
-        core::Login().ConfigIniPath = iniPath;
         IniFile ini(iniPath);
         ini.WriteString(core::ini::CentralSection, core::ini::CentralSiteAKey, site.url());
         ini.WriteInteger(core::ini::CentralSection, core::ini::CentralTimeoutKey, 3000);
@@ -87,9 +82,6 @@ protected:
             "INSERT INTO SMUser VALUES ('shop', 'p''w', 10, 0.1, 100)"));
         sms = &gateway;
         serve(false);
-        logInOperator("01", "op1", "张三");
-        links::registerForms(core::formRegistry());
-        openMainWindow();
     }
 
     void serve(bool dead)
@@ -113,7 +105,6 @@ protected:
     int queued(const QString &where = QStringLiteral("1=1")) { return count(*sms, QStringLiteral("SMSent WHERE ") + where); }
     int checkFlag(const QString &no) { return db().scalar(QStringLiteral("SELECT CheckFlag FROM SMOrder WHERE OrderNo=?"), {no}).toInt(); }
 
-    QString iniPath;
     QString smsDb;
     Connection *sms = nullptr;
     coretest::CentralWebSite site;
@@ -194,8 +185,7 @@ TEST_P(SmsTest, AFailedQueueingLeavesTheDocumentUnapprovedAndNothingQueued)
 
 TEST_P(SmsTest, SettingsLogInToTheGatewayBeforeTheyAreStored)
 {
-    for (const char *t : {"01", "02", "03", "04", "05", "06"})
-        grant("980001", t);
+    grantModule("980001");
     struct Step {
         const char *sign, *user, *password;
         bool gatewayDown;

@@ -1,3 +1,4 @@
+#include "linksfixture.h"
 #include "webshopfixture.h"
 
 #include "tavro/core/commandregistry.h"
@@ -20,26 +21,8 @@ using namespace tavro::links;
 
 namespace {
 
-class WebShopFormsTest : public linkstest::WebShopTestOn<coretest::MainWindowTest> {
+class WebShopFormsTest : public linkstest::WebShopTestOn<linkstest::LinksWindowTest> {
 protected:
-    void SetUp() override
-    {
-        WebShopTestOn::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        loadShippedSet();
-        core::Login().ConfigIniPath = iniPath;
-        logInOperator("01", "op1", "张三");
-        links::registerForms(core::formRegistry());
-        openMainWindow();
-    }
-
-    void grantModule(const char *moduleId)
-    {
-        for (const char *t : {"01", "02", "03", "04", "05", "06"})
-            grant(moduleId, t);
-    }
-
     // Runs a modal command, handing the shown form to inspect while it is open.
     template <class Fn> void runModal(const QString &item, Fn inspect)
     {
