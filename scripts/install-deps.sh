@@ -16,6 +16,7 @@ PACKAGES=(
   libx11-dev libxtst-dev xvfb
   qt6-serialport-dev socat
   qt6-multimedia-dev
+  mariadb-server libqt6sql6-mysql
 )
 
 missing=()

@@ -14,14 +14,25 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 cmake --build "$build" -j "$(nproc)"
 
 pgdir=$(mktemp -d /tmp/tavro-pg-XXXXXX)
-stop_pg() { "$root/scripts/pg-server.sh" stop "$pgdir/data" || true; rm -rf "$pgdir"; }
-trap stop_pg EXIT
+mydir=$(mktemp -d /tmp/tavro-my-XXXXXX)
+stop_servers() {
+  "$root/scripts/pg-server.sh" stop "$pgdir/data" || true
+  "$root/scripts/mariadb-server.sh" stop "$mydir/data" || true
+  rm -rf "$pgdir" "$mydir"
+}
+trap stop_servers EXIT
 
 # A free loopback port for the private server.
 port=$((20000 + $$ % 20000))
 while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
 chmod 755 "$pgdir"
 eval "$("$root/scripts/pg-server.sh" start "$pgdir/data" "$port")"
+
+# The web-shop stand-in: a private MariaDB server on another free loopback port.
+myport=$((port + 1))
+while (exec 3<>"/dev/tcp/127.0.0.1/$myport") 2>/dev/null; do myport=$((myport + 1)); done
+chmod 755 "$mydir"
+eval "$("$root/scripts/mariadb-server.sh" start "$mydir/data" "$myport")"
 
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -9,6 +9,7 @@
 #include "tavro/production/registerforms.h"
 #include "tavro/retail/registerforms.h"
 #include "tavro/admin/registerforms.h"
+#include "tavro/links/registerforms.h"
 
 namespace tavro::app {
 
@@ -22,6 +23,7 @@ void registerAllForms(core::FormRegistry &registry)
     production::registerForms(registry);
     retail::registerForms(registry);
     admin::registerForms(registry);
+    links::registerForms(registry);
 }
 
 } // namespace tavro::app

@@ -3,6 +3,7 @@
 #include "internal.h"
 #include "tavro/database/stock.h"
 #include "tavro/database/customers.h"
+#include "tavro/database/webshop.h"
 #include "tavro/database/till.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
@@ -73,6 +74,7 @@ void init()
         registerProductionProcedures();
         registerCustomerProcedures();
         registerSalesTotalProcedures();
+        registerWebShopProcedures();
     });
 }
 

@@ -28,6 +28,11 @@ const QHash<QString, QString> kAdministratorOnly = {
     {QStringLiteral("SQL1"), QStringLiteral("对不起，只有系统管理员才拥有此权限！")},
 };
 
+// Windows that open and say what they still need on a fresh set.
+const QHash<QString, QString> kOpeningHints = {
+    {QStringLiteral("PDA1"), QStringLiteral("请设置IP和端口！")},
+};
+
 class MenuWalk : public apptest::PlainOperatorTest {
 protected:
     void TearDown() override
@@ -88,7 +93,10 @@ TEST_P(MenuWalk, APlainOperatorOpensEveryEnabledFormCommand)
             refusedAsExpected << e.keyText();
         } else {
             EXPECT_TRUE(inWindow || !openModal.isEmpty()) << "nothing opened";
-            EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+            if (kOpeningHints.contains(e.keyText()))
+                EXPECT_EQ(messages.texts(), QStringList{kOpeningHints.value(e.keyText())});
+            else
+                EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
             opened += inWindow || !openModal.isEmpty();
         }
         for (QMdiSubWindow *w : area->subWindowList())

@@ -1,4 +1,5 @@
 #include "coretestsupport.h"
+#include "centralwebsite.h"
 
 #include "tavro/core/config.h"
 #include "tavro/core/loginstate.h"
@@ -17,6 +18,7 @@
 using namespace tavro;
 using namespace tavro::core;
 using tavro::coretest::fileBytes;
+using tavro::coretest::CentralWebSite;
 
 namespace {
 
@@ -393,50 +395,6 @@ TEST(CentralParams, ParsesTheChildElementsAndRefusesBrokenFiles)
                             "<root><dbname>d</dbname></root><second/>"})
         EXPECT_THROW(ParseCentralParams(bad), DbError) << bad;
 }
-
-// A web site on 127.0.0.1 that serves the central-parameter file, or redirects, or never answers.
-class CentralWebSite : public QObject {
-public:
-    enum class Mode { Answer, Silent };
-    CentralWebSite()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = server.nextPendingConnection())
-                serve(s);
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/central.xml").arg(server.serverPort()); }
-
-    Mode mode = Mode::Answer;
-    int status = 200;
-    QByteArray extraHeaders;
-    QByteArray body;
-    int requests = 0;
-    QByteArray lastRequest;
-
-private:
-    void serve(QTcpSocket *s)
-    {
-        s->setParent(this);
-        QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] {
-            QByteArray &buf = pending[s];
-            buf += s->readAll();
-            if (!buf.contains("\r\n\r\n"))
-                return;
-            ++requests;
-            lastRequest = buf;
-            if (mode == Mode::Silent)
-                return;
-            s->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: text/xml\r\nContent-Length: " +
-                     QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body);
-            s->disconnectFromHost();
-        });
-    }
-
-    QTcpServer server;
-    QHash<QTcpSocket *, QByteArray> pending;
-};
 
 // The settings name the two sites; the caller's own settings are what the resolution may change.
 class HostedResolutionTest : public ConfigFileTest {

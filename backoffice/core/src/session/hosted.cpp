@@ -65,6 +65,9 @@ CentralParams ParseCentralParams(const QByteArray &xml)
     const std::pair<QLatin1String, QString *> fields[] = {
         {QLatin1String("ip"), &p.ip},         {QLatin1String("ip2"), &p.ip2}, {QLatin1String("dbname"), &p.dbname},
         {QLatin1String("sa"), &p.sa},         {QLatin1String("password"), &p.password},
+        {QLatin1String("mysqlip"), &p.mysqlip}, {QLatin1String("mysqldbname"), &p.mysqldbname},
+        {QLatin1String("mysqlsa"), &p.mysqlsa}, {QLatin1String("mysqlpsw"), &p.mysqlpsw},
+        {QLatin1String("mysqlport"), &p.mysqlport},
     };
     while (r.readNextStartElement()) {
         QString *target = nullptr;
@@ -86,6 +89,10 @@ CentralParams ParseCentralParams(const QByteArray &xml)
     p.ip2 = p.ip2.trimmed();
     p.dbname = p.dbname.trimmed();
     p.sa = p.sa.trimmed();
+    p.mysqlip = p.mysqlip.trimmed();
+    p.mysqldbname = p.mysqldbname.trimmed();
+    p.mysqlsa = p.mysqlsa.trimmed();
+    p.mysqlport = p.mysqlport.trimmed();
     // The name becomes the database of a connection.
     if (!sql::isIdentifier(p.dbname))
         fail(QStringLiteral("中心参数文件没有有效的数据库名"));
@@ -170,7 +177,12 @@ void ReadHostedDirectory2(QString &address, QString &database, QString &login, Q
 
 bool ConnectHostedDirectory(Connection &conn, bool alternative)
 {
-    const ConnectParams params = directoryParams(ReadCentralParams(CentralSite::B), alternative);
+    return ConnectCentralSite(conn, CentralSite::B, alternative);
+}
+
+bool ConnectCentralSite(Connection &conn, CentralSite site, bool alternative)
+{
+    const ConnectParams params = directoryParams(ReadCentralParams(site), alternative);
     conn.close();
     return conn.tryOpen(params);
 }

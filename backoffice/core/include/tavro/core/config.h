@@ -84,6 +84,9 @@ struct CentralParams {
     QString dbname;    // directory database
     QString sa;        // its login
     QString password;  // and password
+    // The web-shop database server (MySQL): host, database, login, password and port ("" when
+    // the file names none).
+    QString mysqlip, mysqldbname, mysqlsa, mysqlpsw, mysqlport;
     const QString &address(bool alternative) const { return alternative ? ip2 : ip; }
 };
 enum class CentralSite { A, B };
@@ -104,6 +107,8 @@ void ReadHostedDirectory2(QString &address, QString &database, QString &login, Q
 // Reads site B's file and opens conn on its directory database (an open conn is closed first);
 // true when it opened. Errors of reading the file reach the caller.
 bool ConnectHostedDirectory(Connection &conn, bool alternative);
+// The same on the directory database of either site's file.
+bool ConnectCentralSite(Connection &conn, CentralSite site, bool alternative);
 
 // The two labels that mark a hosted-service server name: "<label>.<name>" for a site's address
 // ip, "<label>.<name>.<label>" for its alternative address ip2.

@@ -1,0 +1,31 @@
+#pragma once
+
+// What the windows of the external links share.
+
+#include "tavro/core/formregistry.h"
+
+#include <QList>
+#include <QString>
+
+class QBoxLayout;
+class QPushButton;
+class QWidget;
+
+namespace tavro::links {
+
+// Texts of the windows (captions, messages) are UTF-8 literals.
+inline QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A push button carrying its component name.
+QPushButton *LinkButton(QWidget *parent, const char *name, const QString &caption);
+// A dialog's buttons at the bottom right of layout, in order.
+void AddLinkButtons(QBoxLayout *layout, const QList<QPushButton *> &buttons);
+
+void RegisterWebShopForms(core::FormRegistry &registry);
+void RegisterPrintServerForm(core::FormRegistry &registry);
+void RegisterSmsForms(core::FormRegistry &registry);
+
+} // namespace tavro::links

@@ -1,0 +1,288 @@
+#include "linksfixture.h"
+
+#include "tavro/core/commandregistry.h"
+#include "tavro/core/config.h"
+#include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/printing.h"
+#include "tavro/links/pdaprint.h"
+#include "tavro/links/registerforms.h"
+#include "tavro/platform/inifile.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QStringEncoder>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+using namespace tavro;
+using namespace tavro::links;
+
+namespace {
+
+// Pumps events until done() or the deadline.
+template <class Done> bool waitFor(Done done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A handheld: connects, sends bytes, and closes (or, with hang, keeps the connection open).
+QTcpSocket *sendRequest(quint16 port, const QByteArray &bytes, bool close = true)
+{
+    auto *s = new QTcpSocket;
+    s->connectToHost(QHostAddress::LocalHost, port);
+    waitFor([&] { return s->state() == QAbstractSocket::ConnectedState; });
+    s->write(bytes);
+    s->flush();
+    waitFor([&] { return s->bytesToWrite() == 0; }, 1000);
+    if (close)
+        s->disconnectFromHost();
+    return s;
+}
+
+QByteArray gb18030(const QString &text)
+{
+    QStringEncoder e("GB18030");
+    return e(text);
+}
+
+} // namespace
+
+TEST(PdaRequests, OnlyWellFormedLinesOfTheThreeTypesAreTaken)
+{
+    struct Case {
+        QByteArray line;
+        bool ok;
+        QChar type;
+        QString number;
+    };
+    const Case cases[] = {
+        {"1XS0001", true, QLatin1Char('1'), QStringLiteral("XS0001")},
+        {"2DB-20260101-1  ", true, QLatin1Char('2'), QStringLiteral("DB-20260101-1  ")},
+        {"3PD1", true, QLatin1Char('3'), QStringLiteral("PD1")},
+        {gb18030(QStringLiteral("1单号七")), true, QLatin1Char('1'), QStringLiteral("单号七")},
+        {"", false, {}, {}},
+        {"1", false, {}, {}},
+        {"4XS0001", false, {}, {}},
+        {"XS0001", false, {}, {}},
+        {"1" + QByteArray(31, 'A'), false, {}, {}},
+        {"1XS\x01" "1", false, {}, {}},
+        {"1XS\xff\xff", false, {}, {}},
+    };
+    for (const Case &c : cases) {
+        QString why;
+        const std::optional<PdaRequest> r = ParsePdaRequest(c.line, &why);
+        EXPECT_EQ(r.has_value(), c.ok) << c.line.toHex().constData();
+        if (r && c.ok) {
+            EXPECT_EQ(r->type, c.type);
+            EXPECT_EQ(r->number, c.number);
+        } else {
+            EXPECT_FALSE(why.isEmpty());
+        }
+    }
+}
+
+TEST(PdaPrintServer, TakesOneLinePerConnectionAndSurvivesGarbageAndDeadClients)
+{
+    PdaPrintServer server;
+    server.setTimeoutMs(300);
+    ASSERT_TRUE(server.listen(QStringLiteral("127.0.0.1"), 0));
+    QStringList got, refused;
+    QObject::connect(&server, &PdaPrintServer::requestReceived, [&](const PdaRequest &r, const QString &) {
+        got << QString(r.type) + QLatin1Char('|') + r.number;
+    });
+    QObject::connect(&server, &PdaPrintServer::requestRefused, [&](const QString &why, const QString &) { refused << why; });
+
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool close;
+        QString request;  // taken, or empty
+        QString refusal;  // or refused with
+    };
+    const Case cases[] = {
+        {"line with CR LF", "1XS0001\r\n", true, QStringLiteral("1|XS0001"), {}},
+        {"only the first line counts", "2MV1\r\n3PD9\r\n", true, QStringLiteral("2|MV1"), {}},
+        {"line cut by closing", "3PD 7 ", true, QStringLiteral("3|PD 7 "), {}},
+        {"unknown type", "7XS1\r\n", true, {}, QStringLiteral("未知的单据类型")},
+        {"garbage without end", QByteArray(5000, '\x7f'), false, {}, QStringLiteral("请求过长")},
+        {"binary noise", QByteArray("\x00\x01\x02\r\n", 5), true, {}, QStringLiteral("未知的单据类型")},
+        {"silent client", "1XS", false, {}, QStringLiteral("请求超时")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        got.clear();
+        refused.clear();
+        std::unique_ptr<QTcpSocket> s(sendRequest(server.serverPort(), c.bytes, c.close));
+        waitFor([&] { return !got.isEmpty() || !refused.isEmpty(); });
+        waitFor([] { return false; }, 50);
+        EXPECT_EQ(got, c.request.isEmpty() ? QStringList() : QStringList{c.request});
+        EXPECT_EQ(refused, c.refusal.isEmpty() ? QStringList() : QStringList{c.refusal});
+    }
+    // A client that connects and goes away at once leaves no trace; the server still serves.
+    got.clear();
+    refused.clear();
+    { std::unique_ptr<QTcpSocket> s(sendRequest(server.serverPort(), {}, true)); }
+    std::unique_ptr<QTcpSocket> s(sendRequest(server.serverPort(), "1OK\r\n"));
+    ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }));
+    EXPECT_EQ(got, QStringList{QStringLiteral("1|OK")});
+    EXPECT_TRUE(refused.isEmpty());
+
+    // Addresses outside the allowed list are turned away before they send anything.
+    server.setAllowedPeers({QStringLiteral("10.1.2.3")});
+    got.clear();
+    std::unique_ptr<QTcpSocket> stranger(sendRequest(server.serverPort(), "1XS0001\r\n"));
+    ASSERT_TRUE(waitFor([&] { return !refused.isEmpty(); }));
+    EXPECT_EQ(refused.last(), QStringLiteral("地址未获允许"));
+    EXPECT_TRUE(got.isEmpty());
+}
+
+TEST(PdaPrintServer, AnswersAHundredHandheldsAtOnce)
+{
+    PdaPrintServer server;
+    ASSERT_TRUE(server.listen(QStringLiteral("127.0.0.1"), 0));
+    QStringList got;
+    QObject::connect(&server, &PdaPrintServer::requestReceived, [&](const PdaRequest &r, const QString &) { got << r.number; });
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i < 100; ++i) {
+        auto *s = new QTcpSocket;
+        s->connectToHost(QHostAddress::LocalHost, server.serverPort());
+        clients.emplace_back(s);
+    }
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket *s = clients[i].get();
+        QObject::connect(s, &QTcpSocket::connected, s, [s, i] { s->write("1N" + QByteArray::number(i) + "\r\n"); });
+    }
+    ASSERT_TRUE(waitFor([&] { return got.size() == 100; }, 10000)) << got.size();
+    got.sort();
+    got.removeDuplicates();
+    EXPECT_EQ(got.size(), 100);
+}
+
+// ---------------------------------------------------------------- the window
+
+class PdaPrintWindowTest : public linkstest::LinksWindowTest {
+protected:
+    void SetUp() override
+    {
+        LinksWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        grantModule("970001");
+        previous = core::setDirectPrinter([this](const report::RenderedReport &r) {
+            QStringList texts;
+            for (int p = 0; p < r.pageCount(); ++p)
+                texts << r.pageTexts(p);
+            printed << texts.join(QLatin1Char(' '));
+        });
+        db().execBatch(QStringLiteral(
+            "INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S1','S1','总仓');"
+            "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES ('G1','A100','衬衫');"
+            "INSERT INTO CKXSCheck (OrderNo, StoreNo) VALUES ('XS0001','S1');"
+            "INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, StoreNo, Quantity) VALUES ('XS0001',1,'G1','S1',3);"
+            "INSERT INTO CKXSCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('XS0001',1,'001','001',3)"));
+        QDir(core::programHome()).mkpath(QStringLiteral("PDAPrint"));
+        QFile f(QDir(core::programHome()).filePath(QStringLiteral("PDAPrint/CKXSCheck.frf")));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Report version=\"1\" name=\"t\"><Page width=\"210\" height=\"297\"/>"
+                "<Band type=\"ReportTitle\" height=\"10\"><Text x=\"0\" y=\"0\" w=\"80\" h=\"5\">单号[dtsMain.OrderNo]</Text></Band>"
+                "<Band type=\"MasterData\" height=\"6\" dataset=\"frDBDataSet1\"><Text x=\"0\" y=\"0\" w=\"80\" h=\"5\">[GoodsCode]x[Quantity]</Text></Band>"
+                "</Report>");
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            core::setDirectPrinter(previous);
+        QFile::remove(QDir(core::programHome()).filePath(QStringLiteral("PDAPrint/CKXSCheck.frf")));
+        LinksWindowTest::TearDown();
+    }
+
+    QWidget *openWindow()
+    {
+        EXPECT_TRUE(menu->click(QStringLiteral("PDA1")));
+        coretest::pumpEvents();
+        for (QMdiSubWindow *w : area->subWindowList())
+            if (w->widget()->objectName() == QLatin1String("frmPDAPrint2"))
+                return w->widget();
+        return nullptr;
+    }
+
+    QStringList printed;
+    core::DirectPrinter previous;
+};
+
+TEST_P(PdaPrintWindowTest, PrintsRequestedDocumentsAndLogsWhatFailed)
+{
+    // No settings yet: the window asks for them and listens nowhere.
+    QWidget *form = openWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请设置IP和端口！")});
+    auto *log = form->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+    auto *server = form->findChild<PdaPrintServer *>(QStringLiteral("TcpServer1"));
+    ASSERT_TRUE(log && server);
+    EXPECT_FALSE(server->isListening());
+
+    messages.clear();
+    form->findChild<QLineEdit *>(QStringLiteral("suiEdit1"))->setText(QStringLiteral("127.0.0.1"));
+    form->findChild<QLineEdit *>(QStringLiteral("suiEdit2"))->setText(QStringLiteral("0"));
+    form->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
+    EXPECT_EQ(messages.texts().size(), 1);  // port 0 is no port a handheld can reach
+    EXPECT_FALSE(server->isListening());
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        form->findChild<QLineEdit *>(QStringLiteral("suiEdit2"))->setText(QString::number(probe.serverPort()));
+    }
+    messages.clear();
+    form->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << qPrintable(messages.texts().join(QLatin1Char('\n')));
+    ASSERT_TRUE(server->isListening());
+    EXPECT_EQ(IniFile(iniPath).ReadString(core::ini::ServerSection, QStringLiteral("Port")), QString::number(server->serverPort()));
+
+    struct Case {
+        QByteArray line;
+        QString logged;
+        QString printedText;
+    };
+    const Case cases[] = {
+        {"1XS0001\r\n", QStringLiteral("打印成功：XS0001"), QStringLiteral("单号XS0001 A100x3")},
+        {"1XS0001  \r\n", QStringLiteral("打印成功：XS0001  "), QStringLiteral("单号")},  // looked up with its blanks
+        {"1XS0001' OR '1'='1\r\n", QStringLiteral("打印成功：XS0001' OR '1'='1"), QStringLiteral("单号")},
+        {"2DB0001\r\n", QStringLiteral("CKMove.frf"), QString()},  // no template for transfers
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.constData());
+        printed.clear();
+        log->clear();
+        std::unique_ptr<QTcpSocket> s(sendRequest(server->serverPort(), c.line));
+        ASSERT_TRUE(waitFor([&] { return !log->toPlainText().isEmpty(); }));
+        EXPECT_TRUE(log->toPlainText().contains(c.logged)) << qPrintable(log->toPlainText());
+        if (c.printedText.isEmpty()) {
+            EXPECT_TRUE(printed.isEmpty());
+        } else {
+            ASSERT_EQ(printed.size(), 1);
+            EXPECT_EQ(printed.first().trimmed(), c.printedText);
+        }
+    }
+
+    // The saved settings start the listener the next time the window opens.
+    core::CloseForm(form);
+    coretest::pumpEvents();
+    messages.clear();
+    form = openWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_TRUE(form->findChild<PdaPrintServer *>(QStringLiteral("TcpServer1"))->isListening());
+}
+
+TAVRO_INSTANTIATE_ENGINES(PdaPrintWindowTest);
