@@ -506,14 +506,15 @@ QWidget *TfrmRootReport::OpenDetailReport(const QString &className, const QStrin
     MdiHost *host = drillDownHost();
     if (!host)
         return nullptr;
-    QWidget *form = formRegistry().reopen(className, *host, this);
+    // The total's condition and the row's key narrow the detail's first query.
+    FormCreateArgs given;
+    given.filterWhere = strQuerystr + keyFragment;
+    given.filterExplain = strQueryExplain;
+    QWidget *form = formRegistry().reopen(className, *host, this, given);
     auto *detail = qobject_cast<TfrmRootReport *>(form);
     if (!detail)
         return form;
     closeWithOwner(this, detail);
-    LoginState &login = Login();
-    login.PendingFilterWhere = strQuerystr + keyFragment;
-    login.PendingFilterExplain = strQueryExplain;
     // The date pair always, then the listed boxes.
     QList<QPair<QString, QString>> boxes{{QStringLiteral("dtBeginDate"), QStringLiteral("dtBeginDate")},
                                          {QStringLiteral("dtEndDate"), QStringLiteral("dtEndDate")}};
@@ -535,9 +536,6 @@ QWidget *TfrmRootReport::OpenDetailReport(const QString &className, const QStrin
     detail->strClientTypeNo = strClientTypeNo;
     detail->strGoodsTypeNo = strGoodsTypeNo;
     detail->suiBtQuery->click();
-    // Whatever the click did, nothing of this drill-down is left for another form.
-    login.PendingFilterWhere.clear();
-    login.PendingFilterExplain.clear();
     detail->show();
     return detail;
 }

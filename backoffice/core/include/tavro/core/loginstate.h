@@ -58,11 +58,6 @@ struct LoginState {
     QString WeChatClientSAPSW;
     bool UseSecondCentralServer = false;
 
-    // one-shot values
-    QString PendingFilterWhere;
-    QString PendingFilterExplain;
-    bool WeChatCardsMode = false;
-
     // web-shop synchronisation
     int AutoGoodsSyncOn = 0;
     int AutoOrderSyncOn = 0;
@@ -76,9 +71,6 @@ struct LoginState {
 
 // The one instance of the program.
 LoginState &Login();
-
-// Takes a one-shot value: returns it and clears the variable.
-QString takeOneShot(QString &value);
 
 // Display label of an edition (1..8, 12, 16); other numbers leave label unchanged.
 void GetEditionName(int edition, QString &label);
