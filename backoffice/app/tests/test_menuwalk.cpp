@@ -9,6 +9,7 @@
 #include "tavro/core/rootform.h"
 #include "tavro/documentforms/rootorder.h"
 #include "tavro/documents/document.h"
+#include "tavro/test/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <QHash>
@@ -68,8 +69,10 @@ TEST_P(MenuWalk, APlainOperatorOpensEveryEnabledFormCommand)
             QPointer<QWidget> guard(form);
             form->show();
             coretest::pumpEvents();
-            if (guard && guard->isVisible())
+            if (guard && guard->isVisible()) {
                 openModal = guard->objectName();
+                test::saveScreenshot(guard, QStringLiteral("menu-") + e.keyText());
+            }
             return 0;
         });
         messages.clear();
@@ -78,6 +81,8 @@ TEST_P(MenuWalk, APlainOperatorOpensEveryEnabledFormCommand)
             continue; // hidden by the set's options: nothing to open
         coretest::pumpEvents();
         const bool inWindow = area->subWindowList().size() > before;
+        if (inWindow)
+            test::saveScreenshot(area->subWindowList().constLast()->widget(), QStringLiteral("menu-") + e.keyText());
         if (kAdministratorOnly.contains(e.keyText())) {
             EXPECT_FALSE(inWindow || !openModal.isEmpty()) << "stayed open for a plain operator";
             EXPECT_EQ(messages.texts(), QStringList{kAdministratorOnly.value(e.keyText())});
