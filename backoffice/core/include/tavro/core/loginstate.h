@@ -5,8 +5,8 @@
 namespace tavro::core {
 
 // The running program's state: configuration, open account set and its options, the logged-in
-// operator, organisation settings and the one-shot values a caller sets just before it creates
-// the form that consumes and clears them. Written on the main thread only.
+// operator and organisation settings. What one form hands another travels in FormCreateArgs.
+// Written on the main thread only.
 struct LoginState {
     // configuration and connection
     QString ConfigIniPath;
