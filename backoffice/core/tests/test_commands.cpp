@@ -540,7 +540,7 @@ TEST_F(MenuTest, CommandsHandTheirListAConditionWhenTheyCreateIt)
 {
     const PresetCase cases[] = {
         {"N170", "TfrmCardsInfo", "SendOperator='微信'", true},
-        {"N166", "TfrmVoucherInfo", "IsNull(IsWXTake,0)=1", false},
+        {"N166", "TfrmVoucherInfo", "COALESCE(IsWXTake,0)=1", false},
     };
     for (const PresetCase &c : cases) {
         SCOPED_TRACE(c.key);

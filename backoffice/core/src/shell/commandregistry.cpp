@@ -174,7 +174,7 @@ struct HandedPreset {
 
 const HandedPreset kPresets[] = {
     {"N170", "SendOperator='微信'", true},
-    {"N166", "IsNull(IsWXTake,0)=1", false},
+    {"N166", "COALESCE(IsWXTake,0)=1", false},
 };
 
 FormCreateArgs handedBy(const MenuEntry &entry)
