@@ -37,9 +37,11 @@ protected:
     }
 
     // A form shown as the user would see it (its set-up runs); deleted at the end of the test.
-    template <class Form> Form *openForm(QWidget *parent = nullptr)
+    template <class Form> Form *openForm(QWidget *parent = nullptr) { return openFormWith<Form>(parent); }
+    // The same, the form given what an opener hands it.
+    template <class Form, class Args> Form *openFormWith(const Args &args)
     {
-        auto *form = new Form(parent);
+        auto *form = new Form(args);
         m_forms.emplace_back(form);
         form->show();
         pumpEvents();

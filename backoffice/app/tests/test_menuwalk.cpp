@@ -7,6 +7,8 @@
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/createaccount.h"
 #include "tavro/core/rootform.h"
+#include "tavro/documentforms/rootorder.h"
+#include "tavro/documents/document.h"
 #include "tavro/test/screenshot.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +61,7 @@ TEST_P(MenuWalk, APlainOperatorOpensEveryEnabledFormCommand)
     openMainWindow();
 
     int opened = 0;
+    int documentWindows = 0;
     QStringList refusedAsExpected;
     for (const core::MenuEntry &e : core::menuEntries()) {
         if (!e.isCommand() || !e.formClass || !menu->isAvailable(e.keyText()))
@@ -99,11 +102,20 @@ TEST_P(MenuWalk, APlainOperatorOpensEveryEnabledFormCommand)
                 EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
             opened += inWindow || !openModal.isEmpty();
         }
+        // A document window offers red reversal, copying and the approval panel as its kind says.
+        for (QMdiSubWindow *w : area->subWindowList())
+            if (auto *bill = qobject_cast<documentforms::TfrmRootOrder *>(w->widget()); bill && bill->Kind()) {
+                EXPECT_EQ(bill->bRed->isVisible(), bill->Kind()->canRed);
+                EXPECT_EQ(bill->bCopy->isVisible(), bill->Kind()->offersCopy);
+                EXPECT_EQ(!bill->pnlBottom->isHidden(), bill->Kind()->approvalPanel);
+                ++documentWindows;
+            }
         for (QMdiSubWindow *w : area->subWindowList())
             core::CloseForm(w->widget());
         coretest::pumpEvents();
     }
     EXPECT_GT(opened, 40);
+    EXPECT_GE(documentWindows, 20);
     EXPECT_EQ(refusedAsExpected.size(), kAdministratorOnly.size()) << refusedAsExpected.join(QLatin1Char(',')).toStdString();
 }
 

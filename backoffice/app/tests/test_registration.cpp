@@ -2,6 +2,7 @@
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/rootreport.h"
 #include "tavro/documents/document.h"
 #include "tavro/masterdata/lookup.h"
 
@@ -69,6 +70,22 @@ TEST(FormRegistration, EveryRegisteredClassIsOpenedByTheMenuOrListedAsANonMenuFo
     const QSet<QString> known = formsOpenedByName();
     for (const QString &className : registered)
         EXPECT_TRUE(known.contains(className)) << className.toStdString() << " is registered but no menu command opens it";
+}
+
+// The menu rows and the all-documents view's type table name document windows by class, as the
+// kinds do: each kind's window is a menu command, and each type of the view opens a kind's window.
+TEST(FormRegistration, MenuAndAllDocumentsViewNameTheKindsWindows)
+{
+    QSet<QString> menuForms, kindForms;
+    for (const core::MenuEntry &e : core::menuEntries())
+        if (e.formClass)
+            menuForms.insert(e.formClassText());
+    for (const documents::DocumentKind *kind : documents::allKinds()) {
+        kindForms.insert(kind->formClass);
+        EXPECT_TRUE(menuForms.contains(kind->formClass)) << kind->formClass.toStdString() << " has no menu command";
+    }
+    for (const QString &type : core::TfrmRootReport::DocumentTypeCaptions())
+        EXPECT_TRUE(kindForms.contains(core::TfrmRootReport::DocumentClassOfType(type))) << type.toStdString();
 }
 
 TEST(FormRegistration, TheNonMenuListNamesOnlyRegisteredClasses)

@@ -223,7 +223,7 @@ protected:
     {
         registered << cls;
         formRegistry().registerForm(cls, [this, cls, setUp](const FormCreateArgs &args) -> QWidget * {
-            seen[cls] << Seen{args.documentNo, Login().PendingFilterWhere, Login().WeChatCardsMode};
+            seen[cls] << Seen{args.documentNo, args.filterWhere, args.weChatCards};
             auto *form = new FakeForm(args);
             if (setUp)
                 setUp(form);
@@ -536,11 +536,11 @@ struct PresetCase {
     bool weChatCards;
 };
 
-TEST_F(MenuTest, CommandsSettingOneShotValuesClearThemWhenTheirListIsAlreadyOpen)
+TEST_F(MenuTest, CommandsHandTheirListAConditionWhenTheyCreateIt)
 {
     const PresetCase cases[] = {
         {"N170", "TfrmCardsInfo", "SendOperator='微信'", true},
-        {"N166", "TfrmVoucherInfo", "IsNull(IsWXTake,0)=1", false},
+        {"N166", "TfrmVoucherInfo", "COALESCE(IsWXTake,0)=1", false},
     };
     for (const PresetCase &c : cases) {
         SCOPED_TRACE(c.key);
@@ -550,10 +550,9 @@ TEST_F(MenuTest, CommandsSettingOneShotValuesClearThemWhenTheirListIsAlreadyOpen
         EXPECT_EQ(seen[c.formClass][0].pendingFilterWhere, QString::fromUtf8(c.where));
         EXPECT_EQ(seen[c.formClass][0].weChatCardsMode, c.weChatCards);
 
+        // an open list comes forward as it is
         ASSERT_TRUE(menu->click(c.key));
         EXPECT_EQ(seen[c.formClass].size(), 1);
-        EXPECT_TRUE(Login().PendingFilterWhere.isEmpty());
-        EXPECT_FALSE(Login().WeChatCardsMode);
     }
     // the plain member-card command sets nothing
     ASSERT_TRUE(CloseForm(slotOf("TfrmCardsInfo")));

@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <utility>
 
 using namespace tavro;
 using namespace tavro::core;
@@ -43,7 +44,7 @@ namespace {
 // A form standing in for a report of another library, recording what it was opened with.
 class StubReport : public QWidget {
 public:
-    explicit StubReport(const FormCreateArgs &)
+    explicit StubReport(const FormCreateArgs &args) : handed(args.filterWhere)
     {
         types = new QComboBox(this);
         types->setObjectName(QStringLiteral("suicmbOrderType"));
@@ -51,13 +52,13 @@ public:
         auto *query = new QPushButton(this);
         query->setObjectName(QStringLiteral("suiBtQuery"));
         QObject::connect(query, &QPushButton::clicked, this, [this] {
-            // The report's query takes the one-shot condition.
-            condition = Login().PendingFilterWhere;
-            Login().PendingFilterWhere.clear();
+            // The report's first query takes the condition it was handed.
+            condition = std::exchange(handed, QString());
             ++queries;
         });
     }
     QComboBox *types = nullptr;
+    QString handed;
     QString condition;
     int queries = 0;
 };
@@ -553,9 +554,8 @@ TEST_P(HomeTest, MemosAndNoticesOfThePeriodAndTheirClicks)
 
     // A row opens its list filtered on it, owned by the dashboard.
     bool filtered = false;
-    formRegistry().registerForm(QStringLiteral("TfrmFZMemory"), [&](const FormCreateArgs &) -> QWidget * {
-        filtered = Login().PendingFilterWhere == QStringLiteral(" FZMemoryNo='M1'");
-        Login().PendingFilterWhere.clear();
+    formRegistry().registerForm(QStringLiteral("TfrmFZMemory"), [&](const FormCreateArgs &args) -> QWidget * {
+        filtered = args.filterWhere == QStringLiteral(" FZMemoryNo='M1'");
         return new QWidget;
     });
     d->cxListView3->setCurrentItem(d->cxListView3->topLevelItem(0));

@@ -298,9 +298,9 @@ TEST_P(NoticesTest, DashboardRowLimitsTheWindowAndItsQueriesForGood)
 {
     addNotice(QStringLiteral("N1"), QStringLiteral("01"), QStringLiteral("张三"), QStringLiteral("O'Brien's 通知"));
     addNotice(QStringLiteral("N2"), QStringLiteral("01"), QStringLiteral("张三"), QStringLiteral("其他"));
-    Login().PendingFilterWhere = QStringLiteral(" AfficheNo=") + sql::quote(QStringLiteral("N2"));
-    auto *list = openForm<TfrmAfficheInfo>();
-    EXPECT_TRUE(Login().PendingFilterWhere.isEmpty());
+    FormCreateArgs given;
+    given.filterWhere = QStringLiteral(" AfficheNo=") + sql::quote(QStringLiteral("N2"));
+    auto *list = openFormWith<TfrmAfficheInfo>(given);
     EXPECT_EQ(keys(list), QStringList{QStringLiteral("N2")});
 
     // Subject conditions with the quote typed in, joined by "or".

@@ -306,8 +306,6 @@ TEST_P(BaseListsTest, CardListOpensInWeChatModeOrForOtherCards)
         EXPECT_EQ(list->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(mdtest::sortedKeys(list->dtsBaseData, QStringLiteral("CardNo")), c.keys);
         EXPECT_EQ(list->suitbAdd->isVisibleTo(list), c.canAdd);
-        EXPECT_FALSE(Login().WeChatCardsMode);
-        EXPECT_TRUE(Login().PendingFilterWhere.isEmpty());
         core::CloseForm(list);
         pumpEvents();
     }

@@ -30,8 +30,6 @@ TfrmProductionBill::TfrmProductionBill(const FormCreateArgs &args, const documen
     , m_productionKind(kind)
 {
     setWindowTitle(title);
-    bRed->setVisible(kind.canRed);
-    pnlBottom->show();
 }
 
 void TfrmProductionBill::FormCreate()

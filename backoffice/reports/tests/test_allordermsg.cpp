@@ -85,10 +85,8 @@ TEST_P(AllOrderMsg, TypeBoxNarrowsTheRowsAndTheDashboardConditionIsUsedOnce)
     // What the dashboard's list of unapproved documents does, for a type with a quote in it too:
     // every unapproved document of the type, whatever the date pair shows.
     for (const QString type : {QStringLiteral("进货订单"), QStringLiteral("O'Brien单")}) {
-        core::Login().PendingFilterWhere = QStringLiteral(" COALESCE(CheckFlag,0)=0 And OrderType=") + sql::quote(type);
-        core::Login().PendingFilterExplain.clear();
+        r->HandFilter(QStringLiteral(" COALESCE(CheckFlag,0)=0 And OrderType=") + sql::quote(type));
         r->suiBtQuery->click();
-        EXPECT_TRUE(core::Login().PendingFilterWhere.isEmpty());
         EXPECT_EQ(r->lblExplain->text(), QString());
         EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")),
                   (type.startsWith(QLatin1Char('O')) ? QStringList{} : QStringList{"JD00", "JD01", "JD09"}));

@@ -186,27 +186,28 @@ TEST_P(ReportBase, TypedPeriodIsTheQueriedPeriodAndAnEmptiedBoundTakesToday)
     EXPECT_EQ(r->CurrentCondition(), before);
 }
 
-TEST_P(ReportBase, PendingFilterServesOneQueryKeepsTheFixedPartAndNeverLeaks)
+TEST_P(ReportBase, HandedFilterServesOneQueryAndKeepsTheFixedPart)
 {
     TestReport::fixed = true;
-    // Left over by an opener that never queried: the next report drops it at creation.
-    core::Login().PendingFilterWhere = QStringLiteral(" OrderNo='JD01' ");
-    core::Login().PendingFilterExplain = QStringLiteral("旧条件");
-    TestReport *r = open();
+    // Handed at creation: the report's own first reading ignores it, the opener's query uses it.
+    core::FormCreateArgs given;
+    given.filterWhere = QStringLiteral(" OrderNo='JD01' ");
+    given.filterExplain = QStringLiteral("来自总表");
+    auto *r = dynamic_cast<TestReport *>(core::formRegistry().openSingle(QStringLiteral("TfrmQryTestReport"), *host, main.get(), given).form);
+    pumpEvents();
     ASSERT_NE(r, nullptr);
-    EXPECT_TRUE(core::Login().PendingFilterWhere.isEmpty());
-    EXPECT_TRUE(core::Login().PendingFilterExplain.isEmpty());
     EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")), (QStringList{"JD00", "JD01", "JD02", "JD09"}));
+    r->suiBtQuery->click();
+    EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")), QStringList{"JD01"});
+    EXPECT_EQ(r->lblExplain->text(), QStringLiteral("来自总表"));
 
-    // A pending condition that would widen the rows still stays inside the fixed part.
-    core::Login().PendingFilterWhere = QStringLiteral(" 1=0 or 1=1 ");
-    core::Login().PendingFilterExplain = QStringLiteral("来自汇总");
+    // A handed condition that would widen the rows still stays inside the fixed part.
+    r->HandFilter(QStringLiteral(" 1=0 or 1=1 "), QStringLiteral("来自汇总"));
     r->suiBtQuery->click();
     EXPECT_EQ(r->dtsReport.rowCount(), 4);
     EXPECT_EQ(r->lblExplain->text(), QStringLiteral("来自汇总"));
-    EXPECT_TRUE(core::Login().PendingFilterWhere.isEmpty());
 
-    core::Login().PendingFilterWhere = QStringLiteral(" OrderNo='JD02' ");
+    r->HandFilter(QStringLiteral(" OrderNo='JD02' "));
     r->suiBtQuery->click();
     EXPECT_EQ(column(r->dtsReport, QStringLiteral("OrderNo")), QStringList{"JD02"});
     r->edtOrderNo->setText(QStringLiteral("JD0"));
@@ -228,7 +229,6 @@ TEST_P(ReportBase, TwoDrillDownsLeaveOneFreshDetailThatClosesWithItsTotal)
     EXPECT_EQ(column(first->dtsReport, QStringLiteral("OrderNo")), QStringList{"JD02"});
     EXPECT_EQ(first->lblExplain->text(), total->QueryExplain());
     EXPECT_EQ(first->edtStore->text(), QStringLiteral("总仓"));
-    EXPECT_TRUE(core::Login().PendingFilterWhere.isEmpty());
 
     ASSERT_TRUE(total->dtsReport.locate(QStringLiteral("OrderNo"), QStringLiteral("JD01")));
     total->dbgReportDblClick();
@@ -530,7 +530,7 @@ TEST_P(ReportBase, ChartReportShowsBarThenPieTogglesTheGridAndSavesTheShownChart
     };
     EXPECT_EQ(slices(), 6);
     // The charts follow the rows of each query.
-    core::Login().PendingFilterWhere = QStringLiteral(" OrderType='进货订单' ");
+    r->HandFilter(QStringLiteral(" OrderType='进货订单' "));
     r->suiBtQuery->click();
     EXPECT_EQ(slices(), 4);
 

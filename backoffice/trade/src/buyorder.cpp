@@ -75,10 +75,6 @@ TfrmBuyOrder::TfrmBuyOrder(const FormCreateArgs &args) : TfrmRootOrderBill(args)
                        static_cast<QWidget *>(lblRePayType), static_cast<QWidget *>(suidbRePayType),
                        static_cast<QWidget *>(btSelectRePay)})
         w->setEnabled(false);
-    // Red reversal, copying and the approval panel belong to this window.
-    bRed->setVisible(true);
-    bCopy->setVisible(true);
-    pnlBottom->show();
 }
 
 void TfrmBuyOrder::FormCreate()

@@ -101,9 +101,6 @@ TfrmCKJHOrder::TfrmCKJHOrder(const FormCreateArgs &args) : TfrmRootOrderBill(arg
     place(QStringLiteral("备注"), 5, 0, {dbMemo}, 3);
     for (QWidget *w : std::initializer_list<QWidget *>{suidbRePayType, btSelectRePay, suiThisPatchAmount, suiDBAdjAmt})
         w->setEnabled(false);
-    bRed->setVisible(true);
-    bCopy->setVisible(true);
-    pnlBottom->show();
 }
 
 void TfrmCKJHOrder::FormCreate()

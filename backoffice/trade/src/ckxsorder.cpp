@@ -75,9 +75,6 @@ TfrmCKXSOrder::TfrmCKXSOrder(const FormCreateArgs &args) : TfrmClientCreditBill(
 
     PlaceCreditLabels(6);
     PlaceMemo(5, 2);
-    bRed->setVisible(true);
-    bCopy->setVisible(true);
-    pnlBottom->show();
     showPreReceipt(false);
 }
 

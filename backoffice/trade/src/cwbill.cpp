@@ -37,9 +37,6 @@ TfrmCWBill::TfrmCWBill(const FormCreateArgs &args, const documents::DocumentKind
     suidbMemo->setMaximumHeight(44);
     binder->bind(suidbMemo, QStringLiteral("Memo"));
     PlaceHeaderControls(QStringLiteral("备注"), 2, 0, {suidbMemo}, 3);
-    bRed->setVisible(true);
-    bCopy->setVisible(true);
-    pnlBottom->show();
 }
 
 void TfrmCWBill::FormCreate()

@@ -55,9 +55,6 @@ TfrmJHExpense::TfrmJHExpense(const FormCreateArgs &args) : TfrmRootOrderBill(arg
     // Expense lines have no goods: no colour x size, barcode or import tools.
     pnlBarcodeInput->hide();
     btColorSize->hide();
-    bRed->setVisible(true);
-    bCopy->setVisible(true);
-    pnlBottom->show();
 }
 
 void TfrmJHExpense::FormCreate()

@@ -69,8 +69,6 @@ TfrmJHPay::TfrmJHPay(const FormCreateArgs &args) : TfrmRootOrderBill(args)
     // Payment lines have no goods: no colour x size, barcode or import tools.
     pnlBarcodeInput->hide();
     btColorSize->hide();
-    bRed->setVisible(true);
-    pnlBottom->show();
 }
 
 void TfrmJHPay::FormCreate()

@@ -42,9 +42,6 @@ TfrmSaleOrder::TfrmSaleOrder(const FormCreateArgs &args) : TfrmClientCreditBill(
     PlaceCreditLabels(4);
 
     PlaceMemo(5, 3);
-    bRed->setVisible(true);
-    bCopy->setVisible(true);
-    pnlBottom->show();
 }
 
 void TfrmSaleOrder::FormCreate()

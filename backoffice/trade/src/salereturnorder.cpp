@@ -47,9 +47,6 @@ TfrmSaleReturnOrder::TfrmSaleReturnOrder(const FormCreateArgs &args) : TfrmSales
     static_cast<QGridLayout *>(pnlMain->layout())->addWidget(grbSelectType, 3, 2, 1, 3);
 
     PlaceMemo(4, 3);
-    bRed->setVisible(true);
-    bCopy->setVisible(true);
-    pnlBottom->show();
 }
 
 void TfrmSaleReturnOrder::FormCreate()

@@ -34,9 +34,6 @@ TfrmXSExpense::TfrmXSExpense(const FormCreateArgs &args) : TfrmSalesBill(args)
     PlaceCollateBox(3, 0);
     PlaceAccount(3, 1);
     PlaceMemo(4, 2);
-    bRed->setVisible(true);
-    bCopy->setVisible(true);
-    pnlBottom->show();
 }
 
 void TfrmXSExpense::FormCreate()

@@ -64,8 +64,6 @@ TfrmXSPay::TfrmXSPay(const FormCreateArgs &args) : TfrmSalesBill(args)
     spbtAutoPay->setText(QStringLiteral("自动收款"));
     connect(spbtAutoPay, &QToolButton::clicked, this, [this] { RunAction([this] { spbtAutoPayClick(); }); });
     suitbHead->insertWidget(bQuit, spbtAutoPay);
-    bRed->setVisible(true);
-    pnlBottom->show();
 }
 
 void TfrmXSPay::FormCreate()

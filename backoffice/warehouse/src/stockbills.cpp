@@ -41,8 +41,6 @@ TfrmStockBill::TfrmStockBill(const FormCreateArgs &args, const documents::Docume
         btSelectStore = ChooserButton("btSelectStore", 3);
         PlaceHeaderControls(storeLabel, 1, 0, {suidbStoreName, btSelectStore});
     }
-    bRed->setVisible(kind.canRed);
-    pnlBottom->show();
 }
 
 void TfrmStockBill::PlaceCommonRows(int row)

@@ -116,10 +116,9 @@ void ShowUnapprovedStoreDocuments(QWidget *from, const QString &storeNo)
         return;
     const QString className = QStringLiteral("TfrmQryAllOrderMsg");
     formRegistry().closeOpenForm(className, menu->host());
-    LoginState &login = Login();
-    login.PendingFilterWhere = QStringLiteral("COALESCE(StoreNo,'')=") + sql::quote(storeNo) + QStringLiteral(" AND COALESCE(CheckFlag,0)=0");
-    login.PendingFilterExplain.clear();
-    QWidget *report = formRegistry().openSingle(className, menu->host(), from).form;
+    FormCreateArgs given;
+    given.filterWhere = QStringLiteral("COALESCE(StoreNo,'')=") + sql::quote(storeNo) + QStringLiteral(" AND COALESCE(CheckFlag,0)=0");
+    QWidget *report = formRegistry().openSingle(className, menu->host(), from, given).form;
     if (!report)
         return;
     if (auto *query = report->findChild<QAbstractButton *>(QStringLiteral("suiBtQuery")))

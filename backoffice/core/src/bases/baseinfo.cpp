@@ -149,9 +149,9 @@ void TfrmRootBaseInfo::FormShow()
     suipopReport->clear();
 }
 
-void TfrmRootBaseInfo::TakePendingFilterWhere()
+void TfrmRootBaseInfo::TakeHandedFilterWhere()
 {
-    const QString pending = takeOneShot(Login().PendingFilterWhere);
+    const QString pending = TakeHandedFilter();
     if (!pending.trimmed().isEmpty())
         strWhere += QStringLiteral(" And (") + pending + QLatin1Char(')');
 }

@@ -1,4 +1,6 @@
 #include "tavro/core/rootform.h"
+
+#include <utility>
 #include "tavro/core/printing.h"
 #include "tavro/core/recovery.h"
 #include "tavro/core/reportdesign.h"
@@ -128,10 +130,30 @@ bool isEditLike(const QWidget *w)
 
 const QString TfrmRoot::NoRightMessage = QStringLiteral("对不起！您没有权限使用该功能，请与系统管理员联系!");
 
-TfrmRoot::TfrmRoot(const FormCreateArgs &args) : QDialog(args.parent), m_owner(args.owner)
+TfrmRoot::TfrmRoot(const FormCreateArgs &args)
+    : QDialog(args.parent)
+    , m_owner(args.owner)
+    , m_handedWhere(args.filterWhere)
+    , m_handedExplain(args.filterExplain)
+    , m_weChatCards(args.weChatCards)
 {
     setObjectName(args.objectName);
     createComponents();
+}
+
+void TfrmRoot::HandFilter(const QString &where, const QString &explain)
+{
+    m_handedWhere = where;
+    m_handedExplain = explain;
+}
+
+QString TfrmRoot::TakeHandedFilter(QString *explain)
+{
+    if (explain)
+        *explain = std::exchange(m_handedExplain, QString());
+    else
+        m_handedExplain.clear();
+    return std::exchange(m_handedWhere, QString());
 }
 
 TfrmRoot::~TfrmRoot()

@@ -465,10 +465,6 @@ void TfrmRootReport::FormCreate()
 {
     TfrmRootMDI::FormCreate();
     wirePickers();
-    // A pending filter is meant for the query its opener runs right after creating the report;
-    // one found now was left by an opener that never reached its query.
-    Login().PendingFilterWhere.clear();
-    Login().PendingFilterExplain.clear();
 }
 
 void TfrmRootReport::IniForm()
@@ -717,10 +713,9 @@ void TfrmRootReport::suiBtQueryClick()
         UnbindCharts();
         BindCharts();
     }
-    LoginState &login = Login();
-    // The pending filter serves exactly this one query, whatever happens to it.
-    const QString pendingWhere = takeOneShot(login.PendingFilterWhere);
-    const QString pendingExplain = takeOneShot(login.PendingFilterExplain);
+    // A handed filter serves exactly this one query, whatever happens to it.
+    QString pendingExplain;
+    const QString pendingWhere = TakeHandedFilter(&pendingExplain);
     if (strReportSQL.isEmpty())
         return;
     QString finalCondition;

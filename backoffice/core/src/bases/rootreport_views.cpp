@@ -506,16 +506,17 @@ QWidget *TfrmRootReport::OpenDetailReport(const QString &className, const QStrin
     MdiHost *host = drillDownHost();
     if (!host)
         return nullptr;
-    QWidget *form = formRegistry().reopen(className, *host, this);
+    // The total's condition and the row's key narrow the detail's first query; a total whose last
+    // query had an empty panel has no condition of its own, and the fragment, which starts with
+    // " And", still needs a term in front of it.
+    FormCreateArgs given;
+    given.filterWhere = (strQuerystr.trimmed().isEmpty() ? QStringLiteral(" 1=1 ") : strQuerystr) + keyFragment;
+    given.filterExplain = strQueryExplain;
+    QWidget *form = formRegistry().reopen(className, *host, this, given);
     auto *detail = qobject_cast<TfrmRootReport *>(form);
     if (!detail)
         return form;
     closeWithOwner(this, detail);
-    LoginState &login = Login();
-    // A total whose last query had an empty panel has no condition of its own: the fragment, which
-    // starts with " And", still needs a term in front of it.
-    login.PendingFilterWhere = (strQuerystr.trimmed().isEmpty() ? QStringLiteral(" 1=1 ") : strQuerystr) + keyFragment;
-    login.PendingFilterExplain = strQueryExplain;
     // The date pair always, then the listed boxes.
     QList<QPair<QString, QString>> boxes{{QStringLiteral("dtBeginDate"), QStringLiteral("dtBeginDate")},
                                          {QStringLiteral("dtEndDate"), QStringLiteral("dtEndDate")}};
@@ -537,9 +538,6 @@ QWidget *TfrmRootReport::OpenDetailReport(const QString &className, const QStrin
     detail->strClientTypeNo = strClientTypeNo;
     detail->strGoodsTypeNo = strGoodsTypeNo;
     detail->suiBtQuery->click();
-    // Whatever the click did, nothing of this drill-down is left for another form.
-    login.PendingFilterWhere.clear();
-    login.PendingFilterExplain.clear();
     detail->show();
     return detail;
 }

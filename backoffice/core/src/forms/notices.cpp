@@ -131,7 +131,7 @@ void TfrmAfficheInfo::FormCreate()
 
 void TfrmAfficheInfo::FormShow()
 {
-    TakePendingFilterWhere();
+    TakeHandedFilterWhere();
     TfrmRootBaseInfo::FormShow();
 }
 
@@ -257,7 +257,7 @@ void TfrmFZMemory::FormCreate()
 
 void TfrmFZMemory::FormShow()
 {
-    TakePendingFilterWhere();
+    TakeHandedFilterWhere();
     TfrmRootBaseInfo::FormShow();
 }
 

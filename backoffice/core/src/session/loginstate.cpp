@@ -8,13 +8,6 @@ LoginState &Login()
     return state;
 }
 
-QString takeOneShot(QString &value)
-{
-    QString v = value;
-    value.clear();
-    return v;
-}
-
 void GetEditionName(int edition, QString &label)
 {
     switch (edition) {

@@ -164,35 +164,28 @@ const char *const kProductionItems[] = {
     "N294", "N295", "NCKTakeMaterial", "NSCTakeOrder", "NSCTakeReOrder", "N16", "N17", "N19", "N21",
 };
 
-// Commands that set one-shot values of the login state before opening their list. When the list is
-// already open it does not consume them, so they are cleared again rather than left for whichever
-// form is created next.
-struct OneShotPreset {
+// Commands that hand their list a row condition (and the WeChat mode) when they create it; a list
+// already open comes forward as it is.
+struct HandedPreset {
     const char *key;
-    void (*apply)(LoginState &);
-    void (*clear)(LoginState &);
+    const char *filterWhere;
+    bool weChatCards;
 };
 
-const OneShotPreset kPresets[] = {
-    {"N170",
-     [](LoginState &s) {
-         s.WeChatCardsMode = true;
-         s.PendingFilterWhere = QStringLiteral("SendOperator='微信'");
-     },
-     [](LoginState &s) {
-         s.WeChatCardsMode = false;
-         s.PendingFilterWhere.clear();
-     }},
-    {"N166", [](LoginState &s) { s.PendingFilterWhere = QStringLiteral("IsNull(IsWXTake,0)=1"); },
-     [](LoginState &s) { s.PendingFilterWhere.clear(); }},
+const HandedPreset kPresets[] = {
+    {"N170", "SendOperator='微信'", true},
+    {"N166", "COALESCE(IsWXTake,0)=1", false},
 };
 
-const OneShotPreset *presetOf(const MenuEntry &entry)
+FormCreateArgs handedBy(const MenuEntry &entry)
 {
-    for (const OneShotPreset &p : kPresets)
-        if (qstrcmp(p.key, entry.key) == 0)
-            return &p;
-    return nullptr;
+    FormCreateArgs given;
+    for (const HandedPreset &p : kPresets)
+        if (qstrcmp(p.key, entry.key) == 0) {
+            given.filterWhere = QString::fromUtf8(p.filterWhere);
+            given.weChatCards = p.weChatCards;
+        }
+    return given;
 }
 
 const char *const kHomePage = "TfrmGuidForm";
@@ -402,19 +395,7 @@ void CommandMenu::open(const MenuEntry &entry, const CommandHooks &hooks)
     default:
         break;
     }
-    const OneShotPreset *preset = presetOf(entry);
-    if (preset)
-        preset->apply(Login());
-    FormRegistry::Opened opened;
-    try {
-        opened = forms.openSingle(formClass, m_host);
-    } catch (...) {
-        if (preset)
-            preset->clear(Login());
-        throw;
-    }
-    if (preset && !opened.created)
-        preset->clear(Login());
+    const FormRegistry::Opened opened = forms.openSingle(formClass, m_host, nullptr, handedBy(entry));
     if (opened.created && hooks.prepare)
         hooks.prepare(opened.form);
 }

@@ -96,6 +96,9 @@ QWidget *FormRegistry::create(FormCreator creator, const QString &className, QWi
     args.objectName = freeFormName(formComponentName(className));
     args.documentNo = given.documentNo;
     args.customReportNo = given.customReportNo;
+    args.filterWhere = given.filterWhere;
+    args.filterExplain = given.filterExplain;
+    args.weChatCards = given.weChatCards;
     QWidget *form = creator(args);
     if (form)
         form->setObjectName(args.objectName);
@@ -129,6 +132,11 @@ QWidget *FormRegistry::findOpen(const QString &className, MdiHost &host) const
 
 FormRegistry::Opened FormRegistry::openSingle(const QString &className, MdiHost &host, QWidget *owner, const QString &documentNo)
 {
+    return openSingle(className, host, owner, handedOver(documentNo));
+}
+
+FormRegistry::Opened FormRegistry::openSingle(const QString &className, MdiHost &host, QWidget *owner, const FormCreateArgs &given)
+{
     Opened result;
     if (!isRegistered(className))
         return result;
@@ -136,7 +144,7 @@ FormRegistry::Opened FormRegistry::openSingle(const QString &className, MdiHost 
     if (result.form) {
         m_entries[className].slot = result.form;
     } else {
-        result.form = createMdi(className, host, owner, handedOver(documentNo));
+        result.form = createMdi(className, host, owner, given);
         result.created = result.form != nullptr;
     }
     if (result.form)
@@ -159,6 +167,11 @@ QWidget *FormRegistry::openNew(const QString &className, MdiHost &host, QWidget 
 
 QWidget *FormRegistry::reopen(const QString &className, MdiHost &host, QWidget *owner, const QString &documentNo)
 {
+    return reopen(className, host, owner, handedOver(documentNo));
+}
+
+QWidget *FormRegistry::reopen(const QString &className, MdiHost &host, QWidget *owner, const FormCreateArgs &given)
+{
     if (!isRegistered(className))
         return nullptr;
     if (!closeOpenForm(className, host)) {
@@ -166,7 +179,7 @@ QWidget *FormRegistry::reopen(const QString &className, MdiHost &host, QWidget *
             host.bringToFront(open);
         return nullptr;
     }
-    return openNew(className, host, owner, documentNo);
+    return openNew(className, host, owner, given);
 }
 
 bool FormRegistry::closeOpenForm(const QString &className, MdiHost &host)

@@ -599,7 +599,7 @@ void TfrmMainDock::LoadBusinessOverview()
 
 // ---- clicks
 
-QWidget *TfrmMainDock::openSingleFromHere(const QString &className)
+QWidget *TfrmMainDock::openSingleFromHere(const QString &className, const FormCreateArgs &given)
 {
     QWidget *main = tileMainWindow();
     auto *menu = main ? main->findChild<CommandMenu *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -607,7 +607,7 @@ QWidget *TfrmMainDock::openSingleFromHere(const QString &className)
         return nullptr;
     MdiHost &host = menu->host();
     formRegistry().closeOpenForm(className, host);
-    QWidget *form = formRegistry().openSingle(className, host, this).form;
+    QWidget *form = formRegistry().openSingle(className, host, this, given).form;
     // Opened from the dashboard, closed with it.
     if (form)
         connect(this, &QObject::destroyed, form, [form] { CloseForm(form); });
@@ -620,19 +620,18 @@ void TfrmMainDock::cxListView2Click()
     if (!row || row->text(kKeyColumn).isEmpty())
         return;
     const QString key = row->text(kKeyColumn);
-    LoginState &login = Login();
+    FormCreateArgs given;
     if (key == QLatin1String("lack")) {
-        openSingleFromHere(QStringLiteral("TfrmQryCKGoodsLack"));
+        openSingleFromHere(QStringLiteral("TfrmQryCKGoodsLack"), given);
     } else if (key == QLatin1String("Over")) {
-        openSingleFromHere(QStringLiteral("TfrmQryCKOverTotal"));
+        openSingleFromHere(QStringLiteral("TfrmQryCKOverTotal"), given);
     } else if (key.startsWith(QLatin1String("BH:"))) {
-        if (row->text(0).contains(QStringLiteral("微信")))
-            login.WeChatCardsMode = true;
-        login.PendingFilterWhere = QStringLiteral(" CardsCode= ") + sql::quote(key.mid(3));
-        openSingleFromHere(QStringLiteral("TfrmCardsInfo"));
+        given.weChatCards = row->text(0).contains(QStringLiteral("微信"));
+        given.filterWhere = QStringLiteral(" CardsCode= ") + sql::quote(key.mid(3));
+        openSingleFromHere(QStringLiteral("TfrmCardsInfo"), given);
     } else {
-        login.PendingFilterWhere = QStringLiteral(" AfficheNo=") + sql::quote(key);
-        openSingleFromHere(QStringLiteral("TfrmAfficheInfo"));
+        given.filterWhere = QStringLiteral(" AfficheNo=") + sql::quote(key);
+        openSingleFromHere(QStringLiteral("TfrmAfficheInfo"), given);
     }
 }
 
@@ -641,8 +640,9 @@ void TfrmMainDock::cxListView3Click()
     QTreeWidgetItem *row = selectedRow(cxListView3);
     if (!row || row->text(kKeyColumn).isEmpty())
         return;
-    Login().PendingFilterWhere = QStringLiteral(" FZMemoryNo=") + sql::quote(row->text(kKeyColumn));
-    openSingleFromHere(QStringLiteral("TfrmFZMemory"));
+    FormCreateArgs given;
+    given.filterWhere = QStringLiteral(" FZMemoryNo=") + sql::quote(row->text(kKeyColumn));
+    openSingleFromHere(QStringLiteral("TfrmFZMemory"), given);
 }
 
 void TfrmMainDock::cxListView9Click()
@@ -651,12 +651,11 @@ void TfrmMainDock::cxListView9Click()
     if (!row || row->text(0).isEmpty())
         return;
     const QString type = row->text(0);
-    QWidget *report = openSingleFromHere(QStringLiteral("TfrmQryAllOrderMsg"));
+    FormCreateArgs given;
+    given.filterWhere = QStringLiteral(" COALESCE(CheckFlag,0)=0 And OrderType=") + sql::quote(type);
+    QWidget *report = openSingleFromHere(QStringLiteral("TfrmQryAllOrderMsg"), given);
     if (!report)
         return;
-    LoginState &login = Login();
-    login.PendingFilterWhere = QStringLiteral(" COALESCE(CheckFlag,0)=0 And OrderType=") + sql::quote(type);
-    login.PendingFilterExplain.clear();
     if (auto *types = report->findChild<QComboBox *>(QStringLiteral("suicmbOrderType")))
         types->setCurrentText(type);
     if (auto *query = report->findChild<QAbstractButton *>(QStringLiteral("suiBtQuery")))

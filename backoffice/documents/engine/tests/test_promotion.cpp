@@ -109,6 +109,15 @@ TEST_P(PromotionTest, ApprovalWritesTheGoodsAndMakesTheGiftGoodsOnce)
     EXPECT_DOUBLE_EQ(goods("SalesPrice").toDouble(), 50);  // kind 4 leaves the goods alone
 }
 
+// Saving, approving and un-approving a scheme with a failure at each statement in turn leaves the
+// whole database as it was.
+TEST_P(PromotionTest, EveryActionLeavesNothingBehindOnFailure)
+{
+    failAtEveryStatement([&] { scheme(7).save(); }, {QStringLiteral("JBBill")});
+    Document d(session(), promotionKind());
+    failEveryAction(d, text(QStringLiteral("SELECT MAX(OrderNo) FROM QTCXOrder")));
+}
+
 TAVRO_INSTANTIATE_ENGINES(PromotionTest);
 
 namespace {
@@ -147,6 +156,30 @@ TEST_P(CostAdjustmentTest, ApprovalRecostsStockGoodsAndSales)
     EXPECT_DOUBLE_EQ(v("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G1'"), 10);
     EXPECT_DOUBLE_EQ(v("SELECT CKAmount FROM CKXSCheckDetail WHERE OrderNo='D1' AND SerialNo=1"), 30);
     EXPECT_THROW(d.redReverse(), DbError);
+}
+
+// Saving, approving and un-approving a cost adjustment with a failure at each statement in turn
+// leaves the whole database as it was.
+TEST_P(CostAdjustmentTest, EveryActionLeavesNothingBehindOnFailure)
+{
+    conn->execBatch(QStringLiteral("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice) VALUES ('G1','S1',4,10);"
+                                   "INSERT INTO CKXSCheck (OrderNo, CKAmount) VALUES ('D1',0);"
+                                   "INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES ('D1',1,'G1',3,10,30)"));
+    failAtEveryStatement(
+        [&] {
+            Document d(session(), costAdjustmentKind());
+            d.newDocument();
+            d.header().post();
+            d.lines().append();
+            for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                     {"SerialNo", 1}, {"GoodsNo", QStringLiteral("G1")}, {"CKOPrice", 10}, {"CkNPrice", 12}, {"Quantity", 4}})
+                d.lines().setValue(QLatin1String(f), v);
+            d.lines().post();
+            d.save();
+        },
+        {QStringLiteral("JBBill")});
+    Document d(session(), costAdjustmentKind());
+    failEveryAction(d, text(QStringLiteral("SELECT MAX(OrderNo) FROM CKAdjustPc")));
 }
 
 TAVRO_INSTANTIATE_ENGINES(CostAdjustmentTest);

@@ -656,6 +656,9 @@ void TfrmRootOrder::UseKind(const documents::DocumentKind &kind)
     strDCSTableID = kind.csTable.isEmpty() ? QString() : QStringLiteral("a.") + kind.keyField;
     strJBBillName = kind.billName;
     slstFieldNames = kind.footerFields;
+    bRed->setVisible(kind.canRed);
+    bCopy->setVisible(kind.offersCopy);
+    pnlBottom->setVisible(kind.approvalPanel);
     m_document = std::make_unique<documents::Document>(DocumentSession(), kind, dtsMain, dtsDetail, dtsDetailCS);
 }
 
@@ -747,24 +750,6 @@ QString TfrmRootOrder::RunDocumentAction(const std::function<void(documents::Doc
     dtsDetail.enableControls();
     ReloadOrder();
     return error;
-}
-
-void TfrmRootOrder::ValidateOrder(Dataset &header, Dataset &lines, QString &message)
-{
-    message.clear();
-    if (!m_kind)
-        return;
-    documents::Document doc(DocumentSession(), *m_kind);
-    doc.header() = header;
-    doc.lines() = lines;
-    doc.colorSize() = dtsDetailCS;
-    DeleteBlankRows(doc.lines(), QStringLiteral("GoodsNo"));
-    const documents::Invalid invalid = doc.validate();
-    message = invalid.message;
-    if (!invalid.failed())
-        return;
-    ShowErrorBox(message);
-    FocusInvalid(invalid);
 }
 
 void TfrmRootOrder::SaveOrderData(int, QString &errorText)

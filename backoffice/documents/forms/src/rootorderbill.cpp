@@ -241,7 +241,7 @@ void TfrmRootOrderBill::buildBillComponents()
             [this](const QModelIndex &cell) { RunAction([this, cell] { LineButtonClick(cell); }); });
     dbgDetail->view()->installEventFilter(this);
     dbgDetail->view()->viewport()->installEventFilter(this);
-    // Red reversal and the approval panel belong to the concrete forms that use them.
+    // Red reversal, copying and the approval panel show as the kind says (UseKind).
     bRed->setVisible(false);
     pnlBottom->hide();
 }

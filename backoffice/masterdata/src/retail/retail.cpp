@@ -459,7 +459,7 @@ private:
     QList<QCheckBox *> m_rights;
 };
 
-// The member-card list. Opened for WeChat (WeChatCardsMode, which it clears) it lists the cards
+// The member-card list. Opened for WeChat (FormCreateArgs::weChatCards) it lists the cards
 // registered through WeChat and adds none; otherwise every other card. A card without an issuer
 // counts as an ordinary card.
 class TfrmCardsInfo : public TfrmMasterList {
@@ -470,7 +470,7 @@ protected:
     void FormCreate() override
     {
         TfrmMasterList::FormCreate();
-        const bool weChat = std::exchange(Login().WeChatCardsMode, false);
+        const bool weChat = HandedWeChatCards();
         strWhere = weChat ? QStringLiteral(" SendOperator='微信' ") : QStringLiteral(" COALESCE(SendOperator,'')<>'微信' ");
         const QString caption = weChat ? u("微信会员卡注册资料") : u("会员卡/储值卡资料");
         setWindowTitle(caption);
@@ -480,11 +480,11 @@ protected:
             bAdd->setVisible(false);
         }
     }
-    // A caller's one-shot condition joins the first reading only.
+    // A condition the opener handed joins the first reading only.
     void FormShow() override
     {
         const QString own = strWhere;
-        TakePendingFilterWhere();
+        TakeHandedFilterWhere();
         TfrmMasterList::FormShow();
         strWhere = own;
     }

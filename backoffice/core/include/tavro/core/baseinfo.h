@@ -91,9 +91,9 @@ public:
 
 protected:
     void FormShow() override;
-    // The one-shot row condition a caller (the dashboard) left for this window joins strWhere for
-    // the window's life.
-    void TakePendingFilterWhere();
+    // The row condition the opener (the dashboard) handed this window joins strWhere for the
+    // window's life.
+    void TakeHandedFilterWhere();
     // Reads the rows with condition in the "%s"; false (message shown) when that failed.
     bool OpenRows(const QString &condition);
     // Deletes the rows that belong to the row of key, inside the delete's transaction before the

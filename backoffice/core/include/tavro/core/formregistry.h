@@ -37,6 +37,12 @@ struct FormCreateArgs {
     QString documentNo;
     // The custom report (its DataNo) a run-time report form runs.
     QString customReportNo;
+    // A row condition (portable SQL, its values quoted) that narrows a list's reading or a
+    // report's first query, with its caption for the report: a dashboard row, a drill-down.
+    QString filterWhere;
+    QString filterExplain;
+    // The member-card list opened for the cards registered through WeChat.
+    bool weChatCards = false;
 };
 
 // Creates one instance; the caller owns it. Errors (a failing query of the form's set-up) are
@@ -137,6 +143,8 @@ public:
     // for an unregistered class. owner: the main window when null.
     // documentNo: the document a new document window loads (FormCreateArgs::documentNo).
     Opened openSingle(const QString &className, MdiHost &host, QWidget *owner = nullptr, const QString &documentNo = {});
+    // The same, a new form given what the caller hands it; an open one comes forward as it is.
+    Opened openSingle(const QString &className, MdiHost &host, QWidget *owner, const FormCreateArgs &given);
     // New MDI window every time; a second instance carries "<name>_1", "<name>_2", ...
     QWidget *openNew(const QString &className, MdiHost &host, QWidget *owner = nullptr, const QString &documentNo = {});
     // The same, the form given what the caller hands it (documentNo, customReportNo of given).
@@ -145,6 +153,7 @@ public:
     // showing documentNo. When the open instance refuses to close it stays in front and the answer
     // is null.
     QWidget *reopen(const QString &className, MdiHost &host, QWidget *owner = nullptr, const QString &documentNo = {});
+    QWidget *reopen(const QString &className, MdiHost &host, QWidget *owner, const FormCreateArgs &given);
     // Modal dialog: creates the class with owner as parent, runs prepare, shows it through
     // ShowModalForm, runs finish with the result and frees it. False for an unregistered class.
     bool runModal(const QString &className, QWidget *owner, const std::function<void(QWidget *)> &prepare = {},

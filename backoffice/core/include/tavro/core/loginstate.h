@@ -5,8 +5,8 @@
 namespace tavro::core {
 
 // The running program's state: configuration, open account set and its options, the logged-in
-// operator, organisation settings and the one-shot values a caller sets just before it creates
-// the form that consumes and clears them. Written on the main thread only.
+// operator and organisation settings. What one form hands another travels in FormCreateArgs.
+// Written on the main thread only.
 struct LoginState {
     // configuration and connection
     QString ConfigIniPath;
@@ -58,11 +58,6 @@ struct LoginState {
     QString WeChatClientSAPSW;
     bool UseSecondCentralServer = false;
 
-    // one-shot values
-    QString PendingFilterWhere;
-    QString PendingFilterExplain;
-    bool WeChatCardsMode = false;
-
     // web-shop synchronisation
     int AutoGoodsSyncOn = 0;
     int AutoOrderSyncOn = 0;
@@ -76,9 +71,6 @@ struct LoginState {
 
 // The one instance of the program.
 LoginState &Login();
-
-// Takes a one-shot value: returns it and clears the variable.
-QString takeOneShot(QString &value);
 
 // Display label of an edition (1..8, 12, 16); other numbers leave label unchanged.
 void GetEditionName(int edition, QString &label);

@@ -117,7 +117,7 @@ private:
     QDateTime periodBegin() const;
     QDateTime periodEndExclusive() const;
     // The owner of the forms opened from here: the dashboard, so that they close with it.
-    QWidget *openSingleFromHere(const QString &className);
+    QWidget *openSingleFromHere(const QString &className, const FormCreateArgs &given);
 };
 
 } // namespace tavro::core

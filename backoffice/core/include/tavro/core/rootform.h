@@ -212,7 +212,16 @@ public:
 
     static const QString NoRightMessage;
 
+    // A row condition and its caption for the form's next reading (a list) or query (a report),
+    // from FormCreateArgs or from the opener of a report right before it queries; used once.
+    void HandFilter(const QString &where, const QString &explain = {});
+
 protected:
+    // Takes the handed row condition (and its caption): returns it and forgets it.
+    QString TakeHandedFilter(QString *explain = nullptr);
+    // Opened for the cards registered through WeChat (FormCreateArgs::weChatCards).
+    bool HandedWeChatCards() const { return m_weChatCards; }
+
     // Creation: module key from the component name, icon, MDataSQL defaulting to the key. Runs
     // once, before the first FormShow (the registry names the form after constructing it).
     virtual void FormCreate();
@@ -258,6 +267,8 @@ private:
     void moveFocus(QWidget *from, bool forward);
 
     QPointer<QWidget> m_owner;
+    QString m_handedWhere, m_handedExplain;
+    bool m_weChatCards = false;
     QString m_rightsModule;
     bool m_created = false;
     bool m_showing = false;         // shown by itself and not hidden since

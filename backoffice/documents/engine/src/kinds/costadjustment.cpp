@@ -55,6 +55,8 @@ const DocumentKind &costAdjustmentKind()
         k.headerSums = {{QStringLiteral("Amount"), QStringLiteral("Amount")}};
         k.quantityOpensMatrix = false;
         k.canRed = false;
+        k.offersCopy = false;
+        k.approvalPanel = false;
         k.validate = validate;
         k.approve = [](Document &d) { writeCostPrices(d, "CkNPrice"); };
         k.unapprove = [](Document &d) { writeCostPrices(d, "CKOPrice"); };

@@ -129,6 +129,7 @@ DocumentKind makePaymentKind(const PaymentSide &side)
     k.headerTable = side.pay;
     k.lineTable = side.payLines;
     k.billName = side.pay;
+    k.offersCopy = false;
     k.headerRefs = {{side.partnerField, side.partnerTable, side.partnerField, side.partnerCaption},
                     {QStringLiteral("RePayType"), QStringLiteral("JBAccountDetail"), QStringLiteral("AccSubjectNo"), QStringLiteral("结算帐户")}};
     // The settled documents live in two tables; the line names one by its number.

@@ -132,6 +132,7 @@ const DocumentKind &masterPlanKind()
     static const DocumentKind kind = [] {
         DocumentKind k;
         k.moduleNo = QStringLiteral("frmSCMPlan");
+        k.offersCopy = false;
         k.caption = QStringLiteral("主生产计划单");
         k.formClass = QStringLiteral("TfrmSCMPlan");
         k.pickerClass = QStringLiteral("TfrmSelectSCMPlan");
@@ -169,6 +170,7 @@ const DocumentKind &manuOrderKind()
     static const DocumentKind kind = [] {
         DocumentKind k;
         k.moduleNo = QStringLiteral("frmSCManuOrder");
+        k.offersCopy = false;
         k.caption = QStringLiteral("生产单");
         k.formClass = QStringLiteral("TfrmSCManuOrder");
         k.pickerClass = QStringLiteral("TfrmSelectSCManu");

@@ -68,6 +68,8 @@ const DocumentKind &promotionKind()
         k.detailSql = QStringLiteral("SQLQTCXOrderDetail");
         k.quantityOpensMatrix = false;
         k.canRed = false;
+        k.offersCopy = false;
+        k.approvalPanel = false;
         k.validate = validate;
         k.approve = approve;
         k.unapprove = unapprove;

@@ -112,6 +112,7 @@ DocumentKind makeStockKind(const StockDoc &doc)
     k.lineTable = doc.table + QStringLiteral("Detail");
     k.csTable = doc.table + QStringLiteral("DetailCS");
     k.billName = doc.table;
+    k.offersCopy = false;
     k.mainSql = doc.mainSql;
     k.detailSql = doc.detailSql;
     k.detailCsSql = doc.detailCsSql;

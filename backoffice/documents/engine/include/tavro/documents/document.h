@@ -101,6 +101,11 @@ struct DocumentKind {
     bool frameStamps = true;
     // A kind without red reversal (stocktaking) never offers it and refuses it.
     bool canRed = true;
+    // The window offers copy-as-new (payments, whose lines settle other documents, and the
+    // warehouse and production documents do not).
+    bool offersCopy = true;
+    // The window shows the approval panel: approver, approval date and the status marks.
+    bool approvalPanel = true;
     // A new document draws its number from the counter even when the account set has the user
     // type numbers.
     bool numberAlways = false;

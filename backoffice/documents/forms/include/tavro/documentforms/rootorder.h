@@ -111,7 +111,6 @@ public:
     virtual void OpenOrder();
     virtual void NewOrder();
     virtual void EditOrder();
-    virtual void ValidateOrder(Dataset &header, Dataset &lines, QString &message);
     virtual void SaveOrderData(int flag, QString &errorText);
     virtual void BrowseOrder();
     virtual void DeleteOrderData(const QString &number, int flag);
