@@ -1,6 +1,5 @@
 -- The local copy of the vouchers carries the points-exchange columns of the account set.
-ALTER TABLE QTVoucher ADD COLUMN IsExChange INTEGER DEFAULT 0;
-ALTER TABLE QTVoucher ADD COLUMN Memo VARCHAR(500);
+-- @account-set migration 0043
 
 -- The payments of a connected sale on their way into the open shift. The row is written before
 -- the server commits the sale and removed in the local transaction that adds the payments to the

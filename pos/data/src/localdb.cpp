@@ -8,11 +8,32 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace tavro::pos {
 
 namespace {
 
 const QString kSchemaFolder = QStringLiteral(":/tavro/pos/schema");
+
+// Puts the account set's migration in place of each line naming one.
+QString withAccountSetMigrations(QString text, const QString &fileName)
+{
+    static const QRegularExpression line(QStringLiteral("^--\\s*@account-set migration (\\d{4})[ \\t]*$"), QRegularExpression::MultilineOption);
+    QRegularExpressionMatch m = line.match(text);
+    if (!m.hasMatch())
+        return text;
+    static const QList<db::Migration> server = db::shippedMigrations(QStringLiteral("sqlite"));
+    while (m.hasMatch()) {
+        const int version = m.captured(1).toInt();
+        const auto it = std::find_if(server.begin(), server.end(), [version](const db::Migration &g) { return g.version == version; });
+        if (it == server.end())
+            throw DbError(QStringLiteral("本地数据库升级脚本%1引用的帐套升级脚本%2不存在！").arg(fileName, m.captured(1)));
+        text.replace(m.capturedStart(), m.capturedLength(), it->text);
+        m = line.match(text, m.capturedStart() + it->text.size());
+    }
+    return text;
+}
 
 } // namespace
 
@@ -28,7 +49,7 @@ QList<db::Migration> localMigrations()
         QFile f(kSchemaFolder + QLatin1Char('/') + name);
         if (!f.open(QIODevice::ReadOnly))
             throw DbError(QStringLiteral("无法读取本地数据库结构文件%1！").arg(name));
-        out.append(db::Migration{m.captured(1).toInt(), name, QString::fromUtf8(f.readAll())});
+        out.append(db::Migration{m.captured(1).toInt(), name, withAccountSetMigrations(QString::fromUtf8(f.readAll()), name)});
     }
     for (int i = 0; i < out.size(); ++i) {
         if (out.at(i).version != i + 1)

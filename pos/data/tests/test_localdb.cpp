@@ -7,6 +7,7 @@
 #include "tavro/test/engines.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QProcess>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -47,6 +48,21 @@ TEST_F(LocalDbTest, NewFileHasEveryTableWithTheSequencesAndMarks)
     local.close();
     openLocalFile(local, file);
     EXPECT_EQ(count(QStringLiteral("QTBill")), 2);
+}
+
+// A local migration may name one of the account set's: the till's copy then changes with the
+// server's from that one text.
+TEST_F(LocalDbTest, ALocalMigrationTakesTheAccountSetsTextWhereItNamesOne)
+{
+    const QList<db::Migration> local = localMigrations();
+    const QList<db::Migration> server = db::shippedMigrations(QStringLiteral("sqlite"));
+    const auto server43 = std::find_if(server.begin(), server.end(), [](const db::Migration &m) { return m.version == 43; });
+    ASSERT_NE(server43, server.end());
+    ASSERT_GE(local.size(), 5);
+    EXPECT_TRUE(local.at(4).text.contains(server43->text));
+    EXPECT_FALSE(local.at(4).text.contains(QStringLiteral("@account-set")));
+    for (const char *column : {"IsExChange", "Memo"})
+        EXPECT_TRUE(this->local.columnNames(QStringLiteral("QTVoucher")).contains(QLatin1String(column), Qt::CaseInsensitive)) << column;
 }
 
 TEST_F(LocalDbTest, MarksAreKeptOnlyForTablesWithARow)

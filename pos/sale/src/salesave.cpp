@@ -5,6 +5,7 @@
 #include "tavro/pos/sale.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/platform/procedures.h"
+#include "tavro/services/retail.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,12 +16,6 @@ namespace tavro::pos {
 namespace {
 
 const QString kCardCode = QStringLiteral("CardCode");
-
-int maxDownLogNo(Connection &conn, const QString &table)
-{
-    const QVariant v = conn.scalar(QStringLiteral("SELECT MAX(DownLogNo) FROM %1").arg(checkedIdentifier(table)));
-    return v.isNull() ? 0 : int(v.toLongLong());
-}
 
 void insertAll(Connection &conn, const QString &table, const Dataset &rows)
 {
@@ -93,7 +88,7 @@ double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBook
         }
     }
     if (onServer)
-        conn.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=? WHERE CardsCode=?"), Params{maxDownLogNo(conn, QStringLiteral("QTCards")) + 1, card});
+        conn.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=? WHERE CardsCode=?"), Params{services::NextDownLogNo(conn, QStringLiteral("QTCards")), card});
     return delta;
 }
 
@@ -113,7 +108,7 @@ void TakeBackVoucher(Connection &conn, const Dataset &dtsMain, bool onServer)
         return;
     Q_UNUSED(onServer);
     conn.exec(QStringLiteral("UPDATE QTVoucher SET DownLogNo=?, IsBack='1' WHERE VoucherCode=?"),
-              Params{maxDownLogNo(conn, QStringLiteral("QTVoucher")) + 1, voucher});
+              Params{services::NextDownLogNo(conn, QStringLiteral("QTVoucher")), voucher});
 }
 
 double LoadCardBalance(Connection &conn, const QString &cardCode)
@@ -350,8 +345,7 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
         server.exec(QStringLiteral("INSERT INTO QTAddCardAmount (AddCardNo, CardsCode, AddDate, Operator, EndAmount, Amount, InAmount, GiveAmount) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                     Params{number, cardCode, QDateTime::currentDateTime(), Till().strCashierName, before, credit, paid, bonus});
-        server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, Amount=COALESCE(Amount,0)+? WHERE CardsCode=?"),
-                    Params{maxDownLogNo(server, QStringLiteral("QTCards")) + 1, credit, cardCode});
+        services::AddCardBalance(server, cardCode, credit);
         local.exec(QStringLiteral("UPDATE QTCards SET Amount=COALESCE(Amount,0)+? WHERE CardsCode=?"), Params{credit, cardCode});
         serverTx.commit();
         localTx.commit();
@@ -381,7 +375,7 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
         server.exec(QStringLiteral("INSERT INTO QTAddCardPoint (AddCardNo, CardsCode, AddDate, Operator, EndPoint, Point) VALUES (?, ?, GetDate(), ?, ?, ?)"),
                     Params{number, cardCode, Till().strCashierName, before, points});
         server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"),
-                    Params{maxDownLogNo(server, QStringLiteral("QTCards")) + 1, points, cardCode});
+                    Params{services::NextDownLogNo(server, QStringLiteral("QTCards")), points, cardCode});
         local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"), Params{points, cardCode});
         serverTx.commit();
         localTx.commit();
@@ -399,14 +393,14 @@ QString BookPointsForVoucher(Connection &server, const QString &cardCode, const 
     // while it was not given before. A refusal leaves the caller's transaction to be rolled back.
     if (server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=PointTotal-?, Memo=COALESCE(Memo,'')||? "
                                    "WHERE CardsCode=? AND PointTotal>=?"),
-                    Params{maxDownLogNo(server, QStringLiteral("QTCards")) + 1, amount, memo + voucherCode, cardCode, amount})
+                    Params{services::NextDownLogNo(server, QStringLiteral("QTCards")), amount, memo + voucherCode, cardCode, amount})
         == 0)
         return kShortOfPoints;
     QString sql = QStringLiteral("UPDATE QTVoucher SET DownLogNo=?, IsExChange=COALESCE(IsExChange,0)+1, IsBack='0', Memo=COALESCE(Memo,'')||? "
                                  "WHERE VoucherCode=?");
     if (!reusableVouchers)
         sql += QStringLiteral(" AND COALESCE(IsExChange,0)=0 AND COALESCE(IsBack,'0')='0'");
-    if (server.exec(sql, Params{maxDownLogNo(server, QStringLiteral("QTVoucher")) + 1, memo + cardCode, voucherCode}) == 0)
+    if (server.exec(sql, Params{services::NextDownLogNo(server, QStringLiteral("QTVoucher")), memo + cardCode, voucherCode}) == 0)
         return QStringLiteral("没有找到该礼卷号或该号码已收回或已过期，请检查！");
     return {};
 }

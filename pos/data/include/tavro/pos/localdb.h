@@ -13,7 +13,9 @@
 
 namespace tavro::pos {
 
-// The local schema's migrations, in version order.
+// The local schema's migrations, in version order. A line "-- @account-set migration NNNN" of a
+// local migration stands for that migration of the account set's schema, so a change to tables
+// the till copies is written once for both databases.
 QList<db::Migration> localMigrations();
 int latestLocalVersion();
 // Opens path on conn (creating the file when missing), switches it to WAL and applies the
