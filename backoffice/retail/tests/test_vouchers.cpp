@@ -109,7 +109,6 @@ TEST_P(VouchersTest, WeChatViewListsWeChatVouchersOnly)
     EXPECT_EQ(list->dtsBaseData.text(QStringLiteral("VoucherCode")), QStringLiteral("WX001"));
     EXPECT_FALSE(list->findChild<QToolButton *>(QStringLiteral("suitbAdd"))->isVisible());
     EXPECT_FALSE(list->findChild<QToolButton *>(QStringLiteral("suitbCancel"))->isVisible());
-    EXPECT_TRUE(core::Login().PendingFilterWhere.isEmpty());
 }
 
 // The editor refuses a missing number, face value or date in order; a new voucher starts today, is

@@ -101,7 +101,6 @@ Dataset TfrmOwnQueryReport::QueryReport(const QString &)
 
 void TfrmOwnQueryReport::suiBtQueryClick()
 {
-    core::LoginState &login = core::Login();
     if (!dtBeginDate || !dtEndDate || dtBeginDate->isNull() || dtEndDate->isNull()) {
         ShowHintBox(QStringLiteral("请选择开始日期和结束日期！"));
         return;
@@ -114,9 +113,8 @@ void TfrmOwnQueryReport::suiBtQueryClick()
     strQueryExplain = condition.trimmed().isEmpty() ? QString() : explanation;
     lblExplain->setText(strQueryExplain);
     OpenReport(QString());
-    // An opener's pending condition has no place in a parameterised text.
-    login.PendingFilterWhere.clear();
-    login.PendingFilterExplain.clear();
+    // An opener's handed condition has no place in a parameterised text.
+    TakeHandedFilter();
 }
 
 void TfrmOwnQueryReport::dtsReportAfterOpen()

@@ -120,8 +120,7 @@ void TfrmQrySaleTotal::suiBtQueryClick()
     open(down, grouping, {suiStore->text().trimmed(), typeCode, goodsCode, brand});
     if (down)
         BindCharts();
-    core::Login().PendingFilterWhere.clear();
-    core::Login().PendingFilterExplain.clear();
+    TakeHandedFilter();
 }
 
 void TfrmQrySaleTotal::open(bool down, int grouping, const QStringList &filters)

@@ -146,8 +146,7 @@ void TfrmStandardReport::suiBtQueryClick()
             OpenReport(condition);
         }
     }
-    core::Login().PendingFilterWhere.clear();
-    core::Login().PendingFilterExplain.clear();
+    TakeHandedFilter();
 }
 
 void TfrmStandardReport::OpenReport(const QString &condition)

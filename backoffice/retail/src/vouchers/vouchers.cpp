@@ -176,7 +176,7 @@ protected:
     void FormCreate() override
     {
         TfrmMasterList::FormCreate();
-        m_weChat = !core::takeOneShot(core::Login().PendingFilterWhere).trimmed().isEmpty();
+        m_weChat = !TakeHandedFilter().trimmed().isEmpty();
         strWhere = m_weChat ? QStringLiteral("COALESCE(IsWXTake,0)=1") : QStringLiteral("1=1");
         const QString caption = m_weChat ? u("微信优惠卷资料") : u("购物卷/礼卷资料");
         setWindowTitle(caption);
