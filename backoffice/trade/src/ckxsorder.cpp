@@ -190,7 +190,7 @@ void TfrmCKXSOrder::FillFromSourceOrder(const QString &number, bool fromReturn)
         double q = srcLines.value(r, QStringLiteral("Quantity")).toDouble() - srcLines.value(r, done).toDouble();
         if (srcLines.value(r, QStringLiteral("CSOptions")).toInt() > 0)
             q = CopyOpenColorSizeRows(own, goods, dtsDetailCS, srcCs, serial, srcLines.value(r, QStringLiteral("SerialNo")).toInt());
-        AppendTakenOverLine(srcLines, r, serial, q, GetGoodsPrice(QString(), goods, 1), number, QStringLiteral("RelatedOrderNo"), true);
+        AppendTakenOverLine(srcLines, r, serial, q, GetGoodsPrice(QString(), goods, 1), number);
     }
     dtsDetailCS.resumeHandlers();
     dtsDetail.resumeHandlers();

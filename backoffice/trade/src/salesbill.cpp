@@ -64,8 +64,7 @@ void TfrmSalesBill::ShowCollateType()
                                 && dtsMain.toInt(QStringLiteral("CollateType")) == 1);
 }
 
-void TfrmSalesBill::AppendTakenOverLine(const Dataset &srcLines, int r, int serial, double q, double cost, const QString &sourceNo,
-                                        const QString &relateField, bool withCostPrice)
+void TfrmSalesBill::AppendTakenOverLine(const Dataset &srcLines, int r, int serial, double q, double cost, const QString &sourceNo)
 {
     dtsDetail.append();
     dtsDetail.setValue(QStringLiteral("OrderNo"), HeaderText(QStringLiteral("OrderNo")));
@@ -79,8 +78,7 @@ void TfrmSalesBill::AppendTakenOverLine(const Dataset &srcLines, int r, int seri
     const double rate = srcLines.value(r, QStringLiteral("UnitRate")).toDouble();
     const double sale = q * price;
     const double tax = sale * srcLines.value(r, QStringLiteral("TaxRate")).toDouble() / 100;
-    if (withCostPrice)
-        dtsDetail.setValue(QStringLiteral("CKPrice"), cost);
+    dtsDetail.setValue(QStringLiteral("CKPrice"), cost);
     dtsDetail.setValue(QStringLiteral("Quantity"), q);
     // The unit quantity follows the quantity taken over.
     dtsDetail.setValue(QStringLiteral("UnitQuantity"), q * (rate == 0 ? 1 : rate));
@@ -88,7 +86,7 @@ void TfrmSalesBill::AppendTakenOverLine(const Dataset &srcLines, int r, int seri
     dtsDetail.setValue(QStringLiteral("TaxAmount"), tax);
     dtsDetail.setValue(QStringLiteral("Amount"), sale + tax);
     dtsDetail.setValue(QStringLiteral("CKAmount"), q * cost);
-    dtsDetail.setValue(relateField, sourceNo);
+    dtsDetail.setValue(QStringLiteral("RelatedOrderNo"), sourceNo);
     dtsDetail.setValue(QStringLiteral("OrderSerialNo"), srcLines.value(r, QStringLiteral("SerialNo")));
     dtsDetail.post();
 }

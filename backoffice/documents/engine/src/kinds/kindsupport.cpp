@@ -50,4 +50,45 @@ QString settleItself(const Session &s, DocumentKind::Side side, const QString &h
     return pay;
 }
 
+namespace {
+
+void setIfPresent(Dataset &ds, const QString &field, const QVariant &v)
+{
+    if (ds.hasField(field))
+        ds.setValue(field, v);
+}
+
+} // namespace
+
+void appendTakenOverCell(Dataset &cs, const QString &no, int serial, const QVariant &goodsNo, const Dataset &cells, int cell)
+{
+    cs.append();
+    setIfPresent(cs, QStringLiteral("OrderNo"), no);
+    cs.setValue(QStringLiteral("SerialNo"), serial);
+    for (const char *f : {"ColorNo", "ColorName", "SizeNo", "SizeName"})
+        setIfPresent(cs, QLatin1String(f), cells.value(cell, QLatin1String(f)));
+    setIfPresent(cs, QStringLiteral("GoodsNo"), goodsNo);
+    cs.setValue(QStringLiteral("Quantity"), cells.value(cell, QStringLiteral("OpenQty")).toDouble());
+    cs.post();
+}
+
+void appendTakenOverLine(Dataset &lines, const QString &no, int serial, const Dataset &src, int r, double q, const QString &amountField)
+{
+    const double goods = q * src.value(r, QStringLiteral("Price")).toDouble();
+    const double tax = goods * src.value(r, QStringLiteral("TaxRate")).toDouble() / 100.0;
+    const double rate = src.value(r, QStringLiteral("UnitRate")).toDouble();
+    lines.append();
+    setIfPresent(lines, QStringLiteral("OrderNo"), no);
+    lines.setValue(QStringLiteral("SerialNo"), serial);
+    for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "CSOptions", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit", "BigUnitQty",
+                          "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "Price", "Discount", "TaxRate", "Unit", "MixUnit", "UnitRate",
+                          "UnitPrice"})
+        setIfPresent(lines, QLatin1String(f), src.value(r, QLatin1String(f)));
+    lines.setValue(QStringLiteral("Quantity"), q);
+    setIfPresent(lines, QStringLiteral("UnitQuantity"), q * (rate == 0 ? 1 : rate));
+    setIfPresent(lines, amountField, goods);
+    setIfPresent(lines, QStringLiteral("TaxAmount"), tax);
+    setIfPresent(lines, QStringLiteral("Amount"), goods + tax);
+}
+
 } // namespace tavro::documents::kinds

@@ -93,6 +93,14 @@ inline void copyRed(const Session &s, const QString &header, const QString &line
     CopyDocumentRows(s, lines, no, red, l, {}, QStringLiteral("COALESCE(d.%1,'')<>''").arg(lineKey));
 }
 
+// Take-over of a source document's open lines into a new document no. A colour x size row of the
+// new line serial from row cell of cells (ColorNo, ColorName, SizeNo, SizeName, OpenQty), posted.
+void appendTakenOverCell(Dataset &cs, const QString &no, int serial, const QVariant &goodsNo, const Dataset &cells, int cell);
+// The new line serial from row r of src: its goods, prices and units, quantity q with its unit
+// quantity, q x Price into amountField, the tax and the amount; left unposted for the caller's
+// own columns.
+void appendTakenOverLine(Dataset &lines, const QString &no, int serial, const Dataset &src, int r, double q, const QString &amountField);
+
 // A document life that the kinds of both sides share, bound as a kind's steps: it answers
 // validate, approve, redReverse, beforeUnapprove and unapprove.
 template <class Life> void bindLife(DocumentKind &k, const std::shared_ptr<Life> &life)

@@ -252,38 +252,15 @@ bool fillFrom(Document &d, const QString &sourceNo, const Source &src)
             if (open.value(r, QStringLiteral("CSOptions")).toInt() <= 0)
                 continue;
             hasCells = true;
-            const double cq = cells.value(cell, QStringLiteral("OpenQty")).toDouble();
-            cs.append();
-            setIf(cs, QStringLiteral("OrderNo"), d.number());
-            cs.setValue(QStringLiteral("SerialNo"), serial);
-            cs.setValue(QStringLiteral("ColorNo"), cells.value(cell, QStringLiteral("ColorNo")));
-            cs.setValue(QStringLiteral("SizeNo"), cells.value(cell, QStringLiteral("SizeNo")));
-            setIf(cs, QStringLiteral("ColorName"), cells.value(cell, QStringLiteral("ColorName")));
-            setIf(cs, QStringLiteral("SizeName"), cells.value(cell, QStringLiteral("SizeName")));
-            cs.setValue(QStringLiteral("Quantity"), cq);
-            cs.post();
-            cellSum += cq;
+            kinds::appendTakenOverCell(cs, d.number(), serial, open.value(r, QStringLiteral("GoodsNo")), cells, cell);
+            cellSum += cells.value(cell, QStringLiteral("OpenQty")).toDouble();
         }
         if (hasCells)
             q = cellSum;
         const double price = open.value(r, QStringLiteral("Price")).toDouble();
         const double ckPrice = src.costFromPrice ? price : open.value(r, QStringLiteral("CostPrice")).toDouble();
-        const double buy = q * price;
-        const double tax = buy * open.value(r, QStringLiteral("TaxRate")).toDouble() / 100.0;
-        const double rate = open.value(r, QStringLiteral("UnitRate")).isNull() ? 1.0 : open.value(r, QStringLiteral("UnitRate")).toDouble();
-        lines.append();
-        setIf(lines, QStringLiteral("OrderNo"), d.number());
-        lines.setValue(QStringLiteral("SerialNo"), serial);
-        for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "CSOptions", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit", "BigUnitQty",
-                              "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "Price", "Discount", "TaxRate", "Unit", "MixUnit", "UnitRate",
-                              "UnitPrice"})
-            setIf(lines, QLatin1String(f), open.value(r, QLatin1String(f)));
-        lines.setValue(QStringLiteral("Quantity"), q);
-        setIf(lines, QStringLiteral("UnitQuantity"), q * rate);
+        kinds::appendTakenOverLine(lines, d.number(), serial, open, r, q, QStringLiteral("BuyAmount"));
         lines.setValue(QStringLiteral("CKPrice"), ckPrice);
-        lines.setValue(QStringLiteral("BuyAmount"), buy);
-        lines.setValue(QStringLiteral("TaxAmount"), tax);
-        lines.setValue(QStringLiteral("Amount"), buy + tax);
         lines.setValue(QStringLiteral("CKAmount"), q * ckPrice);
         lines.setValue(QStringLiteral("RelatedOrderNo"), sourceNo);
         lines.setValue(QStringLiteral("OrderSerialNo"), sourceSerial);
