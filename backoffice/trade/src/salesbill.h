@@ -37,10 +37,6 @@ protected:
     void PlaceMemo(int row, int span);
     // Shows the stored CollateType in the "结款" box without running its click.
     void ShowCollateType();
-    // Appends a line taken over from line r of a source document's lines: its goods, prices and
-    // units, quantity q valued at its price and at the cost price cost, naming the source line in
-    // RelatedOrderNo (the source number) and OrderSerialNo.
-    void AppendTakenOverLine(const Dataset &srcLines, int r, int serial, double q, double cost, const QString &sourceNo);
 };
 
 // A sales-side document window that shows the client's credit beside its header: the receivable

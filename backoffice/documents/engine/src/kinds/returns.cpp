@@ -321,16 +321,9 @@ ReturnTakeOver FillReturnFromOrder(Document &d, const QString &orderNo)
     cs.clear();
     if (order.isEmpty())
         return ReturnTakeOver::NoSuchOrder;
-    Dataset &head = d.header();
-    if (head.isEmpty())
-        head.append();
-    for (const char *f : {o.partnerField, o.partnerName, "StoreNo", "StoreName", "DepartmentNo", "DepartmentName", "EmployeeNo", "EmployeeName",
-                          "Discount", "TaxRate"})
-        if (order.hasField(QLatin1String(f)))
-            setIf(head, QLatin1String(f), order.value(0, QLatin1String(f)));
-    setIf(head, QStringLiteral("ReturnOrderNo"), orderNo);
-    setIf(head, QStringLiteral("Memo"), QString::fromUtf8(o.memo) + orderNo + QStringLiteral("》生成"));
-    head.post();
+    kinds::takeOverHeader(d, order, {QStringLiteral("Discount"), QStringLiteral("TaxRate")}, o.memo, orderNo);
+    setIf(d.header(), QStringLiteral("ReturnOrderNo"), orderNo);
+    d.header().post();
 
     // What was received and not yet returned is what can go back.
     const Dataset received = c.query(QStringLiteral("SELECT a.SerialNo, a.GoodsNo, g.GoodsCode, g.GoodsName, g.CSOptions, g.BarCode, g.Model, g.BaseUnit, "
