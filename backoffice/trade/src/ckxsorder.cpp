@@ -1,5 +1,7 @@
 #include "ckxsorder.h"
 
+#include "tavro/documents/salestakeover.h"
+
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/datasetsql.h"
 #include "tavro/core/formregistry.h"
@@ -143,57 +145,10 @@ void TfrmCKXSOrder::btClick()
 
 void TfrmCKXSOrder::FillFromSourceOrder(const QString &number, bool fromReturn)
 {
-    Connection &conn = DocumentSession().db();
-    const Dataset src = conn.query(FillModuleSQL(GetModuleSQL(fromReturn ? QStringLiteral("SQLXSReOrder") : QStringLiteral("SQLXSOrder")),
-                                                 QStringLiteral("a.OrderNo=?")),
-                                   Params{number});
-    if (src.isEmpty())
-        return;
-    // A sales return counts what its return-ins took back in InStoreQty.
-    const QString done = fromReturn ? QStringLiteral("InStoreQty") : QStringLiteral("OutStoreQty");
-    const QString open = QStringLiteral("a.OrderNo=? AND (ABS(a.Quantity)-ABS(COALESCE(a.%1,0)))>0").arg(done);
-    const Dataset srcLines = conn.query(
-        FillModuleSQL(GetModuleSQL(fromReturn ? QStringLiteral("SQLXSReOrderDetail") : QStringLiteral("SQLXSOderDetail")), open), Params{number});
-    const Dataset srcCs = conn.query(
-        FillModuleSQL(GetModuleSQL(fromReturn ? QStringLiteral("SQLXSReOrderDetailCS") : QStringLiteral("SQLXSOderDetailCS")), open),
-        Params{number});
-
-    dtsMain.suspendHandlers();
-    dtsDetail.suspendHandlers();
-    dtsDetailCS.suspendHandlers();
-    dtsDetail.disableControls();
-    ClearDataset(dtsDetail);
-    ClearDataset(dtsDetailCS);
-    intSeria = 0;
-    const QString own = HeaderText(QStringLiteral("OrderNo"));
-    dtsMain.edit();
-    for (const char *f : {"ClientNo", "ClientName", "StoreNo", "StoreName", "DepartmentNo", "DepartmentName", "EmployeeNo", "EmployeeName"})
-        dtsMain.setValue(QLatin1String(f), src.value(0, QLatin1String(f)));
-    // The order's pre-receipt travels with its first delivery only.
-    double pre = 0;
-    if (!fromReturn && src.toDouble(QStringLiteral("PreAmount")) != 0
-        && documents::IsPrepayUnclaimed(DocumentSession(), QStringLiteral("CKXSCheck"), number, own))
-        pre = src.toDouble(QStringLiteral("PreAmount"));
-    dtsMain.setValue(QStringLiteral("OrderPreAmt"), pre);
-    showPreReceipt(pre != 0);
-    dtsMain.setValue(QStringLiteral("BillOrderNo"), number);
-    dtsMain.setValue(QStringLiteral("Memo"), (fromReturn ? QStringLiteral("由销售退回单《") : QStringLiteral("由销售订单《")) + number
-                                                 + QStringLiteral("》生成"));
-    dtsMain.post();
-
-    for (int r = 0; r < srcLines.rowCount(); ++r) {
-        const QString goods = srcLines.value(r, QStringLiteral("GoodsNo")).toString();
-        const int serial = ++intSeria;
-        double q = srcLines.value(r, QStringLiteral("Quantity")).toDouble() - srcLines.value(r, done).toDouble();
-        if (srcLines.value(r, QStringLiteral("CSOptions")).toInt() > 0)
-            q = CopyOpenColorSizeRows(own, goods, dtsDetailCS, srcCs, serial, srcLines.value(r, QStringLiteral("SerialNo")).toInt());
-        AppendTakenOverLine(srcLines, r, serial, q, GetGoodsPrice(QString(), goods, 1), number, QStringLiteral("RelatedOrderNo"), true);
-    }
-    dtsDetailCS.resumeHandlers();
-    dtsDetail.resumeHandlers();
-    dtsMain.resumeHandlers();
-    dtsDetail.enableControls();
-    PadLines();
+    FillFromSource([&](documents::Document &doc) {
+        return fromReturn ? documents::FillDeliveryFromReturn(doc, number) : documents::FillDeliveryFromOrder(doc, number);
+    });
+    showPreReceipt(dtsMain.toDouble(QStringLiteral("OrderPreAmt")) != 0);
 }
 
 // ============================================================== pickers

@@ -5,6 +5,7 @@
 #include "tavro/core/goodsquery.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/documents/document.h"
+#include "tavro/documents/returntakeover.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/messages.h"
 
@@ -61,89 +62,24 @@ void TfrmSaleReturnOrder::btClick()
         ShowErrorBox(QStringLiteral("单据不是新增单据，不能选单号"));
         return;
     }
-    const QString client = HeaderText(QStringLiteral("ClientNo"));
-    const QString store = HeaderText(QStringLiteral("StoreNo"));
-    // Approved, not stopped, not red orders of the header's client and store; finished orders
-    // are offered too.
-    QString where = client.isEmpty() ? QStringLiteral(" 1=1 ") : QStringLiteral(" a.ClientNo=") + sql::quote(client) + QLatin1Char(' ');
-    if (!store.isEmpty())
-        where += QStringLiteral(" And a.StoreNo=") + sql::quote(store) + QLatin1Char(' ');
-    where += QStringLiteral(" And COALESCE(a.StopFlag,0)=0 And a.CheckFlag=1  And COALESCE(a.RedFlag,0)<>1 and COALESCE(a.HasRed,0)<>1 ");
-    const QString number = PickDocument(QStringLiteral("TfrmSelectSOrder"), where);
+    dtsMain.post();
+    documents::Document probe(DocumentSession(), *Kind());
+    probe.newDocument();
+    probe.header() = dtsMain;
+    const QString number = PickDocument(QStringLiteral("TfrmSelectSOrder"), documents::ReturnSourceCondition(probe));
     if (!number.isEmpty())
         FillFromSourceOrder(number);
 }
 
 void TfrmSaleReturnOrder::FillFromSourceOrder(const QString &number)
 {
-    Connection &conn = DocumentSession().db();
-    dtsMain.suspendHandlers();
-    dtsDetail.suspendHandlers();
-    dtsDetailCS.suspendHandlers();
-    dtsDetail.disableControls();
-    // However the fill ends, the handlers and controls come back and the lines are padded.
-    struct Restore {
-        TfrmSaleReturnOrder *w;
-        ~Restore()
-        {
-            w->dtsDetailCS.resumeHandlers();
-            w->dtsDetail.resumeHandlers();
-            w->dtsMain.resumeHandlers();
-            w->dtsDetail.enableControls();
-            w->PadLines();
-        }
-    } restore{this};
-    ClearDataset(dtsDetail);
-    ClearDataset(dtsDetailCS);
-    intSeria = 0;
-    const Dataset src = conn.query(FillModuleSQL(GetModuleSQL(QStringLiteral("SQLXSOrder")), QStringLiteral("a.OrderNo=?")), Params{number});
-    if (src.isEmpty())
-        return;
-    const QString own = HeaderText(QStringLiteral("OrderNo"));
-    dtsMain.edit();
-    for (const char *f : {"ClientNo", "ClientName", "StoreNo", "StoreName", "DepartmentNo", "DepartmentName", "EmployeeNo", "EmployeeName",
-                          "Discount", "TaxRate"})
-        if (dtsMain.hasField(QLatin1String(f)) && src.hasField(QLatin1String(f)))
-            dtsMain.setValue(QLatin1String(f), src.value(0, QLatin1String(f)));
-    dtsMain.setValue(QStringLiteral("ReturnOrderNo"), number);
-    dtsMain.setValue(QStringLiteral("Memo"), QStringLiteral("由销售订单《") + number + QStringLiteral("》生成"));
-    dtsMain.post();
-
-    const QString delivered = QStringLiteral("a.OrderNo=? AND COALESCE(a.OutStoreQty,0)<>0");
-    const Dataset srcLines = conn.query(FillModuleSQL(GetModuleSQL(QStringLiteral("SQLXSOderDetail")), delivered), Params{number});
-    if (srcLines.isEmpty()) {
+    documents::ReturnTakeOver result = documents::ReturnTakeOver::NoSuchOrder;
+    FillFromSource([&](documents::Document &doc) {
+        result = documents::FillReturnFromOrder(doc, number);
+        return result != documents::ReturnTakeOver::NoSuchOrder;
+    });
+    if (result == documents::ReturnTakeOver::NothingReceived)
         ShowHintBox(QStringLiteral("该销售订单商品未出库！"));
-        return;
-    }
-    const Dataset srcCs = conn.query(FillModuleSQL(GetModuleSQL(QStringLiteral("SQLXSOderDetailCS")), delivered), Params{number});
-    for (int r = 0; r < srcLines.rowCount(); ++r) {
-        const QString goods = srcLines.value(r, QStringLiteral("GoodsNo")).toString();
-        const int sourceSerial = srcLines.value(r, QStringLiteral("SerialNo")).toInt();
-        const double cost = GetGoodsPrice(QString(), goods, 1);
-        const int serial = ++intSeria;
-        // What the client can send back: what was delivered less what came back already; per
-        // colour and size, the cell's delivered quantity.
-        double q = srcLines.value(r, QStringLiteral("OutStoreQty")).toDouble() - srcLines.value(r, QStringLiteral("ReturnQty")).toDouble();
-        if (srcLines.value(r, QStringLiteral("CSOptions")).toInt() > 0) {
-            q = 0;
-            for (int c = 0; c < srcCs.rowCount(); ++c) {
-                const double cell = srcCs.value(c, QStringLiteral("OutStoreQty")).toDouble();
-                if (srcCs.value(c, QStringLiteral("SerialNo")).toInt() != sourceSerial || cell == 0)
-                    continue;
-                dtsDetailCS.append();
-                dtsDetailCS.setValue(QStringLiteral("OrderNo"), own);
-                dtsDetailCS.setValue(QStringLiteral("SerialNo"), serial);
-                for (const char *f : {"GoodsNo", "ColorNo", "ColorName", "SizeNo", "SizeName"})
-                    if (dtsDetailCS.hasField(QLatin1String(f)) && srcCs.hasField(QLatin1String(f)))
-                        dtsDetailCS.setValue(QLatin1String(f), srcCs.value(c, QLatin1String(f)));
-                dtsDetailCS.setValue(QStringLiteral("Quantity"), cell);
-                dtsDetailCS.post();
-                q += cell;
-            }
-        }
-        // The line's CKPrice stays unwritten: the return-in values the goods at their cost.
-        AppendTakenOverLine(srcLines, r, serial, q, cost, number, QStringLiteral("RelateOrderNo"), false);
-    }
 }
 
 } // namespace tavro::trade

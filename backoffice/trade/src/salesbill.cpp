@@ -64,35 +64,6 @@ void TfrmSalesBill::ShowCollateType()
                                 && dtsMain.toInt(QStringLiteral("CollateType")) == 1);
 }
 
-void TfrmSalesBill::AppendTakenOverLine(const Dataset &srcLines, int r, int serial, double q, double cost, const QString &sourceNo,
-                                        const QString &relateField, bool withCostPrice)
-{
-    dtsDetail.append();
-    dtsDetail.setValue(QStringLiteral("OrderNo"), HeaderText(QStringLiteral("OrderNo")));
-    dtsDetail.setValue(QStringLiteral("SerialNo"), serial);
-    for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit", "BigUnitQty",
-                          "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "CSOptions", "Price", "Discount", "TaxRate", "Unit",
-                          "MixUnit", "UnitRate", "UnitPrice"})
-        if (dtsDetail.hasField(QLatin1String(f)) && srcLines.hasField(QLatin1String(f)))
-            dtsDetail.setValue(QLatin1String(f), srcLines.value(r, QLatin1String(f)));
-    const double price = srcLines.value(r, QStringLiteral("Price")).toDouble();
-    const double rate = srcLines.value(r, QStringLiteral("UnitRate")).toDouble();
-    const double sale = q * price;
-    const double tax = sale * srcLines.value(r, QStringLiteral("TaxRate")).toDouble() / 100;
-    if (withCostPrice)
-        dtsDetail.setValue(QStringLiteral("CKPrice"), cost);
-    dtsDetail.setValue(QStringLiteral("Quantity"), q);
-    // The unit quantity follows the quantity taken over.
-    dtsDetail.setValue(QStringLiteral("UnitQuantity"), q * (rate == 0 ? 1 : rate));
-    dtsDetail.setValue(QStringLiteral("SaleAmount"), sale);
-    dtsDetail.setValue(QStringLiteral("TaxAmount"), tax);
-    dtsDetail.setValue(QStringLiteral("Amount"), sale + tax);
-    dtsDetail.setValue(QStringLiteral("CKAmount"), q * cost);
-    dtsDetail.setValue(relateField, sourceNo);
-    dtsDetail.setValue(QStringLiteral("OrderSerialNo"), srcLines.value(r, QStringLiteral("SerialNo")));
-    dtsDetail.post();
-}
-
 TfrmClientCreditBill::TfrmClientCreditBill(const core::FormCreateArgs &args) : TfrmSalesBill(args) {}
 
 void TfrmClientCreditBill::PlaceCreditLabels(int row)

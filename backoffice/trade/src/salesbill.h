@@ -37,11 +37,6 @@ protected:
     void PlaceMemo(int row, int span);
     // Shows the stored CollateType in the "结款" box without running its click.
     void ShowCollateType();
-    // Appends a line taken over from line r of a source document's lines: its goods, prices and
-    // units, quantity q valued at its price and at cost, naming the source line in relateField
-    // (the source number and its SerialNo); CKPrice is written when withCostPrice.
-    void AppendTakenOverLine(const Dataset &srcLines, int r, int serial, double q, double cost, const QString &sourceNo,
-                             const QString &relateField, bool withCostPrice);
 };
 
 // A sales-side document window that shows the client's credit beside its header: the receivable

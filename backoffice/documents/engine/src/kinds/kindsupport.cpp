@@ -50,4 +50,144 @@ QString settleItself(const Session &s, DocumentKind::Side side, const QString &h
     return pay;
 }
 
+namespace {
+
+void setIfPresent(Dataset &ds, const QString &field, const QVariant &v)
+{
+    if (ds.hasField(field))
+        ds.setValue(field, v);
+}
+
+} // namespace
+
+void takeOverHeader(Document &d, const Dataset &source, const QStringList &extra, const char *memo, const QString &number)
+{
+    const QString partner = d.kind().side == DocumentKind::Side::Sale ? QStringLiteral("Client") : QStringLiteral("Supplier");
+    Dataset &head = d.header();
+    if (head.isEmpty())
+        head.append();
+    QStringList fields{partner + QStringLiteral("No"), partner + QStringLiteral("Name"), QStringLiteral("StoreNo"),   QStringLiteral("StoreName"),
+                       QStringLiteral("DepartmentNo"), QStringLiteral("DepartmentName"), QStringLiteral("EmployeeNo"), QStringLiteral("EmployeeName")};
+    fields << extra;
+    for (const QString &f : fields)
+        if (source.hasField(f))
+            setIfPresent(head, f, source.value(0, f));
+    setIfPresent(head, QStringLiteral("Memo"), QString::fromUtf8(memo) + number + QStringLiteral("》生成"));
+}
+
+void appendTakenOverCell(Dataset &cs, const QString &no, int serial, const QVariant &goodsNo, const Dataset &cells, int cell)
+{
+    cs.append();
+    setIfPresent(cs, QStringLiteral("OrderNo"), no);
+    cs.setValue(QStringLiteral("SerialNo"), serial);
+    for (const char *f : {"ColorNo", "ColorName", "SizeNo", "SizeName"})
+        setIfPresent(cs, QLatin1String(f), cells.value(cell, QLatin1String(f)));
+    setIfPresent(cs, QStringLiteral("GoodsNo"), goodsNo);
+    cs.setValue(QStringLiteral("Quantity"), cells.value(cell, QStringLiteral("OpenQty")).toDouble());
+    cs.post();
+}
+
+void appendTakenOverLine(Dataset &lines, const QString &no, int serial, const Dataset &src, int r, double q, const QString &amountField)
+{
+    const double goods = q * src.value(r, QStringLiteral("Price")).toDouble();
+    const double tax = goods * src.value(r, QStringLiteral("TaxRate")).toDouble() / 100.0;
+    const double rate = src.value(r, QStringLiteral("UnitRate")).toDouble();
+    lines.append();
+    setIfPresent(lines, QStringLiteral("OrderNo"), no);
+    lines.setValue(QStringLiteral("SerialNo"), serial);
+    for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "CSOptions", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit", "BigUnitQty",
+                          "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "Price", "Discount", "TaxRate", "Unit", "MixUnit", "UnitRate",
+                          "UnitPrice"})
+        setIfPresent(lines, QLatin1String(f), src.value(r, QLatin1String(f)));
+    lines.setValue(QStringLiteral("Quantity"), q);
+    setIfPresent(lines, QStringLiteral("UnitQuantity"), q * (rate == 0 ? 1 : rate));
+    setIfPresent(lines, amountField, goods);
+    setIfPresent(lines, QStringLiteral("TaxAmount"), tax);
+    setIfPresent(lines, QStringLiteral("Amount"), goods + tax);
+}
+
+bool fillWarehouseFrom(Document &d, const QString &sourceNo, const WarehouseSource &src)
+{
+    const bool sale = d.kind().side == DocumentKind::Side::Sale;
+    const QString partner = sale ? QStringLiteral("Client") : QStringLiteral("Supplier");
+    const QString header = QLatin1String(src.source), done = QLatin1String(src.done);
+    if (d.editState() != Document::EditState::New)
+        refuse(QStringLiteral("单据不是新增单据，不能选单号"));
+    Connection &c = d.db();
+    const Dataset h = c.query(QStringLiteral("SELECT a.%3No, b.%3Name, a.StoreNo, st.StoreName, a.DepartmentNo, dp.DepartmentName, "
+                                             "a.EmployeeNo, e.EmployeeName, %1 AS PreAmount FROM %2 a "
+                                             "LEFT JOIN JB%3 b ON b.%3No=a.%3No LEFT JOIN JBStore st ON st.StoreNo=a.StoreNo "
+                                             "LEFT JOIN JBDepartMent dp ON dp.DepartmentNo=a.DepartmentNo "
+                                             "LEFT JOIN JBEmployee e ON e.EmployeeNo=a.EmployeeNo WHERE a.OrderNo=?")
+                                  .arg(src.prepay ? QStringLiteral("a.PreAmount") : QStringLiteral("0"), header, partner),
+                              Params{sourceNo});
+    Dataset &lines = d.lines();
+    Dataset &cs = d.colorSize();
+    lines.suspendHandlers();
+    cs.suspendHandlers();
+    lines.clear();
+    cs.clear();
+    if (h.isEmpty()) {
+        lines.resumeHandlers();
+        cs.resumeHandlers();
+        return false;
+    }
+    takeOverHeader(d, h, {}, src.memo, sourceNo);
+    Dataset &head = d.header();
+    const double pre = h.toDouble(QStringLiteral("PreAmount"));
+    setIfPresent(head, QStringLiteral("OrderPreAmt"),
+          pre != 0 && IsPrepayUnclaimed(d.session(), d.kind().headerTable, sourceNo, d.number()) ? QVariant(pre) : QVariant(0.0));
+    setIfPresent(head, QStringLiteral("BillOrderNo"), sourceNo);
+    head.post();
+
+    const Dataset open = c.query(QStringLiteral("SELECT a.SerialNo, a.GoodsNo, g.GoodsCode, g.GoodsName, g.CSOptions, g.BarCode, g.Model, g.BaseUnit, "
+                                                "g.SmallUnit, g.BigUnit, g.BigUnitQty, g.SmallUnitQty, g.ProduceArea, g.ProduceName, "
+                                                "COALESCE(a.Quantity,0)-COALESCE(a.%2,0) AS OpenQty, a.OrigPrice, a.Price, a.Discount, a.TaxRate, "
+                                                "a.Unit, a.MixUnit, a.UnitRate, a.UnitPrice, COALESCE(g.CostPrice,0) AS CostPrice "
+                                                "FROM %1Detail a LEFT JOIN JBGoods g ON g.GoodsNo=a.GoodsNo WHERE a.OrderNo=? "
+                                                "AND (ABS(COALESCE(a.Quantity,0))-ABS(COALESCE(a.%2,0)))>0 ORDER BY a.SerialNo")
+                                     .arg(header, done),
+                                 Params{sourceNo});
+    const Dataset cells = c.query(QStringLiteral("SELECT a.SerialNo, a.ColorNo, b.ColorName, a.SizeNo, z.SizeName, "
+                                                 "COALESCE(a.Quantity,0)-COALESCE(a.%2,0) AS OpenQty FROM %1DetailCS a "
+                                                 "LEFT JOIN JBColor b ON b.ColorNo=a.ColorNo LEFT JOIN JBSize z ON z.SizeNo=a.SizeNo "
+                                                 "WHERE a.OrderNo=? AND (ABS(COALESCE(a.Quantity,0))-ABS(COALESCE(a.%2,0)))>0 "
+                                                 "ORDER BY a.SerialNo, a.ColorNo, a.SizeNo")
+                                      .arg(header, done),
+                                  Params{sourceNo});
+    int serial = 0;
+    int cell = 0;
+    for (int r = 0; r < open.rowCount(); ++r) {
+        ++serial;
+        const int sourceSerial = open.value(r, QStringLiteral("SerialNo")).toInt();
+        double q = open.value(r, QStringLiteral("OpenQty")).toDouble();
+        // The open cells of the line follow it under the new line's number.
+        while (cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() < sourceSerial)
+            ++cell;
+        double cellSum = 0;
+        bool hasCells = false;
+        for (; cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() == sourceSerial; ++cell) {
+            if (open.value(r, QStringLiteral("CSOptions")).toInt() <= 0)
+                continue;
+            hasCells = true;
+            appendTakenOverCell(cs, d.number(), serial, open.value(r, QStringLiteral("GoodsNo")), cells, cell);
+            cellSum += cells.value(cell, QStringLiteral("OpenQty")).toDouble();
+        }
+        if (hasCells)
+            q = cellSum;
+        const double price = open.value(r, QStringLiteral("Price")).toDouble();
+        const double ckPrice = src.costFromPrice ? price : open.value(r, QStringLiteral("CostPrice")).toDouble();
+        appendTakenOverLine(lines, d.number(), serial, open, r, q, sale ? QStringLiteral("SaleAmount") : QStringLiteral("BuyAmount"));
+        lines.setValue(QStringLiteral("CKPrice"), ckPrice);
+        lines.setValue(QStringLiteral("CKAmount"), q * ckPrice);
+        lines.setValue(QStringLiteral("RelatedOrderNo"), sourceNo);
+        lines.setValue(QStringLiteral("OrderSerialNo"), sourceSerial);
+        lines.post();
+    }
+    lines.resumeHandlers();
+    cs.resumeHandlers();
+    return true;
+}
+
+
 } // namespace tavro::documents::kinds

@@ -93,6 +93,34 @@ inline void copyRed(const Session &s, const QString &header, const QString &line
     CopyDocumentRows(s, lines, no, red, l, {}, QStringLiteral("COALESCE(d.%1,'')<>''").arg(lineKey));
 }
 
+// Take-over of a source document's open lines into a new document no. A colour x size row of the
+// new line serial from row cell of cells (ColorNo, ColorName, SizeNo, SizeName, OpenQty), posted.
+void appendTakenOverCell(Dataset &cs, const QString &no, int serial, const QVariant &goodsNo, const Dataset &cells, int cell);
+// The new line serial from row r of src: its goods, prices and units, quantity q with its unit
+// quantity, q x Price into amountField, the tax and the amount; left unposted for the caller's
+// own columns.
+void appendTakenOverLine(Dataset &lines, const QString &no, int serial, const Dataset &src, int r, double q, const QString &amountField);
+
+// The new document's header takes the source header's partner (supplier or client by the kind's
+// side), store, department and salesman and the extra columns where both have them, and the memo
+// "<memo><number>》生成"; left unposted.
+void takeOverHeader(Document &d, const Dataset &source, const QStringList &extra, const char *memo, const QString &number);
+
+// A source a new warehouse document (receipt, return-out, delivery, return-in) takes over: its
+// header table (lines and colour x size rows in <source>Detail, <source>DetailCS), the memo
+// "<memo><number>》生成", the column counting what of a line was carried out already, whether its
+// PreAmount travels (to the first document only) and whether the cost price is the line's price
+// (else the goods' cost price).
+struct WarehouseSource {
+    const char *source, *memo, *done;
+    bool prepay, costFromPrice;
+};
+// Fills the new document d from source number: the partner (supplier or client by the kind's
+// side), store, department and salesman, OrderPreAmt, BillOrderNo and memo, and one line per open
+// source line with its open colour x size rows, naming it in RelatedOrderNo / OrderSerialNo. The
+// lines shown before are replaced. False when there is no such source.
+bool fillWarehouseFrom(Document &d, const QString &number, const WarehouseSource &src);
+
 // A document life that the kinds of both sides share, bound as a kind's steps: it answers
 // validate, approve, redReverse, beforeUnapprove and unapprove.
 template <class Life> void bindLife(DocumentKind &k, const std::shared_ptr<Life> &life)

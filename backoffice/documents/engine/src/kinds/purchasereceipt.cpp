@@ -173,127 +173,6 @@ QString redReverse(Document &d)
     return red;
 }
 
-// ---- take-over
-
-struct Source {
-    QString header, lines, cs, memoPrefix;
-    bool prepay = false;
-    bool costFromPrice = false;
-};
-
-void setIf(Dataset &ds, const QString &field, const QVariant &v)
-{
-    if (ds.hasField(field))
-        ds.setValue(field, v);
-}
-
-bool fillFrom(Document &d, const QString &sourceNo, const Source &src)
-{
-    if (d.editState() != Document::EditState::New)
-        refuse(QStringLiteral("单据不是新增单据，不能选单号"));
-    Connection &c = d.db();
-    const Dataset h = c.query(QStringLiteral("SELECT a.SupplierNo, b.SupplierName, a.StoreNo, st.StoreName, a.DepartmentNo, dp.DepartmentName, "
-                                             "a.EmployeeNo, e.EmployeeName, %1 AS PreAmount FROM %2 a "
-                                             "LEFT JOIN JBSupplier b ON b.SupplierNo=a.SupplierNo LEFT JOIN JBStore st ON st.StoreNo=a.StoreNo "
-                                             "LEFT JOIN JBDepartMent dp ON dp.DepartmentNo=a.DepartmentNo "
-                                             "LEFT JOIN JBEmployee e ON e.EmployeeNo=a.EmployeeNo WHERE a.OrderNo=?")
-                                  .arg(src.prepay ? QStringLiteral("a.PreAmount") : QStringLiteral("0"), src.header),
-                              Params{sourceNo});
-    Dataset &lines = d.lines();
-    Dataset &cs = d.colorSize();
-    lines.suspendHandlers();
-    cs.suspendHandlers();
-    lines.clear();
-    cs.clear();
-    if (h.isEmpty()) {
-        lines.resumeHandlers();
-        cs.resumeHandlers();
-        return false;
-    }
-    Dataset &head = d.header();
-    if (head.isEmpty())
-        head.append();
-    for (const char *f : {"SupplierNo", "SupplierName", "StoreNo", "StoreName", "DepartmentNo", "DepartmentName", "EmployeeNo", "EmployeeName"})
-        setIf(head, QLatin1String(f), h.value(0, QLatin1String(f)));
-    const double pre = h.toDouble(QStringLiteral("PreAmount"));
-    setIf(head, QStringLiteral("OrderPreAmt"),
-          pre != 0 && IsPrepayUnclaimed(d.session(), kHeader, sourceNo, d.number()) ? QVariant(pre) : QVariant(0.0));
-    setIf(head, QStringLiteral("BillOrderNo"), sourceNo);
-    setIf(head, QStringLiteral("Memo"), src.memoPrefix + sourceNo + QStringLiteral("》生成"));
-    head.post();
-
-    const Dataset open = c.query(QStringLiteral("SELECT a.SerialNo, a.GoodsNo, g.GoodsCode, g.GoodsName, g.CSOptions, g.BarCode, g.Model, g.BaseUnit, "
-                                                "g.SmallUnit, g.BigUnit, g.BigUnitQty, g.SmallUnitQty, g.ProduceArea, g.ProduceName, "
-                                                "COALESCE(a.Quantity,0)-COALESCE(a.InStoreQty,0) AS OpenQty, a.OrigPrice, a.Price, a.Discount, a.TaxRate, "
-                                                "a.Unit, a.MixUnit, a.UnitRate, a.UnitPrice, COALESCE(g.CostPrice,0) AS CostPrice "
-                                                "FROM %1 a LEFT JOIN JBGoods g ON g.GoodsNo=a.GoodsNo WHERE a.OrderNo=? "
-                                                "AND (ABS(COALESCE(a.Quantity,0))-ABS(COALESCE(a.InStoreQty,0)))>0 ORDER BY a.SerialNo")
-                                     .arg(src.lines),
-                                 Params{sourceNo});
-    const Dataset cells = c.query(QStringLiteral("SELECT a.SerialNo, a.ColorNo, b.ColorName, a.SizeNo, z.SizeName, "
-                                                 "COALESCE(a.Quantity,0)-COALESCE(a.InStoreQty,0) AS OpenQty FROM %1 a "
-                                                 "LEFT JOIN JBColor b ON b.ColorNo=a.ColorNo LEFT JOIN JBSize z ON z.SizeNo=a.SizeNo "
-                                                 "WHERE a.OrderNo=? AND (ABS(COALESCE(a.Quantity,0))-ABS(COALESCE(a.InStoreQty,0)))>0 "
-                                                 "ORDER BY a.SerialNo, a.ColorNo, a.SizeNo")
-                                      .arg(src.cs),
-                                  Params{sourceNo});
-    int serial = 0;
-    int cell = 0;
-    for (int r = 0; r < open.rowCount(); ++r) {
-        ++serial;
-        const int sourceSerial = open.value(r, QStringLiteral("SerialNo")).toInt();
-        double q = open.value(r, QStringLiteral("OpenQty")).toDouble();
-        // The open cells of the line follow it under the new line's number.
-        while (cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() < sourceSerial)
-            ++cell;
-        double cellSum = 0;
-        bool hasCells = false;
-        for (; cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() == sourceSerial; ++cell) {
-            if (open.value(r, QStringLiteral("CSOptions")).toInt() <= 0)
-                continue;
-            hasCells = true;
-            const double cq = cells.value(cell, QStringLiteral("OpenQty")).toDouble();
-            cs.append();
-            setIf(cs, QStringLiteral("OrderNo"), d.number());
-            cs.setValue(QStringLiteral("SerialNo"), serial);
-            cs.setValue(QStringLiteral("ColorNo"), cells.value(cell, QStringLiteral("ColorNo")));
-            cs.setValue(QStringLiteral("SizeNo"), cells.value(cell, QStringLiteral("SizeNo")));
-            setIf(cs, QStringLiteral("ColorName"), cells.value(cell, QStringLiteral("ColorName")));
-            setIf(cs, QStringLiteral("SizeName"), cells.value(cell, QStringLiteral("SizeName")));
-            cs.setValue(QStringLiteral("Quantity"), cq);
-            cs.post();
-            cellSum += cq;
-        }
-        if (hasCells)
-            q = cellSum;
-        const double price = open.value(r, QStringLiteral("Price")).toDouble();
-        const double ckPrice = src.costFromPrice ? price : open.value(r, QStringLiteral("CostPrice")).toDouble();
-        const double buy = q * price;
-        const double tax = buy * open.value(r, QStringLiteral("TaxRate")).toDouble() / 100.0;
-        const double rate = open.value(r, QStringLiteral("UnitRate")).isNull() ? 1.0 : open.value(r, QStringLiteral("UnitRate")).toDouble();
-        lines.append();
-        setIf(lines, QStringLiteral("OrderNo"), d.number());
-        lines.setValue(QStringLiteral("SerialNo"), serial);
-        for (const char *f : {"GoodsNo", "GoodsCode", "GoodsName", "CSOptions", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit", "BigUnitQty",
-                              "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "Price", "Discount", "TaxRate", "Unit", "MixUnit", "UnitRate",
-                              "UnitPrice"})
-            setIf(lines, QLatin1String(f), open.value(r, QLatin1String(f)));
-        lines.setValue(QStringLiteral("Quantity"), q);
-        setIf(lines, QStringLiteral("UnitQuantity"), q * rate);
-        lines.setValue(QStringLiteral("CKPrice"), ckPrice);
-        lines.setValue(QStringLiteral("BuyAmount"), buy);
-        lines.setValue(QStringLiteral("TaxAmount"), tax);
-        lines.setValue(QStringLiteral("Amount"), buy + tax);
-        lines.setValue(QStringLiteral("CKAmount"), q * ckPrice);
-        lines.setValue(QStringLiteral("RelatedOrderNo"), sourceNo);
-        lines.setValue(QStringLiteral("OrderSerialNo"), sourceSerial);
-        lines.post();
-    }
-    lines.resumeHandlers();
-    cs.resumeHandlers();
-    return true;
-}
-
 } // namespace
 
 const DocumentKind &warehousePurchaseKind()
@@ -339,16 +218,12 @@ const DocumentKind &warehousePurchaseKind()
 
 bool FillFromSourceOrder(Document &d, const QString &orderNo)
 {
-    return fillFrom(d, orderNo,
-                    {QStringLiteral("JHOrder"), QStringLiteral("JHOrderDetail"), QStringLiteral("JHOrderDetailCS"), QStringLiteral("由进货订单《"), true,
-                     true});
+    return kinds::fillWarehouseFrom(d, orderNo, {"JHOrder", "由进货订单《", "InStoreQty", true, true});
 }
 
 bool FillFromReturnOrder(Document &d, const QString &returnNo)
 {
-    return fillFrom(d, returnNo,
-                    {QStringLiteral("JHReOrder"), QStringLiteral("JHReOrderDetail"), QStringLiteral("JHReOrderDetailCS"), QStringLiteral("由进货退回单《"),
-                     false, false});
+    return kinds::fillWarehouseFrom(d, returnNo, {"JHReOrder", "由进货退回单《", "InStoreQty", false, false});
 }
 
 QString SourcePickerCondition(const Document &d)

@@ -2,6 +2,8 @@
 
 #include "kindsupport.h"
 #include "tavro/documents/postings.h"
+#include "tavro/documents/returntakeover.h"
+#include "tavro/platform/sqltext.h"
 
 namespace tavro::documents {
 
@@ -247,6 +249,127 @@ DocumentKind makeReturnKind(const ReturnSide &side)
     k.linkFields = {side.stockLink, side.payLink};
     kinds::bindLife(k, r);
     return k;
+}
+
+namespace {
+
+// What the take-over of an order into a return reads on each side.
+struct TakeOverSide {
+    const char *order, *orderLines, *orderCs;
+    const char *partnerField, *partnerName, *partnerTable;
+    const char *done;         // InStoreQty: what of the order line was received (delivered)
+    const char *goodsAmount;  // BuyAmount / SaleAmount
+    const char *memo;         // 由进货订单《
+    bool costAmount;          // the line's cost amount at the goods' cost price (its CKPrice stays unwritten)
+};
+
+const TakeOverSide &takeOverSide(const Document &d)
+{
+    static const TakeOverSide purchase{"JHOrder", "JHOrderDetail", "JHOrderDetailCS", "SupplierNo", "SupplierName", "JBSupplier",
+                                       "InStoreQty", "BuyAmount", "由进货订单《", false};
+    static const TakeOverSide sale{"XSOrder", "XSOrderDetail", "XSOrderDetailCS", "ClientNo", "ClientName", "JBClient",
+                                   "OutStoreQty", "SaleAmount", "由销售订单《", true};
+    return d.kind().side == DocumentKind::Side::Sale ? sale : purchase;
+}
+
+void setIf(Dataset &ds, const QString &field, const QVariant &v)
+{
+    if (ds.hasField(field))
+        ds.setValue(field, v);
+}
+
+} // namespace
+
+QString ReturnSourceCondition(const Document &d)
+{
+    const Dataset &h = d.header();
+    const QString partner = QLatin1String(takeOverSide(d).partnerField);
+    QString where = QStringLiteral(" 1=1 ");
+    if (!kinds::isBlank(h, partner))
+        where = QStringLiteral(" a.") + partner + QLatin1Char('=') + sql::quote(h.value(0, partner).toString()) + QLatin1Char(' ');
+    if (!kinds::isBlank(h, QStringLiteral("StoreNo")))
+        where += QStringLiteral(" And a.StoreNo=") + sql::quote(h.value(0, QStringLiteral("StoreNo")).toString()) + QLatin1Char(' ');
+    return where + QStringLiteral(" And COALESCE(a.StopFlag,0)=0 And a.CheckFlag=1 And COALESCE(a.RedFlag,0)<>1 and COALESCE(a.HasRed,0)<>1 ");
+}
+
+ReturnTakeOver FillReturnFromOrder(Document &d, const QString &orderNo)
+{
+    if (d.editState() != Document::EditState::New)
+        kinds::refuse(QStringLiteral("单据不是新增单据，不能选单号"));
+    const TakeOverSide &o = takeOverSide(d);
+    Connection &c = d.db();
+    const Dataset order = c.query(QStringLiteral("SELECT a.*, b.%1, st.StoreName, dp.DepartmentName, e.EmployeeName FROM %2 a "
+                                                 "LEFT JOIN %3 b ON b.%4=a.%4 LEFT JOIN JBStore st ON st.StoreNo=a.StoreNo "
+                                                 "LEFT JOIN JBDepartMent dp ON dp.DepartmentNo=a.DepartmentNo "
+                                                 "LEFT JOIN JBEmployee e ON e.EmployeeNo=a.EmployeeNo WHERE a.OrderNo=?")
+                                      .arg(QLatin1String(o.partnerName), QLatin1String(o.order), QLatin1String(o.partnerTable),
+                                           QLatin1String(o.partnerField)),
+                                  Params{orderNo});
+    Dataset &lines = d.lines();
+    Dataset &cs = d.colorSize();
+    lines.suspendHandlers();
+    cs.suspendHandlers();
+    struct Resume {
+        Dataset &l, &c;
+        ~Resume()
+        {
+            l.resumeHandlers();
+            c.resumeHandlers();
+        }
+    } resume{lines, cs};
+    lines.clear();
+    cs.clear();
+    if (order.isEmpty())
+        return ReturnTakeOver::NoSuchOrder;
+    kinds::takeOverHeader(d, order, {QStringLiteral("Discount"), QStringLiteral("TaxRate")}, o.memo, orderNo);
+    setIf(d.header(), QStringLiteral("ReturnOrderNo"), orderNo);
+    d.header().post();
+
+    // What was received and not yet returned is what can go back.
+    const Dataset received = c.query(QStringLiteral("SELECT a.SerialNo, a.GoodsNo, g.GoodsCode, g.GoodsName, g.CSOptions, g.BarCode, g.Model, g.BaseUnit, "
+                                                    "g.SmallUnit, g.BigUnit, g.BigUnitQty, g.SmallUnitQty, g.ProduceArea, g.ProduceName, "
+                                                    "COALESCE(a.%1,0)-COALESCE(a.ReturnQty,0) AS OpenQty, a.OrigPrice, a.Price, a.Discount, "
+                                                    "a.TaxRate, a.Unit, a.MixUnit, a.UnitRate, a.UnitPrice, COALESCE(g.CostPrice,0) AS CostPrice "
+                                                    "FROM %2 a LEFT JOIN JBGoods g ON g.GoodsNo=a.GoodsNo "
+                                                    "WHERE a.OrderNo=? AND COALESCE(a.%1,0)<>0 ORDER BY a.SerialNo")
+                                         .arg(QLatin1String(o.done), QLatin1String(o.orderLines)),
+                                     Params{orderNo});
+    if (received.isEmpty())
+        return ReturnTakeOver::NothingReceived;
+    const Dataset cells = c.query(QStringLiteral("SELECT a.SerialNo, a.ColorNo, b.ColorName, a.SizeNo, z.SizeName, COALESCE(a.%1,0) AS OpenQty "
+                                                 "FROM %2 a JOIN %3 l ON l.OrderNo=a.OrderNo AND l.SerialNo=a.SerialNo "
+                                                 "LEFT JOIN JBColor b ON b.ColorNo=a.ColorNo LEFT JOIN JBSize z ON z.SizeNo=a.SizeNo "
+                                                 "WHERE a.OrderNo=? AND COALESCE(l.%1,0)<>0 AND COALESCE(a.%1,0)<>0 "
+                                                 "ORDER BY a.SerialNo, a.ColorNo, a.SizeNo")
+                                      .arg(QLatin1String(o.done), QLatin1String(o.orderCs), QLatin1String(o.orderLines)),
+                                  Params{orderNo});
+    int cell = 0;
+    for (int r = 0; r < received.rowCount(); ++r) {
+        const int serial = r + 1;
+        const int sourceSerial = received.value(r, QStringLiteral("SerialNo")).toInt();
+        double q = qMax(0.0, received.value(r, QStringLiteral("OpenQty")).toDouble());
+        while (cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() < sourceSerial)
+            ++cell;
+        if (received.value(r, QStringLiteral("CSOptions")).toInt() > 0) {
+            double sum = 0;
+            bool any = false;
+            for (; cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() == sourceSerial; ++cell) {
+                any = true;
+                kinds::appendTakenOverCell(cs, d.number(), serial, received.value(r, QStringLiteral("GoodsNo")), cells, cell);
+                sum += cells.value(cell, QStringLiteral("OpenQty")).toDouble();
+            }
+            if (any)
+                q = sum;
+        }
+        kinds::appendTakenOverLine(lines, d.number(), serial, received, r, q, QLatin1String(o.goodsAmount));
+        // A returned sale comes back at the goods' cost.
+        if (o.costAmount)
+            setIf(lines, QStringLiteral("CKAmount"), q * received.value(r, QStringLiteral("CostPrice")).toDouble());
+        setIf(lines, QStringLiteral("RelateOrderNo"), orderNo);
+        setIf(lines, QStringLiteral("OrderSerialNo"), sourceSerial);
+        lines.post();
+    }
+    return ReturnTakeOver::Filled;
 }
 
 } // namespace tavro::documents

@@ -3,6 +3,7 @@
 
 #include "tavro/database/stock.h"
 #include "tavro/documents/postings.h"
+#include "tavro/documents/salestakeover.h"
 
 namespace tavro::documents {
 
@@ -189,6 +190,17 @@ const DocumentKind &salesDeliveryKind()
         return k;
     }();
     return kind;
+}
+
+bool FillDeliveryFromOrder(Document &d, const QString &orderNo)
+{
+    return kinds::fillWarehouseFrom(d, orderNo, {"XSOrder", "由销售订单《", "OutStoreQty", true, false});
+}
+
+bool FillDeliveryFromReturn(Document &d, const QString &returnNo)
+{
+    // A sales return counts what its return-ins took back in InStoreQty.
+    return kinds::fillWarehouseFrom(d, returnNo, {"XSReOrder", "由销售退回单《", "InStoreQty", false, false});
 }
 
 } // namespace tavro::documents

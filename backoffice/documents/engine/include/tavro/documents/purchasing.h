@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/documents/document.h"
+#include "tavro/documents/returntakeover.h"
 
 namespace tavro::documents {
 
@@ -52,17 +53,6 @@ bool FillFromReturnOrder(Document &d, const QString &returnNo);
 // unstopped and unreversed sources of the header's supplier and store (when given). Values are
 // quoted by the one literal routine.
 QString SourcePickerCondition(const Document &d);
-
-// Take-over of an approved purchase order into a new purchase return: the order's supplier,
-// store, department and salesman, ReturnOrderNo and memo, and one line per order line with received
-// goods, proposing what was received and not yet returned (per colour x size the received
-// quantity), linked through RelateOrderNo / OrderSerialNo. The lines shown before are replaced.
-// Refused ("单据不是新增单据，不能选单号") unless the document is new.
-enum class ReturnTakeOver { NoSuchOrder, NothingReceived, Filled };
-ReturnTakeOver FillReturnFromOrder(Document &d, const QString &orderNo);
-// The condition of the order picker of a new purchase return: approved, unstopped and unreversed
-// orders (finished ones too) of the header's supplier and store when given.
-QString ReturnSourceCondition(const Document &d);
 
 // True when a supplier payment other than the document's own settlement collates it.
 bool IsCollatedByPayment(const Session &s, const QString &orderNo);
