@@ -90,9 +90,9 @@ TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
     for (const db::ModuleSql &m : modules) {
         SCOPED_TRACE(m.dataNo.toStdString());
         // Keys keep the spelling their forms use ("SqlSetWarn", "SqyQryJHReOrderFinish",
-        // "SelectSQLCKLose", "SelectSCTakeMaterial", "QryTakeReMaterialTotal").
+        // "SelectSQLCKLose", "SelectSCTakeMaterial", "QryTakeReMaterialTotal", "KH_SQLContact").
         EXPECT_TRUE(m.dataNo.startsWith(QLatin1String("Sq"), Qt::CaseInsensitive) || m.dataNo.startsWith(QLatin1String("Select"))
-                    || m.dataNo.startsWith(QLatin1String("Qry")));
+                    || m.dataNo.startsWith(QLatin1String("Qry")) || m.dataNo.startsWith(QLatin1String("KH_SQL")));
         EXPECT_FALSE(m.caption.isEmpty());
         EXPECT_EQ(m.sql.count(QLatin1String("%s")), 1);
         EXPECT_EQ(std::count_if(m.fields.cbegin(), m.fields.cend(), [](const db::ModuleField &f) { return f.key; }), 1);
