@@ -104,9 +104,9 @@ TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
     for (const db::ModuleSql &m : modules) {
         SCOPED_TRACE(m.dataNo.toStdString());
         // Keys keep the spelling their forms use ("SqlSetWarn", "SqyQryJHReOrderFinish",
-        // "SelectSQLCKLose", "SelectSCTakeMaterial", "QryTakeReMaterialTotal").
+        // "SelectSQLCKLose", "SelectSCTakeMaterial", "QryTakeReMaterialTotal", "KH_SQLContact").
         EXPECT_TRUE(m.dataNo.startsWith(QLatin1String("Sq"), Qt::CaseInsensitive) || m.dataNo.startsWith(QLatin1String("Select"))
-                    || m.dataNo.startsWith(QLatin1String("Qry")));
+                    || m.dataNo.startsWith(QLatin1String("Qry")) || m.dataNo.startsWith(QLatin1String("KH_SQL")));
         EXPECT_FALSE(m.caption.isEmpty());
         // A report that runs its own query takes named parameters in place of the condition.
         EXPECT_EQ(m.sql.count(QLatin1String("%s")), namedParameters(m.sql).isEmpty() ? 1 : 0);

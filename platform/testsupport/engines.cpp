@@ -1,5 +1,7 @@
 #include "tavro/test/engines.h"
 
+#include <atomic>
+#include <thread>
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -442,6 +444,47 @@ std::unique_ptr<Connection> EngineTest::openSecond()
     auto c = std::make_unique<Connection>();
     c->open(paramsFor(engine(), dbName));
     return c;
+}
+
+std::optional<DbError> EngineTest::raceWorkstations(Connection &first, const std::function<void()> &mine,
+                                                    const std::function<void(Connection &)> &other)
+{
+    first.begin();
+    mine();
+    std::optional<DbError> raised;
+    std::atomic<bool> done{false}, connected{false};
+    std::atomic<int> pid{0};
+    std::thread second([&] {
+        Connection c;
+        c.open(paramsFor(engine(), dbName));
+        if (engine() == Engine::PostgreSQL)
+            pid = c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        connected = true;
+        try {
+            other(c);
+        } catch (const DbError &e) {
+            raised = e;
+        }
+        done = true;
+    });
+    // The other workstation's session first (slow on a busy machine), then time for it to reach
+    // the rows.
+    for (int i = 0; i < 3000 && !connected; ++i)
+        QThread::msleep(10);
+    QThread::msleep(300);
+    // A loaded machine may take longer than that to bring the other workstation to the lock: on the
+    // server, wait until it is seen waiting.
+    if (engine() == Engine::PostgreSQL) {
+        for (int i = 0; i < 200 && !done.load(); ++i) {
+            if (pid.load() && conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid=? AND NOT granted"), Params{pid.load()}).toInt() > 0)
+                break;
+            QThread::msleep(100);
+        }
+    }
+    EXPECT_FALSE(done.load()) << "the other workstation must wait";
+    first.commit();
+    second.join();
+    return raised;
 }
 
 } // namespace tavro::test

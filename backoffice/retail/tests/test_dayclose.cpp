@@ -269,6 +269,22 @@ TEST_P(DayCloseTest, AClosedDaysDocumentsReverseTheirMoney)
     }
 }
 
+// Two workstations close at once: the second waits for the first's marked sales and then finds
+// them closed, so every sale is posted once.
+TEST_P(DayCloseTest, ASecondWorkstationWaitsAndPostsNothingTwice)
+{
+    const retail::DayCloseOptions o = options();
+    int otherDeliveries = -1;
+    const std::optional<DbError> otherError = raceWorkstations(
+        db(), [&] { EXPECT_EQ(retail::RunRetailDayClose(db(), o).deliveries, 4); },
+        [&](Connection &c) { otherDeliveries = retail::RunRetailDayClose(c, o).deliveries; });
+    EXPECT_FALSE(otherError.has_value()) << (otherError ? otherError->text().toStdString() : std::string());
+    EXPECT_EQ(otherDeliveries, 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 4);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM XSReceive")), 4);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE COALESCE(TotalFlag,0)=0")), 1);
+}
+
 // The account wizard's new period runs the close silently: the sales close and nothing is shown,
 // neither with sales open nor without; a failure is still told.
 TEST_P(DayCloseTest, TheSilentCloseShowsOnlyAFailure)

@@ -306,42 +306,7 @@ void DocumentTest::failEveryAction(documents::Document &d, const QString &no)
 
 std::optional<DbError> DocumentTest::raceWorkstations(const std::function<void()> &mine, const std::function<void(Connection &)> &other)
 {
-    conn->begin();
-    mine();
-    std::optional<DbError> raised;
-    std::atomic<bool> done{false}, connected{false};
-    std::atomic<int> pid{0};
-    std::thread second([&] {
-        Connection c;
-        c.open(tavro::test::paramsFor(engine(), dbName));
-        if (engine() == tavro::test::Engine::PostgreSQL)
-            pid = c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-        connected = true;
-        try {
-            other(c);
-        } catch (const DbError &e) {
-            raised = e;
-        }
-        done = true;
-    });
-    // The other workstation's session first (slow on a busy machine), then time for it to reach
-    // the document.
-    for (int i = 0; i < 3000 && !connected; ++i)
-        QThread::msleep(10);
-    QThread::msleep(300);
-    // A loaded machine may take longer than that to bring the other workstation to the lock: on the
-    // server, wait until it is seen waiting.
-    if (engine() == tavro::test::Engine::PostgreSQL) {
-        for (int i = 0; i < 200 && !done.load(); ++i) {
-            if (pid.load() && conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid=? AND NOT granted"), Params{pid.load()}).toInt() > 0)
-                break;
-            QThread::msleep(100);
-        }
-    }
-    EXPECT_FALSE(done.load()) << "the other workstation must wait";
-    conn->commit();
-    second.join();
-    return raised;
+    return tavro::test::EngineTest::raceWorkstations(*conn, mine, other);
 }
 
 QString DocumentTest::raceOnDocument(const documents::DocumentKind &kind, const QString &no, const std::function<void(documents::Document &)> &action)

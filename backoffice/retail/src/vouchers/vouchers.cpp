@@ -205,7 +205,6 @@ void RegisterVoucherForms(core::FormRegistry &registry)
     RegisterPickerEditor(QStringLiteral("TfrmVoucherEdit"), [](QWidget *owner) { return new TfrmVoucherEdit(owner); });
     const ListDesc vouchers = MakeList("TfrmVoucherInfo", "购物卷/礼卷资料", "SQLVoucherInfo", "QTVoucher", "VoucherNo", "TfrmVoucherEdit");
     registry.registerForm(vouchers.className, [vouchers](const core::FormCreateArgs &args) -> QWidget * { return new TfrmVoucherInfo(vouchers, args); });
-    registry.registerForm(QStringLiteral("TfrmAllAddVoucher"), [](const core::FormCreateArgs &args) -> QWidget * { return new TfrmAllAddVoucher(args); });
 }
 
 } // namespace tavro::retail
