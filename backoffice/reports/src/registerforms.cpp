@@ -6,6 +6,7 @@
 #include "tavro/core/rootreport.h"
 #include "tavro/documentforms/csentry.h"
 
+#include "matrix/sizematrix.h"
 #include "saletotal/saletotal.h"
 #include "standard/standardreport.h"
 
@@ -36,6 +37,7 @@ void registerForms(core::FormRegistry &registry)
     registerStandardReports(registry);
     registerAllOrderMsg(registry);
     registerSaleTotals(registry);
+    registerSizeMatrices(registry);
 }
 
 } // namespace tavro::reports
