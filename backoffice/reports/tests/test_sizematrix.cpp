@@ -19,7 +19,7 @@ namespace {
 // stock in two of its cells and delivered this month; a plain operator with the matrices' rights.
 class SizeMatrices : public reportstest::ShippedSetReports {
 protected:
-    QStringList modules() const override { return {QStringLiteral("830108"), QStringLiteral("820103")}; }
+    QStringList modules() const override { return {QStringLiteral("830108"), QStringLiteral("820103"), QStringLiteral("820106")}; }
 
     void SetUp() override
     {
@@ -96,6 +96,22 @@ TEST_P(SizeMatrices, SalesQuantityAndAmountPerSize)
     ASSERT_EQ(w->dtsReport.rowCount(), 1);
     EXPECT_DOUBLE_EQ(w->dtsReport.value(0, QStringLiteral("M|金额")).toDouble(), 100);
     EXPECT_TRUE(w->dtsReport.value(0, QStringLiteral("S|数量")).isNull());
+}
+
+// The store matrix: a quantity column per store, named by the store, over the approved deliveries.
+TEST_P(SizeMatrices, SalesPerStoreColumns)
+{
+    rows("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES (?,?,?)", {{"K2", "02", "门店\"一"}});
+    TfrmQrySizeMatrix *w = open("N29", "frmQryCKSalesHP");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->dtsReport.rowCount(), 0);
+    EXPECT_EQ(w->dtsReport.fieldNames(),
+              (QStringList{QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("总仓"), QStringLiteral("门店一"), QStringLiteral("合计")}));
+    w->suiBtQuery->click();
+    ASSERT_EQ(w->dtsReport.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(w->dtsReport.value(0, QStringLiteral("总仓")).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(w->dtsReport.value(0, QStringLiteral("门店一")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(w->dbgReport->footerValue(QStringLiteral("合计")).toDouble(), 2);
 }
 
 // "打   印" prints the built columns as a list under the matrix's title.

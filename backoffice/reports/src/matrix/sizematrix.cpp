@@ -70,7 +70,15 @@ const QList<SizeMatrixSettings> &SizeMatrices()
         orders.source = QStringLiteral("v_CKXSOrderDetailCS");
         orders.totals = false;
         orders.boxes = {Box("suiEdtClient", "ClientName", TextEqual, "客户名称", Client), goodsName, store, goodsCode};
-        return QList<SizeMatrixSettings>{stock, sales, purchase, orders};
+        SizeMatrixSettings stores;
+        stores.className = QStringLiteral("TfrmQryCKSalesHP");
+        stores.caption = QStringLiteral("仓库销售汇总(仓库横排)");
+        stores.printTitle = stores.caption;
+        stores.moduleKey = QStringLiteral("SQLQryCKSalesHP");
+        stores.byStore = true;
+        stores.source = QStringLiteral("v_CKXSDetail");
+        stores.boxes = {goodsCode, goodsName};
+        return QList<SizeMatrixSettings>{stock, sales, purchase, orders, stores};
     }();
     return all;
 }
@@ -85,7 +93,7 @@ TfrmQrySizeMatrix::TfrmQrySizeMatrix(const core::FormCreateArgs &args, const Siz
         AddEditBox(b.name, b.column, b.tag, b.caption, b.picker);
     if (!settings.moduleKey.isEmpty())
         setMDataSQL(settings.moduleKey);
-    m_labelColumns = settings.stock ? 5 : 4;
+    m_labelColumns = settings.stock || settings.byStore ? 5 : 4;
 }
 
 void TfrmQrySizeMatrix::IniForm()
@@ -104,6 +112,19 @@ void TfrmQrySizeMatrix::IniForm()
 QString TfrmQrySizeMatrix::BuildStatement()
 {
     Connection &conn = core::DMFM().PADOConnetion1;
+    if (m_settings.byStore) {
+        // Store keys reach the statement as quoted literals, their names as titles.
+        const Dataset stores = conn.query(QStringLiteral("SELECT StoreNo, StoreName FROM JBStore ORDER BY StoreCode, StoreNo"));
+        QString columns;
+        for (int i = 0; i < stores.rowCount(); ++i)
+            columns += QStringLiteral("SUM(CASE WHEN StoreNo=%1 THEN Quantity ELSE 0 END) AS %2, ")
+                           .arg(sql::quote(stores.value(i, QStringLiteral("StoreNo")).toString()),
+                                title(stores.value(i, QStringLiteral("StoreName")).toString()));
+        return QStringLiteral("SELECT GoodsCode AS \"商品编号\", GoodsName AS \"商品名称\", %1SUM(Quantity) AS \"合计\" FROM ("
+                              "SELECT StoreNo, GoodsNo, GoodsCode, GoodsName, SUM(COALESCE(Quantity, 0)) AS Quantity FROM %2 WHERE %s "
+                              "GROUP BY StoreNo, GoodsNo, GoodsCode, GoodsName) a GROUP BY GoodsCode, GoodsName ORDER BY GoodsCode")
+            .arg(columns, m_settings.source);
+    }
     const QString code = text(this, "suiEdtGoodsCode");
     const QString name = text(this, "suiGoodsName");
     if (!code.isEmpty() || !name.isEmpty())
@@ -169,7 +190,7 @@ void TfrmQrySizeMatrix::dtsReportAfterOpen()
     if (dbgReport->columnCount() > m_labelColumns)
         dbgReport->setFrozenColumns(m_labelColumns);
     QStringList footer{QStringLiteral("商品编号")};
-    const int first = m_settings.stock ? 7 : 4;
+    const int first = m_settings.stock ? 7 : m_settings.byStore ? 2 : 4;
     for (int c = 0; c < dtsReport.fieldCount(); ++c) {
         const QString field = dtsReport.fieldName(c);
         if (m_settings.stock && (field.compare(QStringLiteral("GoodsNo"), Qt::CaseInsensitive) == 0 ||

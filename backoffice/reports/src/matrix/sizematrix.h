@@ -10,13 +10,15 @@ class FormRegistry;
 namespace tavro::reports {
 
 // A colour x size cross-tab: one row per goods and colour (and store for the stock), one column
-// per size (quantity, or quantity and amount) built from the size list when the report runs.
+// per size (quantity, or quantity and amount) built from the size list when the report runs; or
+// one row per goods and a quantity column per store.
 struct SizeMatrixSettings {
     QString className;
     QString caption;
     QString printTitle;
     QString moduleKey;          // grid-layout commands only
     bool stock = false;         // the current stock; otherwise document lines of `source`
+    bool byStore = false;       // a quantity column per store instead of per size
     QString source;             // the view of document lines per colour and size
     bool totals = true;         // the "合计" quantity and amount columns
     bool nonZero = true;        // only goods and colours whose quantity is not zero
