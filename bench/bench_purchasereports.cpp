@@ -10,8 +10,8 @@
 // generated account sets.
 #include "benchengines.h"
 #include "generator/accountgen.h"
+#include "reportbench.h"
 
-#include "tavro/core/condition.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/widgets/datagrid.h"
 
@@ -24,6 +24,9 @@
 #include <memory>
 
 using namespace tavro;
+using bench::monthCondition;
+using bench::runReport;
+using bench::Timed;
 
 namespace {
 
@@ -67,26 +70,6 @@ void generateOrders(Connection &c, int lines)
     c.exec(QStringLiteral("ANALYZE"));
 }
 
-struct Timed {
-    Dataset rows;
-    double ms = 0;
-};
-
-Timed runReport(Connection &c, const QString &moduleSql, const QString &condition, const QString &wrapHead = {},
-                const QString &wrapTail = {})
-{
-    const QString text = c.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{moduleSql}).toString();
-    QString sql = QString(text).replace(QStringLiteral("%s"), condition);
-    if (!wrapHead.isEmpty())
-        sql = wrapHead + sql + wrapTail;
-    Timed t;
-    QElapsedTimer clock;
-    clock.start();
-    t.rows = c.query(sql);
-    t.ms = clock.nsecsElapsed() / 1e6;
-    return t;
-}
-
 double showInGrid(Dataset &rows, const QStringList &footer)
 {
     QElapsedTimer clock;
@@ -100,15 +83,6 @@ double showInGrid(Dataset &rows, const QStringList &footer)
     QPixmap first = grid.grab();
     benchmark::DoNotOptimize(first);
     return clock.nsecsElapsed() / 1e6;
-}
-
-// The condition of a report's panel with its date pair on the current month, as the condition
-// builder writes it.
-QString monthCondition()
-{
-    const QDate today = QDate::currentDate();
-    const QDate b(today.year(), today.month(), 1);
-    return QStringLiteral(" 1=1 and ") + core::DateRangeTerm(QStringLiteral("OrderDate"), b, b.addMonths(1).addDays(-1));
 }
 
 struct Prepared {
