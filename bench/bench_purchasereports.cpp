@@ -24,6 +24,9 @@
 #include <memory>
 
 using namespace tavro;
+using bench::benchLines;
+using bench::Prepared;
+using bench::preparedSets;
 using bench::monthCondition;
 using bench::runReport;
 using bench::Timed;
@@ -34,12 +37,6 @@ constexpr int kGoods = 5000;
 constexpr int kSuppliers = 200;
 constexpr int kStores = 5;
 constexpr int kLinesPerOrder = 10;
-
-int benchLines()
-{
-    const int n = qEnvironmentVariableIntValue("TAVRO_BENCH_LINES");
-    return n > 0 ? n : 2000000;
-}
 
 // Orders numbered in date order over the 730 days up to today; every third one approved and
 // partly received.
@@ -83,18 +80,6 @@ double showInGrid(Dataset &rows, const QStringList &footer)
     QPixmap first = grid.grab();
     benchmark::DoNotOptimize(first);
     return clock.nsecsElapsed() / 1e6;
-}
-
-struct Prepared {
-    Connection conn;
-    QString db;
-    bool ready = false;
-};
-
-std::map<std::string, std::unique_ptr<Prepared>> &preparedSets()
-{
-    static std::map<std::string, std::unique_ptr<Prepared>> sets;
-    return sets;
 }
 
 Prepared &prepared(const bench::Engine &engine, int lines)

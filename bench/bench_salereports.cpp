@@ -20,18 +20,15 @@
 #include <memory>
 
 using namespace tavro;
+using bench::benchLines;
+using bench::Prepared;
+using bench::preparedSets;
 
 namespace {
 
 constexpr int kGoods = 5000;
 constexpr int kStores = 5;
 constexpr int kLinesPerDelivery = 10;
-
-int benchLines()
-{
-    const int n = qEnvironmentVariableIntValue("TAVRO_BENCH_LINES");
-    return n > 0 ? n : 2000000;
-}
 
 // Deliveries numbered in date order over the 365 days up to today, all approved.
 void generateDeliveries(Connection &c, int lines)
@@ -58,17 +55,6 @@ void generateDeliveries(Connection &c, int lines)
     }
     t.commit();
     c.exec(QStringLiteral("ANALYZE"));
-}
-
-struct Prepared {
-    Connection conn;
-    QString db;
-};
-
-std::map<std::string, std::unique_ptr<Prepared>> &preparedSets()
-{
-    static std::map<std::string, std::unique_ptr<Prepared>> sets;
-    return sets;
 }
 
 Prepared &prepared(const bench::Engine &engine, int lines)

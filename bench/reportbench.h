@@ -9,6 +9,9 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace tavro::bench {
 
@@ -39,6 +42,25 @@ inline QString monthCondition()
     const QDate today = QDate::currentDate();
     const QDate b(today.year(), today.month(), 1);
     return QStringLiteral(" 1=1 and ") + core::DateRangeTerm(QStringLiteral("OrderDate"), b, b.addMonths(1).addDays(-1));
+}
+
+// The number of generated lines: TAVRO_BENCH_LINES, 2,000,000 by default.
+inline int benchLines()
+{
+    const int n = qEnvironmentVariableIntValue("TAVRO_BENCH_LINES");
+    return n > 0 ? n : 2000000;
+}
+
+// One generated account set per engine, made on first use and kept for the process.
+struct Prepared {
+    Connection conn;
+    QString db;
+};
+
+inline std::map<std::string, std::unique_ptr<Prepared>> &preparedSets()
+{
+    static std::map<std::string, std::unique_ptr<Prepared>> sets;
+    return sets;
 }
 
 } // namespace tavro::bench
