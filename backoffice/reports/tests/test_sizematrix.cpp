@@ -4,6 +4,10 @@
 
 #include "tavro/core/printing.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
 #include <QToolButton>
 
 #include <QAbstractButton>
@@ -112,6 +116,34 @@ TEST_P(SizeMatrices, SalesPerStoreColumns)
     EXPECT_DOUBLE_EQ(w->dtsReport.value(0, QStringLiteral("总仓")).toDouble(), 2);
     EXPECT_DOUBLE_EQ(w->dtsReport.value(0, QStringLiteral("门店一")).toDouble(), 0);
     EXPECT_DOUBLE_EQ(w->dbgReport->footerValue(QStringLiteral("合计")).toDouble(), 2);
+}
+
+// The stock matrix shows the photo of the current goods and colour once its panel is shown.
+TEST_P(SizeMatrices, PhotoOfTheCurrentGoodsAndColour)
+{
+    QImage image(40, 60, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPEG"));
+    rows("INSERT INTO JBGoodsPhoto (GoodsNo, ColorNo, Picture) VALUES (?,?,?)", {{"G1", "C1", jpeg}});
+    TfrmQrySizeMatrix *w = open("N34", "frmQryCKCurrStoreCS");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->pnlPhoto, nullptr);
+    EXPECT_TRUE(w->pnlPhoto->isHidden());
+    w->suiBtQuery->click();
+    ASSERT_EQ(w->dtsReport.rowCount(), 1);
+    EXPECT_FALSE(w->imgPhoto->pixmap().isNull());
+    w->dbgReportDblClick();
+    EXPECT_FALSE(w->pnlPhoto->isHidden());
+    w->tbPhoto->click();
+    EXPECT_TRUE(w->pnlPhoto->isHidden());
+    // The sales matrix has no photos: a double click does nothing there.
+    TfrmQrySizeMatrix *sales = open("N36", "frmQryGoodsSaleCS");
+    ASSERT_NE(sales, nullptr);
+    EXPECT_EQ(sales->pnlPhoto, nullptr);
+    sales->dbgReportDblClick();
 }
 
 // "打   印" prints the built columns as a list under the matrix's title.

@@ -5,8 +5,12 @@
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
 
+#include <QBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QToolButton>
 
 namespace tavro::reports {
 
@@ -94,6 +98,60 @@ TfrmQrySizeMatrix::TfrmQrySizeMatrix(const core::FormCreateArgs &args, const Siz
     if (!settings.moduleKey.isEmpty())
         setMDataSQL(settings.moduleKey);
     m_labelColumns = settings.stock || settings.byStore ? 5 : 4;
+    if (settings.stock) {
+        pnlPhoto = new QWidget(pnlReport);
+        pnlPhoto->setObjectName(QStringLiteral("pnlPhoto"));
+        auto *photoLayout = new QVBoxLayout(pnlPhoto);
+        imgPhoto = new QLabel(pnlPhoto);
+        imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
+        imgPhoto->setFixedSize(240, 320);
+        imgPhoto->setAlignment(Qt::AlignCenter);
+        photoLayout->addWidget(imgPhoto);
+        photoLayout->addStretch();
+        pnlPhoto->hide();
+        // The grid and the photo side by side.
+        auto *report = static_cast<QBoxLayout *>(pnlReport->layout());
+        report->removeWidget(dbgReport);
+        auto *row = new QHBoxLayout;
+        row->addWidget(dbgReport, 1);
+        row->addWidget(pnlPhoto);
+        report->addLayout(row);
+        tbPhoto = new QToolButton(suitbHead);
+        tbPhoto->setObjectName(QStringLiteral("tbPhoto"));
+        tbPhoto->setText(QStringLiteral("显示图片"));
+        auto *head = static_cast<QBoxLayout *>(suitbHead->layout());
+        head->insertWidget(head->indexOf(suitbQuit), tbPhoto);
+        connect(tbPhoto, &QToolButton::clicked, this, [this] { dbgReportDblClick(); });
+        connect(dbgReport->model(), &DatasetModel::datasetCurrentChanged, this, [this] { LoadPhoto(); });
+    }
+}
+
+void TfrmQrySizeMatrix::dbgReportDblClick()
+{
+    if (!pnlPhoto)
+        return;
+    pnlPhoto->setVisible(pnlPhoto->isHidden());
+    tbPhoto->setText(pnlPhoto->isHidden() ? QStringLiteral("显示图片") : QStringLiteral("隐藏图片"));
+}
+
+void TfrmQrySizeMatrix::LoadPhoto()
+{
+    if (!imgPhoto || blnShow)
+        return;
+    QImage image;
+    if (dtsReport.recNo() >= 0) {
+        const QByteArray picture = core::DMFM()
+                                       .PADOConnetion1
+                                       .scalar(QStringLiteral("SELECT Picture FROM JBGoodsPhoto WHERE GoodsNo=? AND ColorNo=?"),
+                                               Params{dtsReport.value(QStringLiteral("GoodsNo")), dtsReport.value(QStringLiteral("ColorNo"))})
+                                       .toByteArray();
+        if (!picture.isEmpty())
+            image = QImage::fromData(picture, "JPEG");
+    }
+    if (image.isNull())
+        imgPhoto->clear();
+    else
+        imgPhoto->setPixmap(QPixmap::fromImage(image).scaled(imgPhoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TfrmQrySizeMatrix::IniForm()
@@ -178,8 +236,11 @@ QString TfrmQrySizeMatrix::BuildStatement()
 void TfrmQrySizeMatrix::suiBtQueryClick()
 {
     // The size list may have changed with the goods boxes.
+    blnShow = true;
     strReportSQL = BuildStatement();
     TfrmRootReport::suiBtQueryClick();
+    blnShow = false;
+    LoadPhoto();
 }
 
 void TfrmQrySizeMatrix::dtsReportAfterOpen()

@@ -3,6 +3,9 @@
 #include "saletotal/gridlistreport.h"
 #include "standard/standardreport.h"
 
+class QLabel;
+class QToolButton;
+
 namespace tavro::core {
 class FormRegistry;
 }
@@ -30,6 +33,16 @@ class TfrmQrySizeMatrix : public TfrmGridListReport {
     Q_OBJECT
 public:
     TfrmQrySizeMatrix(const core::FormCreateArgs &args, const SizeMatrixSettings &settings);
+
+    // The stock matrix's photo of the current goods and colour, on the right, hidden at first;
+    // "显示图片" or a double click on the grid shows or hides it.
+    QWidget *pnlPhoto = nullptr;
+    QLabel *imgPhoto = nullptr;
+    QToolButton *tbPhoto = nullptr;
+    bool blnShow = false;   // a query is running: no photo is read meanwhile
+
+    void dbgReportDblClick() override;
+    void LoadPhoto();
 
     // The sizes of the goods whose code and name contain the boxes' texts, in size order; all
     // sizes when both boxes are empty or no goods matches.
