@@ -10,8 +10,8 @@
 // generated account sets.
 #include "benchengines.h"
 #include "generator/accountgen.h"
+#include "reportbench.h"
 
-#include "tavro/core/condition.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/widgets/datagrid.h"
 
@@ -24,6 +24,12 @@
 #include <memory>
 
 using namespace tavro;
+using bench::benchLines;
+using bench::Prepared;
+using bench::preparedSets;
+using bench::monthCondition;
+using bench::runReport;
+using bench::Timed;
 
 namespace {
 
@@ -31,12 +37,6 @@ constexpr int kGoods = 5000;
 constexpr int kSuppliers = 200;
 constexpr int kStores = 5;
 constexpr int kLinesPerOrder = 10;
-
-int benchLines()
-{
-    const int n = qEnvironmentVariableIntValue("TAVRO_BENCH_LINES");
-    return n > 0 ? n : 2000000;
-}
 
 // Orders numbered in date order over the 730 days up to today; every third one approved and
 // partly received.
@@ -67,26 +67,6 @@ void generateOrders(Connection &c, int lines)
     c.exec(QStringLiteral("ANALYZE"));
 }
 
-struct Timed {
-    Dataset rows;
-    double ms = 0;
-};
-
-Timed runReport(Connection &c, const QString &moduleSql, const QString &condition, const QString &wrapHead = {},
-                const QString &wrapTail = {})
-{
-    const QString text = c.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{moduleSql}).toString();
-    QString sql = QString(text).replace(QStringLiteral("%s"), condition);
-    if (!wrapHead.isEmpty())
-        sql = wrapHead + sql + wrapTail;
-    Timed t;
-    QElapsedTimer clock;
-    clock.start();
-    t.rows = c.query(sql);
-    t.ms = clock.nsecsElapsed() / 1e6;
-    return t;
-}
-
 double showInGrid(Dataset &rows, const QStringList &footer)
 {
     QElapsedTimer clock;
@@ -100,27 +80,6 @@ double showInGrid(Dataset &rows, const QStringList &footer)
     QPixmap first = grid.grab();
     benchmark::DoNotOptimize(first);
     return clock.nsecsElapsed() / 1e6;
-}
-
-// The condition of a report's panel with its date pair on the current month, as the condition
-// builder writes it.
-QString monthCondition()
-{
-    const QDate today = QDate::currentDate();
-    const QDate b(today.year(), today.month(), 1);
-    return QStringLiteral(" 1=1 and ") + core::DateRangeTerm(QStringLiteral("OrderDate"), b, b.addMonths(1).addDays(-1));
-}
-
-struct Prepared {
-    Connection conn;
-    QString db;
-    bool ready = false;
-};
-
-std::map<std::string, std::unique_ptr<Prepared>> &preparedSets()
-{
-    static std::map<std::string, std::unique_ptr<Prepared>> sets;
-    return sets;
 }
 
 Prepared &prepared(const bench::Engine &engine, int lines)

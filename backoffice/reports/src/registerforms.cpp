@@ -6,6 +6,7 @@
 #include "tavro/core/rootreport.h"
 #include "tavro/documentforms/csentry.h"
 
+#include "matrix/sizematrix.h"
 #include "saletotal/saletotal.h"
 #include "standard/standardreport.h"
 #include "userreports/userreportforms.h"
@@ -44,6 +45,7 @@ void registerForms(core::FormRegistry &registry)
     registerOwnQueryReports(registry);
     registerPurchaseAdvice(registry);
     registerSqlMade(registry);
+    registerSizeMatrices(registry);
 }
 
 } // namespace tavro::reports

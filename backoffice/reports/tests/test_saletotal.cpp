@@ -1,9 +1,7 @@
-#include "mainwindowfixture.h"
+#include "shippedsetfixture.h"
 
 #include "saletotal/saletotal.h"
 
-#include "tavro/database/accountdb.h"
-#include "tavro/reports/registerforms.h"
 #include "tavro/widgets/messages.h"
 
 #include <QAbstractButton>
@@ -26,26 +24,17 @@ namespace {
 
 // The monthly sales windows for a plain operator holding their view and print rights, over the
 // back office's deliveries of this month in two stores.
-class SaleTotalWindows : public coretest::MainWindowTest {
+class SaleTotalWindows : public reportstest::ShippedSetReports {
 protected:
+    QStringList modules() const override { return {QStringLiteral("820101"), QStringLiteral("820102")}; }
+
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        ShippedSetReports::SetUp();
         if (IsSkipped())
             return;
-        loadShippedSet();
-        logInOperator("91", "op", "操作员");
-        for (const char *module : {"820101", "820102"})
-            for (const char *type : {"01", "05"})
-                grant(module, type);
-        reports::registerForms(core::formRegistry());
-        openMainWindow();
         const QDate today = db().scalar(QStringLiteral("SELECT GetDate()")).toDateTime().date();
         first = QDate(today.year(), today.month(), 1);
-        const auto rows = [&](const char *sql, const QList<QVariantList> &values) {
-            for (const QVariantList &v : values)
-                db().exec(QString::fromUtf8(sql), v);
-        };
         rows("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES (?,?,?)", {{"K1", "01", "总仓"}, {"K2", "02", "门店"}});
         rows("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName) VALUES (?,?,?)", {{"G1", "SP001", "衬衫"}});
         rows("INSERT INTO CKXSCheck (OrderNo, OrderDate, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,?,?,1,1)",

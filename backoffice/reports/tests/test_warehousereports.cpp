@@ -1,4 +1,5 @@
 #include "standardfixture.h"
+#include "standard/standardreport.h"
 
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/warehouse/registerforms.h"
@@ -11,6 +12,50 @@ using namespace tavro::reporttest;
 using core::TfrmRootReport;
 
 namespace {
+
+// The price columns each warehouse report masks: purchase prices without BPriceView, costs
+// without CostPriceView; the assembly and disassembly totals and the purchase-receipt total mask
+// nothing.
+TEST(WarehouseReportRows, MaskedColumns)
+{
+    struct Case {
+        const char *report;
+        QStringList buy, cost;
+    } cases[] = {
+        {"TfrmQryCKJHCheckTotal", {}, {}},
+        {"TfrmQryCKJHCheckDetail", {"Price", "BuyAmount", "Amount", "TaxAmount"}, {}},
+        {"TfrmQryCKXSCheckTotal", {}, {"CKAmount"}},
+        {"TfrmQryCKXSCheckDetail", {}, {"CKAmount", "CKPrice"}},
+        {"TfrmQryCKMoveTotal", {}, {"CKAmount"}},
+        {"TfrmQryCKMoveDetail", {}, {"CKAmount", "CKPrice"}},
+        {"TfrmQryCKMoveDetailCS", {}, {"CKAmount", "CKPrice"}},
+        {"TfrmQryCKOtherInOutTotal", {}, {"CKAmount"}},
+        {"TfrmQryCKOtherInOutDetail", {}, {"CKAmount", "CKPrice"}},
+        {"TfrmQryCKCombineTotal", {}, {}},
+        {"TfrmQryCKCombineDetail", {}, {"CKAmount", "CKPrice"}},
+        {"TfrmQryCKDepartTotal", {}, {}},
+        {"TfrmQryCKDepartDetail", {}, {"CKAmount", "CKPrice"}},
+        {"TfrmQryCKLoseTotal", {}, {"CKAmount"}},
+        {"TfrmQryCKLoseDetail", {}, {"CKAmount", "CKPrice"}},
+        {"TfrmQryCKCheckTotal", {}, {"CKAmount"}},
+        {"TfrmQryCKCheckDetail", {}, {"CKAmount"}},
+        {"TfrmQryInitStoreTotal", {}, {"CKAmount"}},
+        {"TfrmQryInitStoreDetail", {}, {"CKAmount", "CKPrice"}},
+        {"TfrmQrySCInStoreDetailCS", {}, {}},
+    };
+    const auto lower = [](QStringList l) {
+        for (QString &s : l)
+            s = s.toLower();
+        l.sort();
+        return l;
+    };
+    for (const Case &c : cases) {
+        const reports::StandardReportSettings *s = reports::FindStandardReport(QString::fromLatin1(c.report));
+        ASSERT_NE(s, nullptr) << c.report;
+        EXPECT_EQ(lower(s->buyPriceFields), lower(c.buy)) << c.report;
+        EXPECT_EQ(lower(s->costPriceFields), lower(c.cost)) << c.report;
+    }
+}
 
 // An assembly of this month (two shirts from four pairs of socks) and a transfer of three shirts in
 // two colour x size cells, for an operator with the reports' and the two windows' view rights but

@@ -6,7 +6,6 @@
 #include "tavro/core/modulestore.h"
 #include "tavro/core/datasetsql.h"
 #include "tavro/core/textdate.h"
-#include "tavro/report/listtemplate.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/guard.h"
@@ -41,7 +40,7 @@ bool isDouble(const Dataset &ds, int column) { return ds.fieldType(column) == QM
 
 TfrmQrySaleTotal::TfrmQrySaleTotal(const core::FormCreateArgs &args, const QString &caption, const QString &acrossProcedure,
                                    const QString &downProcedure)
-    : TfrmRootReport(args), m_caption(caption), m_across(acrossProcedure), m_down(downProcedure)
+    : TfrmGridListReport(args, caption), m_across(acrossProcedure), m_down(downProcedure)
 {
     setWindowTitle(caption);
     using core::PickerCode::GoodsType;
@@ -57,10 +56,7 @@ TfrmQrySaleTotal::TfrmQrySaleTotal(const core::FormCreateArgs &args, const QStri
     suiEdtOrderNo = AddEditBox(QStringLiteral("suiEdtOrderNo"), QString(), 0, QStringLiteral("商品编号"));
     suiEdit1 = AddEditBox(QStringLiteral("suiEdit1"), QString(), 0, QStringLiteral("品牌名称"));
 
-    // The grid is printed as a list; the month replaces the period and condition menus.
-    suitbPrint->setMenu(nullptr);
-    suitbPrint->setPopupMode(QToolButton::DelayedPopup);
-    connect(suitbPrint, &QToolButton::clicked, this, [this] { RunGuarded([this] { bPrintExecute(); }); });
+    // The month replaces the period and condition menus.
     bbtCC->hide();
     suitbAdd->hide();
 }
@@ -219,25 +215,6 @@ void TfrmQrySaleTotal::BindCharts()
         dbCharPie->chart()->addSeries(pie);
         lslLegend << field;
     }
-}
-
-void TfrmQrySaleTotal::bPrintExecute()
-{
-    if (!CanPrint())
-        return;
-    QList<report::ListColumn> columns;
-    for (int c = 0; c < dtsReport.fieldCount(); ++c) {
-        const QString field = dtsReport.fieldName(c);
-        if (field.compare(QStringLiteral("M"), Qt::CaseInsensitive) != 0)
-            columns.append({field, field, c == 0 ? 90 : 70, c > 0 && isDouble(dtsReport, c)});
-    }
-    core::PrintTemplate t;
-    t.reportName = m_caption;
-    t.report = report::makeListTemplate(m_caption, columns).toXml();
-    t.preview = core::Login().AccPrintPreview;
-    SetReportOperatorVariable(t.variables);
-    t.variables.insert(QStringLiteral("查询条件"), report::quoteText(lblExplain->text()));
-    PrintReport(t);
 }
 
 void registerSaleTotals(core::FormRegistry &registry)

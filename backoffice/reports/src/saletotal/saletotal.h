@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tavro/core/rootreport.h"
+#include "saletotal/gridlistreport.h"
 
 class QComboBox;
 class QLineEdit;
@@ -14,7 +14,7 @@ namespace tavro::reports {
 // One month of sales as a cross-table computed by a procedure of the account database: by store,
 // goods, brand or goods type, the days down the rows (with line, bar and pie charts) or across the
 // columns. The till's window and the back office's differ only in caption and procedures.
-class TfrmQrySaleTotal : public core::TfrmRootReport {
+class TfrmQrySaleTotal : public TfrmGridListReport {
     Q_OBJECT
 public:
     TfrmQrySaleTotal(const core::FormCreateArgs &args, const QString &caption, const QString &acrossProcedure,
@@ -36,8 +36,6 @@ public:
     void suiBtQueryClick() override;
     void BindCharts() override;
     void dtsReportAfterOpen() override;
-    // The whole grid as a list, headed by the window's caption, after the explanation.
-    void bPrintExecute();
 
 protected:
     void FormCreate() override;
@@ -46,7 +44,7 @@ protected:
 private:
     void open(bool down, int grouping, const QStringList &filters);
 
-    QString m_caption, m_across, m_down;
+    QString m_across, m_down;
 };
 
 void registerSaleTotals(core::FormRegistry &registry);

@@ -124,6 +124,21 @@ QList<StandardReportSettings> WarehouseReports()
                      Box("suiEdtDepartmentName", "DepartmentName", TextEqual, "部门车间", Department), orderNo, colour, size});
     inStoreCS.documentClass = documents::inStoreKind().formClass;
     out << moveCS << inStoreCS;
+
+    // The sales orders' completion and the current stock, one colour x size cell a row.
+    out << DocumentRow("TfrmQryXSOrderFinishCS", "销售订单完成情况表（颜色尺码）", "SQLQryXSOrderFinishCS", 0,
+                       Names({"GoodsCode", "Quantity", "OutStoreQty", "NotOutQty"}),
+                       {Box("suiEdtClient", "ClientName", TextEqual, "客户名称", core::PickerCode::Client),
+                        Box("suiEdit1", "GoodsCode", TextEqual, "商品编号"), Box("suiGoodsName", "GoodsName", TextEqual, "商品名称", Goods),
+                        Box("suiStore", "StoreName", TextEqual, "仓库名称", Store)});
+    StandardReportSettings stockCells = DocumentRow("TfrmQryCKCurrStoreDetailZPCS", "库存数量明细表(颜色尺码竖排)", "SQLQryCKCurrStoreZPCS", 0,
+                                                    Names({"GoodsCode", "Quantity"}),
+                                                    {Box("suiStore", "StoreName", TextEqual, "仓库名称", Store),
+                                                     Box("suiGoodsName", "GoodsName", TextEqual, "商品名称", Goods),
+                                                     Box("suiEdtGoodsCode", "GoodsCode", TextContains, "商品编号"), colour, size});
+    stockCells.periodColumn.clear();
+    stockCells.datePairColumn.clear();
+    out << stockCells;
     return out;
 }
 

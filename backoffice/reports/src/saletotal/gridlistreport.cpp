@@ -1,0 +1,39 @@
+#include "saletotal/gridlistreport.h"
+
+#include "tavro/core/loginstate.h"
+#include "tavro/report/listtemplate.h"
+#include "tavro/widgets/guard.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace tavro::reports {
+
+TfrmGridListReport::TfrmGridListReport(const core::FormCreateArgs &args, const QString &printTitle)
+    : TfrmRootReport(args), m_printTitle(printTitle)
+{
+    suitbPrint->setMenu(nullptr);
+    suitbPrint->setPopupMode(QToolButton::DelayedPopup);
+    connect(suitbPrint, &QToolButton::clicked, this, [this] { RunGuarded([this] { bPrintExecute(); }); });
+}
+
+void TfrmGridListReport::bPrintExecute()
+{
+    if (!CanPrint())
+        return;
+    QList<report::ListColumn> columns;
+    for (int c = 0; c < dtsReport.fieldCount(); ++c) {
+        const QString field = dtsReport.fieldName(c);
+        if (field.compare(QStringLiteral("M"), Qt::CaseInsensitive) != 0)
+            columns.append({field, field, c == 0 ? 90 : 70, dtsReport.fieldType(c) == QMetaType::fromType<double>()});
+    }
+    core::PrintTemplate t;
+    t.reportName = m_printTitle;
+    t.report = report::makeListTemplate(m_printTitle, columns).toXml();
+    t.preview = core::Login().AccPrintPreview;
+    SetReportOperatorVariable(t.variables);
+    t.variables.insert(QStringLiteral("查询条件"), report::quoteText(lblExplain->text()));
+    PrintReport(t);
+}
+
+} // namespace tavro::reports

@@ -1,0 +1,171 @@
+#include "shippedsetfixture.h"
+
+#include "matrix/sizematrix.h"
+
+#include "tavro/core/printing.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+using namespace tavro;
+using coretest::pumpEvents;
+using reports::TfrmQrySizeMatrix;
+
+namespace {
+
+// Four sizes, one of them named with a double quote; a shirt whose size group holds S and M, in
+// stock in two of its cells and delivered this month; a plain operator with the matrices' rights.
+class SizeMatrices : public reportstest::ShippedSetReports {
+protected:
+    QStringList modules() const override { return {QStringLiteral("830108"), QStringLiteral("820103"), QStringLiteral("820106")}; }
+
+    void SetUp() override
+    {
+        ShippedSetReports::SetUp();
+        if (IsSkipped())
+            return;
+        rows("INSERT INTO JBSize (SizeNo, SizeCode, SizeName, Memo) VALUES (?,?,?,?)",
+             {{"Z1", "01", "S", "1"}, {"Z2", "02", "M", "2"}, {"Z3", "03", "XL", "3"}, {"Z4", "04", "6\"寸", "4"}});
+        rows("INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES (?,?)", {{"SG1", "Z1"}, {"SG1", "Z2"}});
+        rows("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES (?,?,?)", {{"C1", "01", "红色"}});
+        rows("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES (?,?,?)", {{"K1", "01", "总仓"}});
+        rows("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, SGroupNo) VALUES (?,?,?,?,?)", {{"G1", "SP001", "衬衫", "件", "SG1"}});
+        rows("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)",
+             {{"G1", "K1", "C1", "Z1", 3.0}, {"G1", "K1", "C1", "Z2", 4.0}});
+        const QDateTime now = db().scalar(QStringLiteral("SELECT GetDate()")).toDateTime();
+        rows("INSERT INTO CKXSCheck (OrderNo, OrderDate, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,?,?,1,1)", {{"X1", now, "K1"}});
+        rows("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount) VALUES (?,?,?,?,?,?)", {{"X1", 1, "G1", 2.0, 50.0, 100.0}});
+        rows("INSERT INTO CKXSCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)", {{"X1", 1, "C1", "Z2", 2.0}});
+    }
+
+    TfrmQrySizeMatrix *open(const char *command, const char *form)
+    {
+        EXPECT_TRUE(menu->click(QString::fromLatin1(command)));
+        pumpEvents();
+        return qobject_cast<TfrmQrySizeMatrix *>(host->findMdiForm(QString::fromLatin1(form)));
+    }
+
+    static QStringList sizeColumns(const TfrmQrySizeMatrix &w, int from)
+    {
+        QStringList out = w.dtsReport.fieldNames().mid(from);
+        return out;
+    }
+};
+
+// The stock matrix opens with a column per size and no rows; a goods code limits the columns to
+// that goods' sizes, and a code matching no goods brings every size back.
+TEST_P(SizeMatrices, StockColumnsFollowTheGoodsFilter)
+{
+    TfrmQrySizeMatrix *w = open("N34", "frmQryCKCurrStoreCS");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("库存数量明细表(颜色尺码)"));
+    EXPECT_EQ(w->dtsReport.rowCount(), 0);
+    // The shipped generic size first, then the test's in their order; the quote leaves the title.
+    const QStringList all = {QStringLiteral("通用码"), QStringLiteral("S"),   QStringLiteral("M"),
+                             QStringLiteral("XL"),     QStringLiteral("6寸"), QStringLiteral("合计")};
+    EXPECT_EQ(sizeColumns(*w, 7), all);
+
+    w->findChild<QLineEdit *>(QStringLiteral("suiEdtGoodsCode"))->setText(QStringLiteral("SP001"));
+    w->suiBtQuery->click();
+    EXPECT_EQ(sizeColumns(*w, 7), (QStringList{QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("合计")}));
+    ASSERT_EQ(w->dtsReport.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(w->dtsReport.value(0, QStringLiteral("S")).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(w->dtsReport.value(0, QStringLiteral("M")).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(w->dbgReport->footerValue(QStringLiteral("合计")).toDouble(), 7);
+    EXPECT_EQ(w->dbgReport->footerText(w->dtsReport.fieldIndex(QStringLiteral("商品编号"))), QStringLiteral("合计"));
+
+    w->findChild<QLineEdit *>(QStringLiteral("suiEdtGoodsCode"))->setText(QStringLiteral("没有"));
+    w->suiBtQuery->click();
+    EXPECT_EQ(sizeColumns(*w, 7), all);
+    EXPECT_EQ(w->dtsReport.rowCount(), 0);
+}
+
+// The sales matrix: a quantity and an amount column per size and the totals, over the month's
+// approved deliveries.
+TEST_P(SizeMatrices, SalesQuantityAndAmountPerSize)
+{
+    TfrmQrySizeMatrix *w = open("N36", "frmQryGoodsSaleCS");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->dtsReport.rowCount(), 0);
+    w->findChild<QLineEdit *>(QStringLiteral("suiGoodsName"))->setText(QStringLiteral("衬衫"));
+    w->suiBtQuery->click();
+    EXPECT_EQ(sizeColumns(*w, 4), (QStringList{QStringLiteral("S|数量"), QStringLiteral("S|金额"), QStringLiteral("M|数量"), QStringLiteral("M|金额"),
+                                              QStringLiteral("合计|数量"), QStringLiteral("合计|金额")}));
+    ASSERT_EQ(w->dtsReport.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(w->dtsReport.value(0, QStringLiteral("M|金额")).toDouble(), 100);
+    EXPECT_TRUE(w->dtsReport.value(0, QStringLiteral("S|数量")).isNull());
+}
+
+// The store matrix: a quantity column per store, named by the store, over the approved deliveries.
+TEST_P(SizeMatrices, SalesPerStoreColumns)
+{
+    rows("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES (?,?,?)", {{"K2", "02", "门店\"一"}});
+    TfrmQrySizeMatrix *w = open("N29", "frmQryCKSalesHP");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->dtsReport.rowCount(), 0);
+    EXPECT_EQ(w->dtsReport.fieldNames(),
+              (QStringList{QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("总仓"), QStringLiteral("门店一"), QStringLiteral("合计")}));
+    w->suiBtQuery->click();
+    ASSERT_EQ(w->dtsReport.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(w->dtsReport.value(0, QStringLiteral("总仓")).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(w->dtsReport.value(0, QStringLiteral("门店一")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(w->dbgReport->footerValue(QStringLiteral("合计")).toDouble(), 2);
+}
+
+// The stock matrix shows the photo of the current goods and colour once its panel is shown.
+TEST_P(SizeMatrices, PhotoOfTheCurrentGoodsAndColour)
+{
+    QImage image(40, 60, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPEG"));
+    rows("INSERT INTO JBGoodsPhoto (GoodsNo, ColorNo, Picture) VALUES (?,?,?)", {{"G1", "C1", jpeg}});
+    TfrmQrySizeMatrix *w = open("N34", "frmQryCKCurrStoreCS");
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->pnlPhoto, nullptr);
+    EXPECT_TRUE(w->pnlPhoto->isHidden());
+    w->suiBtQuery->click();
+    ASSERT_EQ(w->dtsReport.rowCount(), 1);
+    EXPECT_FALSE(w->imgPhoto->pixmap().isNull());
+    w->dbgReportDblClick();
+    EXPECT_FALSE(w->pnlPhoto->isHidden());
+    w->tbPhoto->click();
+    EXPECT_TRUE(w->pnlPhoto->isHidden());
+    // The sales matrix has no photos: a double click does nothing there.
+    TfrmQrySizeMatrix *sales = open("N36", "frmQryGoodsSaleCS");
+    ASSERT_NE(sales, nullptr);
+    EXPECT_EQ(sales->pnlPhoto, nullptr);
+    sales->dbgReportDblClick();
+}
+
+// "打   印" prints the built columns as a list under the matrix's title.
+TEST_P(SizeMatrices, PrintsTheGridAsAList)
+{
+    TfrmQrySizeMatrix *w = open("N34", "frmQryCKCurrStoreCS");
+    ASSERT_NE(w, nullptr);
+    w->suiBtQuery->click();
+    ASSERT_EQ(w->dtsReport.rowCount(), 1);
+    QStringList printed;
+    auto previous = core::setDirectPrinter([&](const report::RenderedReport &rendered) {
+        for (int page = 0; page < rendered.pageCount(); ++page)
+            printed += rendered.pageTexts(page);
+    });
+    w->suitbPrint->click();
+    core::setDirectPrinter(previous);
+    const QString all = printed.join(QLatin1Char('|'));
+    EXPECT_TRUE(all.contains(QStringLiteral("库存数量明细表(分颜色/尺码)"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("SP001"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("通用码"))) << all.toStdString();
+}
+
+TAVRO_INSTANTIATE_ENGINES(SizeMatrices);
+
+} // namespace
