@@ -44,11 +44,11 @@ const LedgerRule kPayables{QStringLiteral("SupplierNo"), QStringLiteral("期初�
                            {QStringLiteral("HKAmount"), QStringLiteral("FYAmount")},
                            {QStringLiteral("YFAmount"), QStringLiteral("FKAmount"), QStringLiteral("AdjustAmount")}};
 
-QList<double> balances(const Dataset &d)
+QList<double> balances(const Dataset &d, const char *column = "EnAmount")
 {
     QList<double> out;
     for (int r = 0; r < d.rowCount(); ++r)
-        out << d.value(r, QStringLiteral("EnAmount")).toDouble();
+        out << d.value(r, QString::fromLatin1(column)).toDouble();
     return out;
 }
 
@@ -216,6 +216,32 @@ TEST_P(Ledgers, TheReceivableLedgerMirrorsThePayableOne)
     EXPECT_EQ(column(ledger->dtsReport, "Type"),
               (QStringList{QStringLiteral("期初应收"), QStringLiteral("销售出货"), QStringLiteral("应收款")}));
     EXPECT_EQ(balances(ledger->dtsReport), (QList<double>{1000, 1500, 1200}));
+}
+
+TEST_P(Ledgers, TheCashLedgerRunsEachAccountFromItsOpeningBalance)
+{
+    for (const char *module : {"846006", "846007"})
+        grant(module, "01");
+    exec("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, BeginAmount) VALUES (?,?,?,?)",
+         {{"A1", "1001", "现金", 100.0}, {"A2", "1002", "银行", 0.0}});
+    const QDateTime before(monthStart.addDays(-2), QTime(9, 0)), inMonth(monthStart, QTime(10, 0)), later(monthStart, QTime(11, 0));
+    exec("INSERT INTO XSReceive (OrderNo, OrderDate, ClientNo, PayType, Amount, AdjustAmount, RePayType, CheckFlag) VALUES (?,?,?,?,?,?,?,1)",
+         {{"SK00", before, "C1", 1, 20.0, 0.0, "A1"}, {"SK01", inMonth, "C1", 1, 200.0, 0.0, "A1"}});
+    exec("INSERT INTO CWExpense (OrderNo, OrderDate, RePayType, Amount, CheckFlag) VALUES ('FY01', ?, 'A1', 50, 1)", {{later}});
+    TfrmOwnQueryReport *total = open("NReportBankTotal", "frmQryAccountTotal");
+    ASSERT_NE(total, nullptr);
+    query(total);
+    // The shipped accounts are listed beside the test's own.
+    ASSERT_TRUE(total->dtsReport.locate(QStringLiteral("AccSubjectCode"), QStringLiteral("1001")));
+    EXPECT_EQ(total->dtsReport.toDouble(QStringLiteral("BeginAmount")), 120);
+    EXPECT_EQ(total->dtsReport.toDouble(QStringLiteral("EndAmount")), 270);
+    total->OpenDrillDown(1);
+    pumpEvents();
+    auto *ledger = dynamic_cast<TfrmOwnQueryReport *>(host->findMdiForm(QStringLiteral("frmQryAccountDetail")));
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(column(ledger->dtsReport, "Type"),
+              (QStringList{QStringLiteral("期初结存"), QStringLiteral("销售收款"), QStringLiteral("其他费用")}));
+    EXPECT_EQ(balances(ledger->dtsReport, "EndAmount"), (QList<double>{120, 320, 270}));
 }
 
 // Every approved stock document line of the goods, and the window its Type opens.

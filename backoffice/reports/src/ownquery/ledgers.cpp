@@ -101,6 +101,42 @@ OwnQuerySettings stockLedger()
     return s;
 }
 
+// The cash and bank pair: the accounts' balances and the ledger of their movements.
+QList<OwnQuerySettings> cashPair()
+{
+    const auto member = [](const char *className, const char *caption, const char *key, int viewType, QStringList sums) {
+        OwnQuerySettings s;
+        s.report.className = QString::fromLatin1(className);
+        s.report.caption = QString::fromUtf8(caption);
+        s.report.moduleSql = QString::fromLatin1(key);
+        s.report.viewType = viewType;
+        s.report.sumFields = sums;
+        s.report.datePairColumn = QStringLiteral("OrderDate");
+        s.report.boxes = {Box("suiEdtAccSubjectCode", "AccountCode", TextContains, "帐户编号"),
+                          Box("suiEdtAccSubjectName", "AccSubjectName", TextEqual, "帐户名称", core::PickerCode::Account)};
+        s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                    {QStringLiteral("EndDate"), Source::EndDate, {}},
+                    {QStringLiteral("AccSubjectCode"), Source::Box, QStringLiteral("suiEdtAccSubjectCode")},
+                    {QStringLiteral("AccSubjectName"), Source::Box, QStringLiteral("suiEdtAccSubjectName")}};
+        return s;
+    };
+    OwnQuerySettings total = member("TfrmQryAccountTotal", "现金银行汇总表", "SqlQryAccountTotal", 1,
+                                    Names({"AccSubjectCode", "BeginAmount", "NowInAmount", "NowOutAmount", "EndAmount"}));
+    total.report.detailClass = QStringLiteral("TfrmQryAccountDetail");
+    total.codeColumn = QStringLiteral("AccSubjectcode");
+    total.nameColumn = QStringLiteral("AccSubjectName");
+    total.codeBox = QStringLiteral("suiEdtAccSubjectCode");
+    total.nameBox = QStringLiteral("suiEdtAccSubjectName");
+    OwnQuerySettings detail =
+        member("TfrmQryAccountDetail", "现金银行明细表", "SqlQryAccountDetail", 2, Names({"OrderNo", "NowInAmount", "NowOutAmount"}));
+    detail.ledger = LedgerRule{QStringLiteral("AccSubjectNo"), QStringLiteral("期初结存"), QStringLiteral("EndAmount"),
+                               {QStringLiteral("NowInAmount")}, {QStringLiteral("NowOutAmount")}};
+    detail.numberColumn = QStringLiteral("OrderNo");
+    detail.typeWindows = windows({{"采购付款", "TfrmJHPay"}, {"销售收款", "TfrmXSPay"}, {"其他费用", "TfrmCWExpense"},
+                                  {"其他收入", "TfrmCWIncome"}, {"转帐支出", "TfrmCWBank"}, {"转帐收入", "TfrmCWBank"}});
+    return {total, detail};
+}
+
 QList<OwnQuerySettings> build()
 {
     const Partner supplier{"SupplierCode", "SupplierName", "suiedtSupplierCode", "suiEdtSupplierName", "供应商编号", "供应商名称",
@@ -116,6 +152,7 @@ QList<OwnQuerySettings> build()
                 windows({{"销售出货", "TfrmCKXSOrder"}, {"销售退回", "TfrmCKXSOrder"}, {"我方垫付", "TfrmXSExpense"},
                          {"对方垫付", "TfrmXSExpense"}, {"应收款", "TfrmXSPay"}, {"预收款", "TfrmXSPay"}, {"预收冲应收", "TfrmXSPay"},
                          {"应收转预收", "TfrmXSPay"}, {"直接收款", "TfrmXSPay"}}));
+    all << cashPair();
     return all;
 }
 
