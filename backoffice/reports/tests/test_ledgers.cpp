@@ -244,6 +244,23 @@ TEST_P(Ledgers, TheCashLedgerRunsEachAccountFromItsOpeningBalance)
     EXPECT_EQ(balances(ledger->dtsReport, "EndAmount"), (QList<double>{120, 320, 270}));
 }
 
+// The purchase prices of the period per goods and supplier, masked without the purchase-price right.
+TEST_P(Ledgers, ThePurchasePriceAnalysisSpansThePeriodsPrices)
+{
+    for (const char *type : {"01", "05", "06"})
+        grant("846008", type);
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES ('G1', 'SP001', '衬衫', 0)");
+    exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount) VALUES (?,?,?,?,?,?)",
+         {{"JR00", 1, "G1", 1.0, 99.0, 99.0}, {"JR01", 1, "G1", 10.0, 40.0, 400.0}, {"JR02", 1, "G1", 10.0, 50.0, 500.0}});
+    TfrmOwnQueryReport *analysis = open("N255", "frmQryCKJHCheckAlas");
+    ASSERT_NE(analysis, nullptr);
+    query(analysis);
+    ASSERT_EQ(column(analysis->dtsReport, "SupplierName"), (QStringList{QStringLiteral("东方布业"), QStringLiteral("南方制衣")}));
+    EXPECT_EQ(analysis->dtsReport.value(0, QStringLiteral("MaxPrice")).toDouble(), 40);
+    EXPECT_EQ(analysis->dtsReport.value(1, QStringLiteral("AvgPrice")).toDouble(), 50);
+    EXPECT_TRUE(analysis->BuyPriceFields.contains(QStringLiteral("AvgPrice")));
+}
+
 // Every approved stock document line of the goods, and the window its Type opens.
 TEST_P(Ledgers, TheStockLedgerListsEachKindOfDocumentAndOpensItsWindow)
 {

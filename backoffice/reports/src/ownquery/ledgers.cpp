@@ -137,6 +137,36 @@ QList<OwnQuerySettings> cashPair()
     return {total, detail};
 }
 
+// The purchase and sales price analyses: prices of each goods per partner over the period.
+QList<OwnQuerySettings> priceAnalyses()
+{
+    QList<OwnQuerySettings> out;
+    const struct {
+        const char *className, *caption, *key;
+        bool buying;
+    } members[] = {{"TfrmQryCKJHCheckAlas", "商品采购价格分析表", "SqlQryCKJHCheckAlas", true},
+                   {"TfrmQryCKXSCheckAlas", "商品销售价格分析表", "SqlQryCKXSCheckAlas", false}};
+    for (const auto &m : members) {
+        OwnQuerySettings s;
+        s.report.className = QString::fromLatin1(m.className);
+        s.report.caption = QString::fromUtf8(m.caption);
+        s.report.moduleSql = QString::fromLatin1(m.key);
+        s.report.sumFields = Names({"GoodsCode"});
+        s.report.datePairColumn = QStringLiteral("OrderDate");
+        s.report.boxes = {Box("suiGoodsName", "GoodsName", TextEqual, "商品名称", core::PickerCode::Goods),
+                          Box("suiGoodsCode", "GoodsCode", TextEqual, "商品编号")};
+        // Purchase prices are shown only to those who may see them.
+        if (m.buying)
+            s.report.buyPriceFields = Names({"Amount", "MinPrice", "MaxPrice", "AvgPrice"});
+        s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                    {QStringLiteral("EndDate"), Source::EndDate, {}},
+                    {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiGoodsCode")},
+                    {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiGoodsName")}};
+        out << s;
+    }
+    return out;
+}
+
 QList<OwnQuerySettings> build()
 {
     const Partner supplier{"SupplierCode", "SupplierName", "suiedtSupplierCode", "suiEdtSupplierName", "供应商编号", "供应商名称",
@@ -152,7 +182,7 @@ QList<OwnQuerySettings> build()
                 windows({{"销售出货", "TfrmCKXSOrder"}, {"销售退回", "TfrmCKXSOrder"}, {"我方垫付", "TfrmXSExpense"},
                          {"对方垫付", "TfrmXSExpense"}, {"应收款", "TfrmXSPay"}, {"预收款", "TfrmXSPay"}, {"预收冲应收", "TfrmXSPay"},
                          {"应收转预收", "TfrmXSPay"}, {"直接收款", "TfrmXSPay"}}));
-    all << cashPair();
+    all << cashPair() << priceAnalyses();
     return all;
 }
 
