@@ -261,6 +261,53 @@ TEST_P(Ledgers, ThePurchasePriceAnalysisSpansThePeriodsPrices)
     EXPECT_TRUE(analysis->BuyPriceFields.contains(QStringLiteral("AvgPrice")));
 }
 
+TEST_P(Ledgers, SlowSellingGoodsRunWithOrWithoutDatesAndThresholds)
+{
+    grant("846010", "01");
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES (?,?,?,0)", {{"G1", "SP001", "衬衫"}, {"G2", "SP002", "袜子"}});
+    exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, Amount) VALUES (?, 'K1', ?, ?)", {{"G1", 10.0, 100.0}, {"G2", 5.0, 25.0}});
+    exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,?,'C1','K1',1,1)",
+         {{"XC01", QDateTime(monthStart, QTime(9, 0))}, {"XC00", QDateTime(monthStart.addDays(-40), QTime(9, 0))}});
+    exec("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?,1,?,?,?)",
+         {{"XC01", "G1", 2.0, 20.0}, {"XC00", "G2", 3.0, 15.0}});
+    TfrmOwnQueryReport *report = open("NReportStopXS", "frmQryXSZSTotal");
+    ASSERT_NE(report, nullptr);
+    auto *out = report->findChild<QLineEdit *>(QStringLiteral("suiEditOutQuantity"));
+    auto *stock = report->findChild<QLineEdit *>(QStringLiteral("suiEditQuantity"));
+    const struct {
+        bool dated;
+        const char *outBelow, *stockAbove;
+        QStringList goods;
+        QList<double> sold;
+    } cases[] = {{false, "", "", {"SP001", "SP002"}, {2, 3}},
+                 {true, "", "", {"SP001", "SP002"}, {2, 0}},
+                 {true, "1", "", {"SP002"}, {0}},
+                 {true, "", "6", {"SP001"}, {2}}};
+    for (const auto &c : cases) {
+        report->dtBeginDate->clear();
+        report->dtEndDate->clear();
+        if (c.dated) {
+            report->dtBeginDate->setDate(monthStart);
+            report->dtEndDate->setDate(monthEnd);
+        }
+        out->setText(QString::fromLatin1(c.outBelow));
+        stock->setText(QString::fromLatin1(c.stockAbove));
+        messages.clear();
+        report->suiBtQuery->click();
+        pumpEvents();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(column(report->dtsReport, "GoodsCode"), c.goods) << c.dated << c.outBelow << c.stockAbove;
+        EXPECT_EQ(balances(report->dtsReport, "OutQuantity"), c.sold) << c.dated << c.outBelow << c.stockAbove;
+        EXPECT_EQ(report->dtBeginDate->isNull(), !c.dated) << "the dates stay as chosen";
+    }
+    // A threshold that is no number stops the query.
+    stock->setText(QStringLiteral("六"));
+    report->suiBtQuery->click();
+    pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("“六”不是有效的数字！")});
+    EXPECT_EQ(column(report->dtsReport, "GoodsCode"), QStringList{QStringLiteral("SP001")});
+}
+
 // Every approved stock document line of the goods, and the window its Type opens.
 TEST_P(Ledgers, TheStockLedgerListsEachKindOfDocumentAndOpensItsWindow)
 {

@@ -167,6 +167,39 @@ QList<OwnQuerySettings> priceAnalyses()
     return out;
 }
 
+// Slow-selling goods: stock against what sold, with thresholds on both.
+OwnQuerySettings slowSelling()
+{
+    OwnQuerySettings s;
+    StandardReportSettings &r = s.report;
+    r.className = QStringLiteral("TfrmQryXSZSTotal");
+    r.caption = QStringLiteral("滞销商品统计表");
+    r.moduleSql = QStringLiteral("SQLQryXSZSTotal");
+    r.sumFields = Names({"GoodsCode", "Quantity", "Amount", "OutQuantity", "OutCKAmount"});
+    r.datePairColumn = QStringLiteral("OrderDate");
+    r.boxes = {Box("suiEdtStore", "StoreName", TextEqual, "进货仓库名称", core::PickerCode::Store),
+               Box("suiEdtGoodsCode", "GoodsCode", TextContains, "商品编号"), Box("suiEdtGoodsName", "GoodsName", TextContains, "商品名称"),
+               Box("suiEdtGoodsTypeName", "GoodsTypeName", TextContains, "商品类别名称", core::PickerCode::GoodsType),
+               Box("suiEdtClientName", "ClientName", TextEqual, "客户名称", core::PickerCode::Client),
+               Box("suiEdtClientCode", "ClientCode", TextContains, "客户编号"),
+               Box("suiEditOutQuantity", "OutQuantity", TextContains, "实销数量小于"),
+               Box("suiEditQuantity", "Quantity", TextContains, "库存数量大于")};
+    s.datesOptional = true;
+    s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                {QStringLiteral("EndDate"), Source::EndDate, {}},
+                {QStringLiteral("GoodsTypeName"), Source::TypeCode, QStringLiteral("suiEdtGoodsTypeName")},
+                {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiEdtGoodsCode")},
+                {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiEdtGoodsName")},
+                {QStringLiteral("ClientCode"), Source::Box, QStringLiteral("suiEdtClientCode")},
+                {QStringLiteral("ClientName"), Source::Box, QStringLiteral("suiEdtClientName")},
+                {QStringLiteral("DepartmentName"), Source::Empty, {}},
+                {QStringLiteral("EmployeeName"), Source::Empty, {}},
+                {QStringLiteral("OutQuantity"), Source::Number, QStringLiteral("suiEditOutQuantity")},
+                {QStringLiteral("Quantity"), Source::Number, QStringLiteral("suiEditQuantity")},
+                {QStringLiteral("StoreName"), Source::Box, QStringLiteral("suiEdtStore")}};
+    return s;
+}
+
 QList<OwnQuerySettings> build()
 {
     const Partner supplier{"SupplierCode", "SupplierName", "suiedtSupplierCode", "suiEdtSupplierName", "供应商编号", "供应商名称",
@@ -182,7 +215,7 @@ QList<OwnQuerySettings> build()
                 windows({{"销售出货", "TfrmCKXSOrder"}, {"销售退回", "TfrmCKXSOrder"}, {"我方垫付", "TfrmXSExpense"},
                          {"对方垫付", "TfrmXSExpense"}, {"应收款", "TfrmXSPay"}, {"预收款", "TfrmXSPay"}, {"预收冲应收", "TfrmXSPay"},
                          {"应收转预收", "TfrmXSPay"}, {"直接收款", "TfrmXSPay"}}));
-    all << cashPair() << priceAnalyses();
+    all << cashPair() << priceAnalyses() << slowSelling();
     return all;
 }
 
