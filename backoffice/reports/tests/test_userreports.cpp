@@ -317,6 +317,16 @@ TEST_P(UserReports, ANinthSimpleFieldIsRefusedAndLastMonthOpensOnThePreviousMont
     EXPECT_NE(report->findChild<QLineEdit *>(QStringLiteral("suiEdt7")), nullptr);
     EXPECT_EQ(report->findChild<QLineEdit *>(QStringLiteral("suiEdt8")), nullptr);
     EXPECT_EQ(report->pnlSimpleQuery->height(), 81);
+    // A picker button stands beside a box only when its field asks for one.
+    db().exec(QStringLiteral("UPDATE XTJDQry SET HelpContext=2, btFlag=CASE WHEN QryId='Q1' THEN 1 ELSE 0 END WHERE QryId IN ('Q1','Q2')"));
+    core::CloseForm(report);
+    pumpEvents();
+    reportItem(QStringLiteral("SQLDE1"))->trigger();
+    pumpEvents();
+    report = dynamic_cast<core::TfrmRootReport *>(core::FindFormHandleByHint(QStringLiteral("SQLDE1")));
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->findChild<QWidget *>(QStringLiteral("suiEdt1Button"))->isHidden());
+    EXPECT_TRUE(report->findChild<QWidget *>(QStringLiteral("suiEdt2Button"))->isHidden());
 }
 
 TAVRO_INSTANTIATE_ENGINES(UserReports);
