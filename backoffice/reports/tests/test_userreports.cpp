@@ -22,6 +22,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -327,6 +330,63 @@ TEST_P(UserReports, ANinthSimpleFieldIsRefusedAndLastMonthOpensOnThePreviousMont
     ASSERT_NE(report, nullptr);
     EXPECT_FALSE(report->findChild<QWidget *>(QStringLiteral("suiEdt1Button"))->isHidden());
     EXPECT_TRUE(report->findChild<QWidget *>(QStringLiteral("suiEdt2Button"))->isHidden());
+}
+
+TEST_P(UserReports, AdvancedFieldsOfferTheValueKindsOfTheirDataType)
+{
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    defineReport(list, QStringLiteral("订单"), QStringLiteral("SELECT OrderNo, Amount FROM JHOrder WHERE %s"), QStringLiteral("Amount"));
+    list->findChild<QToolButton *>(QStringLiteral("suitbSave"))->click();
+    pumpEvents();
+    auto *fields = dynamic_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmXTFConditionInfo")));
+    ASSERT_NE(fields, nullptr);
+    auto *tree = fields->findChild<QTreeWidget *>(QStringLiteral("suitreeGoodsType"));
+    // Adding with the root chosen is refused.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    messages.clear();
+    fields->bAdd->trigger();
+    pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请在右侧中选择新增高级查询的模块！")});
+
+    tree->setCurrentItem(tree->findItems(QStringLiteral("订单"), Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        form->show();
+        pumpEvents();
+        auto *type = form->findChild<QComboBox *>(QStringLiteral("cmbDataType"));
+        auto *kinds = form->findChild<QComboBox *>(QStringLiteral("cmbTypeValue"));
+        auto *module = form->findChild<QLineEdit *>(QStringLiteral("edtModuleNo"));
+        EXPECT_EQ(module->text(), QStringLiteral("SQLDE1"));
+        EXPECT_FALSE(module->isEnabled());
+        type->setCurrentIndex(type->findData(4));
+        EXPECT_EQ(kinds->count(), 6);
+        type->setCurrentIndex(type->findData(3));
+        EXPECT_EQ(kinds->count(), 1);
+        EXPECT_EQ(kinds->itemText(0), QStringLiteral("日期选择"));
+        kinds->setCurrentIndex(0);
+        // F12 where the user's keys go: the editor's focused box.
+        auto *name = form->findChild<QLineEdit *>(QStringLiteral("edtFieldsName"));
+        form->activateWindow();
+        name->setFocus();
+        pumpEvents();
+        QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+        QWidget *focus = QApplication::focusWidget();
+        QCoreApplication::sendEvent(focus && form->isAncestorOf(focus) ? focus : form, &f12);
+        EXPECT_TRUE(module->isEnabled());
+        form->findChild<QLineEdit *>(QStringLiteral("edtFieldsName"))->setText(QStringLiteral("OrderDate"));
+        form->findChild<QLineEdit *>(QStringLiteral("edtCFieldName"))->setText(QStringLiteral("日期"));
+        form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
+        pumpEvents();
+        if (form->isVisible())
+            core::CloseForm(form);
+        return 0;
+    });
+    fields->bAdd->trigger();
+    pumpEvents();
+    const Dataset row = db().query(QStringLiteral("SELECT FieldsName, CFieldName, DataType, TypeValue FROM XTFCondition WHERE ModuleNo='SQLDE1'"));
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_EQ(row.toInt(QStringLiteral("DataType")), 3);
+    EXPECT_EQ(row.toInt(QStringLiteral("TypeValue")), 2);
 }
 
 TAVRO_INSTANTIATE_ENGINES(UserReports);
