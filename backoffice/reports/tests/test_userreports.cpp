@@ -105,11 +105,7 @@ protected:
                 fields.setValue(QStringLiteral("SumFlag"), 1);
                 fields.post();
             }
-            form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
-            pumpEvents();
-            if (form->isVisible())
-                core::CloseForm(form);
-            return 0;
+            return saveAndClose(form);
         });
         list->bAdd->trigger();
         pumpEvents();
@@ -134,17 +130,23 @@ protected:
             form->findChild<QLineEdit *>(QStringLiteral("edtFileName"))->setText(column);
             form->findChild<QComboBox *>(QStringLiteral("cmbTag"))->setCurrentIndex(tagIndex);
             form->findChild<QLineEdit *>(QStringLiteral("edtHelpkeyword"))->setText(caption);
-            form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
-            pumpEvents();
-            if (form->isVisible())
-                core::CloseForm(form);
-            return 0;
+            return saveAndClose(form);
         });
         fields->bAdd->trigger();
         pumpEvents();
     }
 
     QAction *reportItem(const QString &key) const { return main->findChild<QAction *>(key); }
+
+    // An editor's "保存[F5]"; the editor closed if the save left it open.
+    static int saveAndClose(QWidget *form)
+    {
+        form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
+        pumpEvents();
+        if (form->isVisible())
+            core::CloseForm(form);
+        return 0;
+    }
 };
 
 TEST_P(UserReports, KeysAndModuleIdsCountOnFromTheLargestNumber)
@@ -375,11 +377,7 @@ TEST_P(UserReports, AdvancedFieldsOfferTheValueKindsOfTheirDataType)
         EXPECT_TRUE(module->isEnabled());
         form->findChild<QLineEdit *>(QStringLiteral("edtFieldsName"))->setText(QStringLiteral("OrderDate"));
         form->findChild<QLineEdit *>(QStringLiteral("edtCFieldName"))->setText(QStringLiteral("日期"));
-        form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
-        pumpEvents();
-        if (form->isVisible())
-            core::CloseForm(form);
-        return 0;
+        return saveAndClose(form);
     });
     fields->bAdd->trigger();
     pumpEvents();
