@@ -44,11 +44,11 @@ const LedgerRule kPayables{QStringLiteral("SupplierNo"), QStringLiteral("期初�
                            {QStringLiteral("HKAmount"), QStringLiteral("FYAmount")},
                            {QStringLiteral("YFAmount"), QStringLiteral("FKAmount"), QStringLiteral("AdjustAmount")}};
 
-QList<double> balances(const Dataset &d)
+QList<double> balances(const Dataset &d, const char *column = "EnAmount")
 {
     QList<double> out;
     for (int r = 0; r < d.rowCount(); ++r)
-        out << d.value(r, QStringLiteral("EnAmount")).toDouble();
+        out << d.value(r, QString::fromLatin1(column)).toDouble();
     return out;
 }
 
@@ -216,6 +216,96 @@ TEST_P(Ledgers, TheReceivableLedgerMirrorsThePayableOne)
     EXPECT_EQ(column(ledger->dtsReport, "Type"),
               (QStringList{QStringLiteral("期初应收"), QStringLiteral("销售出货"), QStringLiteral("应收款")}));
     EXPECT_EQ(balances(ledger->dtsReport), (QList<double>{1000, 1500, 1200}));
+}
+
+TEST_P(Ledgers, TheCashLedgerRunsEachAccountFromItsOpeningBalance)
+{
+    for (const char *module : {"846006", "846007"})
+        grant(module, "01");
+    exec("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, BeginAmount) VALUES (?,?,?,?)",
+         {{"A1", "1001", "现金", 100.0}, {"A2", "1002", "银行", 0.0}});
+    const QDateTime before(monthStart.addDays(-2), QTime(9, 0)), inMonth(monthStart, QTime(10, 0)), later(monthStart, QTime(11, 0));
+    exec("INSERT INTO XSReceive (OrderNo, OrderDate, ClientNo, PayType, Amount, AdjustAmount, RePayType, CheckFlag) VALUES (?,?,?,?,?,?,?,1)",
+         {{"SK00", before, "C1", 1, 20.0, 0.0, "A1"}, {"SK01", inMonth, "C1", 1, 200.0, 0.0, "A1"}});
+    exec("INSERT INTO CWExpense (OrderNo, OrderDate, RePayType, Amount, CheckFlag) VALUES ('FY01', ?, 'A1', 50, 1)", {{later}});
+    TfrmOwnQueryReport *total = open("NReportBankTotal", "frmQryAccountTotal");
+    ASSERT_NE(total, nullptr);
+    query(total);
+    // The shipped accounts are listed beside the test's own.
+    ASSERT_TRUE(total->dtsReport.locate(QStringLiteral("AccSubjectCode"), QStringLiteral("1001")));
+    EXPECT_EQ(total->dtsReport.toDouble(QStringLiteral("BeginAmount")), 120);
+    EXPECT_EQ(total->dtsReport.toDouble(QStringLiteral("EndAmount")), 270);
+    total->OpenDrillDown(1);
+    pumpEvents();
+    auto *ledger = dynamic_cast<TfrmOwnQueryReport *>(host->findMdiForm(QStringLiteral("frmQryAccountDetail")));
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(column(ledger->dtsReport, "Type"),
+              (QStringList{QStringLiteral("期初结存"), QStringLiteral("销售收款"), QStringLiteral("其他费用")}));
+    EXPECT_EQ(balances(ledger->dtsReport, "EndAmount"), (QList<double>{120, 320, 270}));
+}
+
+// The purchase prices of the period per goods and supplier, masked without the purchase-price right.
+TEST_P(Ledgers, ThePurchasePriceAnalysisSpansThePeriodsPrices)
+{
+    for (const char *type : {"01", "05", "06"})
+        grant("846008", type);
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES ('G1', 'SP001', '衬衫', 0)");
+    exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount) VALUES (?,?,?,?,?,?)",
+         {{"JR00", 1, "G1", 1.0, 99.0, 99.0}, {"JR01", 1, "G1", 10.0, 40.0, 400.0}, {"JR02", 1, "G1", 10.0, 50.0, 500.0}});
+    TfrmOwnQueryReport *analysis = open("N255", "frmQryCKJHCheckAlas");
+    ASSERT_NE(analysis, nullptr);
+    query(analysis);
+    ASSERT_EQ(column(analysis->dtsReport, "SupplierName"), (QStringList{QStringLiteral("东方布业"), QStringLiteral("南方制衣")}));
+    EXPECT_EQ(analysis->dtsReport.value(0, QStringLiteral("MaxPrice")).toDouble(), 40);
+    EXPECT_EQ(analysis->dtsReport.value(1, QStringLiteral("AvgPrice")).toDouble(), 50);
+    EXPECT_TRUE(analysis->BuyPriceFields.contains(QStringLiteral("AvgPrice")));
+}
+
+TEST_P(Ledgers, SlowSellingGoodsRunWithOrWithoutDatesAndThresholds)
+{
+    grant("846010", "01");
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES (?,?,?,0)", {{"G1", "SP001", "衬衫"}, {"G2", "SP002", "袜子"}});
+    exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, Amount) VALUES (?, 'K1', ?, ?)", {{"G1", 10.0, 100.0}, {"G2", 5.0, 25.0}});
+    exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,?,'C1','K1',1,1)",
+         {{"XC01", QDateTime(monthStart, QTime(9, 0))}, {"XC00", QDateTime(monthStart.addDays(-40), QTime(9, 0))}});
+    exec("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?,1,?,?,?)",
+         {{"XC01", "G1", 2.0, 20.0}, {"XC00", "G2", 3.0, 15.0}});
+    TfrmOwnQueryReport *report = open("NReportStopXS", "frmQryXSZSTotal");
+    ASSERT_NE(report, nullptr);
+    auto *out = report->findChild<QLineEdit *>(QStringLiteral("suiEditOutQuantity"));
+    auto *stock = report->findChild<QLineEdit *>(QStringLiteral("suiEditQuantity"));
+    const struct {
+        bool dated;
+        const char *outBelow, *stockAbove;
+        QStringList goods;
+        QList<double> sold;
+    } cases[] = {{false, "", "", {"SP001", "SP002"}, {2, 3}},
+                 {true, "", "", {"SP001", "SP002"}, {2, 0}},
+                 {true, "1", "", {"SP002"}, {0}},
+                 {true, "", "6", {"SP001"}, {2}}};
+    for (const auto &c : cases) {
+        report->dtBeginDate->clear();
+        report->dtEndDate->clear();
+        if (c.dated) {
+            report->dtBeginDate->setDate(monthStart);
+            report->dtEndDate->setDate(monthEnd);
+        }
+        out->setText(QString::fromLatin1(c.outBelow));
+        stock->setText(QString::fromLatin1(c.stockAbove));
+        messages.clear();
+        report->suiBtQuery->click();
+        pumpEvents();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(column(report->dtsReport, "GoodsCode"), c.goods) << c.dated << c.outBelow << c.stockAbove;
+        EXPECT_EQ(balances(report->dtsReport, "OutQuantity"), c.sold) << c.dated << c.outBelow << c.stockAbove;
+        EXPECT_EQ(report->dtBeginDate->isNull(), !c.dated) << "the dates stay as chosen";
+    }
+    // A threshold that is no number stops the query.
+    stock->setText(QStringLiteral("六"));
+    report->suiBtQuery->click();
+    pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("“六”不是有效的数字！")});
+    EXPECT_EQ(column(report->dtsReport, "GoodsCode"), QStringList{QStringLiteral("SP001")});
 }
 
 // Every approved stock document line of the goods, and the window its Type opens.

@@ -22,6 +22,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -102,11 +105,7 @@ protected:
                 fields.setValue(QStringLiteral("SumFlag"), 1);
                 fields.post();
             }
-            form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
-            pumpEvents();
-            if (form->isVisible())
-                core::CloseForm(form);
-            return 0;
+            return saveAndClose(form);
         });
         list->bAdd->trigger();
         pumpEvents();
@@ -131,17 +130,23 @@ protected:
             form->findChild<QLineEdit *>(QStringLiteral("edtFileName"))->setText(column);
             form->findChild<QComboBox *>(QStringLiteral("cmbTag"))->setCurrentIndex(tagIndex);
             form->findChild<QLineEdit *>(QStringLiteral("edtHelpkeyword"))->setText(caption);
-            form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
-            pumpEvents();
-            if (form->isVisible())
-                core::CloseForm(form);
-            return 0;
+            return saveAndClose(form);
         });
         fields->bAdd->trigger();
         pumpEvents();
     }
 
     QAction *reportItem(const QString &key) const { return main->findChild<QAction *>(key); }
+
+    // An editor's "保存[F5]"; the editor closed if the save left it open.
+    static int saveAndClose(QWidget *form)
+    {
+        form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
+        pumpEvents();
+        if (form->isVisible())
+            core::CloseForm(form);
+        return 0;
+    }
 };
 
 TEST_P(UserReports, KeysAndModuleIdsCountOnFromTheLargestNumber)
@@ -317,6 +322,69 @@ TEST_P(UserReports, ANinthSimpleFieldIsRefusedAndLastMonthOpensOnThePreviousMont
     EXPECT_NE(report->findChild<QLineEdit *>(QStringLiteral("suiEdt7")), nullptr);
     EXPECT_EQ(report->findChild<QLineEdit *>(QStringLiteral("suiEdt8")), nullptr);
     EXPECT_EQ(report->pnlSimpleQuery->height(), 81);
+    // A picker button stands beside a box only when its field asks for one.
+    db().exec(QStringLiteral("UPDATE XTJDQry SET HelpContext=2, btFlag=CASE WHEN QryId='Q1' THEN 1 ELSE 0 END WHERE QryId IN ('Q1','Q2')"));
+    core::CloseForm(report);
+    pumpEvents();
+    reportItem(QStringLiteral("SQLDE1"))->trigger();
+    pumpEvents();
+    report = dynamic_cast<core::TfrmRootReport *>(core::FindFormHandleByHint(QStringLiteral("SQLDE1")));
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->findChild<QWidget *>(QStringLiteral("suiEdt1Button"))->isHidden());
+    EXPECT_TRUE(report->findChild<QWidget *>(QStringLiteral("suiEdt2Button"))->isHidden());
+}
+
+TEST_P(UserReports, AdvancedFieldsOfferTheValueKindsOfTheirDataType)
+{
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    defineReport(list, QStringLiteral("订单"), QStringLiteral("SELECT OrderNo, Amount FROM JHOrder WHERE %s"), QStringLiteral("Amount"));
+    list->findChild<QToolButton *>(QStringLiteral("suitbSave"))->click();
+    pumpEvents();
+    auto *fields = dynamic_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmXTFConditionInfo")));
+    ASSERT_NE(fields, nullptr);
+    auto *tree = fields->findChild<QTreeWidget *>(QStringLiteral("suitreeGoodsType"));
+    // Adding with the root chosen is refused.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    messages.clear();
+    fields->bAdd->trigger();
+    pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请在右侧中选择新增高级查询的模块！")});
+
+    tree->setCurrentItem(tree->findItems(QStringLiteral("订单"), Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        form->show();
+        pumpEvents();
+        auto *type = form->findChild<QComboBox *>(QStringLiteral("cmbDataType"));
+        auto *kinds = form->findChild<QComboBox *>(QStringLiteral("cmbTypeValue"));
+        auto *module = form->findChild<QLineEdit *>(QStringLiteral("edtModuleNo"));
+        EXPECT_EQ(module->text(), QStringLiteral("SQLDE1"));
+        EXPECT_FALSE(module->isEnabled());
+        type->setCurrentIndex(type->findData(4));
+        EXPECT_EQ(kinds->count(), 6);
+        type->setCurrentIndex(type->findData(3));
+        EXPECT_EQ(kinds->count(), 1);
+        EXPECT_EQ(kinds->itemText(0), QStringLiteral("日期选择"));
+        kinds->setCurrentIndex(0);
+        // F12 where the user's keys go: the editor's focused box.
+        auto *name = form->findChild<QLineEdit *>(QStringLiteral("edtFieldsName"));
+        form->activateWindow();
+        name->setFocus();
+        pumpEvents();
+        QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+        QWidget *focus = QApplication::focusWidget();
+        QCoreApplication::sendEvent(focus && form->isAncestorOf(focus) ? focus : form, &f12);
+        EXPECT_TRUE(module->isEnabled());
+        form->findChild<QLineEdit *>(QStringLiteral("edtFieldsName"))->setText(QStringLiteral("OrderDate"));
+        form->findChild<QLineEdit *>(QStringLiteral("edtCFieldName"))->setText(QStringLiteral("日期"));
+        return saveAndClose(form);
+    });
+    fields->bAdd->trigger();
+    pumpEvents();
+    const Dataset row = db().query(QStringLiteral("SELECT FieldsName, CFieldName, DataType, TypeValue FROM XTFCondition WHERE ModuleNo='SQLDE1'"));
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_EQ(row.toInt(QStringLiteral("DataType")), 3);
+    EXPECT_EQ(row.toInt(QStringLiteral("TypeValue")), 2);
 }
 
 TAVRO_INSTANTIATE_ENGINES(UserReports);

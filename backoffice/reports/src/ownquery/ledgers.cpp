@@ -101,6 +101,105 @@ OwnQuerySettings stockLedger()
     return s;
 }
 
+// The cash and bank pair: the accounts' balances and the ledger of their movements.
+QList<OwnQuerySettings> cashPair()
+{
+    const auto member = [](const char *className, const char *caption, const char *key, int viewType, QStringList sums) {
+        OwnQuerySettings s;
+        s.report.className = QString::fromLatin1(className);
+        s.report.caption = QString::fromUtf8(caption);
+        s.report.moduleSql = QString::fromLatin1(key);
+        s.report.viewType = viewType;
+        s.report.sumFields = sums;
+        s.report.datePairColumn = QStringLiteral("OrderDate");
+        s.report.boxes = {Box("suiEdtAccSubjectCode", "AccountCode", TextContains, "帐户编号"),
+                          Box("suiEdtAccSubjectName", "AccSubjectName", TextEqual, "帐户名称", core::PickerCode::Account)};
+        s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                    {QStringLiteral("EndDate"), Source::EndDate, {}},
+                    {QStringLiteral("AccSubjectCode"), Source::Box, QStringLiteral("suiEdtAccSubjectCode")},
+                    {QStringLiteral("AccSubjectName"), Source::Box, QStringLiteral("suiEdtAccSubjectName")}};
+        return s;
+    };
+    OwnQuerySettings total = member("TfrmQryAccountTotal", "现金银行汇总表", "SqlQryAccountTotal", 1,
+                                    Names({"AccSubjectCode", "BeginAmount", "NowInAmount", "NowOutAmount", "EndAmount"}));
+    total.report.detailClass = QStringLiteral("TfrmQryAccountDetail");
+    total.codeColumn = QStringLiteral("AccSubjectcode");
+    total.nameColumn = QStringLiteral("AccSubjectName");
+    total.codeBox = QStringLiteral("suiEdtAccSubjectCode");
+    total.nameBox = QStringLiteral("suiEdtAccSubjectName");
+    OwnQuerySettings detail =
+        member("TfrmQryAccountDetail", "现金银行明细表", "SqlQryAccountDetail", 2, Names({"OrderNo", "NowInAmount", "NowOutAmount"}));
+    detail.ledger = LedgerRule{QStringLiteral("AccSubjectNo"), QStringLiteral("期初结存"), QStringLiteral("EndAmount"),
+                               {QStringLiteral("NowInAmount")}, {QStringLiteral("NowOutAmount")}};
+    detail.numberColumn = QStringLiteral("OrderNo");
+    detail.typeWindows = windows({{"采购付款", "TfrmJHPay"}, {"销售收款", "TfrmXSPay"}, {"其他费用", "TfrmCWExpense"},
+                                  {"其他收入", "TfrmCWIncome"}, {"转帐支出", "TfrmCWBank"}, {"转帐收入", "TfrmCWBank"}});
+    return {total, detail};
+}
+
+// The purchase and sales price analyses: prices of each goods per partner over the period.
+QList<OwnQuerySettings> priceAnalyses()
+{
+    QList<OwnQuerySettings> out;
+    const struct {
+        const char *className, *caption, *key;
+        bool buying;
+    } members[] = {{"TfrmQryCKJHCheckAlas", "商品采购价格分析表", "SqlQryCKJHCheckAlas", true},
+                   {"TfrmQryCKXSCheckAlas", "商品销售价格分析表", "SqlQryCKXSCheckAlas", false}};
+    for (const auto &m : members) {
+        OwnQuerySettings s;
+        s.report.className = QString::fromLatin1(m.className);
+        s.report.caption = QString::fromUtf8(m.caption);
+        s.report.moduleSql = QString::fromLatin1(m.key);
+        s.report.sumFields = Names({"GoodsCode"});
+        s.report.datePairColumn = QStringLiteral("OrderDate");
+        s.report.boxes = {Box("suiGoodsName", "GoodsName", TextEqual, "商品名称", core::PickerCode::Goods),
+                          Box("suiGoodsCode", "GoodsCode", TextEqual, "商品编号")};
+        // Purchase prices are shown only to those who may see them.
+        if (m.buying)
+            s.report.buyPriceFields = Names({"Amount", "MinPrice", "MaxPrice", "AvgPrice"});
+        s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                    {QStringLiteral("EndDate"), Source::EndDate, {}},
+                    {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiGoodsCode")},
+                    {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiGoodsName")}};
+        out << s;
+    }
+    return out;
+}
+
+// Slow-selling goods: stock against what sold, with thresholds on both.
+OwnQuerySettings slowSelling()
+{
+    OwnQuerySettings s;
+    StandardReportSettings &r = s.report;
+    r.className = QStringLiteral("TfrmQryXSZSTotal");
+    r.caption = QStringLiteral("滞销商品统计表");
+    r.moduleSql = QStringLiteral("SQLQryXSZSTotal");
+    r.sumFields = Names({"GoodsCode", "Quantity", "Amount", "OutQuantity", "OutCKAmount"});
+    r.datePairColumn = QStringLiteral("OrderDate");
+    r.boxes = {Box("suiEdtStore", "StoreName", TextEqual, "进货仓库名称", core::PickerCode::Store),
+               Box("suiEdtGoodsCode", "GoodsCode", TextContains, "商品编号"), Box("suiEdtGoodsName", "GoodsName", TextContains, "商品名称"),
+               Box("suiEdtGoodsTypeName", "GoodsTypeName", TextContains, "商品类别名称", core::PickerCode::GoodsType),
+               Box("suiEdtClientName", "ClientName", TextEqual, "客户名称", core::PickerCode::Client),
+               Box("suiEdtClientCode", "ClientCode", TextContains, "客户编号"),
+               Box("suiEditOutQuantity", "OutQuantity", TextContains, "实销数量小于"),
+               Box("suiEditQuantity", "Quantity", TextContains, "库存数量大于")};
+    s.datesOptional = true;
+    s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                {QStringLiteral("EndDate"), Source::EndDate, {}},
+                {QStringLiteral("GoodsTypeName"), Source::TypeCode, QStringLiteral("suiEdtGoodsTypeName")},
+                {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiEdtGoodsCode")},
+                {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiEdtGoodsName")},
+                {QStringLiteral("ClientCode"), Source::Box, QStringLiteral("suiEdtClientCode")},
+                {QStringLiteral("ClientName"), Source::Box, QStringLiteral("suiEdtClientName")},
+                {QStringLiteral("DepartmentName"), Source::Empty, {}},
+                {QStringLiteral("EmployeeName"), Source::Empty, {}},
+                {QStringLiteral("OutQuantity"), Source::Number, QStringLiteral("suiEditOutQuantity")},
+                {QStringLiteral("Quantity"), Source::Number, QStringLiteral("suiEditQuantity")},
+                {QStringLiteral("StoreName"), Source::Box, QStringLiteral("suiEdtStore")}};
+    return s;
+}
+
 QList<OwnQuerySettings> build()
 {
     const Partner supplier{"SupplierCode", "SupplierName", "suiedtSupplierCode", "suiEdtSupplierName", "供应商编号", "供应商名称",
@@ -116,6 +215,7 @@ QList<OwnQuerySettings> build()
                 windows({{"销售出货", "TfrmCKXSOrder"}, {"销售退回", "TfrmCKXSOrder"}, {"我方垫付", "TfrmXSExpense"},
                          {"对方垫付", "TfrmXSExpense"}, {"应收款", "TfrmXSPay"}, {"预收款", "TfrmXSPay"}, {"预收冲应收", "TfrmXSPay"},
                          {"应收转预收", "TfrmXSPay"}, {"直接收款", "TfrmXSPay"}}));
+    all << cashPair() << priceAnalyses() << slowSelling();
     return all;
 }
 

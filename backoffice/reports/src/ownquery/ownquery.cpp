@@ -5,6 +5,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/widgets/dateinput.h"
+#include "tavro/platform/usererror.h"
 #include "tavro/widgets/messages.h"
 
 #include <QAbstractButton>
@@ -85,6 +86,15 @@ NamedParams TfrmOwnQueryReport::QueryParams() const
         case QueryParam::Source::Empty:
             values.insert(p.name, QString());
             break;
+        case QueryParam::Source::Number: {
+            const QString text = boxText(p.box, true);
+            bool ok = true;
+            const double number = text.isEmpty() ? 0 : text.toDouble(&ok);
+            if (!ok)
+                throw UserError(QStringLiteral("“%1”不是有效的数字！").arg(text));
+            values.insert(p.name, text.isEmpty() ? QVariant() : QVariant(number));
+            break;
+        }
         case QueryParam::Source::TypeCode:
             values.insert(p.name, boxText(p.box, true).isEmpty() ? QString() : strGoodsTypeNo);
             break;
@@ -96,22 +106,34 @@ NamedParams TfrmOwnQueryReport::QueryParams() const
 Dataset TfrmOwnQueryReport::QueryReport(const QString &)
 {
     // The text runs as stored: its parameters carry the condition.
-    return core::sharedConnection().query(strReportSQL, QueryParams());
+    return core::sharedConnection().query(strReportSQL, m_pending ? *m_pending : QueryParams());
 }
 
 void TfrmOwnQueryReport::suiBtQueryClick()
 {
-    if (!dtBeginDate || !dtEndDate || dtBeginDate->isNull() || dtEndDate->isNull()) {
+    if (!m_own.datesOptional && (!dtBeginDate || !dtEndDate || dtBeginDate->isNull() || dtEndDate->isNull())) {
         ShowHintBox(QStringLiteral("请选择开始日期和结束日期！"));
         return;
     }
     if (strReportSQL.isEmpty())
         return;
+    // The parameters first, as the boxes hold them: a box that holds no number stops the query
+    // before anything is read, and empty dates stay empty (the explanation fills them in).
+    m_pending = QueryParams();
+    const bool undated = dtBeginDate && dtBeginDate->isNull() && dtEndDate && dtEndDate->isNull();
     BuildFilterRows(dtsQuery);
+    if (undated) {
+        dtBeginDate->clear();
+        dtEndDate->clear();
+    }
     QString condition, explanation;
     core::FilterRowsToWhereHinted(dtsQuery, condition, explanation);
     strQueryExplain = condition.trimmed().isEmpty() ? QString() : explanation;
     lblExplain->setText(strQueryExplain);
+    struct Taken {
+        std::optional<NamedParams> &p;
+        ~Taken() { p.reset(); }
+    } taken{m_pending};
     OpenReport(QString());
     // An opener's handed condition has no place in a parameterised text.
     TakeHandedFilter();

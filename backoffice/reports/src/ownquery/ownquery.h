@@ -20,6 +20,7 @@ struct QueryParam {
         BoxAsTyped,  // a box's text as typed
         Empty,       // an empty text
         TypeCode,    // the goods type picked in the box (its path code); empty when the box is
+        Number,      // a box's number; null when the box is empty, refused when it is no number
     };
     QString name;
     Source source = Source::Empty;
@@ -58,6 +59,8 @@ struct OwnQuerySettings {
     // holding the document number.
     QList<TypeWindow> typeWindows;
     QString numberColumn = QStringLiteral("OrderNO");
+    // Dates may be left empty (the text then reads every date).
+    bool datesOptional = false;
     // Total rows: the ledger's code and name boxes receive the row's code and name columns.
     QString codeColumn, nameColumn, codeBox, nameBox;
 };
@@ -85,6 +88,7 @@ private:
     void openLineDocument();
 
     const OwnQuerySettings &m_own;
+    std::optional<NamedParams> m_pending;  // the parameters of the query being run
 };
 
 void registerOwnQueryReports(core::FormRegistry &registry);

@@ -77,8 +77,12 @@ private:
         for (int r = 0; r < fields.rowCount() && r < capacity; ++r) {
             const QString n = QString::number(r + 1);
             const int picker = fields.value(r, QStringLiteral("HelpContext")).toInt();
-            AddEditBox(QStringLiteral("suiEdt") + n, fields.value(r, QStringLiteral("FileName")).toString(),
-                       fields.value(r, QStringLiteral("tag")).toInt(), fields.value(r, QStringLiteral("Helpkeyword")).toString(), picker);
+            const QString name = QStringLiteral("suiEdt") + n;
+            AddEditBox(name, fields.value(r, QStringLiteral("FileName")).toString(), fields.value(r, QStringLiteral("tag")).toInt(),
+                       fields.value(r, QStringLiteral("Helpkeyword")).toString(), picker);
+            // The picker button shows only when the field asks for one; the box keeps its picker.
+            if (auto *button = findChild<QWidget *>(name + QStringLiteral("Button")))
+                button->setVisible(fields.value(r, QStringLiteral("btFlag")).toInt() == 1);
         }
         return fields.rowCount();
     }
