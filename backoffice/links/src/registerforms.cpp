@@ -28,6 +28,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterWebShopForms(registry);
     RegisterPrintServerForm(registry);
     RegisterSmsForms(registry);
+    RegisterWeChatForms(registry);
 }
 
 } // namespace tavro::links
