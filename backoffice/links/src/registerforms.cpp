@@ -29,6 +29,9 @@ void registerForms(core::FormRegistry &registry)
     RegisterPrintServerForm(registry);
     RegisterSmsForms(registry);
     RegisterWeChatForms(registry);
+    RegisterMobileForms(registry);
+    RegisterDefaultsForm(registry);
+    RegisterWebLinkForms(registry);
 }
 
 } // namespace tavro::links

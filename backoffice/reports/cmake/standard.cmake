@@ -9,10 +9,12 @@ tavro_add_feature(tavro_reports
     src/standard/settlementreports.cpp
     src/standard/warehousereports.cpp
     src/standard/productionreports.cpp
+    src/standard/mobilereports.cpp
   TESTS
     tests/standardfixture.h
     tests/test_standardreport.cpp
     tests/test_productionreports.cpp
+    tests/test_mobilereports.cpp
   TEST_LIBS tavro_database tavro_trade tavro_warehouse tavro_masterdata tavro_production tavro_backoffice_testsupport)
 # Its fixture shares a name with the report-window tests' fixture in another namespace.
-set_source_files_properties(tests/test_standardreport.cpp tests/test_productionreports.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(tests/test_standardreport.cpp tests/test_productionreports.cpp tests/test_mobilereports.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -118,6 +118,7 @@ const QList<StandardReportSettings> &StandardReports()
         all += SettlementReports();
         all += WarehouseReports();
         all += ProductionReports();
+        all += MobileReports();
         return all;
     }();
     return reports;

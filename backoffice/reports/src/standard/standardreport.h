@@ -90,6 +90,9 @@ struct StandardReportSettings {
     // values, quoted) and the quantity column; shows "颜色尺码".
     QString csShowSql;
     QString csShowField;
+    // A condition put in front of every query of the report (the base's strFixQueryStr); empty:
+    // the base's " 1=1 ".
+    QString fixCondition;
 };
 
 // Column names of a settings row.
@@ -107,6 +110,8 @@ QList<StandardReportSettings> SettlementReports();
 QList<StandardReportSettings> WarehouseReports();
 // The production and material reports among them.
 QList<StandardReportSettings> ProductionReports();
+// The totals of the documents the mobile client entered.
+QList<StandardReportSettings> MobileReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 
