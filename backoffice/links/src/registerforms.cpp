@@ -30,7 +30,6 @@ void registerForms(core::FormRegistry &registry)
     RegisterSmsForms(registry);
     RegisterWeChatForms(registry);
     RegisterMobileForms(registry);
-    RegisterDefaultsForm(registry);
     RegisterWebLinkForms(registry);
 }
 

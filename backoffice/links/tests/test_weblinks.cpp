@@ -54,7 +54,7 @@ protected:
         if (IsSkipped())
             return;
         for (const char *t : {"01", "02", "03"})
-            grant("995001", t);
+            grant("996001", t);
         core::Login().OrganCode = QStringLiteral("A");
         nameCentralSite(core::ini::CentralSiteBKey, site.url());
         Connection &c = otherDatabase(true);

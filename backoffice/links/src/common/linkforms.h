@@ -29,7 +29,6 @@ void RegisterPrintServerForm(core::FormRegistry &registry);
 void RegisterSmsForms(core::FormRegistry &registry);
 void RegisterWeChatForms(core::FormRegistry &registry);
 void RegisterMobileForms(core::FormRegistry &registry);
-void RegisterDefaultsForm(core::FormRegistry &registry);
 void RegisterWebLinkForms(core::FormRegistry &registry);
 
 } // namespace tavro::links
