@@ -28,5 +28,6 @@ void RegisterWebShopForms(core::FormRegistry &registry);
 void RegisterPrintServerForm(core::FormRegistry &registry);
 void RegisterSmsForms(core::FormRegistry &registry);
 void RegisterWeChatForms(core::FormRegistry &registry);
+void RegisterDefaultSelectionForm(core::FormRegistry &registry);
 
 } // namespace tavro::links
