@@ -1,6 +1,7 @@
 #include "tavro/links/wxnews.h"
 
 #include "tavro/core/config.h"
+#include "tavro/links/centraldb.h"
 #include "tavro/platform/inifile.h"
 #include "tavro/platform/usererror.h"
 
@@ -169,6 +170,28 @@ QList<PublishedArticle> PublishNewsArticles(const UploadSite &site, const QStrin
         out << p;
     }
     return out;
+}
+
+void ReplaceCentralReplyMessage(const ReplyMessage &m, const QList<NewsArticle> &articles, const QList<PublishedArticle> &published,
+                                bool secondHost)
+{
+    CentralRows news;
+    news.table = QStringLiteral("WXNews");
+    news.keyColumns = {QStringLiteral("WXNo"), QStringLiteral("MsgID")};
+    news.keyValues = {m.wxNo, m.msgId};
+    news.columns = {QStringLiteral("NewsNO"), QStringLiteral("MsgID"), QStringLiteral("WXNo"), QStringLiteral("Tittle"),
+                    QStringLiteral("URL"), QStringLiteral("Description"), QStringLiteral("PicUrl")};
+    for (int i = 0; i < articles.size() && i < published.size(); ++i)
+        news.rows.append({articles.at(i).newsNo, m.msgId, m.wxNo, articles.at(i).title, published.at(i).pageUrl, articles.at(i).description,
+                          published.at(i).coverUrl});
+    CentralRows message;
+    message.table = QStringLiteral("WXMsgData");
+    message.keyColumns = {QStringLiteral("WXNo"), QStringLiteral("MsgID")};
+    message.keyValues = {m.wxNo, m.msgId};
+    message.columns = {QStringLiteral("WXNo"), QStringLiteral("MsgID"), QStringLiteral("MsgType"), QStringLiteral("MTetx"),
+                       QStringLiteral("MUrl"), QStringLiteral("Tittle"), QStringLiteral("URL"), QStringLiteral("Subscribe")};
+    message.rows = {{m.wxNo, m.msgId, m.msgType, m.text, m.linkUrl, m.title, m.url, m.subscribe}};
+    WriteCentralRows({news, message}, secondHost);
 }
 
 } // namespace tavro::links

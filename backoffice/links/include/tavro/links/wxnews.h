@@ -65,4 +65,21 @@ struct PublishedArticle {
 QList<PublishedArticle> PublishNewsArticles(const UploadSite &site, const QString &wxNo, const QString &msgId,
                                             const QList<NewsArticle> &articles, const QString &folder);
 
+// A reply message as the central service answers with it.
+struct ReplyMessage {
+    QString wxNo;
+    QString msgId;
+    int msgType = 1;  // 1 text, 2 picture, 3 news, 4 link, 5 voice
+    QString text;     // MTetx
+    QString linkUrl;  // MUrl
+    QString title;    // Tittle
+    QString url;      // public address of the picture or voice
+    int subscribe = 0;
+};
+
+// Replaces the central copy of a message and of its published articles (per public account and
+// message), in one transaction of the central service database.
+void ReplaceCentralReplyMessage(const ReplyMessage &m, const QList<NewsArticle> &articles, const QList<PublishedArticle> &published,
+                                bool secondHost);
+
 } // namespace tavro::links
