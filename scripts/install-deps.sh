@@ -16,6 +16,7 @@ PACKAGES=(
   libx11-dev libxtst-dev xvfb
   qt6-serialport-dev socat
   mariadb-server libqt6sql6-mysql
+  libcurl4-openssl-dev python3-pyftpdlib
 )
 
 missing=()

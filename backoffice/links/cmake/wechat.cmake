@@ -4,6 +4,9 @@ tavro_add_feature(tavro_links
     include/tavro/links/centraldb.h
     src/wechat/centraldb.cpp
     src/wechat/wechatforms.cpp
+    include/tavro/links/wxnews.h
+    src/wechat/wxnews.cpp
   TESTS
     tests/test_wechat.cpp
+    tests/test_wxnews.cpp
   TEST_LIBS tavro_backoffice_testsupport)

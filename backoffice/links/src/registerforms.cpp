@@ -29,6 +29,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterPrintServerForm(registry);
     RegisterSmsForms(registry);
     RegisterWeChatForms(registry);
+    RegisterDefaultSelectionForm(registry);
     RegisterMobileForms(registry);
     RegisterWebLinkForms(registry);
 }

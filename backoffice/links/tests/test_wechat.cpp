@@ -4,6 +4,7 @@
 #include "tavro/core/config.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/links/centraldb.h"
+#include "tavro/links/wxnews.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/inifile.h"
 #include "tavro/platform/scrambler.h"
@@ -35,6 +36,10 @@ protected:
             "CREATE TABLE WXSysSet (WXNo VARCHAR(50), ClientServer VARCHAR(100), ClientDBName VARCHAR(100), ClientSAPSW VARCHAR(100), "
             "QryK INTEGER, QryS INTEGER, QryVIP INTEGER);"
             "CREATE TABLE WXAutoReplay (WXNo VARCHAR(50), MsgID VARCHAR(20), ReciveCode VARCHAR(100));"
+            "CREATE TABLE WXMsgData (WXNo VARCHAR(50), MsgID VARCHAR(20), MsgType INTEGER, MTetx VARCHAR(500), MUrl VARCHAR(200), "
+            "Tittle VARCHAR(100), URL VARCHAR(200), Subscribe INTEGER);"
+            "CREATE TABLE WXNews (NewsNO VARCHAR(20), MsgID VARCHAR(20), WXNo VARCHAR(50), Tittle VARCHAR(100), URL VARCHAR(200), "
+            "Description VARCHAR(500), PicUrl VARCHAR(200));"
             "INSERT INTO WXSysSet (WXNo, ClientServer) VALUES ('gh_other', 'elsewhere')"));
         central = &c;
         serve(false, false);
@@ -147,6 +152,39 @@ TEST_P(WeChatTest, SettingsRegisterTheAccountSetCentrallyOrSaveNothing)
     EXPECT_EQ(count(*central, QStringLiteral("WXSysSet WHERE WXNo='gh_shop'")), 1);
     EXPECT_EQ(count(*central, QStringLiteral("WXSysSet WHERE WXNo='gh_other'")), 1);
     EXPECT_EQ(count(db(), QStringLiteral("WXSysSet")), 1);
+}
+
+TEST_P(WeChatTest, AnUploadedNewsMessageReplacesItsCentralCopy)
+{
+    central->execBatch(QStringLiteral(
+        "INSERT INTO WXMsgData (WXNo, MsgID, MsgType, Tittle) VALUES ('gh_1','000001',3,'旧'), ('gh_1','000002',1,'别的');"
+        "INSERT INTO WXNews (NewsNO, MsgID, WXNo, Tittle) VALUES ('5','000001','gh_1','旧文'), ('6','000001','gh_1','旧文2'), ('7','000001','gh_2','他人')"));
+    ReplyMessage m;
+    m.wxNo = QStringLiteral("gh_1");
+    m.msgId = QStringLiteral("000001");
+    m.msgType = 3;
+    m.title = QStringLiteral("新品上市");
+    m.subscribe = 1;
+    const QList<NewsArticle> articles = {{QStringLiteral("11"), QStringLiteral("春"), QStringLiteral("摘要'一"), {}, {}, {}},
+                                         {QStringLiteral("12"), QStringLiteral("夏"), QString(), {}, {}, {}}};
+    const QList<PublishedArticle> published = {{QStringLiteral("11"), QStringLiteral("http://w/wx/gh_1/000001_11.html"), QStringLiteral("http://w/c11.jpg ")},
+                                               {QStringLiteral("12"), QStringLiteral("http://w/wx/gh_1/000001_12.html"), QStringLiteral("http://w/c12.jpg ")}};
+    ReplaceCentralReplyMessage(m, articles, published, false);
+    const Dataset news = central->query(QStringLiteral("SELECT NewsNO, URL, Description, PicUrl FROM WXNews WHERE WXNo='gh_1' ORDER BY NewsNO"));
+    ASSERT_EQ(news.rowCount(), 2);
+    EXPECT_EQ(news.value(0, QStringLiteral("NewsNO")).toString(), QStringLiteral("11"));
+    EXPECT_EQ(news.value(0, QStringLiteral("Description")).toString(), QStringLiteral("摘要'一"));
+    EXPECT_EQ(news.value(1, QStringLiteral("PicUrl")).toString(), QStringLiteral("http://w/c12.jpg "));
+    EXPECT_EQ(count(*central, QStringLiteral("WXNews WHERE WXNo='gh_2'")), 1);
+    EXPECT_EQ(count(*central, QStringLiteral("WXMsgData WHERE WXNo='gh_1'")), 2);
+    EXPECT_EQ(central->scalar(QStringLiteral("SELECT Tittle FROM WXMsgData WHERE MsgID='000001'")).toString(), QStringLiteral("新品上市"));
+    EXPECT_EQ(central->scalar(QStringLiteral("SELECT Subscribe FROM WXMsgData WHERE MsgID='000001'")).toInt(), 1);
+
+    // A central service that is gone changes nothing there.
+    serve(true, true);
+    m.title = QStringLiteral("又改");
+    EXPECT_THROW(ReplaceCentralReplyMessage(m, articles, published, false), DbError);
+    EXPECT_EQ(central->scalar(QStringLiteral("SELECT Tittle FROM WXMsgData WHERE MsgID='000001'")).toString(), QStringLiteral("新品上市"));
 }
 
 TAVRO_INSTANTIATE_ENGINES(WeChatTest);

@@ -28,6 +28,7 @@ void RegisterWebShopForms(core::FormRegistry &registry);
 void RegisterPrintServerForm(core::FormRegistry &registry);
 void RegisterSmsForms(core::FormRegistry &registry);
 void RegisterWeChatForms(core::FormRegistry &registry);
+void RegisterDefaultSelectionForm(core::FormRegistry &registry);
 void RegisterMobileForms(core::FormRegistry &registry);
 void RegisterWebLinkForms(core::FormRegistry &registry);
 
