@@ -28,7 +28,7 @@ namespace {
 struct ChartChoice {
     const char *name, *column, *caption, *zero, *one;
 };
-const std::array<ChartChoice, 3> kChoices = {{
+const std::array<ChartChoice, 3> kChartChoices = {{
     {"suiDBChartMonth", "ChartMonth", "默认日期汇总方式", "按日期汇总", "按月汇总"},
     {"suiDBChartQuantityTotal", "ChartQuantityTotal", "图表默认汇总方式", "按金额汇总", "按数量汇总"},
     {"suiDBChartBar", "ChartBar", "图表默认显示方式", "线状图", "柱状图"},
@@ -53,13 +53,13 @@ public:
         suiDBChart3D = new QCheckBox(u("图表默认2D"), charts);
         suiDBChart3D->setObjectName(QStringLiteral("suiDBChart3D"));
         chartLayout->addWidget(suiDBChart3D);
-        for (std::size_t i = 0; i < kChoices.size(); ++i) {
-            auto *box = new QGroupBox(u(kChoices[i].caption), charts);
-            box->setObjectName(QLatin1String(kChoices[i].name));
+        for (std::size_t i = 0; i < kChartChoices.size(); ++i) {
+            auto *box = new QGroupBox(u(kChartChoices[i].caption), charts);
+            box->setObjectName(QLatin1String(kChartChoices[i].name));
             auto *row = new QHBoxLayout(box);
             m_groups[i] = new QButtonGroup(box);
             int id = 0;
-            for (const char *caption : {kChoices[i].zero, kChoices[i].one}) {
+            for (const char *caption : {kChartChoices[i].zero, kChartChoices[i].one}) {
                 auto *b = new QRadioButton(u(caption), box);
                 row->addWidget(b);
                 m_groups[i]->addButton(b, id++);
@@ -112,8 +112,8 @@ protected:
             suidbRptLines->setValue(row.value(0, QStringLiteral("RptLines")).toInt());
             suidbAddGoodsCount->setValue(row.value(0, QStringLiteral("AddGoodsCount")).toInt());
             suiDBChart3D->setChecked(row.text(QStringLiteral("Chart3D")) == QLatin1String("1"));
-            for (std::size_t i = 0; i < kChoices.size(); ++i) {
-                const QString v = row.text(QLatin1String(kChoices[i].column));
+            for (std::size_t i = 0; i < kChartChoices.size(); ++i) {
+                const QString v = row.text(QLatin1String(kChartChoices[i].column));
                 if (QAbstractButton *b = m_groups[i]->button(v == QLatin1String("1") ? 1 : 0); b && !v.isEmpty())
                     b->setChecked(true);
             }
