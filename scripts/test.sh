@@ -18,6 +18,7 @@ mydir=$(mktemp -d /tmp/tavro-my-XXXXXX)
 stop_servers() {
   "$root/scripts/pg-server.sh" stop "$pgdir/data" || true
   "$root/scripts/mariadb-server.sh" stop "$mydir/data" || true
+  "$root/scripts/ftp-server.sh" stop "$mydir/ftp" || true
   rm -rf "$pgdir" "$mydir"
 }
 trap stop_servers EXIT
@@ -33,6 +34,11 @@ myport=$((port + 1))
 while (exec 3<>"/dev/tcp/127.0.0.1/$myport") 2>/dev/null; do myport=$((myport + 1)); done
 chmod 755 "$mydir"
 eval "$("$root/scripts/mariadb-server.sh" start "$mydir/data" "$myport")"
+
+# The upload stand-in: a private FTP server on a third port.
+ftpport=$((myport + 1))
+while (exec 3<>"/dev/tcp/127.0.0.1/$ftpport") 2>/dev/null; do ftpport=$((ftpport + 1)); done
+eval "$("$root/scripts/ftp-server.sh" start "$mydir/ftp" "$ftpport")"
 
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -33,3 +33,14 @@ CREATE TABLE SMOrderMember (
     ISSucess   INTEGER DEFAULT 0,
     PRIMARY KEY (OrderNo, SerialNo)
 );
+
+-- The mobile client's display defaults (one row, read by the phone application): report and goods
+-- query rows, and the chart's defaults as "1"/"0" (2D, by month, by quantity, as bars).
+CREATE TABLE MB_SysSet (
+    RptLines           INTEGER,
+    AddGoodsCount      INTEGER,
+    Chart3D            VARCHAR(1),
+    ChartMonth         VARCHAR(1),
+    ChartQuantityTotal VARCHAR(1),
+    ChartBar           VARCHAR(1)
+);

@@ -33,6 +33,8 @@ const QHash<QString, QString> kAdministratorOnly = {
 // Windows that open and say what they still need on a fresh set.
 const QHash<QString, QString> kOpeningHints = {
     {QStringLiteral("PDA1"), QStringLiteral("请设置IP和端口！")},
+    // The online-marketing list reads the central service database, which a fresh set does not name.
+    {QStringLiteral("N141"), QStringLiteral("打开数据失败！原因：读取中心参数失败：未设置中心参数地址（中心参数/站点B地址）")},
 };
 
 class MenuWalk : public apptest::PlainOperatorTest {

@@ -11,6 +11,8 @@
 #include "tavro/platform/inifile.h"
 #include "tavro/widgets/progress.h"
 
+#include "tavro/platform/scrambler.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -178,7 +180,7 @@ protected:
 
 TEST_P(MainFormTest, StartUpRunsItsStepsInOrderAndLoadsTheWeChatSettings)
 {
-    db().exec(QStringLiteral("INSERT INTO WXSysSet (WXNo, ClientServer, ClientSAPSW, Use2) VALUES ('gh_01', 'srv', 'pw', 1)"));
+    db().exec(QStringLiteral("INSERT INTO WXSysSet (WXNo, ClientServer, ClientSAPSW, Use2) VALUES ('gh_01', 'srv', ?, 1)"), {ScrambleText(QStringLiteral("pw"))});
     TfrmMain &m = makeMain();
     ASSERT_TRUE(m.IniMain());
     EXPECT_EQ(steps, (QStringList{QStringLiteral("demo"), QStringLiteral("wizard1"), QStringLiteral("upgrade")}));

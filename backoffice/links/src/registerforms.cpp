@@ -28,6 +28,10 @@ void registerForms(core::FormRegistry &registry)
     RegisterWebShopForms(registry);
     RegisterPrintServerForm(registry);
     RegisterSmsForms(registry);
+    RegisterWeChatForms(registry);
+    RegisterDefaultSelectionForm(registry);
+    RegisterMobileForms(registry);
+    RegisterWebLinkForms(registry);
 }
 
 } // namespace tavro::links

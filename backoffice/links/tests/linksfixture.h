@@ -6,9 +6,11 @@
 #include "mainwindowfixture.h"
 
 #include "tavro/core/commandregistry.h"
+#include "tavro/core/config.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/links/registerforms.h"
+#include "tavro/platform/inifile.h"
 
 #include <QFile>
 
@@ -35,6 +37,14 @@ protected:
     {
         for (const char *t : {"01", "02", "03", "04", "05", "06"})
             grant(moduleId, t);
+    }
+
+    // The settings name a central-parameter site (core::ini::CentralSiteAKey or ...BKey) at url.
+    void nameCentralSite(const QString &key, const QString &url)
+    {
+        IniFile ini(iniPath);
+        ini.WriteString(core::ini::CentralSection, key, url);
+        ini.WriteInteger(core::ini::CentralSection, core::ini::CentralTimeoutKey, 3000);
     }
 
     QString iniPath;

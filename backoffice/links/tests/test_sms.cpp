@@ -70,9 +70,7 @@ protected:
         LinksWindowTest::SetUp();
         if (IsSkipped())
             return;
-        IniFile ini(iniPath);
-        ini.WriteString(core::ini::CentralSection, core::ini::CentralSiteAKey, site.url());
-        ini.WriteInteger(core::ini::CentralSection, core::ini::CentralTimeoutKey, 3000);
+        nameCentralSite(core::ini::CentralSiteAKey, site.url());
         Connection &gateway = otherDatabase(true);
         smsDb = gateway.currentDatabase();
         gateway.execBatch(QStringLiteral(

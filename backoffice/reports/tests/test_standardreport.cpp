@@ -567,8 +567,11 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
         // limits, sales expenses, assemblies, disassemblies, card sales or shift handovers yet.
         if (!s.periodColumn.isEmpty()) {
             const QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{s.moduleSql}).toString();
-            EXPECT_EQ(r->dtsReport.rowCount(), db().query(QString(text).replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "))).rowCount());
-            bool demoEmpty = false;
+            // A row's fixed condition stays in front of every query.
+            const QString all = s.fixCondition.isEmpty() ? QStringLiteral(" 1=1 ") : s.fixCondition + QStringLiteral(" And 1=1 ");
+            EXPECT_EQ(r->dtsReport.rowCount(), db().query(QString(text).replace(QStringLiteral("%s"), all)).rowCount());
+            // Nor documents of the mobile client.
+            bool demoEmpty = !s.fixCondition.isEmpty();
             for (const char *family : {"ReOrder", "ReturnOrder", "XSReceive", "CKXSCheck", "CKClose", "CKOtherInOut", "TakeReMaterial",
                                        "XSExpense", "CKCombine", "CKDepart", "QTCard", "QTOver"})
                 demoEmpty = demoEmpty || s.moduleSql.contains(QString::fromLatin1(family));

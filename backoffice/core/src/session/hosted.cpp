@@ -68,6 +68,7 @@ CentralParams ParseCentralParams(const QByteArray &xml)
         {QLatin1String("mysqlip"), &p.mysqlip}, {QLatin1String("mysqldbname"), &p.mysqldbname},
         {QLatin1String("mysqlsa"), &p.mysqlsa}, {QLatin1String("mysqlpsw"), &p.mysqlpsw},
         {QLatin1String("mysqlport"), &p.mysqlport},
+        {QLatin1String("user"), &p.user},       {QLatin1String("userpassword"), &p.userpassword},
     };
     while (r.readNextStartElement()) {
         QString *target = nullptr;

@@ -3,6 +3,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/scrambler.h"
 
 namespace tavro::core {
 
@@ -13,7 +14,8 @@ void GetSystemWXInfo()
     LoginState &state = Login();
     state.WeChatPublicId = settings.isEmpty() ? QString() : settings.text(QStringLiteral("WXNo"));
     state.WeChatClientServer = settings.isEmpty() ? QString() : settings.text(QStringLiteral("ClientServer"));
-    state.WeChatClientSAPSW = settings.isEmpty() ? QString() : settings.text(QStringLiteral("ClientSAPSW"));
+    // The account set keeps the password scrambled.
+    state.WeChatClientSAPSW = settings.isEmpty() ? QString() : UnscrambleText(settings.text(QStringLiteral("ClientSAPSW")));
     state.UseSecondCentralServer = !settings.isEmpty() && settings.toInt(QStringLiteral("Use2")) == 1;
 }
 

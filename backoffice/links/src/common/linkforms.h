@@ -27,5 +27,9 @@ void AddLinkButtons(QBoxLayout *layout, const QList<QPushButton *> &buttons);
 void RegisterWebShopForms(core::FormRegistry &registry);
 void RegisterPrintServerForm(core::FormRegistry &registry);
 void RegisterSmsForms(core::FormRegistry &registry);
+void RegisterWeChatForms(core::FormRegistry &registry);
+void RegisterDefaultSelectionForm(core::FormRegistry &registry);
+void RegisterMobileForms(core::FormRegistry &registry);
+void RegisterWebLinkForms(core::FormRegistry &registry);
 
 } // namespace tavro::links

@@ -122,6 +122,7 @@ const QList<StandardReportSettings> &StandardReports()
         all += TillReports();
         all += AnalysisReports();
         all += ClientReports();
+        all += MobileReports();
         return all;
     }();
     return reports;

@@ -110,6 +110,8 @@ TfrmStandardReport::TfrmStandardReport(const core::FormCreateArgs &args, const S
     ChartYvalue = m_settings.chartY;
     BuyPriceFields = m_settings.buyPriceFields;
     CostPriceFields = m_settings.costPriceFields;
+    if (!m_settings.fixCondition.isEmpty())
+        setFixQueryStr(m_settings.fixCondition);
     if (!m_settings.csShowSql.isEmpty()) {
         CSShowFieldName = m_settings.csShowField;
         ToolButton2->setVisible(true);

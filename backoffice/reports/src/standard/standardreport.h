@@ -105,6 +105,9 @@ struct StandardReportSettings {
     // name, to: the panel box whose value it binds; dates from the date pair) instead of the
     // condition. "查 询" then asks for both dates first.
     QList<CarriedValue> queryParams;
+    // A condition put in front of every query of the report (the base's strFixQueryStr); empty:
+    // the base's " 1=1 ".
+    QString fixCondition;
 };
 
 // Column names of a settings row.
@@ -133,6 +136,8 @@ QList<StandardReportSettings> TillReports();
 QList<StandardReportSettings> AnalysisReports();
 // The clients counted by level, source, kind, industry and status.
 QList<StandardReportSettings> ClientReports();
+// The totals of the documents the mobile client entered.
+QList<StandardReportSettings> MobileReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 

@@ -87,6 +87,8 @@ struct CentralParams {
     // The web-shop database server (MySQL): host, database, login, password and port ("" when
     // the file names none).
     QString mysqlip, mysqldbname, mysqlsa, mysqlpsw, mysqlport;
+    // The upload site (FTP) of the WeChat pages: its login and password; its host is ip2.
+    QString user, userpassword;
     const QString &address(bool alternative) const { return alternative ? ip2 : ip; }
 };
 enum class CentralSite { A, B };

@@ -1,0 +1,192 @@
+#include "centralwebsite.h"
+#include "linksfixture.h"
+
+#include "tavro/core/config.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/links/centraldb.h"
+#include "tavro/links/wxnews.h"
+#include "tavro/platform/dberror.h"
+#include "tavro/platform/inifile.h"
+#include "tavro/platform/scrambler.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace tavro;
+using namespace tavro::links;
+
+namespace {
+
+class WeChatTest : public linkstest::LinksWindowTest {
+protected:
+    void SetUp() override
+    {
+        LinksWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        nameCentralSite(core::ini::CentralSiteBKey, site.url());
+        core::WriteServerSettings({QStringLiteral("srv1"), QStringLiteral("sa"), QStringLiteral("adm'pw")}, iniPath);
+        core::Login().ServerName = QStringLiteral("srv1");
+        core::Login().CurrentDBName = dbName;
+        Connection &c = otherDatabase(true);
+        centralDb = c.currentDatabase();
+        c.execBatch(QStringLiteral(
+            "CREATE TABLE WXSysSet (WXNo VARCHAR(50), ClientServer VARCHAR(100), ClientDBName VARCHAR(100), ClientSAPSW VARCHAR(100), "
+            "QryK INTEGER, QryS INTEGER, QryVIP INTEGER);"
+            "CREATE TABLE WXAutoReplay (WXNo VARCHAR(50), MsgID VARCHAR(20), ReciveCode VARCHAR(100));"
+            "CREATE TABLE WXMsgData (WXNo VARCHAR(50), MsgID VARCHAR(20), MsgType INTEGER, MTetx VARCHAR(500), MUrl VARCHAR(200), "
+            "Tittle VARCHAR(100), URL VARCHAR(200), Subscribe INTEGER);"
+            "CREATE TABLE WXNews (NewsNO VARCHAR(20), MsgID VARCHAR(20), WXNo VARCHAR(50), Tittle VARCHAR(100), URL VARCHAR(200), "
+            "Description VARCHAR(500), PicUrl VARCHAR(200));"
+            "INSERT INTO WXSysSet (WXNo, ClientServer) VALUES ('gh_other', 'elsewhere')"));
+        central = &c;
+        serve(false, false);
+    }
+
+    // The central file: the directory on the first host, the second host, or neither.
+    void serve(bool firstDead, bool secondDead)
+    {
+        const ConnectParams p = tavro::test::paramsFor(engine());
+        const QString good = p.server.isEmpty() ? QStringLiteral(".") : p.server;
+        const QString dead = QStringLiteral("127.0.0.1:1");
+        site.body = QStringLiteral("<config><ip>%1</ip><ip2>%2</ip2><dbname>%3</dbname><sa>%4</sa><password>%5</password></config>")
+                        .arg(firstDead ? dead : good, secondDead ? dead : good, centralDb, p.user.toHtmlEscaped(), p.password.toHtmlEscaped())
+                        .toUtf8();
+    }
+
+    // Opens the settings through the menu, sets the public ID, ticks the second host when asked,
+    // and presses "确定".
+    void saveSettings(const QString &wxNo, bool secondHost)
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            coretest::pumpEvents();
+            form->findChild<QLineEdit *>(QStringLiteral("suidbWXNo"))->setText(wxNo);
+            form->findChild<QCheckBox *>(QStringLiteral("suiDBUse2"))->setChecked(secondHost);
+            form->findChild<QCheckBox *>(QStringLiteral("suiDBQryK"))->setChecked(true);
+            form->findChild<QPushButton *>(QStringLiteral("suibtSave"))->click();
+            if (form->isVisible())
+                form->findChild<QPushButton *>(QStringLiteral("suibtCancel"))->click();
+            return 0;
+        });
+        ASSERT_TRUE(menu->click(QStringLiteral("N159")));
+        coretest::pumpEvents();
+    }
+
+    QString centralDb;
+    Connection *central = nullptr;
+    coretest::CentralWebSite site;
+};
+
+TEST_P(WeChatTest, CentralRowsAreReplacedPerKeyAndOnlyWhereTheBackOfficeWrites)
+{
+    CentralRows r;
+    r.table = QStringLiteral("WXAutoReplay");
+    r.keyColumns = {QStringLiteral("WXNo"), QStringLiteral("MsgID")};
+    r.keyValues = {QStringLiteral("gh_1"), QStringLiteral("7")};
+    r.columns = {QStringLiteral("WXNo"), QStringLiteral("MsgID"), QStringLiteral("ReciveCode")};
+    r.rows = {{QStringLiteral("gh_1"), QStringLiteral("7"), QStringLiteral("价格'; DELETE FROM WXSysSet; --")},
+              {QStringLiteral("gh_1"), QStringLiteral("7"), QStringLiteral("库存")}};
+    central->exec(QStringLiteral("INSERT INTO WXAutoReplay VALUES ('gh_1','7','旧'), ('gh_1','8','留'), ('gh_2','7','留')"));
+    WriteCentralRows({r}, false);
+    EXPECT_EQ(count(*central, QStringLiteral("WXAutoReplay WHERE WXNo='gh_1' AND MsgID='7'")), 2);
+    EXPECT_EQ(count(*central, QStringLiteral("WXAutoReplay WHERE ReciveCode='留'")), 2);
+    EXPECT_EQ(count(*central, QStringLiteral("WXAutoReplay WHERE ReciveCode='价格''; DELETE FROM WXSysSet; --'")), 1);
+    EXPECT_EQ(count(*central, QStringLiteral("WXSysSet")), 1);
+
+    struct Bad {
+        const char *why;
+        QString table, column;
+    };
+    const Bad bad[] = {{"table", QStringLiteral("JBUser"), QStringLiteral("WXNo")},
+                       {"column", QStringLiteral("WXAutoReplay"), QStringLiteral("ReciveCode; DROP TABLE x")}};
+    for (const Bad &b : bad) {
+        CentralRows x = r;
+        x.table = b.table;
+        x.columns.last() = b.column;
+        EXPECT_THROW(WriteCentralRows({x}, false), DbError) << b.why;
+    }
+    serve(true, true);
+    EXPECT_THROW(WriteCentralRows({r}, false), DbError);
+    EXPECT_EQ(count(*central, QStringLiteral("WXAutoReplay")), 4);
+}
+
+TEST_P(WeChatTest, SettingsRegisterTheAccountSetCentrallyOrSaveNothing)
+{
+    grantModule("990001");
+    saveSettings(QString(), false);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("微信公众ID不能为空！")});
+
+    // The central service unreachable: nothing is kept locally either.
+    messages.clear();
+    serve(true, false);
+    saveSettings(QStringLiteral("gh_shop"), false);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存失败")});
+    EXPECT_EQ(count(db(), QStringLiteral("WXSysSet")), 0);
+    EXPECT_TRUE(core::Login().WeChatPublicId.isEmpty());
+
+    // With the second host ticked the registration goes there at once.
+    messages.clear();
+    saveSettings(QStringLiteral("gh_shop"), true);
+    EXPECT_TRUE(messages.texts().isEmpty()) << qPrintable(messages.texts().join(QLatin1Char('|')));
+    const Dataset local = db().query(QStringLiteral("SELECT WXNo, ClientServer, ClientSAPSW, Use2, QryK FROM WXSysSet"));
+    ASSERT_EQ(local.rowCount(), 1);
+    EXPECT_EQ(local.text(QStringLiteral("ClientServer")), QStringLiteral("srv1"));
+    EXPECT_NE(local.text(QStringLiteral("ClientSAPSW")), QStringLiteral("adm'pw"));
+    EXPECT_EQ(UnscrambleText(local.text(QStringLiteral("ClientSAPSW"))), QStringLiteral("adm'pw"));
+    const Dataset row = central->query(QStringLiteral("SELECT ClientServer, ClientDBName, ClientSAPSW, QryK, QryS FROM WXSysSet WHERE WXNo='gh_shop'"));
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_EQ(row.text(QStringLiteral("ClientDBName")), dbName);
+    EXPECT_EQ(row.text(QStringLiteral("ClientSAPSW")), QStringLiteral("adm'pw"));
+    EXPECT_EQ(row.toInt(QStringLiteral("QryK")), 1);
+    EXPECT_EQ(row.toInt(QStringLiteral("QryS")), 0);
+    EXPECT_EQ(core::Login().WeChatPublicId, QStringLiteral("gh_shop"));
+    EXPECT_EQ(core::Login().WeChatClientSAPSW, QStringLiteral("adm'pw"));
+    EXPECT_TRUE(core::Login().UseSecondCentralServer);
+
+    // A second save replaces the central row; other accounts' rows stay.
+    serve(false, true);
+    saveSettings(QStringLiteral("gh_shop"), false);
+    EXPECT_EQ(count(*central, QStringLiteral("WXSysSet WHERE WXNo='gh_shop'")), 1);
+    EXPECT_EQ(count(*central, QStringLiteral("WXSysSet WHERE WXNo='gh_other'")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("WXSysSet")), 1);
+}
+
+TEST_P(WeChatTest, AnUploadedNewsMessageReplacesItsCentralCopy)
+{
+    central->execBatch(QStringLiteral(
+        "INSERT INTO WXMsgData (WXNo, MsgID, MsgType, Tittle) VALUES ('gh_1','000001',3,'旧'), ('gh_1','000002',1,'别的');"
+        "INSERT INTO WXNews (NewsNO, MsgID, WXNo, Tittle) VALUES ('5','000001','gh_1','旧文'), ('6','000001','gh_1','旧文2'), ('7','000001','gh_2','他人')"));
+    ReplyMessage m;
+    m.wxNo = QStringLiteral("gh_1");
+    m.msgId = QStringLiteral("000001");
+    m.msgType = 3;
+    m.title = QStringLiteral("新品上市");
+    m.subscribe = 1;
+    const QList<NewsArticle> articles = {{QStringLiteral("11"), QStringLiteral("春"), QStringLiteral("摘要'一"), {}, {}, {}},
+                                         {QStringLiteral("12"), QStringLiteral("夏"), QString(), {}, {}, {}}};
+    const QList<PublishedArticle> published = {{QStringLiteral("11"), QStringLiteral("http://w/wx/gh_1/000001_11.html"), QStringLiteral("http://w/c11.jpg ")},
+                                               {QStringLiteral("12"), QStringLiteral("http://w/wx/gh_1/000001_12.html"), QStringLiteral("http://w/c12.jpg ")}};
+    ReplaceCentralReplyMessage(m, articles, published, false);
+    const Dataset news = central->query(QStringLiteral("SELECT NewsNO, URL, Description, PicUrl FROM WXNews WHERE WXNo='gh_1' ORDER BY NewsNO"));
+    ASSERT_EQ(news.rowCount(), 2);
+    EXPECT_EQ(news.value(0, QStringLiteral("NewsNO")).toString(), QStringLiteral("11"));
+    EXPECT_EQ(news.value(0, QStringLiteral("Description")).toString(), QStringLiteral("摘要'一"));
+    EXPECT_EQ(news.value(1, QStringLiteral("PicUrl")).toString(), QStringLiteral("http://w/c12.jpg "));
+    EXPECT_EQ(count(*central, QStringLiteral("WXNews WHERE WXNo='gh_2'")), 1);
+    EXPECT_EQ(count(*central, QStringLiteral("WXMsgData WHERE WXNo='gh_1'")), 2);
+    EXPECT_EQ(central->scalar(QStringLiteral("SELECT Tittle FROM WXMsgData WHERE MsgID='000001'")).toString(), QStringLiteral("新品上市"));
+    EXPECT_EQ(central->scalar(QStringLiteral("SELECT Subscribe FROM WXMsgData WHERE MsgID='000001'")).toInt(), 1);
+
+    // A central service that is gone changes nothing there.
+    serve(true, true);
+    m.title = QStringLiteral("又改");
+    EXPECT_THROW(ReplaceCentralReplyMessage(m, articles, published, false), DbError);
+    EXPECT_EQ(central->scalar(QStringLiteral("SELECT Tittle FROM WXMsgData WHERE MsgID='000001'")).toString(), QStringLiteral("新品上市"));
+}
+
+TAVRO_INSTANTIATE_ENGINES(WeChatTest);
+
+} // namespace
