@@ -55,9 +55,9 @@ void BillWindowFixture::SetUp()
     if (IsSkipped())
         return;
     exec("INSERT INTO XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) VALUES (?,?,?,?,?)",
-         {{"990001", "4100", "frmTestBill", "测试单据", 1}});
+         {{"999001", "4100", "frmTestBill", "测试单据", 1}});
     for (const char *type : {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"})
-        grant("990001", type);
+        grant("999001", type);
 }
 
 void BillWindowFixture::registerForms()
