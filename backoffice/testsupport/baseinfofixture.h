@@ -17,12 +17,14 @@ namespace tavro::coretest {
 // run through runModal.
 class BaseInfoFixture : public RightsFixture {
 protected:
+    StartSet startSet() const override { return StartSet::Modules; }
+
     void SetUp() override
     {
         RightsFixture::SetUp();
         if (IsSkipped())
             return;
-        db::loadModuleStore(db());
+        loadShippedModules();
         core::Login().OrganCode = QStringLiteral("1111");
         loginAdmin();
     }

@@ -35,8 +35,27 @@ protected:
     {
         // Before the connection opens: it registers the SQL functions that exist then.
         db::init();
-        // Cases start from a copy of one migrated set; the schema tests migrate their own.
-        SetUpPrepared(QStringLiteral("migrated"), [](Connection &c) { db::migrate(c); });
+        // Cases start from a copy of one prepared set; the schema tests migrate their own.
+        // TAVRO_TEST_PREPARED=migrated: every case loads the shipped rows itself (to compare).
+        m_start = qEnvironmentVariable("TAVRO_TEST_PREPARED") == QLatin1String("migrated") ? StartSet::Migrated : startSet();
+        switch (m_start) {
+        case StartSet::Migrated:
+            SetUpPrepared(QStringLiteral("migrated"), [](Connection &c) { db::migrate(c); });
+            break;
+        case StartSet::Modules:
+            SetUpPrepared(QStringLiteral("modules"), [](Connection &c) {
+                db::migrate(c);
+                db::loadModuleStore(c);
+            });
+            break;
+        case StartSet::Shipped:
+            SetUpPrepared(QStringLiteral("shipped"), [](Connection &c) {
+                db::migrate(c);
+                db::loadModuleStore(c);
+                db::loadDefaultReports(c);
+            });
+            break;
+        }
         if (IsSkipped())
             return;
         // The program's home lives in this process's scratch folder; its Data folder is the
@@ -68,6 +87,26 @@ protected:
 
     Connection &db() { return core::DMFM().PADOConnetion1; }
 
+    // What a case's set holds when it starts: the migrated schema, plus the shipped module SQL
+    // texts, plus the default print templates. A fixture whose every case loads them says so
+    // here, and its cases copy a set that the shipped loaders made once instead of loading their
+    // own (the loaders' own tests still load into a migrated set).
+    enum class StartSet { Migrated, Modules, Shipped };
+    virtual StartSet startSet() const { return StartSet::Migrated; }
+
+    // The shipped module SQL texts in the case's set: loaded here unless the set started with them.
+    void loadShippedModules()
+    {
+        if (m_start == StartSet::Migrated)
+            db::loadModuleStore(db());
+    }
+    // The shipped print templates likewise.
+    void loadShippedReports()
+    {
+        if (m_start != StartSet::Shipped)
+            db::loadDefaultReports(db());
+    }
+
     // Another account database on the same server, with the schema unless bare; dropped at the end.
     Connection &otherDatabase(bool bare = false)
     {
@@ -97,6 +136,7 @@ protected:
     tavro::RecordingScope messages;
 
 private:
+    StartSet m_start = StartSet::Migrated;
     std::vector<std::unique_ptr<Connection>> m_extra;
     QStringList m_extraNames;
 };

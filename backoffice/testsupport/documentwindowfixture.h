@@ -31,6 +31,8 @@ using coretest::pumpEvents;
 
 class DocumentWindowFixture : public coretest::MainWindowTest {
 protected:
+    StartSet startSet() const override { return StartSet::Shipped; }
+
     void SetUp() override
     {
         MainWindowTest::SetUp();

@@ -51,8 +51,8 @@ protected:
     // login numbering documents by date and serial with four digits.
     void loadShippedSet()
     {
-        db::loadModuleStore(db());
-        db::loadDefaultReports(db());
+        loadShippedModules();
+        loadShippedReports();
         core::Login() = core::LoginState{};
         core::Login().AccGetBillType = 1;
         core::Login().AccOrderNoLength = 4;

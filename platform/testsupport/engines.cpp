@@ -279,7 +279,8 @@ QString preparedSqliteFile(const QString &kind, const std::function<void(Connect
     lock.lock();
     if (QFileInfo::exists(file))
         return file;
-    const QString work = scratchFolder() + QStringLiteral("/prepare");
+    // A folder per kind: one process may prepare several kinds.
+    const QString work = scratchFolder() + QStringLiteral("/prepare-") + QString::fromLatin1(key);
     {
         ConnectParams p = paramsFor(Engine::SQLite);
         p.dataFolder = work;

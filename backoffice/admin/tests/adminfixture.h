@@ -19,6 +19,8 @@ using coretest::pumpEvents;
 
 class AdminFixture : public coretest::MainWindowTest {
 protected:
+    StartSet startSet() const override { return StartSet::Shipped; }
+
     void SetUp() override
     {
         MainWindowTest::SetUp();

@@ -67,6 +67,8 @@ public:
 // registered as the program registers them; operators and rights of RightsFixture.
 class HomeTest : public coretest::RightsFixture {
 protected:
+    StartSet startSet() const override { return StartSet::Modules; }
+
     void SetUp() override
     {
         RightsFixture::SetUp();
@@ -77,7 +79,7 @@ protected:
         const QString image = programHome() + QStringLiteral("/Image");
         if (!QFileInfo::exists(image))
             QFile::link(QStringLiteral(TAVRO_IMAGE_HOME "/Image"), image);
-        db::loadModuleStore(db());   // the module SQL every account set ships
+        loadShippedModules();   // the module SQL every account set ships
         registerHomeForms(formRegistry());
         grant("01", "90004", {"01"});   // op1 may see the turnover
         grant("01", "90003", {"01"});   // and the business overview

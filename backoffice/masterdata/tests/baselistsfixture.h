@@ -23,12 +23,14 @@ namespace tavro::mdtest {
 
 class BaseListsFixture : public coretest::SessionTest {
 protected:
+    StartSet startSet() const override { return StartSet::Modules; }
+
     void SetUp() override
     {
         SessionTest::SetUp();
         if (IsSkipped())
             return;
-        db::loadModuleStore(db());
+        loadShippedModules();
         masterdata::registerForms(core::formRegistry());
         core::Login() = core::LoginState{};
         core::Login().OrganCode = QStringLiteral("0001");

@@ -40,12 +40,14 @@ using tavro::coretest::typeText;
 
 class GoodsFormsTest : public coretest::SessionTest {
 protected:
+    StartSet startSet() const override { return StartSet::Modules; }
+
     void SetUp() override
     {
         SessionTest::SetUp();
         if (IsSkipped())
             return;
-        db::loadModuleStore(db());
+        loadShippedModules();
         RegisterPickerForms(core::formRegistry());
         RegisterGoodsForms(core::formRegistry());
         core::Login() = core::LoginState{};

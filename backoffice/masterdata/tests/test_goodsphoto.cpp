@@ -98,12 +98,14 @@ TAVRO_INSTANTIATE_ENGINES(GoodsRowsTest);
 // The two windows opened through their menu commands by a plain operator with their rights.
 class PhotoWarnWindows : public GoodsRowsTest {
 protected:
+    StartSet startSet() const override { return StartSet::Modules; }
+
     void SetUp() override
     {
         GoodsRowsTest::SetUp();
         if (IsSkipped())
             return;
-        db::loadModuleStore(db());
+        loadShippedModules();
         core::Login() = core::LoginState{};
         exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('01', 'op1', '张三', '', 0)");
         for (const char *module : {"200101", "200102"})

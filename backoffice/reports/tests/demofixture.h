@@ -13,6 +13,8 @@ namespace tavro::reportstest {
 // An account set from the demo rows, opened by a plain operator who may view the given modules.
 class DemoSetFixture : public coretest::MainWindowTest {
 protected:
+    StartSet startSet() const override { return StartSet::Modules; }
+
     virtual QStringList viewedModules() const = 0;
 
     void SetUp() override
@@ -20,7 +22,7 @@ protected:
         MainWindowTest::SetUp();
         if (IsSkipped())
             return;
-        db::loadModuleStore(db());
+        loadShippedModules();
         db::loadDemoData(db());
         core::Login() = core::LoginState{};
         logInOperator("91", "demo1", "演示");

@@ -28,6 +28,8 @@ using coretest::pumpEvents;
 
 class ReportFixture : public coretest::MainWindowTest {
 protected:
+    StartSet startSet() const override { return StartSet::Shipped; }
+
     void SetUp() override
     {
         MainWindowTest::SetUp();

@@ -30,12 +30,14 @@ using coretest::pumpEvents;
 
 class ReportFixture : public coretest::SessionTest {
 protected:
+    StartSet startSet() const override { return StartSet::Modules; }
+
     void SetUp() override
     {
         SessionTest::SetUp();
         if (IsSkipped())
             return;
-        db::loadModuleStore(db());
+        loadShippedModules();
         core::Login() = core::LoginState{};
         exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES (?,?,?,?,?)",
              {{"01", "op1", "张三", "", 0}, {"02", "op2", "李四", "", 0}});

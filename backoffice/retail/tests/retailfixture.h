@@ -22,6 +22,8 @@ using coretest::pumpEvents;
 
 class RetailFixture : public coretest::MainWindowTest {
 protected:
+    StartSet startSet() const override { return StartSet::Shipped; }
+
     void SetUp() override
     {
         MainWindowTest::SetUp();
