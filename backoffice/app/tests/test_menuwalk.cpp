@@ -110,6 +110,10 @@ TEST_P(MenuWalk, APlainOperatorOpensEveryEnabledFormCommand)
                 EXPECT_EQ(bill->bRed->isVisible(), bill->Kind()->canRed);
                 EXPECT_EQ(bill->bCopy->isVisible(), bill->Kind()->offersCopy);
                 EXPECT_EQ(!bill->pnlBottom->isHidden(), bill->Kind()->approvalPanel);
+                // The colour x size views only where the lines are goods.
+                if (auto *cs = bill->findChild<QWidget *>(QStringLiteral("btColorSize"));
+                    cs && bill->Kind()->lineRef.field.compare(QLatin1String("GoodsNo"), Qt::CaseInsensitive) != 0)
+                    EXPECT_FALSE(cs->isVisible()) << "颜色尺码 on a document without goods lines";
                 ++documentWindows;
             }
         for (QMdiSubWindow *w : area->subWindowList())

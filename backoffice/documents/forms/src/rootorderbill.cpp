@@ -281,8 +281,14 @@ void TfrmRootOrderBill::FormShow()
     btImport->setVisible(goods);
     NImportCheck->setVisible(goods);
     N18->setVisible(goods);
-    if (!goods)
+    if (!goods) {
         pnlBarcodeInput->hide();
+        // The colour x size views lay out goods lines; a money document has none. A toolbar
+        // widget is shown and hidden through its action.
+        for (QAction *a : suitbHead->actions())
+            if (suitbHead->widgetForAction(a) == btColorSize)
+                a->setVisible(false);
+    }
     NOne->setVisible(dtsMain.hasField(QStringLiteral("StoreNo")));
     BillBlnOneQty = false;
 }
