@@ -136,6 +136,30 @@ protected:
         pumpEvents();
     }
 
+    // An advanced-query field (a text box) added through the advanced-query list opened from the
+    // report list.
+    void addAdvancedField(core::TfrmRootBaseInfo *list, const QString &reportName, const QString &column, const QString &caption)
+    {
+        list->findChild<QToolButton *>(QStringLiteral("suitbSave"))->click();
+        pumpEvents();
+        auto *fields = dynamic_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmXTFConditionInfo")));
+        ASSERT_NE(fields, nullptr);
+        auto *tree = fields->findChild<QTreeWidget *>(QStringLiteral("suitreeGoodsType"));
+        tree->setCurrentItem(tree->findItems(reportName, Qt::MatchExactly | Qt::MatchRecursive).value(0));
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            pumpEvents();
+            auto *type = form->findChild<QComboBox *>(QStringLiteral("cmbDataType"));
+            type->setCurrentIndex(type->findData(1));
+            form->findChild<QComboBox *>(QStringLiteral("cmbTypeValue"))->setCurrentIndex(0);
+            form->findChild<QLineEdit *>(QStringLiteral("edtFieldsName"))->setText(column);
+            form->findChild<QLineEdit *>(QStringLiteral("edtCFieldName"))->setText(caption);
+            return saveAndClose(form);
+        });
+        fields->bAdd->trigger();
+        pumpEvents();
+    }
+
     QAction *reportItem(const QString &key) const { return main->findChild<QAction *>(key); }
 
     // An editor's "保存[F5]"; the editor closed if the save left it open.
@@ -156,6 +180,8 @@ TEST_P(UserReports, KeysAndModuleIdsCountOnFromTheLargestNumber)
         QStringList keys;
         QString next;
     } keyCases[] = {{{}, "SQLDE1"}, {{"SQLDE1", "SQLDE2", "SQLDE10"}, "SQLDE11"}, {{"SQLDE10", "SQLDE9"}, "SQLDE11"}};
+    // The rows stand for reports an administrator defined earlier (the round trip below makes them
+    // through the editor); only their keys matter here.
     for (const auto &k : keyCases) {
         c.exec(QStringLiteral("DELETE FROM XTSqlData WHERE DataType='自定义报表'"));
         for (const QString &key : k.keys)
@@ -249,8 +275,8 @@ TEST_P(UserReports, DefinedRunByAPlainOperatorFromTheMenuThenDeletedWithAllItOwn
     addSimpleField(list, QStringLiteral("本月采购订单"), QStringLiteral("OrderDate"), 12, QStringLiteral("开始日期"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT dtMemo FROM XTJDQry WHERE ModuleId='SQLDE1' AND DateFlag=1")).toString(),
               QStringLiteral("本月"));
-    db().exec(QStringLiteral("INSERT INTO XTFCondition (ModuleNo, FieldsName, CFieldName, DataType, TypeValue) "
-                             "VALUES ('SQLDE1', 'OrderNo', '单据编号', 1, 1)"));
+    addAdvancedField(list, QStringLiteral("本月采购订单"), QStringLiteral("OrderNo"), QStringLiteral("单据编号"));
+    ASSERT_EQ(rows("XTFCondition", "ModuleNo='SQLDE1'"), 1);
 
     // A plain operator granted the report opens it from the menu: this month's orders, summed.
     logIn("01", "op1", "张三");

@@ -52,9 +52,8 @@ TfrmJHExpense::TfrmJHExpense(const FormCreateArgs &args) : TfrmRootOrderBill(arg
     dbMemo->setMaximumHeight(44);
     binder->bind(dbMemo, QStringLiteral("Memo"));
     PlaceHeaderControls(QStringLiteral("备注"), 4, 0, {dbMemo}, 2);
-    // Expense lines have no goods: no colour x size, barcode or import tools.
+    // Expense lines have no goods: no barcode bar (the base hides the colour x size menu).
     pnlBarcodeInput->hide();
-    btColorSize->hide();
 }
 
 void TfrmJHExpense::FormCreate()

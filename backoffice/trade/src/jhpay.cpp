@@ -66,9 +66,8 @@ TfrmJHPay::TfrmJHPay(const FormCreateArgs &args) : TfrmRootOrderBill(args)
     btBB->setObjectName(QStringLiteral("btBB"));
     suitbHead->insertAction(bQuit, btBB);
     connect(btBB, &QAction::triggered, this, [this] { RunAction([this] { btBBClick(); }); });
-    // Payment lines have no goods: no colour x size, barcode or import tools.
+    // Payment lines have no goods: no barcode bar (the base hides the colour x size menu).
     pnlBarcodeInput->hide();
-    btColorSize->hide();
 }
 
 void TfrmJHPay::FormCreate()

@@ -183,12 +183,12 @@ protected:
     {
         if (!adding())
             strClientNo = text(QStringLiteral("ClientNo"));
-        for (const auto &[combo, spec] : m_lookups)
+        for (const auto &[combo, field] : m_lookups)
         {
-            QString list = QString::fromUtf8(spec->lookupSql);
+            QString list = QString::fromUtf8(field->lookupSql);
             if (list.contains(QLatin1String("%1")))
                 list = list.arg(sql::quote(strClientNo));
-            combo->setList(SharedConnection(), list, QLatin1String(spec->lookupKey), QLatin1String(spec->lookupName));
+            combo->setList(SharedConnection(), list, QLatin1String(field->lookupKey), QLatin1String(field->lookupName));
         }
     }
     bool CheckInputs() override
