@@ -1,9 +1,9 @@
 #include "accounttest.h"
 
 #include "tavro/platform/dataset.h"
+#include "tavro/test/sqlparams.h"
 
 #include <gmock/gmock.h>
-#include <QRegularExpression>
 
 using namespace tavro;
 using namespace tavro::test;
@@ -80,19 +80,6 @@ TEST(ModuleFile, RejectsMalformedTextNamingTheLine)
     }
 }
 
-// The ":Name" parameters of a text, each once.
-QStringList namedParameters(const QString &sql)
-{
-    QStringList names;
-    static const QRegularExpression pattern(QStringLiteral("(?<![:\\w]):([A-Za-z_]\\w*)"));
-    for (auto it = pattern.globalMatch(sql); it.hasNext();) {
-        const QString name = it.next().captured(1);
-        if (!names.contains(name))
-            names << name;
-    }
-    return names;
-}
-
 TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
 {
     const QList<db::ModuleSql> modules = db::shippedModules();
@@ -125,9 +112,7 @@ TEST_P(ModuleStoreTest, EveryShippedModuleRuns)
         QString sql = m.sql;
         sql.replace(QLatin1String("%s"), QLatin1String("1=1"));
         // Before its first query a parameterised report opens with no value bound.
-        NamedParams nulls;
-        for (const QString &name : namedParameters(sql))
-            nulls.insert(name, QVariant());
+        const NamedParams nulls = nullParameters(sql);
         try {
             const Dataset ds = nulls.isEmpty() ? conn->query(sql) : conn->query(sql, nulls);
             for (const db::ModuleField &f : m.fields)

@@ -10,9 +10,9 @@
 #include "tavro/widgets/gridexport.h"
 #include "tavro/report/designer.h"
 #include "tavro/report/preview.h"
+#include "tavro/test/sqlparams.h"
 
 #include <gtest/gtest.h>
-#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -322,11 +322,7 @@ TEST_P(PrintingTest, EveryShippedTemplateRendersOverItsModuleData)
             const QString sql = GetModuleSQL(dataNo);
             if (!sql.contains(QLatin1String("%s"))) {
                 // A report's own query: its named parameters left empty find no rows.
-                static const QRegularExpression parameter(QStringLiteral(":([A-Za-z_]\\w*)"));
-                NamedParams none;
-                for (const QRegularExpressionMatch &m : parameter.globalMatch(sql))
-                    none.insert(m.captured(1), QVariant());
-                return db().query(sql, none);
+                return db().query(sql, test::nullParameters(sql));
             }
             return db().query(FillModuleSQL(sql, QStringLiteral("1=2")));
         };
