@@ -1,5 +1,6 @@
 #include "tavro/documents/document.h"
 
+#include "kinds/batchinsert.h"
 #include "kinds/kindsupport.h"
 #include "tavro/documents/postings.h"
 #include "tavro/platform/sqldriver.h"
@@ -27,11 +28,6 @@ QString aliasOf(const QString &keyExpr)
     return dot < 0 ? QString() : keyExpr.left(dot + 1);
 }
 
-// Values bound per INSERT statement when a dataset is written: a few rows per round trip, yet
-// few values per statement, for binding slows down with their number on the embedded engine
-// (a save of 200 lines x 6 sizes took four times as long with 100 rows per statement).
-constexpr int kInsertValues = 150;
-
 // emptyText names the table whose statement came out empty (header, lines or colour × size).
 void insertRows(Connection &conn, const QString &table, const Dataset &ds, const QString &emptyText)
 {
@@ -48,19 +44,17 @@ void insertRows(Connection &conn, const QString &table, const Dataset &ds, const
     }
     if (cols.isEmpty())
         throw DbError(emptyText);
-    const QString row = QLatin1Char('(') + QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, cols.join(QStringLiteral(", ")));
-    const int chunk = std::max(1, kInsertValues / int(cols.size()));
-    for (int from = 0; from < ds.rowCount(); from += chunk) {
-        const int n = std::min(chunk, ds.rowCount() - from);
+    QList<Params> rows;
+    rows.reserve(ds.rowCount());
+    for (int r = 0; r < ds.rowCount(); ++r) {
         Params values;
-        values.reserve(n * cols.size());
-        for (int r = from; r < from + n; ++r)
-            for (int i : fieldIdx)
-                values << ds.value(r, i);
-        // The connection keeps the prepared chunk statements for the next chunk and save.
-        conn.exec(head + QStringList(n, row).join(QLatin1Char(',')), values);
+        values.reserve(fieldIdx.size());
+        for (int i : fieldIdx)
+            values << ds.value(r, i);
+        rows << values;
     }
+    // The connection keeps the prepared chunk statements for the next chunk and save.
+    insertBatched(conn, QStringLiteral("%1 (%2)").arg(table, cols.join(QStringLiteral(", "))), rows);
 }
 
 double round4(double v)

@@ -10,6 +10,8 @@
 #include "tavro/core/modulestore.h"
 #include "tavro/masterdata/lookup.h"
 #include "tavro/widgets/datagrid.h"
+
+#include <QHash>
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
@@ -53,6 +55,15 @@ QString CreateAdvicePurchaseOrder(Connection &conn, const QList<AdviceLine> &lin
     Connection::Statement line(conn, QStringLiteral("INSERT INTO JHOrderDetail (OrderNo, SerialNo, GoodsNo, OrigPrice, Price, Quantity, Discount, "
                                                     "BuyAmount, Amount, UnitRate) VALUES (?,?,?,?,?,?,100,?,?,1)"));
     Connection::Statement cs(conn, QStringLiteral("INSERT INTO JHOrderDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)"));
+    // The goods' reference prices in one reading.
+    QHash<QString, double> prices;
+    if (!goodsOrder.isEmpty()) {
+        const Dataset p = conn.query(QStringLiteral("SELECT GoodsNo, COALESCE(SRefPrice,0) AS Price FROM JBGoods WHERE GoodsNo IN (%1)")
+                                         .arg(QStringList(goodsOrder.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                                     Params(goodsOrder.cbegin(), goodsOrder.cend()));
+        for (int r = 0; r < p.rowCount(); ++r)
+            prices.insert(p.value(r, QStringLiteral("GoodsNo")).toString(), p.value(r, QStringLiteral("Price")).toDouble());
+    }
     double total = 0;
     int serial = 0;
     for (const QString &goods : goodsOrder) {
@@ -61,7 +72,7 @@ QString CreateAdvicePurchaseOrder(Connection &conn, const QList<AdviceLine> &lin
         for (auto it = cells.cbegin(); it != cells.cend(); ++it)
             if (std::get<0>(it.key()) == goods)
                 quantity += it.value();
-        const double price = conn.scalar(QStringLiteral("SELECT COALESCE(SRefPrice,0) FROM JBGoods WHERE GoodsNo=?"), Params{goods}).toDouble();
+        const double price = prices.value(goods);
         line.exec(Params{orderNo, serial, goods, price, price, quantity, price * quantity, price * quantity});
         total += price * quantity;
         for (auto it = cells.cbegin(); it != cells.cend(); ++it)

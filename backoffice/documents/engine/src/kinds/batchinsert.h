@@ -24,7 +24,9 @@ inline void insertBatched(Connection &c, const QString &tableAndColumns, const Q
         row += QLatin1Char(',') + fixedValue;
     }
     row += QLatin1Char(')');
-    // Few values per statement: binding slows down with their number on the embedded engine.
+    // A few rows per round trip, yet few values per statement: binding slows down with their
+    // number on the embedded engine (a save of 200 lines x 6 sizes took four times as long with
+    // 100 rows per statement).
     const int chunk = std::max(1, 150 / width);
     for (qsizetype from = 0; from < rows.size(); from += chunk) {
         const qsizetype n = std::min<qsizetype>(chunk, rows.size() - from);
