@@ -168,6 +168,38 @@ TEST_P(ClientManageTest, StopAndChanceDeletionAndTheReadOnlyLog)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KHOPChange")).toInt(), 1);
 }
 
+// With "保留当前数据继续录入" ticked a saved contact record stays on screen as a new one with the same
+// values and customer; saving it again stores it under the next key of the organisation's form.
+TEST_P(ClientManageTest, KeepAndContinueSavesTheNextContactUnderANewKey)
+{
+    retail::TfrmClientManage *w = openOn("C2");
+    ASSERT_NE(w, nullptr);
+    QStringList carried;
+    withModal([&] { w->NRecordAdd->trigger(); },
+              [&](QWidget *form) {
+                  pick(form, "suidbCMeansNo", QStringLiteral("M1"));
+                  pick(form, "suidbCKindNo", QStringLiteral("K1"));
+                  memo(form, "suidbContent", QStringLiteral("谈新季订货"));
+                  form->findChild<QCheckBox *>(QStringLiteral("suichkContinue"))->setChecked(true);
+                  save(form);
+                  carried << form->findChild<QPlainTextEdit *>(QStringLiteral("suidbContent"))->toPlainText()
+                          << form->findChild<QLineEdit *>(QStringLiteral("suiedtCMeansNo"))->text() << QString::number(form->isVisible());
+                  save(form);
+                  form->findChild<QCheckBox *>(QStringLiteral("suichkContinue"))->setChecked(false);
+                  form->close();
+              });
+    EXPECT_EQ(carried, (QStringList{QStringLiteral("谈新季订货"), QStringLiteral("M1"), QStringLiteral("1")}));
+    const Dataset rows = db().query(QStringLiteral("SELECT ContactNo, ClientNo, CMeansNo, Content FROM KHContact ORDER BY ContactNo"));
+    ASSERT_EQ(rows.rowCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(rows.value(r, QStringLiteral("ContactNo")).toString(), QStringLiteral("000100000%1").arg(r + 1));
+        EXPECT_EQ(rows.value(r, QStringLiteral("ClientNo")).toString(), QStringLiteral("C2"));
+        EXPECT_EQ(rows.value(r, QStringLiteral("CMeansNo")).toString(), QStringLiteral("M1"));
+        EXPECT_EQ(rows.value(r, QStringLiteral("Content")).toString(), QStringLiteral("谈新季订货"));
+    }
+    EXPECT_EQ(w->records[0].rowCount(), 2);
+}
+
 // The contact record's "编  号" shows the number of the contact means chosen, new or stored, and
 // cannot be typed into.
 TEST_P(ClientManageTest, TheNumberShowsTheChosenContactMeans)
