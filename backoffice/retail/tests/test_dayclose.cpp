@@ -327,9 +327,9 @@ TEST_P(DemoDayCloseTest, TheDemoDayOfTillSalesCloses)
     o.checkMan = QStringLiteral("张三");
     o.allowNegative = false;
     const retail::DayCloseResult r = retail::RunRetailDayClose(db(), o);
-    // the 9th: 林小美's, the manager's and the unassisted sales; the 10th: 林小美's sales and
-    // return, the manager's sales
-    EXPECT_EQ(r.deliveries, 6);
+    // the 9th: 林小美's and the manager's sales; the 10th: 林小美's sales and return, the
+    // manager's sales
+    EXPECT_EQ(r.deliveries, 5);
     EXPECT_DOUBLE_EQ(num(stock, {QStringLiteral("1001000001")}), shirts - 2 - 2);
     EXPECT_DOUBLE_EQ(num(stock, {QStringLiteral("1001000025")}), bags - 2 - 1);
     EXPECT_NEAR(num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'")), (148 + 62 + 79) + (217 - 69 + 68), 1e-9);
