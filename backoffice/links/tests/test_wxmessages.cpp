@@ -3,6 +3,7 @@
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/printing.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/test/screenshot.h"
 #include "wechat/htmledit.h"
 
 #include <QComboBox>
@@ -144,6 +145,7 @@ TEST_P(WeChatMessages, TwoArticlesWithTwoPicturesEachArePublishedWhileTheStoredB
         body->EditCommands()->InsertImage(pictures.at(2 * n + 1));
         nextFile = cover;
         form->findChild<QPushButton *>(QStringLiteral("btCover"))->click();
+        test::saveScreenshot(form, QStringLiteral("wx-news-edit"));
     };
     runEditor(true, [&](QWidget *form) {
         type(form, "suidbMsgName", QStringLiteral("新品"));
@@ -152,6 +154,7 @@ TEST_P(WeChatMessages, TwoArticlesWithTwoPicturesEachArePublishedWhileTheStoredB
         add->click();
         add->click();
         EXPECT_EQ(form->findChild<QTableWidget *>(QStringLiteral("dbgNews"))->rowCount(), 2);
+        test::saveScreenshot(form, QStringLiteral("wx-msg-edit"));
     }, QMessageBox::Yes);
     ASSERT_EQ(messages.texts().value(0), QStringLiteral("保存成功，是否需要上传到服务器以便正常回复？")) << qPrintable(messages.texts().join(QLatin1Char('|')));
     EXPECT_EQ(messages.texts().mid(1), QStringList{QStringLiteral("保存成功")});
@@ -359,6 +362,28 @@ TEST_P(WeChatMessages, TheTypeTreeFiltersAndPresetsAndANewsMessageHoldsEightArti
     EXPECT_TRUE(editEnabled);
     EXPECT_TRUE(newsShown);
     EXPECT_EQ(rows, 8);
+
+    // Deleting: a message's articles go with it; one a keyword still answers with stays.
+    exec("INSERT INTO WXAutoReplay (WXAutoNo, WXNo, ReciveCode, MsgID) VALUES ('000001', 'gh', 'hi', '000001')");
+    struct Delete {
+        const char *msgId;
+        int messagesLeft, articlesLeft;
+        QStringList shown;
+    };
+    const Delete deletes[] = {
+        {"000002", 2, 0, {QStringLiteral("确实要删除该资料吗？")}},
+        {"000001", 2, 0, {QStringLiteral("确实要删除该资料吗？"), QStringLiteral("该记录可能已经发生业务关系！，不能删除")}},
+    };
+    for (const Delete &d : deletes) {
+        SCOPED_TRACE(d.msgId);
+        messages.clear();
+        messages.answers = {QMessageBox::Yes};
+        ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("MsgID"), QString::fromLatin1(d.msgId)));
+        list->bDeleteOrderExecute();
+        EXPECT_EQ(messages.texts(), d.shown);
+        EXPECT_EQ(count(db(), QStringLiteral("WXMsgData")), d.messagesLeft);
+        EXPECT_EQ(count(db(), QStringLiteral("WXNews")), d.articlesLeft);
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(WeChatMessages);

@@ -72,6 +72,7 @@ public:
     {
         setObjectName(QStringLiteral("frmWXNewsEdit"));
         setWindowTitle(u("新闻编辑"));
+        setMinimumWidth(720);
         auto *layout = new QVBoxLayout(this);
         auto *form = new QFormLayout;
         layout->addLayout(form);
@@ -400,6 +401,8 @@ public:
         lblVoiceUrl = linkLabel(vf, pnlVoice, "lblVoiceUrl", u("语音链接"));
         connect(btVoice, &QPushButton::clicked, this, [this] { RunGuarded([this] { btVoiceClick(); }); });
         connect(btPlay, &QPushButton::clicked, this, [this] { RunGuarded([this] { btPlayClick(); }); });
+        // A kept copy would carry the articles of the message just saved over to the next one.
+        suichkContinue->hide();
     }
 
     QLineEdit *suidbMsgName, *suidbTittle, *suidbMUrl, *suidbVoiceName;
@@ -696,7 +699,9 @@ public:
 void RegisterWeChatMessageForms(core::FormRegistry &registry)
 {
     RegisterPickerEditor(QStringLiteral("TfrmWXMsgDataEdit"), [](QWidget *owner) { return new TfrmWXMsgDataEdit(owner); });
-    const ListDesc list = MakeList("TfrmWXMsgData", "微信回复消息资料", "SQLWXMsgData", "WXMsgData", "MsgID", "TfrmWXMsgDataEdit");
+    ListDesc list = MakeList("TfrmWXMsgData", "微信回复消息资料", "SQLWXMsgData", "WXMsgData", "MsgID", "TfrmWXMsgDataEdit");
+    // A message's articles go with it; one that keywords or campaigns still name stays.
+    list.dependentTables = {QStringLiteral("WXNews")};
     registry.registerForm(list.className, [list](const core::FormCreateArgs &args) -> QWidget * { return new TfrmWXMsgData(list, args); });
 }
 
