@@ -323,6 +323,43 @@ TEST_P(WeChatMessages, SavesAreRefusedUntilTheMessageIsComplete)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT WXNo FROM WXMsgData WHERE MsgName='链接'")).toString(), wxNo);
 }
 
+TEST_P(WeChatMessages, AnArticleNeedsTitleBodyAndCoverAndItsFontSizesFollowTheDropDown)
+{
+    QStringList refusals;
+    double firstSize = 0, seventhSize = 0;
+    article = [&](QWidget *form) {
+        auto *save = form->findChild<QPushButton *>(QStringLiteral("suibtSave"));
+        auto *body = form->findChild<links::THtmlEdit *>(QStringLiteral("HtmlEdit1"));
+        messages.clear();
+        save->click();
+        form->findChild<QLineEdit *>(QStringLiteral("suidbTittle"))->setText(QStringLiteral("标题"));
+        save->click();
+        body->EditCommands()->InsertImage(picture("only.jpg"));  // a picture alone is no body
+        save->click();
+        body->setHtmlText(QStringLiteral("<p>正文</p>"));
+        save->click();
+        refusals = messages.texts();
+        body->selectAll();
+        auto *size = form->findChild<QComboBox *>(QStringLiteral("cbFontSize"));
+        EXPECT_EQ(size->currentText(), QStringLiteral("三号"));
+        emit size->activated(0);
+        firstSize = body->textCursor().charFormat().fontPointSize();
+        emit size->activated(6);
+        seventhSize = body->textCursor().charFormat().fontPointSize();
+    };
+    runEditor(true, [&](QWidget *form) {
+        type(form, "suidbMsgName", QStringLiteral("新闻"));
+        pickType(form, QStringLiteral("新闻"));
+        form->findChild<QPushButton *>(QStringLiteral("btNewsAdd"))->click();
+        EXPECT_EQ(form->findChild<QTableWidget *>(QStringLiteral("dbgNews"))->rowCount(), 0);
+    });
+    EXPECT_EQ(refusals, (QStringList{QStringLiteral("标题不能为空"), QStringLiteral("正文不能为空"), QStringLiteral("正文不能为空"),
+                                     QStringLiteral("请选择封面图片")}));
+    EXPECT_DOUBLE_EQ(firstSize, links::THtmlFont::PointSize(3));   // "一号" sends 0, which falls back to 3
+    EXPECT_DOUBLE_EQ(seventhSize, links::THtmlFont::PointSize(6)); // "七号" sends 6
+    EXPECT_EQ(count(db(), QStringLiteral("WXNews")), 0);
+}
+
 TEST_P(WeChatMessages, TheTypeTreeFiltersAndPresetsAndANewsMessageHoldsEightArticles)
 {
     exec("INSERT INTO WXMsgData (MsgID, WXNo, MsgName, MsgType) VALUES (?,?,?,?)",
