@@ -102,8 +102,9 @@ public:
             save(c, wx, 0);
             save(c, ali, 1);
             t.commit();
-        } catch (const std::exception &e) {
-            qWarning("payment settings not saved: %s", e.what());
+        } catch (const std::exception &) {
+            // Not the error's text: a refused row could be quoted in it, merchant key included.
+            qWarning("payment settings not saved");
             ShowErrorBox(u("保存失败"));
             return;
         }
