@@ -4,6 +4,7 @@
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dateinput.h"
 
@@ -290,5 +291,47 @@ TEST_P(SmsOrderTest, ReportsListUnsentAndSentBroadcastsAndOpenThem)
 }
 
 TAVRO_INSTANTIATE_ENGINES(SmsOrderTest);
+
+} // namespace
+
+namespace {
+
+class SmsDemoTest : public linkstest::SmsTest {};
+
+// The demo set's broadcasts open in the window: the sent one approved with its delivery notes, the
+// scheduled one still editable.
+TEST_P(SmsDemoTest, TheDemoBroadcastsOpenInTheWindow)
+{
+    db::loadDemoData(db());
+    grantModule("980002");
+    for (const char *type : {"07", "09"})
+        grant("980002", type);
+    struct Case {
+        const char *number;
+        int recipients;
+        bool approved;
+        const char *firstNote;
+    };
+    const Case cases[] = {{"1001SM0001", 3, true, "已送达"}, {"1001SM0002", 2, false, ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        auto *w = qobject_cast<TfrmSendMsg1 *>(core::formRegistry().reopen(QStringLiteral("TfrmSendMsg1"), *host, nullptr, QLatin1String(c.number)));
+        coretest::pumpEvents();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->dtsMain.text(QStringLiteral("OrderNo")), QLatin1String(c.number));
+        int named = 0;
+        for (int r = 0; r < w->dtsDetail.rowCount(); ++r)
+            named += !w->dtsDetail.value(r, QStringLiteral("HolderName")).toString().isEmpty();
+        EXPECT_EQ(named, c.recipients);
+        EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("SendType")).toString(), QString::fromUtf8(c.firstNote));
+        EXPECT_EQ(w->bEdit->isEnabled(), !c.approved);
+        EXPECT_EQ(w->bUnCheck->isEnabled(), c.approved);
+        core::CloseForm(w);
+        coretest::pumpEvents();
+    }
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TAVRO_INSTANTIATE_ENGINES(SmsDemoTest);
 
 } // namespace
