@@ -115,6 +115,8 @@ TEST_P(SmsOrderTest, AHundredCharactersWithAFiveCharacterSignatureGoOutAsTwoPart
     ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("短信内容和签名总长度大于65，系统将自动分拆多条短信发送，是否发送？。")});
     EXPECT_EQ(checkFlag(no), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckMan FROM SMOrder WHERE OrderNo=?"), {no}).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TypeNo FROM SMOrder WHERE OrderNo=?"), {no}).toString(), QStringLiteral("即时发送"));
+    EXPECT_EQ(count(*sms, QStringLiteral("SMSent WHERE DingShi=0")), 4);
     const Dataset parts = sms->query(QStringLiteral("SELECT SendPhone, MSG, SerailNo FROM SMSent ORDER BY SerailNo, Id, MSG"));
     ASSERT_EQ(parts.rowCount(), 4);
     for (int r = 0; r < 4; ++r) {
@@ -124,6 +126,11 @@ TEST_P(SmsOrderTest, AHundredCharactersWithAFiveCharacterSignatureGoOutAsTwoPart
     }
     EXPECT_FALSE(w->bCheck->isEnabled());
     EXPECT_TRUE(w->bUnCheck->isEnabled());
+    // Un-approving clears the stamp; the queued parts stay with the gateway.
+    w->bUnCheck->trigger();
+    EXPECT_EQ(checkFlag(no), 0);
+    EXPECT_EQ(queued(), 4);
+    EXPECT_TRUE(w->bCheck->isEnabled());
 
     // Declining the question sends nothing and stamps nothing.
     const QString second = saveBroadcast(*w, text);
@@ -205,6 +212,55 @@ TEST_P(SmsOrderTest, IrregularNumbersRefuseTheSaveUnlessTheyAreDropped)
         }
     }
     EXPECT_EQ(count(db(), QStringLiteral("SMOrder")), 1);
+}
+
+// A scheduled broadcast gives each chosen recipient a send time from the header's schedule, by
+// birthday when asked; a time already past refuses the save.
+TEST_P(SmsOrderTest, ScheduledRecipientsTakeTheirSendTimeFromTheScheduleOrTheirBirthday)
+{
+    db().exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, Telephone, BirhtDate) "
+                             "VALUES ('5', 'HY002', '周六', '13900000005', '1992-02-29')"));
+    TfrmSendMsg1 *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        const char *why;
+        bool byBirthday;
+        int headDay;
+        const char *cardNo;
+        QDateTime expected;
+    };
+    const QDateTime schedule(QDate(2099, 5, 1), QTime(9, 30));
+    const Case cases[] = {
+        {"fixed date", false, 3, "1", schedule},
+        {"three days before the birthday", true, 3, "1", QDateTime(QDate(2099, 3, 2), QTime(9, 30))},
+        {"29 February in a common year", true, 0, "5", QDateTime(QDate(2099, 2, 28), QTime(9, 30))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        w->bAdd->trigger();
+        w->cmbTypeNo->setCurrentText(QStringLiteral("定时发送"));
+        EXPECT_TRUE(w->rbBirthday->isEnabled());
+        (c.byBirthday ? w->rbBirthday : w->rbFixDate)->setChecked(true);
+        w->dtsMain.setValue(QStringLiteral("TimingDate"), schedule);
+        w->dtsMain.setValue(QStringLiteral("HeadDay"), c.headDay);
+        w->dtsMain.setValue(QStringLiteral("Memo"), QStringLiteral("生日快乐"));
+        w->dtsDetail.first();
+        w->AddRecipient(QLatin1String(c.cardNo), 1);
+        EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("TimingDate")).toDateTime(), c.expected);
+        w->bCancel->trigger();
+    }
+
+    // A send time before now refuses the save.
+    messages.clear();
+    w->bAdd->trigger();
+    w->cmbTypeNo->setCurrentText(QStringLiteral("定时发送"));
+    w->dtsMain.setValue(QStringLiteral("TimingDate"), QDateTime(QDate(2020, 1, 1), QTime(8, 0)));
+    w->dtsMain.setValue(QStringLiteral("Memo"), QStringLiteral("过期"));
+    w->dtsDetail.first();
+    w->AddRecipient(QStringLiteral("1"), 1);
+    w->bSave->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("发送时间不得小于当前时间！")});
+    EXPECT_EQ(count(db(), QStringLiteral("SMOrder")), 0);
 }
 
 // The picker lists the view's recipients by category, type tree and birthday.

@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimeEdit>
@@ -246,7 +247,6 @@ TfrmSendMsg1::TfrmSendMsg1(const FormCreateArgs &args) : TfrmRootOrderBill(args)
     cmbTypeNo = new QComboBox(pnlMain);
     named(cmbTypeNo, "cmbTypeNo");
     cmbTypeNo->addItems({kNow, kScheduled});
-    binder->bind(cmbTypeNo, QStringLiteral("TypeNo"));
     PlaceHeaderControls(u("发送方式"), 1, 0, {cmbTypeNo});
 
     dtTimingDate = new TDateInput(pnlMain);
@@ -282,7 +282,12 @@ TfrmSendMsg1::TfrmSendMsg1(const FormCreateArgs &args) : TfrmRootOrderBill(args)
     m_codeButton = new EllipsisDelegate(this);
     connect(m_codeButton, &EllipsisDelegate::buttonClicked, this,
             [this](const QModelIndex &cell) { RunGuarded([this, cell] { CardsCodeButtonClick(cell); }); });
-    connect(cmbTypeNo, &QComboBox::currentTextChanged, this, [this] { TypeNoChange(); });
+    // The send mode is stored as its text.
+    connect(cmbTypeNo, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        if (Editing() && !dtsMain.isEmpty() && HeaderText(QStringLiteral("TypeNo")) != text)
+            dtsMain.setValue(QStringLiteral("TypeNo"), text);
+        TypeNoChange();
+    });
     bQuery->setVisible(false);
 }
 
@@ -307,7 +312,7 @@ void TfrmSendMsg1::FormShow()
 
 bool TfrmSendMsg1::scheduled() const
 {
-    return cmbTypeNo->currentText() == kScheduled;
+    return HeaderText(QStringLiteral("TypeNo")) == kScheduled;
 }
 
 bool TfrmSendMsg1::byBirthday() const
@@ -317,6 +322,10 @@ bool TfrmSendMsg1::byBirthday() const
 
 void TfrmSendMsg1::TypeNoChange()
 {
+    {
+        const QSignalBlocker quiet(cmbTypeNo);
+        cmbTypeNo->setCurrentText(scheduled() ? kScheduled : kNow);
+    }
     const bool on = Editing() && scheduled();
     for (QWidget *w : std::initializer_list<QWidget *>{rbFixDate, rbBirthday, dtTimingDate, tmTimingDate, spnHeadDay})
         w->setEnabled(on);
