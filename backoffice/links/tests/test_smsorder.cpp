@@ -4,9 +4,11 @@
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/printing.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dateinput.h"
+#include "tavro/platform/xlswriter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -261,6 +264,57 @@ TEST_P(SmsOrderTest, ScheduledRecipientsTakeTheirSendTimeFromTheScheduleOrTheirB
     w->bSave->trigger();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("发送时间不得小于当前时间！")});
     EXPECT_EQ(count(db(), QStringLiteral("SMOrder")), 0);
+}
+
+// "导入" replaces the recipients by the rows with a mobile number of a workbook's first sheet;
+// outside editing it refuses.
+TEST_P(SmsOrderTest, ImportReplacesTheRecipientsByTheWorkbooksRowsWithANumber)
+{
+    const QString file = tavro::test::scratchFolder() + QStringLiteral("/recipients.xls");
+    Dataset sheet;
+    for (const char *title : {"编号", "收信人", "发送日期", "手机号码", "生日"})
+        sheet.addField(QString::fromUtf8(title));
+    const QList<QStringList> rows = {
+        {QStringLiteral("HY001"), QStringLiteral("李四"), QStringLiteral("2099-01-02 08:00:00"), QStringLiteral("13900000001"), QStringLiteral("1990-03-05")},
+        {QStringLiteral("X1"), QStringLiteral("无号码"), QString(), QString(), QString()},
+        {QStringLiteral("YG01"), QStringLiteral("王五"), QString(), QStringLiteral("13900000002"), QString()},
+    };
+    for (const QStringList &r : rows) {
+        sheet.append();
+        for (int c = 0; c < r.size(); ++c)
+            sheet.setValue(sheet.fieldName(c), r.at(c).isEmpty() ? QVariant() : QVariant(r.at(c)));
+        sheet.post();
+    }
+    ExportDatasetToXls(file, true, sheet);
+    const core::OpenFileDialog previous = core::setOpenFileDialog([&file](QWidget *, const QString &, const QString &) { return file; });
+
+    TfrmSendMsg1 *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    auto *import = w->findChild<QToolButton *>(QStringLiteral("btImport"));
+    ASSERT_NE(import, nullptr);
+    EXPECT_TRUE(import->isVisible());
+    messages.clear();
+    import->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("非编辑状态，不能导入！")});
+
+    w->bAdd->trigger();
+    w->dtsDetail.first();
+    w->AddRecipient(QStringLiteral("3"), 3);  // replaced by the import
+    messages.clear();
+    import->click();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    QStringList names;
+    for (int r = 0; r < w->dtsDetail.rowCount(); ++r)
+        if (const QString n = w->dtsDetail.value(r, QStringLiteral("HolderName")).toString(); !n.isEmpty())
+            names << n + QLatin1Char('/') + w->dtsDetail.value(r, QStringLiteral("Telephone")).toString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("李四/13900000001"), QStringLiteral("王五/13900000002")}));
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("TimingDate")).toDateTime(), QDateTime(QDate(2099, 1, 2), QTime(8, 0)));
+    EXPECT_EQ(w->dtsDetail.rowCount(), 30);
+    w->dtsMain.setValue(QStringLiteral("Memo"), QStringLiteral("新品到店"));
+    w->bSave->trigger();
+    EXPECT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(db(), QStringLiteral("SMOrderMember")), 2);
+    core::setOpenFileDialog(previous);
 }
 
 // The picker lists the view's recipients by category, type tree and birthday.

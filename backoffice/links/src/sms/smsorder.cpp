@@ -6,9 +6,11 @@
 
 #include "tavro/core/condition.h"
 #include "tavro/core/dmfm.h"
+#include "tavro/core/printing.h"
 #include "tavro/core/typetree.h"
 #include "tavro/links/sms.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/platform/xlsreader.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/dbcontrols.h"
@@ -19,6 +21,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -31,6 +35,8 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -289,6 +295,9 @@ TfrmSendMsg1::TfrmSendMsg1(const FormCreateArgs &args) : TfrmRootOrderBill(args)
         TypeNoChange();
     });
     bQuery->setVisible(false);
+    // "导入" reads recipients here, not goods lines.
+    disconnect(btImport, &QToolButton::clicked, this, nullptr);
+    connect(btImport, &QToolButton::clicked, this, [this] { RunGuarded([this] { ImportRecipients(); }); });
 }
 
 TfrmSendMsg1::~TfrmSendMsg1() = default;
@@ -308,6 +317,10 @@ void TfrmSendMsg1::FormShow()
         strSmsSign = a.sign;
     });
     TypeNoChange();
+    for (QAction *a : suitbHead->actions())
+        if (suitbHead->widgetForAction(a) == btImport)
+            a->setVisible(true);
+    btImport->setVisible(true);
 }
 
 bool TfrmSendMsg1::scheduled() const
@@ -435,6 +448,69 @@ void TfrmSendMsg1::PrepareSave()
             dtsDetail.setValue(r, QStringLiteral("TimingDate"), sendTimeFor(dtsDetail.value(r, QStringLiteral("BirhtDate")), true));
     }
     dtsDetail.resumeHandlers();
+}
+
+namespace {
+
+// A date cell: an Excel day number or a typed date.
+QVariant importedDate(const QVariant &cell)
+{
+    if (cell.isNull())
+        return {};
+    if (cell.typeId() == QMetaType::Double || cell.typeId() == QMetaType::LongLong) {
+        const double days = cell.toDouble();
+        const QDateTime t = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addSecs(qint64(days * 86400.0 + 0.5));
+        return t;
+    }
+    const QDateTime t = dateTimeOf(XlsCellText(cell).trimmed());
+    return t.isValid() ? QVariant(t) : QVariant();
+}
+
+} // namespace
+
+void TfrmSendMsg1::ImportRecipients()
+{
+    if (!Editing()) {
+        ShowHintBox(u("非编辑状态，不能导入！"));
+        return;
+    }
+    const QString name = AskOpenFileName(this, u("导入"), u("EXCEL文件(*.xls);;所有文件(*.*)"));
+    if (name.isEmpty() || !QFileInfo::exists(name))
+        return;
+    const XlsTable sheet = ReadXlsSheet(name, 0);
+    if (sheet.rows.isEmpty())
+        return;
+    QHash<QString, int> column;
+    for (int c = 0; c < sheet.rows.first().size(); ++c)
+        column.insert(XlsCellText(sheet.rows.first().at(c)).trimmed(), c);
+    const auto cell = [&column](const QVariantList &row, const char *title) {
+        const int c = column.value(QString::fromUtf8(title), -1);
+        return c >= 0 && c < row.size() ? row.at(c) : QVariant();
+    };
+    dtsDetail.disableControls();
+    dtsDetail.suspendHandlers();
+    while (!dtsDetail.isEmpty()) {
+        dtsDetail.last();
+        dtsDetail.deleteRow();
+    }
+    intSeria = 0;
+    for (int r = 1; r < sheet.rows.size(); ++r) {
+        const QVariantList &row = sheet.rows.at(r);
+        const QString phone = XlsCellText(cell(row, "手机号码")).trimmed();
+        if (phone.isEmpty())
+            continue;
+        dtsDetail.append();
+        dtsDetailAfterInsert();
+        dtsDetail.setValue(QStringLiteral("CardsCode"), XlsCellText(cell(row, "编号")).trimmed());
+        dtsDetail.setValue(QStringLiteral("HolderName"), XlsCellText(cell(row, "收信人")).trimmed());
+        dtsDetail.setValue(QStringLiteral("TimingDate"), importedDate(cell(row, "发送日期")));
+        dtsDetail.setValue(QStringLiteral("Telephone"), phone);
+        dtsDetail.setValue(QStringLiteral("BirhtDate"), importedDate(cell(row, "生日")));
+        dtsDetail.post();
+    }
+    dtsDetail.resumeHandlers();
+    dtsDetail.enableControls();
+    PadLines();
 }
 
 void TfrmSendMsg1::dtsMainAfterOpen()

@@ -78,6 +78,9 @@ public:
     // The "..." of a line's code: the picker, searching for the line's code.
     void CardsCodeButtonClick(const QModelIndex &cell);
     void TypeNoChange();
+    // "导入": the recipients replaced by the rows with a mobile number of an Excel workbook's first
+    // sheet (columns 编号, 收信人, 发送日期, 手机号码, 生日).
+    void ImportRecipients();
 
     void bAddExecute() override;
     void initDbGrid(DataGrid *grid, const QString &dataSql) override;
