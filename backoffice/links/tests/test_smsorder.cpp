@@ -1,6 +1,7 @@
 #include "smsfixture.h"
 
 #include "sms/smsorder.h"
+#include "tavro/test/screenshot.h"
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/formregistry.h"
@@ -68,6 +69,7 @@ protected:
             form->show();
             coretest::pumpEvents();
             configure(*p);
+            test::saveScreenshot(p, QStringLiteral("sms-picker"));
             for (int r = 0; r < p->dtsSelect.rowCount(); ++r)
                 listed << p->dtsSelect.value(r, QStringLiteral("CardsCode")).toString();
             p->dbgSelect->view()->selectAll();

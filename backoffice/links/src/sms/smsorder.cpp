@@ -119,8 +119,8 @@ TfrmSelectMsg::TfrmSelectMsg(const FormCreateArgs &args) : TfrmSelect(args)
     chkClient->setObjectName(QStringLiteral("chkClient"));
     chkSupplier = new QCheckBox(u("供应商"), this);
     chkSupplier->setObjectName(QStringLiteral("chkSupplier"));
+    // The type tree with its box on the left; birthday and category options under the search row.
     auto *options = new QHBoxLayout;
-    options->addWidget(cmbTreeType);
     options->addWidget(chkBirthday);
     options->addWidget(new QLabel(u("开始"), this));
     options->addWidget(dtBirthFrom);
@@ -129,8 +129,18 @@ TfrmSelectMsg::TfrmSelectMsg(const FormCreateArgs &args) : TfrmSelect(args)
     for (QCheckBox *b : {chkMember, chkEmployee, chkClient, chkSupplier})
         options->addWidget(b);
     options->addStretch();
-    if (auto *box = qobject_cast<QBoxLayout *>(layout()))
-        box->insertLayout(0, options);
+    if (auto *body = qobject_cast<QBoxLayout *>(layout())) {
+        body->removeWidget(suiTreeSelect);
+        auto *left = new QVBoxLayout;
+        left->addWidget(cmbTreeType);
+        left->addWidget(suiTreeSelect, 1);
+        body->insertLayout(0, left);
+        if (auto *right = qobject_cast<QBoxLayout *>(body->itemAt(1)->layout()))
+            right->insertLayout(1, options);
+    }
+    // The client types show first.
+    strTypeTableName = QStringLiteral("JBClientType");
+    resize(900, 520);
 
     connect(chkBirthday, &QCheckBox::toggled, this, [this](bool on) {
         dtBirthFrom->setEnabled(on);
@@ -167,6 +177,7 @@ void TfrmSelectMsg::LoadTypeTree()
     strBTypeNo = QLatin1String(t.key);
     strBTypeName = QLatin1String(t.name);
     LoadSelectTreeAll(suiTreeSelect);
+    RootNode()->setText(0, u("类别"));
     suiTreeSelect->expandAll();
 }
 
