@@ -158,6 +158,14 @@ TEST_P(SmsOrderTest, AFailedQueueingLeavesTheBroadcastUnapprovedAndNothingQueued
     TfrmSendMsg1 *w = openWindow();
     ASSERT_NE(w, nullptr);
     const QString no = saveBroadcast(*w, QString(100, QLatin1Char('y')));
+    // A gateway that does not answer refuses the approval before anything is written.
+    serve(true);
+    messages.clear();
+    w->bCheck->trigger();
+    coretest::pumpEvents();
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("无法连接短信服务器！"))) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(checkFlag(no), 0);
+    serve(false);
     // The gateway refuses a recipient's second part half-way through.
     sms->exec(QStringLiteral("CREATE UNIQUE INDEX IX_SMSent_Line ON SMSent (OrderNo, SerailNo)"));
     messages.clear();

@@ -570,6 +570,8 @@ void TfrmSendMsg1::ApproveOrder(Dataset &header, Dataset &lines, QString &errorT
         const QString no = d.number();
         const documents::Session &s = d.session();
         try {
+            // Every approval reaches the gateway afresh, as the central file names it now.
+            m_sms.close();
             ApproveSmsOrder(d.db(), m_sms, no, s.userName);
         } catch (const UserError &e) {
             if (s.writeLog)
