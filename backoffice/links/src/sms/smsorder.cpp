@@ -6,6 +6,7 @@
 
 #include "tavro/core/condition.h"
 #include "tavro/core/dmfm.h"
+#include "tavro/core/modulestore.h"
 #include "tavro/core/printing.h"
 #include "tavro/core/typetree.h"
 #include "tavro/links/sms.h"
@@ -387,8 +388,8 @@ void TfrmSendMsg1::initDbGrid(DataGrid *grid, const QString &dataSql)
 
 QDateTime TfrmSendMsg1::sendTimeFor(const QVariant &birthday, bool forSave) const
 {
-    Connection &db = DMFM().PADOConnetion1;
-    const QDateTime now = documents::counterSession(db, QString()).serverTime();
+    QDateTime now = GetServerTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     if (!scheduled())
         return now;
     const QDateTime header = dateTimeOf(dtsMain.isEmpty() ? QVariant() : dtsMain.value(QStringLiteral("TimingDate")));
