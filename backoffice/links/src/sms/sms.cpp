@@ -129,6 +129,106 @@ void queueParts(Connection &account, Connection &sms, const QString &orderNo, co
 
 } // namespace
 
+namespace {
+
+QString recipientFault(const Dataset &lines, int row)
+{
+    return SmsNumberFault(lines.value(row, QStringLiteral("HolderName")).toString().trimmed(),
+                          lines.value(row, QStringLiteral("Telephone")).toString().trimmed());
+}
+
+documents::Invalid validateBroadcast(const documents::Document &d)
+{
+    using documents::Invalid;
+    const Dataset &h = d.header();
+    const auto blank = [&h](const char *field) { return h.isEmpty() || h.value(0, QLatin1String(field)).toString().trimmed().isEmpty(); };
+    if (blank("OrderDate"))
+        return {QStringLiteral("开单日期不能为空！"), QStringLiteral("OrderDate")};
+    if (blank("Memo"))
+        return {QStringLiteral("发送内容不能为空！"), QStringLiteral("Memo")};
+    const Dataset &lines = d.lines();
+    if (lines.isEmpty())
+        return {QStringLiteral("单据明细不能为空！ "), QString(), Invalid::Part::Lines};
+    for (int r = 0; r < lines.rowCount(); ++r)
+        if (const QString fault = recipientFault(lines, r); !fault.isEmpty())
+            return {QStringLiteral("收信人[") + fault + QStringLiteral("] 的手机号码不正确或为空！"), QStringLiteral("Telephone"), Invalid::Part::Lines, r};
+    if (h.value(0, QStringLiteral("TypeNo")).toString() == QStringLiteral("定时发送")) {
+        const QDateTime now = d.session().serverTime();
+        for (int r = 0; r < lines.rowCount(); ++r) {
+            const QVariant when = lines.value(r, QStringLiteral("TimingDate"));
+            if (when.isNull() || when.toString().isEmpty())
+                continue;
+            const QDateTime t = when.typeId() == QMetaType::QDateTime ? when.toDateTime() : QDateTime::fromString(when.toString().left(19), Qt::ISODate);
+            if (t.isValid() && t < now)
+                return {QStringLiteral("发送时间不得小于当前时间！"), QStringLiteral("TimingDate"), Invalid::Part::Lines, r};
+        }
+    }
+    return {};
+}
+
+// The gateway account and its balance must cover the recipients of every unapproved broadcast.
+SmsAccount checkAccountAndBalance(Connection &account, Connection &sms, const QString &memo)
+{
+    const SmsAccount a = ReadSmsAccount(account);
+    if (a.user.isEmpty() || a.sign.isEmpty())
+        refuse(QStringLiteral("请先设置用户名与帐户。"));
+    if (!sms.isOpen() && !OpenCentralSmsDb(sms))
+        refuse(QStringLiteral("无法连接短信服务器！"));
+    const int length = int(memo.size() + a.sign.size());
+    const SmsBalance b = balanceOf(sms.query(QStringLiteral("Select Amount, Price, Quantity From SMUser Where UserName=?"), {a.user}));
+    if (!b.found || !SmsBalanceCovers(b, SmsMessagesNeeded(account, length)))
+        refuse(QStringLiteral("余额不足，请及时充值！。"));
+    return a;
+}
+
+} // namespace
+
+bool IsRegularSmsNumber(const QString &telephone)
+{
+    if (telephone.size() != 11)
+        return false;
+    for (const QChar c : telephone)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+QString SmsNumberFault(const QString &name, const QString &telephone)
+{
+    if (telephone.isEmpty())
+        return name;
+    if (telephone.size() != 11)
+        return name + QStringLiteral("(非11位)");
+    bool numeric = false;
+    telephone.toLongLong(&numeric);
+    return numeric ? QString() : name + QStringLiteral("(非数字)");
+}
+
+const documents::DocumentKind &SmsBroadcastKind()
+{
+    static const documents::DocumentKind kind = [] {
+        documents::DocumentKind k;
+        k.moduleNo = QStringLiteral("frmSendMsg1");
+        k.caption = QStringLiteral("短信群发单");
+        k.formClass = QStringLiteral("TfrmSendMsg1");
+        k.headerTable = QStringLiteral("SMOrder");
+        k.lineTable = QStringLiteral("SMOrderMember");
+        k.billName = QStringLiteral("SMOrder");
+        k.mainSql = QStringLiteral("SQLSMOrder");
+        k.detailSql = QStringLiteral("SQLSMOrderDetail");
+        k.footerFields = {QStringLiteral("CardsCode")};
+        // A recipient is a line with a name; the rest are the grid's blank rows.
+        k.lineRef = {QStringLiteral("HolderName"), QString(), QString(), QString()};
+        k.quantityOpensMatrix = false;
+        k.canRed = false;
+        k.validate = validateBroadcast;
+        // Approval queues with the gateway: ApproveSmsOrder, never the frame's approval alone.
+        k.beforeApprove = [](documents::Document &) { refuse(QStringLiteral("短信群发单须发送后审核！")); };
+        return k;
+    }();
+    return kind;
+}
+
 void ApproveSmsOrder(Connection &account, Connection &sms, const QString &orderNo, const QString &checkMan)
 {
     const Dataset header = account.query(QStringLiteral("SELECT Memo, CheckFlag FROM SMOrder WHERE OrderNo=?"), {orderNo});
@@ -136,31 +236,28 @@ void ApproveSmsOrder(Connection &account, Connection &sms, const QString &orderN
         refuse(QStringLiteral("空单不能审核！"));
     if (header.toInt(QStringLiteral("CheckFlag")) != 0)
         refuse(QStringLiteral("该单已审核，不能再次审核。"));
-    const SmsAccount a = ReadSmsAccount(account);
-    if (a.user.isEmpty() || a.sign.isEmpty())
-        refuse(QStringLiteral("请先设置用户名与帐户。"));
-    const int length = int(header.text(QStringLiteral("Memo")).size() + a.sign.size());
-    const SmsBalance b = balanceOf(sms.query(QStringLiteral("Select Amount, Price, Quantity From SMUser Where UserName=?"), {a.user}));
-    if (!b.found || !SmsBalanceCovers(b, SmsMessagesNeeded(account, length)))
-        refuse(QStringLiteral("余额不足，请及时充值！。"));
+    const SmsAccount a = checkAccountAndBalance(account, sms, header.text(QStringLiteral("Memo")));
 
     // The stamp claims the document (one workstation wins), then the parts are queued; a queueing
     // that fails takes the stamp back. The account database is not held locked while the gateway
-    // is written.
+    // is written: on the embedded engine both share the registry, which an open write transaction
+    // of the account set would keep the gateway's writer from.
     if (account.exec(QStringLiteral("UPDATE SMOrder SET CheckFlag=1, CheckMan=?, CheckDate=GetDate() WHERE OrderNo=? AND COALESCE(CheckFlag,0)=0"),
                      {checkMan, orderNo}) == 0)
         refuse(QStringLiteral("该单已审核，不能再次审核。"));
     try {
         queueParts(account, sms, orderNo, a);
     } catch (...) {
-        UnapproveSmsOrder(account, orderNo);
+        account.exec(QStringLiteral("UPDATE SMOrder SET CheckFlag=0, CheckMan=NULL, CheckDate=NULL WHERE OrderNo=?"), {orderNo});
         throw;
     }
 }
 
 void UnapproveSmsOrder(Connection &account, const QString &orderNo)
 {
-    account.exec(QStringLiteral("UPDATE SMOrder SET CheckFlag=0, CheckMan=NULL, CheckDate=NULL WHERE OrderNo=?"), {orderNo});
+    documents::Document d(documents::counterSession(account, QString()), SmsBroadcastKind());
+    d.load(orderNo);
+    d.unapprove();
 }
 
 void RefreshSmsStatus(Connection &account, Connection &sms, const QString &user, const QString &orderNo)

@@ -1,6 +1,7 @@
 // The SMS account settings dialog.
 
 #include "common/linkforms.h"
+#include "smsorder.h"
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/rootform.h"
@@ -118,6 +119,7 @@ private:
 void RegisterSmsForms(core::FormRegistry &registry)
 {
     core::registerFormClass<TfrmSendMsgSet>(registry, QStringLiteral("TfrmSendMsgSet"));
+    RegisterSmsOrderForms(registry);
 }
 
 } // namespace tavro::links

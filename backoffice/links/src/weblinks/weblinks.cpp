@@ -15,6 +15,7 @@
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFormLayout>
 #include <QKeyEvent>

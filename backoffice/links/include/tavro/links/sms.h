@@ -4,6 +4,7 @@
 // check, queueing a broadcast document's parts together with its approval, and the delivery
 // status read back. No widgets.
 
+#include "tavro/documents/document.h"
 #include "tavro/platform/connection.h"
 
 #include <QString>
@@ -46,10 +47,22 @@ int SmsMessagesNeeded(Connection &account, int textLength);
 // Prepaid messages cover n, or else their price stays within the money balance.
 bool SmsBalanceCovers(const SmsBalance &b, int n);
 
+// Why a recipient line cannot be sent: "" for a name with a mobile number of 11 digits, else the
+// name with what is wrong ("张三(非11位)", "张三(非数字)", or the bare name when it has none).
+QString SmsNumberFault(const QString &name, const QString &telephone);
+// A number the gateway takes: 11 digits.
+bool IsRegularSmsNumber(const QString &telephone);
+
+// The broadcast document ("短信群发单", SMOrder with its recipients in SMOrderMember): a line is
+// a recipient with a name. It is approved only through ApproveSmsOrder, which queues its parts
+// with the gateway; the frame's approval alone refuses. Un-approval clears the stamp; queued parts
+// stay with the gateway. No red reversal.
+const documents::DocumentKind &SmsBroadcastKind();
+
 // Approves broadcast orderNo and queues its parts in one step (the stamp first, taken back when
-// the queueing fails): refusals ("空单不能审核！",
-// "该单已审核，不能再次审核。", "请先设置用户名与帐户。", "余额不足，请及时充值！。") leave
-// everything as it was; a queueing that fails rolls back both sides and raises
+// the queueing fails): refusals ("空单不能审核！", "该单已审核，不能再次审核。",
+// "请先设置用户名与帐户。", "无法连接短信服务器！", "余额不足，请及时充值！。") leave everything
+// as it was; a queueing that fails rolls back the gateway's rows, takes the stamp back and raises
 // "发送信息失败，可能网络连接异常！。". Only recipient lines with a number are sent.
 void ApproveSmsOrder(Connection &account, Connection &sms, const QString &orderNo, const QString &checkMan);
 // Clears the approval; queued parts stay with the gateway.
