@@ -10,6 +10,7 @@
 #include "tavro/core/rootreport.h"
 #include "tavro/core/textdate.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/production/registerforms.h"
 #include "tavro/reports/registerforms.h"
 #include "tavro/trade/registerforms.h"
 #include "tavro/warehouse/registerforms.h"
@@ -524,6 +525,58 @@ TEST_P(Ledgers, TheMonthlySalesReportAddsTheMonthToItsOpeningStock)
                 EXPECT_DOUBLE_EQ(got[amounts * 5 + 1] - got[amounts * 5 + 2], got[amounts * 5 + 3]) << "net sale = sold - returned";
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// Each Type text of a ledger line opens its document window (13 windows); a stocktaking opens
+// the first method's window when its number holds "PD"; a line of another type or without a
+// number opens nothing.
+TEST_P(Ledgers, EveryLineTypeOfTheStockLedgerOpensItsDocumentWindow)
+{
+    production::registerForms(core::formRegistry());
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo IN "
+                             "('frmQryCKDetail', 'frmCKJHOrder', 'frmCKXSOrder', 'frmCKMove', 'frmCKOtherInOut', 'frmCKCombine', "
+                             "'frmCKDepart', 'frmCKCheck', 'frmCKAllCheck', 'frmInitStoreGoods', 'frmReturnMaterial', "
+                             "'frmSCInStoreOrder', 'frmSCTakeMaterial', 'frmCKLose')"));
+    TfrmOwnQueryReport *ledger = open("N202", "frmQryCKDetail");
+    ASSERT_NE(ledger, nullptr);
+    const struct {
+        const char *type, *number, *window;  // window empty: nothing opens
+    } cases[] = {
+        {"进货收货", "JR01", "frmCKJHOrder"},         {"进货退货", "JR02", "frmCKJHOrder"},     {"销售出货", "XC01", "frmCKXSOrder"},
+        {"销售退货", "XC02", "frmCKXSOrder"},         {"调拨入库", "DB01", "frmCKMove"},        {"调拨出库", "DB01", "frmCKMove"},
+        {"其他入库", "QT01", "frmCKOtherInOut"},      {"其他出库", "QT02", "frmCKOtherInOut"},  {"组装入库", "ZZ01", "frmCKCombine"},
+        {"组装出库", "ZZ01", "frmCKCombine"},         {"拆分入库", "CF01", "frmCKDepart"},      {"拆分出库", "CF01", "frmCKDepart"},
+        {"盘亏出库", "PD01", "frmCKCheck"},           {"盘盈入库", "XPD02", "frmCKCheck"},      {"盘亏出库", "QP01", "frmCKAllCheck"},
+        {"盘盈入库", "QP02", "frmCKAllCheck"},        {"期初录入", "QC01", "frmInitStoreGoods"}, {"生产加工退料", "TL01", "frmReturnMaterial"},
+        {"生产加工验收入库", "RK01", "frmSCInStoreOrder"}, {"生产加工领料", "LL01", "frmSCTakeMaterial"}, {"报损出库", "BS01", "frmCKLose"},
+        {" 报损出库 ", "BS02", "frmCKLose"},          {"期初应付", "JR09", ""},                 {"进货收货", "", ""},
+    };
+    QSet<QString> windows;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.number);
+        Dataset line;
+        line.addField(QStringLiteral("OrderNO"));
+        line.addField(QStringLiteral("Type"));
+        line.append();
+        line.setValue(QStringLiteral("OrderNO"), QString::fromLatin1(c.number));
+        line.setValue(QStringLiteral("Type"), QString::fromUtf8(c.type));
+        line.post();
+        ledger->dtsReport = line;
+        ledger->dtsReport.first();
+        const int before = int(area->subWindowList().size());
+        ledger->OpenDrillDown(ledger->ViewFormType());
+        pumpEvents();
+        if (!*c.window) {
+            EXPECT_EQ(int(area->subWindowList().size()), before);
+            continue;
+        }
+        QWidget *w = host->findMdiForm(QString::fromLatin1(c.window));
+        ASSERT_NE(w, nullptr);
+        windows.insert(QString::fromLatin1(c.window));
+        core::CloseForm(w);
+        pumpEvents();
+    }
+    EXPECT_EQ(windows.size(), 13);
 }
 
 TAVRO_INSTANTIATE_ENGINES(Ledgers);
