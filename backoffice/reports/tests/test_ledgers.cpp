@@ -392,6 +392,8 @@ TEST_P(Ledgers, TheStockTotalAddsBeginAndMovementsUpToTheEnd)
     ASSERT_NE(onlyMoved, nullptr);
     EXPECT_EQ(onlyMoved->text(), QStringLiteral("只显示本期发生过业务的商品"));
     auto *store = total->findChild<QLineEdit *>(QStringLiteral("suiEdtStoreName"));
+    // A condition handed over by another window has no part in the own query.
+    total->HandFilter(QStringLiteral(" 1=0 "), QStringLiteral("【 别处 】"));
 
     const char *figures[] = {"BeginQuantity", "TBuyQuantity", "TNotBuyQuantity", "TSaleQuantity", "TNotSaleQuantity", "EndQuantity",
                              "BeginAmount", "TBuyAmount", "TNotBuyAmount", "TSaleAmount", "TNotSaleAmount", "EndAmount"};
@@ -417,6 +419,7 @@ TEST_P(Ledgers, TheStockTotalAddsBeginAndMovementsUpToTheEnd)
         for (const char *f : figures)
             got << total->dtsReport.toDouble(QString::fromLatin1(f));
         EXPECT_EQ(got, c.values);
+        EXPECT_FALSE(total->lblExplain->text().contains(QStringLiteral("别处")));
         for (int amounts = 0; amounts < 2; ++amounts) {
             const int o = amounts * 6;
             EXPECT_DOUBLE_EQ(got[o] + got[o + 1] + got[o + 2] - got[o + 3] - got[o + 4], got[o + 5]) << "begin + in - out = end";
