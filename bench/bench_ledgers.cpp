@@ -1,6 +1,6 @@
-// The stock movement ledger of one goods among 2,000,000 approved receipt lines, and the
-// receivable ledger and its total over 10,000 clients: the shipped parameterised texts, read with
-// the parameters their windows bind, on each engine.
+// The stock movement ledger and the stock total of one goods (and the total of all) among
+// 2,000,000 approved receipt lines, and the receivable ledger and its total over 10,000 clients:
+// the shipped parameterised texts, read with the parameters their windows bind, on each engine.
 #include "benchengines.h"
 
 #include "tavro/database/accountdb.h"
@@ -49,7 +49,11 @@ NamedParams period(const QDate &from, const QDate &to)
     return {{QStringLiteral("BeginDate"), QDateTime(from, QTime(0, 0))}, {QStringLiteral("EndDate"), QDateTime(to.addDays(1), QTime(0, 0))}};
 }
 
-void BM_StockLedger(benchmark::State &state, Engine engine)
+// What is read from the 2,000,000 lines: the ledger of one goods, or the stock total of one goods
+// or of every goods.
+enum class StockRead { LedgerOfOne, TotalOfOne, TotalOfAll };
+
+void BM_StockLedger(benchmark::State &state, Engine engine, StockRead read)
 {
     Connection c;
     const QString db = openScratchDatabase(c, engine, QStringLiteral("stockledger"));
@@ -78,8 +82,19 @@ void BM_StockLedger(benchmark::State &state, Engine engine)
     NamedParams params = period(today.addDays(-30), today);
     for (const char *empty : {"GoodsTypeCode", "GoodsTypeName", "GoodsName", "DepartmentName", "EmployeeName", "BrandNAme", "StoreName"})
         params.insert(QString::fromLatin1(empty), QString());
-    params.insert(QStringLiteral("GoodsCode"), QStringLiteral("SP4321"));
-    timeReads(state, c, moduleText(c, "SQLQryCKDetail"), params, "stock movement ledger of one goods in 2,000,000 lines", engine.name);
+    params.insert(QStringLiteral("GoodsCode"), read == StockRead::TotalOfAll ? QString() : QStringLiteral("SP4321"));
+    params.insert(QStringLiteral("ShowExecute"), QStringLiteral("0"));
+    switch (read) {
+    case StockRead::LedgerOfOne:
+        timeReads(state, c, moduleText(c, "SQLQryCKDetail"), params, "stock movement ledger of one goods in 2,000,000 lines", engine.name);
+        break;
+    case StockRead::TotalOfOne:
+        timeReads(state, c, moduleText(c, "SQLQryCKTotal"), params, "stock total of one goods in 2,000,000 lines", engine.name);
+        break;
+    case StockRead::TotalOfAll:
+        timeReads(state, c, moduleText(c, "SQLQryCKTotal"), params, "stock total of 10,000 goods in 2,000,000 lines", engine.name);
+        break;
+    }
     dropScratchDatabase(c, db);
 }
 
@@ -122,11 +137,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     for (const Engine &e : engines()) {
-        registerManual(std::string("StockLedger/") + e.name, 5, [e](benchmark::State &state) { BM_StockLedger(state, e); });
+        registerManual(std::string("StockLedger/") + e.name, 5, [e](benchmark::State &state) { BM_StockLedger(state, e, StockRead::LedgerOfOne); });
         registerManual(std::string("ReceivableLedger/") + e.name, 5,
                        [e](benchmark::State &state) { BM_ReceivableLedger(state, e, "SQLQryRecDetail"); });
         registerManual(std::string("ReceivableTotal/") + e.name, 5,
                        [e](benchmark::State &state) { BM_ReceivableLedger(state, e, "SQLQryRecTotal"); });
+    }
+    for (const Engine &e : engines()) {
+        registerManual(std::string("StockTotalOfOneGoods/") + e.name, 5,
+                       [e](benchmark::State &state) { BM_StockLedger(state, e, StockRead::TotalOfOne); });
+        registerManual(std::string("StockTotalOfAllGoods/") + e.name, 3,
+                       [e](benchmark::State &state) { BM_StockLedger(state, e, StockRead::TotalOfAll); });
     }
     return runBenchmarks(argc, argv);
 }

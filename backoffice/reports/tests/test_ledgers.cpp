@@ -10,12 +10,15 @@
 #include "tavro/core/rootreport.h"
 #include "tavro/core/textdate.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/production/registerforms.h"
 #include "tavro/reports/registerforms.h"
 #include "tavro/trade/registerforms.h"
 #include "tavro/warehouse/registerforms.h"
 #include "tavro/widgets/dateinput.h"
 
 #include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -351,6 +354,232 @@ TEST_P(Ledgers, TheStockLedgerListsEachKindOfDocumentAndOpensItsWindow)
         pumpEvents();
         EXPECT_NE(host->findMdiForm(QString::fromLatin1(l.window)), nullptr);
     }
+}
+
+// The stock total adds every approved movement of a goods up to the stock before, within and after
+// the period (begin + in - out = end), narrowed by store, and a row opens the goods' ledger.
+TEST_P(Ledgers, TheStockTotalAddsBeginAndMovementsUpToTheEnd)
+{
+    for (const char *module : {"846011", "846005"})
+        grant(module, "01");
+    exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K1", "CK01", "总仓"}, {"K2", "CK02", "门店仓"}});
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES (?,?,?,0)",
+         {{"G1", "SP001", "衬衫"}, {"G2", "SP002", "袜子"}, {"G3", "SP003", "帽子"}});
+    const QDateTime before(monthStart.addDays(-3), QTime(9, 0)), day(monthStart, QTime(10, 0)), after(monthEnd.addDays(1), QTime(9, 0));
+    // Before the period: G1 10 bought (500) into K1, G2 4 bought (40). In it: G1 5 bought (250) and 1
+    // returned (50), 3 sold (150) and 1 back (50), 2 moved K1 -> K2 (100), 1 lost (50); G3 2 in by
+    // another receipt (30). After it: 7 more of G1, which no figure of the period counts.
+    exec("INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,?,'S1','K1',?,?)",
+         {{"SJ00", before, 1, 1}, {"SJ01", day, 1, 1}, {"SJ02", day, 2, 1}, {"SJ03", day, 1, 0}, {"SJ04", after, 1, 1}});
+    exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?,?,?,?,?)",
+         {{"SJ00", 1, "G1", 10.0, 500.0}, {"SJ00", 2, "G2", 4.0, 40.0}, {"SJ01", 1, "G1", 5.0, 250.0}, {"SJ02", 1, "G1", 1.0, 50.0},
+          {"SJ03", 1, "G1", 99.0, 99.0}, {"SJ04", 1, "G1", 7.0, 350.0}});
+    exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,?,'C1','K1',?,1)",
+         {{"SX01", day, 1}, {"SX02", day, 2}});
+    exec("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?,1,'G1',?,?)", {{"SX01", 3.0, 150.0}, {"SX02", 1.0, 50.0}});
+    exec("INSERT INTO CKMove (OrderNo, OrderDate, OutStoreNo, InStoreNo, CheckFlag) VALUES ('SD01', ?, 'K1', 'K2', 1)", {{day}});
+    exec("INSERT INTO CKMoveDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('SD01', 1, 'G1', 2, 100)");
+    exec("INSERT INTO CKLose (OrderNo, OrderDate, StoreNo, CheckFlag) VALUES ('SL01', ?, 'K1', 1)", {{day}});
+    exec("INSERT INTO CKLoseDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('SL01', 1, 'G1', 1, 50)");
+    exec("INSERT INTO CKOtherInOut (OrderNo, OrderDate, StoreNo, InOutFlag, CheckFlag) VALUES ('SO01', ?, 'K2', 1, 1)", {{day}});
+    exec("INSERT INTO CKOtherInOutDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('SO01', 1, 'G3', 2, 30)");
+
+    TfrmOwnQueryReport *total = open("N199", "frmQryCKTotal");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->windowTitle(), QStringLiteral("仓库出入库汇总表"));
+    EXPECT_TRUE(total->dtsReport.isEmpty()) << "nothing is read before the dates are chosen";
+    auto *onlyMoved = total->findChild<QCheckBox *>(QStringLiteral("suiCheckBox1"));
+    ASSERT_NE(onlyMoved, nullptr);
+    EXPECT_EQ(onlyMoved->text(), QStringLiteral("只显示本期发生过业务的商品"));
+    auto *store = total->findChild<QLineEdit *>(QStringLiteral("suiEdtStoreName"));
+    // A condition handed over by another window has no part in the own query.
+    total->HandFilter(QStringLiteral(" 1=0 "), QStringLiteral("【 别处 】"));
+
+    const char *figures[] = {"BeginQuantity", "TBuyQuantity", "TNotBuyQuantity", "TSaleQuantity", "TNotSaleQuantity", "EndQuantity",
+                             "BeginAmount", "TBuyAmount", "TNotBuyAmount", "TSaleAmount", "TNotSaleAmount", "EndAmount"};
+    const struct {
+        const char *store;
+        bool onlyMoved;
+        const char *goods;
+        QList<double> values;  // in the order of figures
+    } cases[] = {
+        {"", false, "SP001", {10, 4, 2, 2, 3, 11, 500, 200, 100, 100, 150, 550}},
+        {"", false, "SP002", {4, 0, 0, 0, 0, 4, 40, 0, 0, 0, 0, 40}},
+        {"", false, "SP003", {0, 0, 2, 0, 0, 2, 0, 0, 30, 0, 0, 30}},
+        {"总仓", false, "SP001", {10, 4, 0, 2, 3, 9, 500, 200, 0, 100, 150, 450}},
+        {"门店仓", false, "SP001", {0, 0, 2, 0, 0, 2, 0, 0, 100, 0, 0, 100}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.store) + " " + c.goods);
+        store->setText(QString::fromUtf8(c.store));
+        onlyMoved->setChecked(c.onlyMoved);
+        query(total);
+        ASSERT_TRUE(total->dtsReport.locate(QStringLiteral("GoodsCode"), QString::fromLatin1(c.goods)));
+        QList<double> got;
+        for (const char *f : figures)
+            got << total->dtsReport.toDouble(QString::fromLatin1(f));
+        EXPECT_EQ(got, c.values);
+        EXPECT_FALSE(total->lblExplain->text().contains(QStringLiteral("别处")));
+        for (int amounts = 0; amounts < 2; ++amounts) {
+            const int o = amounts * 6;
+            EXPECT_DOUBLE_EQ(got[o] + got[o + 1] + got[o + 2] - got[o + 3] - got[o + 4], got[o + 5]) << "begin + in - out = end";
+        }
+    }
+    // Ticked, only the goods that moved in the period stay.
+    store->clear();
+    query(total);
+    EXPECT_EQ(column(total->dtsReport, "GoodsCode"), (QStringList{QStringLiteral("SP001"), QStringLiteral("SP002"), QStringLiteral("SP003")}));
+    onlyMoved->setChecked(true);
+    query(total);
+    EXPECT_EQ(column(total->dtsReport, "GoodsCode"), (QStringList{QStringLiteral("SP001"), QStringLiteral("SP003")}));
+    EXPECT_DOUBLE_EQ(total->dbgReport->footerValue(QStringLiteral("EndQuantity")).toDouble(), 13);
+
+    // A row opens the ledger of that goods in that store for the period, already queried.
+    store->setText(QStringLiteral("总仓"));
+    query(total);
+    ASSERT_TRUE(total->dtsReport.locate(QStringLiteral("GoodsCode"), QStringLiteral("SP001")));
+    total->OpenDrillDown(total->ViewFormType());
+    pumpEvents();
+    auto *ledger = dynamic_cast<TfrmOwnQueryReport *>(host->findMdiForm(QStringLiteral("frmQryCKDetail")));
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(ledger->dtBeginDate->date(), monthStart);
+    EXPECT_EQ(ledger->dtEndDate->date(), monthEnd);
+    EXPECT_EQ(ledger->findChild<QLineEdit *>(QStringLiteral("suiEdtStoreName"))->text(), QStringLiteral("总仓"));
+    EXPECT_EQ(ledger->findChild<QLineEdit *>(QStringLiteral("suiEdtGoodsCode"))->text(), QStringLiteral("SP001"));
+    QSet<QString> numbers;
+    for (const QString &n : column(ledger->dtsReport, "OrderNO"))
+        numbers.insert(n);
+    EXPECT_EQ(numbers, (QSet<QString>{QStringLiteral("SJ01"), QStringLiteral("SJ02"), QStringLiteral("SX01"), QStringLiteral("SX02"),
+                                      QStringLiteral("SD01"), QStringLiteral("SL01")}));
+    double in = 0, out = 0;
+    for (int r = 0; r < ledger->dtsReport.rowCount(); ++r) {
+        in += ledger->dtsReport.value(r, QStringLiteral("InQuantity")).toDouble();
+        out += ledger->dtsReport.value(r, QStringLiteral("OutQuantity")).toDouble();
+    }
+    EXPECT_EQ(in - out, 9 - 10) << "the ledger's lines move the total's begin to its end";
+}
+
+// The monthly sales: the stock at the month's start, its sales and returns at cost, the net sale
+// and the stock at its end; the month picker starts on the server's month and the report is
+// read at once.
+TEST_P(Ledgers, TheMonthlySalesReportAddsTheMonthToItsOpeningStock)
+{
+    grant("846012", "01");
+    exec("INSERT INTO JBGoodsType (GoodsTypeNo, GoodsTypeName, AutoCode) VALUES (?,?,?)", {{"T1", "上衣", "001"}, {"T2", "配饰", "002"}});
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, GoodsTypeNo, StopFlag) VALUES (?,?,?,?,0)",
+         {{"G1", "SP001", "衬衫", "T1"}, {"G2", "SP002", "袜子", "T2"}});
+    const QDate lastMonth = monthStart.addMonths(-1);
+    const QDateTime early(lastMonth, QTime(9, 0)), lateLast(monthStart.addDays(-1), QTime(23, 0)), first(monthStart, QTime(0, 0)),
+        last(monthEnd, QTime(23, 59)), next(monthEnd.addDays(1), QTime(0, 0));
+    exec("INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,?,'S1','K1',1,1)",
+         {{"MJ00", early}, {"MJ01", first}});
+    exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?,?,?,?,?)",
+         {{"MJ00", 1, "G1", 20.0, 200.0}, {"MJ00", 2, "G2", 6.0, 12.0}, {"MJ01", 1, "G1", 5.0, 50.0}});
+    // Last month 2 of G1 sold; this month 6 sold and 1 back; the next month's sale is not this month's.
+    exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,?,'C1','K1',?,1)",
+         {{"MX00", lateLast, 1}, {"MX01", first, 1}, {"MX02", last, 2}, {"MX03", next, 1}});
+    exec("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?,1,'G1',?,?)",
+         {{"MX00", 2.0, 20.0}, {"MX01", 6.0, 60.0}, {"MX02", 1.0, 10.0}, {"MX03", 4.0, 40.0}});
+
+    TfrmOwnQueryReport *report = open("NReportMonthXS", "frmQryCKXSMonthTotal");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("销售月报表"));
+    auto *month = report->findChild<QDateEdit *>(QStringLiteral("DBBeginDateTime"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->date(), core::GetServerTime().date());
+    EXPECT_EQ(month->displayFormat(), QStringLiteral("yyyy-MM"));
+    EXPECT_EQ(report->dtBeginDate, nullptr);
+
+    const char *figures[] = {"BeQuantity", "SaleQuantity", "SaleReQuantity", "RealSaleQuantity", "EnQuantity",
+                             "BeAmount", "SaleCKAmount", "SaleReCKAmount", "RealSaleCKAmount", "EnAmount"};
+    const auto row = [&](const char *goods) {
+        QList<double> got;
+        if (!report->dtsReport.locate(QStringLiteral("GoodsCode"), QString::fromLatin1(goods)))
+            return got;
+        for (const char *f : figures)
+            got << report->dtsReport.toDouble(QString::fromLatin1(f));
+        return got;
+    };
+    const struct {
+        QDate month;
+        const char *typeName, *goods;
+        QList<double> values;  // in the order of figures; empty: no row
+    } cases[] = {
+        {monthStart.addDays(9), "", "SP001", {18, 6, 1, 5, 18, 180, 60, 10, 50, 180}},
+        {monthStart.addDays(9), "", "SP002", {6, 0, 0, 0, 6, 12, 0, 0, 0, 12}},
+        {lastMonth, "", "SP001", {0, 2, 0, 2, 18, 0, 20, 0, 20, 180}},
+        {monthStart, "上衣", "SP002", {}},
+        {monthStart, " 配", "SP002", {}},
+        {monthStart, "配", "SP002", {6, 0, 0, 0, 6, 12, 0, 0, 0, 12}},
+    };
+    // Opened on the server's month, the report already shows this month.
+    EXPECT_EQ(row("SP001"), cases[0].values);
+    auto *typeName = report->findChild<QLineEdit *>(QStringLiteral("suiEdtGoodsTypeName"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.month.toString(Qt::ISODate).toStdString() + " " + c.typeName + " " + c.goods);
+        month->setDate(c.month);
+        typeName->setText(QString::fromUtf8(c.typeName));
+        report->suiBtQuery->click();
+        pumpEvents();
+        const QList<double> got = row(c.goods);
+        EXPECT_EQ(got, c.values);
+        if (got.size() == 10)
+            for (int amounts = 0; amounts < 2; ++amounts)
+                EXPECT_DOUBLE_EQ(got[amounts * 5 + 1] - got[amounts * 5 + 2], got[amounts * 5 + 3]) << "net sale = sold - returned";
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// Each Type text of a ledger line opens its document window (13 windows); a stocktaking opens
+// the first method's window when its number holds "PD"; a line of another type or without a
+// number opens nothing.
+TEST_P(Ledgers, EveryLineTypeOfTheStockLedgerOpensItsDocumentWindow)
+{
+    production::registerForms(core::formRegistry());
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo IN "
+                             "('frmQryCKDetail', 'frmCKJHOrder', 'frmCKXSOrder', 'frmCKMove', 'frmCKOtherInOut', 'frmCKCombine', "
+                             "'frmCKDepart', 'frmCKCheck', 'frmCKAllCheck', 'frmInitStoreGoods', 'frmReturnMaterial', "
+                             "'frmSCInStoreOrder', 'frmSCTakeMaterial', 'frmCKLose')"));
+    TfrmOwnQueryReport *ledger = open("N202", "frmQryCKDetail");
+    ASSERT_NE(ledger, nullptr);
+    const struct {
+        const char *type, *number, *window;  // window empty: nothing opens
+    } cases[] = {
+        {"进货收货", "JR01", "frmCKJHOrder"},         {"进货退货", "JR02", "frmCKJHOrder"},     {"销售出货", "XC01", "frmCKXSOrder"},
+        {"销售退货", "XC02", "frmCKXSOrder"},         {"调拨入库", "DB01", "frmCKMove"},        {"调拨出库", "DB01", "frmCKMove"},
+        {"其他入库", "QT01", "frmCKOtherInOut"},      {"其他出库", "QT02", "frmCKOtherInOut"},  {"组装入库", "ZZ01", "frmCKCombine"},
+        {"组装出库", "ZZ01", "frmCKCombine"},         {"拆分入库", "CF01", "frmCKDepart"},      {"拆分出库", "CF01", "frmCKDepart"},
+        {"盘亏出库", "PD01", "frmCKCheck"},           {"盘盈入库", "XPD02", "frmCKCheck"},      {"盘亏出库", "QP01", "frmCKAllCheck"},
+        {"盘盈入库", "QP02", "frmCKAllCheck"},        {"期初录入", "QC01", "frmInitStoreGoods"}, {"生产加工退料", "TL01", "frmReturnMaterial"},
+        {"生产加工验收入库", "RK01", "frmSCInStoreOrder"}, {"生产加工领料", "LL01", "frmSCTakeMaterial"}, {"报损出库", "BS01", "frmCKLose"},
+        {" 报损出库 ", "BS02", "frmCKLose"},          {"期初应付", "JR09", ""},                 {"进货收货", "", ""},
+    };
+    QSet<QString> windows;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.number);
+        Dataset line;
+        line.addField(QStringLiteral("OrderNO"));
+        line.addField(QStringLiteral("Type"));
+        line.append();
+        line.setValue(QStringLiteral("OrderNO"), QString::fromLatin1(c.number));
+        line.setValue(QStringLiteral("Type"), QString::fromUtf8(c.type));
+        line.post();
+        ledger->dtsReport = line;
+        ledger->dtsReport.first();
+        const int before = int(area->subWindowList().size());
+        ledger->OpenDrillDown(ledger->ViewFormType());
+        pumpEvents();
+        if (!*c.window) {
+            EXPECT_EQ(int(area->subWindowList().size()), before);
+            continue;
+        }
+        QWidget *w = host->findMdiForm(QString::fromLatin1(c.window));
+        ASSERT_NE(w, nullptr);
+        windows.insert(QString::fromLatin1(c.window));
+        core::CloseForm(w);
+        pumpEvents();
+    }
+    EXPECT_EQ(windows.size(), 13);
 }
 
 TAVRO_INSTANTIATE_ENGINES(Ledgers);

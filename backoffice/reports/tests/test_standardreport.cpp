@@ -111,8 +111,10 @@ TEST_P(ReportWindows, ShippedModuleSqlReturnsEveryColumnTheRowsName)
             // An own query takes its parameters, the dates and the boxes' texts, instead of the condition.
             EXPECT_EQ(text.count(QStringLiteral("%s")), 0);
             NamedParams params;
-            for (const reports::CarriedValue &p : s.queryParams)
-                params.insert(p.from, p.to.startsWith(QStringLiteral("dt")) ? QVariant(QDateTime(QDate(2000, 1, 1), QTime())) : QVariant(QString()));
+            for (const reports::QueryParam &p : s.queryParams) {
+                const bool date = p.source == reports::QueryParam::Source::BeginDate || p.source == reports::QueryParam::Source::EndDate;
+                params.insert(p.name, date ? QVariant(QDateTime(QDate(2000, 1, 1), QTime())) : QVariant(QString()));
+            }
             const Dataset own = db().query(text, params);
             for (const QString &f : s.sumFields)
                 EXPECT_TRUE(own.hasField(f)) << f.toStdString();

@@ -376,6 +376,14 @@ void TfrmRootReport::AddDatePair(const QString &hint)
     dtEndDate = make("dtEndDate", ConditionTag::RangeEnd, QStringLiteral("结束日期"));
 }
 
+void TfrmRootReport::AddPanelWidget(QWidget *widget, const QString &keyword)
+{
+    if (!keyword.isEmpty())
+        caption(pnlSimpleQuery, keyword);
+    widget->setParent(pnlSimpleQuery);
+    insertIntoPanel(pnlSimpleQuery, widget);
+}
+
 QAbstractButton *TfrmRootReport::AddPickerButton(const QString &name, int helpContext, QWidget *parent)
 {
     auto *button = new QPushButton(QStringLiteral("......."), parent ? parent : this);

@@ -18,21 +18,24 @@ struct Partner {
     const char *settled, *advanced;          // subtracted movement columns besides the adjustment
 };
 
+// A member's row: dated on OrderDate as a document report is, but with no default period.
+StandardReportSettings ownRow(const char *className, const char *caption, const char *key, int viewType, QStringList sums)
+{
+    StandardReportSettings r = DocumentRow(className, caption, key, viewType, std::move(sums), {});
+    r.periodColumn.clear();
+    return r;
+}
+
 OwnQuerySettings member(const Partner &p, const char *className, const char *caption, const char *key, int viewType,
                         QStringList sums)
 {
     OwnQuerySettings s;
-    s.report.className = QString::fromLatin1(className);
-    s.report.caption = QString::fromUtf8(caption);
-    s.report.moduleSql = QString::fromLatin1(key);
-    s.report.viewType = viewType;
-    s.report.sumFields = QStringList{QString::fromLatin1(p.code)} + sums;
-    s.report.datePairColumn = QStringLiteral("OrderDate");
+    s.report = ownRow(className, caption, key, viewType, QStringList{QString::fromLatin1(p.code)} + sums);
     s.report.boxes = {Box(p.codeBox, p.code, TextEqual, p.codeCaption), Box(p.nameBox, p.name, TextEqual, p.nameCaption, p.picker)};
-    s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
-                {QStringLiteral("EndDate"), Source::EndDate, {}},
-                {QString::fromLatin1(p.code), Source::BoxAsTyped, QString::fromLatin1(p.codeBox)},
-                {QString::fromLatin1(p.name), Source::BoxAsTyped, QString::fromLatin1(p.nameBox)}};
+    s.report.queryParams = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                            {QStringLiteral("EndDate"), Source::EndDate, {}},
+                            {QString::fromLatin1(p.code), Source::BoxAsTyped, QString::fromLatin1(p.codeBox)},
+                            {QString::fromLatin1(p.name), Source::BoxAsTyped, QString::fromLatin1(p.nameBox)}};
     return s;
 }
 
@@ -66,29 +69,33 @@ QList<TypeWindow> windows(std::initializer_list<std::pair<const char *, const ch
     return out;
 }
 
+// The stock movement ledger and total share their panel and parameters; the ledger compares the
+// goods code box with GoodsNo, the total with GoodsCode.
+StandardReportSettings stockReport(const char *className, const char *caption, const char *key, int viewType, const char *codeColumn)
+{
+    StandardReportSettings r = ownRow(className, caption, key, viewType, {});
+    r.boxes = {Box("suiEdtStoreName", "StoreName", TextEqual, "仓库名称", core::PickerCode::Store),
+               Box("suiEdtGoodsCode", codeColumn, TextContains, "商品编号"), Box("suiEdtGoodsName", "GoodsName", TextContains, "商品名称"),
+               Box("suiEdtGoodsTypeName", "GoodsTypeCode", TextContains, "商品类别名称", core::PickerCode::GoodsType)};
+    r.queryParams = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                     {QStringLiteral("EndDate"), Source::EndDate, {}},
+                     {QStringLiteral("GoodsTypeCode"), Source::TypeCode, QStringLiteral("suiEdtGoodsTypeName")},
+                     {QStringLiteral("GoodsTypeName"), Source::Empty, {}},
+                     {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiEdtGoodsCode")},
+                     {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiEdtGoodsName")},
+                     {QStringLiteral("DepartmentName"), Source::Empty, {}},
+                     {QStringLiteral("EmployeeName"), Source::Empty, {}},
+                     {QStringLiteral("BrandNAme"), Source::Empty, {}},
+                     {QStringLiteral("StoreName"), Source::Box, QStringLiteral("suiEdtStoreName")}};
+    return r;
+}
+
 // The stock movement ledger: every approved stock document line of the period.
 OwnQuerySettings stockLedger()
 {
     OwnQuerySettings s;
-    StandardReportSettings &r = s.report;
-    r.className = QStringLiteral("TfrmQryCKDetail");
-    r.caption = QStringLiteral("库存收发明细表");
-    r.moduleSql = QStringLiteral("SQLQryCKDetail");
-    r.sumFields = Names({"OrderDate"});
-    r.datePairColumn = QStringLiteral("OrderDate");
-    r.boxes = {Box("suiEdtStoreName", "StoreName", TextEqual, "仓库名称", core::PickerCode::Store),
-               Box("suiEdtGoodsCode", "GoodsNo", TextContains, "商品编号"), Box("suiEdtGoodsName", "GoodsName", TextContains, "商品名称"),
-               Box("suiEdtGoodsTypeName", "GoodsTypeCode", TextContains, "商品类别名称", core::PickerCode::GoodsType)};
-    s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
-                {QStringLiteral("EndDate"), Source::EndDate, {}},
-                {QStringLiteral("GoodsTypeCode"), Source::TypeCode, QStringLiteral("suiEdtGoodsTypeName")},
-                {QStringLiteral("GoodsTypeName"), Source::Empty, {}},
-                {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiEdtGoodsCode")},
-                {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiEdtGoodsName")},
-                {QStringLiteral("DepartmentName"), Source::Empty, {}},
-                {QStringLiteral("EmployeeName"), Source::Empty, {}},
-                {QStringLiteral("BrandNAme"), Source::Empty, {}},
-                {QStringLiteral("StoreName"), Source::Box, QStringLiteral("suiEdtStoreName")}};
+    s.report = stockReport("TfrmQryCKDetail", "库存收发明细表", "SQLQryCKDetail", 0, "GoodsNo");
+    s.report.sumFields = Names({"OrderDate"});
     s.typeWindows = windows({{"进货收货", "TfrmCKJHOrder"}, {"进货退货", "TfrmCKJHOrder"}, {"销售退货", "TfrmCKXSOrder"},
                              {"销售出货", "TfrmCKXSOrder"}, {"调拨入库", "TfrmCKMove"}, {"调拨出库", "TfrmCKMove"},
                              {"其他入库", "TfrmCKOtherInOut"}, {"其他出库", "TfrmCKOtherInOut"}, {"组装入库", "TfrmCKCombine"},
@@ -101,23 +108,61 @@ OwnQuerySettings stockLedger()
     return s;
 }
 
+// The stock total: per goods the stock before the period, what came in and went out in it by
+// purchase, sale and everything else, and the stock after it. A row opens the goods' ledger.
+OwnQuerySettings stockTotal()
+{
+    OwnQuerySettings s;
+    s.report = stockReport("TfrmQryCKTotal", "仓库出入库汇总表", "SQLQryCKTotal", 1, "GoodsCode");
+    s.report.sumFields = Names({"GoodsCode", "BeginQuantity", "BeginAmount", "TBuyQuantity", "TBuyAmount", "TNotBuyQuantity", "TNotBuyAmount",
+                                "TSaleQuantity", "TSaleAmount", "TNotSaleQuantity", "TNotSaleAmount", "EndQuantity", "EndAmount"});
+    s.report.checkBox = QStringLiteral("suiCheckBox1");
+    s.report.checkCaption = QStringLiteral("只显示本期发生过业务的商品");
+    s.report.queryParams.append({QStringLiteral("ShowExecute"), Source::Check, QStringLiteral("suiCheckBox1")});
+    s.report.detailClass = QStringLiteral("TfrmQryCKDetail");
+    s.report.carriedBoxes = {{QStringLiteral("suiEdtStoreName"), QStringLiteral("suiEdtStoreName")},
+                             {QStringLiteral("suiEdtGoodsTypeName"), QStringLiteral("suiEdtGoodsTypeName")}};
+    s.codeColumn = QStringLiteral("GoodsCode");
+    s.nameColumn = QStringLiteral("GoodsName");
+    s.codeBox = QStringLiteral("suiEdtGoodsCode");
+    s.nameBox = QStringLiteral("suiEdtGoodsName");
+    return s;
+}
+
+// The monthly sales: per goods the stock at the month's start, its sales and sales returns and
+// the stock at its end.
+OwnQuerySettings monthlySales()
+{
+    OwnQuerySettings s;
+    s.report = ownRow("TfrmQryCKXSMonthTotal", "销售月报表", "SQLQryCKXSMonthTotal", 0,
+                      Names({"GoodsCode", "BeQuantity", "BeAmount", "SaleQuantity", "SaleCKAmount", "SaleReQuantity", "SaleReCKAmount",
+                             "RealSaleQuantity", "RealSaleCKAmount", "EnQuantity", "EnAmount"}));
+    StandardReportSettings &r = s.report;
+    // The month picker stands in for the date pair.
+    r.datePairColumn.clear();
+    r.monthPicker = QStringLiteral("DBBeginDateTime");
+    r.hidePeriodMenu = true;
+    r.boxes = {Box("suiEdtGoodsName", "GoodsName", TextContains, "商品名称"), Box("suiEdtGoodsCode", "GoodsCode", TextContains, "商品编号"),
+               Box("suiEdtGoodsTypeName", "GoodsTypeName", TextContains, "商品类别名称")};
+    r.queryParams = {{QStringLiteral("MonthDate"), Source::Month, QStringLiteral("DBBeginDateTime")},
+                     {QStringLiteral("GoodsTypeName"), Source::BoxAsTyped, QStringLiteral("suiEdtGoodsTypeName")},
+                     {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiEdtGoodsCode")},
+                     {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiEdtGoodsName")}};
+    return s;
+}
+
 // The cash and bank pair: the accounts' balances and the ledger of their movements.
 QList<OwnQuerySettings> cashPair()
 {
     const auto member = [](const char *className, const char *caption, const char *key, int viewType, QStringList sums) {
         OwnQuerySettings s;
-        s.report.className = QString::fromLatin1(className);
-        s.report.caption = QString::fromUtf8(caption);
-        s.report.moduleSql = QString::fromLatin1(key);
-        s.report.viewType = viewType;
-        s.report.sumFields = sums;
-        s.report.datePairColumn = QStringLiteral("OrderDate");
+        s.report = ownRow(className, caption, key, viewType, sums);
         s.report.boxes = {Box("suiEdtAccSubjectCode", "AccountCode", TextContains, "帐户编号"),
                           Box("suiEdtAccSubjectName", "AccSubjectName", TextEqual, "帐户名称", core::PickerCode::Account)};
-        s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
-                    {QStringLiteral("EndDate"), Source::EndDate, {}},
-                    {QStringLiteral("AccSubjectCode"), Source::Box, QStringLiteral("suiEdtAccSubjectCode")},
-                    {QStringLiteral("AccSubjectName"), Source::Box, QStringLiteral("suiEdtAccSubjectName")}};
+        s.report.queryParams = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                                {QStringLiteral("EndDate"), Source::EndDate, {}},
+                                {QStringLiteral("AccSubjectCode"), Source::Box, QStringLiteral("suiEdtAccSubjectCode")},
+                                {QStringLiteral("AccSubjectName"), Source::Box, QStringLiteral("suiEdtAccSubjectName")}};
         return s;
     };
     OwnQuerySettings total = member("TfrmQryAccountTotal", "现金银行汇总表", "SqlQryAccountTotal", 1,
@@ -148,20 +193,16 @@ QList<OwnQuerySettings> priceAnalyses()
                    {"TfrmQryCKXSCheckAlas", "商品销售价格分析表", "SqlQryCKXSCheckAlas", false}};
     for (const auto &m : members) {
         OwnQuerySettings s;
-        s.report.className = QString::fromLatin1(m.className);
-        s.report.caption = QString::fromUtf8(m.caption);
-        s.report.moduleSql = QString::fromLatin1(m.key);
-        s.report.sumFields = Names({"GoodsCode"});
-        s.report.datePairColumn = QStringLiteral("OrderDate");
+        s.report = ownRow(m.className, m.caption, m.key, 0, Names({"GoodsCode"}));
         s.report.boxes = {Box("suiGoodsName", "GoodsName", TextEqual, "商品名称", core::PickerCode::Goods),
                           Box("suiGoodsCode", "GoodsCode", TextEqual, "商品编号")};
         // Purchase prices are shown only to those who may see them.
         if (m.buying)
             s.report.buyPriceFields = Names({"Amount", "MinPrice", "MaxPrice", "AvgPrice"});
-        s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
-                    {QStringLiteral("EndDate"), Source::EndDate, {}},
-                    {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiGoodsCode")},
-                    {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiGoodsName")}};
+        s.report.queryParams = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                                {QStringLiteral("EndDate"), Source::EndDate, {}},
+                                {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiGoodsCode")},
+                                {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiGoodsName")}};
         out << s;
     }
     return out;
@@ -171,12 +212,8 @@ QList<OwnQuerySettings> priceAnalyses()
 OwnQuerySettings slowSelling()
 {
     OwnQuerySettings s;
+    s.report = ownRow("TfrmQryXSZSTotal", "滞销商品统计表", "SQLQryXSZSTotal", 0, Names({"GoodsCode", "Quantity", "Amount", "OutQuantity", "OutCKAmount"}));
     StandardReportSettings &r = s.report;
-    r.className = QStringLiteral("TfrmQryXSZSTotal");
-    r.caption = QStringLiteral("滞销商品统计表");
-    r.moduleSql = QStringLiteral("SQLQryXSZSTotal");
-    r.sumFields = Names({"GoodsCode", "Quantity", "Amount", "OutQuantity", "OutCKAmount"});
-    r.datePairColumn = QStringLiteral("OrderDate");
     r.boxes = {Box("suiEdtStore", "StoreName", TextEqual, "进货仓库名称", core::PickerCode::Store),
                Box("suiEdtGoodsCode", "GoodsCode", TextContains, "商品编号"), Box("suiEdtGoodsName", "GoodsName", TextContains, "商品名称"),
                Box("suiEdtGoodsTypeName", "GoodsTypeName", TextContains, "商品类别名称", core::PickerCode::GoodsType),
@@ -184,19 +221,19 @@ OwnQuerySettings slowSelling()
                Box("suiEdtClientCode", "ClientCode", TextContains, "客户编号"),
                Box("suiEditOutQuantity", "OutQuantity", TextContains, "实销数量小于"),
                Box("suiEditQuantity", "Quantity", TextContains, "库存数量大于")};
-    s.datesOptional = true;
-    s.params = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
-                {QStringLiteral("EndDate"), Source::EndDate, {}},
-                {QStringLiteral("GoodsTypeName"), Source::TypeCode, QStringLiteral("suiEdtGoodsTypeName")},
-                {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiEdtGoodsCode")},
-                {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiEdtGoodsName")},
-                {QStringLiteral("ClientCode"), Source::Box, QStringLiteral("suiEdtClientCode")},
-                {QStringLiteral("ClientName"), Source::Box, QStringLiteral("suiEdtClientName")},
-                {QStringLiteral("DepartmentName"), Source::Empty, {}},
-                {QStringLiteral("EmployeeName"), Source::Empty, {}},
-                {QStringLiteral("OutQuantity"), Source::Number, QStringLiteral("suiEditOutQuantity")},
-                {QStringLiteral("Quantity"), Source::Number, QStringLiteral("suiEditQuantity")},
-                {QStringLiteral("StoreName"), Source::Box, QStringLiteral("suiEdtStore")}};
+    r.datesOptional = true;
+    s.report.queryParams = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                            {QStringLiteral("EndDate"), Source::EndDate, {}},
+                            {QStringLiteral("GoodsTypeName"), Source::TypeCode, QStringLiteral("suiEdtGoodsTypeName")},
+                            {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiEdtGoodsCode")},
+                            {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiEdtGoodsName")},
+                            {QStringLiteral("ClientCode"), Source::Box, QStringLiteral("suiEdtClientCode")},
+                            {QStringLiteral("ClientName"), Source::Box, QStringLiteral("suiEdtClientName")},
+                            {QStringLiteral("DepartmentName"), Source::Empty, {}},
+                            {QStringLiteral("EmployeeName"), Source::Empty, {}},
+                            {QStringLiteral("OutQuantity"), Source::Number, QStringLiteral("suiEditOutQuantity")},
+                            {QStringLiteral("Quantity"), Source::Number, QStringLiteral("suiEditQuantity")},
+                            {QStringLiteral("StoreName"), Source::Box, QStringLiteral("suiEdtStore")}};
     return s;
 }
 
@@ -215,7 +252,7 @@ QList<OwnQuerySettings> build()
                 windows({{"销售出货", "TfrmCKXSOrder"}, {"销售退回", "TfrmCKXSOrder"}, {"我方垫付", "TfrmXSExpense"},
                          {"对方垫付", "TfrmXSExpense"}, {"应收款", "TfrmXSPay"}, {"预收款", "TfrmXSPay"}, {"预收冲应收", "TfrmXSPay"},
                          {"应收转预收", "TfrmXSPay"}, {"直接收款", "TfrmXSPay"}}));
-    all << cashPair() << priceAnalyses() << slowSelling();
+    all << cashPair() << priceAnalyses() << slowSelling() << stockTotal() << monthlySales();
     return all;
 }
 

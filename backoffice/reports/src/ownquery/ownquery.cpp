@@ -1,17 +1,11 @@
 #include "ownquery/ownquery.h"
 
-#include "tavro/core/condition.h"
-#include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/widgets/dateinput.h"
-#include "tavro/platform/usererror.h"
-#include "tavro/widgets/messages.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 
 namespace tavro::reports {
 
@@ -57,86 +51,6 @@ TfrmOwnQueryReport::TfrmOwnQueryReport(const core::FormCreateArgs &args, const O
         dtBeginDate->clear();
     if (dtEndDate)
         dtEndDate->clear();
-    suitbAdd->hide();
-}
-
-NamedParams TfrmOwnQueryReport::QueryParams() const
-{
-    NamedParams values;
-    const auto boxText = [this](const QString &name, bool trimmed) {
-        const auto *box = findChild<QLineEdit *>(name);
-        const QString text = box ? box->text() : QString();
-        return trimmed ? text.trimmed() : text;
-    };
-    for (const QueryParam &p : m_own.params) {
-        switch (p.source) {
-        case QueryParam::Source::BeginDate:
-            values.insert(p.name, dtBeginDate && !dtBeginDate->isNull() ? QVariant(QDateTime(dtBeginDate->date(), QTime(0, 0))) : QVariant());
-            break;
-        case QueryParam::Source::EndDate:
-            values.insert(p.name,
-                          dtEndDate && !dtEndDate->isNull() ? QVariant(QDateTime(dtEndDate->date().addDays(1), QTime(0, 0))) : QVariant());
-            break;
-        case QueryParam::Source::Box:
-            values.insert(p.name, boxText(p.box, true));
-            break;
-        case QueryParam::Source::BoxAsTyped:
-            values.insert(p.name, boxText(p.box, false));
-            break;
-        case QueryParam::Source::Empty:
-            values.insert(p.name, QString());
-            break;
-        case QueryParam::Source::Number: {
-            const QString text = boxText(p.box, true);
-            bool ok = true;
-            const double number = text.isEmpty() ? 0 : text.toDouble(&ok);
-            if (!ok)
-                throw UserError(QStringLiteral("“%1”不是有效的数字！").arg(text));
-            values.insert(p.name, text.isEmpty() ? QVariant() : QVariant(number));
-            break;
-        }
-        case QueryParam::Source::TypeCode:
-            values.insert(p.name, boxText(p.box, true).isEmpty() ? QString() : strGoodsTypeNo);
-            break;
-        }
-    }
-    return values;
-}
-
-Dataset TfrmOwnQueryReport::QueryReport(const QString &)
-{
-    // The text runs as stored: its parameters carry the condition.
-    return core::sharedConnection().query(strReportSQL, m_pending ? *m_pending : QueryParams());
-}
-
-void TfrmOwnQueryReport::suiBtQueryClick()
-{
-    if (!m_own.datesOptional && (!dtBeginDate || !dtEndDate || dtBeginDate->isNull() || dtEndDate->isNull())) {
-        ShowHintBox(QStringLiteral("请选择开始日期和结束日期！"));
-        return;
-    }
-    if (strReportSQL.isEmpty())
-        return;
-    // The parameters first, as the boxes hold them: a box that holds no number stops the query
-    // before anything is read, and empty dates stay empty (the explanation fills them in).
-    m_pending = QueryParams();
-    const bool undated = dtBeginDate && dtBeginDate->isNull() && dtEndDate && dtEndDate->isNull();
-    BuildFilterRows(dtsQuery);
-    if (undated) {
-        dtBeginDate->clear();
-        dtEndDate->clear();
-    }
-    QString condition, explanation;
-    core::FilterRowsToWhereHinted(dtsQuery, condition, explanation);
-    strQueryExplain = condition.trimmed().isEmpty() ? QString() : explanation;
-    lblExplain->setText(strQueryExplain);
-    struct Taken {
-        std::optional<NamedParams> &p;
-        ~Taken() { p.reset(); }
-    } taken{m_pending};
-    OpenReport(QString());
-    // An opener's handed condition has no place in a parameterised text.
-    TakeHandedFilter();
 }
 
 void TfrmOwnQueryReport::dtsReportAfterOpen()
@@ -163,7 +77,10 @@ void TfrmOwnQueryReport::openLedger()
         return;
     const QString code = CurrentValue(m_own.codeColumn);
     const QString name = CurrentValue(m_own.nameColumn);
-    auto *ledger = qobject_cast<TfrmOwnQueryReport *>(OpenDetailReport(m_own.report.detailClass, QString()));
+    QList<QPair<QString, QString>> carried;
+    for (const CarriedValue &c : m_own.report.carriedBoxes)
+        carried.append({c.from, c.to});
+    auto *ledger = qobject_cast<TfrmOwnQueryReport *>(OpenDetailReport(m_own.report.detailClass, QString(), carried));
     if (!ledger)
         return;
     if (ledger->dtBeginDate && dtBeginDate)

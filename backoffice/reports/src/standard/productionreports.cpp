@@ -125,8 +125,11 @@ QList<StandardReportSettings> ProductionReports()
 
     // The material totals take the period and the boxes as parameters of their own query and open
     // on no period.
-    const QList<CarriedValue> goodsParams = {carry("BeginDate", "dtBeginDate"), carry("EndDate", "dtEndDate"),
-                                             carry("GoodsCode", "suiEdtGoodsCode"), carry("GoodsName", "suiEdtGoodsName")};
+    using Source = QueryParam::Source;
+    const QList<QueryParam> goodsParams = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
+                                           {QStringLiteral("EndDate"), Source::EndDate, {}},
+                                           {QStringLiteral("GoodsCode"), Source::Box, QStringLiteral("suiEdtGoodsCode")},
+                                           {QStringLiteral("GoodsName"), Source::Box, QStringLiteral("suiEdtGoodsName")}};
     StandardReportSettings takeGoods = monthly("TfrmQrySCTakeGoodsTotal", "商品领料汇总表", "SqlQrySCTakeGoodsTotal", 0,
                                                fields({"GoodsCode", "TakeQty", "ReturnQty", "UsedQty"}));
     takeGoods.periodColumn.clear();
@@ -137,7 +140,8 @@ QList<StandardReportSettings> ProductionReports()
     takeDep.periodColumn.clear();
     takeDep.boxes = depIn.boxes;
     takeDep.queryParams = goodsParams;
-    takeDep.queryParams << carry("DepartmentCode", "suiEdtDepartmentCode") << carry("DepartmentName", "suiEdtDepartment");
+    takeDep.queryParams << QueryParam{QStringLiteral("DepartmentCode"), Source::Box, QStringLiteral("suiEdtDepartmentCode")}
+                        << QueryParam{QStringLiteral("DepartmentName"), Source::Box, QStringLiteral("suiEdtDepartment")};
     out << takeGoods << takeDep;
     return out;
 }

@@ -5,12 +5,15 @@
 #include "tavro/core/condition.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/core/modulestore.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/platform/sqltext.h"
-#include "tavro/widgets/dateinput.h"
+#include "tavro/platform/usererror.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -118,6 +121,9 @@ TfrmStandardReport::TfrmStandardReport(const core::FormCreateArgs &args, const S
     }
     if (m_settings.hidePeriodMenu)
         bbtCC->hide();
+    // An own query has no "%s" for the advanced condition.
+    if (!m_settings.queryParams.isEmpty())
+        suitbAdd->hide();
 }
 
 void TfrmStandardReport::ToolButton2Click()
@@ -128,52 +134,121 @@ void TfrmStandardReport::ToolButton2Click()
     TfrmRootReport::ToolButton2Click();
 }
 
+NamedParams TfrmStandardReport::QueryParams() const
+{
+    NamedParams values;
+    const auto boxText = [this](const QString &name, bool trimmed) {
+        const auto *box = findChild<QLineEdit *>(name);
+        const QString text = box ? box->text() : QString();
+        return trimmed ? text.trimmed() : text;
+    };
+    for (const QueryParam &p : m_settings.queryParams) {
+        switch (p.source) {
+        case QueryParam::Source::BeginDate:
+            values.insert(p.name, dtBeginDate && !dtBeginDate->isNull() ? QVariant(QDateTime(dtBeginDate->date(), QTime(0, 0))) : QVariant());
+            break;
+        case QueryParam::Source::EndDate:
+            values.insert(p.name,
+                          dtEndDate && !dtEndDate->isNull() ? QVariant(QDateTime(dtEndDate->date().addDays(1), QTime(0, 0))) : QVariant());
+            break;
+        case QueryParam::Source::Box:
+            values.insert(p.name, boxText(p.box, true));
+            break;
+        case QueryParam::Source::BoxAsTyped:
+            values.insert(p.name, boxText(p.box, false));
+            break;
+        case QueryParam::Source::Empty:
+            values.insert(p.name, QString());
+            break;
+        case QueryParam::Source::Number: {
+            const QString text = boxText(p.box, true);
+            bool ok = true;
+            const double number = text.isEmpty() ? 0 : text.toDouble(&ok);
+            if (!ok)
+                throw UserError(QStringLiteral("“%1”不是有效的数字！").arg(text));
+            values.insert(p.name, text.isEmpty() ? QVariant() : QVariant(number));
+            break;
+        }
+        case QueryParam::Source::TypeCode:
+            values.insert(p.name, boxText(p.box, true).isEmpty() ? QString() : strGoodsTypeNo);
+            break;
+        case QueryParam::Source::Check: {
+            const auto *check = findChild<QCheckBox *>(p.box);
+            values.insert(p.name, check && check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            break;
+        }
+        case QueryParam::Source::Month: {
+            const auto *month = findChild<QDateEdit *>(p.box);
+            values.insert(p.name, month && month->date().isValid() ? QVariant(month->date()) : QVariant());
+            break;
+        }
+        }
+    }
+    return values;
+}
+
+Dataset TfrmStandardReport::QueryReport(const QString &sql)
+{
+    if (m_settings.queryParams.isEmpty())
+        return TfrmRootReport::QueryReport(sql);
+    // The text runs as stored: its parameters carry the condition.
+    return core::DMFM().PADOConnetion1.query(strReportSQL, m_pending ? *m_pending : QueryParams());
+}
+
 void TfrmStandardReport::suiBtQueryClick()
 {
     if (m_settings.queryParams.isEmpty()) {
         TfrmRootReport::suiBtQueryClick();
         return;
     }
-    if (!dtBeginDate || !dtEndDate || !dtBeginDate->commit() || !dtEndDate->commit() || dtBeginDate->isNull() || dtEndDate->isNull()) {
-        ShowHintBox(QStringLiteral("请选择开始日期和结束日期！"));
-        return;
-    }
-    if (!strReportSQL.isEmpty()) {
-        // The explanation follows the panel; the SQL takes the values as parameters, not the text.
-        BuildFilterRows(dtsQuery);
-        QString condition, explanation;
-        if (core::FilterRowsToWhereHinted(dtsQuery, condition, explanation)) {
-            strQueryExplain = explanation;
-            lblExplain->setText(strQueryExplain);
-            OpenReport(condition);
+    if (!m_settings.monthPicker.isEmpty()) {
+        const auto *month = findChild<QDateEdit *>(m_settings.monthPicker);
+        if (!month || !month->date().isValid()) {
+            ShowHintBox(QStringLiteral("请选择月份！"));
+            return;
+        }
+    } else if (!m_settings.datesOptional) {
+        // A date typed but not yet taken counts as chosen.
+        if (!dtBeginDate || !dtEndDate || !dtBeginDate->commit() || !dtEndDate->commit() || dtBeginDate->isNull() || dtEndDate->isNull()) {
+            ShowHintBox(QStringLiteral("请选择开始日期和结束日期！"));
+            return;
         }
     }
-    TakeHandedFilter();
-}
-
-void TfrmStandardReport::OpenReport(const QString &condition)
-{
-    if (m_settings.queryParams.isEmpty()) {
-        TfrmRootReport::OpenReport(condition);
+    if (strReportSQL.isEmpty())
         return;
+    // The parameters first, as the boxes hold them: a box that holds no number stops the query
+    // before anything is read, and empty dates stay empty (the explanation fills them in).
+    m_pending = QueryParams();
+    struct Taken {
+        std::optional<NamedParams> &p;
+        ~Taken() { p.reset(); }
+    } taken{m_pending};
+    const bool undated = dtBeginDate && dtBeginDate->isNull() && dtEndDate && dtEndDate->isNull();
+    BuildFilterRows(dtsQuery);
+    if (undated) {
+        dtBeginDate->clear();
+        dtEndDate->clear();
     }
-    // Until both dates are chosen the query finds nothing but still names its columns.
-    NamedParams params;
-    for (const CarriedValue &p : m_settings.queryParams) {
-        QVariant value;
-        if (auto *date = findChild<TDateInput *>(p.to))
-            value = date->isNull() ? QVariant() : QVariant(date->date().startOfDay());
-        else if (auto *edit = findChild<QLineEdit *>(p.to))
-            value = edit->text().trimmed();
-        params.insert(p.from, value);
+    // The panel's condition only explains the query; the values reach the text as parameters.
+    QString condition, explanation;
+    if (core::FilterRowsToWhereHinted(dtsQuery, condition, explanation)) {
+        strQueryExplain = condition.trimmed().isEmpty() ? QString() : explanation;
+        lblExplain->setText(strQueryExplain);
+        OpenReport(QString());
     }
-    dtsReport = core::DMFM().PADOConnetion1.query(strReportSQL, params);
-    dtsReport.first();
-    dtsReportAfterOpen();
+    // An opener's handed condition has no place in a parameterised text.
+    TakeHandedFilter();
 }
 
 void TfrmStandardReport::buildPanel()
 {
+    if (!m_settings.monthPicker.isEmpty()) {
+        auto *month = new QDateEdit(core::GetServerTime().date(), pnlSimpleQuery);
+        month->setObjectName(m_settings.monthPicker);
+        month->setDisplayFormat(QStringLiteral("yyyy-MM"));
+        month->setCalendarPopup(true);
+        AddPanelWidget(month, QStringLiteral("月份"));
+    }
     if (!m_settings.datePairColumn.isEmpty()) {
         AddDatePair(m_settings.datePairColumn);
         if (m_settings.emptyDatePair) {
@@ -183,6 +258,11 @@ void TfrmStandardReport::buildPanel()
     }
     for (const ReportBox &b : m_settings.boxes)
         AddEditBox(b.name, b.column, b.tag, b.caption, b.picker);
+    if (!m_settings.checkBox.isEmpty()) {
+        auto *check = new QCheckBox(m_settings.checkCaption);
+        check->setObjectName(m_settings.checkBox);
+        AddPanelWidget(check);
+    }
 }
 
 void TfrmStandardReport::OpenDrillDown(int viewType)

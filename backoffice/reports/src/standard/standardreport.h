@@ -9,8 +9,10 @@
 // as the menu, the rights gate and the drill-downs expect.
 
 #include "tavro/core/rootreport.h"
+#include "tavro/platform/connection.h"
 
 #include <QList>
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +52,24 @@ enum class DocumentRule {
 struct DocumentChoice {
     QString key;        // number prefix or text inside the number
     QString className;  // document form class
+};
+
+// A named parameter of a report's own query and where it takes its value.
+struct QueryParam {
+    enum class Source {
+        BeginDate,   // the first day of the period, midnight; null while the date is empty
+        EndDate,     // the first moment after the period's last day; null while the date is empty
+        Box,         // a box's text, surrounding blanks trimmed
+        BoxAsTyped,  // a box's text as typed
+        Empty,       // an empty text
+        TypeCode,    // the goods type picked in the box (its path code); empty when the box is
+        Number,      // a box's number; null when the box is empty, refused when it is no number
+        Month,       // the date of the month picker
+        Check,       // "1" when the panel's check box is ticked, "0" otherwise
+    };
+    QString name;
+    Source source = Source::Empty;
+    QString box;
 };
 
 struct StandardReportSettings {
@@ -101,10 +121,16 @@ struct StandardReportSettings {
     QString csShowSql;
     QString csShowField;
 
-    // A report with its own query: the module SQL takes these named parameters (from: parameter
-    // name, to: the panel box whose value it binds; dates from the date pair) instead of the
-    // condition. "查 询" then asks for both dates first.
-    QList<CarriedValue> queryParams;
+    // A report with its own query: the module SQL takes these named parameters, bound from the
+    // boxes and the date pair, instead of a condition in "%s". "查 询" then asks for both dates
+    // (or the month) first, unless the dates may stay empty (the text then reads every date).
+    QList<QueryParam> queryParams;
+    bool datesOptional = false;
+    // A month picker of this name (shown "yyyy-MM", on the server's date) in place of the date pair.
+    QString monthPicker;
+    // A check box of the panel (name, caption) that a parameter reads.
+    QString checkBox;
+    QString checkCaption;
     // A condition put in front of every query of the report (the base's strFixQueryStr); empty:
     // the base's " 1=1 ".
     QString fixCondition;
@@ -161,12 +187,15 @@ public:
     void OpenDrillDown(int viewType) override;
     // "颜色尺码": the row's colour x size query, then the base's view of it.
     void ToolButton2Click() override;
-    // Own query: both dates required, the panel's explanation shown, the SQL opened with the
-    // boxes' values as parameters.
+    // Own query: the dates (or the month) required, the panel's explanation shown, the stored text
+    // opened unchanged with the boxes' values as its parameters.
     void suiBtQueryClick() override;
+    // The own query's parameters as the boxes give them now.
+    NamedParams QueryParams() const;
 
 protected:
-    void OpenReport(const QString &condition) override;
+    // An own query reads the stored text with its parameters; the condition has no place in it.
+    Dataset QueryReport(const QString &sql) override;
 
 private:
     void buildPanel();
@@ -174,6 +203,7 @@ private:
     void openDocument();
 
     StandardReportSettings m_settings;
+    std::optional<NamedParams> m_pending;  // the parameters of the query being run
 };
 
 // A chart report configured by a row.

@@ -195,6 +195,9 @@ public:
     TDateInput *dtEndDate = nullptr;
     // A picker button ("......." with the code) outside the panel, or for a box already added.
     QAbstractButton *AddPickerButton(const QString &name, int helpContext, QWidget *parent = nullptr);
+    // A control of the descendant's own (a check box, a month picker) placed in the panel after the
+    // boxes, its caption in front when one is given; it takes no part in the condition.
+    void AddPanelWidget(QWidget *widget, const QString &keyword = {});
 
     // The default period: the server's current month into the date pair, Querystr := the DateDiff
     // term on dateColumn, QueryExplain := "【 时间段:本月 】".
