@@ -1,5 +1,6 @@
 // Approving and un-approving, through the document engine and through hand-written set-based SQL
-// doing the same writes, alternately in one run, on each engine: a sales order of 200 lines x 6
+// doing the same writes and the checks an action must make (its status under the row lock, an
+// issue refused below zero stock), alternately in one run, on each engine: a sales order of 200 lines x 6
 // sizes that generates a delivery and a receipt (settlement "goods and payment"), and a warehouse
 // sales delivery of as many lines paid at approval with a receipt of its own. The stock they draw
 // on is received first by approved purchase orders of the same lines. Prints the mean times and
@@ -9,6 +10,8 @@
 
 #include "tavro/database/accountdb.h"
 #include "tavro/documents/document.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
 
 #include <functional>
 
@@ -56,12 +59,40 @@ QString salesOrderLike(const documents::Session &s, const QString &purchase)
     return d.number();
 }
 
+// What an action must do besides its writes, by hand as well: the document's status tested under
+// its row lock (two workstations acting at once take effect once)...
+void lockInState(Connection &c, const QString &table, const QString &no, int checkFlag)
+{
+    const Dataset h = c.query(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(table) + c.driver().lockRowsClause(), Params{no});
+    if (h.isEmpty() || h.toInt(QStringLiteral("CheckFlag")) != checkFlag)
+        throw DbError(QStringLiteral("not in the state the action needs"));
+}
+
+// ... and, negative stock not being allowed, an issue refused when it leaves a cell or a goods
+// total of the document below zero: one query over its cells and lines.
+void refuseNegativeStock(Connection &c, const QString &header, const QString &no)
+{
+    const NamedParams np{{QStringLiteral("no"), no}};
+    const bool negative = c.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM %1DetailCS c JOIN %1Detail d ON d.OrderNo=c.OrderNo "
+                                                  "AND d.SerialNo=c.SerialNo JOIN %1 h ON h.OrderNo=d.OrderNo JOIN CKCurrStoreCS s ON s.StoreNo=h.StoreNo "
+                                                  "AND s.GoodsNo=d.GoodsNo AND s.ColorNo=c.ColorNo AND s.SizeNo=c.SizeNo WHERE c.OrderNo=:no AND s.Quantity<0) "
+                                                  "OR EXISTS (SELECT 1 FROM %1Detail d JOIN %1 h ON h.OrderNo=d.OrderNo JOIN CKCurrStore s "
+                                                  "ON s.StoreNo=h.StoreNo AND s.GoodsNo=d.GoodsNo WHERE d.OrderNo=:no AND s.Quantity<0) THEN 1 ELSE 0 END")
+                                       .arg(header),
+                                   np)
+                              .toInt()
+        == 1;
+    if (negative)
+        throw DbError(QStringLiteral("negative stock"));
+}
+
 // The approval's writes, written by hand: the delivery and its lines and cells copied from the
 // order, stock out by cell and by goods, the order's delivered quantities and links, the receipt
 // with its collation, the account, the stamp.
 void handApprove(Connection &c, const QString &no)
 {
     Transaction t(c);
+    lockInState(c, QStringLiteral("XSOrder"), no, 0);
     const QString d = drawNumber(c, QStringLiteral("CKXSCheck"), QStringLiteral("HD"));
     const QString r = drawNumber(c, QStringLiteral("XSReceive"), QStringLiteral("HR"));
     const NamedParams np{{QStringLiteral("no"), no}, {QStringLiteral("d"), d}, {QStringLiteral("r"), r}};
@@ -88,6 +119,7 @@ void handApprove(Connection &c, const QString &no)
                           "FROM XSOrderDetail d JOIN XSOrder h ON h.OrderNo=d.OrderNo WHERE d.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo) x "
                           "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo"),
            np);
+    refuseNegativeStock(c, QStringLiteral("CKXSCheck"), d);
     c.exec(QStringLiteral("UPDATE XSOrderDetail SET OutStoreQty=Quantity WHERE OrderNo=:no"), np);
     c.exec(QStringLiteral("UPDATE XSOrderDetailCS SET OutStoreQty=Quantity WHERE OrderNo=:no"), np);
     c.exec(QStringLiteral("INSERT INTO XSReceive (OrderNo, OrderDate, ClientNo, Operator, PayType, RePayType, CheckFlag, CheckMan, CheckDate, Amount, "
@@ -110,6 +142,7 @@ void handApprove(Connection &c, const QString &no)
 void handUnapprove(Connection &c, const QString &no)
 {
     Transaction t(c);
+    lockInState(c, QStringLiteral("XSOrder"), no, 1);
     const QString d = c.scalar(QStringLiteral("SELECT CKXSCheckOrderNo FROM XSOrder WHERE OrderNo=?"), Params{no}).toString();
     const QString r = c.scalar(QStringLiteral("SELECT XSReceiveOrderNo FROM XSOrder WHERE OrderNo=?"), Params{no}).toString();
     const NamedParams np{{QStringLiteral("no"), no}, {QStringLiteral("d"), d}, {QStringLiteral("r"), r}};
@@ -184,6 +217,7 @@ QString deliveryLike(const documents::Session &s, const QString &purchase)
 void handApproveDelivery(Connection &c, const QString &no)
 {
     Transaction t(c);
+    lockInState(c, QStringLiteral("CKXSCheck"), no, 0);
     const QString r = drawNumber(c, QStringLiteral("XSReceive"), QStringLiteral("HR"));
     const NamedParams np{{QStringLiteral("no"), no}, {QStringLiteral("r"), r}};
     c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=CKCurrStoreCS.Quantity-x.Q FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "
@@ -196,6 +230,7 @@ void handApproveDelivery(Connection &c, const QString &no)
                           "FROM CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo WHERE d.OrderNo=:no GROUP BY h.StoreNo, d.GoodsNo) x "
                           "WHERE CKCurrStore.StoreNo=x.StoreNo AND CKCurrStore.GoodsNo=x.GoodsNo"),
            np);
+    refuseNegativeStock(c, QStringLiteral("CKXSCheck"), no);
     c.exec(QStringLiteral("UPDATE JBClient SET NeedRecive=COALESCE(NeedRecive,0)+(SELECT Amount-PatchAmount FROM CKXSCheck WHERE OrderNo=:no) "
                           "WHERE ClientNo=(SELECT ClientNo FROM CKXSCheck WHERE OrderNo=:no)"),
            np);
@@ -219,6 +254,7 @@ void handApproveDelivery(Connection &c, const QString &no)
 void handUnapproveDelivery(Connection &c, const QString &no)
 {
     Transaction t(c);
+    lockInState(c, QStringLiteral("CKXSCheck"), no, 1);
     const QString r = c.scalar(QStringLiteral("SELECT XSReceiveOrderNo FROM CKXSCheck WHERE OrderNo=?"), Params{no}).toString();
     const NamedParams np{{QStringLiteral("no"), no}, {QStringLiteral("r"), r}};
     c.exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=CKCurrStoreCS.Quantity+x.Q FROM (SELECT h.StoreNo, d.GoodsNo, c.ColorNo, c.SizeNo, "

@@ -365,6 +365,19 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     std::optional<Transaction> undo;
     if (lowers)
         undo.emplace(conn);
+    // Where the engine hands on what a write wrote, the upserts of a posting that may refuse tell
+    // whether they left a row below zero, and the stock is not looked at again.
+    const bool writesTell = lowers && conn.driver().writesInWith();
+    bool leftNegative = false;
+    const auto upsert = [&](const QString &sql, const QString &table, const NamedParams &params) {
+        if (!writesTell) {
+            conn.exec(sql, params);
+            return;
+        }
+        if (conn.scalar(QStringLiteral("WITH w AS (%1 RETURNING %2.Quantity) SELECT COUNT(*) FROM w WHERE Quantity<0").arg(sql, table), params).toInt()
+            > 0)
+            leftNegative = true;
+    };
 
     // Rows in one order on every path: goods records (locked with the shape), colour x size
     // cells, goods totals.
@@ -373,7 +386,7 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     // the order of a CROSS JOIN): each line's cells are read as one range instead of a line
     // being looked up for every cell.
     if (!p.cs.isEmpty())
-        conn.exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) %1%2 "
+        upsert(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) %1%2 "
                                  "ON CONFLICT (GoodsNo, StoreNo, ColorNo, SizeNo) DO UPDATE "
                                  "SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+excluded.Quantity")
                       .arg(repeats ? QStringLiteral("SELECT :store, d.GoodsNo, c.ColorNo, c.SizeNo, %1*SUM(c.Quantity) FROM %2 c "
@@ -384,7 +397,7 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                                                     "WHERE d.OrderNo=:no AND c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo AND COALESCE(d.GoodsNo,'')<>''")
                                          .arg(sg, p.lines, p.cs),
                            locksRows ? QStringLiteral(" ORDER BY 2, 3, 4") : QString()),
-                  ns);
+               QStringLiteral("CKCurrStoreCS"), ns);
 
     // The cost reads the goods totals before they change.
     if (p.updateCost) {
@@ -400,25 +413,28 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                   no);
     }
     // The goods totals are created or changed by one upsert, after the cells and the cost.
-    conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT :store, y.GoodsNo, %1*SUM(y.Q) FROM (%2) y "
-                             "GROUP BY y.GoodsNo%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE "
-                             "SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity")
-                  .arg(sg, lineQuantities(p.lines, p.cs), locksRows ? QStringLiteral(" ORDER BY 2") : QString()),
-              ns);
+    upsert(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT :store, y.GoodsNo, %1*SUM(y.Q) FROM (%2) y "
+                          "GROUP BY y.GoodsNo%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE "
+                          "SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity")
+               .arg(sg, lineQuantities(p.lines, p.cs), locksRows ? QStringLiteral(" ORDER BY 2") : QString()),
+           QStringLiteral("CKCurrStore"), ns);
     if (!lowers)
         return {};
 
-    // Stock a line lowered that is now below zero. Only the document's goods in this store can
-    // hold such a row; while none of them is negative, nothing offends.
-    const bool negative = conn.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM CKCurrStore WHERE StoreNo=:store AND GoodsNo IN (%1) "
-                                                     "AND Quantity<0)%2 THEN 1 ELSE 0 END")
-                                          .arg(docGoods, p.cs.isEmpty() ? QString()
-                                                                        : QStringLiteral(" OR EXISTS (SELECT 1 FROM CKCurrStoreCS WHERE StoreNo=:store "
-                                                                                         "AND GoodsNo IN (%1) AND Quantity<0)")
-                                                                              .arg(docGoods)),
-                                      ns)
-                              .toInt()
-        == 1;
+    // Stock a line lowered that is now below zero. Only the rows the posting wrote can be such a
+    // row (else only the document's goods in this store); while none of them is negative, nothing
+    // offends.
+    const bool negative = writesTell
+        ? leftNegative
+        : conn.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM CKCurrStore WHERE StoreNo=:store AND GoodsNo IN (%1) "
+                                     "AND Quantity<0)%2 THEN 1 ELSE 0 END")
+                          .arg(docGoods, p.cs.isEmpty() ? QString()
+                                                        : QStringLiteral(" OR EXISTS (SELECT 1 FROM CKCurrStoreCS WHERE StoreNo=:store "
+                                                                         "AND GoodsNo IN (%1) AND Quantity<0)")
+                                                              .arg(docGoods)),
+                      ns)
+                  .toInt()
+            == 1;
     StockRefusal r;
     if (negative) {
         // The first offending line: the earliest cell, or the earliest goods total, whichever

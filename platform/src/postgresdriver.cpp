@@ -291,6 +291,7 @@ public:
         return of.isEmpty() ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR UPDATE OF ") + of;
     }
     QString materializedClause() const override { return QStringLiteral("MATERIALIZED "); }
+    bool writesInWith() const override { return true; }
     void refreshStatistics(Connection &conn, const QStringList &tables) const override
     {
         for (const QString &t : tables)

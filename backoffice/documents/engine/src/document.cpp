@@ -320,6 +320,35 @@ void Document::remove()
     reloadAfterCommit(no);
 }
 
+bool Document::lockAndLoadHeader(const QString &no)
+{
+    if (!m_selects[0].isEmpty())
+        return lockStored(no) && loadHeader(no);
+    // The table's own row, read and locked by one statement.
+    m_header = db().query(selectByKey(QStringLiteral("SELECT * FROM ") + m_kind->headerTable, m_kind->keyField, 0) + db().driver().lockRowsClause(),
+                          Params{no});
+    m_state = EditState::Browse;
+    return !m_header.isEmpty();
+}
+
+QVariantList Document::headerValues() const
+{
+    QVariantList values;
+    if (m_state != EditState::Browse || m_header.rowCount() != 1 || m_header.hasPendingChanges())
+        return values;
+    for (int i = 0; i < m_header.fieldCount(); ++i)
+        values << m_header.value(0, i);
+    return values;
+}
+
+bool Document::linesStillStored(const QVariantList &loadedHeader) const
+{
+    // Every save writes the header row again with the lines' totals, so a header read under the
+    // lock that equals the one read with the lines finds them as they were read.
+    return m_kind->actionsKeepLines && !loadedHeader.isEmpty() && !m_lines.hasPendingChanges() && !m_cs.hasPendingChanges()
+        && headerValues() == loadedHeader;
+}
+
 bool Document::lockStored(const QString &no)
 {
     const QString &key = m_kind->keyField;
@@ -595,12 +624,15 @@ QList<DocAction> Document::allowedActions() const
     return out;
 }
 
-void Document::reloadAfterCommit(const QString &no)
+void Document::reloadAfterCommit(const QString &no, bool headerOnly)
 {
     // The action is done and committed; a failed re-read must not report it as failed. The
     // datasets then show nothing until the next load.
     try {
-        load(no);
+        if (headerOnly)
+            loadHeader(no);
+        else
+            load(no);
     } catch (const DbError &) {
         m_header.clear();
         m_lines.clear();
@@ -655,9 +687,11 @@ void Document::approve()
             refuse(QStringLiteral("空单不能审核！"));
         // The status test and the writes under one lock: of two workstations approving the
         // document at once, the second finds it approved.
+        const QVariantList loaded = headerValues();
         Transaction t(db());
-        if (!lockStored(no) || !loadHeader(no))
+        if (!lockAndLoadHeader(no))
             refuse(QStringLiteral("空单不能审核！"));
+        const bool keepLines = linesStillStored(loaded);
         if (storedFlagSet(QStringLiteral("CheckFlag")))
             refuse(QStringLiteral("该单已审核，不能再次审核。"));
         if (m_kind->beforeApprove)
@@ -673,7 +707,7 @@ void Document::approve()
             t.rollback();
             failAction(e);
         }
-        reloadAfterCommit(no);
+        reloadAfterCommit(no, keepLines);
     });
     writeLog(actionLogText(QStringLiteral("审核"), logCaption(), no, {}));
 }
@@ -688,7 +722,7 @@ QString Document::redReverse()
         if (!m_kind->canRed)
             refuse(QStringLiteral("该单不能冲红！"));
         Transaction t(db());
-        if (!lockStored(no) || !loadHeader(no))
+        if (!lockAndLoadHeader(no))
             refuse(QStringLiteral("空单不能冲红！"));
         if (headerFlag(QStringLiteral("HasRed")) == 1 || headerFlag(QStringLiteral("RedFlag")) == 1)
             refuse(QStringLiteral("该单已冲红，不能再次冲红。"));
@@ -716,9 +750,11 @@ void Document::unapprove()
     runAction(QStringLiteral("反审核"), [&] {
         if (no.isEmpty())
             refuse(QStringLiteral("该单未审核，不能反审核。"));
+        const QVariantList loaded = headerValues();
         Transaction t(db());
-        if (!lockStored(no) || !loadHeader(no))
+        if (!lockAndLoadHeader(no))
             refuse(QStringLiteral("该单未审核，不能反审核。"));
+        const bool keepLines = linesStillStored(loaded);
         if (m_kind->beforeUnapprove)
             m_kind->beforeUnapprove(*this);
         if (!storedFlagSet(QStringLiteral("CheckFlag")))
@@ -735,7 +771,7 @@ void Document::unapprove()
             t.rollback();
             failAction(e);
         }
-        reloadAfterCommit(no);
+        reloadAfterCommit(no, keepLines);
     });
     writeLog(actionLogText(QStringLiteral("反审核"), logCaption(), no, {}));
 }

@@ -186,6 +186,20 @@ double DocumentTest::partner(const DocumentKind &kind, const QString &column)
                                                  : supplier(column);
 }
 
+double DocumentTest::arrears(const DocumentKind &kind, const QString &orderNo)
+{
+    const bool sale = kind.side == DocumentKind::Side::Sale;
+    const QString key = sale ? QStringLiteral("SqlQryClientQKTotal") : QStringLiteral("SqlQrySupplierTotal");
+    for (const db::ModuleSql &m : db::shippedModules()) {
+        if (m.dataNo != key)
+            continue;
+        const Dataset d = conn->query(QString(m.sql).replace(QLatin1String("%s"), QLatin1String("OrderNo=?")), Params{orderNo});
+        return d.isEmpty() ? 0 : d.value(0, sale ? QStringLiteral("QKAmount") : QStringLiteral("FKAmount")).toDouble();
+    }
+    ADD_FAILURE() << "no shipped module " << key.toStdString();
+    return 0;
+}
+
 double DocumentTest::num(const QString &sql, const Params &params)
 {
     return conn->scalar(sql, params).toDouble();

@@ -68,6 +68,9 @@ protected:
     static bool goodsKind(const documents::DocumentKind &kind) { return kind.lineRef.field == QLatin1String("GoodsNo"); }
     // The partner's balance column of the kind's side (supplier or client).
     double partner(const documents::DocumentKind &kind, const QString &column);
+    // What the shipped arrears report of the kind's side (客户催款统计表, 供应商欠款统计) shows as
+    // still owed on one warehouse document; 0 when it does not list it.
+    double arrears(const documents::DocumentKind &kind, const QString &orderNo);
 
     double num(const QString &sql, const Params &params = {});
     QString text(const QString &sql, const Params &params = {});

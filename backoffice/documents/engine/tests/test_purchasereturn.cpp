@@ -89,6 +89,10 @@ TEST_P(PurchaseReturnTest, ApprovalUnapprovalAndRedByMode)
             EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKJHCheckDetailCS WHERE OrderNo=?"), Params{out}), 2);
             // carried out at once: no longer open for a return-out
             EXPECT_EQ(num(QStringLiteral("SELECT SUM(InStoreQty) FROM JHReOrderDetail WHERE OrderNo=?"), Params{no}), 15);
+            // settled by the payment in full: negative as the payment's line collates it, nothing
+            // left in the arrears report; unsettled the supplier owes its 270
+            EXPECT_EQ(num(QStringLiteral("SELECT COALESCE(PayAmount,0) FROM CKJHCheck WHERE OrderNo=?"), Params{out}), c.mode == 3 ? -270 : 0);
+            EXPECT_EQ(arrears(purchaseReturnKind(), out), c.mode == 3 ? 0 : -270);
         }
         if (!pay.isEmpty()) {
             EXPECT_EQ(num(QStringLiteral("SELECT Amount FROM JHPay WHERE OrderNo=?"), Params{pay}), c.payment);

@@ -86,7 +86,10 @@ TEST_P(SalesReturnTest, ApprovalUnapprovalAndRedByMode)
             // lines at the goods' cost: 10 x 10 + 5 x 20
             EXPECT_EQ(num(QStringLiteral("SELECT CKAmount FROM CKXSCheck WHERE OrderNo=?"), Params{in}), 200);
             EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheckDetailCS WHERE OrderNo=?"), Params{in}), 2);
-            EXPECT_EQ(num(QStringLiteral("SELECT PayAmount FROM CKXSCheck WHERE OrderNo=?"), Params{in}), c.mode == 3 ? 270 : 0);
+            // settled as its receipt's line collates it (negative, money going back to the
+            // client), so the arrears report finds nothing owed on it; unsettled it is owed 270
+            EXPECT_EQ(num(QStringLiteral("SELECT PayAmount FROM CKXSCheck WHERE OrderNo=?"), Params{in}), c.mode == 3 ? -270 : 0);
+            EXPECT_EQ(arrears(salesReturnKind(), in), c.mode == 3 ? 0 : -270);
             // taken back at once: no longer open for a return-in
             EXPECT_EQ(num(QStringLiteral("SELECT SUM(InStoreQty) FROM XSReOrderDetail WHERE OrderNo=?"), Params{no}), 15);
         }

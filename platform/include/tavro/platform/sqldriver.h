@@ -87,6 +87,11 @@ public:
     // (the embedded engine, which would copy it into a temporary table).
     virtual QString materializedClause() const { return {}; }
 
+    // A write may stand in the WITH clause of a SELECT and hand on the rows it wrote ("WITH w AS
+    // (INSERT ... RETURNING ...) SELECT ... FROM w"): one round trip writes rows and reads what it
+    // wrote. False where it cannot (the embedded engine, whose statements cost no round trip).
+    virtual bool writesInWith() const { return false; }
+
     // Brings the planner's statistics of tables up to date before a statement joins many rows
     // just written to them (the server's "ANALYZE"), inside the caller's transaction. Nothing where
     // the engine plans without them.

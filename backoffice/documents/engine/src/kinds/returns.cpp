@@ -52,9 +52,13 @@ struct Return {
     {
         sale() ? InsertXSReceiveDetail(s, o.ret, src, p, paid, QString(), false) : InsertJHPayDetail(s, o.ret, src, p, paid, QString(), false);
     }
-    void addStockPayment(const Session &s, const QString &no, double amount) const
+    // The warehouse document settled in full by the return's payment: its settled amount is
+    // stored negative, as the payment's line collates it and as a return settled at its own
+    // approval or by a later payment stores it, so the open lists and the arrears reports find
+    // nothing left of it.
+    void settleStock(const Session &s, const QString &no, double amount) const
     {
-        sale() ? AddCKXSCheckPayment(s, no, amount, 0) : AddCKJHCheckPayment(s, no, amount, 0);
+        sale() ? AddCKXSCheckPayment(s, no, -amount, 0) : AddCKJHCheckPayment(s, no, -amount, 0);
     }
     // The partner's receivable/payable or advance falls by amount (rises when undone).
     void partnerBalance(const Session &s, const QString &partner, bool advance, double amount, bool undo) const
@@ -132,7 +136,7 @@ struct Return {
             UpdateOrderField(s, o.ret, no, o.payLink, p);
             UpdateOrderField(s, o.stock, r, o.payLink, p);
             accountBalance(s, account, amount, false);
-            addStockPayment(s, r, amount);
+            settleStock(s, r, amount);
         }
     }
 
@@ -190,7 +194,7 @@ struct Return {
             SetOrderHasRed(s, o.pay, GetOrderFieldValue(s, o.ret, o.payLink, no));
             accountBalance(s, account, redAmount, false);
             if (!redStock.isEmpty())
-                addStockPayment(s, redStock, redAmount);
+                settleStock(s, redStock, redAmount);
         }
         return red;
     }

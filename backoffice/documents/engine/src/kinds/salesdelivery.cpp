@@ -181,6 +181,8 @@ const DocumentKind &salesDeliveryKind()
                         {QStringLiteral("RePayType"), QStringLiteral("JBAccountDetail"), QStringLiteral("AccSubjectNo"), QStringLiteral("结算帐户")}};
         k.linkFields = {QStringLiteral("XSReceiveOrderNo")};
         k.headerSums = {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
+        // Its postings change stock, balances, the orders it fulfils and its own header only.
+        k.actionsKeepLines = true;
         k.validate = validate;
         k.beforeApprove = beforeApprove;
         k.approve = approve;

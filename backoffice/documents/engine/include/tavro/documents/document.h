@@ -109,6 +109,9 @@ struct DocumentKind {
     // A new document draws its number from the counter even when the account set has the user
     // type numbers.
     bool numberAlways = false;
+    // Approval and un-approval write none of the document's own lines and colour x size rows
+    // (they post stock and money from them): afterwards the header alone is read again.
+    bool actionsKeepLines = false;
 
     // Steps. validate returns the first failed check. approve, redReverse and unapprove run
     // inside the action's transaction after the framework's status checks; they throw DbError to
@@ -231,6 +234,8 @@ private:
     // Inside a transaction: locks the stored header row until the transaction ends (the embedded
     // engine's immediate transaction holds the database already); false when there is none.
     bool lockStored(const QString &number);
+    // lockStored and loadHeader in one: the stored header locked and read; false when there is none.
+    bool lockAndLoadHeader(const QString &number);
     Invalid checkValues() const;
     // Number columns holding typed text: blank becomes no value, a number text its number; what
     // is no number stays for checkValues to name.
@@ -238,7 +243,12 @@ private:
     QString captionOf(Invalid::Part part, const QString &field) const;
     mutable QHash<QString, QString> m_captions[2];
     mutable bool m_captionsRead = false;
-    void reloadAfterCommit(const QString &number);
+    // headerOnly: the action wrote no line or cell, and those in memory are the stored ones.
+    void reloadAfterCommit(const QString &number, bool headerOnly = false);
+    // Before an action's status test under its lock: whether the lines and cells in memory are
+    // those stored, judged by the header they were read with against the header read now.
+    QVariantList headerValues() const;
+    bool linesStillStored(const QVariantList &loadedHeader) const;
     // The text reading part 0 (header), 1 (lines) or 2 (colour x size rows) of one document.
     static QString selectByKey(const QString &select, const QString &key, int part);
     // The stored header alone (the actions' status tests and steps read nothing else).
