@@ -159,17 +159,20 @@ void TfrmStandardReport::OpenReport(const QString &condition)
     }
     // Until both dates are chosen the query finds nothing but still names its columns.
     NamedParams params;
-    for (const CarriedValue &p : m_settings.queryParams) {
-        QVariant value;
-        if (auto *date = findChild<TDateInput *>(p.to))
-            value = date->isNull() ? QVariant() : QVariant(date->date().startOfDay());
-        else if (auto *edit = findChild<QLineEdit *>(p.to))
-            value = edit->text().trimmed();
-        params.insert(p.from, value);
-    }
+    for (const CarriedValue &p : m_settings.queryParams)
+        params.insert(p.from, QueryParamValue(p));
     dtsReport = core::DMFM().PADOConnetion1.query(strReportSQL, params);
     dtsReport.first();
     dtsReportAfterOpen();
+}
+
+QVariant TfrmStandardReport::QueryParamValue(const CarriedValue &param) const
+{
+    if (auto *date = findChild<TDateInput *>(param.to))
+        return date->isNull() ? QVariant() : QVariant(date->date().startOfDay());
+    if (auto *edit = findChild<QLineEdit *>(param.to))
+        return edit->text().trimmed();
+    return {};
 }
 
 void TfrmStandardReport::buildPanel()
@@ -251,6 +254,8 @@ void registerStandardReports(core::FormRegistry &registry)
         const QString className = s.className;
         registry.registerForm(className, [className](const core::FormCreateArgs &args) -> QWidget * {
             const StandardReportSettings &settings = *FindStandardReport(className);
+            if (settings.create)
+                return settings.create(args, settings);
             if (settings.chartBase)
                 return new TfrmStandardChartReport(args, settings);
             return new TfrmStandardReport(args, settings);

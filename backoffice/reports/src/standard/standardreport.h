@@ -13,6 +13,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <functional>
 
 namespace tavro::core {
 class FormRegistry;
@@ -108,6 +111,8 @@ struct StandardReportSettings {
     // A condition put in front of every query of the report (the base's strFixQueryStr); empty:
     // the base's " 1=1 ".
     QString fixCondition;
+    // A report whose window adds steps of its own creates it here; empty: TfrmStandardReport.
+    std::function<QWidget *(const core::FormCreateArgs &, const StandardReportSettings &)> create;
 };
 
 // Column names of a settings row.
@@ -138,6 +143,8 @@ QList<StandardReportSettings> AnalysisReports();
 QList<StandardReportSettings> ClientReports();
 // The totals of the documents the mobile client entered.
 QList<StandardReportSettings> MobileReports();
+// The warehouses' receipts and issues of a period per goods, colour and size.
+StandardReportSettings StoreMovementCSReport();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 
@@ -167,6 +174,8 @@ public:
 
 protected:
     void OpenReport(const QString &condition) override;
+    // The value an own query's parameter takes: the date or the trimmed text of its box.
+    virtual QVariant QueryParamValue(const CarriedValue &param) const;
 
 private:
     void buildPanel();
