@@ -33,3 +33,6 @@ INSERT INTO KHSaleChance (SaleChanceNo, ClientNo, Theme, CreateDate, PreDate, Pr
      '1001000001');
 INSERT INTO KHSaleChanceDetail (SaleChanceNo, GoodsNo, CPrice, Quantity, CAmount, WePrice, WeAmount, ClientPrice, ClientAmount, DiffAmount) VALUES
     ('1001000001', '1001000002', 28, 200, 5600, 60, 12000, 57, 11400, 600);
+-- A phone follow-up after the samples were sent.
+INSERT INTO KHInterview (InteviewNo, ClientNo, InterviewDate, InterViewTime, InterviewContent, BackMSG, UserNo, LinkManNo, InteviewTypeNo) VALUES
+    ('1001000001', '1001000001', '2026-11-28 00:00:00', '10:30', '样衣已寄出，询问意见', '面料满意，待确认数量', NULL, '1001000001', '1001000001');

@@ -146,9 +146,10 @@ TEST_P(ReportWindows, ShippedModuleSqlReturnsEveryColumnTheRowsName)
         if (const StandardReportSettings *detail = reports::FindStandardReport(s.detailClass)) {
             const QString detailText =
                 db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{detail->moduleSql}).toString();
-            QStringList compared = {s.keyColumn, s.periodColumn};
+            QStringList compared = {s.keyExpression.isEmpty() ? s.keyColumn : s.keyExpression, s.periodColumn};
             for (const reports::ReportBox &b : s.boxes)
                 compared << b.column;
+            compared.removeAll(QString());
             const QString condition = compared.join(QStringLiteral(" IS NULL OR ")) + QStringLiteral(" IS NULL OR 1=1");
             EXPECT_NO_THROW(db().query(QString(detailText).replace(QStringLiteral("%s"), condition)));
         }

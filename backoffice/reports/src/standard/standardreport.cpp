@@ -331,6 +331,8 @@ void registerStandardReports(core::FormRegistry &registry)
         const QString className = s.className;
         registry.registerForm(className, [className](const core::FormCreateArgs &args) -> QWidget * {
             const StandardReportSettings &settings = *FindStandardReport(className);
+            if (settings.create)
+                return settings.create(args, settings);
             if (settings.chartBase)
                 return new TfrmStandardChartReport(args, settings);
             return new TfrmStandardReport(args, settings);

@@ -15,6 +15,9 @@
 #include <optional>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <functional>
 
 namespace tavro::core {
 class FormRegistry;
@@ -134,6 +137,8 @@ struct StandardReportSettings {
     // A condition put in front of every query of the report (the base's strFixQueryStr); empty:
     // the base's " 1=1 ".
     QString fixCondition;
+    // A report whose window adds steps of its own creates it here; empty: TfrmStandardReport.
+    std::function<QWidget *(const core::FormCreateArgs &, const StandardReportSettings &)> create;
 };
 
 // Column names of a settings row.
@@ -164,6 +169,8 @@ QList<StandardReportSettings> AnalysisReports();
 QList<StandardReportSettings> ClientReports();
 // The totals of the documents the mobile client entered.
 QList<StandardReportSettings> MobileReports();
+// The warehouses' receipts and issues of a period per goods, colour and size.
+StandardReportSettings StoreMovementCSReport();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 
@@ -190,8 +197,9 @@ public:
     // Own query: the dates (or the month) required, the panel's explanation shown, the stored text
     // opened unchanged with the boxes' values as its parameters.
     void suiBtQueryClick() override;
-    // The own query's parameters as the boxes give them now.
-    NamedParams QueryParams() const;
+    // The own query's parameters as the boxes give them now; a window with values of its own
+    // (a picked code behind a shown name) puts them in.
+    virtual NamedParams QueryParams() const;
 
 protected:
     // An own query reads the stored text with its parameters; the condition has no place in it.

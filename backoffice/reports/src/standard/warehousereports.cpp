@@ -139,6 +139,7 @@ QList<StandardReportSettings> WarehouseReports()
     stockCells.periodColumn.clear();
     stockCells.datePairColumn.clear();
     out << stockCells;
+    out << StoreMovementCSReport();
     return out;
 }
 
