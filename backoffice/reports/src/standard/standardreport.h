@@ -138,6 +138,8 @@ QList<StandardReportSettings> AnalysisReports();
 QList<StandardReportSettings> ClientReports();
 // The totals of the documents the mobile client entered.
 QList<StandardReportSettings> MobileReports();
+// The web-shop orders' and deliveries' totals and details.
+QList<StandardReportSettings> WebShopReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 
