@@ -237,6 +237,54 @@ TEST_P(WebShopDocuments, RedReversalOfADeliveryReturnsItsGoods)
     EXPECT_DOUBLE_EQ(value(g2), 0);
 }
 
+// A document entered by hand in either window takes the kind's own counter; choosing its client
+// shows the client's credit, and a document without a client is refused. No picker opens.
+TEST_P(WebShopDocuments, ADocumentIsEnteredAndSavedInEachWindow)
+{
+    struct Case {
+        const char *command;
+        const documents::DocumentKind &kind;
+        const char *prefix, *store;  // the order has no store box
+    } cases[] = {{"N216", documents::webShopOrderKind(), "WD", ""}, {"N218", documents::webShopDeliveryKind(), "WF", "K1"}};
+    QStringList dialogs;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        dialogs << form->objectName();
+        return 0;
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        TfrmRootOrderBill *w = openDocumentWindow(QString::fromLatin1(c.command), c.kind);
+        ASSERT_NE(w, nullptr);
+        w->bAdd->trigger();
+        typeGoods(*w, 0, QStringLiteral("SP002"));
+        w->dtsDetail.setValue(QStringLiteral("Quantity"), 3);
+        w->dtsDetail.setValue(QStringLiteral("Price"), 8);
+        w->dtsDetail.post();
+        w->bSave->trigger();
+        EXPECT_TRUE(w->bSave->isEnabled());
+        EXPECT_TRUE(messages.texts().contains(QStringLiteral("客户不能为空！"))) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        messages.clear();
+
+        w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
+        if (*c.store)
+            w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+        EXPECT_EQ(label(w, "lblNeedRecive"), QStringLiteral("250"));
+        w->bSave->trigger();
+        ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        const QString no = w->HeaderText(QStringLiteral("OrderNo"));
+        EXPECT_TRUE(no.startsWith(QLatin1String(c.prefix))) << no.toStdString();
+        const Dataset stored =
+            db().query(QStringLiteral("SELECT ClientNo, StoreNo, Amount, SaleAmount FROM %1 WHERE OrderNo=?").arg(c.kind.headerTable), Params{no});
+        ASSERT_EQ(stored.rowCount(), 1);
+        EXPECT_EQ(stored.text(QStringLiteral("ClientNo")), QStringLiteral("KH1"));
+        EXPECT_EQ(stored.text(QStringLiteral("StoreNo")), QString::fromLatin1(c.store));
+        EXPECT_DOUBLE_EQ(stored.toDouble(QStringLiteral("Amount")), 24);
+        core::CloseForm(w);
+        pumpEvents();
+    }
+    EXPECT_EQ(dialogs, QStringList{});
+}
+
 // The totals open on this month: the order total lists WS1001 alone with its lines' figures; its
 // row opens the detail limited to that order under the total's period and client, whose row opens
 // the order. The delivery reports hide cost from an operator without the cost right; the order
