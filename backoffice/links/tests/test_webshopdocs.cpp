@@ -3,16 +3,19 @@
 // download hands them after reading the shop.
 #include "documentwindowfixture.h"
 
+#include "tavro/core/printing.h"
 #include "tavro/core/rootreport.h"
 #include "tavro/database/webshop.h"
 #include "tavro/documents/webshopkinds.h"
 #include "tavro/links/registerforms.h"
+#include "tavro/report/engine.h"
 #include "tavro/reports/registerforms.h"
 #include "tavro/widgets/dateinput.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 
 using namespace tavro;
 using namespace tavro::doctest;
@@ -132,7 +135,8 @@ protected:
 };
 
 // Each window opens from its menu command, finds any document of its kind through its finder and
-// shows it: the header the shop filled, the lines with their footer, and the client's credit.
+// shows it: the header the shop filled, the lines with their footer, and the client's credit; it
+// prints through its shipped template.
 TEST_P(WebShopDocuments, WindowsFindAndShowTheTakenOverDocuments)
 {
     struct Case {
@@ -162,6 +166,20 @@ TEST_P(WebShopDocuments, WindowsFindAndShowTheTakenOverDocuments)
         EXPECT_EQ(label(w, "lblNeedRecive"), QStringLiteral("250"));
         EXPECT_EQ(label(w, "lblMaxDay"), QStringLiteral("30"));
         EXPECT_EQ(label(w, "lblMaxAmount"), QStringLiteral("5000"));
+        // The shipped default template prints it for an operator without the design right.
+        QAction *item = nullptr;
+        for (QAction *a : w->suiPrintMenu->actions())
+            if (a->text() == c.kind.caption)
+                item = a;
+        ASSERT_NE(item, nullptr);
+        QStringList printed;
+        auto previous = core::setDirectPrinter([&](const report::RenderedReport &rendered) {
+            for (int page = 0; page < rendered.pageCount(); ++page)
+                printed += rendered.pageTexts(page);
+        });
+        item->trigger();
+        core::setDirectPrinter(previous);
+        EXPECT_TRUE(printed.join(QLatin1Char('|')).contains(QString::fromLatin1(c.number))) << printed.join(QLatin1Char('|')).toStdString();
         core::CloseForm(w);
         pumpEvents();
     }
