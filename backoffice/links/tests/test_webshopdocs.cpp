@@ -3,12 +3,10 @@
 // download hands them after reading the shop.
 #include "documentwindowfixture.h"
 
-#include "tavro/core/printing.h"
 #include "tavro/core/rootreport.h"
 #include "tavro/database/webshop.h"
 #include "tavro/documents/webshopkinds.h"
 #include "tavro/links/registerforms.h"
-#include "tavro/report/engine.h"
 #include "tavro/reports/registerforms.h"
 #include "tavro/widgets/dateinput.h"
 
@@ -172,13 +170,7 @@ TEST_P(WebShopDocuments, WindowsFindAndShowTheTakenOverDocuments)
             if (a->text() == c.kind.caption)
                 item = a;
         ASSERT_NE(item, nullptr);
-        QStringList printed;
-        auto previous = core::setDirectPrinter([&](const report::RenderedReport &rendered) {
-            for (int page = 0; page < rendered.pageCount(); ++page)
-                printed += rendered.pageTexts(page);
-        });
-        item->trigger();
-        core::setDirectPrinter(previous);
+        const QStringList printed = coretest::printedPageTexts([item] { item->trigger(); });
         EXPECT_TRUE(printed.join(QLatin1Char('|')).contains(QString::fromLatin1(c.number))) << printed.join(QLatin1Char('|')).toStdString();
         core::CloseForm(w);
         pumpEvents();
