@@ -248,7 +248,8 @@ TEST_P(WebShopDocuments, RedReversalOfADeliveryReturnsItsGoods)
 }
 
 // A document entered by hand in either window takes the kind's own counter; choosing its client
-// shows the client's credit, and a document without a client is refused. No picker opens.
+// shows the client's credit, and a document without a client is refused. No picker opens; its red
+// reversal moves no stock.
 TEST_P(WebShopDocuments, ADocumentIsEnteredAndSavedInEachWindow)
 {
     struct Case {
@@ -289,6 +290,14 @@ TEST_P(WebShopDocuments, ADocumentIsEnteredAndSavedInEachWindow)
         EXPECT_EQ(stored.text(QStringLiteral("ClientNo")), QStringLiteral("KH1"));
         EXPECT_EQ(stored.text(QStringLiteral("StoreNo")), QString::fromLatin1(c.store));
         EXPECT_DOUBLE_EQ(stored.toDouble(QStringLiteral("Amount")), 24);
+        // It never left a store, so neither its approval nor its red reversal moves stock.
+        const double stock = value("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore");
+        w->bCheck->trigger();
+        w->bRed->trigger();
+        pumpEvents();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT HasRed FROM %1 WHERE OrderNo=?").arg(c.kind.headerTable), Params{no}).toInt(), 1)
+            << messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_DOUBLE_EQ(value("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore"), stock);
         core::CloseForm(w);
         pumpEvents();
     }
@@ -297,13 +306,13 @@ TEST_P(WebShopDocuments, ADocumentIsEnteredAndSavedInEachWindow)
 
 // The totals open on this month: the order total lists WS1001 alone with its lines' figures; its
 // row opens the detail limited to that order under the total's period and client, whose row opens
-// the order. The delivery reports hide cost from an operator without the cost right; the order
-// reports do not.
+// the order. The delivery reports hide cost from an operator without the cost right and ask for a
+// store (their detail for a goods code too); the order reports do neither.
 TEST_P(WebShopDocuments, ReportsTotalDrillDownAndMaskCost)
 {
     struct Case {
         const char *totalCommand, *total, *detail, *number, *document;
-        bool costMasked;
+        bool delivery;  // cost masked; a store box, and a goods box in the detail
     } cases[] = {
         {"N222", "frmQryB2COrder", "frmQryB2COrderDetail", "WS1001", "frmB2COrder", false},
         {"N225", "frmQryB2CXSCheck", "frmQryB2CXSCheckDetail", "FH2001", "frmB2CXSCheck", true},
@@ -316,7 +325,7 @@ TEST_P(WebShopDocuments, ReportsTotalDrillDownAndMaskCost)
         const std::pair<const char *, double> sums[] = {{"Quantity", 7}, {"SaleAmount", 240}, {"CKAmount", 45}, {"TaxAmount", 0}, {"Amount", 240}};
         for (const auto &[field, sum] : sums)
             EXPECT_DOUBLE_EQ(total->dbgReport->footerValue(QLatin1String(field)).toDouble(), sum) << field;
-        EXPECT_EQ(formatOf(*total, "CKAmount") == QStringLiteral("******"), c.costMasked);
+        EXPECT_EQ(formatOf(*total, "CKAmount") == QStringLiteral("******"), c.delivery);
         total->findChild<QLineEdit *>(QStringLiteral("suiEdtClient"))->setText(QStringLiteral("南城服饰"));
         total->suiBtQuery->click();
         ASSERT_EQ(total->dtsReport.rowCount(), 1);
@@ -331,7 +340,10 @@ TEST_P(WebShopDocuments, ReportsTotalDrillDownAndMaskCost)
         EXPECT_EQ(detail->dtBeginDate->date(), total->dtBeginDate->date());
         EXPECT_EQ(detail->lblExplain->text(), total->lblExplain->text());
         for (const char *price : {"CKAmount", "CKPrice"})
-            EXPECT_EQ(formatOf(*detail, price) == QStringLiteral("******"), c.costMasked) << price;
+            EXPECT_EQ(formatOf(*detail, price) == QStringLiteral("******"), c.delivery) << price;
+        // Only the delivery reports ask for a store, and their detail for a goods code.
+        EXPECT_EQ(total->findChild<QLineEdit *>(QStringLiteral("suiEdtStore")) != nullptr, c.delivery);
+        EXPECT_EQ(detail->findChild<QLineEdit *>(QStringLiteral("suiEdit1")) != nullptr, c.delivery);
 
         detail->OpenDrillDown(detail->ViewFormType());
         pumpEvents();

@@ -1,6 +1,6 @@
 // The web-shop documents' reports: the order and delivery totals and details. They are the
 // sales-delivery reports over the web-shop tables: the same boxes, footers and drill-downs, the
-// delivery's cost masked as there; the order reports have no store box and mask nothing.
+// delivery's cost masked as there; the order reports have no store or goods box and mask nothing.
 #include "standard/standardreport.h"
 #include "tavro/documents/webshopkinds.h"
 
@@ -39,7 +39,8 @@ QList<StandardReportSettings> WebShopReports()
             s.documentClass = r.kind.formClass;
         if (r.order) {
             s.costPriceFields.clear();
-            s.boxes.removeIf([](const ReportBox &b) { return b.name == QLatin1String("suiEdtStore"); });
+            // Number and client only: no store or goods box.
+            s.boxes.removeIf([](const ReportBox &b) { return b.name == QLatin1String("suiEdtStore") || b.name == QLatin1String("suiEdit1"); });
         }
         out << s;
     }

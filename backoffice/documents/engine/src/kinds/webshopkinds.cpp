@@ -83,14 +83,16 @@ const DocumentKind &webShopDeliveryKind()
         DocumentKind k = webShopKind("B2CCKXSCheck", "frmB2CXSCheck", "商城发货单", "B2CXSCheck", "B2CXSCheck");
         k.redReverse = [](Document &d) {
             const QString red = makeRed(d, QStringLiteral("B2CDeliveryid"));
-            // The red copy's negated quantities go back into the store the delivery left.
+            // Only a delivery the download took over left its store (one entered here moved
+            // nothing): the red copy's negated quantities go back into that store.
             db::StockPosting p;
             p.lines = QStringLiteral("B2CCKXSCheckDetail");
             p.cs = QStringLiteral("B2CCKXSCheckDetailCS");
             p.orderNo = red;
             p.storeNo = d.header().value(0, QStringLiteral("StoreNo")).toString();
             p.sign = -1;
-            db::postStock(d.db(), p);
+            if (!d.header().isNull(QStringLiteral("B2CDeliveryid")))
+                db::postStock(d.db(), p);
             return red;
         };
         return k;

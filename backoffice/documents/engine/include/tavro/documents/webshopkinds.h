@@ -10,8 +10,8 @@ namespace tavro::documents {
 const DocumentKind &webShopOrderKind();
 
 // The web-shop delivery ("商城发货单", B2CCKXSCheck): what the shop sent out, taken over by the
-// download, which also took the goods out of the shop's store. Approval only stamps it; its red
-// reversal brings the goods back into the document's store.
+// download, which also took the goods out of the shop's store. Approval only stamps it; the red
+// reversal of a delivery taken over brings the goods back into the document's store.
 const DocumentKind &webShopDeliveryKind();
 
 } // namespace tavro::documents
