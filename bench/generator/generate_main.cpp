@@ -3,12 +3,13 @@
 //                  [--goods N] [--orders N] [--lines N] [--colors N] [--sizes N]
 // An empty server is the embedded engine in the data folder (default: the current folder).
 //   tavro_generate --demo FILE [--orders N] [--lines N]
-// adds approved purchase orders on the master data of the account-set backup FILE (the demo set)
-// and writes the backup back.
+// closes the till sales of the account-set backup FILE (the demo set) by the retail day close, adds
+// approved purchase orders and sales documents on its master data and writes the backup back.
 #include "accountgen.h"
 #include "salesgen.h"
 
 #include "tavro/database/accountdb.h"
+#include "tavro/retail/retailclose.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -50,6 +51,13 @@ int main(int argc, char **argv)
             c.open(local);
             const QString name = QStringLiteral("yszt");
             db::restoreAccount(c, file, name);
+            // The shop's open till days go into the books first, before generated sales draw on
+            // its store, numbered in the demo organisation's form like the demo's own documents.
+            retail::DayCloseOptions close;
+            close.numbering = services::BillNumbering{1, 4, c.scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString().trimmed()};
+            close.checkMan = QStringLiteral("系统管理员");
+            close.allowNegative = false;
+            const retail::DayCloseResult closed = retail::RunRetailDayClose(c, close);
             const QStringList orders = bench::generateOrdersOnExistingData(bench::generatorSession(c), p.value(QStringLiteral("orders")).toInt(),
                                                                             p.value(QStringLiteral("lines")).toInt());
             // Sales draw on the goods the purchase orders brought in.
@@ -57,9 +65,9 @@ int main(int argc, char **argv)
                 bench::generatorSession(c), p.value(QStringLiteral("orders")).toInt(), p.value(QStringLiteral("lines")).toInt());
             db::backupAccount(c, name, file);
             c.close();
-            std::printf("%lld approved purchase orders, %lld sales orders, %lld deliveries, %lld return-ins, %lld sales expenses and "
-                        "%lld customer receipts added to %s\n",
-                        qlonglong(orders.size()), qlonglong(sales.orders.size()), qlonglong(sales.deliveries.size()),
+            std::printf("%d retail day-close deliveries, %lld approved purchase orders, %lld sales orders, %lld deliveries, %lld return-ins, "
+                        "%lld sales expenses and %lld customer receipts added to %s\n",
+                        closed.deliveries, qlonglong(orders.size()), qlonglong(sales.orders.size()), qlonglong(sales.deliveries.size()),
                         qlonglong(sales.returnIns.size()), qlonglong(sales.expenses.size()), qlonglong(sales.receipts.size()), qPrintable(file));
         } catch (const DbError &e) {
             std::fprintf(stderr, "%s\n", qPrintable(e.text()));

@@ -1,5 +1,6 @@
 // The demo account set the build writes holds the generator's approved purchase orders in every
-// settlement mode, with what their approval generated: receipts, payments and stock.
+// settlement mode, with what their approval generated: receipts, payments and stock; and its till
+// sales closed into the books by the retail day close.
 #include "tavro/database/accountdb.h"
 #include "tavro/test/engines.h"
 
@@ -9,15 +10,22 @@ using namespace tavro;
 
 namespace {
 
-class DemoOrdersTest : public test::EngineTest {};
+class DemoOrdersTest : public test::EngineTest {
+protected:
+    // The demo set the build wrote, restored under a name of its own.
+    Connection &restoreDemo()
+    {
+        db::init();
+        db::restoreAccount(*conn, QStringLiteral(TAVRO_BUILT_DEMO_DATA), test::uniqueDatabaseName(QStringLiteral("demo")));
+        return *conn;
+    }
+    int count(const char *sql) { return conn->scalar(QString::fromUtf8(sql)).toInt(); }
+    double sum(const char *sql) { return conn->scalar(QString::fromUtf8(sql)).toDouble(); }
+};
 
 TEST_P(DemoOrdersTest, DemoSetHoldsApprovedGeneratedOrders)
 {
-    db::init();
-    const QString name = test::uniqueDatabaseName(QStringLiteral("demo"));
-    db::restoreAccount(*conn, QStringLiteral(TAVRO_BUILT_DEMO_DATA), name);
-    Connection &c = *conn;
-    const auto count = [&](const char *sql) { return c.scalar(QString::fromLatin1(sql)).toInt(); };
+    Connection &c = restoreDemo();
     // Generated numbers have no organisation prefix; the hand-written demo orders keep theirs.
     EXPECT_EQ(count("SELECT COUNT(*) FROM JHOrder WHERE OrderNo LIKE 'JD%' AND CheckFlag=1"), 8);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT SettleTypeFlag) FROM JHOrder WHERE OrderNo LIKE 'JD%'"), 4);
@@ -57,30 +65,60 @@ TEST_P(DemoOrdersTest, DemoSetHoldsApprovedGeneratedOrders)
 // return-ins; stock by goods and by cell agree, receivables follow the documents.
 TEST_P(DemoOrdersTest, DemoSetHoldsApprovedSalesDocuments)
 {
-    db::init();
-    const QString name = test::uniqueDatabaseName(QStringLiteral("demo"));
-    db::restoreAccount(*conn, QStringLiteral(TAVRO_BUILT_DEMO_DATA), name);
-    Connection &c = *conn;
-    const auto count = [&](const char *sql) { return c.scalar(QString::fromLatin1(sql)).toInt(); };
-    const auto sum = [&](const char *sql) { return c.scalar(QString::fromUtf8(sql)).toDouble(); };
+    Connection &c = restoreDemo();
     EXPECT_EQ(count("SELECT COUNT(DISTINCT SettleTypeFlag) FROM XSOrder WHERE CheckFlag=1"), 4);
     EXPECT_GT(count("SELECT COUNT(*) FROM CKXSCheck WHERE CheckFlag=1 AND InOutTypeNo=1 AND COALESCE(CollateType,0)=1"), 0);
     EXPECT_GT(count("SELECT COUNT(*) FROM CKXSCheck WHERE CheckFlag=1 AND InOutTypeNo=2"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM CKXSCheck d JOIN XSReceive r ON r.OrderNo=d.XSReceiveOrderNo WHERE d.CollateType=1"),
+    // Every delivery settled at once has its receipt: named in the delivery, or (the retail day
+    // close's) naming the delivery in its line.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CKXSCheck d WHERE d.CollateType=1 AND (EXISTS (SELECT 1 FROM XSReceive r WHERE r.OrderNo=d.XSReceiveOrderNo) "
+                    "OR EXISTS (SELECT 1 FROM XSReceiveDetail rd JOIN XSReceive r ON r.OrderNo=rd.OrderNo WHERE rd.PayOrderNo=d.OrderNo "
+                    "AND r.CheckFlag=1))"),
               count("SELECT COUNT(*) FROM CKXSCheck WHERE CollateType=1"));
     EXPECT_EQ(sum("SELECT SUM(Quantity) FROM CKCurrStore"), sum("SELECT SUM(Quantity) FROM CKCurrStoreCS"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM CKCurrStore WHERE Quantity<0"), 0);
     // receivables over the opening ones: deliveries not paid at once (those of "清货" orders too),
     // less return-ins
-    // less customer receipts, plus expenses the business paid
+    // less customer receipts (not those settling deliveries paid at once), plus expenses the
+    // business paid
     EXPECT_GT(count("SELECT COUNT(*) FROM XSReceive WHERE CheckFlag=1 AND PayType=1"), 0);
     EXPECT_GT(count("SELECT COUNT(*) FROM XSExpense WHERE CheckFlag=1"), 0);
     EXPECT_NEAR(sum("SELECT SUM(NeedRecive-COALESCE(PreAmount,0)) FROM JBClient"),
                 sum("SELECT SUM(CASE WHEN InOutTypeNo=2 THEN -Amount ELSE Amount END) FROM CKXSCheck "
                     "WHERE CheckFlag=1 AND COALESCE(CollateType,0)=0")
-                    - sum("SELECT COALESCE(SUM(Amount),0) FROM XSReceive WHERE CheckFlag=1 AND PayType=1 AND COALESCE(BillOrderNo,'')=''")
+                    - sum("SELECT COALESCE(SUM(Amount),0) FROM XSReceive r WHERE CheckFlag=1 AND PayType=1 AND COALESCE(BillOrderNo,'')='' "
+                          "AND NOT EXISTS (SELECT 1 FROM XSReceiveDetail rd JOIN CKXSCheck d ON d.OrderNo=rd.PayOrderNo "
+                          "WHERE rd.OrderNo=r.OrderNo AND d.CollateType=1)")
                     + sum("SELECT COALESCE(SUM(Amount),0) FROM XSExpense WHERE CheckFlag=1 AND ExpenseType='我方垫付' AND COALESCE(CollateType,0)=0"),
                 0.001);
+}
+
+// The demo's till days are closed by the retail day close: no sale open, and per sign x day x
+// store x assistant of the till lines one approved delivery of the retail client, carrying those
+// lines' pieces and settled by a receipt into the retail account, which holds the takings net of
+// the rounding.
+TEST_P(DemoOrdersTest, DemoSetHoldsClosedTillDays)
+{
+    Connection &c = restoreDemo();
+    EXPECT_GT(count("SELECT COUNT(*) FROM QTSaleOrder WHERE TotalFlag=1"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM QTSaleOrder WHERE COALESCE(TotalFlag,0)=0"), 0);
+    EXPECT_GT(count("SELECT COUNT(DISTINCT SUBSTR(CAST(OrderDate AS VARCHAR(30)),1,10)) FROM QTSaleOrder"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT DISTINCT CASE WHEN d.Quantity>=0 THEN 1 ELSE 2 END AS Sign, "
+                    "SUBSTR(CAST(h.OrderDate AS VARCHAR(30)),1,10) AS Day, h.StoreNo, COALESCE(h.EmployeeNo,'') AS Assistant "
+                    "FROM QTSaleOrderDetail d JOIN QTSaleOrder h ON h.OrderNo=d.OrderNo) g"),
+              count("SELECT COUNT(*) FROM CKXSCheck WHERE ClientNo='0' AND CheckFlag=1 AND CollateType=1"));
+    for (int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        const QString delivered = QStringLiteral("SELECT SUM(cs.Quantity) FROM CKXSCheckDetailCS cs JOIN CKXSCheck h ON h.OrderNo=cs.OrderNo "
+                                                 "WHERE h.ClientNo='0' AND h.InOutTypeNo=%1").arg(type);
+        const QString sold = QStringLiteral("SELECT SUM(ABS(Quantity)) FROM QTSaleOrderDetail WHERE Quantity%1").arg(type == 1 ? ">=0" : "<0");
+        EXPECT_DOUBLE_EQ(c.scalar(delivered).toDouble(), c.scalar(sold).toDouble());
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CKXSCheck d WHERE d.ClientNo='0' AND NOT EXISTS (SELECT 1 FROM XSReceiveDetail rd JOIN XSReceive r "
+                    "ON r.OrderNo=rd.OrderNo WHERE rd.PayOrderNo=d.OrderNo AND r.RePayType='003' AND r.CheckFlag=1)"),
+              0);
+    EXPECT_NEAR(sum("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'"),
+                sum("SELECT SUM(Amount) FROM QTSaleOrderDetail") - sum("SELECT SUM(COALESCE(AdjustAmount,0)) FROM QTSaleOrder"), 1e-6);
 }
 
 TAVRO_INSTANTIATE_ENGINES(DemoOrdersTest);

@@ -39,8 +39,22 @@ SELECT g.GoodsNo, F_ComposeSkuBarcode(g.BarCode, g.GoodsCode, c.ColorCode, s.Siz
 FROM JBGoods g JOIN JBColor c ON c.ColorNo = '001' JOIN JBSize s ON s.SizeNo = '001' WHERE g.GoodsNo = '1001000099';
 UPDATE JBBill SET OrderNo = 3 WHERE BillName = 'QTCXOrder';
 
--- A day of the shop's till sales not yet closed: 林小美 sold two T-shirts and a canvas bag and took
--- one T-shirt back, the shop manager sold one more; the retail day close turns them into deliveries.
+-- Two days of the shop's till sales. On the 9th 林小美 sold a T-shirt and a canvas bag and in the
+-- evening another bag, the shop manager a T-shirt at the member discount (the cent rounded off).
+-- On the 10th 林小美 sold two T-shirts and a canvas bag and took one T-shirt back, the
+-- shop manager sold one more. Here they are open; the demo set the build writes has them closed
+-- by the retail day close itself (the demo generator runs it), with the deliveries, receipts and
+-- stock movements that close wrote.
+INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, EmployeeNo, Discount, Amount, RealAmount, CashAmount, AdjustAmount,
+                         TotalFlag) VALUES
+    ('012026030900001', '2026-03-09 11:20:00', '1001000002', '1001000001', '1001000001', '1001000002', 100, 148, 148, 148, 0, 0),
+    ('012026030900002', '2026-03-09 16:45:00', '1001000002', '1001000001', '1001000002', '1001000003', 90, 62.1, 62, 62, 0.1, 0),
+    ('012026030900003', '2026-03-09 19:30:00', '1001000002', '1001000001', '1001000001', '1001000002', 100, 79, 79, 79, 0, 0);
+INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, OrigPrice, CKPrice, Price, Discount, Amount, CKAmount) VALUES
+    ('012026030900001', 1, '1001000001', '1001000002', '1001000002', 1, 69, 25, 69, 100, 69, 25),
+    ('012026030900001', 2, '1001000025', '001', '001', 1, 79, 25, 79, 100, 79, 25),
+    ('012026030900002', 1, '1001000001', '1001000001', '1001000002', 1, 69, 25, 62.1, 90, 62.1, 25),
+    ('012026030900003', 1, '1001000025', '001', '001', 1, 79, 25, 79, 100, 79, 25);
 INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, EmployeeNo, Discount, Amount, RealAmount, CashAmount, AdjustAmount,
                          TotalFlag) VALUES
     ('012026031000001', '2026-03-10 10:15:00', '1001000002', '1001000001', '1001000001', '1001000002', 100, 217, 217, 217, 0, 0),

@@ -194,6 +194,36 @@ TEST_P(BaseListsTest, ClientListAppliesTheOwnershipFilterFromTheStart)
     EXPECT_EQ(mdtest::sortedKeys(list->dtsBaseData, QStringLiteral("ClientNo")), (QStringList{QStringLiteral("C1"), QStringLiteral("C3")}));
 }
 
+// ---- the in/out type editor stays open after "保存成功"; a further save (another name, the issue
+// kind) changes the row it saved.
+TEST_P(BaseListsTest, InOutTypeEditorStaysOnTheRowItSaved)
+{
+    core::TfrmRootSet *editor =
+        openEditor(QStringLiteral("TfrmInOutTypeEdit"), QStringLiteral("JBSTInOutType"), QStringLiteral("STInOutTypeNo"), QStringLiteral("SQLSTInOutType"), 1);
+    ASSERT_NE(editor, nullptr);
+    auto *group = child<QWidget>(editor, "rgInOutFlag");
+    ASSERT_NE(group, nullptr);
+    const QList<QAbstractButton *> buttons = group->findChildren<QAbstractButton *>();
+    ASSERT_EQ(buttons.size(), 2);
+    struct Case {
+        const char *name;
+        int kind;
+    };
+    for (const Case c : {Case{"样品入库", 0}, Case{"样品领用", 1}}) {
+        SCOPED_TRACE(c.name);
+        type(editor, "suidbName", QString::fromUtf8(c.name));
+        buttons.at(c.kind)->click();
+        messages.clear();
+        save(editor);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+        EXPECT_TRUE(editor->isVisible());
+        const Dataset rows = db().query(QStringLiteral("SELECT Name, InOutFlag FROM JBSTInOutType WHERE Name LIKE ?"), Params{QStringLiteral("样品%")});
+        ASSERT_EQ(rows.rowCount(), 1);
+        EXPECT_EQ(rows.text(QStringLiteral("Name")), QString::fromUtf8(c.name));
+        EXPECT_EQ(rows.toInt(QStringLiteral("InOutFlag")), c.kind);
+    }
+}
+
 // ---- cashiers: the rights are rewritten completely with the row, in one transaction; the
 // password is stored hashed and never shown.
 TEST_P(BaseListsTest, CashierRightsAreRewrittenWithTheRow)

@@ -6,10 +6,14 @@
 #include "tavro/core/rights.h"
 #include "tavro/core/rootreport.h"
 #include "tavro/core/select.h"
+#include "tavro/test/screenshot.h"
 #include "tavro/widgets/dbcontrols.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -43,6 +47,17 @@ protected:
         EXPECT_TRUE(menu->click(QStringLiteral("NKHManage")));
         pumpEvents();
         return qobject_cast<retail::TfrmClientManage *>(host->findMdiForm(QStringLiteral("frmClientManage")));
+    }
+    // The window on the customer clientNo; null when either is missing.
+    retail::TfrmClientManage *openOn(const char *clientNo)
+    {
+        retail::TfrmClientManage *w = open();
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return nullptr;
+        const bool found = w->dtsBaseData.locate(QStringLiteral("ClientNo"), QLatin1String(clientNo));
+        EXPECT_TRUE(found) << clientNo;
+        return found ? w : nullptr;
     }
     static void memo(QWidget *form, const char *name, const QString &text)
     {
@@ -115,20 +130,30 @@ TEST_P(ClientManageTest, StopAndChanceDeletionAndTheReadOnlyLog)
     exec("INSERT INTO KHSaleChance (SaleChanceNo, ClientNo, Theme) VALUES ('SC1','C1','春装')");
     exec("INSERT INTO KHSaleChanceDetail (SaleChanceNo, GoodsNo, Quantity) VALUES ('SC1','G1',2)");
     exec("INSERT INTO KHOPChange (KHOPChangeNo, ClientNo, OldOpName, NewOpName, ChangeType) VALUES ('00010001','C1','张三','李四','共享')");
-    retail::TfrmClientManage *w = open();
+    retail::TfrmClientManage *w = openOn("C1");
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->dtsBaseData.locate(QStringLiteral("ClientNo"), QStringLiteral("C1")));
 
     w->pgcRecords->setCurrentIndex(6);
+    bool stayedOpen = false, changedSaved = false;
     withModal([&] { w->NRecordAdd->trigger(); },
               [&](QWidget *form) {
+                  EXPECT_TRUE(form->findChild<QCheckBox *>(QStringLiteral("suichkContinue"))->isHidden());
                   memo(form, "suidbReasons", QStringLiteral("停业"));
                   save(form);
+                  stayedOpen = form->isVisible();
+                  // A second save changes the record on screen; it adds none.
+                  memo(form, "suidbReasons", QStringLiteral("停业转行"));
+                  save(form);
+                  changedSaved = form->isVisible();
                   if (form->isVisible())
                       form->close();
               });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(changedSaved);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT StopFlag FROM JBClient WHERE ClientNo='C1'")).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KHStop WHERE ClientNo='C1'")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Reasons FROM KHStop WHERE ClientNo='C1'")).toString(), QStringLiteral("停业转行"));
+    EXPECT_EQ(w->records[6].rowCount(), 1);
 
     w->pgcRecords->setCurrentIndex(2);
     ASSERT_EQ(w->records[2].rowCount(), 1);
@@ -141,6 +166,88 @@ TEST_P(ClientManageTest, StopAndChanceDeletionAndTheReadOnlyLog)
     EXPECT_EQ(w->NRecordAdd->text(), QStringLiteral("新增"));
     w->NRecordDelete->trigger();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KHOPChange")).toInt(), 1);
+}
+
+// With "保留当前数据继续录入" ticked a saved contact record stays on screen as a new one with the same
+// values and customer; saving it again stores it under the next key of the organisation's form.
+TEST_P(ClientManageTest, KeepAndContinueSavesTheNextContactUnderANewKey)
+{
+    retail::TfrmClientManage *w = openOn("C2");
+    ASSERT_NE(w, nullptr);
+    QStringList carried;
+    withModal([&] { w->NRecordAdd->trigger(); },
+              [&](QWidget *form) {
+                  pick(form, "suidbCMeansNo", QStringLiteral("M1"));
+                  pick(form, "suidbCKindNo", QStringLiteral("K1"));
+                  memo(form, "suidbContent", QStringLiteral("谈新季订货"));
+                  form->findChild<QCheckBox *>(QStringLiteral("suichkContinue"))->setChecked(true);
+                  save(form);
+                  carried << form->findChild<QPlainTextEdit *>(QStringLiteral("suidbContent"))->toPlainText()
+                          << form->findChild<QLineEdit *>(QStringLiteral("suiedtCMeansNo"))->text() << QString::number(form->isVisible());
+                  save(form);
+                  form->findChild<QCheckBox *>(QStringLiteral("suichkContinue"))->setChecked(false);
+                  form->close();
+              });
+    EXPECT_EQ(carried, (QStringList{QStringLiteral("谈新季订货"), QStringLiteral("M1"), QStringLiteral("1")}));
+    const Dataset rows = db().query(QStringLiteral("SELECT ContactNo, ClientNo, CMeansNo, Content FROM KHContact ORDER BY ContactNo"));
+    ASSERT_EQ(rows.rowCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(rows.value(r, QStringLiteral("ContactNo")).toString(), QStringLiteral("000100000%1").arg(r + 1));
+        EXPECT_EQ(rows.value(r, QStringLiteral("ClientNo")).toString(), QStringLiteral("C2"));
+        EXPECT_EQ(rows.value(r, QStringLiteral("CMeansNo")).toString(), QStringLiteral("M1"));
+        EXPECT_EQ(rows.value(r, QStringLiteral("Content")).toString(), QStringLiteral("谈新季订货"));
+    }
+    EXPECT_EQ(w->records[0].rowCount(), 2);
+}
+
+// The contact record's "编  号" shows the number of the contact means chosen, new or stored, and
+// cannot be typed into.
+TEST_P(ClientManageTest, TheNumberShowsTheChosenContactMeans)
+{
+    exec("INSERT INTO KHContactMeans (CMeansNo, CMeansName) VALUES ('M2','微信')");
+    exec("INSERT INTO KHContact (ContactNo, ClientNo, CMeansNo, CKindNo, Content) VALUES ('CT1','C1','M2','K1','催款')");
+    retail::TfrmClientManage *w = openOn("C1");
+    ASSERT_NE(w, nullptr);
+    const auto number = [](QWidget *form) -> QLineEdit * { return form->findChild<QLineEdit *>(QStringLiteral("suiedtCMeansNo")); };
+
+    QStringList shown;
+    withModal([&] { w->NRecordAdd->trigger(); },
+              [&](QWidget *form) {
+                  QLineEdit *edit = number(form);
+                  ASSERT_NE(edit, nullptr);
+                  QLabel *label = nullptr;
+                  for (QFormLayout *layout : form->findChildren<QFormLayout *>())
+                      if (!label)
+                          label = qobject_cast<QLabel *>(layout->labelForField(edit));
+                  ASSERT_NE(label, nullptr);
+                  EXPECT_EQ(label->text(), QStringLiteral("编  号"));
+                  EXPECT_TRUE(edit->isReadOnly());
+                  test::saveScreenshot(form, QStringLiteral("contact-editor"));
+                  shown << edit->text();
+                  for (const char *means : {"M1", "M2"}) {
+                      pick(form, "suidbCMeansNo", QLatin1String(means));
+                      pumpEvents();
+                      shown << edit->text();
+                  }
+                  pick(form, "suidbCKindNo", QStringLiteral("K1"));
+                  memo(form, "suidbContent", QStringLiteral("约看样"));
+                  save(form);
+              });
+    EXPECT_EQ(shown, (QStringList{QString(), QStringLiteral("M1"), QStringLiteral("M2")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM KHContact WHERE CMeansNo='M2'")).toInt(), 2);
+
+    ASSERT_TRUE(w->records[0].locate(QStringLiteral("ContactNo"), QStringLiteral("CT1")));
+    for (int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        QString stored;
+        withModal([&] { w->recordEdit(mode); },
+                  [&](QWidget *form) {
+                      if (QLineEdit *edit = number(form))
+                          stored = edit->text();
+                      form->close();
+                  });
+        EXPECT_EQ(stored, QStringLiteral("M2"));
+    }
 }
 
 // The arithmetic of a quoted goods line, field by field.
@@ -183,9 +290,8 @@ TEST_P(ClientManageTest, SaleChanceSavesItsQuotedGoods)
 {
     exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, StopFlag) VALUES ('G1','SP01','衬衫',30,0)");
     exec("INSERT INTO KHBChanceLevel (ChanceLevelNo, ChanceLeveName) VALUES ('L1','重要')");
-    retail::TfrmClientManage *w = open();
+    retail::TfrmClientManage *w = openOn("C1");
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->dtsBaseData.locate(QStringLiteral("ClientNo"), QStringLiteral("C1")));
     w->pgcRecords->setCurrentIndex(2);
     messages.clear();
     core::ScopedModalRunner runner([&](QWidget *form) {
@@ -246,9 +352,8 @@ TEST_P(ClientManageTest, CustomersAreAddedUnderTheLastLevelOnly)
 // "共享客户" opens the share wizard on the current customer's code.
 TEST_P(ClientManageTest, ShareOpensTheWizardOnTheCustomer)
 {
-    retail::TfrmClientManage *w = open();
+    retail::TfrmClientManage *w = openOn("C2");
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->dtsBaseData.locate(QStringLiteral("ClientNo"), QStringLiteral("C2")));
     // The fixture's MDI area stands for the main window's.
     core::TfrmRootReport::setDrillDownHost(host.get());
     w->NShareClient->trigger();

@@ -84,6 +84,35 @@ TEST_P(CrmListsTest, EditorsCheckAndPagesFollowTheirSaves)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT KHSoureceNo FROM KHBSourece WHERE KHSoureceName='网络'")).toString(), QStringLiteral("0001000001"));
 }
 
+// After "保存成功" a short list's editor stays on the row it saved: a second save changes that row
+// and adds none; the page shows the change.
+TEST_P(CrmListsTest, AnEditorStaysOpenOnTheRowItSaved)
+{
+    retail::TfrmKHBaseData *w = open();
+    ASSERT_NE(w, nullptr);
+    choose(w, "客户来源");
+    messages.clear();
+    QList<bool> open;
+    withModal([&] { w->btAdd->click(); },
+              [&](QWidget *form) {
+                  type(form, "suidbCode", QStringLiteral("03"));
+                  type(form, "suidbName", QStringLiteral("网络"));
+                  save(form);
+                  open << form->isVisible();
+                  type(form, "suidbName", QStringLiteral("网店"));
+                  save(form);
+                  open << form->isVisible();
+                  form->close();
+              });
+    EXPECT_EQ(open, (QList<bool>{true, true}));
+    EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("保存成功"), QStringLiteral("保存成功")}));
+    const Dataset rows = db().query(QStringLiteral("SELECT KHSoureceName FROM KHBSourece WHERE KHSoureceCode='03'"));
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.text(QStringLiteral("KHSoureceName")), QStringLiteral("网店"));
+    EXPECT_EQ(w->lists[1].rowCount(), 3);
+    EXPECT_TRUE(w->lists[1].locate(QStringLiteral("KHSoureceName"), QStringLiteral("网店")));
+}
+
 // A source a customer names is refused; another goes after the question.
 TEST_P(CrmListsTest, DeleteRefusesARowInUse)
 {

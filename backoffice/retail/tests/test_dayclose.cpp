@@ -311,22 +311,28 @@ TEST_P(DayCloseTest, TheSilentCloseShowsOnlyAFailure)
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 4);
 }
 
-// The shipped demo's open day of till sales closes: the T-shirts leave the shop's store net of
-// the one taken back, and the retail account holds the day's takings net of the rounding.
+// The shipped demo's two open days of till sales close at once: the T-shirts and bags leave the
+// shop's store net of the one taken back, and the retail account holds the takings net of the
+// rounding.
 class DemoDayCloseTest : public RetailFixture {};
 
 TEST_P(DemoDayCloseTest, TheDemoDayOfTillSalesCloses)
 {
     db::loadDemoData(db());
-    const double before = num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='1001000001' AND StoreNo='1001000002'"));
+    const QString stock = QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo=? AND StoreNo='1001000002'");
+    const double shirts = num(stock, {QStringLiteral("1001000001")});
+    const double bags = num(stock, {QStringLiteral("1001000025")});
     retail::DayCloseOptions o;
     o.numbering = core::LoginBillNumbering();
     o.checkMan = QStringLiteral("张三");
     o.allowNegative = false;
     const retail::DayCloseResult r = retail::RunRetailDayClose(db(), o);
-    EXPECT_EQ(r.deliveries, 3);  // 林小美's sales and return, the manager's sales
-    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='1001000001' AND StoreNo='1001000002'")), before - 2);
-    EXPECT_NEAR(num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'")), 217 - 69 + 68, 1e-9);
+    // the 9th: 林小美's and the manager's sales; the 10th: 林小美's sales and return, the
+    // manager's sales
+    EXPECT_EQ(r.deliveries, 5);
+    EXPECT_DOUBLE_EQ(num(stock, {QStringLiteral("1001000001")}), shirts - 2 - 2);
+    EXPECT_DOUBLE_EQ(num(stock, {QStringLiteral("1001000025")}), bags - 2 - 1);
+    EXPECT_NEAR(num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'")), (148 + 62 + 79) + (217 - 69 + 68), 1e-9);
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE COALESCE(TotalFlag,0)=0")), 0);
 }
 

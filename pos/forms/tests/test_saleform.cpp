@@ -5,6 +5,7 @@
 #include "ptypair.h"
 #include "paypageserver.h"
 
+#include "tavro/platform/scrambler.h"
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/devices.h"
 #include "tavro/pos/doublescreen.h"
@@ -1089,8 +1090,8 @@ TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
     service.pages.insert(QStringLiteral("/wx/pay.php"), {"text/html", "<html><img src=\"code.png\"></html>"});
     service.pages.insert(QStringLiteral("/wx/code.png"), {"image/png", png});
     server().exec(QStringLiteral("INSERT INTO WXPaySet (WTType, WXUrl, AppID, MachID, PartnerKey, barW, barH) "
-                                 "VALUES (0, ?, 'wxapp', 'm1', 'k1', '200', '200')"),
-                  Params{service.url(QStringLiteral("/wx/pay.php"))});
+                                 "VALUES (0, ?, 'wxapp', 'm1', ?, '200', '200')"),
+                  Params{service.url(QStringLiteral("/wx/pay.php")), ScrambleText(QStringLiteral("k1"))});
     Options().intWXBarShow = 2;   // the code on the till's own screen
     RecordingScope boxes;
     Desk desk;

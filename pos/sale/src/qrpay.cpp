@@ -2,6 +2,7 @@
 
 #include "tavro/pos/posdata.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/platform/scrambler.h"
 
 #include <QDomDocument>
 #include <QEventLoop>
@@ -43,14 +44,14 @@ void LoadPaySettings()
         if (kind == 0) {
             s.strWXAppID = text("AppID");
             s.strWXMchID = text("MachID");
-            s.strWXPartnerKey = text("PartnerKey");
+            s.strWXPartnerKey = UnscrambleText(text("PartnerKey"));  // kept scrambled by the back office
             s.strWXBarW = text("barW");
             s.strWXBarH = text("barH");
             s.strWXUrl = text("WXUrl");
         } else if (kind == 1) {
             s.strAliAppID = text("AppID");
             s.strAliMchID = text("MachID");
-            s.strAliPartnerKey = text("PartnerKey");
+            s.strAliPartnerKey = UnscrambleText(text("PartnerKey"));
             s.strAliUrl = text("WXUrl");
         }
     }

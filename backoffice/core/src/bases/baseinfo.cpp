@@ -599,6 +599,9 @@ void TfrmRootSet::suibtSaveClick()
         AddData();
         if (QWidget *first = FirstInput())
             first->setFocus();
+    } else if (StaysOpenAfterSave()) {
+        // The row is stored now: the next save changes it rather than adding another.
+        intEdit = 2;
     } else {
         CloseForm(this);
     }

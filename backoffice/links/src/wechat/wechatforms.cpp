@@ -1,6 +1,7 @@
 // The WeChat public-account settings dialog and its registration in the central service database.
 
 #include "common/linkforms.h"
+#include "wechat/wechatwindows.h"
 
 #include "tavro/core/config.h"
 #include "tavro/core/dmfm.h"
@@ -118,20 +119,11 @@ public:
     // "上传二维码": the chosen picture shows in its box and is stored by "确定", as JPEG.
     void uploadPicture(QLabel *box)
     {
-        const QString file = core::AskOpenFileName(this, u("上传二维码"), u("All (*.jpg *.jpeg *.bmp);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmaps (*.bmp)"));
-        if (file.isEmpty())
+        const QByteArray jpeg = AskPictureAsJpeg(this, u("上传二维码"));
+        if (jpeg.isEmpty())
             return;
-        QImage image(file);
-        if (image.isNull()) {
-            ShowHintBox(u("无法读取图片：") + file);
-            return;
-        }
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG");
         m_pictures.insert(box, jpeg);
-        box->setPixmap(QPixmap::fromImage(image.scaled(120, 120, Qt::KeepAspectRatio)));
+        ShowStoredPicture(box, jpeg);
     }
 
 protected:
@@ -147,11 +139,8 @@ protected:
             } else {
                 m_clientServer = row.text(QStringLiteral("ClientServer"));
                 m_clientPassword = UnscrambleText(row.text(QStringLiteral("ClientSAPSW")));
-                for (const auto &[box, column] : {std::pair{imgWX, QStringLiteral("WXBarCode")}, std::pair{imgWeb, QStringLiteral("WebBarCode")}}) {
-                    QImage image;
-                    if (image.loadFromData(row.value(column).toByteArray()))
-                        box->setPixmap(QPixmap::fromImage(image.scaled(120, 120, Qt::KeepAspectRatio)));
-                }
+                for (const auto &[box, column] : {std::pair{imgWX, QStringLiteral("WXBarCode")}, std::pair{imgWeb, QStringLiteral("WebBarCode")}})
+                    ShowStoredPicture(box, row.value(column).toByteArray());
             }
             suidbWXNo->setText(row.isEmpty() ? QString() : row.text(QStringLiteral("WXNo")));
             const auto set = [&](QCheckBox *b, const char *column) { b->setChecked(!row.isEmpty() && row.toInt(QLatin1String(column)) == 1); };
@@ -195,6 +184,10 @@ private:
 void RegisterWeChatForms(core::FormRegistry &registry)
 {
     core::registerFormClass<TfrmWeixinSys>(registry, QStringLiteral("TfrmWeixinSys"));
+    RegisterWeChatPayForm(registry);
+    RegisterWeChatCampaignForms(registry);
+    RegisterWeChatAutoReplyForms(registry);
+    RegisterWeChatMessageForms(registry);
 }
 
 } // namespace tavro::links

@@ -150,31 +150,18 @@ protected:
     }
     void Opened() override { rgInOutFlag->setItemIndex(dtsBaseInfo.isEmpty() || dtsBaseInfo.isNull(QStringLiteral("InOutFlag")) ? -1 : dtsBaseInfo.toInt(QStringLiteral("InOutFlag"))); }
 
-    void SaveClicked() override
+    bool CheckInputs() override
     {
-        if (intEdit == 3)
-            return;
         if (!Require(suidbName, u("名称不能为空")))
-            return;
+            return false;
         if (dtsBaseInfo.isEmpty() || dtsBaseInfo.isNull(QStringLiteral("InOutFlag"))) {
             ShowHintBox(u("请选择出入库类型！"));
             rgInOutFlag->setFocus();
-            return;
+            return false;
         }
-        try {
-            if (!CheckStorable())
-                return;
-            IniSaveBase();
-        } catch (const std::exception &e) {
-            if (core::PassConnectionLoss(e))
-                return;
-            ShowErrorBox(SaveFailureMessage(e));
-            if (!dtsBaseInfo.isEmpty() && dtsBaseInfo.state() == Dataset::State::Browse)
-                dtsBaseInfo.edit();
-            return;
-        }
-        ShowHintBox(u("保存成功"));
+        return true;
     }
+    bool StaysOpenAfterSave() const override { return true; }
 };
 
 } // namespace

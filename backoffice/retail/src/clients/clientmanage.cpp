@@ -34,8 +34,8 @@ using namespace tavro::masterdata;
 
 namespace {
 
-// A control of a follow-up editor.
-enum class Kind { Text, Memo, Date, Number, Check, Sex, Lookup };
+// A control of a follow-up editor. Shown: a read-only text of a field another control chooses.
+enum class Kind { Text, Memo, Date, Number, Check, Sex, Lookup, Shown };
 struct FieldSpec {
     const char *field, *caption;
     Kind kind;
@@ -60,6 +60,7 @@ const QList<RecordTab> &recordTabs()
         {"联 系 记 录", "KH_SQLContact", "KHContact", "ContactNo", "TfrmContactEdit", "编辑联系记录", "联系记录",
          {{"ContactDate", "联系日期", Kind::Date},
           {"CMeansNo", "联系方式", Kind::Lookup, "Select * From KHContactMeans", "CMeansNo", "CMeansName"},
+          {"CMeansNo", "编  号", Kind::Shown},
           {"CKindNo", "联系性质", Kind::Lookup, "Select * From KHContactKind", "CKindNo", "CKindNAme"},
           {"Content", "联系内容", Kind::Memo},
           {"BackMsg", "反馈信息", Kind::Memo},
@@ -165,9 +166,19 @@ public:
                 input = combo;
                 break;
             }
+            case Kind::Shown: {
+                // The chosen row's number: typing here could name a row the choice does not hold.
+                QLineEdit *edit = textBox(h, (QByteArray("suiedt") + f.field).constData(), u(f.caption), f.field);
+                edit->setReadOnly(true);
+                edit->setFocusPolicy(Qt::NoFocus);
+                continue;
+            }
             }
             m_inputs.insert(QLatin1String(f.field), input);
         }
+        // The end of cooperation is one record per save, kept on screen; nothing to continue with.
+        if (StaysOpenAfterSave())
+            suichkContinue->hide();
     }
 
     QString strClientNo;
@@ -210,6 +221,7 @@ protected:
             conn.exec(QStringLiteral("UPDATE JBClient SET StopFlag=1 WHERE ClientNo=?"), Params{strClientNo});
     }
     QWidget *SaveFailedFocus() const override { return m_inputs.value(QLatin1String(m_tab.required.value(0).field)); }
+    bool StaysOpenAfterSave() const override { return QLatin1String(m_tab.table) == QLatin1String("KHStop"); }
     void Continued() override
     {
         setField(QStringLiteral("ClientNo"), strClientNo);

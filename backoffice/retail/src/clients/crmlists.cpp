@@ -81,6 +81,7 @@ protected:
     bool CheckInputs() override { return (!suidbCode || Require(suidbCode, u("编号不能为空"))) && Require(suidbName, u("名称不能为空")); }
     QString SaveFailedText() const override { return m_desc.codeOrNameText ? u("保存失败，已存在相同编号或名称") : u("保存失败，已存在相同编号"); }
     QWidget *SaveFailedFocus() const override { return suidbCode ? suidbCode : suidbName; }
+    bool StaysOpenAfterSave() const override { return true; }
 
 private:
     const CrmListDesc &m_desc;

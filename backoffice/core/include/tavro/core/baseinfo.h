@@ -166,6 +166,9 @@ protected:
     virtual QWidget *SaveFailedFocus() const { return FirstInput(); }
     // Focused after "保留当前数据继续录入" started the next row.
     virtual QWidget *FirstInput() const;
+    // True: a save without "保留当前数据继续录入" leaves the editor open on the saved row, which a
+    // further save changes; false: the save closes the editor.
+    virtual bool StaysOpenAfterSave() const { return false; }
 
     // The base form's show without the rights gate and the opening log line.
     void FormShow() override;
