@@ -247,6 +247,33 @@ TEST_P(WebShopDocuments, RedReversalOfADeliveryReturnsItsGoods)
     EXPECT_DOUBLE_EQ(value(g2), 0);
 }
 
+// A delivery line names no colour or size: it takes the goods' one cell of the order it delivers
+// (FH2001 took red M from WS1001). Goods the order holds in two cells cannot be placed: the
+// delivery is refused, naming the line, and nothing of it is taken over.
+TEST_P(WebShopDocuments, DeliveryLinesTakeTheirCellFromTheOrder)
+{
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ColorNo || '/' || SizeNo FROM B2CCKXSCheckDetailCS WHERE OrderNo='FH2001' AND SerialNo=1"))
+                  .toString(),
+              QStringLiteral("C01/Z02"));
+    exec("DELETE FROM B2CTempOrder");
+    exec("INSERT INTO B2CTempOrder (ORderNo, SerialNo, ClientNo, order_status, add_time, pay_time, goods_sn, goods_id, order_id, "
+         "goods_number, goods_price, ColorName, SizeName) VALUES (?,?,7,1,?,?,'SP001',11,103,1,100,?,?)",
+         {{"WS1003", 1, today, today, "红", "M"}, {"WS1003", 2, today, today, "黑", "L"}});
+    db().exec(QStringLiteral("Exec P_B2CDownOrder"));
+    exec("DELETE FROM B2CTempOrder");
+    exec("INSERT INTO B2CTempOrder (ORderNo, SerialNo, ClientNo, add_time, goods_sn, goods_id, order_id, send_number, order_sn) "
+         "VALUES ('FH2002',1,7,?,'SP001',11,502,2,'WS1003')",
+         {{today}});
+    QString refusal;
+    try {
+        db().exec(QStringLiteral("Exec P_B2CDownCKXS"));
+    } catch (const std::exception &e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(refusal, QStringLiteral("网店单据 FH2002 的商品 SP001 没有颜色“”！"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM B2CCKXSCheck WHERE OrderNo='FH2002'")).toInt(), 0);
+}
+
 // A document entered by hand in either window takes the kind's own counter; choosing its client
 // shows the client's credit, and a document without a client is refused. No picker opens; its red
 // reversal moves no stock.
