@@ -1,15 +1,18 @@
 #pragma once
 
+#include "tavro/core/printing.h"
 #include "tavro/core/proandfunc.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/test/datasets.h"
 #include "tavro/test/engines.h"
+#include "tavro/report/engine.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -140,5 +143,18 @@ private:
     std::vector<std::unique_ptr<Connection>> m_extra;
     QStringList m_extraNames;
 };
+
+// The texts of every page that print sends to the printer (no printer involved).
+inline QStringList printedPageTexts(const std::function<void()> &print)
+{
+    QStringList printed;
+    auto previous = core::setDirectPrinter([&](const report::RenderedReport &rendered) {
+        for (int page = 0; page < rendered.pageCount(); ++page)
+            printed += rendered.pageTexts(page);
+    });
+    print();
+    core::setDirectPrinter(previous);
+    return printed;
+}
 
 } // namespace tavro::coretest

@@ -40,8 +40,8 @@ TEST_P(DemoOrdersTest, DemoSetHoldsApprovedGeneratedOrders)
     // The received goods are in stock, cell by cell as the receipts' colour x size rows say, beside
     // the demo's approved opening stock (its transfer only moves goods between stores).
     EXPECT_GT(count("SELECT COUNT(*) FROM CKCurrStoreCS WHERE Quantity>0"), 0);
-    // What the receipts, the opening stock and production brought in, less what the sales documents and
-    // production took out.
+    // What the receipts, the opening stock and production brought in, less what the sales documents,
+    // production and the web shop's deliveries (taken out as the download takes them over) took out.
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT SUM(CASE h.InOutTypeNo WHEN 2 THEN -d.Quantity ELSE d.Quantity END) FROM CKJHCheckDetail d "
                                       "JOIN CKJHCheck h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1")).toDouble()
                   - c.scalar(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN h.InOutTypeNo=2 THEN -d.Quantity ELSE d.Quantity END),0) "
@@ -53,7 +53,8 @@ TEST_P(DemoOrdersTest, DemoSetHoldsApprovedGeneratedOrders)
                   - c.scalar(QStringLiteral("SELECT COALESCE(SUM(d.Quantity),0) FROM SCTakeMaterialDetail d JOIN SCTakeMaterial h "
                                             "ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1")).toDouble()
                   + c.scalar(QStringLiteral("SELECT COALESCE(SUM(d.Quantity),0) FROM SCInStoreOrderDetail d JOIN SCInStoreOrder h "
-                                            "ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1")).toDouble(),
+                                            "ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1")).toDouble()
+                  - c.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity),0) FROM B2CCKXSCheckDetail")).toDouble(),
               c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKCurrStore")).toDouble());
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKCurrStore")).toDouble(),
               c.scalar(QStringLiteral("SELECT SUM(Quantity) FROM CKCurrStoreCS")).toDouble());

@@ -112,7 +112,7 @@ void createAccountDatabase(Connection &conn, const QString &dbName)
 void dateDocumentsToToday(Connection &conn, const QDate &today)
 {
     static const QStringList kDateColumns{QStringLiteral("OrderDate"), QStringLiteral("DeliveryDate"), QStringLiteral("CheckDate"),
-                                          QStringLiteral("RedDate")};
+                                          QStringLiteral("RedDate"), QStringLiteral("Pay_time"), QStringLiteral("Shipping_time")};
     QList<QPair<QString, QStringList>> tables;
     QDate latest;
     for (const QString &table : conn.tableNames()) {

@@ -24,6 +24,16 @@ void ensureWebShopWorkTables(Connection &conn)
 
 namespace {
 
+// A delivery line names no colour or size: the goods' one colour x size cell in the shop order it
+// delivers (order_sn), when that order holds the goods in a single cell; unresolved otherwise.
+QString orderCell(const QString &column)
+{
+    return QStringLiteral("SELECT CASE WHEN MIN(cs.ColorNo)=MAX(cs.ColorNo) AND MIN(cs.SizeNo)=MAX(cs.SizeNo) THEN MIN(cs.%1) END "
+                          "FROM B2COrderDetail od JOIN B2COrderDetailCS cs ON cs.OrderNo=od.OrderNo AND cs.SerialNo=od.SerialNo "
+                          "WHERE od.OrderNo=t.order_sn AND od.GoodsNo=g.GoodsNo")
+        .arg(column);
+}
+
 // Lines of the work table not yet taken over, with the account set's goods, colour and size
 // resolved: by goods code, and by name within the goods' own colour and size groups (the
 // generic colour and size for goods kept without them). Unresolved keys stay null.
@@ -35,15 +45,17 @@ void mapLines(Connection &conn, const QString &takenTest)
                   "t.goods_sn AS GoodsCode, g.GoodsNo AS GoodsNo, t.ColorName AS ColorName, t.SizeName AS SizeName, "
                   "CASE WHEN g.GoodsNo IS NULL THEN NULL "
                   "WHEN COALESCE(t.ColorName,'')='' AND g.CGroupNo='001' THEN '001' "
+                  "WHEN COALESCE(t.ColorName,'')='' THEN (%2) "
                   "ELSE (SELECT MIN(c.ColorNo) FROM JBCGroupDetail d JOIN JBColor c ON c.ColorNo=d.ColorNo "
                   "      WHERE d.CGroupNo=g.CGroupNo AND c.ColorName=t.ColorName) END AS ColorNo, "
                   "CASE WHEN g.GoodsNo IS NULL THEN NULL "
                   "WHEN COALESCE(t.SizeName,'')='' AND g.SGroupNo='001' THEN '001' "
+                  "WHEN COALESCE(t.SizeName,'')='' THEN (%3) "
                   "ELSE (SELECT MIN(s.SizeNo) FROM JBSGroupDetail d JOIN JBSize s ON s.SizeNo=d.SizeNo "
                   "      WHERE d.SGroupNo=g.SGroupNo AND s.SizeName=t.SizeName) END AS SizeNo, "
                   "g.CostPrice AS CostPrice, g.NetShopPrice AS NetShopPrice "
                   "FROM B2CTempOrder t LEFT JOIN JBGoods g ON g.GoodsCode=t.goods_sn WHERE NOT EXISTS (%1)")
-                  .arg(takenTest));
+                  .arg(takenTest, orderCell(QStringLiteral("ColorNo")), orderCell(QStringLiteral("SizeNo"))));
     const Dataset bad = conn.query(QStringLiteral(
         "SELECT OrderNo, GoodsCode, GoodsNo, ColorName, SizeName, ColorNo FROM B2CLineMap "
         "WHERE GoodsNo IS NULL OR ColorNo IS NULL OR SizeNo IS NULL ORDER BY ShopId, SerialNo LIMIT 1"));

@@ -38,7 +38,8 @@ TEST_P(DemoPurchasingTest, ReturnsReceiptsAndStockAgree)
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT ReturnQty FROM JHOrderDetail WHERE OrderNo='1001JD0002' AND SerialNo=1")).toDouble(), 1);
     EXPECT_EQ(conn->scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='1001000006' AND StoreNo='1001000001'")).toDouble(), 23 - 6);  // the sales demo delivers six
     // The counters continue after the demo numbers.
-    EXPECT_EQ(count("SELECT OrderNo FROM JBBill WHERE BillName='CKJHCheck'"), 3);
+    // (the fourth receipt is the mobile client's)
+    EXPECT_EQ(count("SELECT OrderNo FROM JBBill WHERE BillName='CKJHCheck'"), 4);
     EXPECT_EQ(count("SELECT OrderNo FROM JBBill WHERE BillName='JHReOrder'"), 1);
 }
 

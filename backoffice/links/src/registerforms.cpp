@@ -32,6 +32,7 @@ void registerForms(core::FormRegistry &registry)
     RegisterDefaultSelectionForm(registry);
     RegisterMobileForms(registry);
     RegisterWebLinkForms(registry);
+    RegisterWebShopDocumentForms(registry);
 }
 
 } // namespace tavro::links

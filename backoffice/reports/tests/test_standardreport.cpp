@@ -487,13 +487,7 @@ protected:
             messages.clear();
             return;
         }
-        QStringList printed;
-        auto previous = core::setDirectPrinter([&](const report::RenderedReport &rendered) {
-            for (int page = 0; page < rendered.pageCount(); ++page)
-                printed += rendered.pageTexts(page);
-        });
-        item->trigger();
-        core::setDirectPrinter(previous);
+        const QStringList printed = coretest::printedPageTexts([item] { item->trigger(); });
         EXPECT_TRUE(printed.contains(templateName)) << printed.join(QLatin1Char('|')).toStdString();
         bool showsOrderNo = false;
         for (const GridColumn &c : r.dbgReport->columns())

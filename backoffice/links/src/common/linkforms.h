@@ -31,5 +31,6 @@ void RegisterWeChatForms(core::FormRegistry &registry);
 void RegisterDefaultSelectionForm(core::FormRegistry &registry);
 void RegisterMobileForms(core::FormRegistry &registry);
 void RegisterWebLinkForms(core::FormRegistry &registry);
+void RegisterWebShopDocumentForms(core::FormRegistry &registry);
 
 } // namespace tavro::links

@@ -123,6 +123,7 @@ const QList<StandardReportSettings> &StandardReports()
         all += AnalysisReports();
         all += ClientReports();
         all += MobileReports();
+        all += WebShopReports();
         return all;
     }();
     return reports;

@@ -171,6 +171,8 @@ QList<StandardReportSettings> ClientReports();
 QList<StandardReportSettings> MobileReports();
 // The warehouses' receipts and issues of a period per goods, colour and size.
 StandardReportSettings StoreMovementCSReport();
+// The web-shop orders' and deliveries' totals and details.
+QList<StandardReportSettings> WebShopReports();
 // The row of a class; nullptr when no standard report has that class name.
 const StandardReportSettings *FindStandardReport(const QString &className);
 

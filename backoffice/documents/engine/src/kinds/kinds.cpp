@@ -4,6 +4,7 @@
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/stockkinds.h"
 #include "tavro/documents/retailkinds.h"
+#include "tavro/documents/webshopkinds.h"
 
 namespace tavro::documents {
 
@@ -18,7 +19,8 @@ const QList<const DocumentKind *> &allKinds()
                                                    &salesReturnKind(), &otherExpenseKind(), &otherIncomeKind(), &bankTransferKind(),
                                                    &masterPlanKind(), &manuOrderKind(), &takeMaterialKind(), &returnMaterialKind(),
                                                    &inStoreKind(),
-                                                   &promotionKind(), &costAdjustmentKind()};
+                                                   &promotionKind(), &costAdjustmentKind(),
+                                                   &webShopOrderKind(), &webShopDeliveryKind()};
     return kinds;
 }
 

@@ -6,7 +6,7 @@ namespace tavro::documents::kinds {
 
 QString makeRedCopy(const Session &s, const RedCopy &rc, const QString &no)
 {
-    const QString red = newNumber(s, rc.header);
+    const QString red = newNumber(s, rc.billName.isEmpty() ? rc.header : rc.billName);
     const QStringList headerCols = s.db().columnNames(rc.header);
     QMap<QString, QString> header{{QStringLiteral("OrderNo"), QStringLiteral(":to")},   {QStringLiteral("RedFlag"), QStringLiteral("1")},
                                   {QStringLiteral("RedMan"), QStringLiteral(":man")},   {QStringLiteral("RedDate"), QStringLiteral("NULL")},

@@ -34,6 +34,7 @@ struct RedCopy {
     QString header, lines, cs;
     QString lineKey;                   // lines without it are blank rows and are not copied
     QStringList negatedHeader, negatedLines, clearedHeader;
+    QString billName;                  // counter of the red number; the header table when empty
 };
 // Stores the red copy of the stored document no under a new number of the header's counter:
 // RedFlag 1, RedMan the operator, RedDate the server day, Memo "冲红单据[no]". Returns its number.

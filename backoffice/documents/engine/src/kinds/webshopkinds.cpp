@@ -1,0 +1,103 @@
+#include "kindsupport.h"
+
+#include "tavro/database/stock.h"
+#include "tavro/documents/webshopkinds.h"
+
+namespace tavro::documents {
+
+namespace {
+
+using namespace kinds;
+
+Invalid validate(const Document &d)
+{
+    if (Invalid i = firstBlank(d.header(), {{"OrderNo", "单据编号不能为空！"}, {"OrderDate", "开单日期不能为空！"}, {"ClientNo", "客户不能为空！"}});
+        i.failed())
+        return i;
+    if (d.lines().isEmpty())
+        return {QStringLiteral("单据明细不能为空！"), QString(), Invalid::Part::Lines};
+    return {};
+}
+
+// The red copy negates amounts and quantities; its number comes from the kind's own counter.
+QString makeRed(Document &d, const QString &shopId)
+{
+    const QString header = d.kind().headerTable;
+    return makeRedCopy(d.session(), {header,
+            header + QStringLiteral("Detail"),
+            header + QStringLiteral("DetailCS"),
+            QStringLiteral("GoodsNo"),
+            {QStringLiteral("Amount"), QStringLiteral("SaleAmount"), QStringLiteral("TaxAmount"), QStringLiteral("CKAmount"),
+             QStringLiteral("ShippingFee"), QStringLiteral("MoneyPaid")},
+            {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("SaleAmount"), QStringLiteral("TaxAmount"),
+             QStringLiteral("CKAmount")},
+            // The shop's identifier stays with the document taken over: it marks the next download.
+            {shopId},
+            d.kind().billName}, d.number());
+}
+
+// Header and lines of a web-shop document over its three tables, keyed by OrderNo.
+DocumentKind webShopKind(const char *header, const char *moduleNo, const char *caption, const char *sqlName, const char *billName)
+{
+    DocumentKind k;
+    const QString table = QString::fromLatin1(header);
+    const QString sql = QStringLiteral("SQL") + QString::fromLatin1(sqlName);
+    k.moduleNo = QString::fromLatin1(moduleNo);
+    k.caption = QString::fromUtf8(caption);
+    k.formClass = QLatin1Char('T') + k.moduleNo;
+    k.pickerClass = QStringLiteral("TfrmSelect") + QString::fromLatin1(sqlName);
+    k.pickerSql = QStringLiteral("SQLSelect") + QString::fromLatin1(sqlName);
+    k.pickerDetailSql = k.pickerSql + QStringLiteral("Detail");
+    // No side: the shop priced the lines, and neither approval nor un-approval posts anything.
+    k.headerTable = table;
+    k.lineTable = table + QStringLiteral("Detail");
+    k.csTable = table + QStringLiteral("DetailCS");
+    k.billName = QString::fromLatin1(billName);
+    k.mainSql = sql;
+    k.detailSql = sql + QStringLiteral("Detail");
+    k.detailCsSql = sql + QStringLiteral("DetailCS");
+    k.footerFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("SaleAmount"), QStringLiteral("TaxAmount"),
+                      QStringLiteral("Amount")};
+    k.headerRefs = {{QStringLiteral("ClientNo"), QStringLiteral("JBClient"), QStringLiteral("ClientNo"), QStringLiteral("客户")},
+                    {QStringLiteral("StoreNo"), QStringLiteral("JBStore"), QStringLiteral("StoreNo"), QStringLiteral("仓库")}};
+    k.headerSums = {{QStringLiteral("SaleAmount"), QStringLiteral("SaleAmount")},
+                    {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")},
+                    {QStringLiteral("Amount"), QStringLiteral("Amount")},
+                    {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
+    k.validate = validate;
+    k.redReverse = [](Document &d) { return makeRed(d, QStringLiteral("B2COrderId")); };
+    return k;
+}
+
+} // namespace
+
+const DocumentKind &webShopOrderKind()
+{
+    static const DocumentKind kind = webShopKind("B2COrder", "frmB2COrder", "商城订单", "B2COrder", "B2COrder");
+    return kind;
+}
+
+const DocumentKind &webShopDeliveryKind()
+{
+    static const DocumentKind kind = [] {
+        DocumentKind k = webShopKind("B2CCKXSCheck", "frmB2CXSCheck", "商城发货单", "B2CXSCheck", "B2CXSCheck");
+        k.redReverse = [](Document &d) {
+            const QString red = makeRed(d, QStringLiteral("B2CDeliveryid"));
+            // Only a delivery the download took over left its store (one entered here moved
+            // nothing): the red copy's negated quantities go back into that store.
+            db::StockPosting p;
+            p.lines = QStringLiteral("B2CCKXSCheckDetail");
+            p.cs = QStringLiteral("B2CCKXSCheckDetailCS");
+            p.orderNo = red;
+            p.storeNo = d.header().value(0, QStringLiteral("StoreNo")).toString();
+            p.sign = -1;
+            if (!d.header().isNull(QStringLiteral("B2CDeliveryid")))
+                db::postStock(d.db(), p);
+            return red;
+        };
+        return k;
+    }();
+    return kind;
+}
+
+} // namespace tavro::documents
