@@ -5,6 +5,8 @@
 #include "tavro/core/maindock.h"
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/production/registerforms.h"
+#include "tavro/warehouse/registerforms.h"
 #include "tavro/widgets/datagrid.h"
 
 #include <QAction>
@@ -197,6 +199,80 @@ TEST_P(AllOrderMsg, DocumentTypeNamesMapToTheirWindows)
     for (const auto &c : cases)
         EXPECT_EQ(TfrmRootReport::DocumentClassOfType(QString::fromUtf8(c.caption)), QString::fromLatin1(c.className)) << c.caption;
     EXPECT_EQ(TfrmRootReport::DocumentTypeCaptions().size(), 29);
+}
+
+// Every type the overview lists opens, from its row, its own window on that document, for a plain
+// operator holding the view right of each document window.
+TEST_P(AllOrderMsg, EveryTypeOpensItsWindowOnItsDocument)
+{
+    warehouse::registerForms(core::formRegistry());
+    production::registerForms(core::formRegistry());
+    const QDateTime day(monthStart, QTime(11, 0));
+    const struct {
+        const char *table, *orderNo, *type, *window;  // table empty: the fixture holds the document
+        QString extra;  // one more column and its value, or empty
+        QVariant extraValue;
+    } cases[] = {
+        {"", "JD01", "进货订单", "frmBuyOrder", {}, {}},
+        {"JHReOrder", "JT01", "进货退回单", "frmBuyReturnOrder", {}, {}},
+        {"", "XD01", "销售订单", "frmSaleOrder", {}, {}},
+        {"XSReOrder", "XT01", "销售退回单", "frmSaleReturnOrder", {}, {}},
+        {"CKJHCheck", "JS01", "采购收货入库单", "frmCKJHOrder", QStringLiteral("InOutTypeNo"), 1},
+        {"", "JR01", "采购退货出库单", "frmCKJHOrder", {}, {}},
+        {"CKXSCheck", "XC01", "销售发货出库单", "frmCKXSOrder", QStringLiteral("InOutTypeNo"), 1},
+        {"CKXSCheck", "XC02", "销售退货入库单", "frmCKXSOrder", QStringLiteral("InOutTypeNo"), 2},
+        {"JHExpense", "JF01", "采购费用单", "frmJHExpense", {}, {}},
+        {"JHPay", "FK01", "采购付款单", "frmJHPay", {}, {}},
+        {"XSExpense", "XF01", "销售费用单", "frmXSExpense", {}, {}},
+        {"XSReceive", "SK01", "销售收款单", "frmXSPay", {}, {}},
+        {"CKInitStore", "QC01", "期初库存录入单", "frmInitStoreGoods", {}, {}},
+        {"CKMove", "DB01", "调拨单", "frmCKMove", QStringLiteral("OutStoreNo"), QStringLiteral("K1")},
+        {"CKOtherInOut", "QT01", "其他收发货单", "frmCKOtherInOut", QStringLiteral("InOutFlag"), 0},
+        {"CKCombine", "ZZ01", "组装单", "frmCKCombine", {}, {}},
+        {"CKDepart", "CF01", "拆卸单", "frmCKDepart", {}, {}},
+        {"CKLose", "BS01", "报损单", "frmCKLose", {}, {}},
+        {"CKCheck", "PD01", "盘点单(方法一)", "frmCKCheck", {}, {}},
+        {"CKWholeCheck", "QP01", "盘点单(方法二)", "frmCKAllCheck", {}, {}},
+        {"CKSaveCheck", "LR01", "盘点数录入单(方法二)", "frmCKInputCheck", {}, {}},
+        {"SCMPlan", "JH01", "主生产计划单", "frmSCMPlan", {}, {}},
+        {"SCManuOrder", "SC01", "生产单", "frmSCManuOrder", {}, {}},
+        {"SCTakeMaterial", "LL01", "领料单", "frmSCTakeMaterial", {}, {}},
+        {"SCReturnMaterial", "TL01", "退料单", "frmReturnMaterial", {}, {}},
+        {"SCInStoreOrder", "RK01", "生产验收入库单", "frmSCInStoreOrder", {}, {}},
+    };
+    QStringList modules;
+    for (const auto &c : cases) {
+        modules << sql::quote(QString::fromLatin1(c.window));
+        if (!*c.table)
+            continue;
+        const QString columns = c.extra.isEmpty() ? QString() : QStringLiteral(", ") + c.extra;
+        const QString marks = c.extra.isEmpty() ? QString() : QStringLiteral(", ?");
+        Params values{QString::fromLatin1(c.orderNo), day};
+        if (!c.extra.isEmpty())
+            values << c.extraValue;
+        db().exec(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, CheckFlag%2) VALUES (?, ?, 0%3)").arg(QString::fromLatin1(c.table), columns, marks),
+                  values);
+    }
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo IN (")
+              + modules.join(QLatin1Char(','))
+              + QStringLiteral(") AND NOT EXISTS (SELECT 1 FROM XTOPRight o WHERE o.UserNo='01' AND o.ModuleId=XTModule.ModuleId AND o.RightTypeNo='01')"));
+
+    TfrmRootReport *r = openReport();
+    ASSERT_NE(r, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.orderNo);
+        ASSERT_TRUE(selectRow(*r, QString::fromLatin1(c.orderNo)));
+        EXPECT_EQ(r->dtsReport.text(QStringLiteral("OrderType")), QString::fromUtf8(c.type));
+        r->OpenDrillDown(r->ViewFormType());
+        pumpEvents();
+        const QString name = QString::fromLatin1(c.window);
+        auto *bill = dynamic_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(name));
+        ASSERT_NE(bill, nullptr) << name.toStdString();
+        EXPECT_EQ(bill->dtsMain.text(QStringLiteral("OrderNo")), QString::fromLatin1(c.orderNo));
+        core::CloseForm(bill);
+        pumpEvents();
+    }
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TAVRO_INSTANTIATE_ENGINES(AllOrderMsg);

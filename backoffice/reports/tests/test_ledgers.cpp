@@ -315,7 +315,7 @@ TEST_P(Ledgers, SlowSellingGoodsRunWithOrWithoutDatesAndThresholds)
 TEST_P(Ledgers, TheStockLedgerListsEachKindOfDocumentAndOpensItsWindow)
 {
     db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo IN "
-                             "('frmQryCKDetail', 'frmCKJHOrder', 'frmCKXSOrder', 'frmCKMove', 'frmCKCheck', 'frmCKAllCheck', 'frmCKLose')"));
+                             "('frmQryCKDetail', 'frmCKJHOrder', 'frmCKXSOrder', 'frmCKMove', 'frmCKCheck', 'frmCKAllCheck', 'frmCKLose', 'frmCKOtherInOut')"));
     exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K1", "CK01", "总仓"}, {"K2", "CK02", "门店仓"}});
     exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES (?,?,?,0)", {{"G1", "SP001", "衬衫"}, {"G2", "SP002", "袜子"}});
     const QDateTime day(monthStart, QTime(9, 0));
@@ -332,6 +332,11 @@ TEST_P(Ledgers, TheStockLedgerListsEachKindOfDocumentAndOpensItsWindow)
     exec("INSERT INTO CKWholeCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('QP01', 1, 'G1', -1, -50)");
     exec("INSERT INTO CKLose (OrderNo, OrderDate, StoreNo, CheckFlag) VALUES ('BS01', ?, 'K1', 0)", {{day}});
     exec("INSERT INTO CKLoseDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('BS01', 1, 'G1', 4, 200)");
+    // InOutFlag 0 is another receipt, 1 another issue; any other flag posts nothing.
+    exec("INSERT INTO CKOtherInOut (OrderNo, OrderDate, StoreNo, InOutFlag, CheckFlag) VALUES (?, ?, 'K1', ?, 1)",
+         {{"QT01", day, 0}, {"QT02", day, 1}, {"QT03", day, 2}});
+    exec("INSERT INTO CKOtherInOutDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?, 1, 'G1', ?, ?)",
+         {{"QT01", 5.0, 250.0}, {"QT02", 2.0, 100.0}, {"QT03", 7.0, 350.0}});
 
     TfrmOwnQueryReport *ledger = open("N202", "frmQryCKDetail");
     ASSERT_NE(ledger, nullptr);
@@ -342,7 +347,8 @@ TEST_P(Ledgers, TheStockLedgerListsEachKindOfDocumentAndOpensItsWindow)
         double in, out;
         const char *window;
     } lines[] = {{"DB01", "调拨入库", 3, 0, "frmCKMove"},   {"DB01", "调拨出库", 0, 3, "frmCKMove"},      {"JR01", "进货收货", 10, 0, "frmCKJHOrder"},
-                 {"PD01", "盘盈入库", 2, 0, "frmCKCheck"},  {"QP01", "盘亏出库", 0, 1, "frmCKAllCheck"}, {"XC01", "销售退货", 1, 0, "frmCKXSOrder"}};
+                 {"PD01", "盘盈入库", 2, 0, "frmCKCheck"},  {"QP01", "盘亏出库", 0, 1, "frmCKAllCheck"}, {"XC01", "销售退货", 1, 0, "frmCKXSOrder"},
+                 {"QT01", "其他入库", 5, 0, "frmCKOtherInOut"}, {"QT02", "其他出库", 0, 2, "frmCKOtherInOut"}};
     ASSERT_EQ(ledger->dtsReport.rowCount(), int(std::size(lines))) << column(ledger->dtsReport, "OrderNO").join(QLatin1Char(',')).toStdString();
     for (const auto &l : lines) {
         SCOPED_TRACE(std::string(l.number) + " " + l.type);
@@ -368,7 +374,7 @@ TEST_P(Ledgers, TheStockTotalAddsBeginAndMovementsUpToTheEnd)
     const QDateTime before(monthStart.addDays(-3), QTime(9, 0)), day(monthStart, QTime(10, 0)), after(monthEnd.addDays(1), QTime(9, 0));
     // Before the period: G1 10 bought (500) into K1, G2 4 bought (40). In it: G1 5 bought (250) and 1
     // returned (50), 3 sold (150) and 1 back (50), 2 moved K1 -> K2 (100), 1 lost (50); G3 2 in by
-    // another receipt (30). After it: 7 more of G1, which no figure of the period counts.
+    // another receipt (30) and 1 out by another issue (15). After it: 7 more of G1, which no figure of the period counts.
     exec("INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, CheckFlag) VALUES (?,?,'S1','K1',?,?)",
          {{"SJ00", before, 1, 1}, {"SJ01", day, 1, 1}, {"SJ02", day, 2, 1}, {"SJ03", day, 1, 0}, {"SJ04", after, 1, 1}});
     exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?,?,?,?,?)",
@@ -381,8 +387,9 @@ TEST_P(Ledgers, TheStockTotalAddsBeginAndMovementsUpToTheEnd)
     exec("INSERT INTO CKMoveDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('SD01', 1, 'G1', 2, 100)");
     exec("INSERT INTO CKLose (OrderNo, OrderDate, StoreNo, CheckFlag) VALUES ('SL01', ?, 'K1', 1)", {{day}});
     exec("INSERT INTO CKLoseDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('SL01', 1, 'G1', 1, 50)");
-    exec("INSERT INTO CKOtherInOut (OrderNo, OrderDate, StoreNo, InOutFlag, CheckFlag) VALUES ('SO01', ?, 'K2', 1, 1)", {{day}});
-    exec("INSERT INTO CKOtherInOutDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('SO01', 1, 'G3', 2, 30)");
+    // Another receipt carries InOutFlag 0 and another issue 1, as the stock posting reads them.
+    exec("INSERT INTO CKOtherInOut (OrderNo, OrderDate, StoreNo, InOutFlag, CheckFlag) VALUES (?, ?, 'K2', ?, 1)", {{"SO01", day, 0}, {"SO02", day, 1}});
+    exec("INSERT INTO CKOtherInOutDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?, 1, 'G3', ?, ?)", {{"SO01", 2.0, 30.0}, {"SO02", 1.0, 15.0}});
 
     TfrmOwnQueryReport *total = open("N199", "frmQryCKTotal");
     ASSERT_NE(total, nullptr);
@@ -405,7 +412,7 @@ TEST_P(Ledgers, TheStockTotalAddsBeginAndMovementsUpToTheEnd)
     } cases[] = {
         {"", false, "SP001", {10, 4, 2, 2, 3, 11, 500, 200, 100, 100, 150, 550}},
         {"", false, "SP002", {4, 0, 0, 0, 0, 4, 40, 0, 0, 0, 0, 40}},
-        {"", false, "SP003", {0, 0, 2, 0, 0, 2, 0, 0, 30, 0, 0, 30}},
+        {"", false, "SP003", {0, 0, 2, 0, 1, 1, 0, 0, 30, 0, 15, 15}},
         {"总仓", false, "SP001", {10, 4, 0, 2, 3, 9, 500, 200, 0, 100, 150, 450}},
         {"门店仓", false, "SP001", {0, 0, 2, 0, 0, 2, 0, 0, 100, 0, 0, 100}},
     };
@@ -432,7 +439,7 @@ TEST_P(Ledgers, TheStockTotalAddsBeginAndMovementsUpToTheEnd)
     onlyMoved->setChecked(true);
     query(total);
     EXPECT_EQ(column(total->dtsReport, "GoodsCode"), (QStringList{QStringLiteral("SP001"), QStringLiteral("SP003")}));
-    EXPECT_DOUBLE_EQ(total->dbgReport->footerValue(QStringLiteral("EndQuantity")).toDouble(), 13);
+    EXPECT_DOUBLE_EQ(total->dbgReport->footerValue(QStringLiteral("EndQuantity")).toDouble(), 12);
 
     // A row opens the ledger of that goods in that store for the period, already queried.
     store->setText(QStringLiteral("总仓"));
@@ -480,6 +487,9 @@ TEST_P(Ledgers, TheMonthlySalesReportAddsTheMonthToItsOpeningStock)
          {{"MX00", lateLast, 1}, {"MX01", first, 1}, {"MX02", last, 2}, {"MX03", next, 1}});
     exec("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?,1,'G1',?,?)",
          {{"MX00", 2.0, 20.0}, {"MX01", 6.0, 60.0}, {"MX02", 1.0, 10.0}, {"MX03", 4.0, 40.0}});
+    // This month 2 of G2 leave by another issue (InOutFlag 1): the end stock falls, the sale stays.
+    exec("INSERT INTO CKOtherInOut (OrderNo, OrderDate, StoreNo, InOutFlag, CheckFlag) VALUES ('MQ01', ?, 'K1', 1, 1)", {{first}});
+    exec("INSERT INTO CKOtherInOutDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('MQ01', 1, 'G2', 2, 4)");
 
     TfrmOwnQueryReport *report = open("NReportMonthXS", "frmQryCKXSMonthTotal");
     ASSERT_NE(report, nullptr);
@@ -506,11 +516,11 @@ TEST_P(Ledgers, TheMonthlySalesReportAddsTheMonthToItsOpeningStock)
         QList<double> values;  // in the order of figures; empty: no row
     } cases[] = {
         {monthStart.addDays(9), "", "SP001", {18, 6, 1, 5, 18, 180, 60, 10, 50, 180}},
-        {monthStart.addDays(9), "", "SP002", {6, 0, 0, 0, 6, 12, 0, 0, 0, 12}},
+        {monthStart.addDays(9), "", "SP002", {6, 0, 0, 0, 4, 12, 0, 0, 0, 8}},
         {lastMonth, "", "SP001", {0, 2, 0, 2, 18, 0, 20, 0, 20, 180}},
         {monthStart, "上衣", "SP002", {}},
         {monthStart, " 配", "SP002", {}},
-        {monthStart, "配", "SP002", {6, 0, 0, 0, 6, 12, 0, 0, 0, 12}},
+        {monthStart, "配", "SP002", {6, 0, 0, 0, 4, 12, 0, 0, 0, 8}},
     };
     // Opened on the server's month, the report already shows this month.
     EXPECT_EQ(row("SP001"), cases[0].values);

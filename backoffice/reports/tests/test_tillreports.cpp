@@ -88,6 +88,36 @@ TEST_P(TillReports, CounterSales)
     EXPECT_DOUBLE_EQ(r->dbgReport->footerValue(QStringLiteral("Quantity")).toDouble(), 2);
 }
 
+// A sale without a shop assistant (so without a counter) is totalled under an empty key; each
+// total row, the empty one included, opens the detail of exactly its sales.
+TEST_P(TillReports, ATotalRowWithOrWithoutAKeyOpensItsOwnSales)
+{
+    const struct {
+        const char *command, *total, *key, *detail;
+        QString value;
+        QStringList orders;
+    } cases[] = {
+        {"N265", "frmQryQTXSEmployeeTotal", "EmployeeCode", "frmQryQTXSEmployeeDetail", QString(), {QStringLiteral("Q2")}},
+        {"N265", "frmQryQTXSEmployeeTotal", "EmployeeCode", "frmQryQTXSEmployeeDetail", QStringLiteral("DG01"), {QStringLiteral("Q1")}},
+        {"N268", "frmQryQTXSShopTemTotal", "ShopTemCode", "frmQryQTXSShopTemDetail", QString(), {QStringLiteral("Q2")}},
+        {"N268", "frmQryQTXSShopTemTotal", "ShopTemCode", "frmQryQTXSShopTemDetail", QStringLiteral("GZ01"), {QStringLiteral("Q1")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.total) + " '" + c.value.toStdString() + "'");
+        TfrmRootReport *total = openReport(c.command, c.total);
+        ASSERT_NE(total, nullptr);
+        ASSERT_TRUE(moveTo(*total, c.key, c.value));
+        total->OpenDrillDown(total->ViewFormType());
+        pumpEvents();
+        TfrmRootReport *detail = report(c.detail);
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(column(*detail, "OrderNo"), c.orders);
+        core::CloseForm(detail);
+        core::CloseForm(total);
+        pumpEvents();
+    }
+}
+
 // The withdrawal report opens on the handover times of the current month: closed shifts only.
 TEST_P(TillReports, WithdrawalsOnTheHandoverMonth)
 {

@@ -18,10 +18,12 @@ using core::PickerCode::Store;
 const QString kTillSale = QStringLiteral("TfrmQTSaleOrder");
 
 // A total opening its detail by a code: the row's code and name are written into the detail's boxes.
+// A sale may lack the code (no shop assistant, hence no counter): its empty-keyed row opens those sales.
 StandardReportSettings byCode(StandardReportSettings total, const char *detailClass, const char *key, QList<CarriedValue> rowValues)
 {
     total.detailClass = QString::fromLatin1(detailClass);
     total.keyColumn = QString::fromLatin1(key);
+    total.keyExpression = QStringLiteral("COALESCE(%1,'')").arg(total.keyColumn);
     total.carriedRowValues = std::move(rowValues);
     return total;
 }
