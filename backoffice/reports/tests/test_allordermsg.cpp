@@ -239,6 +239,9 @@ TEST_P(AllOrderMsg, EveryTypeOpensItsWindowOnItsDocument)
         {"SCTakeMaterial", "LL01", "领料单", "frmSCTakeMaterial", {}, {}},
         {"SCReturnMaterial", "TL01", "退料单", "frmReturnMaterial", {}, {}},
         {"SCInStoreOrder", "RK01", "生产验收入库单", "frmSCInStoreOrder", {}, {}},
+        {"CWExpense", "QZ01", "其他费用单", "frmCWExpense", {}, {}},
+        {"CWInCome", "QS01", "其他收入单", "frmCWIncome", {}, {}},
+        {"CWBank", "YH01", "银行存取款单", "frmCWBank", {}, {}},
     };
     QStringList modules;
     for (const auto &c : cases) {
