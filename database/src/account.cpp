@@ -142,6 +142,14 @@ void dateDocumentsToToday(Connection &conn, const QDate &today)
         if (lastDate.isValid() && (!latest.isValid() || lastDate > latest))
             latest = lastDate;
     }
+    // Customer follow-ups (contacts, sales chances, visits) are dated like the business they lead to.
+    static const QList<QPair<QString, QStringList>> kFollowUps{
+        {QStringLiteral("KHContact"), {QStringLiteral("ContactDate"), QStringLiteral("NextDdate")}},
+        {QStringLiteral("KHSaleChance"), {QStringLiteral("CreateDate"), QStringLiteral("PreDate")}},
+        {QStringLiteral("KHInterview"), {QStringLiteral("InterviewDate")}}};
+    for (const auto &[table, columns] : kFollowUps)
+        if (conn.tableExists(table))
+            tables.append({table, columns});
     const qint64 days = latest.isValid() ? latest.daysTo(today) : 0;
     if (days <= 0)
         return;

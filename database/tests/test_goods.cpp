@@ -142,7 +142,8 @@ TEST_P(GoodsDbTest, DemoDocumentsAreDatedUpToTheDayTheSetIsMade)
     db::loadModuleStore(*conn);
     db::loadDemoData(*conn);
     // The dates a document schedules move with it: a broadcast's send time (header and each
-    // recipient), a promotion's and a production order's period, a count's start, a plan's finish.
+    // recipient), a promotion's and a production order's period, a count's start, a plan's finish;
+    // and the customer follow-ups with them.
     struct Dated {
         const char *table;
         const char *order;
@@ -156,6 +157,9 @@ TEST_P(GoodsDbTest, DemoDocumentsAreDatedUpToTheDayTheSetIsMade)
         {"SCManuOrder", "OrderNo", {"BeginDate", "EndDate"}},
         {"SCMPlan", "OrderNo", {"FinishDate"}},
         {"CKCheck", "OrderNo", {"BeginTime"}},
+        {"KHContact", "ContactNo", {"ContactDate", "NextDdate"}},
+        {"KHSaleChance", "SaleChanceNo", {"CreateDate", "PreDate"}},
+        {"KHInterview", "InteviewNo", {"InterviewDate"}},
     };
     const auto dates = [&] {
         QList<QDateTime> out;
