@@ -111,24 +111,45 @@ void createAccountDatabase(Connection &conn, const QString &dbName)
 
 void dateDocumentsToToday(Connection &conn, const QDate &today)
 {
-    static const QStringList kDateColumns{QStringLiteral("OrderDate"), QStringLiteral("DeliveryDate"), QStringLiteral("CheckDate"),
-                                          QStringLiteral("RedDate"), QStringLiteral("Pay_time"), QStringLiteral("Shipping_time")};
+    // Besides the document's own dates, the times it schedules (a broadcast's send time, a
+    // promotion's or production order's period, a count's start, a plan's finish) keep their
+    // distance to it, or a fresh demo set would show them months stale.
+    static const QStringList kDateColumns{QStringLiteral("OrderDate"),    QStringLiteral("DeliveryDate"), QStringLiteral("CheckDate"),
+                                          QStringLiteral("RedDate"),      QStringLiteral("Pay_time"),     QStringLiteral("Shipping_time"),
+                                          QStringLiteral("TimingDate"),   QStringLiteral("BeginDate"),    QStringLiteral("EndDate"),
+                                          QStringLiteral("BeginTime"),    QStringLiteral("FinishDate")};
     QList<QPair<QString, QStringList>> tables;
     QDate latest;
     for (const QString &table : conn.tableNames()) {
         const QStringList columns = conn.columnNames(table);
-        if (!sql::isIdentifier(table) || !columns.contains(QStringLiteral("OrderDate"), Qt::CaseInsensitive))
+        if (!sql::isIdentifier(table))
+            continue;
+        const bool header = columns.contains(QStringLiteral("OrderDate"), Qt::CaseInsensitive);
+        // Lines of a document that carry their own dates (each recipient's send time) move too.
+        if (!header && !columns.contains(QStringLiteral("OrderNo"), Qt::CaseInsensitive))
             continue;
         QStringList dates;
         for (const QString &c : kDateColumns)
             if (columns.contains(c, Qt::CaseInsensitive))
                 dates << c;
+        if (dates.isEmpty())
+            continue;
         tables.append({table, dates});
+        if (!header)
+            continue;
         Dataset last = conn.query(QStringLiteral("SELECT MAX(OrderDate) AS OrderDate FROM %1").arg(table));
         const QDate lastDate = last.isEmpty() ? QDate() : last.toDateTime(QStringLiteral("OrderDate")).date();
         if (lastDate.isValid() && (!latest.isValid() || lastDate > latest))
             latest = lastDate;
     }
+    // Customer follow-ups (contacts, sales chances, visits) are dated like the business they lead to.
+    static const QList<QPair<QString, QStringList>> kFollowUps{
+        {QStringLiteral("KHContact"), {QStringLiteral("ContactDate"), QStringLiteral("NextDdate")}},
+        {QStringLiteral("KHSaleChance"), {QStringLiteral("CreateDate"), QStringLiteral("PreDate")}},
+        {QStringLiteral("KHInterview"), {QStringLiteral("InterviewDate")}}};
+    for (const auto &[table, columns] : kFollowUps)
+        if (conn.tableExists(table))
+            tables.append({table, columns});
     const qint64 days = latest.isValid() ? latest.daysTo(today) : 0;
     if (days <= 0)
         return;

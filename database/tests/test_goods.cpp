@@ -141,20 +141,47 @@ TEST_P(GoodsDbTest, DemoDocumentsAreDatedUpToTheDayTheSetIsMade)
 {
     db::loadModuleStore(*conn);
     db::loadDemoData(*conn);
+    // The dates a document schedules move with it: a broadcast's send time (header and each
+    // recipient), a promotion's and a production order's period, a count's start, a plan's finish;
+    // and the customer follow-ups with them.
+    struct Dated {
+        const char *table;
+        const char *order;
+        QStringList columns;
+    };
+    const Dated cases[] = {
+        {"JHOrder", "OrderNo", {"OrderDate", "DeliveryDate", "CheckDate"}},
+        {"SMOrder", "OrderNo", {"OrderDate", "TimingDate", "CheckDate"}},
+        {"SMOrderMember", "OrderNo, SerialNo", {"TimingDate"}},
+        {"QTCXOrder", "OrderNo", {"OrderDate", "BeginDate", "EndDate"}},
+        {"SCManuOrder", "OrderNo", {"BeginDate", "EndDate"}},
+        {"SCMPlan", "OrderNo", {"FinishDate"}},
+        {"CKCheck", "OrderNo", {"BeginTime"}},
+        {"KHContact", "ContactNo", {"ContactDate", "NextDdate"}},
+        {"KHSaleChance", "SaleChanceNo", {"CreateDate", "PreDate"}},
+        {"KHInterview", "InteviewNo", {"InterviewDate"}},
+    };
     const auto dates = [&] {
-        Dataset ds = conn->query(QStringLiteral("SELECT OrderNo, OrderDate, DeliveryDate, CheckDate FROM JHOrder ORDER BY OrderNo"));
         QList<QDateTime> out;
-        for (int r = 0; r < ds.rowCount(); ++r) {
-            ds.moveTo(r);
-            for (const char *f : {"OrderDate", "DeliveryDate", "CheckDate"})
-                out << ds.toDateTime(QString::fromLatin1(f));
+        for (const Dated &c : cases) {
+            Dataset ds = conn->query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(c.columns.join(QLatin1Char(',')), QLatin1String(c.table), QLatin1String(c.order)));
+            EXPECT_GT(ds.rowCount(), 0) << c.table;
+            for (int r = 0; r < ds.rowCount(); ++r) {
+                ds.moveTo(r);
+                for (const QString &f : c.columns)
+                    out << ds.toDateTime(f);
+            }
         }
         return out;
     };
     const QList<QDateTime> before = dates();
     QDateTime latest;
-    for (int i = 0; i < before.size(); i += 3)
-        latest = qMax(latest, before[i]);
+    {
+        Dataset jh = conn->query(QStringLiteral("SELECT MAX(OrderDate) AS OrderDate FROM JHOrder"));
+        latest = jh.toDateTime(QStringLiteral("OrderDate"));
+    }
+    // The scheduled broadcast's send time is among the dates that were stale before.
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM SMOrder WHERE TimingDate IS NOT NULL")).toInt(), 2);
     // The latest document may be of another kind.
     Dataset sales = conn->query(QStringLiteral("SELECT MAX(OrderDate) AS OrderDate FROM XSOrder"));
     latest = qMax(latest, sales.toDateTime(QStringLiteral("OrderDate")));
@@ -167,7 +194,7 @@ TEST_P(GoodsDbTest, DemoDocumentsAreDatedUpToTheDayTheSetIsMade)
         SCOPED_TRACE(i);
         EXPECT_EQ(before[i].isValid(), after[i].isValid());
         if (before[i].isValid())
-            EXPECT_EQ(after[i], before[i].addDays(200));
+            EXPECT_EQ(after[i], before[i].addDays(200)) << qPrintable(before[i].toString(Qt::ISODate)) << " -> " << qPrintable(after[i].toString(Qt::ISODate));
     }
     db::dateDocumentsToToday(*conn, today);
     EXPECT_EQ(dates(), after);

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tavro;
 using namespace tavro::links;
 using tavro::linkstest::WeChatTest;
@@ -91,6 +93,51 @@ TEST_P(WeChatTest, SettingsRegisterTheAccountSetCentrallyOrSaveNothing)
     EXPECT_EQ(count(*central, QStringLiteral("WXSysSet WHERE WXNo='gh_shop'")), 1);
     EXPECT_EQ(count(*central, QStringLiteral("WXSysSet WHERE WXNo='gh_other'")), 1);
     EXPECT_EQ(count(db(), QStringLiteral("WXSysSet")), 1);
+}
+
+QStringList g_warnings;
+
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        g_warnings << text;
+}
+
+// A central registration that fails, or whose service does not answer, gives "保存失败" and keeps
+// nothing locally; the log names the kind of failure only, as the engine's text quotes the
+// statement's values, the account set's password among them.
+TEST_P(WeChatTest, AFailedRegistrationSavesNothingAndLogsNoPassword)
+{
+    grantModule("990001");
+    struct Case {
+        const char *what;
+        std::function<void()> arrange;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"statement refused",
+         [&] {
+             central->exec(QStringLiteral("UPDATE WXSysSet SET ClientSAPSW='adm''pw' WHERE WXNo='gh_other'"));
+             central->exec(QStringLiteral("CREATE UNIQUE INDEX WXSysSet_pw ON WXSysSet (ClientSAPSW)"));
+         },
+         "not registered centrally: duplicate key"},
+        {"central site silent", [&] { site.mode = coretest::CentralWebSite::Mode::Silent; }, "not registered centrally: service not reached"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        messages.clear();
+        g_warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+        saveSettings(QStringLiteral("gh_shop"), false);
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存失败")});
+        EXPECT_EQ(count(db(), QStringLiteral("WXSysSet")), 0);
+        EXPECT_EQ(count(*central, QStringLiteral("WXSysSet WHERE WXNo='gh_shop'")), 0);
+        EXPECT_TRUE(g_warnings.join(QLatin1Char('|')).contains(QString::fromUtf8(c.logged))) << qPrintable(g_warnings.join(QLatin1Char('|')));
+        for (const QString &w : g_warnings)
+            EXPECT_FALSE(w.contains(QStringLiteral("adm'pw"))) << qPrintable(w);
+    }
 }
 
 TEST_P(WeChatTest, AnUploadedNewsMessageReplacesItsCentralCopy)

@@ -1,5 +1,7 @@
 #include "tavro/links/sms.h"
 
+#include "common/logsafe.h"
+
 #include "tavro/core/config.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/dberror.h"
@@ -122,7 +124,7 @@ void queueParts(Connection &account, Connection &sms, const QString &orderNo, co
     } catch (const std::exception &e) {
         if (sms.inTransaction())
             sms.rollback();
-        qWarning("SMS queueing failed: %s", e.what());
+        qWarning("SMS queueing failed: %s", FailureForLog(e).constData());
         refuse(QStringLiteral("发送信息失败，可能网络连接异常！。"));
     }
 }

@@ -1,6 +1,7 @@
 // The WeChat public-account settings dialog and its registration in the central service database.
 
 #include "common/linkforms.h"
+#include "common/logsafe.h"
 #include "wechat/wechatwindows.h"
 
 #include "tavro/core/config.h"
@@ -87,7 +88,7 @@ public:
             s.qryVip = flag(suiDBQryVIP);
             RegisterCentralWeChatSettings(s, suiDBUse2->isChecked());
         } catch (const std::exception &e) {
-            qWarning("WeChat settings not registered centrally: %s", e.what());
+            qWarning("WeChat settings not registered centrally: %s", FailureForLog(e).constData());
             ShowErrorBox(u("保存失败"));
             return;
         }
@@ -109,7 +110,7 @@ public:
         } catch (const std::exception &e) {
             c.rollback();
             core::GetSystemWXInfo();
-            qWarning("WeChat settings not saved: %s", e.what());
+            qWarning("WeChat settings not saved: %s", FailureForLog(e).constData());
             ShowErrorBox(u("保存失败"));
             return;
         }

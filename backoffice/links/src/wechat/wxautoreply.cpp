@@ -2,6 +2,7 @@
 // answers with, kept locally and, when asked, replaced in the central service database.
 
 #include "common/linkforms.h"
+#include "common/logsafe.h"
 #include "wechat/wechatwindows.h"
 
 #include "tavro/links/centraldb.h"
@@ -105,7 +106,7 @@ public:
         try {
             ReplaceCentralAutoReply(dtsBaseData.text(QStringLiteral("MsgID")), {});
         } catch (const std::exception &e) {
-            qWarning("keyword not deleted centrally: %s", e.what());
+            qWarning("keyword not deleted centrally: %s", FailureForLog(e).constData());
             deleted = false;
         }
         deleted = deleted && DeleteAndLog(u("删除") + caption + key.toString(), [&](Connection &conn) {

@@ -2,6 +2,7 @@
 // account database, then the same row replaced in the central service database.
 
 #include "common/linkforms.h"
+#include "common/logsafe.h"
 #include "wechat/wechatwindows.h"
 
 #include "tavro/core/dmfm.h"
@@ -104,7 +105,7 @@ protected:
             r.rows = {central};
             WriteCentralRows({r}, core::Login().UseSecondCentralServer);
         } catch (const std::exception &e) {
-            qWarning("%s not saved: %s", qPrintable(m_table), e.what());
+            qWarning("%s not saved: %s", qPrintable(m_table), FailureForLog(e).constData());
             ShowErrorBox(u("保存失败"));
             return;
         }
