@@ -104,6 +104,9 @@ struct ProcessSlot {
     QString database;
     bool used = false; // a connection of this process may be open on it
     bool emptied = false;
+    // The account set of the current case when the database was made for it from a template: the
+    // next case makes the database afresh or empties it, so the set is left there at the end.
+    QString madeFromTemplate;
 };
 
 ProcessSlot &slot()
@@ -418,6 +421,7 @@ void EngineTest::SetUpPrepared(const QString &kind, const std::function<void(Con
     if (conn->databaseExists(kTemplateSchema)) {
         conn->exec(QStringLiteral("ALTER SCHEMA ") + kTemplateSchema + QStringLiteral(" RENAME TO ") + dbName.toLower());
         conn->useDatabase(dbName);
+        slot().madeFromTemplate = dbName;
         return;
     }
     // A connection of an earlier case of this process is open on the database: prepare in place.
@@ -430,11 +434,17 @@ void EngineTest::TearDown()
 {
     if (!conn)
         return;
+    // Dropping a whole account set costs the server more than making the database afresh from the
+    // template: a set in a database made for this case stays until the next case replaces it.
+    const bool leave = engine() == Engine::PostgreSQL && !dbName.isEmpty() && slot().madeFromTemplate == dbName;
+    slot().madeFromTemplate.clear();
     try {
         if (conn->inTransaction())
             conn->rollback();
-        conn->useDatabase(QString());
-        conn->dropDatabase(dbName);
+        if (!leave) {
+            conn->useDatabase(QString());
+            conn->dropDatabase(dbName);
+        }
     } catch (const DbError &) {
     }
     conn.reset();

@@ -20,16 +20,13 @@ QList<const DocumentKind *> tradeKinds()
     return out;
 }
 
-void DocumentTest::SetUp()
+namespace {
+
+// The fixture's master data: goods, colours, sizes, a store, a supplier, a client, two settlement
+// accounts and an expense item.
+void addMasterData(Connection &c)
 {
-    // Before the connection opens: it registers the SQL functions that exist then.
-    db::init();
-    // Cases start from a copy of one migrated set.
-    SetUpPrepared(QStringLiteral("migrated"), [](Connection &c) { db::migrate(c); });
-    if (IsSkipped())
-        return;
-    db::loadModuleStore(*conn);
-    conn->execBatch(QStringLiteral(
+    c.execBatch(QStringLiteral(
         "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions) VALUES ('G1', 'A001', '衬衫', 10, 3);"
         "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions) VALUES ('G2', 'A002', '裤子', 20, 0);"
         "INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('C1', '01', '红');"
@@ -43,6 +40,29 @@ void DocumentTest::SetUp()
         "INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName) VALUES ('AC1', '01', '现金');"
         "INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName) VALUES ('AC2', '02', '银行');"
         "INSERT INTO JBExpense (ExpenseNo, ExpenseCode, ExpenseName) VALUES ('E1', 'FY01', '运费')"));
+}
+
+} // namespace
+
+void DocumentTest::SetUp()
+{
+    // Before the connection opens: it registers the SQL functions that exist then.
+    db::init();
+    // Cases copy one set that the shipped module SQL and the master data went into once.
+    // TAVRO_TEST_PREPARED=migrated: every case loads them into a copy of the migrated set (to compare).
+    if (qEnvironmentVariable("TAVRO_TEST_PREPARED") == QLatin1String("migrated")) {
+        SetUpPrepared(QStringLiteral("migrated"), [](Connection &c) { db::migrate(c); });
+        if (IsSkipped())
+            return;
+        db::loadModuleStore(*conn);
+        addMasterData(*conn);
+        return;
+    }
+    SetUpPrepared(QStringLiteral("documents"), [](Connection &c) {
+        db::migrate(c);
+        db::loadModuleStore(c);
+        addMasterData(c);
+    });
 }
 
 Session DocumentTest::session(Connection &c)
@@ -284,8 +304,10 @@ QStringList DocumentTest::snapshot(const QStringList &ignoredTables)
 
 void DocumentTest::failAtEveryStatement(const std::function<void()> &action, const QStringList &ignoredTables)
 {
+    // Every failed attempt must leave the set as it was, so the state before the first attempt is
+    // the state before each of them.
+    const QStringList before = snapshot(ignoredTables);
     for (int n = 1; n < 400; ++n) {
-        const QStringList before = snapshot(ignoredTables);
         conn->failStatementAt(n);
         try {
             action();

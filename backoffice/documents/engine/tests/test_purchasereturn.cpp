@@ -14,6 +14,8 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
+        if (IsSkipped())
+            return;
         stockUp();
         order = saveDocument(purchaseOrderKind(), 0, kLines);
         Document o(session(), purchaseOrderKind());

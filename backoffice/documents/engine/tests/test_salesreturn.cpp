@@ -12,6 +12,8 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
+        if (IsSkipped())
+            return;
         stockUp();
         order = saveDocument(salesOrderKind(), 0, kLines);
         Document o(session(), salesOrderKind());
