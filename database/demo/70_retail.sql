@@ -40,16 +40,17 @@ FROM JBGoods g JOIN JBColor c ON c.ColorNo = '001' JOIN JBSize s ON s.SizeNo = '
 UPDATE JBBill SET OrderNo = 3 WHERE BillName = 'QTCXOrder';
 
 -- Two days of the shop's till sales. On the 9th 林小美 sold a T-shirt and a canvas bag and in the
--- evening another bag, the shop manager a T-shirt at the member discount (the cent rounded off).
+-- evening another bag, the shop manager a T-shirt at the member discount on 吴先生's card C0001
+-- (the cent rounded off).
 -- On the 10th 林小美 sold two T-shirts and a canvas bag and took one T-shirt back, the
 -- shop manager sold one more. Here they are open; the demo set the build writes has them closed
 -- by the retail day close itself (the demo generator runs it), with the deliveries, receipts and
 -- stock movements that close wrote.
 INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, EmployeeNo, Discount, Amount, RealAmount, CashAmount, AdjustAmount,
-                         TotalFlag) VALUES
-    ('012026030900001', '2026-03-09 11:20:00', '1001000002', '1001000001', '1001000001', '1001000002', 100, 148, 148, 148, 0, 0),
-    ('012026030900002', '2026-03-09 16:45:00', '1001000002', '1001000001', '1001000002', '1001000003', 90, 62.1, 62, 62, 0.1, 0),
-    ('012026030900003', '2026-03-09 19:30:00', '1001000002', '1001000001', '1001000001', '1001000002', 100, 79, 79, 79, 0, 0);
+                         TotalFlag, CardCode) VALUES
+    ('012026030900001', '2026-03-09 11:20:00', '1001000002', '1001000001', '1001000001', '1001000002', 100, 148, 148, 148, 0, 0, NULL),
+    ('012026030900002', '2026-03-09 16:45:00', '1001000002', '1001000001', '1001000002', '1001000003', 90, 62.1, 62, 62, 0.1, 0, 'C0001'),
+    ('012026030900003', '2026-03-09 19:30:00', '1001000002', '1001000001', '1001000001', '1001000002', 100, 79, 79, 79, 0, 0, NULL);
 INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, OrigPrice, CKPrice, Price, Discount, Amount, CKAmount) VALUES
     ('012026030900001', 1, '1001000001', '1001000002', '1001000002', 1, 69, 25, 69, 100, 69, 25),
     ('012026030900001', 2, '1001000025', '001', '001', 1, 79, 25, 79, 100, 79, 25),

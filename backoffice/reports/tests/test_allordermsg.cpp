@@ -307,8 +307,6 @@ TEST_P(DemoAllOrderMsg, ListsTheDemoDocuments)
 // the material documents under their store, the plan worth its quantity at its cost price.
 TEST_P(DemoAllOrderMsg, ListsTheProductionDocumentsUnderTheirWindowsCaptions)
 {
-    db().exec(QStringLiteral("INSERT INTO SCReturnMaterial (OrderNo, OrderDate, StoreNo, CKAmount, Operator, CheckFlag) "
-                             "VALUES ('1001TL0001', '2026-03-06 09:00:00', '1001000001', 16, '系统管理员', 0)"));
     ASSERT_TRUE(menu->click(QStringLiteral("NOrderAllMsg")));
     pumpEvents();
     auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(QStringLiteral("frmQryAllOrderMsg")));

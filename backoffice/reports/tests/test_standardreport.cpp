@@ -24,6 +24,8 @@
 #include <QSet>
 #include <QToolButton>
 
+#include <iostream>
+
 using namespace tavro;
 using namespace tavro::reporttest;
 using core::TfrmRootReport;
@@ -542,6 +544,7 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
         grantForm(d, {"01"});
     RecordingPresenter messages;
     ScopedMessagePresenter scope(&messages);
+    QStringList empty;
     for (const StandardReportSettings &s : reports::StandardReports()) {
         SCOPED_TRACE(s.className.toStdString());
         TfrmRootReport *r = run(s);
@@ -558,22 +561,16 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
                 }
             EXPECT_TRUE(found) << f.toStdString() << " has no grid column";
         }
-        // Over the whole period the window lists every row of its module SQL; the demo set holds
-        // orders, purchase receipts, transfers, opening stock and a supplier payment; no return
-        // orders, customer receipts, deliveries, losses, other receipts, material returns, stock
-        // limits, sales expenses, assemblies, disassemblies, card sales or shift handovers yet.
+        // Over the whole period the window lists every row of its module SQL, and the demo set
+        // holds documents of every family, so it shows rows.
         if (!s.periodColumn.isEmpty()) {
             const QString text = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{s.moduleSql}).toString();
             // A row's fixed condition stays in front of every query.
             const QString all = s.fixCondition.isEmpty() ? QStringLiteral(" 1=1 ") : s.fixCondition + QStringLiteral(" And 1=1 ");
             EXPECT_EQ(r->dtsReport.rowCount(), db().query(QString(text).replace(QStringLiteral("%s"), all)).rowCount());
-            // Nor documents of the mobile client.
-            bool demoEmpty = !s.fixCondition.isEmpty();
-            for (const char *family : {"ReOrder", "ReturnOrder", "XSReceive", "CKXSCheck", "CKClose", "CKOtherInOut", "TakeReMaterial",
-                                       "XSExpense", "CKCombine", "CKDepart", "QTCard", "QTOver"})
-                demoEmpty = demoEmpty || s.moduleSql.contains(QString::fromLatin1(family));
-            if (!demoEmpty)
-                EXPECT_GT(r->dtsReport.rowCount(), 0);
+            if (r->dtsReport.rowCount() == 0)
+                empty << s.className;
+            EXPECT_GT(r->dtsReport.rowCount(), 0);
         }
         if (s.viewType == 1 && r->dtsReport.rowCount() > 0) {
             r->dtsReport.moveTo(0);
@@ -607,6 +604,9 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
         core::CloseForm(r);
         pumpEvents();
     }
+    // The walk's record of the windows the demo set leaves without rows.
+    RecordProperty("EmptyReports", empty.join(QLatin1Char(' ')).toStdString());
+    std::cout << "Reports without demo rows (" << empty.size() << "): " << empty.join(QLatin1Char(' ')).toStdString() << std::endl;
 }
 
 TAVRO_INSTANTIATE_ENGINES(EveryReportRow);
