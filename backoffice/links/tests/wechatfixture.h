@@ -27,6 +27,9 @@ protected:
         core::Login().CurrentDBName = dbName;
         Connection &c = otherDatabase(true);
         centralDb = c.currentDatabase();
+        // The outside service's tables, in its own database, with the columns the back office
+        // writes there; the system ships no schema for that service (the account set's own
+        // QTVoucherSet and QTWXVipSet are other tables of the account database).
         c.execBatch(QStringLiteral(
             "CREATE TABLE WXSysSet (WXNo VARCHAR(50), ClientServer VARCHAR(100), ClientDBName VARCHAR(100), ClientSAPSW VARCHAR(100), "
             "QryK INTEGER, QryS INTEGER, QryVIP INTEGER);"

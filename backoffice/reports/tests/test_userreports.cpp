@@ -18,6 +18,7 @@
 #include "tavro/widgets/datagrid.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -188,17 +189,15 @@ TEST_P(UserReports, KeysAndModuleIdsCountOnFromTheLargestNumber)
             c.exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql) VALUES (?, '自定义报表', ?, 'select 1')"), Params{key, key});
         EXPECT_EQ(NextUserReportDataNo(c), k.next) << k.keys.join(QLatin1Char(',')).toStdString();
     }
-    // Ten reports on: "20199" is the largest text but not the largest number.
-    const struct {
-        QStringList ids;
-        QString next;
-    } idCases[] = {{{}, "20191"}, {{"20191", "20192"}, "20193"}, {{"20199", "201910"}, "201911"}};
-    for (const auto &m : idCases) {
-        c.exec(QStringLiteral("DELETE FROM XTModule WHERE GroupNo='2019'"));
-        for (const QString &id : m.ids)
-            c.exec(QStringLiteral("INSERT INTO XTModule (ModuleId, GroupNo, ModuleNo, ModuleName, IsMain) VALUES (?, '2019', ?, 'r', 1)"),
-                   Params{id, QStringLiteral("SQLDE") + id});
-        EXPECT_EQ(NextUserReportModuleId(c), m.next) << m.ids.join(QLatin1Char(',')).toStdString();
+    // Module ids as the definitions' save gives them; ten reports on, "20199" is the largest text
+    // but not the largest number.
+    c.exec(QStringLiteral("DELETE FROM XTModule WHERE GroupNo='2019'"));
+    EXPECT_EQ(NextUserReportModuleId(c), QStringLiteral("20191"));
+    const std::map<int, QString> nextAfter{{2, "20193"}, {10, "201911"}};
+    for (int n = 1; n <= 10; ++n) {
+        SaveUserReportModule(c, UserReportKeyPrefix + QString::number(n), QStringLiteral("r"));
+        if (const auto it = nextAfter.find(n); it != nextAfter.end())
+            EXPECT_EQ(NextUserReportModuleId(c), it->second) << n;
     }
 }
 
