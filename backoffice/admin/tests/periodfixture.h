@@ -1,8 +1,9 @@
 #pragma once
 
-// A small account set for the rebuild and carry-forward tests, and the whole set as text.
+// A small account set for the rebuild and carry-forward tests, and the whole set as a snapshot.
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/test/snapshot.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -50,25 +51,10 @@ inline void fillSet(Connection &c, bool withUsers = true)
     c.exec(QStringLiteral("UPDATE JBBill SET OrderNo=41 WHERE BillName='CKInitStore'"));
 }
 
-// Every table's rows as text, in a fixed order: the whole set, for before/after comparisons.
-inline QStringList snapshot(Connection &c)
+// Every table's rows: the whole set, for before/after comparisons.
+inline test::DatabaseSnapshot snapshot(Connection &c)
 {
-    QStringList tables = c.tableNames();
-    tables.sort(Qt::CaseInsensitive);
-    QStringList out;
-    for (const QString &t : tables) {
-        const Dataset rows = c.query(QStringLiteral("SELECT * FROM ") + t);
-        QStringList lines;
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            QStringList values;
-            for (int f = 0; f < rows.fieldCount(); ++f)
-                values << rows.value(r, f).toString();
-            lines << values.join(QLatin1Char('|'));
-        }
-        lines.sort();
-        out << t.toLower() + QLatin1Char(':') + lines.join(QLatin1Char(';'));
-    }
-    return out;
+    return test::DatabaseSnapshot(c);
 }
 
 } // namespace tavro::admintest

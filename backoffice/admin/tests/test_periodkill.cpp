@@ -50,14 +50,14 @@ protected:
 TEST_P(PeriodKill, ARebuildKilledAnywhereLeavesTheSetAsItWas)
 {
     // The fixture's own connection stays out of the set while the child works in it.
-    const QStringList before = admintest::snapshot(db());
+    const test::DatabaseSnapshot before = admintest::snapshot(db());
     const QString file = tavro::test::scratchFolder() + QStringLiteral("/kill-before.dat");
     db::backupAccount(db(), dbName, file);
     db().close();
     const int statements = runChild(QStringLiteral("rebuild"), 0, {dbName});
     ASSERT_GT(statements, 10);
     db().open(tavro::test::paramsFor(engine(), dbName));
-    const QStringList after = admintest::snapshot(db());
+    const test::DatabaseSnapshot after = admintest::snapshot(db());
     EXPECT_NE(after, before);
     db().close();
     conn->open(tavro::test::paramsFor(engine()));
@@ -65,11 +65,11 @@ TEST_P(PeriodKill, ARebuildKilledAnywhereLeavesTheSetAsItWas)
         SCOPED_TRACE(n);
         db().open(tavro::test::paramsFor(engine()));
         db::restoreAccount(db(), file, dbName, true);
-        ASSERT_EQ(admintest::snapshot(db()), before);
+        ASSERT_TRUE(test::sameRows(before, db()));
         db().close();
         EXPECT_EQ(runChild(QStringLiteral("rebuild"), n, {dbName}), -1);
         db().open(tavro::test::paramsFor(engine(), dbName));
-        EXPECT_EQ(admintest::snapshot(db()), before);
+        EXPECT_TRUE(test::sameRows(before, db()));
         db().close();
     }
     db().open(tavro::test::paramsFor(engine(), dbName));
@@ -78,7 +78,7 @@ TEST_P(PeriodKill, ARebuildKilledAnywhereLeavesTheSetAsItWas)
 TEST_P(PeriodKill, ACarryForwardKilledAnywhereLeavesTheOldSetAndNoHalfNewOne)
 {
     db::ensureRegistry(db());
-    const QStringList before = admintest::snapshot(db());
+    const test::DatabaseSnapshot before = admintest::snapshot(db());
     const QString newDb = scratchDatabaseName();
     const QString name = QStringLiteral("结转") + newDb;
     db().close();
@@ -113,7 +113,7 @@ TEST_P(PeriodKill, ACarryForwardKilledAnywhereLeavesTheOldSetAndNoHalfNewOne)
             db().dropDatabase(newDb);
         }
         db().useDatabase(dbName);
-        EXPECT_EQ(admintest::snapshot(db()), before);
+        EXPECT_TRUE(test::sameRows(before, db()));
         db().close();
     }
     db().open(tavro::test::paramsFor(engine(), dbName));

@@ -75,7 +75,7 @@ TEST_P(PeriodReset, TheKeepOptionsOfTheRebuild)
         // Users kept alone: every other registered table is emptied and the defaults put in.
         {false, false, true, 0, 0, 2, 1, "", 0.0, 0.0, 0.0},
     };
-    const QStringList before = snapshot(db());
+    const test::DatabaseSnapshot before = snapshot(db());
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.base << c.opening << c.users);
         RebuildOptions o;
@@ -116,13 +116,13 @@ TEST_P(PeriodReset, TheKeepOptionsOfTheRebuild)
         db::loadModuleStore(db());
         fillSet(db());
     }
-    EXPECT_EQ(snapshot(db()).size(), before.size());
+    EXPECT_EQ(snapshot(db()).tableCount(), before.tableCount());
 }
 
 // A failure at any statement of the rebuild leaves the set exactly as it was.
 TEST_P(PeriodReset, TheRebuildIsAllOrNothing)
 {
-    const QStringList before = snapshot(db());
+    const test::DatabaseSnapshot before = snapshot(db());
     const int start = db().statementCount();
     RebuildOptions o;
     o.keepBase = o.keepOpening = true;
@@ -135,18 +135,18 @@ TEST_P(PeriodReset, TheRebuildIsAllOrNothing)
         ASSERT_GT(statements, 20);
         conn->open(tavro::test::paramsFor(engine()));
         db::restoreAccount(db(), file, dbName, true);
-        ASSERT_EQ(snapshot(db()), before);
+        ASSERT_TRUE(test::sameRows(before, db()));
         for (int n = 1; n <= statements; n += std::max(1, statements / 25)) {
             SCOPED_TRACE(n);
             db().failStatementAt(n);
             EXPECT_THROW(RebuildAccount(db(), o), DbError);
             db().failStatementAt(0);
-            EXPECT_EQ(snapshot(db()), before);
+            EXPECT_TRUE(test::sameRows(before, db()));
         }
     }
     // A cancel through the progress leaves it too.
     EXPECT_THROW(RebuildAccount(db(), o, [](int done, int) { return done < 5; }), DbError);
-    EXPECT_EQ(snapshot(db()), before);
+    EXPECT_TRUE(test::sameRows(before, db()));
 }
 
 TEST_P(PeriodReset, TheCarryForwardOpensTheNewSetWithTheClosingData)
@@ -158,7 +158,7 @@ TEST_P(PeriodReset, TheCarryForwardOpensTheNewSetWithTheClosingData)
     info.dbName = dbName;
     db::registerAccountSet(db(), info);
     db().useDatabase(dbName);
-    const QStringList before = snapshot(db());
+    const test::DatabaseSnapshot before = snapshot(db());
     const QString newDb = scratchDatabaseName();
     services::BillNumbering numbering;
     numbering.getBillType = 1;
@@ -193,14 +193,14 @@ TEST_P(PeriodReset, TheCarryForwardOpensTheNewSetWithTheClosingData)
         registered |= a.dbName == newDb && a.accountName == QStringLiteral("下年帐套");
     EXPECT_TRUE(registered);
     db().useDatabase(dbName);
-    EXPECT_EQ(snapshot(db()), before);
+    EXPECT_TRUE(test::sameRows(before, db()));
 }
 
 // A failure anywhere leaves no new set and the old set as it was.
 TEST_P(PeriodReset, AFailedCarryForwardLeavesNoNewSet)
 {
     db::ensureRegistry(db());
-    const QStringList before = snapshot(db());
+    const test::DatabaseSnapshot before = snapshot(db());
     const QString newDb = scratchDatabaseName();
     services::BillNumbering numbering;
     for (int n : {3, 40, 200, 400}) {
@@ -216,7 +216,7 @@ TEST_P(PeriodReset, AFailedCarryForwardLeavesNoNewSet)
         for (const db::AccountInfo &a : db::accountSets(db()))
             EXPECT_NE(a.dbName, newDb);
         db().useDatabase(dbName);
-        EXPECT_EQ(snapshot(db()), before);
+        EXPECT_TRUE(test::sameRows(before, db()));
     }
 }
 

@@ -8,7 +8,7 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
@@ -28,7 +28,7 @@ void say(const QString &line)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() < 6)
         return 2;

@@ -279,34 +279,16 @@ QString DocumentTest::cellTotals()
     return out.join(QLatin1Char('|'));
 }
 
-QStringList DocumentTest::snapshot(const QStringList &ignoredTables)
+test::DatabaseSnapshot DocumentTest::snapshot(const QStringList &ignoredTables)
 {
-    QStringList out;
-    QStringList tables = conn->tableNames();
-    tables.erase(std::remove_if(tables.begin(), tables.end(),
-                                [&](const QString &t) { return ignoredTables.contains(t, Qt::CaseInsensitive); }),
-                 tables.end());
-    std::sort(tables.begin(), tables.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    for (const QString &t : tables) {
-        Dataset ds = conn->query(QStringLiteral("SELECT * FROM ") + t);
-        QStringList rows;
-        for (int r = 0; r < ds.rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < ds.fieldCount(); ++c)
-                cells << ds.value(r, c).toString();
-            rows << t.toLower() + QLatin1Char(':') + cells.join(QLatin1Char('|'));
-        }
-        std::sort(rows.begin(), rows.end());
-        out << rows;
-    }
-    return out;
+    return test::DatabaseSnapshot(*conn, ignoredTables);
 }
 
 void DocumentTest::failAtEveryStatement(const std::function<void()> &action, const QStringList &ignoredTables)
 {
     // Every failed attempt must leave the set as it was, so the state before the first attempt is
     // the state before each of them.
-    const QStringList before = snapshot(ignoredTables);
+    const test::DatabaseSnapshot before = snapshot(ignoredTables);
     for (int n = 1; n < 400; ++n) {
         conn->failStatementAt(n);
         try {
@@ -317,7 +299,7 @@ void DocumentTest::failAtEveryStatement(const std::function<void()> &action, con
             conn->failStatementAt(0);
             if (n > 395)
                 ADD_FAILURE() << e.text().toStdString();
-            EXPECT_EQ(snapshot(ignoredTables), before) << "failure at statement " << n;
+            EXPECT_TRUE(test::sameRows(before, *conn)) << "failure at statement " << n;
             if (::testing::Test::HasFailure())
                 return;
         }

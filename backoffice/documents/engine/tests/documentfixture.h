@@ -3,6 +3,7 @@
 #include "tavro/documents/document.h"
 #include "tavro/documents/postings.h"
 #include "tavro/test/engines.h"
+#include "tavro/test/snapshot.h"
 
 #include <QStringList>
 #include <functional>
@@ -78,9 +79,9 @@ protected:
     double cellStock(const QString &goods, const QString &color, const QString &size, const QString &store = QStringLiteral("S1"));
     double supplier(const QString &column);
     double account();
-    // Every row of every table of the account set, as sorted text: two snapshots are equal
-    // exactly when nothing changed.
-    QStringList snapshot(const QStringList &ignoredTables = {});
+    // Every row of every table of the account set: two snapshots are equal exactly when nothing
+    // changed.
+    test::DatabaseSnapshot snapshot(const QStringList &ignoredTables = {});
 
     // Runs action with the connection failing its 1st, 2nd, ... statement until it succeeds; after
     // every failure the account set (but the ignored tables) must be as before.

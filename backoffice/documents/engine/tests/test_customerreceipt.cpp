@@ -149,7 +149,7 @@ TEST_P(CustomerReceiptTest, ChecksAndRefusals)
     paid.approve();
     Document own(session(), customerReceiptKind());
     own.load(text(QStringLiteral("SELECT XSReceiveOrderNo FROM CKXSCheck WHERE OrderNo=?"), Params{paid.number()}));
-    const QStringList before = snapshot();
+    const test::DatabaseSnapshot before = snapshot();
     EXPECT_EQ(thrownBy([&] { own.unapprove(); }).text(), QStringLiteral("该单为销售出库单自动生成，不允许反审核，请反审核对应单据！"));
     EXPECT_EQ(snapshot(), before);
 }

@@ -139,7 +139,7 @@ TEST_P(DocumentLifeTest, BadValuesAreRefusedNamingLineAndField)
             continue;  // the cases are goods lines and their cells
         for (const Case &c : cases) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " " + c.field + " " + c.message);
-            const QStringList before = snapshot({QStringLiteral("JBBill")});
+            const test::DatabaseSnapshot before = snapshot({QStringLiteral("JBBill")});
             Document d(session(), *kind);
             fill(d, 1, kLines);
             Dataset &ds = c.part == Invalid::Part::Header ? d.header() : c.part == Invalid::Part::Lines ? d.lines() : d.colorSize();

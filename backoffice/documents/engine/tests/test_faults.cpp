@@ -17,7 +17,7 @@ protected:
     {
         // A failed attempt leaves the state as it was (checked below), so one snapshot of it serves
         // every attempt.
-        const QStringList before = snapshot(ignored);
+        const test::DatabaseSnapshot before = snapshot(ignored);
         for (int n = 1; n < 500; ++n) {
             const int start = conn->statementCount();
             conn->failStatementAt(n);
@@ -27,7 +27,7 @@ protected:
                 return conn->statementCount() - start;
             } catch (const DbError &e) {
                 conn->failStatementAt(0);
-                EXPECT_EQ(snapshot(ignored), before) << "failure at statement " << n;
+                EXPECT_TRUE(test::sameRows(before, *conn)) << "failure at statement " << n;
                 if (HasFailure())
                     return -1;
             }

@@ -128,7 +128,7 @@ TEST_P(FinanceDocTest, Refusals)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
-        const QStringList before = snapshot({QStringLiteral("JBBill")});
+        const test::DatabaseSnapshot before = snapshot({QStringLiteral("JBBill")});
         Document d(session(), c.kind);
         enter(d, c.lines);
         if (c.clearField)

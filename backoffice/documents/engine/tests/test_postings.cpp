@@ -134,7 +134,7 @@ TEST_P(PostingsTest, StockPostings)
 
     // out again with too little G2: the line names the stock on hand, nothing is written
     conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=3 WHERE GoodsNo='G2'"));
-    const QStringList before = snapshot();
+    const test::DatabaseSnapshot before = snapshot();
     EXPECT_EQ(thrownBy([&] {
                   PostDetailStock(s, QStringLiteral("frmCKJHCheck"), QStringLiteral("CKJHCheck"), QStringLiteral("CKJHCheckDetail"),
                                   QStringLiteral("CKJHCheckDetailCS"), QStringLiteral("W1"), 1, true);
@@ -227,7 +227,7 @@ TEST_P(PostingsTest, IssuesCheckTheStockTheyLeave)
     EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C2"), QStringLiteral("Z2")), -2);
 
     // the same issue again would leave the goods total at -2: refused, the stock as it was
-    const QStringList before = snapshot();
+    const test::DatabaseSnapshot before = snapshot();
     {
         Transaction t(*conn);
         const ProcedureCall r = conn->call(QStringLiteral("P_UpdateCKStock"), Params{"W2", 1, 1, 0, -1, "CKJHCheck", 0, QString()});

@@ -525,7 +525,7 @@ TEST_P(ProductionTest, BillsOfMaterialsNeverContainThemselves)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.parent);
-        const QStringList before = snapshot();
+        const test::DatabaseSnapshot before = snapshot();
         QList<BomLine> lines;
         for (const QString &g : c.components)
             lines << BomLine{g, 2, 5.0};

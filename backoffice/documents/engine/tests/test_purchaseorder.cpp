@@ -141,7 +141,7 @@ TEST_P(PurchaseOrderTest, NegativeStockRollsBackTheWholeAction)
     Document d = open(no);
     d.approve();
     conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=3 WHERE GoodsNo='G2'"));
-    const QStringList before = snapshot();
+    const test::DatabaseSnapshot before = snapshot();
     const DbError e = thrownBy([&] { d.unapprove(); });
     EXPECT_EQ(e.text(), QStringLiteral("单据保存失败！失败原因：商品\"裤子\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
     EXPECT_EQ(snapshot(), before);

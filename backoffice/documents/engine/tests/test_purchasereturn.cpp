@@ -152,9 +152,9 @@ TEST_P(PurchaseReturnTest, Refusals)
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已入库，不能反审核！"));
 
     conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=3 WHERE GoodsNo='G2'"));
-    const QStringList before = snapshot();
+    const test::DatabaseSnapshot before = snapshot();
     const QString big = saveReturn(1, true);
-    const QStringList saved = snapshot();
+    const test::DatabaseSnapshot saved = snapshot();
     Document b(session(), purchaseReturnKind());
     b.load(big);
     EXPECT_FALSE(thrownBy([&] { b.approve(); }).text().isEmpty());

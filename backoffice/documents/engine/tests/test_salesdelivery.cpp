@@ -166,7 +166,7 @@ TEST_P(SalesDeliveryTest, DeliveriesFulfilTheirSalesOrder)
     EXPECT_EQ(field(QStringLiteral("XSOrder"), QStringLiteral("FinishFlag"), order), QStringLiteral("1"));
 
     const QString second = deliverOrder(order);
-    const QStringList before = snapshot();
+    const test::DatabaseSnapshot before = snapshot();
     Document again = open(second);
     EXPECT_EQ(thrownBy([&] { again.approve(); }).text(), QStringLiteral("该单引用的销售订单已完成!，不能再出库！"));
     EXPECT_EQ(snapshot(), before);
@@ -193,7 +193,7 @@ TEST_P(SalesDeliveryTest, UnapprovalRefusals)
     const QString retail = save(1, false, 0, 0, 0, QStringLiteral("零售收银员"));
     Document r = open(retail);
     r.approve();
-    QStringList before = snapshot();
+    test::DatabaseSnapshot before = snapshot();
     EXPECT_EQ(thrownBy([&] { r.unapprove(); }).text(), QStringLiteral("该单为前台收银单，不能反审核。"));
     EXPECT_EQ(snapshot(), before);
 
@@ -243,12 +243,12 @@ TEST_P(SalesDeliveryTest, BelowCostAndNegativeStockRefuse)
     strict.underCostSale = true;
     Document d(strict, salesDeliveryKind());
     d.load(no);
-    const QStringList before = snapshot();
+    const test::DatabaseSnapshot before = snapshot();
     EXPECT_EQ(thrownBy([&] { d.approve(); }).text(),
               QStringLiteral("商品[A002]裤子 不允许单价低于成本销售，若允许低于成本价销售，请在帐套选项设置！"));
     EXPECT_EQ(snapshot(), before);
     conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=2 WHERE GoodsNo='G2'"));
-    const QStringList held = snapshot();
+    const test::DatabaseSnapshot held = snapshot();
     Document lenient = open(no);
     EXPECT_TRUE(thrownBy([&] { lenient.approve(); }).text().contains(QStringLiteral("的出库数量可能使库存变为负数！")));
     EXPECT_EQ(snapshot(), held);

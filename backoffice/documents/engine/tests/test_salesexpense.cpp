@@ -118,7 +118,7 @@ TEST_P(SalesExpenseTest, RefusalsAndChecks)
     Document d = open(no);
     d.approve();
     conn->exec(QStringLiteral("UPDATE XSExpense SET PayAmount=50 WHERE OrderNo=?"), Params{no});
-    const QStringList before = snapshot();
+    const test::DatabaseSnapshot before = snapshot();
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已结款，不能反审核。"));
     EXPECT_EQ(snapshot(), before);
 

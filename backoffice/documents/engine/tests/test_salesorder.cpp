@@ -105,7 +105,7 @@ TEST_P(SalesOrderTest, Refusals)
     conn->exec(QStringLiteral("UPDATE XSOrderDetail SET CKPrice=40 WHERE OrderNo=? AND SerialNo=2"), Params{no});
     Session strict = session();
     strict.underCostSale = true;
-    const QStringList before = snapshot();
+    const test::DatabaseSnapshot before = snapshot();
     Document d(strict, salesOrderKind());
     d.load(no);
     EXPECT_EQ(thrownBy([&] { d.approve(); }).text(),
@@ -126,7 +126,7 @@ TEST_P(SalesOrderTest, Refusals)
 
     // more than the store holds
     conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=2 WHERE GoodsNo='G2'"));
-    const QStringList held = snapshot();
+    const test::DatabaseSnapshot held = snapshot();
     Document short_ = open(no);
     EXPECT_TRUE(thrownBy([&] { short_.approve(); }).text().startsWith(QStringLiteral("单据保存失败！失败原因：商品")));
     EXPECT_EQ(snapshot(), held);

@@ -160,7 +160,7 @@ TEST_P(SalesReturnTest, Refusals)
     d.load(no);
     d.approve();
     conn->exec(QStringLiteral("UPDATE XSReOrderDetail SET InStoreQty=Quantity WHERE OrderNo=?"), Params{no});
-    const QStringList before = snapshot();
+    const test::DatabaseSnapshot before = snapshot();
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已出库，不能反审核！"));
     EXPECT_EQ(snapshot(), before);
 

@@ -266,7 +266,7 @@ TEST_P(StockDocTest, ValidationTexts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind().moduleNo.toStdString() + " " + c.field);
-        const QStringList before = snapshot({QStringLiteral("JBBill")});
+        const test::DatabaseSnapshot before = snapshot({QStringLiteral("JBBill")});
         Document d(session(), c.kind());
         fillStock(d, kLines, QStringLiteral("W1"));
         d.header().setValue(0, QLatin1String(c.field), c.value);
@@ -303,7 +303,7 @@ TEST_P(StockDocTest, TransferLegsMoveTogether)
     // S2 sells the 6 of G1 in C1/Z2 meanwhile, so the reversal cannot take all 10 back
     conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=Quantity-6 WHERE StoreNo='S2' AND GoodsNo='G1'"));
     conn->exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=0 WHERE StoreNo='S2' AND GoodsNo='G1' AND ColorNo='C1' AND SizeNo='Z2'"));
-    const QStringList sold = snapshot();
+    const test::DatabaseSnapshot sold = snapshot();
     const QString refusal = thrownBy([&] { t.redReverse(); }).text();
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("单据保存失败！失败原因：商品\"衬衫\" 的出库数量可能使库存变为负数！，该商品当前库存为")))
         << refusal.toStdString();
@@ -458,7 +458,7 @@ TEST_P(StockDocTest, AssemblyAndDisassembly)
     fillStock(d, {{QStringLiteral("G1"), 8, 10, {}}});
     d.header().setValue(0, QStringLiteral("Quantity"), 8.0);
     d.save();
-    const QStringList before = snapshot();
+    const test::DatabaseSnapshot before = snapshot();
     EXPECT_EQ(thrownBy([&] { d.approve(); }).text(),
               QStringLiteral("单据保存失败！失败原因：商品\"套装\" 的出库数量可能使库存变为负数！，该商品当前库存为7\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
     EXPECT_EQ(snapshot(), before);
@@ -609,7 +609,7 @@ TEST_P(StockDocTest, OpeningStockImport)
 {
     conn->exec(QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) VALUES ('G1', '690001', 'C1', 'Z1')"));
     const QString bad = QStringLiteral("690001,5,30,衬衫\n777,x,9,新品\n");
-    const QStringList before = snapshot();
+    const test::DatabaseSnapshot before = snapshot();
     EXPECT_EQ(thrownBy([&] { ParseOpeningStockText(bad); }).text(), QStringLiteral("第2行数量“x”不是有效的数字！"));
     EXPECT_EQ(snapshot(), before);
 

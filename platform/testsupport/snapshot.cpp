@@ -1,0 +1,323 @@
+#include "tavro/test/snapshot.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+#include <cstring>
+#include <stdexcept>
+
+namespace tavro::test {
+
+namespace {
+
+quint64 mix(quint64 h)
+{
+    // splitmix64's finaliser: spreads a type, a length or a chained hash over all bits.
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebULL;
+    return h ^ (h >> 31);
+}
+
+// Eight bytes a step, the length mixed in first; for telling states apart, not against an adversary.
+quint64 hashBytes(const void *data, size_t n, quint64 h)
+{
+    const auto *p = static_cast<const unsigned char *>(data);
+    h = mix(h ^ (quint64(n) + 1) * 0x9e3779b97f4a7c15ULL);
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 v;
+        std::memcpy(&v, p, 8);
+        h = (h ^ v) * 0xff51afd7ed558ccdULL;
+        h ^= h >> 32;
+    }
+    if (n) {
+        quint64 v = 0;
+        std::memcpy(&v, p, n);
+        h = (h ^ v) * 0xc4ceb9fe1a85ec53ULL;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+// The tables to compare, in the order of their lower-case names.
+QStringList keptTables(Connection &c, const QStringList &ignored)
+{
+    QStringList out;
+    for (const QString &t : c.tableNames()) {
+        if (!ignored.contains(t, Qt::CaseInsensitive))
+            out << t;
+    }
+    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
+    return out;
+}
+
+// A table's rows, order aside: their count and a hash of their sorted hashes.
+QByteArray digestOf(std::vector<quint64> &rows)
+{
+    std::sort(rows.begin(), rows.end());
+    const quint64 digest = hashBytes(rows.data(), rows.size() * sizeof(quint64), 0x3c6ef372fe94f82bULL);
+    return QByteArray::number(qulonglong(rows.size())) + ':' + QByteArray::number(digest, 16);
+}
+
+QByteArray nameList(const QStringList &names)
+{
+    return names.join(QLatin1Char(',')).toLower().toUtf8();
+}
+
+// Each row hashed from the values as stored: type, then the integer or real's bits or the text or
+// blob's bytes. The table's digest is the row count and a hash of the sorted row hashes.
+// Preparing "SELECT * FROM t" for every table is most of a snapshot's cost, so the statements
+// are kept per open handle and finalised when it closes: the close trace comes before SQLite's
+// check for unfinalised statements, so the close goes through as if none had been kept.
+std::mutex cacheMutex;
+std::unordered_map<sqlite3 *, std::unordered_map<QString, sqlite3_stmt *>> statementCache;
+
+int finaliseOnClose(unsigned type, void *, void *p, void *)
+{
+    if (type != SQLITE_TRACE_CLOSE)
+        return 0;
+    std::unordered_map<QString, sqlite3_stmt *> kept;
+    {
+        const std::lock_guard<std::mutex> lock(cacheMutex);
+        const auto it = statementCache.find(static_cast<sqlite3 *>(p));
+        if (it == statementCache.end())
+            return 0;
+        kept.swap(it->second);
+        statementCache.erase(it);
+    }
+    for (const auto &[table, stmt] : kept)
+        sqlite3_finalize(stmt);
+    return 0;
+}
+
+// A reset statement reading every row of table, prepared once per handle.
+sqlite3_stmt *tableStatement(sqlite3 *db, const QString &table)
+{
+    const std::lock_guard<std::mutex> lock(cacheMutex);
+    auto handle = statementCache.find(db);
+    if (handle == statementCache.end()) {
+        sqlite3_trace_v2(db, SQLITE_TRACE_CLOSE, finaliseOnClose, nullptr);
+        handle = statementCache.emplace(db, std::unordered_map<QString, sqlite3_stmt *>()).first;
+    }
+    sqlite3_stmt *&stmt = handle->second[table];
+    if (!stmt) {
+        const QByteArray sql = "SELECT * FROM \"" + table.toUtf8().replace('"', "\"\"") + '"';
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            handle->second.erase(table);
+            throw std::runtime_error(std::string("snapshot: ") + sqlite3_errmsg(db));
+        }
+    }
+    return stmt;
+}
+
+QByteArray sqliteTableDigest(sqlite3 *db, const QString &table)
+{
+    sqlite3_stmt *stmt = tableStatement(db, table);
+    std::vector<quint64> rows;
+    const int columns = sqlite3_column_count(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        quint64 h = 0x6a09e667f3bcc909ULL;
+        for (int i = 0; i < columns; ++i) {
+            const int type = sqlite3_column_type(stmt, i);
+            h = mix(h ^ quint64(type));
+            switch (type) {
+            case SQLITE_INTEGER: {
+                const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
+                h = hashBytes(&v, sizeof v, h);
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double v = sqlite3_column_double(stmt, i);
+                h = hashBytes(&v, sizeof v, h);
+                break;
+            }
+            case SQLITE_NULL:
+                break;
+            case SQLITE_BLOB: {
+                const void *b = sqlite3_column_blob(stmt, i);
+                h = hashBytes(b, size_t(sqlite3_column_bytes(stmt, i)), h);
+                break;
+            }
+            default: {
+                const unsigned char *t = sqlite3_column_text(stmt, i);
+                h = hashBytes(t, size_t(sqlite3_column_bytes(stmt, i)), h);
+            }
+            }
+        }
+        rows.push_back(mix(h));
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(std::string("snapshot: ") + sqlite3_errmsg(db));
+    return digestOf(rows);
+}
+
+// The rows' text as the server sends it, read from the whole result of a scrollable query
+// (so without a value converted to a QVariant).
+QByteArray postgresTableDigest(Connection &c, const QString &table)
+{
+    QSqlQuery q(c.db());
+    q.setForwardOnly(false);
+    if (!q.exec(QStringLiteral("SELECT * FROM ") + table))
+        throw std::runtime_error("snapshot: " + q.lastError().text().toStdString());
+    const QVariant h = q.result()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0))
+        throw std::runtime_error("snapshot: no PostgreSQL result");
+    const PGresult *res = *static_cast<PGresult *const *>(h.constData());
+    const int rowCount = res ? PQntuples(res) : 0;
+    const int columns = res ? PQnfields(res) : 0;
+    std::vector<quint64> rows;
+    rows.reserve(size_t(rowCount));
+    for (int r = 0; r < rowCount; ++r) {
+        quint64 hash = 0x6a09e667f3bcc909ULL;
+        for (int i = 0; i < columns; ++i) {
+            const bool null = PQgetisnull(res, r, i);
+            hash = mix(hash ^ quint64(null ? 1 : 2));
+            if (!null)
+                hash = hashBytes(PQgetvalue(res, r, i), size_t(PQgetlength(res, r, i)), hash);
+        }
+        rows.push_back(mix(hash));
+    }
+    return digestOf(rows);
+}
+
+// Per table its digest, then the list of names.
+std::vector<QByteArray> fingerprints(Connection &c, const QStringList &names)
+{
+    std::vector<QByteArray> out;
+    out.reserve(size_t(names.size()) + 1);
+    if (c.params().isEmbedded()) {
+        const QVariant h = c.db().driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+            throw std::runtime_error("snapshot: no SQLite handle");
+        sqlite3 *db = *static_cast<sqlite3 *const *>(h.constData());
+        // One read transaction for all tables rather than a file lock taken and dropped per table.
+        const bool own = sqlite3_get_autocommit(db) != 0 && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        try {
+            for (const QString &t : names)
+                out.push_back(sqliteTableDigest(db, t));
+        } catch (...) {
+            if (own)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        if (own)
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    } else {
+        for (const QString &t : names)
+            out.push_back(postgresTableDigest(c, t));
+    }
+    out.push_back(nameList(names));
+    return out;
+}
+
+QString rowText(const Dataset &rows, int r)
+{
+    QStringList cells;
+    for (int f = 0; f < rows.fieldCount(); ++f)
+        cells << rows.value(r, f).toString();
+    return cells.join(QLatin1Char('|'));
+}
+
+QStringList sortedRowTexts(const Dataset &rows)
+{
+    QStringList out;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        out << rowText(rows, r);
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+DatabaseSnapshot::DatabaseSnapshot(Connection &c, const QStringList &ignoredTables)
+    : m_names(keptTables(c, ignoredTables)), m_ignored(ignoredTables)
+{
+    m_tables.reserve(size_t(m_names.size()));
+    for (const QString &name : m_names)
+        m_tables.push_back({name.toLower(), c.query(QStringLiteral("SELECT * FROM ") + name)});
+    m_fingerprints = fingerprints(c, m_names);
+}
+
+bool DatabaseSnapshot::fingerprintsMatch(Connection &c) const
+{
+    // The list first: a table made or dropped is a change, and the digests follow the list.
+    const QStringList now = keptTables(c, m_ignored);
+    if (nameList(now) != nameList(m_names))
+        return false;
+    return fingerprints(c, now) == m_fingerprints;
+}
+
+QStringList DatabaseSnapshot::lines() const
+{
+    QStringList out;
+    for (const Table &t : m_tables)
+        for (const QString &row : sortedRowTexts(t.rows))
+            out << t.name + QLatin1Char(':') + row;
+    return out;
+}
+
+QString DatabaseSnapshot::differencesTo(const DatabaseSnapshot &other) const
+{
+    QStringList out;
+    auto mine = m_tables.begin();
+    auto theirs = other.m_tables.begin();
+    size_t index = 0, otherIndex = 0;
+    while (mine != m_tables.end() || theirs != other.m_tables.end()) {
+        if (theirs == other.m_tables.end() || (mine != m_tables.end() && mine->name < theirs->name)) {
+            out << QStringLiteral("table %1 dropped (%2 rows)").arg(mine->name).arg(mine->rows.rowCount());
+            ++mine, ++index;
+        } else if (mine == m_tables.end() || theirs->name < mine->name) {
+            out << QStringLiteral("table %1 made (%2 rows)").arg(theirs->name).arg(theirs->rows.rowCount());
+            ++theirs, ++otherIndex;
+        } else {
+            if (m_fingerprints[index] != other.m_fingerprints[otherIndex]) {
+                const QStringList a = sortedRowTexts(mine->rows);
+                const QStringList b = sortedRowTexts(theirs->rows);
+                QStringList lost, gained;
+                std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(lost));
+                std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(gained));
+                out << QStringLiteral("table %1:").arg(mine->name);
+                for (const QString &r : lost)
+                    out << QStringLiteral("  - ") + r;
+                for (const QString &r : gained)
+                    out << QStringLiteral("  + ") + r;
+                if (lost.isEmpty() && gained.isEmpty())
+                    out << QStringLiteral("  the same texts, stored otherwise");
+            }
+            ++mine, ++index;
+            ++theirs, ++otherIndex;
+        }
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+void PrintTo(const DatabaseSnapshot &s, std::ostream *os)
+{
+    *os << s.tableCount() << " tables\n" << s.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+::testing::AssertionResult sameRows(const DatabaseSnapshot &expected, const DatabaseSnapshot &actual)
+{
+    if (expected == actual)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the database changed:\n" << expected.differencesTo(actual).toStdString();
+}
+
+::testing::AssertionResult sameRows(const DatabaseSnapshot &expected, Connection &c)
+{
+    if (expected.fingerprintsMatch(c))
+        return ::testing::AssertionSuccess();
+    return sameRows(expected, DatabaseSnapshot(c, expected.ignoredTables()));
+}
+
+} // namespace tavro::test
