@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QLocale>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <algorithm>
@@ -50,12 +51,16 @@ quint64 hashBytes(const void *data, size_t n, quint64 h)
 // The tables to compare, in the order of their lower-case names.
 QStringList keptTables(Connection &c, const QStringList &ignored)
 {
-    QStringList out;
+    std::vector<std::pair<QString, QString>> kept;  // lower case, as stored
     for (const QString &t : c.tableNames()) {
         if (!ignored.contains(t, Qt::CaseInsensitive))
-            out << t;
+            kept.emplace_back(t.toLower(), t);
     }
-    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return a.toLower() < b.toLower(); });
+    std::sort(kept.begin(), kept.end());
+    QStringList out;
+    out.reserve(qsizetype(kept.size()));
+    for (const auto &k : kept)
+        out << k.second;
     return out;
 }
 
@@ -228,13 +233,26 @@ QString rowText(const Dataset &rows, int r)
     return cells.join(QLatin1Char('|'));
 }
 
-QStringList sortedRowTexts(const Dataset &rows)
+// The values as a Dataset would turn them into text (numbers shortest, NULL empty).
+QString sqliteRowText(sqlite3_stmt *stmt)
 {
-    QStringList out;
-    for (int r = 0; r < rows.rowCount(); ++r)
-        out << rowText(rows, r);
-    out.sort();
-    return out;
+    QStringList cells;
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            cells << QString::number(sqlite3_column_int64(stmt, i));
+            break;
+        case SQLITE_FLOAT:
+            cells << QString::number(sqlite3_column_double(stmt, i), 'g', QLocale::FloatingPointShortest);
+            break;
+        case SQLITE_NULL:
+            cells << QString();
+            break;
+        default:
+            cells << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i));
+        }
+    }
+    return cells.join(QLatin1Char('|'));
 }
 
 } // namespace
@@ -242,10 +260,49 @@ QStringList sortedRowTexts(const Dataset &rows)
 DatabaseSnapshot::DatabaseSnapshot(Connection &c, const QStringList &ignoredTables)
     : m_names(keptTables(c, ignoredTables)), m_ignored(ignoredTables)
 {
-    m_tables.reserve(size_t(m_names.size()));
-    for (const QString &name : m_names)
-        m_tables.push_back({name.toLower(), c.query(QStringLiteral("SELECT * FROM ") + name)});
     m_fingerprints = fingerprints(c, m_names);
+    if (c.params().isEmbedded()) {
+        // A page copy costs far less than reading every table, and most snapshots are never shown.
+        sqlite3 *db = *static_cast<sqlite3 *const *>(c.db().driver()->handle().constData());
+        sqlite3 *copy = nullptr;
+        if (sqlite3_open(":memory:", &copy) != SQLITE_OK) {
+            sqlite3_close(copy);
+            throw std::runtime_error("snapshot: no memory database");
+        }
+        m_copy.reset(copy, sqlite3_close);
+        sqlite3_backup *b = sqlite3_backup_init(copy, "main", db, "main");
+        if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE || sqlite3_backup_finish(b) != SQLITE_OK)
+            throw std::runtime_error(std::string("snapshot: ") + sqlite3_errmsg(copy));
+    } else {
+        for (const QString &name : m_names) {
+            const Dataset rows = c.query(QStringLiteral("SELECT * FROM ") + name);
+            QStringList texts;
+            for (int r = 0; r < rows.rowCount(); ++r)
+                texts << rowText(rows, r);
+            texts.sort();
+            m_texts.push_back(texts);
+        }
+    }
+}
+
+std::vector<QStringList> DatabaseSnapshot::rowTexts() const
+{
+    if (!m_copy)
+        return m_texts;
+    std::vector<QStringList> out;
+    for (const QString &name : m_names) {
+        const QByteArray sql = "SELECT * FROM \"" + name.toUtf8().replace('"', "\"\"") + '"';
+        sqlite3_stmt *stmt = nullptr;
+        QStringList texts;
+        if (sqlite3_prepare_v2(m_copy.get(), sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                texts << sqliteRowText(stmt);
+        }
+        sqlite3_finalize(stmt);
+        texts.sort();
+        out.push_back(texts);
+    }
+    return out;
 }
 
 bool DatabaseSnapshot::fingerprintsMatch(Connection &c) const
@@ -260,33 +317,36 @@ bool DatabaseSnapshot::fingerprintsMatch(Connection &c) const
 QStringList DatabaseSnapshot::lines() const
 {
     QStringList out;
-    for (const Table &t : m_tables)
-        for (const QString &row : sortedRowTexts(t.rows))
-            out << t.name + QLatin1Char(':') + row;
+    const std::vector<QStringList> texts = rowTexts();
+    for (qsizetype t = 0; t < m_names.size(); ++t)
+        for (const QString &row : texts[size_t(t)])
+            out << m_names.at(t).toLower() + QLatin1Char(':') + row;
     return out;
 }
 
 QString DatabaseSnapshot::differencesTo(const DatabaseSnapshot &other) const
 {
+    const std::vector<QStringList> mine = rowTexts();
+    const std::vector<QStringList> theirs = other.rowTexts();
     QStringList out;
-    auto mine = m_tables.begin();
-    auto theirs = other.m_tables.begin();
-    size_t index = 0, otherIndex = 0;
-    while (mine != m_tables.end() || theirs != other.m_tables.end()) {
-        if (theirs == other.m_tables.end() || (mine != m_tables.end() && mine->name < theirs->name)) {
-            out << QStringLiteral("table %1 dropped (%2 rows)").arg(mine->name).arg(mine->rows.rowCount());
-            ++mine, ++index;
-        } else if (mine == m_tables.end() || theirs->name < mine->name) {
-            out << QStringLiteral("table %1 made (%2 rows)").arg(theirs->name).arg(theirs->rows.rowCount());
-            ++theirs, ++otherIndex;
+    qsizetype i = 0, j = 0;
+    while (i < m_names.size() || j < other.m_names.size()) {
+        const QString a = i < m_names.size() ? m_names.at(i).toLower() : QString();
+        const QString b = j < other.m_names.size() ? other.m_names.at(j).toLower() : QString();
+        if (j == other.m_names.size() || (i < m_names.size() && a < b)) {
+            out << QStringLiteral("table %1 dropped (%2 rows)").arg(a).arg(mine[size_t(i)].size());
+            ++i;
+        } else if (i == m_names.size() || b < a) {
+            out << QStringLiteral("table %1 made (%2 rows)").arg(b).arg(theirs[size_t(j)].size());
+            ++j;
         } else {
-            if (m_fingerprints[index] != other.m_fingerprints[otherIndex]) {
-                const QStringList a = sortedRowTexts(mine->rows);
-                const QStringList b = sortedRowTexts(theirs->rows);
+            if (m_fingerprints[size_t(i)] != other.m_fingerprints[size_t(j)]) {
+                const QStringList &x = mine[size_t(i)];
+                const QStringList &y = theirs[size_t(j)];
                 QStringList lost, gained;
-                std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(lost));
-                std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(gained));
-                out << QStringLiteral("table %1:").arg(mine->name);
+                std::set_difference(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(lost));
+                std::set_difference(y.begin(), y.end(), x.begin(), x.end(), std::back_inserter(gained));
+                out << QStringLiteral("table %1:").arg(a);
                 for (const QString &r : lost)
                     out << QStringLiteral("  - ") + r;
                 for (const QString &r : gained)
@@ -294,8 +354,7 @@ QString DatabaseSnapshot::differencesTo(const DatabaseSnapshot &other) const
                 if (lost.isEmpty() && gained.isEmpty())
                     out << QStringLiteral("  the same texts, stored otherwise");
             }
-            ++mine, ++index;
-            ++theirs, ++otherIndex;
+            ++i, ++j;
         }
     }
     return out.join(QLatin1Char('\n'));

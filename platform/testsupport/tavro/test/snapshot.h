@@ -7,8 +7,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <ostream>
 #include <vector>
+
+struct sqlite3;
 
 namespace tavro::test {
 
@@ -17,13 +20,13 @@ namespace tavro::test {
 // and compared as multisets of rows; an empty table counts, so a table made or dropped is a
 // change. Each table is fingerprinted from its rows as the engine hands them over (SQLite: the
 // stored values; PostgreSQL: the text the server sends), without a QVariant: its row count and
-// a hash of the sorted 64-bit row hashes. The rows are kept as read for the text of a difference.
+// a hash of the sorted 64-bit row hashes.
 class DatabaseSnapshot {
 public:
     DatabaseSnapshot() = default;
     explicit DatabaseSnapshot(Connection &c, const QStringList &ignoredTables = {});
 
-    int tableCount() const { return int(m_tables.size()); }
+    int tableCount() const { return int(m_names.size()); }
     const QStringList &ignoredTables() const { return m_ignored; }
     // The rows as sorted text, one line "table:value|value|..." per row, tables in name order.
     QStringList lines() const;
@@ -37,15 +40,17 @@ public:
     friend void PrintTo(const DatabaseSnapshot &s, std::ostream *os);
 
 private:
-    struct Table {
-        QString name;  // lower case
-        Dataset rows;
-    };
-    std::vector<Table> m_tables;  // by name
-    QStringList m_names;          // the table names as the engine gives them, by lower-case name
+    // Per table (in the order of m_names) its rows' texts, sorted.
+    std::vector<QStringList> rowTexts() const;
+
+    QStringList m_names;  // the table names as the engine gives them, by lower-case name
     QStringList m_ignored;
     // Per table of m_names, then the names themselves: equal exactly when the rows are.
     std::vector<QByteArray> m_fingerprints;
+    // The rows for the text of a difference. SQLite: a page copy of the database, read only
+    // when asked; PostgreSQL: the rows' texts.
+    std::shared_ptr<sqlite3> m_copy;
+    std::vector<QStringList> m_texts;
 };
 
 // Passes when actual holds exactly the tables and rows of expected; the message lists the
