@@ -142,19 +142,21 @@ public:
             else
                 m_tables << r;
         }
-        // The copies, then what the tables and sequences hold and what the catalogs hold, in as
-        // few round trips as the server allows.
-        QStringList copies, counts;
-        for (int i = 0; i < m_tables.size(); ++i) {
-            copies << QStringLiteral("CREATE TEMP TABLE tavro_keep_%1 AS SELECT %2 FROM %3").arg(i).arg(m_tables[i].columns, where(m_tables[i], preparedSchema));
+        // What the tables hold, then copies of those that hold rows (most are empty), in as few
+        // round trips as the server allows.
+        QStringList counts, copies;
+        for (int i = 0; i < m_tables.size(); ++i)
             counts << QStringLiteral("SELECT %1, count(*) FROM %2").arg(i).arg(where(m_tables[i], preparedSchema));
-        }
-        if (!copies.isEmpty()) {
-            m_session.run(copies.join(QStringLiteral(";\n")));
+        if (!counts.isEmpty()) {
             QSqlQuery q = m_session.run(counts.join(QStringLiteral(" UNION ALL ")));
             while (q.next())
                 m_tables[q.value(0).toInt()].rows = q.value(1).toLongLong();
         }
+        for (int i = 0; i < m_tables.size(); ++i)
+            if (m_tables[i].rows > 0)
+                copies << QStringLiteral("CREATE TEMP TABLE tavro_keep_%1 AS SELECT %2 FROM %3").arg(i).arg(m_tables[i].columns, where(m_tables[i], preparedSchema));
+        if (!copies.isEmpty())
+            m_session.run(copies.join(QStringLiteral(";\n")));
         QStringList values;
         for (int j = 0; j < m_sequences.size(); ++j)
             values << QStringLiteral("SELECT %1, last_value, is_called FROM %2").arg(j).arg(where(m_sequences[j], preparedSchema));
@@ -220,8 +222,9 @@ public:
                     const int i = q.value(0).toInt();
                     if (i >= 0) {
                         const Relation &t = m_tables[i];
-                        restore << QStringLiteral("DELETE FROM ") + where(t, from)
-                                << QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM pg_temp.tavro_keep_%3").arg(where(t, from), t.columns).arg(i);
+                        restore << QStringLiteral("DELETE FROM ") + where(t, from);
+                        if (t.rows > 0)
+                            restore << QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM pg_temp.tavro_keep_%3").arg(where(t, from), t.columns).arg(i);
                     } else {
                         const Relation &sq = m_sequences[-1 - i];
                         restore << QStringLiteral("SELECT setval('%1', %2, %3)")
