@@ -17,6 +17,12 @@ namespace tavro {
 
 namespace {
 
+Connection::SessionSource &sessionSource()
+{
+    static Connection::SessionSource source;
+    return source;
+}
+
 QString nextConnectionName()
 {
     static QAtomicInt counter;
@@ -172,8 +178,9 @@ void Connection::open(const ConnectParams &params)
     close();
     m_params = params;
     m_driver = SqlDriver::create(params);
-    m_connName = nextConnectionName();
-    m_db = QSqlDatabase::addDatabase(m_driver->qtDriverName(), m_connName);
+    const QString kept = !params.isEmbedded() && sessionSource().take ? sessionSource().take(params) : QString();
+    m_connName = kept.isEmpty() ? nextConnectionName() : kept;
+    m_db = kept.isEmpty() ? QSqlDatabase::addDatabase(m_driver->qtDriverName(), m_connName) : QSqlDatabase::database(m_connName, false);
     try {
         m_driver->open(*this, m_db, params);
         m_driver->registerFunctions(*this);
@@ -203,10 +210,12 @@ void Connection::close()
         return;
     // Kept statements belong to this session; let them go while it still answers.
     clearStatementCache();
-    if (m_db.isOpen())
+    const bool kept = m_db.isOpen() && !m_params.isEmbedded() && sessionSource().give && sessionSource().give(m_connName);
+    if (!kept && m_db.isOpen())
         m_db.close();
     m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connName);
+    if (!kept)
+        QSqlDatabase::removeDatabase(m_connName);
     m_connName.clear();
     m_depth = 0;
     m_columnCache.clear();
@@ -418,6 +427,11 @@ std::function<void()> &commitHook()
     return hook;
 }
 } // namespace
+
+void Connection::setSessionSource(SessionSource source)
+{
+    sessionSource() = std::move(source);
+}
 
 void Connection::setStatementHook(std::function<void()> hook)
 {

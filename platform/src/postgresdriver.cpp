@@ -71,14 +71,17 @@ public:
     void open(Connection &conn, QSqlDatabase &db, const ConnectParams &params) override
     {
         sql::requireIdentifier(params.pgDatabase);
-        configure(db, params, params.pgDatabase);
-        if (!db.open()) {
-            const QString err = db.lastError().text();
-            if (!err.contains(QLatin1String("does not exist")))
-                throw DbError(QStringLiteral("无法连接到服务器%1！").arg(params.server), DbError::Kind::Connection, err);
-            createServerDatabase(params);
-            if (!db.open())
-                throw DbError(QStringLiteral("无法连接到服务器%1！").arg(params.server), DbError::Kind::Connection, db.lastError().text());
+        // A session handed over by the connection's session source is open already.
+        if (!db.isOpen()) {
+            configure(db, params, params.pgDatabase);
+            if (!db.open()) {
+                const QString err = db.lastError().text();
+                if (!err.contains(QLatin1String("does not exist")))
+                    throw DbError(QStringLiteral("无法连接到服务器%1！").arg(params.server), DbError::Kind::Connection, err);
+                createServerDatabase(params);
+                if (!db.open())
+                    throw DbError(QStringLiteral("无法连接到服务器%1！").arg(params.server), DbError::Kind::Connection, db.lastError().text());
+            }
         }
         QSqlQuery q(db);
         q.exec(QStringLiteral("SET client_min_messages TO warning"));

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -53,11 +54,13 @@ void configureAdmin(QSqlDatabase &db)
 // A session on the server's maintenance database for creating, dropping and locking databases.
 class AdminSession {
 public:
-    explicit AdminSession(const QString &name = QStringLiteral("tavro_test_admin"))
+    explicit AdminSession(const QString &name = QStringLiteral("tavro_test_admin"), const QString &database = {})
         : m_name(name)
     {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         configureAdmin(m_db);
+        if (!database.isEmpty())
+            m_db.setDatabaseName(database);
         if (!m_db.open())
             throw DbError(QStringLiteral("cannot reach the test server: ") + m_db.lastError().text());
     }
@@ -89,10 +92,293 @@ public:
         QSqlQuery q = run(QStringLiteral("SELECT 1 FROM pg_database WHERE datname=?"), {name});
         return q.next();
     }
+    QVariant scalar(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q = run(sql, values);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    int pid() { return scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt(); }
 
 private:
     const QString m_name;
     QSqlDatabase m_db;
+};
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// A prepared set made from its template stays in the process's database from case to case and is
+// put back as the template made it before the next case, which costs the server far less than
+// making the database again and lets the server keep its caches. A session of the process keeps
+// a copy of every table's rows (temporary tables, out of the cases' sight) and, before the next
+// case, finds exactly the tables the last one changed: a row written since the last reset carries
+// a newer transaction id, and deleted rows change the count; sequences are compared by value.
+// Any change of shape (a table, column, index, view, function or schema made, altered, renamed or
+// dropped, all of them rows of the system catalogs) is seen the same way in the catalogs and makes
+// the database afresh instead.
+class PristineKeeper {
+public:
+    PristineKeeper(const QString &database, const QByteArray &key, const QString &preparedSchema)
+        : m_key(key), m_session(QStringLiteral("tavro_test_keeper"), database)
+    {
+        m_session.run(QStringLiteral("SET client_min_messages TO warning"));
+        m_pid = m_session.pid();
+        QSqlQuery tables = m_session.run(QStringLiteral(
+            "SELECT n.nspname, c.relname, c.relkind, (SELECT string_agg(quote_ident(a.attname), ',' ORDER BY a.attnum) FROM pg_attribute a "
+            "  WHERE a.attrelid=c.oid AND a.attnum>0 AND NOT a.attisdropped AND a.attgenerated='') "
+            "FROM pg_class c JOIN pg_namespace n ON n.oid=c.relnamespace "
+            "WHERE c.relkind IN ('r', 'S') AND n.nspname NOT LIKE 'pg\\_%' AND n.nspname<>'information_schema' "
+            "ORDER BY c.relkind, n.nspname, c.relname"));
+        while (tables.next()) {
+            Relation r;
+            r.prepared = tables.value(0).toString() == preparedSchema;
+            r.schema = tables.value(0).toString();
+            r.name = tables.value(1).toString();
+            r.columns = tables.value(3).toString();
+            if (tables.value(2).toString() == QLatin1String("S"))
+                m_sequences << r;
+            else
+                m_tables << r;
+        }
+        // What the tables hold, then copies of those that hold rows (most are empty), in as few
+        // round trips as the server allows.
+        QStringList counts, copies;
+        for (int i = 0; i < m_tables.size(); ++i)
+            counts << QStringLiteral("SELECT %1, count(*) FROM %2").arg(i).arg(where(m_tables[i], preparedSchema));
+        if (!counts.isEmpty()) {
+            QSqlQuery q = m_session.run(counts.join(QStringLiteral(" UNION ALL ")));
+            while (q.next())
+                m_tables[q.value(0).toInt()].rows = q.value(1).toLongLong();
+        }
+        for (int i = 0; i < m_tables.size(); ++i)
+            if (m_tables[i].rows > 0)
+                copies << QStringLiteral("CREATE TEMP TABLE tavro_keep_%1 AS SELECT %2 FROM %3").arg(i).arg(m_tables[i].columns, where(m_tables[i], preparedSchema));
+        if (!copies.isEmpty())
+            m_session.run(copies.join(QStringLiteral(";\n")));
+        QStringList values;
+        for (int j = 0; j < m_sequences.size(); ++j)
+            values << QStringLiteral("SELECT %1, last_value, is_called FROM %2").arg(j).arg(where(m_sequences[j], preparedSchema));
+        if (!values.isEmpty()) {
+            QSqlQuery q = m_session.run(values.join(QStringLiteral(" UNION ALL ")));
+            while (q.next()) {
+                m_sequences[q.value(0).toInt()].last = q.value(1).toLongLong();
+                m_sequences[q.value(0).toInt()].called = q.value(2).toBool();
+            }
+        }
+        // Every catalog of this database but the planner's statistics, which ANALYZE rewrites;
+        // the temporary schemas of sessions come and go with the sessions.
+        QSqlQuery catalogs = m_session.run(QStringLiteral(
+            "SELECT relname FROM pg_class WHERE relnamespace='pg_catalog'::regnamespace AND relkind='r' AND NOT relisshared "
+            "AND relname NOT IN ('pg_statistic', 'pg_statistic_ext_data') ORDER BY relname"));
+        QStringList parts;
+        while (catalogs.next()) {
+            const QString name = catalogs.value(0).toString();
+            QString filter;
+            if (name == QLatin1String("pg_namespace"))
+                filter = QStringLiteral(" WHERE nspname NOT LIKE 'pg\\_temp\\_%' AND nspname NOT LIKE 'pg\\_toast\\_temp\\_%'");
+            parts << QStringLiteral("SELECT '%1' AS catalog, count(*) AS n, COALESCE(max(xmin::text::bigint), 0) AS newest FROM pg_catalog.%1%2").arg(name, filter);
+        }
+        // Settings given to this database (ALTER DATABASE ... SET) live in a catalog shared by all.
+        parts << QStringLiteral("SELECT 'pg_db_role_setting', count(*), COALESCE(max(xmin::text::bigint), 0) FROM pg_catalog.pg_db_role_setting "
+                                "WHERE setdatabase=(SELECT oid FROM pg_database WHERE datname=current_database())");
+        m_catalogSql = parts.join(QStringLiteral(" UNION ALL "));
+        QSqlQuery q = m_session.run(m_catalogSql);
+        while (q.next())
+            m_catalogRows.insert(q.value(0).toString(), q.value(1).toLongLong());
+    }
+
+    const QByteArray &key() const { return m_key; }
+    int pid() const { return m_pid; }
+
+    // The set's schema takes the next case's name, and changes count from here.
+    void start(const QString &from, const QString &to)
+    {
+        if (from != to)
+            m_session.run(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(quotedName(from), quotedName(to)));
+        m_watermark = m_session.scalar(QStringLiteral("SELECT txid_snapshot_xmax(txid_current_snapshot())")).toLongLong();
+    }
+
+    // Puts back what the last case changed and names the set's schema to; false when the database
+    // must be made afresh (its shape changed).
+    bool reset(const QString &from, const QString &to)
+    {
+        try {
+            if (catalogsChanged())
+                return false;
+            const QString mark = QString::number(m_watermark);
+            QStringList checks;
+            for (int i = 0; i < m_tables.size(); ++i)
+                checks << QStringLiteral("SELECT %1 FROM %2 HAVING count(*)<>%3 OR bool_or(xmin::text::bigint>=%4)")
+                              .arg(i).arg(where(m_tables[i], from)).arg(m_tables[i].rows).arg(mark);
+            for (int j = 0; j < m_sequences.size(); ++j)
+                checks << QStringLiteral("SELECT %1 FROM %2 WHERE last_value<>%3 OR is_called<>%4")
+                              .arg(-1 - j).arg(where(m_sequences[j], from)).arg(m_sequences[j].last).arg(m_sequences[j].called ? QStringLiteral("true") : QStringLiteral("false"));
+            QStringList restore;
+            if (!checks.isEmpty()) {
+                QSqlQuery q = m_session.run(checks.join(QStringLiteral(" UNION ALL ")));
+                while (q.next()) {
+                    const int i = q.value(0).toInt();
+                    if (i >= 0) {
+                        const Relation &t = m_tables[i];
+                        restore << QStringLiteral("DELETE FROM ") + where(t, from);
+                        if (t.rows > 0)
+                            restore << QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM pg_temp.tavro_keep_%3").arg(where(t, from), t.columns).arg(i);
+                    } else {
+                        const Relation &sq = m_sequences[-1 - i];
+                        restore << QStringLiteral("SELECT setval('%1', %2, %3)")
+                                       .arg(QString(where(sq, from)).replace(QLatin1Char('\''), QStringLiteral("''")))
+                                       .arg(sq.last)
+                                       .arg(sq.called ? QStringLiteral("true") : QStringLiteral("false"));
+                    }
+                }
+            }
+            if (from != to)
+                restore << QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(quotedName(from), quotedName(to));
+            // Foreign keys and triggers stay out of the way while the rows go back as they were.
+            if (!restore.isEmpty()) {
+                m_session.run(QStringLiteral("BEGIN;\nSET LOCAL session_replication_role = replica;\n") + restore.join(QStringLiteral(";\n"))
+                              + QStringLiteral(";\nCOMMIT"));
+            }
+            start(to, to);
+            return true;
+        } catch (const DbError &) {
+            return false;
+        }
+    }
+
+private:
+    struct Relation {
+        bool prepared = false;
+        QString schema;
+        QString name;
+        QString columns;
+        qint64 rows = 0;
+        qint64 last = 0;
+        bool called = false;
+    };
+    // The relation's name, in the prepared set's schema as it is named now.
+    static QString where(const Relation &r, const QString &preparedSchema)
+    {
+        return quotedName(r.prepared ? preparedSchema : r.schema) + QLatin1Char('.') + quotedName(r.name);
+    }
+    bool catalogsChanged()
+    {
+        QSqlQuery q = m_session.run(m_catalogSql);
+        int seen = 0;
+        while (q.next()) {
+            ++seen;
+            const auto it = m_catalogRows.constFind(q.value(0).toString());
+            if (it == m_catalogRows.cend() || it.value() != q.value(1).toLongLong() || q.value(2).toLongLong() >= m_watermark)
+                return true;
+        }
+        return seen != m_catalogRows.size();
+    }
+
+    QByteArray m_key;
+    AdminSession m_session;
+    int m_pid = 0;
+    QList<Relation> m_tables;
+    QList<Relation> m_sequences;
+    QString m_catalogSql;
+    QHash<QString, qint64> m_catalogRows;
+    qint64 m_watermark = 0;
+};
+
+// Sessions of this process on its database, kept open from case to case while the database stays
+// (a new server session costs the server a process to start and caches to fill). A session comes
+// back as a new one would be: DISCARD ALL ends whatever it held (temporary tables, prepared
+// statements, locks, settings) and the settings the driver makes at connect are made again.
+// Sessions of other threads and other users always connect anew.
+class SessionPool {
+public:
+    // The database whose sessions are kept; empty: none (the kept ones close).
+    void keep(const QString &database)
+    {
+        if (database == m_database)
+            return;
+        for (const Idle &idle : std::as_const(m_idle)) {
+            QSqlDatabase::database(idle.name, false).close();
+            QSqlDatabase::removeDatabase(idle.name);
+        }
+        m_idle.clear();
+        m_database = database;
+    }
+    QString take(const ConnectParams &p)
+    {
+        if (m_idle.isEmpty() || !mainThread() || p.pgDatabase != m_database || p.server != qEnvironmentVariable("TAVRO_TEST_PG")
+            || p.user != qEnvironmentVariable("TAVRO_TEST_PG_USER", QStringLiteral("postgres")) || p.password != qEnvironmentVariable("TAVRO_TEST_PG_PASSWORD"))
+            return QString();
+        return m_idle.takeLast().name;
+    }
+    bool give(const QString &name)
+    {
+        if (m_database.isEmpty() || !mainThread() || m_idle.size() >= kIdleMax)
+            return false;
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driverName() != QLatin1String("QPSQL") || db.databaseName() != m_database
+            || db.userName() != qEnvironmentVariable("TAVRO_TEST_PG_USER", QStringLiteral("postgres"))
+            || db.password() != qEnvironmentVariable("TAVRO_TEST_PG_PASSWORD"))
+            return false;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("DISCARD ALL"))) {
+            // It cannot run inside a transaction block.
+            if (!q.exec(QStringLiteral("ROLLBACK")) || !q.exec(QStringLiteral("DISCARD ALL")))
+                return false;
+        }
+        if (m_restoreSettings.isEmpty() && !learnSettings(name))
+            return false;
+        if (!q.exec(m_restoreSettings) || !q.next())
+            return false;
+        m_idle.append({name, q.value(0).toInt()});
+        return true;
+    }
+    QVariantList pids() const
+    {
+        QVariantList out;
+        for (const Idle &idle : m_idle)
+            out << idle.pid;
+        return out;
+    }
+
+private:
+    static constexpr int kIdleMax = 4;
+    struct Idle {
+        QString name;
+        int pid = 0;
+    };
+    static bool mainThread() { return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread(); }
+    // What the driver sets on a new session, read from a new session of the same settings.
+    bool learnSettings(const QString &name)
+    {
+        const QString probe = QStringLiteral("tavro_test_pool_probe");
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(name, probe);
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("SELECT name, setting FROM pg_settings WHERE source='session' ORDER BY name"))) {
+                    QStringList calls;
+                    while (q.next())
+                        calls << QStringLiteral("set_config('%1', '%2', false)")
+                                     .arg(q.value(0).toString().replace(QLatin1Char('\''), QStringLiteral("''")),
+                                          q.value(1).toString().replace(QLatin1Char('\''), QStringLiteral("''")));
+                    m_restoreSettings = QStringLiteral("SELECT pg_backend_pid()");
+                    for (const QString &call : std::as_const(calls))
+                        m_restoreSettings += QStringLiteral(", ") + call;
+                    ok = true;
+                }
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(probe);
+        return ok;
+    }
+
+    QString m_database;
+    QList<Idle> m_idle;
+    QString m_restoreSettings;
 };
 
 // Each test process works in a server database of its own: a slot <base>_<n> of a pool, held
@@ -107,6 +393,10 @@ struct ProcessSlot {
     // The account set of the current case when the database was made for it from a template: the
     // next case makes the database afresh or empties it, so the set is left there at the end.
     QString madeFromTemplate;
+    // The prepared set kept in the database between cases, and its schema's name now.
+    std::unique_ptr<PristineKeeper> keeper;
+    QString keptSchema;
+    SessionPool sessions;
 };
 
 ProcessSlot &slot()
@@ -187,7 +477,12 @@ bool slotIdle(bool &left)
     if (!s.used)
         return true;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        QSqlQuery q = s.lock->run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname=?"), {s.database});
+        // The keeper's session and the kept idle ones stay.
+        QStringList own{QString::number(s.keeper ? s.keeper->pid() : 0)};
+        for (const QVariant &pid : s.sessions.pids())
+            own << pid.toString();
+        QSqlQuery q = s.lock->run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname=? AND pid<>ALL(?::int[])"),
+                                  {s.database, QStringLiteral("{%1}").arg(own.join(QLatin1Char(',')))});
         if (q.next() && q.value(0).toInt() == 0) {
             s.used = false;
             left = true;
@@ -210,6 +505,8 @@ void emptyThrough(Connection &c)
 
 void releaseProcessDatabase()
 {
+    slot().sessions.keep(QString());
+    slot().keeper.reset();
     slot().lock.reset();
 }
 
@@ -393,8 +690,24 @@ void EngineTest::SetUpPrepared(const QString &kind, const std::function<void(Con
     // A case of a process that ran earlier cases starts afresh too, unless a connection of
     // theirs is still open.
     bool left = false;
-    if (engine() == Engine::PostgreSQL)
-        slotIdle(left);
+    const bool idle = engine() == Engine::PostgreSQL ? slotIdle(left) : true;
+    ProcessSlot &s = slot();
+    if (engine() == Engine::PostgreSQL) {
+        // The set the last case worked in, put back as the template made it (TAVRO_TEST_PG_RESET=0:
+        // the database is made afresh from the template for every case instead).
+        const bool keep = qEnvironmentVariable("TAVRO_TEST_PG_RESET") != QLatin1String("0");
+        if (prepare && copy && keep && idle && s.keeper && s.keeper->key() == preparedKey(kind)
+            && s.keeper->reset(s.keptSchema, dbName.toLower())) {
+            s.keptSchema = dbName.toLower();
+            conn->open(paramsFor(engine()));
+            conn->useDatabase(dbName);
+            s.madeFromTemplate = dbName;
+            return;
+        }
+        s.sessions.keep(QString());
+        s.keeper.reset();
+        s.keptSchema.clear();
+    }
     if (!prepare || !copy) {
         conn->open(paramsFor(engine()));
         if (left)
@@ -416,15 +729,27 @@ void EngineTest::SetUpPrepared(const QString &kind, const std::function<void(Con
         conn->useDatabase(dbName);
         return;
     }
-    processDatabaseFromTemplate(kind, prepare);
-    conn->open(paramsFor(engine()));
-    if (conn->databaseExists(kTemplateSchema)) {
-        conn->exec(QStringLiteral("ALTER SCHEMA ") + kTemplateSchema + QStringLiteral(" RENAME TO ") + dbName.toLower());
+    if (processDatabaseFromTemplate(kind, prepare)) {
+        // The keeper copies the set before anything works in it.
+        s.keeper = std::make_unique<PristineKeeper>(processPgDatabase(), preparedKey(kind), kTemplateSchema);
+        s.keeper->start(kTemplateSchema, dbName.toLower());
+        s.keptSchema = dbName.toLower();
+        if (qEnvironmentVariable("TAVRO_TEST_PG_SESSIONS") != QLatin1String("0")) {
+            static const bool sourceSet = [] {
+                Connection::setSessionSource({[](const ConnectParams &p) { return slot().sessions.take(p); },
+                                              [](const QString &name) { return slot().sessions.give(name); }});
+                return true;
+            }();
+            Q_UNUSED(sourceSet);
+            s.sessions.keep(processPgDatabase());
+        }
+        conn->open(paramsFor(engine()));
         conn->useDatabase(dbName);
-        slot().madeFromTemplate = dbName;
+        s.madeFromTemplate = dbName;
         return;
     }
     // A connection of an earlier case of this process is open on the database: prepare in place.
+    conn->open(paramsFor(engine()));
     conn->createDatabase(dbName);
     conn->useDatabase(dbName);
     prepare(*conn);

@@ -156,6 +156,16 @@ public:
     QSqlQuery run(const QString &sql, const Params &params);
     QSqlQuery run(const QString &sql, const NamedParams &params);
 
+    // Where server sessions come from. Unset, every open connects and every close disconnects.
+    // Tests keep their sessions on one server database open from case to case: take hands over
+    // the name of an open QtSql connection made for such parameters (empty: connect anew), and
+    // give takes one back at close, answering whether it keeps it (else it is closed).
+    struct SessionSource {
+        std::function<QString(const ConnectParams &)> take;
+        std::function<bool(const QString &connectionName)> give;
+    };
+    static void setSessionSource(SessionSource source);
+
     // Called before every statement of every connection of the process (fault injection in the
     // multi-process tests: a child stops dead after its Nth statement). Empty: nothing.
     static void setStatementHook(std::function<void()> hook);
