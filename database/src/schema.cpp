@@ -88,10 +88,12 @@ void applyMigrations(Connection &conn, const QList<Migration> &migrations, int t
     if (toVersion > latest)
         throw DbError(QStringLiteral("本程序的数据库结构最高为第%1版，不能升级到第%2版！").arg(latest).arg(toVersion));
     const int current = schemaVersion(conn);
+    // One transaction for the whole run: a set brought up many versions commits (and syncs its
+    // file) once, and a run that fails anywhere leaves the set at the version it had.
+    Transaction t(conn);
     for (const Migration &m : migrations) {
         if (m.version <= current || m.version > toVersion)
             continue;
-        Transaction t(conn);
         try {
             conn.execSchema(m.text);
             conn.exec(QStringLiteral("INSERT INTO XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, Description) VALUES (?, ?, GetDate(), ?)"),
@@ -99,16 +101,19 @@ void applyMigrations(Connection &conn, const QList<Migration> &migrations, int t
         } catch (const DbError &e) {
             throw DbError(QStringLiteral("升级数据库到第%1版（%2）失败：%3").arg(m.version).arg(m.name, e.text()), e.kind(), e.detail());
         }
-        t.commit();
     }
+    t.commit();
 }
 
 void migrate(Connection &conn, int toVersion)
 {
+    // The versions and the metadata of the latest one arrive together or not at all.
+    Transaction t(conn);
     applyMigrations(conn, shippedMigrations(conn.driver().engineName()), toVersion);
     // Metadata files describe the latest schema; an older set gets them when it arrives there.
     if (schemaVersion(conn) == latestSchemaVersion())
         loadSystemMetadata(conn);
+    t.commit();
 }
 
 } // namespace tavro::db

@@ -180,11 +180,16 @@ TEST_P(MetadataTest, SetsOfEveryEarlierVersionUpgradeToTheRowsOfANewSet)
 
     const QList<db::Migration> legacy = legacyMigrations(conn->driver().engineName());
     const int latest = db::latestSchemaVersion();
+    // One set climbs the versions as that program left them, one at a time; at each it is
+    // upgraded and compared under a savepoint, then rolled back to that version for the next.
+    emptyDatabase(QStringLiteral("v"));
+    Transaction climb(*conn);
     for (int version = 1; version < latest; ++version) {
         SCOPED_TRACE(version);
-        emptyDatabase(QStringLiteral("v"));
         db::applyMigrations(*conn, legacy, version);
         ASSERT_EQ(db::schemaVersion(*conn), version);
+        ASSERT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTUpgrade")).toInt(), version);
+        Transaction upgrade(*conn);
         // Groups written before the rights editor existed hid themselves from it (VisableFlag 1);
         // the files show them now, and the upgrade takes that over.
         if (conn->tableExists(QStringLiteral("XTModuleGroup")))
@@ -211,6 +216,7 @@ TEST_P(MetadataTest, SetsOfEveryEarlierVersionUpgradeToTheRowsOfANewSet)
         expectSameMetadata(upgraded, fresh);
         if (HasFailure())
             return;
+        upgrade.rollback();
     }
 }
 

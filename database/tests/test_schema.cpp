@@ -69,9 +69,21 @@ TEST_P(SchemaTest, StopsAtRequestedVersionAndRefusesUnknownOnes)
     EXPECT_TRUE(conn->tableExists(QStringLiteral("TExtraB")));
 }
 
-// A failing migration leaves nothing of itself behind and keeps the versions before it.
+// A failing migration leaves nothing of itself behind and keeps the versions a set had before
+// the run; the versions the same run applied before it go back with it.
 TEST_P(SchemaTest, FailingMigrationLeavesNothing)
 {
+    {
+        QList<db::Migration> list = db::shippedMigrations(conn->driver().engineName());
+        const int latest = list.last().version;
+        db::migrate(*conn, 2);
+        list.append({latest + 1, QStringLiteral("bad.sql"), QStringLiteral("INSERT INTO TNoSuchTable VALUES (1)")});
+        EXPECT_THAT(thrownBy([&] { db::applyMigrations(*conn, list, -1); }).text().toStdString(), HasSubstr("bad.sql"));
+        EXPECT_EQ(db::schemaVersion(*conn), 2);
+        EXPECT_EQ(upgradeRows(*conn), 2);
+        EXPECT_TRUE(conn->tableExists(QStringLiteral("JBBill")));
+        EXPECT_FALSE(conn->tableExists(QStringLiteral("JBOrgan")));
+    }
     struct Case {
         const char *name;
         const char *text;

@@ -63,6 +63,16 @@ END $$;
 CREATE OR REPLACE FUNCTION public.tavro_functions_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT %1 $$;
 )SQL";
 
+// The columns of one table (schema, name) as information_schema.columns lists them: relations
+// and their columns this role may use, in column order. Queried from the catalog directly, since
+// the view costs the server ten times as much per call.
+const QString kColumnsOfTable = QStringLiteral(
+    "pg_attribute a JOIN pg_class c ON c.oid=a.attrelid JOIN pg_namespace n ON n.oid=c.relnamespace JOIN pg_type t ON t.oid=a.atttypid");
+const QString kColumnsOfTableWhere = QStringLiteral(
+    "n.nspname=? AND c.relname=? AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum>0 AND NOT a.attisdropped "
+    "AND (pg_has_role(c.relowner, 'USAGE') OR has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
+    "ORDER BY a.attnum");
+
 class PostgresDriver final : public SqlDriver {
 public:
     QString engineName() const override { return QStringLiteral("postgresql"); }
@@ -173,7 +183,12 @@ public:
 
     QStringList tableNames(Connection &conn) override
     {
-        QSqlQuery q = conn.run(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema=? AND table_type='BASE TABLE' ORDER BY table_name"),
+        // The catalog read as information_schema.tables reads it ('BASE TABLE', the tables this
+        // role may use), without the view's cost of a dozen joins per call.
+        QSqlQuery q = conn.run(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid=c.relnamespace "
+                                              "WHERE n.nspname=? AND c.relkind IN ('r', 'p') AND (pg_has_role(c.relowner, 'USAGE') "
+                                              "OR has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') "
+                                              "OR has_any_column_privilege(c.oid, 'SELECT, INSERT, UPDATE, REFERENCES')) ORDER BY c.relname"),
                                Params{currentSchema(conn)});
         QStringList out;
         while (nextRow(q))
@@ -210,7 +225,15 @@ public:
 
     QStringList columnTypes(Connection &conn, const QString &table) override
     {
-        QSqlQuery q = conn.run(QStringLiteral("SELECT data_type FROM information_schema.columns WHERE table_schema=? AND table_name=? ORDER BY ordinal_position"),
+        // information_schema.columns' data_type, read from the catalog.
+        QSqlQuery q = conn.run(QStringLiteral("SELECT CASE WHEN t.typtype='d' THEN CASE WHEN bt.typelem<>0 AND bt.typlen=-1 THEN 'ARRAY' "
+                                              "WHEN nbt.nspname='pg_catalog' THEN format_type(t.typbasetype, NULL) ELSE 'USER-DEFINED' END "
+                                              "ELSE CASE WHEN t.typelem<>0 AND t.typlen=-1 THEN 'ARRAY' "
+                                              "WHEN nt.nspname='pg_catalog' THEN format_type(a.atttypid, NULL) ELSE 'USER-DEFINED' END END "
+                                              "FROM ") + kColumnsOfTable
+                                   + QStringLiteral(" JOIN pg_namespace nt ON nt.oid=t.typnamespace "
+                                                    "LEFT JOIN (pg_type bt JOIN pg_namespace nbt ON nbt.oid=bt.typnamespace) ON t.typtype='d' AND bt.oid=t.typbasetype "
+                                                    "WHERE ") + kColumnsOfTableWhere,
                                Params{currentSchema(conn), table.toLower()});
         QStringList out;
         while (nextRow(q))
@@ -220,8 +243,10 @@ public:
 
     QList<int> columnSizes(Connection &conn, const QString &table) override
     {
-        QSqlQuery q = conn.run(QStringLiteral("SELECT COALESCE(character_maximum_length, 0) FROM information_schema.columns "
-                                              "WHERE table_schema=? AND table_name=? ORDER BY ordinal_position"),
+        // information_schema.columns' character_maximum_length, read from the catalog.
+        QSqlQuery q = conn.run(QStringLiteral("SELECT COALESCE(information_schema._pg_char_max_length(information_schema._pg_truetypid(a.*, t.*), "
+                                              "information_schema._pg_truetypmod(a.*, t.*)), 0) FROM ") + kColumnsOfTable
+                                   + QStringLiteral(" WHERE ") + kColumnsOfTableWhere,
                                Params{currentSchema(conn), table.toLower()});
         QList<int> out;
         while (nextRow(q))

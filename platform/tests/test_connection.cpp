@@ -222,11 +222,35 @@ TEST_P(ConnectionTest, SchemaIntrospectionIgnoresCase)
     ASSERT_EQ(cols.size(), 4);
     EXPECT_EQ(cols[0].toLower(), QStringLiteral("code"));
     EXPECT_EQ(cols[3].toLower(), QStringLiteral("made"));
+    conn->exec(QStringLiteral("CREATE VIEW ItemView AS SELECT Code FROM Item"));
     QStringList tables = conn->tableNames();
     for (QString &t : tables)
         t = t.toLower();
-    EXPECT_TRUE(tables.contains(QStringLiteral("item")));
-    EXPECT_TRUE(tables.contains(QStringLiteral("log")));
+    // Tables only, in name order.
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("item"), QStringLiteral("log")}));
+
+    // Column kinds and text lengths in column order, for a table and a view alike.
+    struct Shape {
+        const char *table;
+        QList<bool> numbers;
+        QList<int> lengths;
+    };
+    const Shape shapes[] = {
+        {"Item", {false, false, true, false}, {20, 50, 0, 0}},
+        {"LOG", {true, false}, {0, 50}},
+        {"ItemView", {false}, {20}},
+    };
+    for (const Shape &sh : shapes) {
+        SCOPED_TRACE(sh.table);
+        QList<bool> numbers;
+        QList<int> lengths;
+        for (const ColumnShape &c : conn->columnShapes(QString::fromLatin1(sh.table))) {
+            numbers << c.number;
+            lengths << c.maxLength;
+        }
+        EXPECT_EQ(numbers, sh.numbers);
+        EXPECT_EQ(lengths, sh.lengths);
+    }
 }
 
 TEST_P(ConnectionTest, DatabasesAreSeparateAndGuarded)

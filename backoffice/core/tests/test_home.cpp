@@ -355,6 +355,64 @@ TEST_P(HomeTest, EveryTileHasItsPicture)
     EXPECT_TRUE(FindProgramPath(QStringLiteral("image/none")).isEmpty());
 }
 
+// A page built again shows a tile picture that was replaced on disk since, and the same picture
+// while the file stays as it was.
+TEST_P(HomeTest, ATilePictureReplacedOnDiskShowsOnTheNextPage)
+{
+    const NavPageInfo &page = navPages().front();
+    const QString folderName = QString::fromLatin1(page.imageFolder);
+    // A folder of the program's own: each entry links to the build's, the page's pictures are
+    // copies this test may replace.
+    const QString image = programHome() + QStringLiteral("/Image");
+    const QString built = QStringLiteral(TAVRO_IMAGE_HOME "/Image");
+    QFile::remove(image);
+    QDir(image).removeRecursively();
+    const auto restore = qScopeGuard([&] {
+        QDir(image).removeRecursively();
+        QFile::link(built, image);
+    });
+    // Each folder on the way to the page's is a real one of links, the page's own holds copies.
+    QString mine = image, theirs = built;
+    for (const QString &part : QStringList{QString()} + folderName.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (!part.isEmpty()) {
+            mine += QLatin1Char('/') + part;
+            theirs += QLatin1Char('/') + part;
+            ASSERT_TRUE(QFile::remove(mine)) << mine.toStdString();
+        }
+        QDir().mkpath(mine);
+        for (const QFileInfo &entry : QDir(theirs).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            QFile::link(entry.filePath(), mine + QLatin1Char('/') + entry.fileName());
+    }
+    const QString copy = mine;
+    for (const QFileInfo &png : QDir(theirs).entryInfoList({QStringLiteral("*.png")}, QDir::Files)) {
+        QFile::remove(copy + QLatin1Char('/') + png.fileName());
+        ASSERT_TRUE(QFile::copy(png.filePath(), copy + QLatin1Char('/') + png.fileName()));
+    }
+    const QString first = copy + QStringLiteral("/0.png");
+    ASSERT_TRUE(QFileInfo::exists(first));
+
+    const auto glyphs = [&] {
+        TfrmNavFrame frame(QString::fromLatin1(page.className));
+        QList<QImage> out;
+        for (TdxTileItem *t : frame.dtxTile1->Items())
+            out << t->Glyph().toImage();
+        return out;
+    };
+    const QList<QImage> before = glyphs();
+    ASSERT_GE(before.size(), 2);
+    EXPECT_EQ(glyphs(), before);
+
+    QImage red(before.at(0).size(), QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(QFile::remove(first));
+    ASSERT_TRUE(red.save(first));
+    const QList<QImage> after = glyphs();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.at(0).convertToFormat(QImage::Format_ARGB32), red);
+    for (int i = 1; i < after.size(); ++i)
+        EXPECT_EQ(after.at(i), before.at(i)) << i;
+}
+
 // ---------------------------------------------------------------- colours and settings
 
 TEST_P(HomeTest, ColourEntriesWriteTheirKeysAndTheRootPageTakesThem)

@@ -4,6 +4,7 @@
 #include "tavro/platform/passwordhash.h"
 
 #include <QDir>
+#include <QHash>
 #include <QUuid>
 
 namespace tavro::test {
@@ -113,8 +114,14 @@ void PosTest::addShop(const QString &shopNo, const QString &shopCode, const QStr
 void PosTest::addCashier(const QString &cashierNo, const QString &code, const QString &shopNo, const QString &password,
                          double premiumRate, const QList<int> &rights)
 {
+    // Each password is hashed once per process: the hash is slow on purpose, most cases add a
+    // cashier, and the stored form of a password serves any row (the logins still check it).
+    static QHash<QString, QString> stored;
+    auto hash = stored.constFind(password);
+    if (hash == stored.constEnd())
+        hash = stored.insert(password, HashPassword(password));
     conn->exec(QStringLiteral("INSERT INTO QTCashier (CashierNo, CashierCode, CashierName, Password, ShopNo, PremiumRate) VALUES (?, ?, ?, ?, ?, ?)"),
-               Params{cashierNo, code, QStringLiteral("收银") + cashierNo, HashPassword(password), shopNo, premiumRate});
+               Params{cashierNo, code, QStringLiteral("收银") + cashierNo, hash.value(), shopNo, premiumRate});
     for (int r : rights)
         conn->exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES (?, ?)"), Params{cashierNo, r});
 }

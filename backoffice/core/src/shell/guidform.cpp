@@ -294,7 +294,7 @@ void TdxNavBar::applyStyle()
     const QColor b1 = either(ButtonColor1, QColor(0xf7, 0xfa, 0xfd)), b2 = either(ButtonColor2, QColor(0xdd, 0xe8, 0xf5));
     const QColor h1 = either(HotButtonColor1, QColor(0xff, 0xf4, 0xd6)), h2 = either(HotButtonColor2, QColor(0xff, 0xd9, 0x8a));
     const QColor p1 = either(HitButtonColor1, QColor(0xff, 0xd9, 0x8a)), p2 = either(HitButtonColor2, QColor(0xf5, 0xb8, 0x4c));
-    setStyleSheet(QStringLiteral("QWidget#ZCDHHead { background: %1; border-bottom: 1px solid #9fb6d3; }"
+    const QString sheet = QStringLiteral("QWidget#ZCDHHead { background: %1; border-bottom: 1px solid #9fb6d3; }"
                                  "QToolBox::tab { background: %2; border: 1px solid #a9bfdb; border-radius: 2px; padding: 4px; "
                                  "  font-weight: bold; color: #1d3b63; }"
                                  "QToolBox::tab:hover { background: %3; }"
@@ -302,7 +302,10 @@ void TdxNavBar::applyStyle()
                                  "QWidget#ZCDHCompact { background: %2; }"
                                  "QWidget#ZCDHCompact QToolButton:hover { background: %3; }"
                                  "QWidget#ZCDHCompact QToolButton:pressed { background: %4; }")
-                      .arg(gradientCss(t1, t2), gradientCss(b1, b2), gradientCss(h1, h2), gradientCss(p1, p2)));
+                      .arg(gradientCss(t1, t2), gradientCss(b1, b2), gradientCss(h1, h2), gradientCss(p1, p2));
+    // A style sheet set again restyles every child even when unchanged.
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
 }
 
 // ---- home page
@@ -475,8 +478,15 @@ void TfrmGuidForm::FormShow()
 
 namespace {
 
+// The icons of branch and leaf nodes, taken from the style once per mirror: the style decodes
+// its pictures anew on every request, which cost more than the rest of a menu of hundreds.
+struct NodeIcons {
+    QIcon branch = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
+    QIcon leaf = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+};
+
 // The mirroring rules over one level of menu items; see MirrorMenuToTree.
-bool mirrorActions(const QList<QAction *> &actions, QTreeWidgetItem *parent)
+bool mirrorActions(const QList<QAction *> &actions, QTreeWidgetItem *parent, const NodeIcons &icons = NodeIcons())
 {
     bool result = false;
     for (QAction *a : actions) {
@@ -487,12 +497,12 @@ bool mirrorActions(const QList<QAction *> &actions, QTreeWidgetItem *parent)
         if (parent && a->isVisible() && !a->text().isEmpty() && !separator) {
             node = new QTreeWidgetItem(parent, {PlainMenuCaption(a->text())});
             node->setData(0, Qt::UserRole, itemName(a));
-            node->setIcon(0, QApplication::style()->standardIcon(hasSubItems ? QStyle::SP_DirClosedIcon : QStyle::SP_FileIcon));
+            node->setIcon(0, hasSubItems ? icons.branch : icons.leaf);
         }
         if (hasSubItems) {
             // A branch that got no node is still walked, so that its separators and empty
             // submenus leave the menu too; nothing of it is placed in the tree.
-            if (mirrorActions(sub->actions(), node)) {
+            if (mirrorActions(sub->actions(), node, icons)) {
                 result = true;
             } else {
                 // Nothing under it: the submenu leaves the menu and its node the tree.

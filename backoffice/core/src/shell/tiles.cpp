@@ -6,10 +6,13 @@
 #include "tavro/core/mainform.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -28,6 +31,27 @@
 namespace tavro::core {
 
 namespace {
+
+// A tile's picture read from its file once per version of the file (path, time, size): every page
+// of every main window shows the same few hundred, and decoding them each time cost more than
+// building the pages. A file replaced on disk is read again.
+QPixmap tilePicture(const QString &file)
+{
+    struct Kept {
+        QDateTime modified;
+        qint64 size = -1;
+        QImage picture;   // an image, unlike a pixmap, may outlive the application object
+    };
+    static QHash<QString, Kept> kept;
+    const QFileInfo info(file);
+    Kept &k = kept[info.absoluteFilePath()];
+    if (k.size != info.size() || k.modified != info.lastModified()) {
+        k.picture = QImage(file);
+        k.size = info.size();
+        k.modified = info.lastModified();
+    }
+    return QPixmap::fromImage(k.picture);
+}
 
 constexpr int kCell = 112;        // a normal tile is one cell square
 constexpr int kGap = 8;
@@ -264,9 +288,14 @@ void TdxTileControl::applyStyle()
     const QColor begin = orDefault(BackColorBegin, kDefaultBackBegin);
     const QColor end = orDefault(BackColorEnd, kDefaultBackEnd);
     const QString gradient = QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)").arg(begin.name(), end.name());
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; } QWidget#dtxTile1Canvas { background: transparent; }").arg(gradient));
-    m_scroll->viewport()->setStyleSheet(QStringLiteral("background: %1;").arg(gradient));
-    m_detailHost->setStyleSheet(QStringLiteral("QWidget#DetailBar { background: %1; border-bottom: 1px solid %2; }").arg(begin.name(), end.darker(115).name()));
+    // A style sheet set again restyles every tile even when unchanged: only a change is set.
+    const auto set = [](QWidget *w, const QString &sheet) {
+        if (w->styleSheet() != sheet)
+            w->setStyleSheet(sheet);
+    };
+    set(m_scroll, QStringLiteral("QScrollArea { background: %1; } QWidget#dtxTile1Canvas { background: transparent; }").arg(gradient));
+    set(m_scroll->viewport(), QStringLiteral("background: %1;").arg(gradient));
+    set(m_detailHost, QStringLiteral("QWidget#DetailBar { background: %1; border-bottom: 1px solid %2; }").arg(begin.name(), end.darker(115).name()));
     for (TdxTileItem *i : m_items)
         i->update();
 }
@@ -429,7 +458,7 @@ void ApplyTileLayout(const QString &imageFolder, TdxTileControl *control)
             if (!folder.isEmpty()) {
                 const QString glyph = FindProgramPath(QStringLiteral("Image/%1/%2.png").arg(imageFolder).arg(i));
                 if (!glyph.isEmpty())
-                    tile->setGlyph(QPixmap(glyph));
+                    tile->setGlyph(tilePicture(glyph));
             }
             tile->FontColor = StringToColor(colors.BtFont);
             if (tile->IsLarge()) {

@@ -36,9 +36,9 @@ int latestSchemaVersion();
 // Largest CurrVersion of XTUpgrade in the current database; 0 when the table is missing or empty.
 int schemaVersion(Connection &conn);
 // Applies the numbered migrations after the current version up to toVersion (default: latest),
-// each in one transaction, recording it in XTUpgrade; a set left at the latest version then gets
-// the shipped system metadata (loadSystemMetadata). Throws DbError on failure; the failing
-// migration leaves nothing behind.
+// recording each in XTUpgrade; a set left at the latest version then gets the shipped system
+// metadata (loadSystemMetadata). All of it is one transaction: throws DbError on failure, and the
+// set keeps the version it had.
 void migrate(Connection &conn, int toVersion = -1);
 // migrate() over a given list (versions ascending); for tools and tests. Loads no metadata.
 void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion);
