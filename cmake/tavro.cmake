@@ -29,6 +29,9 @@ function(tavro_add_gtest target)
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} tavro_testsupport Qt6::Test GTest::gtest GTest::gmock)
   tavro_test_compile_options(${target})
+  # Test sources are mostly the headers they parse (Qt, gtest, fixtures); a program's tests are not
+  # rebuilt for a product change, so they go in batches twice as large as the product's.
+  set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE 16)
   set(groups ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D OUT=${groups} -P ${TAVRO_CMAKE_DIR}/tavro-test-groups.cmake

@@ -567,3 +567,5 @@ void TForm1::closeEvent(QCloseEvent *event)
 }
 
 } // namespace tavro::keyboard
+
+#include "moc_keyboardform.cpp"

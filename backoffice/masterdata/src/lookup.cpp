@@ -381,3 +381,5 @@ void LookupDepartment(Dataset &dataSet)
 }
 
 } // namespace tavro::masterdata
+
+#include "tavro/masterdata/moc_lookup.cpp"

@@ -153,3 +153,5 @@ void registerPinyinForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::masterdata
+
+#include "tavro/masterdata/moc_pinyin.cpp"

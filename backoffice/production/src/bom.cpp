@@ -318,3 +318,5 @@ TfrmSCCBOM::TfrmSCCBOM(const FormCreateArgs &args) : TfrmRootReport(args)
 }
 
 } // namespace tavro::production
+
+#include "moc_bom.cpp"

@@ -281,3 +281,5 @@ void TfrmMRPCalculate::btRunClick()
 }
 
 } // namespace tavro::production
+
+#include "moc_planning.cpp"

@@ -380,3 +380,5 @@ void TfrmSCInStoreOrder::LineAmountChange(const QString &field)
 }
 
 } // namespace tavro::production
+
+#include "moc_productionbills.cpp"

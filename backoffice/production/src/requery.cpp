@@ -253,3 +253,5 @@ void TfrmQrySCRequery::btQueryClick()
 }
 
 } // namespace tavro::production
+
+#include "moc_requery.cpp"

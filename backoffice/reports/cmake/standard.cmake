@@ -28,5 +28,3 @@ tavro_add_feature(tavro_reports
     tests/test_clientreports.cpp
     tests/test_storemovementcs.cpp
   TEST_LIBS tavro_database tavro_trade tavro_warehouse tavro_masterdata tavro_production tavro_retail tavro_backoffice_testsupport)
-# Its fixture shares a name with the report-window tests' fixture in another namespace.
-set_source_files_properties(tests/test_standardreport.cpp tests/test_productionreports.cpp tests/test_financereports.cpp tests/test_warehousereports.cpp tests/test_tillreports.cpp tests/test_analysisreports.cpp tests/test_mobilereports.cpp tests/test_clientreports.cpp tests/test_storemovementcs.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -28,7 +28,7 @@ namespace tavro::reporttest {
 
 using coretest::pumpEvents;
 
-class ReportFixture : public coretest::SessionTest {
+class StandardReportFixture : public coretest::SessionTest {
 protected:
     StartSet startSet() const override { return StartSet::Modules; }
 

@@ -18,11 +18,11 @@ namespace {
 // Purchase receipts of this month from two suppliers, by a named buyer, a buyer with an empty name
 // and none, with a return and an unapproved receipt; two deliveries with their cost. The operator
 // holds the analysis reports' view rights, not the purchase-price right.
-class AnalysisReports : public ReportFixture {
+class AnalysisReports : public StandardReportFixture {
 protected:
     void SetUp() override
     {
-        ReportFixture::SetUp();
+        StandardReportFixture::SetUp();
         if (IsSkipped())
             return;
         const Dataset modules = db().query(QStringLiteral("SELECT ModuleId FROM XTModule WHERE GroupNo='8600' OR ModuleNo='frmQryNewGoodsTotal'"));

@@ -14,11 +14,11 @@ namespace {
 // The sale-chance, contact and follow-up reports for an operator holding their view rights: two
 // clients, one with a quote in its name; three sale chances with their goods, three contact
 // records and a follow-up visit.
-class ClientRecordReports : public ReportFixture {
+class ClientRecordReports : public StandardReportFixture {
 protected:
     void SetUp() override
     {
-        ReportFixture::SetUp();
+        StandardReportFixture::SetUp();
         if (IsSkipped())
             return;
         exec("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule "

@@ -57,11 +57,11 @@ TEST(FinanceReportRows, DocumentWindowOfARow)
 
 // Arrears, receipts and expenses of a small set of documents whose figures are known, for an
 // operator holding the finance reports' and the documents' view rights.
-class FinanceReports : public ReportFixture {
+class FinanceReports : public StandardReportFixture {
 protected:
     void SetUp() override
     {
-        ReportFixture::SetUp();
+        StandardReportFixture::SetUp();
         if (IsSkipped())
             return;
         for (const Dataset &rows : {db().query(QStringLiteral("SELECT ModuleId FROM XTModule WHERE GroupNo='8400'")),

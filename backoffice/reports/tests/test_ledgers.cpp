@@ -14,16 +14,20 @@
 #include "tavro/reports/registerforms.h"
 #include "tavro/trade/registerforms.h"
 #include "tavro/warehouse/registerforms.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dateinput.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 using namespace tavro;
-using namespace tavro::reports;
+using reports::ApplyRunningBalance;
+using reports::LedgerRule;
+using reports::TfrmOwnQueryReport;
 using coretest::pumpEvents;
 
 namespace {

@@ -13,11 +13,11 @@ namespace {
 // A purchase receipt and a sales delivery of this month from the mobile client, and one of each
 // entered in the back office by 张三; the operator may view the mobile totals and the warehouse
 // details, not cost prices.
-class MobileReports : public ReportFixture {
+class MobileReports : public StandardReportFixture {
 protected:
     void SetUp() override
     {
-        ReportFixture::SetUp();
+        StandardReportFixture::SetUp();
         if (IsSkipped())
             return;
         for (const char *module : {"970003", "970004", "810010", "820014"})

@@ -19,11 +19,11 @@ namespace {
 
 // The processing-order reports for an operator with their rights and the processing order's
 // view right: one approved order of this month with two material lines, five of ten received.
-class ProductionReports : public ReportFixture {
+class ProductionReports : public StandardReportFixture {
 protected:
     void SetUp() override
     {
-        ReportFixture::SetUp();
+        StandardReportFixture::SetUp();
         if (IsSkipped())
             return;
         for (const char *module : {"530003", "530004"})

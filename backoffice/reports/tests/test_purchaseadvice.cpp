@@ -20,7 +20,6 @@
 #include <QPushButton>
 
 using namespace tavro;
-using namespace tavro::reports;
 using coretest::pumpEvents;
 
 namespace {

@@ -10,6 +10,7 @@
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/retail/registerforms.h"
 #include "tavro/test/xlsreadback.h"
 #include "tavro/widgets/gridexport.h"
 #include "tavro/widgets/messages.h"
@@ -96,7 +97,7 @@ TEST(StandardReportRows, DocumentRulesChooseTheWindow)
             << c.orderNo << " " << c.type;
 }
 
-class ReportWindows : public ReportFixture {
+class ReportWindows : public StandardReportFixture {
 protected:
     QLineEdit *edit(TfrmRootReport &r, const char *name) { return r.findChild<QLineEdit *>(QString::fromLatin1(name)); }
     QString lastDayOfMonth() const { return monthStart.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd")); }
@@ -440,6 +441,8 @@ protected:
             return;
         trade::registerForms(core::formRegistry());
         warehouse::registerForms(core::formRegistry());
+        // The till reports' details open the till's sales, whichever suites ran before.
+        retail::registerForms(core::formRegistry());
         // A new account set receives the default print templates with its module SQL.
         db::loadDefaultReports(db());
         TfrmRootReport::setDrillDownHost(host.get());
@@ -595,7 +598,8 @@ TEST_P(EveryReportRow, OpensRunsAndDrillsDown)
             r->dtsReport.moveTo(0);
             r->OpenDrillDown(r->ViewFormType());
             pumpEvents();
-            auto *order = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(target.mid(1)));
+            // The till's sales window is a document window without the bill's steps.
+            auto *order = qobject_cast<documentforms::TfrmRootOrder *>(host->findMdiForm(target.mid(1)));
             ASSERT_NE(order, nullptr) << target.toStdString();
             EXPECT_EQ(order->dtsMain.value(QStringLiteral("OrderNo")).toString(), r->dtsReport.value(0, QStringLiteral("OrderNo")).toString());
             EXPECT_EQ(messages.texts(), QStringList{});
@@ -617,11 +621,11 @@ namespace {
 
 // The sales orders of this month by client: a client without a name is one row, and its detail
 // lists the orders whose client has no name or an empty one.
-class SalesOrderPairs : public ReportFixture {
+class SalesOrderPairs : public StandardReportFixture {
 protected:
     void SetUp() override
     {
-        ReportFixture::SetUp();
+        StandardReportFixture::SetUp();
         if (IsSkipped())
             return;
         for (const char *module : {"820001", "820002", "820007", "820008"})

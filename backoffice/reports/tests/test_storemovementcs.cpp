@@ -21,11 +21,11 @@ namespace {
 // to the supplier, delivers 3 red S, moves 2 red S to 分仓 and issues 1 red M by an other issue;
 // an unapproved delivery and a delivery after the period change nothing. Socks SP002 are received
 // in 分仓 this month.
-class StoreMovementCS : public ReportFixture {
+class StoreMovementCS : public StandardReportFixture {
 protected:
     void SetUp() override
     {
-        ReportFixture::SetUp();
+        StandardReportFixture::SetUp();
         if (IsSkipped())
             return;
         exec("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo='frmQryCKCSStoreList'");

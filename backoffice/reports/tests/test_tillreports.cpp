@@ -16,11 +16,11 @@ namespace {
 // Till sales of this month by two cashiers, one with a shop assistant of a counter, a sale of the
 // month before, and two handed-over shifts a month apart beside one still open; for an operator
 // with the till reports' and the till-sale viewer's view rights.
-class TillReports : public ReportFixture {
+class TillReports : public StandardReportFixture {
 protected:
     void SetUp() override
     {
-        ReportFixture::SetUp();
+        StandardReportFixture::SetUp();
         if (IsSkipped())
             return;
         const Dataset modules =

@@ -34,7 +34,13 @@
 #include <QTreeWidget>
 
 using namespace tavro;
-using namespace tavro::reports;
+using reports::NextUserReportDataNo;
+using reports::NextUserReportModuleId;
+using reports::RunUserReportSql;
+using reports::SaveUserReportModule;
+using reports::setUserReportTimeLimit;
+using reports::UserReportDateRange;
+using reports::UserReportKeyPrefix;
 using coretest::pumpEvents;
 
 namespace {

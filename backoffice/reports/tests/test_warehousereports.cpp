@@ -60,11 +60,11 @@ TEST(WarehouseReportRows, MaskedColumns)
 // An assembly of this month (two shirts from four pairs of socks) and a transfer of three shirts in
 // two colour x size cells, for an operator with the reports' and the two windows' view rights but
 // not the cost right.
-class WarehouseDocumentReports : public ReportFixture {
+class WarehouseDocumentReports : public StandardReportFixture {
 protected:
     void SetUp() override
     {
-        ReportFixture::SetUp();
+        StandardReportFixture::SetUp();
         if (IsSkipped())
             return;
         const Dataset modules = db().query(QStringLiteral(

@@ -130,3 +130,5 @@ void TfrmSelectBOrder::initDbGrid(DataGrid *grid, const QString &dataSql)
 }
 
 } // namespace tavro::trade
+
+#include "moc_buyorder.cpp"

@@ -64,3 +64,5 @@ void TfrmBuyReturnOrder::LineAmountChange(const QString &field)
 }
 
 } // namespace tavro::trade
+
+#include "moc_buyreturnorder.cpp"

@@ -256,3 +256,5 @@ void TfrmSelectReBOrder::FormCreate()
 }
 
 } // namespace tavro::trade
+
+#include "moc_ckjhorder.cpp"

@@ -182,3 +182,5 @@ void TfrmSelectReSOrder::FormCreate()
 }
 
 } // namespace tavro::trade
+
+#include "moc_ckxsorder.cpp"

@@ -72,3 +72,5 @@ void TfrmSelectCWBill::FormCreate()
 }
 
 } // namespace tavro::trade
+
+#include "moc_cwbill.cpp"

@@ -98,3 +98,5 @@ void TfrmSelectJHExpense::FormCreate()
 }
 
 } // namespace tavro::trade
+
+#include "moc_jhexpense.cpp"

@@ -291,3 +291,5 @@ void TfrmSelectJHPay::FormCreate()
 }
 
 } // namespace tavro::trade
+
+#include "moc_jhpay.cpp"

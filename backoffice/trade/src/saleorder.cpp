@@ -68,3 +68,5 @@ void TfrmSelectSOrder::FormCreate()
 }
 
 } // namespace tavro::trade
+
+#include "moc_saleorder.cpp"

@@ -83,3 +83,5 @@ void TfrmSaleReturnOrder::FillFromSourceOrder(const QString &number)
 }
 
 } // namespace tavro::trade
+
+#include "moc_salereturnorder.cpp"

@@ -104,3 +104,5 @@ void TfrmClientCreditBill::ChooserDone(int tag)
 }
 
 } // namespace tavro::trade
+
+#include "tavro/trade/moc_salesbill.cpp"

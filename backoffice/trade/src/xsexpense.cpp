@@ -82,3 +82,5 @@ void TfrmSelectXSExpense::FormCreate()
 }
 
 } // namespace tavro::trade
+
+#include "moc_xsexpense.cpp"

@@ -355,3 +355,5 @@ void TfrmSelectXSPay::FormCreate()
 }
 
 } // namespace tavro::trade
+
+#include "moc_xspay.cpp"

@@ -234,3 +234,5 @@ void TfrmKitBill::PrepareSave()
 }
 
 } // namespace tavro::warehouse
+
+#include "moc_kits.cpp"

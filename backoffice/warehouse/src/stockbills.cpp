@@ -278,3 +278,5 @@ TfrmCKLose::TfrmCKLose(const FormCreateArgs &args) : TfrmStockBill(args, documen
 }
 
 } // namespace tavro::warehouse
+
+#include "moc_stockbills.cpp"

@@ -645,3 +645,5 @@ void TfrmCKInputCheck::WholeOrderNoChange(int index)
 }
 
 } // namespace tavro::warehouse
+
+#include "moc_stockcounts.cpp"

@@ -721,3 +721,5 @@ void ReportDesigner::closeEvent(QCloseEvent *event)
 }
 
 } // namespace tavro::report
+
+#include "tavro/report/moc_designer.cpp"

@@ -232,3 +232,5 @@ void ReportPreview::print()
 }
 
 } // namespace tavro::report
+
+#include "tavro/report/moc_preview.cpp"

@@ -967,3 +967,5 @@ void EllipsisDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
 }
 
 } // namespace tavro
+
+#include "tavro/widgets/moc_datagrid.cpp"

@@ -257,3 +257,5 @@ QSize TDateInput::minimumSizeHint() const
 }
 
 } // namespace tavro
+
+#include "tavro/widgets/moc_dateinput.cpp"

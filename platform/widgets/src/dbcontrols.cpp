@@ -369,3 +369,5 @@ void DataBinder::write(const Binding &b)
 }
 
 } // namespace tavro
+
+#include "tavro/widgets/moc_dbcontrols.cpp"

@@ -116,3 +116,5 @@ TfrmShowMessage::TfrmShowMessage(QWidget *parent) : TProgressWindow(QStringLiter
 }
 
 } // namespace tavro
+
+#include "tavro/widgets/moc_progress.cpp"

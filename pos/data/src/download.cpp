@@ -214,3 +214,5 @@ void QTThread::run()
 }
 
 } // namespace tavro::pos
+
+#include "tavro/pos/moc_download.cpp"

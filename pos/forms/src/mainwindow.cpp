@@ -511,3 +511,5 @@ bool TfrmMain::IniMain()
 }
 
 } // namespace tavro::pos
+
+#include "tavro/pos/moc_mainwindow.cpp"

@@ -532,3 +532,5 @@ void TfrmOpenLock::confirm()
 }
 
 } // namespace tavro::pos
+
+#include "tavro/pos/moc_posforms.cpp"

@@ -129,3 +129,5 @@ void TfrmShowOverMsg::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace tavro::pos
+
+#include "tavro/pos/moc_shiftforms.cpp"

@@ -418,3 +418,5 @@ bool ShowTouchKeyboard()
 }
 
 } // namespace tavro::pos
+
+#include "tavro/pos/moc_startforms.cpp"

@@ -311,3 +311,5 @@ void TfrmUserRightEdit::suiButton1Click()
 }
 
 } // namespace tavro::admin
+
+#include "moc_userrights.cpp"

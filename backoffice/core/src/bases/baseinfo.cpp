@@ -666,3 +666,5 @@ void TfrmRootSet::closeEvent(QCloseEvent *event)
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_baseinfo.cpp"

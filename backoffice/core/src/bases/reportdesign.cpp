@@ -398,3 +398,5 @@ void TfrmReportDesign::bQuitExecute()
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_reportdesign.cpp"

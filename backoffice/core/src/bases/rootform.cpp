@@ -699,3 +699,5 @@ bool TfrmRoot::FormKeyDown(QKeyEvent *event)
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_rootform.cpp"

@@ -914,3 +914,5 @@ QString TfrmRootReport::CurrentValue(const QString &field) const
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_rootreport.cpp"

@@ -467,3 +467,5 @@ void TfrmSelect::N3Click()
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_select.cpp"

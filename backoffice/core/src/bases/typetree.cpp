@@ -493,3 +493,5 @@ void TfrmTypeBase::PickTypeNode()
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_typetree.cpp"

@@ -268,3 +268,5 @@ void registerCoreListForms(FormRegistry &registry)
 }
 
 } // namespace tavro::core
+
+#include "moc_notices.cpp"

@@ -254,3 +254,5 @@ void RegisterOrganForm(FormRegistry &registry)
 }
 
 } // namespace tavro::core
+
+#include "moc_organ.cpp"

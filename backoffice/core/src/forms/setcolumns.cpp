@@ -396,3 +396,5 @@ bool EditModuleColumns(QWidget *owner, const QString &dataNo)
 }
 
 } // namespace tavro::core
+
+#include "moc_setcolumns.cpp"

@@ -350,3 +350,5 @@ void ShowFilterDialog(TfrmRoot &form, QString &condition, QString &explanation)
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_condition.cpp"

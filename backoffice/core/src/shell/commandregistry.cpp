@@ -458,3 +458,5 @@ QAction *FindMenuItem(QWidget *mainWindow, const QString &key)
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_commandregistry.cpp"

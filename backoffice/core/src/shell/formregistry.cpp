@@ -214,3 +214,5 @@ bool FormRegistry::runModal(const QString &className, QWidget *owner, const std:
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_formregistry.cpp"

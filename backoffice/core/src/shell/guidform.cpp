@@ -756,3 +756,5 @@ void registerHomeForms(FormRegistry &registry)
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_guidform.cpp"

@@ -669,3 +669,5 @@ void TfrmMainDock::suiComboBox1Change()
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_maindock.cpp"

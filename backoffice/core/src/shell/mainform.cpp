@@ -608,3 +608,5 @@ void TfrmMain::updateCaption()
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_mainform.cpp"

@@ -200,3 +200,5 @@ TfrmNavFrame *CreateNavFrame(const QString &className, QWidget *parent)
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_navframes.cpp"

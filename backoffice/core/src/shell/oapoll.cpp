@@ -114,3 +114,5 @@ QList<TfrmOARec *> PollOfficeMessages(QWidget *owner, Connection &conn, const QS
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_oapoll.cpp"

@@ -158,3 +158,5 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_recovery.cpp"

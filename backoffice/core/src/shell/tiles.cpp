@@ -622,3 +622,5 @@ void InstallMdiBackground(QWidget *mdiArea)
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_tiles.cpp"

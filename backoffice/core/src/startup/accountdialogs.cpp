@@ -214,3 +214,5 @@ void TfrmSelectDateNDisc::Button2Click()
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_accountdialogs.cpp"

@@ -551,3 +551,5 @@ void RegisterAccountOptionsForm(FormRegistry &registry)
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_createaccount.cpp"

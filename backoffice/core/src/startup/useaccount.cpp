@@ -726,3 +726,5 @@ bool TfrmUseAccount::FormKeyDown(QKeyEvent *event)
 }
 
 } // namespace tavro::core
+
+#include "tavro/core/moc_useaccount.cpp"

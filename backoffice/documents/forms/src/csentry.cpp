@@ -787,3 +787,5 @@ void TfrmOneQuantity::suiButton2Click()
 }
 
 } // namespace tavro::documentforms
+
+#include "tavro/documentforms/moc_csentry.cpp"

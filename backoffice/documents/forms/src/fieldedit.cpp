@@ -42,3 +42,5 @@ void FieldEdit::commit()
 }
 
 } // namespace tavro::documentforms
+
+#include "moc_fieldedit.cpp"

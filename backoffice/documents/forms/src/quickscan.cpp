@@ -226,3 +226,5 @@ void TfrmQucikScan::N2Click()
 }
 
 } // namespace tavro::documentforms
+
+#include "tavro/documentforms/moc_quickscan.cpp"

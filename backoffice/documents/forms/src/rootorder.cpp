@@ -1248,3 +1248,5 @@ void TfrmRootOrder::PrintMenuClick(QAction *item)
 }
 
 } // namespace tavro::documentforms
+
+#include "tavro/documentforms/moc_rootorder.cpp"

@@ -1689,3 +1689,5 @@ void TfrmRootOrderBill::PrintReport(const core::PrintTemplate &t)
 }
 
 } // namespace tavro::documentforms
+
+#include "tavro/documentforms/moc_rootorderbill.cpp"

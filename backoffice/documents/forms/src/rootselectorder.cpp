@@ -302,3 +302,5 @@ void TfrmSelectKindOrder::FormCreate()
 }
 
 } // namespace tavro::documentforms
+
+#include "tavro/documentforms/moc_rootselectorder.cpp"

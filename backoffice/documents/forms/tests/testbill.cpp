@@ -102,3 +102,5 @@ int BillWindowFixture::csRows(const TfrmRootOrderBill &w, int serial)
 }
 
 } // namespace tavro::documentformstest
+
+#include "moc_testbill.cpp"

@@ -197,3 +197,5 @@ void PdaPrintServer::finish(QTcpSocket *s, bool closedByPeer)
 }
 
 } // namespace tavro::links
+
+#include "tavro/links/moc_pdaprint.cpp"

@@ -621,3 +621,5 @@ void RegisterSmsOrderForms(FormRegistry &registry)
 }
 
 } // namespace tavro::links
+
+#include "moc_smsorder.cpp"

@@ -64,3 +64,5 @@ QTThread *RunB2CSyncThread(bool createSuspended, int goodsJob, int orderJob, con
 }
 
 } // namespace tavro::links
+
+#include "tavro/links/moc_syncworker.cpp"

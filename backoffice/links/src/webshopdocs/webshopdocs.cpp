@@ -96,3 +96,5 @@ void RegisterWebShopDocumentForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::links
+
+#include "moc_webshopdocs.cpp"

@@ -300,3 +300,5 @@ void THtmlEdit::contextMenuEvent(QContextMenuEvent *event)
 }
 
 } // namespace tavro::links
+
+#include "moc_htmledit.cpp"

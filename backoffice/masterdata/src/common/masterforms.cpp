@@ -584,3 +584,5 @@ bool PickTypeNode(const QString &className, QWidget *owner, PickedNode &node)
 }
 
 } // namespace tavro::masterdata
+
+#include "moc_masterforms.cpp"

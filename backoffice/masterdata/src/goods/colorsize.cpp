@@ -497,3 +497,6 @@ TfrmRootSet *CreateColorSizeEditor(bool colour, QWidget *owner)
 }
 
 } // namespace tavro::masterdata
+
+#include "tavro/masterdata/moc_colorsize.cpp"
+#include "moc_goodsforms.cpp"

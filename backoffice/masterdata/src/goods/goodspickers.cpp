@@ -227,3 +227,5 @@ void RegisterGoodsForms(FormRegistry &registry)
 }
 
 } // namespace tavro::masterdata
+
+#include "tavro/masterdata/moc_goodsforms.cpp"

@@ -433,3 +433,5 @@ void RegisterSetBarCodeForm(core::FormRegistry &registry)
 }
 
 } // namespace tavro::masterdata
+
+#include "moc_setbarcode.cpp"

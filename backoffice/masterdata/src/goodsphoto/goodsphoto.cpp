@@ -219,3 +219,5 @@ void RegisterPhotoAndWarnForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::masterdata
+
+#include "moc_goodsphoto.cpp"

@@ -416,3 +416,5 @@ void RegisterLabelForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::masterdata
+
+#include "tavro/masterdata/moc_printbarcode.cpp"

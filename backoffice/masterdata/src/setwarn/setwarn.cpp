@@ -93,3 +93,5 @@ void TfrmSetWarn::tbCClick()
 }
 
 } // namespace tavro::masterdata
+
+#include "moc_setwarn.cpp"

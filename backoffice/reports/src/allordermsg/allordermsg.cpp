@@ -38,3 +38,5 @@ void registerAllOrderMsg(core::FormRegistry &registry)
 }
 
 } // namespace tavro::reports
+
+#include "moc_allordermsg.cpp"

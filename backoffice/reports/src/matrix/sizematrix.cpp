@@ -280,3 +280,5 @@ void registerSizeMatrices(core::FormRegistry &registry)
 }
 
 } // namespace tavro::reports
+
+#include "moc_sizematrix.cpp"

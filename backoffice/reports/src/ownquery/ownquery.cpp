@@ -119,3 +119,5 @@ void registerOwnQueryReports(core::FormRegistry &registry)
 }
 
 } // namespace tavro::reports
+
+#include "moc_ownquery.cpp"

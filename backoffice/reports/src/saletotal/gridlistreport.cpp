@@ -37,3 +37,5 @@ void TfrmGridListReport::bPrintExecute()
 }
 
 } // namespace tavro::reports
+
+#include "moc_gridlistreport.cpp"

@@ -230,3 +230,5 @@ void registerSaleTotals(core::FormRegistry &registry)
 }
 
 } // namespace tavro::reports
+
+#include "moc_saletotal.cpp"

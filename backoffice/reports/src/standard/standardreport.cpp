@@ -341,3 +341,5 @@ void registerStandardReports(core::FormRegistry &registry)
 }
 
 } // namespace tavro::reports
+
+#include "moc_standardreport.cpp"

@@ -94,3 +94,5 @@ NamedParams TfrmQryCKCSStoreList::QueryParams() const
 }
 
 } // namespace tavro::reports
+
+#include "moc_storemovementcs.cpp"

@@ -567,3 +567,5 @@ void RegisterClientManageForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::retail
+
+#include "moc_clientmanage.cpp"

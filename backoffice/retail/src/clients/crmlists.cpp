@@ -245,3 +245,5 @@ void RegisterCrmListForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::retail
+
+#include "moc_crmlists.cpp"

@@ -301,3 +301,5 @@ void RegisterClientForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::retail
+
+#include "moc_ownerwizard.cpp"

@@ -107,3 +107,5 @@ void RegisterCostAdjustmentForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::retail
+
+#include "moc_costadjust.cpp"

@@ -97,3 +97,5 @@ void RegisterCostForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::retail
+
+#include "moc_costs.cpp"

@@ -193,3 +193,5 @@ void RegisterDayCloseForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::retail
+
+#include "moc_dayclose.cpp"

@@ -149,3 +149,5 @@ void RegisterOfficeMessageForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::retail
+
+#include "moc_officemsg.cpp"

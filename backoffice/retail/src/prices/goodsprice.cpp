@@ -71,3 +71,5 @@ void RegisterGoodsPriceForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::retail
+
+#include "moc_goodsprice.cpp"

@@ -409,3 +409,5 @@ void RegisterPromotionForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::retail
+
+#include "moc_promotions.cpp"

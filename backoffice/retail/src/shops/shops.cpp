@@ -211,3 +211,5 @@ void RegisterShopForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::retail
+
+#include "moc_shops.cpp"

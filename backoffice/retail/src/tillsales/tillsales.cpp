@@ -259,3 +259,5 @@ void RegisterTillSaleForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::retail
+
+#include "moc_tillsales.cpp"

@@ -208,3 +208,5 @@ void RegisterVoucherForms(core::FormRegistry &registry)
 }
 
 } // namespace tavro::retail
+
+#include "moc_vouchers.cpp"

@@ -901,3 +901,5 @@ void TfrmQTXSPay::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace tavro::pos
+
+#include "tavro/pos/moc_checkoutforms.cpp"

@@ -415,3 +415,5 @@ void TfrmQryCKCurrStore::query()
 }
 
 } // namespace tavro::pos
+
+#include "tavro/pos/moc_queryforms.cpp"

@@ -453,3 +453,5 @@ void TfrmDoubelScreen::tick2()
 }
 
 } // namespace tavro::pos
+
+#include "tavro/pos/moc_doublescreen.cpp"

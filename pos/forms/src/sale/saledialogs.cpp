@@ -675,3 +675,5 @@ void TfrmQTback::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace tavro::pos
+
+#include "tavro/pos/moc_saleforms.cpp"

@@ -268,3 +268,5 @@ void TfrmQTSystemSet::testCashBox()
 }
 
 } // namespace tavro::pos
+
+#include "tavro/pos/moc_settingsforms.cpp"

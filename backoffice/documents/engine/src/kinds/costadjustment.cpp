@@ -6,6 +6,7 @@
 namespace tavro::documents {
 
 namespace {
+namespace costadjustment_private {
 
 using namespace kinds;
 
@@ -34,10 +35,12 @@ void writeCostPrices(Document &d, const char *price)
     services::RecostSales(d.db());
 }
 
+} // namespace costadjustment_private
 } // namespace
 
 const DocumentKind &costAdjustmentKind()
 {
+    using namespace costadjustment_private;
     static const DocumentKind kind = [] {
         DocumentKind k;
         k.moduleNo = QStringLiteral("frmCKAdjPrice");

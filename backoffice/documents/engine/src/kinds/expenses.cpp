@@ -6,6 +6,7 @@
 namespace tavro::documents {
 
 namespace {
+namespace expenses_private {
 
 using kinds::isBlank;
 using kinds::refuse;
@@ -166,10 +167,12 @@ struct Expense {
     }
 };
 
+} // namespace expenses_private
 } // namespace
 
 DocumentKind makeExpenseKind(const ExpenseSide &side)
 {
+    using namespace expenses_private;
     const auto e = std::make_shared<Expense>(Expense{side});
     DocumentKind k;
     k.side = side.side;

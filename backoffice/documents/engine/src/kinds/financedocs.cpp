@@ -7,6 +7,7 @@
 namespace tavro::documents {
 
 namespace {
+namespace financedocs_private {
 
 using kinds::isBlank;
 
@@ -116,10 +117,12 @@ DocumentKind makeFinanceKind(const Member &m)
     return k;
 }
 
+} // namespace financedocs_private
 } // namespace
 
 const DocumentKind &otherExpenseKind()
 {
+    using namespace financedocs_private;
     static const DocumentKind kind = makeFinanceKind({Moves::HeaderOut, "CWExpense", "CWExpenseDetail", "frmCWExpense", "其他费用单", "TfrmCWExpense",
                                                       "TfrmSelectCWExpense", "SQLSelectCWExpense", "SQLSelectCWExpenseDetail", "SQLCWExpense",
                                                       "SQLCWExpenseDetail"});
@@ -128,6 +131,7 @@ const DocumentKind &otherExpenseKind()
 
 const DocumentKind &otherIncomeKind()
 {
+    using namespace financedocs_private;
     static const DocumentKind kind = makeFinanceKind({Moves::HeaderIn, "CWInCome", "CWInComeDetail", "frmCWIncome", "其他收入单", "TfrmCWIncome",
                                                       "TfrmSelectCWInCome", "SelectSQLCWIncome", "SelectSQLCWIncomeDetail", "SQLCWIncome",
                                                       "SQLCWIncomeDetail"});
@@ -136,6 +140,7 @@ const DocumentKind &otherIncomeKind()
 
 const DocumentKind &bankTransferKind()
 {
+    using namespace financedocs_private;
     static const DocumentKind kind = makeFinanceKind({Moves::Lines, "CWBank", "CWBankDetail", "frmCWBank", "银行存取款", "TfrmCWBank", "TfrmSelectCWBank",
                                                       "SQLSelectCWBank", "SQLSelectCWBankDetail", "SQLCWBank", "SQLCWBankDetail"});
     return kind;

@@ -51,6 +51,7 @@ QString settleItself(const Session &s, DocumentKind::Side side, const QString &h
 }
 
 namespace {
+namespace kindsupport_private {
 
 void setIfPresent(Dataset &ds, const QString &field, const QVariant &v)
 {
@@ -58,10 +59,12 @@ void setIfPresent(Dataset &ds, const QString &field, const QVariant &v)
         ds.setValue(field, v);
 }
 
+} // namespace kindsupport_private
 } // namespace
 
 void takeOverHeader(Document &d, const Dataset &source, const QStringList &extra, const char *memo, const QString &number)
 {
+    using namespace kindsupport_private;
     const QString partner = d.kind().side == DocumentKind::Side::Sale ? QStringLiteral("Client") : QStringLiteral("Supplier");
     Dataset &head = d.header();
     if (head.isEmpty())
@@ -77,6 +80,7 @@ void takeOverHeader(Document &d, const Dataset &source, const QStringList &extra
 
 void appendTakenOverCell(Dataset &cs, const QString &no, int serial, const QVariant &goodsNo, const Dataset &cells, int cell)
 {
+    using namespace kindsupport_private;
     cs.append();
     setIfPresent(cs, QStringLiteral("OrderNo"), no);
     cs.setValue(QStringLiteral("SerialNo"), serial);
@@ -89,6 +93,7 @@ void appendTakenOverCell(Dataset &cs, const QString &no, int serial, const QVari
 
 void appendTakenOverLine(Dataset &lines, const QString &no, int serial, const Dataset &src, int r, double q, const QString &amountField)
 {
+    using namespace kindsupport_private;
     const double goods = q * src.value(r, QStringLiteral("Price")).toDouble();
     const double tax = goods * src.value(r, QStringLiteral("TaxRate")).toDouble() / 100.0;
     const double rate = src.value(r, QStringLiteral("UnitRate")).toDouble();
@@ -108,6 +113,7 @@ void appendTakenOverLine(Dataset &lines, const QString &no, int serial, const Da
 
 bool fillWarehouseFrom(Document &d, const QString &sourceNo, const WarehouseSource &src)
 {
+    using namespace kindsupport_private;
     const bool sale = d.kind().side == DocumentKind::Side::Sale;
     const QString partner = sale ? QStringLiteral("Client") : QStringLiteral("Supplier");
     const QString header = QLatin1String(src.source), done = QLatin1String(src.done);

@@ -6,6 +6,7 @@
 namespace tavro::documents {
 
 namespace {
+namespace orders_private {
 
 using kinds::isBlank;
 using kinds::newNumber;
@@ -266,10 +267,12 @@ struct Side {
     }
 };
 
+} // namespace orders_private
 } // namespace
 
 DocumentKind makeOrderKind(const OrderSide &side)
 {
+    using namespace orders_private;
     const auto sd = std::make_shared<Side>(Side{side});
     DocumentKind k;
     k.side = side.side;

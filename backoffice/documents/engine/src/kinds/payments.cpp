@@ -9,6 +9,7 @@
 namespace tavro::documents {
 
 namespace {
+namespace payments_private {
 
 using namespace kinds;
 
@@ -119,10 +120,12 @@ struct Payment {
     }
 };
 
+} // namespace payments_private
 } // namespace
 
 DocumentKind makePaymentKind(const PaymentSide &side)
 {
+    using namespace payments_private;
     const auto p = std::make_shared<Payment>(Payment{side});
     DocumentKind k;
     k.side = side.side;

@@ -14,6 +14,7 @@
 namespace tavro::documents {
 
 namespace {
+namespace planning_private {
 
 const QString kSuggestion = QStringLiteral("建议生产");
 
@@ -47,15 +48,18 @@ Dataset rowsOf(const ProcedureCall &call)
     return call.rows ? *call.rows : Dataset();
 }
 
+} // namespace planning_private
 } // namespace
 
 Dataset OpenSalesOrderLines(Connection &conn, const QDate &begin, const QDate &end, const QString &orderNo, const QString &goodsCode)
 {
+    using namespace planning_private;
     return rowsOf(conn.call(QStringLiteral("P_AutoCreatePlan"), Params{begin.toString(Qt::ISODate), end.toString(Qt::ISODate), orderNo, goodsCode}));
 }
 
 QStringList CreatePlansFromSalesLines(const Session &s, const Dataset &lines)
 {
+    using namespace planning_private;
     QStringList out;
     Transaction t(s.db());
     for (int r = 0; r < lines.rowCount(); ++r) {
@@ -79,6 +83,7 @@ QStringList CreatePlansFromSalesLines(const Session &s, const Dataset &lines)
 
 QList<PlanFlow> ProjectBalance(double opening, double safety, const QList<PlanFlow> &flows)
 {
+    using namespace planning_private;
     QList<PlanFlow> out;
     double balance = opening - safety;
     for (const PlanFlow &f : flows) {
@@ -98,6 +103,7 @@ QList<PlanFlow> ProjectBalance(double opening, double safety, const QList<PlanFl
 
 Dataset RunRequirementConsolidation(const Session &s, const Dataset &lines, bool safetyStock)
 {
+    using namespace planning_private;
     Connection &c = s.db();
     Transaction t(c);
     db::EnsurePlanningScratch(c);
@@ -165,6 +171,7 @@ Dataset RunRequirementConsolidation(const Session &s, const Dataset &lines, bool
 
 QStringList ConfirmRequirementConsolidation(const Session &s, const Dataset &lines)
 {
+    using namespace planning_private;
     Connection &c = s.db();
     Transaction t(c);
     db::EnsurePlanningScratch(c);
@@ -201,6 +208,7 @@ QStringList ConfirmRequirementConsolidation(const Session &s, const Dataset &lin
 
 ProjectionSums ProjectionPeriodSums(Connection &conn, const QString &goodsNo, const QDate &begin, const QDate &end, int isZhengHe)
 {
+    using namespace planning_private;
     const Dataset d = rowsOf(conn.call(QStringLiteral("P_GetTSStoreQty"),
                                        Params{goodsNo, begin.toString(Qt::ISODate), end.toString(Qt::ISODate), isZhengHe}));
     ProjectionSums out;
@@ -215,11 +223,13 @@ ProjectionSums ProjectionPeriodSums(Connection &conn, const QString &goodsNo, co
 
 Dataset MrpPlannedLines(Connection &conn)
 {
+    using namespace planning_private;
     return rowsOf(conn.call(QStringLiteral("P_MrpPlanORder"), Params{}));
 }
 
 QString RecordMrpRun(const Session &s, const Dataset &lines)
 {
+    using namespace planning_private;
     if (lines.isEmpty())
         return {};
     Connection &c = s.db();

@@ -16,6 +16,7 @@ namespace tavro::documents {
 using namespace stock;
 
 namespace {
+namespace production_private {
 
 double headerNumber(const Document &d, const QString &field)
 {
@@ -125,10 +126,12 @@ DocumentKind materialKind(bool take)
     return k;
 }
 
+} // namespace production_private
 } // namespace
 
 const DocumentKind &masterPlanKind()
 {
+    using namespace production_private;
     static const DocumentKind kind = [] {
         DocumentKind k;
         k.moduleNo = QStringLiteral("frmSCMPlan");
@@ -167,6 +170,7 @@ const DocumentKind &masterPlanKind()
 
 const DocumentKind &manuOrderKind()
 {
+    using namespace production_private;
     static const DocumentKind kind = [] {
         DocumentKind k;
         k.moduleNo = QStringLiteral("frmSCManuOrder");
@@ -219,18 +223,21 @@ const DocumentKind &manuOrderKind()
 
 const DocumentKind &takeMaterialKind()
 {
+    using namespace production_private;
     static const DocumentKind kind = materialKind(true);
     return kind;
 }
 
 const DocumentKind &returnMaterialKind()
 {
+    using namespace production_private;
     static const DocumentKind kind = materialKind(false);
     return kind;
 }
 
 const DocumentKind &inStoreKind()
 {
+    using namespace production_private;
     static const DocumentKind kind = [] {
         StockDoc sd = describe("SCInStoreOrder", "frmSCInStoreOrder", "生产验收入库单", "TfrmSCInStoreOrder", "TfrmSelectSCInstore",
                                "SQLSelectSCInStore", "SQLSelectSCInStoreDetail");
@@ -314,6 +321,7 @@ void ScaleMaterialLines(Dataset &lines, double oldQty, double newQty)
 
 PlanProposal ProposeFromPlan(Connection &conn, const QString &planNo)
 {
+    using namespace production_private;
     const Dataset p = conn.query(QStringLiteral("SELECT a.GoodsNo, b.GoodsName, a.FinishDate, COALESCE(a.Quantity,0)-COALESCE(a.ManuQuantity,0) AS Quantity "
                                                 "FROM SCMPlan a LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo WHERE a.OrderNo=?"),
                                  Params{planNo});
@@ -342,12 +350,14 @@ Dataset ManuOrderMaterialLines(Connection &conn, const QString &manuOrderNo, boo
 namespace tavro::documents {
 
 namespace {
+namespace production_private {
 
 QString goodsName(Connection &conn, const QString &goodsNo)
 {
     return conn.scalar(QStringLiteral("SELECT GoodsName FROM JBGoods WHERE GoodsNo=?"), Params{goodsNo}).toString();
 }
 
+} // namespace production_private
 } // namespace
 
 void FillBomScratch(Connection &conn, const QList<BomNode> &nodes)
@@ -387,6 +397,7 @@ QString BomCycleComponent(Connection &conn, const QString &parentNo, const QStri
 
 void SaveBom(Connection &conn, const QString &parentNo, const QList<BomLine> &lines)
 {
+    using namespace production_private;
     QStringList components;
     for (const BomLine &l : lines) {
         if (components.contains(l.componentNo))

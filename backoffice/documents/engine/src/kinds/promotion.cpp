@@ -6,6 +6,7 @@
 namespace tavro::documents {
 
 namespace {
+namespace promotion_private {
 
 using namespace kinds;
 
@@ -49,10 +50,12 @@ void unapprove(Document &d)
     services::WritePromotionToGoods(d.db(), d.number(), false);
 }
 
+} // namespace promotion_private
 } // namespace
 
 const DocumentKind &promotionKind()
 {
+    using namespace promotion_private;
     static const DocumentKind kind = [] {
         DocumentKind k;
         k.moduleNo = QStringLiteral("frmQTCXOrder");

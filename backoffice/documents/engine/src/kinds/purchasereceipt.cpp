@@ -9,6 +9,7 @@
 namespace tavro::documents {
 
 namespace {
+namespace purchasereceipt_private {
 
 const QString kHeader = QStringLiteral("CKJHCheck");
 const QString kLines = QStringLiteral("CKJHCheckDetail");
@@ -173,10 +174,12 @@ QString redReverse(Document &d)
     return red;
 }
 
+} // namespace purchasereceipt_private
 } // namespace
 
 const DocumentKind &warehousePurchaseKind()
 {
+    using namespace purchasereceipt_private;
     static const DocumentKind kind = [] {
         DocumentKind k;
         k.moduleNo = QStringLiteral("frmCKJHOrder");
@@ -228,6 +231,7 @@ bool FillFromReturnOrder(Document &d, const QString &returnNo)
 
 QString SourcePickerCondition(const Document &d)
 {
+    using namespace purchasereceipt_private;
     const Dataset &h = d.header();
     QString where = QStringLiteral(" 1=1 ");
     if (!isBlank(h, QStringLiteral("SupplierNo")))
@@ -240,6 +244,7 @@ QString SourcePickerCondition(const Document &d)
 
 bool IsCollatedByPayment(const Session &s, const QString &orderNo)
 {
+    using namespace purchasereceipt_private;
     // The document's own settlement payment collates it too; only other payments bind it.
     return kinds::collatedByOthers(s, kinds::purchaseMoney(), orderNo);
 }

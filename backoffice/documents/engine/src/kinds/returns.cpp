@@ -8,6 +8,7 @@
 namespace tavro::documents {
 
 namespace {
+namespace returns_private {
 
 using kinds::isBlank;
 using kinds::newNumber;
@@ -238,10 +239,12 @@ struct Return {
     }
 };
 
+} // namespace returns_private
 } // namespace
 
 DocumentKind makeReturnKind(const ReturnSide &side)
 {
+    using namespace returns_private;
     const auto r = std::make_shared<Return>(Return{side});
     DocumentKind k;
     k.side = side.side;
@@ -256,6 +259,7 @@ DocumentKind makeReturnKind(const ReturnSide &side)
 }
 
 namespace {
+namespace returns_private {
 
 // What the take-over of an order into a return reads on each side.
 struct TakeOverSide {
@@ -282,10 +286,12 @@ void setIf(Dataset &ds, const QString &field, const QVariant &v)
         ds.setValue(field, v);
 }
 
+} // namespace returns_private
 } // namespace
 
 QString ReturnSourceCondition(const Document &d)
 {
+    using namespace returns_private;
     const Dataset &h = d.header();
     const QString partner = QLatin1String(takeOverSide(d).partnerField);
     QString where = QStringLiteral(" 1=1 ");
@@ -298,6 +304,7 @@ QString ReturnSourceCondition(const Document &d)
 
 ReturnTakeOver FillReturnFromOrder(Document &d, const QString &orderNo)
 {
+    using namespace returns_private;
     if (d.editState() != Document::EditState::New)
         kinds::refuse(QStringLiteral("单据不是新增单据，不能选单号"));
     const TakeOverSide &o = takeOverSide(d);

@@ -8,6 +8,7 @@
 namespace tavro::documents {
 
 namespace {
+namespace salesdelivery_private {
 
 const QString kHeader = QStringLiteral("CKXSCheck");
 const QString kLines = QStringLiteral("CKXSCheckDetail");
@@ -153,10 +154,12 @@ QString redReverse(Document &d)
     return red;
 }
 
+} // namespace salesdelivery_private
 } // namespace
 
 const DocumentKind &salesDeliveryKind()
 {
+    using namespace salesdelivery_private;
     static const DocumentKind kind = [] {
         DocumentKind k;
         k.side = DocumentKind::Side::Sale;
@@ -196,11 +199,13 @@ const DocumentKind &salesDeliveryKind()
 
 bool FillDeliveryFromOrder(Document &d, const QString &orderNo)
 {
+    using namespace salesdelivery_private;
     return kinds::fillWarehouseFrom(d, orderNo, {"XSOrder", "由销售订单《", "OutStoreQty", true, false});
 }
 
 bool FillDeliveryFromReturn(Document &d, const QString &returnNo)
 {
+    using namespace salesdelivery_private;
     // A sales return counts what its return-ins took back in InStoreQty.
     return kinds::fillWarehouseFrom(d, returnNo, {"XSReOrder", "由销售退回单《", "InStoreQty", false, false});
 }

@@ -6,6 +6,7 @@
 namespace tavro::documents::kinds {
 
 namespace {
+namespace settlement_private {
 
 // The money entered on a settled document: paid now plus the order's prepayment it carries, and
 // written off; the account moves by what is paid now only.
@@ -73,6 +74,7 @@ void markSettled(const Session &s, const MoneySide &m, const QString &no, const 
                             {QStringLiteral("no"), no}});
 }
 
+} // namespace settlement_private
 } // namespace
 
 const MoneySide &purchaseMoney()
@@ -113,6 +115,7 @@ QString settlementMemo(const MoneySide &m, bool red, const QString &no, int type
 
 QString settleWithMoney(const Session &s, const MoneySide &m, const QString &no, int direction, const QString &memo)
 {
+    using namespace settlement_private;
     const QString pay = newNumber(s, m.pay);
     const NamedParams p{{QStringLiteral("d"), direction}, {QStringLiteral("nd"), -direction}, {QStringLiteral("sg"), m.accountSign * direction},
                         {QStringLiteral("memo"), memo}};
@@ -134,6 +137,7 @@ QString ownSettlement(const Session &s, const MoneySide &m, const QString &no)
 
 void takeBackSettlement(const Session &s, const MoneySide &m, const QString &no, int direction)
 {
+    using namespace settlement_private;
     const QString pay = ownSettlement(s, m, no);
     if (pay.isEmpty())
         return;
@@ -153,6 +157,7 @@ bool settlementIsRed(const Session &s, const MoneySide &m, const QString &no, co
 
 void reverseSettlement(const Session &s, const MoneySide &m, const QString &no, const QString &red, int direction, const QString &memo)
 {
+    using namespace settlement_private;
     // The payment the link names; a document the retail day close settled names none, its receipt
     // collates it.
     QString settling = GetOrderFieldValue(s, m.doc, m.link, no);

@@ -23,6 +23,7 @@ bool HasUnapprovedStoreDocuments(Connection &conn, const QString &storeNo, bool 
 }
 
 namespace {
+namespace stockcheck_private {
 
 // One count row per stocked cell (rows [from, to) of cells: ColorNo, SizeNo, Quantity) of the
 // line serialNo, counted 0; returns their book total.
@@ -45,10 +46,12 @@ double appendBookCells(Dataset &cs, const Dataset &cells, int from, int to, cons
     return sum;
 }
 
+} // namespace stockcheck_private
 } // namespace
 
 double AppendBookQuantity(Connection &conn, const QString &storeNo, const QString &goodsNo, const QString &orderNo, int serialNo, Dataset &cs)
 {
+    using namespace stockcheck_private;
     const Dataset cells = conn.query(QStringLiteral("SELECT ColorNo, SizeNo, Quantity FROM CKCurrStoreCS WHERE StoreNo=? AND GoodsNo=? "
                                                     "ORDER BY ColorNo, SizeNo"),
                                      Params{storeNo, goodsNo});
@@ -59,6 +62,7 @@ double AppendBookQuantity(Connection &conn, const QString &storeNo, const QStrin
 
 void LoadWholeCheckLines(Connection &c, const QString &store, const QString &no, Dataset &lines, Dataset &cs)
 {
+    using namespace stockcheck_private;
     lines.suspendHandlers();
     cs.suspendHandlers();
     while (lines.rowCount() > 0) {
@@ -123,10 +127,12 @@ QString checkAllHint(int code)
 }
 
 namespace {
+namespace stockcheck_private {
 
 const QStringList kCheckFooter{QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("AccountQuantity"),
                                QStringLiteral("RealQuantity"), QStringLiteral("CKAmount")};
 
+} // namespace stockcheck_private
 } // namespace
 
 // One summary serves "盘点数据汇总" and the approval, which runs it again inside its own
@@ -143,6 +149,7 @@ int SummariseWholeCheck(const Session &s, const QString &orderNo, const QString 
 // the sheet lacks.
 const DocumentKind &stockCheckKind()
 {
+    using namespace stockcheck_private;
     static const DocumentKind kind = [] {
         StockDoc sd = describe("CKCheck", "frmCKCheck", "盘点单(方法一)", "TfrmCKCheck", "TfrmSelectCKCheck", "SQLSelectCKCheck",
                                "SQLSelectCKCheckDetail");
@@ -174,6 +181,7 @@ const DocumentKind &stockCheckKind()
 // ---- method two: the whole-store count, summarised from its count entries inside its approval.
 const DocumentKind &wholeCheckKind()
 {
+    using namespace stockcheck_private;
     static const DocumentKind kind = [] {
         StockDoc sd = describe("CKWholeCheck", "frmCKAllCheck", "盘点单(方法二)", "TfrmCKAllCheck", "TfrmSelectCKAllCheck",
                                "SQLSelectCKWholeCheck", "SQLSelectCKWholeCheckDetail");

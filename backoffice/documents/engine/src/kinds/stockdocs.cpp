@@ -83,16 +83,6 @@ int EnsureBarcodeGoods(Connection &conn, const QString &organCode, const QList<O
 
 namespace stock {
 
-void refuse(const QString &text)
-{
-    throw DbError(text, DbError::Kind::Refused);
-}
-
-bool isBlank(const Dataset &ds, const QString &field)
-{
-    return ds.isEmpty() || !ds.hasField(field) || ds.value(0, field).toString().trimmed().isEmpty();
-}
-
 QString headerText(const Document &d, const QString &field)
 {
     const Dataset &h = d.header();
@@ -223,17 +213,20 @@ Invalid noLines(const Document &d)
 using namespace stock;
 
 namespace {
+namespace stockdocs_private {
 
 const QStringList kCostFooter{QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
 const QList<QPair<QString, QString>> kCostSum{{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
 const QStringList kCostHeader{QStringLiteral("CKAmount")};
 const QStringList kCostLines{QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
 
+} // namespace stockdocs_private
 } // namespace
 
 // ---- opening stock: into the store at its cost prices.
 const DocumentKind &openingStockKind()
 {
+    using namespace stockdocs_private;
     static const DocumentKind kind = [] {
         DocumentKind k = makeStockKind(describe("CKInitStore", "frmInitStoreGoods", "期初库存录入单", "TfrmInitStoreGoods", "TfrmSelectCKInitStore",
                                            "SelectSQLInitStore", "SelectSQLInitStoreDetail"));
@@ -310,6 +303,7 @@ const DocumentKind &transferKind()
 // ---- other receipt and issue, by the header's direction.
 const DocumentKind &otherInOutKind()
 {
+    using namespace stockdocs_private;
     static const DocumentKind kind = [] {
         DocumentKind k = makeStockKind(describe("CKOtherInOut", "frmCKOtherInOut", "其他收发货单", "TfrmCKOtherInOut", "TfrmSelecCKOtherInOut",
                                            "SQLSelectCKOther", "SQLSelectCKOtherDetail"));
@@ -353,6 +347,7 @@ const DocumentKind &otherInOutKind()
 // ---- loss: out of the store, and into CKCurrStore.LoseQty in the same transaction.
 const DocumentKind &lossKind()
 {
+    using namespace stockdocs_private;
     static const DocumentKind kind = [] {
         DocumentKind k = makeStockKind(describe("CKLose", "frmCKLose", "报损单", "TfrmCKLose", "TfrmSelectCKLose", "SelectSQLCKLose", "SelectSQLCKLoseDetail"));
         k.validate = [](const Document &d) {

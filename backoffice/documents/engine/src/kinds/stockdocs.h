@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kindsupport.h"
 #include "tavro/documents/stockkinds.h"
 
 namespace tavro::documents::stock {
@@ -23,8 +24,8 @@ StockDoc describe(const char *table, const char *moduleNo, const char *caption, 
 // department and salesman checked to exist, stamps left to P_UpdateCKStock.
 DocumentKind makeStockKind(const StockDoc &doc);
 
-[[noreturn]] void refuse(const QString &text);
-bool isBlank(const Dataset &ds, const QString &field);
+using kinds::isBlank;
+using kinds::refuse;
 QString headerText(const Document &d, const QString &field);
 
 // The checks every stock document makes, in order: number (unless not required), date, the

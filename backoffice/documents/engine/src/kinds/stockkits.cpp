@@ -10,6 +10,7 @@ namespace tavro::documents {
 using namespace stock;
 
 namespace {
+namespace stockkits_private {
 
 // The assembled goods of a stored kit document: what its header names.
 struct Kit {
@@ -107,16 +108,19 @@ DocumentKind makeKitKind(bool assembly)
     return k;
 }
 
+} // namespace stockkits_private
 } // namespace
 
 const DocumentKind &assemblyKind()
 {
+    using namespace stockkits_private;
     static const DocumentKind kind = makeKitKind(true);
     return kind;
 }
 
 const DocumentKind &disassemblyKind()
 {
+    using namespace stockkits_private;
     static const DocumentKind kind = makeKitKind(false);
     return kind;
 }

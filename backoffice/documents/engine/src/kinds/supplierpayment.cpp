@@ -9,12 +9,14 @@
 namespace tavro::documents {
 
 namespace {
+namespace supplierpayment_private {
 
 double round4(double v)
 {
     return std::round(v * 10000.0) / 10000.0;
 }
 
+} // namespace supplierpayment_private
 } // namespace
 
 const DocumentKind &supplierPaymentKind()
@@ -54,6 +56,7 @@ const DocumentKind &supplierPaymentKind()
 
 double AllocatePayment(Dataset &lines, double amount)
 {
+    using namespace supplierpayment_private;
     double rest = amount;
     for (int r = 0; r < lines.rowCount(); ++r) {
         if (lines.value(r, QStringLiteral("PayOrderNo")).toString().trimmed().isEmpty())

@@ -6,6 +6,7 @@
 namespace tavro::documents {
 
 namespace {
+namespace webshopkinds_private {
 
 using namespace kinds;
 
@@ -69,16 +70,19 @@ DocumentKind webShopKind(const char *header, const char *moduleNo, const char *c
     return k;
 }
 
+} // namespace webshopkinds_private
 } // namespace
 
 const DocumentKind &webShopOrderKind()
 {
+    using namespace webshopkinds_private;
     static const DocumentKind kind = webShopKind("B2COrder", "frmB2COrder", "商城订单", "B2COrder", "B2COrder");
     return kind;
 }
 
 const DocumentKind &webShopDeliveryKind()
 {
+    using namespace webshopkinds_private;
     static const DocumentKind kind = [] {
         DocumentKind k = webShopKind("B2CCKXSCheck", "frmB2CXSCheck", "商城发货单", "B2CXSCheck", "B2CXSCheck");
         k.redReverse = [](Document &d) {
