@@ -678,7 +678,9 @@ void TfrmRootOrder::ApplyAllowedActions()
         {documents::DocAction::Approve, bCheck},    {documents::DocAction::Red, bRed},
         {documents::DocAction::Unapprove, bUnCheck},
     };
-    for (const auto &[action, a] : actions) {
+    for (const auto &entry : actions) {
+        const documents::DocAction action = entry.first;
+        QAction *const a = entry.second;
         const bool needsRight = std::any_of(std::begin(kRightActions), std::end(kRightActions),
                                             [&](const char *n) { return a->objectName() == QLatin1String(n); });
         a->setEnabled(allowed.contains(action) && (!needsRight || ActionTag(a) == 1));

@@ -131,7 +131,7 @@ public:
     void adjustPoints();   // "冲减积分[F4]"
     QLabel *lblCardType = nullptr, *lblCardDiscountType = nullptr, *lblHoldeNAme = nullptr, *lblSendName = nullptr, *lblSendDate = nullptr,
            *lblValidate = nullptr, *lblDiscount2 = nullptr, *lblAmount2 = nullptr, *lblPointCount2 = nullptr;
-    void accept();   // Enter in the card box
+    void accept() override;   // Enter in the card box: looks the card up
     void save();     // "确 定[F12]"
 
 protected:
