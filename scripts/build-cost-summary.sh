@@ -22,7 +22,8 @@ awk '
   END { for (k in sum) printf "%-16s %8.1f s CPU in %d steps\n", k ":", sum[k], n[k] }' "$build/cost.steps" | sort
 awk -v u="$user" -v s="$sys" '{ t += $1 + $2 } END { printf "%-16s %8.1f s CPU (moc, rcc, archives, generators)\n", "other:", u + s - t }' "$build/cost.steps"
 echo "costliest sources (CPU s; a batch of the unity build lists its sources):"
-awk '$3 ~ /\.o$/ { printf "%.1f %s\n", $1 + $2, $3 }' "$build/cost.steps" | sort -g -r | head -10 |
+# (sed rather than head: head closing the pipe early would fail the script under pipefail)
+awk '$3 ~ /\.o$/ { printf "%.1f %s\n", $1 + $2, $3 }' "$build/cost.steps" | sort -g -r | sed -n 1,10p |
   while read -r cpu out; do
     source=${out%.o}
     if [[ $source == */Unity/* ]]; then
