@@ -124,6 +124,10 @@ public:
         : m_key(key), m_session(QStringLiteral("tavro_test_keeper"), database)
     {
         m_session.run(QStringLiteral("SET client_min_messages TO warning"));
+        // Its statements span every table: in parallel, each would start workers that load the
+        // tables' descriptions afresh, costing the server far more than the scans themselves.
+        m_session.run(QStringLiteral("SET max_parallel_workers_per_gather TO 0"));
+        m_session.run(QStringLiteral("SET jit TO off"));
         m_pid = m_session.pid();
         QSqlQuery tables = m_session.run(QStringLiteral(
             "SELECT n.nspname, c.relname, c.relkind, (SELECT string_agg(quote_ident(a.attname), ',' ORDER BY a.attnum) FROM pg_attribute a "
@@ -692,10 +696,10 @@ void EngineTest::SetUpPrepared(const QString &kind, const std::function<void(Con
     bool left = false;
     const bool idle = engine() == Engine::PostgreSQL ? slotIdle(left) : true;
     ProcessSlot &s = slot();
+    // The set the last case worked in, put back as the template made it (TAVRO_TEST_PG_RESET=0: the
+    // database is made afresh from the template for every case instead).
+    const bool keep = qEnvironmentVariable("TAVRO_TEST_PG_RESET") != QLatin1String("0");
     if (engine() == Engine::PostgreSQL) {
-        // The set the last case worked in, put back as the template made it (TAVRO_TEST_PG_RESET=0:
-        // the database is made afresh from the template for every case instead).
-        const bool keep = qEnvironmentVariable("TAVRO_TEST_PG_RESET") != QLatin1String("0");
         if (prepare && copy && keep && idle && s.keeper && s.keeper->key() == preparedKey(kind)
             && s.keeper->reset(s.keptSchema, dbName.toLower())) {
             s.keptSchema = dbName.toLower();
@@ -730,6 +734,13 @@ void EngineTest::SetUpPrepared(const QString &kind, const std::function<void(Con
         return;
     }
     if (processDatabaseFromTemplate(kind, prepare)) {
+        if (!keep) {
+            conn->open(paramsFor(engine()));
+            conn->exec(QStringLiteral("ALTER SCHEMA ") + kTemplateSchema + QStringLiteral(" RENAME TO ") + dbName.toLower());
+            conn->useDatabase(dbName);
+            s.madeFromTemplate = dbName;
+            return;
+        }
         // The keeper copies the set before anything works in it.
         s.keeper = std::make_unique<PristineKeeper>(processPgDatabase(), preparedKey(kind), kTemplateSchema);
         s.keeper->start(kTemplateSchema, dbName.toLower());
