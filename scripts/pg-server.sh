@@ -27,8 +27,10 @@ case "$cmd" in
       as_owner "$bindir/initdb" -D "$dir" -U tavro --pwfile="$pwfile" -A scram-sha-256 -E UTF8 --locale=C.UTF-8 >/dev/null
       rm -f "$pwfile"
     fi
+    # A throw-away server for tests: no syncing to disk; no parallel workers or JIT compilation,
+    # which cost a process start or a compile per statement on the tests' small tables.
     as_owner "$bindir/pg_ctl" -D "$dir" -l "$dir/server.log" -w -t 60 \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" start >/dev/null
+      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c max_parallel_workers_per_gather=0 -c jit=off" start >/dev/null
     echo "export TAVRO_TEST_PG=127.0.0.1:$port"
     echo "export TAVRO_TEST_PG_USER=tavro"
     echo "export TAVRO_TEST_PG_PASSWORD=tavro"
