@@ -17,7 +17,7 @@ PACKAGES=(
   qt6-serialport-dev socat
   qt6-multimedia-dev
   mariadb-server libqt6sql6-mysql
-  libcurl4-openssl-dev python3-pyftpdlib
+  libcurl4-openssl-dev python3-pyftpdlib libssl-dev
 )
 
 missing=()

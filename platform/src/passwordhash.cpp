@@ -1,10 +1,12 @@
 #include "tavro/platform/passwordhash.h"
 
 #include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringList>
-#include <QtEndian>
+
+#include <openssl/evp.h>
+
+#include <stdexcept>
 
 namespace tavro {
 
@@ -39,26 +41,14 @@ QString composeHash(int iterations, const QByteArray &salt, const QByteArray &ha
 
 QByteArray Pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length)
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    QByteArray out;
-    for (quint32 block = 1; out.size() < length; ++block) {
-        char counter[4];
-        qToBigEndian(block, counter);
-        mac.reset();
-        mac.addData(salt);
-        mac.addData(counter, 4);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (qsizetype j = 0; j < t.size(); ++j)
-                t[j] = static_cast<char>(t.at(j) ^ u.at(j));
-        }
-        out += t;
-    }
-    return out.left(length);
+    // OpenSSL's PBKDF2 gives the same bytes several times faster than rounds of Qt's HMAC, and every
+    // login computes one.
+    QByteArray out(length, Qt::Uninitialized);
+    if (length > 0
+        && PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                             int(salt.size()), iterations, EVP_sha256(), length, reinterpret_cast<unsigned char *>(out.data())) != 1)
+        throw std::runtime_error("PBKDF2 failed");
+    return out;
 }
 
 QString HashPassword(const QString &password)
