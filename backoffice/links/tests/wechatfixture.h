@@ -28,8 +28,10 @@ protected:
         Connection &c = otherDatabase(true);
         centralDb = c.currentDatabase();
         // The outside service's tables, in its own database, with the columns the back office
-        // writes there; the system ships no schema for that service (the account set's own
-        // QTVoucherSet and QTWXVipSet are other tables of the account database).
+        // writes there; the system ships no schema for that service. The account set's tables of
+        // the same names are not its shape: the service's keyword rows have no WXAutoNo, its dates
+        // are text, and its WXSysSet holds each account set's connection (made from the shipped
+        // schema, the central writes fail on both engines).
         c.execBatch(QStringLiteral(
             "CREATE TABLE WXSysSet (WXNo VARCHAR(50), ClientServer VARCHAR(100), ClientDBName VARCHAR(100), ClientSAPSW VARCHAR(100), "
             "QryK INTEGER, QryS INTEGER, QryVIP INTEGER);"
