@@ -30,6 +30,7 @@
 #include <QVideoWidget>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -1121,12 +1122,13 @@ TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
                 EXPECT_FALSE(wx->btnPrintCode->isVisible());
                 // Another order, another merchant: not this payment.
                 pay.exec(QStringLiteral("INSERT INTO WXOffPay (Orderno, AppID) VALUES ('X1', 'wxapp'), (?, 'other')"), Params{number});
-                QTest::qWait(1300);
+                wx->Timer1->setInterval(10);   // polls at once rather than every second
+                QSignalSpy polled(wx->Timer1, &QTimer::timeout);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return polled.count() > 0; }, 10000));   // a poll that saw those rows
                 EXPECT_TRUE(wx->isVisible());
                 EXPECT_EQ(wx->lblWXStatus->text(), QStringLiteral("已生成二维码,正等待客户扫描！"));
                 pay.exec(QStringLiteral("INSERT INTO WXOffPay (Orderno, AppID) VALUES (?, 'wxapp')"), Params{number});
-                for (int i = 0; i < 30 && wx->isVisible(); ++i)
-                    QTest::qWait(100);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !wx->isVisible(); }, 10000));
                 EXPECT_TRUE(wx->blnWXOK);
             }));
     press(Qt::Key_F12);
@@ -1148,9 +1150,8 @@ TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
     desk.on(QStringLiteral("frmWXPay"), [](QDialog *d) { d->close(); });
     desk.on(QStringLiteral("frmWXPay"), answer<TfrmWXPay>([](TfrmWXPay *wx) {
                 wx->waitSeconds = 1;
-                for (int i = 0; i < 30 && wx->isVisible(); ++i)
-                    QTest::qWait(100);
-                EXPECT_FALSE(wx->isVisible());
+                wx->Timer1->setInterval(10);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !wx->isVisible(); }, 10000));
             }));
     boxes.clear();
     press(Qt::Key_F12);
@@ -1223,9 +1224,7 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
     hand.strPayGoods = QStringLiteral("货B(B)  数量:1;");
     hand.strPayAmount = QStringLiteral("4560");
     hand.intScreenPayKind = 1;
-    for (int i = 0; i < 30 && !second->pnlWXPay->isVisible(); ++i)
-        QTest::qWait(100);
-    ASSERT_TRUE(second->pnlWXPay->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->pnlWXPay->isVisible(); }, 10000));
     EXPECT_FALSE(second->PanleMain->isVisible());
     EXPECT_EQ(second->lblPayOrderNo->text(), QStringLiteral("XS9"));
     EXPECT_EQ(second->lblPayAmount->text().trimmed(), QStringLiteral("45.60"));
@@ -1233,8 +1232,7 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
     EXPECT_TRUE(service.asked.value(0).contains(QStringLiteral("KEY=k9")));
     EXPECT_TRUE(hand.strPayOrderNo.isEmpty());   // the page is up: the payment dialog may poll
     hand.intScreenPayKind = 0;
-    for (int i = 0; i < 30 && second->pnlWXPay->isVisible(); ++i)
-        QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !second->pnlWXPay->isVisible(); }, 10000));
     EXPECT_TRUE(second->PanleMain->isVisible());
     second->close();
     PaySet() = PaySettings();
@@ -1258,7 +1256,8 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonito
     TfrmDoubelScreen *second = find();
     ASSERT_TRUE(second);
     scan(QStringLiteral("B"));
-    QTest::qWait(700);   // one poll of the sale and one of the figures
+    // one poll of the sale and one of the figures
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second->lblQty->text() == QLatin1String("1") && second->lblAmount->text() == QLatin1String("100"); }, 10000));
     EXPECT_EQ(second->lblQty->text(), QStringLiteral("1"));
     EXPECT_EQ(second->lblAmount->text(), QStringLiteral("100"));
     saveScreenshot(second, QStringLiteral("till-second-screen"));
@@ -1320,11 +1319,7 @@ TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
                 found = d;
         return found;
     };
-    const auto waitFor = [](const std::function<bool()> &done) {
-        for (int i = 0; i < 50 && !done(); ++i)
-            QTest::qWait(100);
-        return done();
-    };
+    const auto waitFor = [](const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); };
 
     // No film to play: the title stays and the film area tells why.
     const struct {
@@ -1383,7 +1378,8 @@ TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
     screen2 = second();
     ASSERT_TRUE(screen2);
     scan(QStringLiteral("B"));
-    QTest::qWait(700);
+    QSignalSpy polled(screen2->Timer1, &QTimer::timeout);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return polled.count() > 0; }, 10000));   // a poll that saw the sale
     EXPECT_FALSE(screen2->Timer2->isActive());
     EXPECT_TRUE(screen2->filmArea->isVisible());
     EXPECT_FALSE(screen2->lblAmount->isVisible());
