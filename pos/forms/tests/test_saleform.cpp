@@ -141,13 +141,21 @@ protected:
         });
     }
 
+    // The second screen polls the sale ten times as often as on its display pace. The figures'
+    // timer stays the shorter: the sale's poll restarts it.
+    static void pollSoon(TfrmDoubelScreen *second)
+    {
+        second->Timer1->setInterval(second->Timer1->interval() / 10);
+        second->Timer2->setInterval(second->Timer2->interval() / 10);
+    }
+
     std::unique_ptr<TfrmQTSale> screen;
 };
 
 TEST_P(SaleScreenTest, ScanChangeDiscountAndPayReachesTheServerReceiptAndDisplay)
 {
     PtyPair display;
-    ASSERT_TRUE(display.ok()) << "socat";
+    ASSERT_TRUE(display.ok()) << "pseudo-terminal";
     const QString receipt = home + QStringLiteral("/receipt.txt");
     hardware({{"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PaperType", "0"}, {"PrintPort", receipt}, {"HaveScreen", "Y"}, {"ScreenType", "DIY-PDLED8"}, {"ScreenPort", "Com2"}, {"Ports/Com2", display.device()}});
     RecordingScope boxes;
@@ -207,7 +215,7 @@ TEST_P(SaleScreenTest, ScanChangeDiscountAndPayReachesTheServerReceiptAndDisplay
 TEST_P(SaleScreenTest, TheDrawerOpensOnItsPortAfterTheSaleAndAFailingPrinterLosesNothing)
 {
     PtyPair drawer;
-    ASSERT_TRUE(drawer.ok()) << "socat";
+    ASSERT_TRUE(drawer.ok()) << "pseudo-terminal";
     hardware({{"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PaperType", "1"}, {"PrintPort", "LPT1"},
               {"Ports/LPT1", drawer.device()}, {"HaveCashBox", "Y"}, {"CashBoxPort", "0"}, {"CashBoxCommand", "27+112+0+50+250"}});
     RecordingScope boxes;
@@ -737,7 +745,7 @@ TEST_P(SaleScreenTest, ACardWithAPasswordAndItsChange)
 TEST_P(SaleScreenTest, TheHandoverSummaryOpensTheDrawerAndPrintsTheShift)
 {
     PtyPair drawer;
-    ASSERT_TRUE(drawer.ok()) << "socat";
+    ASSERT_TRUE(drawer.ok()) << "pseudo-terminal";
     const QString printout = home + QStringLiteral("/shift.txt");
     hardware({{"HaveCashBox", "Y"}, {"CashBoxPort", "2"}, {"CashBoxCommand", "2+77"}, {"HaveScreen", "Y"}, {"ScreenPort", "Com1"},
               {"Ports/Com1", drawer.device()}, {"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PrintPort", printout}});
@@ -1218,6 +1226,7 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
         if (auto *d = qobject_cast<TfrmDoubelScreen *>(w); d && d->isVisible())
             second = d;
     ASSERT_TRUE(second);
+    pollSoon(second);
     scan(QStringLiteral("B"));
     PayHandOver &hand = PayValues();
     hand.strPayOrderNo = QStringLiteral("XS9");
@@ -1255,6 +1264,7 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonito
     };
     TfrmDoubelScreen *second = find();
     ASSERT_TRUE(second);
+    pollSoon(second);
     scan(QStringLiteral("B"));
     // one poll of the sale and one of the figures
     EXPECT_TRUE(QTest::qWaitFor([&] { return second->lblQty->text() == QLatin1String("1") && second->lblAmount->text() == QLatin1String("100"); }, 10000));
