@@ -5,6 +5,8 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,9 +16,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <sqlite3.h>
 
 namespace tavro::test {
 
@@ -793,20 +797,57 @@ std::unique_ptr<Connection> EngineTest::openSecond()
     return c;
 }
 
+namespace {
+
+// SQLite keeps no view of who waits for a lock: the other workstation's connection tells itself.
+// Its busy handler raises the flag and then waits as the connection's own time-out would, retrying
+// every millisecond rather than on sqlite's back-off, so that the other goes on as soon as mine
+// commits.
+struct BusyWatch {
+    std::atomic<bool> *seen = nullptr;
+    int timeoutMs = 0;
+    QElapsedTimer waited;
+};
+
+int watchBusy(void *p, int count)
+{
+    auto *w = static_cast<BusyWatch *>(p);
+    if (count == 0)
+        w->waited.start();
+    *w->seen = true;
+    if (w->waited.elapsed() >= w->timeoutMs)
+        return 0;
+    QThread::msleep(1);
+    return 1;
+}
+
+void watchBusy(Connection &c, BusyWatch &w)
+{
+    w.timeoutMs = c.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt();
+    const QVariant h = c.db().driver()->handle();
+    ASSERT_TRUE(h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0);
+    sqlite3_busy_handler(*static_cast<sqlite3 *const *>(h.data()), watchBusy, &w);
+}
+
+} // namespace
+
 std::optional<DbError> EngineTest::raceWorkstations(Connection &first, const std::function<void()> &mine,
                                                     const std::function<void(Connection &)> &other)
 {
     first.begin();
     mine();
     std::optional<DbError> raised;
-    std::atomic<bool> done{false}, connected{false};
+    std::atomic<bool> done{false}, waiting{false};
     std::atomic<int> pid{0};
+    BusyWatch busy;
+    busy.seen = &waiting;
     std::thread second([&] {
         Connection c;
         c.open(paramsFor(engine(), dbName));
         if (engine() == Engine::PostgreSQL)
             pid = c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-        connected = true;
+        else
+            watchBusy(c, busy);
         try {
             other(c);
         } catch (const DbError &e) {
@@ -814,20 +855,20 @@ std::optional<DbError> EngineTest::raceWorkstations(Connection &first, const std
         }
         done = true;
     });
-    // The other workstation's session first (slow on a busy machine), then time for it to reach
-    // the rows.
-    for (int i = 0; i < 3000 && !connected; ++i)
-        QThread::msleep(10);
-    QThread::msleep(300);
-    // A loaded machine may take longer than that to bring the other workstation to the lock: on the
-    // server, wait until it is seen waiting.
-    if (engine() == Engine::PostgreSQL) {
-        for (int i = 0; i < 200 && !done.load(); ++i) {
-            if (pid.load() && conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid=? AND NOT granted"), Params{pid.load()}).toInt() > 0)
-                break;
-            QThread::msleep(100);
-        }
+    // The race is real once the other workstation is seen waiting for a lock mine holds: on the
+    // server in its lock view, on SQLite in the connection's busy handler. A loaded machine may take
+    // long to bring it there.
+    const QDeadlineTimer deadline(120000);
+    bool seen = false;
+    while (!seen && !done.load() && !deadline.hasExpired()) {
+        if (engine() == Engine::PostgreSQL)
+            seen = pid.load() && conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid=? AND NOT granted"), Params{pid.load()}).toInt() > 0;
+        else
+            seen = waiting.load();
+        if (!seen)
+            QThread::msleep(engine() == Engine::PostgreSQL ? 5 : 1);
     }
+    EXPECT_TRUE(seen) << "the other workstation must wait for the lock";
     EXPECT_FALSE(done.load()) << "the other workstation must wait";
     first.commit();
     second.join();

@@ -10,7 +10,6 @@
 #include "tavro/platform/inifile.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -20,6 +19,7 @@
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tavro;
@@ -27,13 +27,10 @@ using namespace tavro::links;
 
 namespace {
 
-// Pumps events until done() or the deadline.
+// Pumps events until done() or the deadline, sleeping between looks rather than spinning.
 template <class Done> bool waitFor(Done done, int ms = 5000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return QTest::qWaitFor(done, ms);
 }
 
 // A handheld: connects, sends bytes, and closes (or, with hang, keeps the connection open).

@@ -121,7 +121,12 @@ TEST_P(WeChatTest, AFailedRegistrationSavesNothingAndLogsNoPassword)
              central->exec(QStringLiteral("CREATE UNIQUE INDEX WXSysSet_pw ON WXSysSet (ClientSAPSW)"));
          },
          "not registered centrally: duplicate key"},
-        {"central site silent", [&] { site.mode = coretest::CentralWebSite::Mode::Silent; }, "not registered centrally: service not reached"},
+        {"central site silent",
+         [&] {
+             site.mode = coretest::CentralWebSite::Mode::Silent;
+             IniFile(iniPath).WriteInteger(core::ini::CentralSection, core::ini::CentralTimeoutKey, 300);   // not the whole default wait
+         },
+         "not registered centrally: service not reached"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

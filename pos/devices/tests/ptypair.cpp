@@ -5,14 +5,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QThread>
+#include <QFile>
 #include <QUuid>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace tavro::test {
@@ -22,54 +21,49 @@ PtyPair::PtyPair()
     m_folder = QDir(scratchFolder()).filePath(QStringLiteral("pty-") + QUuid::createUuid().toString(QUuid::Id128));
     QDir().mkpath(m_folder);
     m_device = m_folder + QStringLiteral("/till");
-    m_peer = m_folder + QStringLiteral("/peer");
-    const QByteArray a = "pty,raw,echo=0,link=" + m_device.toLocal8Bit();
-    const QByteArray b = "pty,raw,echo=0,link=" + m_peer.toLocal8Bit();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execlp("socat", "socat", a.constData(), b.constData(), static_cast<char *>(nullptr));
-        _exit(127);
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+        return;
+    const char *terminal = ::ptsname(m_master);
+    if (!terminal || ::symlink(terminal, QFile::encodeName(m_device).constData()) != 0)
+        return;
+    m_terminal = ::open(terminal, O_RDWR | O_NOCTTY);
+    termios raw{};
+    if (m_terminal >= 0 && ::tcgetattr(m_terminal, &raw) == 0) {
+        ::cfmakeraw(&raw);   // bytes pass as written: no line ends added
+        ::tcsetattr(m_terminal, TCSANOW, &raw);
     }
-    m_pid = pid;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 5000 && !(QFileInfo::exists(m_device) && QFileInfo::exists(m_peer)))
-        QThread::msleep(20);
-    if (QFileInfo::exists(m_peer))
-        m_fd = ::open(m_peer.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
 }
 
 PtyPair::~PtyPair()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    if (m_pid > 0) {
-        ::kill(pid_t(m_pid), SIGTERM);
-        ::waitpid(pid_t(m_pid), nullptr, 0);
-    }
+    if (m_terminal >= 0)
+        ::close(m_terminal);
+    if (m_master >= 0)
+        ::close(m_master);
     QDir(m_folder).removeRecursively();
 }
 
-QByteArray PtyPair::read(int atLeast, int quietMs)
+QByteArray PtyPair::read(int atLeast)
 {
     QByteArray out;
-    if (m_fd < 0)
+    if (m_master < 0)
         return out;
     QElapsedTimer total;
     total.start();
     while (total.elapsed() < 5000) {
-        pollfd p{m_fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, out.size() >= atLeast ? quietMs : 100);
-        if (ready > 0 && (p.revents & POLLIN)) {
-            char buf[512];
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n > 0) {
-                out.append(buf, int(n));
-                continue;
-            }
+        // A read of the master end takes in what the terminal end was given before it says there
+        // is nothing more.
+        char buf[512];
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, int(n));
+            continue;
         }
         if (out.size() >= atLeast)
             break;
+        pollfd p{m_master, POLLIN, 0};
+        ::poll(&p, 1, 100);
     }
     return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// A pair of connected pseudo-terminals (socat): the till writes to one end as to a serial port or
-// printer device, the test reads what arrived at the other.
+// A pseudo-terminal: the till writes to its terminal end as to a serial port or printer device,
+// the test reads what arrived at the other end. The till writes before it returns, so what it
+// wrote is there to read at once: no wait for the line to fall quiet.
 
 #include <QByteArray>
 #include <QString>
@@ -15,15 +16,15 @@ public:
     PtyPair(const PtyPair &) = delete;
     PtyPair &operator=(const PtyPair &) = delete;
 
-    bool ok() const { return m_pid > 0 && m_fd >= 0; }
+    bool ok() const { return m_master >= 0 && m_terminal >= 0; }
     QString device() const { return m_device; }   // the end the till writes to
-    // Everything that arrived, once at least `atLeast` bytes came or the line stayed quiet.
-    QByteArray read(int atLeast = 1, int quietMs = 300);
+    // Everything written so far, once at least `atLeast` bytes came (or after five seconds).
+    QByteArray read(int atLeast = 1);
 
 private:
-    QString m_folder, m_device, m_peer;
-    long m_pid = -1;
-    int m_fd = -1;
+    QString m_folder, m_device;
+    int m_master = -1;
+    int m_terminal = -1;   // held open so that the line keeps its raw settings between the till's opens
 };
 
 // The ini file of a test till: every device switch and port written as given.

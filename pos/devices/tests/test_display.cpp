@@ -51,7 +51,7 @@ class DisplayLine : public DeviceTest {};
 TEST_F(DisplayLine, TheAmountArrivesByteExactOnTheConfiguredPort)
 {
     PtyPair line;
-    ASSERT_TRUE(line.ok()) << "socat";
+    ASSERT_TRUE(line.ok()) << "pseudo-terminal";
     writeHardware(iniFile, {{"HaveScreen", "Y"}, {"ScreenType", "DIY-PDLED8"}, {"ScreenPort", "Com2"}, {"Ports/Com2", line.device()}});
     pos::InitCustomerDisplay();
     ASSERT_TRUE(pos::DisplayDriver().isOpen());
@@ -62,7 +62,7 @@ TEST_F(DisplayLine, TheAmountArrivesByteExactOnTheConfiguredPort)
     for (const char *off : {"N", "y"}) {
         writeHardware(iniFile, {{"HaveScreen", QString::fromLatin1(off)}});
         EXPECT_FALSE(pos::ShowOnCustomerDisplay(1, 3));
-        EXPECT_TRUE(line.read(0, 200).isEmpty()) << off;
+        EXPECT_TRUE(line.read(0).isEmpty()) << off;
     }
     pos::DisplayDriver().com_rest();
 }

@@ -31,7 +31,7 @@ class Drawer : public DeviceTest {};
 TEST_F(Drawer, OnThePrinterPortTheCommandGoesWithALineEnd)
 {
     PtyPair printer;
-    ASSERT_TRUE(printer.ok()) << "socat";
+    ASSERT_TRUE(printer.ok()) << "pseudo-terminal";
     writeHardware(iniFile, {{"HaveCashBox", "Y"}, {"CashBoxPort", "0"}, {"CashBoxCommand", "27+112+0+50+250"}, {"HavePrinter", "Y"},
                             {"PrintPort", "LPT1"}, {"Ports/LPT1", printer.device()}});
     EXPECT_TRUE(pos::OpenCashDrawer());
@@ -47,7 +47,7 @@ TEST_F(Drawer, OnThePrinterPortTheCommandGoesWithALineEnd)
 TEST_F(Drawer, OnTheDisplayPortAtItsLineSettings)
 {
     PtyPair display;
-    ASSERT_TRUE(display.ok()) << "socat";
+    ASSERT_TRUE(display.ok()) << "pseudo-terminal";
     writeHardware(iniFile, {{"HaveCashBox", "Y"}, {"CashBoxPort", "2"}, {"CashBoxCommand", "2+77"}, {"HaveScreen", "Y"},
                             {"ScreenPort", "Com3"}, {"Ports/Com3", display.device()}});
     EXPECT_TRUE(pos::OpenCashDrawer());

@@ -30,6 +30,7 @@
 #include <QVideoWidget>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -140,13 +141,21 @@ protected:
         });
     }
 
+    // The second screen polls the sale ten times as often as on its display pace. The figures'
+    // timer stays the shorter: the sale's poll restarts it.
+    static void pollSoon(TfrmDoubelScreen *second)
+    {
+        second->Timer1->setInterval(second->Timer1->interval() / 10);
+        second->Timer2->setInterval(second->Timer2->interval() / 10);
+    }
+
     std::unique_ptr<TfrmQTSale> screen;
 };
 
 TEST_P(SaleScreenTest, ScanChangeDiscountAndPayReachesTheServerReceiptAndDisplay)
 {
     PtyPair display;
-    ASSERT_TRUE(display.ok()) << "socat";
+    ASSERT_TRUE(display.ok()) << "pseudo-terminal";
     const QString receipt = home + QStringLiteral("/receipt.txt");
     hardware({{"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PaperType", "0"}, {"PrintPort", receipt}, {"HaveScreen", "Y"}, {"ScreenType", "DIY-PDLED8"}, {"ScreenPort", "Com2"}, {"Ports/Com2", display.device()}});
     RecordingScope boxes;
@@ -206,7 +215,7 @@ TEST_P(SaleScreenTest, ScanChangeDiscountAndPayReachesTheServerReceiptAndDisplay
 TEST_P(SaleScreenTest, TheDrawerOpensOnItsPortAfterTheSaleAndAFailingPrinterLosesNothing)
 {
     PtyPair drawer;
-    ASSERT_TRUE(drawer.ok()) << "socat";
+    ASSERT_TRUE(drawer.ok()) << "pseudo-terminal";
     hardware({{"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PaperType", "1"}, {"PrintPort", "LPT1"},
               {"Ports/LPT1", drawer.device()}, {"HaveCashBox", "Y"}, {"CashBoxPort", "0"}, {"CashBoxCommand", "27+112+0+50+250"}});
     RecordingScope boxes;
@@ -736,7 +745,7 @@ TEST_P(SaleScreenTest, ACardWithAPasswordAndItsChange)
 TEST_P(SaleScreenTest, TheHandoverSummaryOpensTheDrawerAndPrintsTheShift)
 {
     PtyPair drawer;
-    ASSERT_TRUE(drawer.ok()) << "socat";
+    ASSERT_TRUE(drawer.ok()) << "pseudo-terminal";
     const QString printout = home + QStringLiteral("/shift.txt");
     hardware({{"HaveCashBox", "Y"}, {"CashBoxPort", "2"}, {"CashBoxCommand", "2+77"}, {"HaveScreen", "Y"}, {"ScreenPort", "Com1"},
               {"Ports/Com1", drawer.device()}, {"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PrintPort", printout}});
@@ -1121,12 +1130,13 @@ TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
                 EXPECT_FALSE(wx->btnPrintCode->isVisible());
                 // Another order, another merchant: not this payment.
                 pay.exec(QStringLiteral("INSERT INTO WXOffPay (Orderno, AppID) VALUES ('X1', 'wxapp'), (?, 'other')"), Params{number});
-                QTest::qWait(1300);
+                wx->Timer1->setInterval(10);   // polls at once rather than every second
+                QSignalSpy polled(wx->Timer1, &QTimer::timeout);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return polled.count() > 0; }, 10000));   // a poll that saw those rows
                 EXPECT_TRUE(wx->isVisible());
                 EXPECT_EQ(wx->lblWXStatus->text(), QStringLiteral("已生成二维码,正等待客户扫描！"));
                 pay.exec(QStringLiteral("INSERT INTO WXOffPay (Orderno, AppID) VALUES (?, 'wxapp')"), Params{number});
-                for (int i = 0; i < 30 && wx->isVisible(); ++i)
-                    QTest::qWait(100);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !wx->isVisible(); }, 10000));
                 EXPECT_TRUE(wx->blnWXOK);
             }));
     press(Qt::Key_F12);
@@ -1148,9 +1158,8 @@ TEST_P(SaleScreenTest, AQRPaymentPollsThePaymentDatabaseForThisOrderAndMerchant)
     desk.on(QStringLiteral("frmWXPay"), [](QDialog *d) { d->close(); });
     desk.on(QStringLiteral("frmWXPay"), answer<TfrmWXPay>([](TfrmWXPay *wx) {
                 wx->waitSeconds = 1;
-                for (int i = 0; i < 30 && wx->isVisible(); ++i)
-                    QTest::qWait(100);
-                EXPECT_FALSE(wx->isVisible());
+                wx->Timer1->setInterval(10);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !wx->isVisible(); }, 10000));
             }));
     boxes.clear();
     press(Qt::Key_F12);
@@ -1217,15 +1226,14 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
         if (auto *d = qobject_cast<TfrmDoubelScreen *>(w); d && d->isVisible())
             second = d;
     ASSERT_TRUE(second);
+    pollSoon(second);
     scan(QStringLiteral("B"));
     PayHandOver &hand = PayValues();
     hand.strPayOrderNo = QStringLiteral("XS9");
     hand.strPayGoods = QStringLiteral("货B(B)  数量:1;");
     hand.strPayAmount = QStringLiteral("4560");
     hand.intScreenPayKind = 1;
-    for (int i = 0; i < 30 && !second->pnlWXPay->isVisible(); ++i)
-        QTest::qWait(100);
-    ASSERT_TRUE(second->pnlWXPay->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->pnlWXPay->isVisible(); }, 10000));
     EXPECT_FALSE(second->PanleMain->isVisible());
     EXPECT_EQ(second->lblPayOrderNo->text(), QStringLiteral("XS9"));
     EXPECT_EQ(second->lblPayAmount->text().trimmed(), QStringLiteral("45.60"));
@@ -1233,8 +1241,7 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
     EXPECT_TRUE(service.asked.value(0).contains(QStringLiteral("KEY=k9")));
     EXPECT_TRUE(hand.strPayOrderNo.isEmpty());   // the page is up: the payment dialog may poll
     hand.intScreenPayKind = 0;
-    for (int i = 0; i < 30 && second->pnlWXPay->isVisible(); ++i)
-        QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !second->pnlWXPay->isVisible(); }, 10000));
     EXPECT_TRUE(second->PanleMain->isVisible());
     second->close();
     PaySet() = PaySettings();
@@ -1257,8 +1264,10 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonito
     };
     TfrmDoubelScreen *second = find();
     ASSERT_TRUE(second);
+    pollSoon(second);
     scan(QStringLiteral("B"));
-    QTest::qWait(700);   // one poll of the sale and one of the figures
+    // one poll of the sale and one of the figures
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second->lblQty->text() == QLatin1String("1") && second->lblAmount->text() == QLatin1String("100"); }, 10000));
     EXPECT_EQ(second->lblQty->text(), QStringLiteral("1"));
     EXPECT_EQ(second->lblAmount->text(), QStringLiteral("100"));
     saveScreenshot(second, QStringLiteral("till-second-screen"));
@@ -1320,11 +1329,7 @@ TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
                 found = d;
         return found;
     };
-    const auto waitFor = [](const std::function<bool()> &done) {
-        for (int i = 0; i < 50 && !done(); ++i)
-            QTest::qWait(100);
-        return done();
-    };
+    const auto waitFor = [](const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); };
 
     // No film to play: the title stays and the film area tells why.
     const struct {
@@ -1383,7 +1388,8 @@ TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
     screen2 = second();
     ASSERT_TRUE(screen2);
     scan(QStringLiteral("B"));
-    QTest::qWait(700);
+    QSignalSpy polled(screen2->Timer1, &QTimer::timeout);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return polled.count() > 0; }, 10000));   // a poll that saw the sale
     EXPECT_FALSE(screen2->Timer2->isActive());
     EXPECT_TRUE(screen2->filmArea->isVisible());
     EXPECT_FALSE(screen2->lblAmount->isVisible());

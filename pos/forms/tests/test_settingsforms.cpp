@@ -127,7 +127,7 @@ TEST_P(SettingsTest, TheFileIsShownAndWrittenBack)
 TEST_P(SettingsTest, TheDeviceTestsSaveFirstAndTellAFailure)
 {
     PtyPair display;
-    ASSERT_TRUE(display.ok()) << "socat";
+    ASSERT_TRUE(display.ok()) << "pseudo-terminal";
     IniWriteString(iniFile, QStringLiteral("Ports"), QStringLiteral("Com2"), display.device());
     RecordingScope boxes;
     openSettings([&](TfrmQTSystemSet *s) {

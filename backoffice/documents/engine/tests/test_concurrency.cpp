@@ -1,6 +1,5 @@
 #include "documentfixture.h"
 
-#include <QThread>
 #include <atomic>
 #include <thread>
 
@@ -53,21 +52,18 @@ TEST_P(ConcurrencyTest, InterleavedApprovalsWait)
 {
     const QString a = saveOrder(1, lines());
     const QString b = saveOrder(1, lines());
-    conn->begin();
     Document da(session(), purchaseOrderKind());
-    da.load(a);
-    da.approve();
-    std::atomic<int> failures{0};
-    std::atomic<bool> done{false};
-    std::thread other([&] {
-        work({b}, true, &failures);
-        done = true;
-    });
-    QThread::msleep(300);
-    EXPECT_FALSE(done.load()) << "the second approval must wait for the first";
-    conn->commit();
-    other.join();
-    EXPECT_EQ(failures.load(), 0);
+    const auto raised = raceWorkstations(
+        [&] {
+            da.load(a);
+            da.approve();
+        },
+        [&](Connection &c) {
+            Document theirs(session(c), purchaseOrderKind());
+            theirs.load(b);
+            theirs.approve();
+        });
+    EXPECT_FALSE(raised) << (raised ? raised->text().toStdString() : std::string());
     EXPECT_EQ(stock(QStringLiteral("G1")), 6);
     EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C2"), QStringLiteral("Z2")), 4);
     EXPECT_EQ(supplier(QStringLiteral("NeedPay")), 2 * 96);

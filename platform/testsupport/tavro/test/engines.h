@@ -57,9 +57,9 @@ protected:
     // Opens another connection on the same database (for concurrency tests).
     std::unique_ptr<Connection> openSecond();
     // Two workstations at once: mine runs in a transaction begun on first and held open while other
-    // runs on a second connection in a thread of its own, which must wait (on the server: until it
-    // is seen waiting for a lock); then first commits and other finishes. Returns what other
-    // raised (nullopt when it went through).
+    // runs on a second connection in a thread of its own, which must be seen waiting for a lock
+    // (in the server's lock view; on SQLite in its busy handler); then first commits and other
+    // finishes. Returns what other raised (nullopt when it went through).
     std::optional<DbError> raceWorkstations(Connection &first, const std::function<void()> &mine, const std::function<void(Connection &)> &other);
 
     std::unique_ptr<Connection> conn;
