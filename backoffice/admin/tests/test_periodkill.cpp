@@ -6,9 +6,9 @@
 #include "rebuild/periodreset.h"
 
 #include "tavro/database/accountdb.h"
+#include "tavro/test/forkedchild.h"
 
 #include <gtest/gtest.h>
-#include <QProcess>
 
 using namespace tavro;
 using namespace tavro::admin;
@@ -29,17 +29,15 @@ protected:
     int runChild(const QString &command, int killAfter, const QStringList &rest)
     {
         const ConnectParams p = tavro::test::paramsFor(engine());
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(TAVRO_ADMIN_TEST_CHILD),
-                    QStringList{command, p.server, p.pgDatabase, p.dataFolder, QString::number(killAfter)} + rest);
+        test::ForkedChild child(QStringLiteral(TAVRO_ADMIN_TEST_CHILD));
+        child.start(QStringList{command, p.server, p.pgDatabase, p.dataFolder, QString::number(killAfter)} + rest);
         if (!child.waitForFinished(120000)) {
             child.kill();
             child.waitForFinished(5000);
             ADD_FAILURE() << "child did not finish";
         }
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        if (child.exitStatus() == QProcess::CrashExit)
+        if (child.killed())
             return -1;
         EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
         const int at = out.indexOf(QLatin1String("statements: "));
