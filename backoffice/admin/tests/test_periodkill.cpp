@@ -59,15 +59,22 @@ TEST_P(PeriodKill, ARebuildKilledAnywhereLeavesTheSetAsItWas)
     EXPECT_NE(after, before);
     db().close();
     conn->open(tavro::test::paramsFor(engine()));
+    // Every point starts from the set as it was: put back after the whole run, and after a point
+    // only where that point failed to leave it so.
+    bool changed = true;
     for (int n : {1, statements / 3, statements / 2, statements - 1}) {
         SCOPED_TRACE(n);
-        db().open(tavro::test::paramsFor(engine()));
-        db::restoreAccount(db(), file, dbName, true);
-        ASSERT_TRUE(test::sameRows(before, db()));
-        db().close();
+        if (changed) {
+            db().open(tavro::test::paramsFor(engine()));
+            db::restoreAccount(db(), file, dbName, true);
+            ASSERT_TRUE(test::sameRows(before, db()));
+            db().close();
+        }
         EXPECT_EQ(runChild(QStringLiteral("rebuild"), n, {dbName}), -1);
         db().open(tavro::test::paramsFor(engine(), dbName));
-        EXPECT_TRUE(test::sameRows(before, db()));
+        const ::testing::AssertionResult same = test::sameRows(before, db());
+        EXPECT_TRUE(same);
+        changed = !static_cast<bool>(same);
         db().close();
     }
     db().open(tavro::test::paramsFor(engine(), dbName));

@@ -85,10 +85,11 @@ protected:
     // The rows of the user log, which tell one state of a set from another.
     QStringList logOf(const QString &db)
     {
-        ConnectParams p = paramsFor(engine(), db);
-        Connection c;
-        c.open(p);
-        const Dataset rows = c.query(QStringLiteral("SELECT ActionContent FROM XTUserLog ORDER BY ActionContent"));
+        // Through the fixture's own session: a new one costs the server a process.
+        const QString was = conn->currentDatabase();
+        conn->useDatabase(db);
+        const Dataset rows = conn->query(QStringLiteral("SELECT ActionContent FROM XTUserLog ORDER BY ActionContent"));
+        conn->useDatabase(was);
         QStringList out;
         for (int r = 0; r < rows.rowCount(); ++r)
             out << rows.value(r, 0).toString();
