@@ -77,6 +77,7 @@ inline void onChild(int)
 [[noreturn]] inline void runForked(const QList<QByteArray> &f, int (*realMain)(int, char **), int chldRead)
 {
     ::signal(SIGCHLD, SIG_DFL);
+    ::signal(SIGPIPE, SIG_DFL);
     ::close(chldRead);
     ::close(chldPipeWrite());
     // fields: id, output file, working folder, argument count, arguments..., environment...
@@ -119,6 +120,8 @@ inline int serve(int (*realMain)(int, char **))
     sa.sa_handler = onChild;
     sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     ::sigaction(SIGCHLD, &sa, nullptr);
+    // A test gone mid-run must not take the server down before it has killed the runs.
+    ::signal(SIGPIPE, SIG_IGN);
     std::map<pid_t, QByteArray> running;
     QByteArray input;
     bool open = true;
@@ -379,10 +382,22 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        // The server waits on its runs' SIGCHLD: nothing the test's thread blocks or ignores goes along.
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t none, defaults;
+        sigemptyset(&none);
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGCHLD);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         const QByteArray path = QFile::encodeName(program);
         char *argv[] = {const_cast<char *>(path.constData()), const_cast<char *>("--serve-forks"), nullptr};
-        if (posix_spawn(&s.pid, path.constData(), &actions, nullptr, argv, environ) != 0)
+        if (posix_spawn(&s.pid, path.constData(), &actions, &attr, argv, environ) != 0)
             s.pid = 0;
+        posix_spawnattr_destroy(&attr);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
