@@ -13,6 +13,8 @@ tavro_add_feature(tavro_admin
 add_executable(tavro_admin_test_child tests/adminchild.cpp src/rebuild/periodreset.cpp)
 target_include_directories(tavro_admin_test_child PRIVATE src)
 target_link_libraries(tavro_admin_test_child PRIVATE tavro_core)
+# Started once per test process as a fork server (tavro/test/forkedchild.h).
+target_include_directories(tavro_admin_test_child PRIVATE ${PROJECT_SOURCE_DIR}/platform/testsupport)
 tavro_add_feature(tavro_admin
   TESTS tests/test_periodkill.cpp
   TEST_DEPENDS tavro_admin_test_child

@@ -7,6 +7,7 @@
 
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
+#include "tavro/test/forkedchild.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -15,7 +16,9 @@
 
 using namespace tavro;
 
-int main(int argc, char **argv)
+namespace {
+
+int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
@@ -55,4 +58,11 @@ int main(int argc, char **argv)
     }
     std::printf("statements: %d\n", statements);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return tavro::test::childMain(argc, argv, run);
 }

@@ -6,9 +6,9 @@
 #include "rebuild/periodreset.h"
 
 #include "tavro/database/accountdb.h"
+#include "tavro/test/forkedchild.h"
 
 #include <gtest/gtest.h>
-#include <QProcess>
 
 using namespace tavro;
 using namespace tavro::admin;
@@ -29,17 +29,15 @@ protected:
     int runChild(const QString &command, int killAfter, const QStringList &rest)
     {
         const ConnectParams p = tavro::test::paramsFor(engine());
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(TAVRO_ADMIN_TEST_CHILD),
-                    QStringList{command, p.server, p.pgDatabase, p.dataFolder, QString::number(killAfter)} + rest);
+        test::ForkedChild child(QStringLiteral(TAVRO_ADMIN_TEST_CHILD));
+        child.start(QStringList{command, p.server, p.pgDatabase, p.dataFolder, QString::number(killAfter)} + rest);
         if (!child.waitForFinished(120000)) {
             child.kill();
             child.waitForFinished(5000);
             ADD_FAILURE() << "child did not finish";
         }
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        if (child.exitStatus() == QProcess::CrashExit)
+        if (child.killed())
             return -1;
         EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
         const int at = out.indexOf(QLatin1String("statements: "));
@@ -61,15 +59,22 @@ TEST_P(PeriodKill, ARebuildKilledAnywhereLeavesTheSetAsItWas)
     EXPECT_NE(after, before);
     db().close();
     conn->open(tavro::test::paramsFor(engine()));
+    // Every point starts from the set as it was: put back after the whole run, and after a point
+    // only where that point failed to leave it so.
+    bool changed = true;
     for (int n : {1, statements / 3, statements / 2, statements - 1}) {
         SCOPED_TRACE(n);
-        db().open(tavro::test::paramsFor(engine()));
-        db::restoreAccount(db(), file, dbName, true);
-        ASSERT_TRUE(test::sameRows(before, db()));
-        db().close();
+        if (changed) {
+            db().open(tavro::test::paramsFor(engine()));
+            db::restoreAccount(db(), file, dbName, true);
+            ASSERT_TRUE(test::sameRows(before, db()));
+            db().close();
+        }
         EXPECT_EQ(runChild(QStringLiteral("rebuild"), n, {dbName}), -1);
         db().open(tavro::test::paramsFor(engine(), dbName));
-        EXPECT_TRUE(test::sameRows(before, db()));
+        const ::testing::AssertionResult same = test::sameRows(before, db());
+        EXPECT_TRUE(same);
+        changed = !static_cast<bool>(same);
         db().close();
     }
     db().open(tavro::test::paramsFor(engine(), dbName));

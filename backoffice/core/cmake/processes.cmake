@@ -2,6 +2,8 @@
 # another workstation, or stop dead after a given number of statements.
 add_executable(tavro_test_child tests/testchild.cpp)
 target_link_libraries(tavro_test_child PRIVATE tavro_core)
+# Started once per test process as a fork server (tavro/test/forkedchild.h).
+target_include_directories(tavro_test_child PRIVATE ${PROJECT_SOURCE_DIR}/platform/testsupport)
 tavro_add_feature(tavro_core
   TESTS tests/test_processes.cpp tests/test_hostileinput.cpp
   TEST_DEPENDS tavro_test_child tavro_program_data

@@ -7,6 +7,7 @@
 #include "tavro/core/upgrade.h"
 #include "tavro/database/upgradepackage.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/test/forkedchild.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -33,15 +34,14 @@ protected:
         const ConnectParams p = paramsFor(engine());
         return QStringList{command, p.server, p.pgDatabase, p.dataFolder, QString::number(killAfter)} + rest;
     }
-    QProcess *start(const QString &command, int killAfter, const QStringList &rest)
+    ForkedChild *start(const QString &command, int killAfter, const QStringList &rest)
     {
-        auto *child = new QProcess;
-        child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child->start(QStringLiteral(TAVRO_TEST_CHILD), childArgs(command, killAfter, rest));
+        auto *child = new ForkedChild(QStringLiteral(TAVRO_TEST_CHILD));
+        child->start(childArgs(command, killAfter, rest));
         m_children.emplace_back(child);
         return child;
     }
-    static ChildResult finish(QProcess *child)
+    static ChildResult finish(ForkedChild *child)
     {
         ChildResult r;
         if (!child->waitForFinished(120000)) {
@@ -49,7 +49,7 @@ protected:
             child->waitForFinished(5000);
             ADD_FAILURE() << "child did not finish in time";
         }
-        r.killed = child->exitStatus() == QProcess::CrashExit;
+        r.killed = child->killed();
         r.exitCode = child->exitCode();
         r.lines = QString::fromUtf8(child->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return r;
@@ -85,10 +85,11 @@ protected:
     // The rows of the user log, which tell one state of a set from another.
     QStringList logOf(const QString &db)
     {
-        ConnectParams p = paramsFor(engine(), db);
-        Connection c;
-        c.open(p);
-        const Dataset rows = c.query(QStringLiteral("SELECT ActionContent FROM XTUserLog ORDER BY ActionContent"));
+        // Through the fixture's own session: a new one costs the server a process.
+        const QString was = conn->currentDatabase();
+        conn->useDatabase(db);
+        const Dataset rows = conn->query(QStringLiteral("SELECT ActionContent FROM XTUserLog ORDER BY ActionContent"));
+        conn->useDatabase(was);
         QStringList out;
         for (int r = 0; r < rows.rowCount(); ++r)
             out << rows.value(r, 0).toString();
@@ -123,7 +124,7 @@ protected:
     }
 
 private:
-    std::vector<std::unique_ptr<QProcess>> m_children;
+    std::vector<std::unique_ptr<ForkedChild>> m_children;
 };
 
 // Eight workstations draw document numbers outside any transaction and save rows whose keys they
@@ -135,11 +136,11 @@ TEST_P(ProcessTest, EightWorkstationsDrawKeysAndNumbersWithoutLoss)
     const int perChild = 25;
     for (const QString command : {QStringLiteral("billno"), QStringLiteral("keys")}) {
         SCOPED_TRACE(command.toStdString());
-        std::vector<QProcess *> children;
+        std::vector<ForkedChild *> children;
         for (int i = 0; i < 8; ++i)
             children.push_back(start(command, 0, {dbName, QString::number(perChild)}));
         QStringList drawn;
-        for (QProcess *c : children) {
+        for (ForkedChild *c : children) {
             const ChildResult r = finish(c);
             EXPECT_EQ(r.exitCode, 0) << r.lines.join(QLatin1Char('\n')).toStdString();
             for (const QString &l : r.lines) {
@@ -256,9 +257,8 @@ TEST_P(ProcessTest, SetOpenInAnotherProgramIsProtectedUntilItEnds)
     db::createAccountDatabase(*conn, target);
     conn->useDatabase(QString());
     const QString file = backupOf(target, QStringLiteral("t"));
-    QProcess *holder = start(QStringLiteral("hold"), 0, {target});
-    ASSERT_TRUE(holder->waitForReadyRead(60000));
-    ASSERT_EQ(QString::fromUtf8(holder->readLine()).trimmed(), QStringLiteral("ready"));
+    ForkedChild *holder = start(QStringLiteral("hold"), 0, {target});
+    ASSERT_EQ(QString::fromUtf8(holder->waitForLine(60000)).trimmed(), QStringLiteral("ready"));
 
     const QList<db::OpenSetUser> users = db::otherOpenSetUsers(*conn, target);
     ASSERT_EQ(users.size(), 1);

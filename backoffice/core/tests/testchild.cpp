@@ -7,6 +7,7 @@
 #include "tavro/core/upgrade.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
+#include "tavro/test/forkedchild.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -26,7 +27,9 @@ void say(const QString &line)
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+
+int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
@@ -113,4 +116,11 @@ int main(int argc, char **argv)
         return 1;
     }
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return tavro::test::childMain(argc, argv, run);
 }

@@ -7,10 +7,13 @@
 #include "tavro/pos/salesave.h"
 #include "tavro/pos/tillconfig.h"
 #include "killchild.h"
+#include "tavro/test/forkedchild.h"
 
 using namespace tavro;
 
-int main(int argc, char **argv)
+namespace {
+
+int run(int argc, char **argv)
 {
     return test::runKillableChild(argc, argv, 7, [](const QStringList &a, bool &armed) {
         pos::setMessageSink([](pos::MessageKind, const QString &, const QString &text) { std::printf("told: %s\n", text.toUtf8().constData()); });
@@ -50,4 +53,11 @@ int main(int argc, char **argv)
         }
         return 2;
     });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return tavro::test::childMain(argc, argv, run);
 }

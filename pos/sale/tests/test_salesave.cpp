@@ -7,10 +7,9 @@
 #include "tavro/pos/salesave.h"
 #include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/test/forkedchild.h"
 
 #include <gtest/gtest.h>
-
-#include <QProcess>
 
 #include <atomic>
 #include <thread>
@@ -395,12 +394,12 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
     server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S01', 'A', '001', '001', 1000)"));
     const ConnectParams p = paramsFor(engine());
     const auto runChild = [&](const char *mode, bool online, int killAt) {
-        QProcess child;
-        child.start(QStringLiteral(TAVRO_SALE_CHILD), {QString::fromLatin1(mode), iniFile, localFile, p.dataFolder, p.pgDatabase,
-                                                       online ? QStringLiteral("1") : QStringLiteral("0"), QString::number(killAt)});
+        tavro::test::ForkedChild child(QStringLiteral(TAVRO_SALE_CHILD));
+        child.start({QString::fromLatin1(mode), iniFile, localFile, p.dataFolder, p.pgDatabase, online ? QStringLiteral("1") : QStringLiteral("0"),
+                     QString::number(killAt)});
         EXPECT_TRUE(child.waitForFinished(60000));
-        return QString::fromUtf8(child.readAllStandardOutput()) + QStringLiteral("exit %1 ").arg(child.exitCode())
-               + QString::fromUtf8(child.readAllStandardError());
+        // Its error output goes to the test's own.
+        return QString::fromUtf8(child.readAllStandardOutput()) + QStringLiteral("exit %1 ").arg(child.exitCode());
     };
     const auto count = [](Connection &c, const char *table) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(); };
     const auto number = [](Connection &c, const char *sql) { return c.scalar(QString::fromLatin1(sql)).toDouble(); };
