@@ -34,6 +34,9 @@ TEST_P(SnapshotTest, SeesEveryKindOfChangeAndNamesIt)
         QStringList mentions;
     };
     const Case cases[] = {
+        // first, while no row has been written since the snapshot: a column added with a default
+        // writes no row again, yet every row reads otherwise
+        {"ALTER TABLE Counter ADD Extra INT DEFAULT 0", "ALTER TABLE Counter DROP COLUMN Extra", {"table counter:", "- Item|7", "+ Item|7|0"}},
         {"UPDATE Item SET Qty=3 WHERE Code='A'", "UPDATE Item SET Qty=1 WHERE Code='A'", {"table item:", "- A|a||1", "+ A|a||3"}},
         // one of two equal rows gone: rows are counted, not only told apart
         {"DELETE FROM Item WHERE Code='B'; INSERT INTO Item VALUES ('B', NULL, 2.5)", "INSERT INTO Item VALUES ('B', NULL, 2.5)",
