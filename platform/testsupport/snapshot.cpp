@@ -325,37 +325,32 @@ DatabaseSnapshot::DatabaseSnapshot(Connection &c, const QStringList &ignoredTabl
         return;
     }
     // Every table's rows as the server writes each as a record (every value as the server sends
-    // it, NULL empty, a value that could be taken for another quoted), the tables' object ids,
+    // it, NULL empty, a value that could be taken for another quoted) with its table's object id,
     // the database and the transactions the read could see: one statement, one view of the
     // database.
-    QStringList branches{QStringLiteral("SELECT -1, 0, txid_current_snapshot()::text"),
-                         QStringLiteral("SELECT -1, 1, current_database()::text")};
-    for (qsizetype i = 0; i < m_names.size(); ++i) {
-        const QString n = QString::number(i), t = quotedTable(m_names.at(i));
-        branches << QStringLiteral("SELECT ") + n + QStringLiteral(", 0, to_regclass(") + quotedText(t) + QStringLiteral(")::oid::text")
-                 << QStringLiteral("SELECT ") + n + QStringLiteral(", 1, ROW(r.*)::text FROM ") + t + QStringLiteral(" r");
-    }
+    QStringList branches{QStringLiteral("SELECT -1, 0::oid, txid_current_snapshot()::text"),
+                         QStringLiteral("SELECT -2, 0::oid, current_database()::text")};
+    for (qsizetype i = 0; i < m_names.size(); ++i)
+        branches << QStringLiteral("SELECT ") + QString::number(i) + QStringLiteral(", r.tableoid, ROW(r.*)::text FROM ") + quotedTable(m_names.at(i))
+                        + QStringLiteral(" r");
     QSqlQuery q(c.db());
     const PGresult *res = postgresKept(q, c, branches.join(QStringLiteral(" UNION ALL ")), QString(), {});
     m_records.resize(size_t(m_names.size()));
-    m_oids.resize(size_t(m_names.size()));
+    m_oids.resize(size_t(m_names.size()));  // 0 for a table without rows: any rows there now are news
     std::vector<std::vector<quint64>> hashes(size_t(m_names.size()));
     for (int r = 0, n = res ? PQntuples(res) : 0; r < n; ++r) {
         const int table = std::atoi(PQgetvalue(res, r, 0));
-        const bool row = *PQgetvalue(res, r, 1) == '1';
         const QByteArray value(PQgetvalue(res, r, 2), PQgetlength(res, r, 2));
         if (table == -1) {
-            if (row)
-                m_database = QString::fromUtf8(value);
-            else
-                m_seen = value;
+            m_seen = value;
+        } else if (table == -2) {
+            m_database = QString::fromUtf8(value);
         } else if (table < 0 || table >= m_names.size()) {
             throw std::runtime_error("snapshot: a row of no table");
-        } else if (row) {
-            m_records[size_t(table)] << value;
-            hashes[size_t(table)].push_back(mix(hashBytes(value.constData(), size_t(value.size()), 0x6a09e667f3bcc909ULL)));
         } else {
-            m_oids[size_t(table)] = value.toUInt();
+            m_records[size_t(table)] << value;
+            m_oids[size_t(table)] = quint32(std::strtoul(PQgetvalue(res, r, 1), nullptr, 10));
+            hashes[size_t(table)].push_back(mix(hashBytes(value.constData(), size_t(value.size()), 0x6a09e667f3bcc909ULL)));
         }
     }
     for (std::vector<quint64> &h : hashes)
@@ -368,8 +363,8 @@ bool DatabaseSnapshot::postgresUnchanged(Connection &c) const
     // A row now visible whose writer the read could see was visible to the read too; all of a
     // table's rows being so and as many as it held, they are the rows it held (a row is never
     // rewritten in place: every change writes a new version under its writer's id). A column
-    // added, dropped or retyped writes its catalog row anew; the object ids tell a table made
-    // again under its name.
+    // added, dropped or retyped writes its catalog row anew; the rows' table ids tell another
+    // table under the name (an empty one reads as the empty table did).
     const QList<QByteArray> seen = m_seen.split(':');  // xmin:xmax:in progress,..., 64 bits: the rows' xmin are the low 32
     if (seen.size() != 3)
         throw std::runtime_error("snapshot: no transaction snapshot");
@@ -388,8 +383,8 @@ bool DatabaseSnapshot::postgresUnchanged(Connection &c) const
     for (qsizetype i = 0; i < m_names.size(); ++i) {
         const QString t = quotedTable(m_names.at(i));
         branches << QStringLiteral("SELECT ") + QString::number(i) + QStringLiteral(" FROM ") + t + QStringLiteral(" r HAVING count(*)<>$1[")
-                        + QString::number(i + 1) + QStringLiteral("] OR bool_or(") + unseen + QStringLiteral(") OR to_regclass(") + quotedText(t)
-                        + QStringLiteral(")::oid IS DISTINCT FROM $4[") + QString::number(i + 1) + QLatin1Char(']');
+                        + QString::number(i + 1) + QStringLiteral("] OR bool_or(") + unseen + QStringLiteral(" OR r.tableoid<>$4[")
+                        + QString::number(i + 1) + QStringLiteral("])");
     }
     QSqlQuery q(c.db());
     const PGresult *res = postgresKept(q, c, branches.join(QStringLiteral(" UNION ALL ")), QStringLiteral("(bigint[], xid, xid[], oid[], text)"),
