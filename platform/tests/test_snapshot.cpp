@@ -67,6 +67,27 @@ TEST_P(SnapshotTest, SeesEveryKindOfChangeAndNamesIt)
     EXPECT_EQ(DatabaseSnapshot(*conn), before);
 }
 
+// PostgreSQL proves a database unchanged from the ids of the transactions that wrote its rows: a
+// snapshot taken inside a transaction that has written still sees what that transaction writes
+// after it, also when another workstation's later transaction ended in between.
+TEST_P(SnapshotTest, SeesLaterWritesOfTheTransactionItWasTakenIn)
+{
+    if (engine() == Engine::SQLite)
+        GTEST_SKIP() << "an SQLite snapshot copies the file's pages, which a writing transaction holds";
+    conn->begin();
+    conn->exec(QStringLiteral("UPDATE Counter SET Last=8"));
+    {
+        const std::unique_ptr<Connection> other = openSecond();
+        other->exec(QStringLiteral("INSERT INTO Spare VALUES ('X')"));
+    }
+    const DatabaseSnapshot before(*conn);
+    conn->exec(QStringLiteral("UPDATE Item SET Qty=3 WHERE Code='A'"));
+    const ::testing::AssertionResult same = sameRows(before, *conn);
+    EXPECT_FALSE(same);
+    EXPECT_TRUE(QString::fromUtf8(same.message()).contains(QStringLiteral("+ A|a||3"))) << same.message();
+    conn->rollback();
+}
+
 // A change to an ignored table (name in any letter case) is no change; to any other it is.
 TEST_P(SnapshotTest, IgnoredTablesAreLeftOut)
 {

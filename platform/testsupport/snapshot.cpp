@@ -328,7 +328,9 @@ DatabaseSnapshot::DatabaseSnapshot(Connection &c, const QStringList &ignoredTabl
     // it, NULL empty, a value that could be taken for another quoted) with its table's object id,
     // the database and the transactions the read could see: one statement, one view of the
     // database.
-    QStringList branches{QStringLiteral("SELECT -1, 0::oid, txid_current_snapshot()::text"),
+    // A read by a transaction that has written already proves nothing later: its own ids are
+    // not among those in progress, and it may write again under them.
+    QStringList branches{QStringLiteral("SELECT -1, 0::oid, CASE WHEN txid_current_if_assigned() IS NULL THEN txid_current_snapshot()::text END"),
                          QStringLiteral("SELECT -2, 0::oid, current_database()::text")};
     for (qsizetype i = 0; i < m_names.size(); ++i)
         branches << QStringLiteral("SELECT ") + QString::number(i) + QStringLiteral(", r.tableoid, ROW(r.*)::text FROM ") + quotedTable(m_names.at(i))
