@@ -179,12 +179,15 @@ QString quotedText(const QString &text)
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-// A statement's whole result as the server sent it (a scrollable query keeps it in one piece).
+// A statement's whole result as the server sent it (a scrollable query keeps it in one piece);
+// sql empty: of the statement q has run already.
 const PGresult *postgresResult(QSqlQuery &q, const QString &sql)
 {
-    q.setForwardOnly(false);
-    if (!q.exec(sql))
-        throw std::runtime_error("snapshot: " + q.lastError().text().toStdString());
+    if (!sql.isEmpty()) {
+        q.setForwardOnly(false);
+        if (!q.exec(sql))
+            throw std::runtime_error("snapshot: " + q.lastError().text().toStdString());
+    }
     const QVariant h = q.result()->handle();
     if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0))
         throw std::runtime_error("snapshot: no PostgreSQL result");
@@ -230,14 +233,37 @@ const PGresult *postgresKept(QSqlQuery &q, Connection &c, const QString &text, c
 {
     const QString name = QStringLiteral("tavro_snapshot_")
                          + QString::fromLatin1(QCryptographicHash::hash((types + text).toUtf8(), QCryptographicHash::Md5).toHex());
-    {
+    const QString execute = QStringLiteral("EXECUTE ") + name
+                            + (values.isEmpty() ? QString() : QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')'));
+    auto prepare = [&] {
+        QSqlQuery p(c.db());
+        if (!p.exec(QStringLiteral("PREPARE ") + name + types + QStringLiteral(" AS ") + text))
+            throw std::runtime_error("snapshot: " + p.lastError().text().toStdString());
+    };
+    // Outside a transaction a statement the session no longer keeps (a session handed on is
+    // cleared) fails harmlessly and is prepared again; inside one, a failure would end it, so
+    // the session is asked first.
+    const QVariant h = c.db().driver()->handle();
+    PGconn *pg = h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0)
+                     ? *static_cast<PGconn *const *>(h.constData())
+                     : nullptr;
+    if (pg && PQtransactionStatus(pg) == PQTRANS_IDLE) {
+        q.setForwardOnly(false);
+        if (!q.exec(execute)) {
+            if (q.lastError().nativeErrorCode() != QLatin1String("26000"))  // no such prepared statement
+                throw std::runtime_error("snapshot: " + q.lastError().text().toStdString());
+            prepare();
+        } else {
+            return postgresResult(q, QString());
+        }
+    } else {
         QSqlQuery kept(c.db());
         if (!kept.exec(QStringLiteral("SELECT 1 FROM pg_prepared_statements WHERE name='") + name + QLatin1Char('\'')))
             throw std::runtime_error("snapshot: " + kept.lastError().text().toStdString());
-        if (!kept.next() && !kept.exec(QStringLiteral("PREPARE ") + name + types + QStringLiteral(" AS ") + text))
-            throw std::runtime_error("snapshot: " + kept.lastError().text().toStdString());
+        if (!kept.next())
+            prepare();
     }
-    return postgresResult(q, QStringLiteral("EXECUTE ") + name + (values.isEmpty() ? QString() : QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')')));
+    return postgresResult(q, execute);
 }
 
 // Whether a transaction id (a row's xmin) was not yet seen by a read, given its xmax ($2) and
