@@ -34,6 +34,9 @@ TEST_P(SnapshotTest, SeesEveryKindOfChangeAndNamesIt)
         QStringList mentions;
     };
     const Case cases[] = {
+        // first, while no row has been written since the snapshot: a column added with a default
+        // writes no row again, yet every row reads otherwise
+        {"ALTER TABLE Counter ADD Extra INT DEFAULT 0", "ALTER TABLE Counter DROP COLUMN Extra", {"table counter:", "- Item|7", "+ Item|7|0"}},
         {"UPDATE Item SET Qty=3 WHERE Code='A'", "UPDATE Item SET Qty=1 WHERE Code='A'", {"table item:", "- A|a||1", "+ A|a||3"}},
         // one of two equal rows gone: rows are counted, not only told apart
         {"DELETE FROM Item WHERE Code='B'; INSERT INTO Item VALUES ('B', NULL, 2.5)", "INSERT INTO Item VALUES ('B', NULL, 2.5)",
@@ -62,6 +65,27 @@ TEST_P(SnapshotTest, SeesEveryKindOfChangeAndNamesIt)
     EXPECT_TRUE(sameRows(before, DatabaseSnapshot(*conn)));
     EXPECT_TRUE(sameRows(before, *conn));
     EXPECT_EQ(DatabaseSnapshot(*conn), before);
+}
+
+// PostgreSQL proves a database unchanged from the ids of the transactions that wrote its rows: a
+// snapshot taken inside a transaction that has written still sees what that transaction writes
+// after it, also when another workstation's later transaction ended in between.
+TEST_P(SnapshotTest, SeesLaterWritesOfTheTransactionItWasTakenIn)
+{
+    if (engine() == Engine::SQLite)
+        GTEST_SKIP() << "an SQLite snapshot copies the file's pages, which a writing transaction holds";
+    conn->begin();
+    conn->exec(QStringLiteral("UPDATE Counter SET Last=8"));
+    {
+        const std::unique_ptr<Connection> other = openSecond();
+        other->exec(QStringLiteral("INSERT INTO Spare VALUES ('X')"));
+    }
+    const DatabaseSnapshot before(*conn);
+    conn->exec(QStringLiteral("UPDATE Item SET Qty=3 WHERE Code='A'"));
+    const ::testing::AssertionResult same = sameRows(before, *conn);
+    EXPECT_FALSE(same);
+    EXPECT_TRUE(QString::fromUtf8(same.message()).contains(QStringLiteral("+ A|a||3"))) << same.message();
+    conn->rollback();
 }
 
 // A change to an ignored table (name in any letter case) is no change; to any other it is.

@@ -1,5 +1,6 @@
 #include "tavro/test/snapshot.h"
 
+#include <QCryptographicHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -126,9 +128,11 @@ QByteArray sqliteTableDigest(sqlite3 *db, const QString &table)
 {
     sqlite3_stmt *stmt = tableStatement(db, table);
     std::vector<quint64> rows;
-    const int columns = sqlite3_column_count(stmt);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        // Counted after the step: a kept statement is prepared again there when a column was
+        // added or dropped since, and "*" then names the columns as they are now.
+        const int columns = sqlite3_column_count(stmt);
         quint64 h = 0x6a09e667f3bcc909ULL;
         for (int i = 0; i < columns; ++i) {
             const int type = sqlite3_column_type(stmt, i);
@@ -165,33 +169,114 @@ QByteArray sqliteTableDigest(sqlite3 *db, const QString &table)
     return digestOf(rows);
 }
 
-// The rows' text as the server sends it, read from the whole result of a scrollable query
-// (so without a value converted to a QVariant).
-QByteArray postgresTableDigest(Connection &c, const QString &table)
+QString quotedTable(const QString &table)
 {
-    QSqlQuery q(c.db());
-    q.setForwardOnly(false);
-    if (!q.exec(QStringLiteral("SELECT * FROM ") + table))
-        throw std::runtime_error("snapshot: " + q.lastError().text().toStdString());
+    return QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString quotedText(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// A statement's whole result as the server sent it (a scrollable query keeps it in one piece);
+// sql empty: of the statement q has run already.
+const PGresult *postgresResult(QSqlQuery &q, const QString &sql)
+{
+    if (!sql.isEmpty()) {
+        q.setForwardOnly(false);
+        if (!q.exec(sql))
+            throw std::runtime_error("snapshot: " + q.lastError().text().toStdString());
+    }
     const QVariant h = q.result()->handle();
     if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0))
         throw std::runtime_error("snapshot: no PostgreSQL result");
-    const PGresult *res = *static_cast<PGresult *const *>(h.constData());
-    const int rowCount = res ? PQntuples(res) : 0;
-    const int columns = res ? PQnfields(res) : 0;
-    std::vector<quint64> rows;
-    rows.reserve(size_t(rowCount));
-    for (int r = 0; r < rowCount; ++r) {
-        quint64 hash = 0x6a09e667f3bcc909ULL;
-        for (int i = 0; i < columns; ++i) {
-            const bool null = PQgetisnull(res, r, i);
-            hash = mix(hash ^ quint64(null ? 1 : 2));
-            if (!null)
-                hash = hashBytes(PQgetvalue(res, r, i), size_t(PQgetlength(res, r, i)), hash);
+    return *static_cast<PGresult *const *>(h.constData());
+}
+
+// A record's text as the server writes it, "(a,,\"b,c\")", back to its values joined by "|" (NULL
+// empty), as the rows of a Dataset read.
+QString postgresRowText(const QByteArray &record)
+{
+    const QString r = QString::fromUtf8(record);
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 1; i + 1 < r.size(); ++i) {
+        const QChar ch = r.at(i);
+        if (quoted) {
+            if ((ch == QLatin1Char('"') || ch == QLatin1Char('\\')) && i + 2 < r.size() && r.at(i + 1) == ch) {
+                cell += ch;
+                ++i;
+            } else if (ch == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                cell += ch;
+            }
+        } else if (ch == QLatin1Char('"')) {
+            quoted = true;
+        } else if (ch == QLatin1Char(',')) {
+            cells << cell;
+            cell.clear();
+        } else {
+            cell += ch;
         }
-        rows.push_back(mix(hash));
     }
-    return digestOf(rows);
+    cells << cell;
+    return cells.join(QLatin1Char('|'));
+}
+
+// A statement kept prepared in the session under a name drawn from its text, run with values
+// given as literals: planning one statement over every table costs the server many times what
+// running it does, and a snapshot is checked again and again over the same tables.
+const PGresult *postgresKept(QSqlQuery &q, Connection &c, const QString &text, const QString &types, const QStringList &values)
+{
+    const QString name = QStringLiteral("tavro_snapshot_")
+                         + QString::fromLatin1(QCryptographicHash::hash((types + text).toUtf8(), QCryptographicHash::Md5).toHex());
+    const QString execute = QStringLiteral("EXECUTE ") + name
+                            + (values.isEmpty() ? QString() : QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')'));
+    auto prepare = [&] {
+        QSqlQuery p(c.db());
+        if (!p.exec(QStringLiteral("PREPARE ") + name + types + QStringLiteral(" AS ") + text))
+            throw std::runtime_error("snapshot: " + p.lastError().text().toStdString());
+    };
+    // Outside a transaction a statement the session no longer keeps (a session handed on is
+    // cleared) fails harmlessly and is prepared again; inside one, a failure would end it, so
+    // the session is asked first.
+    const QVariant h = c.db().driver()->handle();
+    PGconn *pg = h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0)
+                     ? *static_cast<PGconn *const *>(h.constData())
+                     : nullptr;
+    if (pg && PQtransactionStatus(pg) == PQTRANS_IDLE) {
+        q.setForwardOnly(false);
+        if (!q.exec(execute)) {
+            if (q.lastError().nativeErrorCode() != QLatin1String("26000"))  // no such prepared statement
+                throw std::runtime_error("snapshot: " + q.lastError().text().toStdString());
+            prepare();
+        } else {
+            return postgresResult(q, QString());
+        }
+    } else {
+        QSqlQuery kept(c.db());
+        if (!kept.exec(QStringLiteral("SELECT 1 FROM pg_prepared_statements WHERE name='") + name + QLatin1Char('\'')))
+            throw std::runtime_error("snapshot: " + kept.lastError().text().toStdString());
+        if (!kept.next())
+            prepare();
+    }
+    return postgresResult(q, execute);
+}
+
+// Whether a transaction id (a row's xmin) was not yet seen by a read, given its xmax ($2) and
+// the ids in progress then ($3): it is that xmax or newer (by age, as the server compares ids
+// across their wrap; the bootstrap's and frozen rows' are the oldest) or was in progress.
+QString postgresUnseen(const QString &xid)
+{
+    return QStringLiteral("(age(") + xid + QStringLiteral(")<=age($2) OR ") + xid + QStringLiteral("=ANY($3))");
+}
+
+QString postgresArray(const QStringList &items)
+{
+    return QStringLiteral("'{") + items.join(QLatin1Char(',')) + QStringLiteral("}'");
 }
 
 // Per table its digest, then the list of names.
@@ -217,19 +302,10 @@ std::vector<QByteArray> fingerprints(Connection &c, const QStringList &names)
         if (own)
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     } else {
-        for (const QString &t : names)
-            out.push_back(postgresTableDigest(c, t));
+        throw std::logic_error("snapshot: PostgreSQL fingerprints come from the rows read");
     }
     out.push_back(nameList(names));
     return out;
-}
-
-QString rowText(const Dataset &rows, int r)
-{
-    QStringList cells;
-    for (int f = 0; f < rows.fieldCount(); ++f)
-        cells << rows.value(r, f).toString();
-    return cells.join(QLatin1Char('|'));
 }
 
 // The values as a Dataset would turn them into text (numbers shortest, NULL empty).
@@ -259,8 +335,8 @@ QString sqliteRowText(sqlite3_stmt *stmt)
 DatabaseSnapshot::DatabaseSnapshot(Connection &c, const QStringList &ignoredTables)
     : m_names(keptTables(c, ignoredTables)), m_ignored(ignoredTables)
 {
-    m_fingerprints = fingerprints(c, m_names);
     if (c.params().isEmbedded()) {
+        m_fingerprints = fingerprints(c, m_names);
         // A page copy costs far less than reading every table, and most snapshots are never shown.
         sqlite3 *db = *static_cast<sqlite3 *const *>(c.db().driver()->handle().constData());
         sqlite3 *copy = nullptr;
@@ -272,22 +348,92 @@ DatabaseSnapshot::DatabaseSnapshot(Connection &c, const QStringList &ignoredTabl
         sqlite3_backup *b = sqlite3_backup_init(copy, "main", db, "main");
         if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE || sqlite3_backup_finish(b) != SQLITE_OK)
             throw std::runtime_error(std::string("snapshot: ") + sqlite3_errmsg(copy));
-    } else {
-        for (const QString &name : m_names) {
-            const Dataset rows = c.query(QStringLiteral("SELECT * FROM ") + name);
-            QStringList texts;
-            for (int r = 0; r < rows.rowCount(); ++r)
-                texts << rowText(rows, r);
-            texts.sort();
-            m_texts.push_back(texts);
+        return;
+    }
+    // Every table's rows as the server writes each as a record (every value as the server sends
+    // it, NULL empty, a value that could be taken for another quoted) with its table's object id,
+    // the database and the transactions the read could see: one statement, one view of the
+    // database.
+    // A read by a transaction that has written already proves nothing later: its own ids are
+    // not among those in progress, and it may write again under them.
+    QStringList branches{QStringLiteral("SELECT -1, 0::oid, CASE WHEN txid_current_if_assigned() IS NULL THEN txid_current_snapshot()::text END"),
+                         QStringLiteral("SELECT -2, 0::oid, current_database()::text")};
+    for (qsizetype i = 0; i < m_names.size(); ++i)
+        branches << QStringLiteral("SELECT ") + QString::number(i) + QStringLiteral(", r.tableoid, ROW(r.*)::text FROM ") + quotedTable(m_names.at(i))
+                        + QStringLiteral(" r");
+    QSqlQuery q(c.db());
+    const PGresult *res = postgresKept(q, c, branches.join(QStringLiteral(" UNION ALL ")), QString(), {});
+    m_records.resize(size_t(m_names.size()));
+    m_oids.resize(size_t(m_names.size()));  // 0 for a table without rows: any rows there now are news
+    std::vector<std::vector<quint64>> hashes(size_t(m_names.size()));
+    for (int r = 0, n = res ? PQntuples(res) : 0; r < n; ++r) {
+        const int table = std::atoi(PQgetvalue(res, r, 0));
+        const QByteArray value(PQgetvalue(res, r, 2), PQgetlength(res, r, 2));
+        if (table == -1) {
+            m_seen = value;
+        } else if (table == -2) {
+            m_database = QString::fromUtf8(value);
+        } else if (table < 0 || table >= m_names.size()) {
+            throw std::runtime_error("snapshot: a row of no table");
+        } else {
+            m_records[size_t(table)] << value;
+            m_oids[size_t(table)] = quint32(std::strtoul(PQgetvalue(res, r, 1), nullptr, 10));
+            hashes[size_t(table)].push_back(mix(hashBytes(value.constData(), size_t(value.size()), 0x6a09e667f3bcc909ULL)));
         }
     }
+    for (std::vector<quint64> &h : hashes)
+        m_fingerprints.push_back(digestOf(h));
+    m_fingerprints.push_back(nameList(m_names));
+}
+
+bool DatabaseSnapshot::postgresUnchanged(Connection &c) const
+{
+    // A row now visible whose writer the read could see was visible to the read too; all of a
+    // table's rows being so and as many as it held, they are the rows it held (a row is never
+    // rewritten in place: every change writes a new version under its writer's id). A column
+    // added, dropped or retyped writes its catalog row anew; the rows' table ids tell another
+    // table under the name (an empty one reads as the empty table did).
+    const QList<QByteArray> seen = m_seen.split(':');  // xmin:xmax:in progress,..., 64 bits: the rows' xmin are the low 32
+    if (seen.size() != 3)
+        throw std::runtime_error("snapshot: no transaction snapshot");
+    QStringList counts, running, ids;
+    for (const QByteArrayList &records : m_records)
+        counts << QString::number(records.size());
+    for (const QByteArray &id : seen[2].split(','))
+        if (!id.isEmpty())
+            running << QString::number(id.toLongLong() % 4294967296LL);
+    for (const quint32 oid : m_oids)
+        ids << QString::number(oid);
+    // The statement depends on the tables' names alone; what the read saw comes as values.
+    QStringList branches{QStringLiteral("SELECT -1 WHERE current_database()<>$5"),
+                         QStringLiteral("SELECT -2 FROM pg_attribute a WHERE a.attrelid=ANY($4) AND ") + postgresUnseen(QStringLiteral("a.xmin"))};
+    const QString unseen = postgresUnseen(QStringLiteral("r.xmin"));
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        const QString t = quotedTable(m_names.at(i));
+        branches << QStringLiteral("SELECT ") + QString::number(i) + QStringLiteral(" FROM ") + t + QStringLiteral(" r HAVING count(*)<>$1[")
+                        + QString::number(i + 1) + QStringLiteral("] OR bool_or(") + unseen + QStringLiteral(" OR r.tableoid<>$4[")
+                        + QString::number(i + 1) + QStringLiteral("])");
+    }
+    QSqlQuery q(c.db());
+    const PGresult *res = postgresKept(q, c, branches.join(QStringLiteral(" UNION ALL ")), QStringLiteral("(bigint[], xid, xid[], oid[], text)"),
+                                       {postgresArray(counts), quotedText(QString::number(seen[1].toLongLong() % 4294967296LL)), postgresArray(running),
+                                        postgresArray(ids), quotedText(m_database)});
+    return res && PQntuples(res) == 0;
 }
 
 std::vector<QStringList> DatabaseSnapshot::rowTexts() const
 {
-    if (!m_copy)
-        return m_texts;
+    if (!m_copy) {
+        std::vector<QStringList> out;
+        for (const QByteArrayList &records : m_records) {
+            QStringList texts;
+            for (const QByteArray &record : records)
+                texts << postgresRowText(record);
+            texts.sort();
+            out.push_back(texts);
+        }
+        return out;
+    }
     std::vector<QStringList> out;
     for (const QString &name : m_names) {
         const QByteArray sql = "SELECT * FROM \"" + name.toUtf8().replace('"', "\"\"") + '"';
@@ -310,6 +456,9 @@ bool DatabaseSnapshot::fingerprintsMatch(Connection &c) const
     const QStringList now = keptTables(c, m_ignored);
     if (nameList(now) != nameList(m_names))
         return false;
+    // PostgreSQL: proven unchanged without reading a row, or read again by the caller.
+    if (!c.params().isEmbedded())
+        return !m_seen.isEmpty() && postgresUnchanged(c);
     return fingerprints(c, now) == m_fingerprints;
 }
 

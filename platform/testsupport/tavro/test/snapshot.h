@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -19,8 +20,8 @@ namespace tavro::test {
 // changed" checks after a failed or killed action. Tables are matched by name (case ignored)
 // and compared as multisets of rows; an empty table counts, so a table made or dropped is a
 // change. Each table is fingerprinted from its rows as the engine hands them over (SQLite: the
-// stored values; PostgreSQL: the text the server sends), without a QVariant: its row count and
-// a hash of the sorted 64-bit row hashes.
+// stored values; PostgreSQL: each row as the record text the server writes, every value as it
+// sends it), without a QVariant: its row count and a hash of the sorted 64-bit row hashes.
 class DatabaseSnapshot {
 public:
     DatabaseSnapshot() = default;
@@ -33,7 +34,9 @@ public:
     // Tables made, dropped or changed from this snapshot to other, each with the rows only one
     // side holds ("-" this one, "+" other).
     QString differencesTo(const DatabaseSnapshot &other) const;
-    // Whether the database holds what it held, reading only the fingerprints.
+    // Whether the database holds what it held, reading only the fingerprints (SQLite), or proving
+    // it from the rows' transaction ids without reading them (PostgreSQL); false may also mean
+    // "not proven": the caller reads the rows then.
     bool fingerprintsMatch(Connection &c) const;
 
     friend bool operator==(const DatabaseSnapshot &a, const DatabaseSnapshot &b) { return a.m_fingerprints == b.m_fingerprints; }
@@ -42,15 +45,22 @@ public:
 private:
     // Per table (in the order of m_names) its rows' texts, sorted.
     std::vector<QStringList> rowTexts() const;
+    // PostgreSQL: no table of m_names has gained, lost or changed a row or a column since the read.
+    bool postgresUnchanged(Connection &c) const;
 
     QStringList m_names;  // the table names as the engine gives them, by lower-case name
     QStringList m_ignored;
     // Per table of m_names, then the names themselves: equal exactly when the rows are.
     std::vector<QByteArray> m_fingerprints;
     // The rows for the text of a difference. SQLite: a page copy of the database, read only
-    // when asked; PostgreSQL: the rows' texts.
+    // when asked; PostgreSQL: per table its rows' record texts.
     std::shared_ptr<sqlite3> m_copy;
-    std::vector<QStringList> m_texts;
+    std::vector<QByteArrayList> m_records;
+    // PostgreSQL: the transactions the read could see ("xmin:xmax:in progress,..."), the database
+    // and per table its object id, for proving nothing changed since.
+    QByteArray m_seen;
+    QString m_database;
+    std::vector<quint32> m_oids;
 };
 
 // Passes when actual holds exactly the tables and rows of expected; the message lists the
