@@ -41,21 +41,32 @@ protected:
         // Cases start from a copy of one prepared set; the schema tests migrate their own.
         // TAVRO_TEST_PREPARED=migrated: every case loads the shipped rows itself (to compare).
         m_start = qEnvironmentVariable("TAVRO_TEST_PREPARED") == QLatin1String("migrated") ? StartSet::Migrated : startSet();
+        // The fixture's own tables go into the prepared set under a kind of their own.
+        const QString own = fixtureTables().isEmpty() ? QString() : QLatin1Char('+') + fixtureTables();
+        const auto withOwn = [this](Connection &c) {
+            if (!fixtureTables().isEmpty())
+                makeFixtureTables(c);
+        };
         switch (m_start) {
         case StartSet::Migrated:
-            SetUpPrepared(QStringLiteral("migrated"), [](Connection &c) { db::migrate(c); });
+            SetUpPrepared(QStringLiteral("migrated") + own, [&](Connection &c) {
+                db::migrate(c);
+                withOwn(c);
+            });
             break;
         case StartSet::Modules:
-            SetUpPrepared(QStringLiteral("modules"), [](Connection &c) {
+            SetUpPrepared(QStringLiteral("modules") + own, [&](Connection &c) {
                 db::migrate(c);
                 db::loadModuleStore(c);
+                withOwn(c);
             });
             break;
         case StartSet::Shipped:
-            SetUpPrepared(QStringLiteral("shipped"), [](Connection &c) {
+            SetUpPrepared(QStringLiteral("shipped") + own, [&](Connection &c) {
                 db::migrate(c);
                 db::loadModuleStore(c);
                 db::loadDefaultReports(c);
+                withOwn(c);
             });
             break;
         }
@@ -96,6 +107,12 @@ protected:
     // own (the loaders' own tests still load into a migrated set).
     enum class StartSet { Migrated, Modules, Shipped };
     virtual StartSet startSet() const { return StartSet::Migrated; }
+    // Tables of the fixture's own (not the product's) that every case needs, made once in the
+    // prepared set: a table made per case changes the set's shape, which makes the next case's
+    // database afresh on PostgreSQL. fixtureTables names them (it names the prepared kind too);
+    // makeFixtureTables makes them, on either engine.
+    virtual QString fixtureTables() const { return QString(); }
+    virtual void makeFixtureTables(Connection &c) { Q_UNUSED(c); }
 
     // The shipped module SQL texts in the case's set: loaded here unless the set started with them.
     void loadShippedModules()

@@ -1,10 +1,10 @@
 #include "tavro/database/accountdb.h"
 
+#include "internal.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QSqlQuery>
-#include <optional>
 
 namespace tavro::db {
 
@@ -36,28 +36,22 @@ int copyTableRows(Connection &src, Connection &dst, const QString &srcTable, con
     const QString where = condition.trimmed().isEmpty() ? QStringLiteral("1=1") : condition;
     const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(from.join(QStringLiteral(", ")), srcTable, where);
 
-    // Prepared before the transaction so that it is released after a rollback, not inside an
-    // aborted transaction.
-    std::optional<Connection::Statement> insert;
-    if (&src != &dst) {
-        QStringList marks;
-        for (int i = 0; i < to.size(); ++i)
-            marks << QStringLiteral("?");
-        insert.emplace(dst, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(dstTable, to.join(QStringLiteral(", ")), marks.join(QLatin1Char(','))));
-    }
     Transaction t(dst);
     int copied = 0;
-    if (!insert) {
+    if (&src == &dst) {
         copied = dst.exec(QStringLiteral("INSERT INTO %1 (%2) ").arg(dstTable, to.join(QStringLiteral(", "))) + select);
     } else {
+        // Rows cross between connections in multi-row inserts, not a round trip per row.
+        detail::RowBatch insert(dst, QStringLiteral("%1 (%2)").arg(dstTable, to.join(QStringLiteral(", "))), int(to.size()));
         QSqlQuery rows = src.run(select, Params{});
         Params values(from.size());
         while (nextRow(rows)) {
             for (int i = 0; i < from.size(); ++i)
                 values[i] = rows.value(i);
-            insert->exec(values);
+            insert.add(values);
             ++copied;
         }
+        insert.flush();
     }
     if (copied > 0)
         dst.driver().syncIdentity(dst, dstTable);

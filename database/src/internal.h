@@ -27,6 +27,41 @@ template <class T, class Parse> QList<T> parseResources(const QString &folder, c
 // account set). Errors are swallowed: the caller is already reporting the original failure.
 void dropQuietly(Connection &conn, const QString &dbName, const QString &switchTo = {});
 
+// Rows for one table and column list, written as multi-row INSERTs of as many rows as the
+// engines' limit of bound values per statement allows, rather than a round trip per row. into
+// is "Table (Col1, Col2, ...)"; each added row holds one value per column. flush writes what is
+// left (the owner calls it before relying on the rows).
+class RowBatch {
+public:
+    RowBatch(Connection &conn, const QString &into, int columns) : m_conn(conn), m_into(into), m_columns(columns) {}
+    void add(const Params &row)
+    {
+        m_values << row;
+        ++m_rows;
+        if ((m_rows + 1) * m_columns > kMaxBoundValues)
+            flush();
+    }
+    void flush()
+    {
+        if (m_rows == 0)
+            return;
+        const QString marks = QLatin1Char('(') + QStringList(m_columns, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        m_conn.exec(QStringLiteral("INSERT INTO %1 VALUES %2").arg(m_into, QStringList(m_rows, marks).join(QLatin1Char(','))), m_values);
+        m_values.clear();
+        m_rows = 0;
+    }
+
+    // Stays under the smallest limit of bound values per statement of the engines' builds.
+    static constexpr int kMaxBoundValues = 900;
+
+private:
+    Connection &m_conn;
+    const QString m_into;
+    const int m_columns;
+    Params m_values;
+    int m_rows = 0;
+};
+
 } // namespace tavro::db::detail
 
 namespace tavro::db {

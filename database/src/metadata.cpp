@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace tavro::db {
 
@@ -347,38 +348,29 @@ private:
     // Rows are written in batches of one multi-row INSERT per run of rows with the same columns.
     void queueInsert(const Row &row)
     {
-        if (!m_pending.isEmpty() && m_pending.first().columns != row.columns)
+        if (m_batch && m_batchColumns != row.columns)
             flushInserts();
-        m_pending.append(row);
-        if (m_pending.size() * row.columns.size() >= kMaxBoundValues)
-            flushInserts();
+        if (!m_batch) {
+            m_batchColumns = row.columns;
+            m_batch.emplace(m_conn, QStringLiteral("%1 (%2)").arg(m_rule.table, row.columns.join(QStringLiteral(", "))), int(row.columns.size()));
+        }
+        m_batch->add(row.values);
     }
 
     void flushInserts()
     {
-        if (m_pending.isEmpty())
-            return;
-        const QStringList &columns = m_pending.first().columns;
-        const QString marks = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-        QStringList tuples;
-        Params params;
-        for (const Row &r : std::as_const(m_pending)) {
-            tuples << marks;
-            params << r.values;
-        }
-        m_conn.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(m_rule.table, columns.join(QStringLiteral(", ")), tuples.join(QLatin1Char(','))), params);
-        m_pending.clear();
+        if (m_batch)
+            m_batch->flush();
+        m_batch.reset();
     }
-
-    // Stays under the smallest limit of bound values per statement of the engines' builds.
-    static constexpr int kMaxBoundValues = 900;
 
     Connection &m_conn;
     const TableRule &m_rule;
     QHash<QString, bool> m_numeric;  // lower-case column name -> numeric type
     QList<Row> m_rows;
     QStringList m_columns;
-    QList<Row> m_pending;
+    std::optional<detail::RowBatch> m_batch;
+    QStringList m_batchColumns;
 };
 
 } // namespace

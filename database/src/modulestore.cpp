@@ -198,22 +198,25 @@ void loadModuleStore(Connection &conn)
     conn.exec(QStringLiteral("DELETE FROM XTSqlField WHERE DataNo IN (%1)").arg(in), keyParams);
     conn.exec(QStringLiteral("DELETE FROM XTSqlData WHERE DataNo IN (%1)").arg(in), keyParams);
 
-    Connection::Statement insData(conn, QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql, ClientUseFlag) VALUES (?, ?, ?, ?, ?)"));
-    Connection::Statement insField(conn, QStringLiteral("INSERT INTO XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, FieldWidth, ReadFlag, "
-                                                        "VisibleFlag, FixFlag, KeyFlag, SumFlag, CClientName, ClientWidth, ClientVisibleFlag) "
-                                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    // Some thousand rows: one multi-row INSERT per batch rather than a round trip per row.
+    detail::RowBatch data(conn, QStringLiteral("XTSqlData (DataNo, DataType, Name, DataSql, ClientUseFlag)"), 5);
+    detail::RowBatch fields(conn, QStringLiteral("XTSqlField (DataNo, SerialNo, SqFieldName, SqCFieldName, FieldWidth, ReadFlag, "
+                                         "VisibleFlag, FixFlag, KeyFlag, SumFlag, CClientName, ClientWidth, ClientVisibleFlag)"),
+                    13);
     for (const ModuleSql &m : modules) {
-        insData.exec(Params{m.dataNo, m.dataType, m.caption, m.sql, m.clientUse ? 1 : 0});
+        data.add(Params{m.dataNo, m.dataType, m.caption, m.sql, m.clientUse ? 1 : 0});
         for (const ModuleField &f : m.fields) {
             const ColumnSettings c = custom.value(columnKey(m.dataNo, f.fieldName));
             const int visible = f.visible ? 1 : 0;
-            insField.exec(Params{m.dataNo, f.serialNo, f.fieldName, f.caption, f.width, f.readOnly ? 1 : 0, visible,
-                                 f.fixed ? 1 : 0, f.key ? 1 : 0, f.sum ? 1 : 0,
-                                 c.caption.isValid() ? c.caption : QVariant(f.caption),
-                                 c.width.isValid() ? c.width : QVariant(f.width),
-                                 c.visible.isValid() ? c.visible : QVariant(visible)});
+            fields.add(Params{m.dataNo, f.serialNo, f.fieldName, f.caption, f.width, f.readOnly ? 1 : 0, visible,
+                              f.fixed ? 1 : 0, f.key ? 1 : 0, f.sum ? 1 : 0,
+                              c.caption.isValid() ? c.caption : QVariant(f.caption),
+                              c.width.isValid() ? c.width : QVariant(f.width),
+                              c.visible.isValid() ? c.visible : QVariant(visible)});
         }
     }
+    data.flush();
+    fields.flush();
     t.commit();
 }
 

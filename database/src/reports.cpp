@@ -4,6 +4,8 @@
 #include "tavro/report/listtemplate.h"
 
 #include <QFile>
+#include <QHash>
+#include <QPair>
 
 namespace tavro::db {
 
@@ -86,13 +88,30 @@ QList<ShippedReport> shippedReports()
 void loadDefaultReports(Connection &conn)
 {
     const QList<ShippedReport> reports = shippedReports();
+    // Each shipped template replaces the default of its module and name; of two with one name
+    // the later one stays. Some hundred templates: the old defaults go in one statement per
+    // batch and the new ones arrive in multi-row inserts.
+    QHash<QPair<QString, QString>, qsizetype> last;
+    for (qsizetype i = 0; i < reports.size(); ++i)
+        last.insert({reports.at(i).moduleNo, reports.at(i).reportName}, i);
     Transaction t(conn);
-    Connection::Statement del(conn, QStringLiteral("DELETE FROM XTReport WHERE ModuleNo=? AND ReportName=? AND IsDefault=1"));
-    Connection::Statement ins(conn, QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES (?, ?, ?, 1)"));
-    for (const ShippedReport &r : reports) {
-        del.exec(Params{r.moduleNo, r.reportName});
-        ins.exec(Params{r.moduleNo, r.reportName, r.report});
+    const int keysPerDelete = detail::RowBatch::kMaxBoundValues / 2;
+    for (qsizetype from = 0; from < reports.size(); from += keysPerDelete) {
+        QStringList pairs;
+        Params keys;
+        for (qsizetype i = from; i < qMin(reports.size(), from + keysPerDelete); ++i) {
+            pairs << QStringLiteral("(ModuleNo=? AND ReportName=?)");
+            keys << reports.at(i).moduleNo << reports.at(i).reportName;
+        }
+        conn.exec(QStringLiteral("DELETE FROM XTReport WHERE IsDefault=1 AND (%1)").arg(pairs.join(QStringLiteral(" OR "))), keys);
     }
+    detail::RowBatch ins(conn, QStringLiteral("XTReport (ModuleNo, ReportName, Report, IsDefault)"), 4);
+    for (qsizetype i = 0; i < reports.size(); ++i) {
+        const ShippedReport &r = reports.at(i);
+        if (last.value({r.moduleNo, r.reportName}) == i)
+            ins.add(Params{r.moduleNo, r.reportName, r.report, 1});
+    }
+    ins.flush();
     t.commit();
 }
 

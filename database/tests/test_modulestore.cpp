@@ -4,6 +4,8 @@
 #include "tavro/test/sqlparams.h"
 
 #include <gmock/gmock.h>
+#include <QHash>
+#include <QPair>
 
 using namespace tavro;
 using namespace tavro::test;
@@ -165,6 +167,42 @@ TEST_P(ModuleStoreTest, ReloadKeepsOtherKeysAndUserSettings)
         EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo=?"), Params{m.dataNo}).toInt(), m.fields.size())
             << m.dataNo.toStdString();
     }
+}
+
+// Loading the shipped print templates again puts back each module's default of each name, once,
+// and leaves the users' own templates and defaults of other names.
+TEST_P(ModuleStoreTest, ReloadingTheDefaultTemplatesReplacesOnlyTheShippedDefaults)
+{
+    createAccount();
+    const QList<db::ShippedReport> shipped = db::shippedReports();
+    ASSERT_GE(shipped.size(), 2);
+    QHash<QPair<QString, QString>, QByteArray> want;
+    for (const db::ShippedReport &r : shipped)
+        want.insert({r.moduleNo, r.reportName}, r.report);
+    const db::ShippedReport &changed = shipped.first();
+    const db::ShippedReport &removed = shipped.last();
+    conn->exec(QStringLiteral("UPDATE XTReport SET Report=? WHERE ModuleNo=? AND ReportName=? AND IsDefault=1"),
+               Params{QByteArray("changed"), changed.moduleNo, changed.reportName});
+    conn->exec(QStringLiteral("DELETE FROM XTReport WHERE ModuleNo=? AND ReportName=? AND IsDefault=1"), Params{removed.moduleNo, removed.reportName});
+    conn->exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES (?, ?, ?, 0)"),
+               Params{changed.moduleNo, changed.reportName, QByteArray("mine")});
+    conn->exec(QStringLiteral("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES (?, '我的默认', ?, 1)"),
+               Params{changed.moduleNo, QByteArray("other")});
+
+    db::loadDefaultReports(*conn);
+    db::loadDefaultReports(*conn);
+
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTReport WHERE IsDefault=1")).toInt(), want.size() + 1);
+    for (auto it = want.cbegin(); it != want.cend(); ++it) {
+        const Dataset rows = conn->query(QStringLiteral("SELECT Report FROM XTReport WHERE ModuleNo=? AND ReportName=? AND IsDefault=1"),
+                                         Params{it.key().first, it.key().second});
+        ASSERT_EQ(rows.rowCount(), 1) << it.key().first.toStdString() << " " << it.key().second.toStdString();
+        EXPECT_EQ(rows.value(0, 0).toByteArray(), it.value()) << it.key().first.toStdString() << " " << it.key().second.toStdString();
+    }
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ModuleNo=? AND ReportName=? AND IsDefault=0"),
+                           Params{changed.moduleNo, changed.reportName}).toByteArray(), QByteArray("mine"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT Report FROM XTReport WHERE ModuleNo=? AND ReportName='我的默认'"), Params{changed.moduleNo})
+                  .toByteArray(), QByteArray("other"));
 }
 
 TAVRO_INSTANTIATE_ENGINES(ModuleStoreTest);

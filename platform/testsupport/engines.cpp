@@ -213,6 +213,7 @@ public:
     bool reset(const QString &from, const QString &to)
     {
         try {
+            dropNewRegistryTables();
             if (catalogsChanged())
                 return false;
             const QString mark = QString::number(m_watermark);
@@ -270,6 +271,27 @@ private:
     static QString where(const Relation &r, const QString &preparedSchema)
     {
         return quotedName(r.prepared ? preparedSchema : r.schema) + QLatin1Char('.') + quotedName(r.name);
+    }
+    // The account-set registry (schema msdb, shared by the database's sets) is made by the first
+    // program that needs it, so most cases make it. Its tables that the template did not have go
+    // again, with their rows, which leaves the catalogs as they were: the next case finds the
+    // registry as a new database has it and makes it itself, rather than the database being made
+    // afresh.
+    void dropNewRegistryTables()
+    {
+        QStringList kept;
+        for (const QList<Relation> *list : {&m_tables, &m_sequences})
+            for (const Relation &r : *list)
+                if (r.schema == QLatin1String("msdb"))
+                    kept << QLatin1Char('\'') + QString(r.name).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        m_session.run(QStringLiteral(
+            "DO $$ DECLARE r record; BEGIN\n"
+            "  FOR r IN SELECT c.relname, c.relkind FROM pg_class c JOIN pg_namespace n ON n.oid=c.relnamespace\n"
+            "    WHERE n.nspname='msdb' AND c.relkind IN ('r', 'v', 'm', 'S') AND c.relname<>ALL(ARRAY[%1]::name[]) LOOP\n"
+            "    EXECUTE format('DROP %s IF EXISTS msdb.%I CASCADE', CASE r.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' "
+            "WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, r.relname);\n"
+            "  END LOOP;\n"
+            "END $$").arg(kept.join(QLatin1Char(','))));
     }
     bool catalogsChanged()
     {

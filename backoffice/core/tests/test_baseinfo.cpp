@@ -81,13 +81,18 @@ void pressKey(QWidget *form, Qt::Key key)
 
 class BaseInfoTest : public coretest::BaseInfoFixture {
 protected:
+    QString fixtureTables() const override { return QStringLiteral("TBaseTest"); }
+    void makeFixtureTables(Connection &c) override
+    {
+        c.exec(QStringLiteral("CREATE TABLE TBaseTest (Code VARCHAR(20) NOT NULL PRIMARY KEY, UserCode VARCHAR(20) UNIQUE, "
+                              "Name VARCHAR(50), SysFlag SMALLINT DEFAULT 0, SystemFlag SMALLINT DEFAULT 0, DownLogNo INTEGER)"));
+    }
+
     void SetUp() override
     {
         BaseInfoFixture::SetUp();
         if (IsSkipped())
             return;
-        db().exec(QStringLiteral("CREATE TABLE TBaseTest (Code VARCHAR(20) NOT NULL PRIMARY KEY, UserCode VARCHAR(20) UNIQUE, "
-                                 "Name VARCHAR(50), SysFlag SMALLINT DEFAULT 0, SystemFlag SMALLINT DEFAULT 0, DownLogNo INTEGER)"));
         // The text ends with ORDER BY, as list texts do.
         db().exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataType, Name, DataSql, ClientUseFlag) VALUES (?,?,?,?,1)"),
                   Params{QStringLiteral("SQLTBaseTest"), QStringLiteral("基本资料"), QStringLiteral("测试资料"),
