@@ -14,7 +14,7 @@ PACKAGES=(
   poppler-utils zbar-tools
   fonts-noto-cjk
   libx11-dev libxtst-dev xvfb
-  qt6-serialport-dev socat
+  qt6-serialport-dev
   qt6-multimedia-dev
   mariadb-server libqt6sql6-mysql
   libcurl4-openssl-dev python3-pyftpdlib libssl-dev
