@@ -43,22 +43,18 @@ protected:
         m_start = qEnvironmentVariable("TAVRO_TEST_PREPARED") == QLatin1String("migrated") ? StartSet::Migrated : startSet();
         // The fixture's own tables go into the prepared set under a kind of their own.
         const QString own = fixtureTables().isEmpty() ? QString() : QLatin1Char('+') + fixtureTables();
-        const auto withOwn = [this](Connection &c) {
-            if (!fixtureTables().isEmpty())
-                makeFixtureTables(c);
-        };
         switch (m_start) {
         case StartSet::Migrated:
             SetUpPrepared(QStringLiteral("migrated") + own, [&](Connection &c) {
                 db::migrate(c);
-                withOwn(c);
+                makeFixtureTables(c);
             });
             break;
         case StartSet::Modules:
             SetUpPrepared(QStringLiteral("modules") + own, [&](Connection &c) {
                 db::migrate(c);
                 db::loadModuleStore(c);
-                withOwn(c);
+                makeFixtureTables(c);
             });
             break;
         case StartSet::Shipped:
@@ -66,7 +62,7 @@ protected:
                 db::migrate(c);
                 db::loadModuleStore(c);
                 db::loadDefaultReports(c);
-                withOwn(c);
+                makeFixtureTables(c);
             });
             break;
         }

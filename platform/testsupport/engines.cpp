@@ -1,5 +1,7 @@
 #include "tavro/test/engines.h"
 
+#include "tavro/platform/sqltext.h"
+
 #include <atomic>
 #include <thread>
 #include <QAtomicInt>
@@ -283,7 +285,7 @@ private:
         for (const QList<Relation> *list : {&m_tables, &m_sequences})
             for (const Relation &r : *list)
                 if (r.schema == QLatin1String("msdb"))
-                    kept << QLatin1Char('\'') + QString(r.name).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+                    kept << sql::quote(r.name);
         m_session.run(QStringLiteral(
             "DO $$ DECLARE r record; BEGIN\n"
             "  FOR r IN SELECT c.relname, c.relkind FROM pg_class c JOIN pg_namespace n ON n.oid=c.relnamespace\n"

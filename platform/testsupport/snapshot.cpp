@@ -1,5 +1,7 @@
 #include "tavro/test/snapshot.h"
 
+#include "tavro/platform/sqltext.h"
+
 #include <QCryptographicHash>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -167,16 +169,6 @@ QByteArray sqliteTableDigest(sqlite3 *db, const QString &table)
     if (rc != SQLITE_DONE)
         throw std::runtime_error(std::string("snapshot: ") + sqlite3_errmsg(db));
     return digestOf(rows);
-}
-
-QString quotedTable(const QString &table)
-{
-    return QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-QString quotedText(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
 // A statement's whole result as the server sent it (a scrollable query keeps it in one piece);
@@ -359,7 +351,7 @@ DatabaseSnapshot::DatabaseSnapshot(Connection &c, const QStringList &ignoredTabl
     QStringList branches{QStringLiteral("SELECT -1, 0::oid, CASE WHEN txid_current_if_assigned() IS NULL THEN txid_current_snapshot()::text END"),
                          QStringLiteral("SELECT -2, 0::oid, current_database()::text")};
     for (qsizetype i = 0; i < m_names.size(); ++i)
-        branches << QStringLiteral("SELECT ") + QString::number(i) + QStringLiteral(", r.tableoid, ROW(r.*)::text FROM ") + quotedTable(m_names.at(i))
+        branches << QStringLiteral("SELECT ") + QString::number(i) + QStringLiteral(", r.tableoid, ROW(r.*)::text FROM ") + c.db().driver()->escapeIdentifier(m_names.at(i), QSqlDriver::TableName)
                         + QStringLiteral(" r");
     QSqlQuery q(c.db());
     const PGresult *res = postgresKept(q, c, branches.join(QStringLiteral(" UNION ALL ")), QString(), {});
@@ -409,15 +401,15 @@ bool DatabaseSnapshot::postgresUnchanged(Connection &c) const
                          QStringLiteral("SELECT -2 FROM pg_attribute a WHERE a.attrelid=ANY($4) AND ") + postgresUnseen(QStringLiteral("a.xmin"))};
     const QString unseen = postgresUnseen(QStringLiteral("r.xmin"));
     for (qsizetype i = 0; i < m_names.size(); ++i) {
-        const QString t = quotedTable(m_names.at(i));
+        const QString t = c.db().driver()->escapeIdentifier(m_names.at(i), QSqlDriver::TableName);
         branches << QStringLiteral("SELECT ") + QString::number(i) + QStringLiteral(" FROM ") + t + QStringLiteral(" r HAVING count(*)<>$1[")
                         + QString::number(i + 1) + QStringLiteral("] OR bool_or(") + unseen + QStringLiteral(" OR r.tableoid<>$4[")
                         + QString::number(i + 1) + QStringLiteral("])");
     }
     QSqlQuery q(c.db());
     const PGresult *res = postgresKept(q, c, branches.join(QStringLiteral(" UNION ALL ")), QStringLiteral("(bigint[], xid, xid[], oid[], text)"),
-                                       {postgresArray(counts), quotedText(QString::number(seen[1].toLongLong() % 4294967296LL)), postgresArray(running),
-                                        postgresArray(ids), quotedText(m_database)});
+                                       {postgresArray(counts), sql::quote(QString::number(seen[1].toLongLong() % 4294967296LL)), postgresArray(running),
+                                        postgresArray(ids), sql::quote(m_database)});
     return res && PQntuples(res) == 0;
 }
 

@@ -25,10 +25,6 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-} // namespace
-
-namespace {
-
 int run(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
