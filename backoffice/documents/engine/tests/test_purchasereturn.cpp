@@ -58,6 +58,7 @@ protected:
 // and payment and the order's returned quantities; un-approval and red reversal undo them.
 TEST_P(PurchaseReturnTest, ApprovalUnapprovalAndRedByMode)
 {
+    booksNeedNotBalance("generated warehouse receipts keep their header BuyAmount at 0");
     struct Case {
         int mode;
         bool fromOrder;
@@ -129,6 +130,7 @@ TEST_P(PurchaseReturnTest, ApprovalUnapprovalAndRedByMode)
 // go down.
 TEST_P(PurchaseReturnTest, RedAfterItsReturnOutWasReversedOnItsOwn)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made; generated warehouse receipts keep their header BuyAmount at 0");
     const QString no = saveReturn(1, true);
     Document d(session(), purchaseReturnKind());
     d.load(no);
@@ -144,6 +146,7 @@ TEST_P(PurchaseReturnTest, RedAfterItsReturnOutWasReversedOnItsOwn)
 // than the stock refuses the approval whole. The checks of a save name the field.
 TEST_P(PurchaseReturnTest, Refusals)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveReturn(0, true);
     Document d(session(), purchaseReturnKind());
     d.load(no);
