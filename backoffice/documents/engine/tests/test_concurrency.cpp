@@ -50,7 +50,6 @@ protected:
 // rows: the second waits, and both quantities and both numbers arrive.
 TEST_P(ConcurrencyTest, InterleavedApprovalsWait)
 {
-    booksNeedNotBalance("generated warehouse receipts keep their header BuyAmount at 0");
     const QString a = saveOrder(1, lines());
     const QString b = saveOrder(1, lines());
     Document da(session(), purchaseOrderKind());
@@ -126,7 +125,7 @@ protected:
 // the second gets the refusal of the state the first left.
 TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
 {
-    booksNeedNotBalance("the payment lines this case fills collate no document; generated warehouse receipts keep their header BuyAmount at 0; a red order copy's colour x size rows never show their fulfilment");
+    booksNeedNotBalance("the payment lines this case fills collate no document; a red order copy's colour x size rows never show their fulfilment");
     stockUp();
     for (const DocumentKind *kind : tradeKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());
@@ -168,7 +167,7 @@ TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
 // is refused and the approved document and what its approval generated stay.
 TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
 {
-    booksNeedNotBalance("the payment lines this case fills collate no document; generated warehouse receipts keep their header BuyAmount at 0");
+    booksNeedNotBalance("the payment lines this case fills collate no document");
     stockUp();
     for (const DocumentKind *kind : tradeKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());

@@ -25,7 +25,7 @@ protected:
 // every action writes its one log line.
 TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
 {
-    booksNeedNotBalance("the payment lines this case fills collate no document; generated warehouse receipts keep their header BuyAmount at 0; a red order copy's colour x size rows never show their fulfilment");
+    booksNeedNotBalance("the payment lines this case fills collate no document; a red order copy's colour x size rows never show their fulfilment");
     for (const DocumentKind *kind : tradeKinds()) {
         for (int mode : {0, 1, 2, 3}) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " mode " + std::to_string(mode));
@@ -70,7 +70,6 @@ TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
 // colour x size rows, nothing approved or generated, and the copy saves as a new document.
 TEST_P(DocumentLifeTest, CopyAsNew)
 {
-    booksNeedNotBalance("generated warehouse receipts keep their header BuyAmount at 0");
     for (const DocumentKind *kind : tradeKinds()) {
         if (!goodsKind(*kind))
             continue;  // lines of goods with their colour x size rows

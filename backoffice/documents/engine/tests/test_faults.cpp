@@ -94,7 +94,7 @@ class OtherFaultTest : public FaultTest {};
 
 TEST_P(PurchaseFaultTest, EveryActionOfEveryKindLeavesNothingBehind)
 {
-    booksNeedNotBalance("the payment lines this case fills collate no document; generated warehouse receipts keep their header BuyAmount at 0; a red order copy's colour x size rows never show their fulfilment");
+    booksNeedNotBalance("the payment lines this case fills collate no document; a red order copy's colour x size rows never show their fulfilment");
     failEveryActionOfKinds(DocumentKind::Side::Purchase);
 }
 TEST_P(SaleFaultTest, EveryActionOfEveryKindLeavesNothingBehind)

@@ -249,7 +249,6 @@ TEST_P(PostingsTest, IssuesCheckTheStockTheyLeave)
 // Status look-ups and deletes by number.
 TEST_P(PostingsTest, LookupsAndDeletes)
 {
-    booksNeedNotBalance("generated warehouse receipts keep their header BuyAmount at 0");
     const Session s = session();
     const QString order = saveOrder(1, {{QStringLiteral("G2"), 5, 30, {}}});
     Document d(s, purchaseOrderKind());

@@ -164,7 +164,7 @@ TEST_P(PurchaseOrderTest, NegativeStockRollsBackTheWholeAction)
 
 TEST_P(PurchaseOrderTest, RedReversalInEverySettlementMode)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made; generated warehouse receipts keep their header BuyAmount at 0; a red order copy's colour x size rows never show their fulfilment");
+    booksNeedNotBalance("the case writes rows of its own that no posting made; a red order copy's colour x size rows never show their fulfilment");
     for (int mode : {0, 1, 2, 3}) {
         SCOPED_TRACE(mode);
         conn->execBatch(QStringLiteral("UPDATE CKCurrStore SET Quantity=0; UPDATE CKCurrStoreCS SET Quantity=0;"
@@ -239,7 +239,7 @@ TEST_P(PurchaseOrderTest, RedCopyNegatesTheQuantityInTheLinesUnit)
 // change, but the red lines still finish themselves.
 TEST_P(PurchaseOrderTest, RedReversalSkipsAReceiptAlreadyRed)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made; generated warehouse receipts keep their header BuyAmount at 0");
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveOrder(1, kLines);
     Document d = open(no);
     d.approve();

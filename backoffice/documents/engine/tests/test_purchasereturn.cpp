@@ -58,7 +58,6 @@ protected:
 // and payment and the order's returned quantities; un-approval and red reversal undo them.
 TEST_P(PurchaseReturnTest, ApprovalUnapprovalAndRedByMode)
 {
-    booksNeedNotBalance("generated warehouse receipts keep their header BuyAmount at 0");
     struct Case {
         int mode;
         bool fromOrder;
@@ -130,7 +129,7 @@ TEST_P(PurchaseReturnTest, ApprovalUnapprovalAndRedByMode)
 // go down.
 TEST_P(PurchaseReturnTest, RedAfterItsReturnOutWasReversedOnItsOwn)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made; generated warehouse receipts keep their header BuyAmount at 0");
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveReturn(1, true);
     Document d(session(), purchaseReturnKind());
     d.load(no);
