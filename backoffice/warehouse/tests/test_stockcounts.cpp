@@ -3,6 +3,7 @@
 #include "stockcounts.h"
 
 #include "tavro/documentforms/csentry.h"
+#include "tavro/test/booksbalance.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -202,6 +203,7 @@ TEST_P(CountWindows, MethodOneSheet)
                                 .arg(QLatin1String(table));
         EXPECT_EQ(db().scalar(sum, Params{copy}).toString(), db().scalar(sum, Params{first}).toString());
     }
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // A sheet imported into one that already counts its goods: the file's lines follow the sheet's
@@ -237,6 +239,7 @@ TEST_P(CountWindows, ImportedSheetCountsEachGoodsOnce)
     ASSERT_EQ(w->dtsMain.toInt(QStringLiteral("CheckFlag")), 1) << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(stock("G2"), 90);
     EXPECT_EQ(cells("G2"), 90);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // A counted line's unit, chosen in the unit picker, measures what was counted: the unit quantity
@@ -333,6 +336,7 @@ TEST_P(CountWindows, MethodTwoWholeStoreCount)
     EXPECT_EQ(stock("G1"), 0);
     EXPECT_EQ(cells("G1"), 0);
     EXPECT_EQ(stock("T1"), 0);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 TAVRO_INSTANTIATE_ENGINES(CountWindows);
