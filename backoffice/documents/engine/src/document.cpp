@@ -443,7 +443,9 @@ QString Document::captionOf(Invalid::Part part, const QString &field) const
         if (field.compare(QLatin1String("SizeNo"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("尺码");
     }
-    const QString c = m_captions[part == Invalid::Part::Header ? 0 : 1].value(field.toLower());
+    QString c = m_captions[part == Invalid::Part::Header ? 0 : 1].value(field.toLower());
+    if (c.isEmpty())
+        c = m_kind->fieldCaptions.value(field.toLower());
     return c.isEmpty() ? field : c;
 }
 

@@ -93,6 +93,8 @@ struct DocumentKind {
     bool countsStock = false;
     // Enter or a double-click on a colour x size line's Quantity opens the matrix entry.
     bool quantityOpensMatrix = true;
+    // Captions of columns the account set's field list does not name (lower-case column name).
+    QHash<QString, QString> fieldCaptions;
     // Header columns linking the documents approval generated; a copy starts without them.
     QStringList linkFields;
 
