@@ -172,7 +172,10 @@ TEST_P(Ledgers, ThePayableLedgerRunsItsBalanceFromEachSuppliersOpening)
 {
     TfrmOwnQueryReport *ledger = open("N207", "frmQryPayDetail");
     ASSERT_NE(ledger, nullptr);
-    EXPECT_TRUE(ledger->dtsReport.isEmpty()) << "nothing is read before the dates are chosen";
+    // It opens on the current month, as the document reports do; without a date it reads nothing.
+    EXPECT_EQ(ledger->dtBeginDate->date(), monthStart);
+    EXPECT_EQ(ledger->dtEndDate->date(), monthEnd);
+    ledger->dtBeginDate->clear();
     ledger->suiBtQuery->click();
     pumpEvents();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请选择开始日期和结束日期！")});
@@ -198,7 +201,12 @@ TEST_P(Ledgers, ATotalRowOpensTheLedgerOfExactlyThatSupplier)
 {
     TfrmOwnQueryReport *total = open("N206", "frmQryPayTotal");
     ASSERT_NE(total, nullptr);
-    query(total);
+    // The month it opens on is queried as it stands.
+    EXPECT_EQ(total->dtBeginDate->date(), monthStart);
+    EXPECT_EQ(total->dtEndDate->date(), monthEnd);
+    total->suiBtQuery->click();
+    pumpEvents();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(column(total->dtsReport, "SupplierCode"), (QStringList{QStringLiteral("GYS01"), QStringLiteral("GYS02")}));
     EXPECT_EQ(total->dtsReport.value(0, QStringLiteral("BeAmount")).toDouble(), 1000);
     EXPECT_EQ(total->dtsReport.value(0, QStringLiteral("EnAmount")).toDouble(), 1200);
@@ -214,14 +222,19 @@ TEST_P(Ledgers, ATotalRowOpensTheLedgerOfExactlyThatSupplier)
 
 TEST_P(Ledgers, TheReceivableLedgerMirrorsThePayableOne)
 {
-    for (const char *type : {"01", "05", "06"})
-        grant("846004", type);
+    for (const char *module : {"846003", "846004"})
+        for (const char *type : {"01", "05", "06"})
+            grant(module, type);
     exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES ('C1', 'KH01', '城南店', 0)");
     const QDateTime before(monthStart.addDays(-3), QTime(9, 0)), inMonth(monthStart, QTime(11, 0)), later(monthStart, QTime(16, 0));
     exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, InOutTypeNo, Amount, CheckFlag) VALUES (?,?,?,?,?,1)",
          {{"XC00", before, "C1", 1, 1000.0}, {"XC01", inMonth, "C1", 1, 500.0}});
     exec("INSERT INTO XSReceive (OrderNo, OrderDate, ClientNo, PayType, Amount, AdjustAmount, CheckFlag) VALUES (?,?,?,?,?,?,1)",
          {{"SK01", later, "C1", 1, 300.0, 0.0}});
+    TfrmOwnQueryReport *total = open("N208", "frmQryRecTotal");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->dtBeginDate->date(), monthStart);
+    EXPECT_EQ(total->dtEndDate->date(), monthEnd);
     TfrmOwnQueryReport *ledger = open("N209", "frmQryRecDetail");
     ASSERT_NE(ledger, nullptr);
     query(ledger);

@@ -18,7 +18,9 @@
 
 #include "tavro/widgets/dateinput.h"
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
@@ -324,10 +326,17 @@ TEST_P(ReportWindows, PurchasePricesOfTheDetailFollowTheViewRight)
         EXPECT_EQ(formatOf(*detail, f), QStringLiteral("******")) << f.toStdString();
 
     const QString file = tavro::test::scratchFolder() + QStringLiteral("/jhdetail_%1").arg(int(GetParam()));
+    // "导出" offers the report's title as the file name.
+    QString offered;
     {
-        ScopedSaveFileDialog dialog([&](QWidget *, const QString &, const QString &) { return file; });
+        ScopedSaveFileDialog dialog(SaveFileDialogAt([&](QWidget *, const QString &, const QString &, const QString &start) {
+            offered = QFileInfo(start).fileName();
+            return file;
+        }));
         detail->suitbExcel->click();
     }
+    EXPECT_EQ(offered, detail->windowTitle() + QStringLiteral(".xls"));
+    EXPECT_FALSE(detail->windowTitle().isEmpty());
     const tavro::test::XlsCells cells = tavro::test::readXlsBack(file + QStringLiteral(".xls"));
     ASSERT_GT(cells.size(), 1);
     for (const QList<QVariant> &row : cells)
@@ -503,12 +512,15 @@ protected:
         }
 
         QFile::remove(file + QStringLiteral(".xls"));
+        messages.clear();
         {
             ScopedSaveFileDialog dialog([&](QWidget *, const QString &, const QString &) { return file; });
             r.suitbExcel->click();
         }
         const tavro::test::XlsCells cells = tavro::test::readXlsBack(file + QStringLiteral(".xls"));
         EXPECT_GT(cells.size(), r.dtsReport.rowCount());
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("数据已导出到文件：\n") + QDir::toNativeSeparators(file + QStringLiteral(".xls"))});
+        messages.clear();
     }
 
     TfrmRootReport *run(const StandardReportSettings &s)

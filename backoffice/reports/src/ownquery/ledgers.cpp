@@ -58,6 +58,7 @@ QList<OwnQuerySettings> pair(const Partner &p, const char *totalClass, const cha
                                {QStringLiteral("HKAmount"), QStringLiteral("FYAmount")},
                                {advanced, settled, QStringLiteral("AdjustAmount")}};
     detail.typeWindows = std::move(windows);
+    total.currentMonth = detail.currentMonth = true;
     return {total, detail};
 }
 

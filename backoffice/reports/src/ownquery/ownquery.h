@@ -45,6 +45,8 @@ struct OwnQuerySettings {
     // Total rows: the ledger's code and name boxes receive the row's code and name columns (the
     // report's carried boxes and the dates come along).
     QString codeColumn, nameColumn, codeBox, nameBox;
+    // Opens on the current month (as the document reports do) rather than with empty dates.
+    bool currentMonth = false;
 };
 
 // The shipped members: the stock ledger and total, the payable, receivable and cash ledgers and
