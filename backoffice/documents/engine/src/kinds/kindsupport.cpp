@@ -1,6 +1,7 @@
 #include "kindsupport.h"
 
 #include "tavro/documents/postings.h"
+#include "tavro/platform/sqldriver.h"
 
 namespace tavro::documents::kinds {
 
@@ -195,5 +196,46 @@ bool fillWarehouseFrom(Document &d, const QString &sourceNo, const WarehouseSour
     return true;
 }
 
+
+void refuseBeyondSource(const Session &s, const QString &lines, const QString &cs, const QString &no, const QString &source, const QString &done)
+{
+    Connection &c = s.db();
+    const NamedParams p{{QStringLiteral("no"), no}};
+    const QString lock = c.driver().lockRowsClause(QString());
+    if (!lock.isEmpty())
+        c.query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (SELECT RelatedOrderNo FROM %2 WHERE OrderNo=:no) ORDER BY OrderNo")
+                        .arg(source, lines)
+                    + lock,
+                p);
+    // What this document takes of each source line (its cells when it has any) and of each cell.
+    const QString takenLines = QStringLiteral("SELECT x.RelatedOrderNo, x.OrderSerialNo, SUM(COALESCE(y.Q,x.Quantity,0)) AS Q FROM %1 x "
+                                              "LEFT JOIN (SELECT SerialNo, SUM(COALESCE(Quantity,0)) AS Q FROM %2 WHERE OrderNo=:no GROUP BY SerialNo) y "
+                                              "ON y.SerialNo=x.SerialNo WHERE x.OrderNo=:no GROUP BY x.RelatedOrderNo, x.OrderSerialNo")
+                                   .arg(lines, cs);
+    const QString takenCells = QStringLiteral("SELECT x.RelatedOrderNo, x.OrderSerialNo, y.ColorNo, y.SizeNo, SUM(COALESCE(y.Quantity,0)) AS Q FROM %2 y "
+                                              "JOIN %1 x ON x.OrderNo=y.OrderNo AND x.SerialNo=y.SerialNo WHERE y.OrderNo=:no "
+                                              "GROUP BY x.RelatedOrderNo, x.OrderSerialNo, y.ColorNo, y.SizeNo")
+                                   .arg(lines, cs);
+    const QString beyond = QStringLiteral("ABS(COALESCE(o.%1,0)+t.Q)>ABS(COALESCE(o.Quantity,0))+0.00001").arg(done);
+    const Dataset first = c.query(
+        QStringLiteral("SELECT SN, GoodsCode, GoodsName, OpenQty FROM ("
+                       "SELECT d.SerialNo AS SN, g.GoodsCode, g.GoodsName, COALESCE(o.Quantity,0)-COALESCE(o.%3,0) AS OpenQty FROM %1 d "
+                       "JOIN (%5) t ON t.RelatedOrderNo=d.RelatedOrderNo AND t.OrderSerialNo=d.OrderSerialNo "
+                       "JOIN %4Detail o ON o.OrderNo=d.RelatedOrderNo AND o.SerialNo=d.OrderSerialNo "
+                       "LEFT JOIN JBGoods g ON g.GoodsNo=d.GoodsNo WHERE d.OrderNo=:no AND %7 "
+                       "UNION ALL "
+                       "SELECT d.SerialNo, g.GoodsCode, g.GoodsName, COALESCE(o.Quantity,0)-COALESCE(o.%3,0) FROM %2 y "
+                       "JOIN %1 d ON d.OrderNo=y.OrderNo AND d.SerialNo=y.SerialNo "
+                       "JOIN (%6) t ON t.RelatedOrderNo=d.RelatedOrderNo AND t.OrderSerialNo=d.OrderSerialNo AND t.ColorNo=y.ColorNo AND t.SizeNo=y.SizeNo "
+                       "JOIN %4DetailCS o ON o.OrderNo=d.RelatedOrderNo AND o.SerialNo=d.OrderSerialNo AND o.ColorNo=y.ColorNo AND o.SizeNo=y.SizeNo "
+                       "LEFT JOIN JBGoods g ON g.GoodsNo=d.GoodsNo WHERE y.OrderNo=:no AND %7) q ORDER BY SN LIMIT 1")
+            .arg(lines, cs, done, source, takenLines, takenCells, beyond),
+        p);
+    if (first.isEmpty())
+        return;
+    refuse(QStringLiteral("商品\"[%1]%2\" 的数量超过了源单的未完成数量（%3），不能审核！")
+               .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")),
+                    QString::number(qMax(0.0, first.toDouble(QStringLiteral("OpenQty"))), 'g', 12)));
+}
 
 } // namespace tavro::documents::kinds

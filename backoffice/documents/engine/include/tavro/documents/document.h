@@ -125,6 +125,8 @@ struct DocumentKind {
     // "该单已入库，不能反审核！").
     std::function<void(Document &)> beforeApprove;
     std::function<void(Document &)> beforeUnapprove;
+    // Of red reversal, after its status tests.
+    std::function<void(Document &)> beforeRed;
 };
 
 // Every kind shipped with the engine, in menu order; the one registry of kinds.
