@@ -206,7 +206,7 @@ struct Side {
                     partnerBalance(s, partner, false, redAmount);
                 SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.order, o.stockLink, no));
             }
-            UpdateSourceOrderFinish(s, o.orderLines, QString(), red, 0, jxFlag, 2);
+            UpdateSourceOrderFinish(s, o.orderLines, o.orderCs, red, 0, jxFlag, 2);
         }
         if (mode == 2 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
             const QString p = newNumber(s, o.pay);
