@@ -207,29 +207,24 @@ void refuseBeyondSource(const Session &s, const QString &lines, const QString &c
                         .arg(source, lines)
                     + lock,
                 p);
-    // What this document takes of each source line (its cells when it has any) and of each cell.
-    const QString takenLines = QStringLiteral("SELECT x.RelatedOrderNo, x.OrderSerialNo, SUM(COALESCE(y.Q,x.Quantity,0)) AS Q FROM %1 x "
-                                              "LEFT JOIN (SELECT SerialNo, SUM(COALESCE(Quantity,0)) AS Q FROM %2 WHERE OrderNo=:no GROUP BY SerialNo) y "
-                                              "ON y.SerialNo=x.SerialNo WHERE x.OrderNo=:no GROUP BY x.RelatedOrderNo, x.OrderSerialNo")
-                                   .arg(lines, cs);
-    const QString takenCells = QStringLiteral("SELECT x.RelatedOrderNo, x.OrderSerialNo, y.ColorNo, y.SizeNo, SUM(COALESCE(y.Quantity,0)) AS Q FROM %2 y "
-                                              "JOIN %1 x ON x.OrderNo=y.OrderNo AND x.SerialNo=y.SerialNo WHERE y.OrderNo=:no "
-                                              "GROUP BY x.RelatedOrderNo, x.OrderSerialNo, y.ColorNo, y.SizeNo")
-                                   .arg(lines, cs);
-    const QString beyond = QStringLiteral("ABS(COALESCE(o.%1,0)+t.Q)>ABS(COALESCE(o.Quantity,0))+0.00001").arg(done);
+    // What this document takes of each source line (a row per cell of a line with cells, else
+    // the line) and of each source cell, grouped by what it takes from, every row reached
+    // through its key.
+    const QString beyond = QStringLiteral("ABS(MAX(COALESCE(o.%1,0))+SUM(%2))>ABS(MAX(COALESCE(o.Quantity,0)))+0.00001");
+    const QString lineQty = QStringLiteral("CASE WHEN c.SerialNo IS NULL THEN COALESCE(d.Quantity,0) ELSE COALESCE(c.Quantity,0) END");
     const Dataset first = c.query(
-        QStringLiteral("SELECT SN, GoodsCode, GoodsName, OpenQty FROM ("
-                       "SELECT d.SerialNo AS SN, g.GoodsCode, g.GoodsName, COALESCE(o.Quantity,0)-COALESCE(o.%3,0) AS OpenQty FROM %1 d "
-                       "JOIN (%5) t ON t.RelatedOrderNo=d.RelatedOrderNo AND t.OrderSerialNo=d.OrderSerialNo "
-                       "JOIN %4Detail o ON o.OrderNo=d.RelatedOrderNo AND o.SerialNo=d.OrderSerialNo "
-                       "LEFT JOIN JBGoods g ON g.GoodsNo=d.GoodsNo WHERE d.OrderNo=:no AND %7 "
+        QStringLiteral("SELECT q.SN, g.GoodsCode, g.GoodsName, q.OpenQty FROM ("
+                       "SELECT MIN(d.SerialNo) AS SN, MIN(d.GoodsNo) AS GoodsNo, MAX(COALESCE(o.Quantity,0)-COALESCE(o.%3,0)) AS OpenQty FROM %1 d "
+                       "LEFT JOIN %2 c ON c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo "
+                       "JOIN %4Detail o ON o.OrderNo=d.RelatedOrderNo AND o.SerialNo=d.OrderSerialNo WHERE d.OrderNo=:no "
+                       "GROUP BY d.RelatedOrderNo, d.OrderSerialNo HAVING %5 "
                        "UNION ALL "
-                       "SELECT d.SerialNo, g.GoodsCode, g.GoodsName, COALESCE(o.Quantity,0)-COALESCE(o.%3,0) FROM %2 y "
-                       "JOIN %1 d ON d.OrderNo=y.OrderNo AND d.SerialNo=y.SerialNo "
-                       "JOIN (%6) t ON t.RelatedOrderNo=d.RelatedOrderNo AND t.OrderSerialNo=d.OrderSerialNo AND t.ColorNo=y.ColorNo AND t.SizeNo=y.SizeNo "
-                       "JOIN %4DetailCS o ON o.OrderNo=d.RelatedOrderNo AND o.SerialNo=d.OrderSerialNo AND o.ColorNo=y.ColorNo AND o.SizeNo=y.SizeNo "
-                       "LEFT JOIN JBGoods g ON g.GoodsNo=d.GoodsNo WHERE y.OrderNo=:no AND %7) q ORDER BY SN LIMIT 1")
-            .arg(lines, cs, done, source, takenLines, takenCells, beyond),
+                       "SELECT MIN(d.SerialNo), MIN(d.GoodsNo), MAX(COALESCE(o.Quantity,0)-COALESCE(o.%3,0)) FROM %2 c "
+                       "JOIN %1 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
+                       "JOIN %4DetailCS o ON o.OrderNo=d.RelatedOrderNo AND o.SerialNo=d.OrderSerialNo AND o.ColorNo=c.ColorNo AND o.SizeNo=c.SizeNo "
+                       "WHERE c.OrderNo=:no GROUP BY d.RelatedOrderNo, d.OrderSerialNo, c.ColorNo, c.SizeNo HAVING %6) q "
+                       "LEFT JOIN JBGoods g ON g.GoodsNo=q.GoodsNo ORDER BY q.SN LIMIT 1")
+            .arg(lines, cs, done, source, beyond.arg(done, lineQty), beyond.arg(done, QStringLiteral("COALESCE(c.Quantity,0)"))),
         p);
     if (first.isEmpty())
         return;
