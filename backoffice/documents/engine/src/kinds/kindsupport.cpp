@@ -208,23 +208,24 @@ void refuseBeyondSource(const Session &s, const QString &lines, const QString &c
                     + lock,
                 p);
     // What this document takes of each source line (a row per cell of a line with cells, else
-    // the line) and of each source cell, grouped by what it takes from, every row reached
-    // through its key.
-    const QString beyond = QStringLiteral("ABS(MAX(COALESCE(o.%1,0))+SUM(%2))>ABS(MAX(COALESCE(o.Quantity,0)))+0.00001");
-    const QString lineQty = QStringLiteral("CASE WHEN c.SerialNo IS NULL THEN COALESCE(d.Quantity,0) ELSE COALESCE(c.Quantity,0) END");
+    // the line) and of each source cell, summed first and then matched with the source rows by
+    // their keys, so that no plan probes the document's rows once per source row.
+    const QString m = c.driver().materializedClause();
     const Dataset first = c.query(
-        QStringLiteral("SELECT q.SN, g.GoodsCode, g.GoodsName, q.OpenQty FROM ("
-                       "SELECT MIN(d.SerialNo) AS SN, MIN(d.GoodsNo) AS GoodsNo, MAX(COALESCE(o.Quantity,0)-COALESCE(o.%3,0)) AS OpenQty FROM %1 d "
-                       "LEFT JOIN %2 c ON c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo "
-                       "JOIN %4Detail o ON o.OrderNo=d.RelatedOrderNo AND o.SerialNo=d.OrderSerialNo WHERE d.OrderNo=:no "
-                       "GROUP BY d.RelatedOrderNo, d.OrderSerialNo HAVING %5 "
+        QStringLiteral("WITH a AS %5(SELECT d.RelatedOrderNo AS K, d.OrderSerialNo AS S, MIN(d.SerialNo) AS SN, MIN(d.GoodsNo) AS G, "
+                       "SUM(CASE WHEN c.SerialNo IS NULL THEN COALESCE(d.Quantity,0) ELSE COALESCE(c.Quantity,0) END) AS Q FROM %1 d "
+                       "LEFT JOIN %2 c ON c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo WHERE d.OrderNo=:no GROUP BY d.RelatedOrderNo, d.OrderSerialNo), "
+                       "b AS %5(SELECT d.RelatedOrderNo AS K, d.OrderSerialNo AS S, c.ColorNo, c.SizeNo, MIN(d.SerialNo) AS SN, MIN(d.GoodsNo) AS G, "
+                       "SUM(COALESCE(c.Quantity,0)) AS Q FROM %2 c JOIN %1 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo WHERE c.OrderNo=:no "
+                       "GROUP BY d.RelatedOrderNo, d.OrderSerialNo, c.ColorNo, c.SizeNo) "
+                       "SELECT q.SN, g.GoodsCode, g.GoodsName, q.OpenQty FROM ("
+                       "SELECT a.SN, a.G, COALESCE(o.Quantity,0)-COALESCE(o.%3,0) AS OpenQty FROM a JOIN %4Detail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
+                       "WHERE ABS(COALESCE(o.%3,0)+a.Q)>ABS(COALESCE(o.Quantity,0))+0.00001 "
                        "UNION ALL "
-                       "SELECT MIN(d.SerialNo), MIN(d.GoodsNo), MAX(COALESCE(o.Quantity,0)-COALESCE(o.%3,0)) FROM %2 c "
-                       "JOIN %1 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
-                       "JOIN %4DetailCS o ON o.OrderNo=d.RelatedOrderNo AND o.SerialNo=d.OrderSerialNo AND o.ColorNo=c.ColorNo AND o.SizeNo=c.SizeNo "
-                       "WHERE c.OrderNo=:no GROUP BY d.RelatedOrderNo, d.OrderSerialNo, c.ColorNo, c.SizeNo HAVING %6) q "
-                       "LEFT JOIN JBGoods g ON g.GoodsNo=q.GoodsNo ORDER BY q.SN LIMIT 1")
-            .arg(lines, cs, done, source, beyond.arg(done, lineQty), beyond.arg(done, QStringLiteral("COALESCE(c.Quantity,0)"))),
+                       "SELECT b.SN, b.G, COALESCE(o.Quantity,0)-COALESCE(o.%3,0) FROM b JOIN %4DetailCS o ON o.OrderNo=b.K AND o.SerialNo=b.S "
+                       "AND o.ColorNo=b.ColorNo AND o.SizeNo=b.SizeNo WHERE ABS(COALESCE(o.%3,0)+b.Q)>ABS(COALESCE(o.Quantity,0))+0.00001) q "
+                       "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN LIMIT 1")
+            .arg(lines, cs, done, source, m),
         p);
     if (first.isEmpty())
         return;
