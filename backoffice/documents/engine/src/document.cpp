@@ -739,6 +739,8 @@ QString Document::redReverse()
             refuse(QStringLiteral("该单已冲红，不能再次冲红。"));
         if (headerFlag(QStringLiteral("CheckFlag")) != 1)
             refuse(QStringLiteral("该单未审核，不能冲红。"));
+        if (m_kind->beforeRed)
+            m_kind->beforeRed(*this);
         try {
             if (m_kind->redReverse)
                 red = m_kind->redReverse(*this);
