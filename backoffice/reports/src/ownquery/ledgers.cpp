@@ -101,7 +101,8 @@ OwnQuerySettings stockLedger()
                              {"其他入库", "TfrmCKOtherInOut"}, {"其他出库", "TfrmCKOtherInOut"}, {"组装入库", "TfrmCKCombine"},
                              {"组装出库", "TfrmCKCombine"}, {"拆分入库", "TfrmCKDepart"}, {"拆分出库", "TfrmCKDepart"},
                              {"期初录入", "TfrmInitStoreGoods"}, {"生产加工退料", "TfrmReturnMaterial"},
-                             {"生产加工验收入库", "TfrmSCInStoreOrder"}, {"生产加工领料", "TfrmSCTakeMaterial"}, {"报损出库", "TfrmCKLose"}});
+                             {"生产加工验收入库", "TfrmSCInStoreOrder"}, {"生产加工领料", "TfrmSCTakeMaterial"}, {"报损出库", "TfrmCKLose"},
+                             {"商城发货", "TfrmB2CXSCheck"}});
     // A count numbered with "PD" is a stocktaking of the first method, any other one of the second.
     for (const char *count : {"盘亏出库", "盘盈入库"})
         s.typeWindows.append({QString::fromUtf8(count), QStringLiteral("TfrmCKCheck"), QStringLiteral("PD"), QStringLiteral("TfrmCKAllCheck")});
