@@ -2,6 +2,7 @@
 
 #include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/purchasing.h"
+#include "tavro/test/booksbalance.h"
 #include "tavro/trade/registerforms.h"
 
 #include <QDialog>
@@ -70,6 +71,7 @@ TEST_P(BuyReturnWindow, AReturnIsEnteredApprovedAndUnapproved)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHReOrder WHERE OrderNo=?"), Params{no}).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), Params{no}).toInt(), 0);
     EXPECT_EQ(g2(), 0);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // "......." takes an approved order over: only lines with received goods, each proposing what was

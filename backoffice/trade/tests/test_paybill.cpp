@@ -1,6 +1,7 @@
 #include "documentwindowfixture.h"
 
 #include "tavro/documents/purchasing.h"
+#include "tavro/test/booksbalance.h"
 #include "tavro/trade/registerforms.h"
 #include "../src/paybill.h"
 
@@ -53,19 +54,34 @@ protected:
             return;
         exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES (?,?,?,0)", {{"KH2", "KH02", "北城服饰"}});
     }
-    // Approved open documents of the side dated today: D1 0.1 and D2 0.2 of the partner, D3 7 of
-    // another; the partner owes their sum.
-    void openDocuments(const Side &side)
+    // Approved open documents of the side, made through its warehouse kind: 0.1 and 0.2 of the
+    // partner, 7 of another; one pair of SP002 each.
+    QStringList openDocuments(const Side &side)
     {
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:00:00"));
-        const QString table = QLatin1String(side.documents), partner = QLatin1String(side.partnerField);
-        for (const auto &[no, who, amount] : {std::tuple{"D1", side.partnerNo, 0.1}, {"D2", side.partnerNo, 0.2}, {"D3", side.otherPartnerNo, 7.0}})
-            db().exec(QStringLiteral("INSERT INTO %1 (OrderNo, OrderDate, %2, StoreNo, InOutTypeNo, Amount, PayAmount, AdjustAmount, CheckFlag) "
-                                     "VALUES (?,?,?,'K1',1,?,0,0,1)")
-                          .arg(table, partner),
-                      Params{QLatin1String(no), today, QLatin1String(who), amount});
-        db().exec(QStringLiteral("UPDATE %1 SET %2=0.3 WHERE %3=?").arg(QLatin1String(side.partnerTable), QLatin1String(side.needColumn), partner),
-                  Params{QLatin1String(side.partnerNo)});
+        documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
+        s.minusStorage = true;   // the money is what counts here
+        const bool sale = side.kind().side == documents::DocumentKind::Side::Sale;
+        QStringList numbers;
+        for (const auto &[who, amount] : {std::pair{side.partnerNo, 0.1}, {side.partnerNo, 0.2}, {side.otherPartnerNo, 7.0}}) {
+            documents::Document d(s, sale ? documents::salesDeliveryKind() : documents::warehousePurchaseKind());
+            d.newDocument();
+            Dataset &h = d.header();
+            h.setValue(QStringLiteral("InOutTypeNo"), 1);
+            h.setValue(QLatin1String(side.partnerField), QLatin1String(who));
+            h.setValue(QStringLiteral("StoreNo"), QStringLiteral("K1"));
+            h.post();
+            Dataset &l = d.lines();
+            l.append();
+            for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                     {"SerialNo", 1}, {"GoodsNo", "G2"}, {"Quantity", 1}, {"Price", amount}, {sale ? "SaleAmount" : "BuyAmount", amount},
+                     {"Amount", amount}, {"CKPrice", amount}, {"CKAmount", amount}})
+                l.setValue(QLatin1String(f), v);
+            l.post();
+            d.save();
+            d.approve();
+            numbers << d.number();
+        }
+        return numbers;
     }
     TfrmRootOrderBill *newDocument(const Side &side)
     {
@@ -113,7 +129,7 @@ TEST_P(PayWindows, OpenDocumentsArePickedByKeysAndTheAmountSpread)
 {
     for (const Side &side : sides()) {
         SCOPED_TRACE(side.name);
-        openDocuments(side);
+        const QStringList open = openDocuments(side);
         TfrmRootOrderBill *w = newDocument(side);
         ASSERT_NE(w, nullptr);
         auto *pick = toolButton(*w, "btBB");
@@ -168,15 +184,16 @@ TEST_P(PayWindows, OpenDocumentsArePickedByKeysAndTheAmountSpread)
             QTest::mouseClick(pick, Qt::LeftButton);
             EXPECT_EQ(shown, 1);
             EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
-            ASSERT_EQ(w->dtsDetail.value(0, QStringLiteral("PayOrderNo")).toString(), QStringLiteral("D1"));
-            EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("PayOrderNo")).toString(), QStringLiteral("D2"));
+            ASSERT_EQ(w->dtsDetail.value(0, QStringLiteral("PayOrderNo")).toString(), open.at(0));
+            EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("PayOrderNo")).toString(), open.at(1));
             EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("NowCollated")).toDouble(), 0.2);
             messages.clear();
             QTest::mouseClick(pick, Qt::LeftButton);
-            EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("单据《D1》已选过！"), QStringLiteral("单据《D2》已选过！")}));
+            EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("单据《") + open.at(0) + QStringLiteral("》已选过！"),
+                                                     QStringLiteral("单据《") + open.at(1) + QStringLiteral("》已选过！")}));
         }
 
-        // 0.3 over 0.1 and 0.2: the rest kept at four decimals leaves D2 exactly its 0.2
+        // 0.3 over 0.1 and 0.2: the rest kept at four decimals leaves the second exactly its 0.2
         w->dtsDetail.setValue(0, QStringLiteral("NowCollated"), 0);
         w->dtsDetail.setValue(1, QStringLiteral("NowCollated"), 0);
         QTest::mouseClick(autoPay, Qt::LeftButton);
@@ -191,9 +208,13 @@ TEST_P(PayWindows, OpenDocumentsArePickedByKeysAndTheAmountSpread)
         const QString partnerNeed = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(QLatin1String(side.needColumn), QLatin1String(side.partnerTable),
                                                                                          QLatin1String(side.partnerField));
         EXPECT_NEAR(value(partnerNeed, Params{QLatin1String(side.partnerNo)}), 0, 1e-9);
-        EXPECT_EQ(value(QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo='D2'").arg(QLatin1String(side.documents))), 0.2);
+        const QString paid = QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(QLatin1String(side.documents));
+        EXPECT_EQ(value(paid, Params{open.at(1)}), 0.2);
+        EXPECT_BOOKS_BALANCE(db());
         w->bUnCheck->trigger();
-        EXPECT_EQ(value(QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo='D2'").arg(QLatin1String(side.documents))), 0);
+        EXPECT_EQ(value(paid, Params{open.at(1)}), 0);
+        EXPECT_NEAR(value(partnerNeed, Params{QLatin1String(side.partnerNo)}), 0.3, 1e-9);
+        EXPECT_BOOKS_BALANCE(db());
         w->close();
         pumpEvents();
     }
@@ -257,7 +278,7 @@ TEST_P(PayWindows, PayTypesAndTheQuestionAfterTheChecks)
         });
         QTest::mouseClick(toolButton(*w, "btBB"), Qt::LeftButton);
     }
-    ASSERT_EQ(w->dtsDetail.value(1, QStringLiteral("PayOrderNo")).toString(), QStringLiteral("D2"));
+    ASSERT_EQ(w->dtsDetail.rowCount() > 1 ? w->dtsDetail.value(1, QStringLiteral("NowCollated")).toDouble() : 0, 0.2);
     const double saved = value(QStringLiteral("SELECT COUNT(*) FROM XSReceive"));
     messages.clear();
     messages.answers << QMessageBox::No;

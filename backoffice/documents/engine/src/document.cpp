@@ -251,8 +251,6 @@ void Document::save()
             m_header.setValue(0, headerCol, round4(sum));
         }
     }
-    if (m_kind->beforeSave && !m_header.isEmpty())
-        m_kind->beforeSave(*this);
     const Invalid invalid = validate();
     if (invalid.failed())
         throw InvalidDocument(invalid);

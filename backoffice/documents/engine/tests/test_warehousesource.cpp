@@ -2,6 +2,7 @@
 
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/salestakeover.h"
+#include "tavro/test/booksbalance.h"
 
 using namespace tavro;
 using namespace tavro::documents;
@@ -119,6 +120,7 @@ TEST_P(WarehouseSourceTest, SaveAndApprovalRefuseASourceThePickerWouldNotOffer)
             const DbError e = thrownBy([&] { d.save(); });
             EXPECT_EQ(e.text(), c.refusal(source));
             EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillOrderNo=?").arg(side.kind().headerTable), Params{source}), 0);
+            conn->exec(QStringLiteral("UPDATE %1 SET CheckFlag=1, HasRed=0, StopFlag=0 WHERE OrderNo=?").arg(side.order().headerTable), Params{source});
         }
 
         // Saved while offered; reversed by another workstation before approval: refused then.
@@ -133,6 +135,7 @@ TEST_P(WarehouseSourceTest, SaveAndApprovalRefuseASourceThePickerWouldNotOffer)
         d.approve();
         EXPECT_EQ(num(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(side.kind().headerTable), Params{d.number()}), 1);
     }
+    EXPECT_BOOKS_BALANCE(*conn);
 }
 
 // The pickers' conditions: the header's partner and store quoted, approved open sources only;

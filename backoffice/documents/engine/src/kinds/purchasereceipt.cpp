@@ -218,7 +218,7 @@ const DocumentKind &warehousePurchaseKind()
                         {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")}};
         // The stock and payables procedures stamp the approval and take it back.
         k.frameStamps = false;
-        k.beforeSave = [](Document &d) { kinds::dropUncarriedPrepay(d, true); };
+        k.prepareSave = [](Document &d) { kinds::dropUncarriedPrepay(d, true); };
         k.validate = validate;
         k.beforeApprove = [](Document &d) {
             refuseClosedSource(d);

@@ -196,7 +196,7 @@ const DocumentKind &salesDeliveryKind()
         k.headerSums = {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
         // Its postings change stock, balances, the orders it fulfils and its own header only.
         k.actionsKeepLines = true;
-        k.beforeSave = [](Document &d) { kinds::dropUncarriedPrepay(d, false); };
+        k.prepareSave = [](Document &d) { kinds::dropUncarriedPrepay(d, false); };
         k.validate = validate;
         k.beforeApprove = [](Document &d) {
             beforeApprove(d);

@@ -121,9 +121,6 @@ struct DocumentKind {
     // inside the action's transaction after the framework's status checks; they throw DbError to
     // refuse (the whole action rolls back). redReverse returns the red copy's number.
     std::function<Invalid(const Document &)> validate;
-    // Before the checks of a save: header values that follow from others (a prepayment only a
-    // settled take-over carries).
-    std::function<void(Document &)> beforeSave;
     std::function<void(Document &)> approve;
     std::function<QString(Document &)> redReverse;
     std::function<void(Document &)> unapprove;
