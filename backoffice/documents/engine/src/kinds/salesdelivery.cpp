@@ -1,5 +1,6 @@
 #include "kindsupport.h"
 #include "settlement.h"
+#include "warehousesource.h"
 
 #include "tavro/database/stock.h"
 #include "tavro/documents/postings.h"
@@ -13,6 +14,7 @@ namespace salesdelivery_private {
 const QString kHeader = QStringLiteral("CKXSCheck");
 const QString kLines = QStringLiteral("CKXSCheckDetail");
 const QString kCs = QStringLiteral("CKXSCheckDetailCS");
+const kinds::OfferedSource kSource{"XSOrder", "XSReOrder", "ClientNo", "客户", "销售订单", "销售退回单", "出库"};
 
 using namespace kinds;
 
@@ -58,7 +60,15 @@ Invalid validate(const Document &d)
         return {QStringLiteral("单据明细不能为空！"), QString(), P::Lines};
     if (h.value(0, QStringLiteral("CollateType")).toInt() == 1 && isBlank(h, QStringLiteral("RePayType")))
         return {QStringLiteral("结款时,请选择结算帐户！"), QStringLiteral("RePayType")};
-    return {};
+    return checkOfferedSource(d, kSource);
+}
+
+// A source the picker would not offer (any more) is refused at approval too.
+void refuseUnofferedSource(Document &d)
+{
+    const Invalid i = checkOfferedSource(d, kSource);
+    if (i.failed())
+        refuse(i.message);
 }
 
 void beforeApprove(Document &d)
@@ -195,8 +205,12 @@ const DocumentKind &salesDeliveryKind()
         k.headerSums = {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
         // Its postings change stock, balances, the orders it fulfils and its own header only.
         k.actionsKeepLines = true;
+        k.prepareSave = [](Document &d) { kinds::dropUncarriedPrepay(d, false); };
         k.validate = validate;
-        k.beforeApprove = beforeApprove;
+        k.beforeApprove = [](Document &d) {
+            beforeApprove(d);
+            refuseUnofferedSource(d);
+        };
         k.approve = approve;
         k.beforeUnapprove = beforeUnapprove;
         k.unapprove = unapprove;
@@ -210,6 +224,11 @@ bool FillDeliveryFromOrder(Document &d, const QString &orderNo)
 {
     using namespace salesdelivery_private;
     return kinds::fillWarehouseFrom(d, orderNo, {"XSOrder", "由销售订单《", "OutStoreQty", true, false});
+}
+
+QString DeliverySourcePickerCondition(const Document &d)
+{
+    return kinds::offeredSourceCondition(d.header(), QStringLiteral("ClientNo"));
 }
 
 bool FillDeliveryFromReturn(Document &d, const QString &returnNo)
