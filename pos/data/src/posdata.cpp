@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <map>
+#include <memory>
 
 namespace tavro::pos {
 
@@ -68,6 +71,21 @@ QString defaultIniFile()
 QString defaultLocalDatabase()
 {
     return sysFilePath(QStringLiteral("Tavro.mdb"));
+}
+
+bool LockTillHome(const QString &lockFile)
+{
+    static std::map<QString, std::unique_ptr<QLockFile>> held;
+    const QString path = lockFile.isEmpty() ? sysFilePath(QStringLiteral("QTTavro.lock")) : lockFile;
+    if (held.count(path))
+        return true;
+    auto lock = std::make_unique<QLockFile>(path);
+    // Held as long as the program runs, however long: only a dead holder's lock is taken over.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    held.emplace(path, std::move(lock));
+    return true;
 }
 
 QString cashierRightName(int rightId)
