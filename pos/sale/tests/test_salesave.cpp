@@ -66,6 +66,17 @@ protected:
     {
         Till().blnNetMode = false;
     }
+    // What the child till's sale needs: goods A on both sides with 1000 in stock (it posts stock
+    // with each sale) and member card M on both sides.
+    void stockForChildTill()
+    {
+        addGoods(QStringLiteral("A"), 50);
+        addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100);
+        addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0, &local());
+        local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions) VALUES ('A', 'A', 'a', 50, 0)"));
+        server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 1000)"));
+        server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S01', 'A', '001', '001', 1000)"));
+    }
 };
 
 TEST_P(SaleSaveTest, CardPointsFollowTheAmountDueTheOptionsAndTheGifts)
@@ -389,12 +400,7 @@ TEST_P(SaleSaveTest, UploadSendsEachOfflineSaleExactlyOnceThroughAnyInterruption
 // brings everything over once.
 TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
 {
-    addGoods(QStringLiteral("A"), 50);
-    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100);
-    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0, &local());
-    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions) VALUES ('A', 'A', 'a', 50, 0)"));
-    server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 1000)"));
-    server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S01', 'A', '001', '001', 1000)"));
+    stockForChildTill();
     const ConnectParams p = paramsFor(engine());
     const auto runChild = [&](const char *mode, bool online, int killAt) {
         tavro::test::ForkedChild child(QStringLiteral(TAVRO_SALE_CHILD));
@@ -503,13 +509,7 @@ TEST_P(SaleSaveTest, TwoUploadsAtOnceSendEachSaleOnceAndReportNoFailure)
 {
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << "two programs upload at once only to a shared server";
-    addGoods(QStringLiteral("A"), 50);
-    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100);
-    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0, &local());
-    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions) VALUES ('A', 'A', 'a', 50, 0)"));
-    // The child till posts stock with each sale.
-    server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 1000)"));
-    server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S01', 'A', '001', '001', 1000)"));
+    stockForChildTill();
     goOffline();
     constexpr int kSales = 60;
     for (int i = 0; i < kSales; ++i) {
