@@ -2,6 +2,7 @@
 // pay with cash, bank card, voucher and stored-value card, print, open the drawer and show the
 // amounts; suspend, resume, return; and every refusal leaving the sale as it was.
 #include "saletest.h"
+#include "keycashier.h"
 #include "ptypair.h"
 #include "paypageserver.h"
 
@@ -928,6 +929,40 @@ TEST_P(SaleScreenTest, RefusedCommandsChangeNothing)
     EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("对不起，您没有抹零的权限！"), QStringLiteral("对不起，您没有抹零的权限！")}));
     EXPECT_EQ(serverSales(), 0);
     EXPECT_EQ(lines().rowCount(), 1);
+}
+
+// Each line key (F6 quantity, F7 price, F8 discount, F9 gift, Del) shows the new total and puts
+// the amount due on the customer's display at once, with the key pad worked by keys.
+TEST_P(SaleScreenTest, EveryLineKeyShowsTheNewTotalAtOnce)
+{
+    PtyPair display;
+    ASSERT_TRUE(display.ok()) << "pseudo-terminal";
+    hardware({{"HaveScreen", "Y"}, {"ScreenType", "DIY-PDLED8"}, {"ScreenPort", "Com2"}, {"Ports/Com2", display.device()}});
+    open();
+    InitCustomerDisplay();
+    scan(QStringLiteral("A"));
+    scan(QStringLiteral("B"));
+    display.read(1);
+    KeyCashier k;
+    const struct {
+        Qt::Key key;
+        const char *typed;
+        const char *total;
+    } steps[] = {
+        {Qt::Key_F6, "3", "333.33"}, {Qt::Key_F7, "50", "183.33"}, {Qt::Key_F8, "50", "108.33"}, {Qt::Key_Delete, nullptr, "33.33"},
+        {Qt::Key_F9, nullptr, "0"},
+    };
+    for (const auto &step : steps) {
+        if (step.typed)
+            k.on(QStringLiteral("frmRootInput"), KeyCashier::type(QString::fromLatin1(step.typed)));
+        press(step.key);
+        EXPECT_FALSE(k.pendingSteps()) << step.total;
+        EXPECT_EQ(screen->lblAmount->text(), QString::fromLatin1(step.total));
+        const QByteArray shown = display.read(1);
+        EXPECT_TRUE(shown.contains(QByteArray(step.total).append(".")) || shown.contains(QByteArray(step.total).append("\r")))
+            << step.total << " / " << shown.toStdString();
+    }
+    DisplayDriver().com_rest();
 }
 
 TEST_P(SaleScreenTest, LineKeysSuspendResumeAndDiscard)
