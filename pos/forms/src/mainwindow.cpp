@@ -273,6 +273,8 @@ void TfrmMain::openSale()
     }
     TfrmQTSale sale(this);
     ShowModal(&sale);
+    // The sale screen may have switched the work mode.
+    updateModeCaption();
 }
 
 void TfrmMain::openSettings()

@@ -965,6 +965,47 @@ TEST_P(SaleScreenTest, EveryLineKeyShowsTheNewTotalAtOnce)
     DisplayDriver().com_rest();
 }
 
+// The work-mode switch and the upload say what they did; the main window's title follows a switch
+// made in the sale screen. All on the real windows, by keys.
+TEST_P(SaleScreenTest, ModeSwitchAndUploadSayWhatHappened)
+{
+    addGoods(QStringLiteral("L"), 50, {}, &local());
+    addGoods(QStringLiteral("L"), 50);
+    Till().blnNetMode = false;
+    sale.NewSale();
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("L"), QString(), false, 100, 0, 1));
+    sale.RecalcSaleTotals();
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), sale.realAmount());
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    Till().blnNetMode = true;
+
+    TfrmMain main;
+    main.show();
+    EXPECT_TRUE(main.windowTitle().endsWith(QStringLiteral("【连网销售】")));
+    KeyCashier k;
+    k.on(QStringLiteral("frmQTSale"), [&](QWidget *w) {
+        auto *s = static_cast<TfrmQTSale *>(w);
+        const auto key = [&](Qt::Key key, Qt::KeyboardModifiers mods) { QTest::keyClick(s->suiEdtGoods, key, mods); };
+        const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+        key(Qt::Key_Z, ctrlAlt);
+        EXPECT_EQ(s->lblConnectSever->text(), QStringLiteral("断网模式"));
+        key(Qt::Key_S, Qt::ControlModifier);
+        key(Qt::Key_Z, ctrlAlt);
+        EXPECT_EQ(s->lblConnectSever->text(), QStringLiteral("连网模式"));
+        key(Qt::Key_S, Qt::ControlModifier);
+        key(Qt::Key_Z, ctrlAlt);
+        key(Qt::Key_Escape, Qt::NoModifier);
+    });
+    for (const char *box : {"已切换到【断网销售】模式！", "上传只能在连网模式下操作！", "已切换到【连网销售】模式！", "上传完成，共上传1条销售记录！",
+                            "已切换到【断网销售】模式！", "确实退出前台销售吗？"})
+        k.on(QString::fromUtf8(box), KeyCashier::press(Qt::Key_Return));
+    QTest::keyClick(&main, Qt::Key_F6);
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(serverSales(), 1);
+    EXPECT_FALSE(Till().blnNetMode);
+    EXPECT_TRUE(main.windowTitle().endsWith(QStringLiteral("【断网销售】"))) << main.windowTitle().toStdString();
+}
+
 TEST_P(SaleScreenTest, LineKeysSuspendResumeAndDiscard)
 {
     RecordingScope boxes;

@@ -457,7 +457,17 @@ void TfrmQTSale::upload()
         ShowHintBox(QStringLiteral("上传只能在连网模式下操作！"));
         return;
     }
-    UploadLocalData([](const QString &q) { return askYes(q); });
+    bool declined = false;
+    int sent = 0;
+    if (!RunGuarded([&] {
+            sent = UploadLocalData([&](const QString &q) {
+                declined = !askYes(q);
+                return !declined;
+            });
+        }))
+        return;
+    if (!declined)
+        ShowHintBox(QStringLiteral("上传完成，共上传%1条销售记录！").arg(sent));
 }
 
 void TfrmQTSale::download()
@@ -475,6 +485,7 @@ void TfrmQTSale::toggleMode()
     if (!ToggleWorkMode())
         return;
     lblConnectSever->setText(Till().blnNetMode ? QStringLiteral("连网模式") : QStringLiteral("断网模式"));
+    ShowHintBox(Till().blnNetMode ? QStringLiteral("已切换到【连网销售】模式！") : QStringLiteral("已切换到【断网销售】模式！"));
 }
 
 void TfrmQTSale::lockScreen()
