@@ -349,7 +349,10 @@ void NextCodeInTable(const QString &table, const QString &field, int width, QStr
         tellError(QStringLiteral("表序号超过6位"));
         return;
     }
-    const QVariant v = workConnection().scalar(QStringLiteral("SELECT MAX(CAST(%1 AS INTEGER)) AS MField FROM %2")
+    // Only codes that are whole numbers count: a code of letters is no number to follow (and
+    // PostgreSQL refuses to cast it).
+    const QVariant v = workConnection().scalar(QStringLiteral("SELECT MAX(CAST(%1 AS BIGINT)) AS MField FROM %2 WHERE IsNumeric(%1)=1 "
+                                                              "AND %1 NOT LIKE '%.%' AND LOWER(%1) NOT LIKE '%e%' AND LENGTH(%1)<=18")
                                                    .arg(checkedIdentifier(field), checkedIdentifier(table)));
     if (v.isNull() || v.toString().isEmpty())
         code = QStringLiteral("0001");
