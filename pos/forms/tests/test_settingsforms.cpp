@@ -139,9 +139,15 @@ TEST_P(SettingsTest, TheDeviceTestsSaveFirstAndTellAFailure)
         EXPECT_EQ(display.read(14).toHex(' '), (QByteArray::fromHex("1B7332 1B5141") + "8888.88\r").toHex(' '));
         s->suiChkCashBox->setChecked(false);
         s->btnTestBox->click();   // no drawer: nothing opened
+        // A drawer on the printer's port without a printer: its reason alone.
+        s->suiChkCashBox->setChecked(true);
+        s->suiCmbBoxPort->setCurrentIndex(0);
+        s->suiCmbBoxCommand->setEditText(QStringLiteral("27+112+0+50+250"));
+        s->suiChkPrinter->setChecked(false);
+        s->btnTestBox->click();
     });
     EXPECT_EQ(ini("HardWareSet", "HaveScreen"), QStringLiteral("Y"));   // saved by the test, though the dialog was cancelled
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("测试失败")});
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("测试失败"), QStringLiteral("没有设置打印机连接端口,打开钱箱失败！")}));
 
     // Without right 6 the dialog tells and closes.
     Till().strCashierNo = QStringLiteral("C2");

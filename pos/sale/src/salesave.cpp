@@ -419,7 +419,7 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
         serverTx.commit();
         localTx.commit();
     } catch (const UserError &e) {
-        tellError(QStringLiteral("储值卡冲值失败！原因：") + e.text(), QString());
+        tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
         return false;
     }
     return true;

@@ -837,7 +837,7 @@ TEST_P(SaleSaveTest, TopUpCreditsPaidAndBonusOnTheServerAndTheLocalCopy)
     local().failStatementAt(1);
     EXPECT_FALSE(TopUpCard(QStringLiteral("S"), 170, 10, 0));
     local().failStatementAt(0);
-    EXPECT_TRUE(hints.last().startsWith(QStringLiteral("储值卡冲值失败！原因：")));
+    EXPECT_TRUE(hints.last().startsWith(QStringLiteral("冲减积分失败！原因：")));
     EXPECT_DOUBLE_EQ(card(QStringLiteral("S"), server()).toDouble(QStringLiteral("Amount")), 170);
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
 }
