@@ -45,6 +45,8 @@ struct OwnQuerySettings {
     // Total rows: the ledger's code and name boxes receive the row's code and name columns (the
     // report's carried boxes and the dates come along).
     QString codeColumn, nameColumn, codeBox, nameBox;
+    // A title click leaves the lines in their order (the running balance follows them).
+    bool keepLineOrder = false;
 };
 
 // The shipped members: the stock ledger and total, the payable, receivable and cash ledgers and
@@ -60,6 +62,7 @@ public:
 
 protected:
     void dtsReportAfterOpen() override;
+    void dbgReportSortMarkingChanged() override;
 
 private:
     void openLedger();
