@@ -3,6 +3,7 @@
 #include "costs/costs.h"
 
 #include <gtest/gtest.h>
+#include <QProgressBar>
 #include <QPushButton>
 
 using namespace tavro;
@@ -40,12 +41,15 @@ protected:
 
 TEST_P(CostsTest, RecomputationAveragesAndRecostsEverySale)
 {
-    // A failure at any statement leaves every cost as it was.
+    // A failure at any statement leaves every cost as it was; the run that gets through reports
+    // each of its steps.
+    QList<int> steps;
     for (int n = 1; n < 100; ++n) {
         const QStringList before = snapshot();
         db().failStatementAt(n);
         try {
-            retail::RecomputeCostPrices(db());
+            steps.clear();
+            retail::RecomputeCostPrices(db(), [&](int v) { steps << v; });
             db().failStatementAt(0);
             break;
         } catch (const DbError &) {
@@ -68,6 +72,7 @@ TEST_P(CostsTest, RecomputationAveragesAndRecostsEverySale)
     };
     for (const auto &[sql, v] : expected)
         EXPECT_DOUBLE_EQ(value(sql), v) << sql;
+    EXPECT_EQ(steps, (QList<int>{10, 20, 30, 50, 80, 100}));
 }
 
 // A plain operator opens the dialog but may not recompute; the administrator may.
@@ -80,6 +85,21 @@ TEST_P(CostsTest, OnlyTheAdministratorRecomputes)
         if (admin) {
             core::Login().CurrentUserNo = QStringLiteral("900");
             core::Login().CurrentUserCode = QStringLiteral("admin");
+            // A failing run shows why in its error box and changes nothing; the next one completes.
+            withModal([&] { menu->click(QStringLiteral("N53")); },
+                      [&](QWidget *form) {
+                          auto *dlg = qobject_cast<retail::TfrmAdjCostPrice *>(form);
+                          ASSERT_NE(dlg, nullptr);
+                          messages.clear();
+                          db().failStatementAt(4);
+                          dlg->btStart->click();
+                          db().failStatementAt(0);
+                          ASSERT_EQ(messages.shown.size(), 2);
+                          EXPECT_TRUE(messages.shown[1].text.startsWith(QStringLiteral("重算失败！原因："))) << qPrintable(messages.shown[1].text);
+                          EXPECT_EQ(messages.shown[1].caption, QStringLiteral("错误"));
+                          EXPECT_FALSE(dlg->pbProgress->isVisible());
+                      });
+            EXPECT_DOUBLE_EQ(value("SELECT CostPrice FROM JBGoods WHERE GoodsNo='GA'"), 1);
         }
         QStringList shown;
         withModal([&] { menu->click(QStringLiteral("N53")); },

@@ -272,6 +272,7 @@ TEST_P(SaleScreenTest, TheTemplateReceiptPrintsThroughTheReportEngineTwiceWhenAs
 
 TEST_P(SaleScreenTest, OfflineTheSaleIsKeptLocallyAndUploadedOnceConnected)
 {
+    addGoods(QStringLiteral("L"), 50);
     addGoods(QStringLiteral("L"), 50, {}, &local());
     // Offline the rights come from the till's downloaded copy.
     for (int r = 1; r <= kCashierRightCount; ++r)

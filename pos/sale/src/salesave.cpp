@@ -4,6 +4,7 @@
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/sale.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/documents/document.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/services/retail.h"
 
@@ -37,7 +38,37 @@ QDateTime dayStart(const QDate &d)
     return QDateTime(d, QTime(0, 0));
 }
 
+// A till sale as the document engine sees one: its values are checked as every document's.
+const documents::DocumentKind &tillSaleKind()
+{
+    static const documents::DocumentKind kind = [] {
+        documents::DocumentKind k;
+        k.moduleNo = QStringLiteral("frmQTSale");
+        k.caption = QStringLiteral("销售单");
+        k.headerTable = QStringLiteral("QTSaleOrder");
+        k.lineTable = QStringLiteral("QTSaleOrderDetail");
+        const char *const captions[][2] = {
+            {"quantity", "数量"}, {"price", "价格"}, {"origprice", "参考价"}, {"ckprice", "成本价"}, {"discount", "折扣(%)"},
+            {"amount", "金额"}, {"ckamount", "成本金额"}, {"addmoney", "加价"}, {"memo", "备注"}, {"realamount", "实收金额"},
+            {"cashamount", "现金"}, {"cardamount", "储值卡"}, {"bankcardamount", "银行卡"}, {"card1amount", "现金卷"},
+            {"wxamount", "微信/支付宝"}, {"adjustamount", "抹零"}, {"backamount", "找零"},
+        };
+        for (const auto &c : captions)
+            k.fieldCaptions.insert(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]));
+        return k;
+    }();
+    return kind;
+}
+
 } // namespace
+
+QString CheckSaleOrder(Connection &conn, const Dataset &dtsMain, const Dataset &dtsDetail)
+{
+    documents::Session session;
+    session.conn = &conn;
+    Dataset header = dtsMain, lines = dtsDetail, none;
+    return documents::Document(session, tillSaleKind(), header, lines, none).validate().message;
+}
 
 double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBooking &booking, bool onServer)
 {
@@ -68,9 +99,10 @@ double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBook
                       params);
     } else {
         const double paid = dtsMain.value(0, QStringLiteral("CardAmount")).toDouble();
-        // A payment never takes the stored value below zero, also when another till paid from
-        // the card since it was read.
-        Params params{realAmount, delta, paid, card, paid, paid};
+        // A payment at the till never takes the stored value below zero, also when another till
+        // paid from the card since it was read; an uploaded sale is booked as it happened.
+        const double covered = booking.uploaded ? 0 : paid;
+        Params params{realAmount, delta, paid, card, covered, paid};
         if (giftsChecked)
             params << booking.giftPointsUsed;
         n = conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
@@ -164,6 +196,9 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
     // counts the sale (SettleShiftPending) once it sees the server has it.
     const bool noted = onServer && addToShift;
     try {
+        const QString invalid = CheckSaleOrder(conn, dtsMain, dtsDetail);
+        if (!invalid.isEmpty())
+            throw UserError(invalid);
         if (noted) {
             SettleShiftPending();
             Transaction note(local);
@@ -295,6 +330,7 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
             booking.giftPointsUsed = GetGiftAmountOfOrder(QStringLiteral("QTSaleORder"), QStringLiteral("QTSaleORderDetail"), number);
             booking.cardKind = header.toInt(QStringLiteral("CardKind"));
             booking.noPointAmount = header.toDouble(QStringLiteral("NoPointAmount"));
+            booking.uploaded = true;
             if (!batch)
                 batch.emplace(server);
             if (!SaveSaleOrder(header, lines, false, booking, true)) {

@@ -239,6 +239,8 @@ void Document::save()
         }
     }
     normaliseNumbers();
+    if (m_kind->prepareSave)
+        m_kind->prepareSave(*this);
     if (!m_header.isEmpty()) {
         for (const auto &[headerCol, lineCol] : m_kind->headerSums) {
             if (!m_header.hasField(headerCol) || !m_lines.hasField(lineCol))
@@ -272,6 +274,9 @@ void Document::save()
 
     Connection &c = db();
     Transaction t(c);
+    // The kind's refusals reach the user as they are; the transaction rolls back with them.
+    if (m_kind->beforeSave)
+        m_kind->beforeSave(*this);
     try {
         if (m_state == EditState::Edit) {
             // A workstation may have approved the document since it was opened for editing: the
@@ -438,7 +443,9 @@ QString Document::captionOf(Invalid::Part part, const QString &field) const
         if (field.compare(QLatin1String("SizeNo"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("尺码");
     }
-    const QString c = m_captions[part == Invalid::Part::Header ? 0 : 1].value(field.toLower());
+    QString c = m_captions[part == Invalid::Part::Header ? 0 : 1].value(field.toLower());
+    if (c.isEmpty())
+        c = m_kind->fieldCaptions.value(field.toLower());
     return c.isEmpty() ? field : c;
 }
 

@@ -185,6 +185,8 @@ LineCalcResult LineAmountChange(LineFields &l, const QString &f, const LineCalcC
         }
         unitPriceFromPrice(l);
     }
+    if (ctx.priceAmount && l.has(kAmount) && !is(f, kAmount))
+        l.set(kAmount, l.num(kQuantity) * l.num(kPrice));
     // OrigPrice: no recomputation, only the price check below.
     if (ctx.maxBuyPriceHint && ctx.maxBuyPrice) {
         const double m = ctx.maxBuyPrice(goodsNo(l));

@@ -63,6 +63,7 @@ protected:
 // bring stock (goods and cells alike), payable, advance, account and the document's settlement back.
 TEST_P(PurchaseReceiptTest, ApprovalUnapprovalAndRedByTypeAndSettlement)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     struct Case {
         int type;
         bool collate;
@@ -223,6 +224,7 @@ TEST_P(PurchaseReceiptTest, TakeOverProposesTheOpenRemainderAndThePrepaymentOnce
 // Refusals of un-approval and the checks of a save, each with the text the user sees.
 TEST_P(PurchaseReceiptTest, RefusalsOfUnapprovalAndSave)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     // a return-out beyond the stock is refused when negative stock is not allowed
     const QString out = saveReceipt(2);
     Document r = open(out);

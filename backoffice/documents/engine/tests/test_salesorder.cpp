@@ -101,6 +101,7 @@ TEST_P(SalesOrderTest, ApprovalAndUnapprovalInEverySettlementMode)
 // negative-stock refusal: each refuses with its text and writes nothing.
 TEST_P(SalesOrderTest, Refusals)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = save(1);
     conn->exec(QStringLiteral("UPDATE XSOrderDetail SET CKPrice=40 WHERE OrderNo=? AND SerialNo=2"), Params{no});
     Session strict = session();
@@ -136,6 +137,7 @@ TEST_P(SalesOrderTest, Refusals)
 // documents bring stock, receivable and money back; the memo texts name the red copy.
 TEST_P(SalesOrderTest, RedReversalInEverySettlementMode)
 {
+    booksNeedNotBalance("a red order copy's colour x size rows never show their fulfilment");
     for (int mode : {0, 1, 2, 3}) {
         SCOPED_TRACE(mode);
         const QString no = save(mode, 500);

@@ -22,6 +22,9 @@ struct CardBooking {
     double giftPointsUsed = 0;
     int cardKind = 0;
     bool giftsNeedPoints = false;
+    // An uploaded sale: the customer paid and left, so the stored value it spent is taken even
+    // when another till spent the server's balance meanwhile (the card goes below zero).
+    bool uploaded = false;
 };
 
 // Saves the current sale (booking from the current-sale values); adds its payments to the open
@@ -29,6 +32,10 @@ struct CardBooking {
 bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift);
 // Same with the booking given, on the server (onServer) or the local file.
 bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift, const CardBooking &booking, bool onServer);
+
+// The first value of a sale that cannot be stored (a number that is none, a text too long, goods
+// that conn does not know), named by line and field as the documents name theirs; empty when none.
+QString CheckSaleOrder(Connection &conn, const Dataset &dtsMain, const Dataset &dtsDetail);
 
 // The parts of a save, each on conn inside the caller's transaction.
 // Returns the points booked (the change of the card's points).
