@@ -25,9 +25,13 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 using namespace tavro;
 using reports::ApplyRunningBalance;
@@ -195,6 +199,45 @@ TEST_P(Ledgers, ThePayableLedgerRunsItsBalanceFromEachSuppliersOpening)
     ledger->OpenDrillDown(0);
     pumpEvents();
     EXPECT_NE(host->findMdiForm(QStringLiteral("frmJHPay")), nullptr);
+}
+
+// The payable ledger and the stock movement ledger keep their lines in order when a column title
+// is clicked: the running balance follows the lines. The receivable ledger sorts.
+TEST_P(Ledgers, ATitleClickLeavesTheRunningLedgersInOrder)
+{
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo IN "
+                             "('frmQryCKDetail', 'frmQryRecDetail')"));
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES ('G1', 'SP001', '衬衫', 0)");
+    exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?,1,'G1',?,?)", {{"JR01", 10.0, 100.0}, {"JR02", 8.0, 80.0}});
+    exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES ('C1', 'KH01', '城南店', 0)");
+    exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, InOutTypeNo, Amount, CheckFlag) VALUES (?,?,'C1',1,?,1)",
+         {{"XC01", QDateTime(monthStart, QTime(9, 0)), 500.0}, {"XC02", QDateTime(monthStart, QTime(10, 0)), 70.0}});
+    const struct {
+        const char *command, *form, *title, *key;
+        bool keeps;
+    } cases[] = {{"N207", "frmQryPayDetail", "HKAmount", "Type", true},
+                 {"N202", "frmQryCKDetail", "InQuantity", "OrderNO", true},
+                 {"N209", "frmQryRecDetail", "HKAmount", "OrderNO", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        TfrmOwnQueryReport *r = open(c.command, c.form);
+        ASSERT_NE(r, nullptr);
+        query(r);
+        const QStringList lines = column(r->dtsReport, c.key);
+        ASSERT_GE(lines.size(), 2);
+        QHeaderView *h = r->dbgReport->view()->horizontalHeader();
+        const int at = r->dbgReport->columnIndex(QString::fromLatin1(c.title));
+        ASSERT_GE(at, 0);
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(h->sectionViewportPosition(at) + h->sectionSize(at) / 2, h->height() / 2));
+            pumpEvents();
+            if (c.keeps)
+                EXPECT_EQ(column(r->dtsReport, c.key), lines);
+        }
+        if (!c.keeps)
+            EXPECT_NE(column(r->dtsReport, c.key), lines) << "sorted by the title, descending after the second click";
+    }
 }
 
 TEST_P(Ledgers, ATotalRowOpensTheLedgerOfExactlyThatSupplier)
