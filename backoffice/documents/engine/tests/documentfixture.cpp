@@ -145,6 +145,9 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
             for (const DocumentKind::Reference &more : d.kind().moreLineRefs)
                 ds.setValue(more.field, QStringLiteral("AC2"));
             ds.setValue(QStringLiteral("Amount"), l.quantity * l.price);
+            // A settled-document line collates all of its amount.
+            if (ds.hasField(QStringLiteral("NowCollated")))
+                ds.setValue(QStringLiteral("NowCollated"), l.quantity * l.price);
             ds.post();
             continue;
         }

@@ -94,7 +94,6 @@ class OtherFaultTest : public FaultTest {};
 
 TEST_P(PurchaseFaultTest, EveryActionOfEveryKindLeavesNothingBehind)
 {
-    booksNeedNotBalance("the payment lines this case fills collate no document");
     failEveryActionOfKinds(DocumentKind::Side::Purchase);
 }
 TEST_P(SaleFaultTest, EveryActionOfEveryKindLeavesNothingBehind)
