@@ -657,6 +657,8 @@ TEST_P(StockDocTest, CountsWaitForTheTillAndEntriesForTheirCount)
     one.save();
     Document whole(session(), wholeCheckKind());
     whole.load(wholeCheckWithEntry({{QStringLiteral("G2"), 90, 20, {}}}));
+    // a count starts when it is saved
+    EXPECT_TRUE(QDateTime::fromString(whole.header().text(QStringLiteral("BeginTime")), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
 
     conn->exec(QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, StoreNo, Amount, TotalFlag) VALUES ('T01-1', 'S1', 10, 0)"));
     for (const DocumentKind *kind : {&stockCheckKind(), &wholeCheckKind()}) {
