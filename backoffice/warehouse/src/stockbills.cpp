@@ -109,11 +109,28 @@ void TfrmInitStoreGoods::N20Click()
         const QList<documents::OpeningStockLine> lines = documents::ParseOpeningStockText(services::ReadScanTextFile(name));
         TfrmMsg progress(this);
         progress.setMessage(QStringLiteral("正在导入期初数据……"));
-        documents::EnsureBarcodeGoods(sharedConnection(), Login().OrganCode, lines, [&progress](int done, int total) {
+        const QSet<QString> unknown = documents::UnknownBarcodes(sharedConnection(), lines, [&progress](int done, int total) {
             progress.setMessage(QStringLiteral("正在导入期初数据：%1/%2").arg(done).arg(total));
         });
-        for (const documents::OpeningStockLine &l : lines)
-            InputBarcodeLine(l.barcode, l.quantity);
+        for (const documents::OpeningStockLine &l : lines) {
+            if (!unknown.contains(l.barcode)) {
+                InputBarcodeLine(l.barcode, l.quantity);
+                continue;
+            }
+            // A goods the save makes: its line is entered from the row it will have.
+            Dataset sku = services::LookupScanBarcode(sharedConnection(), l.barcode);
+            sku.append();
+            const QString key = documents::MakeGoodsAtSave(*Doc(), l, Login().OrganCode);
+            for (const auto &[field, value] : std::initializer_list<std::pair<const char *, QVariant>>{
+                     {"GoodsNo", key}, {"GoodsCode", l.barcode}, {"BarCode", l.barcode}, {"GoodsName", l.name.isEmpty() ? l.barcode : l.name},
+                     {"SRefPrice", l.price.isEmpty() ? 0.0 : l.price.toDouble()}, {"CSOptions", 0}, {"BarcodeType", 1}, {"CGroupNo", QStringLiteral("001")},
+                     {"SGroupNo", QStringLiteral("001")}, {"StopFlag", 0}, {"ClothBarCode", l.barcode}, {"SkuColorNo", QStringLiteral("001")},
+                     {"SkuSizeNo", QStringLiteral("001")}})
+                if (sku.hasField(QLatin1String(field)))
+                    sku.setValue(QLatin1String(field), value);
+            sku.post();
+            InputBarcodeLine(l.barcode, l.quantity, &sku);
+        }
     } catch (const std::exception &e) {
         ShowMessageBox(QStringLiteral("导入数据失败！原因：") + ErrorMessageOf(e), QString(), QMessageBox::Critical);
     }

@@ -126,14 +126,23 @@ TEST_P(StockBillWindows, OpeningStockTextImport)
 
     chosen = good;
     w->N20->trigger();
+    // the new goods is made by the document's save, not before: a document left unsaved makes none
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE BarCode='990001'")).toInt(), 0);
+    EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("GoodsName")).toString(), QStringLiteral("新围巾"));
+    EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("Quantity")).toDouble(), 5);
+    w->bCancel->trigger();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE BarCode='990001'")).toInt(), 0);
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    w->N20->trigger();
     core::setOpenFileDialog(previous);
+    save(*w);
     const Dataset created = db().query(QStringLiteral("SELECT GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions FROM JBGoods WHERE BarCode='990001'"));
     ASSERT_EQ(created.rowCount(), 1);
     EXPECT_EQ(created.text(QStringLiteral("GoodsCode")), QStringLiteral("990001"));
     EXPECT_EQ(created.text(QStringLiteral("GoodsName")), QStringLiteral("新围巾"));
     EXPECT_EQ(created.toDouble(QStringLiteral("SRefPrice")), 12.5);
     EXPECT_EQ(created.toInt(QStringLiteral("CSOptions")), 0);
-    save(*w);
     const QString no = w->HeaderText(QStringLiteral("OrderNo"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM CKInitStoreDetail WHERE OrderNo=? AND GoodsNo='G1'"), Params{no}).toDouble(), 3);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT c.Quantity FROM CKInitStoreDetailCS c JOIN CKInitStoreDetail d ON d.OrderNo=c.OrderNo "

@@ -275,9 +275,34 @@ void Document::save()
 
     Connection &c = db();
     Transaction t(c);
+    // What the kind's step changes in memory (keys it put on the rows) goes back with a failed
+    // save, so that the next save starts from what the user entered.
+    Dataset linesBefore, csBefore;
+    QHash<QString, QVariant> optionsBefore;
+    if (m_kind->beforeSave) {
+        linesBefore = m_lines;
+        csBefore = m_cs;
+        optionsBefore = m_options;
+    }
+    auto restore = [&] {
+        if (!m_kind->beforeSave)
+            return;
+        m_lines.suspendHandlers();
+        m_cs.suspendHandlers();
+        m_lines = linesBefore;
+        m_cs = csBefore;
+        m_cs.resumeHandlers();
+        m_lines.resumeHandlers();
+        m_options = optionsBefore;
+    };
     // The kind's refusals reach the user as they are; the transaction rolls back with them.
-    if (m_kind->beforeSave)
-        m_kind->beforeSave(*this);
+    try {
+        if (m_kind->beforeSave)
+            m_kind->beforeSave(*this);
+    } catch (...) {
+        restore();
+        throw;
+    }
     try {
         if (m_state == EditState::Edit) {
             // A workstation may have approved the document since it was opened for editing: the
@@ -294,6 +319,7 @@ void Document::save()
         t.commit();
     } catch (const DbError &e) {
         t.rollback();
+        restore();
         failAction(e);
     }
     reloadAfterCommit(no);
@@ -526,9 +552,11 @@ Invalid Document::checkValues() const
             for (int r = 0; r < d.rowCount(); ++r)
                 found.insert(d.value(r, 0).toString());
         }
+        const QVariantMap madeAtSave =
+            ref.part == Invalid::Part::Lines && ref.field == m_kind->lineRef.field ? m_options.value(kLineRefsMadeAtSave).toMap() : QVariantMap();
         for (int r = 0; r < ref.ds->rowCount(); ++r) {
             const QString k = ref.ds->value(r, ref.field).toString();
-            if (k.isEmpty() || found.contains(k))
+            if (k.isEmpty() || found.contains(k) || madeAtSave.contains(k))
                 continue;
             int line = r;
             if (ref.part == Invalid::Part::ColorSize)

@@ -657,6 +657,8 @@ TEST_P(StockDocTest, CountsWaitForTheTillAndEntriesForTheirCount)
     one.save();
     Document whole(session(), wholeCheckKind());
     whole.load(wholeCheckWithEntry({{QStringLiteral("G2"), 90, 20, {}}}));
+    // a count starts when it is saved
+    EXPECT_TRUE(QDateTime::fromString(whole.header().text(QStringLiteral("BeginTime")), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
 
     conn->exec(QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, StoreNo, Amount, TotalFlag) VALUES ('T01-1', 'S1', 10, 0)"));
     for (const DocumentKind *kind : {&stockCheckKind(), &wholeCheckKind()}) {
@@ -765,8 +767,9 @@ TEST_P(StockDocTest, StocktakingMethodTwo)
 }
 
 // The opening-stock import reads every line before it creates anything: a bad quantity refuses
-// the file and creates nothing; otherwise unknown barcodes become goods in generic colour and
-// size, known ones are left alone.
+// the file and creates nothing. Unknown barcodes become goods in generic colour and size only when
+// the document holding their lines is saved, in the save's own transaction: a save that fails at
+// any statement makes none, and known barcodes are left alone.
 TEST_P(StockDocTest, OpeningStockImport)
 {
     conn->exec(QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) VALUES ('G1', '690001', 'C1', 'Z1')"));
@@ -776,14 +779,36 @@ TEST_P(StockDocTest, OpeningStockImport)
     EXPECT_EQ(snapshot(), before);
 
     const QList<OpeningStockLine> lines = ParseOpeningStockText(
-        QStringLiteral("690001,5,30,衬衫\r\n888,3,9.5,新品,加大\n999,2,只有三段\n111,1,5,\n\n"));
-    ASSERT_EQ(lines.size(), 3);
+        QStringLiteral("690001,5,30,衬衫\r\n888,3,9.5,新品,加大\n999,2,只有三段\n111,1,5,\n888,4,9.5,新品,加大\n\n"));
+    ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines.at(1).name, QStringLiteral("新品,加大"));
     EXPECT_EQ(lines.at(2).price, QString());
     EXPECT_EQ(lines.at(2).name, QStringLiteral("只有三段"));
     QList<int> seen;
-    EXPECT_EQ(EnsureBarcodeGoods(*conn, QStringLiteral("1001"), lines, [&](int done, int) { seen << done; }), 2);
-    EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
+    const QSet<QString> unknown = UnknownBarcodes(*conn, lines, [&](int done, int) { seen << done; });
+    EXPECT_EQ(unknown, (QSet<QString>{QStringLiteral("888"), QStringLiteral("999")}));
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3, 4}));
+
+    Document d(session(), openingStockKind());
+    d.newDocument();
+    d.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+    d.header().post();
+    int serial = 0;
+    for (const OpeningStockLine &l : lines) {
+        const QString goods = unknown.contains(l.barcode) ? MakeGoodsAtSave(d, l, QStringLiteral("1001")) : QStringLiteral("G1");
+        Dataset &ds = d.lines();
+        ds.append();
+        ds.setValue(QStringLiteral("SerialNo"), ++serial);
+        ds.setValue(QStringLiteral("GoodsNo"), goods);
+        ds.setValue(QStringLiteral("Quantity"), l.quantity);
+        ds.post();
+    }
+    EXPECT_EQ(d.lines().value(1, QStringLiteral("GoodsNo")), d.lines().value(3, QStringLiteral("GoodsNo")));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JBGoods")), num(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE BarCode IS NULL OR BarCode NOT IN ('888','999')")));
+    failAtEveryStatement([&] { d.save(); }, {QStringLiteral("JBBill")});
+    // a failure injected into the reload after the commit leaves the document unread
+    const QString no = text(QStringLiteral("SELECT MAX(OrderNo) FROM CKInitStore"));
+    d.load(no);
     const Dataset g = conn->query(QStringLiteral("SELECT GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions, DownLogNo FROM JBGoods "
                                                  "WHERE BarCode='888'"));
     ASSERT_EQ(g.rowCount(), 1);
@@ -794,6 +819,14 @@ TEST_P(StockDocTest, OpeningStockImport)
     EXPECT_EQ(g.toInt(QStringLiteral("CSOptions")), 0);
     EXPECT_EQ(text(QStringLiteral("SELECT ColorNo || '/' || SizeNo FROM JBClothBarCode WHERE BarCode='999'")), QStringLiteral("001/001"));
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE BarCode='690001' OR GoodsCode='690001'")), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(d.Quantity) FROM CKInitStoreDetail d JOIN JBGoods g ON g.GoodsNo=d.GoodsNo WHERE d.OrderNo=? "
+                                 "AND g.BarCode='888'"),
+                  Params{no}),
+              7);
+    // saved again, the document makes nothing more
+    d.beginEdit();
+    d.save();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE BarCode IN ('888','999')")), 2);
 }
 
 TAVRO_INSTANTIATE_ENGINES(StockDocTest);

@@ -86,7 +86,7 @@ void TfrmRootOrderBill::suiEdtBarcodeKeyPress()
     suiEdtBarcode->setFocus();
 }
 
-bool TfrmRootOrderBill::InputBarcodeLine(const QString &barcode, double qty)
+bool TfrmRootOrderBill::InputBarcodeLine(const QString &barcode, double qty, const Dataset *sku)
 {
     dtsDetail.post();
     int blank = -1;
@@ -100,17 +100,17 @@ bool TfrmRootOrderBill::InputBarcodeLine(const QString &barcode, double qty)
         blank = dtsDetail.rowCount() - 1;
     }
     dtsDetail.moveTo(blank);
-    if (!AddBarcodeToOrder(barcode, qty))
+    if (!AddBarcodeToOrder(barcode, qty, sku))
         return false;
     MoveToNextLine();
     return true;
 }
 
-bool TfrmRootOrderBill::AddBarcodeToOrder(const QString &barcode, double qty)
+bool TfrmRootOrderBill::AddBarcodeToOrder(const QString &barcode, double qty, const Dataset *given)
 {
     if (countWithoutStore())
         return false;
-    const Dataset sku = services::LookupScanBarcode(db(), barcode);
+    const Dataset sku = given ? *given : services::LookupScanBarcode(db(), barcode);
     if (sku.isEmpty()) {
         ShowMessageBox(QStringLiteral("没有找到该条形码！"), QStringLiteral("提示"), QMessageBox::Information);
         return false;

@@ -52,34 +52,93 @@ QList<OpeningStockLine> ParseOpeningStockText(const QString &text)
     return out;
 }
 
-int EnsureBarcodeGoods(Connection &conn, const QString &organCode, const QList<OpeningStockLine> &lines,
-                       const std::function<void(int, int)> &progress)
+QSet<QString> UnknownBarcodes(Connection &conn, const QList<OpeningStockLine> &lines, const std::function<void(int, int)> &progress)
 {
-    Transaction t(conn);
-    int created = 0;
+    QSet<QString> unknown;
+    Connection::Statement known(conn, QStringLiteral("SELECT BarCode FROM JBClothBarCode WHERE BarCode=?"));
     for (int i = 0; i < lines.size(); ++i) {
-        const OpeningStockLine &l = lines.at(i);
-        const bool known = !conn.query(QStringLiteral("SELECT BarCode FROM JBClothBarCode WHERE BarCode=?"), Params{l.barcode}).isEmpty();
-        if (!known) {
-            const QString goodsNo = services::NextCodeInTable(conn, organCode, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), 6);
-            const qint64 downLog = services::MaxIntInTable(conn, QStringLiteral("JBGoods"), QStringLiteral("DownLogNo")) + 1;
-            const QString price = l.price.isEmpty() ? QStringLiteral("0") : l.price;
-            conn.exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo,GoodsCode,BarCode,GoodsName,SRefPrice,DownLogNo,CSOptions,BarcodeType,CGroupNo,SGroupNo) "
-                                     "VALUES (:GoodsNo,:GoodsCode,:BarCode,:GoodsName,:SRefPrice,:DownLogNo,0,1,'001','001')"),
-                      NamedParams{{QStringLiteral("GoodsNo"), goodsNo}, {QStringLiteral("GoodsCode"), l.barcode}, {QStringLiteral("BarCode"), l.barcode},
-                                  {QStringLiteral("GoodsName"), l.name.isEmpty() ? l.barcode : l.name},
-                                  {QStringLiteral("SRefPrice"), price.toDouble()}, {QStringLiteral("DownLogNo"), downLog}});
-            conn.exec(QStringLiteral("INSERT INTO JBClothBarCode(GoodsNo,BarCode,SizeNo,ColorNo) VALUES(:GoodsNo,:BarCode,:SizeNo,:ColorNo)"),
-                      NamedParams{{QStringLiteral("GoodsNo"), goodsNo}, {QStringLiteral("BarCode"), l.barcode},
-                                  {QStringLiteral("SizeNo"), QStringLiteral("001")}, {QStringLiteral("ColorNo"), QStringLiteral("001")}});
-            ++created;
-        }
+        const QString &barcode = lines.at(i).barcode;
+        if (!unknown.contains(barcode) && known.query(Params{barcode}).isEmpty())
+            unknown.insert(barcode);
         if (progress)
             progress(i + 1, int(lines.size()));
     }
-    t.commit();
-    return created;
+    return unknown;
 }
+
+QString MakeGoodsAtSave(Document &d, const OpeningStockLine &line, const QString &organCode)
+{
+    QVariantMap made = d.actionOption(kLineRefsMadeAtSave).toMap();
+    for (auto it = made.constBegin(); it != made.constEnd(); ++it)
+        if (it.value().toMap().value(QStringLiteral("BarCode")).toString() == line.barcode)
+            return it.key();
+    // A placeholder no goods key can be: keys are digits.
+    QString key;
+    for (int n = int(made.size()) + 1; key.isEmpty() || made.contains(key); ++n)
+        key = QStringLiteral("*%1").arg(n);
+    made.insert(key, QVariantMap{{QStringLiteral("BarCode"), line.barcode},
+                                 {QStringLiteral("GoodsName"), line.name.isEmpty() ? line.barcode : line.name},
+                                 {QStringLiteral("SRefPrice"), line.price.isEmpty() ? 0.0 : line.price.toDouble()},
+                                 {QStringLiteral("OrganCode"), organCode}});
+    d.setActionOption(kLineRefsMadeAtSave, made);
+    return key;
+}
+
+namespace {
+namespace stockdocs_private {
+
+// The goods the lines name by a key made at save: each created (or found, when its barcode was
+// made meanwhile), its key put on the lines and its entry done with. A failed save puts the lines
+// and the entries back as they were.
+void makeGoodsOfLines(Document &d)
+{
+    QVariantMap made = d.actionOption(kLineRefsMadeAtSave).toMap();
+    if (made.isEmpty())
+        return;
+    Connection &conn = d.db();
+    Dataset &lines = d.lines();
+    Dataset &cs = d.colorSize();
+    const QVariantMap entries = made;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        QList<int> rows;
+        for (int r = 0; r < lines.rowCount(); ++r)
+            if (lines.value(r, QStringLiteral("GoodsNo")).toString() == it.key())
+                rows << r;
+        if (rows.isEmpty())
+            continue;
+        const QVariantMap g = it.value().toMap();
+        const QString barcode = g.value(QStringLiteral("BarCode")).toString();
+        QString goodsNo = conn.scalar(QStringLiteral("SELECT GoodsNo FROM JBClothBarCode WHERE BarCode=?"), Params{barcode}).toString();
+        if (goodsNo.isEmpty()) {
+            goodsNo = services::NextCodeInTable(conn, g.value(QStringLiteral("OrganCode")).toString(), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), 6);
+            const qint64 downLog = services::MaxIntInTable(conn, QStringLiteral("JBGoods"), QStringLiteral("DownLogNo")) + 1;
+            conn.exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo,GoodsCode,BarCode,GoodsName,SRefPrice,DownLogNo,CSOptions,BarcodeType,CGroupNo,SGroupNo) "
+                                     "VALUES (:GoodsNo,:GoodsCode,:BarCode,:GoodsName,:SRefPrice,:DownLogNo,0,1,'001','001')"),
+                      NamedParams{{QStringLiteral("GoodsNo"), goodsNo}, {QStringLiteral("GoodsCode"), barcode}, {QStringLiteral("BarCode"), barcode},
+                                  {QStringLiteral("GoodsName"), g.value(QStringLiteral("GoodsName"))},
+                                  {QStringLiteral("SRefPrice"), g.value(QStringLiteral("SRefPrice")).toDouble()}, {QStringLiteral("DownLogNo"), downLog}});
+            conn.exec(QStringLiteral("INSERT INTO JBClothBarCode(GoodsNo,BarCode,SizeNo,ColorNo) VALUES(:GoodsNo,:BarCode,:SizeNo,:ColorNo)"),
+                      NamedParams{{QStringLiteral("GoodsNo"), goodsNo}, {QStringLiteral("BarCode"), barcode},
+                                  {QStringLiteral("SizeNo"), QStringLiteral("001")}, {QStringLiteral("ColorNo"), QStringLiteral("001")}});
+        }
+        lines.suspendHandlers();
+        for (int r : rows)
+            lines.setValue(r, QStringLiteral("GoodsNo"), goodsNo);
+        lines.resumeHandlers();
+        if (cs.hasField(QStringLiteral("GoodsNo"))) {
+            cs.suspendHandlers();
+            for (int r = 0; r < cs.rowCount(); ++r)
+                if (cs.value(r, QStringLiteral("GoodsNo")).toString() == it.key())
+                    cs.setValue(r, QStringLiteral("GoodsNo"), goodsNo);
+            cs.resumeHandlers();
+        }
+        made.remove(it.key());
+    }
+    d.setActionOption(kLineRefsMadeAtSave, made);
+}
+
+} // namespace stockdocs_private
+} // namespace
 
 namespace stock {
 
@@ -234,6 +293,8 @@ const DocumentKind &openingStockKind()
             const Invalid i = validatePlain(d, QStringLiteral("仓库不能为空！ "));
             return i.failed() ? i : noLines(d);
         };
+        // The goods its import made for unknown barcodes exist from this save on, not before.
+        k.beforeSave = makeGoodsOfLines;
         k.approve = [](Document &d) { ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKInitStore"), 0, 1, 4, 0, d.session().userName); };
         k.unapprove = [](Document &d) { ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKInitStore"), 1, 1, 4, 1, d.session().userName); };
         k.redReverse = [](Document &d) {

@@ -151,6 +151,11 @@ const DocumentKind &customerReceiptKind();
 // The sales return ("销售退回单", XSReOrder), settled at approval like the sales order.
 const DocumentKind &salesReturnKind();
 
+// A save's action option: the line keys its kind's beforeSave creates in the save's transaction
+// (QVariantMap: key -> what the kind needs to make it), which the check of the lines' master data
+// lets pass.
+inline const QString kLineRefsMadeAtSave = QStringLiteral("LineRefsMadeAtSave");
+
 // One document with its lines and colour x size rows in three datasets. Forms bind the datasets;
 // every action of the document's life goes through this object.
 class Document {

@@ -2,6 +2,8 @@
 
 #include "tavro/documents/document.h"
 
+#include <QSet>
+
 namespace tavro::documents {
 
 // The warehouse documents. Each posts its own store's stock; opening stock, transfer, other
@@ -35,12 +37,14 @@ struct OpeningStockLine {
 // Reads every line before anything is created: a quantity that is no number refuses the whole
 // file with "第<n>行数量“<text>”不是有效的数字！".
 QList<OpeningStockLine> ParseOpeningStockText(const QString &text);
-// Creates the goods of barcodes JBClothBarCode does not hold (generic colour and size, the name,
-// the price as reference sale price, the next key with the organisation prefix and the next
-// DownLogNo), all in one transaction: a failure creates none. progress(done, total) is told after
-// each line. Returns the number of goods created.
-int EnsureBarcodeGoods(Connection &conn, const QString &organCode, const QList<OpeningStockLine> &lines,
-                       const std::function<void(int, int)> &progress = {});
+// The barcodes of lines JBClothBarCode does not hold; progress(done, total) is told after each line.
+QSet<QString> UnknownBarcodes(Connection &conn, const QList<OpeningStockLine> &lines, const std::function<void(int, int)> &progress = {});
+// An opening-stock document's lines may name goods its import makes for unknown barcodes: the
+// line carries the key returned here (a placeholder), and the document's save creates the goods
+// in its own transaction (generic colour and size, the name, the price as reference sale price,
+// the next key with the organisation prefix and the next DownLogNo) and puts its key on the lines;
+// a barcode made meanwhile is taken as it is. The same barcode twice gives one key.
+QString MakeGoodsAtSave(Document &d, const OpeningStockLine &line, const QString &organCode);
 
 // Till sales the retail day close has not yet closed: no count may start while there are any.
 bool HasOpenTillSales(Connection &conn);

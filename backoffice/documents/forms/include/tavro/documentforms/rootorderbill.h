@@ -152,12 +152,14 @@ public:
     // the services library; these enter its results into the lines)
     // Moves to the first line without goods (appending one), enters the barcode through
     // AddBarcodeToOrder and moves on to the next line (appending one after the last).
-    bool InputBarcodeLine(const QString &barcode, double qty);
+    // sku: the goods row to enter (LookupScanBarcode's columns) instead of looking the barcode
+    // up, for goods the document's save makes.
+    bool InputBarcodeLine(const QString &barcode, double qty, const Dataset *sku = nullptr);
     // Enters one SKU barcode, as given (scanner texts are trimmed by whoever read them): the goods'
     // line when the document has one, else the current line filled from the goods; qty is added
     // to the colour x size row and the line, or counted in stocktaking documents. False, with
     // "没有找到该条形码！", when no goods in use has that barcode.
-    bool AddBarcodeToOrder(const QString &barcode, double qty);
+    bool AddBarcodeToOrder(const QString &barcode, double qty, const Dataset *sku = nullptr);
     // Enters every row of rows (ClothBarCode, GoodsNo, ColorNo, SizeNo, Quantity and the goods'
     // columns); an incomplete row stops with "没有找到该条形码:<code>！", rows before it stay.
     bool AddBarcodesFromDataSet(const Dataset &rows);
