@@ -375,7 +375,7 @@ TEST_P(BaseListsTest, CardQuickQueryFindsCardsOfEveryIssuer)
         SCOPED_TRACE(std::string(c.code) + "/" + c.name + "/" + c.phone);
         for (const auto &[edit, text] : {std::pair{list->edtCode, c.code}, std::pair{list->edtName, c.name}, std::pair{list->edtPhone, c.phone}}) {
             edit->clear();
-            QTest::keyClicks(edit, QString::fromUtf8(text));
+            typeText(edit, QString::fromUtf8(text));
         }
         QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("btQuery")), Qt::LeftButton);
         EXPECT_EQ(mdtest::sortedKeys(list->dtsBaseData, QStringLiteral("CardNo")), c.keys);
