@@ -21,6 +21,7 @@
 #include "tavro/warehouse/registerforms.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dateinput.h"
+#include "tavro/test/booksbalance.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -540,6 +541,8 @@ TEST_P(Ledgers, TheReportsAddUpToTheStockAndTheCardsOverEveryKindOfDocument)
 {
     for (const char *module : {"846011", "846005", "846012", "846003"})
         grant(module, "01");
+    // Only what the engine posts: the fixture's hand-made documents go.
+    db().execBatch(QStringLiteral("DELETE FROM CKJHCheck; DELETE FROM JHPay"));
     exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K7", "CK07", "北仓"}, {"K8", "CK08", "南仓"}});
     exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions, CombineFlag, StopFlag) VALUES (?,?,?,?,0,?,0)",
          {{"G7", "SP071", "外套", 10.0, 0}, {"G8", "SP081", "围巾", 5.0, 0}, {"G9", "SP091", "套装", 0.0, 1}});
@@ -583,6 +586,18 @@ TEST_P(Ledgers, TheReportsAddUpToTheStockAndTheCardsOverEveryKindOfDocument)
                 ds.setValue(QStringLiteral("RealQuantity"), l.quantity);
             }
             ds.post();
+            // Goods kept without colours and sizes move their generic cell.
+            Dataset &cs = d.colorSize();
+            cs.append();
+            cs.setValue(QStringLiteral("SerialNo"), serial);
+            cs.setValue(QStringLiteral("ColorNo"), QStringLiteral("001"));
+            cs.setValue(QStringLiteral("SizeNo"), QStringLiteral("001"));
+            cs.setValue(QStringLiteral("Quantity"), l.quantity);
+            if (cs.hasField(QStringLiteral("RealQuantity"))) {
+                cs.setValue(QStringLiteral("AccountQuantity"), 0.0);
+                cs.setValue(QStringLiteral("RealQuantity"), l.quantity);
+            }
+            cs.post();
         }
         d.save();
         d.approve();
@@ -599,8 +614,10 @@ TEST_P(Ledgers, TheReportsAddUpToTheStockAndTheCardsOverEveryKindOfDocument)
     post(otherInOutKind(), {{"StoreNo", "K8"}, {"InOutFlag", 1}, {"InOutTypeNo", 72}}, {{"G7", 1, 10}});
     post(lossKind(), {{"StoreNo", "K7"}}, {{"G8", 1, 5}});
     post(stockCheckKind(), {{"StoreNo", "K7"}}, {{"G8", 1, 5}});
-    post(assemblyKind(), {{"StoreNo", "K7"}, {"GoodsNo", "G9"}, {"Quantity", 1.0}, {"CKPrice", 10.0}}, {{"G7", 1, 10}});
-    post(disassemblyKind(), {{"StoreNo", "K7"}, {"GoodsNo", "G9"}, {"Quantity", 1.0}, {"CKPrice", 10.0}}, {{"G7", 1, 10}});
+    post(assemblyKind(), {{"StoreNo", "K7"}, {"GoodsNo", "G9"}, {"ColorNo", "001"}, {"SizeNo", "001"}, {"Quantity", 1.0}, {"CKPrice", 10.0}},
+         {{"G7", 1, 10}});
+    post(disassemblyKind(), {{"StoreNo", "K7"}, {"GoodsNo", "G9"}, {"ColorNo", "001"}, {"SizeNo", "001"}, {"Quantity", 1.0}, {"CKPrice", 10.0}},
+         {{"G7", 1, 10}});
     // The shop delivers 1 of SP081 and 2 of SP071 from 南仓; the second delivery is reversed.
     db::ensureWebShopWorkTables(db());
     exec("DELETE FROM B2CSysSet");
@@ -683,6 +700,12 @@ TEST_P(Ledgers, TheReportsAddUpToTheStockAndTheCardsOverEveryKindOfDocument)
             EXPECT_DOUBLE_EQ(ledgerTotal->dtsReport.toDouble(QStringLiteral("EnAmount")), cards.value(r, 1).toDouble());
         }
     }
+    EXPECT_BOOKS_BALANCE(db());
+    // Every stock row the documents wrote holds its value at its cost.
+    test::BooksBalanceOptions withValue;
+    withValue.stockValue = true;
+    for (const QString &fault : test::booksBalanceFaults(db(), withValue))
+        ADD_FAILURE() << fault.toStdString();
 }
 
 // The monthly sales: the stock at the month's start, its sales and returns at cost, the net sale
