@@ -139,18 +139,8 @@ TfrmCKMove::TfrmCKMove(const FormCreateArgs &args) : TfrmStockBill(args, documen
 
 void TfrmCKMove::N20Click()
 {
-    if (dtsDetailCS.isEmpty()) {
-        ShowHintBox(QStringLiteral("数据为空，没有条码！"));
-        return;
-    }
-    const QString no = HeaderText(QStringLiteral("OrderNo"));
-    formRegistry().runModal(QStringLiteral("TfrmPrintBarcode"), this, [no](QWidget *w) {
-        if (auto *labels = dynamic_cast<masterdata::TfrmPrintBarcode *>(w)) {
-            labels->strBTableDetail = QStringLiteral("CKMoveDetail");
-            labels->strBTableDetailCS = QStringLiteral("CKMoveDetailCS");
-            labels->strBOrderNo = no;
-        }
-    });
+    masterdata::PrintDocumentBarcodes(this, !dtsDetailCS.isEmpty(), QStringLiteral("CKMoveDetail"), QStringLiteral("CKMoveDetailCS"),
+                                      HeaderText(QStringLiteral("OrderNo")));
 }
 
 // ============================================================== TfrmCKOtherInOut

@@ -173,7 +173,9 @@ TEST_P(PurchaseReceiptTest, TakeOverProposesTheOpenRemainderAndThePrepaymentOnce
     Document second(session(), warehousePurchaseKind());
     second.newDocument();
     ASSERT_TRUE(FillFromSourceOrder(second, order));
-    EXPECT_EQ(second.header().value(0, QStringLiteral("OrderPreAmt")).toDouble(), 0);
+    // The first receipt, not settled at approval, did not keep the prepayment: it is still free.
+    EXPECT_EQ(num(QStringLiteral("SELECT OrderPreAmt FROM CKJHCheck WHERE OrderNo=?"), Params{first}), 0);
+    EXPECT_EQ(second.header().value(0, QStringLiteral("OrderPreAmt")).toDouble(), 100);
     ASSERT_EQ(second.lines().rowCount(), 1);
     EXPECT_EQ(second.lines().value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G1"));
     EXPECT_EQ(second.lines().value(0, QStringLiteral("Quantity")).toDouble(), 4);
