@@ -1,7 +1,9 @@
 # Upgrade package format, and the data files the build puts into the program home:
-#   <home>/Data/Tavr.dat   default account-set backup (new account sets and the default demo set)
-#   <home>/Data/yszt.dat   demo account-set backup ("演示数据"): the default set with the rows of
-#                          database/demo/*.sql, one readable file per subsystem, run in name order
+#   <home>/Data/Tavr.dat   template account-set backup (new "正式数据" sets)
+#   <home>/Data/yszt.dat   demo account-set backup (the first start's default set and new "演示数据"
+#                          sets): the template with the rows of database/demo/*.sql, one readable
+#                          file per subsystem, run in name order; bench/ then closes its till days
+#                          and adds the generator's documents
 #   <home>/Upgrade.dat     upgrade package (schema scripts and system metadata)
 # <home> is the folder the executables are written to: CMAKE_RUNTIME_OUTPUT_DIRECTORY when the
 # project sets one, else <build>/bin. Both files are rebuilt whenever the tool is, which is

@@ -1,9 +1,9 @@
-// Builds the data files that ship beside the programs: the default account-set backup ("Tavr.dat",
-// restored by the account-set creation and the default demo set) and the upgrade package
-// ("Upgrade.dat"). Both come from a fresh account set on the embedded engine in a temporary
+// Builds the data files that ship beside the programs: the template account-set backup ("Tavr.dat",
+// restored by the account-set creation) and the upgrade package ("Upgrade.dat"). Both come from a fresh account set on the embedded engine in a temporary
 // folder, so they always match the migrations and module SQL compiled into this build.
 //
-// The demo backup ("yszt.dat") is a second fresh set filled with the shipped demo rows.
+// The demo backup ("yszt.dat", the first start's default set) is a second fresh set filled with the
+// shipped demo rows.
 //
 //   tavro_make_demo --backup <Data/Tavr.dat> [--package <Upgrade.dat>] [--demo <Data/yszt.dat>]
 
