@@ -101,6 +101,13 @@ TEST_P(BackupDialogs, TheRestorePutsTheBackupInPlaceOfTheSet)
     ASSERT_TRUE(QFile::exists(file));
     exec("DELETE FROM JBStore");
 
+    // A plain operator granted the window is refused before anything is asked.
+    messages.clear();
+    run(QStringLiteral("NXTRestore"), file, {QMessageBox::Yes});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("只有系统管理员才拥有此功能！")});
+    EXPECT_EQ(count(db(), QStringLiteral("JBStore")), 0);
+    logInAdministrator();
+
     // No at the warning changes nothing.
     messages.clear();
     run(QStringLiteral("NXTRestore"), file, {QMessageBox::No});

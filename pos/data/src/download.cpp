@@ -26,14 +26,27 @@ void Downloader::reportTableError(const QString &table, const QString &text)
         m_tableError(message);
 }
 
+namespace {
+
+// The new mark: the highest change number of the rows read, a row without one counting as 0 (a
+// single such row must not take the mark back to the start).
+qint64 highestMark(const Dataset &rows)
+{
+    const int f = rows.fieldIndex(QStringLiteral("DownLogNo"));
+    qint64 mark = 0;
+    for (int r = 0; f >= 0 && r < rows.rowCount(); ++r)
+        mark = qMax(mark, rows.value(r, f).toLongLong());
+    return mark;
+}
+
+} // namespace
+
 qint64 Downloader::copyRows(const QString &table, const QString &serverSql, const Params &params)
 {
     const Dataset rows = m_server.query(serverSql, params);
     m_rows += rows.rowCount();
     ExecInsertForAllRows(m_local, BuildInsertSQL(m_local, table, rows.fieldNames()), rows);
-    if (rows.isEmpty() || !rows.hasField(QStringLiteral("DownLogNo")))
-        return 0;
-    return rows.value(rows.rowCount() - 1, QStringLiteral("DownLogNo")).toLongLong();
+    return highestMark(rows);
 }
 
 void Downloader::DownloadTable(const QString &table, const QString &keyField, DownloadMode mode)
@@ -43,7 +56,7 @@ void Downloader::DownloadTable(const QString &table, const QString &keyField, Do
     if (mode == DownloadMode::Whole) {
         Transaction t(m_local);
         m_local.exec(QStringLiteral("DELETE FROM ") + table);
-        const qint64 mark = copyRows(table, QStringLiteral("SELECT * FROM %1 ORDER BY DownLogNo").arg(table), {});
+        const qint64 mark = copyRows(table, QStringLiteral("SELECT * FROM %1 ORDER BY COALESCE(DownLogNo,0)").arg(table), {});
         SetDownLogNo(m_local, table, mark);
         t.commit();
         return;
@@ -52,9 +65,9 @@ void Downloader::DownloadTable(const QString &table, const QString &keyField, Do
     // Rows carrying the mark itself come again: a writer may have raised a second row to the same
     // number after the last run read the first.
     const Dataset rows = m_server.query(
-        QStringLiteral("SELECT * FROM %1 WHERE COALESCE(DownLogNo,0)>=? ORDER BY DownLogNo").arg(table), Params{mark});
+        QStringLiteral("SELECT * FROM %1 WHERE COALESCE(DownLogNo,0)>=? ORDER BY COALESCE(DownLogNo,0)").arg(table), Params{mark});
     m_rows += rows.rowCount();
-    const qint64 newMark = rows.isEmpty() ? 0 : rows.value(rows.rowCount() - 1, QStringLiteral("DownLogNo")).toLongLong();
+    const qint64 newMark = highestMark(rows);
     try {
         Transaction t(m_local);
         {
@@ -76,7 +89,7 @@ void Downloader::FillGoodsTemp(DownloadMode mode)
     Transaction t(m_local);
     m_local.exec(QStringLiteral("DELETE FROM GoodsTemp"));
     if (mode == DownloadMode::Incremental) {
-        const Dataset goods = m_server.query(QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE COALESCE(DownLogNo,0)>=? ORDER BY DownLogNo"),
+        const Dataset goods = m_server.query(QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE COALESCE(DownLogNo,0)>=? ORDER BY COALESCE(DownLogNo,0)"),
                                              Params{GetDownLogNo(m_local, QStringLiteral("JBGoods"))});
         ExecInsertForAllRows(m_local, QStringLiteral("INSERT INTO GoodsTemp (GoodsNo) VALUES (:GoodsNo)"), goods);
     }

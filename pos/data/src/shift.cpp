@@ -19,6 +19,19 @@ QString dateTimeText(const QDateTime &t)
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// The configuration file's copy of the shift state, written after the till's file has it.
+void writeShiftState()
+{
+    const ShiftState &sh = Shift();
+    IniFile ini(Till().strIniFile);
+    if (sh.shiftOpen()) {
+        ini.WriteString(kShiftSection, QStringLiteral("OnOverOrderNo"), sh.strOnOverOrderNo);
+        ini.WriteString(kShiftSection, QStringLiteral("OnDate"), dateTimeText(sh.dtOnDate));
+        ini.WriteString(kShiftSection, QStringLiteral("OnOperatorNo"), sh.strOnOperatorNo);
+    }
+    ini.WriteString(kShiftSection, QStringLiteral("OverFlag"), sh.shiftOpen() ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
 } // namespace
 
 bool OpenShift(double boxAmount)
@@ -32,19 +45,40 @@ bool OpenShift(double boxAmount)
         return false;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    DMFM().conClient.exec(QStringLiteral("INSERT INTO QTOnOverOrder (OrderNo, ShopNo, CashierNo, OnTime, OnBoxAmount, SaleAmount, GetAmount, "
-                                         "OverFlag, OverAmount) VALUES (?, ?, ?, ?, ?, 0, 0, 0, ?)"),
-                          Params{number, t.strShopNo, t.strCashierNo, now, boxAmount, boxAmount});
+    Connection &local = DMFM().conClient;
+    // The shift row is the truth: committed first, the configuration file follows it.
+    Transaction tx(local);
+    local.exec(QStringLiteral("INSERT INTO QTOnOverOrder (OrderNo, ShopNo, CashierNo, OnTime, OnBoxAmount, SaleAmount, GetAmount, "
+                              "OverFlag, OverAmount) VALUES (?, ?, ?, ?, ?, 0, 0, 0, ?)"),
+               Params{number, t.strShopNo, t.strCashierNo, now, boxAmount, boxAmount});
+    tx.commit();
     sh.strOnOverOrderNo = number;
     sh.intOverFlag = 0;
     sh.dtOnDate = now;
     sh.strOnOperatorNo = t.strCashierNo;
-    IniFile ini(t.strIniFile);
-    ini.WriteString(kShiftSection, QStringLiteral("OnOverOrderNo"), number);
-    ini.WriteString(kShiftSection, QStringLiteral("OverFlag"), QStringLiteral("0"));
-    ini.WriteString(kShiftSection, QStringLiteral("OnDate"), dateTimeText(now));
-    ini.WriteString(kShiftSection, QStringLiteral("OnOperatorNo"), t.strCashierNo);
+    writeShiftState();
     return true;
+}
+
+void LoadShiftState()
+{
+    Connection &local = DMFM().conClient;
+    if (!local.isOpen())
+        return;
+    ShiftState &sh = Shift();
+    const Dataset open = local.query(QStringLiteral("SELECT OrderNo, CashierNo, OnTime FROM QTOnOverOrder WHERE OverFlag=0 "
+                                                    "ORDER BY OnTime DESC, OrderNo DESC LIMIT 1"));
+    const ShiftState before = sh;
+    if (!open.isEmpty()) {
+        sh.strOnOverOrderNo = open.text(QStringLiteral("OrderNo"));
+        sh.intOverFlag = 0;
+        sh.dtOnDate = open.toDateTime(QStringLiteral("OnTime"));
+        sh.strOnOperatorNo = open.text(QStringLiteral("CashierNo"));
+    } else {
+        sh.intOverFlag = 1;
+    }
+    if (sh.intOverFlag != before.intOverFlag || sh.strOnOverOrderNo != before.strOnOverOrderNo || sh.strOnOperatorNo != before.strOnOperatorNo)
+        writeShiftState();
 }
 
 void AddShiftAmount(const QString &shiftNo, const QString &field, double amount, bool alsoSales)
@@ -102,10 +136,14 @@ QStringList CloseShift()
         SettleShiftPending();
     } catch (const UserError &) {
     }
-    local.exec(QStringLiteral("UPDATE QTOnOverOrder SET OverFlag=1, OverTime=? WHERE OrderNo=?"),
-               Params{QDateTime::currentDateTime(), sh.strOnOverOrderNo});
-    IniWriteString(Till().strIniFile, kShiftSection, QStringLiteral("OverFlag"), QStringLiteral("1"));
+    {
+        Transaction tx(local);
+        local.exec(QStringLiteral("UPDATE QTOnOverOrder SET OverFlag=1, OverTime=? WHERE OrderNo=?"),
+                   Params{QDateTime::currentDateTime(), sh.strOnOverOrderNo});
+        tx.commit();
+    }
     sh.intOverFlag = 1;
+    writeShiftState();
     const Dataset d = local.query(QStringLiteral("SELECT * FROM QTOnOverOrder WHERE OrderNo=?"), Params{sh.strOnOverOrderNo});
     QStringList lines;
     if (d.isEmpty())

@@ -1,4 +1,5 @@
 #include "tavro/pos/tillconfig.h"
+#include "tavro/pos/shift.h"
 
 #include "tavro/pos/posdata.h"
 #include "tavro/platform/scrambler.h"
@@ -133,6 +134,7 @@ void InitShopInfo()
         o.intWXBarShow = 0;
 
     sh.strOnOperatorNo = read(kSys, QStringLiteral("OnOperatorNo"));
+    LoadShiftState();
 
     Connection &c = workConnection();
     const Dataset shop = c.query(QStringLiteral("SELECT ShopNo, ShopCode, ShopName FROM QTShop WHERE ShopNo=?"), Params{shopNo});

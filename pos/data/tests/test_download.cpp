@@ -115,6 +115,28 @@ TEST_P(DownloadTest, ASecondRunFetchesOnlyWhatChangedSinceTheMark)
     EXPECT_EQ(localCount(QStringLiteral("JBCGroupDetail"), QStringLiteral("CGroupNo='CG1'")), 2);
 }
 
+// A goods without a change number counts as 0 on both engines (PostgreSQL sorts Nulls last): the
+// mark stays at the highest number, whole or incremental, and the next run fetches only the goods
+// carrying it and their barcodes.
+TEST_P(DownloadTest, AGoodsWithoutAChangeNumberKeepsTheMark)
+{
+    connectAndOpen();
+    conn->exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CGroupNo) VALUES ('N', 'N', '无号', 'CG1')"));
+    for (const DownloadMode mode : {DownloadMode::Whole, DownloadMode::Incremental}) {
+        Run r(server(), local());
+        r.d.DownloadBaseData(mode, true);
+        EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(GetDownLogNo(local(), QStringLiteral("JBGoods")), 3);
+        EXPECT_EQ(localCount(QStringLiteral("JBGoods")), 4);
+    }
+    Run r(server(), local());
+    r.d.FillGoodsTemp(DownloadMode::Incremental);
+    EXPECT_EQ(localKeys(QStringLiteral("SELECT GoodsNo FROM GoodsTemp")), QStringList{QStringLiteral("C")});
+    r.d.DownloadTable(QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), DownloadMode::Incremental);
+    EXPECT_EQ(r.d.rowsFetched(), 1);
+    EXPECT_EQ(GetDownLogNo(local(), QStringLiteral("JBGoods")), 3);
+}
+
 TEST_P(DownloadTest, RowsDeletedOnTheServerStayUntilAWholeDownload)
 {
     conn->exec(QStringLiteral("INSERT INTO QTShopTem (ShopTemNo, ShopTemCode, ShopTemName, ShopNo, DownLogNo) VALUES ('T1', '01', '女装', 'S1', 2)"));

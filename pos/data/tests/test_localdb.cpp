@@ -3,6 +3,7 @@
 #include "tavro/pos/localdb.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/pos/shift.h"
 #include "tavro/platform/inifile.h"
 #include "tavro/test/engines.h"
 
@@ -187,6 +188,62 @@ TEST_F(LocalDbTest, AClearKilledAtAnyStatementLeavesAllOrNothing)
             break;
         }
         local.close();
+    }
+}
+
+// One till program per home: a second is refused while the first runs; a lock left by a till
+// that died is taken over.
+TEST_F(LocalDbTest, OneTillProgramPerHome)
+{
+    const QString lock = folder + QStringLiteral("/QTTavro.lock");
+    const auto other = [&](bool hold) {
+        QProcess child;
+        child.start(QStringLiteral(TAVRO_POS_CHILD), {QStringLiteral("lock"), lock, hold ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("0")});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    };
+    EXPECT_EQ(other(true), -1);   // died holding it
+    ASSERT_TRUE(LockTillHome(lock));
+    EXPECT_TRUE(LockTillHome(lock));   // this program holds it already
+    EXPECT_EQ(other(false), 3);
+}
+
+// A till killed at any point of opening or handing over a shift restarts in one state: the
+// shift the till's file holds open (or none), and the configuration file says the same.
+TEST_F(LocalDbTest, AShiftKilledAtAnyPointRestartsInOneState)
+{
+    local.close();
+    for (int killAt = 1;; ++killAt) {
+        ASSERT_LT(killAt, 30);
+        QProcess child;
+        child.start(QStringLiteral(TAVRO_POS_CHILD), {QStringLiteral("shift"), file, ini, QString::number(killAt)});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const bool finished = child.exitStatus() == QProcess::NormalExit;
+        ASSERT_TRUE(!finished || child.exitCode() == 0) << child.readAllStandardOutput().toStdString();
+        // The start: the configuration file as it was left, then the till's file.
+        ASSERT_TRUE(OpenLocalDatabase(file));
+        Till().strIniFile = ini;
+        ShiftState &sh = Shift();
+        sh = ShiftState();
+        sh.intOverFlag = IniFile(ini).ReadInteger(QStringLiteral("SysSet"), QStringLiteral("OverFlag"), 1);
+        sh.strOnOverOrderNo = IniFile(ini).ReadString(QStringLiteral("SysSet"), QStringLiteral("OnOverOrderNo"), QString());
+        LoadShiftState();
+        Connection &c = DMFM().conClient;
+        const QString open = c.scalar(QStringLiteral("SELECT OrderNo FROM QTOnOverOrder WHERE OverFlag=0")).toString();
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM QTOnOverOrder WHERE OverFlag=0")).toInt(), open.isEmpty() ? 0 : 1);
+        EXPECT_EQ(sh.shiftOpen(), !open.isEmpty()) << "kill at " << killAt;
+        EXPECT_EQ(IniFile(ini).ReadInteger(QStringLiteral("SysSet"), QStringLiteral("OverFlag"), 1), open.isEmpty() ? 1 : 0) << "kill at " << killAt;
+        if (!open.isEmpty()) {
+            EXPECT_EQ(sh.strOnOverOrderNo, open) << "kill at " << killAt;
+            EXPECT_EQ(IniFile(ini).ReadString(QStringLiteral("SysSet"), QStringLiteral("OnOverOrderNo"), QString()), open);
+            // Its handover finds the shift and sums it up.
+            const QStringList summary = CloseShift();
+            ASSERT_EQ(summary.size(), 10) << "kill at " << killAt;
+            EXPECT_EQ(summary.first().toDouble(), 100);
+        }
+        c.close();
+        if (finished)
+            break;
     }
 }
 

@@ -70,8 +70,16 @@ TEST_P(TillConfigTest, OnlyTheExactTextsSwitchFlags)
     set("SysSet", "OnDate", QStringLiteral("2024-03-12 08:30:00"));
     InitShopInfo();
     EXPECT_EQ(Options().intWXBarShow, 0);
+    // The till's file holds no open shift: it is the truth, and the file's copy follows it.
+    EXPECT_FALSE(Shift().shiftOpen());
+    EXPECT_EQ(IniReadString(iniFile, QStringLiteral("SysSet"), QStringLiteral("OverFlag")), QStringLiteral("1"));
+    local().exec(QStringLiteral("INSERT INTO QTOnOverOrder (OrderNo, CashierNo, OnTime, OverFlag) VALUES ('JB1', 'C1', ?, 0)"),
+                 Params{QDateTime(QDate(2024, 3, 12), QTime(8, 30))});
+    InitShopInfo();
     EXPECT_TRUE(Shift().shiftOpen());
+    EXPECT_EQ(Shift().strOnOverOrderNo, QStringLiteral("JB1"));
     EXPECT_EQ(Shift().dtOnDate, QDateTime(QDate(2024, 3, 12), QTime(8, 30)));
+    EXPECT_EQ(IniReadString(iniFile, QStringLiteral("SysSet"), QStringLiteral("OverFlag")), QStringLiteral("0"));
 
     set("Options", "AmountPoint", QStringLiteral("two"));
     try {

@@ -6,6 +6,7 @@
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/queryforms.h"
 #include "tavro/pos/saleforms.h"
+#include "tavro/pos/salesave.h"
 #include "tavro/pos/settingsforms.h"
 #include "tavro/pos/shiftforms.h"
 #include "tavro/platform/inifile.h"
@@ -247,6 +248,10 @@ void TfrmMain::closeShift()
     ShowModal(&summary);
     if (!summary.blnClosed)
         return;
+    // The closed shift and the sales saved offline go to the server now, so the back office's
+    // handover and day reports have them.
+    if (Till().blnNetMode)
+        RunGuarded([] { UploadLocalData([](const QString &q) { return ask(q); }); });
     // The next cashier logs in; until then the till shows no window.
     hide();
     Till().resetLogin();
@@ -268,6 +273,8 @@ void TfrmMain::openSale()
     }
     TfrmQTSale sale(this);
     ShowModal(&sale);
+    // The sale screen may have switched the work mode.
+    updateModeCaption();
 }
 
 void TfrmMain::openSettings()
@@ -438,6 +445,11 @@ bool TfrmMain::InitConnectToServer()
 
 bool TfrmMain::IniMain()
 {
+    // Two programs on one home would share its file, its numbers and its uploads.
+    if (!LockTillHome()) {
+        ShowMessageBox(QStringLiteral("收银程序已经在运行，同一目录下不能再次启动！"), QStringLiteral("错误"), QMessageBox::Critical);
+        return false;
+    }
     TillState &t = Till();
     t.blnDownloading = false;
     t.blnNetMode = false;

@@ -1,11 +1,14 @@
 // The till from its start to the main window, as a cashier goes through it, on both server
 // engines: connected and offline starts, shop selection, login, download, the main window's shift
 // commands, handover, the work-mode switch, the close check and clearing a till's data.
+#include "keycashier.h"
 #include "postest.h"
 
 #include "tavro/pos/download.h"
 #include "tavro/pos/localdb.h"
 #include "tavro/pos/mainwindow.h"
+#include "tavro/pos/sale.h"
+#include "tavro/pos/salesave.h"
 #include "tavro/pos/shift.h"
 #include "tavro/pos/startforms.h"
 #include "tavro/pos/tillconfig.h"
@@ -232,7 +235,9 @@ TEST_P(StartupTest, ShiftsHandoverAndTheCloseCheck)
     QTest::keyClick(&main, Qt::Key_F3);
     EXPECT_TRUE(hiddenDuringLogin);
     EXPECT_FALSE(Shift().shiftOpen());
-    EXPECT_EQ(local().scalar(QStringLiteral("SELECT OverFlag FROM QTOnOverOrder")).toInt(), 1);
+    // Connected: the closed shift went to the server.
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT OverFlag FROM QTOnOverOrder")).toInt(), 1);
+    EXPECT_EQ(localCount(QStringLiteral("QTOnOverOrder")), 0);
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(main.isVisible());
 
@@ -246,6 +251,58 @@ TEST_P(StartupTest, ShiftsHandoverAndTheCloseCheck)
     QTest::keyClick(&main, Qt::Key_F3);
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(main.isVisible());
+}
+
+// A connected till's handover takes the closed shift and the sales made offline in it to the
+// server, with the cashier at the keyboard on the real windows.
+TEST_P(StartupTest, AConnectedHandoverUploadsTheShiftAndTheOfflineSales)
+{
+    TfrmMain main;
+    int ended = 0;
+    main.terminate = [&] { ++ended; };
+    {
+        // The start-up is not what this test is about.
+        RecordingScope boxes;
+        Cashier c;
+        usual(c, 1, QStringLiteral("01"), QStringLiteral("1"));
+        ASSERT_TRUE(main.IniMain());
+    }
+    main.show();
+    // The start's download runs in the background.
+    for (int i = 0; i < 500 && Till().blnDownloading; ++i)
+        QTest::qWait(20);
+    KeyCashier k;
+    k.on(QStringLiteral("frmGetBoxMoney"), KeyCashier::type(QStringLiteral("200")));
+    k.on(QStringLiteral("当班操作完成，您可以开始销售了！"), KeyCashier::press(Qt::Key_Return));
+    QTest::keyClick(&main, Qt::Key_F2);
+    ASSERT_TRUE(Shift().shiftOpen());
+
+    k.on(QStringLiteral("当前为连网模式，是否要切换到断网模式？"), KeyCashier::press(Qt::Key_Return));
+    QTest::keyClick(&main, Qt::Key_F8);
+    ASSERT_FALSE(Till().blnNetMode);
+    SaleEngine sale;
+    sale.NewSale();
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("G1"), QString(), false, 100, 30, 1))
+        << k.shown.join(u'|').toStdString() << localCount(QStringLiteral("JBGoods"));
+    sale.RecalcSaleTotals();
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), sale.realAmount());
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    k.on(QStringLiteral("当前为断网模式，是否要切换到连网模式？"), KeyCashier::press(Qt::Key_Return));
+    QTest::keyClick(&main, Qt::Key_F8);
+    ASSERT_TRUE(Till().blnNetMode);
+
+    k.on(QStringLiteral("是否要进行交班操作?"), KeyCashier::press(Qt::Key_Return));
+    k.on(QStringLiteral("frmShowOverMsg"), KeyCashier::press(Qt::Key_Escape));
+    k.on(QStringLiteral("frmConnectToServer"), KeyCashier::press(Qt::Key_Escape));
+    QTest::keyClick(&main, Qt::Key_F3);
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM QTOnOverOrder")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(conn->scalar(QStringLiteral("SELECT OnBoxAmount FROM QTOnOverOrder")).toDouble(), 200);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(conn->scalar(QStringLiteral("SELECT RealAmount FROM QTSaleOrder")).toDouble(), 30);
+    EXPECT_EQ(localCount(QStringLiteral("QTSaleORder")), 0);
+    EXPECT_EQ(localCount(QStringLiteral("QTOnOverOrder")), 0);
 }
 
 TEST_P(StartupTest, PasswordChangeAndDownloadFromTheMainWindow)

@@ -4,6 +4,7 @@
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/sale.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/documents/document.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/services/retail.h"
 
@@ -37,7 +38,37 @@ QDateTime dayStart(const QDate &d)
     return QDateTime(d, QTime(0, 0));
 }
 
+// A till sale as the document engine sees one: its values are checked as every document's.
+const documents::DocumentKind &tillSaleKind()
+{
+    static const documents::DocumentKind kind = [] {
+        documents::DocumentKind k;
+        k.moduleNo = QStringLiteral("frmQTSale");
+        k.caption = QStringLiteral("销售单");
+        k.headerTable = QStringLiteral("QTSaleOrder");
+        k.lineTable = QStringLiteral("QTSaleOrderDetail");
+        const char *const captions[][2] = {
+            {"quantity", "数量"}, {"price", "价格"}, {"origprice", "参考价"}, {"ckprice", "成本价"}, {"discount", "折扣(%)"},
+            {"amount", "金额"}, {"ckamount", "成本金额"}, {"addmoney", "加价"}, {"memo", "备注"}, {"realamount", "实收金额"},
+            {"cashamount", "现金"}, {"cardamount", "储值卡"}, {"bankcardamount", "银行卡"}, {"card1amount", "现金卷"},
+            {"wxamount", "微信/支付宝"}, {"adjustamount", "抹零"}, {"backamount", "找零"},
+        };
+        for (const auto &c : captions)
+            k.fieldCaptions.insert(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]));
+        return k;
+    }();
+    return kind;
+}
+
 } // namespace
+
+QString CheckSaleOrder(Connection &conn, const Dataset &dtsMain, const Dataset &dtsDetail)
+{
+    documents::Session session;
+    session.conn = &conn;
+    Dataset header = dtsMain, lines = dtsDetail, none;
+    return documents::Document(session, tillSaleKind(), header, lines, none).validate().message;
+}
 
 double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBooking &booking, bool onServer)
 {
@@ -68,9 +99,10 @@ double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBook
                       params);
     } else {
         const double paid = dtsMain.value(0, QStringLiteral("CardAmount")).toDouble();
-        // A payment never takes the stored value below zero, also when another till paid from
-        // the card since it was read.
-        Params params{realAmount, delta, paid, card, paid, paid};
+        // A payment at the till never takes the stored value below zero, also when another till
+        // paid from the card since it was read; an uploaded sale is booked as it happened.
+        const double covered = booking.uploaded ? 0 : paid;
+        Params params{realAmount, delta, paid, card, covered, paid};
         if (giftsChecked)
             params << booking.giftPointsUsed;
         n = conn.exec(QStringLiteral("UPDATE QTCards SET TotalSaleAmount=COALESCE(TotalSaleAmount,0)+?, TotalSaleCount=COALESCE(TotalSaleCount,0)+1, "
@@ -148,12 +180,29 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
     return ok;
 }
 
+namespace {
+
+// The save itself: the reason it failed ("" when saved), nothing written then.
+QString saveSale(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift, const CardBooking &booking, bool onServer);
+
+} // namespace
+
 bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift, const CardBooking &booking, bool onServer)
 {
     if (dtsMain.rowCount() >= 2) {
         tellError(QStringLiteral("主表记录有多条，保存失败！"));
         return false;
     }
+    const QString failure = saveSale(dtsMain, dtsDetail, addToShift, booking, onServer);
+    if (!failure.isEmpty())
+        tellError(QStringLiteral("保存单据错误！原因：") + failure, QString());
+    return failure.isEmpty();
+}
+
+namespace {
+
+QString saveSale(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift, const CardBooking &booking, bool onServer)
+{
     Connection &conn = connectionFor(onServer);
     Connection &local = DMFM().conClient;
     const QString orderNo = dtsMain.value(0, QStringLiteral("OrderNo")).toString();
@@ -164,6 +213,9 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
     // counts the sale (SettleShiftPending) once it sees the server has it.
     const bool noted = onServer && addToShift;
     try {
+        const QString invalid = CheckSaleOrder(conn, dtsMain, dtsDetail);
+        if (!invalid.isEmpty())
+            throw UserError(invalid);
         if (noted) {
             SettleShiftPending();
             Transaction note(local);
@@ -178,14 +230,17 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
             note.commit();
         }
     } catch (const UserError &e) {
-        tellError(QStringLiteral("保存单据错误！原因：") + e.text(), QString());
-        return false;
+        return e.text();
     }
     try {
         std::optional<Transaction> serverTx;
         if (onServer)
             serverTx.emplace(conn);
-        Transaction localTx(local);
+        // The till's file takes part only where the sale writes to it: an upload holding its
+        // lock while the server waits for another upload's commit would stall both.
+        std::optional<Transaction> localTx;
+        if (!onServer || addToShift)
+            localTx.emplace(local);
         insertAll(conn, QStringLiteral("QTSaleOrder"), dtsMain);
         insertAll(conn, QStringLiteral("QTSaleOrderDetail"), dtsDetail);
         if (onServer && Options().XSTotal)
@@ -209,7 +264,8 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
             local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
         if (serverTx)
             serverTx->commit();
-        localTx.commit();
+        if (localTx)
+            localTx->commit();
         if (storedValue && addToShift)
             CurrentSale().fltCardBalance = balance;
     } catch (const UserError &e) {
@@ -221,11 +277,12 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
             } catch (const UserError &) {
             }
         }
-        tellError(QStringLiteral("保存单据错误！原因：") + e.text(), QString());
-        return false;
+        return e.text();
     }
-    return true;
+    return {};
 }
+
+} // namespace
 
 int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, const std::function<void(const QString &)> &progress)
 {
@@ -295,9 +352,21 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
             booking.giftPointsUsed = GetGiftAmountOfOrder(QStringLiteral("QTSaleORder"), QStringLiteral("QTSaleORderDetail"), number);
             booking.cardKind = header.toInt(QStringLiteral("CardKind"));
             booking.noPointAmount = header.toDouble(QStringLiteral("NoPointAmount"));
+            booking.uploaded = true;
             if (!batch)
                 batch.emplace(server);
-            if (!SaveSaleOrder(header, lines, false, booking, true)) {
+            const QString failure = saveSale(header, lines, false, booking, true);
+            // Another upload of this till (a second program, a second press) may have sent the
+            // sale since the server was asked: it is up, once.
+            const auto arrived = [&] {
+                try {
+                    return RecordExists(QStringLiteral("QTSaleOrder"), QStringLiteral("OrderNo"), number, true);
+                } catch (const UserError &) {
+                    return false;
+                }
+            };
+            if (!failure.isEmpty() && !arrived()) {
+                tellError(QStringLiteral("保存单据错误！原因：") + failure, QString());
                 tellHint(QStringLiteral("上传销售单[") + number + QStringLiteral("]失败！"));
                 continue;
             }
@@ -350,7 +419,7 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
         serverTx.commit();
         localTx.commit();
     } catch (const UserError &e) {
-        tellError(QStringLiteral("储值卡冲值失败！原因：") + e.text(), QString());
+        tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "saletest.h"
 
 #include "tavro/pos/tillconfig.h"
+#include "tavro/services/retail.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,22 @@ TEST_P(SaleEngineTest, TimedSpecialHoldsInsideItsWindowAndIsSwitchedOffAfterIt)
         EXPECT_EQ(g.toInt(QStringLiteral("SalesType")), c.salesTypeAfter) << c.goods;
         EXPECT_EQ(!g.isNull(QStringLiteral("SEndDate")), c.datesAfter) << c.goods;
     }
+}
+
+// A timed promotion approved today for today alone: approval writes its end date, and the till
+// sells at the promotion price through that whole day and leaves the goods' special in place.
+TEST_P(SaleEngineTest, ATimedSchemeSellsAtItsPriceOnItsLastDay)
+{
+    addGoods(QStringLiteral("LAST"), 100);
+    addPromotion(QStringLiteral("CX1"), 6, 0, 0, 0, {QStringLiteral("LAST")}, QStringLiteral("S99"));  // the goods carry it
+    server().exec(QStringLiteral("UPDATE QTCXOrderDetail SET SalesPrice=60, SalesQty=0 WHERE OrderNo='CX1'"));
+    services::WritePromotionToGoods(server(), QStringLiteral("CX1"), true);
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("LAST")));
+    EXPECT_DOUBLE_EQ(line(0, "Price").toDouble(), 60);
+    EXPECT_EQ(line(0, "PriceFlag").toInt(), 1);
+    const Dataset g = server().query(QStringLiteral("SELECT SalesType, SEndDate FROM JBGoods WHERE GoodsNo='LAST'"));
+    EXPECT_EQ(g.toInt(QStringLiteral("SalesType")), 1);
+    EXPECT_FALSE(g.isNull(QStringLiteral("SEndDate")));
 }
 
 TEST_P(SaleEngineTest, QuantitySpecialsCountWhatIsLeftAgainstThePiecesOnTheSale)
@@ -293,6 +310,31 @@ TEST_P(SaleEngineTest, SpendRebateAddsOneRebateLineOnce)
     sale.RecalcSaleTotals();
     EXPECT_EQ(sale.dtsDetail.rowCount(), 2);
     EXPECT_DOUBLE_EQ(sale.realAmount(), 410);
+}
+
+// Two spend-and-get-back promotions of the same rebate: each has its own rebate line, and the
+// amount due stays put however often the sale is recalculated.
+TEST_P(SaleEngineTest, TwoRebatePromotionsKeepTheirOwnLines)
+{
+    addGoods(QStringLiteral("ZS001"), 0);
+    addGoods(QStringLiteral("RA"), 250);
+    addGoods(QStringLiteral("RB"), 250);
+    addPromotion(QStringLiteral("CXA"), 4, 200, 20, 0, {QStringLiteral("RA")});
+    addPromotion(QStringLiteral("CXB"), 4, 200, 20, 0, {QStringLiteral("RB")});
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("RA"), QString(), false, 70, 0, 1));
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("RB"), QString(), false, 70, 0, 1));
+    sale.RecalcSaleTotals();
+    sale.SetWholeDiscount(100);
+    for (int pass = 0; pass < 4; ++pass) {
+        sale.RecalcSaleTotals();
+        EXPECT_DOUBLE_EQ(sale.realAmount(), 460) << pass;
+        ASSERT_EQ(sale.dtsDetail.rowCount(), 4) << pass;
+        for (int r = 2; r < 4; ++r) {
+            EXPECT_EQ(line(r, "GoodsNo").toString(), QStringLiteral("ZS001"));
+            EXPECT_DOUBLE_EQ(line(r, "Quantity").toDouble(), -1);
+            EXPECT_EQ(line(r, "CXORderNo").toString(), r == 2 ? QStringLiteral("CXA") : QStringLiteral("CXB"));
+        }
+    }
 }
 
 TEST_P(SaleEngineTest, GiftPiecesAreAddedAsTheyFallDue)

@@ -3,6 +3,7 @@
 // leaves nothing), and the upload that sends each offline sale exactly once.
 #include "saletest.h"
 
+#include "tavro/database/accountdb.h"
 #include "tavro/pos/salelookups.h"
 #include "tavro/pos/salesave.h"
 #include "tavro/pos/shift.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 using namespace tavro;
@@ -63,6 +65,17 @@ protected:
     void goOffline()
     {
         Till().blnNetMode = false;
+    }
+    // What the child till's sale needs: goods A on both sides with 1000 in stock (it posts stock
+    // with each sale) and member card M on both sides.
+    void stockForChildTill()
+    {
+        addGoods(QStringLiteral("A"), 50);
+        addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100);
+        addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0, &local());
+        local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions) VALUES ('A', 'A', 'a', 50, 0)"));
+        server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 1000)"));
+        server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S01', 'A', '001', '001', 1000)"));
     }
 };
 
@@ -328,6 +341,7 @@ TEST_P(SaleSaveTest, SalesPostedToStockAtOnceWhenTheTillSaysSo)
 
 TEST_P(SaleSaveTest, UploadSendsEachOfflineSaleExactlyOnceThroughAnyInterruption)
 {
+    addGoods(QStringLiteral("A"), 100);
     addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0);
     addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0, &local());
     local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100)"));
@@ -386,12 +400,7 @@ TEST_P(SaleSaveTest, UploadSendsEachOfflineSaleExactlyOnceThroughAnyInterruption
 // brings everything over once.
 TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
 {
-    addGoods(QStringLiteral("A"), 50);
-    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100);
-    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0, &local());
-    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions) VALUES ('A', 'A', 'a', 50, 0)"));
-    server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 1000)"));
-    server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S01', 'A', '001', '001', 1000)"));
+    stockForChildTill();
     const ConnectParams p = paramsFor(engine());
     const auto runChild = [&](const char *mode, bool online, int killAt) {
         tavro::test::ForkedChild child(QStringLiteral(TAVRO_SALE_CHILD));
@@ -494,6 +503,38 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
     Options() = TillOptions();
 }
 
+// Two uploads of one till's file at once (a second program, a second press): every sale arrives
+// once, and neither tells the cashier of a failure for a sale the other sent.
+TEST_P(SaleSaveTest, TwoUploadsAtOnceSendEachSaleOnceAndReportNoFailure)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "two programs upload at once only to a shared server";
+    stockForChildTill();
+    goOffline();
+    constexpr int kSales = 60;
+    for (int i = 0; i < kSales; ++i) {
+        sale.NewSale();
+        attachCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 1);
+        ring({{QStringLiteral("A"), 2}});
+        ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    }
+    const ConnectParams p = paramsFor(engine());
+    tavro::test::ForkedChild first(QStringLiteral(TAVRO_SALE_CHILD)), second(QStringLiteral(TAVRO_SALE_CHILD));
+    for (tavro::test::ForkedChild *c : {&first, &second})
+        c->start({QStringLiteral("upload"), iniFile, localFile, p.dataFolder, p.pgDatabase, QStringLiteral("1"), QStringLiteral("0")});
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    for (tavro::test::ForkedChild *c : {&first, &second}) {
+        const QString out = QString::fromUtf8(c->readAllStandardOutput());
+        EXPECT_FALSE(out.contains(QLatin1String("told:"))) << out.toStdString();
+    }
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), kSales);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrderDetail")).toInt(), kSales);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT TotalSaleCount FROM QTCards WHERE CardsCode='M'")).toInt(), kSales);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='A'")).toDouble(), 1000.0 - 2 * kSales);
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 0);
+}
+
 TEST_P(SaleSaveTest, UploadAsksAboutEarlierDaysAndSkipsSalesTheServerHas)
 {
     addGoods(QStringLiteral("A"), 100);
@@ -524,38 +565,149 @@ TEST_P(SaleSaveTest, UploadAsksAboutEarlierDaysAndSkipsSalesTheServerHas)
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTOnOverOrder")).toInt(), 1);
 }
 
-// A sale the server refuses (its stored value was spent at another till meanwhile) stays in the
-// file with its hint; the sales before and after it in the same batch go up.
+// A sale the server refuses (a line of goods it does not know) stays in the file with its hint;
+// the sales before and after it in the same batch go up. A stored-value payment made offline is
+// booked although another till spent the server's balance meanwhile: the card goes below zero.
 TEST_P(SaleSaveTest, ASaleTheServerRefusesStaysLocalAndTheRestOfItsBatchGoesUp)
 {
-    addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 0, 10);
+    addGoods(QStringLiteral("A"), 100);
+    addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 0, 30);
     addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 0, 100, &local());
-    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100)"));
+    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100), ('X', 'X', 'x', 10)"));
     goOffline();
     QStringList numbers;
     for (int i = 0; i < 3; ++i) {
         sale.NewSale();
-        if (i == 1)
+        if (i == 2)
             attachCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 2);
-        ring({{QStringLiteral("A"), 1}});
-        if (i == 1) {
-            sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), 100.0);
-            sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 0.0);
+        ring({{i == 1 ? QStringLiteral("X") : QStringLiteral("A"), 1}});
+        if (i == 2) {
+            sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), 80.0);
+            sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 20.0);
         }
-        ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+        ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true)) << hints.join(u'\n').toStdString();
         numbers << sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
     }
+    EXPECT_DOUBLE_EQ(local().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V'")).toDouble(), 20);
     Till().blnNetMode = true;
     hints.clear();
     EXPECT_EQ(UploadLocalData(), 2);
-    EXPECT_EQ(hints, (QStringList{QStringLiteral("保存单据错误！原因：储值卡余额不足！"), QStringLiteral("上传销售单[") + numbers.at(1) + QStringLiteral("]失败！")}));
+    EXPECT_EQ(hints, (QStringList{QStringLiteral("保存单据错误！原因：第1行的商品“X”不存在！"), QStringLiteral("上传销售单[") + numbers.at(1) + QStringLiteral("]失败！")}));
     const Dataset up = server().query(QStringLiteral("SELECT OrderNo FROM QTSaleOrder ORDER BY OrderNo"));
     ASSERT_EQ(up.rowCount(), 2);
     EXPECT_EQ(up.value(0, QStringLiteral("OrderNo")).toString(), numbers.at(0));
     EXPECT_EQ(up.value(1, QStringLiteral("OrderNo")).toString(), numbers.at(2));
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrderDetail")).toInt(), 2);
     EXPECT_EQ(local().scalar(QStringLiteral("SELECT OrderNo FROM QTSaleORder")).toString(), numbers.at(1));
-    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V'")).toDouble(), 10);
+    const Dataset v = card(QStringLiteral("V"), server());
+    EXPECT_DOUBLE_EQ(v.toDouble(QStringLiteral("Amount")), -50);
+    EXPECT_EQ(v.toInt(QStringLiteral("TotalSaleCount")), 1);
+    // At the till the card now pays nothing more.
+    Dataset more = sale.dtsMain;
+    more.setValue(0, QStringLiteral("CardAmount"), 1.0);
+    EXPECT_THROW(UpdateCardTotals(server(), more, CardBooking{0, 0, 2}, true), UserError);
+}
+
+// Every line value a sale stores is checked before anything is written, connected and offline,
+// and named by its line and field; the till's file is checked again at the upload.
+TEST_P(SaleSaveTest, SaleLinesThatAreNoNumbersOrNameUnknownGoodsAreRefusedNamingTheLine)
+{
+    addGoods(QStringLiteral("A"), 100);
+    addGoods(QStringLiteral("B"), 50);
+    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100), ('B', 'B', 'b', 50)"));
+    server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 5)"));
+    const struct {
+        const char *field;
+        QVariant value;
+        QString message;
+    } cases[] = {
+        {"Quantity", QStringLiteral("NaN"), QStringLiteral("第2行“数量”的值“NaN”不是有效的数字！")},
+        {"Quantity", QStringLiteral("abc"), QStringLiteral("第2行“数量”的值“abc”不是有效的数字！")},
+        {"Price", QStringLiteral("1e999"), QStringLiteral("第2行“价格”的值“1e999”不是有效的数字！")},
+        {"Quantity", std::numeric_limits<double>::quiet_NaN(), QStringLiteral("第2行“数量”的值“nan”不是有效的数字！")},
+        {"GoodsNo", QStringLiteral("NOSUCH"), QStringLiteral("第2行的商品“NOSUCH”不存在！")},
+    };
+    for (const bool online : {true, false}) {
+        Till().blnNetMode = online;
+        Connection &target = online ? server() : local();
+        for (const auto &c : cases) {
+            sale.NewSale();
+            ring({{QStringLiteral("A"), 1}, {QStringLiteral("B"), 1}});
+            sale.dtsDetail.setValue(1, QString::fromLatin1(c.field), c.value);
+            const QString before = state(target, true) + state(server(), false);
+            hints.clear();
+            EXPECT_FALSE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true)) << c.field;
+            EXPECT_EQ(hints, QStringList{QStringLiteral("保存单据错误！原因：") + c.message}) << online << c.field;
+            EXPECT_EQ(state(target, true) + state(server(), false), before) << c.field;
+        }
+    }
+    // A line spoilt in the till's file after its save stays there and is named at the upload.
+    sale.NewSale();
+    ring({{QStringLiteral("A"), 1}});
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    const QString number = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    local().exec(QStringLiteral("UPDATE QTSaleORderDetail SET Quantity='NaN'"));
+    Till().blnNetMode = true;
+    hints.clear();
+    EXPECT_EQ(UploadLocalData(), 0);
+    EXPECT_EQ(hints, (QStringList{QStringLiteral("保存单据错误！原因：第1行“数量”的值“NaN”不是有效的数字！"),
+                                  QStringLiteral("上传销售单[") + number + QStringLiteral("]失败！")}));
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='A'")).toDouble(), 5);
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 1);
+}
+
+// Two tills and one stored-value card holding 100: the offline till spends 80 of its copy, the
+// connected one 70 on the server meanwhile. The customer of the offline sale paid and left, so
+// its upload books it and the card stands at -50 on the server.
+TEST_P(SaleSaveTest, AnOfflineCardSaleSpentElsewhereMeanwhileIsBookedBelowZero)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "tills share a server only on PostgreSQL";
+    addGoods(QStringLiteral("A"), 100);
+    addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 0, 100);
+    addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 0, 100, &local());
+    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100)"));
+    goOffline();
+    attachCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 2);
+    ring({{QStringLiteral("A"), 1}});
+    sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), 80.0);
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 20.0);
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    const QString number = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    {
+        Connection other;
+        other.open(DMFM().serverParams);
+        Dataset paid;
+        for (const char *f : {"CardCode", "RealAmount", "CardAmount"})
+            paid.addField(QString::fromLatin1(f));
+        paid.append();
+        paid.setValue(QStringLiteral("CardCode"), QStringLiteral("V"));
+        paid.setValue(QStringLiteral("RealAmount"), 70.0);
+        paid.setValue(QStringLiteral("CardAmount"), 70.0);
+        paid.post();
+        Transaction t(other);
+        UpdateCardTotals(other, paid, CardBooking{0, 0, 2}, true);
+        t.commit();
+    }
+    Till().blnNetMode = true;
+    hints.clear();
+    EXPECT_EQ(UploadLocalData(), 1);
+    EXPECT_TRUE(hints.isEmpty()) << hints.join(u'\n').toStdString();
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT CardCode FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toString(), QStringLiteral("V"));
+    const Dataset v = card(QStringLiteral("V"), server());
+    EXPECT_DOUBLE_EQ(v.toDouble(QStringLiteral("Amount")), -50);
+    EXPECT_EQ(v.toInt(QStringLiteral("TotalSaleCount")), 2);
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 0);
+    // The back office's card report marks the card.
+    for (const db::ModuleSql &m : db::shippedModules()) {
+        if (m.dataNo != QLatin1String("SqlQryQTCardsTotal"))
+            continue;
+        const Dataset overdrawn = server().query(QString(m.sql).replace(QLatin1String("%s"), QStringLiteral("CardState='透支'")));
+        ASSERT_EQ(overdrawn.rowCount(), 1);
+        EXPECT_EQ(overdrawn.value(0, QStringLiteral("CardsCode")).toString(), QStringLiteral("V"));
+        EXPECT_DOUBLE_EQ(overdrawn.value(0, QStringLiteral("Amount")).toDouble(), -50);
+    }
 }
 
 TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
@@ -685,7 +837,7 @@ TEST_P(SaleSaveTest, TopUpCreditsPaidAndBonusOnTheServerAndTheLocalCopy)
     local().failStatementAt(1);
     EXPECT_FALSE(TopUpCard(QStringLiteral("S"), 170, 10, 0));
     local().failStatementAt(0);
-    EXPECT_TRUE(hints.last().startsWith(QStringLiteral("储值卡冲值失败！原因：")));
+    EXPECT_TRUE(hints.last().startsWith(QStringLiteral("冲减积分失败！原因：")));
     EXPECT_DOUBLE_EQ(card(QStringLiteral("S"), server()).toDouble(QStringLiteral("Amount")), 170);
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
 }

@@ -157,6 +157,12 @@ public:
 
     void suibtackUpClick() override
     {
+        // A restore replaces the whole set, rights and operators included: an operator granted
+        // the window is no administrator.
+        if (!LoggedInAdministrator()) {
+            ShowHintBox(u("只有系统管理员才拥有此功能！"));
+            return;
+        }
         if (ShowMessageBox(u("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？"), u("提示"), QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)

@@ -471,6 +471,11 @@ void TfrmRootSet::IniSaveBase()
     WriteModuleLog(Login().CurrentUserName, (intEdit == 1 ? QStringLiteral("新增完毕") : QStringLiteral("修改完毕")) + caption);
 }
 
+QString TfrmRootSet::SaveSucceededText() const
+{
+    return QStringLiteral("保存成功");
+}
+
 QString TfrmRootSet::SaveFailedText() const
 {
     return QStringLiteral("保存失败，已存在相同编号");
@@ -607,7 +612,7 @@ void TfrmRootSet::suibtSaveClick()
             dtsBaseInfo.edit();
         return;
     }
-    ShowHintBox(QStringLiteral("保存成功"));
+    ShowHintBox(SaveSucceededText());
     if (!suichkContinue->isHidden() && suichkContinue->isChecked()) {
         AddData();
         if (QWidget *first = FirstInput())

@@ -240,6 +240,8 @@ void Document::save()
         }
     }
     normaliseNumbers();
+    if (m_kind->prepareSave)
+        m_kind->prepareSave(*this);
     if (!m_header.isEmpty()) {
         for (const auto &[headerCol, lineCol] : m_kind->headerSums) {
             if (!m_header.hasField(headerCol) || !m_lines.hasField(lineCol))
@@ -273,6 +275,9 @@ void Document::save()
 
     Connection &c = db();
     Transaction t(c);
+    // The kind's refusals reach the user as they are; the transaction rolls back with them.
+    if (m_kind->beforeSave)
+        m_kind->beforeSave(*this);
     try {
         if (m_state == EditState::Edit) {
             // A workstation may have approved the document since it was opened for editing: the
@@ -439,7 +444,9 @@ QString Document::captionOf(Invalid::Part part, const QString &field) const
         if (field.compare(QLatin1String("SizeNo"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("尺码");
     }
-    const QString c = m_captions[part == Invalid::Part::Header ? 0 : 1].value(field.toLower());
+    QString c = m_captions[part == Invalid::Part::Header ? 0 : 1].value(field.toLower());
+    if (c.isEmpty())
+        c = m_kind->fieldCaptions.value(field.toLower());
     return c.isEmpty() ? field : c;
 }
 
@@ -732,6 +739,8 @@ QString Document::redReverse()
             refuse(QStringLiteral("该单已冲红，不能再次冲红。"));
         if (headerFlag(QStringLiteral("CheckFlag")) != 1)
             refuse(QStringLiteral("该单未审核，不能冲红。"));
+        if (m_kind->beforeRed)
+            m_kind->beforeRed(*this);
         try {
             if (m_kind->redReverse)
                 red = m_kind->redReverse(*this);

@@ -193,6 +193,8 @@ LineCalcResult LineAmountChange(LineFields &l, const QString &f, const LineCalcC
             unitPriceFromPrice(l);
         }
     }
+    if (ctx.priceAmount && l.has(kAmount) && !is(f, kAmount))
+        l.set(kAmount, l.num(kQuantity) * l.num(kPrice));
     if (ctx.maxBuyPriceHint && ctx.maxBuyPrice) {
         const double m = ctx.maxBuyPrice(goodsNo(l));
         if (m != 0 && l.num(kPrice) > m) {

@@ -25,6 +25,7 @@ protected:
 // every action writes its one log line.
 TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
 {
+    booksNeedNotBalance("the payment lines this case fills collate no document");
     for (const DocumentKind *kind : tradeKinds()) {
         for (int mode : {0, 1, 2, 3}) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " mode " + std::to_string(mode));

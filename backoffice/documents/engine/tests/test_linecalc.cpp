@@ -94,6 +94,31 @@ TEST(LineCalc, StocktakingUnitQuantitySetsTheCountedQuantity)
     EXPECT_EQ(line.values["Quantity"], 7.0);
 }
 
+// A transfer's line is valued at its price: Amount and CKAmount follow the quantity, whether it
+// is typed or comes from a unit quantity, and the price.
+TEST(LineCalc, TransferAmountFollowsQuantityAndPrice)
+{
+    struct Step {
+        const char *field;
+        QVariant value;
+        double amount, ckAmount;
+    };
+    MapLine line({{"Quantity", 0.0}, {"Price", 8.0}, {"Amount", 0.0}, {"CKPrice", 3.0}, {"CKAmount", 0.0}, {"UnitQuantity", 0.0},
+                  {"UnitRate", 12.0}, {"Unit", "打"}, {"MixUnit", ""}});
+    LineCalcContext ctx;
+    ctx.priceAmount = true;
+    for (const Step &s : {Step{"Quantity", 5.0, 40, 15}, Step{"UnitQuantity", 24.0, 16, 6}, Step{"Price", 10.0, 20, 6}}) {
+        line.values[QLatin1String(s.field)] = s.value;
+        LineAmountChange(line, QLatin1String(s.field), ctx);
+        EXPECT_EQ(line.values["Amount"], s.amount) << s.field;
+        EXPECT_EQ(line.values["CKAmount"], s.ckAmount) << s.field;
+    }
+    // other kinds' lines keep their amount to the goods amounts
+    MapLine other({{"Quantity", 5.0}, {"Price", 8.0}, {"Amount", 1.0}});
+    LineAmountChange(other, QStringLiteral("Quantity"));
+    EXPECT_EQ(other.values["Amount"], 1.0);
+}
+
 TEST(LineCalc, NonDiscountGoodsKeepTheListPrice)
 {
     MapLine line(with(buyLine(2, 40, 0, 50), {{"Discount", 80.0}}));

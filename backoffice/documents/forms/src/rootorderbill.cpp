@@ -838,6 +838,7 @@ void TfrmRootOrderBill::LineAmountChange(const QString &field)
     documents::LineCalcContext ctx;
     ctx.maxBuyPriceHint = Kind() && Kind()->maxBuyPriceHint;
     ctx.unitQuantityIsRealQuantity = Kind() && Kind()->countsStock;
+    ctx.priceAmount = Kind() && Kind()->priceAmount;
     ctx.maxBuyPrice = [this](const QString &goods) { return GoodsMaxBuyPrice(goods); };
     ctx.isNonDiscount = [this](const QString &goods) { return GoodsIsNonDiscount(goods); };
     ctx.syncUnitQuantity = [this](documents::LineFields &) { SyncUnitQuantity(); };

@@ -436,6 +436,12 @@ TfrmMasterList::TfrmMasterList(const ListDesc &desc, const FormCreateArgs &args)
         q->addWidget(edtCode);
         q->addWidget(new QLabel(desc.quickNameLabel, pnlQuery));
         q->addWidget(edtName);
+        if (!desc.quickPhoneField.isEmpty()) {
+            edtPhone = new QLineEdit(pnlQuery);
+            edtPhone->setObjectName(QStringLiteral("edtPhone"));
+            q->addWidget(new QLabel(desc.quickPhoneLabel, pnlQuery));
+            q->addWidget(edtPhone);
+        }
         q->addWidget(go);
         q->addStretch();
         static_cast<QVBoxLayout *>(layout())->insertWidget(1, pnlQuery);
@@ -522,11 +528,11 @@ void TfrmMasterList::btQueryClick()
 {
     if (strBSQL.isEmpty())
         return;
-    QString condition = strWhere;
-    if (!edtCode->text().trimmed().isEmpty())
-        condition += likeContains(m_desc.quickCodeField, edtCode->text().trimmed());
-    if (!edtName->text().trimmed().isEmpty())
-        condition += likeContains(m_desc.quickNameField, edtName->text().trimmed());
+    QString condition = m_desc.quickOwnWhere ? strWhere : QStringLiteral(" 1=1 ");
+    for (const auto &[edit, field] : {std::pair{edtCode, m_desc.quickCodeField}, std::pair{edtName, m_desc.quickNameField},
+                                      std::pair{edtPhone, m_desc.quickPhoneField}})
+        if (edit && !edit->text().trimmed().isEmpty())
+            condition += likeContains(field, edit->text().trimmed());
     if (OpenRows(condition))
         dtsBaseData.first();
 }

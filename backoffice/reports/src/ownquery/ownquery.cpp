@@ -65,6 +65,12 @@ void TfrmOwnQueryReport::dtsReportAfterOpen()
     TfrmStandardReport::dtsReportAfterOpen();
 }
 
+void TfrmOwnQueryReport::dbgReportSortMarkingChanged()
+{
+    if (!m_own.keepLineOrder)
+        TfrmStandardReport::dbgReportSortMarkingChanged();
+}
+
 void TfrmOwnQueryReport::OpenDrillDown(int viewType)
 {
     if (!m_own.codeBox.isEmpty())

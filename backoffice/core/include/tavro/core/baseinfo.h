@@ -161,6 +161,8 @@ signals:
 protected:
     // Required inputs, each with its own message and focus; false stops the save.
     virtual bool CheckInputs() { return true; }
+    // Shown when the save succeeded.
+    virtual QString SaveSucceededText() const;
     // Shown when the save failed, and the input that gets the focus then.
     virtual QString SaveFailedText() const;
     // What a failed save shows: SaveFailedText() for a duplicate key, else what failed.

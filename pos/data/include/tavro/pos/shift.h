@@ -1,7 +1,8 @@
 #pragma once
 
 // The till's shift: opened with the cash float, closed at handover. The record lives in the local
-// database (QTOnOverOrder) and the open shift is mirrored in QTSet.ini, so it survives a restart.
+// database (QTOnOverOrder), which is the truth about the open shift; QTSet.ini mirrors it and is
+// brought back in line at start, so a till stopped at any point restarts in one state.
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,9 @@ bool OpenShift(double boxAmount);
 // Closes the open shift; returns its ten summary figures (float, sales, withdrawals, drawer,
 // duration, cash, card, bank card, voucher, WeChat pay).
 QStringList CloseShift();
+// The shift state from the till's file (its shift row not handed over, if any), written back to
+// QTSet.ini where that differs; nothing while the file is not open.
+void LoadShiftState();
 // Adds amount to one payment figure of a shift (and to its sales when alsoSales) and recomputes
 // the drawer amount; on the local file.
 void AddShiftAmount(const QString &shiftNo, const QString &field, double amount, bool alsoSales);

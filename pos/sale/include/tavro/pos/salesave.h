@@ -22,6 +22,9 @@ struct CardBooking {
     double giftPointsUsed = 0;
     int cardKind = 0;
     bool giftsNeedPoints = false;
+    // An uploaded sale: the customer paid and left, so the stored value it spent is taken even
+    // when another till spent the server's balance meanwhile (the card goes below zero).
+    bool uploaded = false;
 };
 
 // Saves the current sale (booking from the current-sale values); adds its payments to the open
@@ -29,6 +32,10 @@ struct CardBooking {
 bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift);
 // Same with the booking given, on the server (onServer) or the local file.
 bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift, const CardBooking &booking, bool onServer);
+
+// The first value of a sale that cannot be stored (a number that is none, a text too long, goods
+// that conn does not know), named by line and field as the documents name theirs; empty when none.
+QString CheckSaleOrder(Connection &conn, const Dataset &dtsMain, const Dataset &dtsDetail);
 
 // The parts of a save, each on conn inside the caller's transaction.
 // Returns the points booked (the change of the card's points).
@@ -52,7 +59,7 @@ namespace tavro::pos {
 
 // Tops up a stored-value card on the server (connected only): the top-up row and the credit of
 // paid + bonus, on the server and the local copy, in one transaction. Nothing when paid is 0.
-// The card window shows before + paid + bonus. False after "储值卡冲值失败！原因：...", nothing booked.
+// The card window shows before + paid + bonus. False after "冲减积分失败！原因：..." (the text the top-up shares with the points adjustment), nothing booked.
 bool TopUpCard(const QString &cardCode, double before, double paid, double bonus);
 
 // Adds points (negative: takes them) to a card on the server (connected only): the adjustment
