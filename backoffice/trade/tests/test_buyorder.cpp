@@ -17,6 +17,8 @@
 #include "tavro/report/template.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QDir>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -435,9 +437,17 @@ TEST_P(BuyOrderWindow, ExportLeavesMaskedPricesOut)
     w->bSave->trigger();
     ASSERT_FALSE(w->bSave->isEnabled());
     const QString file = tavro::test::scratchFolder() + QStringLiteral("/order_%1").arg(int(GetParam()));
-    tavro::ScopedSaveFileDialog dialog([&](QWidget *, const QString &, const QString &) { return file; });
+    // The window's title is offered as the file name, and the operator is told where it went.
+    QString offered;
+    tavro::ScopedSaveFileDialog dialog(tavro::SaveFileDialogAt([&](QWidget *, const QString &, const QString &, const QString &start) {
+        offered = QFileInfo(start).fileName();
+        return file;
+    }));
     w->bExcel->setEnabled(true);
+    messages.clear();
     w->bExcelExecute();
+    EXPECT_EQ(offered, w->windowTitle() + QStringLiteral(".xls"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("数据已导出到文件：\n") + QDir::toNativeSeparators(file + QStringLiteral(".xls"))});
     const tavro::test::XlsCells cells = tavro::test::readXlsBack(file + QStringLiteral(".xls"));
     ASSERT_FALSE(cells.isEmpty());
     QStringList titles;

@@ -313,7 +313,7 @@ void TfrmRootBaseInfo::bQueryExecute()
 
 void TfrmRootBaseInfo::bExcelExecute()
 {
-    const QString file = AskXlsFileName(this);
+    const QString file = AskXlsFileName(this, QStringLiteral("导出文件"), windowTitle());
     if (!file.isEmpty() && ExportGridToXls(*dbgBaseInfo, file))
         ShowExportedFile(file);
 }

@@ -1186,9 +1186,9 @@ QString TfrmRootOrder::PickDocument(const QString &pickerClass, const QString &w
 
 void TfrmRootOrder::bExcelExecute()
 {
-    const QString name = AskXlsFileName(this, QStringLiteral("导出文件"));
-    if (!name.isEmpty())
-        ExportGridWithoutMasked(*dbgDetail, name);
+    const QString name = AskXlsFileName(this, QStringLiteral("导出文件"), windowTitle());
+    if (!name.isEmpty() && ExportGridWithoutMasked(*dbgDetail, name))
+        ShowExportedFile(name);
 }
 
 void TfrmRootOrder::btSaveDeskClick()

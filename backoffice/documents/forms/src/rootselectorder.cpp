@@ -252,9 +252,9 @@ void TfrmRootSelectOrder::suiButton3Click()
 
 void TfrmRootSelectOrder::suiButton5Click()
 {
-    const QString name = AskXlsFileName(this, QStringLiteral("导出文件"));
-    if (!name.isEmpty())
-        ExportGridWithoutMasked(*dbgMain, name);
+    const QString name = AskXlsFileName(this, QStringLiteral("导出文件"), windowTitle());
+    if (!name.isEmpty() && ExportGridWithoutMasked(*dbgMain, name))
+        ShowExportedFile(name);
 }
 
 void TfrmRootSelectOrder::btSelectClick()
