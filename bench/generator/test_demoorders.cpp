@@ -3,6 +3,7 @@
 // sales closed into the books by the retail day close.
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/test/booksbalance.h"
 #include "tavro/test/engines.h"
 
 #include <QSet>
@@ -168,6 +169,18 @@ TEST_P(DemoOrdersTest, DemoBooksReadLikeAShopsBooks)
         ASSERT_FALSE(text.isEmpty());
         EXPECT_GT(c.query(QString(text).replace(QStringLiteral("%s"), QStringLiteral("1=1"))).rowCount(), 0);
     }
+}
+
+// The demo set the first start makes, generated documents and closed till days included, balances
+// as a shop's books must.
+TEST_P(DemoOrdersTest, BooksBalance)
+{
+    Connection &c = restoreDemo();
+    EXPECT_BOOKS_BALANCE(c);
+    test::BooksBalanceOptions values;
+    values.stockValue = true;
+    for (const QString &fault : test::booksBalanceFaults(c, values))
+        ADD_FAILURE() << fault.toStdString();
 }
 
 TAVRO_INSTANTIATE_ENGINES(DemoOrdersTest);

@@ -39,6 +39,19 @@ QString lineQuantities(const QString &lines, const QString &cs)
         .arg(lines, cs);
 }
 
+// What each stored line and each of its colour x size rows add to the goods totals: a row per
+// cell of a line that has cells, the line's own Quantity for one without. Summed by goods it
+// equals the lines' effective quantities, and each line's cells are looked up through their key,
+// so no plan aggregates all the document's cells once per line.
+QString goodsQuantities(const QString &lines, const QString &cs)
+{
+    if (cs.isEmpty())
+        return lineQuantities(lines, cs);
+    return QStringLiteral("SELECT d.GoodsNo, CASE WHEN c.SerialNo IS NULL THEN COALESCE(d.Quantity,0) ELSE COALESCE(c.Quantity,0) END AS Q "
+                          "FROM %1 d LEFT JOIN %2 c ON c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>''")
+        .arg(lines, cs);
+}
+
 // True for a document whose lines name one order line together (then summed before it changes).
 QString sharedOrderLines(const QString &lines, const QString &orderCol, const QString &serialCol)
 {
@@ -421,7 +434,7 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                           "%4, %1*SUM(y.Q)*%4 FROM (%2) y GROUP BY y.GoodsNo%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE "
                           "SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity, "
                           "Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*COALESCE(CKCurrStore.CostPrice,0)")
-               .arg(sg, lineQuantities(p.lines, p.cs), locksRows ? QStringLiteral(" ORDER BY 2") : QString(), goodsCost(QStringLiteral("y.GoodsNo"))),
+               .arg(sg, goodsQuantities(p.lines, p.cs), locksRows ? QStringLiteral(" ORDER BY 2") : QString(), goodsCost(QStringLiteral("y.GoodsNo"))),
            QStringLiteral("CKCurrStore"), ns);
     // A goods has one cost: a posting that changed it restates every stock row of its goods.
     if (p.updateCost)

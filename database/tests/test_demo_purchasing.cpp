@@ -49,12 +49,12 @@ TEST_P(DemoPurchasingTest, BooksBalance)
 {
     db::loadModuleStore(*conn);
     db::loadDemoData(*conn);
-    // The demo payment's collation line is the one fault the demo data still has (being mended
-    // there); anything else fails.
-    const std::vector<QString> faults = booksBalanceFaults(*conn);
-    if (faults.size() == 1 && faults.front().startsWith(QStringLiteral("JHPayDetail 1001FK0001 line 1 ")))
-        GTEST_SKIP() << "demo data: " << faults.front().toStdString();
     EXPECT_BOOKS_BALANCE(*conn);
+    // The written demo keeps its stock rows' values too.
+    BooksBalanceOptions values;
+    values.stockValue = true;
+    for (const QString &fault : booksBalanceFaults(*conn, values))
+        ADD_FAILURE() << fault.toStdString();
 }
 
 } // namespace

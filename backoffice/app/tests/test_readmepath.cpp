@@ -18,6 +18,7 @@
 #include "tavro/pos/saleforms.h"
 #include "tavro/pos/startforms.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/test/booksbalance.h"
 #include "tavro/test/engines.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/messages.h"
@@ -253,6 +254,7 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
     EXPECT_EQ(line.text(QStringLiteral("GoodsNo")), QStringLiteral("1001000001"));
     EXPECT_DOUBLE_EQ(line.toDouble(QStringLiteral("Quantity")), 1);
     EXPECT_EQ(line.text(QStringLiteral("ShopNo")), QStringLiteral("1001000001"));
+    EXPECT_BOOKS_BALANCE(tillServer);
 }
 
 TAVRO_INSTANTIATE_ENGINES(ReadmePath);

@@ -2,6 +2,7 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/test/booksbalance.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -332,6 +333,7 @@ TEST_P(WebShopDownloadTest, AnOrderPaidLateComesDownOnce)
     EXPECT_EQ(DownloadWebShopOrders(db(), shop, QString()).orders, 0);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(accountCount(QStringLiteral("B2COrder")), 4);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 TEST_P(WebShopDownloadTest, AFailingStepLeavesTheWholeRunUntakenAndTheNextRunTakesIt)

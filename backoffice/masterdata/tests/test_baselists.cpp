@@ -135,6 +135,36 @@ TEST_P(BaseListsTest, OpeningBalanceMovesTheCurrentBalance)
     }
 }
 
+// An opening balance typed key by key is refused, naming its input, when no shop's books can hold
+// it; nothing is saved then, and the largest figure is taken.
+TEST_P(BaseListsTest, OpeningBalancesRefuseFiguresBeyondTheBooks)
+{
+    core::TfrmRootSet *editor = openEditor(QStringLiteral("TfrmSupplierEdit"), QStringLiteral("JBSupplier"), QStringLiteral("SupplierNo"),
+                                           QStringLiteral("SQLSupplier"), 1);
+    ASSERT_NE(editor, nullptr);
+    type(editor, "suidbCode", QStringLiteral("G9"));
+    type(editor, "suidbName", QStringLiteral("大供应商"));
+    auto *opening = child<QLineEdit>(editor, "suidbPreAmount");
+    const struct {
+        const char *typed, *said;
+    } cases[] = {
+        {"1e20", "期初应付不能超过99999999！"},
+        {"-100000000", "期初应付不能超过99999999！"},
+        {"99999999", "保存成功"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        opening->setFocus();
+        QTest::keyClick(opening, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(opening, Qt::Key_Delete);
+        QTest::keyClicks(opening, QLatin1String(c.typed));
+        messages.clear();
+        save(editor);
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.said)});
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NeedPay FROM JBSupplier WHERE SupplierCode='G9'")).toDouble(), 99999999);
+}
+
 // ---- a new client belongs to its creator from the saving transaction on; editing adds nobody;
 // a refused save grants nothing.
 TEST_P(BaseListsTest, NewClientIsOwnedByItsCreator)
@@ -375,7 +405,7 @@ TEST_P(BaseListsTest, CardQuickQueryFindsCardsOfEveryIssuer)
         SCOPED_TRACE(std::string(c.code) + "/" + c.name + "/" + c.phone);
         for (const auto &[edit, text] : {std::pair{list->edtCode, c.code}, std::pair{list->edtName, c.name}, std::pair{list->edtPhone, c.phone}}) {
             edit->clear();
-            QTest::keyClicks(edit, QString::fromUtf8(text));
+            typeText(edit, QString::fromUtf8(text));
         }
         QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("btQuery")), Qt::LeftButton);
         EXPECT_EQ(mdtest::sortedKeys(list->dtsBaseData, QStringLiteral("CardNo")), c.keys);

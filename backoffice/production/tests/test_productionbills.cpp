@@ -274,4 +274,19 @@ TEST_P(ProductionWindows, ProductionStockIn)
     EXPECT_EQ(stock("P1"), 0);
 }
 
+// The production windows' base: figures typed into the stock price cell are checked as every
+// document window checks them.
+TEST_P(ProductionWindows, FiguresTypedIntoThePriceCellAreChecked)
+{
+    auto *w = openWindow<production::TfrmSCInStoreOrder>("NSCInStore", documents::inStoreKind());
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    typeGoods(*w, 0, QStringLiteral("JK001"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 4.0);
+    w->dtsDetail.post();
+    checkFigureCellTyping(*w, 0, QStringLiteral("CKPrice"), QStringLiteral("成本价"));
+    EXPECT_DOUBLE_EQ(w->dtsDetail.value(0, QStringLiteral("CKAmount")).toDouble(), 320);
+}
+
 TAVRO_INSTANTIATE_ENGINES(ProductionWindows);

@@ -25,9 +25,13 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 using namespace tavro;
 using reports::ApplyRunningBalance;
@@ -172,7 +176,10 @@ TEST_P(Ledgers, ThePayableLedgerRunsItsBalanceFromEachSuppliersOpening)
 {
     TfrmOwnQueryReport *ledger = open("N207", "frmQryPayDetail");
     ASSERT_NE(ledger, nullptr);
-    EXPECT_TRUE(ledger->dtsReport.isEmpty()) << "nothing is read before the dates are chosen";
+    // It opens on the current month, as the document reports do; without a date it reads nothing.
+    EXPECT_EQ(ledger->dtBeginDate->date(), monthStart);
+    EXPECT_EQ(ledger->dtEndDate->date(), monthEnd);
+    ledger->dtBeginDate->clear();
     ledger->suiBtQuery->click();
     pumpEvents();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请选择开始日期和结束日期！")});
@@ -194,11 +201,55 @@ TEST_P(Ledgers, ThePayableLedgerRunsItsBalanceFromEachSuppliersOpening)
     EXPECT_NE(host->findMdiForm(QStringLiteral("frmJHPay")), nullptr);
 }
 
+// The payable ledger and the stock movement ledger keep their lines in order when a column title
+// is clicked: the running balance follows the lines. The receivable ledger sorts.
+TEST_P(Ledgers, ATitleClickLeavesTheRunningLedgersInOrder)
+{
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo IN "
+                             "('frmQryCKDetail', 'frmQryRecDetail')"));
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES ('G1', 'SP001', '衬衫', 0)");
+    exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?,1,'G1',?,?)", {{"JR01", 10.0, 100.0}, {"JR02", 8.0, 80.0}});
+    exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES ('C1', 'KH01', '城南店', 0)");
+    exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, InOutTypeNo, Amount, CheckFlag) VALUES (?,?,'C1',1,?,1)",
+         {{"XC01", QDateTime(monthStart, QTime(9, 0)), 500.0}, {"XC02", QDateTime(monthStart, QTime(10, 0)), 70.0}});
+    const struct {
+        const char *command, *form, *title, *key;
+        bool keeps;
+    } cases[] = {{"N207", "frmQryPayDetail", "HKAmount", "Type", true},
+                 {"N202", "frmQryCKDetail", "InQuantity", "OrderNO", true},
+                 {"N209", "frmQryRecDetail", "HKAmount", "OrderNO", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        TfrmOwnQueryReport *r = open(c.command, c.form);
+        ASSERT_NE(r, nullptr);
+        query(r);
+        const QStringList lines = column(r->dtsReport, c.key);
+        ASSERT_GE(lines.size(), 2);
+        QHeaderView *h = r->dbgReport->view()->horizontalHeader();
+        const int at = r->dbgReport->columnIndex(QString::fromLatin1(c.title));
+        ASSERT_GE(at, 0);
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(h->sectionViewportPosition(at) + h->sectionSize(at) / 2, h->height() / 2));
+            pumpEvents();
+            if (c.keeps)
+                EXPECT_EQ(column(r->dtsReport, c.key), lines);
+        }
+        if (!c.keeps)
+            EXPECT_NE(column(r->dtsReport, c.key), lines) << "sorted by the title, descending after the second click";
+    }
+}
+
 TEST_P(Ledgers, ATotalRowOpensTheLedgerOfExactlyThatSupplier)
 {
     TfrmOwnQueryReport *total = open("N206", "frmQryPayTotal");
     ASSERT_NE(total, nullptr);
-    query(total);
+    // The month it opens on is queried as it stands.
+    EXPECT_EQ(total->dtBeginDate->date(), monthStart);
+    EXPECT_EQ(total->dtEndDate->date(), monthEnd);
+    total->suiBtQuery->click();
+    pumpEvents();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(column(total->dtsReport, "SupplierCode"), (QStringList{QStringLiteral("GYS01"), QStringLiteral("GYS02")}));
     EXPECT_EQ(total->dtsReport.value(0, QStringLiteral("BeAmount")).toDouble(), 1000);
     EXPECT_EQ(total->dtsReport.value(0, QStringLiteral("EnAmount")).toDouble(), 1200);
@@ -214,14 +265,19 @@ TEST_P(Ledgers, ATotalRowOpensTheLedgerOfExactlyThatSupplier)
 
 TEST_P(Ledgers, TheReceivableLedgerMirrorsThePayableOne)
 {
-    for (const char *type : {"01", "05", "06"})
-        grant("846004", type);
+    for (const char *module : {"846003", "846004"})
+        for (const char *type : {"01", "05", "06"})
+            grant(module, type);
     exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES ('C1', 'KH01', '城南店', 0)");
     const QDateTime before(monthStart.addDays(-3), QTime(9, 0)), inMonth(monthStart, QTime(11, 0)), later(monthStart, QTime(16, 0));
     exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, InOutTypeNo, Amount, CheckFlag) VALUES (?,?,?,?,?,1)",
          {{"XC00", before, "C1", 1, 1000.0}, {"XC01", inMonth, "C1", 1, 500.0}});
     exec("INSERT INTO XSReceive (OrderNo, OrderDate, ClientNo, PayType, Amount, AdjustAmount, CheckFlag) VALUES (?,?,?,?,?,?,1)",
          {{"SK01", later, "C1", 1, 300.0, 0.0}});
+    TfrmOwnQueryReport *total = open("N208", "frmQryRecTotal");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->dtBeginDate->date(), monthStart);
+    EXPECT_EQ(total->dtEndDate->date(), monthEnd);
     TfrmOwnQueryReport *ledger = open("N209", "frmQryRecDetail");
     ASSERT_NE(ledger, nullptr);
     query(ledger);

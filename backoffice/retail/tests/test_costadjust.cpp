@@ -5,6 +5,7 @@
 #include "tavro/documents/retailkinds.h"
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/retail/registerforms.h"
+#include "tavro/test/booksbalance.h"
 
 using namespace tavro;
 
@@ -57,6 +58,7 @@ TEST_P(CostAdjustWindow, ANewCostIsEnteredAndApproved)
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G2'")).toDouble(), 5)
         << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT Amount FROM CKCurrStore WHERE GoodsNo='G2'")).toDouble(), 50);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 TAVRO_INSTANTIATE_ENGINES(CostAdjustWindow);

@@ -2,6 +2,8 @@
 
 #include "costs/costs.h"
 
+#include "tavro/test/booksbalance.h"
+
 #include <gtest/gtest.h>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,7 +24,8 @@ protected:
             return;
         exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) VALUES (?,?,?,?)",
              {{"GA", "A", "甲", 1}, {"GB", "B", "乙", 2}, {"GC", "C", "丙", 3}, {"GD", "D", "丁", 7}});
-        exec("INSERT INTO CKJHCheck (OrderNo, InOutTypeNo, CheckFlag) VALUES (?,?,?)", {{"R1", 1, 1}, {"R2", 2, 0}, {"R3", 1, 1}});
+        exec("INSERT INTO CKJHCheck (OrderNo, InOutTypeNo, CheckFlag, BuyAmount) VALUES (?,?,?,?)",
+             {{"R1", 1, 1, 1100}, {"R2", 2, 0, 320}, {"R3", 1, 1, 100}});
         exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, BuyAmount) VALUES (?,?,?,?,?)",
              {{"R1", 1, "GA", 100, 1000}, {"R2", 1, "GA", 20, 200}, {"R1", 2, "GB", 10, 100}, {"R2", 2, "GB", 10, 120}, {"R3", 1, "GC", 5, 100}});
         exec("INSERT INTO CKInitStore (OrderNo) VALUES ('Q1')");
@@ -73,6 +76,9 @@ TEST_P(CostsTest, RecomputationAveragesAndRecostsEverySale)
     for (const auto &[sql, v] : expected)
         EXPECT_DOUBLE_EQ(value(sql), v) << sql;
     EXPECT_EQ(steps, (QList<int>{10, 20, 30, 50, 80, 100}));
+    EXPECT_BOOKS_BALANCE(db());
+    // Every stock row's value is its quantity at the new cost.
+    EXPECT_EQ(test::booksBalanceFaults(db(), {.stockValue = true}), std::vector<QString>{});
 }
 
 // A plain operator opens the dialog but may not recompute; the administrator may.

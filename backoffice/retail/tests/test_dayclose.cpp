@@ -11,6 +11,8 @@
 #include "tavro/documents/document.h"
 #include "tavro/platform/procedures.h"
 
+#include "tavro/test/booksbalance.h"
+
 #include <gtest/gtest.h>
 #include <QProgressBar>
 #include <QPushButton>
@@ -133,6 +135,8 @@ TEST_P(DayCloseTest, PostsEachGroupOnceAsComputedByHand)
     EXPECT_EQ(stock("SELECT COUNT(*) FROM QTSaleOrder WHERE TotalFlag=1 AND Memo=''"), 4);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Memo FROM QTSaleOrder WHERE OrderNo='S4'")).toString(), QStringLiteral("X"));
 
+    EXPECT_BOOKS_BALANCE(db());
+
     // Run again: the sale marked by another program stays open, nothing is posted twice.
     const QStringList before = snapshot();
     const retail::DayCloseResult again = retail::RunRetailDayClose(db(), options());
@@ -187,6 +191,7 @@ TEST_P(DayCloseTest, WriteOffsAgreeInDeliveriesReceiptsAndTheAccount)
     }
     EXPECT_NEAR(num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'")), -10 + 10 + 20 - 5.2, 1e-9);
     EXPECT_NEAR(num(QStringLiteral("SELECT SUM(CASE InOutTypeNo WHEN 1 THEN PayAmount ELSE -PayAmount END) FROM CKXSCheck")), -10 + 10 + 20 - 5.2, 1e-9);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // A sale the till took out of stock at once is booked by the close for its money only: stock ends

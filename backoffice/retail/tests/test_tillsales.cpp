@@ -4,6 +4,7 @@
 
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/procedures.h"
+#include "tavro/test/booksbalance.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -75,6 +76,7 @@ TEST_P(TillSalesTest, OnlyAnOpenSaleIsDeleted)
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrderDetail WHERE OrderNo=?"), {QString::fromLatin1(c.number)}) > 0, c.left == 1);
     }
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'")), 7);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // Each date range counts only with both its dates and includes them; shop and cashier match any

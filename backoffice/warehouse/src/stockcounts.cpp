@@ -335,8 +335,10 @@ void TfrmCKCheck::AfterGoodsLineAdded()
     }
     if (!blnHasHint && !IsFormOpen(QStringLiteral("frmQryAllOrderMsg")) && documents::HasUnapprovedStoreDocuments(sharedConnection(), store, false)) {
         blnHasHint = true;
-        ShowHintBox(kUnapprovedHint);
-        ShowUnapprovedStoreDocuments(this, store);
+        if (m_picking)
+            m_noticeStore = store;
+        else
+            noticeUnapprovedDocuments(store);
     }
     const int serial = dtsDetail.toInt(QStringLiteral("SerialNo"));
     dtsDetailCS.suspendHandlers();
@@ -356,6 +358,27 @@ void TfrmCKCheck::AfterGoodsLineAdded()
     dtsDetail.setValue(QStringLiteral("CKAmount"), -book * dtsDetail.toDouble(QStringLiteral("CKPrice")));
     dtsDetail.post();
     dtsDetail.resumeHandlers();
+}
+
+void TfrmCKCheck::OpenGoodsPicker(const QString &text)
+{
+    m_picking = true;
+    try {
+        TfrmStockBill::OpenGoodsPicker(text);
+    } catch (...) {
+        m_picking = false;
+        throw;
+    }
+    m_picking = false;
+    const QString store = std::exchange(m_noticeStore, QString());
+    if (!store.isEmpty())
+        noticeUnapprovedDocuments(store);
+}
+
+void TfrmCKCheck::noticeUnapprovedDocuments(const QString &store)
+{
+    ShowHintBox(kUnapprovedHint);
+    ShowUnapprovedStoreDocuments(this, store);
 }
 
 void TfrmCKCheck::setDifferences(int serial)

@@ -55,6 +55,9 @@ public:
 
 protected:
     void dtsDetailAfterOpen() override;
+    // Lines picked in the goods picker are counted at once; the notice of unapproved documents
+    // waits until the picker has closed, so that the operator meets one window at a time.
+    void OpenGoodsPicker(const QString &text) override;
     // Colour x size lines count per cell: Enter on the counted or book column opens the matrix,
     // a typed key on the counted column is refused with the hint.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,6 +73,10 @@ private:
     void mergeRepeatedGoods();
     bool m_merging = false;
     void setDifferences(int serial);
+    // The hint "有对应的仓库单据未审核…" and then the list of the store's unapproved documents.
+    void noticeUnapprovedDocuments(const QString &store);
+    bool m_picking = false;
+    QString m_noticeStore;   // a notice held back while the goods picker is open
 };
 
 // Stocktaking, method two: the whole-store count ("仓库盘点单（方法2）"), loaded from the store's

@@ -3,11 +3,13 @@
 #include "stockcounts.h"
 
 #include "tavro/documentforms/csentry.h"
+#include "tavro/masterdata/goodsforms.h"
 #include "tavro/test/booksbalance.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -79,6 +81,39 @@ protected:
 };
 
 } // namespace
+
+// Goods picked in the picker for the first line are counted while the picker stays; the notice of
+// the store's unapproved documents (the hint, then their list) comes once the picker has closed.
+// (The list is the reports library's window, which this program does not register.)
+TEST_P(CountWindows, TheUnapprovedNoticeWaitsUntilTheGoodsPickerHasClosed)
+{
+    auto *w = qobject_cast<warehouse::TfrmCKCheck *>(open("NCKCheck", documents::stockCheckKind()));
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    exec("INSERT INTO CKMove (OrderNo, OrderDate, OutStoreNo, InStoreNo, CheckFlag) VALUES (?,?,?,?,0)", {{"DB9", "2026-12-01", "K1", "K2"}});
+    messages.clear();
+    QStringList saidWhilePicking;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *picker = qobject_cast<masterdata::TfrmSelectGoods *>(form);
+        if (!picker)
+            return 0;
+        form->show();
+        pumpEvents();
+        EXPECT_TRUE(picker->dtsSelect.locate(QStringLiteral("GoodsCode"), QStringLiteral("SP002")));
+        QTableView *v = picker->dbgSelect->view();
+        v->selectionModel()->select(v->model()->index(picker->dtsSelect.recNo(), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        picker->suibtSelect->click();
+        pumpEvents();
+        saidWhilePicking = messages.texts();
+        return int(QDialog::Accepted);
+    });
+    typeGoods(*w, 0, QStringLiteral("SP00"));
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G2"));
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("AccountQuantity")).toDouble(), 20);
+    EXPECT_TRUE(saidWhilePicking.isEmpty()) << saidWhilePicking.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("有对应的仓库单据未审核，建议先审核未审核单据再盘点！")});
+}
 
 // Method one: no sheet while till sales are open; a goods before the store is refused; a line takes
 // its book quantity per stocked cell; the same goods again with "累加" merges into one line; a

@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <map>
+#include <memory>
 
 namespace tavro::pos {
 
@@ -68,6 +71,21 @@ QString defaultIniFile()
 QString defaultLocalDatabase()
 {
     return sysFilePath(QStringLiteral("Tavro.mdb"));
+}
+
+bool LockTillHome(const QString &lockFile)
+{
+    static std::map<QString, std::unique_ptr<QLockFile>> held;
+    const QString path = lockFile.isEmpty() ? sysFilePath(QStringLiteral("QTTavro.lock")) : lockFile;
+    if (held.count(path))
+        return true;
+    auto lock = std::make_unique<QLockFile>(path);
+    // Held as long as the program runs, however long: only a dead holder's lock is taken over.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    held.emplace(path, std::move(lock));
+    return true;
 }
 
 QString cashierRightName(int rightId)
@@ -331,7 +349,10 @@ void NextCodeInTable(const QString &table, const QString &field, int width, QStr
         tellError(QStringLiteral("表序号超过6位"));
         return;
     }
-    const QVariant v = workConnection().scalar(QStringLiteral("SELECT MAX(CAST(%1 AS INTEGER)) AS MField FROM %2")
+    // Only codes that are whole numbers count: a code of letters is no number to follow (and
+    // PostgreSQL refuses to cast it).
+    const QVariant v = workConnection().scalar(QStringLiteral("SELECT MAX(CAST(%1 AS BIGINT)) AS MField FROM %2 WHERE IsNumeric(%1)=1 "
+                                                              "AND %1 NOT LIKE '%.%' AND LOWER(%1) NOT LIKE '%e%' AND LENGTH(%1)<=18")
                                                    .arg(checkedIdentifier(field), checkedIdentifier(table)));
     if (v.isNull() || v.toString().isEmpty())
         code = QStringLiteral("0001");

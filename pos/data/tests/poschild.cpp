@@ -3,6 +3,8 @@
 //   tavro_pos_test_child clear <localFile> <iniFile> <killAfter>
 //   tavro_pos_test_child download <server> <pgDatabase> <dataFolder> <database> <localFile> <mode> <killAfter>
 //   tavro_pos_test_child shift <localFile> <iniFile> <killAfter>: opens a shift and hands it over
+//   tavro_pos_test_child lock <lockFile> <hold> <killAfter>: takes the till's lock (exit 3 when
+//   refused); with hold 1 it dies holding it
 #include "tavro/database/accountdb.h"
 #include "tavro/pos/download.h"
 #include "tavro/pos/localdb.h"
@@ -37,6 +39,11 @@ int main(int argc, char **argv)
             pos::openLocalFile(local, a.at(6));
             pos::Downloader d(server, local);
             d.DownloadBaseData(a.at(7) == QLatin1String("2") ? pos::DownloadMode::Whole : pos::DownloadMode::Incremental, true);
+        } else if (a.at(1) == QLatin1String("lock")) {
+            if (!pos::LockTillHome(a.at(2)))
+                return 3;
+            if (a.at(3) == QLatin1String("1"))
+                ::kill(::getpid(), SIGKILL);
         } else if (a.at(1) == QLatin1String("shift")) {
             if (!pos::OpenLocalDatabase(a.at(2)))
                 return 1;

@@ -191,6 +191,23 @@ TEST_F(LocalDbTest, AClearKilledAtAnyStatementLeavesAllOrNothing)
     }
 }
 
+// One till program per home: a second is refused while the first runs; a lock left by a till
+// that died is taken over.
+TEST_F(LocalDbTest, OneTillProgramPerHome)
+{
+    const QString lock = folder + QStringLiteral("/QTTavro.lock");
+    const auto other = [&](bool hold) {
+        QProcess child;
+        child.start(QStringLiteral(TAVRO_POS_CHILD), {QStringLiteral("lock"), lock, hold ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("0")});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    };
+    EXPECT_EQ(other(true), -1);   // died holding it
+    ASSERT_TRUE(LockTillHome(lock));
+    EXPECT_TRUE(LockTillHome(lock));   // this program holds it already
+    EXPECT_EQ(other(false), 3);
+}
+
 // A till killed at any point of opening or handing over a shift restarts in one state: the
 // shift the till's file holds open (or none), and the configuration file says the same.
 TEST_F(LocalDbTest, AShiftKilledAtAnyPointRestartsInOneState)

@@ -167,6 +167,14 @@ TEST_P(PosDataTest, GenericRoutinesBindValuesAndRefuseForeignNames)
                Params{code, QStringLiteral("O'Brien柜")});
     NextCodeInTable(QStringLiteral("QTShopTem"), QStringLiteral("ShopTemNo"), 4, code);
     EXPECT_EQ(code, QStringLiteral("2"));
+    // Codes that are not whole numbers are passed over, on both engines.
+    int n = 0;
+    for (const char *other : {"A001", "1.5", "2e3", "12345678901234567890"})
+        conn->exec(QStringLiteral("INSERT INTO QTShopTem (ShopTemNo, ShopTemCode, ShopTemName) VALUES (?, ?, 'x')"),
+                   Params{QString::fromLatin1(other), QStringLiteral("x%1").arg(++n)});
+    NextCodeInTable(QStringLiteral("QTShopTem"), QStringLiteral("ShopTemNo"), 4, code);
+    EXPECT_EQ(code, QStringLiteral("2"));
+    conn->exec(QStringLiteral("DELETE FROM QTShopTem WHERE ShopTemName='x'"));
     {
         Told told;
         NextCodeInTable(QStringLiteral("QTShopTem"), QStringLiteral("ShopTemNo"), 7, code);

@@ -13,12 +13,17 @@ namespace tavro::pos {
 
 namespace {
 
-// Writes bytes to a device file as one write; false after a message naming the device.
-bool writeDevice(const QString &device, const QByteArray &bytes, const QString &failure)
+// Writes bytes to a port's device file as one write; false after a message naming the device.
+bool writeDevice(const QString &port, const QByteArray &bytes, const QString &failure)
 {
-    QFile f(device);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size()) {
-        tellError(failure + QStringLiteral("原因：") + device + QStringLiteral(" ") + f.errorString());
+    QFile f;
+    QString error;
+    if (!OpenPortFile(f, port, QIODevice::WriteOnly | QIODevice::Unbuffered, &error)) {
+        tellError(failure + QStringLiteral("原因：") + error);
+        return false;
+    }
+    if (f.write(bytes) != bytes.size()) {
+        tellError(failure + QStringLiteral("原因：") + f.fileName() + QStringLiteral(" ") + f.errorString());
         return false;
     }
     f.close();
@@ -47,9 +52,10 @@ bool SendRawToPrinter(const QString &printer, const QByteArray &bytes)
 {
     // A printer is reached through its device file ([Ports] by the printer's name); the job is
     // the bytes in one write, with nothing added.
-    QFile f(PortDevicePath(printer));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        tellError(QStringLiteral("打开钱箱错误 ") + QString::number(int(f.error())) + QStringLiteral(" ") + f.errorString());
+    QFile f;
+    QString error;
+    if (!OpenPortFile(f, QStringLiteral("USB|") + printer, QIODevice::WriteOnly | QIODevice::Unbuffered, &error)) {
+        tellError(QStringLiteral("打开钱箱错误 ") + QString::number(int(f.error())) + QStringLiteral(" ") + error);
         return false;
     }
     f.write(bytes);
@@ -76,7 +82,7 @@ bool OpenCashDrawer()
         }
         if (port.startsWith(QLatin1String("USB|")))
             return SendRawToPrinter(port.mid(4), command);
-        return writeDevice(PortDevicePath(port), command + QByteArrayLiteral("\r\n"), QStringLiteral("打开钱箱失败！"));
+        return writeDevice(port, command + QByteArrayLiteral("\r\n"), QStringLiteral("打开钱箱失败！"));
     }
     if (where == QLatin1String("2")) {
         const QString port = HardwareSetting("ScreenPort");
@@ -84,8 +90,17 @@ bool OpenCashDrawer()
             tellHint(QStringLiteral("没有设置顾客显示屏连接端口，打开钱箱失败！"), QStringLiteral("提示"));
             return false;
         }
+        const QString device = PortDevicePath(QStringLiteral("Com%1").arg(ComPortNumber(port)));
+        // The display holds its port open: the drawer's command goes through it.
+        ComDriver &display = DisplayDriver();
+        if (display.isOpen() && display.portName() == device) {
+            if (display.com_send(command))
+                return true;
+            tellError(QStringLiteral("打开钱箱失败！原因：") + device + QStringLiteral(" 写入失败"));
+            return false;
+        }
         QSerialPort serial;
-        serial.setPortName(PortDevicePath(QStringLiteral("Com%1").arg(ComPortNumber(port))));
+        serial.setPortName(device);
         if (!serial.open(QIODevice::WriteOnly)) {
             tellError(QStringLiteral("打开钱箱失败！原因：") + serial.portName() + QStringLiteral(" ") + serial.errorString());
             return false;

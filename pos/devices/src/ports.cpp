@@ -22,6 +22,9 @@ int ComPortNumber(const QString &name)
 
 QString PortDevicePath(const QString &name)
 {
+    // A printer of the machine ("USB|" + its name) is its [Ports] entry, or no device at all.
+    if (name.startsWith(QLatin1String("USB|")))
+        return IniReadString(Till().strIniFile, QStringLiteral("Ports"), name.mid(4)).trimmed();
     const QString configured = IniReadString(Till().strIniFile, QStringLiteral("Ports"), name).trimmed();
     if (!configured.isEmpty())
         return configured;
@@ -32,6 +35,24 @@ QString PortDevicePath(const QString &name)
         return QStringLiteral("/dev/lp%1").arg(upper.at(3).digitValue() - 1);
     // Anything else is a device or file name of its own.
     return name;
+}
+
+bool OpenPortFile(QFile &file, const QString &port, QIODevice::OpenMode mode, QString *error)
+{
+    const bool printer = port.startsWith(QLatin1String("USB|"));
+    const QString device = PortDevicePath(port);
+    if (device.isEmpty()) {
+        *error = QStringLiteral("没有找到打印机“%1”的设备，请在[Ports]中设置").arg(port.mid(4));
+        return false;
+    }
+    file.setFileName(device);
+    if (printer)
+        mode |= QIODevice::ExistingOnly;
+    if (!file.open(mode)) {
+        *error = device + QStringLiteral(" ") + file.errorString();
+        return false;
+    }
+    return true;
 }
 
 QByteArray AnsiBytes(const QString &text)
@@ -46,6 +67,7 @@ QByteArray AnsiBytes(const QString &text)
 
 struct ComDriver::Impl {
     QSerialPort port;
+    QString device;   // as the port was named, not as the serial port shortens it
 };
 
 ComDriver::~ComDriver()
@@ -64,7 +86,8 @@ bool ComDriver::com_init(int port, int baud)
     com_rest();
     if (!d)
         d = new Impl;
-    d->port.setPortName(PortDevicePath(QStringLiteral("Com%1").arg(port)));
+    d->device = PortDevicePath(QStringLiteral("Com%1").arg(port));
+    d->port.setPortName(d->device);
     if (!d->port.open(QIODevice::WriteOnly))
         return false;
     d->port.setBaudRate(baud);
@@ -88,6 +111,11 @@ bool ComDriver::com_send(const QByteArray &bytes)
 bool ComDriver::isOpen() const
 {
     return d && d->port.isOpen();
+}
+
+QString ComDriver::portName() const
+{
+    return isOpen() ? d->device : QString();
 }
 
 ComDriver &DisplayDriver()

@@ -144,10 +144,14 @@ bool WriteTextLines(const QString &port, const QStringList &lines, const QString
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += AnsiBytes(line) + QByteArrayLiteral("\r\n");
-    const QString device = PortDevicePath(port);
-    QFile f(device);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
-        tellError(failure + QStringLiteral("原因：") + device + QStringLiteral(" ") + f.errorString());
+    QFile f;
+    QString error;
+    if (!OpenPortFile(f, port, QIODevice::WriteOnly | QIODevice::Truncate, &error)) {
+        tellError(failure + QStringLiteral("原因：") + error);
+        return false;
+    }
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        tellError(failure + QStringLiteral("原因：") + f.fileName() + QStringLiteral(" ") + f.errorString());
         return false;
     }
     f.close();

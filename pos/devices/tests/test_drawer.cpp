@@ -52,6 +52,20 @@ TEST_F(Drawer, OnTheDisplayPortAtItsLineSettings)
                             {"ScreenPort", "Com3"}, {"Ports/Com3", display.device()}});
     EXPECT_TRUE(pos::OpenCashDrawer());
     EXPECT_EQ(display.read(2).toHex(' '), hex("02 4D").toHex(' '));
+
+    // With the display fitted it holds the port open: the drawer sends through it, at every
+    // checkout, and the display goes on showing amounts.
+    writeHardware(iniFile, {{"ScreenType", "DIY-PDLED8"}});
+    pos::InitCustomerDisplay();
+    ASSERT_TRUE(pos::DisplayDriver().isOpen());
+    for (int checkout = 0; checkout < 2; ++checkout) {
+        EXPECT_TRUE(pos::OpenCashDrawer()) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(display.read(2).toHex(' '), hex("02 4D").toHex(' '));
+    }
+    EXPECT_TRUE(pos::ShowOnCustomerDisplay(2, 12.5));
+    EXPECT_EQ(display.read(12).toHex(' '), hex("1B 73 33 1B 51 41 31 32 2E 35 30 0D").toHex(' '));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    pos::DisplayDriver().com_rest();
 }
 
 TEST_F(Drawer, SettingsThatCannotWorkAreToldAndNothingIsSent)
@@ -63,6 +77,9 @@ TEST_F(Drawer, SettingsThatCannotWorkAreToldAndNothingIsSent)
          QStringLiteral("没有设置打印机连接端口,打开钱箱失败！")},
         {{{"CashBoxPort", "2"}, {"HaveScreen", "N"}, {"ScreenPort", "Com1"}}, QStringLiteral("没有设置顾客显示屏连接端口，打开钱箱失败！")},
         {{{"CashBoxPort", "0"}, {"HavePrinter", "Y"}, {"Ports/LPT1", missing}}, QStringLiteral("打开钱箱失败！原因：") + missing},
+        // A printer of the machine that names no device is told, and no file takes its place.
+        {{{"PrintPort", "USB|xprinter"}}, QStringLiteral("打开钱箱错误 ")},
+        {{{"Ports/xprinter", home + "/absent"}}, QStringLiteral("打开钱箱错误 ")},
     };
     for (const auto &[keys, message] : cases) {
         messages.clear();
@@ -72,6 +89,8 @@ TEST_F(Drawer, SettingsThatCannotWorkAreToldAndNothingIsSent)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages.first().startsWith(message)) << messages.first().toStdString();
     }
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/absent")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("xprinter")));
     // Switched off: nothing at all.
     messages.clear();
     writeHardware(iniFile, {{"HaveCashBox", "N"}});

@@ -122,6 +122,9 @@ TEST_F(Receipt, PrintingWritesThePortInThePrintersCodePage)
         {{{"HavePrinter", "Y"}, {"PrintModel", "2"}}, QStringLiteral("未知打印方式，不能打印！")},
         {{{"PrintModel", "0"}, {"PrintPort", ""}}, QStringLiteral("未设置票据打印机连接端口！")},
         {{{"PrintPort", home + "/gone/lp"}}, QStringLiteral("打印小票失败！原因：")},
+        // A printer of the machine without a device: told, and no file is written in its place.
+        {{{"PrintPort", "USB|xprinter"}}, QStringLiteral("打印小票失败！原因：没有找到打印机“xprinter”的设备")},
+        {{{"Ports/xprinter", home + "/absent"}}, QStringLiteral("打印小票失败！原因：") + home + QStringLiteral("/absent")},
     };
     for (const auto &[keys, message] : cases) {
         messages.clear();
@@ -135,6 +138,17 @@ TEST_F(Receipt, PrintingWritesThePortInThePrintersCodePage)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages.first().startsWith(message)) << messages.first().toStdString();
     }
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/absent")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("USB|xprinter")));
+
+    // Its device named in [Ports]: the receipt goes there.
+    PtyPair printer;
+    ASSERT_TRUE(printer.ok()) << "pseudo-terminal";
+    writeHardware(iniFile, {{"HavePrinter", "Y"}, {"PrintModel", "0"}, {"Ports/xprinter", printer.device()}});
+    messages.clear();
+    EXPECT_TRUE(pos::PrintReceipt(sale.dtsMain, sale.dtsDetail)) << messages.join(u'\n').toStdString();
+    const QString printed = QStringDecoder("GB18030").decode(printer.read(int(bytes.size())));
+    EXPECT_TRUE(printed.contains(QStringLiteral("衬衫"))) << printed.toStdString();
 }
 
 TEST_F(Receipt, TemplateVariablesAreQuotedValues)

@@ -273,6 +273,8 @@ void TfrmMain::openSale()
     }
     TfrmQTSale sale(this);
     ShowModal(&sale);
+    // The sale screen may have switched the work mode.
+    updateModeCaption();
 }
 
 void TfrmMain::openSettings()
@@ -443,6 +445,11 @@ bool TfrmMain::InitConnectToServer()
 
 bool TfrmMain::IniMain()
 {
+    // Two programs on one home would share its file, its numbers and its uploads.
+    if (!LockTillHome()) {
+        ShowMessageBox(QStringLiteral("收银程序已经在运行，同一目录下不能再次启动！"), QStringLiteral("错误"), QMessageBox::Critical);
+        return false;
+    }
     TillState &t = Till();
     t.blnDownloading = false;
     t.blnNetMode = false;

@@ -71,6 +71,10 @@ private:
         for (const QPointer<QWidget> &h : std::as_const(m_handling))
             if (h == w)
                 return;   // its keys are still running (a box they opened is answered in between)
+        // Keys go where the cashier's would: wait until the window has the focus.
+        QWidget *f = QApplication::focusWidget();
+        if (!f || (f != w && !w->isAncestorOf(f)))
+            return;
         const QString name = nameOf(w);
         bool seen = false;
         for (const QPointer<QWidget> &s : std::as_const(m_seen))
@@ -79,20 +83,25 @@ private:
             m_seen << w;
             shown << name;
         }
-        m_handling << w;
-        bool done = false;
+        Keys keys;
         for (int i = 0; i < m_steps.size(); ++i) {
             if (m_steps.at(i).name == name) {
-                const Keys keys = m_steps.takeAt(i).keys;
-                keys(w);
-                done = true;
+                keys = m_steps.takeAt(i).keys;
                 break;
             }
         }
-        if (!done && w)
-            QTest::keyClick(w, Qt::Key_Escape);
-        m_handling.removeAll(w);
-        m_handling.removeAll(nullptr);
+        if (!keys)
+            keys = press(Qt::Key_Escape);
+        // Typed from a call of its own: a window the keys open runs its own event loop, in which
+        // this poll must come again (a timer does not fire inside its own handler).
+        m_handling << w;
+        QPointer<QWidget> target(w);
+        QTimer::singleShot(0, [this, keys, target] {
+            if (target)
+                keys(target);
+            m_handling.removeAll(target);
+            m_handling.removeAll(nullptr);
+        });
     }
 
     QTimer m_timer;

@@ -2,6 +2,7 @@
 // pay with cash, bank card, voucher and stored-value card, print, open the drawer and show the
 // amounts; suspend, resume, return; and every refusal leaving the sale as it was.
 #include "saletest.h"
+#include "keycashier.h"
 #include "ptypair.h"
 #include "paypageserver.h"
 
@@ -928,6 +929,81 @@ TEST_P(SaleScreenTest, RefusedCommandsChangeNothing)
     EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("对不起，您没有抹零的权限！"), QStringLiteral("对不起，您没有抹零的权限！")}));
     EXPECT_EQ(serverSales(), 0);
     EXPECT_EQ(lines().rowCount(), 1);
+}
+
+// Each line key (F6 quantity, F7 price, F8 discount, F9 gift, Del) shows the new total and puts
+// the amount due on the customer's display at once, with the key pad worked by keys.
+TEST_P(SaleScreenTest, EveryLineKeyShowsTheNewTotalAtOnce)
+{
+    PtyPair display;
+    ASSERT_TRUE(display.ok()) << "pseudo-terminal";
+    hardware({{"HaveScreen", "Y"}, {"ScreenType", "DIY-PDLED8"}, {"ScreenPort", "Com2"}, {"Ports/Com2", display.device()}});
+    open();
+    InitCustomerDisplay();
+    scan(QStringLiteral("A"));
+    scan(QStringLiteral("B"));
+    display.read(1);
+    KeyCashier k;
+    const struct {
+        Qt::Key key;
+        const char *typed;
+        const char *total;
+    } steps[] = {
+        {Qt::Key_F6, "3", "333.33"}, {Qt::Key_F7, "50", "183.33"}, {Qt::Key_F8, "50", "108.33"}, {Qt::Key_Delete, nullptr, "33.33"},
+        {Qt::Key_F9, nullptr, "0"},
+    };
+    for (const auto &step : steps) {
+        if (step.typed)
+            k.on(QStringLiteral("frmRootInput"), KeyCashier::type(QString::fromLatin1(step.typed)));
+        press(step.key);
+        EXPECT_FALSE(k.pendingSteps()) << step.total;
+        EXPECT_EQ(screen->lblAmount->text(), QString::fromLatin1(step.total));
+        const QByteArray shown = display.read(1);
+        EXPECT_TRUE(shown.contains(QByteArray(step.total).append(".")) || shown.contains(QByteArray(step.total).append("\r")))
+            << step.total << " / " << shown.toStdString();
+    }
+    DisplayDriver().com_rest();
+}
+
+// The work-mode switch and the upload say what they did; the main window's title follows a switch
+// made in the sale screen. All on the real windows, by keys.
+TEST_P(SaleScreenTest, ModeSwitchAndUploadSayWhatHappened)
+{
+    addGoods(QStringLiteral("L"), 50, {}, &local());
+    addGoods(QStringLiteral("L"), 50);
+    Till().blnNetMode = false;
+    sale.NewSale();
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("L"), QString(), false, 100, 0, 1));
+    sale.RecalcSaleTotals();
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), sale.realAmount());
+    ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    Till().blnNetMode = true;
+
+    TfrmMain main;
+    main.show();
+    EXPECT_TRUE(main.windowTitle().endsWith(QStringLiteral("【连网销售】")));
+    KeyCashier k;
+    k.on(QStringLiteral("frmQTSale"), [&](QWidget *w) {
+        auto *s = static_cast<TfrmQTSale *>(w);
+        const auto key = [&](Qt::Key key, Qt::KeyboardModifiers mods) { QTest::keyClick(s->suiEdtGoods, key, mods); };
+        const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+        key(Qt::Key_Z, ctrlAlt);
+        EXPECT_EQ(s->lblConnectSever->text(), QStringLiteral("断网模式"));
+        key(Qt::Key_S, Qt::ControlModifier);
+        key(Qt::Key_Z, ctrlAlt);
+        EXPECT_EQ(s->lblConnectSever->text(), QStringLiteral("连网模式"));
+        key(Qt::Key_S, Qt::ControlModifier);
+        key(Qt::Key_Z, ctrlAlt);
+        key(Qt::Key_Escape, Qt::NoModifier);
+    });
+    for (const char *box : {"已切换到【断网销售】模式！", "上传只能在连网模式下操作！", "已切换到【连网销售】模式！", "上传完成，共上传1条销售记录！",
+                            "已切换到【断网销售】模式！", "确实退出前台销售吗？"})
+        k.on(QString::fromUtf8(box), KeyCashier::press(Qt::Key_Return));
+    QTest::keyClick(&main, Qt::Key_F6);
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(serverSales(), 1);
+    EXPECT_FALSE(Till().blnNetMode);
+    EXPECT_TRUE(main.windowTitle().endsWith(QStringLiteral("【断网销售】"))) << main.windowTitle().toStdString();
 }
 
 TEST_P(SaleScreenTest, LineKeysSuspendResumeAndDiscard)

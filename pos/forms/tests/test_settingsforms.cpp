@@ -1,4 +1,5 @@
 // The till settings dialog and the function key editor, opened from the main window's F7.
+#include "keycashier.h"
 #include "postest.h"
 #include "ptypair.h"
 
@@ -138,9 +139,15 @@ TEST_P(SettingsTest, TheDeviceTestsSaveFirstAndTellAFailure)
         EXPECT_EQ(display.read(14).toHex(' '), (QByteArray::fromHex("1B7332 1B5141") + "8888.88\r").toHex(' '));
         s->suiChkCashBox->setChecked(false);
         s->btnTestBox->click();   // no drawer: nothing opened
+        // A drawer on the printer's port without a printer: its reason alone.
+        s->suiChkCashBox->setChecked(true);
+        s->suiCmbBoxPort->setCurrentIndex(0);
+        s->suiCmbBoxCommand->setEditText(QStringLiteral("27+112+0+50+250"));
+        s->suiChkPrinter->setChecked(false);
+        s->btnTestBox->click();
     });
     EXPECT_EQ(ini("HardWareSet", "HaveScreen"), QStringLiteral("Y"));   // saved by the test, though the dialog was cancelled
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("测试失败")});
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("测试失败"), QStringLiteral("没有设置打印机连接端口,打开钱箱失败！")}));
 
     // Without right 6 the dialog tells and closes.
     Till().strCashierNo = QStringLiteral("C2");
@@ -174,6 +181,51 @@ TEST_P(SettingsTest, TheKeyEditorStoresTheKeyPressedOnItsRow)
     });
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功！")});
     EXPECT_EQ(local().scalar(QStringLiteral("SELECT NewKeyString FROM FuncKeySet WHERE KeyName='btGet'")).toString(), QStringLiteral("Ctrl+Shift+F5"));
+}
+
+// At the keyboard alone: the arrows move between the functions, Enter chooses a row that then
+// takes whatever key comes next (also an arrow or Esc), and Esc leaves.
+TEST_P(SettingsTest, TheKeyEditorIsWorkedWithTheKeyboardAlone)
+{
+    TfrmFunKeySet keys;
+    KeyCashier k;
+    const auto row = [&](int r) { return keys.dtsKeys.value(r, QStringLiteral("NewKeyString")).toString(); };
+    k.on(QStringLiteral("frmFunKeySet"), [&](QWidget *) {
+        QWidget *grid = keys.dbgKeys->view();
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+        EXPECT_EQ(keys.dtsKeys.recNo(), 0);
+        QTest::keyClick(grid, Qt::Key_Down);
+        EXPECT_EQ(keys.dtsKeys.recNo(), 1);
+        QTest::keyClick(grid, Qt::Key_F9);   // a plain key goes to the current row at once
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_Up);
+        EXPECT_EQ(keys.dtsKeys.recNo(), 2);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_Control, Qt::ControlModifier);   // waits for the key held with it
+        QTest::keyClick(grid, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        EXPECT_TRUE(keys.isVisible());
+        // Tab leaves the list for the buttons, in the order they are shown.
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), keys.btnDefault);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), keys.btnSave);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_Escape);
+    });
+    ShowModal(&keys);
+    EXPECT_FALSE(k.pendingSteps());
+    EXPECT_FALSE(keys.isVisible());
+    EXPECT_EQ(row(1), QStringLiteral("F9"));
+    EXPECT_EQ(row(2), QStringLiteral("Up Arrow"));
+    EXPECT_EQ(row(3), QStringLiteral("Ctrl+Shift+F5"));
+    EXPECT_EQ(row(4), QStringLiteral("Esc"));
 }
 
 TAVRO_INSTANTIATE_ENGINES(SettingsTest);

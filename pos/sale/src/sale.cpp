@@ -196,9 +196,12 @@ void SaleEngine::AppendSaleLine(const Dataset &goods, const QString &cxOrderNo, 
         promoFound = FindActivePromotion(goodsNo, promoNo, promoKind, promo);
     }
 
-    // 3. More of the current line.
+    // 3. More of the current line; never of another promotion's line (each promotion counts
+    // what it gave on its own line).
     const int cur = dtsDetail.recNo();
-    if (cur >= 0 && dtsDetail.value(cur, QStringLiteral("GoodsNo")).toString() == goodsNo
+    const bool otherPromotion = cur >= 0 && dtsDetail.value(cur, F_CXFlag).toInt() == kPromotionLine
+                                && dtsDetail.value(cur, F_CXOrderNo).toString() != promoNo;
+    if (cur >= 0 && !otherPromotion && dtsDetail.value(cur, QStringLiteral("GoodsNo")).toString() == goodsNo
         && dtsDetail.value(cur, F_Price).toDouble() == linePrice && unitRate == 1
         && dtsDetail.value(cur, QStringLiteral("ColorNo")).toString() == goods.text(QStringLiteral("ColorNo"))
         && dtsDetail.value(cur, QStringLiteral("SizeNo")).toString() == goods.text(QStringLiteral("SizeNo"))) {

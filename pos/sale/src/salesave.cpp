@@ -180,12 +180,29 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
     return ok;
 }
 
+namespace {
+
+// The save itself: the reason it failed ("" when saved), nothing written then.
+QString saveSale(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift, const CardBooking &booking, bool onServer);
+
+} // namespace
+
 bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift, const CardBooking &booking, bool onServer)
 {
     if (dtsMain.rowCount() >= 2) {
         tellError(QStringLiteral("主表记录有多条，保存失败！"));
         return false;
     }
+    const QString failure = saveSale(dtsMain, dtsDetail, addToShift, booking, onServer);
+    if (!failure.isEmpty())
+        tellError(QStringLiteral("保存单据错误！原因：") + failure, QString());
+    return failure.isEmpty();
+}
+
+namespace {
+
+QString saveSale(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift, const CardBooking &booking, bool onServer)
+{
     Connection &conn = connectionFor(onServer);
     Connection &local = DMFM().conClient;
     const QString orderNo = dtsMain.value(0, QStringLiteral("OrderNo")).toString();
@@ -213,14 +230,17 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
             note.commit();
         }
     } catch (const UserError &e) {
-        tellError(QStringLiteral("保存单据错误！原因：") + e.text(), QString());
-        return false;
+        return e.text();
     }
     try {
         std::optional<Transaction> serverTx;
         if (onServer)
             serverTx.emplace(conn);
-        Transaction localTx(local);
+        // The till's file takes part only where the sale writes to it: an upload holding its
+        // lock while the server waits for another upload's commit would stall both.
+        std::optional<Transaction> localTx;
+        if (!onServer || addToShift)
+            localTx.emplace(local);
         insertAll(conn, QStringLiteral("QTSaleOrder"), dtsMain);
         insertAll(conn, QStringLiteral("QTSaleOrderDetail"), dtsDetail);
         if (onServer && Options().XSTotal)
@@ -244,7 +264,8 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
             local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
         if (serverTx)
             serverTx->commit();
-        localTx.commit();
+        if (localTx)
+            localTx->commit();
         if (storedValue && addToShift)
             CurrentSale().fltCardBalance = balance;
     } catch (const UserError &e) {
@@ -256,11 +277,12 @@ bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToS
             } catch (const UserError &) {
             }
         }
-        tellError(QStringLiteral("保存单据错误！原因：") + e.text(), QString());
-        return false;
+        return e.text();
     }
-    return true;
+    return {};
 }
+
+} // namespace
 
 int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, const std::function<void(const QString &)> &progress)
 {
@@ -333,7 +355,18 @@ int UploadLocalData(const std::function<bool(const QString &)> &askOldSales, con
             booking.uploaded = true;
             if (!batch)
                 batch.emplace(server);
-            if (!SaveSaleOrder(header, lines, false, booking, true)) {
+            const QString failure = saveSale(header, lines, false, booking, true);
+            // Another upload of this till (a second program, a second press) may have sent the
+            // sale since the server was asked: it is up, once.
+            const auto arrived = [&] {
+                try {
+                    return RecordExists(QStringLiteral("QTSaleOrder"), QStringLiteral("OrderNo"), number, true);
+                } catch (const UserError &) {
+                    return false;
+                }
+            };
+            if (!failure.isEmpty() && !arrived()) {
+                tellError(QStringLiteral("保存单据错误！原因：") + failure, QString());
                 tellHint(QStringLiteral("上传销售单[") + number + QStringLiteral("]失败！"));
                 continue;
             }
@@ -386,7 +419,7 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
         serverTx.commit();
         localTx.commit();
     } catch (const UserError &e) {
-        tellError(QStringLiteral("储值卡冲值失败！原因：") + e.text(), QString());
+        tellError(QStringLiteral("冲减积分失败！原因：") + e.text(), QString());
         return false;
     }
     return true;

@@ -312,6 +312,31 @@ TEST_P(SaleEngineTest, SpendRebateAddsOneRebateLineOnce)
     EXPECT_DOUBLE_EQ(sale.realAmount(), 410);
 }
 
+// Two spend-and-get-back promotions of the same rebate: each has its own rebate line, and the
+// amount due stays put however often the sale is recalculated.
+TEST_P(SaleEngineTest, TwoRebatePromotionsKeepTheirOwnLines)
+{
+    addGoods(QStringLiteral("ZS001"), 0);
+    addGoods(QStringLiteral("RA"), 250);
+    addGoods(QStringLiteral("RB"), 250);
+    addPromotion(QStringLiteral("CXA"), 4, 200, 20, 0, {QStringLiteral("RA")});
+    addPromotion(QStringLiteral("CXB"), 4, 200, 20, 0, {QStringLiteral("RB")});
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("RA"), QString(), false, 70, 0, 1));
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("RB"), QString(), false, 70, 0, 1));
+    sale.RecalcSaleTotals();
+    sale.SetWholeDiscount(100);
+    for (int pass = 0; pass < 4; ++pass) {
+        sale.RecalcSaleTotals();
+        EXPECT_DOUBLE_EQ(sale.realAmount(), 460) << pass;
+        ASSERT_EQ(sale.dtsDetail.rowCount(), 4) << pass;
+        for (int r = 2; r < 4; ++r) {
+            EXPECT_EQ(line(r, "GoodsNo").toString(), QStringLiteral("ZS001"));
+            EXPECT_DOUBLE_EQ(line(r, "Quantity").toDouble(), -1);
+            EXPECT_EQ(line(r, "CXORderNo").toString(), r == 2 ? QStringLiteral("CXA") : QStringLiteral("CXB"));
+        }
+    }
+}
+
 TEST_P(SaleEngineTest, GiftPiecesAreAddedAsTheyFallDue)
 {
     addGoods(QStringLiteral("P"), 10);

@@ -66,6 +66,17 @@ protected:
     {
         Till().blnNetMode = false;
     }
+    // What the child till's sale needs: goods A on both sides with 1000 in stock (it posts stock
+    // with each sale) and member card M on both sides.
+    void stockForChildTill()
+    {
+        addGoods(QStringLiteral("A"), 50);
+        addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100);
+        addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0, &local());
+        local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions) VALUES ('A', 'A', 'a', 50, 0)"));
+        server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 1000)"));
+        server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S01', 'A', '001', '001', 1000)"));
+    }
 };
 
 TEST_P(SaleSaveTest, CardPointsFollowTheAmountDueTheOptionsAndTheGifts)
@@ -389,12 +400,7 @@ TEST_P(SaleSaveTest, UploadSendsEachOfflineSaleExactlyOnceThroughAnyInterruption
 // brings everything over once.
 TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
 {
-    addGoods(QStringLiteral("A"), 50);
-    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100);
-    addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0, &local());
-    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions) VALUES ('A', 'A', 'a', 50, 0)"));
-    server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 1000)"));
-    server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S01', 'A', '001', '001', 1000)"));
+    stockForChildTill();
     const ConnectParams p = paramsFor(engine());
     const auto runChild = [&](const char *mode, bool online, int killAt) {
         tavro::test::ForkedChild child(QStringLiteral(TAVRO_SALE_CHILD));
@@ -495,6 +501,38 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
             break;
     }
     Options() = TillOptions();
+}
+
+// Two uploads of one till's file at once (a second program, a second press): every sale arrives
+// once, and neither tells the cashier of a failure for a sale the other sent.
+TEST_P(SaleSaveTest, TwoUploadsAtOnceSendEachSaleOnceAndReportNoFailure)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "two programs upload at once only to a shared server";
+    stockForChildTill();
+    goOffline();
+    constexpr int kSales = 60;
+    for (int i = 0; i < kSales; ++i) {
+        sale.NewSale();
+        attachCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 1);
+        ring({{QStringLiteral("A"), 2}});
+        ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+    }
+    const ConnectParams p = paramsFor(engine());
+    tavro::test::ForkedChild first(QStringLiteral(TAVRO_SALE_CHILD)), second(QStringLiteral(TAVRO_SALE_CHILD));
+    for (tavro::test::ForkedChild *c : {&first, &second})
+        c->start({QStringLiteral("upload"), iniFile, localFile, p.dataFolder, p.pgDatabase, QStringLiteral("1"), QStringLiteral("0")});
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    for (tavro::test::ForkedChild *c : {&first, &second}) {
+        const QString out = QString::fromUtf8(c->readAllStandardOutput());
+        EXPECT_FALSE(out.contains(QLatin1String("told:"))) << out.toStdString();
+    }
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), kSales);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrderDetail")).toInt(), kSales);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT TotalSaleCount FROM QTCards WHERE CardsCode='M'")).toInt(), kSales);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='A'")).toDouble(), 1000.0 - 2 * kSales);
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 0);
 }
 
 TEST_P(SaleSaveTest, UploadAsksAboutEarlierDaysAndSkipsSalesTheServerHas)
@@ -799,7 +837,7 @@ TEST_P(SaleSaveTest, TopUpCreditsPaidAndBonusOnTheServerAndTheLocalCopy)
     local().failStatementAt(1);
     EXPECT_FALSE(TopUpCard(QStringLiteral("S"), 170, 10, 0));
     local().failStatementAt(0);
-    EXPECT_TRUE(hints.last().startsWith(QStringLiteral("储值卡冲值失败！原因：")));
+    EXPECT_TRUE(hints.last().startsWith(QStringLiteral("冲减积分失败！原因：")));
     EXPECT_DOUBLE_EQ(card(QStringLiteral("S"), server()).toDouble(QStringLiteral("Amount")), 170);
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
 }

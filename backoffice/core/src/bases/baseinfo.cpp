@@ -12,6 +12,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/platform/sqldriver.h"
+#include "tavro/services/figures.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dbcontrols.h"
@@ -396,6 +397,11 @@ void TfrmRootSet::FormShow()
         return;
     }
     RunGuarded([this] { IniForm(); });
+    // The editor is shown again for each new row: typing starts in its first input, not where
+    // the previous row was left.
+    if (intEdit == 1)
+        if (QWidget *first = FirstInput())
+            first->setFocus();
 }
 
 // The row is read through the list's SELECT as a derived table, so a text that ends with ORDER BY
@@ -520,9 +526,14 @@ bool isNumberType(const QString &type)
 
 } // namespace
 
-// What the inputs hold must fit the table's columns on either engine: a finite number where the
-// column holds numbers, no more characters than a text column holds. The first input that does
-// not fit is named and focused, and nothing is saved.
+QString FigureRangeMessage()
+{
+    return QStringLiteral("%1不能超过") + QString::number(services::kMaxFigure, 'f', 0) + QStringLiteral("！");
+}
+
+// What the inputs hold must fit the table's columns on either engine: a finite number within the
+// books' range where the column holds numbers, no more characters than a text column holds. The
+// first input that does not fit is named and focused, and nothing is saved.
 bool TfrmRootSet::CheckStorable()
 {
     if (dtsBaseInfo.isEmpty() || strTableName.isEmpty())
@@ -554,6 +565,8 @@ bool TfrmRootSet::CheckStorable()
             }
             if (!ok || !std::isfinite(number))
                 message = QStringLiteral("%1必须是数字！");
+            else if (!services::IsValidFigure(number))
+                message = FigureRangeMessage();
         } else if (const int size = sizes.value(column); size > 0 && value.toString().size() > size) {
             message = QStringLiteral("%1不能超过") + QString::number(size) + QStringLiteral("个字符！");
         }

@@ -125,7 +125,7 @@ protected:
 // the second gets the refusal of the state the first left.
 TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
 {
-    booksNeedNotBalance("the payment lines this case fills collate no document; a red order copy's colour x size rows never show their fulfilment");
+    booksNeedNotBalance("the payment lines this case fills collate no document");
     stockUp();
     for (const DocumentKind *kind : tradeKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());

@@ -94,12 +94,11 @@ class OtherFaultTest : public FaultTest {};
 
 TEST_P(PurchaseFaultTest, EveryActionOfEveryKindLeavesNothingBehind)
 {
-    booksNeedNotBalance("the payment lines this case fills collate no document; a red order copy's colour x size rows never show their fulfilment");
+    booksNeedNotBalance("the payment lines this case fills collate no document");
     failEveryActionOfKinds(DocumentKind::Side::Purchase);
 }
 TEST_P(SaleFaultTest, EveryActionOfEveryKindLeavesNothingBehind)
 {
-    booksNeedNotBalance("a red order copy's colour x size rows never show their fulfilment");
     failEveryActionOfKinds(DocumentKind::Side::Sale);
 }
 TEST_P(OtherFaultTest, EveryActionOfEveryKindLeavesNothingBehind) { failEveryActionOfKinds(DocumentKind::Side::None); }

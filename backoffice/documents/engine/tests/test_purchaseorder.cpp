@@ -164,7 +164,7 @@ TEST_P(PurchaseOrderTest, NegativeStockRollsBackTheWholeAction)
 
 TEST_P(PurchaseOrderTest, RedReversalInEverySettlementMode)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made; a red order copy's colour x size rows never show their fulfilment");
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     for (int mode : {0, 1, 2, 3}) {
         SCOPED_TRACE(mode);
         conn->execBatch(QStringLiteral("UPDATE CKCurrStore SET Quantity=0; UPDATE CKCurrStoreCS SET Quantity=0;"

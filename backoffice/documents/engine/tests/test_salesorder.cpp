@@ -137,7 +137,6 @@ TEST_P(SalesOrderTest, Refusals)
 // documents bring stock, receivable and money back; the memo texts name the red copy.
 TEST_P(SalesOrderTest, RedReversalInEverySettlementMode)
 {
-    booksNeedNotBalance("a red order copy's colour x size rows never show their fulfilment");
     for (int mode : {0, 1, 2, 3}) {
         SCOPED_TRACE(mode);
         const QString no = save(mode, 500);

@@ -2,6 +2,7 @@
 
 #include "tavro/masterdata/lookup.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/services/figures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -142,6 +143,19 @@ void TfrmMasterEdit::SaveClicked()
 {
     const bool continuing = !suichkContinue->isHidden() && suichkContinue->isChecked();
     m_saved = false;
+    // Number boxes write their fields as typed; what no figure of the books can be stops here.
+    for (const auto &n : m_numbers) {
+        bool ok = false;
+        const QString typed = n.first->text().trimmed();
+        if (typed.isEmpty() || services::IsValidFigure(typed.toDouble(&ok)))
+            continue;
+        const auto *label = qobject_cast<const QLabel *>(labelOf(n.first));
+        const QString caption = label ? label->text().remove(QLatin1Char(' ')).remove(QChar(0x3000)) : n.second;
+        ShowHintBox(ok ? FigureRangeMessage().arg(caption) : QStringLiteral("%1必须是数字！").arg(caption));
+        n.first->setFocus();
+        n.first->selectAll();
+        return;
+    }
     TfrmRootSet::suibtSaveClick();
     if (m_saved && continuing) {
         Continued();

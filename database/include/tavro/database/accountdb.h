@@ -123,6 +123,9 @@ QList<ShippedReport> shippedReports();
 // in the caller's transaction; the users' own templates stay.
 void loadDefaultReports(Connection &conn);
 
+// Longest account-set name the registry holds (its AccountName column).
+constexpr int kMaxAccountNameLength = 100;
+
 // ---- account-set registry (msdb.AccountInfo)
 struct AccountInfo {
     int accountNo = 0;

@@ -165,8 +165,10 @@ void TfrmQTSale::changeQuantity()
     if (sale.dtsDetail.value(r, QStringLiteral("CXFlag")).toInt() == kPromotionLine || sale.dtsDetail.value(r, QStringLiteral("Memo")).toString() == kGift)
         return;
     double q = 0;
-    if (askNumber(QStringLiteral("商品数量"), QStringLiteral("数量"), q, 3, true))
+    if (askNumber(QStringLiteral("商品数量"), QStringLiteral("数量"), q, 3, true)) {
         setLine(QStringLiteral("Quantity"), q);
+        recalc();
+    }
     focusGoods();
 }
 
@@ -185,8 +187,10 @@ void TfrmQTSale::changePrice()
         return;
     }
     double price = 0;
-    if (askNumber(QStringLiteral("商品售价"), QStringLiteral("售价"), price, 3, false))
+    if (askNumber(QStringLiteral("商品售价"), QStringLiteral("售价"), price, 3, false)) {
         setLine(QStringLiteral("Price"), price);
+        recalc();
+    }
     focusGoods();
 }
 
@@ -203,8 +207,10 @@ void TfrmQTSale::changeDiscount()
     if (askNumber(QStringLiteral("商品折扣"), QStringLiteral("折扣"), discount, 2, false)) {
         if (belowLimit(discount))
             ShowHintBox(limitRefusal(Till().fltMinDiscount));
-        else
+        else {
             setLine(QStringLiteral("Discount"), discount);
+            recalc();
+        }
     }
     focusGoods();
 }
@@ -245,6 +251,8 @@ void TfrmQTSale::makeGift()
         d.setValue(r, QStringLiteral("Memo"), QStringLiteral("【赠品】"));
     });
     setLine(QStringLiteral("Price"), 0.0);
+    // Like every line key, the totals and the customer's display follow at once.
+    recalc();
 }
 
 void TfrmQTSale::deleteLine()
@@ -449,7 +457,17 @@ void TfrmQTSale::upload()
         ShowHintBox(QStringLiteral("上传只能在连网模式下操作！"));
         return;
     }
-    UploadLocalData([](const QString &q) { return askYes(q); });
+    bool declined = false;
+    int sent = 0;
+    if (!RunGuarded([&] {
+            sent = UploadLocalData([&](const QString &q) {
+                declined = !askYes(q);
+                return !declined;
+            });
+        }))
+        return;
+    if (!declined)
+        ShowHintBox(QStringLiteral("上传完成，共上传%1条销售记录！").arg(sent));
 }
 
 void TfrmQTSale::download()
@@ -467,6 +485,7 @@ void TfrmQTSale::toggleMode()
     if (!ToggleWorkMode())
         return;
     lblConnectSever->setText(Till().blnNetMode ? QStringLiteral("连网模式") : QStringLiteral("断网模式"));
+    ShowHintBox(Till().blnNetMode ? QStringLiteral("已切换到【连网销售】模式！") : QStringLiteral("已切换到【断网销售】模式！"));
 }
 
 void TfrmQTSale::lockScreen()

@@ -8,6 +8,7 @@
 #include "tavro/widgets/messages.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -70,6 +71,8 @@ QString keyName(int key, bool shifted, bool keypad)
     return names.value(key);
 }
 
+const QString kBrowseHint = QStringLiteral("↑↓选择功能，按下按键设为自定义键；Enter后可设方向键、Tab、Enter或Esc；Esc退出");
+
 } // namespace
 
 QString ShortcutToText(Qt::KeyboardModifiers modifiers, int key, bool)
@@ -107,12 +110,11 @@ TfrmFunKeySet::TfrmFunKeySet(QWidget *parent)
     dbgKeys->setRowNumbersVisible(false);
     dbgKeys->view()->installEventFilter(this);
     layout->addWidget(dbgKeys);
+    lblHint = named<QLabel>(this, "lblHint", kBrowseHint);
+    layout->addWidget(lblHint);
     btnDefault = button(this, "btnDefault", QStringLiteral("恢复默认"), this, &TfrmFunKeySet::restoreDefaults);
     btnSave = button(this, "btnSave", QStringLiteral("确定"), this, &TfrmFunKeySet::save);
-    for (QPushButton *b : {btnDefault, btnSave})
-        b->setFocusPolicy(Qt::NoFocus);
     auto *cancel = button(this, "btnCancel", QStringLiteral("取消"), this, [this] { close(); });
-    cancel->setFocusPolicy(Qt::NoFocus);
     layout->addLayout(buttonRow({btnDefault, btnSave, cancel}));
     resize(640, 480);
 }
@@ -130,13 +132,59 @@ void TfrmFunKeySet::showEvent(QShowEvent *event)
 
 bool TfrmFunKeySet::eventFilter(QObject *watched, QEvent *event)
 {
-    // Every key pressed in the list becomes the current function's key; none moves the list.
-    if (watched == dbgKeys->view() && event->type() == QEvent::KeyPress && !dtsKeys.isEmpty()) {
-        auto *k = static_cast<QKeyEvent *>(event);
+    if (watched != dbgKeys->view() || event->type() != QEvent::KeyPress || dtsKeys.isEmpty())
+        return TfrmRootDialog::eventFilter(watched, event);
+    auto *k = static_cast<QKeyEvent *>(event);
+    const auto store = [&] {
         dtsKeys.setValue(dtsKeys.recNo(), QStringLiteral("NewKeyString"), ShortcutToText(k->modifiers(), k->key()).trimmed());
+    };
+    // A chosen row (Enter) takes the next key, whatever it is; held modifiers alone keep it
+    // waiting for the key they go with.
+    if (m_capturing) {
+        store();
+        const bool modifierOnly = k->key() == Qt::Key_Shift || k->key() == Qt::Key_Control || k->key() == Qt::Key_Alt || k->key() == Qt::Key_Meta;
+        if (!modifierOnly)
+            setCapturing(false);
         return true;
     }
-    return TfrmRootDialog::eventFilter(watched, event);
+    switch (k->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (k->modifiers() & ~Qt::KeypadModifier)
+            break;
+        return false;   // the list moves between the functions
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+            break;
+        focusNextPrevChild(k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (k->modifiers() & ~Qt::KeypadModifier)
+            break;
+        setCapturing(true);
+        return true;
+    case Qt::Key_Escape:
+        if (k->modifiers() != Qt::NoModifier)
+            break;
+        close();
+        return true;
+    default:
+        break;
+    }
+    store();
+    return true;
+}
+
+void TfrmFunKeySet::setCapturing(bool on)
+{
+    m_capturing = on;
+    lblHint->setText(on ? QStringLiteral("请按下新的按键（可以是方向键、Tab、Enter或Esc）") : kBrowseHint);
 }
 
 void TfrmFunKeySet::restoreDefaults()

@@ -258,12 +258,23 @@ void TfrmQTSystemSet::testScreen()
 
 void TfrmQTSystemSet::testCashBox()
 {
+    // One message for one failed test: the drawer's own reason when it gave one, else "测试失败".
+    bool told = false;
+    const MessageSink previous = setMessageSink({});
+    setMessageSink([&](MessageKind kind, const QString &caption, const QString &text) {
+        told = true;
+        if (previous)
+            previous(kind, caption, text);
+    });
     bool opened = false;
-    const bool ran = RunGuarded([&] {
+    try {
         SaveTillSettings();
         opened = OpenCashDrawer();
-    });
-    if (!ran || !opened)
+    } catch (const UserError &) {
+        told = false;
+    }
+    setMessageSink(previous);
+    if (!opened && !told)
         ShowErrorBox(QStringLiteral("测试失败"));
 }
 

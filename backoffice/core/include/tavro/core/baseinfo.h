@@ -21,6 +21,10 @@ class DataGrid;
 
 namespace tavro::core {
 
+// "%1不能超过99999999！": an editor's refusal of a figure beyond the books' range (%1: the input's
+// caption).
+QString FigureRangeMessage();
+
 class TfrmRootSet;
 
 // The message number of "rows of your table changed" between an editor and its list; here the

@@ -91,6 +91,7 @@ void refuseClosedSource(Document &d)
         refuse(QStringLiteral("该单引用的进货订单已完成!，不能再入库！"));
     if (src.stopFlag == 1)
         refuse(QStringLiteral("该单引用的进货订单已终止!，不能再入库！"));
+    kinds::refuseBeyondSource(s, kLines, kCs, d.number(), st.type == 1 ? QStringLiteral("JHOrder") : QStringLiteral("JHReOrder"), QStringLiteral("InStoreQty"));
 }
 
 void approve(Document &d)
@@ -154,7 +155,8 @@ QString makeRedCopy(const Session &s, const QString &no)
     const QString red = newNumber(s, kHeader);
     kinds::copyRed(s, kHeader, kLines, QStringLiteral("GoodsNo"), no, red,
                    {QStringLiteral("Amount"), QStringLiteral("CKAmount"), QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount"),
-                    QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount")},
+                    QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"), QStringLiteral("PatchAmount"), QStringLiteral("ThisPayAmount"),
+                    QStringLiteral("ThisAdjAmount"), QStringLiteral("OrderPreAmt")},
                    {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"), QStringLiteral("BuyAmount"), QStringLiteral("CKAmount")});
     CopyDocumentRows(s, kCs, no, red, {{QStringLiteral("OrderNo"), QStringLiteral(":to")}, {QStringLiteral("Quantity"), QStringLiteral("-d.Quantity")}});
     return red;

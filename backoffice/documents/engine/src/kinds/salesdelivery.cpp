@@ -84,6 +84,8 @@ void beforeApprove(Document &d)
             refuse(QStringLiteral("该单引用的销售订单已完成!，不能再出库！"));
         if (src.stopFlag == 1)
             refuse(QStringLiteral("该单引用的销售订单已终止!，不能再出库！"));
+        kinds::refuseBeyondSource(s, kLines, kCs, d.number(), type == 1 ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder"),
+                                  type == 1 ? QStringLiteral("OutStoreQty") : QStringLiteral("InStoreQty"));
     }
 }
 
@@ -95,6 +97,9 @@ void approve(Document &d)
     const Session &s = d.session();
     const bool collate = d.header().value(0, QStringLiteral("CollateType")).toInt() != 0;
     post(s, d.number(), type, collate, false);
+    // The sales order behind the returned lines learns what came back.
+    if (type == 2)
+        UpdateReturnQtyViaReturnOrder(s, 2, kLines, d.number(), true);
     if (collate)
         settleWithMoney(s, salesMoney(), d.number(), type == 1 ? 1 : -1, settlementMemo(salesMoney(), false, d.number(), type));
 }
@@ -129,6 +134,8 @@ void unapprove(Document &d)
     if (collate)
         takeBackSettlement(s, salesMoney(), no, type == 1 ? 1 : -1);
     post(s, no, type, collate, true, movesStock(d.header()));
+    if (type == 2)
+        UpdateReturnQtyViaReturnOrder(s, 2, kLines, no, false);
 }
 
 // The red copy: header amounts and the money settled, lines' quantities and amounts, and the
@@ -159,6 +166,8 @@ QString redReverse(Document &d)
     // The red lines back into (out of) the store, their amount out of the receivable; a
     // settlement not reversed yet, the document's own or its order's, comes back.
     post(s, red, type, collate, false, movesStock(h));
+    if (type == 2)
+        UpdateReturnQtyViaReturnOrder(s, 2, kLines, red, true);
     if (collate && !settlementIsRed(s, salesMoney(), no, h.value(0, QStringLiteral("BillOrderNo")).toString()))
         reverseSettlement(s, salesMoney(), no, red, type == 1 ? 1 : -1, settlementMemo(salesMoney(), true, red, type));
     return red;

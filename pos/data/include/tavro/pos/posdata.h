@@ -33,6 +33,10 @@ QString tillHome();
 QString sysFilePath(const QString &name);   // tillHome()/SysFile/name; the folder is created
 QString defaultIniFile();                   // SysFile/QTSet.ini
 QString defaultLocalDatabase();             // SysFile/Tavro.mdb
+// One till program per home: the lock file (default SysFile/QTTavro.lock) is held until the
+// process ends; false when another running program holds it. A lock left by a program that died
+// is taken over.
+bool LockTillHome(const QString &lockFile = QString());
 
 // ---- cashier rights (QTCashierRight.RightID)
 enum CashierRight {

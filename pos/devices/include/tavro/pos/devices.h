@@ -6,6 +6,7 @@
 // A device that fails tells the cashier and gives up; it never throws into the sale.
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -16,8 +17,12 @@ namespace tavro::pos {
 QString HardwareSetting(const char *key);
 // "Com1".."Com4" -> 1..4; anything else (also empty) is port 1.
 int ComPortNumber(const QString &name);
-// The device file behind a port name or printer name.
+// The device file behind a port name or printer name; for a printer of the machine ("USB|" +
+// its name) its [Ports] entry, empty when it has none.
 QString PortDevicePath(const QString &name);
+// Opens the device file of a port for writing: a printer only when its device is there (no file
+// is made in its place). False with the reason in *error.
+bool OpenPortFile(QFile &file, const QString &port, QIODevice::OpenMode mode, QString *error);
 // Text in the printers' and displays' code page (GB18030, of which code page 936 is a part).
 QByteArray AnsiBytes(const QString &text);
 
@@ -28,6 +33,7 @@ public:
     bool com_init(int port, int baud);
     bool com_send(const QByteArray &bytes);
     bool isOpen() const;
+    QString portName() const;   // the device open, empty when none
     ~ComDriver();
 
 private:

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 
 namespace tavro {
 class DataGrid;
@@ -51,12 +52,17 @@ public:
     DataGrid *dbgKeys = nullptr;
     Dataset dtsKeys;
     QPushButton *btnDefault = nullptr, *btnSave = nullptr;
+    QLabel *lblHint = nullptr;
     void restoreDefaults();
     void save();
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setCapturing(bool on);
+    bool m_capturing = false;   // the current row takes the next key pressed
 };
 
 } // namespace tavro::pos

@@ -59,7 +59,7 @@ namespace tavro::pos {
 
 // Tops up a stored-value card on the server (connected only): the top-up row and the credit of
 // paid + bonus, on the server and the local copy, in one transaction. Nothing when paid is 0.
-// The card window shows before + paid + bonus. False after "储值卡冲值失败！原因：...", nothing booked.
+// The card window shows before + paid + bonus. False after "冲减积分失败！原因：..." (the text the top-up shares with the points adjustment), nothing booked.
 bool TopUpCard(const QString &cardCode, double before, double paid, double bonus);
 
 // Adds points (negative: takes them) to a card on the server (connected only): the adjustment

@@ -135,6 +135,8 @@ struct DocumentKind {
     // refusal reaching the user as it is.
     std::function<void(Document &)> prepareSave;
     std::function<void(Document &)> beforeSave;
+    // Of red reversal, after its status tests.
+    std::function<void(Document &)> beforeRed;
 };
 
 // Every kind shipped with the engine, in menu order; the one registry of kinds.
