@@ -275,7 +275,7 @@ void TfrmPayBill::spbtAutoPayClick()
 // ============================================================== TfrmSelectOpenDetail
 
 TfrmSelectOpenDetail::TfrmSelectOpenDetail(QWidget *parent, const char *name, const QString &caption, const QString &moduleSql,
-                                           const QString &partnerField, const QString &columnsCaption)
+                                           const QString &partnerField, const QString &queryCaption, const QString &columnsCaption)
     : TfrmRootSelectOrder(parent)
     , m_moduleSql(moduleSql)
     , m_partnerField(partnerField)
@@ -289,6 +289,7 @@ TfrmSelectOpenDetail::TfrmSelectOpenDetail(QWidget *parent, const char *name, co
             l->hide();
         else if (l->text() == QStringLiteral("单号"))
             l->setText(QStringLiteral("模糊单号"));
+    btQuery->setText(queryCaption);
     MenuItem2->setText(columnsCaption);
     dbgMain->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
@@ -348,13 +349,13 @@ void TfrmSelectOpenDetail::btSelectClick()
 
 TfrmSelectPayDetail::TfrmSelectPayDetail(QWidget *parent)
     : TfrmSelectOpenDetail(parent, "frmSelectPayDetail", QStringLiteral("付款选择进货单"), QStringLiteral("SQLSelectPayDetail"),
-                           QStringLiteral("SupplierNo"), QStringLiteral("修改模块列"))
+                           QStringLiteral("SupplierNo"), QStringLiteral("查询"), QStringLiteral("修改模块列"))
 {
 }
 
 TfrmSelectReciveDetail::TfrmSelectReciveDetail(QWidget *parent)
     : TfrmSelectOpenDetail(parent, "frmSelectReciveDetail", QStringLiteral("收款选择销售单"), QStringLiteral("SQLSelectReciveDetail"),
-                           QStringLiteral("ClientNo"), QStringLiteral("修改模块列设置"))
+                           QStringLiteral("ClientNo"), QStringLiteral("查找"), QStringLiteral("修改模块列设置"))
 {
 }
 

@@ -88,7 +88,7 @@ class TfrmSelectOpenDetail : public documentforms::TfrmRootSelectOrder {
     Q_OBJECT
 public:
     TfrmSelectOpenDetail(QWidget *parent, const char *name, const QString &caption, const QString &moduleSql, const QString &partnerField,
-                         const QString &columnsCaption);
+                         const QString &queryCaption, const QString &columnsCaption);
 
     QString PartnerNo;
     Dataset *dtsReturn = nullptr;

@@ -27,7 +27,7 @@ struct Side {
     const documents::DocumentKind &(*kind)();
     const char *partnerName, *partnerCode, *partnerField, *partnerNo, *otherPartnerNo;
     const char *documents;   // the warehouse table of the open documents
-    const char *dialogTitle, *columnsCaption, *pickCaption, *autoCaption, *amountMissing;
+    const char *dialogTitle, *queryCaption, *columnsCaption, *pickCaption, *autoCaption, *amountMissing;
     const char *nonPickable; // what picking under a pay type without documents says; "" nothing
     const char *partnerTable, *needColumn;
 };
@@ -36,9 +36,9 @@ const QList<Side> &sides()
 {
     static const QList<Side> list = {
         {"payment", "NJHPay", documents::supplierPaymentKind, "SupplierName", "GYS01", "SupplierNo", "S1", "S2", "CKJHCheck", "付款选择进货单",
-         "修改模块列", "选 单", "自动付款", "请输入付款金额", "", "JBSupplier", "NeedPay"},
+         "查询", "修改模块列", "选 单", "自动付款", "请输入付款金额", "", "JBSupplier", "NeedPay"},
         {"receipt", "NXSPay", documents::customerReceiptKind, "ClientName", "KH01", "ClientNo", "KH1", "KH2", "CKXSCheck", "收款选择销售单",
-         "修改模块列设置", "选  单", "自动收款", "请输入收款金额", "非应收款不能选单！", "JBClient", "NeedRecive"},
+         "查找", "修改模块列设置", "选  单", "自动收款", "请输入收款金额", "非应收款不能选单！", "JBClient", "NeedRecive"},
     };
     return list;
 }
@@ -157,7 +157,7 @@ TEST_P(PayWindows, OpenDocumentsArePickedByKeysAndTheAmountSpread)
             d->show();
             pumpEvents();
             EXPECT_EQ(d->windowTitle(), QString::fromUtf8(side.dialogTitle));
-            const std::pair<QPushButton *, const char *> buttons[] = {{d->btQuery, "查找"},   {d->btSelect, "选择"}, {d->suiButton3, "高级查询"},
+            const std::pair<QPushButton *, const char *> buttons[] = {{d->btQuery, side.queryCaption},   {d->btSelect, "选择"}, {d->suiButton3, "高级查询"},
                                                                       {d->suiButton5, "导出"}, {d->suiButton6, "退出"}};
             for (const auto &[b, caption] : buttons) {
                 expectUsable(b, QString::fromUtf8(caption));

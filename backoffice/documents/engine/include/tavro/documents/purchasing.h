@@ -27,10 +27,11 @@ const DocumentKind &purchaseExpenseKind();
 // "应付转预付" turns payables into advance, 5 "直接付款" pays without documents.
 const DocumentKind &supplierPaymentKind();
 
-// Automatic allocation of a payment's amount over its lines in their order: each line takes its
-// open remainder (NeedPayAmount - RealPayAmount) while the amount lasts, the line where it runs
-// out the rest, later lines 0; a return-out's negative remainder adds to what is left. Writes
-// NowCollated and Amount (= NowCollated + Adjust); returns what was not allocated.
+// Automatic allocation of a supplier payment's or customer receipt's amount over its lines in
+// their order: each line takes its open remainder (NeedPayAmount - RealPayAmount) while the
+// amount lasts, the line where it runs out the rest, later lines 0; a return-out's negative
+// remainder adds to what is left, which is kept at four decimals. Writes NowCollated and Amount
+// (= NowCollated + Adjust); returns what was not allocated.
 double AllocatePayment(Dataset &lines, double amount);
 
 // The open payable documents of a supplier (receipts, return-outs, purchase expenses), approved,
