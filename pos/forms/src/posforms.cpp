@@ -262,8 +262,11 @@ bool TfrmRoot::eventFilter(QObject *watched, QEvent *event)
 TfrmRootFullSreen::TfrmRootFullSreen(QWidget *parent)
     : TfrmRoot(parent)
 {
+    // Maximised within what the window manager leaves free, so nothing (the status bar) falls
+    // under its panels or off the screen.
     if (QScreen *s = QGuiApplication::primaryScreen())
-        setGeometry(s->geometry());
+        setGeometry(s->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 // ---- key pad

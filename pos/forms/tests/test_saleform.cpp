@@ -162,6 +162,9 @@ TEST_P(SaleScreenTest, ScanChangeDiscountAndPayReachesTheServerReceiptAndDisplay
     RecordingScope boxes;
     Desk desk;
     open();
+    // Maximised in the space the window manager leaves, so the status bar shows.
+    EXPECT_TRUE(screen->isMaximized());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(screen->geometry()));
     InitCustomerDisplay();
     const QString first = orderNo();
     EXPECT_EQ(screen->lblOrderNo->text(), first);
