@@ -1329,6 +1329,36 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
     Options().intWXBarShow = 0;
 }
 
+// Ctrl+D while the sale screen runs modally: the customer's screen comes up above it and takes
+// the shop's keys (its settings) while the sale goes on; it stays when the sale screen closes.
+TEST_P(SaleScreenTest, TheSecondScreenIsUsableWhileTheSaleScreenIsOpen)
+{
+    TfrmMain main;
+    KeyCashier k;
+    QPointer<TfrmDoubelScreen> second;
+    k.on(QStringLiteral("frmQTSale"), [&](QWidget *w) {
+        auto *s = static_cast<TfrmQTSale *>(w);
+        QTest::keyClick(s->suiEdtGoods, Qt::Key_D, Qt::ControlModifier);
+        second = s->findChild<TfrmDoubelScreen *>();
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(second->isVisible());
+        ASSERT_TRUE(second->windowHandle());
+        EXPECT_EQ(second->windowHandle()->transientParent(), s->windowHandle());   // kept above the sale screen
+        // Keys from the window system reach it although the sale screen is modal.
+        second->edtTop->clear();
+        second->edtTop->setFocus();
+        QTest::keyClick(second->windowHandle(), 'X');
+        EXPECT_EQ(second->edtTop->text(), QStringLiteral("X"));
+        QTest::keyClick(s->suiEdtGoods, Qt::Key_Escape);
+    });
+    k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::press(Qt::Key_Return));
+    QTest::keyClick(&main, Qt::Key_F6);
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isVisible());
+    delete second;
+}
+
 TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonitor)
 {
     RecordingScope boxes;
