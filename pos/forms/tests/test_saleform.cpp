@@ -703,6 +703,56 @@ TEST_P(SaleScreenTest, PickersForGoodsColourSizeAndTheSalesAssistant)
     EXPECT_EQ(lines().value(0, QStringLiteral("SizeName")).toString(), QStringLiteral("XL"));
 }
 
+// The card window by keys: entering the card box clears what the last card showed; the balance
+// shows only for a stored-value card, the discount for the kinds that give one, the points button
+// for the points kinds (others need right 12); a found card's texts are not cut off.
+TEST_P(SaleScreenTest, TheCardWindowShowsWhatEachKindOfCardHas)
+{
+    revoke(RightPoints);
+    addCard(QStringLiteral("S1"), QStringLiteral("固定折扣"), 90, 0, 500);
+    addCard(QStringLiteral("G1"), QStringLiteral("积分兑换礼品"), 100, 80);
+    addCard(QStringLiteral("P1"), QStringLiteral("累计积分折扣"), 100, 80);
+    addCard(QStringLiteral("M1"), QStringLiteral("会员价消费"), 100);
+    server().exec(QStringLiteral("UPDATE QTCards SET CardType='储值卡', HolderNAme='一位名字很长很长很长很长很长很长的持卡人' WHERE CardsCode='S1'"));
+    open();
+    KeyCashier k;
+    k.on(QStringLiteral("frmSelectCards"), [&](QWidget *w) {
+        auto *cards = static_cast<TfrmSelectCards *>(w);
+        const struct {
+            const char *code;
+            bool balance, discount, points;
+        } cases[] = {{"S1", true, true, false}, {"G1", false, false, true}, {"P1", false, true, true}, {"M1", false, true, false}};
+        for (const auto &c : cases) {
+            // Back into the card box from the button the last card left the focus on.
+            for (int i = 0; i < 12 && QApplication::focusWidget() != cards->suiEdtCardCode; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), cards->suiEdtCardCode);
+            EXPECT_TRUE(cards->suiEdtCardCode->text().isEmpty()) << c.code;
+            EXPECT_TRUE(cards->lblHoldeNAme->text().isEmpty()) << c.code;
+            for (QWidget *hidden : {static_cast<QWidget *>(cards->lblAmount2), static_cast<QWidget *>(cards->lblDiscount2),
+                                    static_cast<QWidget *>(cards->suibtADDPoint), static_cast<QWidget *>(cards->suibtAddAmount)})
+                EXPECT_FALSE(hidden->isVisible()) << c.code << " " << hidden->objectName().toStdString();
+            QTest::keyClicks(cards->suiEdtCardCode, QString::fromLatin1(c.code));
+            QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+            ASSERT_TRUE(cards->blnSave) << c.code;
+            EXPECT_EQ(cards->lblAmount1->isVisible(), c.balance) << c.code;
+            EXPECT_EQ(cards->lblAmount2->isVisible(), c.balance) << c.code;
+            EXPECT_EQ(cards->suibtAddAmount->isVisible(), c.balance) << c.code;
+            EXPECT_EQ(cards->lblDiscount1->isVisible(), c.discount) << c.code;
+            EXPECT_EQ(cards->lblDiscount2->isVisible(), c.discount) << c.code;
+            EXPECT_EQ(cards->suibtADDPoint->isVisible(), c.points) << c.code;
+            QApplication::processEvents();
+            for (QLabel *l : cards->findChildren<QLabel *>())
+                if (l->isVisible())
+                    EXPECT_GE(l->width(), l->sizeHint().width()) << c.code << " " << l->text().toStdString();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    });
+    press(Qt::Key_F4);
+    EXPECT_FALSE(k.pendingSteps());
+    EXPECT_EQ(screen->lblCardCode->text(), QStringLiteral("M1"));
+}
+
 TEST_P(SaleScreenTest, ACardWithAPasswordAndItsChange)
 {
     addCard(QStringLiteral("W1"), QStringLiteral("固定折扣"), 90);
