@@ -54,10 +54,23 @@ struct Server {
     QString db;
 };
 
+// One filled server per engine for the whole run. Emptied by closeServers() while the application
+// still exists: a connection closed by the exit handlers would reach Qt SQL after QApplication.
+std::map<std::string, std::unique_ptr<Server>> &servers()
+{
+    static std::map<std::string, std::unique_ptr<Server>> all;
+    return all;
+}
+
+void closeServers()
+{
+    servers().clear();
+    pos::closeConnections();
+}
+
 Server &serverFor(const bench::Engine &e)
 {
-    static std::map<std::string, std::unique_ptr<Server>> servers;
-    auto &s = servers[e.name];
+    auto &s = servers()[e.name];
     if (!s) {
         s = std::make_unique<Server>();
         db::init();
@@ -185,5 +198,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    closeServers();
     return 0;
 }

@@ -19,7 +19,7 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QTableView>
-#include <QToolButton>
+#include <QAction>
 #include <cstdio>
 
 using namespace tavro;
@@ -69,7 +69,7 @@ void BM_OpenReceivablesDialog(benchmark::State &state, Engine engine, MdiHost *h
     }
     w->bAdd->trigger();
     w->dtsMain.setValue(QStringLiteral("ClientName"), QStringLiteral("KH01"));
-    auto *choose = w->findChild<QToolButton *>(QStringLiteral("btBB"));
+    auto *choose = w->findChild<QAction *>(QStringLiteral("btBB"));
     double sum = 0;
     int n = 0, rows = 0;
     for (auto _ : state) {
@@ -85,7 +85,7 @@ void BM_OpenReceivablesDialog(benchmark::State &state, Engine engine, MdiHost *h
             return 0;
         });
         t.start();
-        choose->click();
+        choose->trigger();
         state.SetIterationTime(ms / 1000.0);
         sum += ms;
         ++n;

@@ -6,6 +6,7 @@
 // test's own; the test program registers its library's forms.
 #include "coretestsupport.h"
 #include "mainwindowfixture.h"
+#include "typing.h"
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/widgets/datagrid.h"
@@ -24,6 +25,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QPointer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
 
 namespace tavro::doctest {
 
@@ -165,6 +169,79 @@ protected:
         });
         w.findChild<QPushButton *>(QStringLiteral("bt"))->click();
         return chosen;
+    }
+
+    // Types text into the line grid's cell as a user does: a click on the cell, F2, Ctrl+A, the
+    // text, Enter; message boxes are the real ones, answered by Enter. Returns what they said.
+    static QStringList typeIntoCell(documentforms::TfrmRootOrderBill &w, int row, const QString &field, const QString &text)
+    {
+        coretest::BoxesAnsweredByEnter boxes;
+        // The window is active again once a box closed, as on a desktop.
+        w.window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window()));
+        QTableView *view = w.dbgDetail->view();
+        const QModelIndex cell = view->model()->index(row, w.dbgDetail->columnIndex(field));
+        view->scrollTo(cell);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (!editor) {
+            ADD_FAILURE() << "no cell editor opened on " << field.toStdString();
+            return boxes.texts;
+        }
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        pumpEvents();
+        return boxes.texts;
+    }
+
+    // The number cell of field (caption as its title) on line row refuses what is no figure, each
+    // time with a message naming it, the line keeping its values and the cell staying current;
+    // 80 is taken and Enter moves on to the next cell. The grid never warns of an editor it lost.
+    void checkFigureCellTyping(documentforms::TfrmRootOrderBill &w, int row, const QString &field, const QString &caption)
+    {
+        w.window()->show();
+        w.window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window()));
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.contains(QLatin1String("editor")))
+                warnings << text;
+        });
+        const auto rowValues = [&] {
+            QVariantList values;
+            for (int f = 0; f < w.dtsDetail.fieldCount(); ++f)
+                values << w.dtsDetail.value(row, f);
+            return values;
+        };
+        const QVariantList before = rowValues();
+        const int column = w.dbgDetail->columnIndex(field);
+        ASSERT_GE(column, 0) << field.toStdString();
+        const struct {
+            const char *typed, *said;
+        } refused[] = {
+            {"abc", "%1：“abc”不是有效的数值！"},
+            {"1e20", "“%1”的值“1e+20”超出了范围，不能超过99999999！"},
+            {"NaN", "%1：“NaN”不是有效的数值！"},
+            {"-inf", "%1：“-inf”不是有效的数值！"},
+            {"100000000", "“%1”的值“100000000”超出了范围，不能超过99999999！"},
+        };
+        for (const auto &c : refused) {
+            SCOPED_TRACE(c.typed);
+            EXPECT_EQ(typeIntoCell(w, row, field, QLatin1String(c.typed)), QStringList{QString::fromUtf8(c.said).arg(caption)});
+            EXPECT_EQ(rowValues(), before);
+            EXPECT_EQ(w.dbgDetail->view()->currentIndex(), w.dbgDetail->view()->model()->index(row, column));
+        }
+        EXPECT_EQ(typeIntoCell(w, row, field, QStringLiteral("80")), QStringList{});
+        EXPECT_DOUBLE_EQ(w.dtsDetail.value(row, field).toDouble(), 80);
+        const QModelIndex now = w.dbgDetail->view()->currentIndex();
+        EXPECT_EQ(now.row(), row);
+        EXPECT_GT(w.dbgDetail->view()->horizontalHeader()->visualIndex(now.column()),
+                  w.dbgDetail->view()->horizontalHeader()->visualIndex(column));
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     }
 
     // The first line (current), filled with goods typed as their code.

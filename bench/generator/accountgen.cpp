@@ -138,7 +138,7 @@ QString generatePurchaseOrder(const documents::Session &s, int mode, int firstGo
     return saveOrder(s, mode, supplierNo(supplier), storeNo(store), accountNo(1), 100.0, rows);
 }
 
-QStringList generateOrdersOnExistingData(const documents::Session &s, int orders, int lines)
+QStringList generateOrdersOnExistingData(const documents::Session &s, int orders, int lines, const std::function<void()> &afterEach)
 {
     Connection &c = s.db();
     const QStringList suppliers = column(c, QStringLiteral("SELECT SupplierNo FROM JBSupplier WHERE COALESCE(StopFlag,0)=0 ORDER BY SupplierNo"));
@@ -173,6 +173,8 @@ QStringList generateOrdersOnExistingData(const documents::Session &s, int orders
         const QString no = saveOrder(s, o % 4, suppliers[o % suppliers.size()], stores[o % stores.size()], accounts.first(), 500.0, rows);
         approveOrder(s, no);
         numbers << no;
+        if (afterEach)
+            afterEach();
     }
     return numbers;
 }

@@ -3,6 +3,7 @@
 #include "tavro/documents/session.h"
 
 #include <QString>
+#include <functional>
 
 namespace tavro::bench {
 
@@ -35,7 +36,8 @@ void generateAccountSet(const documents::Session &s, const GenerationSize &size)
 // its first settlement account, the settlement modes taken in turn, goods in colours and sizes
 // spread over the first colours and sizes of their groups; saved and approved through the
 // document engine, so receipts, payments, stock and balances follow. Returns their numbers.
-QStringList generateOrdersOnExistingData(const documents::Session &s, int orders, int lines);
+// afterEach runs after each order's approval.
+QStringList generateOrdersOnExistingData(const documents::Session &s, int orders, int lines, const std::function<void()> &afterEach = {});
 
 // Text keys of the generated rows.
 QString goodsNo(int i);

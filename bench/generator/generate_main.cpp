@@ -6,6 +6,7 @@
 // closes the till sales of the account-set backup FILE (the demo set) by the retail day close, adds
 // approved purchase orders and sales documents on its master data and writes the backup back.
 #include "accountgen.h"
+#include "demodates.h"
 #include "salesgen.h"
 
 #include "tavro/database/accountdb.h"
@@ -51,6 +52,11 @@ int main(int argc, char **argv)
             c.open(local);
             const QString name = QStringLiteral("yszt");
             db::restoreAccount(c, file, name);
+            // What is generated follows the written business over four weeks: the day close, then
+            // each order with what it brought, on days of their own.
+            const int orderCount = p.value(QStringLiteral("orders")).toInt();
+            bench::DateSpreader dates(c, bench::latestDocumentDate(c).date(), 28, 1 + 2 * orderCount);
+            const auto nextDay = [&dates] { dates.nextGroup(); };
             // The shop's open till days go into the books first, before generated sales draw on
             // its store, numbered in the demo organisation's form like the demo's own documents.
             retail::DayCloseOptions close;
@@ -58,11 +64,12 @@ int main(int argc, char **argv)
             close.checkMan = QStringLiteral("系统管理员");
             close.allowNegative = false;
             const retail::DayCloseResult closed = retail::RunRetailDayClose(c, close);
-            const QStringList orders = bench::generateOrdersOnExistingData(bench::generatorSession(c), p.value(QStringLiteral("orders")).toInt(),
-                                                                            p.value(QStringLiteral("lines")).toInt());
+            nextDay();
+            const QStringList orders = bench::generateOrdersOnExistingData(bench::generatorSession(c), orderCount,
+                                                                            p.value(QStringLiteral("lines")).toInt(), nextDay);
             // Sales draw on the goods the purchase orders brought in.
             const bench::GeneratedSales sales = bench::generateSalesOnExistingData(
-                bench::generatorSession(c), p.value(QStringLiteral("orders")).toInt(), p.value(QStringLiteral("lines")).toInt());
+                bench::generatorSession(c), orderCount, p.value(QStringLiteral("lines")).toInt(), nextDay);
             db::backupAccount(c, name, file);
             c.close();
             std::printf("%d retail day-close deliveries, %lld approved purchase orders, %lld sales orders, %lld deliveries, %lld return-ins, "

@@ -85,7 +85,7 @@ double lineTotal(const documents::Document &d)
 
 } // namespace
 
-GeneratedSales generateSalesOnExistingData(const documents::Session &s, int orders, int lines)
+GeneratedSales generateSalesOnExistingData(const documents::Session &s, int orders, int lines, const std::function<void()> &afterEach)
 {
     Connection &c = s.db();
     GeneratedSales out;
@@ -94,7 +94,8 @@ GeneratedSales generateSalesOnExistingData(const documents::Session &s, int orde
     const QStringList stores = salesKeys(c, QStringLiteral("SELECT DISTINCT StoreNo FROM CKCurrStoreCS WHERE Quantity>=2 ORDER BY StoreNo"));
     if (clients.isEmpty() || accounts.isEmpty() || stores.isEmpty())
         return out;
-    for (int o = 0; o < orders; ++o) {
+    // One order with the documents made from it.
+    const auto generateOne = [&](int o) {
         const QString store = stores[o % stores.size()];
         // Goods of the store with cells holding two pieces or more; one piece of each such cell.
         const Dataset goods = c.query(QStringLiteral("SELECT s.GoodsNo, g.CostPrice, g.SRefPrice FROM CKCurrStore s JOIN JBGoods g ON g.GoodsNo=s.GoodsNo "
@@ -103,7 +104,7 @@ GeneratedSales generateSalesOnExistingData(const documents::Session &s, int orde
                                                      "ORDER BY s.GoodsNo"),
                                       Params{store});
         if (goods.isEmpty())
-            continue;
+            return;
         const int mode = o % 4;
         documents::Document d(s, documents::salesOrderKind());
         d.newDocument();
@@ -149,7 +150,7 @@ GeneratedSales generateSalesOnExistingData(const documents::Session &s, int orde
         d.approve();
         out.orders << d.number();
         if (mode != 0)
-            continue;
+            return;
 
         // The order goes out through a warehouse delivery; every other one is paid at once.
         const QString client = h.value(0, QStringLiteral("ClientNo")).toString();
@@ -169,17 +170,37 @@ GeneratedSales generateSalesOnExistingData(const documents::Session &s, int orde
         dl.approve();
         out.deliveries << dl.number();
         if (paid)
-            continue;
+            return;
 
-        // Half of an unpaid delivery comes back.
+        // One piece of an unpaid delivery comes back: its first cell's goods.
         documents::Document ri(s, documents::salesDeliveryKind());
-        startWarehouseDocument(ri, 2, client, store, QString(), QStringLiteral("客户退回《") + dl.number() + QStringLiteral("》的部分货品"));
-        takeOver(c, ri, QStringLiteral("CKXSCheckDetail"), QStringLiteral("CKXSCheckDetailCS"), dl.number(), 0.5);
-        // A return-in not made from a sales return names no source line.
-        for (int r = 0; r < ri.lines().rowCount(); ++r) {
-            ri.lines().setValue(r, QStringLiteral("RelatedOrderNo"), QVariant());
-            ri.lines().setValue(r, QStringLiteral("OrderSerialNo"), QVariant());
-        }
+        startWarehouseDocument(ri, 2, client, store, QString(), QStringLiteral("客户退回《") + dl.number() + QStringLiteral("》的一件货品"));
+        const Dataset back = c.query(QStringLiteral("SELECT l.GoodsNo, l.Price, l.CKPrice, cs.ColorNo, cs.SizeNo FROM CKXSCheckDetail l "
+                                                    "JOIN CKXSCheckDetailCS cs ON cs.OrderNo=l.OrderNo AND cs.SerialNo=l.SerialNo "
+                                                    "WHERE l.OrderNo=? ORDER BY l.SerialNo, cs.ColorNo, cs.SizeNo LIMIT 1"),
+                                     Params{dl.number()});
+        if (back.isEmpty())
+            return;
+        const double backPrice = back.toDouble(QStringLiteral("Price"));
+        ri.colorSize().append();
+        ri.colorSize().setValue(QStringLiteral("SerialNo"), 1);
+        ri.colorSize().setValue(QStringLiteral("ColorNo"), back.value(0, QStringLiteral("ColorNo")));
+        ri.colorSize().setValue(QStringLiteral("SizeNo"), back.value(0, QStringLiteral("SizeNo")));
+        ri.colorSize().setValue(QStringLiteral("Quantity"), 1);
+        ri.colorSize().post();
+        Dataset &rl = ri.lines();
+        rl.append();
+        rl.setValue(QStringLiteral("SerialNo"), 1);
+        rl.setValue(QStringLiteral("GoodsNo"), back.value(0, QStringLiteral("GoodsNo")));
+        rl.setValue(QStringLiteral("Quantity"), 1);
+        rl.setValue(QStringLiteral("OrigPrice"), backPrice);
+        rl.setValue(QStringLiteral("Price"), backPrice);
+        rl.setValue(QStringLiteral("SaleAmount"), backPrice);
+        rl.setValue(QStringLiteral("TaxAmount"), 0.0);
+        rl.setValue(QStringLiteral("Amount"), backPrice);
+        rl.setValue(QStringLiteral("CKPrice"), back.value(0, QStringLiteral("CKPrice")));
+        rl.setValue(QStringLiteral("CKAmount"), back.toDouble(QStringLiteral("CKPrice")));
+        rl.post();
         ri.save();
         ri.approve();
         out.returnIns << ri.number();
@@ -202,26 +223,37 @@ GeneratedSales generateSalesOnExistingData(const documents::Session &s, int orde
             ex.approve();
             out.expenses << ex.number();
         }
-        const double half = std::floor(lineTotal(dl) / 2);
+        // A receipt of half the delivery, the returned piece set off against it: both leave the
+        // client's open documents settled as far as the receipt says.
+        const double total = lineTotal(dl);
+        const double half = std::floor(total / 2) > backPrice ? std::floor(total / 2) : total;
         documents::Document rc(s, documents::customerReceiptKind());
         rc.newDocument();
         Dataset &ch = rc.header();
         ch.setValue(QStringLiteral("ClientNo"), client);
         ch.setValue(QStringLiteral("PayType"), 1);
         ch.setValue(QStringLiteral("RePayType"), accounts.first());
-        ch.setValue(QStringLiteral("Amount"), half);
+        ch.setValue(QStringLiteral("Amount"), half - backPrice);
         ch.post();
-        rc.lines().append();
-        rc.lines().setValue(QStringLiteral("SerialNo"), 1);
-        rc.lines().setValue(QStringLiteral("PayOrderNo"), dl.number());
-        rc.lines().setValue(QStringLiteral("TableType"), 1);
-        rc.lines().setValue(QStringLiteral("NowCollated"), half);
-        rc.lines().setValue(QStringLiteral("Adjust"), 0.0);
-        rc.lines().setValue(QStringLiteral("Amount"), half);
-        rc.lines().post();
+        const QList<QPair<QString, double>> collated{{dl.number(), half}, {ri.number(), -backPrice}};
+        for (int k = 0; k < collated.size(); ++k) {
+            rc.lines().append();
+            rc.lines().setValue(QStringLiteral("SerialNo"), k + 1);
+            rc.lines().setValue(QStringLiteral("PayOrderNo"), collated[k].first);
+            rc.lines().setValue(QStringLiteral("TableType"), 1);
+            rc.lines().setValue(QStringLiteral("NowCollated"), collated[k].second);
+            rc.lines().setValue(QStringLiteral("Adjust"), 0.0);
+            rc.lines().setValue(QStringLiteral("Amount"), collated[k].second);
+            rc.lines().post();
+        }
         rc.save();
         rc.approve();
         out.receipts << rc.number();
+    };
+    for (int o = 0; o < orders; ++o) {
+        generateOne(o);
+        if (afterEach)
+            afterEach();
     }
     return out;
 }

@@ -2,8 +2,12 @@
 // settlement mode, with what their approval generated: receipts, payments and stock; and its till
 // sales closed into the books by the retail day close.
 #include "tavro/database/accountdb.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/test/booksbalance.h"
 #include "tavro/test/engines.h"
 
+#include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tavro;
@@ -119,6 +123,64 @@ TEST_P(DemoOrdersTest, DemoSetHoldsClosedTillDays)
               0);
     EXPECT_NEAR(sum("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'"),
                 sum("SELECT SUM(Amount) FROM QTSaleOrderDetail") - sum("SELECT SUM(COALESCE(AdjustAmount,0)) FROM QTSaleOrder"), 1e-6);
+}
+
+// The demo's books read as a shop's: its business spread over the weeks before the set is made,
+// no account below zero, every collation line's amount what it collates, every return-in set off,
+// the stock rows of bought goods valued, and the stock alarms and the new goods' report with rows.
+TEST_P(DemoOrdersTest, DemoBooksReadLikeAShopsBooks)
+{
+    Connection &c = restoreDemo();
+    const QDate today = QDate::currentDate();
+    db::dateDocumentsToToday(c, today);
+    const Dataset days = c.query(QStringLiteral("SELECT OrderDate FROM CKXSCheck WHERE CheckFlag=1 ORDER BY OrderDate"));
+    QSet<QDate> distinct;
+    for (int r = 0; r < days.rowCount(); ++r) {
+        Dataset row = days;
+        row.moveTo(r);
+        distinct.insert(row.toDateTime(QStringLiteral("OrderDate")).date());
+    }
+    EXPECT_GE(distinct.size(), 6);
+    EXPECT_EQ(*std::max_element(distinct.cbegin(), distinct.cend()), today);
+    EXPECT_GE((*std::min_element(distinct.cbegin(), distinct.cend())).daysTo(today), 21);
+    // Nothing generated stays on one moment: no more than a few documents share a day.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT SUBSTR(CAST(OrderDate AS VARCHAR(30)),1,10) AS D FROM CKXSCheck "
+                    "GROUP BY SUBSTR(CAST(OrderDate AS VARCHAR(30)),1,10) HAVING COUNT(*) > 4) x"),
+              0);
+
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JBAccountDetail WHERE Amount < 0"), 0);
+    for (const char *lines : {"JHPayDetail", "XSReceiveDetail"}) {
+        SCOPED_TRACE(lines);
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ABS(COALESCE(Amount,0)-COALESCE(NowCollated,0)-COALESCE(Adjust,0)) > 0.005")
+                               .arg(QLatin1String(lines)))
+                      .toInt(),
+                  0);
+    }
+    // Open lists hold what is open: every approved return-in is set off by a receipt.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CKXSCheck WHERE CheckFlag=1 AND InOutTypeNo=2 "
+                    "AND ABS(Amount) > ABS(COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0)) + 0.005"),
+              0);
+    // The hoodies received by the written documents are valued at their cost.
+    EXPECT_GT(sum("SELECT Amount FROM CKCurrStore WHERE GoodsNo='1001000006' AND StoreNo='1001000001'"), 0);
+
+    for (const char *report : {"SQLQryCKGoodsAlarm", "SQLQryCKGoodsLack", "SQLQryNewGoodsTotal"}) {
+        SCOPED_TRACE(report);
+        const QString text = c.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{QString::fromLatin1(report)}).toString();
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_GT(c.query(QString(text).replace(QStringLiteral("%s"), QStringLiteral("1=1"))).rowCount(), 0);
+    }
+}
+
+// The demo set the first start makes, generated documents and closed till days included, balances
+// as a shop's books must.
+TEST_P(DemoOrdersTest, BooksBalance)
+{
+    Connection &c = restoreDemo();
+    EXPECT_BOOKS_BALANCE(c);
+    test::BooksBalanceOptions values;
+    values.stockValue = true;
+    for (const QString &fault : test::booksBalanceFaults(c, values))
+        ADD_FAILURE() << fault.toStdString();
 }
 
 TAVRO_INSTANTIATE_ENGINES(DemoOrdersTest);

@@ -28,7 +28,7 @@ UPDATE JHOrderDetailCS SET InStoreQty = Quantity WHERE OrderNo = '1001JD0002';
 UPDATE JHOrder SET FinishFlag = 1 WHERE OrderNo = '1001JD0002';
 INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity)
 SELECT '1001000001', '1001000006', ColorNo, SizeNo, Quantity FROM JHOrderDetailCS WHERE OrderNo = '1001JD0002';
-INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('1001000001', '1001000006', 24);
+INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) VALUES ('1001000001', '1001000006', 24, 60, 1440);
 UPDATE JBGoods SET LastBuyPrice = 60, LastBuyDate = '2026-03-06 00:00:00' WHERE GoodsNo = '1001000006';
 
 -- A supplier payment of 1000 in cash collating the receipt.
@@ -37,7 +37,7 @@ INSERT INTO JHPay (OrderNo, OrderDate, SupplierNo, PayType, LastAmount, Amount, 
     ('1001FK0001', '2026-03-07 09:00:00', '1001000002', 1, 1440, 1000, 0, '10010001', '系统管理员', '001', 1, '卫衣首付款', NULL,
      1, '系统管理员', '2026-03-07 09:05:00', 0, 0, 0);
 INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount, Memo) VALUES
-    ('1001FK0001', 1, '1001JR0001', 1, 1000, 0, 1440, NULL);
+    ('1001FK0001', 1, '1001JR0001', 1, 1000, 0, 1000, NULL);
 UPDATE JBSupplier SET NeedPay = COALESCE(NeedPay, 0) + 1440 - 1000 WHERE SupplierNo = '1001000002';
 UPDATE JBAccountDetail SET Amount = COALESCE(Amount, 0) - 1000 WHERE AccSubjectNo = '001';
 

@@ -28,7 +28,7 @@ INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VAL
 -- Its postings: the goods out of the store, the payable lowered, the order's line returned.
 UPDATE CKCurrStoreCS SET Quantity = Quantity - 1
  WHERE StoreNo = '1001000001' AND GoodsNo = '1001000006' AND ColorNo = '1001000001' AND SizeNo = '1001000003';
-UPDATE CKCurrStore SET Quantity = Quantity - 1 WHERE StoreNo = '1001000001' AND GoodsNo = '1001000006';
+UPDATE CKCurrStore SET Quantity = Quantity - 1, Amount = Amount - 60 WHERE StoreNo = '1001000001' AND GoodsNo = '1001000006';
 UPDATE JBSupplier SET NeedPay = COALESCE(NeedPay, 0) - 60 WHERE SupplierNo = '1001000002';
 UPDATE JHOrderDetail SET ReturnQty = COALESCE(ReturnQty, 0) + 1 WHERE OrderNo = '1001JD0002' AND SerialNo = 1;
 

@@ -23,7 +23,7 @@ UPDATE XSOrderDetail SET OutStoreQty = 6 WHERE OrderNo = '1001XD0002' AND Serial
 UPDATE XSOrderDetailCS SET OutStoreQty = 2
 WHERE OrderNo = '1001XD0002' AND SerialNo = 1
   AND ((ColorNo = '1001000001' AND SizeNo IN ('1001000002', '1001000003')) OR (ColorNo = '1001000005' AND SizeNo = '1001000003'));
-UPDATE CKCurrStore SET Quantity = Quantity - 6 WHERE StoreNo = '1001000001' AND GoodsNo = '1001000006';
+UPDATE CKCurrStore SET Quantity = Quantity - 6, Amount = Amount - 360 WHERE StoreNo = '1001000001' AND GoodsNo = '1001000006';
 UPDATE CKCurrStoreCS SET Quantity = Quantity - 2
 WHERE StoreNo = '1001000001' AND GoodsNo = '1001000006'
   AND ((ColorNo = '1001000001' AND SizeNo IN ('1001000002', '1001000003')) OR (ColorNo = '1001000005' AND SizeNo = '1001000003'));

@@ -109,38 +109,31 @@ void createAccountDatabase(Connection &conn, const QString &dbName)
     }
 }
 
-void dateDocumentsToToday(Connection &conn, const QDate &today)
+namespace {
+
+// Besides the document's own dates, the times it schedules (a broadcast's send time, a promotion's
+// or production order's period, a count's start, a plan's finish) keep their distance to it, or a
+// fresh demo set would show them months stale.
+const QStringList kDocumentDateColumns{QStringLiteral("OrderDate"),    QStringLiteral("DeliveryDate"), QStringLiteral("CheckDate"),
+                                       QStringLiteral("RedDate"),      QStringLiteral("Pay_time"),     QStringLiteral("Shipping_time"),
+                                       QStringLiteral("TimingDate"),   QStringLiteral("BeginDate"),    QStringLiteral("EndDate"),
+                                       QStringLiteral("BeginTime"),    QStringLiteral("FinishDate")};
+
+} // namespace
+
+QList<QPair<QString, QString>> documentDateColumns(Connection &conn)
 {
-    // Besides the document's own dates, the times it schedules (a broadcast's send time, a
-    // promotion's or production order's period, a count's start, a plan's finish) keep their
-    // distance to it, or a fresh demo set would show them months stale.
-    static const QStringList kDateColumns{QStringLiteral("OrderDate"),    QStringLiteral("DeliveryDate"), QStringLiteral("CheckDate"),
-                                          QStringLiteral("RedDate"),      QStringLiteral("Pay_time"),     QStringLiteral("Shipping_time"),
-                                          QStringLiteral("TimingDate"),   QStringLiteral("BeginDate"),    QStringLiteral("EndDate"),
-                                          QStringLiteral("BeginTime"),    QStringLiteral("FinishDate")};
-    QList<QPair<QString, QStringList>> tables;
-    QDate latest;
+    QList<QPair<QString, QString>> out;
     for (const QString &table : conn.tableNames()) {
-        const QStringList columns = conn.columnNames(table);
         if (!sql::isIdentifier(table))
             continue;
-        const bool header = columns.contains(QStringLiteral("OrderDate"), Qt::CaseInsensitive);
-        // Lines of a document that carry their own dates (each recipient's send time) move too.
-        if (!header && !columns.contains(QStringLiteral("OrderNo"), Qt::CaseInsensitive))
+        const QStringList columns = conn.columnNames(table);
+        // Headers, and lines of a document that carry their own dates (each recipient's send time).
+        if (!columns.contains(QStringLiteral("OrderDate"), Qt::CaseInsensitive) && !columns.contains(QStringLiteral("OrderNo"), Qt::CaseInsensitive))
             continue;
-        QStringList dates;
-        for (const QString &c : kDateColumns)
+        for (const QString &c : kDocumentDateColumns)
             if (columns.contains(c, Qt::CaseInsensitive))
-                dates << c;
-        if (dates.isEmpty())
-            continue;
-        tables.append({table, dates});
-        if (!header)
-            continue;
-        Dataset last = conn.query(QStringLiteral("SELECT MAX(OrderDate) AS OrderDate FROM %1").arg(table));
-        const QDate lastDate = last.isEmpty() ? QDate() : last.toDateTime(QStringLiteral("OrderDate")).date();
-        if (lastDate.isValid() && (!latest.isValid() || lastDate > latest))
-            latest = lastDate;
+                out.append({table, c});
     }
     // Customer follow-ups (contacts, sales chances, visits) are dated like the business they lead to.
     static const QList<QPair<QString, QStringList>> kFollowUps{
@@ -149,26 +142,58 @@ void dateDocumentsToToday(Connection &conn, const QDate &today)
         {QStringLiteral("KHInterview"), {QStringLiteral("InterviewDate")}}};
     for (const auto &[table, columns] : kFollowUps)
         if (conn.tableExists(table))
-            tables.append({table, columns});
-    const qint64 days = latest.isValid() ? latest.daysTo(today) : 0;
-    if (days <= 0)
+            for (const QString &c : columns)
+                out.append({table, c});
+    return out;
+}
+
+void moveDocumentDates(Connection &conn, const QMap<QDateTime, QDateTime> &moves)
+{
+    if (moves.isEmpty())
         return;
+    // Every value moves the same way; taking them from the far end first, a moved value never
+    // meets one still to move.
+    const bool later = moves.cbegin().value() > moves.cbegin().key();
     Transaction t(conn);
-    for (const auto &[table, columns] : tables) {
-        for (const QString &column : columns) {
-            // Each stored value moves once: values are read first, then written from the latest
-            // down, so a moved value never meets one still to move.
-            Dataset values = conn.query(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1 DESC").arg(column, table));
-            Connection::Statement move(conn, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(table, column));
-            for (int r = 0; r < values.rowCount(); ++r) {
-                values.moveTo(r);
-                const QDateTime from = values.toDateTime(column);
-                if (from.isValid())
-                    move.exec(Params{from.addDays(days), values.value(r, 0)});
-            }
+    for (const auto &[table, column] : documentDateColumns(conn)) {
+        Dataset values = conn.query(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1 %3")
+                                        .arg(column, table, later ? QStringLiteral("DESC") : QStringLiteral("ASC")));
+        Connection::Statement move(conn, QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(table, column));
+        for (int r = 0; r < values.rowCount(); ++r) {
+            values.moveTo(r);
+            const auto it = moves.constFind(values.toDateTime(column));
+            if (it != moves.cend())
+                move.exec(Params{it.value(), values.value(r, 0)});
         }
     }
     t.commit();
+}
+
+void dateDocumentsToToday(Connection &conn, const QDate &today)
+{
+    QDate latest;
+    for (const QString &table : conn.tableNames()) {
+        if (!sql::isIdentifier(table) || !conn.columnNames(table).contains(QStringLiteral("OrderDate"), Qt::CaseInsensitive))
+            continue;
+        Dataset last = conn.query(QStringLiteral("SELECT MAX(OrderDate) AS OrderDate FROM %1").arg(table));
+        const QDate lastDate = last.isEmpty() ? QDate() : last.toDateTime(QStringLiteral("OrderDate")).date();
+        if (lastDate.isValid() && (!latest.isValid() || lastDate > latest))
+            latest = lastDate;
+    }
+    const qint64 days = latest.isValid() ? latest.daysTo(today) : 0;
+    if (days <= 0)
+        return;
+    QMap<QDateTime, QDateTime> moves;
+    for (const auto &[table, column] : documentDateColumns(conn)) {
+        Dataset values = conn.query(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(column, table));
+        for (int r = 0; r < values.rowCount(); ++r) {
+            values.moveTo(r);
+            const QDateTime from = values.toDateTime(column);
+            if (from.isValid())
+                moves.insert(from, from.addDays(days));
+        }
+    }
+    moveDocumentDates(conn, moves);
 }
 
 void loadDemoData(Connection &conn)

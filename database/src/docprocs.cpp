@@ -39,6 +39,19 @@ QString lineQuantities(const QString &lines, const QString &cs)
         .arg(lines, cs);
 }
 
+// What each stored line and each of its colour x size rows add to the goods totals: a row per
+// cell of a line that has cells, the line's own Quantity for one without. Summed by goods it
+// equals the lines' effective quantities, and each line's cells are looked up through their key,
+// so no plan aggregates all the document's cells once per line.
+QString goodsQuantities(const QString &lines, const QString &cs)
+{
+    if (cs.isEmpty())
+        return lineQuantities(lines, cs);
+    return QStringLiteral("SELECT d.GoodsNo, CASE WHEN c.SerialNo IS NULL THEN COALESCE(d.Quantity,0) ELSE COALESCE(c.Quantity,0) END AS Q "
+                          "FROM %1 d LEFT JOIN %2 c ON c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>''")
+        .arg(lines, cs);
+}
+
 // True for a document whose lines name one order line together (then summed before it changes).
 QString sharedOrderLines(const QString &lines, const QString &orderCol, const QString &serialCol)
 {
@@ -146,8 +159,9 @@ void updateCKStock(Connection &conn, ProcedureCall &call)
 // Makes sure the stock rows of one goods (and cell) exist, and locks them.
 void ensureGoodsRow(Connection &conn, const QString &goodsNo, const QString &storeNo)
 {
-    conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT :store, :goods, 0 WHERE NOT EXISTS "
-                             "(SELECT 1 FROM CKCurrStore WHERE StoreNo=:store AND GoodsNo=:goods) ON CONFLICT DO NOTHING"),
+    conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT :store, :goods, 0, %1, 0 "
+                             "WHERE NOT EXISTS (SELECT 1 FROM CKCurrStore WHERE StoreNo=:store AND GoodsNo=:goods) ON CONFLICT DO NOTHING")
+                  .arg(goodsCost(QStringLiteral(":goods"))),
               NamedParams{{QStringLiteral("store"), storeNo}, {QStringLiteral("goods"), goodsNo}});
     lockRows(conn, QStringLiteral("SELECT GoodsNo FROM CKCurrStore WHERE StoreNo=:store AND GoodsNo=:goods"),
              NamedParams{{QStringLiteral("store"), storeNo}, {QStringLiteral("goods"), goodsNo}});
@@ -167,7 +181,9 @@ void inOutCurrStock(Connection &conn, ProcedureCall &call)
         call.outputs = {1, onHand};
         return;
     }
-    conn.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=COALESCE(Quantity,0)+? WHERE StoreNo=? AND GoodsNo=?"), Params{delta, store, goods});
+    conn.exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=COALESCE(Quantity,0)+?, Amount=(COALESCE(Quantity,0)+?)*COALESCE(CostPrice,0) "
+                             "WHERE StoreNo=? AND GoodsNo=?"),
+              Params{delta, delta, store, goods});
     call.outputs = {0, onHand + delta};
 }
 
@@ -412,12 +428,17 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                       .arg(sg, price, p.lines),
                   no);
     }
-    // The goods totals are created or changed by one upsert, after the cells and the cost.
-    upsert(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) SELECT :store, y.GoodsNo, %1*SUM(y.Q) FROM (%2) y "
-                          "GROUP BY y.GoodsNo%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE "
-                          "SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity")
-               .arg(sg, lineQuantities(p.lines, p.cs), locksRows ? QStringLiteral(" ORDER BY 2") : QString()),
+    // The goods totals are created or changed by one upsert, after the cells and the cost. The
+    // stock value follows the quantity at the row's cost; a new row takes the goods' cost.
+    upsert(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT :store, y.GoodsNo, %1*SUM(y.Q), "
+                          "%4, %1*SUM(y.Q)*%4 FROM (%2) y GROUP BY y.GoodsNo%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE "
+                          "SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity, "
+                          "Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*COALESCE(CKCurrStore.CostPrice,0)")
+               .arg(sg, goodsQuantities(p.lines, p.cs), locksRows ? QStringLiteral(" ORDER BY 2") : QString(), goodsCost(QStringLiteral("y.GoodsNo"))),
            QStringLiteral("CKCurrStore"), ns);
+    // A goods has one cost: a posting that changed it restates every stock row of its goods.
+    if (p.updateCost)
+        restateStockValue(conn, QStringLiteral("SELECT GoodsNo FROM %1 WHERE OrderNo=:no").arg(p.lines), no);
     if (!lowers)
         return {};
 
@@ -542,6 +563,19 @@ void fulfil(Connection &conn, int jxFlag, const QString &lines, const QString &c
 
 } // namespace
 
+QString goodsCost(const QString &goodsExpr)
+{
+    return QStringLiteral("COALESCE((SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=%1),0)").arg(goodsExpr);
+}
+
+void restateStockValue(Connection &conn, const QString &goodsSelect, const NamedParams &params)
+{
+    conn.exec(QStringLiteral("UPDATE CKCurrStore SET CostPrice=COALESCE(g.CostPrice,0), Amount=COALESCE(CKCurrStore.Quantity,0)*COALESCE(g.CostPrice,0) "
+                             "FROM JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo%1")
+                  .arg(goodsSelect.isEmpty() ? QString() : QStringLiteral(" AND CKCurrStore.GoodsNo IN (%1)").arg(goodsSelect)),
+              params);
+}
+
 StockRefusal postStock(Connection &conn, const StockPosting &p)
 {
     return postShaped(conn, p, readShape(conn, p, QString(), false));
@@ -563,6 +597,7 @@ void updateCostPrice(Connection &conn, const QString &goodsNo, double qty, doubl
                              "FROM (SELECT COALESCE(SUM(Quantity),0) AS S FROM CKCurrStore WHERE GoodsNo=:goods) x WHERE JBGoods.GoodsNo=:goods")
                   .arg(fromEmpty),
               NamedParams{{QStringLiteral("q"), q}, {QStringLiteral("qp"), q * price}, {QStringLiteral("p"), price}, {QStringLiteral("goods"), goodsNo}});
+    restateStockValue(conn, QStringLiteral(":goods"), NamedParams{{QStringLiteral("goods"), goodsNo}});
 }
 
 void registerDocumentProcedures()

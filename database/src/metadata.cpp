@@ -14,7 +14,7 @@
 namespace tavro::db {
 
 /*
- Metadata file format (database/metadata/<feature>.meta; README "System metadata"):
+ Metadata file format (database/metadata/<feature>.meta; docs/development.md "System metadata"):
 
    # the purchase order window          '#' lines and blank lines are skipped
    [XTModule] ModuleId, GroupNo, ModuleNo, ModuleName, IsMain

@@ -122,6 +122,9 @@ int registerAccountSet(Connection &conn, AccountInfo info)
     info.dbName = info.dbName.trimmed();
     if (info.accountName.isEmpty() || info.dbName.isEmpty())
         throw DbError(QStringLiteral("帐套名称和数据库名称不能为空！"));
+    // Said here rather than by the engine's own message.
+    if (info.accountName.size() > kMaxAccountNameLength)
+        throw DbError(QStringLiteral("帐套名称不能超过%1个字符！").arg(kMaxAccountNameLength), DbError::Kind::Refused);
     sql::requireIdentifier(info.dbName);
     if (registryHas(conn, QStringLiteral("AccountName=?"), info.accountName))
         throw DbError(QStringLiteral("已存在相同的帐套名"), DbError::Kind::DuplicateKey);

@@ -1,6 +1,7 @@
 #include "tavro/database/accountdb.h"
 
 #include "internal.h"
+#include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
 
 #include <QMap>
@@ -38,29 +39,16 @@ QList<Migration> shippedMigrations(const QString &engineName)
 {
     QMap<int, Migration> portable;
     QMap<int, Migration> specific;
-    int latest = 0;
     for (const MigrationFile &f : migrationFiles()) {
-        latest = qMax(latest, f.version);
         if (!f.engine.isEmpty() && f.engine != engineName)
             continue;
         QMap<int, Migration> &map = f.engine.isEmpty() ? portable : specific;
-        // A number held for a migration built alongside ("0028_reserved.sql", SELECT 1) yields to
-        // that migration once both are in the tree.
-        const bool reserved = f.name.endsWith(QLatin1String("_reserved.sql"));
-        if (map.contains(f.version) && reserved)
-            continue;
-        if (map.contains(f.version) && map.value(f.version).name.endsWith(QLatin1String("_reserved.sql")))
-            map.remove(f.version);
         if (map.contains(f.version))
             throw DbError(QStringLiteral("数据库升级脚本版本号%1重复（%2）！").arg(f.version).arg(f.name));
         map.insert(f.version, Migration{f.version, f.name, detail::readResource(kSchemaFolder + QLatin1Char('/') + f.name)});
     }
     for (auto it = specific.cbegin(); it != specific.cend(); ++it)
         portable.insert(it.key(), it.value());
-    for (int v = 1; v <= latest; ++v) {
-        if (!portable.contains(v))
-            throw DbError(QStringLiteral("缺少第%1号数据库升级脚本！").arg(v));
-    }
     return portable.values();
 }
 
@@ -80,6 +68,19 @@ int schemaVersion(Connection &conn)
     return v.isNull() ? 0 : int(std::floor(v.toDouble() + 1e-9));
 }
 
+QList<int> placeholderVersions(Connection &conn)
+{
+    QList<int> out;
+    if (!conn.tableExists(QStringLiteral("XTUpgrade")))
+        return out;
+    const Dataset rows = conn.query(QStringLiteral("SELECT UpgradeID, Description FROM XTUpgrade ORDER BY UpgradeID"));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (rows.value(r, 1).toString().trimmed().endsWith(QLatin1String("_reserved.sql"), Qt::CaseInsensitive))
+            out.append(rows.value(r, 0).toInt());
+    }
+    return out;
+}
+
 void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion)
 {
     const int latest = migrations.isEmpty() ? 0 : migrations.last().version;
@@ -88,16 +89,21 @@ void applyMigrations(Connection &conn, const QList<Migration> &migrations, int t
     if (toVersion > latest)
         throw DbError(QStringLiteral("本程序的数据库结构最高为第%1版，不能升级到第%2版！").arg(latest).arg(toVersion));
     const int current = schemaVersion(conn);
+    const QList<int> held = placeholderVersions(conn);
     // One transaction for the whole run: a set brought up many versions commits (and syncs its
     // file) once, and a run that fails anywhere leaves the set at the version it had.
     Transaction t(conn);
     for (const Migration &m : migrations) {
-        if (m.version <= current || m.version > toVersion)
+        const bool heldBack = held.contains(m.version);
+        if ((m.version <= current && !heldBack) || m.version > toVersion)
             continue;
         try {
             conn.execSchema(m.text);
-            conn.exec(QStringLiteral("INSERT INTO XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, Description) VALUES (?, ?, GetDate(), ?)"),
-                      Params{m.version, double(m.version), m.name});
+            if (heldBack)
+                conn.exec(QStringLiteral("UPDATE XTUpgrade SET UpgradeDate=GetDate(), Description=? WHERE UpgradeID=?"), Params{m.name, m.version});
+            else
+                conn.exec(QStringLiteral("INSERT INTO XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, Description) VALUES (?, ?, GetDate(), ?)"),
+                          Params{m.version, double(m.version), m.name});
         } catch (const DbError &e) {
             throw DbError(QStringLiteral("升级数据库到第%1版（%2）失败：%3").arg(m.version).arg(m.name, e.text()), e.kind(), e.detail());
         }

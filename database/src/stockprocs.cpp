@@ -24,11 +24,11 @@ void updateCKLose(Connection &conn, ProcedureCall &call)
     const NamedParams p{{QStringLiteral("store"), call.argText(0)},
                         {QStringLiteral("no"), call.argText(1)},
                         {QStringLiteral("sg"), call.argInt(2) == 1 ? 1 : -1}};
-    conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, LoseQty) "
-                             "SELECT :store, GoodsNo, 0, :sg*SUM(COALESCE(Quantity,0)) FROM CKLoseDetail "
+    conn.exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount, LoseQty) "
+                             "SELECT :store, GoodsNo, 0, %2, 0, :sg*SUM(COALESCE(Quantity,0)) FROM CKLoseDetail "
                              "WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>'' GROUP BY GoodsNo%1 "
                              "ON CONFLICT (GoodsNo, StoreNo) DO UPDATE SET LoseQty=COALESCE(CKCurrStore.LoseQty,0)+excluded.LoseQty")
-                  .arg(lockOrder(conn, QStringLiteral("2"))),
+                  .arg(lockOrder(conn, QStringLiteral("2")), goodsCost(QStringLiteral("CKLoseDetail.GoodsNo"))),
               p);
 }
 

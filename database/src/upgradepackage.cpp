@@ -99,11 +99,11 @@ void checkScripts(const QList<UpgradeScript> &scripts)
 {
     if (scripts.isEmpty())
         throw DbError(QStringLiteral("升级包中没有升级脚本！"));
-    // Like the migrations: every version from the first, none left out.
+    // Like the migrations: ascending from 1; numbers may be skipped.
     int previous = 0;
     for (const UpgradeScript &s : scripts) {
-        if (s.version != previous + 1)
-            throw DbError(QStringLiteral("升级脚本的版本号必须从1开始连续递增（第%1版）！").arg(s.version));
+        if (s.version <= previous)
+            throw DbError(QStringLiteral("升级脚本的版本号必须从1开始递增（第%1版）！").arg(s.version));
         previous = s.version;
     }
 }

@@ -3,6 +3,7 @@
 
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/test/booksbalance.h"
 
 using namespace tavro;
 using namespace tavro::test;
@@ -41,6 +42,19 @@ TEST_P(DemoPurchasingTest, ReturnsReceiptsAndStockAgree)
     // (the fourth receipt is the mobile client's)
     EXPECT_EQ(count("SELECT OrderNo FROM JBBill WHERE BillName='CKJHCheck'"), 4);
     EXPECT_EQ(count("SELECT OrderNo FROM JBBill WHERE BillName='JHReOrder'"), 1);
+}
+
+// The demo's books balance as a shop's must: stock, documents, fulfilments, partners, accounts.
+TEST_P(DemoPurchasingTest, BooksBalance)
+{
+    db::loadModuleStore(*conn);
+    db::loadDemoData(*conn);
+    EXPECT_BOOKS_BALANCE(*conn);
+    // The written demo keeps its stock rows' values too.
+    BooksBalanceOptions values;
+    values.stockValue = true;
+    for (const QString &fault : booksBalanceFaults(*conn, values))
+        ADD_FAILURE() << fault.toStdString();
 }
 
 } // namespace

@@ -252,8 +252,10 @@ TEST_P(GoodsDbTest, DemoSalesAndFinanceDocumentsAgreeWithTheirPostings)
               num("SELECT SUM(Quantity) FROM CKXSCheckDetail WHERE RelatedOrderNo='1001XD0002'"));
     EXPECT_EQ(num("SELECT NeedRecive FROM JBClient WHERE ClientNo='1001000003'"), 800 + 1014 - 600);
     EXPECT_EQ(num("SELECT PayAmount FROM CKXSCheck WHERE OrderNo='1001XC0001'"), num("SELECT SUM(NowCollated) FROM XSReceiveDetail WHERE PayOrderNo='1001XC0001'"));
-    EXPECT_EQ(num("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='001'"), -1000 - 2000 + 150 - 5000);
-    EXPECT_EQ(num("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='002'"), 600 + 5000);
+    // The opening balances, then the demo's movements.
+    EXPECT_EQ(num("SELECT Amount - BeginAmount FROM JBAccountDetail WHERE AccSubjectNo='001'"), -1000 - 2000 + 150 - 5000);
+    EXPECT_EQ(num("SELECT Amount - BeginAmount FROM JBAccountDetail WHERE AccSubjectNo='002'"), 600 + 5000);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JBAccountDetail WHERE Amount < 0")).toInt(), 0);
     for (const char *header : {"CWExpense", "CWInCome", "CWBank"})
         EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 h WHERE h.Amount <> (SELECT SUM(d.Amount) FROM %1Detail d WHERE d.OrderNo=h.OrderNo)")
                                    .arg(QLatin1String(header)))

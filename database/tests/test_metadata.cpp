@@ -184,11 +184,12 @@ TEST_P(MetadataTest, SetsOfEveryEarlierVersionUpgradeToTheRowsOfANewSet)
     // upgraded and compared under a savepoint, then rolled back to that version for the next.
     emptyDatabase(QStringLiteral("v"));
     Transaction climb(*conn);
-    for (int version = 1; version < latest; ++version) {
+    for (int step = 0; step < legacy.size() && legacy[step].version < latest; ++step) {
+        const int version = legacy[step].version;
         SCOPED_TRACE(version);
         db::applyMigrations(*conn, legacy, version);
         ASSERT_EQ(db::schemaVersion(*conn), version);
-        ASSERT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTUpgrade")).toInt(), version);
+        ASSERT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTUpgrade")).toInt(), step + 1);
         Transaction upgrade(*conn);
         // Groups written before the rights editor existed hid themselves from it (VisableFlag 1);
         // the files show them now, and the upgrade takes that over.

@@ -18,19 +18,66 @@ int upgradeRows(Connection &c)
     return c.scalar(QStringLiteral("SELECT COUNT(*) FROM XTUpgrade")).toInt();
 }
 
+int shippedCount(Connection &c)
+{
+    return int(db::shippedMigrations(c.driver().engineName()).size());
+}
+
 TEST_P(SchemaTest, MigratesFromEmptyOnceAndIsIdempotent)
 {
     ASSERT_GE(db::latestSchemaVersion(), 1);
     EXPECT_EQ(db::schemaVersion(*conn), 0);
     db::migrate(*conn);
     EXPECT_EQ(db::schemaVersion(*conn), db::latestSchemaVersion());
-    EXPECT_EQ(upgradeRows(*conn), db::latestSchemaVersion());
+    EXPECT_EQ(upgradeRows(*conn), shippedCount(*conn));
     for (const char *table : {"XTSqlData", "XTSqlField", "XTUserLog", "XTUpgrade", "XTTables", "XTReport", "JBUser"})
         EXPECT_TRUE(conn->tableExists(QString::fromLatin1(table))) << table;
 
     db::migrate(*conn);
     EXPECT_EQ(db::schemaVersion(*conn), db::latestSchemaVersion());
-    EXPECT_EQ(upgradeRows(*conn), db::latestSchemaVersion());
+    EXPECT_EQ(upgradeRows(*conn), shippedCount(*conn));
+}
+
+// The folder holds migrations only; numbers may be skipped. A set that recorded an empty
+// placeholder of an earlier build gets the migration of that number at its next upgrade, and one
+// whose placeholder number has no migration any more upgrades past it, keeping its row.
+TEST_P(SchemaTest, NumbersMaySkipAndARecordedPlaceholderStillUpgrades)
+{
+    const QList<db::Migration> shipped = db::shippedMigrations(conn->driver().engineName());
+    for (int i = 0; i < shipped.size(); ++i) {
+        EXPECT_FALSE(shipped[i].name.contains(QLatin1String("reserved"))) << shipped[i].name.toStdString();
+        if (i > 0)
+            EXPECT_GT(shipped[i].version, shipped[i - 1].version);
+    }
+    db::migrate(*conn);
+    const int latest = db::latestSchemaVersion();
+    auto migration = [](int version, const char *name, const char *text) {
+        return db::Migration{version, QString::fromLatin1(name), QString::fromLatin1(text)};
+    };
+    // An earlier build: two numbers held by placeholders, one migration after them.
+    QList<db::Migration> earlier = shipped;
+    earlier << migration(latest + 1, "9001_reserved.sql", "SELECT 1;") << migration(latest + 2, "9002_reserved.sql", "SELECT 1;")
+            << migration(latest + 3, "9003_extra_c.sql", "CREATE TABLE TExtraC (Code VARCHAR(10))");
+    db::applyMigrations(*conn, earlier, -1);
+    EXPECT_EQ(db::placeholderVersions(*conn), (QList<int>{latest + 1, latest + 2}));
+
+    // This build: the first number is a migration now, the second was never used.
+    QList<db::Migration> now = shipped;
+    now << migration(latest + 1, "9001_extra_a.sql", "CREATE TABLE TExtraA (Code VARCHAR(10))")
+        << migration(latest + 3, "9003_extra_c.sql", "CREATE TABLE TExtraC (Code VARCHAR(10))")
+        << migration(latest + 5, "9005_extra_e.sql", "CREATE TABLE TExtraE (Code VARCHAR(10))");
+    db::applyMigrations(*conn, now, -1);
+    EXPECT_TRUE(conn->tableExists(QStringLiteral("TExtraA")));
+    EXPECT_TRUE(conn->tableExists(QStringLiteral("TExtraE")));
+    EXPECT_EQ(db::schemaVersion(*conn), latest + 5);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT Description FROM XTUpgrade WHERE UpgradeID=?"), Params{latest + 1}).toString(),
+              QStringLiteral("9001_extra_a.sql"));
+    EXPECT_EQ(db::placeholderVersions(*conn), QList<int>{latest + 2});
+    EXPECT_EQ(upgradeRows(*conn), int(shipped.size()) + 4);
+
+    // Run again, nothing runs twice.
+    EXPECT_NO_THROW(db::applyMigrations(*conn, now, -1));
+    EXPECT_EQ(upgradeRows(*conn), int(shipped.size()) + 4);
 }
 
 TEST_P(SchemaTest, EveryTableIsRegisteredInXTTables)
@@ -100,7 +147,7 @@ TEST_P(SchemaTest, FailingMigrationLeavesNothing)
         list.append({latest + 1, QStringLiteral("bad.sql"), QString::fromUtf8(c.text)});
         EXPECT_THAT(thrownBy([&] { db::applyMigrations(*conn, list, -1); }).text().toStdString(), HasSubstr("bad.sql"));
         EXPECT_EQ(db::schemaVersion(*conn), latest);
-        EXPECT_EQ(upgradeRows(*conn), latest);
+        EXPECT_EQ(upgradeRows(*conn), shippedCount(*conn));
         EXPECT_FALSE(conn->tableExists(QStringLiteral("TBad")));
     }
 }

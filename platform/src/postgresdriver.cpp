@@ -1,9 +1,11 @@
 #include "tavro/platform/connection.h"
+#include "tavro/platform/dberror.h"
 #include "tavro/platform/packedrow.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QTimeZone>
@@ -33,6 +35,132 @@ QString arrayLiteral(const QStringList &values)
     }
     out += QLatin1Char('}');
     return out;
+}
+
+// The server functions a person's query may not call: session-level locks outlive the read's
+// roll-back and hold up every other workstation; signals reach other sessions; the others run a
+// text of their own, out of sight of this check.
+bool forbiddenInGuardedRead(const QString &name)
+{
+    static const char *const prefixes[] = {"pg_advisory", "pg_try_advisory", "dblink"};
+    static const char *const names[] = {"pg_terminate_backend", "pg_cancel_backend", "pg_signal_backend", "pg_reload_conf",
+                                        "pg_rotate_logfile", "pg_promote", "pg_log_backend_memory_contexts", "query_to_xml",
+                                        "query_to_xmlschema", "query_to_xml_and_xmlschema", "cursor_to_xml", "cursor_to_xmlschema",
+                                        "ts_stat"};
+    for (const char *p : prefixes)
+        if (name.startsWith(QLatin1String(p)))
+            return true;
+    for (const char *n : names)
+        if (name == QLatin1String(n))
+            return true;
+    return false;
+}
+
+// The first function a query calls that forbiddenInGuardedRead names, empty when none: every
+// name followed by "(" outside literals and comments, quoted or not, with or without its schema.
+QString forbiddenCall(const QString &sql)
+{
+    const qsizetype n = sql.size();
+    QString last;  // the name just read, waiting to see whether "(" follows
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (sql.mid(i, 2) == QLatin1String("--")) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (sql.mid(i, 2) == QLatin1String("/*")) {
+            // comments nest on this server
+            int depth = 0;
+            while (i < n) {
+                if (sql.mid(i, 2) == QLatin1String("/*")) {
+                    ++depth;
+                    i += 2;
+                } else if (sql.mid(i, 2) == QLatin1String("*/")) {
+                    i += 2;
+                    if (--depth == 0)
+                        break;
+                } else {
+                    ++i;
+                }
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\'')) {
+            // a literal, with doubled quotes (an E'' literal's backslashes escape too)
+            const bool escapes = i > 0 && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e'));
+            ++i;
+            while (i < n) {
+                if (escapes && sql.at(i) == QLatin1Char('\\')) {
+                    i += 2;
+                } else if (sql.at(i) == QLatin1Char('\'')) {
+                    if (i + 1 < n && sql.at(i + 1) == QLatin1Char('\'')) {
+                        i += 2;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                } else {
+                    ++i;
+                }
+            }
+            last.clear();
+            continue;
+        }
+        if (c == QLatin1Char('$')) {
+            // a dollar-quoted literal: $tag$ ... $tag$
+            qsizetype j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            if (j < n && sql.at(j) == QLatin1Char('$')) {
+                const QString tag = sql.mid(i, j - i + 1);
+                const qsizetype end = sql.indexOf(tag, j + 1);
+                i = end < 0 ? n : end + tag.size();
+                last.clear();
+                continue;
+            }
+            i = j;
+            last.clear();
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            QString name;
+            ++i;
+            while (i < n) {
+                if (sql.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && sql.at(i + 1) == QLatin1Char('"')) {
+                        name += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                name += sql.at(i++);
+            }
+            last = name.toLower();
+            continue;
+        }
+        if (c.isLetter() || c == QLatin1Char('_')) {
+            qsizetype j = i;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_') || sql.at(j) == QLatin1Char('$')))
+                ++j;
+            last = sql.mid(i, j - i).toLower();
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('(') && forbiddenInGuardedRead(last))
+            return last;
+        // a schema's dot keeps the name that follows it as the one called
+        last.clear();
+        ++i;
+    }
+    return {};
 }
 
 // Functions the portable dialect relies on, created once per server database under a lock.
@@ -408,7 +536,12 @@ public:
     // statement is prepared by the caller, so the server takes only one.
     void beginGuardedRead(Connection &conn, const QString &sql, int timeoutMs) override
     {
+        if (const QString f = forbiddenCall(sql); !f.isEmpty())
+            throw DbError(QStringLiteral("查询不能调用函数%1！").arg(f), DbError::Kind::Refused, sql);
         QSqlQuery q(conn.db());
+        // What the session holds before the read, so that afterwards only what the read took
+        // is let go.
+        m_heldBeforeRead = heldAdvisoryLocks(q);
         if (!q.exec(QStringLiteral("BEGIN READ ONLY")))
             conn.raise(q.lastError(), sql);
         if (!q.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(qMax(1, timeoutMs)))) {
@@ -422,6 +555,26 @@ public:
     {
         QSqlQuery q(conn.db());
         q.exec(QStringLiteral("ROLLBACK"));
+        // A session-level lock survives the roll-back: whatever the read took is released
+        // before the connection serves anything else.
+        for (const QString &lock : heldAdvisoryLocks(q)) {
+            if (m_heldBeforeRead.contains(lock))
+                continue;
+            const QStringList part = lock.split(QLatin1Char(' '));
+            const QString unlock = part.value(3) == QLatin1String("ShareLock") ? QStringLiteral("pg_advisory_unlock_shared")
+                                                                                : QStringLiteral("pg_advisory_unlock");
+            // One bigint key is split over classid (high half) and objid; two integer keys are
+            // kept there as unsigned numbers.
+            const qint64 hi = part.value(0).toLongLong(), lo = part.value(1).toLongLong();
+            const auto signed32 = [](qint64 v) { return QString::number(qint32(quint32(v))); };
+            const QString call = part.value(2) == QLatin1String("1")
+                ? QStringLiteral("SELECT %1(CAST(%2 AS BIGINT))").arg(unlock, QString::number(qint64((quint64(hi) << 32) | quint64(lo))))
+                : QStringLiteral("SELECT %1(%2, %3)").arg(unlock, signed32(hi), signed32(lo));
+            // A lock taken more than once is held until released as often.
+            for (int guard = 0; guard < 1000 && q.exec(call) && q.next() && q.value(0).toBool(); ++guard) {
+            }
+        }
+        m_heldBeforeRead.clear();
     }
 
     // query_canceled: the statement time limit.
@@ -447,6 +600,19 @@ public:
     }
 
 private:
+    // The session's advisory locks as "classid objid objsubid mode".
+    static QSet<QString> heldAdvisoryLocks(QSqlQuery &q)
+    {
+        QSet<QString> out;
+        if (!q.exec(QStringLiteral("SELECT classid, objid, objsubid, mode FROM pg_locks WHERE locktype='advisory' AND pid=pg_backend_pid() AND granted")))
+            return out;
+        while (q.next())
+            out.insert(QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()));
+        return out;
+    }
+
+    QSet<QString> m_heldBeforeRead;
+
     enum class Kind { Bool, Int, Int64, Double, Text, Date, Other };
 
     // Column kinds by type oid, as the Qt driver maps them; anything else is read through it.

@@ -54,6 +54,8 @@ QString quote(const QVariant &value)
 
 QString escapeLike(const QString &text)
 {
+    if (text.size() > kMaxSearchText)
+        throw DbError(QStringLiteral("查询内容不能超过%1个字符！").arg(kMaxSearchText), DbError::Kind::Refused);
     QString out;
     out.reserve(text.size() + 4);
     for (QChar c : text) {

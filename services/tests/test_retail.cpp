@@ -119,6 +119,30 @@ TEST_P(RetailRulesTest, PromotionPriceKindsRoundTripTheGoods)
     }
 }
 
+// A scheme's period is whole days: the end date approval writes (midnight) holds to the last
+// moment of that day; an end with a time of day holds to that moment.
+TEST(PromotionWindow, TheLastDayRunsToItsEnd)
+{
+    const QDateTime begin(QDate(2026, 12, 1), QTime(0, 0)), end(QDate(2026, 12, 31), QTime(0, 0));
+    const QDateTime noon(QDate(2026, 12, 31), QTime(12, 0));
+    const struct {
+        QDateTime begin, end, now;
+        bool open;
+    } cases[] = {
+        {begin, end, QDateTime(QDate(2026, 12, 31), QTime(23, 59)), true},
+        {begin, end, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)), true},
+        {begin, end, QDateTime(QDate(2027, 1, 1), QTime(0, 0)), false},
+        {begin, end, begin, true},
+        {begin, end, begin.addMSecs(-1), false},
+        {begin, noon, noon, true},
+        {begin, noon, noon.addSecs(1), false},
+        {QDateTime(), end, noon, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PromotionWindowOpen(c.begin, c.end, c.now), c.open) << c.end.toString(Qt::ISODate).toStdString() << " at "
+                                                                      << c.now.toString(Qt::ISODateWithMs).toStdString();
+}
+
 // A batch's numbers keep the first number's length while the counter fits, and grow beyond it.
 TEST_P(RetailRulesTest, VoucherBatchNumbersKeepTheirLength)
 {

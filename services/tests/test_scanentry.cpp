@@ -169,7 +169,7 @@ TEST(ImportSheet, ReadsBothLayoutsAndNamesBadRows)
         {sheet({kListHead, {"N1", "新款", "件", "10", "20", "蓝", "XL", "3"}, {"N2", "x", "件", "1", "1", "蓝", "S", "abc"}}),
          ImportLayout::List, "第3行数量“abc”不是有效的数字！"},
         {sheet({kListHead, {"N1", "新款", "件", "10", "20", "蓝", "XL", "1e20"}}), ImportLayout::List, "第2行数量“1e20”不是有效的数字！"},
-        {sheet({kListHead, {"N1", "新款", "件", "十", "20", "蓝", "XL", "1"}}), ImportLayout::List, "第2行参考进价“十”不是有效的数字！"},
+        {sheet({kListHead, {"N1", "新款", "件", "十", "20", "蓝", "XL", "1"}}), ImportLayout::List, "第2行“参考进价”的值“十”不是有效的数字！"},
         {sheet({kListHead.mid(0, 6), {"N1", "新款", "件", "1", "2", "蓝"}}), ImportLayout::SizeColumns,
          "表格没有尺码列（“尺码”加尺码名称，或“通用码”）！"},
         {sheet({kListHead}), ImportLayout::List, "表格没有数据！"},

@@ -38,6 +38,8 @@ TEST(BackupScheduleLine, FollowsTheWeekdayMaskAndQuotesEveryValue)
         {8, 2 | 32, QTime(1, 0), QStringLiteral("/srv/b"), "0 1 * * 1,5 '/opt/Tavrox' --backup 'yszt' '/srv/b' # tavro-backup yszt"},
         // A folder is one word for the shell, whatever it holds.
         {4, 1, QTime(3, 0), QStringLiteral("/a b/it's;rm -rf ~"), "0 3 * * * '/opt/Tavrox' --backup 'yszt' '/a b/it'\\''s;rm -rf ~' # tavro-backup yszt"},
+        // cron would end the command at a bare "%".
+        {4, 1, QTime(3, 0), QStringLiteral("/srv/b%d"), "0 3 * * * '/opt/Tavrox' --backup 'yszt' '/srv/b\\%d' # tavro-backup yszt"},
     };
     for (const Case &c : cases) {
         BackupSchedule s;
@@ -52,6 +54,27 @@ TEST(BackupScheduleLine, FollowsTheWeekdayMaskAndQuotesEveryValue)
     s.backType = 8;
     s.backNum = 0;
     EXPECT_THROW(CrontabLine(s, QStringLiteral("yszt"), QStringLiteral("/opt/Tavrox"), QString()), DbError);
+}
+
+// Without crontab: a systemd user timer at the time and weekdays, its service running the same
+// command with every value taken literally.
+TEST(BackupScheduleLine, SystemdUnitsCarryTheTimeTheDaysAndOneWordPerValue)
+{
+    BackupSchedule s;
+    s.backTime = QTime(2, 30);
+    s.pathFile = QStringLiteral("/srv/b %d \"$HOME\"\\x");
+    SystemdUnits u = SystemdTimerUnits(s, QStringLiteral("yszt"), QStringLiteral("/opt/Tavrox"), QStringLiteral("/home/t%1"));
+    EXPECT_EQ(u.service, QStringLiteral("[Unit]\nDescription=Tavro scheduled backup of yszt\n\n[Service]\nType=oneshot\n"
+                                        "Environment=\"TAVRO_HOME=/home/t%%1\"\n"
+                                        "ExecStart=\"/opt/Tavrox\" --backup \"yszt\" \"/srv/b %%d \\\"$$HOME\\\"\\\\x\"\n"));
+    EXPECT_EQ(u.timer, QStringLiteral("[Unit]\nDescription=Tavro scheduled backup of yszt\n\n[Timer]\nOnCalendar=*-*-* 02:30:00\n\n"
+                                      "[Install]\nWantedBy=timers.target\n"));
+    s.backType = 8;
+    s.backNum = 2 | 32;
+    s.backTime = QTime(23, 5);
+    EXPECT_TRUE(SystemdTimerUnits(s, QStringLiteral("yszt"), QStringLiteral("/opt/Tavrox"), QString())
+                    .timer.contains(QStringLiteral("\nOnCalendar=Mon,Fri *-*-* 23:05:00\n")));
+    EXPECT_THROW(SystemdTimerUnits(s, QStringLiteral("x; rm"), QStringLiteral("/opt/Tavrox"), QString()), DbError);
 }
 
 class AutoBackup : public admintest::AdminFixture {
@@ -138,6 +161,56 @@ TEST_P(AutoBackup, SavingTheScheduleInstallsTheSetsEntryAndStoppingRemovesIt)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT used FROM XTBackUp")).toInt(), 0);
     lines = tableText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(lines, QStringList{QStringLiteral("0 5 * * * /usr/bin/true # someone else's")});
+}
+
+// A machine without crontab (as Debian installs it) gets the set's systemd user timer, enabled and
+// started; stopping the schedule disables it and removes its units.
+TEST_P(AutoBackup, WithoutCrontabTheScheduleIsASystemdUserTimer)
+{
+    setSchedulerCommand(scratch + QStringLiteral("/no-such-crontab"));
+    const QString calls = scratch + QStringLiteral("/systemctl.log");
+    const QString script = scratch + QStringLiteral("/systemctl.sh");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n").arg(calls).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setSystemdCommand(script);
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (scratch + QStringLiteral("/config")).toUtf8());
+    const QString units = scratch + QStringLiteral("/config/systemd/user/tavro-backup-") + dbName;
+    const auto callLog = [&] {
+        QFile log(calls);
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+    };
+    const QString folder = scratch + QStringLiteral("/out");
+    runModal(QStringLiteral("N68"), [&](QWidget *form) {
+        form->findChild<QTimeEdit *>(QStringLiteral("dtpBackTime"))->setTime(QTime(22, 15));
+        form->findChild<QLineEdit *>(QStringLiteral("edtPathFile"))->setText(folder);
+        form->findChild<QPushButton *>(QStringLiteral("suibtackUp"))->click();
+    });
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+    QFile timer(units + QStringLiteral(".timer")), service(units + QStringLiteral(".service"));
+    ASSERT_TRUE(timer.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(timer.readAll()).contains(QStringLiteral("\nOnCalendar=*-*-* 22:15:00\n")));
+    ASSERT_TRUE(service.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(service.readAll()).contains(QStringLiteral(" --backup \"%1\" \"%2\"\n").arg(dbName, folder)));
+    EXPECT_EQ(callLog(), (QStringList{QStringLiteral("--user daemon-reload"), QStringLiteral("--user enable --now tavro-backup-%1.timer").arg(dbName)}));
+
+    runModal(QStringLiteral("N68"), [&](QWidget *form) {
+        form->findChild<QCheckBox *>(QStringLiteral("chkStop"))->setChecked(true);
+        form->findChild<QPushButton *>(QStringLiteral("suibtackUp"))->click();
+    });
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_FALSE(QFile::exists(units + QStringLiteral(".timer")));
+    EXPECT_FALSE(QFile::exists(units + QStringLiteral(".service")));
+    EXPECT_EQ(callLog().mid(2), (QStringList{QStringLiteral("--user disable --now tavro-backup-%1.timer").arg(dbName), QStringLiteral("--user daemon-reload")}));
+    EXPECT_TRUE(tableText().isEmpty());
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    setSystemdCommand(QString());
 }
 
 TEST_P(AutoBackup, TheFolderIsChecked)

@@ -2,6 +2,7 @@
 // their rights.
 #include "adminfixture.h"
 
+#include "tavro/core/recovery.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/widgets/gridexport.h"
 
@@ -67,6 +68,21 @@ TEST_P(BackupDialogs, TheBackupChecksItsPathAndWritesAFileThatRestores)
     }
     EXPECT_EQ(db::backupSchemaVersion(file), db::latestSchemaVersion());
 
+    // A folder takes a file named after the set and the time, and the operator is told which.
+    const QString inner = folder + QStringLiteral("/into");
+    ASSERT_TRUE(QDir().mkpath(inner));
+    messages.clear();
+    run(QStringLiteral("NXTBackUp"), inner);
+    const QStringList written = QDir(inner).entryList({dbName + QStringLiteral("_*.dat")}, QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("备份数据完成！\r\n备份文件：") + QDir::toNativeSeparators(inner + QLatin1Char('/') + written.first())});
+    EXPECT_EQ(db::backupSchemaVersion(inner + QLatin1Char('/') + written.first()), db::latestSchemaVersion());
+    // A failed backup says so in the error box, with the error icon.
+    messages.clear();
+    run(QStringLiteral("NXTBackUp"), QStringLiteral("/proc/x.dat"));
+    ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("备份数据失败！")});
+    EXPECT_EQ(messages.last().icon, QMessageBox::Critical);
+
     // The file chooser always appends the extension.
     ScopedSaveFileDialog chooser([&](QWidget *, const QString &, const QString &) { return file; });
     QString shown;
@@ -85,17 +101,38 @@ TEST_P(BackupDialogs, TheRestorePutsTheBackupInPlaceOfTheSet)
     ASSERT_TRUE(QFile::exists(file));
     exec("DELETE FROM JBStore");
 
+    // A plain operator granted the window is refused before anything is asked.
+    messages.clear();
+    run(QStringLiteral("NXTRestore"), file, {QMessageBox::Yes});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("只有系统管理员才拥有此功能！")});
+    EXPECT_EQ(count(db(), QStringLiteral("JBStore")), 0);
+    logInAdministrator();
+
     // No at the warning changes nothing.
     messages.clear();
     run(QStringLiteral("NXTRestore"), file, {QMessageBox::No});
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？")});
     EXPECT_EQ(count(db(), QStringLiteral("JBStore")), 0);
 
-    // The fixture's own connection leaves the set, as a server session would be ended.
+    // A folder is no backup file.
+    messages.clear();
+    run(QStringLiteral("NXTRestore"), folder, {QMessageBox::Yes});
+    EXPECT_EQ(messages.texts().value(1), QStringLiteral("请输入要恢复的备份文件名，而不是文件夹！"));
+    EXPECT_EQ(count(db(), QStringLiteral("JBStore")), 0);
+
+    // The fixture's own connection leaves the set, as a server session would be ended. The
+    // program then ends as it says, without asking whether to end.
     conn->open(tavro::test::paramsFor(engine()));
     messages.clear();
+    int quits = 0;
+    const core::ApplicationQuitter previous = core::setApplicationQuitter([&quits] { ++quits; });
     run(QStringLiteral("NXTRestore"), file, {QMessageBox::Yes});
+    pumpEvents();
+    core::setApplicationQuitter(previous);
+    core::resetApplicationQuitRequest();
+    EXPECT_EQ(quits, 1);
     EXPECT_EQ(messages.texts().value(1), QStringLiteral("恢复数据完成,系统将自动退出，请重新登陆！")) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(messages.texts().size(), 2) << messages.texts().join('|').toStdString();
     EXPECT_EQ(db().currentDatabase(), dbName);
     EXPECT_EQ(count(db(), QStringLiteral("JBStore")), 1);
 

@@ -89,6 +89,29 @@ TEST_P(BaseImport, ADuplicateRowIsReportedAndTheRestImport)
     EXPECT_EQ(count(db(), QStringLiteral("JBGoods")), 2);
 }
 
+// A money cell that is no figure of the books fails its own row, naming the column; the rest
+// import.
+TEST_P(BaseImport, FiguresBeyondTheBooksFailTheirRow)
+{
+    SourceTable goods;
+    goods.columns = QStringList{QStringLiteral("商品代码"), QStringLiteral("商品名称"), QStringLiteral("参考销价")};
+    goods.rows = {{QStringLiteral("B01"), QStringLiteral("好"), 12.5},
+                  {QStringLiteral("B02"), QStringLiteral("大"), 1e20},
+                  {QStringLiteral("B03"), QStringLiteral("空"), QStringLiteral("NaN")},
+                  {QStringLiteral("B04"), QStringLiteral("负"), QStringLiteral("-100000000")}};
+    const auto fields = MatchFieldCaptions(goods.columns, DestinationFields(db(), target("JBGoods")));
+    const ImportReport report = ImportBaseRows(db(), target("JBGoods"), goods, mapped(goods, fields), QStringLiteral("01"));
+    EXPECT_EQ(report.imported, 1);
+    EXPECT_EQ(report.failed, 3);
+    const QString why = QStringLiteral("导入失败！\r\n      原因：“参考销价”的值“");
+    const QString joined = report.lines.join(QLatin1Char('|'));
+    EXPECT_TRUE(joined.contains(QStringLiteral("【大】") + why)) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(QStringLiteral("【空】") + why + QStringLiteral("NaN”不是有效的数字！"))) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(QStringLiteral("【负】") + why + QStringLiteral("-100000000”超出了范围，不能超过99999999！")))
+        << joined.toStdString();
+    EXPECT_EQ(count(db(), QStringLiteral("JBGoods WHERE GoodsCode LIKE 'B0%'")), 1);
+}
+
 // A sheet whose name, captions and cells look like SQL is imported as text through the wizard
 // the menu opens.
 TEST_P(BaseImport, AHostileSheetIsData)

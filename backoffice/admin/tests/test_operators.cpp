@@ -100,6 +100,34 @@ TEST_P(Operators, TheEditorStoresPasswordsHashedAndKeepsThemWhenLeftEmpty)
     EXPECT_EQ(count(db(), QStringLiteral("JBUser WHERE UserCode='op8'")), 0);
 }
 
+// An operator who may keep operators cannot change an administrator (a password of his own would
+// make him one); an administrator can.
+TEST_P(Operators, OnlyAnAdministratorChangesAnAdministrator)
+{
+    exec("UPDATE JBUser SET Password=? WHERE UserNo='900'", {{core::HashOperatorPassword(core::TypedPassword(QStringLiteral("old")))}});
+    exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('02','op2','李四','',0)");
+    const QString before = storedPassword(QStringLiteral("admin"));
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("900")));
+    editAndSave(list, list->bEdit, QString(), QStringLiteral("改名"), QStringLiteral("mine"), QStringLiteral("mine"));
+    EXPECT_EQ(messages.texts().value(0), QStringLiteral("对不起，只有系统管理员才能修改系统管理员！"));
+    EXPECT_EQ(storedPassword(QStringLiteral("admin")), before);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT UserName FROM JBUser WHERE UserNo='900'")).toString(), QStringLiteral("管理员"));
+
+    // The operator still keeps plain operators, and the administrator keeps himself.
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("02")));
+    messages.clear();
+    editAndSave(list, list->bEdit, QString(), QStringLiteral("李四四"), QString(), QString());
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+    logInAdministrator();
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("900")));
+    messages.clear();
+    editAndSave(list, list->bEdit, QString(), QString(), QStringLiteral("new"), QStringLiteral("new"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_TRUE(core::VerifyOperatorPassword(storedPassword(QStringLiteral("admin")), QStringLiteral("new")));
+}
+
 TEST_P(Operators, DeletingRefusesAdministratorsAndTakesTheRights)
 {
     exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('02','op2','李四','',0)");

@@ -45,6 +45,21 @@ protected:
                        + QString::number(rows.value(r, QStringLiteral("Quantity")).toDouble());
         return out.join(QLatin1Char(' '));
     }
+    // Each stock row's value, and whether every row holds its goods' cost and Quantity x cost.
+    QString values()
+    {
+        const Dataset rows = db().query(QStringLiteral("SELECT StoreNo, GoodsNo, Amount FROM CKCurrStore WHERE Quantity<>0 ORDER BY StoreNo, GoodsNo"));
+        QStringList out;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out << rows.value(r, QStringLiteral("StoreNo")).toString() + rows.value(r, QStringLiteral("GoodsNo")).toString() + QLatin1Char('=')
+                       + QString::number(rows.value(r, QStringLiteral("Amount")).toDouble(), 'f', 2);
+        return out.join(QLatin1Char(' '));
+    }
+    int rowsOffCost()
+    {
+        return count(db(), QStringLiteral("CKCurrStore s WHERE ABS(COALESCE(s.Amount,0)-COALESCE(s.Quantity,0)*COALESCE(s.CostPrice,0))>0.005 "
+                                          "OR ABS(COALESCE(s.CostPrice,0)-(SELECT COALESCE(g.CostPrice,0) FROM JBGoods g WHERE g.GoodsNo=s.GoodsNo))>0.00001"));
+    }
     QString cells()
     {
         const Dataset rows = db().query(QStringLiteral("SELECT StoreNo, GoodsNo, ColorNo, Quantity FROM CKCurrStoreCS WHERE Quantity<>0 "
@@ -62,18 +77,18 @@ TEST_P(PeriodReset, TheKeepOptionsOfTheRebuild)
     struct Case {
         bool base, opening, users;
         int goods, openingDocs, users_, rights;
-        const char *stock;
+        const char *stock, *values;
         double cost, needPay, preAmount;
     };
     const Case cases[] = {
         // Base and opening kept: stock and costs from the approved opening documents only.
-        {true, true, true, 2, 3, 2, 1, "K1G1=10 K2G1=5 K2G2=2", 6.0, 100.0, 100.0},
+        {true, true, true, 2, 3, 2, 1, "K1G1=10 K2G1=5 K2G2=2", "K1G1=60.00 K2G1=30.00 K2G2=6.00", 6.0, 100.0, 100.0},
         // Base kept, opening not: opening balances 0, opening documents gone, no stock, cost 0.
-        {true, false, true, 2, 0, 2, 1, "", 0.0, 0.0, 0.0},
+        {true, false, true, 2, 0, 2, 1, "", "", 0.0, 0.0, 0.0},
         // Base kept, users not: only the default administrator, and no rights of the old ones.
-        {true, true, false, 2, 3, 1, 0, "K1G1=10 K2G1=5 K2G2=2", 6.0, 100.0, 100.0},
+        {true, true, false, 2, 3, 1, 0, "K1G1=10 K2G1=5 K2G2=2", "K1G1=60.00 K2G1=30.00 K2G2=6.00", 6.0, 100.0, 100.0},
         // Users kept alone: every other registered table is emptied and the defaults put in.
-        {false, false, true, 0, 0, 2, 1, "", 0.0, 0.0, 0.0},
+        {false, false, true, 0, 0, 2, 1, "", "", 0.0, 0.0, 0.0},
     };
     const test::DatabaseSnapshot before = snapshot(db());
     for (const Case &c : cases) {
@@ -90,6 +105,9 @@ TEST_P(PeriodReset, TheKeepOptionsOfTheRebuild)
         EXPECT_EQ(count(db(), QStringLiteral("XTOPRight")), c.rights);
         EXPECT_EQ(count(db(), QStringLiteral("JHOrder")), 0);
         EXPECT_EQ(stock(), QString::fromLatin1(c.stock));
+        // The stock is valued at the cost the opening documents give (G1 6, G2 3).
+        EXPECT_EQ(values(), QString::fromLatin1(c.values));
+        EXPECT_EQ(rowsOffCost(), 0);
         if (c.base) {
             // G1: 10 at 5 and 5 at 8 weigh to 6.
             EXPECT_DOUBLE_EQ(value("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G1'").toDouble(), c.cost);
@@ -186,6 +204,11 @@ TEST_P(PeriodReset, TheCarryForwardOpensTheNewSetWithTheClosingData)
     EXPECT_EQ(count(db(), QStringLiteral("CKInitStoreDetail WHERE OrderNo='TQC0002'")), 1);
     EXPECT_EQ(stock(), QStringLiteral("K1G1=7 K2G1=5"));
     EXPECT_EQ(cells(), QStringLiteral("K1G1B=6 K1G1R=1 K2G1R=5"));
+    // The stock carries its value: the old 7 at 6 and 5 at 8 (82) open as 12 at one cost of 82/12.
+    EXPECT_DOUBLE_EQ(value("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G1'").toDouble(), 82.0 / 12);
+    EXPECT_EQ(values(), QStringLiteral("K1G1=47.83 K2G1=34.17"));
+    EXPECT_NEAR(value("SELECT SUM(Amount) FROM CKCurrStore").toDouble(), 82.0, 1e-9);
+    EXPECT_EQ(rowsOffCost(), 0);
     // The new set is registered and current; the old one is untouched.
     db().useDatabase(QString());
     bool registered = false;

@@ -7,6 +7,7 @@
 #include "tavro/widgets/radiogroup.h"
 
 #include <gtest/gtest.h>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -73,6 +74,7 @@ TEST_P(CreateAccountTest, NameRulesRefuseInTheirOrder)
         QString caption;
     } cases[] = {
         {QString(), fresh, QStringLiteral("帐套名能为空"), QStringLiteral("提示！")},
+        {QString(100000, QChar(0x5E10)), fresh, QStringLiteral("帐套名称不能超过100个字符！"), QStringLiteral("提示！")},
         {QStringLiteral("新帐套"), QString(), QStringLiteral("数据名能为空"), QStringLiteral("提示！")},
         {QStringLiteral("新帐套"), QStringLiteral("Demo1"), QStringLiteral("数据库名前4位不能为 Demo"), QStringLiteral("提示！")},
         {QStringLiteral("新帐套"), QStringLiteral("1shop"), QStringLiteral("数据库名的第一个字符不能为数字!  "), QStringLiteral("提示")},
@@ -100,6 +102,25 @@ TEST_P(CreateAccountTest, NameRulesRefuseInTheirOrder)
     create(*d, QStringLiteral("新帐套"), QStringLiteral("Demo") + fresh);
     EXPECT_TRUE(d->DBName.isEmpty());
     expectNothingOf(QStringLiteral("Demo") + fresh, "refused name");
+    // A name the registry cannot hold, typed into the dialog, is refused before anything is made.
+    messages.clear();
+    d->suiedtAccountName->setFocus();
+    QTest::keyClick(d->suiedtAccountName, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d->suiedtAccountName, QString(101, QLatin1Char('n')));
+    d->suiedtDBName->setText(fresh);
+    QTest::keyClick(d->suibtNext, Qt::Key_Space);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("帐套名称不能超过100个字符！")});
+    expectNothingOf(fresh, "a name too long");
+    // The registry refuses it as well, in its own words.
+    try {
+        db::AccountInfo info;
+        info.accountName = QString(101, QLatin1Char('n'));
+        info.dbName = fresh;
+        db::registerAccountSet(*conn, info);
+        ADD_FAILURE() << "registered";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("帐套名称不能超过100个字符！"));
+    }
 }
 
 TEST_P(CreateAccountTest, CreatesARegisteredSetThatOpensAndReturnsTheConnection)
@@ -152,6 +173,9 @@ TEST_P(CreateAccountTest, OptionsAfterACreationAreSavedAndBecomeTheLoginState)
     const QString name = scratchDatabaseName();
     messages.answers = {QMessageBox::Yes};
     auto d = dialog(0);
+    // The first page offers the kinds of data a set starts with, and no "Vista 操作系统" box.
+    EXPECT_TRUE(d->suichkDemo->isVisibleTo(d.get()));
+    EXPECT_FALSE(d->suichkVista->isVisibleTo(d.get()));
     create(*d, QStringLiteral("选项帐套"), name);
     ASSERT_EQ(d->PageControl1->currentIndex(), 1);
     EXPECT_TRUE(d->isVisible());

@@ -187,6 +187,19 @@ TEST(ConditionBuilder, RowsThatCannotBecomeSqlAreRefusedWithAHintAndBuildNothing
     }
 }
 
+// A text of 60,000 characters compared by pattern is refused in the program's words, not handed
+// to an engine that refuses it in its own.
+TEST(ConditionBuilder, OverLongPatternTextsAreRefused)
+{
+    const QByteArray text(60000, 'x');
+    for (const char *op : {"包含", "不包含", "左包含", "右包含"}) {
+        SCOPED_TRACE(op);
+        const Built b = build({{"Name", "名称", 1, op, text.constData()}});
+        EXPECT_FALSE(b.ok);
+        EXPECT_EQ(b.refused, u("查询内容不能超过1000个字符！"));
+    }
+}
+
 TEST(ConditionBuilder, ConnectorsJoinRowsAndAnOrKeepsEverythingInOneGroup)
 {
     RecordingScope messages;

@@ -228,7 +228,11 @@ TEST_F(GridTest, EditsGoThroughSetValueAndPostWhenLeavingTheRow)
     EXPECT_FALSE(m->setData(cell(4, "Quantity"), QStringLiteral("abc")));
     EXPECT_DOUBLE_EQ(ds.value(4, QStringLiteral("Quantity")).toDouble(), 5.0);
     EXPECT_FALSE(m->setData(cell(4, "SerialNo"), QStringLiteral("1.5")));
-    ASSERT_EQ(refused.texts().size(), 2);
+    // No figure is "NaN" or infinite, however the text spells it.
+    for (const char *text : {"NaN", "-inf", "1e999"})
+        EXPECT_FALSE(m->setData(cell(4, "Quantity"), QLatin1String(text))) << text;
+    EXPECT_DOUBLE_EQ(ds.value(4, QStringLiteral("Quantity")).toDouble(), 5.0);
+    ASSERT_EQ(refused.texts().size(), 5);
     EXPECT_TRUE(refused.texts().first().contains(QStringLiteral("“abc”不是有效的数值"))) << refused.texts().first().toStdString();
     ASSERT_TRUE(m->setData(cell(4, "Quantity"), QString()));
     EXPECT_TRUE(ds.value(4, QStringLiteral("Quantity")).isNull());
@@ -257,7 +261,9 @@ TEST_F(GridTest, EditingThroughTheViewEditor)
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("新备注"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();  // the delegate commits on a queued call
+    // The delegate commits on a queued call; the grid writes the edit once the editor has closed.
+    QApplication::processEvents();
+    QApplication::processEvents();
     EXPECT_EQ(ds.value(1, QStringLiteral("Memo")).toString(), QStringLiteral("新备注"));
     EXPECT_EQ(ds.state(), Dataset::State::Edit);
     QTest::keyClick(grid.view(), Qt::Key_Down);

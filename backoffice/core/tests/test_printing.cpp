@@ -12,6 +12,7 @@
 #include "tavro/report/preview.h"
 #include "tavro/test/sqlparams.h"
 
+#include <QPrinterInfo>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -123,6 +124,19 @@ TEST_P(PrintingTest, ThePrintMenuPreviewsOrPrintsTheShippedListTemplate)
     menuItem(list, QStringLiteral("备忘录列表"))->trigger();
     setDirectPrinter(previous);
     EXPECT_EQ(printed, 1);
+
+    // A machine without a printer previews instead of refusing; the preview saves a PDF.
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        RecordingScope boxes;
+        bool previewed = false;
+        {
+            auto modal = runModal([&](QWidget *w) { previewed = qobject_cast<report::ReportPreview *>(w) != nullptr; });
+            menuItem(list, QStringLiteral("备忘录列表"))->trigger();
+            pumpEvents();
+        }
+        EXPECT_TRUE(previewed);
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.value(0).text.toStdString();
+    }
 }
 
 TEST_P(PrintingTest, ATemplateThatCannotBeReadOrRenderedIsNamedInTheMessage)

@@ -160,6 +160,24 @@ TEST_P(SelectTest, TypedQuotesAndWildcardsAreLiteral)
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
 }
 
+// A search text no one types (20,000 characters, beyond what the embedded engine's patterns
+// take) is refused in the program's own words, by every kind of search, and the list stays.
+TEST_P(SelectTest, OverLongSearchTextsAreRefusedInTheProgramsWords)
+{
+    Login().OrganPinyinFlag = 1;
+    auto form = open({}, {}, {}, true);
+    const QStringList before = sortedKeys(form->dtsSelect);
+    for (const int kind : {0, 1, 2, -1}) {
+        SCOPED_TRACE(kind);
+        form->suicmbSelectType->setCurrentIndex(kind);
+        form->suiCodeWhere->setText(QString(20000, QChar(0x886B)));
+        messages.clear();
+        form->siobtQuery->click();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("查询内容不能超过1000个字符！")});
+        EXPECT_EQ(sortedKeys(form->dtsSelect), before);
+    }
+}
+
 // The caller's restriction holds for every query, also one that contains an "or" of its own.
 TEST_P(SelectTest, RestrictionHoldsForEveryQuery)
 {

@@ -110,7 +110,8 @@ TEST(UpgradeRules, AMajorUpgradeCrossesAHundredOfMigrationNumbers)
 TEST(UpgradePackageFormat, ShippedScriptsAreTheMigrationsOfEveryVersion)
 {
     const QList<db::UpgradeScript> scripts = db::shippedUpgradeScripts();
-    ASSERT_EQ(scripts.size(), db::latestSchemaVersion());
+    ASSERT_EQ(scripts.size(), db::shippedMigrations(QStringLiteral("sqlite")).size());
+    EXPECT_EQ(scripts.last().version, db::latestSchemaVersion());
     for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
         const QList<db::Migration> migrations = db::shippedMigrations(engine);
         for (int i = 0; i < scripts.size(); ++i) {
@@ -160,7 +161,8 @@ TEST(UpgradePackageFormat, AnEngineTakesItsOwnScriptWhereThePackageHasOne)
     EXPECT_EQ(texts(QStringLiteral("postgresql")), (QStringList{QStringLiteral("for postgresql"), QStringLiteral("second")}));
 }
 
-TEST(UpgradePackageFormat, ScriptsOutOfOrderOrWithGapsAreRefusedAndAnEarlierFileStays)
+// Numbers rise from 1; they may skip.
+TEST(UpgradePackageFormat, ScriptsOutOfOrderAreRefusedAndAnEarlierFileStays)
 {
     Connection source;
     openScratchFile(source);
@@ -168,11 +170,12 @@ TEST(UpgradePackageFormat, ScriptsOutOfOrderOrWithGapsAreRefusedAndAnEarlierFile
     db::makeUpgradePackage(source, file, {script(1)});
     const QByteArray before = fileBytes(file);
     for (const QList<db::UpgradeScript> &bad : {QList<db::UpgradeScript>{}, QList<db::UpgradeScript>{script(2), script(1)},
-                                                 QList<db::UpgradeScript>{script(1), script(1)}, QList<db::UpgradeScript>{script(2)},
-                                                 QList<db::UpgradeScript>{script(1), script(3)}}) {
+                                                 QList<db::UpgradeScript>{script(1), script(1)}, QList<db::UpgradeScript>{script(0)}}) {
         thrownBy([&] { db::makeUpgradePackage(source, file, bad); });
         EXPECT_EQ(fileBytes(file), before);
     }
+    db::makeUpgradePackage(source, file, {script(1), script(3)});
+    EXPECT_EQ(db::UpgradePackage(file).highestVersion(), 3);
 }
 
 // Every byte of the file counts: the header, the digest and the database behind them.
@@ -374,6 +377,28 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
     // The shared connection is still on the account set and free of any transaction.
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(db().currentDatabase(), account.currentDatabase());
+}
+
+// A set that recorded an earlier build's empty placeholder for a number gets that number's
+// migration from the package with the newer ones.
+TEST_P(UpgradeTest, AVersionRecordedFromAnEmptyPlaceholderRunsItsMigration)
+{
+    const QList<db::UpgradeScript> scripts = probedScripts();
+    const int n = int(scripts.size());
+    if (n < 3)
+        GTEST_SKIP() << "needs three schema versions";
+    const int held = scripts[n - 2].version;
+    Connection &account = accountAt(scripts[n - 3].version);
+    account.exec(QStringLiteral("INSERT INTO XTUpgrade (UpgradeID, CurrVersion, UpgradeDate, Description) VALUES (?, ?, GetDate(), ?)"),
+                 Params{held, double(held), QStringLiteral("%1_reserved.sql").arg(held, 4, 10, QLatin1Char('0'))});
+    ASSERT_EQ(db::placeholderVersions(account), QList<int>{held});
+    writePackage(scripts);
+
+    EXPECT_EQ(upgrade(), UpgradeCompleted);
+    EXPECT_EQ(db::schemaVersion(account), latest);
+    EXPECT_EQ(column(account, QStringLiteral("SELECT Step FROM UpgradeProbe ORDER BY Seq")),
+              (QStringList{QString::number(held), QString::number(latest)}));
+    EXPECT_TRUE(db::placeholderVersions(account).isEmpty());
 }
 
 TEST_P(UpgradeTest, AFailingVersionUndoesEveryVersionAndTheSystemData)

@@ -2,8 +2,14 @@
 
 #include "common/linkforms.h"
 
+#include "tavro/core/commandregistry.h"
+#include "tavro/core/config.h"
+#include "tavro/links/weblinks.h"
+#include "tavro/platform/inifile.h"
+
 #include <QBoxLayout>
 #include <QPushButton>
+#include <QUrl>
 
 namespace tavro::links {
 
@@ -21,6 +27,20 @@ void AddLinkButtons(QBoxLayout *layout, const QList<QPushButton *> &buttons)
     for (QPushButton *b : buttons)
         row->addWidget(b);
     layout->addLayout(row);
+}
+
+QPushButton *HelpLink(QWidget *parent, const char *name, const QString &caption, const QString &key)
+{
+    auto *b = LinkButton(parent, name, caption);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: #0645ad; text-decoration: underline; text-align: left; }"));
+    const QString address = IniFile(core::configIniPath()).ReadString(QStringLiteral("WeChat"), key, QString());
+    // Only a web page is opened from a setting, never a file or another program.
+    const QUrl url = address.trimmed().isEmpty() ? QUrl() : WebLinkUrl(address);
+    b->setVisible(!url.isEmpty());
+    QObject::connect(b, &QPushButton::clicked, b, [url] { core::RunShell({url.toString(), QStringLiteral("open"), QString()}); });
+    return b;
 }
 
 void registerForms(core::FormRegistry &registry)

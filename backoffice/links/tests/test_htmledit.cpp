@@ -1,6 +1,13 @@
 #include "wechat/htmledit.h"
 
+#include "tavro/core/formregistry.h"
+#include "tavro/widgets/gridexport.h"
+
+#include <QDir>
 #include <QFile>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -105,4 +112,42 @@ TEST(HtmlEdit, FormattingCommandsAndFontSizes)
     EXPECT_TRUE(edit.Text().isEmpty());
     edit.EditCommands()->Undo();
     EXPECT_EQ(edit.Text(), QStringLiteral("abc"));
+}
+
+// "另存为" writes the page where the user chose and nothing when cancelled; the page set up is the
+// one the print dialog prints on.
+TEST(HtmlEdit, SaveAsAndPageSetup)
+{
+    THtmlEdit edit;
+    edit.setHtmlText(QStringLiteral("<p>双十二</p>"));
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("article.htm"));
+    QStringList titles;
+    for (const QString &answer : {QString(), chosen}) {
+        tavro::ScopedSaveFileDialog dialog([&](QWidget *, const QString &title, const QString &) {
+            titles << title;
+            return answer;
+        });
+        EXPECT_EQ(edit.Operate()->SaveAs(), !answer.isEmpty());
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("另存为"), QStringLiteral("另存为")}));
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("双十二")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+
+    QStringList shown;
+    tavro::core::ScopedModalRunner runner([&](QWidget *form) {
+        shown << QString::fromLatin1(form->metaObject()->className());
+        if (auto *setup = qobject_cast<QPageSetupDialog *>(form)) {
+            EXPECT_EQ(setup->printer(), edit.Operate()->Printer());
+            setup->printer()->setPageOrientation(QPageLayout::Landscape);
+        } else if (auto *print = qobject_cast<QPrintDialog *>(form)) {
+            EXPECT_EQ(print->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        }
+        return int(QDialog::Rejected);
+    });
+    edit.Operate()->PrintPageSetup();
+    edit.Operate()->Print();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("QPageSetupDialog"), QStringLiteral("QPrintDialog")}));
 }

@@ -8,6 +8,7 @@
 #include "tavro/links/pdaprint.h"
 #include "tavro/links/registerforms.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/report/template.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -255,7 +256,7 @@ TEST_P(PdaPrintWindowTest, PrintsRequestedDocumentsAndLogsWhatFailed)
         {"1XS0001\r\n", QStringLiteral("打印成功：XS0001"), QStringLiteral("单号XS0001 A100x3")},
         {"1XS0001  \r\n", QStringLiteral("打印成功：XS0001  "), QStringLiteral("单号")},  // looked up with its blanks
         {"1XS0001' OR '1'='1\r\n", QStringLiteral("打印成功：XS0001' OR '1'='1"), QStringLiteral("单号")},
-        {"2DB0001\r\n", QStringLiteral("CKMove.frf"), QString()},  // no template for transfers
+        {"2DB0001\r\n", QStringLiteral("打印成功：DB0001"), QStringLiteral("调拨单")},  // no one designed the transfers' template
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.constData());
@@ -268,8 +269,25 @@ TEST_P(PdaPrintWindowTest, PrintsRequestedDocumentsAndLogsWhatFailed)
             EXPECT_TRUE(printed.isEmpty());
         } else {
             ASSERT_EQ(printed.size(), 1);
-            EXPECT_EQ(printed.first().trimmed(), c.printedText);
+            if (c.line.startsWith('2'))
+                EXPECT_TRUE(printed.first().startsWith(c.printedText)) << qPrintable(printed.first());
+            else
+                EXPECT_EQ(printed.first().trimmed(), c.printedText);
         }
+    }
+    // Each type's shipped template reads its own module SQL's fields over the window's datasets.
+    for (const PdaDocType &t : pdaDocTypes()) {
+        SCOPED_TRACE(t.table.toStdString());
+        const report::ReportTemplate d = report::ReportTemplate::fromXml(DefaultPdaTemplate(t));
+        EXPECT_EQ(d.name, t.caption);
+        QStringList datasets, texts;
+        for (const report::Band &b : d.bands) {
+            datasets << b.dataset;
+            for (const report::ReportObject &o : b.objects)
+                texts << o.text;
+        }
+        EXPECT_TRUE(datasets.contains(QStringLiteral("frDBDataSet1")));
+        EXPECT_TRUE(texts.join(u'|').contains(QStringLiteral("[dtsMain.\"OrderNo\"]"))) << qPrintable(texts.join(u'|').left(300));
     }
 
     // The saved settings start the listener the next time the window opens.

@@ -137,6 +137,37 @@ TEST_P(SmsTest, AFailedQueueingLeavesTheDocumentUnapprovedAndNothingQueued)
     EXPECT_FALSE(db().inTransaction());
 }
 
+// Whichever statement of the account database fails, with the gateway taking the parts or
+// refusing them, a broadcast ends approved with every part queued or unapproved with none.
+TEST_P(SmsTest, ApprovalAndQueueingNeverHalfHappen)
+{
+    WriteSmsAccount(db(), {QStringLiteral("shop"), QStringLiteral("p'w"), QStringLiteral("sig")});
+    addBroadcast(QStringLiteral("SM001"), QString(100, QLatin1Char('y')), {QStringLiteral("13900000001"), QStringLiteral("13900000002")});
+    ASSERT_TRUE(OpenCentralSmsDb(*sms));
+    for (const bool gatewayRefuses : {false, true}) {
+        if (gatewayRefuses)
+            sms->exec(QStringLiteral("CREATE UNIQUE INDEX IX_SMSent_Line ON SMSent (OrderNo, SerailNo)"));
+        int approved = 0;
+        for (int n = 1; n <= 15; ++n) {
+            SCOPED_TRACE(testing::Message() << (gatewayRefuses ? "gateway refuses, " : "") << "account statement " << n << " fails");
+            db().failStatementAt(n);
+            try {
+                ApproveSmsOrder(db(), *sms, QStringLiteral("SM001"), QStringLiteral("张三"));
+            } catch (const std::exception &) {
+            }
+            db().failStatementAt(0);
+            const int flag = checkFlag(QStringLiteral("SM001")), parts = queued();
+            EXPECT_TRUE((flag == 1 && parts == 4) || (flag == 0 && parts == 0)) << flag << " with " << parts << " parts";
+            approved += flag;
+            db().exec(QStringLiteral("UPDATE SMOrder SET CheckFlag=0, CheckMan=NULL, CheckDate=NULL"));
+            sms->exec(QStringLiteral("DELETE FROM SMSent"));
+        }
+        EXPECT_EQ(approved > 0, !gatewayRefuses);
+    }
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_FALSE(sms->inTransaction());
+}
+
 TEST_P(SmsTest, SettingsLogInToTheGatewayBeforeTheyAreStored)
 {
     grantModule("980001");

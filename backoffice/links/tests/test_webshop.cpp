@@ -2,6 +2,7 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/platform/dberror.h"
+#include "tavro/test/booksbalance.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -313,6 +314,26 @@ TEST_P(WebShopDownloadTest, MembersPaidOrdersAndDeliveriesComeDownOnceWithStock)
     shop.exec(QStringLiteral("UPDATE ecs_order_goods SET order_id=14 WHERE order_id=13"));
     EXPECT_EQ(DownloadWebShopOrders(db(), shop, QString()).orders, 1);
     EXPECT_EQ(accountCount(QStringLiteral("B2COrder")), 3);
+}
+
+// An order paid after a newer one was taken comes down at the next run, once.
+TEST_P(WebShopDownloadTest, AnOrderPaidLateComesDownOnce)
+{
+    shop.exec(QStringLiteral("INSERT INTO ecs_order_info (order_id, order_sn, user_id, order_status, pay_status, consignee, add_time, pay_time, "
+                             "money_paid) VALUES (14,'SN014',0,1,2,'丁',1700000600,1700000700,30)"));
+    shop.exec(QStringLiteral("INSERT INTO ecs_order_goods (rec_id, order_id, goods_id, goods_sn, goods_name, goods_number, goods_price, ColorName, SizeName) "
+                             "VALUES (105,14,2,'A200','y',1,30,'','')"));
+    EXPECT_EQ(DownloadWebShopOrders(db(), shop, QString()).orders, 3);
+    shop.exec(QStringLiteral("UPDATE ecs_order_info SET pay_status=2, pay_time=1700000800 WHERE order_id=13"));
+    const WebShopReport late = DownloadWebShopOrders(db(), shop, QString());
+    EXPECT_EQ(late.orders, 1);
+    EXPECT_TRUE(late.lines.contains(QStringLiteral("订单 13 → SN013"))) << qPrintable(late.lines.join(u'|'));
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT Amount FROM B2COrder WHERE OrderNo='SN013'")).toDouble(), 150);
+    const QString before = snapshot();
+    EXPECT_EQ(DownloadWebShopOrders(db(), shop, QString()).orders, 0);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(accountCount(QStringLiteral("B2COrder")), 4);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 TEST_P(WebShopDownloadTest, AFailingStepLeavesTheWholeRunUntakenAndTheNextRunTakesIt)

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -93,6 +94,50 @@ TEST_P(WeChatTest, SettingsRegisterTheAccountSetCentrallyOrSaveNothing)
     EXPECT_EQ(count(*central, QStringLiteral("WXSysSet WHERE WXNo='gh_shop'")), 1);
     EXPECT_EQ(count(*central, QStringLiteral("WXSysSet WHERE WXNo='gh_other'")), 1);
     EXPECT_EQ(count(db(), QStringLiteral("WXSysSet")), 1);
+}
+
+// A local write that fails after the central registration takes the registration back: the
+// central service keeps what the local settings say, none for a new account, the old values for
+// a changed one.
+TEST_P(WeChatTest, ALocalSaveThatFailsTakesTheCentralRegistrationBack)
+{
+    grantModule("990001");
+    serve(false, true);
+    const auto saveFailingLocally = [&](int failAt) {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            coretest::pumpEvents();
+            form->findChild<QLineEdit *>(QStringLiteral("suidbWXNo"))->setText(QStringLiteral("gh_shop"));
+            form->findChild<QCheckBox *>(QStringLiteral("suiDBQryS"))->setChecked(true);
+            db().failStatementAt(failAt);
+            QTest::keyClick(form->findChild<QPushButton *>(QStringLiteral("suibtSave")), Qt::Key_Space);
+            db().failStatementAt(0);
+            if (form->isVisible())
+                QTest::keyClick(form->findChild<QPushButton *>(QStringLiteral("suibtCancel")), Qt::Key_Space);
+            return 0;
+        });
+        ASSERT_TRUE(menu->click(QStringLiteral("N159")));
+        coretest::pumpEvents();
+    };
+    for (const int failAt : {1, 2}) {
+        SCOPED_TRACE(failAt);
+        messages.clear();
+        saveFailingLocally(failAt);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存失败")});
+        EXPECT_EQ(count(db(), QStringLiteral("WXSysSet")), 0);
+        EXPECT_EQ(count(*central, QStringLiteral("WXSysSet WHERE WXNo='gh_shop'")), 0);
+    }
+    saveSettings(QStringLiteral("gh_shop"), false);
+    ASSERT_EQ(count(*central, QStringLiteral("WXSysSet WHERE WXNo='gh_shop' AND QryS=0")), 1);
+    messages.clear();
+    saveFailingLocally(1);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存失败")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT QryS FROM WXSysSet")).toInt(), 0);
+    const Dataset row = central->query(QStringLiteral("SELECT QryK, QryS, ClientSAPSW FROM WXSysSet WHERE WXNo='gh_shop'"));
+    ASSERT_EQ(row.rowCount(), 1);
+    EXPECT_EQ(row.toInt(QStringLiteral("QryS")), 0);
+    EXPECT_EQ(row.toInt(QStringLiteral("QryK")), 1);
+    EXPECT_EQ(row.text(QStringLiteral("ClientSAPSW")), QStringLiteral("adm'pw"));
 }
 
 QStringList g_warnings;

@@ -1,11 +1,16 @@
 #include "wechatfixture.h"
 
 #include "tavro/core/baseinfo.h"
+#include "tavro/core/commandregistry.h"
+#include "tavro/core/config.h"
+#include "tavro/platform/inifile.h"
 #include "tavro/platform/scrambler.h"
 #include "tavro/widgets/dateinput.h"
 
 #include <QComboBox>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tavro;
@@ -110,6 +115,50 @@ TEST_P(WeChatWindows, PaymentSettingsCheckEachKindAndKeepTheKeysScrambled)
     EXPECT_NE(rows.value(1, QStringLiteral("PartnerKey")).toString(), QStringLiteral("ali'key"));
     EXPECT_EQ(UnscrambleText(rows.value(1, QStringLiteral("PartnerKey")).toString()), QStringLiteral("ali'key"));
     EXPECT_EQ(UnscrambleText(rows.value(0, QStringLiteral("PartnerKey")).toString()), QStringLiteral("oldkey"));
+}
+
+// The help links of both settings dialogs carry their captions and open the web page their
+// setting names; a link whose setting is empty or no web page is not shown.
+TEST_P(WeChatWindows, HelpLinksOpenThePagesTheSettingsName)
+{
+    grantModule("990001");
+    grantModule("990004");
+    IniFile ini(core::configIniPath());
+    ini.WriteString(QStringLiteral("WeChat"), QStringLiteral("HelpWXNo"), QStringLiteral("https://help.example.cn/wxno.html"));
+    ini.WriteString(QStringLiteral("WeChat"), QStringLiteral("HelpWXPay"), QStringLiteral("help.example.cn/pay"));
+    ini.WriteString(QStringLiteral("WeChat"), QStringLiteral("HelpAliPay"), QStringLiteral("file:///etc/passwd"));
+    QStringList opened;
+    const core::ShellRunner previous = core::setShellRunner([&](const core::ShellRequest &r) { opened << r.target; });
+    struct Link {
+        const char *command, *name, *caption;
+        bool shown;
+    };
+    const Link links[] = {
+        {"N159", "lbHelpWXNo", "如何获取微信号？", true},          {"N159", "lbHelpWXBarCode", "如何获微信二维码？", false},
+        {"N159", "lbHelpWebBarCode", "如何获网站二维码？", false}, {"N159", "lbHelpMarketing", "如何利用微信网络营销？", false},
+        {"N118", "lbHelpWXPay", "如何申请微信支付？", true},      {"N118", "lbHelpAliPay", "如何申请支付宝支付？", false},
+    };
+    for (const Link &l : links) {
+        SCOPED_TRACE(l.name);
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            coretest::pumpEvents();
+            auto *link = form->findChild<QPushButton *>(QLatin1String(l.name));
+            EXPECT_NE(link, nullptr);
+            if (link) {
+                EXPECT_EQ(link->text(), QString::fromUtf8(l.caption));
+                EXPECT_EQ(!link->isHidden(), l.shown);
+                if (link->isVisible())
+                    QTest::mouseClick(link, Qt::LeftButton);
+            }
+            form->close();
+            return 0;
+        });
+        EXPECT_TRUE(menu->click(QString::fromLatin1(l.command)));
+        coretest::pumpEvents();
+    }
+    core::setShellRunner(previous);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://help.example.cn/wxno.html"), QStringLiteral("http://help.example.cn/pay")}));
 }
 
 TEST_P(WeChatWindows, PaymentSettingsOfAFreshSetSaveTheirDefaults)

@@ -2,6 +2,7 @@
 #include "typing.h"
 
 #include "retail/retail.h"
+#include "common/masterforms.h"
 
 #include "mainwindowfixture.h"
 #include "tavro/core/commandregistry.h"
@@ -132,6 +133,36 @@ TEST_P(BaseListsTest, OpeningBalanceMovesTheCurrentBalance)
                                         Params{c.adding ? code : keyValue});
         EXPECT_DOUBLE_EQ(balance.toDouble(), c.expected);
     }
+}
+
+// An opening balance typed key by key is refused, naming its input, when no shop's books can hold
+// it; nothing is saved then, and the largest figure is taken.
+TEST_P(BaseListsTest, OpeningBalancesRefuseFiguresBeyondTheBooks)
+{
+    core::TfrmRootSet *editor = openEditor(QStringLiteral("TfrmSupplierEdit"), QStringLiteral("JBSupplier"), QStringLiteral("SupplierNo"),
+                                           QStringLiteral("SQLSupplier"), 1);
+    ASSERT_NE(editor, nullptr);
+    type(editor, "suidbCode", QStringLiteral("G9"));
+    type(editor, "suidbName", QStringLiteral("大供应商"));
+    auto *opening = child<QLineEdit>(editor, "suidbPreAmount");
+    const struct {
+        const char *typed, *said;
+    } cases[] = {
+        {"1e20", "期初应付不能超过99999999！"},
+        {"-100000000", "期初应付不能超过99999999！"},
+        {"99999999", "保存成功"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        opening->setFocus();
+        QTest::keyClick(opening, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(opening, Qt::Key_Delete);
+        QTest::keyClicks(opening, QLatin1String(c.typed));
+        messages.clear();
+        save(editor);
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.said)});
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NeedPay FROM JBSupplier WHERE SupplierCode='G9'")).toDouble(), 99999999);
 }
 
 // ---- a new client belongs to its creator from the saving transaction on; editing adds nobody;
@@ -338,6 +369,46 @@ TEST_P(BaseListsTest, CardListOpensInWeChatModeOrForOtherCards)
         EXPECT_EQ(list->suitbAdd->isVisibleTo(list), c.canAdd);
         core::CloseForm(list);
         pumpEvents();
+    }
+}
+
+// ---- the card list's quick query: card number, holder and phone, each a part of the column, and
+// every issuer's cards, the WeChat view's included.
+TEST_P(BaseListsTest, CardQuickQueryFindsCardsOfEveryIssuer)
+{
+    db().exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, Telephone, SendOperator, StopFlag) VALUES "
+                             "('A','V01','李四','13900001111','微信',0),('B','V02','王五','13900002222','张三',0),"
+                             "('C','V13','李五',NULL,NULL,0)"));
+    grant(QStringLiteral("frmCardsInfo"));
+    core::CommandMenu *menu = openMain();
+    ASSERT_TRUE(menu->click(QStringLiteral("N170")));
+    pumpEvents();
+    auto *list = qobject_cast<TfrmMasterList *>(host->findMdiForm(QStringLiteral("frmCardsInfo")));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->suitbQuickQuery && list->edtPhone);
+    EXPECT_EQ(list->suitbQuickQuery->text(), QStringLiteral("快速查询"));
+    QTest::mouseClick(list->suitbQuickQuery, Qt::LeftButton);
+    ASSERT_TRUE(list->pnlQuery->isVisible());
+    struct Case {
+        const char *code, *name, *phone;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {"", "", "2222", {QStringLiteral("B")}},
+        {"", "李", "", {QStringLiteral("A"), QStringLiteral("C")}},
+        {"1", "李", "", {QStringLiteral("A"), QStringLiteral("C")}},
+        {"V0", "五", "", {QStringLiteral("B")}},
+        {"", "", "'", {}},
+        {"", "", "", {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + "/" + c.name + "/" + c.phone);
+        for (const auto &[edit, text] : {std::pair{list->edtCode, c.code}, std::pair{list->edtName, c.name}, std::pair{list->edtPhone, c.phone}}) {
+            edit->clear();
+            typeText(edit, QString::fromUtf8(text));
+        }
+        QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("btQuery")), Qt::LeftButton);
+        EXPECT_EQ(mdtest::sortedKeys(list->dtsBaseData, QStringLiteral("CardNo")), c.keys);
     }
 }
 

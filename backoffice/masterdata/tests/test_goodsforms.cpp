@@ -573,6 +573,9 @@ TEST_P(GoodsFormsTest, GoodsEditorRefusesWhatItsColumnsCannotHold)
     const Case cases[] = {
         {"suidbSRefPrice", QStringLiteral("abc-1.5e20x"), QStringLiteral("参考销价必须是数字！")},
         {"suidbSRefPrice", QStringLiteral("1e999"), QStringLiteral("参考销价必须是数字！")},
+        {"suidbSRefPrice", QStringLiteral("NaN"), QStringLiteral("参考销价必须是数字！")},
+        {"suidbMinSPrice", QStringLiteral("1e20"), QStringLiteral("最低销价不能超过99999999！")},
+        {"suidbMemberPrice", QStringLiteral("-100000000"), QStringLiteral("会员价不能超过99999999！")},
         {"suidbGoodsName", QString(101, QChar(0x886B)), QStringLiteral("商品名称不能超过100个字符！")},
         {"suidbModel", QString(51, QLatin1Char('M')), QStringLiteral("规格型号不能超过50个字符！")},
     };
@@ -624,6 +627,53 @@ TEST_P(GoodsFormsTest, GoodsEditorRefusesWhatItsColumnsCannotHold)
     EXPECT_TRUE(failure.startsWith(QStringLiteral("保存失败！"))) << failure.toStdString();
     EXPECT_FALSE(failure.contains(QStringLiteral("已存在"))) << failure.toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 0);
+}
+
+// The goods list is in one order of the codes on both engines, letter case not mattering.
+TEST_P(GoodsFormsTest, TheGoodsListOrdersItsCodesAlikeOnBothEngines)
+{
+    addGoods(QStringLiteral("G1"), QStringLiteral("T1001"));
+    addGoods(QStringLiteral("G2"), QStringLiteral("pg001"));
+    addGoods(QStringLiteral("G3"), QStringLiteral("P6008"));
+    addGoods(QStringLiteral("G4"), QStringLiteral("PG002"));
+    addGoods(QStringLiteral("G5"), QStringLiteral("10"));
+    auto *list = openGoodsList();
+    ASSERT_NE(list, nullptr);
+    QStringList codes;
+    for (int r = 0; r < list->dtsBaseData.rowCount(); ++r)
+        codes << list->dtsBaseData.value(r, QStringLiteral("GoodsCode")).toString();
+    codes.removeAll(QStringLiteral("ZS001"));   // the rebate goods the set ships
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("10"), QStringLiteral("P6008"), QStringLiteral("pg001"), QStringLiteral("PG002"),
+                                  QStringLiteral("T1001")}));
+}
+
+// Each 新增 starts typing in "商品编号", wherever the previous new goods was left.
+TEST_P(GoodsFormsTest, EveryNewGoodsStartsInItsCode)
+{
+    auto *list = openGoodsList();
+    ASSERT_NE(list, nullptr);
+    QStringList focused;
+    for (int round = 0; round < 2; ++round) {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            auto *editor = qobject_cast<core::TfrmRootSet *>(form);
+            if (!editor)
+                return 0;
+            form->show();
+            coretest::pumpEvents();
+            // The input that has the focus when the editor's window is active.
+            focused << (form->focusWidget() ? form->focusWidget()->objectName() : QString());
+            // The operator works down to the sale price and leaves.
+            auto *price = form->findChild<QLineEdit *>(QStringLiteral("suidbSRefPrice"));
+            price->setFocus();
+            QTest::keyClicks(price, QStringLiteral("12"));
+            messages.answers = {QMessageBox::Yes};
+            editor->suibtCancelClick();
+            form->hide();
+            return 0;
+        });
+        list->bAddExecute();
+    }
+    EXPECT_EQ(focused, (QStringList{QStringLiteral("suidbGoodsCode"), QStringLiteral("suidbGoodsCode")}));
 }
 
 // "打印条码" in the goods editor opens the label dialog over the edited goods; there, a typed name

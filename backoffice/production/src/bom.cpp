@@ -6,7 +6,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/rights.h"
 #include "tavro/documents/productionkinds.h"
-#include "tavro/masterdata/lookup.h"
+#include "tavro/masterdata/goodsforms.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/guard.h"
@@ -212,6 +212,8 @@ TfrmSetBom::TfrmSetBom(const FormCreateArgs &args) : TfrmRootDialog(args)
     buttons->addWidget(suiButton2);
     layout->addLayout(buttons);
     connect(N1, &QAction::triggered, this, [this] { N1Click(); });
+    connect(dbgGoodsCombine, &DataGrid::cellDoubleClicked, this,
+            [this](int row, int column) { RunGuarded([&] { dbgGoodsCombineDblClick(row, column); }); });
     connect(suiButton1, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton1Click(); }); });
     connect(suiButton2, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -241,26 +243,64 @@ void TfrmSetBom::FormShow()
 
 void TfrmSetBom::ComponentLookup(const QString &text)
 {
-    if (text.isEmpty())
-        return;
     Connection &conn = sharedConnection();
-    const QVariant byCode =
-        conn.scalar(QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE StopFlag=0 AND CombineFlag=1 AND GoodsCode=?"), Params{text});
-    if (!byCode.isNull()) {
-        FillComponentLine(byCode.toString());
-        return;
+    if (!text.isEmpty()) {
+        for (const char *field : {"GoodsName", "GoodsCode"}) {
+            const QVariant found = conn.scalar(
+                QStringLiteral("SELECT GoodsNo FROM JBGoods WHERE StopFlag=0 AND CombineFlag=1 AND %1=?").arg(QLatin1String(field)), Params{text});
+            if (!found.isNull()) {
+                FillComponentLine(found.toString());
+                return;
+            }
+        }
     }
-    // An exact name (or a single pinyin code) is taken at once, else the goods picker opens.
-    Dataset goods;
-    masterdata::LookupOrSelectGoods(QStringLiteral("GoodsName"), text, QStringLiteral("COALESCE(a.StopFlag,0)=0 AND COALESCE(a.CombineFlag,0)=1"),
-                                    goods);
-    if (goods.isEmpty()) {
+    // Otherwise the goods picker: every goods picked there becomes a component of its own row.
+    bool picked = false;
+    masterdata::PickGoods(this, text, QStringLiteral(" COALESCE(a.StopFlag,0)=0 AND COALESCE(a.CombineFlag,0)=1"),
+                          [this, &picked](const QString &goodsNo, int last) {
+                              picked = true;
+                              ComponentPicked(goodsNo, last);
+                          });
+    if (!picked && !dtsCombine.isEmpty() && dtsCombine.isNull(QStringLiteral("CGoodsNo")) && !text.isEmpty()) {
         m_filling = true;
         dtsCombine.setValue(QStringLiteral("GoodsCode"), QString());
         m_filling = false;
+    }
+}
+
+void TfrmSetBom::ComponentPicked(const QString &goodsNo, int last)
+{
+    if (dtsCombine.isEmpty()) {
+        dtsCombine.append();
+        dtsCombine.post();
+    }
+    dtsCombine.post();
+    FillComponentLine(goodsNo);
+    const bool atEnd = dtsCombine.recNo() >= dtsCombine.rowCount() - 1;
+    if (last == 1) {
+        // on to the next row, a blank one past the end
+        if (atEnd) {
+            dtsCombine.append();
+            dtsCombine.post();
+        } else {
+            dtsCombine.next();
+        }
         return;
     }
-    FillComponentLine(goods.text(QStringLiteral("GoodsNo")));
+    // the last of the pick: a blank row at the end to go on with, the filled row current
+    const int filled = dtsCombine.recNo();
+    dtsCombine.append();
+    dtsCombine.post();
+    dtsCombine.moveTo(filled);
+}
+
+void TfrmSetBom::dbgGoodsCombineDblClick(int row, int column)
+{
+    if (dbgGoodsCombine->isReadOnly() || column != dbgGoodsCombine->columnIndex(QStringLiteral("GoodsCode")))
+        return;
+    if (row >= 0)
+        dtsCombine.moveTo(row);
+    ComponentLookup(QString());
 }
 
 void TfrmSetBom::FillComponentLine(const QString &goodsNo)

@@ -71,8 +71,13 @@ public:
     QPushButton *suiButton2 = nullptr;   // "取消"
     QLabel *lblGoods = nullptr;
 
-    // The component typed into the current row: by exact code, else by name or the goods picker.
+    // The component typed into the current row: by exact name or code, else the goods picker,
+    // whose every picked goods becomes a component.
     void ComponentLookup(const QString &text);
+    // One goods of a pick into the current row; the next pick goes to the next row.
+    void ComponentPicked(const QString &goodsNo, int last);
+    // A double-click in the code column of the editable grid: the look-up with nothing typed.
+    void dbgGoodsCombineDblClick(int row, int column);
     // The current row becomes goods goodsNo with quantity 1; a goods already listed is refused.
     void FillComponentLine(const QString &goodsNo);
     void N1Click();

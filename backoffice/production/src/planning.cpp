@@ -252,6 +252,12 @@ TfrmMRPCalculate::TfrmMRPCalculate(const FormCreateArgs &args) : TfrmTickedLines
     edtOrderNo->setObjectName(QStringLiteral("edtOrderNo"));
     edtOrderNo->setReadOnly(true);
     top->addWidget(edtOrderNo);
+    chkSafe = new QCheckBox(QStringLiteral("考虑安全库存"), this);
+    chkSafe->setObjectName(QStringLiteral("chkSafe"));
+    top->addWidget(chkSafe);
+    chkLose = new QCheckBox(QStringLiteral("考虑损耗率"), this);
+    chkLose->setObjectName(QStringLiteral("chkLose"));
+    top->addWidget(chkLose);
     top->addStretch();
     layout->addLayout(top);
     AddLinesGrid(layout, {ProductionColumn("btSelect", "选择", 40, false), ProductionColumn("PlanDate", "计划日期", 100), ProductionColumn("FinishDate", "需求日期", 100),
@@ -275,7 +281,10 @@ void TfrmMRPCalculate::btRunClick()
 {
     if (dtsLines.state() != Dataset::State::Browse)
         dtsLines.post();
-    const QString no = documents::RecordMrpRun(documentforms::loginSession(), dtsLines);
+    documents::MrpOptions options;
+    options.safetyStock = chkSafe->isChecked();
+    options.lossRate = chkLose->isChecked();
+    const QString no = documents::RecordMrpRun(documentforms::loginSession(), dtsLines, options);
     if (!no.isEmpty())
         edtOrderNo->setText(no);
 }

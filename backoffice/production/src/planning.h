@@ -89,6 +89,8 @@ public:
     explicit TfrmMRPCalculate(const core::FormCreateArgs &args = {});
 
     QLineEdit *edtOrderNo = nullptr;     // "MRP运算单号："
+    QCheckBox *chkSafe = nullptr;        // "考虑安全库存"
+    QCheckBox *chkLose = nullptr;        // "考虑损耗率"
     QPushButton *btRun = nullptr;        // "运  算"
 
     void btRunClick();

@@ -292,7 +292,9 @@ TfrmMaterialBill::TfrmMaterialBill(const FormCreateArgs &args, bool take)
     btSelectStore = ChooserButton("btSelectStore", 3);
     PlaceHeaderControls(QStringLiteral("仓库"), 1, 0, {suidbStoreName, btSelectStore});
     PlaceWorkshopRows(2, take ? QStringLiteral("领料人") : QStringLiteral("退料人"));
-    btBB = AddCommand("btBB", QStringLiteral("选生产单"), [this] { btBBClick(); });
+    // Only a return is filled from a processing order; a take's lines are entered.
+    if (!take)
+        btBB = AddCommand("btBB", QStringLiteral("选生产单"), [this] { btBBClick(); });
 }
 
 void TfrmMaterialBill::btBBClick()

@@ -5,6 +5,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/printing.h"
+#include "tavro/masterdata/goodsforms.h"
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/production/registerforms.h"
 
@@ -13,6 +14,8 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QTreeWidget>
 
 using namespace tavro;
@@ -109,6 +112,55 @@ TEST_P(BomWindows, BrowserAndEditor)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM JBGoodsCombine WHERE GoodsNo='P1' AND CGoodsNo='M1'")).toDouble(), 4);
     jacket = w->suitreeBase->topLevelItem(0);
     EXPECT_EQ(jacket->child(1)->text(0), QStringLiteral("布料   4 米"));
+}
+
+// In the editor a double-click in the code column opens the goods picker on the goods that can be
+// components; every goods picked there at once becomes a component of its own row, one listed
+// already is refused, and the bill saved holds them all.
+TEST_P(BomWindows, EditorPicksSeveralComponents)
+{
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, CSOptions, CGroupNo, SGroupNo, CostPrice, CombineFlag, StopFlag) "
+         "VALUES (?,?,?,?,?,?,?,?,?,0)",
+         {{"M2", "BL002", "里布", "米", 0, "001", "001", 2, 1}, {"M3", "NK001", "纽扣", "个", 0, "001", "001", 1, 1}});
+    auto *w = openReport<production::TfrmSCBom>("NSCMaterail", "TfrmSCBom");
+    ASSERT_NE(w, nullptr);
+    w->suitreeBase->setCurrentItem(w->suitreeBase->topLevelItem(0));
+    QStringList offered, components;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        if (auto *p = qobject_cast<masterdata::TfrmSelectGoods *>(form)) {
+            p->show();
+            pumpEvents();
+            QTableView *v = p->dbgSelect->view();
+            for (int r = 0; r < p->dtsSelect.rowCount(); ++r) {
+                const QString code = p->dtsSelect.value(r, QStringLiteral("GoodsCode")).toString();
+                offered << code;
+                if (code == QLatin1String("BL002") || code == QLatin1String("NK001") || code == QLatin1String("BL001"))
+                    v->selectionModel()->select(v->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+            p->suibtSelect->click();
+            return int(QDialog::Accepted);
+        }
+        auto *e = qobject_cast<production::TfrmSetBom *>(form);
+        if (!e)
+            return 0;
+        e->show();
+        pumpEvents();
+        EXPECT_EQ(e->dtsCombine.rowCount(), 3);
+        emit e->dbgGoodsCombine->cellDoubleClicked(2, e->dbgGoodsCombine->columnIndex(QStringLiteral("GoodsCode")));
+        for (int r = 0; r < e->dtsCombine.rowCount(); ++r)
+            components << e->dtsCombine.value(r, QStringLiteral("GoodsCode")).toString();
+        e->suiButton1->click();
+        EXPECT_TRUE(e->blnSaved);
+        return 1;
+    });
+    w->suiButton1Click();
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("BL001"), QStringLiteral("BL002"), QStringLiteral("JK001"), QStringLiteral("NK001")}));
+    EXPECT_EQ(messages.last().text, QStringLiteral("商品布料 已存在！"));
+    EXPECT_EQ(components.filter(QRegularExpression(QStringLiteral("."))),
+              (QStringList{QStringLiteral("SP002"), QStringLiteral("BL001"), QStringLiteral("BL002"), QStringLiteral("NK001")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoodsCombine WHERE GoodsNo='P1'")).toInt(), 4);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM JBGoodsCombine WHERE GoodsNo='P1' AND CGoodsNo='M3'")).toDouble(), 1);
 }
 
 // The browser prints the expansion of the bills its boxes select, every level with what one

@@ -7,7 +7,9 @@
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/production/registerforms.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,20 +107,55 @@ TEST_P(PlanningDialogs, RequirementConsolidation)
     EXPECT_EQ(value("SELECT COUNT(*) FROM SCMrpPlanBala WHERE IsZhengHe=1"), 3);
 }
 
-// The MRP run shows the next number, records the ticked planned line under it and shows it.
+// The MRP run shows the next number, records the ticked planned line under it and shows it. Its
+// two boxes, shown unticked, add to a run: "考虑安全库存" the goods' shortfall below its safety
+// stock, "考虑损耗率" the materials of the plan with their loss rates.
 TEST_P(PlanningDialogs, MrpRun)
 {
     exec("INSERT INTO SCMPlan (OrderNo, OrderDate, GoodsNo, Quantity, ManuQuantity, FinishDate, CheckFlag) VALUES (?,?,?,?,?,?,1)",
          {{"JH01", "2026-12-01 00:00:00", "P1", 50, 20, "2026-12-20 00:00:00"}});
+    QString first;
     runDialog<production::TfrmMRPCalculate>("MRP2", [&](production::TfrmMRPCalculate &d) {
         ASSERT_EQ(d.dtsLines.rowCount(), 1);
         const QString preview = d.edtOrderNo->text();
         EXPECT_FALSE(preview.isEmpty());
+        EXPECT_TRUE(d.chkSafe->isVisible() && d.chkLose->isVisible());
+        EXPECT_FALSE(d.chkSafe->isChecked() || d.chkLose->isChecked());
         d.btAll->click();
         d.btRun->click();
         EXPECT_EQ(d.edtOrderNo->text(), preview);
+        first = preview;
     });
     EXPECT_EQ(value("SELECT Quantity FROM SCMrpDetail WHERE BillOrderNo='JH01'"), 30);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SCMrpDetail"), 1);
+
+    // P1: safety stock 12 with 10 in the planning store, another 3 in a store that does not plan;
+    // three G2 per P1 at 10 % loss
+    exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K2", "CK02", "门店"}});
+    exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,?,?)", {{"P1", "K2", 3}});
+    exec("UPDATE JBGoods SET MinStorage=? WHERE GoodsNo=?", {{12, "P1"}});
+    exec("UPDATE JBGoodsCombine SET LoseRate=? WHERE GoodsNo=? AND CGoodsNo=?", {{10, "P1", "G2"}});
+    QString second;
+    runDialog<production::TfrmMRPCalculate>("MRP2", [&](production::TfrmMRPCalculate &d) {
+        d.btAll->click();
+        QTest::mouseClick(d.chkSafe, Qt::LeftButton);
+        QTest::mouseClick(d.chkLose, Qt::LeftButton);
+        d.btRun->click();
+        second = d.edtOrderNo->text();
+    });
+    ASSERT_NE(second, first);
+    const Dataset rows = db().query(QStringLiteral("SELECT OrderName, GoodsNo, Quantity, InOutFlag, COALESCE(BillOrderNo,'') AS B FROM SCMrpDetail "
+                                                   "WHERE OrderNo=? ORDER BY OrderName, GoodsNo"),
+                                    Params{second});
+    QStringList got;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        got << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(rows.value(r, 0).toString(), rows.value(r, 1).toString())
+                   .arg(rows.value(r, 2).toDouble())
+                   .arg(rows.value(r, 3).toInt())
+                   .arg(rows.value(r, 4).toString());
+    got.sort();
+    EXPECT_EQ(got, (QStringList{QStringLiteral("安全库存需求 P1 2 0 "), QStringLiteral("物料需求 G2 99 1 JH01"), QStringLiteral("计划生产需求 P1 30 0 JH01")}));
 }
 
 // The projected-stock query: the wizard shows the run's working projection of the suggested

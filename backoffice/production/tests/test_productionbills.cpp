@@ -8,11 +8,13 @@
 #include "tavro/documents/productionkinds.h"
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/production/registerforms.h"
+#include "tavro/test/booksbalance.h"
 #include "tavro/widgets/dateinput.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QToolButton>
 
 using namespace tavro;
 using coretest::pumpEvents;
@@ -34,6 +36,8 @@ protected:
              {{"P1", "JK001", "夹克", "件", 0, "001", "001", 0, 1}, {"M1", "BL001", "布料", "米", 0, "001", "001", 5, 0}});
         exec("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES (?,?,?)", {{"P1", "M1", 2}, {"P1", "G2", 3}});
         exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,?,?)", {{"M1", "K1", 100}, {"G2", "K1", 100}});
+        exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)",
+             {{"M1", "K1", "001", "001", 100}, {"G2", "K1", "001", "001", 100}});
     }
     void registerForms() override
     {
@@ -114,6 +118,10 @@ TEST_P(ProductionWindows, MasterPlan)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("主生产计划单"));
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(w->bRed->isVisible());
+    // one goods in the header and no lines: nothing to import or to lay out in colours and sizes
+    EXPECT_TRUE(w->bAdd->isVisible());
+    EXPECT_FALSE(w->btImport->isVisibleTo(w));
+    EXPECT_FALSE(w->btColorSize->isVisibleTo(w));
     w->bAdd->trigger();
     w->suidbGoodsName->setText(QStringLiteral("夹克"));
     w->ChoosePlanGoods();
@@ -137,6 +145,7 @@ TEST_P(ProductionWindows, MasterPlan)
     w->bUnCheck->trigger();
     EXPECT_EQ(messages.last().text, QStringLiteral("该单已加工，不能反审核！"));
     EXPECT_EQ(value(QStringLiteral("SELECT CheckFlag FROM SCMPlan WHERE OrderNo=?"), Params{no}), 1);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // The processing order cut from a plan of 100 with 30 in processing proposes 70 with the plan's
@@ -178,9 +187,9 @@ TEST_P(ProductionWindows, ProcessingOrderFromPlan)
     EXPECT_EQ(value(QStringLiteral("SELECT InAllFlag FROM SCManuOrder WHERE OrderNo=?"), Params{no}), 0);
 }
 
-// A take chooses an approved processing order of its workshop and takes what it still needs; a
-// return of the same order proposes what was taken; both move the stock on approval and the
-// order's taken quantities follow. Choosing one order twice is refused.
+// A take's lines are entered: its window offers no "选生产单". A return chooses an approved
+// processing order of its workshop and proposes what was taken of it; choosing one order twice is
+// refused; on approval the stock comes back and the order's taken quantities follow.
 TEST_P(ProductionWindows, MaterialTakeAndReturn)
 {
     auto *m = openWindow<production::TfrmSCManuOrder>("NSCMacOrder", documents::manuOrderKind());
@@ -196,31 +205,49 @@ TEST_P(ProductionWindows, MaterialTakeAndReturn)
     m->bCheck->trigger();
     const QString manu = m->HeaderText(QStringLiteral("OrderNo"));
 
-    for (const bool take : {true, false}) {
-        SCOPED_TRACE(take ? "take" : "return");
-        auto *w = take ? static_cast<production::TfrmMaterialBill *>(openWindow<production::TfrmSCTakeMaterial>("NSCTakeOrder", documents::takeMaterialKind()))
-                       : openWindow<production::TfrmReturnMaterial>("NSCTakeReOrder", documents::returnMaterialKind());
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->windowTitle(), take ? QStringLiteral("领料单") : QStringLiteral("退料单"));
-        w->bAdd->trigger();
+    auto *t = openWindow<production::TfrmSCTakeMaterial>("NSCTakeOrder", documents::takeMaterialKind());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->windowTitle(), QStringLiteral("领料单"));
+    QStringList commands;
+    for (QAction *a : t->findChildren<QAction *>())
+        if (a->isVisible() && !a->text().isEmpty())
+            commands << a->text();
+    EXPECT_FALSE(commands.contains(QStringLiteral("选生产单"))) << commands.join(QLatin1Char('|')).toStdString();
+    t->bAdd->trigger();
+    t->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    setWorkshop(*t);
+    typeGoods(*t, 0, QStringLiteral("SP002"));
+    t->dtsDetail.setValue(QStringLiteral("Quantity"), 30.0);
+    t->dtsDetail.post();
+    save(*t);
+    t->bCheck->trigger();
+    EXPECT_EQ(stock("G2"), 70);
+
+    // what was taken of the order earlier
+    exec("UPDATE SCManuOrderDetail SET TakeQuantity=Quantity WHERE OrderNo=?", {{manu}});
+    auto *w = openWindow<production::TfrmReturnMaterial>("NSCTakeReOrder", documents::returnMaterialKind());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("退料单"));
+    w->bAdd->trigger();
+    ASSERT_NE(w->btBB, nullptr);
+    w->btBB->trigger();
+    EXPECT_EQ(messages.last().text, QStringLiteral("请选择部门车间！"));
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    setWorkshop(*w);
+    {
+        core::ScopedModalRunner runner(pick(QStringLiteral("选择生产单"), manu));
         w->btBB->trigger();
-        EXPECT_EQ(messages.last().text, QStringLiteral("请选择部门车间！"));
-        w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
-        setWorkshop(*w);
-        {
-            core::ScopedModalRunner runner(pick(QStringLiteral("选择生产单"), manu));
-            w->btBB->trigger();
-            EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), 30);
-            EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("Quantity")).toDouble(), 20);
-            w->btBB->trigger();
-            EXPECT_EQ(messages.last().text, QStringLiteral("该单已选过！"));
-        }
-        save(*w);
-        w->bCheck->trigger();
-        EXPECT_EQ(stock("G2"), take ? 70 : 100);
-        EXPECT_EQ(stock("M1"), take ? 80 : 100);
-        EXPECT_EQ(value(QStringLiteral("SELECT SUM(TakeQuantity) FROM SCManuOrderDetail WHERE OrderNo=?"), Params{manu}), take ? 50 : 0);
+        EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), 30);
+        EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("Quantity")).toDouble(), 20);
+        w->btBB->trigger();
+        EXPECT_EQ(messages.last().text, QStringLiteral("该单已选过！"));
     }
+    save(*w);
+    w->bCheck->trigger();
+    EXPECT_EQ(stock("G2"), 100);
+    EXPECT_EQ(stock("M1"), 120);
+    EXPECT_EQ(value(QStringLiteral("SELECT SUM(TakeQuantity) FROM SCManuOrderDetail WHERE OrderNo=?"), Params{manu}), 0);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // The stock-in books the goods at the stock price typed, the amount following quantity x price,
@@ -245,6 +272,21 @@ TEST_P(ProductionWindows, ProductionStockIn)
     EXPECT_EQ(value(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='P1'")), 50);
     w->bUnCheck->trigger();
     EXPECT_EQ(stock("P1"), 0);
+}
+
+// The production windows' base: figures typed into the stock price cell are checked as every
+// document window checks them.
+TEST_P(ProductionWindows, FiguresTypedIntoThePriceCellAreChecked)
+{
+    auto *w = openWindow<production::TfrmSCInStoreOrder>("NSCInStore", documents::inStoreKind());
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    typeGoods(*w, 0, QStringLiteral("JK001"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 4.0);
+    w->dtsDetail.post();
+    checkFigureCellTyping(*w, 0, QStringLiteral("CKPrice"), QStringLiteral("成本价"));
+    EXPECT_DOUBLE_EQ(w->dtsDetail.value(0, QStringLiteral("CKAmount")).toDouble(), 320);
 }
 
 TAVRO_INSTANTIATE_ENGINES(ProductionWindows);

@@ -9,6 +9,11 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rootreport.h"
 #include "tavro/core/textdate.h"
+#include "tavro/database/webshop.h"
+#include "tavro/documents/document.h"
+#include "tavro/documents/purchasing.h"
+#include "tavro/documents/stockkinds.h"
+#include "tavro/documents/webshopkinds.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/production/registerforms.h"
 #include "tavro/reports/registerforms.h"
@@ -20,9 +25,13 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 using namespace tavro;
 using reports::ApplyRunningBalance;
@@ -167,7 +176,10 @@ TEST_P(Ledgers, ThePayableLedgerRunsItsBalanceFromEachSuppliersOpening)
 {
     TfrmOwnQueryReport *ledger = open("N207", "frmQryPayDetail");
     ASSERT_NE(ledger, nullptr);
-    EXPECT_TRUE(ledger->dtsReport.isEmpty()) << "nothing is read before the dates are chosen";
+    // It opens on the current month, as the document reports do; without a date it reads nothing.
+    EXPECT_EQ(ledger->dtBeginDate->date(), monthStart);
+    EXPECT_EQ(ledger->dtEndDate->date(), monthEnd);
+    ledger->dtBeginDate->clear();
     ledger->suiBtQuery->click();
     pumpEvents();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请选择开始日期和结束日期！")});
@@ -189,11 +201,55 @@ TEST_P(Ledgers, ThePayableLedgerRunsItsBalanceFromEachSuppliersOpening)
     EXPECT_NE(host->findMdiForm(QStringLiteral("frmJHPay")), nullptr);
 }
 
+// The payable ledger and the stock movement ledger keep their lines in order when a column title
+// is clicked: the running balance follows the lines. The receivable ledger sorts.
+TEST_P(Ledgers, ATitleClickLeavesTheRunningLedgersInOrder)
+{
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo IN "
+                             "('frmQryCKDetail', 'frmQryRecDetail')"));
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES ('G1', 'SP001', '衬衫', 0)");
+    exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES (?,1,'G1',?,?)", {{"JR01", 10.0, 100.0}, {"JR02", 8.0, 80.0}});
+    exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES ('C1', 'KH01', '城南店', 0)");
+    exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, InOutTypeNo, Amount, CheckFlag) VALUES (?,?,'C1',1,?,1)",
+         {{"XC01", QDateTime(monthStart, QTime(9, 0)), 500.0}, {"XC02", QDateTime(monthStart, QTime(10, 0)), 70.0}});
+    const struct {
+        const char *command, *form, *title, *key;
+        bool keeps;
+    } cases[] = {{"N207", "frmQryPayDetail", "HKAmount", "Type", true},
+                 {"N202", "frmQryCKDetail", "InQuantity", "OrderNO", true},
+                 {"N209", "frmQryRecDetail", "HKAmount", "OrderNO", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        TfrmOwnQueryReport *r = open(c.command, c.form);
+        ASSERT_NE(r, nullptr);
+        query(r);
+        const QStringList lines = column(r->dtsReport, c.key);
+        ASSERT_GE(lines.size(), 2);
+        QHeaderView *h = r->dbgReport->view()->horizontalHeader();
+        const int at = r->dbgReport->columnIndex(QString::fromLatin1(c.title));
+        ASSERT_GE(at, 0);
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(h->sectionViewportPosition(at) + h->sectionSize(at) / 2, h->height() / 2));
+            pumpEvents();
+            if (c.keeps)
+                EXPECT_EQ(column(r->dtsReport, c.key), lines);
+        }
+        if (!c.keeps)
+            EXPECT_NE(column(r->dtsReport, c.key), lines) << "sorted by the title, descending after the second click";
+    }
+}
+
 TEST_P(Ledgers, ATotalRowOpensTheLedgerOfExactlyThatSupplier)
 {
     TfrmOwnQueryReport *total = open("N206", "frmQryPayTotal");
     ASSERT_NE(total, nullptr);
-    query(total);
+    // The month it opens on is queried as it stands.
+    EXPECT_EQ(total->dtBeginDate->date(), monthStart);
+    EXPECT_EQ(total->dtEndDate->date(), monthEnd);
+    total->suiBtQuery->click();
+    pumpEvents();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(column(total->dtsReport, "SupplierCode"), (QStringList{QStringLiteral("GYS01"), QStringLiteral("GYS02")}));
     EXPECT_EQ(total->dtsReport.value(0, QStringLiteral("BeAmount")).toDouble(), 1000);
     EXPECT_EQ(total->dtsReport.value(0, QStringLiteral("EnAmount")).toDouble(), 1200);
@@ -209,14 +265,19 @@ TEST_P(Ledgers, ATotalRowOpensTheLedgerOfExactlyThatSupplier)
 
 TEST_P(Ledgers, TheReceivableLedgerMirrorsThePayableOne)
 {
-    for (const char *type : {"01", "05", "06"})
-        grant("846004", type);
+    for (const char *module : {"846003", "846004"})
+        for (const char *type : {"01", "05", "06"})
+            grant(module, type);
     exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES ('C1', 'KH01', '城南店', 0)");
     const QDateTime before(monthStart.addDays(-3), QTime(9, 0)), inMonth(monthStart, QTime(11, 0)), later(monthStart, QTime(16, 0));
     exec("INSERT INTO CKXSCheck (OrderNo, OrderDate, ClientNo, InOutTypeNo, Amount, CheckFlag) VALUES (?,?,?,?,?,1)",
          {{"XC00", before, "C1", 1, 1000.0}, {"XC01", inMonth, "C1", 1, 500.0}});
     exec("INSERT INTO XSReceive (OrderNo, OrderDate, ClientNo, PayType, Amount, AdjustAmount, CheckFlag) VALUES (?,?,?,?,?,?,1)",
          {{"SK01", later, "C1", 1, 300.0, 0.0}});
+    TfrmOwnQueryReport *total = open("N208", "frmQryRecTotal");
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->dtBeginDate->date(), monthStart);
+    EXPECT_EQ(total->dtEndDate->date(), monthEnd);
     TfrmOwnQueryReport *ledger = open("N209", "frmQryRecDetail");
     ASSERT_NE(ledger, nullptr);
     query(ledger);
@@ -468,6 +529,160 @@ TEST_P(Ledgers, TheStockTotalAddsBeginAndMovementsUpToTheEnd)
         out += ledger->dtsReport.value(r, QStringLiteral("OutQuantity")).toDouble();
     }
     EXPECT_EQ(in - out, 9 - 10) << "the ledger's lines move the total's begin to its end";
+}
+
+// Every kind of stock document, approved through the engine, and the web shop's downloaded
+// deliveries, one of them reversed in red: per goods and store the stock total's begin + in - out
+// = end equals the stock on hand and the ledger's lines move it there; the monthly sales count the
+// shop's deliveries as sales. The partners' ledgers close on the balances of their cards, an
+// opening typed on the card included.
+TEST_P(Ledgers, TheReportsAddUpToTheStockAndTheCardsOverEveryKindOfDocument)
+{
+    for (const char *module : {"846011", "846005", "846012", "846003"})
+        grant(module, "01");
+    exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K7", "CK07", "北仓"}, {"K8", "CK08", "南仓"}});
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions, CombineFlag, StopFlag) VALUES (?,?,?,?,0,?,0)",
+         {{"G7", "SP071", "外套", 10.0, 0}, {"G8", "SP081", "围巾", 5.0, 0}, {"G9", "SP091", "套装", 0.0, 1}});
+    exec("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('G9', 'G7', 1)");
+    exec("INSERT INTO JBSTInOutType (STInOutTypeNo, Name, InOutFlag) VALUES (?,?,?)", {{71, "赠品入库", 0}, {72, "样品出库", 1}});
+    // Openings typed on the cards: the card's balance starts from them.
+    exec("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, PreAmount, NeedPay, StopFlag) VALUES (?,?,?,?,?,0)",
+         {{"S7", "GYS07", "北方布业", 200.0, 200.0}, {"S8", "GYS08", "只有期初", 50.0, 50.0}});
+    exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, PreAmount, NeedRecive, B2CUserId, StopFlag) VALUES (?,?,?,?,?,?,0)",
+         {{"C7", "KH07", "城北店", 3000.0, 3000.0, 77}, {"C8", "KH08", "只欠期初", 414.0, 414.0, 0}});
+
+    documents::Session session = documents::counterSession(db(), QStringLiteral("张三"));
+    session.minusStorage = true;
+    struct Line {
+        const char *goods;
+        double quantity, price;
+    };
+    const auto post = [&](const documents::DocumentKind &kind, const QList<QPair<const char *, QVariant>> &header, const QList<Line> &lines) {
+        documents::Document d(session, kind);
+        d.newDocument();
+        Dataset &h = d.header();
+        for (const auto &[field, value] : header)
+            if (h.hasField(QLatin1String(field)))
+                h.setValue(QLatin1String(field), value);
+        h.post();
+        int serial = 0;
+        for (const Line &l : lines) {
+            Dataset &ds = d.lines();
+            ds.append();
+            ds.setValue(QStringLiteral("SerialNo"), ++serial);
+            ds.setValue(QStringLiteral("GoodsNo"), QString::fromLatin1(l.goods));
+            ds.setValue(QStringLiteral("Quantity"), l.quantity);
+            for (const char *f : {"Price", "OrigPrice", "CKPrice"})
+                if (ds.hasField(QLatin1String(f)))
+                    ds.setValue(QLatin1String(f), l.price);
+            for (const char *f : {"Amount", "BuyAmount", "SaleAmount", "CKAmount"})
+                if (ds.hasField(QLatin1String(f)))
+                    ds.setValue(QLatin1String(f), l.quantity * l.price);
+            if (ds.hasField(QStringLiteral("RealQuantity"))) {
+                ds.setValue(QStringLiteral("AccountQuantity"), 0.0);
+                ds.setValue(QStringLiteral("RealQuantity"), l.quantity);
+            }
+            ds.post();
+        }
+        d.save();
+        d.approve();
+        return d.number();
+    };
+    using namespace documents;
+    post(openingStockKind(), {{"StoreNo", "K7"}}, {{"G7", 20, 10}, {"G8", 10, 5}});
+    post(warehousePurchaseKind(), {{"SupplierNo", "S7"}, {"StoreNo", "K7"}, {"InOutTypeNo", 1}, {"CollateType", 0}}, {{"G7", 10, 12}});
+    post(warehousePurchaseKind(), {{"SupplierNo", "S7"}, {"StoreNo", "K7"}, {"InOutTypeNo", 2}, {"CollateType", 0}}, {{"G8", 1, 5}});
+    post(salesDeliveryKind(), {{"ClientNo", "C7"}, {"StoreNo", "K7"}, {"InOutTypeNo", 1}, {"CollateType", 0}}, {{"G7", 3, 30}});
+    post(salesDeliveryKind(), {{"ClientNo", "C7"}, {"StoreNo", "K7"}, {"InOutTypeNo", 2}, {"CollateType", 0}}, {{"G7", 1, 30}});
+    post(transferKind(), {{"OutStoreNo", "K7"}, {"InStoreNo", "K8"}}, {{"G7", 4, 10}});
+    post(otherInOutKind(), {{"StoreNo", "K8"}, {"InOutFlag", 0}, {"InOutTypeNo", 71}}, {{"G8", 2, 5}});
+    post(otherInOutKind(), {{"StoreNo", "K8"}, {"InOutFlag", 1}, {"InOutTypeNo", 72}}, {{"G7", 1, 10}});
+    post(lossKind(), {{"StoreNo", "K7"}}, {{"G8", 1, 5}});
+    post(stockCheckKind(), {{"StoreNo", "K7"}}, {{"G8", 1, 5}});
+    post(assemblyKind(), {{"StoreNo", "K7"}, {"GoodsNo", "G9"}, {"Quantity", 1.0}, {"CKPrice", 10.0}}, {{"G7", 1, 10}});
+    post(disassemblyKind(), {{"StoreNo", "K7"}, {"GoodsNo", "G9"}, {"Quantity", 1.0}, {"CKPrice", 10.0}}, {{"G7", 1, 10}});
+    // The shop delivers 1 of SP081 and 2 of SP071 from 南仓; the second delivery is reversed.
+    db::ensureWebShopWorkTables(db());
+    exec("DELETE FROM B2CSysSet");
+    exec("INSERT INTO B2CSysSet (StoreNo) VALUES ('K8')");
+    const QDateTime now = core::GetServerTime();
+    exec("INSERT INTO B2CTempOrder (ORderNo, SerialNo, ClientNo, add_time, goods_sn, goods_id, order_id, send_number, order_sn) "
+         "VALUES (?,1,77,?,?,?,?,?,?)",
+         {{"FH701", now, "SP081", 81, 701, 1.0, "WS701"}, {"FH702", now, "SP071", 71, 702, 2.0, "WS702"}});
+    db().exec(QStringLiteral("Exec P_B2CDownCKXS"));
+    {
+        Document d(session, webShopDeliveryKind());
+        d.load(db().scalar(QStringLiteral("SELECT OrderNo FROM B2CCKXSCheck WHERE B2CDeliveryid=702")).toString());
+        d.approve();
+        d.redReverse();
+    }
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G8' AND StoreNo='K8'")).toDouble(), 1)
+        << "the shop's delivery left its store";
+
+    TfrmOwnQueryReport *total = open("N199", "frmQryCKTotal");
+    ASSERT_NE(total, nullptr);
+    auto *store = total->findChild<QLineEdit *>(QStringLiteral("suiEdtStoreName"));
+    const char *figures[] = {"BeginQuantity", "TBuyQuantity", "TNotBuyQuantity", "TSaleQuantity", "TNotSaleQuantity", "EndQuantity"};
+    const Dataset stock = db().query(QStringLiteral("SELECT s.StoreName, g.GoodsCode, c.Quantity FROM CKCurrStore c JOIN JBStore s ON s.StoreNo=c.StoreNo "
+                                                    "JOIN JBGoods g ON g.GoodsNo=c.GoodsNo WHERE c.StoreNo IN ('K7','K8') ORDER BY 1, 2"));
+    ASSERT_EQ(stock.rowCount(), 5);
+    for (int r = 0; r < stock.rowCount(); ++r) {
+        const QString storeName = stock.value(r, 0).toString(), goods = stock.value(r, 1).toString();
+        SCOPED_TRACE((storeName + QLatin1Char(' ') + goods).toStdString());
+        store->setText(storeName);
+        query(total);
+        ASSERT_TRUE(total->dtsReport.locate(QStringLiteral("GoodsCode"), goods));
+        QList<double> got;
+        for (const char *f : figures)
+            got << total->dtsReport.toDouble(QString::fromLatin1(f));
+        EXPECT_DOUBLE_EQ(got[0] + got[1] + got[2] - got[3] - got[4], got[5]) << "begin + in - out = end";
+        EXPECT_DOUBLE_EQ(got[5], stock.value(r, 2).toDouble()) << "the total ends on the stock on hand";
+        // The goods' ledger, opened from the row, moves from the begin to the end.
+        total->OpenDrillDown(total->ViewFormType());
+        pumpEvents();
+        auto *ledger = dynamic_cast<TfrmOwnQueryReport *>(host->findMdiForm(QStringLiteral("frmQryCKDetail")));
+        ASSERT_NE(ledger, nullptr);
+        double moved = 0;
+        for (int i = 0; i < ledger->dtsReport.rowCount(); ++i)
+            moved += ledger->dtsReport.value(i, QStringLiteral("InQuantity")).toDouble() - ledger->dtsReport.value(i, QStringLiteral("OutQuantity")).toDouble();
+        EXPECT_DOUBLE_EQ(got[0] + moved, got[5]);
+        core::CloseForm(ledger);
+        pumpEvents();
+    }
+    store->setText(QStringLiteral("南仓"));
+    query(total);
+    ASSERT_TRUE(total->dtsReport.locate(QStringLiteral("GoodsCode"), QStringLiteral("SP071")));
+    EXPECT_DOUBLE_EQ(total->dtsReport.toDouble(QStringLiteral("TSaleQuantity")), 0) << "2 delivered by the shop, 2 back by its red copy";
+
+    // The month's sales: SP071 3 + 2 sold, 1 + 2 back; SP081 1 sold by the shop.
+    TfrmOwnQueryReport *monthly = open("NReportMonthXS", "frmQryCKXSMonthTotal");
+    ASSERT_NE(monthly, nullptr);
+    for (const auto &[goods, sold, back] : {std::tuple{"SP071", 5.0, 3.0}, std::tuple{"SP081", 1.0, 0.0}}) {
+        ASSERT_TRUE(monthly->dtsReport.locate(QStringLiteral("GoodsCode"), QString::fromLatin1(goods))) << goods;
+        EXPECT_DOUBLE_EQ(monthly->dtsReport.toDouble(QStringLiteral("SaleQuantity")), sold) << goods;
+        EXPECT_DOUBLE_EQ(monthly->dtsReport.toDouble(QStringLiteral("SaleReQuantity")), back) << goods;
+        EXPECT_DOUBLE_EQ(monthly->dtsReport.toDouble(QStringLiteral("EnQuantity")),
+                         db().scalar(QStringLiteral("SELECT SUM(c.Quantity) FROM CKCurrStore c JOIN JBGoods g ON g.GoodsNo=c.GoodsNo WHERE g.GoodsCode=?"),
+                                     Params{QString::fromLatin1(goods)})
+                             .toDouble())
+            << goods;
+    }
+
+    // Each partner's ledger closes on its card's balance; one with only an opening is listed.
+    for (const auto &[command, form, code, card] :
+         {std::tuple{"N206", "frmQryPayTotal", "SupplierCode", "SELECT SupplierCode, NeedPay FROM JBSupplier WHERE SupplierNo IN ('S7','S8')"},
+          std::tuple{"N208", "frmQryRecTotal", "ClientCode", "SELECT ClientCode, NeedRecive FROM JBClient WHERE ClientNo IN ('C7','C8')"}}) {
+        SCOPED_TRACE(form);
+        TfrmOwnQueryReport *ledgerTotal = open(command, form);
+        ASSERT_NE(ledgerTotal, nullptr);
+        query(ledgerTotal);
+        const Dataset cards = db().query(QString::fromLatin1(card));
+        ASSERT_EQ(cards.rowCount(), 2);
+        for (int r = 0; r < cards.rowCount(); ++r) {
+            ASSERT_TRUE(ledgerTotal->dtsReport.locate(QString::fromLatin1(code), cards.value(r, 0).toString())) << cards.value(r, 0).toString().toStdString();
+            EXPECT_DOUBLE_EQ(ledgerTotal->dtsReport.toDouble(QStringLiteral("EnAmount")), cards.value(r, 1).toDouble());
+        }
+    }
 }
 
 // The monthly sales: the stock at the month's start, its sales and returns at cost, the net sale

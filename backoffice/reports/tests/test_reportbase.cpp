@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
 #include <QToolButton>
 
 using namespace tavro;
@@ -262,10 +264,13 @@ TEST_P(ReportBase, MaskedPriceColumnsStayMaskedInGridExportAndPrint)
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("report"));
+    // "导出" says where the file went.
+    messages.clear();
     {
         ScopedSaveFileDialog answer([&](QWidget *, const QString &, const QString &) { return file; });
         r->bExcel->trigger();
     }
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("数据已导出到文件：\n") + QDir::toNativeSeparators(file + QStringLiteral(".xls"))});
     const test::XlsCells cells = test::readXlsBack(file + QStringLiteral(".xls"));
     ASSERT_GE(cells.size(), 2);
     int amountAt = -1;

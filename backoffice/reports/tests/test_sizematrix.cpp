@@ -118,6 +118,47 @@ TEST_P(SizeMatrices, SalesPerStoreColumns)
     EXPECT_DOUBLE_EQ(w->dbgReport->footerValue(QStringLiteral("合计")).toDouble(), 2);
 }
 
+// Columns of one title (a second size "M" under another code, a stopped store named as another)
+// each show their own figures and footer under that title, and a row's total equals its cells.
+TEST_P(SizeMatrices, ColumnsOfOneTitleKeepTheirOwnFigures)
+{
+    rows("INSERT INTO JBSize (SizeNo, SizeCode, SizeName, Memo) VALUES ('Z5', '05', 'M', '5')", {{}});
+    rows("INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES ('SG1', 'Z5')", {{}});
+    rows("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'K1', 'C1', 'Z5', 5)", {{}});
+    TfrmQrySizeMatrix *w = open("N34", "frmQryCKCurrStoreCS");
+    ASSERT_NE(w, nullptr);
+    w->findChild<QLineEdit *>(QStringLiteral("suiEdtGoodsCode"))->setText(QStringLiteral("SP001"));
+    w->suiBtQuery->click();
+    ASSERT_EQ(w->dtsReport.rowCount(), 1);
+    const QStringList fields = sizeColumns(*w, 7);
+    ASSERT_EQ(fields.size(), 4);
+    QStringList titles;
+    for (const QString &f : fields)
+        titles << w->dbgReport->columns().at(w->dbgReport->columnIndex(f)).title;
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("M"), QStringLiteral("合计")}));
+    EXPECT_DOUBLE_EQ(w->dtsReport.value(0, fields.at(1)).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(w->dtsReport.value(0, fields.at(2)).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(w->dbgReport->footerValue(fields.at(2)).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(w->dtsReport.value(0, QStringLiteral("合计")).toDouble(), 12);
+
+    rows("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES ('K3', '03', '总仓', 1)", {{}});
+    const QDateTime now = db().scalar(QStringLiteral("SELECT GetDate()")).toDateTime();
+    rows("INSERT INTO CKXSCheck (OrderNo, OrderDate, StoreNo, InOutTypeNo, CheckFlag) VALUES ('X3', ?, 'K3', 1, 1)", {{now}});
+    rows("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount) VALUES ('X3', 1, 'G1', 7, 50, 350)", {{}});
+    TfrmQrySizeMatrix *s = open("N29", "frmQryCKSalesHP");
+    ASSERT_NE(s, nullptr);
+    s->suiBtQuery->click();
+    ASSERT_EQ(s->dtsReport.rowCount(), 1);
+    const QStringList stores = s->dtsReport.fieldNames().mid(2, 2);
+    ASSERT_EQ(stores.size(), 2);
+    for (const QString &f : stores)
+        EXPECT_EQ(s->dbgReport->columns().at(s->dbgReport->columnIndex(f)).title, QStringLiteral("总仓"));
+    EXPECT_DOUBLE_EQ(s->dtsReport.value(0, stores.at(0)).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(s->dtsReport.value(0, stores.at(1)).toDouble(), 7);
+    EXPECT_DOUBLE_EQ(s->dbgReport->footerValue(stores.at(1)).toDouble(), 7);
+    EXPECT_DOUBLE_EQ(s->dtsReport.value(0, QStringLiteral("合计")).toDouble(), 9);
+}
+
 // The stock matrix shows the photo of the current goods and colour once its panel is shown.
 TEST_P(SizeMatrices, PhotoOfTheCurrentGoodsAndColour)
 {

@@ -8,6 +8,7 @@
 #include "tavro/report/engine.h"
 #include "tavro/test/pdftext.h"
 #include "tavro/documentforms/rootorderbill.h"
+#include "tavro/documents/document.h"
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/retail/registerforms.h"
@@ -18,7 +19,9 @@
 
 #include "tavro/widgets/dateinput.h"
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
@@ -306,6 +309,48 @@ TEST_P(ReportWindows, DetailRowsOpenTheirOrder)
     }
 }
 
+// A row of the sales orders' colour x size completion opens its sales order; the stock cells open
+// empty, then show each cell at the stock row's cost, masked without the cost right, with the
+// value summed in the footer.
+TEST_P(ReportWindows, ColourSizeCompletionOpensItsOrderAndStockCellsOpenEmptyAtCost)
+{
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule WHERE ModuleNo IN "
+                             "('frmQryXSOrderFinishCS', 'frmQryCKCurrStoreDetailZPCS', ?)"),
+              Params{documents::salesOrderKind().moduleNo});
+    exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES ('C1', 'KH01', '城南店', 0)");
+    exec("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('C1', '01', '红色')");
+    exec("INSERT INTO JBSize (SizeNo, SizeCode, SizeName) VALUES ('Z1', '01', 'M')");
+    exec("INSERT INTO XSOrder (OrderNo, OrderDate, ClientNo, StoreNo, Amount, CheckFlag) VALUES ('XD0001', ?, 'C1', 'K1', 300, 1)",
+         {{dateTime(serverToday)}});
+    exec("INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, StoreNo, Quantity, Price, Amount, OutStoreQty) "
+         "VALUES ('XD0001', 1, 'G1', 'K1', 3, 100, 300, 1)");
+    exec("INSERT INTO XSOrderDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity, OutStoreQty) VALUES ('XD0001', 1, 'C1', 'Z1', 3, 1)");
+    exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice, Amount) VALUES ('G1', 'K1', 3, 20, 60)");
+    exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'K1', 'C1', 'Z1', 3)");
+
+    TfrmRootReport *r = openReport("N81", "frmQryXSOrderFinishCS");
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(moveTo(*r, "OrderNo", QStringLiteral("XD0001")));
+    ASSERT_FALSE(r->tbC->isHidden());
+    r->tbC->click();
+    pumpEvents();
+    auto *order = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(documents::salesOrderKind().formClass.mid(1)));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->dtsMain.value(QStringLiteral("OrderNo")).toString(), QStringLiteral("XD0001"));
+
+    TfrmRootReport *cells = openReport("objectN34TMenuItem1", "frmQryCKCurrStoreDetailZPCS");
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->dtsReport.rowCount(), 0) << "opens without rows";
+    cells->suiBtQuery->click();
+    pumpEvents();
+    ASSERT_EQ(cells->dtsReport.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(cells->dtsReport.value(0, QStringLiteral("CostPrice")).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(cells->dtsReport.value(0, QStringLiteral("Amount")).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(cells->dbgReport->footerValue(QStringLiteral("Amount")).toDouble(), 60);
+    for (const char *f : {"CostPrice", "Amount"})
+        EXPECT_EQ(cells->dbgReport->columns().at(cells->dbgReport->columnIndex(QLatin1String(f))).displayFormat, QStringLiteral("******")) << f;
+}
+
 // Purchase prices of the detail are masked for an operator without BPriceView, on screen and in
 // the export; the total's amounts are not; an operator with the right sees them.
 TEST_P(ReportWindows, PurchasePricesOfTheDetailFollowTheViewRight)
@@ -324,10 +369,17 @@ TEST_P(ReportWindows, PurchasePricesOfTheDetailFollowTheViewRight)
         EXPECT_EQ(formatOf(*detail, f), QStringLiteral("******")) << f.toStdString();
 
     const QString file = tavro::test::scratchFolder() + QStringLiteral("/jhdetail_%1").arg(int(GetParam()));
+    // "导出" offers the report's title as the file name.
+    QString offered;
     {
-        ScopedSaveFileDialog dialog([&](QWidget *, const QString &, const QString &) { return file; });
+        ScopedSaveFileDialog dialog(SaveFileDialogAt([&](QWidget *, const QString &, const QString &, const QString &start) {
+            offered = QFileInfo(start).fileName();
+            return file;
+        }));
         detail->suitbExcel->click();
     }
+    EXPECT_EQ(offered, detail->windowTitle() + QStringLiteral(".xls"));
+    EXPECT_FALSE(detail->windowTitle().isEmpty());
     const tavro::test::XlsCells cells = tavro::test::readXlsBack(file + QStringLiteral(".xls"));
     ASSERT_GT(cells.size(), 1);
     for (const QList<QVariant> &row : cells)
@@ -503,12 +555,15 @@ protected:
         }
 
         QFile::remove(file + QStringLiteral(".xls"));
+        messages.clear();
         {
             ScopedSaveFileDialog dialog([&](QWidget *, const QString &, const QString &) { return file; });
             r.suitbExcel->click();
         }
         const tavro::test::XlsCells cells = tavro::test::readXlsBack(file + QStringLiteral(".xls"));
         EXPECT_GT(cells.size(), r.dtsReport.rowCount());
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("数据已导出到文件：\n") + QDir::toNativeSeparators(file + QStringLiteral(".xls"))});
+        messages.clear();
     }
 
     TfrmRootReport *run(const StandardReportSettings &s)
@@ -699,6 +754,35 @@ TAVRO_INSTANTIATE_ENGINES(SalesOrderPairs);
 } // namespace
 
 namespace {
+
+// Stock has no period: the current stock and both alarms offer no "时间段"; a report read by
+// period does.
+TEST_P(EveryReportRow, TheStockReportsOfferNoPeriod)
+{
+    const struct {
+        const char *className;
+        bool offered;
+    } cases[] = {{"TfrmQryCKCurrStoreDetail", false}, {"TfrmQryCKGoodsLack", false}, {"TfrmQryCKOverTotal", false}, {"TfrmQryAllOrderMsg", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.className);
+        const StandardReportSettings *settings = nullptr;
+        for (const StandardReportSettings &s : reports::StandardReports())
+            if (s.className == QLatin1String(c.className))
+                settings = &s;
+        if (!settings) {
+            // the document overview is a form of its own
+            grantForm(QString::fromLatin1(c.className), {"01"});
+            ASSERT_TRUE(menu->click(commandOf(QString::fromLatin1(c.className))));
+            pumpEvents();
+        } else {
+            grantForm(settings->className, {"01"});
+            run(*settings);
+        }
+        auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(QString::fromLatin1(c.className).mid(1)));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(!r->bbtCC->isHidden(), c.offered);
+    }
+}
 
 // The stock position on the demo set: every stock row, the costs masked without the cost right,
 // and a row's colour x size view holding that goods' cells in that warehouse only.

@@ -41,6 +41,7 @@ using reports::SaveUserReportModule;
 using reports::setUserReportTimeLimit;
 using reports::UserReportDateRange;
 using reports::UserReportKeyPrefix;
+using tavro::test::thrownBy;
 using coretest::pumpEvents;
 
 namespace {
@@ -257,6 +258,55 @@ TEST_P(UserReports, HostileTextsAreRefusedOrStoppedWithNothingChanged)
     EXPECT_EQ(RunUserReportSql(c, QStringLiteral("SELECT Memo FROM JHOrder WHERE OrderNo='JD01'")).text(QStringLiteral("Memo")),
               QStringLiteral("x"));
     setUserReportTimeLimit(previous);
+}
+
+// On the server a report text can neither keep a lock past its read nor reach other sessions: the
+// functions that would are refused wherever they are named, and a lock taken some other way is let
+// go when the read ends, while a lock the session held before stays its own.
+TEST_P(UserReports, AReportTextLeavesNoLockBehindAndSignalsNoOtherSession)
+{
+    if (engine() != test::Engine::PostgreSQL)
+        GTEST_SKIP() << "session-level locks and signals are the server's";
+    Connection &c = db();
+    auto other = openSecond();
+    const auto freeOnOther = [&](const char *key) {
+        const bool got = other->scalar(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(QLatin1String(key))).toBool();
+        if (got)
+            other->scalar(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(QLatin1String(key)));
+        return got;
+    };
+    const struct {
+        const char *text, *refused;
+    } refusals[] = {
+        {"SELECT pg_advisory_lock(74370777)", "pg_advisory_lock"},
+        {"SELECT pg_catalog . \"pg_advisory_lock_shared\" (74370777)", "pg_advisory_lock_shared"},
+        {"SELECT /* a (note) */ PG_TRY_ADVISORY_LOCK(7437, 777)", "pg_try_advisory_lock"},
+        {"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid<>pg_backend_pid()", "pg_terminate_backend"},
+        {"SELECT pg_cancel_backend(pid) FROM pg_stat_activity", "pg_cancel_backend"},
+        {"SELECT query_to_xml('select pg_advisory_lock(74370777)', true, false, '')", "query_to_xml"},
+    };
+    for (const auto &r : refusals) {
+        EXPECT_EQ(thrownBy([&] { RunUserReportSql(c, QString::fromUtf8(r.text)); }).text(),
+                  QStringLiteral("查询不能调用函数%1！").arg(QLatin1String(r.refused)))
+            << r.text;
+        EXPECT_FALSE(c.inTransaction());
+    }
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid=pg_backend_pid()")).toInt(), 1)
+        << "the other session lives";
+    // Named only in a literal or a comment, nothing is called.
+    EXPECT_EQ(RunUserReportSql(c, QStringLiteral("SELECT 'pg_advisory_lock(1)' AS t -- pg_terminate_backend(1)")).text(QStringLiteral("t")),
+              QStringLiteral("pg_advisory_lock(1)"));
+
+    // A lock taken out of sight of the check (a function of the session's own) is let go; one the
+    // session held before the read is kept.
+    c.exec(QStringLiteral("CREATE FUNCTION pg_temp.hold(k bigint) RETURNS bigint LANGUAGE sql AS 'SELECT k FROM (SELECT pg_advisory_lock(k)) x'"));
+    c.scalar(QStringLiteral("SELECT pg_advisory_lock(74370778)"));
+    RunUserReportSql(c, QStringLiteral("SELECT pg_temp.hold(74370777) AS k, pg_temp.hold(74370777) AS twice, pg_temp.hold(-5) AS negative"));
+    EXPECT_TRUE(freeOnOther("74370777"));
+    EXPECT_TRUE(freeOnOther("-5"));
+    EXPECT_FALSE(freeOnOther("74370778"));
+    c.scalar(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+    c.exec(QStringLiteral("DROP FUNCTION pg_temp.hold(bigint)"));
 }
 
 TEST_P(UserReports, DefinedRunByAPlainOperatorFromTheMenuThenDeletedWithAllItOwns)

@@ -56,7 +56,7 @@ TEST_P(CardsTest, TopUpsCreditTheCardByTheirChange)
     };
     messages.clear();
     editTopUp(true, "V001", "100", "20");
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("冲值成功")});
     EXPECT_DOUBLE_EQ(balance("V001"), 130);
     EXPECT_EQ(logNo("V001"), 9);
     const Dataset row = db().query(QStringLiteral("SELECT * FROM QTAddCardAmount"));

@@ -5,6 +5,7 @@
 #include "tavro/documents/retailkinds.h"
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/retail/registerforms.h"
+#include "tavro/test/booksbalance.h"
 
 using namespace tavro;
 
@@ -42,10 +43,22 @@ TEST_P(CostAdjustWindow, ANewCostIsEnteredAndApproved)
     messages.clear();
     w->bSave->trigger();
     ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    // The approval asks first; No changes nothing, Yes re-costs.
+    const QString question = QStringLiteral("调整成本后将所有的[单据成本]更新为最新成本，！是否需要调整？");
+    messages.clear();
+    messages.answers = {QMessageBox::No};
     w->bCheck->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{question});
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G2'")).toDouble(), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM CKAdjustPc")).toInt(), 0);
+    messages.clear();
+    messages.answers = {QMessageBox::Yes};
+    w->bCheck->trigger();
+    EXPECT_EQ(messages.texts().value(0), question);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G2'")).toDouble(), 5)
         << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT Amount FROM CKCurrStore WHERE GoodsNo='G2'")).toDouble(), 50);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 TAVRO_INSTANTIATE_ENGINES(CostAdjustWindow);

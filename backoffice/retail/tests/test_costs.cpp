@@ -2,7 +2,10 @@
 
 #include "costs/costs.h"
 
+#include "tavro/test/booksbalance.h"
+
 #include <gtest/gtest.h>
+#include <QProgressBar>
 #include <QPushButton>
 
 using namespace tavro;
@@ -21,7 +24,8 @@ protected:
             return;
         exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) VALUES (?,?,?,?)",
              {{"GA", "A", "甲", 1}, {"GB", "B", "乙", 2}, {"GC", "C", "丙", 3}, {"GD", "D", "丁", 7}});
-        exec("INSERT INTO CKJHCheck (OrderNo, InOutTypeNo, CheckFlag) VALUES (?,?,?)", {{"R1", 1, 1}, {"R2", 2, 0}, {"R3", 1, 1}});
+        exec("INSERT INTO CKJHCheck (OrderNo, InOutTypeNo, CheckFlag, BuyAmount) VALUES (?,?,?,?)",
+             {{"R1", 1, 1, 1100}, {"R2", 2, 0, 320}, {"R3", 1, 1, 100}});
         exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, BuyAmount) VALUES (?,?,?,?,?)",
              {{"R1", 1, "GA", 100, 1000}, {"R2", 1, "GA", 20, 200}, {"R1", 2, "GB", 10, 100}, {"R2", 2, "GB", 10, 120}, {"R3", 1, "GC", 5, 100}});
         exec("INSERT INTO CKInitStore (OrderNo) VALUES ('Q1')");
@@ -40,12 +44,15 @@ protected:
 
 TEST_P(CostsTest, RecomputationAveragesAndRecostsEverySale)
 {
-    // A failure at any statement leaves every cost as it was.
+    // A failure at any statement leaves every cost as it was; the run that gets through reports
+    // each of its steps.
+    QList<int> steps;
     for (int n = 1; n < 100; ++n) {
         const QStringList before = snapshot();
         db().failStatementAt(n);
         try {
-            retail::RecomputeCostPrices(db());
+            steps.clear();
+            retail::RecomputeCostPrices(db(), [&](int v) { steps << v; });
             db().failStatementAt(0);
             break;
         } catch (const DbError &) {
@@ -68,6 +75,10 @@ TEST_P(CostsTest, RecomputationAveragesAndRecostsEverySale)
     };
     for (const auto &[sql, v] : expected)
         EXPECT_DOUBLE_EQ(value(sql), v) << sql;
+    EXPECT_EQ(steps, (QList<int>{10, 20, 30, 50, 80, 100}));
+    EXPECT_BOOKS_BALANCE(db());
+    // Every stock row's value is its quantity at the new cost.
+    EXPECT_EQ(test::booksBalanceFaults(db(), {.stockValue = true}), std::vector<QString>{});
 }
 
 // A plain operator opens the dialog but may not recompute; the administrator may.
@@ -80,6 +91,21 @@ TEST_P(CostsTest, OnlyTheAdministratorRecomputes)
         if (admin) {
             core::Login().CurrentUserNo = QStringLiteral("900");
             core::Login().CurrentUserCode = QStringLiteral("admin");
+            // A failing run shows why in its error box and changes nothing; the next one completes.
+            withModal([&] { menu->click(QStringLiteral("N53")); },
+                      [&](QWidget *form) {
+                          auto *dlg = qobject_cast<retail::TfrmAdjCostPrice *>(form);
+                          ASSERT_NE(dlg, nullptr);
+                          messages.clear();
+                          db().failStatementAt(4);
+                          dlg->btStart->click();
+                          db().failStatementAt(0);
+                          ASSERT_EQ(messages.shown.size(), 2);
+                          EXPECT_TRUE(messages.shown[1].text.startsWith(QStringLiteral("重算失败！原因："))) << qPrintable(messages.shown[1].text);
+                          EXPECT_EQ(messages.shown[1].caption, QStringLiteral("错误"));
+                          EXPECT_FALSE(dlg->pbProgress->isVisible());
+                      });
+            EXPECT_DOUBLE_EQ(value("SELECT CostPrice FROM JBGoods WHERE GoodsNo='GA'"), 1);
         }
         QStringList shown;
         withModal([&] { menu->click(QStringLiteral("N53")); },

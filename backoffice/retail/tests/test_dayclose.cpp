@@ -11,6 +11,8 @@
 #include "tavro/documents/document.h"
 #include "tavro/platform/procedures.h"
 
+#include "tavro/test/booksbalance.h"
+
 #include <gtest/gtest.h>
 #include <QProgressBar>
 #include <QPushButton>
@@ -133,12 +135,63 @@ TEST_P(DayCloseTest, PostsEachGroupOnceAsComputedByHand)
     EXPECT_EQ(stock("SELECT COUNT(*) FROM QTSaleOrder WHERE TotalFlag=1 AND Memo=''"), 4);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Memo FROM QTSaleOrder WHERE OrderNo='S4'")).toString(), QStringLiteral("X"));
 
+    EXPECT_BOOKS_BALANCE(db());
+
     // Run again: the sale marked by another program stays open, nothing is posted twice.
     const QStringList before = snapshot();
     const retail::DayCloseResult again = retail::RunRetailDayClose(db(), options());
     EXPECT_FALSE(again.nothingOpen);
     EXPECT_EQ(again.deliveries, 0);
     EXPECT_EQ(snapshot(), before);
+}
+
+// The write-off is the tills' signed amount - money taken, booked once per day, store and
+// assistant: on a day with returns only, and on a sale rounded up, the deliveries, the receipts
+// and the retail account all carry the money that changed hands.
+TEST_P(DayCloseTest, WriteOffsAgreeInDeliveriesReceiptsAndTheAccount)
+{
+    exec("DELETE FROM QTSaleOrderDetail");
+    exec("DELETE FROM QTSaleOrder");
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, EmployeeNo, Amount, RealAmount, AdjustAmount, TotalFlag, Memo) "
+         "VALUES (?,?,'K1','P1',?,?,?,?,0,'')",
+         {{"R1", "2026-12-12 10:00:00", "E3", -10.3, -10, -0.3}, {"U1", "2026-12-12 11:00:00", "E4", 9.96, 10, -0.04},
+          {"D1", "2026-12-12 12:00:00", "E5", 20.5, 20, 0.5}, {"D2", "2026-12-12 13:00:00", "E5", -5.2, -5.2, 0}});
+    exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount, CKAmount) "
+         "VALUES (?,1,'G2','001','001',?,?,100,?,?)",
+         {{"R1", -1, 10.3, -10.3, -5}, {"U1", 1, 9.96, 9.96, 5}, {"D1", 2, 10.25, 20.5, 10}, {"D2", -1, 5.2, -5.2, -5}});
+    retail::RunRetailDayClose(db(), options());
+    struct Expect {
+        const char *employee;
+        int inOut;
+        double amount, adjust, pay, collated;
+    };
+    const Expect expected[] = {
+        {"E3", 2, 10.3, 0.3, 10, -10},     // paid back 10 for 10.3
+        {"E4", 1, 9.96, -0.04, 10, 10},    // took 10 for 9.96
+        {"E5", 1, 20.5, 0.5, 20, 20},      // the day's write-off goes with its sales
+        {"E5", 2, 5.2, 0, 5.2, -5.2},
+    };
+    for (const Expect &e : expected) {
+        SCOPED_TRACE(testing::Message() << e.employee << " " << e.inOut);
+        const Dataset d = db().query(QStringLiteral("SELECT a.Amount, a.AdjustAmount, a.PayAmount, x.NowCollated, x.Adjust, x.Amount AS XAmount, "
+                                                    "r.Amount AS RAmount, r.AdjustAmount AS RAdjust FROM CKXSCheck a "
+                                                    "JOIN XSReceiveDetail x ON x.PayOrderNo=a.OrderNo JOIN XSReceive r ON r.OrderNo=x.OrderNo "
+                                                    "WHERE a.EmployeeNo=? AND a.InOutTypeNo=?"),
+                                     Params{QString::fromLatin1(e.employee), e.inOut});
+        ASSERT_EQ(d.rowCount(), 1);
+        const double sign = e.inOut == 1 ? 1 : -1;
+        EXPECT_NEAR(d.toDouble(QStringLiteral("Amount")), e.amount, 1e-9);
+        EXPECT_NEAR(d.toDouble(QStringLiteral("AdjustAmount")), e.adjust, 1e-9);
+        EXPECT_NEAR(d.toDouble(QStringLiteral("PayAmount")), e.pay, 1e-9);
+        EXPECT_NEAR(d.toDouble(QStringLiteral("NowCollated")), e.collated, 1e-9);
+        EXPECT_NEAR(d.toDouble(QStringLiteral("NowCollated")) + d.toDouble(QStringLiteral("Adjust")), d.toDouble(QStringLiteral("XAmount")), 1e-9);
+        EXPECT_NEAR(d.toDouble(QStringLiteral("XAmount")), sign * e.amount, 1e-9);
+        EXPECT_NEAR(d.toDouble(QStringLiteral("RAmount")), sign * e.amount, 1e-9);
+        EXPECT_NEAR(d.toDouble(QStringLiteral("RAdjust")), d.toDouble(QStringLiteral("Adjust")), 1e-9);
+    }
+    EXPECT_NEAR(num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'")), -10 + 10 + 20 - 5.2, 1e-9);
+    EXPECT_NEAR(num(QStringLiteral("SELECT SUM(CASE InOutTypeNo WHEN 1 THEN PayAmount ELSE -PayAmount END) FROM CKXSCheck")), -10 + 10 + 20 - 5.2, 1e-9);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // A sale the till took out of stock at once is booked by the close for its money only: stock ends

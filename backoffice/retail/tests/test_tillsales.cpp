@@ -2,6 +2,10 @@
 
 #include "tillsales/tillsales.h"
 
+#include "tavro/database/accountdb.h"
+#include "tavro/platform/procedures.h"
+#include "tavro/test/booksbalance.h"
+
 #include <gtest/gtest.h>
 #include <QAction>
 
@@ -44,7 +48,19 @@ TEST_P(TillSalesTest, OnlyAnOpenSaleIsDeleted)
         QStringList shown;
         int left;
     };
-    const Case cases[] = {{"S1", {QStringLiteral("该单已日结，不允许删除！")}, 1}, {"S2", {QStringLiteral("删除该单后不能恢复，确认要删除该单吗？")}, 0}};
+    // S3 (3 of G1's 10) was taken out of stock by its till at once: its delete would leave 7.
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StoreFlag) VALUES ('G1','SP01','衬衫',1)");
+    exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('G1','K1',10)");
+    exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1','K1','C1','S1',10)");
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, Amount, RealAmount, TotalFlag) "
+         "VALUES ('S3','2026-12-10 12:00:00','K1','P1','C1',90,90,0)");
+    exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Amount) VALUES ('S3',1,'G1','C1','S1',3,30,90)");
+    db::ensureRegistry(db());
+    ASSERT_EQ(db().call(QStringLiteral("P_QTDaySale_Total"), Params{QStringLiteral("张三"), QStringLiteral("S3")}).outputs.value(0).toInt(), 0);
+    ASSERT_DOUBLE_EQ(num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'")), 7);
+    const Case cases[] = {{"S1", {QStringLiteral("该单已日结，不允许删除！")}, 1},
+                          {"S3", {QStringLiteral("该单已扣减库存，不允许删除！")}, 1},
+                          {"S2", {QStringLiteral("删除该单后不能恢复，确认要删除该单吗？")}, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.number);
         w = qobject_cast<retail::TfrmQTSaleOrder *>(
@@ -59,6 +75,8 @@ TEST_P(TillSalesTest, OnlyAnOpenSaleIsDeleted)
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE OrderNo=?"), {QString::fromLatin1(c.number)}), c.left);
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrderDetail WHERE OrderNo=?"), {QString::fromLatin1(c.number)}) > 0, c.left == 1);
     }
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'")), 7);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // Each date range counts only with both its dates and includes them; shop and cashier match any

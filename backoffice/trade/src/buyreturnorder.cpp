@@ -4,6 +4,7 @@
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/messages.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,9 @@ TfrmBuyReturnOrder::TfrmBuyReturnOrder(const core::FormCreateArgs &args) : TfrmB
     bt->setMaximumWidth(40);
     PlaceHeaderControls(QStringLiteral("订单号"), 1, 2, {suidbBuyOrder, bt});
     connect(bt, &QPushButton::clicked, this, [this] { RunAction([this] { btClick(); }); });
+    // A return offers every settlement mode: goods out at once, the prepayment refunded, or both.
+    for (QCheckBox *box : {chkSelectStore, chkSelectPay, chkSelectPayNStore})
+        box->setVisible(true);
 }
 
 void TfrmBuyReturnOrder::btClick()

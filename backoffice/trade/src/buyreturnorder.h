@@ -5,7 +5,8 @@
 namespace tavro::trade {
 
 // The purchase return window ("进货退回单"): the purchase order's header without its delivery
-// date, naming the order the return was taken from; lines shown with their purchase prices.
+// date, naming the order the return was taken from, with all three settlement modes. Its lines
+// carry purchase prices, masked as the order's for an operator who may not see them.
 class TfrmBuyReturnOrder : public TfrmBuyOrder {
     Q_OBJECT
 public:
@@ -19,7 +20,6 @@ public:
 
 protected:
     void FormCreate() override;
-    void MaskLineColumns() override {}
 };
 
 } // namespace tavro::trade

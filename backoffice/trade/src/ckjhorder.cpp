@@ -4,6 +4,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/rights.h"
 #include "tavro/documents/purchasing.h"
+#include "tavro/masterdata/printbarcode.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/messages.h"
@@ -16,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QToolBar>
+#include <QMenu>
 
 namespace tavro::trade {
 
@@ -101,6 +104,17 @@ TfrmCKJHOrder::TfrmCKJHOrder(const FormCreateArgs &args) : TfrmRootOrderBill(arg
     place(QStringLiteral("备注"), 5, 0, {dbMemo}, 3);
     for (QWidget *w : std::initializer_list<QWidget *>{suidbRePayType, btSelectRePay, suiThisPatchAmount, suiDBAdjAmt})
         w->setEnabled(false);
+    N20 = new QAction(QStringLiteral("条码打印"), this);
+    N20->setObjectName(QStringLiteral("N20"));
+    connect(N20, &QAction::triggered, this, [this] { RunAction([this] { N20Click(); }); });
+    suitbHead->insertAction(bQuit, N20);
+    suiHeadMenu->addAction(N20);
+}
+
+void TfrmCKJHOrder::N20Click()
+{
+    masterdata::PrintDocumentBarcodes(this, !dtsDetailCS.isEmpty(), QStringLiteral("CKJHCheckDetail"), QStringLiteral("CKJHCheckDetailCS"),
+                                      HeaderText(QStringLiteral("OrderNo")));
 }
 
 void TfrmCKJHOrder::FormCreate()
@@ -170,9 +184,6 @@ void TfrmCKJHOrder::PrepareSave()
         return;
     const int type = TypeOfCombo();
     dtsMain.setValue(QStringLiteral("InOutTypeNo"), type == 0 ? QVariant() : QVariant(type));
-    // An order's prepayment is carried by a receipt settled at once only.
-    if (HeaderText(QStringLiteral("CollateType")) != QLatin1String("1") && !chkCollateMoney->isChecked())
-        dtsMain.setValue(QStringLiteral("OrderPreAmt"), 0);
     dtsMain.post();
 }
 

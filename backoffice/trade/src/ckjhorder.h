@@ -41,10 +41,13 @@ public:
     QLabel *lblOrderPreAmt = nullptr;         // "订单预付："
     QLabel *lblOrderPreAmtValue = nullptr;
     QPlainTextEdit *dbMemo = nullptr;
+    QAction *N20 = nullptr;                   // "条码打印"
 
     // Takes over an approved purchase order (receipt) or purchase return (return-out) chosen in
     // the picker of the type shown.
     void btClick();
+    // The label dialog over the stored colour x size rows of the document shown.
+    void N20Click();
 
 protected:
     void FormCreate() override;

@@ -109,9 +109,6 @@ void TfrmCKXSOrder::PrepareSave()
     const QString type = suiCmbInStoreType->currentText().trimmed();
     if (type == kDelivery || type == kReturnIn)
         dtsMain.setValue(QStringLiteral("InOutTypeNo"), type == kDelivery ? 1 : 2);
-    // The pre-receipt settles only with money at approval.
-    if (dtsMain.toInt(QStringLiteral("CollateType")) == 1 && !chkCollateMoney->isChecked())
-        dtsMain.setValue(QStringLiteral("OrderPreAmt"), 0);
     dtsMain.post();
 }
 
@@ -128,15 +125,12 @@ void TfrmCKXSOrder::btClick()
         return;
     }
     const bool fromReturn = type == kReturnIn;
-    const QString client = HeaderText(QStringLiteral("ClientNo"));
-    const QString store = HeaderText(QStringLiteral("StoreNo"));
-    // Approved, unfinished, not stopped, not red documents of the header's client and store.
-    QString where = client.isEmpty() ? QStringLiteral(" 1=1 ") : QStringLiteral(" a.ClientNo=") + sql::quote(client) + QLatin1Char(' ');
-    if (!store.isEmpty())
-        where += QStringLiteral(" And a.StoreNo=") + sql::quote(store) + QLatin1Char(' ');
-    where += QStringLiteral(" And COALESCE(a.FinishFlag,0)=0 And COALESCE(a.StopFlag,0)=0 And a.CheckFlag=1 And "
-                            "COALESCE(a.RedFlag,0)<>1 and COALESCE(a.HasRed,0)<>1 ");
-    const QString number = PickDocument(fromReturn ? QStringLiteral("TfrmSelectReSOrder") : QStringLiteral("TfrmSelectSOrder"), where);
+    dtsMain.post();
+    documents::Document probe(DocumentSession(), *Kind());
+    probe.newDocument();
+    probe.header() = dtsMain;
+    const QString number = PickDocument(fromReturn ? QStringLiteral("TfrmSelectReSOrder") : QStringLiteral("TfrmSelectSOrder"),
+                                        documents::DeliverySourcePickerCondition(probe));
     if (number.isEmpty())
         return;
     FillFromSourceOrder(number, fromReturn);

@@ -14,6 +14,7 @@
 
 #include "tavro/core/formregistry.h"
 #include "tavro/documents/finance.h"
+#include "tavro/documents/purchasing.h"
 
 namespace tavro::trade {
 
@@ -31,7 +32,9 @@ void registerForms(core::FormRegistry &registry)
     registry.registerForm(QStringLiteral("TfrmSelectJHExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectJHExpense(args.owner); });
     registry.registerForm(QStringLiteral("TfrmJHPay"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmJHPay(args); });
     registry.registerForm(QStringLiteral("TfrmSelectPayDetail"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectPayDetail(args.owner); });
-    registry.registerForm(QStringLiteral("TfrmSelectJHPay"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectJHPay(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmSelectJHPay"), [](const FormCreateArgs &args) -> QWidget * {
+        return new documentforms::TfrmSelectKindOrder(args.owner, documents::supplierPaymentKind(), QStringLiteral("选择付款单"));
+    });
     registry.registerForm(QStringLiteral("TfrmSaleOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSaleOrder(args); });
     registry.registerForm(QStringLiteral("TfrmSelectSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectSOrder(args.owner); });
     registry.registerForm(QStringLiteral("TfrmCKXSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmCKXSOrder(args); });
@@ -39,7 +42,9 @@ void registerForms(core::FormRegistry &registry)
     registry.registerForm(QStringLiteral("TfrmXSExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmXSExpense(args); });
     registry.registerForm(QStringLiteral("TfrmSelectXSExpense"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectXSExpense(args.owner); });
     registry.registerForm(QStringLiteral("TfrmXSPay"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmXSPay(args); });
-    registry.registerForm(QStringLiteral("TfrmSelectXSPay"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectXSPay(args.owner); });
+    registry.registerForm(QStringLiteral("TfrmSelectXSPay"), [](const FormCreateArgs &args) -> QWidget * {
+        return new documentforms::TfrmSelectKindOrder(args.owner, documents::customerReceiptKind(), QStringLiteral("选择销售收款单"));
+    });
     registry.registerForm(QStringLiteral("TfrmSelectReciveDetail"),
                           [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReciveDetail(args.owner); });
     registry.registerForm(QStringLiteral("TfrmSelectReSOrder"), [](const FormCreateArgs &args) -> QWidget * { return new TfrmSelectReSOrder(args.owner); });

@@ -480,6 +480,38 @@ TEST_P(BuyOrderWindow, SettlementBoxFollowsItsRight)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起，你没有权限使用改功能!")});
 }
 
+// Figures typed into the price cell of a new order and of a saved order being changed (修改): what
+// is no figure is refused each time and the window stays; a new list price gives the line's price
+// and amounts, and the saved line agrees with them.
+TEST_P(BuyOrderWindow, FiguresTypedIntoThePriceCellAreCheckedAndFollowed)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 10);
+    w->dtsDetail.setValue(QStringLiteral("Discount"), 50);
+    w->dtsDetail.post();
+    checkFigureCellTyping(*w, 0, QStringLiteral("OrigPrice"), QStringLiteral("原价"));
+    EXPECT_DOUBLE_EQ(w->dtsDetail.value(0, QStringLiteral("Price")).toDouble(), 40);
+    EXPECT_DOUBLE_EQ(w->dtsDetail.value(0, QStringLiteral("BuyAmount")).toDouble(), 400);
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString no = w->HeaderText(QStringLiteral("OrderNo"));
+
+    w->bEdit->trigger();
+    ASSERT_TRUE(w->bSave->isEnabled());
+    checkFigureCellTyping(*w, 0, QStringLiteral("OrigPrice"), QStringLiteral("原价"));
+    typeIntoCell(*w, 0, QStringLiteral("OrigPrice"), QStringLiteral("30"));
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const Dataset line = db().query(QStringLiteral("SELECT OrigPrice, Discount, Price, BuyAmount, Amount FROM JHOrderDetail WHERE OrderNo=?"),
+                                    Params{no});
+    ASSERT_EQ(line.rowCount(), 1);
+    EXPECT_EQ((QVariantList{line.toDouble(QStringLiteral("OrigPrice")), line.toDouble(QStringLiteral("Discount")), line.toDouble(QStringLiteral("Price")),
+                            line.toDouble(QStringLiteral("BuyAmount")), line.toDouble(QStringLiteral("Amount"))}),
+              (QVariantList{30.0, 50.0, 15.0, 150.0, 150.0}));
+}
+
 TAVRO_INSTANTIATE_ENGINES(BuyOrderWindow);
 
 } // namespace

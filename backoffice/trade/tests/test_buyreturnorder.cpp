@@ -2,10 +2,12 @@
 
 #include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/purchasing.h"
+#include "tavro/test/booksbalance.h"
 #include "tavro/trade/registerforms.h"
 
 #include <QDialog>
 #include <QPushButton>
+#include <QTest>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -36,9 +38,27 @@ TEST_P(BuyReturnWindow, AReturnIsEnteredApprovedAndUnapproved)
     w->bAdd->trigger();
     w->dtsMain.setValue(QStringLiteral("SupplierName"), QStringLiteral("GYS01"));
     w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
-    w->findChild<QCheckBox *>(QStringLiteral("chkSelectStore"))->click();
+    // all three settlement modes are offered, each ticked with the space key
+    for (const char *name : {"chkSelectStore", "chkSelectPay", "chkSelectPayNStore"}) {
+        auto *box = w->findChild<QCheckBox *>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_TRUE(box->isVisible() && box->isEnabled()) << name;
+        EXPECT_TRUE(box->focusPolicy() & Qt::TabFocus) << name;
+    }
+    auto *goods = w->findChild<QCheckBox *>(QStringLiteral("chkSelectPayNStore"));
+    goods->setFocus();
+    QTest::keyClick(goods, Qt::Key_Space);
+    EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("SettleTypeFlag")), 3);
+    QTest::keyClick(goods, Qt::Key_Space);
+    auto *store = w->findChild<QCheckBox *>(QStringLiteral("chkSelectStore"));
+    store->setFocus();
+    QTest::keyClick(store, Qt::Key_Space);
     EXPECT_EQ(w->dtsMain.toInt(QStringLiteral("SettleTypeFlag")), 1);
     enterAndSaveTwoLines(*w);
+    // the operator may not see purchase prices: the lines show them masked, as the order's
+    const int price = w->dbgDetail->columnIndex(QStringLiteral("Price"));
+    ASSERT_GE(price, 0);
+    EXPECT_EQ(w->dbgDetail->model()->data(w->dbgDetail->model()->index(0, price), Qt::DisplayRole).toString(), QStringLiteral("******"));
     const QString no = w->HeaderText(QStringLiteral("OrderNo"));
     ASSERT_FALSE(no.isEmpty());
     auto g2 = [&] { return db().scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE GoodsNo='G2' AND StoreNo='K1'")).toDouble(); };
@@ -51,6 +71,7 @@ TEST_P(BuyReturnWindow, AReturnIsEnteredApprovedAndUnapproved)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHReOrder WHERE OrderNo=?"), Params{no}).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), Params{no}).toInt(), 0);
     EXPECT_EQ(g2(), 0);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // "......." takes an approved order over: only lines with received goods, each proposing what was

@@ -3,6 +3,8 @@
 #include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/session.h"
+#include "tavro/masterdata/printbarcode.h"
+#include "tavro/masterdata/registerforms.h"
 #include "tavro/test/screenshot.h"
 #include "tavro/trade/registerforms.h"
 
@@ -10,7 +12,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
+#include <QToolBar>
 
 using namespace tavro;
 using documentforms::TfrmRootOrderBill;
@@ -21,7 +26,12 @@ using coretest::pumpEvents;
 
 class CKJHOrderWindow : public doctest::DocumentWindowFixture {
 protected:
-    void registerForms() override { trade::registerForms(core::formRegistry()); }
+    void registerForms() override
+    {
+        // The label dialog is the master data's.
+        masterdata::registerForms(core::formRegistry());
+        trade::registerForms(core::formRegistry());
+    }
     TfrmRootOrderBill *openWindow() { return openDocumentWindow(QStringLiteral("NCKBuyOrder"), documents::warehousePurchaseKind()); }
 
     // An approved purchase order of supplier S1 into store K1: 40 pairs of SP002 at 5, with a
@@ -209,6 +219,40 @@ TEST_P(CKJHOrderWindow, ACopyOfASettledReceiptStartsUnpaid)
     EXPECT_EQ(copy.value(0, QStringLiteral("AdjustAmount")).toDouble(), 0);
     EXPECT_EQ(copy.value(0, QStringLiteral("Amount")).toDouble(), 50);
     EXPECT_EQ(copy.value(0, QStringLiteral("CheckFlag")).toInt(), 0);
+}
+
+// "条码打印", on the toolbar and in the header menu, opens the label dialog over the receipt's
+// stored colour x size rows; a new receipt without any gives a hint.
+TEST_P(CKJHOrderWindow, BarcodeLabelsOfAReceipt)
+{
+    TfrmRootOrderBill *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    auto *labels = w->findChild<QAction *>(QStringLiteral("N20"));
+    ASSERT_NE(labels, nullptr);
+    EXPECT_EQ(labels->text(), QStringLiteral("条码打印"));
+    EXPECT_TRUE(w->suiHeadMenu->actions().contains(labels));
+    QWidget *button = w->suitbHead->widgetForAction(labels);
+    ASSERT_NE(button, nullptr);
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("SupplierName"), QStringLiteral("GYS01"));
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(button->isEnabled());
+    messages.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("数据为空，没有条码！")});
+    enterAndSaveTwoLines(*w);
+    const QString no = w->HeaderText(QStringLiteral("OrderNo"));
+    QString shown;
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            if (auto *dialog = dynamic_cast<masterdata::TfrmPrintBarcode *>(form))
+                shown = dialog->strBTableDetail + QLatin1Char(' ') + dialog->strBTableDetailCS + QLatin1Char(' ') + dialog->strBOrderNo;
+            return 0;
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_EQ(shown, QStringLiteral("CKJHCheckDetail CKJHCheckDetailCS ") + no);
 }
 
 TAVRO_INSTANTIATE_ENGINES(CKJHOrderWindow);

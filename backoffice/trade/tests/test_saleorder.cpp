@@ -205,4 +205,15 @@ TEST_P(SaleOrderWindow, ClientLevelDiscountPricesTheLine)
     EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Price")), 8);
 }
 
+// The sales windows' base: figures typed into the price cell are checked as every document
+// window checks them, and the line's price follows a new list price.
+TEST_P(SaleOrderWindow, FiguresTypedIntoThePriceCellAreChecked)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    w->dtsDetail.moveTo(0);
+    checkFigureCellTyping(*w, 0, QStringLiteral("OrigPrice"), QStringLiteral("原价"));
+    EXPECT_DOUBLE_EQ(w->dtsDetail.value(0, QStringLiteral("Price")).toDouble(), 80 * w->dtsDetail.value(0, QStringLiteral("Discount")).toDouble() / 100);
+}
+
 TAVRO_INSTANTIATE_ENGINES(SaleOrderWindow);

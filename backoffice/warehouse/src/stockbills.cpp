@@ -139,41 +139,8 @@ TfrmCKMove::TfrmCKMove(const FormCreateArgs &args) : TfrmStockBill(args, documen
 
 void TfrmCKMove::N20Click()
 {
-    if (dtsDetailCS.isEmpty()) {
-        ShowHintBox(QStringLiteral("数据为空，没有条码！"));
-        return;
-    }
-    const QString no = HeaderText(QStringLiteral("OrderNo"));
-    formRegistry().runModal(QStringLiteral("TfrmPrintBarcode"), this, [no](QWidget *w) {
-        if (auto *labels = dynamic_cast<masterdata::TfrmPrintBarcode *>(w)) {
-            labels->strBTableDetail = QStringLiteral("CKMoveDetail");
-            labels->strBTableDetailCS = QStringLiteral("CKMoveDetailCS");
-            labels->strBOrderNo = no;
-        }
-    });
-}
-
-void TfrmCKMove::LineAmountChange(const QString &field)
-{
-    if (dtsDetail.isEmpty() || dtsDetail.isNull(QStringLiteral("GoodsNo")))
-        return;
-    dtsDetail.suspendHandlers();
-    const double rate = dtsDetail.isNull(QStringLiteral("UnitRate")) || dtsDetail.toDouble(QStringLiteral("UnitRate")) == 0
-        ? 1
-        : dtsDetail.toDouble(QStringLiteral("UnitRate"));
-    const QString unit = dtsDetail.text(QStringLiteral("Unit"));
-    if (field.compare(QLatin1String("UnitQuantity"), Qt::CaseInsensitive) == 0) {
-        dtsDetail.setValue(QStringLiteral("Quantity"), dtsDetail.toDouble(QStringLiteral("UnitQuantity")) / rate);
-        dtsDetail.setValue(QStringLiteral("MixUnit"), QString::number(dtsDetail.toDouble(QStringLiteral("UnitQuantity")), 'g', 15) + unit);
-    } else if (field.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0) {
-        dtsDetail.setValue(QStringLiteral("UnitQuantity"), dtsDetail.toDouble(QStringLiteral("Quantity")) * rate);
-        dtsDetail.setValue(QStringLiteral("MixUnit"), QString::number(dtsDetail.toDouble(QStringLiteral("UnitQuantity")), 'g', 15) + unit);
-    }
-    const double qty = dtsDetail.toDouble(QStringLiteral("Quantity"));
-    dtsDetail.setValue(QStringLiteral("Amount"), qty * dtsDetail.toDouble(QStringLiteral("Price")));
-    dtsDetail.setValue(QStringLiteral("CKAmount"), qty * dtsDetail.toDouble(QStringLiteral("CKPrice")));
-    dtsDetail.resumeHandlers();
-    SyncGenericColorSizeRow();
+    masterdata::PrintDocumentBarcodes(this, !dtsDetailCS.isEmpty(), QStringLiteral("CKMoveDetail"), QStringLiteral("CKMoveDetailCS"),
+                                      HeaderText(QStringLiteral("OrderNo")));
 }
 
 // ============================================================== TfrmCKOtherInOut

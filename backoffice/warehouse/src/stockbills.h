@@ -68,10 +68,6 @@ public:
     QAction *N20 = nullptr;   // "条码打印"
     // The label dialog over the stored colour x size rows of the transfer shown.
     void N20Click();
-
-    // The transfer's own arithmetic: quantity and unit quantity follow each other by the unit
-    // rate; Amount and CKAmount are results of the quantity.
-    void LineAmountChange(const QString &field) override;
 };
 
 // Other receipt and issue ("其他收发货单"): a direction and a type of that direction.

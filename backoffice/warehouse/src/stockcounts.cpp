@@ -269,6 +269,12 @@ void TfrmCKCheck::suitbCopyOrderClick()
                 ds->moveTo(r);
                 ds->deleteRow();
             }
+    // The file's lines follow the sheet's own, numbered on from them with their cells.
+    const int offset = int(MaxIntInDataset(dtsDetail, QStringLiteral("SerialNo")));
+    for (Dataset *ds : {&lines, &cells})
+        if (offset > 0 && ds->hasField(QStringLiteral("SerialNo")))
+            for (int r = 0; r < ds->rowCount(); ++r)
+                ds->setValue(r, QStringLiteral("SerialNo"), ds->value(r, QStringLiteral("SerialNo")).toInt() + offset);
     if (!lines.isEmpty()) {
         AppendRowsFrom(lines, dtsDetail);
         dtsDetail.post();
@@ -297,7 +303,25 @@ void TfrmCKCheck::dtsDetailAfterOpen()
 {
     TfrmStockBill::dtsDetailAfterOpen();
     if (dtsDetail.hasField(QStringLiteral("RealQuantity")))
-        dtsDetail.setFieldHandler(QStringLiteral("RealQuantity"), [this](Dataset &, const QString &f) { LineAmountChange(f); });
+        dtsDetail.setFieldHandler(QStringLiteral("RealQuantity"), [this](Dataset &, const QString &f) {
+            LineAmountChange(f);
+            countPosted();
+        });
+}
+
+void TfrmCKCheck::countPosted()
+{
+    if (m_merging || dtsDetail.isEmpty() || dtsDetail.isNull(QStringLiteral("GoodsNo")))
+        return;
+    dtsDetail.post();
+    m_merging = true;
+    try {
+        mergeRepeatedGoods();
+    } catch (...) {
+        m_merging = false;
+        throw;
+    }
+    m_merging = false;
 }
 
 void TfrmCKCheck::AfterGoodsLineAdded()
@@ -311,8 +335,10 @@ void TfrmCKCheck::AfterGoodsLineAdded()
     }
     if (!blnHasHint && !IsFormOpen(QStringLiteral("frmQryAllOrderMsg")) && documents::HasUnapprovedStoreDocuments(sharedConnection(), store, false)) {
         blnHasHint = true;
-        ShowHintBox(kUnapprovedHint);
-        ShowUnapprovedStoreDocuments(this, store);
+        if (m_picking)
+            m_noticeStore = store;
+        else
+            noticeUnapprovedDocuments(store);
     }
     const int serial = dtsDetail.toInt(QStringLiteral("SerialNo"));
     dtsDetailCS.suspendHandlers();
@@ -332,16 +358,44 @@ void TfrmCKCheck::AfterGoodsLineAdded()
     dtsDetail.setValue(QStringLiteral("CKAmount"), -book * dtsDetail.toDouble(QStringLiteral("CKPrice")));
     dtsDetail.post();
     dtsDetail.resumeHandlers();
-    mergeRepeatedGoods();
+}
+
+void TfrmCKCheck::OpenGoodsPicker(const QString &text)
+{
+    m_picking = true;
+    try {
+        TfrmStockBill::OpenGoodsPicker(text);
+    } catch (...) {
+        m_picking = false;
+        throw;
+    }
+    m_picking = false;
+    const QString store = std::exchange(m_noticeStore, QString());
+    if (!store.isEmpty())
+        noticeUnapprovedDocuments(store);
+}
+
+void TfrmCKCheck::noticeUnapprovedDocuments(const QString &store)
+{
+    ShowHintBox(kUnapprovedHint);
+    ShowUnapprovedStoreDocuments(this, store);
 }
 
 void TfrmCKCheck::setDifferences(int serial)
 {
+    // A goods without colours and sizes has one generic row, which mirrors its line.
+    const bool generic = dtsDetail.hasField(QStringLiteral("CSOptions")) && dtsDetail.toInt(QStringLiteral("CSOptions")) == 0;
     dtsDetailCS.suspendHandlers();
-    for (int r = 0; r < dtsDetailCS.rowCount(); ++r)
-        if (dtsDetailCS.value(r, QStringLiteral("SerialNo")).toInt() == serial)
-            dtsDetailCS.setValue(r, QStringLiteral("Quantity"), dtsDetailCS.value(r, QStringLiteral("RealQuantity")).toDouble()
-                                                                   - dtsDetailCS.value(r, QStringLiteral("AccountQuantity")).toDouble());
+    for (int r = 0; r < dtsDetailCS.rowCount(); ++r) {
+        if (dtsDetailCS.value(r, QStringLiteral("SerialNo")).toInt() != serial)
+            continue;
+        if (generic) {
+            dtsDetailCS.setValue(r, QStringLiteral("AccountQuantity"), dtsDetail.toDouble(QStringLiteral("AccountQuantity")));
+            dtsDetailCS.setValue(r, QStringLiteral("RealQuantity"), dtsDetail.toDouble(QStringLiteral("RealQuantity")));
+        }
+        dtsDetailCS.setValue(r, QStringLiteral("Quantity"), dtsDetailCS.value(r, QStringLiteral("RealQuantity")).toDouble()
+                                                               - dtsDetailCS.value(r, QStringLiteral("AccountQuantity")).toDouble());
+    }
     dtsDetailCS.resumeHandlers();
 }
 
@@ -393,7 +447,7 @@ void TfrmCKCheck::mergeRepeatedGoods()
     }
     const int earlierSerial = dtsDetail.value(earlier, QStringLiteral("SerialNo")).toInt();
     const double earlierReal = dtsDetail.value(earlier, QStringLiteral("RealQuantity")).toDouble();
-    if (choice == 0) {
+    if (choice == 0 && !(dtsDetail.hasField(QStringLiteral("CSOptions")) && dtsDetail.toInt(QStringLiteral("CSOptions")) == 0)) {
         // The earlier count per colour and size goes into the new line's rows.
         for (int r = 0; r < dtsDetailCS.rowCount(); ++r) {
             if (dtsDetailCS.value(r, QStringLiteral("SerialNo")).toInt() != earlierSerial)

@@ -55,6 +55,9 @@ public:
 
 protected:
     void dtsDetailAfterOpen() override;
+    // Lines picked in the goods picker are counted at once; the notice of unapproved documents
+    // waits until the picker has closed, so that the operator meets one window at a time.
+    void OpenGoodsPicker(const QString &text) override;
     // Colour x size lines count per cell: Enter on the counted or book column opens the matrix,
     // a typed key on the counted column is refused with the hint.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,10 +66,17 @@ private:
     // A double-click on a colour x size line: the matrix of the counted quantities to edit, of
     // the book quantities or differences to read.
     void countCellsClick(int row, int column);
-    // The same goods entered on an earlier line: "累加" adds the earlier count into the new line
-    // (per colour and size), "覆盖" keeps the new line only, cancel drops the new line.
+    // A line's count stored: where an earlier line holds its goods, that count is merged.
+    void countPosted();
+    // The same goods on an earlier line: "累加" adds the earlier count into the line just
+    // counted (per colour and size), "覆盖" keeps that line only, cancel drops it.
     void mergeRepeatedGoods();
+    bool m_merging = false;
     void setDifferences(int serial);
+    // The hint "有对应的仓库单据未审核…" and then the list of the store's unapproved documents.
+    void noticeUnapprovedDocuments(const QString &store);
+    bool m_picking = false;
+    QString m_noticeStore;   // a notice held back while the goods picker is open
 };
 
 // Stocktaking, method two: the whole-store count ("仓库盘点单（方法2）"), loaded from the store's

@@ -88,6 +88,16 @@ TEST_P(StockBillWindows, OpeningStockLife)
     EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), no);
 }
 
+// The stock windows' base: figures typed into the cost price cell are checked as every document
+// window checks them.
+TEST_P(StockBillWindows, FiguresTypedIntoTheCostCellAreChecked)
+{
+    TfrmRootOrderBill *w = open("NJBInitStoreOrder", documents::openingStockKind());
+    ASSERT_NE(w, nullptr);
+    newWith(*w, QStringLiteral("SP002"), 10);
+    checkFigureCellTyping(*w, 0, QStringLiteral("CKPrice"), QStringLiteral("成本价"));
+}
+
 // "导入期初": refused outside editing; a file with a bad quantity changes nothing; otherwise an
 // unknown barcode becomes goods in generic colour and size and every quantity lands on its line.
 TEST_P(StockBillWindows, OpeningStockTextImport)

@@ -3,8 +3,14 @@
 #include "stockcounts.h"
 
 #include "tavro/documentforms/csentry.h"
+#include "tavro/masterdata/goodsforms.h"
+#include "tavro/test/booksbalance.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QPushButton>
@@ -45,9 +51,69 @@ protected:
             return int(QDialog::Accepted);
         });
     }
+    // Types text into a line's cell as a user does: the cell's editor, the keys, Enter.
+    static void typeCell(TfrmRootOrderBill &w, int row, const char *field, const QString &text)
+    {
+        const int column = w.dbgDetail->columnIndex(QLatin1String(field));
+        ASSERT_GE(column, 0) << field;
+        QTableView *view = w.dbgDetail->frozenColumns() > column ? w.dbgDetail->frozenView() : w.dbgDetail->view();
+        const QModelIndex cell = view->model()->index(row, column);
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        pumpEvents();
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << field;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        pumpEvents();
+    }
+    // The counted quantities of the lines of goods, in line order.
+    static QList<double> counted(const TfrmRootOrderBill &w, const char *goods)
+    {
+        QList<double> out;
+        for (int r = 0; r < w.dtsDetail.rowCount(); ++r)
+            if (w.dtsDetail.value(r, QStringLiteral("GoodsNo")).toString() == QLatin1String(goods))
+                out << w.dtsDetail.value(r, QStringLiteral("RealQuantity")).toDouble();
+        return out;
+    }
 };
 
 } // namespace
+
+// Goods picked in the picker for the first line are counted while the picker stays; the notice of
+// the store's unapproved documents (the hint, then their list) comes once the picker has closed.
+// (The list is the reports library's window, which this program does not register.)
+TEST_P(CountWindows, TheUnapprovedNoticeWaitsUntilTheGoodsPickerHasClosed)
+{
+    auto *w = qobject_cast<warehouse::TfrmCKCheck *>(open("NCKCheck", documents::stockCheckKind()));
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    exec("INSERT INTO CKMove (OrderNo, OrderDate, OutStoreNo, InStoreNo, CheckFlag) VALUES (?,?,?,?,0)", {{"DB9", "2026-12-01", "K1", "K2"}});
+    messages.clear();
+    QStringList saidWhilePicking;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *picker = qobject_cast<masterdata::TfrmSelectGoods *>(form);
+        if (!picker)
+            return 0;
+        form->show();
+        pumpEvents();
+        EXPECT_TRUE(picker->dtsSelect.locate(QStringLiteral("GoodsCode"), QStringLiteral("SP002")));
+        QTableView *v = picker->dbgSelect->view();
+        v->selectionModel()->select(v->model()->index(picker->dtsSelect.recNo(), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        picker->suibtSelect->click();
+        pumpEvents();
+        saidWhilePicking = messages.texts();
+        return int(QDialog::Accepted);
+    });
+    typeGoods(*w, 0, QStringLiteral("SP00"));
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G2"));
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("AccountQuantity")).toDouble(), 20);
+    EXPECT_TRUE(saidWhilePicking.isEmpty()) << saidWhilePicking.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("有对应的仓库单据未审核，建议先审核未审核单据再盘点！")});
+}
 
 // Method one: no sheet while till sales are open; a goods before the store is refused; a line takes
 // its book quantity per stocked cell; the same goods again with "累加" merges into one line; a
@@ -69,27 +135,41 @@ TEST_P(CountWindows, MethodOneSheet)
     w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
     // an unapproved transfer out of the store: the hint comes once per window
     exec("INSERT INTO CKMove (OrderNo, OrderDate, OutStoreNo, InStoreNo, CheckFlag) VALUES (?,?,?,?,0)", {{"DB9", "2026-12-01", "K1", "K2"}});
-    typeGoods(*w, 0, QStringLiteral("SP002"));
-    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("AccountQuantity")), 20);
-    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), -20);
-    w->dtsDetail.setValue(QStringLiteral("RealQuantity"), 8.0);
-    w->dtsDetailCS.setValue(0, QStringLiteral("RealQuantity"), 8.0);
-    w->dtsDetail.post();
-    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), -12);
+    w->show();
+    pumpEvents();
+    typeCell(*w, 0, "GoodsCode", QStringLiteral("SP002"));
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("AccountQuantity")).toDouble(), 20);
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), -20);
+    typeCell(*w, 0, "RealQuantity", QStringLiteral("8"));
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Quantity")).toDouble(), -12);
+    // the socks again on the next line: nothing asked until the line is counted; then "累加"
+    // adds the earlier count of 8 to the 10 typed
+    typeCell(*w, 1, "GoodsCode", QStringLiteral("SP002"));
+    EXPECT_EQ(counted(*w, "G2"), (QList<double>{8, 0}));
     {
         auto runner = answer({0});
-        typeGoods(*w, 1, QStringLiteral("SP002"));
+        typeCell(*w, 1, "RealQuantity", QStringLiteral("10"));
     }
-    int lines = 0;
-    for (int r = 0; r < w->dtsDetail.rowCount(); ++r)
-        lines += w->dtsDetail.value(r, QStringLiteral("GoodsNo")).toString() == QLatin1String("G2");
-    EXPECT_EQ(lines, 1);
-    w->dtsDetail.setValue(QStringLiteral("RealQuantity"), w->dtsDetail.toDouble(QStringLiteral("RealQuantity")) + 10);
-    for (int r = 0; r < w->dtsDetailCS.rowCount(); ++r)
-        w->dtsDetailCS.setValue(r, QStringLiteral("RealQuantity"), 18.0);
-    w->dtsDetail.post();
-    w->LineAmountChange(QStringLiteral("RealQuantity"));
-    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("RealQuantity")), 18);
+    EXPECT_EQ(counted(*w, "G2"), QList<double>{18});
+    // "覆盖" keeps the count just typed, cancel drops the line just counted
+    typeCell(*w, 1, "GoodsCode", QStringLiteral("SP002"));
+    {
+        auto runner = answer({-1});
+        typeCell(*w, 1, "RealQuantity", QStringLiteral("5"));
+    }
+    EXPECT_EQ(counted(*w, "G2"), QList<double>{18});
+    typeCell(*w, 1, "GoodsCode", QStringLiteral("SP002"));
+    {
+        auto runner = answer({1});
+        typeCell(*w, 1, "RealQuantity", QStringLiteral("17"));
+    }
+    EXPECT_EQ(counted(*w, "G2"), QList<double>{17});
+    typeCell(*w, 1, "GoodsCode", QStringLiteral("SP002"));
+    {
+        auto runner = answer({0});
+        typeCell(*w, 1, "RealQuantity", QStringLiteral("1"));
+    }
+    EXPECT_EQ(counted(*w, "G2"), QList<double>{18});
     EXPECT_EQ(messages.texts().count(QStringLiteral("有对应的仓库单据未审核，建议先审核未审核单据再盘点！")), 1);
 
     // shirts: 2 counted in C01/Z01 on one line, 3 in C02/Z02 on another, added up per cell
@@ -107,8 +187,6 @@ TEST_P(CountWindows, MethodOneSheet)
     EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("AccountQuantity")), 12);
     // a colour x size line is counted per cell: typing on the line is refused, Enter opens the
     // matrix of the counted quantities
-    w->show();
-    pumpEvents();
     const int realColumn = w->dbgDetail->columnIndex(QStringLiteral("RealQuantity"));
     ASSERT_GE(realColumn, 0);
     w->dbgDetail->view()->setCurrentIndex(w->dbgDetail->view()->model()->index(2, realColumn));
@@ -125,15 +203,12 @@ TEST_P(CountWindows, MethodOneSheet)
     }
     EXPECT_EQ(matrixField, QStringLiteral("RealQuantity/1"));
     countCell(2, "C01", 2);
+    typeGoods(*w, 3, QStringLiteral("SP001"));
     {
         auto runner = answer({0});
-        typeGoods(*w, 3, QStringLiteral("SP001"));
+        countCell(3, "C02", 3);
     }
-    const int merged = w->dtsDetail.recNo();
-    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("RealQuantity")), 2);
-    countCell(merged, "C02", 3);
-    w->dtsDetail.setValue(QStringLiteral("RealQuantity"), 5.0);
-    w->dtsDetail.post();
+    EXPECT_EQ(counted(*w, "G1"), QList<double>{5});
     save(*w);
     {
         auto runner = answer({1});
@@ -163,6 +238,43 @@ TEST_P(CountWindows, MethodOneSheet)
                                 .arg(QLatin1String(table));
         EXPECT_EQ(db().scalar(sum, Params{copy}).toString(), db().scalar(sum, Params{first}).toString());
     }
+    EXPECT_BOOKS_BALANCE(db());
+}
+
+// A sheet imported into one that already counts its goods: the file's lines follow the sheet's
+// own, and the save counts each goods once against one book, so 40 and 50 socks counted leave 90.
+// The header shows when the sheet was last saved.
+TEST_P(CountWindows, ImportedSheetCountsEachGoodsOnce)
+{
+    auto *w = qobject_cast<warehouse::TfrmCKCheck *>(open("NCKCheck", documents::stockCheckKind()));
+    ASSERT_NE(w, nullptr);
+    w->show();
+    pumpEvents();
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    typeCell(*w, 0, "GoodsCode", QStringLiteral("SP002"));
+    typeCell(*w, 0, "RealQuantity", QStringLiteral("40"));
+    save(*w);
+    EXPECT_EQ(w->suidbBeginTime->text(), w->HeaderText(QStringLiteral("BeginTime")));
+    EXPECT_TRUE(QDateTime::fromString(w->suidbBeginTime->text(), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid()) << w->suidbBeginTime->text().toStdString();
+    w->suitbRed->trigger();
+
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    typeCell(*w, 0, "GoodsCode", QStringLiteral("SP002"));
+    typeCell(*w, 0, "RealQuantity", QStringLiteral("50"));
+    w->suitbCopyOrder->trigger();
+    EXPECT_EQ(counted(*w, "G2"), (QList<double>{50, 40}));
+    save(*w);
+    EXPECT_EQ(counted(*w, "G2"), QList<double>{90});
+    {
+        auto runner = answer({0});
+        w->bCheck->trigger();
+    }
+    ASSERT_EQ(w->dtsMain.toInt(QStringLiteral("CheckFlag")), 1) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(stock("G2"), 90);
+    EXPECT_EQ(cells("G2"), 90);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // A counted line's unit, chosen in the unit picker, measures what was counted: the unit quantity
@@ -259,6 +371,7 @@ TEST_P(CountWindows, MethodTwoWholeStoreCount)
     EXPECT_EQ(stock("G1"), 0);
     EXPECT_EQ(cells("G1"), 0);
     EXPECT_EQ(stock("T1"), 0);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 TAVRO_INSTANTIATE_ENGINES(CountWindows);

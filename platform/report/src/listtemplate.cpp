@@ -131,7 +131,8 @@ ReportTemplate makeListTemplate(const QString &title, const QList<ListColumn> &c
 }
 
 ReportTemplate makeDocumentTemplate(const QString &title, const QList<ListColumn> &headerFields,
-                                    const QList<ListColumn> &lineColumns, const QString &capitalField)
+                                    const QList<ListColumn> &lineColumns, const QString &capitalField, const QString &master,
+                                    const QString &detail)
 {
     ReportTemplate t;
     t.name = title;
@@ -147,7 +148,7 @@ ReportTemplate makeDocumentTemplate(const QString &title, const QList<ListColumn
     const double fieldWidth = width / perRow;
     for (int i = 0; i < headerFields.size(); ++i) {
         const ListColumn &f = headerFields[i];
-        ReportObject o = cell(QStringLiteral("%1：[Master.\"%2\"]").arg(f.caption, f.field), (i % perRow) * fieldWidth,
+        ReportObject o = cell(QStringLiteral("%1：[%3.\"%2\"]").arg(f.caption, f.field, master), (i % perRow) * fieldWidth,
                               fieldWidth, 6);
         o.frame = 0;
         o.y = 12 + (i / perRow) * 6;
@@ -156,10 +157,10 @@ ReportTemplate makeDocumentTemplate(const QString &title, const QList<ListColumn
     top.height = 14 + ((int(headerFields.size()) + perRow - 1) / perRow) * 6;
     t.bands.push_back(top);
 
-    addTable(t, lineColumns, QStringLiteral("Detail"), true);
+    addTable(t, lineColumns, detail, true);
 
     if (!capitalField.isEmpty()) {
-        ReportObject capital = cell(QStringLiteral("金额大写：[ChangeToCh(Master.\"%1\")]").arg(capitalField), 0, width, 7);
+        ReportObject capital = cell(QStringLiteral("金额大写：[ChangeToCh(%2.\"%1\")]").arg(capitalField, master), 0, width, 7);
         capital.frame = 0;
         t.bands.push_back(band(BandKind::Summary, 8, {capital}));
     }

@@ -117,6 +117,8 @@ class GridView : public QTableView {
 public:
     GridView(DataGrid *grid, bool frozen, QWidget *parent) : QTableView(parent), m_grid(grid), m_frozen(frozen) {}
 
+    bool editing() const { return state() == EditingState; }
+
     bool editHere(const QModelIndex &index, EditTrigger trigger, QEvent *event)
     {
         return QTableView::edit(index, trigger, event);
@@ -164,6 +166,25 @@ protected:
         if (!m_frozen && index.isValid() && m_grid->isFrozenColumn(index.column()) && m_grid->m_frozenView->isVisible())
             return m_grid->m_frozenView->editHere(index, trigger, event);
         return QTableView::edit(index, trigger, event);
+    }
+
+    // An editor's commit is kept and written only once the editor has closed: writing may show a
+    // message or open a picker, and a modal loop while the editor is open lets Qt close and delete
+    // it in the middle of its own commit.
+    void commitData(QWidget *editor) override
+    {
+        m_grid->m_model->holdEdits(true);
+        QTableView::commitData(editor);
+        m_grid->m_model->holdEdits(false);
+        if (m_grid->m_model->hasHeldEdit())
+            m_grid->m_heldEditor = editor;
+        m_grid->finishEditLater();
+    }
+
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        QTableView::closeEditor(editor, hint);
+        m_grid->finishEditLater();
     }
 
 private:
@@ -504,6 +525,30 @@ void DataGrid::setColumnFormat(const QString &field, const QString &format)
 {
     m_model->setColumnFormat(columnIndex(field), format);
     invalidateFooter();
+}
+
+bool DataGrid::isEditing() const
+{
+    return m_view->editing() || m_frozenView->editing();
+}
+
+void DataGrid::finishEditLater()
+{
+    if (m_finishPosted)
+        return;
+    m_finishPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_finishPosted = false;
+            // A commit whose editor stays open (closed editors are hidden): its close posts again.
+            if (m_heldEditor && m_heldEditor->isVisible())
+                return;
+            m_heldEditor = nullptr;
+            const bool accepted = m_model->applyHeldEdit();
+            emit editFinished(accepted);
+        },
+        Qt::QueuedConnection);
 }
 
 void DataGrid::setColumnDelegate(int column, QAbstractItemDelegate *delegate)

@@ -78,7 +78,8 @@ bool convertForField(const QVariant &in, int typeId, QVariant *out)
             return true;
         }
         double d = 0;
-        if (!parseNumber(t, &d))
+        // "NaN", "inf" and overflowing texts are no figure any column can hold.
+        if (!parseNumber(t, &d) || !std::isfinite(d))
             return false;
         if (isIntegerType(typeId)) {
             if (d != std::floor(d) || std::fabs(d) > 9.0e15)
@@ -412,6 +413,10 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
 {
     if (role != Qt::EditRole || !m_dataset || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    if (m_holding) {
+        m_held = {QPersistentModelIndex(index), value};
+        return true;
+    }
     const int row = index.row();
     const int f = fieldOf(index.column());
     if (value.typeId() == QMetaType::QString && value.toString() == editText(row, index.column()))
@@ -434,6 +439,13 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
                              isDateType(type) ? QStringLiteral("日期") : QStringLiteral("数值")));
         return false;
     }
+    if (m_valueCheck && isNumericType(v.typeId()) && index.column() < m_columns.size()) {
+        const QString refused = m_valueCheck(m_columns.at(index.column()), v.toDouble());
+        if (!refused.isEmpty()) {
+            ShowHintBox(refused);
+            return false;
+        }
+    }
     try {
         if (m_dataset->recNo() != row && !m_dataset->moveTo(row))
             return false;
@@ -443,6 +455,25 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     }
     return true;
+}
+
+bool DatasetModel::applyHeldEdit()
+{
+    const HeldEdit held = std::exchange(m_held, {});
+    if (!held.index.isValid() || !m_dataset)
+        return true;
+    // The edit belongs to its own row: when the user has moved on meanwhile, the dataset goes
+    // back to where the user went once the edit is written.
+    const int now = m_dataset->recNo();
+    const bool ok = setData(held.index, held.value, Qt::EditRole);
+    if (m_dataset && now >= 0 && now != held.index.row() && now < m_dataset->rowCount() && m_dataset->recNo() != now) {
+        try {
+            m_dataset->moveTo(now);
+        } catch (const DbError &e) {
+            ShowErrorBox(e.text());
+        }
+    }
+    return ok;
 }
 
 // ---- dataset notices

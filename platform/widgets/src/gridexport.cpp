@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <exception>
@@ -20,9 +21,9 @@ bool endsWithXls(const QString &fileName)
     return fileName.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive);
 }
 
-SaveFileDialog &currentSaveDialog()
+SaveFileDialogAt &currentSaveDialog()
 {
-    static SaveFileDialog dialog;
+    static SaveFileDialogAt dialog;
     return dialog;
 }
 
@@ -76,12 +77,19 @@ bool ExportGridToXls(const XlsGridSource &grid, const QString &fileName)
     return ExportGridToXls(grid.xlsView(), fileName);
 }
 
-SaveFileDialog setSaveFileDialog(SaveFileDialog dialog)
+SaveFileDialogAt setSaveFileDialog(SaveFileDialogAt dialog)
 {
     return std::exchange(currentSaveDialog(), std::move(dialog));
 }
 
-ScopedSaveFileDialog::ScopedSaveFileDialog(SaveFileDialog dialog) : m_previous(setSaveFileDialog(std::move(dialog))) {}
+ScopedSaveFileDialog::ScopedSaveFileDialog(SaveFileDialog dialog)
+    : m_previous(setSaveFileDialog(dialog ? SaveFileDialogAt([dialog](QWidget *parent, const QString &title, const QString &filter,
+                                                                      const QString &) { return dialog(parent, title, filter); })
+                                          : SaveFileDialogAt()))
+{
+}
+
+ScopedSaveFileDialog::ScopedSaveFileDialog(SaveFileDialogAt dialog) : m_previous(setSaveFileDialog(std::move(dialog))) {}
 
 ScopedSaveFileDialog::~ScopedSaveFileDialog()
 {
@@ -98,19 +106,25 @@ QString &lastExportFolder()
 
 QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter, const QString &suggested)
 {
-    const SaveFileDialog &dialog = currentSaveDialog();
+    const SaveFileDialogAt &dialog = currentSaveDialog();
     // The user's documents the first time, then the folder of the last file saved.
     const QString folder = lastExportFolder().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : lastExportFolder();
     const QString start = suggested.isEmpty() ? folder : QFileInfo(suggested).isAbsolute() ? suggested : QDir(folder).filePath(suggested);
-    const QString name = dialog ? dialog(parent, title, filter) : QFileDialog::getSaveFileName(parent, title, start, filter);
+    const QString name = dialog ? dialog(parent, title, filter, start) : QFileDialog::getSaveFileName(parent, title, start, filter);
     if (!name.isEmpty())
         lastExportFolder() = QFileInfo(name).absolutePath();
     return name;
 }
 
-QString AskXlsFileName(QWidget *parent, const QString &title)
+QString AskXlsFileName(QWidget *parent, const QString &title, const QString &suggested)
 {
-    const QString name = AskSaveFileName(parent, title, QStringLiteral("Excel Files(*.xls)"));
+    QString offered = suggested.trimmed();
+    // A title may hold characters no file name can.
+    static const QRegularExpression unfit(QStringLiteral("[\\\\/:*?\"<>|]"));
+    offered.replace(unfit, QStringLiteral("_"));
+    if (!offered.isEmpty() && !endsWithXls(offered))
+        offered += QStringLiteral(".xls");
+    const QString name = AskSaveFileName(parent, title, QStringLiteral("Excel Files(*.xls)"), offered);
     if (name.isEmpty() || endsWithXls(name))
         return name;
     return name + QStringLiteral(".xls");

@@ -105,7 +105,7 @@ QMessageBox::StandardButton ShowMessageBox(const QString &text, const QString &c
 
 void ShowErrorBox(const QString &text)
 {
-    ShowMessageBox(text, QStringLiteral("错误！"), QMessageBox::Information);
+    ShowMessageBox(text, QStringLiteral("错误！"), QMessageBox::Critical);
 }
 
 void ShowHintBox(const QString &text)

@@ -13,7 +13,7 @@ TEST(Messages, StandardBoxesShowTheirCaptionsWithOneOkButton)
         const char *caption;
         QMessageBox::Icon icon;
     } cases[] = {
-        {ShowErrorBox, "错误！", QMessageBox::Information},
+        {ShowErrorBox, "错误！", QMessageBox::Critical},
         {ShowHintBox, "提示！", QMessageBox::Information},
         {ShowWarningBox, "警告！", QMessageBox::Information},
         {ShowErrorDialog, "错误", QMessageBox::Critical},

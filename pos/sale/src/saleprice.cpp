@@ -94,7 +94,7 @@ double GetSalePrice(const QString &goodsNo, const Dataset &dtsMain, const Datase
     const bool datesSet = !g.isNull(QStringLiteral("SBeginDate")) && !g.isNull(QStringLiteral("SEndDate"));
     const QDateTime begin = g.toDateTime(QStringLiteral("SBeginDate"));
     const QDateTime end = g.toDateTime(QStringLiteral("SEndDate"));
-    const bool inWindow = datesSet && begin <= now && now <= end;
+    const bool inWindow = datesSet && services::PromotionWindowOpen(begin, end, now);
     const double salesQty = g.toDouble(QStringLiteral("SalesQty"));
     const double left = salesQty - g.toDouble(QStringLiteral("FinishSaleQty"));
     double price = 0;
@@ -128,7 +128,7 @@ double GetSalePrice(const QString &goodsNo, const Dataset &dtsMain, const Datase
         // A special out of force is switched off by the first line that meets it; one whose
         // window has not opened yet is left for its time.
         const bool notYet = datesSet && now < begin;
-        if (salesType == 1 && !notYet && (!datesSet || end < now)) {
+        if (salesType == 1 && !notYet && !inWindow) {
             c.exec(QStringLiteral("UPDATE JBGoods SET SalesType=0, SBeginDate=NULL, SEndDate=NULL WHERE GoodsNo=?"), Params{goodsNo});
         } else if (salesType == 2) {
             c.exec(QStringLiteral("UPDATE JBGoods SET SalesType=0, SalesQty=0, FinishSaleQty=0 WHERE GoodsNo=?"), Params{goodsNo});

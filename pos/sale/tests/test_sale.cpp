@@ -4,6 +4,7 @@
 #include "saletest.h"
 
 #include "tavro/pos/tillconfig.h"
+#include "tavro/services/retail.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,22 @@ TEST_P(SaleEngineTest, TimedSpecialHoldsInsideItsWindowAndIsSwitchedOffAfterIt)
         EXPECT_EQ(g.toInt(QStringLiteral("SalesType")), c.salesTypeAfter) << c.goods;
         EXPECT_EQ(!g.isNull(QStringLiteral("SEndDate")), c.datesAfter) << c.goods;
     }
+}
+
+// A timed promotion approved today for today alone: approval writes its end date, and the till
+// sells at the promotion price through that whole day and leaves the goods' special in place.
+TEST_P(SaleEngineTest, ATimedSchemeSellsAtItsPriceOnItsLastDay)
+{
+    addGoods(QStringLiteral("LAST"), 100);
+    addPromotion(QStringLiteral("CX1"), 6, 0, 0, 0, {QStringLiteral("LAST")}, QStringLiteral("S99"));  // the goods carry it
+    server().exec(QStringLiteral("UPDATE QTCXOrderDetail SET SalesPrice=60, SalesQty=0 WHERE OrderNo='CX1'"));
+    services::WritePromotionToGoods(server(), QStringLiteral("CX1"), true);
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("LAST")));
+    EXPECT_DOUBLE_EQ(line(0, "Price").toDouble(), 60);
+    EXPECT_EQ(line(0, "PriceFlag").toInt(), 1);
+    const Dataset g = server().query(QStringLiteral("SELECT SalesType, SEndDate FROM JBGoods WHERE GoodsNo='LAST'"));
+    EXPECT_EQ(g.toInt(QStringLiteral("SalesType")), 1);
+    EXPECT_FALSE(g.isNull(QStringLiteral("SEndDate")));
 }
 
 TEST_P(SaleEngineTest, QuantitySpecialsCountWhatIsLeftAgainstThePiecesOnTheSale)

@@ -88,13 +88,29 @@ void WritePromotionToGoods(Connection &conn, const QString &orderNo, bool approv
               p);
 }
 
-void RecostSales(Connection &conn)
+bool PromotionWindowOpen(const QDateTime &begin, const QDateTime &end, const QDateTime &now)
 {
-    for (const char *table : {"QTSaleOrderDetail", "CKXSCheckDetail"})
+    if (!begin.isValid() || !end.isValid() || now < begin)
+        return false;
+    if (end.time() == QTime(0, 0))
+        return now.date() <= end.date();
+    return now <= end;
+}
+
+void RecostSales(Connection &conn, const std::function<void(int)> &advance)
+{
+    const auto done = [&](int share) {
+        if (advance)
+            advance(share);
+    };
+    for (const auto &[table, share] : {std::pair{"QTSaleOrderDetail", 20}, std::pair{"CKXSCheckDetail", 30}}) {
         conn.exec(QStringLiteral("UPDATE %1 SET CKPrice=(SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=%1.GoodsNo), "
                                  "CKAmount=COALESCE((SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=%1.GoodsNo),0)*Quantity")
                       .arg(QLatin1String(table)));
+        done(share);
+    }
     conn.exec(QStringLiteral("UPDATE CKXSCheck SET CKAmount=(SELECT SUM(COALESCE(d.CKAmount,0)) FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo)"));
+    done(20);
 }
 
 } // namespace tavro::services

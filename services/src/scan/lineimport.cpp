@@ -1,4 +1,5 @@
 #include "tavro/services/lineimport.h"
+#include "tavro/services/figures.h"
 
 #include "tavro/database/goodsdb.h"
 #include "tavro/platform/usererror.h"
@@ -24,11 +25,7 @@ double priceOf(const QString &text, int row, const QString &heading)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e12)
-        throw UserError(QStringLiteral("第%1行%2“%3”不是有效的数字！").arg(row).arg(heading, t));
-    return v;
+    return ParseFigure(t, heading, QStringLiteral("第%1行").arg(row));
 }
 
 struct Headings {

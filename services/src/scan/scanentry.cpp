@@ -1,4 +1,5 @@
 #include "tavro/services/scanentry.h"
+#include "tavro/services/figures.h"
 
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/usererror.h"
@@ -60,7 +61,7 @@ double ParseLineQuantity(const QString &text, int line)
         return 0;
     bool ok = false;
     const double q = t.toDouble(&ok);
-    if (ok && std::isfinite(q) && std::fabs(q) <= kMaxLineQuantity)
+    if (ok && IsValidFigure(q))
         return q;
     const QString where = line > 0 ? QStringLiteral("第%1行").arg(line) : QString();
     throw UserError(where + QStringLiteral("数量“%1”不是有效的数字！").arg(t));

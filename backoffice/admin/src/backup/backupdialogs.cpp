@@ -2,14 +2,19 @@
 
 #include "backup/backuppath.h"
 #include "common/adminforms.h"
+#include "schedule/backupschedule.h"
 
 #include "tavro/core/dbadmin.h"
+#include "tavro/core/recovery.h"
 #include "tavro/core/rootform.h"
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,14 +126,18 @@ public:
 
     void suibtackUpClick() override
     {
-        const QString path = CheckBackupPath(edtPath, u("请输入备份路径名！"));
+        QString path = CheckBackupPath(edtPath, u("请输入备份路径名！"));
         if (path.isEmpty())
             return;
+        // A folder takes a file named as the scheduled backups name theirs; the operator is told it.
+        const bool folder = QFileInfo(path).isDir();
+        if (folder)
+            path = ScheduledBackupFile(path, core::Login().CurrentDBName, QDateTime::currentDateTime());
         showProgress(20);
         const bool done = core::BackupDatabase(SharedConnection(), core::Login().CurrentDBName, path);
         showProgress(100);
         if (done)
-            ShowHintBox(u("备份数据完成！"));
+            ShowHintBox(folder ? u("备份数据完成！\r\n备份文件：") + QDir::toNativeSeparators(path) : u("备份数据完成！"));
         else
             ShowErrorBox(u("备份数据失败！"));
         pgbBackup->hide();
@@ -148,6 +157,12 @@ public:
 
     void suibtackUpClick() override
     {
+        // A restore replaces the whole set, rights and operators included: an operator granted
+        // the window is no administrator.
+        if (!LoggedInAdministrator()) {
+            ShowHintBox(u("只有系统管理员才拥有此功能！"));
+            return;
+        }
         if (ShowMessageBox(u("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？"), u("提示"), QMessageBox::Question,
                            QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
@@ -155,6 +170,11 @@ public:
         const QString path = CheckBackupPath(edtPath, u("请输入要恢复数据的路径名！"));
         if (path.isEmpty())
             return;
+        if (QFileInfo(path).isDir()) {
+            ShowHintBox(u("请输入要恢复的备份文件名，而不是文件夹！"));
+            edtPath->setFocus();
+            return;
+        }
         Connection &conn = SharedConnection();
         const QString database = core::Login().CurrentDBName;
         showProgress(20);
@@ -178,9 +198,10 @@ public:
             pgbBackup->hide();
             core::UseDatabase(conn, database);
         }
-        // Every connection to the set was cut: the operator logs in again.
+        // Every connection to the set was cut: the operator logs in again. The program ends as it
+        // said, without asking again whether to end (quit() would close the main window, which asks).
         if (restored)
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            core::RequestApplicationQuit(0);
     }
 };
 

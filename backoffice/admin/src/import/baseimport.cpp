@@ -7,6 +7,7 @@
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/platform/xlsreader.h"
+#include "tavro/services/figures.h"
 #include "tavro/services/numbering.h"
 
 #include <QFileInfo>
@@ -282,6 +283,11 @@ ImportReport ImportBaseRows(Connection &conn, const ImportTarget &target, const 
                 for (int i = 0; i < columns.size(); ++i) {
                     const QString text = cellText(row.value(sources.at(i)));
                     const bool number = real.value(columns.at(i).toLower()).number;
+                    if (number) {
+                        const QString fault = services::FigureFault(source.columns.value(sources.at(i)), text);
+                        if (!fault.isEmpty())
+                            throw DbError(fault);
+                    }
                     values << (text.isEmpty() ? (number ? QVariant(0) : QVariant()) : QVariant(text));
                 }
                 for (const Translation &tr : used) {

@@ -82,6 +82,13 @@ public:
 protected:
     bool CheckInputs() override
     {
+        // Whoever may keep operators could otherwise give an administrator a password of his
+        // own, or stop him: only an administrator changes an administrator.
+        if (intEdit != 1 && !dtsBaseInfo.isEmpty() && !LoggedInAdministrator()
+            && core::IsAdminByNo(dtsBaseInfo.text(QStringLiteral("UserNo")))) {
+            ShowHintBox(u("对不起，只有系统管理员才能修改系统管理员！"));
+            return false;
+        }
         if (suidbCode->text().trimmed().isEmpty()) {
             ShowHintBox(u("操作员编号不能为空"));
             suidbCode->setFocus();

@@ -1,6 +1,7 @@
 #include "rebuild/periodreset.h"
 
 #include "tavro/core/dmfm.h"
+#include "tavro/database/stock.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/sqltext.h"
 
@@ -228,6 +229,8 @@ void RebuildStockFromOpening(Connection &conn)
                              "/SUM(COALESCE(a.Quantity,0)) AS C FROM CKInitStoreDetail a JOIN CKInitStore b ON a.OrderNo=b.OrderNo "
                              "WHERE COALESCE(b.CheckFlag,0)=1 GROUP BY a.GoodsNo HAVING SUM(COALESCE(a.Quantity,0))>0) x "
                              "WHERE JBGoods.GoodsNo=x.GoodsNo"));
+    // The stock rows take that cost, and their value follows.
+    db::restateStockValue(conn);
 }
 
 void RebuildAccount(Connection &conn, const RebuildOptions &options, const db::Progress &progress)

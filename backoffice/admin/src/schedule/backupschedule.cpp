@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <cstdio>
 
 namespace tavro::admin {
@@ -22,6 +24,12 @@ namespace {
 QString &schedulerProgram()
 {
     static QString program = QStringLiteral("crontab");
+    return program;
+}
+
+QString &systemdProgram()
+{
+    static QString program = QStringLiteral("systemctl");
     return program;
 }
 
@@ -38,12 +46,13 @@ QString marker(const QString &dbName)
     return QStringLiteral("# tavro-backup ") + dbName;
 }
 
-QString runScheduler(const QStringList &args, const QByteArray &input, bool *missingTable = nullptr)
+QString runScheduler(const QStringList &args, const QByteArray &input, bool *missingTable = nullptr,
+                     const QString &program = schedulerProgram())
 {
     QProcess p;
-    p.start(schedulerProgram(), args);
+    p.start(program, args);
     if (!p.waitForStarted(10000))
-        throw DbError(QStringLiteral("无法运行系统计划任务程序%1！").arg(schedulerProgram()));
+        throw DbError(QStringLiteral("无法运行系统计划任务程序%1！").arg(program));
     if (!input.isNull())
         p.write(input);
     p.closeWriteChannel();
@@ -62,6 +71,70 @@ QString runScheduler(const QStringList &args, const QByteArray &input, bool *mis
         throw DbError(QStringLiteral("设置系统计划任务失败！原因：") + err);
     }
     return out;
+}
+
+// A value as one word of a systemd unit's command line: quoted, with its escapes, specifiers
+// and variables taken literally.
+QString unitQuoted(const QString &value)
+{
+    QString v;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            v += QLatin1Char('\\');
+        if (c == QLatin1Char('\n')) {
+            v += QStringLiteral("\\n");
+            continue;
+        }
+        v += c;
+        if (c == QLatin1Char('%') || c == QLatin1Char('$'))
+            v += c;
+    }
+    return QLatin1Char('"') + v + QLatin1Char('"');
+}
+
+QString unitName(const QString &dbName)
+{
+    return QStringLiteral("tavro-backup-") + dbName;
+}
+
+QString unitFolder()
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    return (config.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : config) + QStringLiteral("/systemd/user");
+}
+
+void writeUnit(const QString &path, const QString &text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.toUtf8()) < 0 || !f.flush())
+        throw DbError(QStringLiteral("设置系统计划任务失败！原因：") + f.errorString());
+}
+
+// Without crontab the entry is a timer of the user's systemd.
+void InstallSystemdTimer(const BackupSchedule &schedule, const QString &dbName)
+{
+    sql::requireDatabaseName(dbName);
+    const QString name = unitName(dbName), folder = unitFolder();
+    const auto systemctl = [](const QStringList &args) { runScheduler(QStringList{QStringLiteral("--user")} + args, QByteArray(), nullptr, systemdProgram()); };
+    const QString timer = folder + QLatin1Char('/') + name + QStringLiteral(".timer");
+    const QString service = folder + QLatin1Char('/') + name + QStringLiteral(".service");
+    if (schedule.used != 1) {
+        if (QFile::exists(timer)) {
+            systemctl({QStringLiteral("disable"), QStringLiteral("--now"), name + QStringLiteral(".timer")});
+            QFile::remove(timer);
+            QFile::remove(service);
+            systemctl({QStringLiteral("daemon-reload")});
+        }
+        return;
+    }
+    const SystemdUnits units =
+        SystemdTimerUnits(schedule, dbName, QCoreApplication::applicationFilePath(), qEnvironmentVariable("TAVRO_HOME"));
+    if (!QDir().mkpath(folder))
+        throw DbError(QStringLiteral("设置系统计划任务失败！原因：无法创建目录") + folder);
+    writeUnit(service, units.service);
+    writeUnit(timer, units.timer);
+    systemctl({QStringLiteral("daemon-reload")});
+    systemctl({QStringLiteral("enable"), QStringLiteral("--now"), name + QStringLiteral(".timer")});
 }
 
 } // namespace
@@ -93,28 +166,63 @@ void SaveBackupSchedule(Connection &conn, const BackupSchedule &s)
     t.commit();
 }
 
+namespace {
+
+// The weekdays of a weekly schedule (empty for a daily one), as cron's numbers (Sunday 0) or
+// systemd's names.
+QStringList weekdays(const BackupSchedule &s, bool names)
+{
+    static const char *const dayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    QStringList list;
+    if (s.backType != 8)
+        return list;
+    for (int day = 0; day < 7; ++day)
+        if (s.backNum & (1 << day))
+            list << (names ? QString::fromLatin1(dayNames[day]) : QString::number(day));
+    if (list.isEmpty())
+        throw DbError(QStringLiteral("请选择每周备份的日期！"));
+    return list;
+}
+
+} // namespace
+
 QString CrontabLine(const BackupSchedule &s, const QString &dbName, const QString &program, const QString &home)
 {
     sql::requireDatabaseName(dbName);
-    QString days = QStringLiteral("*");
-    if (s.backType == 8) {
-        QStringList list;
-        for (int day = 0; day < 7; ++day)
-            if (s.backNum & (1 << day))
-                list << QString::number(day);   // cron counts Sunday as 0
-        if (list.isEmpty())
-            throw DbError(QStringLiteral("请选择每周备份的日期！"));
-        days = list.join(QLatin1Char(','));
-    }
+    const QStringList list = weekdays(s, false);
+    const QString days = list.isEmpty() ? QStringLiteral("*") : list.join(QLatin1Char(','));
     QString command;
     if (!home.isEmpty())
         command = QStringLiteral("TAVRO_HOME=") + shellQuoted(home) + QLatin1Char(' ');
     command += shellQuoted(program) + QStringLiteral(" --backup ") + shellQuoted(dbName) + QLatin1Char(' ') + shellQuoted(s.pathFile);
+    // cron ends the command at an unescaped "%", quoted or not.
+    command.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     return QStringLiteral("%1 %2 * * %3 %4 %5").arg(s.backTime.minute()).arg(s.backTime.hour()).arg(days, command, marker(dbName));
+}
+
+SystemdUnits SystemdTimerUnits(const BackupSchedule &s, const QString &dbName, const QString &program, const QString &home)
+{
+    sql::requireDatabaseName(dbName);
+    const QStringList days = weekdays(s, true);
+    const QString description = QStringLiteral("Description=Tavro scheduled backup of ") + dbName + QLatin1Char('\n');
+    SystemdUnits u;
+    u.service = QStringLiteral("[Unit]\n") + description + QStringLiteral("\n[Service]\nType=oneshot\n");
+    if (!home.isEmpty())
+        u.service += QStringLiteral("Environment=") + unitQuoted(QStringLiteral("TAVRO_HOME=") + home) + QLatin1Char('\n');
+    u.service += QStringLiteral("ExecStart=") + unitQuoted(program) + QStringLiteral(" --backup ") + unitQuoted(dbName) + QLatin1Char(' ')
+                 + unitQuoted(s.pathFile) + QLatin1Char('\n');
+    u.timer = QStringLiteral("[Unit]\n") + description + QStringLiteral("\n[Timer]\nOnCalendar=%1*-*-* %2\n\n[Install]\nWantedBy=timers.target\n")
+                                                       .arg(days.isEmpty() ? QString() : days.join(QLatin1Char(',')) + QLatin1Char(' '),
+                                                            s.backTime.toString(QStringLiteral("HH:mm:00")));
+    return u;
 }
 
 void InstallBackupSchedule(const BackupSchedule &schedule, const QString &dbName)
 {
+    if (QStandardPaths::findExecutable(schedulerProgram()).isEmpty()) {
+        InstallSystemdTimer(schedule, dbName);
+        return;
+    }
     const QString line = schedule.used == 1
                              ? CrontabLine(schedule, dbName, QCoreApplication::applicationFilePath(), qEnvironmentVariable("TAVRO_HOME"))
                              : QString();
@@ -134,6 +242,11 @@ void InstallBackupSchedule(const BackupSchedule &schedule, const QString &dbName
 void setSchedulerCommand(const QString &program)
 {
     schedulerProgram() = program.isEmpty() ? QStringLiteral("crontab") : program;
+}
+
+void setSystemdCommand(const QString &program)
+{
+    systemdProgram() = program.isEmpty() ? QStringLiteral("systemctl") : program;
 }
 
 QString ScheduledBackupFile(const QString &folder, const QString &dbName, const QDateTime &when)

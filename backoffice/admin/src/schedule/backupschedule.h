@@ -29,13 +29,25 @@ void SaveBackupSchedule(Connection &conn, const BackupSchedule &schedule);
 // name that is no database name or an empty weekday mask.
 QString CrontabLine(const BackupSchedule &schedule, const QString &dbName, const QString &program, const QString &home);
 
+// Where the machine has no crontab, the entry is a systemd user timer: a oneshot service running
+// the same command (every value quoted for systemd, "%" and "$" literal) and a timer calling it at
+// the time, on the weekdays of a weekly schedule.
+struct SystemdUnits {
+    QString service, timer;
+};
+SystemdUnits SystemdTimerUnits(const BackupSchedule &schedule, const QString &dbName, const QString &program, const QString &home);
+
 // Puts the set's entry into the user's scheduler table (replacing an earlier one), or takes it
-// out when the schedule is stopped; other entries stay as they are. Throws DbError with the
+// out when the schedule is stopped; other entries stay as they are. Without crontab on the
+// machine the entry is the set's systemd user timer (tavro-backup-<set>), written, enabled and
+// started, or stopped and removed. Throws DbError with the
 // scheduler's message when it cannot be read or written.
 void InstallBackupSchedule(const BackupSchedule &schedule, const QString &dbName);
 
 // The scheduler program ("crontab" on the search path by default); tests put a stand-in there.
 void setSchedulerCommand(const QString &program);
+// The systemd control program ("systemctl" by default); tests put a stand-in there.
+void setSystemdCommand(const QString &program);
 
 // The name the unattended backup gives its file.
 QString ScheduledBackupFile(const QString &folder, const QString &dbName, const QDateTime &when);

@@ -12,6 +12,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/platform/sqldriver.h"
+#include "tavro/services/figures.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dbcontrols.h"
@@ -396,6 +397,11 @@ void TfrmRootSet::FormShow()
         return;
     }
     RunGuarded([this] { IniForm(); });
+    // The editor is shown again for each new row: typing starts in its first input, not where
+    // the previous row was left.
+    if (intEdit == 1)
+        if (QWidget *first = FirstInput())
+            first->setFocus();
 }
 
 // The row is read through the list's SELECT as a derived table, so a text that ends with ORDER BY
@@ -465,6 +471,11 @@ void TfrmRootSet::IniSaveBase()
     WriteModuleLog(Login().CurrentUserName, (intEdit == 1 ? QStringLiteral("新增完毕") : QStringLiteral("修改完毕")) + caption);
 }
 
+QString TfrmRootSet::SaveSucceededText() const
+{
+    return QStringLiteral("保存成功");
+}
+
 QString TfrmRootSet::SaveFailedText() const
 {
     return QStringLiteral("保存失败，已存在相同编号");
@@ -515,9 +526,14 @@ bool isNumberType(const QString &type)
 
 } // namespace
 
-// What the inputs hold must fit the table's columns on either engine: a finite number where the
-// column holds numbers, no more characters than a text column holds. The first input that does
-// not fit is named and focused, and nothing is saved.
+QString FigureRangeMessage()
+{
+    return QStringLiteral("%1不能超过") + QString::number(services::kMaxFigure, 'f', 0) + QStringLiteral("！");
+}
+
+// What the inputs hold must fit the table's columns on either engine: a finite number within the
+// books' range where the column holds numbers, no more characters than a text column holds. The
+// first input that does not fit is named and focused, and nothing is saved.
 bool TfrmRootSet::CheckStorable()
 {
     if (dtsBaseInfo.isEmpty() || strTableName.isEmpty())
@@ -549,6 +565,8 @@ bool TfrmRootSet::CheckStorable()
             }
             if (!ok || !std::isfinite(number))
                 message = QStringLiteral("%1必须是数字！");
+            else if (!services::IsValidFigure(number))
+                message = FigureRangeMessage();
         } else if (const int size = sizes.value(column); size > 0 && value.toString().size() > size) {
             message = QStringLiteral("%1不能超过") + QString::number(size) + QStringLiteral("个字符！");
         }
@@ -594,7 +612,7 @@ void TfrmRootSet::suibtSaveClick()
             dtsBaseInfo.edit();
         return;
     }
-    ShowHintBox(QStringLiteral("保存成功"));
+    ShowHintBox(SaveSucceededText());
     if (!suichkContinue->isHidden() && suichkContinue->isChecked()) {
         AddData();
         if (QWidget *first = FirstInput())

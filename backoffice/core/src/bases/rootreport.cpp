@@ -21,6 +21,7 @@
 #include "tavro/widgets/messages.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QStackedWidget>
 #include <QEvent>
@@ -847,7 +848,7 @@ void TfrmRootReport::ApplyDateRange(bool simpleMode, const QString &explain, con
 
 void TfrmRootReport::bExcelExecute()
 {
-    const QString fileName = AskXlsFileName(this);
+    const QString fileName = AskXlsFileName(this, QStringLiteral("导出文件"), windowTitle());
     if (fileName.isEmpty())
         return;
     // Masked columns go out as the mask, footers included.
@@ -860,7 +861,11 @@ void TfrmRootReport::bExcelExecute()
             for (QVariant &f : c.footers)
                 f = PriceMaskedFormat;
     }
-    ExportGridToXls(view, fileName);
+    // The operator is told where the file went, or that it could not be written.
+    if (ExportGridToXls(view, fileName))
+        ShowExportedFile(fileName);
+    else if (!masked.isEmpty())
+        ShowErrorBox(QStringLiteral("导出失败，无法写入文件：") + QDir::toNativeSeparators(fileName));
 }
 
 bool TfrmRootReport::CanPrint()

@@ -18,16 +18,27 @@ namespace tavro::core {
 
 namespace {
 
+void printOnSystemPrinter(const report::RenderedReport &r)
+{
+    if (QPrinterInfo::defaultPrinter().isNull())
+        throw report::ReportError(QStringLiteral("没有可用的打印机"));
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    printer.setCopyCount(1);
+    r.print(printer);
+}
+
 DirectPrinter &currentDirectPrinter()
 {
-    static DirectPrinter printer = [](const report::RenderedReport &r) {
-        if (QPrinterInfo::defaultPrinter().isNull())
-            throw report::ReportError(QStringLiteral("没有可用的打印机"));
-        QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-        printer.setCopyCount(1);
-        r.print(printer);
-    };
+    static DirectPrinter printer = &printOnSystemPrinter;
     return printer;
+}
+
+// A printer to print on: the system's default one, or the stand-in put in its place.
+bool DirectPrinterAvailable()
+{
+    const auto *fn = currentDirectPrinter().target<void (*)(const report::RenderedReport &)>();
+    const bool system = fn && *fn == &printOnSystemPrinter;
+    return !system || !QPrinterInfo::defaultPrinter().isNull();
 }
 
 OpenFileDialog &currentOpenDialog()
@@ -67,7 +78,8 @@ void RunPrintTemplate(const PrintTemplate &t, const std::vector<report::DataSour
         if (!t.reportName.isEmpty())
             tmpl.name = t.reportName;
         report::RenderedReport rendered = report::render(tmpl, sources, t.variables);
-        if (t.preview) {
+        // Without a printer the preview is offered instead, which saves a PDF.
+        if (t.preview || !DirectPrinterAvailable()) {
             report::ReportPreview preview(std::move(rendered), parent);
             ShowModalForm(&preview);
         } else {

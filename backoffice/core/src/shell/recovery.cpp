@@ -119,13 +119,13 @@ ApplicationQuitter setApplicationQuitter(ApplicationQuitter q)
     return std::exchange(quitter(), std::move(q));
 }
 
-void RequestApplicationQuit()
+void RequestApplicationQuit(int exitCode)
 {
     g_quitRequested = true;
     if (quitter())
         quitter()();
     else
-        QCoreApplication::exit(1);
+        QCoreApplication::exit(exitCode);
 }
 
 bool ApplicationQuitRequested()

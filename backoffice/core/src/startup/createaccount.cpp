@@ -170,6 +170,8 @@ QWidget *TfrmCreateAccount::buildCreatePage()
     suichkDemo = named<QRadioButton>(page, "suichkDemo", QStringLiteral("演示数据"));
     suichkEmpty->setChecked(true);
     suichkVista = named<QCheckBox>(page, "suichkVista", QStringLiteral("Vista 操作系统"));
+    // Attaching a server's data files means nothing to an operator here: the box is not offered.
+    suichkVista->setVisible(false);
     suibtNext = button(page, "suibtNext", QStringLiteral("下一步"), this, &TfrmCreateAccount::suibtNextClick);
     suibtCCancel = button(page, "suibtCCancel", QStringLiteral("取消"), this, &TfrmCreateAccount::suibtCCancelClick);
 
@@ -386,6 +388,8 @@ bool TfrmCreateAccount::CheckAccount(const QString &accountName, const QString &
     };
     if (accountName.isEmpty())
         return refuse(suiedtAccountName, QStringLiteral("帐套名能为空"));
+    if (accountName.size() > db::kMaxAccountNameLength)
+        return refuse(suiedtAccountName, QStringLiteral("帐套名称不能超过%1个字符！").arg(db::kMaxAccountNameLength));
     if (dbName.isEmpty())
         return refuse(suiedtDBName, QStringLiteral("数据名能为空"));
     if (dbName.startsWith(QLatin1String("Demo")))

@@ -230,7 +230,8 @@ QString UpgradePackagePath()
 
 QString DemoBackupPath()
 {
-    return dataDir() + QLatin1Char('/') + DemoBackupFileName;
+    const QString demo = dataDir() + QLatin1Char('/') + DemoBackupFileName;
+    return QFileInfo(demo).isFile() ? demo : dataDir() + QLatin1Char('/') + TemplateBackupFileName;
 }
 
 QString DemoDatabaseName()
@@ -267,7 +268,16 @@ int UpdateOldAccount(const CreateAccountFn &createAccount)
     ProgressWindow progress;
     db::UpgradePackage package(file);
     const double current = accountVersion(conn);
-    const QList<db::UpgradeScript> scripts = package.scriptsAfter(current, conn.driver().engineName());
+    const QString engine = conn.driver().engineName();
+    // A number this set recorded from an earlier build's empty placeholder is run when the
+    // package has a migration of it now.
+    QList<db::UpgradeScript> scripts;
+    for (int held : db::placeholderVersions(conn)) {
+        const QList<db::UpgradeScript> from = package.scriptsAfter(held - 1, engine);
+        if (!from.isEmpty() && from.first().version == held && !from.first().name.endsWith(QLatin1String("_reserved.sql")))
+            scripts.append(from.first());
+    }
+    scripts += package.scriptsAfter(current, engine);
     if (scripts.isEmpty())
         return UpgradeNotDone;
     const QString question = QStringLiteral("系统检测到新版本，将升级到新版本。") + kLineBreak + QStringLiteral(" 强烈建议您升级前先备份该帐套数据！")

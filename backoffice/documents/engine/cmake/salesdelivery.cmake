@@ -1,6 +1,6 @@
 # The warehouse sales delivery and return-in: stock, receivable and the settlement with money.
 tavro_add_feature(tavro_documents
-  SOURCES src/kinds/kindsupport.h src/kinds/kindsupport.cpp src/kinds/salesdelivery.cpp
+  SOURCES src/kinds/kindsupport.h src/kinds/kindsupport.cpp src/kinds/warehousesource.h src/kinds/salesdelivery.cpp
   TESTS tests/test_salesdelivery.cpp)
 # The sales expense: the client's receivable by expense type, or a receipt of its own with "结款".
 tavro_add_feature(tavro_documents

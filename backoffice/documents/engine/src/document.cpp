@@ -3,6 +3,7 @@
 #include "kinds/batchinsert.h"
 #include "kinds/kindsupport.h"
 #include "tavro/documents/postings.h"
+#include "tavro/services/figures.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
@@ -239,6 +240,8 @@ void Document::save()
         }
     }
     normaliseNumbers();
+    if (m_kind->prepareSave)
+        m_kind->prepareSave(*this);
     if (!m_header.isEmpty()) {
         for (const auto &[headerCol, lineCol] : m_kind->headerSums) {
             if (!m_header.hasField(headerCol) || !m_lines.hasField(lineCol))
@@ -272,6 +275,9 @@ void Document::save()
 
     Connection &c = db();
     Transaction t(c);
+    // The kind's refusals reach the user as they are; the transaction rolls back with them.
+    if (m_kind->beforeSave)
+        m_kind->beforeSave(*this);
     try {
         if (m_state == EditState::Edit) {
             // A workstation may have approved the document since it was opened for editing: the
@@ -469,8 +475,11 @@ Invalid Document::checkValues() const
                     continue;
                 const QVariant v = ds.value(r, f);
                 const QString caption = captionOf(parts[i], c.name);
-                if (c.number && !isNumberValue(v))
-                    return {where + QStringLiteral("“%1”的值“%2”不是有效的数字！").arg(caption, v.toString().left(40)), c.name, parts[i], r};
+                if (c.number) {
+                    const QString fault = services::FigureFault(caption, v, where);
+                    if (!fault.isEmpty())
+                        return {fault, c.name, parts[i], r};
+                }
                 if (c.maxLength > 0 && !c.number && v.typeId() == QMetaType::QString && v.toString().size() > c.maxLength)
                     return {where + QStringLiteral("“%1”超过了%2个字符！").arg(caption).arg(c.maxLength), c.name, parts[i], r};
             }
@@ -730,6 +739,8 @@ QString Document::redReverse()
             refuse(QStringLiteral("该单已冲红，不能再次冲红。"));
         if (headerFlag(QStringLiteral("CheckFlag")) != 1)
             refuse(QStringLiteral("该单未审核，不能冲红。"));
+        if (m_kind->beforeRed)
+            m_kind->beforeRed(*this);
         try {
             if (m_kind->redReverse)
                 red = m_kind->redReverse(*this);

@@ -184,8 +184,17 @@ LineCalcResult LineAmountChange(LineFields &l, const QString &f, const LineCalcC
             setIfPresent(l, kTaxAmount, t * b);
         }
         unitPriceFromPrice(l);
+    } else if (is(f, kOrigPrice)) {
+        // A new list price keeps the line's discount: the net price and the amounts follow, so
+        // the line never holds a price its list price and discount do not give.
+        if (l.has(kDiscount) && l.num(kDiscount) != 0) {
+            l.set(kPrice, l.num(kOrigPrice) * l.num(kDiscount) / 100);
+            amountsFromPrice(l);
+            unitPriceFromPrice(l);
+        }
     }
-    // OrigPrice: no recomputation, only the price check below.
+    if (ctx.priceAmount && l.has(kAmount) && !is(f, kAmount))
+        l.set(kAmount, l.num(kQuantity) * l.num(kPrice));
     if (ctx.maxBuyPriceHint && ctx.maxBuyPrice) {
         const double m = ctx.maxBuyPrice(goodsNo(l));
         if (m != 0 && l.num(kPrice) > m) {

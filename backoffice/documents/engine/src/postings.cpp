@@ -90,8 +90,10 @@ void insertWarehouseLines(const Session &s, const QString &target, const QString
     // The header's totals are those of the lines generated, whatever the source header held.
     const QString header = target.left(target.size() - 6);
     c.exec(QStringLiteral("UPDATE %1 SET CKAmount=(SELECT COALESCE(SUM(COALESCE(CKAmount,0)),0) FROM %2 WHERE OrderNo=:new), "
-                          "Amount=(SELECT COALESCE(SUM(COALESCE(Amount,0)),0) FROM %2 WHERE OrderNo=:new) WHERE OrderNo=:new")
-               .arg(header, target),
+                          "Amount=(SELECT COALESCE(SUM(COALESCE(Amount,0)),0) FROM %2 WHERE OrderNo=:new), "
+                          "%3=(SELECT COALESCE(SUM(COALESCE(%3,0)),0) FROM %2 WHERE OrderNo=:new), "
+                          "TaxAmount=(SELECT COALESCE(SUM(COALESCE(TaxAmount,0)),0) FROM %2 WHERE OrderNo=:new) WHERE OrderNo=:new")
+               .arg(header, target, goodsAmount),
            NamedParams{{QStringLiteral("new"), newNo}});
 }
 

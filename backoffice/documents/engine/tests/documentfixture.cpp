@@ -1,4 +1,5 @@
 #include "documentfixture.h"
+#include "tavro/test/booksbalance.h"
 
 #include "tavro/database/accountdb.h"
 
@@ -43,6 +44,13 @@ void addMasterData(Connection &c)
 }
 
 } // namespace
+
+void DocumentTest::TearDown()
+{
+    if (conn && !IsSkipped() && m_booksUnchecked.isEmpty())
+        EXPECT_BOOKS_BALANCE(*conn);
+    EngineTest::TearDown();
+}
 
 void DocumentTest::SetUp()
 {

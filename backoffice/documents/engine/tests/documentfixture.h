@@ -38,6 +38,10 @@ QList<const documents::DocumentKind *> tradeKinds();
 class DocumentTest : public tavro::test::EngineTest {
 protected:
     void SetUp() override;
+    // Every case ends with the books-balance check, but a case that wrote rows of its own which
+    // no posting made (or that meets a fault not yet mended) says why it is left out.
+    void TearDown() override;
+    void booksNeedNotBalance(const char *why) { m_booksUnchecked = QString::fromUtf8(why); }
 
     documents::Session session(Connection &c);
     documents::Session session() { return session(*conn); }
@@ -99,6 +103,9 @@ protected:
     QString raceOnDocument(const documents::DocumentKind &kind, const QString &no, const std::function<void(documents::Document &)> &action);
 
     QStringList log;
+
+private:
+    QString m_booksUnchecked;
 };
 
 } // namespace tavro::doctest

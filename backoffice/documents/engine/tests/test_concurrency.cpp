@@ -125,6 +125,7 @@ protected:
 // the second gets the refusal of the state the first left.
 TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
 {
+    booksNeedNotBalance("the payment lines this case fills collate no document");
     stockUp();
     for (const DocumentKind *kind : tradeKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());
@@ -166,6 +167,7 @@ TEST_P(SameDocumentTest, ActionsTakeEffectOnce)
 // is refused and the approved document and what its approval generated stay.
 TEST_P(SameDocumentTest, SaveNeverReplacesAConcurrentApproval)
 {
+    booksNeedNotBalance("the payment lines this case fills collate no document");
     stockUp();
     for (const DocumentKind *kind : tradeKinds()) {
         SCOPED_TRACE(kind->moduleNo.toStdString());

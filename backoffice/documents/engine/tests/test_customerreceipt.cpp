@@ -84,6 +84,7 @@ protected:
 // approval; un-approval and red reversal bring every one of them back.
 TEST_P(CustomerReceiptTest, EveryPayTypeApprovesAndComesBack)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     struct Case {
         int type;
         double amount;
@@ -119,6 +120,7 @@ TEST_P(CustomerReceiptTest, EveryPayTypeApprovesAndComesBack)
 // delivery settled itself with cannot be un-approved on its own.
 TEST_P(CustomerReceiptTest, ChecksAndRefusals)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     Document r(session(), customerReceiptKind());
     r.newDocument();
     r.header().setValue(0, QStringLiteral("ClientNo"), QStringLiteral("CL1"));

@@ -25,6 +25,7 @@ protected:
 // every action writes its one log line.
 TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
 {
+    booksNeedNotBalance("the payment lines this case fills collate no document");
     for (const DocumentKind *kind : tradeKinds()) {
         for (int mode : {0, 1, 2, 3}) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " mode " + std::to_string(mode));
@@ -127,6 +128,10 @@ TEST_P(DocumentLifeTest, BadValuesAreRefusedNamingLineAndField)
         {Invalid::Part::Lines, "Price", QStringLiteral("abc"), "第2行“单价”的值“abc”不是有效的数字！"},
         {Invalid::Part::Lines, "Quantity", std::numeric_limits<double>::quiet_NaN(), "第2行“数量”的值“nan”不是有效的数字！"},
         {Invalid::Part::ColorSize, "Quantity", QStringLiteral("1e999"), "第1行“数量”的值“1e999”不是有效的数字！"},
+        // beyond the range of a shop's figures, as text or as a number
+        {Invalid::Part::Lines, "Price", 1e20, "第2行“单价”的值“1e+20”超出了范围，不能超过99999999！"},
+        {Invalid::Part::Lines, "Quantity", QStringLiteral("-100000000"), "第2行“数量”的值“-100000000”超出了范围，不能超过99999999！"},
+        {Invalid::Part::ColorSize, "Quantity", 1e9, "第1行“数量”的值“1000000000”超出了范围，不能超过99999999！"},
         {Invalid::Part::Lines, "GoodsNo", QStringLiteral("NOPE"), "第2行的商品“NOPE”不存在！"},
         {Invalid::Part::ColorSize, "ColorNo", QStringLiteral("CX"), "第1行的颜色“CX”不存在！"},
         {Invalid::Part::ColorSize, "SizeNo", QStringLiteral("ZX"), "第1行的尺码“ZX”不存在！"},

@@ -92,8 +92,15 @@ class PurchaseFaultTest : public FaultTest {};
 class SaleFaultTest : public FaultTest {};
 class OtherFaultTest : public FaultTest {};
 
-TEST_P(PurchaseFaultTest, EveryActionOfEveryKindLeavesNothingBehind) { failEveryActionOfKinds(DocumentKind::Side::Purchase); }
-TEST_P(SaleFaultTest, EveryActionOfEveryKindLeavesNothingBehind) { failEveryActionOfKinds(DocumentKind::Side::Sale); }
+TEST_P(PurchaseFaultTest, EveryActionOfEveryKindLeavesNothingBehind)
+{
+    booksNeedNotBalance("the payment lines this case fills collate no document");
+    failEveryActionOfKinds(DocumentKind::Side::Purchase);
+}
+TEST_P(SaleFaultTest, EveryActionOfEveryKindLeavesNothingBehind)
+{
+    failEveryActionOfKinds(DocumentKind::Side::Sale);
+}
 TEST_P(OtherFaultTest, EveryActionOfEveryKindLeavesNothingBehind) { failEveryActionOfKinds(DocumentKind::Side::None); }
 
 TAVRO_INSTANTIATE_ENGINES(PurchaseFaultTest);

@@ -64,6 +64,10 @@ TEST(LineCalc, AmountCases)
          true},
         {"max price without the hint", with(buyLine(1, 30, 0), {{"GoodsNo", "G1"}}), "Price", {{"Price", 30.0}}},
         {"cost amount", with(buyLine(4, 1, 0), {{"CKPrice", 2.5}, {"CKAmount", 0.0}}), "Quantity", {{"CKAmount", 10.0}}},
+        {"list price keeps the discount", with(buyLine(2, 40, 25, 50), {{"Discount", 80.0}, {"OrigPrice", 60.0}}), "OrigPrice",
+         {{"Price", 48.0}, {"Discount", 80.0}, {"BuyAmount", 96.0}, {"TaxAmount", 24.0}, {"Amount", 120.0}, {"UnitPrice", 48.0}}},
+        {"list price with discount 0", with(buyLine(2, 40, 0, 50), {{"Discount", 0.0}, {"OrigPrice", 60.0}}), "OrigPrice",
+         {{"Price", 40.0}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +92,31 @@ TEST(LineCalc, StocktakingUnitQuantitySetsTheCountedQuantity)
     LineAmountChange(line, QStringLiteral("UnitQuantity"), ctx);
     EXPECT_EQ(line.values["RealQuantity"], 2.0);
     EXPECT_EQ(line.values["Quantity"], 7.0);
+}
+
+// A transfer's line is valued at its price: Amount and CKAmount follow the quantity, whether it
+// is typed or comes from a unit quantity, and the price.
+TEST(LineCalc, TransferAmountFollowsQuantityAndPrice)
+{
+    struct Step {
+        const char *field;
+        QVariant value;
+        double amount, ckAmount;
+    };
+    MapLine line({{"Quantity", 0.0}, {"Price", 8.0}, {"Amount", 0.0}, {"CKPrice", 3.0}, {"CKAmount", 0.0}, {"UnitQuantity", 0.0},
+                  {"UnitRate", 12.0}, {"Unit", "打"}, {"MixUnit", ""}});
+    LineCalcContext ctx;
+    ctx.priceAmount = true;
+    for (const Step &s : {Step{"Quantity", 5.0, 40, 15}, Step{"UnitQuantity", 24.0, 16, 6}, Step{"Price", 10.0, 20, 6}}) {
+        line.values[QLatin1String(s.field)] = s.value;
+        LineAmountChange(line, QLatin1String(s.field), ctx);
+        EXPECT_EQ(line.values["Amount"], s.amount) << s.field;
+        EXPECT_EQ(line.values["CKAmount"], s.ckAmount) << s.field;
+    }
+    // other kinds' lines keep their amount to the goods amounts
+    MapLine other({{"Quantity", 5.0}, {"Price", 8.0}, {"Amount", 1.0}});
+    LineAmountChange(other, QStringLiteral("Quantity"));
+    EXPECT_EQ(other.values["Amount"], 1.0);
 }
 
 TEST(LineCalc, NonDiscountGoodsKeepTheListPrice)

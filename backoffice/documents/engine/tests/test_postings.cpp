@@ -2,6 +2,8 @@
 
 #include "tavro/platform/procedures.h"
 
+#include <functional>
+
 using namespace tavro;
 using namespace tavro::documents;
 using namespace tavro::doctest;
@@ -14,6 +16,7 @@ class PostingsTest : public DocumentTest {};
 // Balances move relatively, in both directions.
 TEST_P(PostingsTest, BalancesAndCollations)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const Session s = session();
     conn->exec(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, NeedRecive, AdvanceAmount, SDayMax, SAmountMax) "
                               "VALUES ('K1', '01', '客户', 1000, 300, 30, 5000)"));
@@ -56,6 +59,7 @@ TEST_P(PostingsTest, BalancesAndCollations)
 // Fulfilled and returned quantities of order lines.
 TEST_P(PostingsTest, FulfilmentAndReturns)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const Session s = session();
     const QString order = saveOrder(0, {{QStringLiteral("G1"), 10, 12, {{QStringLiteral("C1/Z1"), 4}, {QStringLiteral("C1/Z2"), 6}}},
                                         {QStringLiteral("G2"), 5, 30, {}}});
@@ -117,6 +121,7 @@ TEST_P(PostingsTest, FulfilmentAndReturns)
 // Stock postings: line posting with cost, the first refused line, the single-row procedures.
 TEST_P(PostingsTest, StockPostings)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const Session s = session();
     conn->execBatch(QStringLiteral(
         "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W1', 'SP1', 'S1');"
@@ -205,6 +210,68 @@ TEST_P(PostingsTest, StockPostings)
     postW3(1);
     EXPECT_EQ(stock(QStringLiteral("G1"), QStringLiteral("S2")), 0);
     EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1"), QStringLiteral("S2")), 0);
+}
+
+// The stock value follows the stock: every posting path keeps Amount = Quantity x CostPrice, a new
+// stock row starts at the goods' cost, and a receipt that moves the goods' cost restates every
+// store's row of that goods.
+TEST_P(PostingsTest, StockValueFollowsTheStock)
+{
+    const Session s = session();
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S2', '02', '门店');"
+        "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice, Amount) VALUES ('G1', 'S1', 30, 10, 300);"
+        "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W1', 'SP1', 'S1');"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W1', 1, 'G1', 10, 30);"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W1', 2, 'G2', 5, 68);"
+        "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W2', 'SP1', 'S1');"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W2', 1, 'G1', 4, 99);"
+        "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W3', 'SP1', 'S1');"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W3', 1, 'G2', 7, 78);"
+        "INSERT INTO CKLose (OrderNo, StoreNo) VALUES ('L1', 'S2');"
+        "INSERT INTO CKLoseDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('L1', 1, 'G1', 1)"));
+    const auto rows = [&] {
+        QStringList out;
+        const Dataset d = conn->query(QStringLiteral("SELECT StoreNo, GoodsNo, Quantity, CostPrice, Amount FROM CKCurrStore ORDER BY StoreNo, GoodsNo"));
+        for (int r = 0; r < d.rowCount(); ++r)
+            out << QStringLiteral("%1 %2 %3x%4=%5")
+                       .arg(d.value(r, 0).toString(), d.value(r, 1).toString())
+                       .arg(d.value(r, 2).toDouble())
+                       .arg(d.value(r, 3).toDouble())
+                       .arg(d.value(r, 4).toDouble());
+        return out.join(QStringLiteral(" | "));
+    };
+    const auto post = [&](const char *no, int inOut, bool cost) {
+        PostDetailStock(s, QStringLiteral("frmCKJHCheck"), QStringLiteral("CKJHCheck"), QStringLiteral("CKJHCheckDetail"),
+                        QStringLiteral("CKJHCheckDetailCS"), QString::fromLatin1(no), inOut, cost);
+    };
+    struct Step {
+        std::function<void()> run;
+        const char *rows;
+    };
+    const Step steps[] = {
+        // 30 at 10 and 10 at 30 average 15; G2 enters empty stock at its price
+        {[&] { post("W1", 0, true); }, "S1 G1 40x15=600 | S1 G2 5x68=340"},
+        {[&] { post("W2", 1, false); }, "S1 G1 36x15=540 | S1 G2 5x68=340"},
+        {[&] { conn->call(QStringLiteral("P_InOutCurrStock"), Params{"G2", "S2", 3.0, 0, 0}); },
+         "S1 G1 36x15=540 | S1 G2 5x68=340 | S2 G2 3x68=204"},
+        {[&] { conn->call(QStringLiteral("P_InOutCurrStock"), Params{"G2", "S2", 1.0, 0, 1}); },
+         "S1 G1 36x15=540 | S1 G2 5x68=340 | S2 G2 2x68=136"},
+        {[&] { conn->call(QStringLiteral("P_UpdateCKLose"), Params{"S2", "L1", 1}); },
+         "S1 G1 36x15=540 | S1 G2 5x68=340 | S2 G1 0x15=0 | S2 G2 2x68=136"},
+        // 7 at 68 and 7 at 78 average 73: the other store's row takes it too
+        {[&] { post("W3", 0, true); }, "S1 G1 36x15=540 | S1 G2 12x73=876 | S2 G1 0x15=0 | S2 G2 2x73=146"},
+        {[&] {
+             conn->exec(QStringLiteral("Exec P_UpdateCostPrice :GoodsNo,:BuyQty,:BuyPrice,:InOutFlag"),
+                        NamedParams{{"GoodsNo", "G1"}, {"BuyQty", 4.0}, {"BuyPrice", 35.0}, {"InOutFlag", 0}});
+         },
+         "S1 G1 36x17=612 | S1 G2 12x73=876 | S2 G1 0x17=0 | S2 G2 2x73=146"},
+        {[&] { post("W2", 0, false); }, "S1 G1 40x17=680 | S1 G2 12x73=876 | S2 G1 0x17=0 | S2 G2 2x73=146"},
+    };
+    for (const Step &step : steps) {
+        step.run();
+        EXPECT_EQ(rows(), QString::fromUtf8(step.rows));
+    }
 }
 
 // An issue checks the stock it leaves: a cell already below zero that the document does not lower

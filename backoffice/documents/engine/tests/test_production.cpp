@@ -254,6 +254,112 @@ TEST_P(ProductionTest, ProcessingOrderFromPlan)
     EXPECT_EQ(planValue(p, "ManuQuantity"), 30);
 }
 
+// An order cut from a plan is approved only while the plan is approved, not stopped and still
+// holds its quantity, whatever reached the kind; a refused approval changes nothing.
+TEST_P(ProductionTest, ProcessingOrderTakesOnlyWhatItsPlanHolds)
+{
+    const QString plan = savePlan(100);
+    Document pd(session(), masterPlanKind());
+    pd.load(plan);
+    const QString first = saveManu(70, plan);
+    Document d(session(), manuOrderKind());
+    auto refusal = [&](const QString &no) {
+        d.load(no);
+        const test::DatabaseSnapshot before = snapshot();
+        const QString text = thrownBy([&] { d.approve(); }).text();
+        EXPECT_EQ(snapshot(), before);
+        return text;
+    };
+    const QString head = QStringLiteral("主生产计划单“%1”").arg(plan);
+    EXPECT_EQ(refusal(first), head + QStringLiteral("未审核！"));
+    pd.approve();
+    d.load(first);
+    d.approve();
+    EXPECT_EQ(planValue(plan, "ManuQuantity"), 70);
+    EXPECT_EQ(refusal(saveManu(40, plan)), head + QStringLiteral("只剩30未加工，不能加工40！"));
+    const QString rest = saveManu(30, plan);
+    conn->exec(QStringLiteral("UPDATE SCMPlan SET StopFlag=1 WHERE OrderNo=?"), Params{plan});
+    EXPECT_EQ(refusal(rest), head + QStringLiteral("已停止！"));
+    conn->exec(QStringLiteral("UPDATE SCMPlan SET StopFlag=0 WHERE OrderNo=?"), Params{plan});
+    d.load(rest);
+    d.approve();
+    EXPECT_EQ(planValue(plan, "ManuQuantity"), 100);
+    // the plan taken back and deleted: its orders name nothing
+    for (const QString &no : {rest, first}) {
+        d.load(no);
+        d.unapprove();
+    }
+    pd.load(plan);
+    pd.unapprove();
+    pd.remove();
+    EXPECT_EQ(refusal(first), head + QStringLiteral("不存在！"));
+}
+
+// A take or return names lines of approved, unfinished processing orders of its own workshop,
+// each once; the save refuses anything else naming the line, and the approval checks again under
+// the orders' lock, so an order taken back meanwhile takes nothing.
+TEST_P(ProductionTest, MaterialLinesNameOpenOrdersOfTheirWorkshop)
+{
+    conn->exec(QStringLiteral("INSERT INTO JBDepartMent (DepartmentNo, DepartmentCode, DepartmentName) VALUES ('D2', '02', '缝纫车间')"));
+    const QString draft = saveManu(10);
+    const QString open = saveManu(10, {}, true);
+    const QString finished = saveManu(10, {}, true);
+    FinishManuOrder(session(), finished);
+    struct Case {
+        const char *name;
+        QString manu;
+        std::function<void(Document &)> change;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"unapproved", draft, {}, QStringLiteral("第1行的加工单“%1”未审核！").arg(draft)},
+        {"finished", finished, {}, QStringLiteral("第1行的加工单“%1”已完工！").arg(finished)},
+        {"other workshop", open, [](Document &d) { d.header().setValue(0, QStringLiteral("DepartmentNo"), QStringLiteral("D2")); },
+         QStringLiteral("第1行的加工单“%1”不是本部门车间的！").arg(open)},
+        {"chosen twice", open,
+         [](Document &d) {
+             Dataset &l = d.lines();
+             const Dataset first = l;
+             l.append();
+             for (const QString &f : first.fieldNames())
+                 l.setValue(f, first.value(0, f));
+             l.setValue(QStringLiteral("SerialNo"), 3);
+             l.post();
+         },
+         QStringLiteral("第3行的加工单“%1”已选过！").arg(open)},
+    };
+    for (const DocumentKind *kind : {&takeMaterialKind(), &returnMaterialKind()}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(kind->moduleNo.toStdString() + " " + c.name);
+            Document d(session(), *kind);
+            fillMaterial(d, c.manu, {1, 1});
+            if (c.change)
+                c.change(d);
+            const test::DatabaseSnapshot before = snapshot();
+            try {
+                d.save();
+                ADD_FAILURE() << "saved";
+            } catch (const InvalidDocument &e) {
+                EXPECT_EQ(e.text(), c.refusal);
+                EXPECT_EQ(e.invalid().field, QStringLiteral("RelatedOrderNo"));
+            }
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+    const QString take = saveMaterial(takeMaterialKind(), open, {1, 1});
+    Document m(session(), manuOrderKind());
+    m.load(open);
+    m.unapprove();
+    Document t(session(), takeMaterialKind());
+    t.load(take);
+    const test::DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(thrownBy([&] { t.approve(); }).text(), QStringLiteral("第1行的加工单“%1”未审核！").arg(open));
+    EXPECT_EQ(snapshot(), before);
+    m.approve();
+    t.approve();
+    EXPECT_EQ(taken(open), QStringLiteral("1/1"));
+}
+
 // The processing order's checks, first failure first.
 TEST_P(ProductionTest, ProcessingOrderChecks)
 {
@@ -456,8 +562,6 @@ TEST_P(ProductionTest, EveryActionLeavesNothingBehindOnFailure)
 // approved at once both count on the plan.
 TEST_P(ProductionTest, ActionsOnOneDocumentTakeEffectOnce)
 {
-    if (engine() != tavro::test::Engine::PostgreSQL)
-        GTEST_SKIP() << "two workstations meet on the server engine";
     const QString plan = savePlan(50);
     {
         Document pd(session(), masterPlanKind());

@@ -119,6 +119,7 @@ TEST_P(PurchaseOrderTest, ApprovalAndUnapprovalInEverySettlementMode)
 
 TEST_P(PurchaseOrderTest, RefusalsBeforePosting)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveOrder(0, kLines);
     Document d = open(no);
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单未审核，不能反审核。"));
@@ -137,6 +138,7 @@ TEST_P(PurchaseOrderTest, RefusalsBeforePosting)
 // allowed it goes through.
 TEST_P(PurchaseOrderTest, NegativeStockRollsBackTheWholeAction)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveOrder(3, kLines);
     Document d = open(no);
     d.approve();
@@ -162,6 +164,7 @@ TEST_P(PurchaseOrderTest, NegativeStockRollsBackTheWholeAction)
 
 TEST_P(PurchaseOrderTest, RedReversalInEverySettlementMode)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     for (int mode : {0, 1, 2, 3}) {
         SCOPED_TRACE(mode);
         conn->execBatch(QStringLiteral("UPDATE CKCurrStore SET Quantity=0; UPDATE CKCurrStoreCS SET Quantity=0;"
@@ -236,6 +239,7 @@ TEST_P(PurchaseOrderTest, RedCopyNegatesTheQuantityInTheLinesUnit)
 // change, but the red lines still finish themselves.
 TEST_P(PurchaseOrderTest, RedReversalSkipsAReceiptAlreadyRed)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveOrder(1, kLines);
     Document d = open(no);
     d.approve();

@@ -63,6 +63,7 @@ protected:
 // bring stock (goods and cells alike), payable, advance, account and the document's settlement back.
 TEST_P(PurchaseReceiptTest, ApprovalUnapprovalAndRedByTypeAndSettlement)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     struct Case {
         int type;
         bool collate;
@@ -172,7 +173,9 @@ TEST_P(PurchaseReceiptTest, TakeOverProposesTheOpenRemainderAndThePrepaymentOnce
     Document second(session(), warehousePurchaseKind());
     second.newDocument();
     ASSERT_TRUE(FillFromSourceOrder(second, order));
-    EXPECT_EQ(second.header().value(0, QStringLiteral("OrderPreAmt")).toDouble(), 0);
+    // The first receipt, not settled at approval, did not keep the prepayment: it is still free.
+    EXPECT_EQ(num(QStringLiteral("SELECT OrderPreAmt FROM CKJHCheck WHERE OrderNo=?"), Params{first}), 0);
+    EXPECT_EQ(second.header().value(0, QStringLiteral("OrderPreAmt")).toDouble(), 100);
     ASSERT_EQ(second.lines().rowCount(), 1);
     EXPECT_EQ(second.lines().value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G1"));
     EXPECT_EQ(second.lines().value(0, QStringLiteral("Quantity")).toDouble(), 4);
@@ -223,6 +226,7 @@ TEST_P(PurchaseReceiptTest, TakeOverProposesTheOpenRemainderAndThePrepaymentOnce
 // Refusals of un-approval and the checks of a save, each with the text the user sees.
 TEST_P(PurchaseReceiptTest, RefusalsOfUnapprovalAndSave)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     // a return-out beyond the stock is refused when negative stock is not allowed
     const QString out = saveReceipt(2);
     Document r = open(out);

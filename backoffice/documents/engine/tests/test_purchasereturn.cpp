@@ -129,6 +129,7 @@ TEST_P(PurchaseReturnTest, ApprovalUnapprovalAndRedByMode)
 // go down.
 TEST_P(PurchaseReturnTest, RedAfterItsReturnOutWasReversedOnItsOwn)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveReturn(1, true);
     Document d(session(), purchaseReturnKind());
     d.load(no);
@@ -144,6 +145,7 @@ TEST_P(PurchaseReturnTest, RedAfterItsReturnOutWasReversedOnItsOwn)
 // than the stock refuses the approval whole. The checks of a save name the field.
 TEST_P(PurchaseReturnTest, Refusals)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveReturn(0, true);
     Document d(session(), purchaseReturnKind());
     d.load(no);

@@ -101,6 +101,7 @@ TEST_P(SalesOrderTest, ApprovalAndUnapprovalInEverySettlementMode)
 // negative-stock refusal: each refuses with its text and writes nothing.
 TEST_P(SalesOrderTest, Refusals)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = save(1);
     conn->exec(QStringLiteral("UPDATE XSOrderDetail SET CKPrice=40 WHERE OrderNo=? AND SerialNo=2"), Params{no});
     Session strict = session();

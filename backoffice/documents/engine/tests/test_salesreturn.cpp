@@ -139,6 +139,7 @@ TEST_P(SalesReturnTest, ApprovalUnapprovalAndRedByMode)
 // the goods stay where that reversal put them, the order's returned quantities still go down.
 TEST_P(SalesReturnTest, RedAfterItsReturnInWasReversedOnItsOwn)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveReturn(1, true);
     Document d(session(), salesReturnKind());
     d.load(no);
@@ -155,6 +156,7 @@ TEST_P(SalesReturnTest, RedAfterItsReturnInWasReversedOnItsOwn)
 // field with the sales texts.
 TEST_P(SalesReturnTest, Refusals)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveReturn(0, true);
     Document d(session(), salesReturnKind());
     d.load(no);

@@ -472,6 +472,38 @@ TEST_P(StockDocTest, AssemblyAndDisassembly)
     EXPECT_EQ(cellStock(QStringLiteral("K1"), QStringLiteral("001"), QStringLiteral("001")), 1);
 }
 
+// The kit's cost comes from its components whatever enters them: an assembly saved without a
+// price is valued at its lines' cost amounts per kit. Once the kits it made have left the store,
+// taking the assembly back would issue kits that are not there: un-approval and red reversal are
+// refused while the account set forbids negative stock, and nothing changes.
+TEST_P(StockDocTest, KitCostComesFromItsComponents)
+{
+    stockS1();
+    conn->exec(QStringLiteral("UPDATE JBGoods SET CostPrice=10 WHERE GoodsNo='K1'"));
+    Document a(forbidNegative(), assemblyKind());
+    fillStock(a, {{QStringLiteral("G1"), 1, 10, {{QStringLiteral("C1/Z1"), 1}}}, {QStringLiteral("G2"), 2, 20, {}}});
+    a.header().setValue(0, QStringLiteral("CKPrice"), QVariant());
+    a.save();
+    EXPECT_EQ(num(QStringLiteral("SELECT CKPrice FROM CKCombine WHERE OrderNo=?"), Params{a.number()}), 50);
+    EXPECT_EQ(num(QStringLiteral("SELECT CKAmount FROM CKCombine WHERE OrderNo=?"), Params{a.number()}), 50);
+    a.approve();
+    // 5 at 10 and 1 at 50
+    EXPECT_NEAR(num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='K1'")), (5 * 10 + 50) / 6.0, 1e-9);
+
+    Document loss(forbidNegative(), lossKind());
+    fillStock(loss, {{QStringLiteral("K1"), 6, 10, {{QStringLiteral("C1/Z1"), 6}}}});
+    loss.save();
+    loss.approve();
+    ASSERT_EQ(stock(QStringLiteral("K1")), 0);
+    const test::DatabaseSnapshot issued = snapshot();
+    for (const auto &[name, action] : std::initializer_list<std::pair<const char *, std::function<void()>>>{
+             {"un-approve", [&] { a.unapprove(); }}, {"red", [&] { a.redReverse(); }}}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(thrownBy(action).text().contains(QStringLiteral("商品\"套装\" 的出库数量可能使库存变为负数！，该商品当前库存为0")));
+        EXPECT_EQ(snapshot(), issued);
+    }
+}
+
 // A loss takes the goods out of the store and records them in LoseQty; un-approval and red
 // reversal each take both back.
 TEST_P(StockDocTest, LossRecordsLoseQty)
@@ -536,6 +568,136 @@ TEST_P(StockDocTest, StocktakingMethodOne)
         // the lines the full count added stay on the sheet
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKCheckDetail WHERE OrderNo=?"), Params{d.number()}), full ? 3 : 1);
     }
+}
+
+// Method one: a goods on two lines (a sheet imported into one that holds it) is counted once: one
+// line keeps the book of the first and the counts of both, cell by cell, and the generic cell
+// follows its line. Counting 40 and 50 socks of 100 leaves 90, where each line's own book would
+// take 110 out. The sheet's start is the server time of its last save.
+TEST_P(StockDocTest, StocktakingMethodOneCountsEachGoodsOnce)
+{
+    stockS1();
+    conn->exec(QStringLiteral("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G2', 'S1', '001', '001', 100)"));
+    Document d(forbidNegative(), stockCheckKind());
+    d.newDocument();
+    d.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+    d.header().post();
+    struct Cell {
+        const char *color, *size;
+        double book, counted;
+    };
+    int serial = 0;
+    auto line = [&](const char *goods, double book, double counted, std::initializer_list<Cell> cells) {
+        ++serial;
+        Dataset &l = d.lines();
+        l.append();
+        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"SerialNo", serial}, {"GoodsNo", QLatin1String(goods)}, {"AccountQuantity", book}, {"RealQuantity", counted},
+                 {"Quantity", counted - book}, {"CKPrice", 2.0}})
+            l.setValue(QLatin1String(f), v);
+        l.post();
+        for (const Cell &c : cells) {
+            Dataset &cs = d.colorSize();
+            cs.append();
+            for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                     {"SerialNo", serial}, {"ColorNo", QLatin1String(c.color)}, {"SizeNo", QLatin1String(c.size)},
+                     {"AccountQuantity", c.book}, {"RealQuantity", c.counted}, {"Quantity", c.counted - c.book}})
+                cs.setValue(QLatin1String(f), v);
+            cs.post();
+        }
+    };
+    line("G2", 100, 40, {{"001", "001", 100, 40}});
+    line("G1", 100, 10, {{"C1", "Z1", 50, 10}, {"C1", "Z2", 50, 0}});
+    // the generic cell of an imported line as the window left it: counted on the line only
+    line("G2", 100, 50, {{"001", "001", 100, 0}});
+    line("G1", 100, 8, {{"C1", "Z1", 50, 5}, {"C2", "Z2", 0, 3}});
+    const QDateTime before = session().serverTime();
+    d.save();
+    const QString no = d.number();
+    const Dataset stored = conn->query(QStringLiteral("SELECT GoodsNo, AccountQuantity, RealQuantity, Quantity, CKAmount FROM CKCheckDetail "
+                                                     "WHERE OrderNo=? ORDER BY SerialNo"),
+                                       Params{no});
+    QStringList shown;
+    for (int r = 0; r < stored.rowCount(); ++r)
+        shown << QStringLiteral("%1:%2/%3/%4/%5")
+                     .arg(stored.value(r, 0).toString())
+                     .arg(stored.value(r, 1).toDouble())
+                     .arg(stored.value(r, 2).toDouble())
+                     .arg(stored.value(r, 3).toDouble())
+                     .arg(stored.value(r, 4).toDouble());
+    EXPECT_EQ(shown.join(QLatin1Char(',')), QStringLiteral("G2:100/90/-10/-20,G1:100/18/-82/-164"));
+    EXPECT_EQ(num(QStringLiteral("SELECT Amount FROM CKCheck WHERE OrderNo=?"), Params{no}), -184);
+    const QDateTime begun = QDateTime::fromString(text(QStringLiteral("SELECT BeginTime FROM CKCheck WHERE OrderNo=?"), Params{no}),
+                                                  QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    EXPECT_TRUE(begun.isValid());
+    EXPECT_LE(std::abs(begun.secsTo(before)), 5);
+    d.setActionOption(kFullCountOption, false);
+    d.approve();
+    EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
+    EXPECT_EQ(stock(QStringLiteral("G2")), 90);
+    EXPECT_EQ(stock(QStringLiteral("G1")), 18);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1")), 15);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z2")), 0);
+    EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C2"), QStringLiteral("Z2")), 3);
+    EXPECT_EQ(cellStock(QStringLiteral("G2"), QStringLiteral("001"), QStringLiteral("001")), 90);
+    expectCellsAgree();
+    d.unapprove();
+    EXPECT_EQ(allStock(), QStringLiteral("S1 G1 100 | S1 G2 100 | S1 K1 5 | S1 G1 C1/Z1 50 | S1 G1 C1/Z2 50 | S1 G2 001/001 100 | S1 K1 C1/Z1 5"));
+}
+
+// No count starts or posts while till sales wait for the retail day close, whatever reaches the
+// kinds: a new sheet of either method is not saved, an approval is refused; a sheet being edited
+// saves. A count entry is saved only for an unapproved whole-store count.
+TEST_P(StockDocTest, CountsWaitForTheTillAndEntriesForTheirCount)
+{
+    stockS1();
+    const QString tillOpen = QStringLiteral("盘点前请先日结算您的零售数据,并且盘点时请盘确认您已停止任何业务！");
+    Document one(session(), stockCheckKind());
+    fillStock(one, {{QStringLiteral("G2"), 90, 20, {}}});
+    one.save();
+    Document whole(session(), wholeCheckKind());
+    whole.load(wholeCheckWithEntry({{QStringLiteral("G2"), 90, 20, {}}}));
+
+    conn->exec(QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, StoreNo, Amount, TotalFlag) VALUES ('T01-1', 'S1', 10, 0)"));
+    for (const DocumentKind *kind : {&stockCheckKind(), &wholeCheckKind()}) {
+        SCOPED_TRACE(kind->moduleNo.toStdString());
+        Document d(session(), *kind);
+        fillStock(d, {{QStringLiteral("G2"), 90, 20, {}}});
+        EXPECT_EQ(thrownBy([&] { d.save(); }).text(), tillOpen);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kind->headerTable)), 1);
+    }
+    const test::DatabaseSnapshot open = snapshot();
+    for (Document *d : {&one, &whole}) {
+        SCOPED_TRACE(d->kind().moduleNo.toStdString());
+        EXPECT_EQ(thrownBy([&] { d->approve(); }).text(), tillOpen);
+    }
+    EXPECT_EQ(snapshot(), open);
+    one.beginEdit();
+    one.save();
+    conn->exec(QStringLiteral("UPDATE QTSaleOrder SET TotalFlag=1"));
+    whole.approve();
+    EXPECT_EQ(stock(QStringLiteral("G2")), 90);
+
+    Document late(session(), countEntryKind());
+    fillStock(late, {{QStringLiteral("G2"), 5, 10, {}}}, whole.number());
+    EXPECT_EQ(thrownBy([&] { late.save(); }).text(), QStringLiteral("盘点单“%1”已审核，不能再录入盘点数！").arg(whole.number()));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKSaveCheck")), 1);
+    // un-approved, the count takes entries again, and shows no count until it is summed again
+    whole.unapprove();
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(RealQuantity) FROM CKWholeCheckDetail WHERE OrderNo=?"), Params{whole.number()}), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(RealQuantity) FROM CKWholeCheckDetailCS WHERE OrderNo=?"), Params{whole.number()}), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM CKWholeCheckDetail WHERE OrderNo=? AND GoodsNo='G2'"), Params{whole.number()}), -100);
+    EXPECT_EQ(allStock(), QStringLiteral("S1 G1 100 | S1 G2 100 | S1 K1 5 | S1 G1 C1/Z1 50 | S1 G1 C1/Z2 50 | S1 K1 C1/Z1 5"));
+    EXPECT_EQ(num(QStringLiteral("SELECT Amount FROM CKWholeCheck WHERE OrderNo=?"), Params{whole.number()}),
+              num(QStringLiteral("SELECT SUM(CKAmount) FROM CKWholeCheckDetail WHERE OrderNo=?"), Params{whole.number()}));
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(CKAmount) FROM CKWholeCheckDetail WHERE OrderNo=?"), Params{whole.number()}),
+              num(QStringLiteral("SELECT SUM(-AccountQuantity*CKPrice) FROM CKWholeCheckDetail WHERE OrderNo=?"), Params{whole.number()}));
+    late.save();
+    late.approve();
+    whole.approve();
+    EXPECT_EQ(stock(QStringLiteral("G2")), 95);
+    EXPECT_EQ(stock(QStringLiteral("G1")), 0);
+    expectCellsAgree();
 }
 
 // Method two: the whole-store count loads the store; its approval refuses without count entries

@@ -65,6 +65,7 @@ protected:
 // supplier's balances, the account and the settled documents' PayAmount / AdjustAmount.
 TEST_P(SupplierPaymentTest, ApprovalUnapprovalAndRedByPayType)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     openDocuments();
     using Line = std::tuple<QString, int, double, double>;
     struct Case {
@@ -107,6 +108,7 @@ TEST_P(SupplierPaymentTest, ApprovalUnapprovalAndRedByPayType)
 // save's amount check at four decimals.
 TEST_P(SupplierPaymentTest, AutomaticAllocationAndTheAmountCheck)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     auto lines = [] {
         Dataset ds;
         for (const char *f : {"PayOrderNo", "NeedPayAmount", "RealPayAmount", "NowCollated", "Adjust", "Amount"})
@@ -169,6 +171,7 @@ TEST_P(SupplierPaymentTest, AutomaticAllocationAndTheAmountCheck)
 // un-approved only with it.
 TEST_P(SupplierPaymentTest, OpenPayablesAndGeneratedPayments)
 {
+    booksNeedNotBalance("the case writes rows of its own that no posting made");
     openDocuments();
     conn->exec(QStringLiteral("UPDATE CKJHCheck SET PayAmount=300 WHERE OrderNo='R1'"));
     const Dataset open = OpenPayables(session(), QStringLiteral("SP1"), QDate(2026, 12, 1), QDate(2026, 12, 3), QString());

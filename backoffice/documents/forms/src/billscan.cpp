@@ -57,8 +57,9 @@ bool TfrmRootOrderBill::countWithoutStore()
 
 bool TfrmRootOrderBill::GoodsLinesOffered() const
 {
+    // A header-only document (a plan) has no lines at all.
     if (const documents::DocumentKind *k = Kind())
-        return k->lineRef.field.compare(QLatin1String("GoodsNo"), Qt::CaseInsensitive) == 0;
+        return !k->lineTable.isEmpty() && k->lineRef.field.compare(QLatin1String("GoodsNo"), Qt::CaseInsensitive) == 0;
     return btColorSize->isVisibleTo(const_cast<TfrmRootOrderBill *>(this));
 }
 

@@ -20,6 +20,7 @@
 #include "tavro/documents/linecalc.h"
 #include "tavro/masterdata/goodsforms.h"
 #include "tavro/masterdata/lookup.h"
+#include "tavro/services/figures.h"
 #include "tavro/services/goodsline.h"
 
 #include <QCheckBox>
@@ -241,6 +242,17 @@ void TfrmRootOrderBill::buildBillComponents()
             [this](const QModelIndex &cell) { RunAction([this, cell] { LineButtonClick(cell); }); });
     dbgDetail->view()->installEventFilter(this);
     dbgDetail->view()->viewport()->installEventFilter(this);
+    // A typed figure is refused at once, by the check the document's save applies as well.
+    dbgDetail->model()->setValueCheck([](const GridColumn &column, double value) {
+        QString caption = column.title.isEmpty() ? column.fieldName : column.title;
+        caption.remove(QLatin1Char('|')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        return services::FigureFault(caption, value);
+    });
+    connect(dbgDetail, &DataGrid::editFinished, this, [this](bool accepted) {
+        // A refused value keeps the cell, so the user can type it again.
+        if (std::exchange(m_moveAfterEdit, false) && accepted)
+            MoveToNextCell();
+    });
     // Red reversal, copying and the approval panel show as the kind says (UseKind).
     bRed->setVisible(false);
     pnlBottom->hide();
@@ -826,6 +838,7 @@ void TfrmRootOrderBill::LineAmountChange(const QString &field)
     documents::LineCalcContext ctx;
     ctx.maxBuyPriceHint = Kind() && Kind()->maxBuyPriceHint;
     ctx.unitQuantityIsRealQuantity = Kind() && Kind()->countsStock;
+    ctx.priceAmount = Kind() && Kind()->priceAmount;
     ctx.maxBuyPrice = [this](const QString &goods) { return GoodsMaxBuyPrice(goods); };
     ctx.isNonDiscount = [this](const QString &goods) { return GoodsIsNonDiscount(goods); };
     ctx.syncUnitQuantity = [this](documents::LineFields &) { SyncUnitQuantity(); };
@@ -1254,7 +1267,12 @@ bool TfrmRootOrderBill::eventFilter(QObject *watched, QEvent *event)
             }
         }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-            MoveToNextCell();
+            // Enter in a cell editor reaches the grid too: the editor is still open, so the move
+            // waits until its edit is written and it is gone.
+            if (dbgDetail->isEditing())
+                m_moveAfterEdit = true;
+            else
+                MoveToNextCell();
             return true;
         }
     }

@@ -380,6 +380,19 @@ TEST_P(BillWindow, TypedNumbersAreRefusedRatherThanChanged)
     EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Discount")), discount);
 }
 
+// The window bases' grid: figures typed into a price cell are refused or taken without the
+// window ever losing its cell editor, and an edit that fails to be written keeps its cell.
+TEST_P(BillWindow, FiguresTypedIntoTheGridAreCheckedWithoutLosingTheEditor)
+{
+    TfrmRootOrderBill *w = newBill();
+    ASSERT_NE(w, nullptr);
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 3);
+    w->dtsDetail.post();
+    checkFigureCellTyping(*w, 0, QStringLiteral("Price"), QStringLiteral("单价"));
+    EXPECT_DOUBLE_EQ(w->dtsDetail.value(0, QStringLiteral("BuyAmount")).toDouble(), 240);
+}
+
 // Enter moves to the next cell of the line grid, and "查找商品" moves to the line of a goods.
 TEST_P(BillWindow, EnterMovesToTheNextCellAndFindGoodsFindsTheLine)
 {

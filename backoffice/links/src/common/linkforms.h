@@ -23,6 +23,9 @@ inline QString u(const char *text)
 QPushButton *LinkButton(QWidget *parent, const char *name, const QString &caption);
 // A dialog's buttons at the bottom right of layout, in order.
 void AddLinkButtons(QBoxLayout *layout, const QList<QPushButton *> &buttons);
+// A help link: a flat button with caption that opens the web page set under key in section
+// "WeChat" of the configuration file. Shown only while that setting holds a web address.
+QPushButton *HelpLink(QWidget *parent, const char *name, const QString &caption, const QString &key);
 
 void RegisterWebShopForms(core::FormRegistry &registry);
 void RegisterPrintServerForm(core::FormRegistry &registry);

@@ -154,11 +154,12 @@ public:
         const std::vector<report::DataSource> sources = {{QStringLiteral("dtsMain"), &dtsMain, {}},
                                                          {QStringLiteral("frDBDataSet1"), &dtsDetail, {}},
                                                          {QStringLiteral("frDBDataSet2"), &dtsDetailCS, sort}};
+        // Until someone designs the type's file, it prints with the shipped default.
         QFile f(file);
-        const bool exists = f.open(QIODevice::ReadOnly);
+        const QByteArray xml = f.open(QIODevice::ReadOnly) ? f.readAll() : DefaultPdaTemplate(t);
+        f.close();
         if (design) {
-            report::ReportTemplate tmpl = exists ? report::ReportTemplate::fromXml(f.readAll()) : report::ReportTemplate();
-            f.close();
+            report::ReportTemplate tmpl = report::ReportTemplate::fromXml(xml);
             core::InstallReportServices();
             std::unique_ptr<report::ReportDesigner> designer(new report::ReportDesigner(tmpl, sources, {}, this));
             designer->setObjectName(QStringLiteral("frDesigner1"));
@@ -171,9 +172,7 @@ public:
             core::ShowModalForm(designer.get());
             return;
         }
-        if (!exists)
-            throw UserError(u("打印样式文件不存在：") + file);
-        const report::ReportTemplate tmpl = report::ReportTemplate::fromXml(f.readAll());
+        const report::ReportTemplate tmpl = report::ReportTemplate::fromXml(xml);
         core::InstallReportServices();
         core::PrintDirect(report::render(tmpl, sources));
     }

@@ -1,5 +1,8 @@
 #include "tavro/links/pdaprint.h"
 
+#include "tavro/database/accountdb.h"
+#include "tavro/report/listtemplate.h"
+
 #include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -27,6 +30,26 @@ const PdaDocType *pdaDocType(QChar type)
         if (t.type == type)
             return &t;
     return nullptr;
+}
+
+QByteArray DefaultPdaTemplate(const PdaDocType &type)
+{
+    QList<report::ListColumn> header, lines;
+    bool hasAmount = false;
+    for (const db::ModuleSql &m : db::shippedModules()) {
+        const bool isHeader = m.dataNo.compare(type.headerSql, Qt::CaseInsensitive) == 0;
+        if (!isHeader && m.dataNo.compare(type.lineSql, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const db::ModuleField &f : m.fields) {
+            if (isHeader && f.fieldName.compare(QLatin1String("Amount"), Qt::CaseInsensitive) == 0)
+                hasAmount = true;
+            if (f.visible)
+                (isHeader ? header : lines).append({f.fieldName, f.caption, f.width, f.sum});
+        }
+    }
+    return report::makeDocumentTemplate(type.caption, header, lines, hasAmount ? QStringLiteral("Amount") : QString(), QStringLiteral("dtsMain"),
+                                        QStringLiteral("frDBDataSet1"))
+        .toXml();
 }
 
 std::optional<PdaRequest> ParsePdaRequest(const QByteArray &line, QString *why)

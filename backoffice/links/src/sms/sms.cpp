@@ -103,7 +103,8 @@ namespace {
     throw DbError(text, DbError::Kind::Refused);
 }
 
-// Every part of every recipient with a number, in one transaction of the SMS database.
+// Every part of every recipient with a number, in a transaction of the SMS database that the
+// caller commits or rolls back.
 void queueParts(Connection &account, Connection &sms, const QString &orderNo, const SmsAccount &a)
 {
     const Dataset rows = account.query(
@@ -111,22 +112,20 @@ void queueParts(Connection &account, Connection &sms, const QString &orderNo, co
                        "COALESCE(b.TimingDate, GetDate()) AS SendTime, a.OrderNo, a.SerialNo FROM SMOrderMember a "
                        "LEFT JOIN SMOrder b ON a.OrderNo=b.OrderNo WHERE a.OrderNo=? AND COALESCE(a.Telephone,'')<>'' ORDER BY a.SerialNo"),
         {orderNo});
-    try {
-        sms.begin();
-        Connection::Statement insert(sms, QStringLiteral("INSERT INTO SMSent (UserName, SendPhone, MSG, DingShi, Status, SendTime, OrderNo, SerailNo) "
-                                                         "VALUES (?, ?, ?, ?, 0, ?, ?, ?)"));
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            for (const QString &part : SplitSmsText(rows.value(r, QStringLiteral("Memo")).toString(), a.sign))
-                insert.exec({a.user, rows.value(r, QStringLiteral("Telephone")), part, rows.value(r, QStringLiteral("DingShi")).toInt(),
-                             rows.value(r, QStringLiteral("SendTime")), orderNo, rows.value(r, QStringLiteral("SerialNo")).toInt()});
-        }
-        sms.commit();
-    } catch (const std::exception &e) {
-        if (sms.inTransaction())
-            sms.rollback();
-        qWarning("SMS queueing failed: %s", FailureForLog(e).constData());
-        refuse(QStringLiteral("发送信息失败，可能网络连接异常！。"));
+    sms.begin();
+    Connection::Statement insert(sms, QStringLiteral("INSERT INTO SMSent (UserName, SendPhone, MSG, DingShi, Status, SendTime, OrderNo, SerailNo) "
+                                                     "VALUES (?, ?, ?, ?, 0, ?, ?, ?)"));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        for (const QString &part : SplitSmsText(rows.value(r, QStringLiteral("Memo")).toString(), a.sign))
+            insert.exec({a.user, rows.value(r, QStringLiteral("Telephone")), part, rows.value(r, QStringLiteral("DingShi")).toInt(),
+                         rows.value(r, QStringLiteral("SendTime")), orderNo, rows.value(r, QStringLiteral("SerialNo")).toInt()});
     }
+}
+
+[[noreturn]] void queueingFailed(const std::exception &e)
+{
+    qWarning("SMS queueing failed: %s", FailureForLog(e).constData());
+    refuse(QStringLiteral("发送信息失败，可能网络连接异常！。"));
 }
 
 } // namespace
@@ -240,18 +239,49 @@ void ApproveSmsOrder(Connection &account, Connection &sms, const QString &orderN
         refuse(QStringLiteral("该单已审核，不能再次审核。"));
     const SmsAccount a = checkAccountAndBalance(account, sms, header.text(QStringLiteral("Memo")));
 
-    // The stamp claims the document (one workstation wins), then the parts are queued; a queueing
-    // that fails takes the stamp back. The account database is not held locked while the gateway
-    // is written: on the embedded engine both share the registry, which an open write transaction
-    // of the account set would keep the gateway's writer from.
-    if (account.exec(QStringLiteral("UPDATE SMOrder SET CheckFlag=1, CheckMan=?, CheckDate=GetDate() WHERE OrderNo=? AND COALESCE(CheckFlag,0)=0"),
-                     {checkMan, orderNo}) == 0)
-        refuse(QStringLiteral("该单已审核，不能再次审核。"));
+    // The parts are written into the gateway's open transaction first; the stamp then claims the
+    // document (one workstation wins) and the gateway commits. A failure before the stamp leaves
+    // nothing on either side; only a gateway commit that fails after the stamp has to take the
+    // stamp back. The account database is not held locked while the gateway is written: on the
+    // embedded engine both share the registry, which an open write transaction of the account set
+    // would keep the gateway's writer from.
+    const auto rollbackGateway = [&sms] {
+        if (sms.inTransaction())
+            sms.rollback();
+    };
     try {
         queueParts(account, sms, orderNo, a);
+    } catch (const std::exception &e) {
+        rollbackGateway();
+        queueingFailed(e);
+    }
+    int stamped = 0;
+    try {
+        stamped = account.exec(QStringLiteral("UPDATE SMOrder SET CheckFlag=1, CheckMan=?, CheckDate=GetDate() WHERE OrderNo=? AND COALESCE(CheckFlag,0)=0"),
+                               {checkMan, orderNo});
     } catch (...) {
-        account.exec(QStringLiteral("UPDATE SMOrder SET CheckFlag=0, CheckMan=NULL, CheckDate=NULL WHERE OrderNo=?"), {orderNo});
+        rollbackGateway();
         throw;
+    }
+    if (stamped == 0) {
+        rollbackGateway();
+        refuse(QStringLiteral("该单已审核，不能再次审核。"));
+    }
+    try {
+        sms.commit();
+    } catch (const std::exception &e) {
+        rollbackGateway();
+        // Nothing was queued: the stamp goes, tried again before the user is told.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                account.exec(QStringLiteral("UPDATE SMOrder SET CheckFlag=0, CheckMan=NULL, CheckDate=NULL WHERE OrderNo=?"), {orderNo});
+                break;
+            } catch (const DbError &) {
+                if (attempt == 2)
+                    throw;
+            }
+        }
+        queueingFailed(e);
     }
 }
 

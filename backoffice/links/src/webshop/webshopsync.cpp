@@ -278,16 +278,21 @@ WebShopReport DownloadWebShopOrders(Connection &account, WebShopConnection &shop
         }
         step(progress, 40);
 
-        const qint64 orderMark = services::MaxIntInTable(account, QStringLiteral("B2COrder"), QStringLiteral("B2COrderId"));
-        const Dataset orders = shop.query(QStringLiteral("call P_SelectORder(%1)").arg(orderMark));
+        // An order is offered once it is paid, and an older order can be paid after a newer one
+        // was taken: the largest identifier held is no mark. Every paid order is asked for, and
+        // those the account set holds already are dropped before the documents are made.
+        const Dataset orders = shop.query(QStringLiteral("call P_SelectORder(0)"));
         step(progress, 50);
         if (!orders.isEmpty()) {
             account.exec(QStringLiteral("DELETE FROM B2CTempOrder"));
             ExecSqlServerBatch(account, kOrdersTemplate, orders);
+            account.exec(QStringLiteral("DELETE FROM B2CTempOrder WHERE EXISTS (SELECT 1 FROM B2COrder o WHERE o.B2COrderId=B2CTempOrder.order_id)"));
             account.exec(QStringLiteral("Exec P_B2CDownOrder"));
             const int before = int(report.lines.size());
             listTaken(account, report, QStringLiteral("订单"),
-                      QStringLiteral("SELECT OrderNo, B2COrderId FROM B2COrder WHERE B2COrderId>? ORDER BY B2COrderId"), orderMark);
+                      QStringLiteral("SELECT OrderNo, B2COrderId FROM B2COrder WHERE B2COrderId IN (SELECT order_id FROM B2CTempOrder) "
+                                     "AND B2COrderId>? ORDER BY B2COrderId"),
+                      0);
             report.orders = int(report.lines.size()) - before;
         }
         step(progress, 70);

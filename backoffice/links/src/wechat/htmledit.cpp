@@ -1,8 +1,12 @@
 #include "wechat/htmledit.h"
 
+#include "tavro/core/formregistry.h"
+#include "tavro/widgets/gridexport.h"
+
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -201,6 +205,9 @@ void THtmlFont::SetFontSize(int size)
 
 // ---- whole document
 
+TOperate::TOperate(THtmlEdit *edit) : m_edit(edit) {}
+TOperate::~TOperate() = default;
+
 void TOperate::Cut() { m_edit->cut(); }
 void TOperate::Copy() { m_edit->copy(); }
 void TOperate::Paste() { m_edit->paste(); }
@@ -217,20 +224,37 @@ bool TOperate::Save(const QString &fileName)
     return f.write(bytes) == bytes.size();
 }
 
+bool TOperate::SaveAs()
+{
+    const QString name = AskSaveFileName(m_edit, QStringLiteral("另存为"), QStringLiteral("HTML 文件(*.htm *.html)"), QStringLiteral("MyDocument.htm"));
+    return !name.isEmpty() && Save(name);
+}
+
+QPrinter *TOperate::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    return m_printer.get();
+}
+
 void TOperate::Print()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, m_edit);
-    if (dialog.exec() == QDialog::Accepted)
-        m_edit->document()->print(&printer);
+    QPrintDialog dialog(Printer(), m_edit);
+    if (core::ShowModalForm(&dialog) == QDialog::Accepted)
+        m_edit->document()->print(Printer());
 }
 
 void TOperate::PrintPreview()
 {
-    QPrinter printer;
-    QPrintPreviewDialog dialog(&printer, m_edit);
+    QPrintPreviewDialog dialog(Printer(), m_edit);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, m_edit, [this](QPrinter *p) { m_edit->document()->print(p); });
-    dialog.exec();
+    core::ShowModalForm(&dialog);
+}
+
+void TOperate::PrintPageSetup()
+{
+    QPageSetupDialog dialog(Printer(), m_edit);
+    core::ShowModalForm(&dialog);
 }
 
 void TOperate::Clear()

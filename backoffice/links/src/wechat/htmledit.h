@@ -14,6 +14,8 @@
 
 #include <QMenu>
 
+class QPrinter;
+
 namespace tavro::links {
 
 class THtmlEdit;
@@ -67,7 +69,8 @@ private:
 
 class TOperate {
 public:
-    explicit TOperate(THtmlEdit *edit) : m_edit(edit) {}
+    explicit TOperate(THtmlEdit *edit);
+    ~TOperate();
     void Cut();
     void Copy();
     void Paste();
@@ -76,8 +79,13 @@ public:
     void SelectAll();
     // Writes the document's HTML to fileName; false when it cannot be written.
     bool Save(const QString &fileName);
+    // Asks for a file name and saves there; false when cancelled or not written.
+    bool SaveAs();
+    // Print, preview and page setup share one printer: the page set up is the one printed on.
     void Print();
     void PrintPreview();
+    void PrintPageSetup();
+    QPrinter *Printer();
     // An empty document.
     void Clear();
     // The blank page of a new document.
@@ -86,6 +94,7 @@ public:
 
 private:
     THtmlEdit *m_edit;
+    std::unique_ptr<QPrinter> m_printer;
 };
 
 class THtmlEdit : public QTextEdit {

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace tavro::links {
 
 namespace {
@@ -42,6 +44,7 @@ public:
         suidbWXNo = new QLineEdit(this);
         suidbWXNo->setObjectName(QStringLiteral("suidbWXNo"));
         form->addRow(u("微信公众ID："), suidbWXNo);
+        form->addRow(QString(), HelpLink(this, "lbHelpWXNo", u("如何获取微信号？"), QStringLiteral("HelpWXNo")));
         layout->addLayout(form);
         suiDBUse2 = check("suiDBUse2", u("启用服务器二"));
         suiDBGuidShow = check("suiDBGuidShow", u("导航显示"));
@@ -54,6 +57,13 @@ public:
         imgWX = picture(pictures, u("微信二维码"), "imgWX", "btWXBarCode");
         imgWeb = picture(pictures, u("网站二维码"), "imgWeb", "btWebBarCode");
         layout->addLayout(pictures);
+        auto *help = new QHBoxLayout;
+        for (const auto &[name, caption, key] : {std::tuple{"lbHelpWXBarCode", "如何获微信二维码？", "HelpWXBarCode"},
+                                                 std::tuple{"lbHelpWebBarCode", "如何获网站二维码？", "HelpWebBarCode"},
+                                                 std::tuple{"lbHelpMarketing", "如何利用微信网络营销？", "HelpMarketing"}})
+            help->addWidget(HelpLink(this, name, u(caption), QLatin1String(key)));
+        help->addStretch();
+        layout->addLayout(help);
         suibtSave = LinkButton(this, "suibtSave", u("确定"));
         suibtCancel = LinkButton(this, "suibtCancel", u("取消"));
         AddLinkButtons(layout, {suibtSave, suibtCancel});
@@ -76,17 +86,19 @@ public:
         const auto flag = [](QCheckBox *b) { return b->isChecked() ? 1 : 0; };
         // The central registration first, on its own connection: an unreachable central service
         // leaves the local settings as they were, and the account database is not held locked
-        // while the central one is written. Registering again replaces the row.
+        // while the central one is written. Registering again replaces the row; a local write
+        // that fails then puts the central row back to what the local settings still say.
+        CentralWeChatSettings s;
+        s.wxNo = suidbWXNo->text().trimmed();
+        s.clientServer = m_clientServer;
+        s.clientDbName = core::Login().CurrentDBName;
+        s.clientPassword = m_clientPassword;
+        s.qryK = flag(suiDBQryK);
+        s.qryS = flag(suiDBQryS);
+        s.qryVip = flag(suiDBQryVIP);
+        const bool secondHost = suiDBUse2->isChecked();
         try {
-            CentralWeChatSettings s;
-            s.wxNo = suidbWXNo->text().trimmed();
-            s.clientServer = m_clientServer;
-            s.clientDbName = core::Login().CurrentDBName;
-            s.clientPassword = m_clientPassword;
-            s.qryK = flag(suiDBQryK);
-            s.qryS = flag(suiDBQryS);
-            s.qryVip = flag(suiDBQryVIP);
-            RegisterCentralWeChatSettings(s, suiDBUse2->isChecked());
+            RegisterCentralWeChatSettings(s, secondHost);
         } catch (const std::exception &e) {
             qWarning("WeChat settings not registered centrally: %s", FailureForLog(e).constData());
             ShowErrorBox(u("保存失败"));
@@ -94,7 +106,7 @@ public:
         }
         c.begin();
         try {
-            const Params values{suidbWXNo->text().trimmed(), m_clientServer, ScrambleText(m_clientPassword), flag(suiDBUse2),
+            const Params values{s.wxNo, m_clientServer, ScrambleText(m_clientPassword), flag(suiDBUse2),
                                 flag(suiDBGuidShow), flag(suiDBQryK), flag(suiDBQryS), flag(suiDBQryVIP)};
             const QString set = QStringLiteral("WXNo=?, ClientServer=?, ClientSAPSW=?, Use2=?, GuidShow=?, QryK=?, QryS=?, QryVIP=?");
             if (c.exec(QStringLiteral("UPDATE WXSysSet SET ") + set, values) == 0)
@@ -105,16 +117,43 @@ public:
             for (const auto &[box, column] : {std::pair{imgWX, QStringLiteral("WXBarCode")}, std::pair{imgWeb, QStringLiteral("WebBarCode")}})
                 if (!m_pictures.value(box).isEmpty())
                     c.exec(QStringLiteral("UPDATE WXSysSet SET %1=?").arg(column), {m_pictures.value(box)});
-            core::GetSystemWXInfo();
             c.commit();
         } catch (const std::exception &e) {
-            c.rollback();
-            core::GetSystemWXInfo();
+            if (c.inTransaction())
+                c.rollback();
             qWarning("WeChat settings not saved: %s", FailureForLog(e).constData());
+            restoreCentral(s.wxNo, secondHost);
+            RunGuarded([] { core::GetSystemWXInfo(); });
             ShowErrorBox(u("保存失败"));
             return;
         }
+        core::GetSystemWXInfo();
         core::CloseForm(this);
+    }
+
+    // The central row of wxNo as the local settings have it: their values when they name the same
+    // public account, none otherwise.
+    void restoreCentral(const QString &wxNo, bool secondHost)
+    {
+        try {
+            const Dataset local = core::DMFM().PADOConnetion1.query(
+                QStringLiteral("SELECT WXNo, ClientServer, ClientSAPSW, QryK, QryS, QryVIP FROM WXSysSet WHERE WXNo=? LIMIT 1"), {wxNo});
+            if (local.isEmpty()) {
+                WriteCentralRows({CentralRows{QStringLiteral("WXSysSet"), {QStringLiteral("WXNo")}, {wxNo}, {}, {}}}, secondHost);
+                return;
+            }
+            CentralWeChatSettings old;
+            old.wxNo = wxNo;
+            old.clientServer = local.text(QStringLiteral("ClientServer"));
+            old.clientDbName = core::Login().CurrentDBName;
+            old.clientPassword = UnscrambleText(local.text(QStringLiteral("ClientSAPSW")));
+            old.qryK = local.toInt(QStringLiteral("QryK"));
+            old.qryS = local.toInt(QStringLiteral("QryS"));
+            old.qryVip = local.toInt(QStringLiteral("QryVIP"));
+            RegisterCentralWeChatSettings(old, secondHost);
+        } catch (const std::exception &e) {
+            qWarning("WeChat central registration not taken back: %s", FailureForLog(e).constData());
+        }
     }
 
     // "上传二维码": the chosen picture shows in its box and is stored by "确定", as JPEG.

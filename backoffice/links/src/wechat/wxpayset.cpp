@@ -51,10 +51,14 @@ public:
                                 PageControl1->widget(0));
         note->setWordWrap(true);
         static_cast<QFormLayout *>(PageControl1->widget(0)->layout())->addRow(note);
+        static_cast<QFormLayout *>(PageControl1->widget(0)->layout())
+            ->addRow(HelpLink(PageControl1->widget(0), "lbHelpWXPay", u("如何申请微信支付？"), QStringLiteral("HelpWXPay")));
         ali = page(u("支付宝收银设置"), "Ali",
                    {u("支付宝PID："), u("您的企业申请即时到账后的商户合作者身份(PID)以2088开头的16位纯数字"), u("支付宝帐号："),
                     u("您的企业支付宝帐号"), u("支付宝Key："), u("您的企业申请即时到账后的安全检验码，以数字和字母组成的32位字符")},
                    false);
+        static_cast<QFormLayout *>(PageControl1->widget(1)->layout())
+            ->addRow(HelpLink(PageControl1->widget(1), "lbHelpAliPay", u("如何申请支付宝支付？"), QStringLiteral("HelpAliPay")));
         suibtSave = LinkButton(this, "suibtSave", u("确定"));
         suibtCancel = LinkButton(this, "suibtCancel", u("取消"));
         AddLinkButtons(layout, {suibtSave, suibtCancel});

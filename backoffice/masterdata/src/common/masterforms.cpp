@@ -2,6 +2,7 @@
 
 #include "tavro/masterdata/lookup.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/services/figures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -142,6 +143,19 @@ void TfrmMasterEdit::SaveClicked()
 {
     const bool continuing = !suichkContinue->isHidden() && suichkContinue->isChecked();
     m_saved = false;
+    // Number boxes write their fields as typed; what no figure of the books can be stops here.
+    for (const auto &n : m_numbers) {
+        bool ok = false;
+        const QString typed = n.first->text().trimmed();
+        if (typed.isEmpty() || services::IsValidFigure(typed.toDouble(&ok)))
+            continue;
+        const auto *label = qobject_cast<const QLabel *>(labelOf(n.first));
+        const QString caption = label ? label->text().remove(QLatin1Char(' ')).remove(QChar(0x3000)) : n.second;
+        ShowHintBox(ok ? FigureRangeMessage().arg(caption) : QStringLiteral("%1必须是数字！").arg(caption));
+        n.first->setFocus();
+        n.first->selectAll();
+        return;
+    }
     TfrmRootSet::suibtSaveClick();
     if (m_saved && continuing) {
         Continued();
@@ -422,6 +436,12 @@ TfrmMasterList::TfrmMasterList(const ListDesc &desc, const FormCreateArgs &args)
         q->addWidget(edtCode);
         q->addWidget(new QLabel(desc.quickNameLabel, pnlQuery));
         q->addWidget(edtName);
+        if (!desc.quickPhoneField.isEmpty()) {
+            edtPhone = new QLineEdit(pnlQuery);
+            edtPhone->setObjectName(QStringLiteral("edtPhone"));
+            q->addWidget(new QLabel(desc.quickPhoneLabel, pnlQuery));
+            q->addWidget(edtPhone);
+        }
         q->addWidget(go);
         q->addStretch();
         static_cast<QVBoxLayout *>(layout())->insertWidget(1, pnlQuery);
@@ -508,11 +528,11 @@ void TfrmMasterList::btQueryClick()
 {
     if (strBSQL.isEmpty())
         return;
-    QString condition = strWhere;
-    if (!edtCode->text().trimmed().isEmpty())
-        condition += likeContains(m_desc.quickCodeField, edtCode->text().trimmed());
-    if (!edtName->text().trimmed().isEmpty())
-        condition += likeContains(m_desc.quickNameField, edtName->text().trimmed());
+    QString condition = m_desc.quickOwnWhere ? strWhere : QStringLiteral(" 1=1 ");
+    for (const auto &[edit, field] : {std::pair{edtCode, m_desc.quickCodeField}, std::pair{edtName, m_desc.quickNameField},
+                                      std::pair{edtPhone, m_desc.quickPhoneField}})
+        if (edit && !edit->text().trimmed().isEmpty())
+            condition += likeContains(field, edit->text().trimmed());
     if (OpenRows(condition))
         dtsBaseData.first();
 }

@@ -156,8 +156,12 @@ struct ListDesc {
     // Side tree: a type table and how it loads; empty typeTable: none.
     QString typeTable, typeKey, typeCode, typeName, rootCaption;
     bool treeByLevels = false;   // child by child from parent "0", else whole by AutoCode
-    // Quick query: code and name columns with the labels of their boxes; empty: none.
+    // Quick query: code and name columns with the labels of their boxes; empty: none. A third box
+    // (a phone, say) when quickPhoneField is set. quickOwnWhere false: the quick query's condition
+    // stands alone, without the list's own.
     QString quickCodeField, quickNameField, quickCodeLabel, quickNameLabel;
+    QString quickPhoneField, quickPhoneLabel;
+    bool quickOwnWhere = true;
     // Report menu: captions of main-menu commands, "-" for a separator.
     QStringList reports;
     bool modal = false;    // opened as a modal dialog
@@ -175,6 +179,7 @@ public:
     QWidget *pnlQuery = nullptr;
     QLineEdit *edtCode = nullptr;
     QLineEdit *edtName = nullptr;
+    QLineEdit *edtPhone = nullptr;
     QToolButton *suitbQuickQuery = nullptr;
 
     void suiTreeTypeClick(QTreeWidgetItem *node);

@@ -415,6 +415,21 @@ void RegisterLabelForms(core::FormRegistry &registry)
     });
 }
 
+void PrintDocumentBarcodes(QWidget *owner, bool hasColorSizeRows, const QString &detailTable, const QString &csTable, const QString &orderNo)
+{
+    if (!hasColorSizeRows) {
+        ShowHintBox(QStringLiteral("数据为空，没有条码！"));
+        return;
+    }
+    core::formRegistry().runModal(QStringLiteral("TfrmPrintBarcode"), owner, [&](QWidget *w) {
+        if (auto *labels = dynamic_cast<TfrmPrintBarcode *>(w)) {
+            labels->strBTableDetail = detailTable;
+            labels->strBTableDetailCS = csTable;
+            labels->strBOrderNo = orderNo;
+        }
+    });
+}
+
 } // namespace tavro::masterdata
 
 #include "tavro/masterdata/moc_printbarcode.cpp"

@@ -498,7 +498,15 @@ void RegisterRetailForms(core::FormRegistry &registry)
     RegisterPickerEditor(QStringLiteral("TfrmShopInfoEdit"), [](QWidget *owner) { return new TfrmShopInfoEdit(owner); });
     RegisterPickerEditor(QStringLiteral("TfrmCashierEdit"), [](QWidget *owner) { return new TfrmCashierEdit(owner); });
 
-    const ListDesc cards = MakeList("TfrmCardsInfo", "会员卡/储值卡资料", "SQLCards", "QTCards", "CardNo", "TfrmCardsInfoEdit");
+    ListDesc cards = MakeList("TfrmCardsInfo", "会员卡/储值卡资料", "SQLCards", "QTCards", "CardNo", "TfrmCardsInfoEdit");
+    // The quick query finds cards of every issuer, WeChat or not.
+    cards.quickCodeField = QStringLiteral("CardsCode");
+    cards.quickNameField = QStringLiteral("HolderNAme");
+    cards.quickPhoneField = QStringLiteral("Telephone");
+    cards.quickCodeLabel = u("会员卡号：");
+    cards.quickNameLabel = u("会员名称：");
+    cards.quickPhoneLabel = u("电话：");
+    cards.quickOwnWhere = false;
     registry.registerForm(cards.className, [cards](const FormCreateArgs &args) -> QWidget * { return new TfrmCardsInfo(cards, args); });
     RegisterList(registry, MakeList("TfrmShopInfo", "零售店资料", "SQLShopInfo", "QTShop", "ShopNo", "TfrmShopInfoEdit"));
     ListDesc cashiers = MakeList("TfrmCashierInfo", "收银员资料", "SQLCashier", "QTCashier", "CashierNo", "TfrmCashierEdit");

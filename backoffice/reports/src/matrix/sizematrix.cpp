@@ -6,10 +6,12 @@
 #include "tavro/widgets/datagrid.h"
 
 #include <QBoxLayout>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QSet>
 #include <QToolButton>
 
 namespace tavro::reports {
@@ -26,6 +28,30 @@ using core::PickerCode::Supplier;
 // A column title as an identifier: size names are the users' own texts, and a double quote in one
 // would end the identifier, so it is left out of the title.
 QString title(const QString &text) { return QLatin1Char('"') + QString(text).remove(QLatin1Char('"')) + QLatin1Char('"'); }
+
+// The fields of a cross-tab's columns: a title met before (two sizes or stores of one name, in
+// any case, as fields are found) gets a field of its own, its title shown over it.
+class ColumnFields {
+public:
+    QString operator()(const QString &text)
+    {
+        const QString shown = QString(text).remove(QLatin1Char('"'));
+        QString field = shown;
+        for (int n = 2; m_used.contains(field.toLower()); ++n)
+            field = shown + QLatin1Char('#') + QString::number(n);
+        m_used.insert(field.toLower());
+        if (field != shown)
+            m_titles.insert(field, shown);
+        return title(field);
+    }
+    QHash<QString, QString> titles() const { return m_titles; }
+
+private:
+    QSet<QString> m_used{QStringLiteral("goodsno"), QStringLiteral("colorno"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
+                         QStringLiteral("单位"), QStringLiteral("仓库名称"), QStringLiteral("颜色"), QStringLiteral("合计"),
+                         QStringLiteral("合计|数量"), QStringLiteral("合计|金额")};
+    QHash<QString, QString> m_titles;
+};
 
 QString text(QWidget *form, const char *box)
 {
@@ -174,10 +200,12 @@ QString TfrmQrySizeMatrix::BuildStatement()
         // Store keys reach the statement as quoted literals, their names as titles.
         const Dataset stores = conn.query(QStringLiteral("SELECT StoreNo, StoreName FROM JBStore ORDER BY StoreCode, StoreNo"));
         QString columns;
+        ColumnFields fields;
         for (int i = 0; i < stores.rowCount(); ++i)
             columns += QStringLiteral("SUM(CASE WHEN StoreNo=%1 THEN Quantity ELSE 0 END) AS %2, ")
                            .arg(sql::quote(stores.value(i, QStringLiteral("StoreNo")).toString()),
-                                title(stores.value(i, QStringLiteral("StoreName")).toString()));
+                                fields(stores.value(i, QStringLiteral("StoreName")).toString()));
+        m_titles = fields.titles();
         return QStringLiteral("SELECT GoodsCode AS \"商品编号\", GoodsName AS \"商品名称\", %1SUM(Quantity) AS \"合计\" FROM ("
                               "SELECT StoreNo, GoodsNo, GoodsCode, GoodsName, SUM(COALESCE(Quantity, 0)) AS Quantity FROM %2 WHERE %s "
                               "GROUP BY StoreNo, GoodsNo, GoodsCode, GoodsName) a GROUP BY GoodsCode, GoodsName ORDER BY GoodsCode")
@@ -196,16 +224,18 @@ QString TfrmQrySizeMatrix::BuildStatement()
 
     // Size keys are texts: each reaches the statement as a quoted literal.
     QStringList columns;
+    ColumnFields fields;
     for (int i = 0; i < dtsSize.rowCount(); ++i) {
         const QString key = sql::quote(dtsSize.value(i, QStringLiteral("SizeNo")).toString());
         const QString size = dtsSize.value(i, QStringLiteral("SizeName")).toString();
         if (m_settings.stock) {
-            columns << QStringLiteral("SUM(CASE WHEN SizeNo=%1 THEN Quantity ELSE NULL END) AS %2").arg(key, title(size));
+            columns << QStringLiteral("SUM(CASE WHEN SizeNo=%1 THEN Quantity ELSE NULL END) AS %2").arg(key, fields(size));
         } else {
-            columns << QStringLiteral("SUM(CASE WHEN SizeNo=%1 THEN Quantity ELSE NULL END) AS %2").arg(key, title(size + QStringLiteral("|数量")));
-            columns << QStringLiteral("SUM(CASE WHEN SizeNo=%1 THEN Amount ELSE NULL END) AS %2").arg(key, title(size + QStringLiteral("|金额")));
+            columns << QStringLiteral("SUM(CASE WHEN SizeNo=%1 THEN Quantity ELSE NULL END) AS %2").arg(key, fields(size + QStringLiteral("|数量")));
+            columns << QStringLiteral("SUM(CASE WHEN SizeNo=%1 THEN Amount ELSE NULL END) AS %2").arg(key, fields(size + QStringLiteral("|金额")));
         }
     }
+    m_titles = fields.titles();
     const QString sizeColumns = columns.isEmpty() ? QString() : columns.join(QStringLiteral(", ")) + QStringLiteral(", ");
     if (m_settings.stock)
         return QStringLiteral(
@@ -247,6 +277,19 @@ void TfrmQrySizeMatrix::dtsReportAfterOpen()
 {
     TfrmRootReport::dtsReportAfterOpen();
     dtsReport.disableControls();
+    // A column whose title another column has shows that title over a field of its own.
+    if (!m_titles.isEmpty()) {
+        QVector<GridColumn> columns;
+        for (int c = 0; c < dtsReport.fieldCount(); ++c) {
+            GridColumn column;
+            column.fieldName = dtsReport.fieldName(c);
+            column.title = m_titles.value(column.fieldName, column.fieldName);
+            columns << column;
+        }
+        dbgReport->setColumns(columns);
+    } else if (!dbgReport->model()->autoColumns()) {
+        dbgReport->clearColumns();
+    }
     dbgReport->setFrozenColumns(0);
     if (dbgReport->columnCount() > m_labelColumns)
         dbgReport->setFrozenColumns(m_labelColumns);

@@ -3,6 +3,8 @@
 #include "saletotal/gridlistreport.h"
 #include "standard/standardreport.h"
 
+#include <QHash>
+
 class QLabel;
 class QToolButton;
 
@@ -59,6 +61,7 @@ protected:
 private:
     SizeMatrixSettings m_settings;
     int m_labelColumns = 0;
+    QHash<QString, QString> m_titles;  // field -> title, where they differ
 };
 
 const QList<SizeMatrixSettings> &SizeMatrices();

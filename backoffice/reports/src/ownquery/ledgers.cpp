@@ -58,6 +58,7 @@ QList<OwnQuerySettings> pair(const Partner &p, const char *totalClass, const cha
                                {QStringLiteral("HKAmount"), QStringLiteral("FYAmount")},
                                {advanced, settled, QStringLiteral("AdjustAmount")}};
     detail.typeWindows = std::move(windows);
+    total.currentMonth = detail.currentMonth = true;
     return {total, detail};
 }
 
@@ -96,12 +97,14 @@ OwnQuerySettings stockLedger()
     OwnQuerySettings s;
     s.report = stockReport("TfrmQryCKDetail", "库存收发明细表", "SQLQryCKDetail", 0, "GoodsNo");
     s.report.sumFields = Names({"OrderDate"});
+    s.keepLineOrder = true;
     s.typeWindows = windows({{"进货收货", "TfrmCKJHOrder"}, {"进货退货", "TfrmCKJHOrder"}, {"销售退货", "TfrmCKXSOrder"},
                              {"销售出货", "TfrmCKXSOrder"}, {"调拨入库", "TfrmCKMove"}, {"调拨出库", "TfrmCKMove"},
                              {"其他入库", "TfrmCKOtherInOut"}, {"其他出库", "TfrmCKOtherInOut"}, {"组装入库", "TfrmCKCombine"},
                              {"组装出库", "TfrmCKCombine"}, {"拆分入库", "TfrmCKDepart"}, {"拆分出库", "TfrmCKDepart"},
                              {"期初录入", "TfrmInitStoreGoods"}, {"生产加工退料", "TfrmReturnMaterial"},
-                             {"生产加工验收入库", "TfrmSCInStoreOrder"}, {"生产加工领料", "TfrmSCTakeMaterial"}, {"报损出库", "TfrmCKLose"}});
+                             {"生产加工验收入库", "TfrmSCInStoreOrder"}, {"生产加工领料", "TfrmSCTakeMaterial"}, {"报损出库", "TfrmCKLose"},
+                             {"商城发货", "TfrmB2CXSCheck"}});
     // A count numbered with "PD" is a stocktaking of the first method, any other one of the second.
     for (const char *count : {"盘亏出库", "盘盈入库"})
         s.typeWindows.append({QString::fromUtf8(count), QStringLiteral("TfrmCKCheck"), QStringLiteral("PD"), QStringLiteral("TfrmCKAllCheck")});
@@ -248,6 +251,7 @@ QList<OwnQuerySettings> build()
                 windows({{"进货收货", "TfrmCKJHOrder"}, {"进货退回", "TfrmCKJHOrder"}, {"我方垫付", "TfrmJHExpense"},
                          {"对方垫付", "TfrmJHExpense"}, {"应付款", "TfrmJHPay"}, {"预付款", "TfrmJHPay"}, {"预付冲应付", "TfrmJHPay"},
                          {"应付转预付", "TfrmJHPay"}, {"直接付款", "TfrmJHPay"}}));
+    all[all.size() - 1].keepLineOrder = true;
     all << pair(client, "TfrmQryRecTotal", "应收款总帐", "SQLQryRecTotal", "TfrmQryRecDetail", "应收款明细表", "SQLQryRecDetail",
                 windows({{"销售出货", "TfrmCKXSOrder"}, {"销售退回", "TfrmCKXSOrder"}, {"我方垫付", "TfrmXSExpense"},
                          {"对方垫付", "TfrmXSExpense"}, {"应收款", "TfrmXSPay"}, {"预收款", "TfrmXSPay"}, {"预收冲应收", "TfrmXSPay"},

@@ -44,13 +44,18 @@ void ApplyRunningBalance(Dataset &rows, const LedgerRule &rule)
 TfrmOwnQueryReport::TfrmOwnQueryReport(const core::FormCreateArgs &args, const OwnQuerySettings &settings)
     : TfrmStandardReport(args, settings.report), m_own(settings)
 {
-    // No default period: the dates start empty, and nothing is read before the first query.
+    // The dates start on the current month or empty; nothing is read before the first query, and
+    // the period reaches the query as its parameters, never as a condition.
+    if (m_own.currentMonth) {
+        ApplyDefaultMonth(QStringLiteral("OrderDate"));
+    } else {
+        strQueryExplain.clear();
+        if (dtBeginDate)
+            dtBeginDate->clear();
+        if (dtEndDate)
+            dtEndDate->clear();
+    }
     strQuerystr.clear();
-    strQueryExplain.clear();
-    if (dtBeginDate)
-        dtBeginDate->clear();
-    if (dtEndDate)
-        dtEndDate->clear();
 }
 
 void TfrmOwnQueryReport::dtsReportAfterOpen()
@@ -58,6 +63,12 @@ void TfrmOwnQueryReport::dtsReportAfterOpen()
     if (m_own.ledger)
         ApplyRunningBalance(dtsReport, *m_own.ledger);
     TfrmStandardReport::dtsReportAfterOpen();
+}
+
+void TfrmOwnQueryReport::dbgReportSortMarkingChanged()
+{
+    if (!m_own.keepLineOrder)
+        TfrmStandardReport::dbgReportSortMarkingChanged();
 }
 
 void TfrmOwnQueryReport::OpenDrillDown(int viewType)

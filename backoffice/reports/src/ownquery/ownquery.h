@@ -45,6 +45,10 @@ struct OwnQuerySettings {
     // Total rows: the ledger's code and name boxes receive the row's code and name columns (the
     // report's carried boxes and the dates come along).
     QString codeColumn, nameColumn, codeBox, nameBox;
+    // Opens on the current month (as the document reports do) rather than with empty dates.
+    bool currentMonth = false;
+    // A title click leaves the lines in their order (the running balance follows them).
+    bool keepLineOrder = false;
 };
 
 // The shipped members: the stock ledger and total, the payable, receivable and cash ledgers and
@@ -60,6 +64,7 @@ public:
 
 protected:
     void dtsReportAfterOpen() override;
+    void dbgReportSortMarkingChanged() override;
 
 private:
     void openLedger();

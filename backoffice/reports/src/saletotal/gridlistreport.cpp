@@ -2,6 +2,7 @@
 
 #include "tavro/core/loginstate.h"
 #include "tavro/report/listtemplate.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/guard.h"
 
 #include <QLabel>
@@ -24,8 +25,11 @@ void TfrmGridListReport::bPrintExecute()
     QList<report::ListColumn> columns;
     for (int c = 0; c < dtsReport.fieldCount(); ++c) {
         const QString field = dtsReport.fieldName(c);
+        // Printed under the title the grid shows.
+        const int shown = dbgReport->columnIndex(field);
+        const QString caption = shown >= 0 ? dbgReport->columns().at(shown).title : field;
         if (field.compare(QStringLiteral("M"), Qt::CaseInsensitive) != 0)
-            columns.append({field, field, c == 0 ? 90 : 70, dtsReport.fieldType(c) == QMetaType::fromType<double>()});
+            columns.append({field, caption, c == 0 ? 90 : 70, dtsReport.fieldType(c) == QMetaType::fromType<double>()});
     }
     core::PrintTemplate t;
     t.reportName = m_printTitle;

@@ -82,6 +82,8 @@ StandardReportSettings stockAlarm(const char *className, const char *caption, co
     s.boxes = {Box("suiEdtGoodsCode", "GoodsCode", TextContains, "商品编号"),
                Box("suiEdtStoreName", "StoreName", TextEqual, "仓库名称", Store),
                Box("suiEdtGoodsName", "GoodsName", TextContains, "商品名称", Goods)};
+    // Stock has no period: "时间段" is not offered.
+    s.hidePeriodMenu = true;
     return s;
 }
 
@@ -102,6 +104,7 @@ StandardReportSettings currentStock()
                                  "LEFT JOIN JBGoods b ON a.GoodsNo = b.GoodsNo LEFT JOIN JBColor c ON a.ColorNo = c.ColorNo "
                                  "LEFT JOIN JBSize d ON a.SizeNo = d.SizeNo WHERE a.GoodsNo = :GoodsNo AND a.StoreNo = :StoreNo");
     s.csShowField = QStringLiteral("Quantity");
+    s.hidePeriodMenu = true;
     return s;
 }
 

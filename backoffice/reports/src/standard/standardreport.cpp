@@ -115,6 +115,8 @@ TfrmStandardReport::TfrmStandardReport(const core::FormCreateArgs &args, const S
     CostPriceFields = m_settings.costPriceFields;
     if (!m_settings.fixCondition.isEmpty())
         setFixQueryStr(m_settings.fixCondition);
+    if (!m_settings.openCondition.isEmpty())
+        strQuerystr = m_settings.openCondition;
     if (!m_settings.csShowSql.isEmpty()) {
         CSShowFieldName = m_settings.csShowField;
         ToolButton2->setVisible(true);

@@ -137,6 +137,9 @@ struct StandardReportSettings {
     // A condition put in front of every query of the report (the base's strFixQueryStr); empty:
     // the base's " 1=1 ".
     QString fixCondition;
+    // The condition the window opens with (" 1=2 ": no rows until the first query); empty: all rows
+    // of the default period.
+    QString openCondition;
     // A report whose window adds steps of its own creates it here; empty: TfrmStandardReport.
     std::function<QWidget *(const core::FormCreateArgs &, const StandardReportSettings &)> create;
 };

@@ -126,18 +126,25 @@ QList<StandardReportSettings> WarehouseReports()
     out << moveCS << inStoreCS;
 
     // The sales orders' completion and the current stock, one colour x size cell a row.
-    out << DocumentRow("TfrmQryXSOrderFinishCS", "销售订单完成情况表（颜色尺码）", "SQLQryXSOrderFinishCS", 0,
-                       Names({"GoodsCode", "Quantity", "OutStoreQty", "NotOutQty"}),
-                       {Box("suiEdtClient", "ClientName", TextEqual, "客户名称", core::PickerCode::Client),
-                        Box("suiEdit1", "GoodsCode", TextEqual, "商品编号"), Box("suiGoodsName", "GoodsName", TextEqual, "商品名称", Goods),
-                        Box("suiStore", "StoreName", TextEqual, "仓库名称", Store)});
+    // A completion row opens its sales order.
+    StandardReportSettings orderCells = DocumentRow("TfrmQryXSOrderFinishCS", "销售订单完成情况表（颜色尺码）", "SQLQryXSOrderFinishCS", 2,
+                                                    Names({"GoodsCode", "Quantity", "OutStoreQty", "NotOutQty"}),
+                                                    {Box("suiEdtClient", "ClientName", TextEqual, "客户名称", core::PickerCode::Client),
+                                                     Box("suiEdit1", "GoodsCode", TextEqual, "商品编号"),
+                                                     Box("suiGoodsName", "GoodsName", TextEqual, "商品名称", Goods),
+                                                     Box("suiStore", "StoreName", TextEqual, "仓库名称", Store)});
+    orderCells.documentClass = documents::salesOrderKind().formClass;
+    out << orderCells;
+    // The stock cells open empty, valued at cost, the cost masked without its right.
     StandardReportSettings stockCells = DocumentRow("TfrmQryCKCurrStoreDetailZPCS", "库存数量明细表(颜色尺码竖排)", "SQLQryCKCurrStoreZPCS", 0,
-                                                    Names({"GoodsCode", "Quantity"}),
+                                                    Names({"GoodsCode", "Quantity", "Amount"}),
                                                     {Box("suiStore", "StoreName", TextEqual, "仓库名称", Store),
                                                      Box("suiGoodsName", "GoodsName", TextEqual, "商品名称", Goods),
                                                      Box("suiEdtGoodsCode", "GoodsCode", TextContains, "商品编号"), colour, size});
     stockCells.periodColumn.clear();
     stockCells.datePairColumn.clear();
+    stockCells.openCondition = QStringLiteral(" 1=2 ");
+    stockCells.costPriceFields = Names({"CostPrice", "Amount"});
     out << stockCells;
     out << StoreMovementCSReport();
     return out;

@@ -159,6 +159,7 @@ protected:
         strOpenCard = text(QStringLiteral("CardsCode"));
         fltOpenAmount = dtsBaseInfo.toDouble(QStringLiteral("Amount"));
     }
+    QString SaveSucceededText() const override { return u("冲值成功"); }
     QString SaveFailedText() const override { return u("冲值失败!"); }
     QWidget *SaveFailedFocus() const override { return suidbCardsCode; }
     void Continued() override

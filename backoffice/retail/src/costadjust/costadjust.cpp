@@ -7,6 +7,7 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/documents/retailkinds.h"
 #include "tavro/widgets/dbcontrols.h"
+#include "tavro/widgets/messages.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -75,6 +76,15 @@ void TfrmCKAdjPrice::AfterGoodsLineAdded()
     dtsDetail.setValue(QStringLiteral("Amount"), 0);
     AttachAmountHandlers();
     dtsDetail.setFieldHandler(QStringLiteral("CkNPrice"), [this](Dataset &, const QString &f) { LineAmountChange(f); });
+}
+
+void TfrmCKAdjPrice::ApproveOrder(Dataset &header, Dataset &lines, QString &errorText)
+{
+    errorText.clear();
+    const bool askable = !HeaderText(QStringLiteral("OrderNo")).isEmpty() && HeaderText(QStringLiteral("CheckFlag")) != QLatin1String("1");
+    if (askable && !AskYesNo(QStringLiteral("调整成本后将所有的[单据成本]更新为最新成本，！是否需要调整？"), QStringLiteral("提示")))
+        return;
+    TfrmRootOrderBill::ApproveOrder(header, lines, errorText);
 }
 
 void TfrmCKAdjPrice::bQueryExecute()

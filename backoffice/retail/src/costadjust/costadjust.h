@@ -20,6 +20,8 @@ public:
 protected:
     void FormCreate() override;
     void dtsDetailAfterOpen() override;
+    // Approval re-costs every sales line of the database: asked first, after the refusals.
+    void ApproveOrder(Dataset &header, Dataset &lines, QString &errorText) override;
 };
 
 class TfrmSelectCKAdjPrice : public documentforms::TfrmRootSelectOrder {

@@ -45,10 +45,10 @@ void RecomputeCostPrices(Connection &conn, const std::function<void(int)> &progr
     step(20);
     conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=") + avg.arg(QStringLiteral("JBGoods")) + has.arg(QStringLiteral("JBGoods")));
     step(30);
-    services::RecostSales(conn);
+    int reached = 30;
+    services::RecostSales(conn, [&](int share) { step(reached += share); });
     conn.exec(QStringLiteral("DROP TABLE IF EXISTS tmpAvgCost"));
     t.commit();
-    step(100);
 }
 
 TfrmAdjCostPrice::TfrmAdjCostPrice(const FormCreateArgs &args) : TfrmRootDialog(args)
@@ -85,9 +85,12 @@ void TfrmAdjCostPrice::btStartClick()
         });
         pbProgress->hide();
         ShowHintBox(QStringLiteral("重算完成!"));
-    } catch (const DbError &e) {
+    } catch (const std::exception &e) {
+        // Whatever failed (a statement, memory, a refusal) is said, and nothing of it stays.
         pbProgress->hide();
-        ShowMessageBox(QStringLiteral("重算失败！原因：") + e.text(), QStringLiteral("错误"), QMessageBox::Critical);
+        const auto *user = dynamic_cast<const UserError *>(&e);
+        ShowMessageBox(QStringLiteral("重算失败！原因：") + (user ? user->text() : QString::fromLocal8Bit(e.what())), QStringLiteral("错误"),
+                       QMessageBox::Critical);
     }
 }
 

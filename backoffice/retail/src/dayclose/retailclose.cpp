@@ -91,7 +91,8 @@ DayCloseResult RunRetailDayClose(Connection &conn, const DayCloseOptions &o)
     progress(o, 10);
 
     // The rounding write-off of a day, store, assistant and stock state belongs to the money taken
-    // once: to its sales group, or to its return group when it sold nothing.
+    // once: to its sales group, or to its return group when it sold nothing. It is the tills'
+    // signed AdjustAmount (amount - money taken), so a group's money is its signed amount - J.
     conn.exec(QStringLiteral(
         "UPDATE tmpDCGroup SET AdjAmount=COALESCE((SELECT SUM(COALESCE(b.AdjustAmount,0)) FROM QTSaleOrder b WHERE %1 "
         "AND SUBSTR(CAST(b.OrderDate AS VARCHAR(30)),1,10)=tmpDCGroup.Day AND COALESCE(b.StoreNo,'')=COALESCE(tmpDCGroup.StoreNo,'') "
@@ -141,7 +142,9 @@ DayCloseResult RunRetailDayClose(Connection &conn, const DayCloseOptions &o)
         const QDateTime day(QDate::fromString(groups.value(r, QStringLiteral("Day")).toString(), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
         const QVariant employee = groups.value(r, QStringLiteral("EmployeeNo"));
         const bool taken = groups.value(r, QStringLiteral("Taken")).toInt() == 1;
-        header.exec(Params{deliveries[r], day, groups.value(r, QStringLiteral("StoreNo")), sales ? 1 : 2, employee, kOperator, a - j, a, j,
+        // A return delivery keeps its amounts as sizes: what was paid back and what was written off.
+        const double adjust = sales ? j : -j;
+        header.exec(Params{deliveries[r], day, groups.value(r, QStringLiteral("StoreNo")), sales ? 1 : 2, employee, kOperator, a - adjust, a, adjust,
                            groups.value(r, QStringLiteral("CKAmount")), checkDate, o.checkMan, taken ? db::tillStockTakenMemo() : kMemo});
         receipt.exec(Params{receipts[r], day, employee, kOperator, o.checkMan, checkDate, sales ? a : -a, j, kMemo});
     }
@@ -191,10 +194,10 @@ DayCloseResult RunRetailDayClose(Connection &conn, const DayCloseOptions &o)
 
     conn.exec(QStringLiteral(
         "INSERT INTO XSReceiveDetail (OrderNo, SerialNo, PayOrderNo, NowCollated, Adjust, Amount, Memo) "
-        "SELECT ReceiveNo, 1, DeliveryNo, CASE Sign WHEN 1 THEN ABS(Amount)-ABS(AdjAmount) ELSE -(ABS(Amount)-ABS(AdjAmount)) END, AdjAmount, "
-        "CASE Sign WHEN 1 THEN ABS(Amount)-ABS(AdjAmount) ELSE -(ABS(Amount)-ABS(AdjAmount)) END + AdjAmount, '' FROM tmpDCGroup"));
-    conn.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)+COALESCE((SELECT SUM(CASE Sign WHEN 1 THEN Amount-AdjAmount "
-                             "ELSE -(Amount-AdjAmount) END) FROM tmpDCGroup),0) WHERE AccSubjectNo='003'"));
+        "SELECT ReceiveNo, 1, DeliveryNo, CASE Sign WHEN 1 THEN Amount ELSE -Amount END - AdjAmount, AdjAmount, "
+        "CASE Sign WHEN 1 THEN Amount ELSE -Amount END, '' FROM tmpDCGroup"));
+    conn.exec(QStringLiteral("UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)+COALESCE((SELECT SUM(CASE Sign WHEN 1 THEN Amount ELSE -Amount END "
+                             "- AdjAmount) FROM tmpDCGroup),0) WHERE AccSubjectNo='003'"));
 
     conn.exec(QStringLiteral("UPDATE QTSaleOrder SET TotalFlag=1, Memo='' WHERE COALESCE(TotalFlag,0)=0 AND Memo='1'"));
     for (const char *tb : {"tmpDCCS", "tmpDCLine", "tmpDCGroup"})

@@ -106,18 +106,31 @@ void TfrmQTSaleOrder::DeleteSale()
     const QString number = HeaderText(QStringLiteral("OrderNo"));
     if (number.isEmpty())
         return;
-    if (saleConnection().scalar(QStringLiteral("SELECT TotalFlag FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toInt() == 1) {
-        ShowErrorBox(QStringLiteral("该单已日结，不允许删除！"));
+    // A closed sale is named by the close's documents; one whose stock the till already took out
+    // has a stock movement that nothing but the sale explains.
+    const auto refusal = [&](const QString &lock) {
+        const Dataset head = saleConnection().query(
+            QStringLiteral("SELECT COALESCE(TotalFlag,0) AS TotalFlag, COALESCE(StockFlag,0) AS StockFlag FROM QTSaleOrder WHERE OrderNo=?") + lock,
+            Params{number});
+        if (head.isEmpty())
+            return QString();
+        if (head.toInt(QStringLiteral("TotalFlag")) == 1)
+            return QStringLiteral("该单已日结，不允许删除！");
+        if (head.toInt(QStringLiteral("StockFlag")) == 1)
+            return QStringLiteral("该单已扣减库存，不允许删除！");
+        return QString();
+    };
+    if (const QString why = refusal(QString()); !why.isEmpty()) {
+        ShowErrorBox(why);
         return;
     }
     if (!AskYesNo(QStringLiteral("删除该单后不能恢复，确认要删除该单吗？"), QStringLiteral("提示")))
         return;
     try {
         Transaction t(saleConnection());
-        // Taken by a day close meanwhile: the close's documents name it.
-        if (saleConnection().scalar(QStringLiteral("SELECT TotalFlag FROM QTSaleOrder WHERE OrderNo=?") + saleConnection().driver().lockRowsClause(), Params{number})
-                .toInt() == 1)
-            throw DbError(QStringLiteral("该单已日结，不允许删除！"), DbError::Kind::Refused);
+        // Closed or posted by a till meanwhile.
+        if (const QString why = refusal(saleConnection().driver().lockRowsClause()); !why.isEmpty())
+            throw DbError(why, DbError::Kind::Refused);
         DeleteOrderData(number, 1);
         WriteModuleLog(Login().CurrentUserName, QStringLiteral("删除[") + strModuleCName + QStringLiteral("]完毕,单据编号为(") + number + QStringLiteral(")"));
         t.commit();

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -30,13 +31,20 @@ struct Migration {
     QString text;
 };
 // The migration files shipped with the program, in version order. A file "NNNN_name.<engine>.sql"
-// (engine as SqlDriver::engineName) replaces "NNNN_name.sql" on that engine.
+// (engine as SqlDriver::engineName) replaces "NNNN_name.sql" on that engine. Numbers may be
+// skipped: a number taken for work that never landed simply has no file, and a set that recorded
+// it keeps the row.
 QList<Migration> shippedMigrations(const QString &engineName);
 int latestSchemaVersion();
 // Largest CurrVersion of XTUpgrade in the current database; 0 when the table is missing or empty.
 int schemaVersion(Connection &conn);
+// Versions the current database recorded from an empty placeholder ("NNNN_reserved.sql", which
+// earlier builds shipped to hold a number) rather than from a migration; ascending. A migration
+// of such a number never ran on that set, so the next upgrade runs it.
+QList<int> placeholderVersions(Connection &conn);
 // Applies the numbered migrations after the current version up to toVersion (default: latest),
-// recording each in XTUpgrade; a set left at the latest version then gets the shipped system
+// and those of placeholderVersions(), recording each in XTUpgrade; a set left at the latest
+// version then gets the shipped system
 // metadata (loadSystemMetadata). All of it is one transaction: throws DbError on failure, and the
 // set keeps the version it had.
 void migrate(Connection &conn, int toVersion = -1);
@@ -44,7 +52,7 @@ void migrate(Connection &conn, int toVersion = -1);
 void applyMigrations(Connection &conn, const QList<Migration> &migrations, int toVersion);
 
 // ---- system metadata: modules, module groups, right types, query fields, table registry,
-// document counters (database/metadata/<feature>.meta, format in the README)
+// document counters (database/metadata/<feature>.meta, format in docs/development.md)
 // One table section of a metadata file: its header "[Table] Column, ..." and its rows.
 struct MetadataSection {
     QString fileName;
@@ -114,6 +122,9 @@ QList<ShippedReport> shippedReports();
 // Writes every shipped template as its module's default, replacing a default of the same name,
 // in the caller's transaction; the users' own templates stay.
 void loadDefaultReports(Connection &conn);
+
+// Longest account-set name the registry holds (its AccountName column).
+constexpr int kMaxAccountNameLength = 100;
 
 // ---- account-set registry (msdb.AccountInfo)
 struct AccountInfo {
@@ -216,6 +227,11 @@ void loadDemoData(Connection &conn);
 // reversal dates) by whole days so that the latest document is dated today: a demo set restored
 // any day shows its business in the last weeks. Nothing moves when the latest is today or later.
 void dateDocumentsToToday(Connection &conn, const QDate &today);
+// The dates dateDocumentsToToday moves, as (table, column) pairs of the current account set.
+QList<QPair<QString, QString>> documentDateColumns(Connection &conn);
+// Rewrites those dates by the map (old value -> new value) in one transaction, each stored value
+// once; every move goes the same way (all later or all earlier).
+void moveDocumentDates(Connection &conn, const QMap<QDateTime, QDateTime> &moves);
 
 // ---- backup and restore
 // A backup is one SQLite file holding the account set's tables and rows, its schema version in

@@ -41,6 +41,15 @@ inline QString tillStockTakenMemo()
     return QStringLiteral("由(零售)单《日结》的方式生成(前台已出库)");
 }
 
+// SQL for the cost price of the goods goodsExpr names, 0 when it has none: what a stock row made
+// now starts at, its Amount being Quantity x CostPrice.
+QString goodsCost(const QString &goodsExpr);
+
+// Every stock row of the goods goodsSelect names (all goods when empty) takes the goods' cost
+// price, and its Amount becomes Quantity x CostPrice: a goods has one cost, on its card and on
+// each of its stock rows.
+void restateStockValue(Connection &conn, const QString &goodsSelect = {}, const NamedParams &params = {});
+
 // Moving-average cost of one goods after qty (signed by inOut: 0 in, 1 out) at price.
 void updateCostPrice(Connection &conn, const QString &goodsNo, double qty, double price, int inOutFlag);
 

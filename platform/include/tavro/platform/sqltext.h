@@ -17,6 +17,9 @@ QString quote(const QVariant &value);
 QString quote(const QString &text);
 
 // Escapes % and _ (and the escape character itself) for a LIKE pattern; use with " ESCAPE '\'".
+// A search text longer than kMaxSearchText characters is refused (DbError "查询内容不能超过1000个
+// 字符！"): no one types it, and SQLite refuses such patterns with an engine message.
+constexpr int kMaxSearchText = 1000;
 QString escapeLike(const QString &text);
 
 // True for a plain identifier (letters, digits, underscore, not starting with a digit). Names that

@@ -3,8 +3,11 @@
 #include "tavro/platform/connection.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace tavro::services {
 
@@ -44,10 +47,16 @@ QString EnsurePromotionGiftGoods(Connection &conn, const QString &organCode);
 // number. Other kinds change nothing. One statement per step for all lines.
 void WritePromotionToGoods(Connection &conn, const QString &orderNo, bool approving);
 
+// Whether now lies in a goods' promotion window [begin, end]. A scheme's period is whole days and
+// approval writes its end date at midnight: such an end holds through the end of that day, as the
+// tills treat the scheme kinds; an end with a time of day holds to that moment.
+bool PromotionWindowOpen(const QDateTime &begin, const QDateTime &end, const QDateTime &now);
+
 // Every sales line takes its goods' current cost price: the till sale lines and the warehouse
 // sales lines (CKPrice, CKAmount = CKPrice x Quantity) and the warehouse sales documents' cost
-// totals, whatever their date or state. One statement per table.
-void RecostSales(Connection &conn);
+// totals, whatever their date or state. One statement per table; advance, when given, hears the
+// share of the work each statement did (20 till lines, 30 warehouse lines, 20 warehouse totals).
+void RecostSales(Connection &conn, const std::function<void(int)> &advance = {});
 
 // ---- vouchers
 // The printed numbers of a batch of count vouchers from first: the longest tail of digits is the

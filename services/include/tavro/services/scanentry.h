@@ -23,11 +23,8 @@ QString TrimScanCode(const QString &scanned, int firstLen, int lastLen);
 // ones.
 Dataset LookupScanBarcode(Connection &conn, const QString &code);
 
-// Largest quantity a scan, a file line or an imported row may carry; anything larger is a typing
-// or format fault, not a count.
-constexpr double kMaxLineQuantity = 99999999;
 // A quantity text as a number: an empty text is 0; a text that is no number, not finite or beyond
-// kMaxLineQuantity raises UserError "第<line>行数量“<text>”不是有效的数字！" (line 0: without the line).
+// kMaxFigure (figures.h) raises UserError "第<line>行数量“<text>”不是有效的数字！" (line 0: without the line).
 double ParseLineQuantity(const QString &text, int line);
 
 // One row of the quick-scan list (the scan file's six fields in this order).

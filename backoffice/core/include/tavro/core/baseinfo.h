@@ -21,6 +21,10 @@ class DataGrid;
 
 namespace tavro::core {
 
+// "%1不能超过99999999！": an editor's refusal of a figure beyond the books' range (%1: the input's
+// caption).
+QString FigureRangeMessage();
+
 class TfrmRootSet;
 
 // The message number of "rows of your table changed" between an editor and its list; here the
@@ -157,6 +161,8 @@ signals:
 protected:
     // Required inputs, each with its own message and focus; false stops the save.
     virtual bool CheckInputs() { return true; }
+    // Shown when the save succeeded.
+    virtual QString SaveSucceededText() const;
     // Shown when the save failed, and the input that gets the focus then.
     virtual QString SaveFailedText() const;
     // What a failed save shows: SaveFailedText() for a duplicate key, else what failed.

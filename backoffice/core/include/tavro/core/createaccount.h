@@ -33,8 +33,8 @@ class FormRegistry;
 void CopyAccountRow(const Dataset &row, LoginState &login);
 
 // Template backups in the program's Data folder, and the backup a new period starts from.
-inline const QString TemplateBackupFile = QStringLiteral("Tavr.dat");
-inline const QString DemoBackupFile = QStringLiteral("yszt.dat");
+inline const QString TemplateBackupFile = TemplateBackupFileName;
+inline const QString DemoBackupFile = DemoBackupFileName;
 inline const QString NewPeriodBackupFile = QStringLiteral("New.dat");
 // The program folder's "New.dat".
 QString NewPeriodBackupPath();

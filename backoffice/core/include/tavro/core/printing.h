@@ -24,8 +24,8 @@ inline const QString NoDesignRightMessage = QStringLiteral("对不起，您没�
 void InstallReportServices();
 
 // Renders a stored template over the form's data and shows it in the preview window
-// (report.preview) or prints one copy at once. A template that cannot be read, rendered or
-// printed raises a UserError naming it.
+// (report.preview, or no printer to print on) or prints one copy at once. A template that cannot
+// be read, rendered or printed raises a UserError naming it.
 void RunPrintTemplate(const PrintTemplate &report, const std::vector<report::DataSource> &sources, QWidget *parent);
 
 // Prints one copy at once through the direct printer; throws report::ReportError.

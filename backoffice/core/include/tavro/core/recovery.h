@@ -50,8 +50,9 @@ void setRecoveryConnection(Connection *conn);
 // (QCoreApplication::exit) by default; tests replace it. Returns the previous one.
 using ApplicationQuitter = std::function<void()>;
 ApplicationQuitter setApplicationQuitter(ApplicationQuitter quitter);
-// Ends the program that way.
-void RequestApplicationQuit();
+// Ends the program that way, without the exit question (also after a restore replaced the set,
+// with exitCode 0).
+void RequestApplicationQuit(int exitCode = 1);
 // True once the handler decided to end the program; further errors are then ignored.
 bool ApplicationQuitRequested();
 // Forgets a quit request (tests).

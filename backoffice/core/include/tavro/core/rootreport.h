@@ -252,7 +252,9 @@ public:
     void ShowColourSizeDetail(const QString &goodsNo, const QString &goodsName, const QString &fieldName, Dataset &rows);
     void bExcelExecute();
     void bQuitExecute();
-    void dbgReportSortMarkingChanged();
+    // A title click sorts the read rows by the marked columns; a report whose lines carry a
+    // running figure keeps their order.
+    virtual void dbgReportSortMarkingChanged();
     void NEdtColumnClick();
     void N10Click();
     // The query-mode commands and the explanation toggle.

@@ -7,10 +7,14 @@ namespace tavro::core {
 
 // ---- files beside the program
 inline const QString UpgradePackageFileName = QStringLiteral("Upgrade.dat");
-inline const QString DemoBackupFileName = QStringLiteral("Tavr.dat");
+// The template new account sets are made from, and the same set filled with the demo business.
+inline const QString TemplateBackupFileName = QStringLiteral("Tavr.dat");
+inline const QString DemoBackupFileName = QStringLiteral("yszt.dat");
 // programHome() + "/Upgrade.dat": the upgrade package that ships with the program.
 QString UpgradePackagePath();
-// dataDir() + "/Tavr.dat": the default account-set backup.
+// What the default account set is restored from: dataDir() + "/yszt.dat", so that a newcomer's
+// first set holds the demo business and serves the tills; an installation that ships only the
+// template (dataDir() + "/Tavr.dat") gets an empty default set.
 QString DemoBackupPath();
 
 // ---- the default account set
@@ -57,8 +61,9 @@ enum UpgradeResult { UpgradeFailed = 0, UpgradeNotDone = 1, UpgradeCompleted = 2
 int UpdateOldAccount(const CreateAccountFn &createAccount);
 
 // Creates the registry when missing; when the server has no account set of this edition and no
-// registry row with the default set's names, restores DemoBackupPath() as DemoDatabaseName() and
-// registers it as DemoAccountName(). Does nothing when the backup file is missing. Failures are
+// registry row with the default set's names, restores DemoBackupPath() as DemoDatabaseName(), its
+// documents dated up to today, and registers it as DemoAccountName() (the first set of a server
+// serves the tills). Does nothing when neither backup file is there. Failures are
 // shown and leave the registry unchanged: a failed registration removes the restored database
 // again, and an unregistered database of the default name is never overwritten (the restore is
 // refused).

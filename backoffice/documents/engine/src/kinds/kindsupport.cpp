@@ -1,6 +1,7 @@
 #include "kindsupport.h"
 
 #include "tavro/documents/postings.h"
+#include "tavro/platform/sqldriver.h"
 
 namespace tavro::documents::kinds {
 
@@ -195,5 +196,42 @@ bool fillWarehouseFrom(Document &d, const QString &sourceNo, const WarehouseSour
     return true;
 }
 
+
+void refuseBeyondSource(const Session &s, const QString &lines, const QString &cs, const QString &no, const QString &source, const QString &done)
+{
+    Connection &c = s.db();
+    const NamedParams p{{QStringLiteral("no"), no}};
+    const QString lock = c.driver().lockRowsClause(QString());
+    if (!lock.isEmpty())
+        c.query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (SELECT RelatedOrderNo FROM %2 WHERE OrderNo=:no) ORDER BY OrderNo")
+                        .arg(source, lines)
+                    + lock,
+                p);
+    // What this document takes of each source line (a row per cell of a line with cells, else
+    // the line) and of each source cell, summed first and then matched with the source rows by
+    // their keys, so that no plan probes the document's rows once per source row.
+    const QString m = c.driver().materializedClause();
+    const Dataset first = c.query(
+        QStringLiteral("WITH a AS %5(SELECT d.RelatedOrderNo AS K, d.OrderSerialNo AS S, MIN(d.SerialNo) AS SN, MIN(d.GoodsNo) AS G, "
+                       "SUM(CASE WHEN c.SerialNo IS NULL THEN COALESCE(d.Quantity,0) ELSE COALESCE(c.Quantity,0) END) AS Q FROM %1 d "
+                       "LEFT JOIN %2 c ON c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo WHERE d.OrderNo=:no GROUP BY d.RelatedOrderNo, d.OrderSerialNo), "
+                       "b AS %5(SELECT d.RelatedOrderNo AS K, d.OrderSerialNo AS S, c.ColorNo, c.SizeNo, MIN(d.SerialNo) AS SN, MIN(d.GoodsNo) AS G, "
+                       "SUM(COALESCE(c.Quantity,0)) AS Q FROM %2 c JOIN %1 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo WHERE c.OrderNo=:no "
+                       "GROUP BY d.RelatedOrderNo, d.OrderSerialNo, c.ColorNo, c.SizeNo) "
+                       "SELECT q.SN, g.GoodsCode, g.GoodsName, q.OpenQty FROM ("
+                       "SELECT a.SN, a.G, COALESCE(o.Quantity,0)-COALESCE(o.%3,0) AS OpenQty FROM a JOIN %4Detail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
+                       "WHERE ABS(COALESCE(o.%3,0)+a.Q)>ABS(COALESCE(o.Quantity,0))+0.00001 "
+                       "UNION ALL "
+                       "SELECT b.SN, b.G, COALESCE(o.Quantity,0)-COALESCE(o.%3,0) FROM b JOIN %4DetailCS o ON o.OrderNo=b.K AND o.SerialNo=b.S "
+                       "AND o.ColorNo=b.ColorNo AND o.SizeNo=b.SizeNo WHERE ABS(COALESCE(o.%3,0)+b.Q)>ABS(COALESCE(o.Quantity,0))+0.00001) q "
+                       "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN LIMIT 1")
+            .arg(lines, cs, done, source, m),
+        p);
+    if (first.isEmpty())
+        return;
+    refuse(QStringLiteral("商品\"[%1]%2\" 的数量超过了源单的未完成数量（%3），不能审核！")
+               .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")),
+                    QString::number(qMax(0.0, first.toDouble(QStringLiteral("OpenQty"))), 'g', 12)));
+}
 
 } // namespace tavro::documents::kinds

@@ -122,6 +122,14 @@ struct WarehouseSource {
 // lines shown before are replaced. False when there is no such source.
 bool fillWarehouseFrom(Document &d, const QString &number, const WarehouseSource &src);
 
+// Refuses the approval of the stored warehouse document no (lines, colour x size rows cs) when
+// it would carry a line or cell of its source (source header; its lines and cells in
+// <source>Detail, <source>DetailCS, fulfilled in column done) beyond what was ordered: the
+// remainder is read again under the source's lock, since another document taken over from the
+// same source may have been approved after this one was made. The first such line, in line order,
+// is named.
+void refuseBeyondSource(const Session &s, const QString &lines, const QString &cs, const QString &no, const QString &source, const QString &done);
+
 // A document life that the kinds of both sides share, bound as a kind's steps: it answers
 // validate, approve, redReverse, beforeUnapprove and unapprove.
 template <class Life> void bindLife(DocumentKind &k, const std::shared_ptr<Life> &life)

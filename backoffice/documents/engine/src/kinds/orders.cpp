@@ -1,6 +1,7 @@
 #include "orders.h"
 
 #include "kindsupport.h"
+#include "settlement.h"
 #include "tavro/documents/postings.h"
 
 namespace tavro::documents {
@@ -205,7 +206,7 @@ struct Side {
                     partnerBalance(s, partner, false, redAmount);
                 SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.order, o.stockLink, no));
             }
-            UpdateSourceOrderFinish(s, o.orderLines, QString(), red, 0, jxFlag, 2);
+            UpdateSourceOrderFinish(s, o.orderLines, o.orderCs, red, 0, jxFlag, 2);
         }
         if (mode == 2 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
             const QString p = newNumber(s, o.pay);
@@ -231,7 +232,14 @@ struct Side {
 
     void beforeUnapprove(Document &d) const
     {
-        if (d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt() != 0)
+        const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
+        // The receipt or delivery it generated goes with it: not while a payment collates it.
+        if (mode == 1 || mode == 3) {
+            const QString r = GetOrderFieldValue(d.session(), o.order, o.stockLink, d.number());
+            if (!r.isEmpty() && kinds::collatedByOthers(d.session(), sale() ? kinds::salesMoney() : kinds::purchaseMoney(), r))
+                refuse(sale() ? QStringLiteral("该单已发生收款单结款，不能反审核。") : QStringLiteral("该单已发生付款单结款，不能反审核。"));
+        }
+        if (mode != 0)
             return;
         const bool done = !d.db().query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND COALESCE(%2,0)<>0 LIMIT 1").arg(o.orderLines, o.doneQty),
                                         Params{d.number()})

@@ -90,6 +90,20 @@ struct Payment {
         }
     }
 
+    // A warehouse document's own settlement that drew its order's prepayment from the advance
+    // moved the account by the money paid only, while its amount holds both: a negated copy
+    // cannot take back what it moved, so it is reversed with its document.
+    void refuseCarriedPrepayment(const Session &s, const QString &no) const
+    {
+        const Dataset src = s.db().query(QStringLiteral("SELECT w.OrderNo FROM %1 p JOIN %2 w ON w.OrderNo=p.BillOrderNo AND w.%3=p.OrderNo "
+                                                        "WHERE p.OrderNo=? AND p.PayType=1 AND ABS(COALESCE(w.OrderPreAmt,0))>0.00001")
+                                             .arg(o.pay, o.stock, o.stockLink),
+                                         Params{no});
+        if (!src.isEmpty())
+            refuse(QStringLiteral("该单由%1《%2》结款生成，含订单%3款，不能单独冲红，请冲红对应单据！")
+                       .arg(o.stockCaption, src.text(QStringLiteral("OrderNo")), o.prepayName));
+    }
+
     QString redReverse(Document &d) const
     {
         const Session &s = d.session();
@@ -142,6 +156,7 @@ DocumentKind makePaymentKind(const PaymentSide &side)
                       QStringLiteral("NowCollated"), QStringLiteral("Adjust")};
     k.validate = [p](const Document &d) { return p->validate(d); };
     k.approve = [p](Document &d) { p->post(d.session(), d.number(), d.header(), 1); };
+    k.beforeRed = [p](Document &d) { p->refuseCarriedPrepayment(d.session(), d.number()); };
     k.redReverse = [p](Document &d) { return p->redReverse(d); };
     k.beforeUnapprove = [p](Document &d) { p->beforeUnapprove(d); };
     k.unapprove = [p](Document &d) { p->post(d.session(), d.number(), d.header(), -1); };
@@ -166,6 +181,8 @@ const DocumentKind &customerReceiptKind()
         o.amountMissing = QStringLiteral("未输入收款款金额！ ");
         o.amountDiffers = QStringLiteral("收款金额必须与收款明细的总金额相等！ ");
         o.generatedRefusal = QStringLiteral("该单为销售出库单自动生成，不允许反审核，请反审核对应单据！");
+        o.stockCaption = QStringLiteral("销售出库单");
+        o.prepayName = QStringLiteral("预收");
         o.applyCollation = ApplyXSReceiveCollation;
         o.generatingSources = {QStringLiteral("XSOrder"), QStringLiteral("XSReOrder"), QStringLiteral("XSExpense")};
         o.payLink = QStringLiteral("XSReceiveOrderNo");

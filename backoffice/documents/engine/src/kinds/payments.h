@@ -17,6 +17,8 @@ struct PaymentSide {
     QString amountMissing;             // "未输入收款款金额！ "
     QString amountDiffers;             // "收款金额必须与收款明细的总金额相等！ "
     QString generatedRefusal;          // "该单为销售出库单自动生成，不允许反审核，请反审核对应单据！"
+    QString stockCaption;              // 销售出库单 / 进货入库单
+    QString prepayName;                // 预收 / 预付
     // Documents whose approval generates a payment and names it in payLink (orders, returns,
     // expenses): while one of them stays approved the payment goes with it.
     QStringList generatingSources;     // XSOrder, XSReOrder, XSExpense

@@ -227,7 +227,7 @@ Dataset MrpPlannedLines(Connection &conn)
     return rowsOf(conn.call(QStringLiteral("P_MrpPlanORder"), Params{}));
 }
 
-QString RecordMrpRun(const Session &s, const Dataset &lines)
+QString RecordMrpRun(const Session &s, const Dataset &lines, const MrpOptions &options)
 {
     using namespace planning_private;
     if (lines.isEmpty())
@@ -240,10 +240,41 @@ QString RecordMrpRun(const Session &s, const Dataset &lines)
     c.exec(QStringLiteral("INSERT INTO SCMrp (OrderNo, OrderDate, Operator) VALUES (?, ?, ?)"), Params{no, s.serverTime(), s.userName});
     Connection::Statement ins(c, QStringLiteral("INSERT INTO SCMrpDetail (OrderNo, GoodsNo, Quantity, OrderName, BillOrderNo, WorkDate, InOutFlag) "
                                                 "VALUES (?, ?, ?, ?, ?, ?, 0)"));
-    for (int r = 0; r < lines.rowCount(); ++r)
-        if (ticked(lines, r))
-            ins.exec(Params{no, lines.value(r, QStringLiteral("GoodsNo")), lines.value(r, QStringLiteral("Quantity")).toDouble(),
-                            QStringLiteral("计划生产需求"), lines.value(r, QStringLiteral("OrderNo")), lines.value(r, QStringLiteral("FinishDate"))});
+    Connection::Statement material(c, QStringLiteral("INSERT INTO SCMrpDetail (OrderNo, GoodsNo, Quantity, OrderName, BillOrderNo, WorkDate, InOutFlag) "
+                                                     "VALUES (?, ?, ?, ?, ?, ?, 1)"));
+    Connection::Statement components(c, QStringLiteral("SELECT CGoodsNo, COALESCE(Quantity,0)*(1+COALESCE(LoseRate,0)/100.0) FROM JBGoodsCombine "
+                                                       "WHERE GoodsNo=? ORDER BY CGoodsNo"));
+    QStringList goods;
+    QHash<QString, QVariant> firstNeed;
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        if (!ticked(lines, r))
+            continue;
+        const QString g = lines.value(r, QStringLiteral("GoodsNo")).toString();
+        const double q = lines.value(r, QStringLiteral("Quantity")).toDouble();
+        const QVariant plan = lines.value(r, QStringLiteral("OrderNo")), need = lines.value(r, QStringLiteral("FinishDate"));
+        ins.exec(Params{no, g, q, QStringLiteral("计划生产需求"), plan, need});
+        if (options.lossRate) {
+            const Dataset bom = components.query(Params{g});
+            for (int m = 0; m < bom.rowCount(); ++m)
+                material.exec(Params{no, bom.value(m, 0), q * bom.value(m, 1).toDouble(), QStringLiteral("物料需求"), plan, need});
+        }
+        if (!goods.contains(g)) {
+            goods << g;
+            firstNeed.insert(g, need);
+        } else if (need.toDateTime() < firstNeed.value(g).toDateTime()) {
+            firstNeed.insert(g, need);
+        }
+    }
+    if (options.safetyStock) {
+        Connection::Statement shortfall(c, QStringLiteral("SELECT COALESCE(g.MinStorage,0)-COALESCE((SELECT SUM(a.Quantity) FROM CKCurrStore a "
+                                                          "JOIN JBStore b ON a.StoreNo=b.StoreNo WHERE COALESCE(b.MrpFlag,0)=1 "
+                                                          "AND a.GoodsNo=g.GoodsNo),0) FROM JBGoods g WHERE g.GoodsNo=?"));
+        for (const QString &g : goods) {
+            const double missing = shortfall.query(Params{g}).value(0, 0).toDouble();
+            if (missing > 0)
+                ins.exec(Params{no, g, missing, QStringLiteral("安全库存需求"), QVariant(), firstNeed.value(g)});
+        }
+    }
     t.commit();
     return no;
 }

@@ -4,6 +4,7 @@
 
 #include "tavro/documents/postings.h"
 #include "tavro/database/production.h"
+#include "tavro/documents/linecalc.h"
 #include "tavro/documents/productionkinds.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
@@ -79,6 +80,96 @@ Invalid unknownManuOrder(const Document &d)
     return {};
 }
 
+// What a material document's lines may name: lines of approved, unfinished processing orders of
+// the header's workshop, each order line once. lines: (line number, order, order line) in line
+// order; the first line that names something else gives the refusal.
+struct ManuLineRef {
+    int line;
+    QString orderNo;
+    QVariant orderSerial;
+};
+struct ManuLineFault {
+    int line = 0;   // 1-based; 0: none
+    QString text;
+};
+ManuLineFault manuLineFault(Connection &c, const QString &departmentNo, const QList<ManuLineRef> &lines)
+{
+    struct Order {
+        bool exists = false, approved = false, finished = false;
+        QString department;
+    };
+    QHash<QString, Order> orders;
+    QSet<QString> named;
+    for (const ManuLineRef &l : lines) {
+        auto it = orders.find(l.orderNo);
+        if (it == orders.end()) {
+            const Dataset o = c.query(QStringLiteral("SELECT CheckFlag, InAllFlag, DepartmentNo FROM SCManuOrder WHERE OrderNo=?"), Params{l.orderNo});
+            Order order;
+            order.exists = !o.isEmpty();
+            order.approved = order.exists && o.value(0, 0).toInt() == 1;
+            order.finished = order.exists && o.value(0, 1).toInt() == 1;
+            order.department = order.exists ? o.value(0, 2).toString() : QString();
+            it = orders.insert(l.orderNo, order);
+        }
+        const QString head = QStringLiteral("第%1行的加工单“%2”").arg(l.line).arg(l.orderNo);
+        if (!it->exists)
+            return {l.line, head + QStringLiteral("不存在！")};
+        if (!it->approved)
+            return {l.line, head + QStringLiteral("未审核！")};
+        if (it->finished)
+            return {l.line, head + QStringLiteral("已完工！")};
+        if (it->department != departmentNo)
+            return {l.line, head + QStringLiteral("不是本部门车间的！")};
+        const QString key = l.orderNo.toUpper() + QLatin1Char('\x1f') + l.orderSerial.toString();
+        if (named.contains(key))
+            return {l.line, head + QStringLiteral("已选过！")};
+        named.insert(key);
+    }
+    return {};
+}
+
+// The lines in memory naming a processing order.
+QList<ManuLineRef> manuLineRefs(const Dataset &l)
+{
+    QList<ManuLineRef> out;
+    if (!l.hasField(QStringLiteral("RelatedOrderNo")))
+        return out;
+    const bool serials = l.hasField(QStringLiteral("OrderSerialNo"));
+    for (int r = 0; r < l.rowCount(); ++r) {
+        const QString no = l.value(r, QStringLiteral("RelatedOrderNo")).toString().trimmed();
+        if (!no.isEmpty())
+            out << ManuLineRef{r + 1, no, serials ? l.value(r, QStringLiteral("OrderSerialNo")) : QVariant()};
+    }
+    return out;
+}
+
+// Approval reads the stored lines and holds the processing orders they name until it ends, so an
+// order cannot be un-approved or finished between the check and the posting.
+void refuseForeignManuLines(Document &d)
+{
+    Connection &c = d.db();
+    const QString lineTable = d.kind().lineTable;
+    const QString lock = c.driver().lockRowsClause();
+    if (!lock.isEmpty())
+        c.query(QStringLiteral("SELECT OrderNo FROM SCManuOrder WHERE OrderNo IN (SELECT RelatedOrderNo FROM %1 WHERE OrderNo=?) ORDER BY OrderNo")
+                        .arg(lineTable)
+                    + lock,
+                Params{d.number()});
+    const Dataset stored = c.query(QStringLiteral("SELECT RelatedOrderNo, OrderSerialNo FROM %1 WHERE OrderNo=? AND COALESCE(GoodsNo,'')<>'' "
+                                                  "ORDER BY SerialNo")
+                                       .arg(lineTable),
+                                   Params{d.number()});
+    QList<ManuLineRef> refs;
+    for (int r = 0; r < stored.rowCount(); ++r) {
+        const QString no = stored.value(r, 0).toString().trimmed();
+        if (!no.isEmpty())
+            refs << ManuLineRef{r + 1, no, stored.value(r, 1)};
+    }
+    const ManuLineFault fault = manuLineFault(c, headerText(d, QStringLiteral("DepartmentNo")), refs);
+    if (fault.line > 0)
+        refuse(fault.text);
+}
+
 const DocumentKind::Reference kGoodsRef{QStringLiteral("GoodsNo"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), QStringLiteral("商品")};
 const DocumentKind::Reference kDepartmentRef{QStringLiteral("DepartmentNo"), QStringLiteral("JBDepartMent"), QStringLiteral("DepartmentNo"),
                                              QStringLiteral("部门车间")};
@@ -107,8 +198,14 @@ DocumentKind materialKind(bool take)
         if (isBlank(d.header(), QStringLiteral("DepartmentNo")))
             return {QStringLiteral("部门车间不能为空！ "), QStringLiteral("DepartmentNo")};
         i = noLines(d);
-        return i.failed() ? i : unknownManuOrder(d);
+        if (i.failed())
+            return i;
+        const ManuLineFault fault = manuLineFault(d.db(), headerText(d, QStringLiteral("DepartmentNo")), manuLineRefs(d.lines()));
+        if (fault.line == 0)
+            return {};
+        return {fault.text, QStringLiteral("RelatedOrderNo"), Invalid::Part::Lines, fault.line - 1};
     };
+    k.beforeApprove = refuseForeignManuLines;
     const int out = take ? 1 : -1;   // +1: the approval issues from the store
     auto post = [out](Document &d, const QString &no, int sign) {
         const Session &s = d.session();
@@ -203,6 +300,29 @@ const DocumentKind &manuOrderKind()
             if (h.value(0, QStringLiteral("BeginDate")).toDateTime() > h.value(0, QStringLiteral("EndDate")).toDateTime())
                 return {QStringLiteral("开工日期不能大于完工日期！"), QStringLiteral("EndDate")};
             return {};
+        };
+        // An order cut from a plan takes what the plan still has: read under the plan's lock, so
+        // that orders of one plan approved at once take it one after the other.
+        k.beforeApprove = [](Document &d) {
+            const QString plan = headerText(d, QStringLiteral("MPlanOrderNo")).trimmed();
+            if (plan.isEmpty())
+                return;
+            Connection &c = d.db();
+            const Dataset p = c.query(QStringLiteral("SELECT CheckFlag, StopFlag, COALESCE(Quantity,0)-COALESCE(ManuQuantity,0) FROM SCMPlan "
+                                                     "WHERE OrderNo=?")
+                                          + c.driver().lockRowsClause(),
+                                      Params{plan});
+            const QString head = QStringLiteral("主生产计划单“%1”").arg(plan);
+            if (p.isEmpty())
+                refuse(head + QStringLiteral("不存在！"));
+            if (p.value(0, 0).toInt() != 1)
+                refuse(head + QStringLiteral("未审核！"));
+            if (p.value(0, 1).toInt() == 1)
+                refuse(head + QStringLiteral("已停止！"));
+            const double left = p.value(0, 2).toDouble();
+            const double wanted = headerNumber(d, QStringLiteral("Quantity"));
+            if (wanted > left + 1e-9)
+                refuse(head + QStringLiteral("只剩%1未加工，不能加工%2！").arg(generalNumber(left), generalNumber(wanted)));
         };
         k.approve = [](Document &d) {
             addPlanManuQuantity(d.session(), headerText(d, QStringLiteral("MPlanOrderNo")), headerNumber(d, QStringLiteral("Quantity")));

@@ -2,6 +2,7 @@
 
 #include "kindsupport.h"
 #include "settlement.h"
+#include "warehousesource.h"
 
 #include "tavro/documents/postings.h"
 #include "tavro/platform/sqltext.h"
@@ -14,6 +15,7 @@ namespace purchasereceipt_private {
 const QString kHeader = QStringLiteral("CKJHCheck");
 const QString kLines = QStringLiteral("CKJHCheckDetail");
 const QString kCs = QStringLiteral("CKJHCheckDetailCS");
+const kinds::OfferedSource kSource{"JHOrder", "JHReOrder", "SupplierNo", "供应商", "进货订单", "进货退回单", "入库"};
 
 using kinds::isBlank;
 using kinds::newNumber;
@@ -66,7 +68,15 @@ Invalid validate(const Document &d)
         return {QStringLiteral("单据明细不能为空！"), QString(), Invalid::Part::Lines};
     if (kinds::collateWithoutAccount(h))
         return {QStringLiteral("结款时,请选择结算帐户！"), QStringLiteral("RePayType")};
-    return {};
+    return kinds::checkOfferedSource(d, kSource);
+}
+
+// A source the picker would not offer (any more) is refused at approval too.
+void refuseUnofferedSource(Document &d)
+{
+    const Invalid i = kinds::checkOfferedSource(d, kSource);
+    if (i.failed())
+        refuse(i.message);
 }
 
 // The source order or return must still be open when its receipt or return-out is approved.
@@ -81,6 +91,7 @@ void refuseClosedSource(Document &d)
         refuse(QStringLiteral("该单引用的进货订单已完成!，不能再入库！"));
     if (src.stopFlag == 1)
         refuse(QStringLiteral("该单引用的进货订单已终止!，不能再入库！"));
+    kinds::refuseBeyondSource(s, kLines, kCs, d.number(), st.type == 1 ? QStringLiteral("JHOrder") : QStringLiteral("JHReOrder"), QStringLiteral("InStoreQty"));
 }
 
 void approve(Document &d)
@@ -144,7 +155,8 @@ QString makeRedCopy(const Session &s, const QString &no)
     const QString red = newNumber(s, kHeader);
     kinds::copyRed(s, kHeader, kLines, QStringLiteral("GoodsNo"), no, red,
                    {QStringLiteral("Amount"), QStringLiteral("CKAmount"), QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount"),
-                    QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount")},
+                    QStringLiteral("BuyAmount"), QStringLiteral("TaxAmount"), QStringLiteral("PatchAmount"), QStringLiteral("ThisPayAmount"),
+                    QStringLiteral("ThisAdjAmount"), QStringLiteral("OrderPreAmt")},
                    {QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("TaxAmount"), QStringLiteral("BuyAmount"), QStringLiteral("CKAmount")});
     CopyDocumentRows(s, kCs, no, red, {{QStringLiteral("OrderNo"), QStringLiteral(":to")}, {QStringLiteral("Quantity"), QStringLiteral("-d.Quantity")}});
     return red;
@@ -208,8 +220,12 @@ const DocumentKind &warehousePurchaseKind()
                         {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")}};
         // The stock and payables procedures stamp the approval and take it back.
         k.frameStamps = false;
+        k.prepareSave = [](Document &d) { kinds::dropUncarriedPrepay(d, true); };
         k.validate = validate;
-        k.beforeApprove = refuseClosedSource;
+        k.beforeApprove = [](Document &d) {
+            refuseClosedSource(d);
+            refuseUnofferedSource(d);
+        };
         k.approve = approve;
         k.redReverse = redReverse;
         k.beforeUnapprove = refuseUnapproval;
@@ -231,15 +247,7 @@ bool FillFromReturnOrder(Document &d, const QString &returnNo)
 
 QString SourcePickerCondition(const Document &d)
 {
-    using namespace purchasereceipt_private;
-    const Dataset &h = d.header();
-    QString where = QStringLiteral(" 1=1 ");
-    if (!isBlank(h, QStringLiteral("SupplierNo")))
-        where = QStringLiteral(" a.SupplierNo=") + sql::quote(h.value(0, QStringLiteral("SupplierNo")).toString()) + QLatin1Char(' ');
-    if (!isBlank(h, QStringLiteral("StoreNo")))
-        where += QStringLiteral(" And a.StoreNo=") + sql::quote(h.value(0, QStringLiteral("StoreNo")).toString()) + QLatin1Char(' ');
-    return where + QStringLiteral(" And COALESCE(a.FinishFlag,0)=0 And COALESCE(a.StopFlag,0)=0 And a.CheckFlag=1 And "
-                                  "COALESCE(a.RedFlag,0)<>1 and COALESCE(a.HasRed,0)<>1 ");
+    return kinds::offeredSourceCondition(d.header(), QStringLiteral("SupplierNo"));
 }
 
 bool IsCollatedByPayment(const Session &s, const QString &orderNo)

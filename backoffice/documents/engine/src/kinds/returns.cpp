@@ -269,14 +269,16 @@ struct TakeOverSide {
     const char *goodsAmount;  // BuyAmount / SaleAmount
     const char *memo;         // 由进货订单《
     bool costAmount;          // the line's cost amount at the goods' cost price (its CKPrice stays unwritten)
+    const char *stock;        // the warehouse documents that carry returns out (in): CKJHCheck
+    const char *returnLines;  // the return lines they name, which name the order's: JHReOrderDetail
 };
 
 const TakeOverSide &takeOverSide(const Document &d)
 {
     static const TakeOverSide purchase{"JHOrder", "JHOrderDetail", "JHOrderDetailCS", "SupplierNo", "SupplierName", "JBSupplier",
-                                       "InStoreQty", "BuyAmount", "由进货订单《", false};
+                                       "InStoreQty", "BuyAmount", "由进货订单《", false, "CKJHCheck", "JHReOrderDetail"};
     static const TakeOverSide sale{"XSOrder", "XSOrderDetail", "XSOrderDetailCS", "ClientNo", "ClientName", "JBClient",
-                                   "OutStoreQty", "SaleAmount", "由销售订单《", true};
+                                   "OutStoreQty", "SaleAmount", "由销售订单《", true, "CKXSCheck", "XSReOrderDetail"};
     return d.kind().side == DocumentKind::Side::Sale ? sale : purchase;
 }
 
@@ -347,13 +349,22 @@ ReturnTakeOver FillReturnFromOrder(Document &d, const QString &orderNo)
                                      Params{orderNo});
     if (received.isEmpty())
         return ReturnTakeOver::NothingReceived;
-    const Dataset cells = c.query(QStringLiteral("SELECT a.SerialNo, a.ColorNo, b.ColorName, a.SizeNo, z.SizeName, COALESCE(a.%1,0) AS OpenQty "
+    // Per colour x size what was received less what the approved warehouse documents of its
+    // returns carried back, as ReturnQty counts it for the line.
+    const QString stock = QLatin1String(o.stock);
+    const Dataset cells = c.query(QStringLiteral("SELECT a.SerialNo, a.ColorNo, b.ColorName, a.SizeNo, z.SizeName, COALESCE(a.%1,0)-COALESCE(x.Q,0) AS OpenQty "
                                                  "FROM %2 a JOIN %3 l ON l.OrderNo=a.OrderNo AND l.SerialNo=a.SerialNo "
+                                                 "LEFT JOIN (SELECT r.OrderSerialNo AS SerialNo, y.ColorNo, y.SizeNo, SUM(COALESCE(y.Quantity,0)) AS Q "
+                                                 "FROM %4DetailCS y JOIN %4Detail w ON w.OrderNo=y.OrderNo AND w.SerialNo=y.SerialNo "
+                                                 "JOIN %4 h ON h.OrderNo=w.OrderNo JOIN %5 r ON r.OrderNo=w.RelatedOrderNo AND r.SerialNo=w.OrderSerialNo "
+                                                 "WHERE h.CheckFlag=1 AND r.RelateOrderNo=:no GROUP BY r.OrderSerialNo, y.ColorNo, y.SizeNo) x "
+                                                 "ON x.SerialNo=a.SerialNo AND x.ColorNo=a.ColorNo AND x.SizeNo=a.SizeNo "
                                                  "LEFT JOIN JBColor b ON b.ColorNo=a.ColorNo LEFT JOIN JBSize z ON z.SizeNo=a.SizeNo "
-                                                 "WHERE a.OrderNo=? AND COALESCE(l.%1,0)<>0 AND COALESCE(a.%1,0)<>0 "
+                                                 "WHERE a.OrderNo=:no AND COALESCE(l.%1,0)<>0 AND COALESCE(a.%1,0)-COALESCE(x.Q,0)>0 "
                                                  "ORDER BY a.SerialNo, a.ColorNo, a.SizeNo")
-                                      .arg(QLatin1String(o.done), QLatin1String(o.orderCs), QLatin1String(o.orderLines)),
-                                  Params{orderNo});
+                                      .arg(QLatin1String(o.done), QLatin1String(o.orderCs), QLatin1String(o.orderLines), stock,
+                                           QLatin1String(o.returnLines)),
+                                  NamedParams{{QStringLiteral("no"), orderNo}});
     int cell = 0;
     for (int r = 0; r < received.rowCount(); ++r) {
         const int serial = r + 1;

@@ -1,5 +1,6 @@
 #include "kindsupport.h"
 #include "settlement.h"
+#include "warehousesource.h"
 
 #include "tavro/database/stock.h"
 #include "tavro/documents/postings.h"
@@ -13,6 +14,7 @@ namespace salesdelivery_private {
 const QString kHeader = QStringLiteral("CKXSCheck");
 const QString kLines = QStringLiteral("CKXSCheckDetail");
 const QString kCs = QStringLiteral("CKXSCheckDetailCS");
+const kinds::OfferedSource kSource{"XSOrder", "XSReOrder", "ClientNo", "客户", "销售订单", "销售退回单", "出库"};
 
 using namespace kinds;
 
@@ -58,7 +60,15 @@ Invalid validate(const Document &d)
         return {QStringLiteral("单据明细不能为空！"), QString(), P::Lines};
     if (h.value(0, QStringLiteral("CollateType")).toInt() == 1 && isBlank(h, QStringLiteral("RePayType")))
         return {QStringLiteral("结款时,请选择结算帐户！"), QStringLiteral("RePayType")};
-    return {};
+    return checkOfferedSource(d, kSource);
+}
+
+// A source the picker would not offer (any more) is refused at approval too.
+void refuseUnofferedSource(Document &d)
+{
+    const Invalid i = checkOfferedSource(d, kSource);
+    if (i.failed())
+        refuse(i.message);
 }
 
 void beforeApprove(Document &d)
@@ -74,6 +84,8 @@ void beforeApprove(Document &d)
             refuse(QStringLiteral("该单引用的销售订单已完成!，不能再出库！"));
         if (src.stopFlag == 1)
             refuse(QStringLiteral("该单引用的销售订单已终止!，不能再出库！"));
+        kinds::refuseBeyondSource(s, kLines, kCs, d.number(), type == 1 ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder"),
+                                  type == 1 ? QStringLiteral("OutStoreQty") : QStringLiteral("InStoreQty"));
     }
 }
 
@@ -85,6 +97,9 @@ void approve(Document &d)
     const Session &s = d.session();
     const bool collate = d.header().value(0, QStringLiteral("CollateType")).toInt() != 0;
     post(s, d.number(), type, collate, false);
+    // The sales order behind the returned lines learns what came back.
+    if (type == 2)
+        UpdateReturnQtyViaReturnOrder(s, 2, kLines, d.number(), true);
     if (collate)
         settleWithMoney(s, salesMoney(), d.number(), type == 1 ? 1 : -1, settlementMemo(salesMoney(), false, d.number(), type));
 }
@@ -119,6 +134,8 @@ void unapprove(Document &d)
     if (collate)
         takeBackSettlement(s, salesMoney(), no, type == 1 ? 1 : -1);
     post(s, no, type, collate, true, movesStock(d.header()));
+    if (type == 2)
+        UpdateReturnQtyViaReturnOrder(s, 2, kLines, no, false);
 }
 
 // The red copy: header amounts and the money settled, lines' quantities and amounts, and the
@@ -149,6 +166,8 @@ QString redReverse(Document &d)
     // The red lines back into (out of) the store, their amount out of the receivable; a
     // settlement not reversed yet, the document's own or its order's, comes back.
     post(s, red, type, collate, false, movesStock(h));
+    if (type == 2)
+        UpdateReturnQtyViaReturnOrder(s, 2, kLines, red, true);
     if (collate && !settlementIsRed(s, salesMoney(), no, h.value(0, QStringLiteral("BillOrderNo")).toString()))
         reverseSettlement(s, salesMoney(), no, red, type == 1 ? 1 : -1, settlementMemo(salesMoney(), true, red, type));
     return red;
@@ -186,8 +205,12 @@ const DocumentKind &salesDeliveryKind()
         k.headerSums = {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
         // Its postings change stock, balances, the orders it fulfils and its own header only.
         k.actionsKeepLines = true;
+        k.prepareSave = [](Document &d) { kinds::dropUncarriedPrepay(d, false); };
         k.validate = validate;
-        k.beforeApprove = beforeApprove;
+        k.beforeApprove = [](Document &d) {
+            beforeApprove(d);
+            refuseUnofferedSource(d);
+        };
         k.approve = approve;
         k.beforeUnapprove = beforeUnapprove;
         k.unapprove = unapprove;
@@ -201,6 +224,11 @@ bool FillDeliveryFromOrder(Document &d, const QString &orderNo)
 {
     using namespace salesdelivery_private;
     return kinds::fillWarehouseFrom(d, orderNo, {"XSOrder", "由销售订单《", "OutStoreQty", true, false});
+}
+
+QString DeliverySourcePickerCondition(const Document &d)
+{
+    return kinds::offeredSourceCondition(d.header(), QStringLiteral("ClientNo"));
 }
 
 bool FillDeliveryFromReturn(Document &d, const QString &returnNo)

@@ -3,6 +3,7 @@
 #include "tavro/documents/postings.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
+#include "tavro/platform/sqldriver.h"
 
 namespace tavro::documents {
 
@@ -129,6 +130,113 @@ QString checkAllHint(int code)
 namespace {
 namespace stockcheck_private {
 
+const QString kTillSalesOpen = QStringLiteral("盘点前请先日结算您的零售数据,并且盘点时请盘确认您已停止任何业务！");
+
+// No count starts or posts while till sales wait for the retail day close: their goods have left
+// the store but not its book.
+void refuseWhileTillSalesOpen(const Document &d)
+{
+    if (HasOpenTillSales(d.db()))
+        refuse(kTillSalesOpen);
+}
+
+// A new count is refused while till sales are open; a count being edited has started already.
+void refuseNewWhileTillSalesOpen(const Document &d)
+{
+    if (d.editState() == Document::EditState::New)
+        refuseWhileTillSalesOpen(d);
+}
+
+// The count's start: the server time of its last save.
+void stampBeginTime(Document &d)
+{
+    if (!d.header().isEmpty() && d.header().hasField(QStringLiteral("BeginTime")))
+        d.header().setValue(0, QStringLiteral("BeginTime"), d.session().serverTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+double num(const Dataset &ds, int row, const QString &field)
+{
+    return ds.value(row, field).toDouble();
+}
+
+// One line per goods on a method-one sheet: a goods on several lines (a sheet imported into one
+// that holds it already) keeps its first line, with the later counts added to it line by line
+// and cell by cell and the first line's book; a cell only a later line holds joins the first
+// line with no book, as its book is already the first line's. Each line then holds its
+// difference and amount, and the generic cell of a goods without colours and sizes mirrors its
+// line, so that the stock posting moves what was counted.
+void countEachGoodsOnce(Document &d)
+{
+    Dataset &lines = d.lines();
+    Dataset &cs = d.colorSize();
+    const QString goodsF = QStringLiteral("GoodsNo"), serialF = QStringLiteral("SerialNo"), realF = QStringLiteral("RealQuantity"),
+                  bookF = QStringLiteral("AccountQuantity"), diffF = QStringLiteral("Quantity"), colorF = QStringLiteral("ColorNo"),
+                  sizeF = QStringLiteral("SizeNo");
+    const bool cells = cs.hasField(serialF) && cs.hasField(realF);
+    lines.suspendHandlers();
+    cs.suspendHandlers();
+    QHash<QString, int> firstSerial;
+    for (int r = 0; r < lines.rowCount();) {
+        const QString goods = lines.value(r, goodsF).toString();
+        const int serial = lines.value(r, serialF).toInt();
+        const auto first = firstSerial.constFind(goods);
+        if (first == firstSerial.constEnd()) {
+            firstSerial.insert(goods, serial);
+            ++r;
+            continue;
+        }
+        const int keep = first.value();
+        int keepRow = -1;
+        for (int k = 0; k < lines.rowCount() && keepRow < 0; ++k)
+            if (lines.value(k, serialF).toInt() == keep && lines.value(k, goodsF).toString() == goods)
+                keepRow = k;
+        lines.setValue(keepRow, realF, num(lines, keepRow, realF) + num(lines, r, realF));
+        for (int c = cells ? cs.rowCount() - 1 : -1; c >= 0; --c) {
+            if (cs.value(c, serialF).toInt() != serial)
+                continue;
+            int into = -1;
+            for (int k = 0; k < cs.rowCount() && into < 0; ++k)
+                if (cs.value(k, serialF).toInt() == keep && cs.value(k, colorF) == cs.value(c, colorF) && cs.value(k, sizeF) == cs.value(c, sizeF))
+                    into = k;
+            if (into >= 0) {
+                cs.setValue(into, realF, num(cs, into, realF) + num(cs, c, realF));
+                cs.moveTo(c);
+                cs.deleteRow();
+            } else {
+                cs.setValue(c, serialF, keep);
+                if (cs.hasField(bookF))
+                    cs.setValue(c, bookF, 0.0);
+            }
+        }
+        lines.moveTo(r);
+        lines.deleteRow();
+    }
+    const bool priced = lines.hasField(QStringLiteral("CKPrice")) && lines.hasField(QStringLiteral("CKAmount"));
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        const double diff = num(lines, r, realF) - num(lines, r, bookF);
+        lines.setValue(r, diffF, diff);
+        if (priced)
+            lines.setValue(r, QStringLiteral("CKAmount"), diff * num(lines, r, QStringLiteral("CKPrice")));
+        if (!cells)
+            continue;
+        const int serial = lines.value(r, serialF).toInt();
+        QList<int> own;
+        for (int c = 0; c < cs.rowCount(); ++c)
+            if (cs.value(c, serialF).toInt() == serial)
+                own << c;
+        if (own.size() == 1 && cs.value(own.first(), colorF).toString() == QLatin1String("001")
+            && cs.value(own.first(), sizeF).toString() == QLatin1String("001")) {
+            cs.setValue(own.first(), realF, num(lines, r, realF));
+            if (cs.hasField(bookF))
+                cs.setValue(own.first(), bookF, num(lines, r, bookF));
+        }
+        for (int c : own)
+            cs.setValue(c, diffF, num(cs, c, realF) - (cs.hasField(bookF) ? num(cs, c, bookF) : 0));
+    }
+    cs.resumeHandlers();
+    lines.resumeHandlers();
+}
+
 const QStringList kCheckFooter{QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("AccountQuantity"),
                                QStringLiteral("RealQuantity"), QStringLiteral("CKAmount")};
 
@@ -164,6 +272,12 @@ const DocumentKind &stockCheckKind()
             const Invalid i = validatePlain(d, QStringLiteral("盘点仓库不能为空！"));
             return i.failed() ? i : noLines(d);
         };
+        k.prepareSave = [](Document &d) {
+            stampBeginTime(d);
+            countEachGoodsOnce(d);
+        };
+        k.beforeSave = refuseNewWhileTillSalesOpen;
+        k.beforeApprove = refuseWhileTillSalesOpen;
         k.approve = [](Document &d) {
             const Session &s = d.session();
             if (d.actionOption(kFullCountOption).toBool())
@@ -177,6 +291,37 @@ const DocumentKind &stockCheckKind()
     }();
     return kind;
 }
+
+namespace {
+namespace stockcheck_private {
+
+// An un-approved whole-store count shows no count: what the summary wrote goes back to the loaded
+// state (nothing counted, the whole book the difference), so the count shows what is posted.
+void uncountWholeCheck(Connection &c, const QString &no)
+{
+    const NamedParams p{{QStringLiteral("no"), no}};
+    c.exec(QStringLiteral("UPDATE CKWholeCheckDetail SET RealQuantity=0, Quantity=-COALESCE(AccountQuantity,0), "
+                          "CKAmount=-COALESCE(AccountQuantity,0)*COALESCE(CKPrice,0) WHERE OrderNo=:no"),
+           p);
+    c.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=0, Quantity=-COALESCE(AccountQuantity,0) WHERE OrderNo=:no"), p);
+    c.exec(QStringLiteral("UPDATE CKWholeCheck SET Amount=(SELECT COALESCE(SUM(COALESCE(CKAmount,0)),0) FROM CKWholeCheckDetail "
+                          "WHERE OrderNo=:no) WHERE OrderNo=:no"),
+           p);
+}
+
+// A count entry is saved for an unapproved whole-store count only: read under the count's lock,
+// so that the count's approval and the entry's save wait for each other.
+void refuseApprovedWholeCheck(const Document &d)
+{
+    const QString whole = headerText(d, QStringLiteral("WholeOrderNo"));
+    Connection &c = d.db();
+    const Dataset w = c.query(QStringLiteral("SELECT CheckFlag FROM CKWholeCheck WHERE OrderNo=?") + c.driver().lockRowsClause(), Params{whole});
+    if (!w.isEmpty() && w.value(0, 0).toInt() == 1)
+        refuse(QStringLiteral("盘点单“%1”已审核，不能再录入盘点数！").arg(whole));
+}
+
+} // namespace stockcheck_private
+} // namespace
 
 // ---- method two: the whole-store count, summarised from its count entries inside its approval.
 const DocumentKind &wholeCheckKind()
@@ -196,7 +341,10 @@ const DocumentKind &wholeCheckKind()
         };
         // Summarised under the approval's lock, with the entries locked, so that what posts is
         // what they hold now; a refusal reaches the user as it is, its hint in detail().
+        k.prepareSave = stampBeginTime;
+        k.beforeSave = refuseNewWhileTillSalesOpen;
         k.beforeApprove = [](Document &d) {
+            refuseWhileTillSalesOpen(d);
             const int code = SummariseWholeCheck(d.session(), d.number(), headerText(d, QStringLiteral("StoreNo")));
             if (code == 1 || code == 2)
                 throw DbError(QStringLiteral("检查有错,停止审核."), DbError::Kind::Refused, checkAllHint(code));
@@ -206,6 +354,7 @@ const DocumentKind &wholeCheckKind()
         };
         k.unapprove = [](Document &d) {
             ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKWholeCheck"), 1, 0, 4, 1, d.session().userName);
+            uncountWholeCheck(d.db(), d.number());
         };
         return k;
     }();
@@ -215,6 +364,7 @@ const DocumentKind &wholeCheckKind()
 // ---- method two: a count entry; approval only stamps it.
 const DocumentKind &countEntryKind()
 {
+    using namespace stockcheck_private;
     static const DocumentKind kind = [] {
         StockDoc sd = describe("CKSaveCheck", "frmCKInputCheck", "盘点数录入单(方法二)", "TfrmCKInputCheck", "TfrmSelectInputCheck",
                                "SQLSelectCKSaveCheck", "SQLSelectCKSaveCheckDetail");
@@ -232,6 +382,8 @@ const DocumentKind &countEntryKind()
                 return {QStringLiteral("盘点单号不能为空！"), QStringLiteral("WholeOrderNo")};
             return noLines(d);
         };
+        // Its approval only stamps it, also after its count's (which un-approving it may follow).
+        k.beforeSave = refuseApprovedWholeCheck;
         return k;
     }();
     return kind;

@@ -260,6 +260,7 @@ const DocumentKind &transferKind()
         DocumentKind k = makeStockKind(sd);
         // A transfer's lines are valued at the goods' reference sale price.
         k.referenceSalePrice = true;
+        k.priceAmount = true;
         k.headerRefs[0] = {QStringLiteral("OutStoreNo"), QStringLiteral("JBStore"), QStringLiteral("StoreNo"), QStringLiteral("调出仓库")};
         k.headerRefs << DocumentKind::Reference{QStringLiteral("InStoreNo"), QStringLiteral("JBStore"), QStringLiteral("StoreNo"), QStringLiteral("调入仓库")};
         k.validate = [](const Document &d) -> Invalid {

@@ -85,6 +85,19 @@ Invalid validateKit(const Document &d, const QString &word)
     return noLines(d);
 }
 
+// The kit's cost price from its components, whatever entered them: the lines' cost amounts (the
+// header's CKAmount, summed at save) per kit; with no quantity the price stays as it is.
+void kitCostFromComponents(Document &d)
+{
+    Dataset &h = d.header();
+    if (h.isEmpty() || h.value(0, QStringLiteral("Quantity")).toDouble() == 0)
+        return;
+    double sum = 0;
+    for (int r = 0; r < d.lines().rowCount(); ++r)
+        sum += d.lines().value(r, QStringLiteral("CKAmount")).toDouble();
+    h.setValue(0, QStringLiteral("CKPrice"), sum / h.value(0, QStringLiteral("Quantity")).toDouble());
+}
+
 DocumentKind makeKitKind(bool assembly)
 {
     StockDoc sd = assembly ? describe("CKCombine", "frmCKCombine", "组装单", "TfrmCKCombine", "TfrmSelectCKCombine", "SQLSelectCKCombine",
@@ -97,6 +110,7 @@ DocumentKind makeKitKind(bool assembly)
     k.headerRefs << DocumentKind::Reference{QStringLiteral("GoodsNo"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), QStringLiteral("商品")};
     const QString word = assembly ? QStringLiteral("组装") : QStringLiteral("拆卸");
     k.validate = [word](const Document &d) { return validateKit(d, word); };
+    k.prepareSave = kitCostFromComponents;
     k.approve = [assembly](Document &d) { postKit(d, d.number(), assembly, false); };
     k.unapprove = [assembly](Document &d) { postKit(d, d.number(), assembly, true); };
     k.redReverse = [assembly](Document &d) {

@@ -37,6 +37,8 @@ const DocumentKind &supplierPaymentKind()
         o.amountMissing = QStringLiteral("未输入付款金额！ ");
         o.amountDiffers = QStringLiteral("付款金额必须与付款明细的总金额相等！ ");
         o.generatedRefusal = QStringLiteral("该单为采购入库单自动生成，不允许反审核，请反审核对应单据！");
+        o.stockCaption = QStringLiteral("进货入库单");
+        o.prepayName = QStringLiteral("预付");
         o.applyCollation = ApplyJHPayCollation;
         o.generatingSources = {QStringLiteral("JHOrder"), QStringLiteral("JHReOrder"), QStringLiteral("JHExpense")};
         o.payLink = QStringLiteral("JHPayOrderNO");

@@ -29,6 +29,10 @@ struct PdaDocType {
 };
 const QList<PdaDocType> &pdaDocTypes();
 const PdaDocType *pdaDocType(QChar type);
+// The template a type prints with while no one has designed its file: the document's title, its
+// header fields and its lines as the shipped module SQL shows them, over the window's datasets
+// "dtsMain" and "frDBDataSet1", with the amount in capitals when the header has one.
+QByteArray DefaultPdaTemplate(const PdaDocType &type);
 
 struct PdaRequest {
     QChar type;

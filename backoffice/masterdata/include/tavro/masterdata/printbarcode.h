@@ -66,4 +66,9 @@ private:
     Dataset m_printRows;
 };
 
+// "条码打印" of a document window: the label dialog, shown modally over owner, for the stored
+// colour x size rows of document orderNo (its detail and colour x size tables); a document with
+// none gives the hint "数据为空，没有条码！" instead.
+void PrintDocumentBarcodes(QWidget *owner, bool hasColorSizeRows, const QString &detailTable, const QString &csTable, const QString &orderNo);
+
 } // namespace tavro::masterdata

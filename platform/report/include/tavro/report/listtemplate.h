@@ -20,11 +20,12 @@ struct ListColumn {
 ReportTemplate makeListTemplate(const QString &title, const QList<ListColumn> &columns,
                                 const QString &dataset = QStringLiteral("Master"));
 
-// A document: title, the header fields of dataset "Master" three to a row, then the lines of
-// dataset "Detail" numbered and framed like a list with their totals, the amount in Chinese
+// A document: title, the header fields of dataset `master` three to a row, then the lines of
+// dataset `detail` numbered and framed like a list with their totals, the amount in Chinese
 // capitals of the header's `capitalField` (none when empty), operator, date and page numbers.
 // Its variable "StortStr" (empty) names the order of the printed lines.
 ReportTemplate makeDocumentTemplate(const QString &title, const QList<ListColumn> &headerFields,
-                                    const QList<ListColumn> &lineColumns, const QString &capitalField = {});
+                                    const QList<ListColumn> &lineColumns, const QString &capitalField = {},
+                                    const QString &master = QStringLiteral("Master"), const QString &detail = QStringLiteral("Detail"));
 
 } // namespace tavro::report

@@ -97,6 +97,17 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+    // A number typed into a column is also refused when this says why (empty: accepted).
+    using ValueCheck = std::function<QString(const GridColumn &column, double value)>;
+    void setValueCheck(ValueCheck check) { m_valueCheck = std::move(check); }
+
+    // While held, an edit is kept instead of written: an editor's commit must not open a message
+    // box or a picker (the editor would be closed and deleted under its own feet). The view writes
+    // the kept edit once the editor has closed; false when it was refused.
+    void holdEdits(bool on) { m_holding = on; }
+    bool hasHeldEdit() const { return m_held.index.isValid(); }
+    bool applyHeldEdit();
+
     // The value as the dataset holds it and the editor text of a cell.
     QVariant rawValue(int row, int column) const;
     QString editText(int row, int column) const;
@@ -125,6 +136,12 @@ private:
     bool m_auto = true;
     bool m_readOnly = false;
     RowColor m_rowColor;
+    ValueCheck m_valueCheck;
+    bool m_holding = false;
+    struct HeldEdit {
+        QPersistentModelIndex index;
+        QVariant value;
+    } m_held;
 };
 
 // The back office's data grid over a Dataset: a table view with a row-number column ("序号"),
@@ -142,6 +159,7 @@ public:
     Dataset *dataset() const;
     DatasetModel *model() const { return m_model; }
     QTableView *view() const;        // the main view
+    bool isEditing() const;  // a cell editor is open (in the main or the fixed view)
     QTableView *frozenView() const;  // the view of the fixed columns, laid over the main view
 
     // ---- columns (indexes are the order given to setColumns; the user may move them)
@@ -212,6 +230,9 @@ signals:
     void sortMarkingChanged();
     void titleClicked(int column, Qt::KeyboardModifiers modifiers);
     void cellDoubleClicked(int row, int column);
+    // A cell editor has closed and its edit (if any) has been written or refused; the editor is
+    // gone, so a handler may move the current cell.
+    void editFinished(bool accepted);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -231,6 +252,7 @@ private:
     void syncMarkersFromDataset();
     void markersChanged();
     void invalidateFooter();
+    void finishEditLater();
     void computeFooter() const;
     int frozenRight() const;  // x of the right edge of the fixed columns in viewport coordinates
     bool isFrozenColumn(int column) const;
@@ -251,6 +273,8 @@ private:
     int m_frozen = 0;
     bool m_autoSort = true;
     bool m_syncing = false;
+    bool m_finishPosted = false;
+    QPointer<QWidget> m_heldEditor;
     QVector<GridSortMarker> m_markers;
     QVector<int> m_widths;      // last width of each column (kept while hidden)
     QHash<QString, FooterSpec> m_footers;  // by lower-case field name

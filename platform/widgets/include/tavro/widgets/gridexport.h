@@ -19,25 +19,29 @@ bool ExportGridToXls(const XlsGridSource &grid, const QString &fileName);
 // ---- the save dialog of the exports (replaceable, so that tests answer it)
 // Shows a save dialog and returns the chosen file name, empty when cancelled.
 using SaveFileDialog = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
+// The same, also told the path the dialog starts on (its folder and the name it offers).
+using SaveFileDialogAt = std::function<QString(QWidget *parent, const QString &title, const QString &filter, const QString &start)>;
 // Installs dialog (an empty function restores the QFileDialog one) and returns the previous one.
-SaveFileDialog setSaveFileDialog(SaveFileDialog dialog);
+SaveFileDialogAt setSaveFileDialog(SaveFileDialogAt dialog);
 
 // Installs a dialog for the lifetime of the object and puts the previous one back.
 class ScopedSaveFileDialog {
 public:
     explicit ScopedSaveFileDialog(SaveFileDialog dialog);
+    explicit ScopedSaveFileDialog(SaveFileDialogAt dialog);
     ~ScopedSaveFileDialog();
     ScopedSaveFileDialog(const ScopedSaveFileDialog &) = delete;
     ScopedSaveFileDialog &operator=(const ScopedSaveFileDialog &) = delete;
 
 private:
-    SaveFileDialog m_previous;
+    SaveFileDialogAt m_previous;
 };
 
 // Asks for the name of an Excel file to write (filter "Excel Files(*.xls)"); the chosen name with
 // ".xls" appended unless it already ends so, or empty when the dialog was cancelled.
 // The dialog opens in the user's documents folder, later in the folder of the last export.
-QString AskXlsFileName(QWidget *parent = nullptr, const QString &title = QStringLiteral("导出文件"));
+// suggested: the name offered (a report's title), in that folder.
+QString AskXlsFileName(QWidget *parent = nullptr, const QString &title = QStringLiteral("导出文件"), const QString &suggested = {});
 // The same dialog for any file kind ("打印报表(*.frf)"), suggesting a name; the name as chosen.
 QString AskSaveFileName(QWidget *parent, const QString &title, const QString &filter, const QString &suggested = {});
 // Tells the user where an export went (the full path of the .xls file).

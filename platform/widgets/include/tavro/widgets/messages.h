@@ -75,7 +75,8 @@ QMessageBox::StandardButton ShowMessageBox(const QString &text, const QString &c
                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
-// The three standard boxes of the back office. All three carry the information icon.
+// The three standard boxes of the back office: the error box carries the error icon, the other
+// two the information icon.
 void ShowErrorBox(const QString &text);    // "错误！"
 void ShowHintBox(const QString &text);     // "提示！"
 void ShowWarningBox(const QString &text);  // "警告！"

@@ -84,6 +84,8 @@ struct DocumentKind {
     bool expenseItemsAreIncome = false;
     // Lines take the goods' sale reference price as their price, without a list price (transfers).
     bool referenceSalePrice = false;
+    // Lines hold Amount = Quantity x Price without goods amounts (transfers at their sale price).
+    bool priceAmount = false;
     // A line price above the goods' highest purchase price gives a hint (the purchase order).
     bool maxBuyPriceHint = false;
     // Stocktaking: the lines count stock (a unit quantity sets RealQuantity) and the colour x size
@@ -127,6 +129,14 @@ struct DocumentKind {
     // "该单已入库，不能反审核！").
     std::function<void(Document &)> beforeApprove;
     std::function<void(Document &)> beforeUnapprove;
+    // Save: prepareSave derives what the kind computes from what was entered (a kit's cost, one
+    // line per counted goods, the save time) before the header sums and the checks; beforeSave
+    // refuses inside the save's transaction before any write (the sources it reads locked), its
+    // refusal reaching the user as it is.
+    std::function<void(Document &)> prepareSave;
+    std::function<void(Document &)> beforeSave;
+    // Of red reversal, after its status tests.
+    std::function<void(Document &)> beforeRed;
 };
 
 // Every kind shipped with the engine, in menu order; the one registry of kinds.

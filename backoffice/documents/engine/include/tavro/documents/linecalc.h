@@ -48,6 +48,8 @@ struct LineCalcContext {
     bool maxBuyPriceHint = false;
     // A unit quantity sets RealQuantity instead of Quantity (DocumentKind::countsStock).
     bool unitQuantityIsRealQuantity = false;
+    // Amount = Quantity x Price on lines without goods amounts (DocumentKind::priceAmount).
+    bool priceAmount = false;
     // MaxBPrice of the goods (0 = no limit); asked only with maxBuyPriceHint.
     std::function<double(const QString &goodsNo)> maxBuyPrice;
     // DiscountFlag of the goods: true = the goods may not be discounted.

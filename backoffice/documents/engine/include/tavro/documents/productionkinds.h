@@ -105,8 +105,18 @@ ProjectionSums ProjectionPeriodSums(Connection &conn, const QString &goodsNo, co
 // Planned production an MRP run proposes (P_MrpPlanORder): btSelect, PlanDate, FinishDate,
 // OrderNo, GoodsNo, GoodsCode, GoodsName, Model, BaseUnit, Quantity.
 Dataset MrpPlannedLines(Connection &conn);
-// A numbered run (counter "MrpCal") with one requirement line per ticked planned line, in one
-// transaction; nothing for an empty list. Returns the run's number (empty when nothing ran).
-QString RecordMrpRun(const Session &s, const Dataset &lines);
+// What an MRP run considers besides the planned lines ("考虑安全库存", "考虑损耗率").
+struct MrpOptions {
+    // Per goods planned, its shortfall below its safety stock (MinStorage against the stock of the
+    // planning stores) as a line "安全库存需求" at its earliest need.
+    bool safetyStock = false;
+    // The materials each planned line needs, one level of its bill with the loss rate added, as
+    // lines "物料需求" (InOutFlag 1) at the plan's need.
+    bool lossRate = false;
+};
+// A numbered run (counter "MrpCal") with one requirement line per ticked planned line ("计划生产
+// 需求") and what the options add, in one transaction; nothing for an empty list. Returns the
+// run's number (empty when nothing ran).
+QString RecordMrpRun(const Session &s, const Dataset &lines, const MrpOptions &options = {});
 
 } // namespace tavro::documents

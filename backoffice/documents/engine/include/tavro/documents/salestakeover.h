@@ -13,4 +13,9 @@ namespace tavro::documents {
 bool FillDeliveryFromOrder(Document &d, const QString &orderNo);
 bool FillDeliveryFromReturn(Document &d, const QString &returnNo);
 
+// The condition of the source pickers for a new warehouse sales document: approved, open,
+// unstopped and unreversed orders or returns of the header's client and store (when given).
+// Values are quoted by the one literal routine; save and approval refuse any other source.
+QString DeliverySourcePickerCondition(const Document &d);
+
 } // namespace tavro::documents

@@ -257,6 +257,7 @@ protected:
 private:
     QHash<QString, GoodsLimits> m_goodsLimits;
     EllipsisDelegate *m_ellipsis = nullptr;
+    bool m_moveAfterEdit = false;  // Enter ended a cell edit: move once the edit is written
     void buildBillComponents();
     void addScannedQuantity(int serial, const Dataset &sku, double qty);
     void deleteBlankLines();

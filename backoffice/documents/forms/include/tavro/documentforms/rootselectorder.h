@@ -68,7 +68,8 @@ public:
     void btQueryClick();
     void suiButton3Click();
     void suiButton5Click();
-    void btSelectClick();
+    // The document under the cursor is picked; dialogs choosing several rows override it.
+    virtual void btSelectClick();
     void suiButton6Click();
     void dtsMainAfterScroll();
 

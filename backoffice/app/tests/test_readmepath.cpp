@@ -1,0 +1,262 @@
+// A newcomer's first hour as the README tells it, on both engines, every window driven by keys:
+// the back office's first start makes the demo set (the set marked for tills) and logs the
+// administrator in; the till, in connected mode on the same server, takes the shop 天河店, logs
+// cashier 01 in, opens the sale screen and sells a demo goods, which reaches the server.
+#include "tavro/core/config.h"
+#include "tavro/core/dmfm.h"
+#include "tavro/core/formregistry.h"
+#include "tavro/core/loginstate.h"
+#include "tavro/core/mainform.h"
+#include "tavro/core/upgrade.h"
+#include "tavro/core/useaccount.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/pos/checkoutforms.h"
+#include "tavro/pos/mainwindow.h"
+#include "tavro/pos/posdata.h"
+#include "tavro/pos/posforms.h"
+#include "tavro/pos/saleforms.h"
+#include "tavro/pos/startforms.h"
+#include "tavro/pos/tillconfig.h"
+#include "tavro/test/booksbalance.h"
+#include "tavro/test/engines.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/messages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tavro;
+using tavro::test::Engine;
+using tavro::test::paramsFor;
+
+namespace {
+
+// Replaces a line edit's text by keys, as a user selects it and types.
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    if (!text.isEmpty())
+        QTest::keyClicks(edit, text);
+}
+
+class ReadmePath : public tavro::test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        // A new program home holding what the build writes beside the programs.
+        home = tavro::test::scratchFolder() + QLatin1Char('/') + tavro::test::uniqueDatabaseName(QStringLiteral("readme"));
+        QDir().mkpath(home + QStringLiteral("/Data"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRO_BUILT_TEMPLATE), home + QStringLiteral("/Data/Tavr.dat")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRO_BUILT_DEMO_DATA), home + QStringLiteral("/Data/yszt.dat")));
+        qputenv("TAVRO_HOME", home.toUtf8());
+
+        const ConnectParams p = paramsFor(engine());
+        if (engine() == Engine::PostgreSQL) {
+            // A server of this process alone: on the shared test database other processes
+            // register sets of their own. What the wizard's server page saves comes first.
+            s_serverDatabase = QStringLiteral("tavro_test_readme_%1").arg(QCoreApplication::applicationPid());
+            core::DMFM().ServerDatabase = s_serverDatabase;
+            pos::setServerDefaults(QString(), s_serverDatabase);
+            core::WriteServerSettings({p.server, p.user, p.password}, home + QStringLiteral("/ConfigServer.ini"));
+            server = p.server;
+            user = p.user;
+            password = p.password;
+        } else {
+            server = QStringLiteral(".");
+            user = QStringLiteral("sa");
+        }
+    }
+    void TearDown() override
+    {
+        pos::closeConnections();
+        core::DMFM().PADOConnetion1.close();
+        core::DMFM().ServerDatabase = QStringLiteral("tavro");
+        pos::setServerDefaults(QString(), QString());
+        qunsetenv("TAVRO_HOME");
+        if (!s_serverDatabase.isEmpty())
+            dropServerDatabase();
+        EngineTest::TearDown();
+    }
+    static void dropServerDatabase()
+    {
+        const ConnectParams p = paramsFor(Engine::PostgreSQL);
+        const QString connName = QStringLiteral("tavro-readme-cleanup");
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
+            admin.setHostName(p.server.section(QLatin1Char(':'), 0, 0));
+            if (p.server.contains(QLatin1Char(':')))
+                admin.setPort(p.server.section(QLatin1Char(':'), 1).toInt());
+            admin.setUserName(p.user);
+            admin.setPassword(p.password);
+            admin.setDatabaseName(p.pgDatabase);
+            if (admin.open())
+                QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + s_serverDatabase + QStringLiteral(" WITH (FORCE)"));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(connName);
+        s_serverDatabase.clear();
+    }
+
+    QString home, server, user, password;
+    static inline QString s_serverDatabase;
+};
+
+TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
+{
+    RecordingScope boxes;
+
+    // ---- the back office's first start: the demo set, then the administrator's login
+    {
+        QStringList wizardPages;
+        core::ScopedModalRunner wizard([&](QWidget *form) {
+            auto *w = qobject_cast<core::TfrmUseAccount *>(form);
+            if (!w)
+                return 0;
+            w->show();
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            wizardPages << QString::number(w->pageControl->currentIndex());
+            // The account list offers the demo set alone; Enter opens it.
+            EXPECT_EQ(w->dtsAccount.rowCount(), 1);
+            w->dbgAccount->view()->setFocus();
+            QTest::keyClick(w->dbgAccount->view(), Qt::Key_Return);
+            wizardPages << QString::number(w->pageControl->currentIndex());
+            // 系统管理员, the operator offered first, with an empty password: Enter in the password box.
+            EXPECT_EQ(w->suicmbName->currentText(), QStringLiteral("系统管理员"));
+            w->suidbPassWord->setFocus();
+            QTest::keyClick(w->suidbPassWord, Qt::Key_Return);
+            if (w->isVisible())
+                w->close();
+            return 0;
+        });
+        core::TfrmMain office;
+        office.Steps.wait = [](int) {};   // the splash's pause
+        ASSERT_TRUE(office.IniMain()) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(wizardPages, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(core::Login().CurrentDBName, core::DemoDatabaseName());
+        EXPECT_TRUE(core::Login().AccPosFlag);
+
+        // The set holds the demo business, its documents dated up to today.
+        Connection &set = core::DMFM().PADOConnetion1;
+        EXPECT_EQ(set.scalar(QStringLiteral("SELECT ShopNAme FROM QTShop")).toString(), QStringLiteral("天河店"));
+        EXPECT_GT(set.scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods")).toInt(), 10);
+        EXPECT_GT(set.scalar(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck WHERE CheckFlag=1")).toInt(), 0);
+        const QDate latest = set.query(QStringLiteral("SELECT MAX(OrderDate) AS D FROM CKXSCheck")).toDateTime(QStringLiteral("D")).date();
+        EXPECT_EQ(latest, QDate::currentDate());
+        set.close();
+    }
+    const int salesBefore = [&] {
+        ConnectParams p = paramsFor(engine());
+        if (engine() == Engine::SQLite)
+            p.dataFolder = home + QStringLiteral("/Data");
+        else
+            p.pgDatabase = s_serverDatabase;
+        p.database = core::DemoDatabaseName();
+        Connection c;
+        c.open(p);
+        return c.scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt();
+    }();
+
+    // ---- the till: connected mode, the server, the shop, cashier 01
+    boxes.clear();
+    boxes.answers = {QMessageBox::Yes, QMessageBox::No};   // the shop is right; no quick login
+    QStringList shown;
+    QString soldOrder;
+    pos::ScopedModalRunner till([&](QDialog *d) {
+        shown << d->objectName();
+        d->show();
+        if (auto *options = qobject_cast<pos::TfrmLoginOptions *>(d)) {
+            QTest::keyClick(options, Qt::Key_F4);   // 连网模式[F4]
+        } else if (auto *page = qobject_cast<pos::TfrmConnectToServer *>(d); page && page->PageControl1->currentIndex() == 0) {
+            typeInto(page->edtServer, server);
+            typeInto(page->edtUser, user);
+            typeInto(page->edtPassword, password);
+            page->btnConnect->setFocus();
+            QTest::keyClick(page->btnConnect, Qt::Key_Space);
+        } else if (auto *shop = qobject_cast<pos::TfrmSelectShop *>(d)) {
+            EXPECT_EQ(shop->cmbShop->currentText(), QStringLiteral("天河店"));
+            shop->cmbShop->setFocus();
+            QTest::keyClick(shop->cmbShop, Qt::Key_Return);
+        } else if (auto *login = qobject_cast<pos::TfrmConnectToServer *>(d)) {
+            typeInto(login->edtCode, QStringLiteral("01"));
+            typeInto(login->edtCashierPassword, QStringLiteral("1"));
+            QTest::keyClick(login->edtCashierPassword, Qt::Key_Return);
+        } else if (d->objectName() == QLatin1String("frmGetBoxMoney")) {
+            // The shift opens with the cash in the drawer.
+            auto *cash = static_cast<pos::TfrmRootInput *>(d);
+            typeInto(cash->suiEdtInput, QStringLiteral("200"));
+            QTest::keyClick(cash->suiEdtInput, Qt::Key_Return);
+        } else if (auto *sale = qobject_cast<pos::TfrmQTSale *>(d)) {
+            soldOrder = sale->sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+            // A demo goods' barcode, scanned; F12 to checkout.
+            typeInto(sale->suiEdtGoods, QStringLiteral("6901234567892"));
+            QTest::keyClick(sale->suiEdtGoods, Qt::Key_Return);
+            EXPECT_EQ(sale->sale.dtsDetail.rowCount(), 1);
+            QTest::keyClick(sale->suiEdtGoods, Qt::Key_F12);
+            QTest::keyClick(sale->suiEdtGoods, Qt::Key_Escape);   // leaves the sale screen (asks)
+        } else if (auto *pay = qobject_cast<pos::TfrmQTXSPay *>(d)) {
+            // Cash: the amount received typed, Enter to the button, Enter to confirm.
+            typeInto(pay->suiEdtReciveAmount, QStringLiteral("100"));
+            QTest::keyClick(pay->suiEdtReciveAmount, Qt::Key_Return);
+            QTest::keyClick(pay->btnOK, Qt::Key_Return);
+        }
+        if (d->isVisible())
+            d->close();
+        return 0;
+    });
+    pos::TfrmMain tillMain;
+    ASSERT_TRUE(tillMain.IniMain()) << boxes.texts().join(u'\n').toStdString() << shown.join(u' ').toStdString();
+    EXPECT_TRUE(pos::Till().blnNetMode);
+    EXPECT_EQ(pos::Till().strShopName, QStringLiteral("天河店"));
+    EXPECT_EQ(pos::Till().strCashierCode, QStringLiteral("01"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("frmLoginOptions"), QStringLiteral("frmConnectToServer"), QStringLiteral("frmSelectShop"),
+                                  QStringLiteral("frmConnectToServer")}));
+
+    // ---- the shift (F2), the sale screen (F6) and a sale of the demo goods
+    tillMain.show();
+    boxes.clear();
+    shown.clear();
+    QTest::keyClick(&tillMain, Qt::Key_F2);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("frmGetBoxMoney")});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("当班操作完成，您可以开始销售了！")});
+    boxes.clear();
+    boxes.answers = {QMessageBox::Yes};   // leave the sale screen
+    shown.clear();
+    QTest::keyClick(&tillMain, Qt::Key_F6);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("frmQTSale"), QStringLiteral("frmQTXSPay")})) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("确实退出前台销售吗？")});
+
+    Connection &tillServer = pos::DMFM().conServer;
+    EXPECT_EQ(tillServer.scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), salesBefore + 1);
+    const Dataset line = tillServer.query(QStringLiteral("SELECT d.GoodsNo, d.Quantity, h.ShopNo FROM QTSaleOrderDetail d "
+                                                         "JOIN QTSaleOrder h ON h.OrderNo=d.OrderNo WHERE h.OrderNo=?"),
+                                          Params{soldOrder});
+    ASSERT_EQ(line.rowCount(), 1) << soldOrder.toStdString();
+    EXPECT_EQ(line.text(QStringLiteral("GoodsNo")), QStringLiteral("1001000001"));
+    EXPECT_DOUBLE_EQ(line.toDouble(QStringLiteral("Quantity")), 1);
+    EXPECT_EQ(line.text(QStringLiteral("ShopNo")), QStringLiteral("1001000001"));
+    EXPECT_BOOKS_BALANCE(tillServer);
+}
+
+TAVRO_INSTANTIATE_ENGINES(ReadmePath);
+
+} // namespace

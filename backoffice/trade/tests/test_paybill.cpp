@@ -1,0 +1,295 @@
+#include "documentwindowfixture.h"
+
+#include "tavro/documents/purchasing.h"
+#include "tavro/test/booksbalance.h"
+#include "tavro/trade/registerforms.h"
+#include "../src/paybill.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+
+using namespace tavro;
+using documentforms::TfrmRootOrderBill;
+
+namespace {
+
+using coretest::pumpEvents;
+
+// One side of the money: its window and command, its partner and the open documents it settles.
+struct Side {
+    const char *name, *command;
+    const documents::DocumentKind &(*kind)();
+    const char *partnerName, *partnerCode, *partnerField, *partnerNo, *otherPartnerNo;
+    const char *documents;   // the warehouse table of the open documents
+    const char *dialogTitle, *columnsCaption, *pickCaption, *autoCaption, *amountMissing;
+    const char *nonPickable; // what picking under a pay type without documents says; "" nothing
+    const char *partnerTable, *needColumn;
+};
+
+const QList<Side> &sides()
+{
+    static const QList<Side> list = {
+        {"payment", "NJHPay", documents::supplierPaymentKind, "SupplierName", "GYS01", "SupplierNo", "S1", "S2", "CKJHCheck", "付款选择进货单",
+         "修改模块列", "选 单", "自动付款", "请输入付款金额", "", "JBSupplier", "NeedPay"},
+        {"receipt", "NXSPay", documents::customerReceiptKind, "ClientName", "KH01", "ClientNo", "KH1", "KH2", "CKXSCheck", "收款选择销售单",
+         "修改模块列设置", "选  单", "自动收款", "请输入收款金额", "非应收款不能选单！", "JBClient", "NeedRecive"},
+    };
+    return list;
+}
+
+class PayWindows : public doctest::DocumentWindowFixture {
+protected:
+    void registerForms() override { trade::registerForms(core::formRegistry()); }
+
+    void SetUp() override
+    {
+        DocumentWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
+        exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES (?,?,?,0)", {{"KH2", "KH02", "北城服饰"}});
+    }
+    // Approved open documents of the side, made through its warehouse kind: 0.1 and 0.2 of the
+    // partner, 7 of another; one pair of SP002 each.
+    QStringList openDocuments(const Side &side)
+    {
+        documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
+        s.minusStorage = true;   // the money is what counts here
+        const bool sale = side.kind().side == documents::DocumentKind::Side::Sale;
+        QStringList numbers;
+        for (const auto &[who, amount] : {std::pair{side.partnerNo, 0.1}, {side.partnerNo, 0.2}, {side.otherPartnerNo, 7.0}}) {
+            documents::Document d(s, sale ? documents::salesDeliveryKind() : documents::warehousePurchaseKind());
+            d.newDocument();
+            Dataset &h = d.header();
+            h.setValue(QStringLiteral("InOutTypeNo"), 1);
+            h.setValue(QLatin1String(side.partnerField), QLatin1String(who));
+            h.setValue(QStringLiteral("StoreNo"), QStringLiteral("K1"));
+            h.post();
+            Dataset &l = d.lines();
+            l.append();
+            for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                     {"SerialNo", 1}, {"GoodsNo", "G2"}, {"Quantity", 1}, {"Price", amount}, {sale ? "SaleAmount" : "BuyAmount", amount},
+                     {"Amount", amount}, {"CKPrice", amount}, {"CKAmount", amount}})
+                l.setValue(QLatin1String(f), v);
+            l.post();
+            d.save();
+            d.approve();
+            numbers << d.number();
+        }
+        return numbers;
+    }
+    TfrmRootOrderBill *newDocument(const Side &side)
+    {
+        TfrmRootOrderBill *w = openDocumentWindow(QLatin1String(side.command), side.kind());
+        if (!w)
+            return nullptr;
+        w->bAdd->trigger();
+        w->dtsMain.setValue(QLatin1String(side.partnerName), QLatin1String(side.partnerCode));
+        w->dtsMain.setValue(QStringLiteral("RePayName"), QStringLiteral("ZH01"));
+        return w;
+    }
+    // The toolbar button of an action, as the user sees it.
+    static QWidget *toolButton(TfrmRootOrderBill &w, const char *action)
+    {
+        return w.suitbHead->widgetForAction(w.findChild<QAction *>(QLatin1String(action)));
+    }
+    // Visible and enabled; a control of a form (not a toolbar's) is reached by the Tab key too.
+    static void expectUsable(QWidget *w, const QString &caption, bool tabbed = true)
+    {
+        ASSERT_NE(w, nullptr) << caption.toStdString();
+        EXPECT_TRUE(w->isVisible()) << caption.toStdString();
+        EXPECT_TRUE(w->isEnabled()) << caption.toStdString();
+        if (tabbed)
+            EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus) << caption.toStdString();
+    }
+    // The pay type chosen with the arrow keys.
+    static void choosePayType(QComboBox *type, int index)
+    {
+        type->setFocus();
+        for (int i = 0; i < 6 && type->currentIndex() != index; ++i)
+            QTest::keyClick(type, index > type->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(type->currentIndex(), index);
+    }
+    double value(const QString &sql, const Params &p = {}) { return db().scalar(sql, p).toDouble(); }
+};
+
+} // namespace
+
+// Both windows, opened through their menu commands by a plain operator: 选单 opens the side's
+// open-documents dialog with the picker base's buttons, column menu and row numbers, offering
+// the partner's open documents; all chosen by keys come back as lines, a second pick of one is
+// refused; the automatic allocation asks for an amount and for chosen documents first, then
+// spreads the amount with the engine's rounding; the payment saves and approves.
+TEST_P(PayWindows, OpenDocumentsArePickedByKeysAndTheAmountSpread)
+{
+    for (const Side &side : sides()) {
+        SCOPED_TRACE(side.name);
+        const QStringList open = openDocuments(side);
+        TfrmRootOrderBill *w = newDocument(side);
+        ASSERT_NE(w, nullptr);
+        auto *pick = toolButton(*w, "btBB");
+        expectUsable(pick, QStringLiteral("btBB"), false);
+        EXPECT_EQ(w->findChild<QAction *>(QStringLiteral("btBB"))->text(), QString::fromUtf8(side.pickCaption));
+        auto *autoPay = w->findChild<QPushButton *>(QStringLiteral("spbtAutoPay"));
+        expectUsable(autoPay, QStringLiteral("spbtAutoPay"));
+        EXPECT_EQ(autoPay->text(), QString::fromUtf8(side.autoCaption));
+
+        // allocation before an amount, then before any document is chosen
+        messages.clear();
+        QTest::mouseClick(autoPay, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(side.amountMissing)});
+        w->dtsMain.setValue(QStringLiteral("Amount"), 0.3);
+        messages.clear();
+        QTest::mouseClick(autoPay, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请先选单")});
+
+        int shown = 0;
+        auto chooseAll = [&](QWidget *form) {
+            auto *d = qobject_cast<trade::TfrmSelectOpenDetail *>(form);
+            if (!d)
+                return 0;
+            ++shown;
+            d->show();
+            pumpEvents();
+            EXPECT_EQ(d->windowTitle(), QString::fromUtf8(side.dialogTitle));
+            const std::pair<QPushButton *, const char *> buttons[] = {{d->btQuery, "查找"},   {d->btSelect, "选择"}, {d->suiButton3, "高级查询"},
+                                                                      {d->suiButton5, "导出"}, {d->suiButton6, "退出"}};
+            for (const auto &[b, caption] : buttons) {
+                expectUsable(b, QString::fromUtf8(caption));
+                EXPECT_EQ(b->text(), QString::fromUtf8(caption));
+            }
+            EXPECT_TRUE(d->dbgMain->rowNumbersVisible());
+            auto *menu = d->findChild<QMenu *>(QStringLiteral("suiMainMenu"));
+            EXPECT_TRUE(menu);
+            QStringList items;
+            for (QAction *a : menu ? menu->actions() : QList<QAction *>{})
+                if (a->isVisible() && a->isEnabled())
+                    items << a->text();
+            EXPECT_EQ(items, (QStringList{QStringLiteral("保存界面"), QString::fromUtf8(side.columnsCaption)}));
+            // the other partner's document is not offered
+            EXPECT_EQ(d->dtsMain.rowCount(), 2);
+            d->dbgMain->view()->setFocus();
+            QTest::keyClick(d->dbgMain->view(), Qt::Key_A, Qt::ControlModifier);
+            QTest::mouseClick(d->btSelect, Qt::LeftButton);
+            return d->result();
+        };
+        {
+            core::ScopedModalRunner runner(chooseAll);
+            messages.clear();
+            QTest::mouseClick(pick, Qt::LeftButton);
+            EXPECT_EQ(shown, 1);
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+            ASSERT_EQ(w->dtsDetail.value(0, QStringLiteral("PayOrderNo")).toString(), open.at(0));
+            EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("PayOrderNo")).toString(), open.at(1));
+            EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("NowCollated")).toDouble(), 0.2);
+            messages.clear();
+            QTest::mouseClick(pick, Qt::LeftButton);
+            EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("单据《") + open.at(0) + QStringLiteral("》已选过！"),
+                                                     QStringLiteral("单据《") + open.at(1) + QStringLiteral("》已选过！")}));
+        }
+
+        // 0.3 over 0.1 and 0.2: the rest kept at four decimals leaves the second exactly its 0.2
+        w->dtsDetail.setValue(0, QStringLiteral("NowCollated"), 0);
+        w->dtsDetail.setValue(1, QStringLiteral("NowCollated"), 0);
+        QTest::mouseClick(autoPay, Qt::LeftButton);
+        EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("NowCollated")).toDouble(), 0.1);
+        EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("NowCollated")).toDouble(), 0.2);
+        EXPECT_EQ(w->dtsDetail.value(1, QStringLiteral("Amount")).toDouble(), 0.2);
+
+        messages.clear();
+        w->bSave->trigger();
+        ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        w->bCheck->trigger();
+        const QString partnerNeed = QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(QLatin1String(side.needColumn), QLatin1String(side.partnerTable),
+                                                                                         QLatin1String(side.partnerField));
+        EXPECT_NEAR(value(partnerNeed, Params{QLatin1String(side.partnerNo)}), 0, 1e-9);
+        const QString paid = QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(QLatin1String(side.documents));
+        EXPECT_EQ(value(paid, Params{open.at(1)}), 0.2);
+        EXPECT_BOOKS_BALANCE(db());
+        w->bUnCheck->trigger();
+        EXPECT_EQ(value(paid, Params{open.at(1)}), 0);
+        EXPECT_NEAR(value(partnerNeed, Params{QLatin1String(side.partnerNo)}), 0.3, 1e-9);
+        EXPECT_BOOKS_BALANCE(db());
+        w->close();
+        pumpEvents();
+    }
+}
+
+// Pay types: those without documents empty the lines, and picking under them says so on the
+// receipt side only; 预收冲应收 starts from the client's advance and, beyond it, asks before saving,
+// only once the document has passed its checks: No keeps it unsaved, Yes saves it.
+TEST_P(PayWindows, PayTypesAndTheQuestionAfterTheChecks)
+{
+    for (const Side &side : sides()) {
+        SCOPED_TRACE(side.name);
+        TfrmRootOrderBill *w = newDocument(side);
+        ASSERT_NE(w, nullptr);
+        auto *type = w->findChild<QComboBox *>(QStringLiteral("suicmbPayType"));
+        expectUsable(type, QStringLiteral("suicmbPayType"));
+        choosePayType(type, 3);
+        EXPECT_FALSE(w->findChild<QPushButton *>(QStringLiteral("btSelectRePay"))->isEnabled());
+        messages.clear();
+        {
+            core::ScopedModalRunner runner([](QWidget *form) {
+                ADD_FAILURE() << "no dialog expected: " << form->windowTitle().toStdString();
+                return 0;
+            });
+            QTest::mouseClick(toolButton(*w, "btBB"), Qt::LeftButton);
+        }
+        EXPECT_EQ(messages.texts(), *side.nonPickable ? QStringList{QString::fromUtf8(side.nonPickable)} : QStringList{});
+        w->bCancel->trigger();
+        w->close();
+        pumpEvents();
+    }
+
+    // the receipt from the advance: checks first, the question after them
+    const Side &receipt = sides().at(1);
+    openDocuments(receipt);
+    db().exec(QStringLiteral("UPDATE JBClient SET AdvanceAmount=0.1 WHERE ClientNo='KH1'"));
+    TfrmRootOrderBill *w = newDocument(receipt);
+    ASSERT_NE(w, nullptr);
+    auto *type = w->findChild<QComboBox *>(QStringLiteral("suicmbPayType"));
+    choosePayType(type, 2);
+    EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("Amount")), 0.1);
+    w->dtsMain.setValue(QStringLiteral("Amount"), 0.3);
+    messages.clear();
+    messages.answers << QMessageBox::Yes;
+    w->bSave->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("单据明细不能为空！ ")});
+    EXPECT_TRUE(w->bSave->isEnabled());
+    messages.answers.clear();
+
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            auto *d = qobject_cast<trade::TfrmSelectOpenDetail *>(form);
+            if (!d)
+                return 0;
+            d->show();
+            pumpEvents();
+            d->dbgMain->view()->setFocus();
+            QTest::keyClick(d->dbgMain->view(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(d->dbgMain->view(), Qt::Key_Return);
+            return d->result();
+        });
+        QTest::mouseClick(toolButton(*w, "btBB"), Qt::LeftButton);
+    }
+    ASSERT_EQ(w->dtsDetail.rowCount() > 1 ? w->dtsDetail.value(1, QStringLiteral("NowCollated")).toDouble() : 0, 0.2);
+    const double saved = value(QStringLiteral("SELECT COUNT(*) FROM XSReceive"));
+    messages.clear();
+    messages.answers << QMessageBox::No;
+    w->bSave->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("您输的收款金额大于客户的预收金额，是否需要保存？")});
+    EXPECT_TRUE(w->bSave->isEnabled());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM XSReceive")), saved);
+    messages.answers << QMessageBox::Yes;
+    w->bSave->trigger();
+    EXPECT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM XSReceive")), saved + 1);
+}
+
+TAVRO_INSTANTIATE_ENGINES(PayWindows);

@@ -1,0 +1,60 @@
+#include "tavro/services/figures.h"
+
+#include "tavro/platform/usererror.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+
+using namespace tavro;
+using namespace tavro::services;
+
+// One table of figures through the one check: texts as typed or read from files, and numbers as
+// an engine holds them.
+TEST(Figures, OneCheckForEveryFigure)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        QVariant value;
+        const char *fault;  // "" when accepted
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("68"), ""},
+        {QStringLiteral(" -12.5 "), ""},
+        {QStringLiteral("99999999"), ""},
+        {QStringLiteral("-99999999"), ""},
+        {QStringLiteral(""), ""},
+        {QVariant(), ""},
+        {99999999.0, ""},
+        {QStringLiteral("abc"), "第2行“原价”的值“abc”不是有效的数字！"},
+        {QStringLiteral("NaN"), "第2行“原价”的值“NaN”不是有效的数字！"},
+        {QStringLiteral("inf"), "第2行“原价”的值“inf”不是有效的数字！"},
+        {QStringLiteral("1e999"), "第2行“原价”的值“1e999”不是有效的数字！"},
+        {QStringLiteral("1e20"), "第2行“原价”的值“1e20”超出了范围，不能超过99999999！"},
+        {QStringLiteral("100000000"), "第2行“原价”的值“100000000”超出了范围，不能超过99999999！"},
+        {QStringLiteral("-100000000"), "第2行“原价”的值“-100000000”超出了范围，不能超过99999999！"},
+        {1e20, "第2行“原价”的值“1e+20”超出了范围，不能超过99999999！"},
+        {nan, "第2行“原价”的值“nan”不是有效的数字！"},
+        {-inf, "第2行“原价”的值“-inf”不是有效的数字！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        EXPECT_EQ(FigureFault(QStringLiteral("原价"), c.value, QStringLiteral("第2行")), QString::fromUtf8(c.fault));
+        if (c.value.typeId() != QMetaType::QString)
+            continue;
+        if (*c.fault) {
+            try {
+                ParseFigure(c.value.toString(), QStringLiteral("原价"), QStringLiteral("第2行"));
+                ADD_FAILURE() << "accepted";
+            } catch (const UserError &e) {
+                EXPECT_EQ(e.text(), QString::fromUtf8(c.fault));
+            }
+        } else {
+            const QString t = c.value.toString().trimmed();
+            EXPECT_EQ(ParseFigure(c.value.toString(), QStringLiteral("原价"), QStringLiteral("第2行")), t.isEmpty() ? 0.0 : t.toDouble());
+        }
+    }
+    EXPECT_FALSE(IsValidFigure(nan));
+    EXPECT_TRUE(IsValidFigure(-kMaxFigure));
+}
