@@ -161,9 +161,21 @@ TfrmRoot::TfrmRoot(QWidget *parent)
 
 void TfrmRoot::showEvent(QShowEvent *event)
 {
+    // The focused button is marked, so a cashier at the keyboard sees where Space goes; a theme
+    // of the window comes after the mark and may restyle it.
+    QString style = QStringLiteral("QPushButton:focus { color: palette(highlight); font-weight: bold; text-decoration: underline; }\n");
     QFile theme(tillHome() + QStringLiteral("/SysFile/Themes/") + objectName() + QStringLiteral(".qss"));
     if (theme.open(QIODevice::ReadOnly))
-        setStyleSheet(QString::fromUtf8(theme.readAll()));
+        style += QString::fromUtf8(theme.readAll());
+    setStyleSheet(style);
+    // Enter moves on from a button as from any field (Space presses it), and Tab leaves a list
+    // for the next control instead of walking its cells.
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    for (QAbstractItemView *v : findChildren<QAbstractItemView *>())
+        v->setTabKeyNavigation(false);
     QDialog::showEvent(event);
 }
 
@@ -189,7 +201,7 @@ void TfrmRoot::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (multiLine || qobject_cast<QAbstractItemView *>(focus) || qobject_cast<QPushButton *>(focus))
+        if (multiLine || qobject_cast<QAbstractItemView *>(focus))
             break;
         focusNextChild();
         event->accept();
@@ -209,8 +221,13 @@ void TfrmRoot::keyPressEvent(QKeyEvent *event)
             const int row = list->currentRow();
             if ((up && row > 0) || (!up && row < list->count() - 1))
                 break;
-        } else if (qobject_cast<QAbstractItemView *>(focus)) {
-            break;
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
+            // A list keeps the arrows while it can move; at its first or last row they go on to
+            // the control before or after it.
+            const int row = view->currentIndex().row();
+            const int rows = view->model() ? view->model()->rowCount() : 0;
+            if ((up && row > 0) || (!up && row < rows - 1))
+                break;
         }
         if (up)
             focusPreviousChild();
@@ -245,8 +262,11 @@ bool TfrmRoot::eventFilter(QObject *watched, QEvent *event)
 TfrmRootFullSreen::TfrmRootFullSreen(QWidget *parent)
     : TfrmRoot(parent)
 {
+    // Maximised within what the window manager leaves free, so nothing (the status bar) falls
+    // under its panels or off the screen.
     if (QScreen *s = QGuiApplication::primaryScreen())
-        setGeometry(s->geometry());
+        setGeometry(s->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 // ---- key pad

@@ -1,6 +1,7 @@
 // The till's queries opened from the main window's keys: the shop's sales with their lines,
 // reprint and export, goods, cards, promotion goods and the warehouse's stock; each refused
 // without its right.
+#include "keycashier.h"
 #include "saletest.h"
 
 #include "tavro/pos/mainwindow.h"
@@ -69,6 +70,59 @@ protected:
         QTest::keyClick(&main, Qt::Key(key), mods);
     }
 };
+
+// A cashier without a mouse: Tab leaves a list for the next control and reaches the buttons
+// below the lists, the arrows leave a list at its first and last row, Enter on a button moves on
+// like on any field (Space presses it), and the focused button is marked.
+TEST_P(TillQueryTest, TheSalesQueryIsWorkedWithTheKeyboardAlone)
+{
+    sell(QStringLiteral("A"), 2);
+    sell(QStringLiteral("A"), 3);
+    TfrmMain main;
+    KeyCashier k;
+    bool closedBySpace = false;
+    k.on(QStringLiteral("frmQrySaleDetail"), [&](QWidget *w) {
+        auto *q = static_cast<TfrmQrySaleDetail *>(w);
+        const auto key = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), key, mods); };
+        const auto tabTo = [&](QWidget *target) {
+            for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i)
+                key(Qt::Key_Tab);
+            return QApplication::focusWidget() == target;
+        };
+        QWidget *list = q->dbgMain->view();
+        ASSERT_TRUE(tabTo(list));
+        EXPECT_EQ(q->dtsMain.recNo(), 0);
+        key(Qt::Key_Up);   // at the first row: back to the field before the list
+        EXPECT_EQ(QApplication::focusWidget(), q->edtEmployee);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        key(Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        EXPECT_EQ(q->dtsMain.recNo(), 1);
+        key(Qt::Key_Down);   // at the last row: on to the lines
+        EXPECT_EQ(QApplication::focusWidget(), q->dbgDetail->view());
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), q->btnExportDetail);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), q->btnPrint);
+        key(Qt::Key_Tab);
+        auto *leave = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        ASSERT_TRUE(leave);
+        EXPECT_EQ(leave->text(), QStringLiteral("退 出"));
+        const QImage marked = leave->grab().toImage();
+        key(Qt::Key_Return);   // moves on, does not leave
+        EXPECT_TRUE(q->isVisible());
+        EXPECT_NE(QApplication::focusWidget(), leave);
+        EXPECT_NE(leave->grab().toImage(), marked);   // the mark went with the focus
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), leave);
+        key(Qt::Key_Space);
+        closedBySpace = !q->isVisible();
+    });
+    QTest::keyClick(&main, Qt::Key_F9);
+    EXPECT_FALSE(k.pendingSteps());
+    EXPECT_TRUE(closedBySpace);
+}
 
 TEST_P(TillQueryTest, TheSalesListShowsLinesReprintsAndExports)
 {

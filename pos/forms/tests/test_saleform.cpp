@@ -162,6 +162,9 @@ TEST_P(SaleScreenTest, ScanChangeDiscountAndPayReachesTheServerReceiptAndDisplay
     RecordingScope boxes;
     Desk desk;
     open();
+    // Maximised in the space the window manager leaves, so the status bar shows.
+    EXPECT_TRUE(screen->isMaximized());
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(screen->geometry()));
     InitCustomerDisplay();
     const QString first = orderNo();
     EXPECT_EQ(screen->lblOrderNo->text(), first);
@@ -698,6 +701,56 @@ TEST_P(SaleScreenTest, PickersForGoodsColourSizeAndTheSalesAssistant)
     EXPECT_EQ(lines().value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("T1"));
     EXPECT_EQ(lines().value(0, QStringLiteral("ColorName")).toString(), QStringLiteral("红"));   // the second of K1, R1
     EXPECT_EQ(lines().value(0, QStringLiteral("SizeName")).toString(), QStringLiteral("XL"));
+}
+
+// The card window by keys: entering the card box clears what the last card showed; the balance
+// shows only for a stored-value card, the discount for the kinds that give one, the points button
+// for the points kinds (others need right 12); a found card's texts are not cut off.
+TEST_P(SaleScreenTest, TheCardWindowShowsWhatEachKindOfCardHas)
+{
+    revoke(RightPoints);
+    addCard(QStringLiteral("S1"), QStringLiteral("固定折扣"), 90, 0, 500);
+    addCard(QStringLiteral("G1"), QStringLiteral("积分兑换礼品"), 100, 80);
+    addCard(QStringLiteral("P1"), QStringLiteral("累计积分折扣"), 100, 80);
+    addCard(QStringLiteral("M1"), QStringLiteral("会员价消费"), 100);
+    server().exec(QStringLiteral("UPDATE QTCards SET CardType='储值卡', HolderNAme='一位名字很长很长很长很长很长很长的持卡人' WHERE CardsCode='S1'"));
+    open();
+    KeyCashier k;
+    k.on(QStringLiteral("frmSelectCards"), [&](QWidget *w) {
+        auto *cards = static_cast<TfrmSelectCards *>(w);
+        const struct {
+            const char *code;
+            bool balance, discount, points;
+        } cases[] = {{"S1", true, true, false}, {"G1", false, false, true}, {"P1", false, true, true}, {"M1", false, true, false}};
+        for (const auto &c : cases) {
+            // Back into the card box from the button the last card left the focus on.
+            for (int i = 0; i < 12 && QApplication::focusWidget() != cards->suiEdtCardCode; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), cards->suiEdtCardCode);
+            EXPECT_TRUE(cards->suiEdtCardCode->text().isEmpty()) << c.code;
+            EXPECT_TRUE(cards->lblHoldeNAme->text().isEmpty()) << c.code;
+            for (QWidget *hidden : {static_cast<QWidget *>(cards->lblAmount2), static_cast<QWidget *>(cards->lblDiscount2),
+                                    static_cast<QWidget *>(cards->suibtADDPoint), static_cast<QWidget *>(cards->suibtAddAmount)})
+                EXPECT_FALSE(hidden->isVisible()) << c.code << " " << hidden->objectName().toStdString();
+            QTest::keyClicks(cards->suiEdtCardCode, QString::fromLatin1(c.code));
+            QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+            ASSERT_TRUE(cards->blnSave) << c.code;
+            EXPECT_EQ(cards->lblAmount1->isVisible(), c.balance) << c.code;
+            EXPECT_EQ(cards->lblAmount2->isVisible(), c.balance) << c.code;
+            EXPECT_EQ(cards->suibtAddAmount->isVisible(), c.balance) << c.code;
+            EXPECT_EQ(cards->lblDiscount1->isVisible(), c.discount) << c.code;
+            EXPECT_EQ(cards->lblDiscount2->isVisible(), c.discount) << c.code;
+            EXPECT_EQ(cards->suibtADDPoint->isVisible(), c.points) << c.code;
+            QApplication::processEvents();
+            for (QLabel *l : cards->findChildren<QLabel *>())
+                if (l->isVisible())
+                    EXPECT_GE(l->width(), l->sizeHint().width()) << c.code << " " << l->text().toStdString();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    });
+    press(Qt::Key_F4);
+    EXPECT_FALSE(k.pendingSteps());
+    EXPECT_EQ(screen->lblCardCode->text(), QStringLiteral("M1"));
 }
 
 TEST_P(SaleScreenTest, ACardWithAPasswordAndItsChange)
@@ -1324,6 +1377,36 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
     PaySet() = PaySettings();
     PayValues() = PayHandOver();
     Options().intWXBarShow = 0;
+}
+
+// Ctrl+D while the sale screen runs modally: the customer's screen comes up above it and takes
+// the shop's keys (its settings) while the sale goes on; it stays when the sale screen closes.
+TEST_P(SaleScreenTest, TheSecondScreenIsUsableWhileTheSaleScreenIsOpen)
+{
+    TfrmMain main;
+    KeyCashier k;
+    QPointer<TfrmDoubelScreen> second;
+    k.on(QStringLiteral("frmQTSale"), [&](QWidget *w) {
+        auto *s = static_cast<TfrmQTSale *>(w);
+        QTest::keyClick(s->suiEdtGoods, Qt::Key_D, Qt::ControlModifier);
+        second = s->findChild<TfrmDoubelScreen *>();
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(second->isVisible());
+        ASSERT_TRUE(second->windowHandle());
+        EXPECT_EQ(second->windowHandle()->transientParent(), s->windowHandle());   // kept above the sale screen
+        // Keys from the window system reach it although the sale screen is modal.
+        second->edtTop->clear();
+        second->edtTop->setFocus();
+        QTest::keyClick(second->windowHandle(), 'X');
+        EXPECT_EQ(second->edtTop->text(), QStringLiteral("X"));
+        QTest::keyClick(s->suiEdtGoods, Qt::Key_Escape);
+    });
+    k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::press(Qt::Key_Return));
+    QTest::keyClick(&main, Qt::Key_F6);
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isVisible());
+    delete second;
 }
 
 TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonitor)

@@ -132,6 +132,14 @@ TEST_P(SettingsTest, TheDeviceTestsSaveFirstAndTellAFailure)
     IniWriteString(iniFile, QStringLiteral("Ports"), QStringLiteral("Com2"), display.device());
     RecordingScope boxes;
     openSettings([&](TfrmQTSystemSet *s) {
+        // Tab reaches the bottom buttons in the order they are shown.
+        QStringList order;
+        s->btnKeys->setFocus();
+        for (int i = 0; i < 3; ++i) {
+            order << static_cast<QPushButton *>(QApplication::focusWidget())->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(order, (QStringList{QStringLiteral("自定义按键"), QStringLiteral("确 定"), QStringLiteral("取 消")}));
         s->suiChkScreen->setChecked(true);
         s->suiCmbScreenType->setCurrentText(QStringLiteral("DIY-PDLED8"));
         s->suiCmbScreenPort->setCurrentText(QStringLiteral("Com2"));

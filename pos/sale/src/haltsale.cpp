@@ -86,7 +86,7 @@ bool ResumeHaltSale(SaleEngine &sale, const HaltSalePicker &pick)
         return false;
     }
     const Dataset lines = local.query(
-        QStringLiteral("SELECT a.*, b.GoodsCode, b.BarCode, b.ProduceArea, b.GoodsName AS GoodsNAme, b.Model, b.BaseUnit, b.MinSPrice, "
+        QStringLiteral("SELECT a.*, b.GoodsCode, b.BarCode AS GoodsBarCode, b.ProduceArea, b.GoodsName AS GoodsNAme, b.Model, b.BaseUnit, b.MinSPrice, "
                        "c.ColorCode, c.ColorName, d.SizeCode, d.SizeName FROM QTHalSaleOrderDetail a "
                        "LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo LEFT JOIN JBColor c ON a.ColorNo=c.ColorNo "
                        "LEFT JOIN JBSize d ON a.SizeNo=d.SizeNo WHERE a.OrderNo=? ORDER BY a.SerialNo"),
@@ -109,6 +109,9 @@ bool ResumeHaltSale(SaleEngine &sale, const HaltSalePicker &pick)
             if (lines.hasField(f))
                 sale.dtsDetail.setValue(f, lines.value(r, f));
         }
+        // The barcode the line was scanned by; lines suspended before it was kept show the goods'.
+        if (sale.dtsDetail.value(sale.dtsDetail.recNo(), QStringLiteral("BarCode")).toString().isEmpty())
+            sale.dtsDetail.setValue(QStringLiteral("BarCode"), lines.value(r, QStringLiteral("GoodsBarCode")));
         // The line's display name carries its marker as it did when it was rung up.
         sale.dtsDetail.setValue(QStringLiteral("GoodsNAme"), lines.value(r, QStringLiteral("GoodsNAme")).toString()
                                                                  + priceKindMarker(lines.value(r, QStringLiteral("PriceFlag")).toInt()));

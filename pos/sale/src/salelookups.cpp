@@ -37,16 +37,16 @@ bool CheckCardPassword(const QString &code, const QString &password)
     return false;
 }
 
-bool ChangeCardPassword(const QString &cardCode, const QString &oldPassword, const QString &newPassword, const QString &confirm)
+PasswordChange ChangeCardPassword(const QString &cardCode, const QString &oldPassword, const QString &newPassword, const QString &confirm)
 {
     Connection &server = DMFM().conServer;
     if (server.scalar(QStringLiteral("SELECT COUNT(*) FROM QTCards WHERE CardsCode=? AND COALESCE(Password,'')=?"), Params{cardCode, oldPassword}).toInt() == 0) {
         tellHint(QStringLiteral("您输入旧密码不正确！"));
-        return false;
+        return PasswordChange::Refused;
     }
     if (newPassword != confirm) {
         tellHint(QStringLiteral("您输入新密码与新密码确认不一致！"));
-        return false;
+        return PasswordChange::Refused;
     }
     Connection &local = DMFM().conClient;
     try {
@@ -58,9 +58,9 @@ bool ChangeCardPassword(const QString &cardCode, const QString &oldPassword, con
         localTx.commit();
     } catch (const UserError &e) {
         tellError(QStringLiteral("修改卡密码失败！原因：") + e.text(), QString());
-        return false;
+        return PasswordChange::Failed;
     }
-    return true;
+    return PasswordChange::Changed;
 }
 
 Dataset OpenSalesAssistant(const QString &field, const QString &value)

@@ -27,7 +27,10 @@ TEST_P(HaltSaleTest, SuspendThreeLinesAndResumeThemUnderTheirNumber)
     local().exec(QStringLiteral("INSERT INTO JBEmployee (EmployeeNo, EmployeeCode, EmployeeName) VALUES ('E1', 'e1', '导购甲')"));
     attachCard(QStringLiteral("V1"), QStringLiteral("会员价消费"), 100, 1);
     sale.dtsMain.setValue(0, QStringLiteral("EmployeeNo"), QStringLiteral("E1"));
-    ASSERT_TRUE(sale.AddGoods(QStringLiteral("A")));
+    // A is scanned by one of its barcodes: the resumed line shows that barcode again.
+    server().exec(QStringLiteral("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) VALUES ('A', '6900A', '001', '001')"));
+    ASSERT_TRUE(sale.AddGoods(QStringLiteral("6900A")));
+    ASSERT_EQ(line(0, "BarCode").toString(), QStringLiteral("6900A"));
     ASSERT_TRUE(sale.AddGoods(QStringLiteral("B")));
     ASSERT_TRUE(sale.AddGoods(QStringLiteral("C"), QString(), true));   // a gift for 30 points
     sale.SetQuantity(0, 2);
@@ -69,6 +72,7 @@ TEST_P(HaltSaleTest, SuspendThreeLinesAndResumeThemUnderTheirNumber)
         EXPECT_EQ(line(r, "GoodsNAme").toString(), QString::fromUtf8(lines[r].name));
         EXPECT_EQ(line(r, "OrderNo").toString(), suspended);
     }
+    EXPECT_EQ(line(0, "BarCode").toString(), QStringLiteral("6900A"));
     EXPECT_EQ(sale.intSerialNo, 4);
     const SaleValues &sv = CurrentSale();
     EXPECT_EQ(sv.strEmployeeName, QStringLiteral("导购甲"));

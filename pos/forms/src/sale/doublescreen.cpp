@@ -151,19 +151,7 @@ TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
     bar->addWidget(chkTopPic, 2, 0);
     bar->addWidget(chkMainPic, 2, 1);
     bar->addWidget(chkTopScroll, 2, 2);
-    btnScreen = button(Panel3, "btnScreen", QStringLiteral("双屏显示"), this, [this] {
-        const QList<QScreen *> screens = QGuiApplication::screens();
-        QList<QRect> monitors;
-        for (QScreen *s : screens)
-            monitors << s->geometry();
-        // A monitor of its own X screen is reached by moving the window to that screen first.
-        if (screens.size() >= 2) {
-            winId();
-            if (QWindow *w = windowHandle())
-                w->setScreen(screens.constLast());
-        }
-        moveToLastScreen(monitors);
-    });
+    btnScreen = button(Panel3, "btnScreen", QStringLiteral("双屏显示"), this, [this] { showOnCustomerMonitor(); });
     btnMainPic = button(Panel3, "btnMainPic", QStringLiteral("加载主界面背景图"), this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("加载主界面背景图"), QString(), QStringLiteral("图片(*.jpg *.png *.bmp)"));
         if (file.isEmpty())
@@ -374,6 +362,30 @@ int TfrmDoubelScreen::showType() const
             return i;
     }
     return 0;
+}
+
+bool TfrmDoubelScreen::showOnCustomerMonitor()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QList<QRect> monitors;
+    for (QScreen *s : screens)
+        monitors << s->geometry();
+    if (screens.size() < 2)
+        return moveToLastScreen(monitors);
+    // A monitor of its own X screen is reached by moving the window to that screen first; a
+    // window manager maps a window moved there only when it is shown anew.
+    const bool shown = isVisible();
+    if (shown)
+        hide();
+    winId();
+    if (QWindow *w = windowHandle())
+        w->setScreen(screens.constLast());
+    const bool moved = moveToLastScreen(monitors);
+    if (shown) {
+        show();
+        raise();
+    }
+    return moved;
 }
 
 bool TfrmDoubelScreen::moveToLastScreen(const QList<QRect> &monitors)

@@ -318,12 +318,16 @@ TfrmSelectCards::TfrmSelectCards(QWidget *parent)
     layout->addWidget(new QLabel(QStringLiteral("卡号/电话"), this), 0, 0);
     suiEdtCardCode = named<QLineEdit>(this, "suiEdtCardCode");
     layout->addWidget(suiEdtCardCode, 0, 1, 1, 3);
+    // The window grows to what it shows: nothing of a found card is cut off.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     int row = 1;
     const auto pair = [&](const char *caption, QLabel *&value, const char *name) {
         value = named<QLabel>(this, name);
-        layout->addWidget(new QLabel(QString::fromUtf8(caption), this), row / 2 + 1, (row % 2) * 2);
+        auto *label = new QLabel(QString::fromUtf8(caption), this);
+        layout->addWidget(label, row / 2 + 1, (row % 2) * 2);
         layout->addWidget(value, row / 2 + 1, (row % 2) * 2 + 1);
         ++row;
+        return label;
     };
     pair("卡类型：", lblCardType, "lblCardType");
     pair("优惠类型：", lblCardDiscountType, "lblCardDiscountType");
@@ -331,8 +335,10 @@ TfrmSelectCards::TfrmSelectCards(QWidget *parent)
     pair("发卡人：", lblSendName, "lblSendName");
     pair("发卡日期：", lblSendDate, "lblSendDate");
     pair("有效日期：", lblValidate, "lblValidate");
-    pair("折扣率：", lblDiscount2, "lblDiscount2");
-    pair("卡内余额：", lblAmount2, "lblAmount2");
+    lblDiscount1 = pair("折扣率：", lblDiscount2, "lblDiscount2");
+    lblDiscount1->setObjectName(QStringLiteral("lblDiscount1"));
+    lblAmount1 = pair("卡内余额：", lblAmount2, "lblAmount2");
+    lblAmount1->setObjectName(QStringLiteral("lblAmount1"));
     pair("积分点：", lblPointCount2, "lblPointCount2");
     suibtSave = button(this, "suibtSave", QStringLiteral("确 定[F12]"), this, &TfrmSelectCards::save);
     suibtCancel = button(this, "suibtCancel", QStringLiteral("取 消[Esc]"), this, [this] { close(); });
@@ -343,16 +349,38 @@ TfrmSelectCards::TfrmSelectCards(QWidget *parent)
     suibtChangePSW = button(this, "suibtChangePSW", QStringLiteral("修改密码[F9]"), this, &TfrmSelectCards::changePassword);
     layout->addLayout(buttonRow({suibtChangePSW, suibtADDPoint, suibtAddAmount, suibtSave, suibtCancel}), row / 2 + 2, 0, 1, 4);
     padOnDoubleClick({suiEdtCardCode});
+    suiEdtCardCode->installEventFilter(this);
+    clearCardShown();
 }
 
 void TfrmSelectCards::showEvent(QShowEvent *event)
 {
     TfrmRootDialog::showEvent(event);
     blnSave = false;
-    suiEdtCardCode->clear();
-    suibtAddAmount->hide();
-    suibtADDPoint->hide();
+    clearCardShown();
     suiEdtCardCode->setFocus();
+}
+
+void TfrmSelectCards::clearCardShown()
+{
+    suiEdtCardCode->clear();
+    for (QWidget *w : {static_cast<QWidget *>(lblDiscount1), static_cast<QWidget *>(lblDiscount2), static_cast<QWidget *>(lblAmount1),
+                       static_cast<QWidget *>(lblAmount2), static_cast<QWidget *>(suibtADDPoint), static_cast<QWidget *>(suibtAddAmount)})
+        w->hide();
+    for (QLabel *l : {lblCardType, lblCardDiscountType, lblHoldeNAme, lblSendName, lblSendDate, lblValidate, lblDiscount2, lblAmount2, lblPointCount2})
+        l->clear();
+}
+
+bool TfrmSelectCards::eventFilter(QObject *watched, QEvent *event)
+{
+    // Entering the card box from another field starts a new look-up; coming back from a message
+    // or the password window keeps what was typed.
+    if (watched == suiEdtCardCode && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            clearCardShown();
+    }
+    return TfrmRootDialog::eventFilter(watched, event);
 }
 
 void TfrmSelectCards::changePassword()
@@ -408,9 +436,11 @@ void TfrmChangeCardPSW::showEvent(QShowEvent *event)
 
 void TfrmChangeCardPSW::confirm()
 {
-    bool changed = false;
-    RunGuarded([&] { changed = ChangeCardPassword(CarCode, suiEdtOldPsw->text(), suiEdtNewPsw->text(), suiEdtNewPswCon->text()); });
-    if (changed)
+    // The window stays for a wrong entry and closes after the update, also after a failed one.
+    PasswordChange result = PasswordChange::Refused;
+    if (!RunGuarded([&] { result = ChangeCardPassword(CarCode, suiEdtOldPsw->text(), suiEdtNewPsw->text(), suiEdtNewPswCon->text()); }))
+        result = PasswordChange::Failed;
+    if (result != PasswordChange::Refused)
         close();
 }
 
@@ -526,12 +556,18 @@ void TfrmSelectCards::accept()
     lblDiscount2->setText(ShortNumber(sv.fltCardDiscount));
     lblAmount2->setText(ShortNumber(sv.fltCardBalance));
     lblPointCount2->setText(ShortNumber(sv.fltCardPoints));
-    suibtAddAmount->setVisible(sv.intCardKind == 2);
-    // A points-for-gift card always offers the adjustment (the command asks the right itself);
-    // other cards only to a cashier with the right.
+    // The balance only for a stored-value card; the discount for the kinds that give one.
+    const bool storedValue = sv.intCardKind == 2;
+    for (QWidget *w : {static_cast<QWidget *>(lblAmount1), static_cast<QWidget *>(lblAmount2), static_cast<QWidget *>(suibtAddAmount)})
+        w->setVisible(storedValue);
+    const bool giftCard = sv.strCardSalesType == QStringLiteral("积分兑换礼品");
+    lblDiscount1->setVisible(!giftCard);
+    lblDiscount2->setVisible(!giftCard);
+    // Points cards always offer the adjustment (the command asks the right itself); other cards
+    // only to a cashier with the right.
     bool pointsRight = false;
     RunGuarded([&] { pointsRight = HasCashierRight(RightPoints); });
-    suibtADDPoint->setVisible(sv.strCardSalesType == QStringLiteral("积分兑换礼品") || pointsRight);
+    suibtADDPoint->setVisible(giftCard || sv.strCardSalesType == QStringLiteral("累计积分折扣") || pointsRight);
     blnSave = true;
     suibtSave->setFocus();
 }

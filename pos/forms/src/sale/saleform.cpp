@@ -314,9 +314,14 @@ void TfrmQTSale::openSecondScreen()
         if (w->objectName() == QLatin1String("frmDoubelScreen"))
             delete w;
     }
-    auto *screen = new TfrmDoubelScreen;
+    // A window of the sale screen's own: it takes input while the sale screen is modal and stays
+    // above it. With a customer's monitor it opens there.
+    auto *screen = new TfrmDoubelScreen(this);
     screen->setAttribute(Qt::WA_DeleteOnClose);
+    if (QGuiApplication::screens().size() >= 2)
+        screen->showOnCustomerMonitor();
     screen->show();
+    screen->raise();
 }
 
 void TfrmQTSale::showEvent(QShowEvent *event)
@@ -448,6 +453,15 @@ void TfrmQTSale::closeEvent(QCloseEvent *event)
         return;
     }
     m_leaving = true;
+    // The customer's screen lives on beside the main window.
+    for (TfrmDoubelScreen *second : findChildren<TfrmDoubelScreen *>(Qt::FindDirectChildrenOnly)) {
+        const QRect where = second->geometry();
+        const bool shown = second->isVisible();
+        second->setParent(nullptr, second->windowFlags());
+        second->setGeometry(where);
+        if (shown)
+            second->show();
+    }
     TfrmRootFullSreen::closeEvent(event);
 }
 

@@ -138,7 +138,11 @@ TfrmQTSystemSet::TfrmQTSystemSet(QWidget *parent)
         TfrmFunKeySet keys(this);
         ShowModal(&keys);
     });
-    layout->addLayout(buttonRow({btnKeys, btnOK, button(this, "btnCancel", QStringLiteral("取 消"), this, [this] { close(); })}));
+    auto *cancel = button(this, "btnCancel", QStringLiteral("取 消"), this, [this] { close(); });
+    layout->addLayout(buttonRow({btnKeys, btnOK, cancel}));
+    // Tab reaches the buttons in the order they are shown.
+    setTabOrder(btnKeys, btnOK);
+    setTabOrder(btnOK, cancel);
 
     for (QCheckBox *c : {suiChkPrinter, suiChkScreen, suiChkCashBox})
         connect(c, &QCheckBox::toggled, this, &TfrmQTSystemSet::enableDevices);

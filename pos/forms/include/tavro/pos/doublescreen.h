@@ -39,6 +39,9 @@ public:
     void SaveScreenSettings();
     // "双屏显示": onto the last of the monitors given; false (after the hint) with only one.
     bool moveToLastScreen(const QList<QRect> &monitors);
+    // "双屏显示": onto the machine's last monitor (the customer's), settings bar hidden; the hint
+    // on a machine with one monitor.
+    bool showOnCustomerMonitor();
     int showType() const;
     void tick1();
     void tick2();

@@ -130,15 +130,20 @@ public:
     void topUp();   // "储值卡冲值[F5]"
     void adjustPoints();   // "冲减积分[F4]"
     QLabel *lblCardType = nullptr, *lblCardDiscountType = nullptr, *lblHoldeNAme = nullptr, *lblSendName = nullptr, *lblSendDate = nullptr,
-           *lblValidate = nullptr, *lblDiscount2 = nullptr, *lblAmount2 = nullptr, *lblPointCount2 = nullptr;
+           *lblValidate = nullptr, *lblDiscount2 = nullptr, *lblAmount2 = nullptr, *lblPointCount2 = nullptr, *lblDiscount1 = nullptr,
+           *lblAmount1 = nullptr;
     void accept() override;   // Enter in the card box: looks the card up
     void save();     // "确 定[F12]"
 
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The card box emptied, the discount and balance labels and the two card buttons hidden,
+    // every value label emptied.
+    void clearCardShown();
     // A card command may run: its button is offered, the cashier has its right (else noRight),
     // a card is accepted and the till is connected; each refusal told.
     bool cardCommandReady(QPushButton *command, int right, const QString &noRight, const QString &card);

@@ -19,9 +19,10 @@ QString CardRefusal(const Dataset &card, const QDate &today);
 // The password of the card typed as code (number or telephone); true when it matches.
 bool CheckCardPassword(const QString &code, const QString &password);
 
-// Changes a card's password (connected): on the server, then in the till's copy. False after the
-// hint (wrong old password, new ones differ) or the error "修改卡密码失败！原因：...".
-bool ChangeCardPassword(const QString &cardCode, const QString &oldPassword, const QString &newPassword, const QString &confirm);
+// Changes a card's password (connected): on the server, then in the till's copy. Refused after
+// the hint (wrong old password, new ones differ), Failed after the error "修改卡密码失败！原因：...".
+enum class PasswordChange { Refused, Failed, Changed };
+PasswordChange ChangeCardPassword(const QString &cardCode, const QString &oldPassword, const QString &newPassword, const QString &confirm);
 
 // An active sales assistant by a field of JBEmployee ("EmployeeNo" or "EmployeeCode").
 Dataset OpenSalesAssistant(const QString &field, const QString &value);
