@@ -11,6 +11,7 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/trade/registerforms.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/messages.h"
 
 #include <benchmark/benchmark.h>
@@ -80,8 +81,8 @@ void BM_OpenReceivablesDialog(benchmark::State &state, Engine engine, MdiHost *h
             dialog->show();
             QApplication::processEvents();
             ms = t.nsecsElapsed() / 1e6;
-            const auto *grid = dialog->findChild<QTableView *>();
-            rows = grid && grid->model() ? grid->model()->rowCount() : 0;
+            const auto *grid = dialog->findChild<DataGrid *>(QStringLiteral("dbgMain"));
+            rows = grid && grid->view()->model() ? grid->view()->model()->rowCount() : 0;
             return 0;
         });
         t.start();

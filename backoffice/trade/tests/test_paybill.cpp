@@ -171,7 +171,14 @@ TEST_P(PayWindows, OpenDocumentsArePickedByKeysAndTheAmountSpread)
                 if (a->isVisible() && a->isEnabled())
                     items << a->text();
             EXPECT_EQ(items, (QStringList{QStringLiteral("保存界面"), QString::fromUtf8(side.columnsCaption)}));
-            // the other partner's document is not offered
+            // the other partner's document is not offered; a number fragment typed narrows the list
+            EXPECT_EQ(d->dtsMain.rowCount(), 2);
+            d->edtOrderNo->setFocus();
+            QTest::keyClicks(d->edtOrderNo, open.at(1).right(3));
+            QTest::keyClick(d->edtOrderNo, Qt::Key_Return);
+            EXPECT_EQ(d->dtsMain.rowCount(), 1);
+            d->edtOrderNo->clear();
+            QTest::keyClick(d->edtOrderNo, Qt::Key_Return);
             EXPECT_EQ(d->dtsMain.rowCount(), 2);
             d->dbgMain->view()->setFocus();
             QTest::keyClick(d->dbgMain->view(), Qt::Key_A, Qt::ControlModifier);
