@@ -12,9 +12,11 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace tavro::pos {
 
@@ -179,6 +181,21 @@ void setServerDefaults(const QString &dataFolder, const QString &pgDatabase)
     serverDefaults() = {dataFolder, pgDatabase};
 }
 
+namespace {
+
+ConnectNotice &connectNotice()
+{
+    static ConnectNotice notice;
+    return notice;
+}
+
+} // namespace
+
+ConnectNotice setConnectNotice(ConnectNotice notice)
+{
+    return std::exchange(connectNotice(), std::move(notice));
+}
+
 bool ConnectServer(Connection &conn, const QString &server, const QString &user, const QString &database,
                    const QString &password, QString *error)
 {
@@ -193,7 +210,18 @@ bool ConnectServer(Connection &conn, const QString &server, const QString &user,
     if (p.isEmbedded())
         QDir().mkpath(p.dataFolder);
     conn.close();
-    if (!conn.tryOpen(p, error))
+    bool opened = false;
+    {
+        const ConnectNotice &notice = connectNotice();
+        if (notice)
+            notice(true, QStringLiteral("正在与服务器建立连接，请稍后........."));
+        const auto done = qScopeGuard([&] {
+            if (const ConnectNotice &n = connectNotice())
+                n(false, QString());
+        });
+        opened = conn.tryOpen(p, error);
+    }
+    if (!opened)
         return false;
     if (&conn == &DMFM().conServer)
         DMFM().serverParams = p;

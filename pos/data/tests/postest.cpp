@@ -27,6 +27,7 @@ void resetTill()
     pos::Options() = pos::TillOptions();
     pos::Shift() = pos::ShiftState();
     pos::setMessageSink({});
+    pos::setConnectNotice({});
 }
 
 void PosTest::SetUp()

@@ -117,10 +117,18 @@ QStringList TextReceiptLines(int width, const Dataset &header, const Dataset &li
         } else {
             text = goods.leftJustified(N);
         }
-        text += num(qty).leftJustified(Q) + num(price).rightJustified(P);
+        // A right-aligned figure that fills its column keeps a blank before it, so two figures
+        // never run into one (a 7-character amount after the discount).
+        const auto column = [&](const QString &figure, int width) {
+            if (figure.size() >= width && !text.isEmpty() && !text.endsWith(QLatin1Char(' ')))
+                text += QLatin1Char(' ');
+            text += figure.rightJustified(width);
+        };
+        text += num(qty).leftJustified(Q);
+        column(num(price), P);
         if (D > 0)
-            text += (discount == 100 ? QString() : num(discount)).rightJustified(D);
-        text += num(amount).rightJustified(A);
+            column(discount == 100 ? QString() : num(discount), D);
+        column(num(amount), A);
         out << text;
         discountTotal += qty * price - amount;
     }

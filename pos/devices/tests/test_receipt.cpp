@@ -94,6 +94,12 @@ TEST_F(Receipt, ThirtyCharactersWithDiscountWrapLongNames)
     EXPECT_EQ(l.at(13), QStringLiteral("现金额：20  卡付额：80"));
     EXPECT_EQ(l.at(14), QString(16, QLatin1Char('y')));
     EXPECT_EQ(l.at(15), QStringLiteral("y"));
+    // A figure that fills its column keeps a blank before it: a 7-character amount after the
+    // discount, a 6-character price after a 4-character quantity.
+    addLine(QStringLiteral("大件"), 2, 617.28, 85);
+    EXPECT_EQ(lines(30).at(10), QStringLiteral("大件       2   617.28  85 1049.38"));
+    addLine(QStringLiteral("散件"), 1000, 123.45, 100);
+    EXPECT_EQ(lines(30).at(11), QStringLiteral("散件       1000 123.45     123450"));
     // The goods column by the print content.
     info.printContent = QStringLiteral("代码+数量+单价+金额");
     EXPECT_TRUE(lines(30).at(6).startsWith(QStringLiteral("商品编号")));

@@ -12,9 +12,12 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTreeView>
@@ -141,6 +144,23 @@ void installMessageBoxes()
 {
     setMessageSink([](MessageKind kind, const QString &caption, const QString &text) {
         ShowMessageBox(text, caption, kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information);
+    });
+    // The splash window while the server connection opens: its text over a running bar.
+    setConnectNotice([](bool opening, const QString &text) {
+        static QPointer<QWidget> splash;
+        delete splash;
+        if (!opening)
+            return;
+        splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        splash->setObjectName(QStringLiteral("frmSplash"));
+        splash->setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(splash);
+        layout->addWidget(named<QLabel>(splash, "lblMessage", text));
+        auto *bar = named<QProgressBar>(splash, "pbWait");
+        bar->setRange(0, 0);
+        layout->addWidget(bar);
+        splash->show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
 }
 

@@ -305,6 +305,25 @@ TEST_P(StartupTest, AConnectedHandoverUploadsTheShiftAndTheOfflineSales)
     EXPECT_EQ(localCount(QStringLiteral("QTOnOverOrder")), 0);
 }
 
+// While the server connection opens, the splash window says so; it is gone afterwards.
+TEST_P(StartupTest, TheSplashShowsWhileTheServerConnectionOpens)
+{
+    installMessageBoxes();
+    const ConnectNotice splash = setConnectNotice({});
+    QStringList seen;
+    setConnectNotice([&](bool opening, const QString &text) {
+        splash(opening, text);
+        QString shown = QStringLiteral("none");
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmSplash") && w->isVisible())
+                shown = w->findChild<QLabel *>(QStringLiteral("lblMessage"))->text();
+        seen << QStringLiteral("%1 %2").arg(opening ? QStringLiteral("opening") : QStringLiteral("done"), shown);
+    });
+    const ConnectSettings s = readConnectSettings(iniFile);
+    EXPECT_TRUE(TestServerConnection(s.serverName, s.dbaName, s.password));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("opening 正在与服务器建立连接，请稍后........."), QStringLiteral("done none")}));
+}
+
 TEST_P(StartupTest, PasswordChangeAndDownloadFromTheMainWindow)
 {
     RecordingScope boxes;

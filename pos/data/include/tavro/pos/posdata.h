@@ -25,6 +25,10 @@ using MessageSink = std::function<void(MessageKind kind, const QString &caption,
 MessageSink setMessageSink(MessageSink sink);
 void tellHint(const QString &text, const QString &caption = QStringLiteral("提示！"));
 void tellError(const QString &text, const QString &caption = QStringLiteral("错误！"));
+// Told while a server connection opens (opening true, with the text to show) and once it has
+// opened or failed (opening false); the till shows a splash window meanwhile. Returns the previous.
+using ConnectNotice = std::function<void(bool opening, const QString &text)>;
+ConnectNotice setConnectNotice(ConnectNotice notice);
 
 // ---- program home
 // The till's folder: TAVRO_HOME when set, else the executable's folder. Holds SysFile/ (QTSet.ini,
