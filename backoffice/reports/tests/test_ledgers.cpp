@@ -313,6 +313,80 @@ TEST_P(Ledgers, TheCashLedgerRunsEachAccountFromItsOpeningBalance)
     EXPECT_EQ(balances(ledger->dtsReport, "EndAmount"), (QList<double>{120, 320, 270}));
 }
 
+// An order's prepayment moves the account when the order is approved; the delivery (receipt)
+// settled with money that carries it moves only what is paid then. The cash ledger closes on the
+// account's balance on either side.
+TEST_P(Ledgers, TheCashLedgerCountsACarriedPrepaymentOnce)
+{
+    for (const char *module : {"846006", "846007"})
+        grant(module, "01");
+    exec("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, BeginAmount, Amount) VALUES ('A9', '1009', '预收户', 100, 100)");
+    exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES ('K9', 'CK09', '东仓', 0)");
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions, StopFlag) VALUES ('G9', 'SP099', '长裤', 3, 0, 0)");
+    exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES ('C9', 'KH09', '河西店', 0)");
+
+    documents::Session session = documents::counterSession(db(), QStringLiteral("张三"));
+    session.minusStorage = true;
+    struct Case {
+        const char *side, *partnerKey, *partner;
+        const documents::DocumentKind &order, &stock;
+        double balance;  // the account after the order (30 in advance) and the settlement (18 paid now)
+    } cases[] = {
+        {"sales", "ClientNo", "C9", documents::salesOrderKind(), documents::salesDeliveryKind(), 148},
+        {"purchase", "SupplierNo", "S1", documents::purchaseOrderKind(), documents::warehousePurchaseKind(), 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.side);
+        const auto post = [&](const documents::DocumentKind &kind, const QList<QPair<const char *, QVariant>> &header, double quantity,
+                              const QString &order) {
+            documents::Document d(session, kind);
+            d.newDocument();
+            Dataset &h = d.header();
+            h.setValue(QLatin1String(c.partnerKey), QString::fromLatin1(c.partner));
+            h.setValue(QStringLiteral("StoreNo"), QStringLiteral("K9"));
+            for (const auto &[field, value] : header)
+                h.setValue(QLatin1String(field), value);
+            h.post();
+            Dataset &l = d.lines();
+            l.append();
+            for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                     {"SerialNo", 1}, {"GoodsNo", "G9"}, {"Quantity", quantity}, {"Price", 8}, {"Amount", quantity * 8},
+                     {"SaleAmount", quantity * 8}, {"BuyAmount", quantity * 8}, {"CKPrice", 3}, {"RelatedOrderNo", order}})
+                if (l.hasField(QLatin1String(f)) && !(QLatin1String(f) == QLatin1String("RelatedOrderNo") && order.isEmpty()))
+                    l.setValue(QLatin1String(f), v);
+            l.post();
+            d.save();
+            d.approve();
+            return d.number();
+        };
+        const QString order = post(c.order, {{"SettleTypeFlag", 2}, {"PreAmount", 30.0}, {"RePayType", "A9"}}, 10, {});
+        post(c.stock,
+             {{"InOutTypeNo", 1}, {"BillOrderNo", order}, {"OrderPreAmt", 30.0}, {"CollateType", 1}, {"RePayType", "A9"},
+              {"PatchAmount", 18.0}, {"ThisPayAmount", 48.0}},
+             6, order);
+        ASSERT_EQ(db().scalar(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='A9'")).toDouble(), c.balance);
+
+        TfrmOwnQueryReport *total = open("NReportBankTotal", "frmQryAccountTotal");
+        ASSERT_NE(total, nullptr);
+        query(total);
+        ASSERT_TRUE(total->dtsReport.locate(QStringLiteral("AccSubjectCode"), QStringLiteral("1009")));
+        EXPECT_EQ(total->dtsReport.toDouble(QStringLiteral("EndAmount")), c.balance);
+        total->OpenDrillDown(1);
+        pumpEvents();
+        auto *ledger = dynamic_cast<TfrmOwnQueryReport *>(host->findMdiForm(QStringLiteral("frmQryAccountDetail")));
+        ASSERT_NE(ledger, nullptr);
+        const Dataset &lines = ledger->dtsReport;
+        ASSERT_GT(lines.rowCount(), 0);
+        double closing = lines.value(0, QStringLiteral("EndAmount")).toDouble();
+        for (int r = 1; r < lines.rowCount(); ++r)
+            closing += lines.value(r, QStringLiteral("NowInAmount")).toDouble() - lines.value(r, QStringLiteral("NowOutAmount")).toDouble();
+        EXPECT_EQ(closing, c.balance);
+        ledger->close();
+        total->close();
+        pumpEvents();
+    }
+}
+
 // The purchase prices of the period per goods and supplier, masked without the purchase-price right.
 TEST_P(Ledgers, ThePurchasePriceAnalysisSpansThePeriodsPrices)
 {

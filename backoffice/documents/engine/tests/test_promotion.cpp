@@ -131,7 +131,8 @@ class CostAdjustmentTest : public DocumentTest {};
 TEST_P(CostAdjustmentTest, ApprovalRecostsStockGoodsAndSales)
 {
     conn->execBatch(QStringLiteral(
-        "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice) VALUES ('G1','S1',4,10), ('G1','S2',6,10), ('G2','S1',1,20), ('G2','S2',1,21);"
+        "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice, Amount) VALUES ('G1','S1',4,10,40), ('G1','S2',6,10,60), ('G2','S1',1,20,20), "
+        "('G2','S2',1,21,21);"
         "INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES ('T1',1,'G1',2,10,20);"
         "INSERT INTO CKXSCheck (OrderNo, CKAmount) VALUES ('D1',0);"
         "INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES ('D1',1,'G1',3,10,30), ('D1',2,'G2',1,20,20)"));
@@ -162,7 +163,7 @@ TEST_P(CostAdjustmentTest, ApprovalRecostsStockGoodsAndSales)
 // leaves the whole database as it was.
 TEST_P(CostAdjustmentTest, EveryActionLeavesNothingBehindOnFailure)
 {
-    conn->execBatch(QStringLiteral("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice) VALUES ('G1','S1',4,10);"
+    conn->execBatch(QStringLiteral("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice, Amount) VALUES ('G1','S1',4,10,40);"
                                    "INSERT INTO CKXSCheck (OrderNo, CKAmount) VALUES ('D1',0);"
                                    "INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES ('D1',1,'G1',3,10,30)"));
     failAtEveryStatement(

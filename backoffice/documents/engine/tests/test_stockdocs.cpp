@@ -301,7 +301,7 @@ TEST_P(StockDocTest, TransferLegsMoveTogether)
     t.approve();
     EXPECT_EQ(stock(QStringLiteral("G1"), QStringLiteral("S2")), 10);
     // S2 sells the 6 of G1 in C1/Z2 meanwhile, so the reversal cannot take all 10 back
-    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=Quantity-6 WHERE StoreNo='S2' AND GoodsNo='G1'"));
+    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=Quantity-6, Amount=(Quantity-6)*CostPrice WHERE StoreNo='S2' AND GoodsNo='G1'"));
     conn->exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=0 WHERE StoreNo='S2' AND GoodsNo='G1' AND ColorNo='C1' AND SizeNo='Z2'"));
     const test::DatabaseSnapshot sold = snapshot();
     const QString refusal = thrownBy([&] { t.redReverse(); }).text();

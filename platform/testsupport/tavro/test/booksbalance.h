@@ -11,8 +11,8 @@ namespace tavro::test {
 // What the books-balance check looks at beyond its defaults.
 struct BooksBalanceOptions {
     // A stock row's value is its quantity at its cost price (CKCurrStore.Amount =
-    // Quantity x CostPrice). Off by default: postings that keep the value are not everywhere yet.
-    bool stockValue = false;
+    // Quantity x CostPrice), as every stock posting keeps it.
+    bool stockValue = true;
 };
 
 // Reads the account set on connection and returns every broken invariant of its books, each in
