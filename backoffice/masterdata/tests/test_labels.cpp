@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTest>
@@ -112,6 +113,22 @@ TEST_P(LabelsTest, ThreeCopiesGiveThreeLinesInEveryTextFileAndThreeStoredLabels)
     EXPECT_DOUBLE_EQ(rows.value(2, QStringLiteral("参考进价")).toDouble(), 88.5);
     store.close();
     EXPECT_EQ(printed.count(QStringLiteral("短靴")), 3);
+
+    // A machine without a printer opens the labels in the preview, which can save a PDF.
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        RecordingScope noBoxes;
+        QStringList previewed;
+        {
+            auto modal = runModal([&](QWidget *w) {
+                if (auto *preview = qobject_cast<report::ReportPreview *>(w))
+                    previewed = preview->report().pageTexts(0);
+            });
+            form->suiButton6->click();
+            pumpEvents();
+        }
+        EXPECT_EQ(previewed.count(QStringLiteral("短靴")), 3);
+        EXPECT_TRUE(noBoxes.shown.empty()) << noBoxes.shown.value(0).text.toStdString();
+    }
 
     // Excel: one row per copy under the Chinese titles.
     ScopedSaveFileDialog xls([&](QWidget *, const QString &, const QString &) { return QDir(home).filePath(QStringLiteral("labels")); });

@@ -205,6 +205,11 @@ TEST_P(SizeMatrices, PrintsTheGridAsAList)
     EXPECT_TRUE(all.contains(QStringLiteral("库存数量明细表(分颜色/尺码)"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("SP001"))) << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("通用码"))) << all.toStdString();
+    // Every size the grid shows, "M" too; the goods and colour keys the grid hides are not printed.
+    for (const char *size : {"S", "M"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(size))) << size << " in " << all.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("GoodsNo"))) << all.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("ColorNo"))) << all.toStdString();
 }
 
 TAVRO_INSTANTIATE_ENGINES(SizeMatrices);

@@ -108,10 +108,12 @@ TEST_P(DayCloseTest, PostsEachGroupOnceAsComputedByHand)
         EXPECT_EQ(docs.value(i, QStringLiteral("CheckFlag")).toInt(), 1);
         EXPECT_NEAR(docs.value(i, QStringLiteral("Amount")).toDouble(), e.amount, 1e-9);
         EXPECT_NEAR(docs.value(i, QStringLiteral("AdjustAmount")).toDouble(), e.adjust, 1e-9);
-        EXPECT_NEAR(docs.value(i, QStringLiteral("PayAmount")).toDouble(), e.amount - e.adjust, 1e-9);
+        const double sign = e.inOut == 1 ? 1 : -1;
+        // Settled as the receipt line collates it: a return's negative.
+        EXPECT_NEAR(docs.value(i, QStringLiteral("PayAmount")).toDouble(), sign * e.amount - e.adjust, 1e-9);
+        EXPECT_NEAR(docs.value(i, QStringLiteral("PayAmount")).toDouble(), docs.value(i, QStringLiteral("NowCollated")).toDouble(), 1e-9);
         EXPECT_NEAR(docs.value(i, QStringLiteral("CKAmount")).toDouble(), e.ckAmount, 1e-9);
         EXPECT_EQ(docs.value(i, QStringLiteral("Lines")).toInt(), e.lines);
-        const double sign = e.inOut == 1 ? 1 : -1;
         EXPECT_NEAR(docs.value(i, QStringLiteral("RAmount")).toDouble(), sign * e.amount, 1e-9);
         EXPECT_NEAR(docs.value(i, QStringLiteral("NowCollated")).toDouble(), sign * (e.amount - e.adjust), 1e-9);
     }
@@ -166,10 +168,10 @@ TEST_P(DayCloseTest, WriteOffsAgreeInDeliveriesReceiptsAndTheAccount)
         double amount, adjust, pay, collated;
     };
     const Expect expected[] = {
-        {"E3", 2, 10.3, 0.3, 10, -10},     // paid back 10 for 10.3
+        {"E3", 2, 10.3, -0.3, -10, -10},   // paid back 10 for 10.3
         {"E4", 1, 9.96, -0.04, 10, 10},    // took 10 for 9.96
         {"E5", 1, 20.5, 0.5, 20, 20},      // the day's write-off goes with its sales
-        {"E5", 2, 5.2, 0, 5.2, -5.2},
+        {"E5", 2, 5.2, 0, -5.2, -5.2},
     };
     for (const Expect &e : expected) {
         SCOPED_TRACE(testing::Message() << e.employee << " " << e.inOut);
@@ -188,9 +190,15 @@ TEST_P(DayCloseTest, WriteOffsAgreeInDeliveriesReceiptsAndTheAccount)
         EXPECT_NEAR(d.toDouble(QStringLiteral("XAmount")), sign * e.amount, 1e-9);
         EXPECT_NEAR(d.toDouble(QStringLiteral("RAmount")), sign * e.amount, 1e-9);
         EXPECT_NEAR(d.toDouble(QStringLiteral("RAdjust")), d.toDouble(QStringLiteral("Adjust")), 1e-9);
+        // Settled as its receipt line collates it, a return's negative, so nothing is left owed.
+        EXPECT_NEAR(d.toDouble(QStringLiteral("PayAmount")), d.toDouble(QStringLiteral("NowCollated")), 1e-9);
+        EXPECT_NEAR(d.toDouble(QStringLiteral("AdjustAmount")), d.toDouble(QStringLiteral("Adjust")), 1e-9);
     }
     EXPECT_NEAR(num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'")), -10 + 10 + 20 - 5.2, 1e-9);
-    EXPECT_NEAR(num(QStringLiteral("SELECT SUM(CASE InOutTypeNo WHEN 1 THEN PayAmount ELSE -PayAmount END) FROM CKXSCheck")), -10 + 10 + 20 - 5.2, 1e-9);
+    EXPECT_NEAR(num(QStringLiteral("SELECT SUM(PayAmount) FROM CKXSCheck")), -10 + 10 + 20 - 5.2, 1e-9);
+    // The client arrears list nothing of the retail client's settled deliveries.
+    EXPECT_NEAR(num(QStringLiteral("SELECT SUM(ABS(CASE InOutTypeNo WHEN 2 THEN -Amount ELSE Amount END - PayAmount - AdjustAmount)) FROM CKXSCheck")), 0,
+                1e-9);
     EXPECT_BOOKS_BALANCE(db());
 }
 
@@ -213,7 +221,7 @@ TEST_P(DayCloseTest, SalesTheTillTookOutOfStockMoveStockOnce)
     EXPECT_DOUBLE_EQ(n("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G1' AND SizeNo='S1'"), 3);
     EXPECT_DOUBLE_EQ(n("SELECT Quantity FROM CKCurrStoreCS WHERE GoodsNo='G1' AND SizeNo='S2'"), 5);
     EXPECT_NEAR(n("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'"), 24 + 259.2 + 20 - 90, 1e-9);
-    EXPECT_NEAR(n("SELECT SUM(CASE InOutTypeNo WHEN 1 THEN PayAmount ELSE -PayAmount END) FROM CKXSCheck"), 24 + 259.2 + 20 - 90, 1e-9);
+    EXPECT_NEAR(n("SELECT SUM(PayAmount) FROM CKXSCheck"), 24 + 259.2 + 20 - 90, 1e-9);
     EXPECT_NEAR(n("SELECT SUM(AdjustAmount) FROM CKXSCheck"), 0.8, 1e-9);
     const Params mark{db::tillStockTakenMemo()};
     EXPECT_NEAR(num(QStringLiteral("SELECT SUM(CASE InOutTypeNo WHEN 1 THEN Amount ELSE -Amount END) FROM CKXSCheck WHERE Memo=?"), mark), 190 - 90,
@@ -302,7 +310,7 @@ TEST_P(DayCloseTest, AClosedDaysDocumentsReverseTheirMoney)
         const int type = docs.value(r, QStringLiteral("InOutTypeNo")).toInt();
         SCOPED_TRACE(type);
         const double sign = type == 1 ? 1 : -1;
-        const double money = sign * (docs.value(r, QStringLiteral("Amount")).toDouble() - docs.value(r, QStringLiteral("AdjustAmount")).toDouble());
+        const double money = sign * docs.value(r, QStringLiteral("Amount")).toDouble() - docs.value(r, QStringLiteral("AdjustAmount")).toDouble();
         const double account = n(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'"));
         const double need = n(QStringLiteral("SELECT COALESCE(NeedRecive,0) FROM JBClient WHERE ClientNo='0'"));
         const double g1 = n(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'"));

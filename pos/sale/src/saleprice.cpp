@@ -7,6 +7,7 @@
 #include "tavro/platform/connection.h"
 #include "tavro/platform/procedures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavro::pos {
@@ -179,8 +180,10 @@ bool FindActivePromotion(const QString &goodsNo, QString &orderNo, int &kind, Da
         Params{goodsNo, QDateTime(today.addDays(1), QTime(0, 0)), QDateTime(today, QTime(0, 0))});
     const QString store = Till().strStoreNo;
     for (int r = 0; r < record.rowCount(); ++r) {
-        const QString list = record.value(r, QStringLiteral("StoreNoList")).toString();
-        if (store.isEmpty() || !list.contains(store))
+        // The back office writes the stores comma-separated; match a whole item, so 001 is not in 0010.
+        const QStringList stores = record.value(r, QStringLiteral("StoreNoList")).toString().split(QLatin1Char(','));
+        const bool here = std::any_of(stores.begin(), stores.end(), [&store](const QString &s) { return s.trimmed() == store; });
+        if (store.isEmpty() || !here)
             continue;
         record.moveTo(r);
         orderNo = record.value(r, QStringLiteral("OrderNo")).toString();

@@ -190,7 +190,7 @@ TEST_P(SaleEngineTest, CardBandsAndPromotionLookup)
     const struct {
         const char *store;
         bool found;
-    } stores[] = {{"S1", true}, {"S12", true}, {"S3", true}, {"S4", false}};
+    } stores[] = {{"S1", false}, {"S12", true}, {"S3", true}, {"S4", false}, {"S", false}, {"S12,S3", false}};
     for (const auto &s : stores) {
         Till().strStoreNo = QString::fromLatin1(s.store);
         QString order;

@@ -77,16 +77,20 @@ void RunPrintTemplate(const PrintTemplate &t, const std::vector<report::DataSour
         report::ReportTemplate tmpl = report::ReportTemplate::fromXml(t.report);
         if (!t.reportName.isEmpty())
             tmpl.name = t.reportName;
-        report::RenderedReport rendered = report::render(tmpl, sources, t.variables);
-        // Without a printer the preview is offered instead, which saves a PDF.
-        if (t.preview || !DirectPrinterAvailable()) {
-            report::ReportPreview preview(std::move(rendered), parent);
-            ShowModalForm(&preview);
-        } else {
-            PrintDirect(rendered);
-        }
+        PrintOrPreview(report::render(tmpl, sources, t.variables), t.preview, parent);
     } catch (const report::ReportError &e) {
         throw UserError(QStringLiteral("打印模板“%1”无法打印：%2").arg(t.reportName, e.text()), e.what());
+    }
+}
+
+void PrintOrPreview(report::RenderedReport rendered, bool preview, QWidget *parent)
+{
+    // Without a printer the preview is offered instead, which saves a PDF.
+    if (preview || !DirectPrinterAvailable()) {
+        report::ReportPreview window(std::move(rendered), parent);
+        ShowModalForm(&window);
+    } else {
+        PrintDirect(rendered);
     }
 }
 

@@ -287,7 +287,7 @@ void TfrmPrintBarcode::suiButton6Click()
         InstallReportServices();
         QHash<QString, QString> variables;
         SetReportOperatorVariable(variables);
-        PrintDirect(report::render(report::ReportTemplate::fromXml(body), {{QStringLiteral("Master"), &labels}}, variables));
+        PrintOrPreview(report::render(report::ReportTemplate::fromXml(body), {{QStringLiteral("Master"), &labels}}, variables), false, this);
     } catch (const report::ReportError &e) {
         ShowMessageBox(QStringLiteral("打印出错！原因：") + e.text(), QString(), QMessageBox::Critical);
     }

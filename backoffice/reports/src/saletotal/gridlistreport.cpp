@@ -25,11 +25,13 @@ void TfrmGridListReport::bPrintExecute()
     QList<report::ListColumn> columns;
     for (int c = 0; c < dtsReport.fieldCount(); ++c) {
         const QString field = dtsReport.fieldName(c);
-        // Printed under the title the grid shows.
+        // The columns the grid shows, under the grid's titles; a field's name decides nothing, as a
+        // size or a store may be named like any helper column.
         const int shown = dbgReport->columnIndex(field);
+        if (shown >= 0 && !dbgReport->isColumnVisible(shown))
+            continue;
         const QString caption = shown >= 0 ? dbgReport->columns().at(shown).title : field;
-        if (field.compare(QStringLiteral("M"), Qt::CaseInsensitive) != 0)
-            columns.append({field, caption, c == 0 ? 90 : 70, dtsReport.fieldType(c) == QMetaType::fromType<double>()});
+        columns.append({field, caption, c == 0 ? 90 : 70, dtsReport.fieldType(c) == QMetaType::fromType<double>()});
     }
     core::PrintTemplate t;
     t.reportName = m_printTitle;

@@ -142,9 +142,10 @@ DayCloseResult RunRetailDayClose(Connection &conn, const DayCloseOptions &o)
         const QDateTime day(QDate::fromString(groups.value(r, QStringLiteral("Day")).toString(), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
         const QVariant employee = groups.value(r, QStringLiteral("EmployeeNo"));
         const bool taken = groups.value(r, QStringLiteral("Taken")).toInt() == 1;
-        // A return delivery keeps its amounts as sizes: what was paid back and what was written off.
-        const double adjust = sales ? j : -j;
-        header.exec(Params{deliveries[r], day, groups.value(r, QStringLiteral("StoreNo")), sales ? 1 : 2, employee, kOperator, a - adjust, a, adjust,
+        // Settled as its receipt line collates it: a return delivery's PayAmount is negative, as
+        // every return-in settled by a receipt stores it, so the arrears find nothing owed.
+        const double signedAmount = sales ? a : -a;
+        header.exec(Params{deliveries[r], day, groups.value(r, QStringLiteral("StoreNo")), sales ? 1 : 2, employee, kOperator, signedAmount - j, a, j,
                            groups.value(r, QStringLiteral("CKAmount")), checkDate, o.checkMan, taken ? db::tillStockTakenMemo() : kMemo});
         receipt.exec(Params{receipts[r], day, employee, kOperator, o.checkMan, checkDate, sales ? a : -a, j, kMemo});
     }

@@ -28,6 +28,10 @@ void InstallReportServices();
 // be read, rendered or printed raises a UserError naming it.
 void RunPrintTemplate(const PrintTemplate &report, const std::vector<report::DataSource> &sources, QWidget *parent);
 
+// Shows a rendered report in the preview window (preview, or no printer to print on) or prints
+// one copy at once; throws report::ReportError.
+void PrintOrPreview(report::RenderedReport rendered, bool preview, QWidget *parent);
+
 // Prints one copy at once through the direct printer; throws report::ReportError.
 void PrintDirect(const report::RenderedReport &report);
 
