@@ -121,10 +121,21 @@ void operations(Connection &conn, ProcedureCall &call)
         const QString bank = split ? QStringLiteral("EXISTS (SELECT 1 FROM JBAccountDetail a WHERE a.AccSubjectNo=h.RePayType "
                                                     "AND a.AccSubjectName LIKE '%银行%')")
                                    : QStringLiteral("1=0");
-        Dataset r = conn.query(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %1 THEN 0 ELSE h.Amount END),0) AS HCashAmount, "
-                                              "COALESCE(SUM(CASE WHEN %1 THEN h.Amount ELSE 0 END),0) AS HBankCardAmount "
+        // The money a receipt took in, as the account moved: a settlement less what it wrote off and
+        // the order's prepayment it carries (that came in with the order), a prepayment or direct
+        // receipt whole, an offset against the advance nothing.
+        const bool typed = receipt.has(QStringLiteral("PayType")) && receipt.has(QStringLiteral("AdjustAmount"))
+                           && receipt.has(QStringLiteral("BillOrderNo")) && delivery.has(QStringLiteral("OrderPreAmt"))
+                           && delivery.has(QStringLiteral("XSReceiveOrderNo"));
+        const QString money = typed ? QStringLiteral("CASE h.PayType WHEN 1 THEN COALESCE(h.Amount,0)-COALESCE(h.AdjustAmount,0)"
+                                                     "-COALESCE((SELECT w.OrderPreAmt FROM CKXSCheck w WHERE w.OrderNo=h.BillOrderNo "
+                                                     "AND w.XSReceiveOrderNO=h.OrderNo),0) "
+                                                     "WHEN 2 THEN COALESCE(h.Amount,0) WHEN 5 THEN COALESCE(h.Amount,0) ELSE 0 END")
+                                    : QStringLiteral("COALESCE(h.Amount,0)");
+        Dataset r = conn.query(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN %1 THEN 0 ELSE %2 END),0) AS HCashAmount, "
+                                              "COALESCE(SUM(CASE WHEN %1 THEN %2 ELSE 0 END),0) AS HBankCardAmount "
                                               "FROM XSReceive h WHERE COALESCE(h.CheckFlag,0)=1 AND h.OrderDate>=:b AND h.OrderDate<:e")
-                                   .arg(bank),
+                                   .arg(bank, money),
                                period);
         row[QStringLiteral("HCashAmount")] = r.toDouble(QStringLiteral("HCashAmount"));
         row[QStringLiteral("HBankCardAmount")] = r.toDouble(QStringLiteral("HBankCardAmount"));

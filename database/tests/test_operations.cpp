@@ -37,8 +37,11 @@ protected:
              {{"X1", at("2026-03-01 08:00:00"), 1, 500.0, 1}, {"X2", at("2026-03-02 08:00:00"), 2, 80.0, 1}, {"X3", at("2026-03-02 09:00:00"), 1, 700.0, 0}});
         rows("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, Quantity) VALUES (?,1,?)", {{"X1", 10.0}, {"X2", 2.0}, {"X3", 7.0}});
         // Settlement accounts 001 现金 and 002 工商银行 are the seeds every account set starts with.
-        rows("INSERT INTO XSReceive (OrderNo, OrderDate, Amount, CheckFlag, RePayType) VALUES (?,?,?,?,?)",
-             {{"R1", at("2026-03-01 09:00:00"), 300.0, 1, "001"}, {"R2", at("2026-03-01 09:00:00"), 150.0, 1, "002"}, {"R3", at("2026-03-01 09:00:00"), 1.0, 0, "001"}});
+        // Receipts count the money they took in: a settlement less what it wrote off, a prepayment
+        // whole, an offset against the advance (type 3) nothing.
+        rows("INSERT INTO XSReceive (OrderNo, OrderDate, PayType, Amount, AdjustAmount, CheckFlag, RePayType) VALUES (?,?,?,?,?,?,?)",
+             {{"R1", at("2026-03-01 09:00:00"), 1, 310.0, 10.0, 1, "001"}, {"R2", at("2026-03-01 09:00:00"), 2, 150.0, 0.0, 1, "002"},
+              {"R3", at("2026-03-01 09:00:00"), 1, 1.0, 0.0, 0, "001"}, {"R4", at("2026-03-01 09:00:00"), 3, 70.0, 0.0, 1, "001"}});
     }
 
     static QMap<QString, double> figures(const Dataset &ds)

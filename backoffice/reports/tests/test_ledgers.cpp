@@ -315,11 +315,19 @@ TEST_P(Ledgers, TheCashLedgerRunsEachAccountFromItsOpeningBalance)
 
 // An order's prepayment moves the account when the order is approved; the delivery (receipt)
 // settled with money that carries it moves only what is paid then. The cash ledger closes on the
-// account's balance on either side.
-TEST_P(Ledgers, TheCashLedgerCountsACarriedPrepaymentOnce)
+// account's balance on either side, the receipts summary and the dashboard count the money once,
+// and the partner's ledger settles the document whole, prepayment included, as the card does.
+TEST_P(Ledgers, TheMoneyReportsCountACarriedPrepaymentOnce)
 {
     for (const char *module : {"846006", "846007"})
         grant(module, "01");
+    for (const char *module : {"846003", "846004"})
+        grant(module, "01");
+    db().exec(QStringLiteral("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) SELECT '01', ModuleId, '01' FROM XTModule "
+                             "WHERE ModuleNo='frmQryClientPayTotalALl'"));
+    // The books start from the approved documents of this case only.
+    exec("DELETE FROM CKJHCheck");
+    exec("DELETE FROM JHPay");
     exec("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, BeginAmount, Amount) VALUES ('A9', '1009', '预收户', 100, 100)");
     exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES ('K9', 'CK09', '东仓', 0)");
     exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions, StopFlag) VALUES ('G9', 'SP099', '长裤', 3, 0, 0)");
@@ -331,9 +339,12 @@ TEST_P(Ledgers, TheCashLedgerCountsACarriedPrepaymentOnce)
         const char *side, *partnerKey, *partner;
         const documents::DocumentKind &order, &stock;
         double balance;  // the account after the order (30 in advance) and the settlement (18 paid now)
+        const char *totalCommand, *totalForm, *partnerTable, *partnerCode, *settled, *need;
     } cases[] = {
-        {"sales", "ClientNo", "C9", documents::salesOrderKind(), documents::salesDeliveryKind(), 148},
-        {"purchase", "SupplierNo", "S1", documents::purchaseOrderKind(), documents::warehousePurchaseKind(), 100},
+        {"sales", "ClientNo", "C9", documents::salesOrderKind(), documents::salesDeliveryKind(), 148, "N208", "frmQryRecTotal", "JBClient",
+         "ClientCode", "SKAmount", "NeedRecive"},
+        {"purchase", "SupplierNo", "S1", documents::purchaseOrderKind(), documents::warehousePurchaseKind(), 100, "N206", "frmQryPayTotal",
+         "JBSupplier", "SupplierCode", "FKAmount", "NeedPay"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.side);
@@ -384,7 +395,51 @@ TEST_P(Ledgers, TheCashLedgerCountsACarriedPrepaymentOnce)
         ledger->close();
         total->close();
         pumpEvents();
+
+        // The partner's ledger: the delivery (receipt) of 48 is settled whole, 30 of it by the
+        // advance; it closes on the card's balance.
+        TfrmOwnQueryReport *partnerTotal = open(c.totalCommand, c.totalForm);
+        ASSERT_NE(partnerTotal, nullptr);
+        query(partnerTotal);
+        const QString code = db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(QLatin1String(c.partnerCode), QLatin1String(c.partnerTable),
+                                                                                             QLatin1String(c.partnerKey)),
+                                          Params{QString::fromLatin1(c.partner)})
+                                 .toString();
+        ASSERT_TRUE(partnerTotal->dtsReport.locate(QLatin1String(c.partnerCode), code));
+        EXPECT_EQ(partnerTotal->dtsReport.toDouble(QLatin1String(c.settled)), 48);
+        EXPECT_EQ(partnerTotal->dtsReport.toDouble(QStringLiteral("EnAmount")),
+                  db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(QLatin1String(c.need), QLatin1String(c.partnerTable),
+                                                                                  QLatin1String(c.partnerKey)),
+                              Params{QString::fromLatin1(c.partner)})
+                      .toDouble());
+        partnerTotal->close();
+        pumpEvents();
     }
+
+    // The client's receipts: the order's prepayment of 30 and the delivery's own settlement of 18,
+    // each once; the receipt the delivery's settlement generated is the delivery's row.
+    ASSERT_TRUE(menu->click(QStringLiteral("N197")));
+    pumpEvents();
+    auto *receipts = dynamic_cast<core::TfrmRootReport *>(host->findMdiForm(QStringLiteral("frmQryClientPayTotalALl")));
+    ASSERT_NE(receipts, nullptr);
+    receipts->dtBeginDate->setDate(monthStart);
+    receipts->dtEndDate->setDate(monthEnd);
+    receipts->suiBtQuery->click();
+    pumpEvents();
+    QStringList types = column(receipts->dtsReport, "CWType");
+    types.sort();
+    QStringList once{QStringLiteral("销售收款单"), QStringLiteral("销售出库直接收款")};
+    once.sort();
+    EXPECT_EQ(types, once);
+    EXPECT_EQ(receipts->dbgReport->footerValue(QStringLiteral("ThisPayAmount")).toDouble(), 30 + 18);
+
+    // The dashboard's receipts in cash: the money that came in, as the account shows.
+    const Dataset overview = db().query(QStringLiteral("Exec Operations :b,:e,''"),
+                                        NamedParams{{QStringLiteral("b"), monthStart.toString(Qt::ISODate)},
+                                                    {QStringLiteral("e"), monthEnd.toString(Qt::ISODate)}});
+    EXPECT_EQ(overview.toDouble(QStringLiteral("HCashAmount")), 48);
+    EXPECT_EQ(overview.toDouble(QStringLiteral("HBankCardAmount")), 0);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // The purchase prices of the period per goods and supplier, masked without the purchase-price right.

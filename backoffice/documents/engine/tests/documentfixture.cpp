@@ -295,27 +295,33 @@ test::DatabaseSnapshot DocumentTest::snapshot(const QStringList &ignoredTables)
     return test::DatabaseSnapshot(*conn, ignoredTables);
 }
 
-void DocumentTest::failAtEveryStatement(const std::function<void()> &action, const QStringList &ignoredTables)
+bool DocumentTest::failAtEveryStatement(const std::function<void()> &action, const QStringList &ignoredTables)
 {
     // Every failed attempt must leave the set as it was, so the state before the first attempt is
     // the state before each of them.
     const test::DatabaseSnapshot before = snapshot(ignoredTables);
     for (int n = 1; n < 400; ++n) {
+        const int start = conn->statementCount();
         conn->failStatementAt(n);
         try {
             action();
             conn->failStatementAt(0);
-            return;
+            // The nth statement ran, so it failed: the action went on past it without a word.
+            if (conn->statementCount() - start < n)
+                return false;
+            EXPECT_FALSE(test::sameRows(before, *conn)) << "failure at statement " << n << " absorbed and nothing stored";
+            return true;
         } catch (const UserError &e) {
             conn->failStatementAt(0);
             if (n > 395)
                 ADD_FAILURE() << e.text().toStdString();
             EXPECT_TRUE(test::sameRows(before, *conn)) << "failure at statement " << n;
             if (::testing::Test::HasFailure())
-                return;
+                return false;
         }
     }
     ADD_FAILURE() << "the action never succeeded";
+    return false;
 }
 
 void DocumentTest::failEveryAction(documents::Document &d, const QString &no)

@@ -88,8 +88,11 @@ protected:
     test::DatabaseSnapshot snapshot(const QStringList &ignoredTables = {});
 
     // Runs action with the connection failing its 1st, 2nd, ... statement until it succeeds; after
-    // every failure the account set (but the ignored tables) must be as before.
-    void failAtEveryStatement(const std::function<void()> &action, const QStringList &ignoredTables = {});
+    // every failure the account set (but the ignored tables) must be as before. An action may go
+    // through with the failure absorbed after its commit (a document's re-read): its work must then
+    // be stored, and true is returned: the caller reads the outcome from the database, as the
+    // action's objects (an emptied document) do not show it.
+    bool failAtEveryStatement(const std::function<void()> &action, const QStringList &ignoredTables = {});
     // Approval, un-approval and, where the kind has it, red reversal of the stored document no,
     // each with a failure at every statement.
     void failEveryAction(documents::Document &d, const QString &no);

@@ -2,6 +2,7 @@
 
 #include "tavro/documents/stockkinds.h"
 
+#include <gtest/gtest-spi.h>
 #include <QThread>
 #include <atomic>
 #include <functional>
@@ -341,12 +342,33 @@ TEST_P(StockDocTest, ConcurrentTransfersNeverDriveStockNegative)
     EXPECT_EQ(left + stock(QStringLiteral("G2"), QStringLiteral("S2")), 100);
 }
 
+// The fault helper tells a run that went through because its failure was absorbed after the
+// commit from a clean one, by what the database holds: an absorbed failure that stored nothing is a
+// failure reported as success.
+TEST_P(StockDocTest, TheFaultHelperReadsAnAbsorbedFailureFromTheDatabase)
+{
+    EXPECT_FALSE(failAtEveryStatement([] {}));
+    ::testing::TestPartResultArray reported;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter intercept(::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                                                                    &reported);
+        failAtEveryStatement([&] {
+            try {
+                conn->exec(QStringLiteral("UPDATE JBGoods SET GoodsName=GoodsName"));
+            } catch (const DbError &) {
+            }
+        });
+    }
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_NE(std::string(reported.GetTestPartResult(0).message()).find("absorbed and nothing stored"), std::string::npos);
+}
+
 // Every action of every warehouse kind with a failure at each statement in turn leaves the whole
 // database as it was.
 TEST_P(StockDocTest, EveryActionLeavesNothingBehindOnFailure)
 {
     stockS1();
-    auto failEvery = [this](const std::function<void()> &action, const QStringList &ignored = {}) { failAtEveryStatement(action, ignored); };
+    auto failEvery = [this](const std::function<void()> &action, const QStringList &ignored = {}) { return failAtEveryStatement(action, ignored); };
     const QString whole = wholeCheckWithEntry({{QStringLiteral("G2"), 90, 20, {}}});
     for (const DocumentKind *kind : {&openingStockKind(), &transferKind(), &otherInOutKind(), &lossKind(), &assemblyKind(), &disassemblyKind(),
                                      &stockCheckKind(), &wholeCheckKind(), &countEntryKind()}) {
@@ -354,11 +376,13 @@ TEST_P(StockDocTest, EveryActionLeavesNothingBehindOnFailure)
         Document d(session(), *kind);
         QString no = whole;
         if (kind != &wholeCheckKind()) {
-            failEvery([&] {
+            // The last failure hits the re-read after the commit: the datasets are empty, the
+            // saved document is read from the database.
+            EXPECT_TRUE(failEvery([&] {
                 fillStock(d, kLines, whole);
                 d.save();
-            }, {QStringLiteral("JBBill")});
-            // a failure in the re-read after the commit leaves the datasets empty
+            }, {QStringLiteral("JBBill")}));
+            EXPECT_TRUE(d.header().isEmpty());
             no = text(QStringLiteral("SELECT MAX(OrderNo) FROM %1").arg(kind->headerTable));
         }
         d.setActionOption(kFullCountOption, true);
@@ -805,8 +829,8 @@ TEST_P(StockDocTest, OpeningStockImport)
     }
     EXPECT_EQ(d.lines().value(1, QStringLiteral("GoodsNo")), d.lines().value(3, QStringLiteral("GoodsNo")));
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JBGoods")), num(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE BarCode IS NULL OR BarCode NOT IN ('888','999')")));
-    failAtEveryStatement([&] { d.save(); }, {QStringLiteral("JBBill")});
     // a failure injected into the reload after the commit leaves the document unread
+    EXPECT_TRUE(failAtEveryStatement([&] { d.save(); }, {QStringLiteral("JBBill")}));
     const QString no = text(QStringLiteral("SELECT MAX(OrderNo) FROM CKInitStore"));
     d.load(no);
     const Dataset g = conn->query(QStringLiteral("SELECT GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions, DownLogNo FROM JBGoods "
