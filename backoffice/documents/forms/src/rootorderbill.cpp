@@ -799,6 +799,8 @@ void TfrmRootOrderBill::AttachAmountHandlers()
     for (const QString &f : documents::lineAmountFields())
         if (dtsDetail.hasField(f))
             dtsDetail.setFieldHandler(f, [this](Dataset &, const QString &field) { LineAmountChange(field); });
+    if (Kind() && Kind()->costPriceAmount && dtsDetail.hasField(QStringLiteral("CKPrice")))
+        dtsDetail.setFieldHandler(QStringLiteral("CKPrice"), [this](Dataset &, const QString &field) { LineAmountChange(field); });
     for (const QString &f : documents::lineTaxFields())
         if (dtsDetail.hasField(f))
             dtsDetail.setFieldHandler(f, [this](Dataset &, const QString &field) { LineTaxChange(field); });
