@@ -70,6 +70,8 @@ TEST_P(SystemLog, FiltersByWholeDaysAndSubstrings)
         {d.addDays(-5), d.addDays(5), "", "采购", "", 2},
         {d.addDays(-5), d.addDays(5), "", "", "李", 2},
         {d.addDays(-5), d.addDays(5), "", "", "' OR '1'='1", 0},  // typed text never becomes SQL
+        {d.addDays(-5), d.addDays(5), "PC_1", "", "", 0},          // % and _ are searched as typed
+        {d.addDays(-5), d.addDays(5), "", "%", "", 0},
     };
     for (const Case &c : cases) {
         query(form, c.from, c.to, QString::fromUtf8(c.computer), QString::fromUtf8(c.content), QString::fromUtf8(c.user));
@@ -80,6 +82,13 @@ TEST_P(SystemLog, FiltersByWholeDaysAndSubstrings)
     form->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请选择开始日期和结束日期")});
     EXPECT_EQ(rowsOf(form).rowCount(), 0);
+
+    // An over-long text is refused with the program's message; the last result stays.
+    query(form, d, d);
+    messages.clear();
+    query(form, d, d, {}, QString(50000, QLatin1Char('x')));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("查询内容不能超过1000个字符！")});
+    EXPECT_EQ(rowsOf(form).rowCount(), 2);
 }
 
 TEST_P(SystemLog, SortsByTwoColumnsAndClearsOnlyTheRowsShown)

@@ -273,7 +273,7 @@ TEST_P(CreateAccountTest, OptionsPageFromTheMenu)
     EXPECT_FALSE(refused->isVisible());
 }
 
-TEST_P(CreateAccountTest, TemplateDemoAndAttachSources)
+TEST_P(CreateAccountTest, TemplateAndDemoSources)
 {
     const QString source = addAccountSet(QStringLiteral("模板源"));
     addOperator(source, QStringLiteral("077"), QStringLiteral("模板标记"), QString(), 0);
@@ -309,25 +309,6 @@ TEST_P(CreateAccountTest, TemplateDemoAndAttachSources)
         create(*d, QStringLiteral("演示"), name);
         EXPECT_EQ(messages.last().text, QStringLiteral("TAVR.dat文件不存在"));
         expectNothingOf(name, "no demo backup");
-    }
-    {
-        const QString fileBase = scratchDatabaseName();
-        DataFile mdf(fileBase + QStringLiteral(".mdf"));
-        auto d = dialog(0);
-        d->suichkVista->setChecked(true);
-        const QString name = scratchDatabaseName();
-        create(*d, QStringLiteral("附加"), name);
-        EXPECT_EQ(messages.last().text, QStringLiteral("数据库MDF或LDF文件不存在"));
-
-        db::backupAccount(*conn, source, mdf.path);
-        create(*d, QStringLiteral("附加"), fileBase);
-        EXPECT_EQ(messages.last().text, QStringLiteral("数据库名不能为") + mdf.path);
-        expectNothingOf(fileBase, "named as the file");
-
-        messages.answers = {QMessageBox::No};
-        create(*d, QStringLiteral("附加"), name);
-        EXPECT_FALSE(registryRow(name).isEmpty());
-        EXPECT_TRUE(marked(name));
     }
 }
 

@@ -84,6 +84,15 @@ TEST_P(SqlMade, ListsSearchesBuildsColumnsSavesAndDeletes)
         child<QLineEdit>(form, "suiEdit1")->setText(QStringLiteral("UDeRe"));
         child<QPushButton>(form, "suiButton6")->click();
         EXPECT_EQ(keys(form), QStringList{QStringLiteral("SQLUDeReport")});
+        // % and _ are searched as typed; an over-long text gets the program's message.
+        child<QLineEdit>(form, "suiEdit1")->setText(QStringLiteral("SQLU_eReport"));
+        child<QPushButton>(form, "suiButton6")->click();
+        EXPECT_EQ(keys(form), QStringList{});
+        messages.clear();
+        child<QLineEdit>(form, "suiEdit1")->setText(QString(50000, QLatin1Char('x')));
+        child<QPushButton>(form, "suiButton6")->click();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("查询内容不能超过1000个字符！")});
+        messages.clear();
 
         // A new text: its columns come from its result.
         child<QPushButton>(form, "suiButton1")->click();

@@ -87,8 +87,17 @@ TEST_P(ClientOwnersTest, ShareAddsOwnersAndLogsEachPair)
     w->edtClientCode->setText(QStringLiteral("KH04' OR '1'='1"));
     w->btQuery->click();
     EXPECT_TRUE(listed(w).isEmpty()) << "a typed quote is only text";
+    w->edtClientCode->setText(QStringLiteral("KH_1"));
+    w->btQuery->click();
+    EXPECT_TRUE(listed(w).isEmpty()) << "% and _ are searched as typed";
     w->edtClientCode->clear();
     w->btQuery->click();
+    messages.clear();
+    w->edtClientName->setText(QString(50000, QLatin1Char('x')));
+    w->btQuery->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("查询内容不能超过1000个字符！")});
+    EXPECT_EQ(listed(w).size(), 3) << "the last result stays";
+    w->edtClientName->clear();
 
     messages.clear();
     w->btNext->click();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace tavro;
 using namespace tavro::retailtest;
@@ -101,6 +103,8 @@ TEST_P(TillSalesTest, ShiftLogFilters)
         {{}, {}, {}, {}, "河", "", {"B1", "B2"}},
         {{}, {}, {}, {}, "", "二号", {"B3"}},
         {{}, {}, {}, {}, "", "'", {}},
+        {{}, {}, {}, {}, "%", "", {}},                 // % and _ are searched as typed
+        {{}, {}, {}, {}, "", "_", {}},
     };
     for (const Case &c : cases) {
         retail::ShiftLogFilter f{c.onFrom, c.onTo, c.overFrom, c.overTo, QString::fromUtf8(c.shop), QString::fromUtf8(c.cashier)};
@@ -118,6 +122,12 @@ TEST_P(TillSalesTest, ShiftLogFilters)
     EXPECT_EQ(log->dtsMain.rowCount(), 3);
     log->edtShop->setText(QStringLiteral("北京"));
     log->btQueryClick();
+    EXPECT_EQ(log->dtsMain.rowCount(), 1);
+    // An over-long text is refused with the program's message; the last result stays.
+    messages.clear();
+    log->edtCashier->setText(QString(50000, QLatin1Char('x')));
+    log->btQuery->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("查询内容不能超过1000个字符！")});
     EXPECT_EQ(log->dtsMain.rowCount(), 1);
 }
 

@@ -98,6 +98,23 @@ TEST_P(StockBillWindows, FiguresTypedIntoTheCostCellAreChecked)
     checkFigureCellTyping(*w, 0, QStringLiteral("CKPrice"), QStringLiteral("成本价"));
 }
 
+// A cost price typed into a line gives its cost amount, and the document's total follows.
+TEST_P(StockBillWindows, TypedCostPriceGivesTheCostAmount)
+{
+    TfrmRootOrderBill *w = open("NJBInitStoreOrder", documents::openingStockKind());
+    ASSERT_NE(w, nullptr);
+    w->window()->show();
+    newWith(*w, QStringLiteral("SP002"), 10);
+    EXPECT_EQ(w->dtsDetail.toDouble(QStringLiteral("CKAmount")), 30);
+    EXPECT_EQ(typeIntoCell(*w, 0, QStringLiteral("CKPrice"), QStringLiteral("4.5")), QStringList{});
+    EXPECT_DOUBLE_EQ(w->dtsDetail.value(0, QStringLiteral("CKAmount")).toDouble(), 45);
+    save(*w);
+    const QString no = w->HeaderText(QStringLiteral("OrderNo"));
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT CKAmount FROM CKInitStoreDetail WHERE OrderNo=?"), Params{no}).toDouble(), 45);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT CKAmount FROM CKInitStore WHERE OrderNo=?"), Params{no}).toDouble(), 45);
+    EXPECT_DOUBLE_EQ(w->dtsMain.toDouble(QStringLiteral("CKAmount")), 45);
+}
+
 // "导入期初": refused outside editing; a file with a bad quantity changes nothing; otherwise an
 // unknown barcode becomes goods in generic colour and size and every quantity lands on its line.
 TEST_P(StockBillWindows, OpeningStockTextImport)

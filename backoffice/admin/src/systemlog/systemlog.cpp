@@ -7,6 +7,7 @@
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/guard.h"
+#include "tavro/platform/sqltext.h"
 #include "tavro/widgets/messages.h"
 
 #include <QGridLayout>
@@ -92,8 +93,8 @@ public:
         for (const auto &l : likes) {
             if (l.first->text().isEmpty())
                 continue;
-            where += QStringLiteral(" AND %1 LIKE ?").arg(QLatin1String(l.second));
-            params << QStringLiteral("%") + l.first->text() + QStringLiteral("%");
+            where += QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(QLatin1String(l.second));
+            params << QStringLiteral("%") + sql::escapeLike(l.first->text()) + QStringLiteral("%");
         }
         open(where, params);
     }

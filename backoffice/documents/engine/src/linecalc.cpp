@@ -123,6 +123,8 @@ LineCalcResult LineAmountChange(LineFields &l, const QString &f, const LineCalcC
         costAmount(l);
         if (l.has(QStringLiteral("Unit")) && ctx.syncUnitQuantity)
             ctx.syncUnitQuantity(l);
+    } else if (is(f, kCKPrice)) {
+        costAmount(l);
     } else if (is(f, kPrice)) {
         discountFromPrice(l);
         amountsFromPrice(l);

@@ -64,6 +64,7 @@ TEST(LineCalc, AmountCases)
          true},
         {"max price without the hint", with(buyLine(1, 30, 0), {{"GoodsNo", "G1"}}), "Price", {{"Price", 30.0}}},
         {"cost amount", with(buyLine(4, 1, 0), {{"CKPrice", 2.5}, {"CKAmount", 0.0}}), "Quantity", {{"CKAmount", 10.0}}},
+        {"cost price", {{"Quantity", 4.0}, {"CKPrice", 4.5}, {"CKAmount", 10.0}}, "CKPrice", {{"CKAmount", 18.0}, {"CKPrice", 4.5}}},
         {"list price keeps the discount", with(buyLine(2, 40, 25, 50), {{"Discount", 80.0}, {"OrigPrice", 60.0}}), "OrigPrice",
          {{"Price", 48.0}, {"Discount", 80.0}, {"BuyAmount", 96.0}, {"TaxAmount", 24.0}, {"Amount", 120.0}, {"UnitPrice", 48.0}}},
         {"list price with discount 0", with(buyLine(2, 40, 0, 50), {{"Discount", 0.0}, {"OrigPrice", 60.0}}), "OrigPrice",

@@ -799,6 +799,8 @@ void TfrmRootOrderBill::AttachAmountHandlers()
     for (const QString &f : documents::lineAmountFields())
         if (dtsDetail.hasField(f))
             dtsDetail.setFieldHandler(f, [this](Dataset &, const QString &field) { LineAmountChange(field); });
+    if (Kind() && Kind()->costPriceAmount && dtsDetail.hasField(QStringLiteral("CKPrice")))
+        dtsDetail.setFieldHandler(QStringLiteral("CKPrice"), [this](Dataset &, const QString &field) { LineAmountChange(field); });
     for (const QString &f : documents::lineTaxFields())
         if (dtsDetail.hasField(f))
             dtsDetail.setFieldHandler(f, [this](Dataset &, const QString &field) { LineTaxChange(field); });
@@ -908,8 +910,9 @@ void TfrmRootOrderBill::OpenGoodsPicker(const QString &text)
 {
     const int tap = masterdata::PickGoods(this, text, QStringLiteral(" a.StopFlag=0"),
                                           [this](const QString &goodsNo, int last) { WMSelectGoods(goodsNo, last); });
-    // Picked with the button or a double-click: the cursor leaves the goods cell as Tab would.
-    if (tap == 2 && dbgDetail)
+    // Picked with the button or a double-click: the cursor leaves the goods cell as Tab would,
+    // unless the Enter that ended the cell's edit moves it already.
+    if (tap == 2 && dbgDetail && !m_moveAfterEdit)
         QCoreApplication::postEvent(dbgDetail->view(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
 }
 

@@ -221,6 +221,52 @@ TEST_P(BillWindow, UnknownCodeOpensTheGoodsPickDialogAndEveryPickBecomesALine)
     EXPECT_EQ(lines, (QStringList{QStringLiteral("SP001@15"), QStringLiteral("SP002@3")}));
 }
 
+// Enter on a goods code that finds nothing opens the picker; a goods chosen there with the
+// button or a double-click fills the line and the cursor moves on by one cell, as after any Enter.
+TEST_P(BillWindow, EnterThroughTheGoodsPickerMovesOneCell)
+{
+    TfrmRootOrderBill *w = newBill();
+    ASSERT_NE(w, nullptr);
+    w->window()->show();
+    bool doubleClick = false;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *picker = qobject_cast<masterdata::TfrmSelectGoods *>(form);
+        if (!picker)
+            return 0;
+        form->show();
+        pumpEvents();
+        picker->suiCodeWhere->setText(QStringLiteral("SP002"));
+        QTest::mouseClick(picker->siobtQuery, Qt::LeftButton);
+        QTableView *v = picker->dbgSelect->view();
+        int first = 0;
+        while (v->isColumnHidden(first))
+            ++first;
+        const QPoint row = v->visualRect(v->model()->index(0, first)).center();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, row);
+        if (doubleClick)
+            QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, row);
+        else
+            QTest::mouseClick(picker->suibtSelect, Qt::LeftButton);
+        return picker->result();
+    });
+    QTableView *grid = w->dbgDetail->view();
+    const int code = w->dbgDetail->columnIndex(QStringLiteral("GoodsCode"));
+    ASSERT_GE(code, 0);
+    int next = grid->horizontalHeader()->visualIndex(code) + 1;
+    while (grid->isColumnHidden(grid->horizontalHeader()->logicalIndex(next)))
+        ++next;
+    for (const int line : {0, 1}) {
+        doubleClick = line == 1;
+        SCOPED_TRACE(doubleClick ? "double-click" : "button");
+        EXPECT_EQ(typeIntoCell(*w, line, QStringLiteral("GoodsCode"), QStringLiteral("NOSUCH")), QStringList{});
+        pumpEvents();
+        EXPECT_EQ(w->dtsDetail.value(line, QStringLiteral("GoodsCode")).toString(), QStringLiteral("SP002"));
+        const QModelIndex now = grid->currentIndex();
+        EXPECT_EQ(now.row(), line);
+        EXPECT_EQ(grid->horizontalHeader()->visualIndex(now.column()), next);
+    }
+}
+
 // The policy price reaches a new line through the services, for the side the kind names.
 TEST_P(BillWindow, PricePoliciesOfPurchases)
 {

@@ -15,6 +15,7 @@
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/guard.h"
+#include "tavro/platform/sqltext.h"
 #include "tavro/widgets/messages.h"
 
 #include <QCheckBox>
@@ -148,7 +149,7 @@ public:
     // The key or the name holding the text anywhere, within the category.
     void suiButton6Click()
     {
-        openMaster(QStringLiteral("SELECT * FROM XTSqlData WHERE DataType=? AND (DataNo LIKE ? OR Name LIKE ?) ORDER BY DataNo"),
+        openMaster(QStringLiteral("SELECT * FROM XTSqlData WHERE DataType=? AND (DataNo LIKE ? ESCAPE '\\' OR Name LIKE ? ESCAPE '\\') ORDER BY DataNo"),
                    Params{category(), likeAnywhere(), likeAnywhere()});
     }
 
@@ -308,7 +309,7 @@ protected:
     }
 
 private:
-    QString likeAnywhere() const { return QLatin1Char('%') + suiEdit1->text().trimmed() + QLatin1Char('%'); }
+    QString likeAnywhere() const { return QLatin1Char('%') + sql::escapeLike(suiEdit1->text().trimmed()) + QLatin1Char('%'); }
 
     void openMaster(const QString &sql, const Params &params)
     {

@@ -196,7 +196,7 @@ void TfrmOwnerWizard::btQueryClick()
 {
     // Typed values reach the condition only through the quoting routine.
     QString condition = QStringLiteral(" 1=1");
-    const auto like = [](const QString &text) { return sql::quote(QLatin1Char('%') + text + QLatin1Char('%')); };
+    const auto like = [](const QString &text) { return sql::quote(QLatin1Char('%') + sql::escapeLike(text) + QLatin1Char('%')) + QStringLiteral(" ESCAPE '\\'"); };
     if (!edtClientCode->text().trimmed().isEmpty())
         condition += QStringLiteral(" AND a.ClientCode LIKE ") + like(edtClientCode->text().trimmed());
     if (!edtClientName->text().trimmed().isEmpty())

@@ -13,6 +13,7 @@
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/guard.h"
+#include "tavro/platform/sqltext.h"
 #include "tavro/widgets/messages.h"
 
 #include <QAction>
@@ -174,12 +175,12 @@ Dataset QueryShiftLog(Connection &conn, const ShiftLogFilter &f)
     range("a.OnTime", f.onFrom, f.onTo);
     range("a.OverTime", f.overFrom, f.overTo);
     if (!f.shop.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND b.ShopName LIKE ?");
-        p << QLatin1Char('%') + f.shop.trimmed() + QLatin1Char('%');
+        sql += QStringLiteral(" AND b.ShopName LIKE ? ESCAPE '\\'");
+        p << QLatin1Char('%') + sql::escapeLike(f.shop.trimmed()) + QLatin1Char('%');
     }
     if (!f.cashier.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND c.CashierName LIKE ?");
-        p << QLatin1Char('%') + f.cashier.trimmed() + QLatin1Char('%');
+        sql += QStringLiteral(" AND c.CashierName LIKE ? ESCAPE '\\'");
+        p << QLatin1Char('%') + sql::escapeLike(f.cashier.trimmed()) + QLatin1Char('%');
     }
     return conn.query(sql + QStringLiteral(" ORDER BY a.OnTime, a.OrderNo"), p);
 }

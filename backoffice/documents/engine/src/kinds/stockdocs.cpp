@@ -295,6 +295,7 @@ const DocumentKind &openingStockKind()
         };
         // The goods its import made for unknown barcodes exist from this save on, not before.
         k.beforeSave = makeGoodsOfLines;
+        k.costPriceAmount = true;
         k.approve = [](Document &d) { ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKInitStore"), 0, 1, 4, 0, d.session().userName); };
         k.unapprove = [](Document &d) { ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKInitStore"), 1, 1, 4, 1, d.session().userName); };
         k.redReverse = [](Document &d) {

@@ -86,6 +86,8 @@ struct DocumentKind {
     bool referenceSalePrice = false;
     // Lines hold Amount = Quantity x Price without goods amounts (transfers at their sale price).
     bool priceAmount = false;
+    // A typed cost price gives the line's CKAmount = Quantity x CKPrice (opening stock).
+    bool costPriceAmount = false;
     // A line price above the goods' highest purchase price gives a hint (the purchase order).
     bool maxBuyPriceHint = false;
     // Stocktaking: the lines count stock (a unit quantity sets RealQuantity) and the colour x size

@@ -65,7 +65,7 @@ struct LineCalcResult {
     QString error;  // error box ("错误！"); the line was left as it was
 };
 
-// A change of Quantity, OrigPrice, UnitQuantity, UnitPrice, Price, Discount, BuyAmount,
+// A change of Quantity, OrigPrice, UnitQuantity, UnitPrice, Price, Discount, BuyAmount, CKPrice,
 // SaleAmount or Amount.
 LineCalcResult LineAmountChange(LineFields &line, const QString &changedField, const LineCalcContext &ctx = {});
 // A change of TaxRate or TaxAmount.
