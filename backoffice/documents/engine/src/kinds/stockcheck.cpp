@@ -175,21 +175,19 @@ void countEachGoodsOnce(Document &d)
     const bool cells = cs.hasField(serialF) && cs.hasField(realF);
     lines.suspendHandlers();
     cs.suspendHandlers();
-    QHash<QString, int> firstSerial;
+    // Each goods' first row; only later rows are deleted, so a kept row's index stays valid.
+    QHash<QString, int> firstRow;
     for (int r = 0; r < lines.rowCount();) {
         const QString goods = lines.value(r, goodsF).toString();
         const int serial = lines.value(r, serialF).toInt();
-        const auto first = firstSerial.constFind(goods);
-        if (first == firstSerial.constEnd()) {
-            firstSerial.insert(goods, serial);
+        const auto first = firstRow.constFind(goods);
+        if (first == firstRow.constEnd()) {
+            firstRow.insert(goods, r);
             ++r;
             continue;
         }
-        const int keep = first.value();
-        int keepRow = -1;
-        for (int k = 0; k < lines.rowCount() && keepRow < 0; ++k)
-            if (lines.value(k, serialF).toInt() == keep && lines.value(k, goodsF).toString() == goods)
-                keepRow = k;
+        const int keepRow = first.value();
+        const int keep = lines.value(keepRow, serialF).toInt();
         lines.setValue(keepRow, realF, num(lines, keepRow, realF) + num(lines, r, realF));
         for (int c = cells ? cs.rowCount() - 1 : -1; c >= 0; --c) {
             if (cs.value(c, serialF).toInt() != serial)
@@ -211,6 +209,10 @@ void countEachGoodsOnce(Document &d)
         lines.moveTo(r);
         lines.deleteRow();
     }
+    // The cells of each line, found once rather than by a scan of every cell per line.
+    QHash<int, QList<int>> cellsOf;
+    for (int c = cells ? 0 : cs.rowCount(); c < cs.rowCount(); ++c)
+        cellsOf[cs.value(c, serialF).toInt()] << c;
     const bool priced = lines.hasField(QStringLiteral("CKPrice")) && lines.hasField(QStringLiteral("CKAmount"));
     for (int r = 0; r < lines.rowCount(); ++r) {
         const double diff = num(lines, r, realF) - num(lines, r, bookF);
@@ -219,11 +221,7 @@ void countEachGoodsOnce(Document &d)
             lines.setValue(r, QStringLiteral("CKAmount"), diff * num(lines, r, QStringLiteral("CKPrice")));
         if (!cells)
             continue;
-        const int serial = lines.value(r, serialF).toInt();
-        QList<int> own;
-        for (int c = 0; c < cs.rowCount(); ++c)
-            if (cs.value(c, serialF).toInt() == serial)
-                own << c;
+        const QList<int> own = cellsOf.value(lines.value(r, serialF).toInt());
         if (own.size() == 1 && cs.value(own.first(), colorF).toString() == QLatin1String("001")
             && cs.value(own.first(), sizeF).toString() == QLatin1String("001")) {
             cs.setValue(own.first(), realF, num(lines, r, realF));
