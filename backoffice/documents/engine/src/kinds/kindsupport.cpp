@@ -197,16 +197,21 @@ bool fillWarehouseFrom(Document &d, const QString &sourceNo, const WarehouseSour
 }
 
 
+void lockSourcesOfLines(Connection &c, const QString &source, const QString &lines, const QString &no)
+{
+    const QString lock = c.driver().lockRowsClause();
+    if (!lock.isEmpty())
+        c.query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (SELECT RelatedOrderNo FROM %2 WHERE OrderNo=?) ORDER BY OrderNo")
+                        .arg(source, lines)
+                    + lock,
+                Params{no});
+}
+
 void refuseBeyondSource(const Session &s, const QString &lines, const QString &cs, const QString &no, const QString &source, const QString &done)
 {
     Connection &c = s.db();
     const NamedParams p{{QStringLiteral("no"), no}};
-    const QString lock = c.driver().lockRowsClause(QString());
-    if (!lock.isEmpty())
-        c.query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (SELECT RelatedOrderNo FROM %2 WHERE OrderNo=:no) ORDER BY OrderNo")
-                        .arg(source, lines)
-                    + lock,
-                p);
+    lockSourcesOfLines(c, source, lines, no);
     // What this document takes of each source line (a row per cell of a line with cells, else
     // the line) and of each source cell, summed first and then matched with the source rows by
     // their keys, so that no plan probes the document's rows once per source row.

@@ -122,6 +122,11 @@ struct WarehouseSource {
 // lines shown before are replaced. False when there is no such source.
 bool fillWarehouseFrom(Document &d, const QString &number, const WarehouseSource &src);
 
+// Locks, in key order, the rows of the header table source that the stored lines of document no
+// name in RelatedOrderNo, so that a check of them holds until the action ends (a no-op where the
+// engine's transaction already serialises writers).
+void lockSourcesOfLines(Connection &c, const QString &source, const QString &lines, const QString &no);
+
 // Refuses the approval of the stored warehouse document no (lines, colour x size rows cs) when
 // it would carry a line or cell of its source (source header; its lines and cells in
 // <source>Detail, <source>DetailCS, fulfilled in column done) beyond what was ordered: the

@@ -149,12 +149,7 @@ void refuseForeignManuLines(Document &d)
 {
     Connection &c = d.db();
     const QString lineTable = d.kind().lineTable;
-    const QString lock = c.driver().lockRowsClause();
-    if (!lock.isEmpty())
-        c.query(QStringLiteral("SELECT OrderNo FROM SCManuOrder WHERE OrderNo IN (SELECT RelatedOrderNo FROM %1 WHERE OrderNo=?) ORDER BY OrderNo")
-                        .arg(lineTable)
-                    + lock,
-                Params{d.number()});
+    kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lineTable, d.number());
     const Dataset stored = c.query(QStringLiteral("SELECT RelatedOrderNo, OrderSerialNo FROM %1 WHERE OrderNo=? AND COALESCE(GoodsNo,'')<>'' "
                                                   "ORDER BY SerialNo")
                                        .arg(lineTable),
