@@ -364,30 +364,54 @@ TEST_P(TradeChainTest, AnOrderKeepsWhatAPaymentCollates)
 // as a payment would.
 TEST_P(TradeChainTest, ASourceGoesBackAfterItsSettlementWasReversedAlone)
 {
+    enum Source { Order, Return, Warehouse };
     struct Case {
         const char *name;
-        int orderMode;             // the order's own settlement in this mode; 0: a warehouse document's
+        Source source;
+        int mode;                  // the order's or return's settlement mode
         void (*undo)(Document &);
         const char *reversed;      // after the settlement's reversal alone
     };
+    const auto red = [](Document &d) { d.redReverse(); };
+    const auto unapprove = [](Document &d) { d.unapprove(); };
     const QList<Case> cases = {
-        {"order reversed", 3, [](Document &d) { d.redReverse(); }, "need 270 adv 0 acc 0"},
-        {"order un-approved", 3, [](Document &d) { d.unapprove(); }, "need 270 adv 0 acc 0"},
-        {"prepaid order reversed", 2, [](Document &d) { d.redReverse(); }, "need 0 adv 0 acc 0"},
-        {"prepaid order un-approved", 2, [](Document &d) { d.unapprove(); }, "need 0 adv 0 acc 0"},
-        {"warehouse document reversed", 0, [](Document &d) { d.redReverse(); }, "need 270 adv 0 acc 0"},
-        {"warehouse document un-approved", 0, [](Document &d) { d.unapprove(); }, "need 270 adv 0 acc 0"},
+        {"order reversed", Order, 3, red, "need 270 adv 0 acc 0"},
+        {"order un-approved", Order, 3, unapprove, "need 270 adv 0 acc 0"},
+        {"prepaid order reversed", Order, 2, red, "need 0 adv 0 acc 0"},
+        {"prepaid order un-approved", Order, 2, unapprove, "need 0 adv 0 acc 0"},
+        {"return reversed", Return, 3, red, "need -270 adv 0 acc 0"},
+        {"return un-approved", Return, 3, unapprove, "need -270 adv 0 acc 0"},
+        {"prepaid return reversed", Return, 2, red, "need 0 adv 0 acc 0"},
+        {"prepaid return un-approved", Return, 2, unapprove, "need 0 adv 0 acc 0"},
+        {"warehouse document reversed", Warehouse, 0, red, "need 270 adv 0 acc 0"},
+        {"warehouse document un-approved", Warehouse, 0, unapprove, "need 270 adv 0 acc 0"},
     };
     for (const Chain *c : chains()) {
         for (const Case &k : cases) {
             SCOPED_TRACE(std::string(c->name) + ": " + k.name);
+            // A return takes back what a 清货 order delivered (received).
+            const QString delivered = k.source == Return ? approvedOrder(*c, 1) : QString();
             const QList<double> base = money(*c);
             const double before = stock(QStringLiteral("G2"));
             QString source;
             const DocumentKind *kind = &c->stock();
-            if (k.orderMode != 0) {
-                source = approvedOrder(*c, k.orderMode, k.orderMode == 2 ? 50 : 0);
+            if (k.source == Order) {
+                source = approvedOrder(*c, k.mode, k.mode == 2 ? 50 : 0);
                 kind = &c->order();
+            } else if (k.source == Return) {
+                Document r(session(), c->returns());
+                r.newDocument();
+                ASSERT_EQ(FillReturnFromOrder(r, delivered), ReturnTakeOver::Filled);
+                Dataset &h = r.header();
+                h.setValue(QStringLiteral("SettleTypeFlag"), k.mode);
+                h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
+                if (k.mode == 2)
+                    h.setValue(QStringLiteral("PreAmount"), 50.0);
+                h.post();
+                r.save();
+                r.approve();
+                source = r.number();
+                kind = &c->returns();
             } else {
                 source = takeOver(*c, approvedOrder(*c), 1, [](Document &d) {
                     Dataset &h = d.header();

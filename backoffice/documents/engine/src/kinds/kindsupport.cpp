@@ -35,6 +35,16 @@ QString makeRedCopy(const Session &s, const RedCopy &rc, const QString &no)
     return red;
 }
 
+void deleteRedCopyOfGenerated(const Session &s, const QString &payTable, const QString &payLines, const QString &no, const QString &pay)
+{
+    const QString copy = s.db()
+                             .scalar(QStringLiteral("SELECT MIN(OrderNo) FROM %1 WHERE BillOrderNo=? AND RedFlag=1 AND OrderNo<>?").arg(payTable),
+                                     Params{no, pay})
+                             .toString();
+    if (!copy.isEmpty())
+        DeleteOrderRows(s, payTable, payLines, QStringLiteral("OrderNo"), copy, true);
+}
+
 QString settleItself(const Session &s, DocumentKind::Side side, const QString &header, const QString &no, const QString &memo, bool positive,
                      const QString &account, bool accountAdd, double amount)
 {

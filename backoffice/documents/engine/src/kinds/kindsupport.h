@@ -65,6 +65,12 @@ inline bool collateWithoutAccount(const Dataset &header)
         && isBlank(header, QStringLiteral("RePayType"));
 }
 
+// A payment that the document no generated and that was reversed on its own goes with the
+// document's un-approval together with its red copy: the copy (it names no as its BillOrderNo
+// too) is deleted with its lines here. Their money nets to nothing; what the copy gave the
+// partner back is the caller's to take off.
+void deleteRedCopyOfGenerated(const Session &s, const QString &payTable, const QString &payLines, const QString &no, const QString &pay);
+
 // The payment (purchase side) or receipt (sales side) that settles the stored document no of
 // header at once: born approved from it, its one line collating the document itself, amounts
 // positive or negated; the settlement account moves by amount, added when accountAdd. Returns
