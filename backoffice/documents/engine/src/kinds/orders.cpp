@@ -197,8 +197,8 @@ struct Side {
         const bool payReversed = mode == 3 && IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no);
         QString redStock;
         if (mode == 1 || mode == 3) {
-            // A receipt or delivery already reversed on its own is not reversed again; the red
-            // lines still finish themselves.
+            // A receipt or delivery already reversed on its own is not reversed again, and the red
+            // lines, of which nothing is taken then, are not fulfilled.
             if (!IsBillOrderFlagSet(s, o.stock, QStringLiteral("HasRed"), no)) {
                 redStock = newNumber(s, o.stock);
                 insertStock(s, red, redStock, memo(true, red, mode));
@@ -209,8 +209,8 @@ struct Side {
                 if (mode == 1 || payReversed)
                     partnerBalance(s, partner, false, redAmount);
                 SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.order, o.stockLink, no));
+                UpdateSourceOrderFinish(s, o.orderLines, o.orderCs, red, 0, jxFlag, 2);
             }
-            UpdateSourceOrderFinish(s, o.orderLines, o.orderCs, red, 0, jxFlag, 2);
         }
         if (mode == 2 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
             const QString p = newNumber(s, o.pay);
@@ -249,8 +249,10 @@ struct Side {
     void beforeUnapprove(Document &d) const
     {
         const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
-        // The receipt or delivery it generated goes with it: not while a payment collates it.
+        // The receipt or delivery it generated goes with it: not once reversed on its own, nor
+        // while a payment collates it.
         if (mode == 1 || mode == 3) {
+            kinds::refuseUnapprovalAfterGeneratedRed(d, o.stock, o.stockLink, o.stockCaption);
             const QString r = GetOrderFieldValue(d.session(), o.order, o.stockLink, d.number());
             if (!r.isEmpty() && kinds::collatedByOthers(d.session(), sale() ? kinds::salesMoney() : kinds::purchaseMoney(), r))
                 refuse(sale() ? QStringLiteral("该单已发生收款单结款，不能反审核。") : QStringLiteral("该单已发生付款单结款，不能反审核。"));

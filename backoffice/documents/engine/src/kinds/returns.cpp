@@ -171,16 +171,17 @@ struct Return {
         const bool payReversed = mode == 3 && IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no);
         QString redStock;
         if (mode == 1 || mode == 3) {
-            // A warehouse document already reversed on its own is not reversed again; the red
-            // lines still finish themselves and the order's returned quantities still go down.
+            // A warehouse document already reversed on its own is not reversed again: its red copy
+            // has taken the order's returned quantities down already, and nothing is taken of the
+            // red lines.
             if (!IsBillOrderFlagSet(s, o.stock, QStringLiteral("HasRed"), no)) {
                 redStock = insertStock(s, red, mode, true);
                 postGoods(s, d.kind().moduleNo, red, false);
                 if (mode == 1 || payReversed)
                     partnerBalance(s, partner, false, redAmount, false);
                 SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.ret, o.stockLink, no));
+                finishLines(s, red, source, true);
             }
-            finishLines(s, red, source, true);
         }
         if (mode == 2 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
             const QString p = newNumber(s, o.pay);
@@ -211,10 +212,14 @@ struct Return {
                                       kinds::OrderLink::Return);
     }
 
-    // An unsettled return carried out by a warehouse document stays approved.
+    // A return whose own warehouse document was reversed alone is reversed, not un-approved; an
+    // unsettled return carried out by a warehouse document stays approved.
     void beforeUnapprove(Document &d) const
     {
-        if (d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt() != 0)
+        const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
+        if (mode == 1 || mode == 3)
+            kinds::refuseUnapprovalAfterGeneratedRed(d, o.stock, o.stockLink, o.stockCaption);
+        if (mode != 0)
             return;
         if (!d.db().query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND COALESCE(InStoreQty,0)<>0 LIMIT 1").arg(o.retLines), Params{d.number()})
                  .isEmpty())
