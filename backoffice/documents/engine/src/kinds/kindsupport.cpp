@@ -35,6 +35,26 @@ QString makeRedCopy(const Session &s, const RedCopy &rc, const QString &no)
     return red;
 }
 
+void refuseUnapprovalAfterGeneratedRed(const Document &d, const QString &stockTable, const QString &link, const QString &caption)
+{
+    // A document reversed itself, or a red copy, gets the frame's own refusal.
+    if (d.header().value(0, QStringLiteral("HasRed")).toInt() == 1 || d.header().value(0, QStringLiteral("RedFlag")).toInt() == 1)
+        return;
+    const QString generated = GetOrderFieldValue(d.session(), d.kind().headerTable, link, d.number());
+    if (!generated.isEmpty() && IsOrderFlagSet(d.session(), stockTable, QStringLiteral("HasRed"), generated))
+        refuse(QStringLiteral("该单生成的%1《%2》已冲红，不能反审核，请冲红本单！").arg(caption, generated));
+}
+
+void deleteRedCopyOfGenerated(const Session &s, const QString &payTable, const QString &payLines, const QString &no, const QString &pay)
+{
+    const QString copy = s.db()
+                             .scalar(QStringLiteral("SELECT MIN(OrderNo) FROM %1 WHERE BillOrderNo=? AND RedFlag=1 AND OrderNo<>?").arg(payTable),
+                                     Params{no, pay})
+                             .toString();
+    if (!copy.isEmpty())
+        DeleteOrderRows(s, payTable, payLines, QStringLiteral("OrderNo"), copy, true);
+}
+
 QString settleItself(const Session &s, DocumentKind::Side side, const QString &header, const QString &no, const QString &memo, bool positive,
                      const QString &account, bool accountAdd, double amount)
 {

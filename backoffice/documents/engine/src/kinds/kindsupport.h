@@ -65,6 +65,18 @@ inline bool collateWithoutAccount(const Dataset &header)
         && isBlank(header, QStringLiteral("RePayType"));
 }
 
+// The receipt or delivery (return-out or return-in) that the document generated was reversed in red
+// on its own: un-approving the document would take its goods back a second time, so it refuses,
+// naming that document (caption, its number in link of the document's header table), and the
+// document is reversed in red instead.
+void refuseUnapprovalAfterGeneratedRed(const Document &d, const QString &stockTable, const QString &link, const QString &caption);
+
+// A payment that the document no generated and that was reversed on its own goes with the
+// document's un-approval together with its red copy: the copy (it names no as its BillOrderNo
+// too) is deleted with its lines here. Their money nets to nothing; what the copy gave the
+// partner back is the caller's to take off.
+void deleteRedCopyOfGenerated(const Session &s, const QString &payTable, const QString &payLines, const QString &no, const QString &pay);
+
 // The payment (purchase side) or receipt (sales side) that settles the stored document no of
 // header at once: born approved from it, its one line collating the document itself, amounts
 // positive or negated; the settlement account moves by amount, added when accountAdd. Returns

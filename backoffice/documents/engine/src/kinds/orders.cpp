@@ -2,6 +2,7 @@
 
 #include "kindsupport.h"
 #include "settlement.h"
+#include "warehousesource.h"
 #include "tavro/documents/postings.h"
 
 namespace tavro::documents {
@@ -191,10 +192,13 @@ struct Side {
         const double redPre = -h.value(0, QStringLiteral("PreAmount")).toDouble();
         const int jxFlag = sale() ? 2 : 0;
 
+        // A 货款结清 settlement reversed on its own already gave the partner the goods to pay
+        // again: the red receipt or delivery takes them off as a 清货 one does.
+        const bool payReversed = mode == 3 && IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no);
         QString redStock;
         if (mode == 1 || mode == 3) {
-            // A receipt or delivery already reversed on its own is not reversed again; the red
-            // lines still finish themselves.
+            // A receipt or delivery already reversed on its own is not reversed again, and the red
+            // lines, of which nothing is taken then, are not fulfilled.
             if (!IsBillOrderFlagSet(s, o.stock, QStringLiteral("HasRed"), no)) {
                 redStock = newNumber(s, o.stock);
                 insertStock(s, red, redStock, memo(true, red, mode));
@@ -202,11 +206,11 @@ struct Side {
                 // The red copy's negative quantities: into the store for a receipt (at its
                 // prices), out of it for a delivery; goods and colour x size stock alike.
                 PostDetailStock(s, d.kind().moduleNo, o.order, o.orderLines, o.orderCs, red, sale() ? 1 : 0, !sale());
-                if (mode == 1)
+                if (mode == 1 || payReversed)
                     partnerBalance(s, partner, false, redAmount);
                 SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.order, o.stockLink, no));
+                UpdateSourceOrderFinish(s, o.orderLines, o.orderCs, red, 0, jxFlag, 2);
             }
-            UpdateSourceOrderFinish(s, o.orderLines, o.orderCs, red, 0, jxFlag, 2);
         }
         if (mode == 2 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
             const QString p = newNumber(s, o.pay);
@@ -215,7 +219,7 @@ struct Side {
             partnerBalance(s, partner, true, redPre);
             SetOrderHasRed(s, o.pay, GetOrderFieldValue(s, o.order, o.payLink, no));
         }
-        if (mode == 3 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
+        if (mode == 3 && !payReversed) {
             const QString p = newNumber(s, o.pay);
             // Without a red receipt or delivery of this reversal the red payment collates the
             // order's own.
@@ -230,14 +234,30 @@ struct Side {
         return red;
     }
 
+    // The receipt or delivery it generated, reversed with it unless reversed already, must not
+    // leave the order with more returned than received (delivered).
+    void refuseRedBelowReturned(Document &d) const
+    {
+        const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
+        if (mode != 1 && mode != 3)
+            return;
+        const QString r = GetOrderFieldValue(d.session(), o.order, o.stockLink, d.number());
+        if (!r.isEmpty() && !IsOrderFlagSet(d.session(), o.stock, QStringLiteral("HasRed"), r))
+            kinds::refuseUndoBelowReturned(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), r, true);
+    }
+
     void beforeUnapprove(Document &d) const
     {
         const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
-        // The receipt or delivery it generated goes with it: not while a payment collates it.
+        // The receipt or delivery it generated goes with it: not once reversed on its own, nor
+        // while a payment collates it.
         if (mode == 1 || mode == 3) {
+            kinds::refuseUnapprovalAfterGeneratedRed(d, o.stock, o.stockLink, o.stockCaption);
             const QString r = GetOrderFieldValue(d.session(), o.order, o.stockLink, d.number());
             if (!r.isEmpty() && kinds::collatedByOthers(d.session(), sale() ? kinds::salesMoney() : kinds::purchaseMoney(), r))
                 refuse(sale() ? QStringLiteral("该单已发生收款单结款，不能反审核。") : QStringLiteral("该单已发生付款单结款，不能反审核。"));
+            if (!r.isEmpty() && !IsOrderFlagSet(d.session(), o.stock, QStringLiteral("HasRed"), r))
+                kinds::refuseUndoBelowReturned(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), r, false);
         }
         if (mode != 0)
             return;
@@ -267,7 +287,15 @@ struct Side {
         }
         if (mode == 2 || mode == 3) {
             const QString p = h.value(0, o.payLink).toString();
-            execPay(s, p, mode == 2 ? 1 : 2, 1, 1, 0, 1, QString());
+            if (IsOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), p)) {
+                // Reversed on its own: the copy gave the partner back the goods' debt, which the
+                // deleted receipt or delivery takes off again.
+                kinds::deleteRedCopyOfGenerated(s, o.pay, o.payLines, no, p);
+                if (mode == 3)
+                    partnerBalance(s, h.value(0, o.partnerField).toString(), false, -h.value(0, QStringLiteral("Amount")).toDouble());
+            } else {
+                execPay(s, p, mode == 2 ? 1 : 2, 1, 1, 0, 1, QString());
+            }
             DeleteOrderRows(s, o.pay, o.payLines, QStringLiteral("OrderNo"), p, true);
             links << o.payLink;
         }
@@ -294,6 +322,7 @@ DocumentKind makeOrderKind(const OrderSide &side)
                     {QStringLiteral("RePayType"), QStringLiteral("JBAccountDetail"), QStringLiteral("AccSubjectNo"), QStringLiteral("结算帐户")}};
     k.linkFields = {side.stockLink, side.payLink};
     kinds::bindLife(k, sd);
+    k.beforeRed = [sd](Document &d) { sd->refuseRedBelowReturned(d); };
     return k;
 }
 

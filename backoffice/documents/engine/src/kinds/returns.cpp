@@ -1,6 +1,7 @@
 #include "returns.h"
 
 #include "kindsupport.h"
+#include "warehousesource.h"
 #include "tavro/documents/postings.h"
 #include "tavro/documents/returntakeover.h"
 #include "tavro/platform/sqltext.h"
@@ -165,18 +166,22 @@ struct Return {
         const QString partner = h.value(0, o.partnerField).toString(), account = text(h, "RePayType"), source = text(h, "ReturnOrderNo");
         const QString red = makeRedCopy(s, no);
         const double redAmount = -number(h, "Amount"), redPre = -number(h, "PreAmount");
+        // A 货款结清 payment reversed on its own already gave the partner the goods' credit: the
+        // red return-out or return-in takes it off as a 清货 one does.
+        const bool payReversed = mode == 3 && IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no);
         QString redStock;
         if (mode == 1 || mode == 3) {
-            // A warehouse document already reversed on its own is not reversed again; the red
-            // lines still finish themselves and the order's returned quantities still go down.
+            // A warehouse document already reversed on its own is not reversed again: its red copy
+            // has taken the order's returned quantities down already, and nothing is taken of the
+            // red lines.
             if (!IsBillOrderFlagSet(s, o.stock, QStringLiteral("HasRed"), no)) {
                 redStock = insertStock(s, red, mode, true);
                 postGoods(s, d.kind().moduleNo, red, false);
-                if (mode == 1)
+                if (mode == 1 || payReversed)
                     partnerBalance(s, partner, false, redAmount, false);
                 SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.ret, o.stockLink, no));
+                finishLines(s, red, source, true);
             }
-            finishLines(s, red, source, true);
         }
         if (mode == 2 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
             const QString p = newNumber(s, o.pay);
@@ -185,7 +190,7 @@ struct Return {
             accountBalance(s, account, redPre, false);
             partnerBalance(s, partner, true, redPre, false);
         }
-        if (mode == 3 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
+        if (mode == 3 && !payReversed) {
             const QString p = newNumber(s, o.pay);
             // Without a red warehouse document of this reversal the red payment collates the
             // return's own.
@@ -200,10 +205,21 @@ struct Return {
         return red;
     }
 
-    // An unsettled return carried out by a warehouse document stays approved.
+    // Never more of the order back than was received (delivered) and not returned yet.
+    void beforeApprove(Document &d) const
+    {
+        kinds::refuseReturnBeyondDone(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), o.retLines, o.retCs, d.number(),
+                                      kinds::OrderLink::Return);
+    }
+
+    // A return whose own warehouse document was reversed alone is reversed, not un-approved; an
+    // unsettled return carried out by a warehouse document stays approved.
     void beforeUnapprove(Document &d) const
     {
-        if (d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt() != 0)
+        const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
+        if (mode == 1 || mode == 3)
+            kinds::refuseUnapprovalAfterGeneratedRed(d, o.stock, o.stockLink, o.stockCaption);
+        if (mode != 0)
             return;
         if (!d.db().query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND COALESCE(InStoreQty,0)<>0 LIMIT 1").arg(o.retLines), Params{d.number()})
                  .isEmpty())
@@ -228,11 +244,20 @@ struct Return {
             finishLines(s, no, source, false);
         }
         if (mode == 2 || mode == 3) {
-            DeleteOrderRows(s, o.pay, o.payLines, QStringLiteral("OrderNo"), GetOrderFieldValue(s, o.ret, o.payLink, no), true);
+            const QString p = GetOrderFieldValue(s, o.ret, o.payLink, no);
+            if (IsOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), p)) {
+                // Reversed on its own: the copy gave the partner the goods' credit, which the
+                // deleted return-out or return-in takes off again.
+                kinds::deleteRedCopyOfGenerated(s, o.pay, o.payLines, no, p);
+                if (mode == 3)
+                    partnerBalance(s, partner, false, amount, true);
+            } else {
+                accountBalance(s, account, mode == 2 ? pre : amount, true);
+                if (mode == 2)
+                    partnerBalance(s, partner, true, pre, true);
+            }
+            DeleteOrderRows(s, o.pay, o.payLines, QStringLiteral("OrderNo"), p, true);
             links << o.payLink;
-            accountBalance(s, account, mode == 2 ? pre : amount, true);
-            if (mode == 2)
-                partnerBalance(s, partner, true, pre, true);
         }
         if (!links.isEmpty())
             UpdateOrderFields(s, o.ret, no, links, QString());
@@ -255,6 +280,7 @@ DocumentKind makeReturnKind(const ReturnSide &side)
     k.billName = side.ret;
     k.linkFields = {side.stockLink, side.payLink};
     kinds::bindLife(k, r);
+    k.beforeApprove = [r](Document &d) { r->beforeApprove(d); };
     return k;
 }
 
