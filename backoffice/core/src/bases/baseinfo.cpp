@@ -161,7 +161,8 @@ bool TfrmRootBaseInfo::OpenRows(const QString &condition)
 {
     try {
         const QString sort = dtsBaseData.sort();
-        dtsBaseData = sharedConnection().query(FillModuleSQL(strBSQL, condition));
+        // The list's text is module SQL an operator may have rewritten: read on the guarded path.
+        dtsBaseData = sharedConnection().queryGuarded(FillModuleSQL(strBSQL, condition));
         if (!sort.isEmpty())
             dtsBaseData.setSort(sort);
         dtsBaseData.first();
@@ -418,7 +419,7 @@ void TfrmRootSet::IniForm()
     } else {
         text += QStringLiteral(" WHERE 1=2");
     }
-    dtsBaseInfo = sharedConnection().query(text, params);
+    dtsBaseInfo = sharedConnection().queryGuarded(text, params);
     dsBaseInfo->setReadOnly(intEdit == 3);
     suibtSave->setEnabled(intEdit != 3);
     SetEditControlsEnabled();
