@@ -78,7 +78,17 @@ void init()
     });
 }
 
-void createAccountDatabase(Connection &conn, const QString &dbName)
+QString prepareReadOnlyRole(Connection &conn)
+{
+    const QString statements = conn.prepareGuardedReads();
+    if (statements.isEmpty())
+        return {};
+    return QStringLiteral("当前登录不能在服务器上建立本帐套的只读角色，建立之前不能运行自己编写的查询（自定义报表、报表语句）。"
+                          "请管理员在服务器上执行：\n")
+        + statements;
+}
+
+QString createAccountDatabase(Connection &conn, const QString &dbName)
 {
     sql::requireDatabaseName(dbName);
     if (conn.inTransaction())
@@ -107,6 +117,7 @@ void createAccountDatabase(Connection &conn, const QString &dbName)
         detail::dropQuietly(conn, staging, previous);
         throw;
     }
+    return prepareReadOnlyRole(conn);
 }
 
 namespace {

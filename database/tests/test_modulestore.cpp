@@ -105,10 +105,11 @@ TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
 
 class ModuleStoreTest : public AccountTest {};
 
-// Every shipped text runs on a fresh account set and returns every column its grid names.
+// Every shipped text runs on a fresh account set, on the guarded path the windows read module SQL
+// through (under the set's read-only role on the server), and returns every column its grid names.
 TEST_P(ModuleStoreTest, EveryShippedModuleRuns)
 {
-    createAccount();
+    EXPECT_EQ(db::createAccountDatabase(*conn, track(uniqueDatabaseName(QStringLiteral("acc")))), QString()) << "the superuser login makes the role itself";
     for (const db::ModuleSql &m : db::shippedModules()) {
         SCOPED_TRACE(m.dataNo.toStdString());
         QString sql = m.sql;
@@ -116,7 +117,7 @@ TEST_P(ModuleStoreTest, EveryShippedModuleRuns)
         // Before its first query a parameterised report opens with no value bound.
         const NamedParams nulls = nullParameters(sql);
         try {
-            const Dataset ds = nulls.isEmpty() ? conn->query(sql) : conn->query(sql, nulls);
+            const Dataset ds = nulls.isEmpty() ? conn->queryGuarded(sql) : conn->queryGuarded(sql, nulls);
             for (const db::ModuleField &f : m.fields)
                 EXPECT_TRUE(ds.hasField(f.fieldName)) << f.fieldName.toStdString();
         } catch (const DbError &e) {

@@ -177,6 +177,7 @@ void Connection::open(const ConnectParams &params)
 {
     close();
     m_params = params;
+    m_guardTimeoutMs = qMax(1, params.readTimeoutSec) * 1000;
     m_driver = SqlDriver::create(params);
     const QString kept = !params.isEmbedded() && sessionSource().take ? sessionSource().take(params) : QString();
     m_connName = kept.isEmpty() ? nextConnectionName() : kept;
@@ -684,31 +685,47 @@ QString leadingWord(const QString &sql)
 
 } // namespace
 
-Dataset Connection::queryGuarded(const QString &sql, int timeoutMs)
+Dataset Connection::queryGuarded(const QString &sql, const Params &params)
 {
     if (m_depth > 0)
         throw DbError(QStringLiteral("查询不能在进行中的事务里运行！"), DbError::Kind::Refused, sql);
     const QString word = leadingWord(sql);
     if (word != QLatin1String("SELECT") && word != QLatin1String("WITH"))
         throw DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql);
+    QStringList names;
+    const QString text = rewritePlaceholders(sql, &names);
+    checkParamCount(sql, params.size(), names.size());
     enterStatement(sql);
-    driver().beginGuardedRead(*this, sql, timeoutMs);
+    driver().beginGuardedRead(*this, text, m_guardTimeoutMs);
+    // What the guard stopped says so in the program's words; the engine's text stays the detail.
+    const auto fail = [&](const QSqlError &err, const QString &detail) {
+        if (driver().guardTimedOut(err))
+            throw DbError(QStringLiteral("查询超时，已停止！"), DbError::Kind::TimedOut, detail);
+        if (driver().guardRefused(err))
+            throw DbError(QStringLiteral("查询只能读取本帐套的数据！"), DbError::Kind::Refused, detail);
+    };
+    // Declared before the guard's end, so that the statement is let go after the roll-back (a
+    // server in an aborted transaction would refuse to free it).
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
     try {
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        // Prepared, so that the server takes exactly one statement.
-        if (!q.prepare(sql) || !q.exec()) {
+        // Prepared, so that the engine takes exactly one statement.
+        bool ok = q.prepare(text);
+        if (ok) {
+            for (const QVariant &v : params)
+                q.addBindValue(bindable(v));
+            ok = q.exec();
+        }
+        if (!ok) {
             const QSqlError err = q.lastError();
-            if (driver().guardTimedOut(err))
-                throw DbError(QStringLiteral("查询超时，已停止！"), DbError::Kind::TimedOut, err.text());
+            fail(err, err.text());
             raise(err, sql);
         }
         Dataset rows;
         try {
             rows = Dataset::fromQuery(q, &driver());
         } catch (const DbError &e) {
-            if (driver().guardTimedOut(q.lastError()))
-                throw DbError(QStringLiteral("查询超时，已停止！"), DbError::Kind::TimedOut, e.detail());
+            fail(q.lastError(), e.detail());
             throw;
         }
         q.finish();
@@ -718,6 +735,18 @@ Dataset Connection::queryGuarded(const QString &sql, int timeoutMs)
         driver().endGuardedRead(*this);
         throw;
     }
+}
+
+Dataset Connection::queryGuarded(const QString &sql, const NamedParams &params)
+{
+    return queryGuarded(sql, orderedParams(sql, params));
+}
+
+QString Connection::prepareGuardedReads()
+{
+    if (m_depth > 0)
+        throw DbError(QStringLiteral("事务进行中，不能设置只读查询！"), DbError::Kind::Refused);
+    return driver().prepareGuardedReads(*this);
 }
 
 Dataset Connection::query(const QString &sql, const Params &params)

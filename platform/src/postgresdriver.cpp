@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QTimeZone>
@@ -37,9 +38,9 @@ QString arrayLiteral(const QStringList &values)
     return out;
 }
 
-// The server functions a person's query may not call: session-level locks outlive the read's
-// roll-back and hold up every other workstation; signals reach other sessions; the others run a
-// text of their own, out of sight of this check.
+// Server functions a person's query has no business calling, named in the refusal before the
+// server is asked: only a first, plainer message. What keeps a read from doing harm is the
+// read-only role it runs under, whatever names the text hides.
 bool forbiddenInGuardedRead(const QString &name)
 {
     static const char *const prefixes[] = {"pg_advisory", "pg_try_advisory", "dblink"};
@@ -163,6 +164,66 @@ QString forbiddenCall(const QString &sql)
     return {};
 }
 
+// The text with each "?" placeholder outside literals, quoted names and comments numbered as the
+// server's own ($1, $2, ...), as the Qt driver sends it.
+QString numberedPlaceholders(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    const qsizetype n = sql.size();
+    int number = 0;
+    qsizetype i = 0;
+    const auto copyUntil = [&](qsizetype end) {
+        out += sql.mid(i, end - i);
+        i = end;
+    };
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            copyUntil(end < 0 ? n : end);
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            copyUntil(end < 0 ? n : end + 2);
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // doubled quotes stay inside; a backslash-escaped literal may hide a quote
+            const bool escapes = c == QLatin1Char('\'') && i > 0 && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e'));
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (escapes && sql.at(j) == QLatin1Char('\\')) {
+                    j += 2;
+                } else if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c)
+                        j += 2;
+                    else
+                        break;
+                } else {
+                    ++j;
+                }
+            }
+            copyUntil(qMin(n, j + 1));
+        } else if (c == QLatin1Char('$')) {
+            qsizetype j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            if (j < n && sql.at(j) == QLatin1Char('$')) {
+                const QString tag = sql.mid(i, j - i + 1);
+                const qsizetype end = sql.indexOf(tag, j + 1);
+                copyUntil(end < 0 ? n : end + tag.size());
+            } else {
+                copyUntil(j);
+            }
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++number);
+            ++i;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 // Functions the portable dialect relies on, created once per server database under a lock.
 // Bump the version when the list changes.
 const int kFunctionsVersion = 2;
@@ -234,11 +295,10 @@ public:
         // longer compiling them than running them; short queries gain nothing from compiling.
         q.exec(QStringLiteral("SET jit TO off"));
         const QString tz = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-        if (!tz.isEmpty()) {
-            q.prepare(QStringLiteral("SELECT set_config('TimeZone', ?, false)"));
-            q.addBindValue(tz);
-            q.exec();
-        }
+        // Settings by SET rather than set_config, which the read-only roles' set-up takes from
+        // every login but the one that made them.
+        if (!tz.isEmpty())
+            q.exec(QStringLiteral("SET TimeZone TO ") + sql::quote(tz));
         Q_UNUSED(conn);
     }
 
@@ -272,14 +332,15 @@ public:
     void useDatabase(Connection &conn, const QString &name) override
     {
         if (name.isEmpty()) {
-            conn.run(QStringLiteral("SELECT set_config('search_path', 'public', false), set_config('application_name', 'tavro', false)"), Params{});
+            conn.run(QStringLiteral("SET search_path TO public"), Params{});
+            conn.run(QStringLiteral("SET application_name TO 'tavro'"), Params{});
             return;
         }
         if (!schemaExists(conn, name.toLower()))
             throw DbError(QStringLiteral("帐套数据库“%1”不存在！").arg(name), DbError::Kind::Connection);
         // The application name tells other sessions which account set this one works in.
-        conn.run(QStringLiteral("SELECT set_config('search_path', ?, false), set_config('application_name', ?, false)"),
-                 Params{name.toLower() + QStringLiteral(", public"), sessionTag(name)});
+        conn.run(QStringLiteral("SET search_path TO %1, public").arg(sql::requireIdentifier(name.toLower())), Params{});
+        conn.run(QStringLiteral("SET application_name TO ") + sql::quote(sessionTag(name)), Params{});
     }
 
     bool databaseExists(Connection &conn, const QString &name) override { return schemaExists(conn, name.toLower()); }
@@ -532,22 +593,42 @@ public:
         };
     }
 
-    // The read runs in a read-only transaction of its own under a statement time limit; the
-    // statement is prepared by the caller, so the server takes only one.
+    // The read runs in a read-only transaction of its own, as the set's read-only role and under a
+    // statement time limit; the statement is prepared by the caller.
     void beginGuardedRead(Connection &conn, const QString &sql, int timeoutMs) override
     {
         if (const QString f = forbiddenCall(sql); !f.isEmpty())
             throw DbError(QStringLiteral("查询不能调用函数%1！").arg(f), DbError::Kind::Refused, sql);
+        const QString role = readerRole(conn);
         QSqlQuery q(conn.db());
         // What the session holds before the read, so that afterwards only what the read took
         // is let go.
         m_heldBeforeRead = heldAdvisoryLocks(q);
         if (!q.exec(QStringLiteral("BEGIN READ ONLY")))
             conn.raise(q.lastError(), sql);
-        if (!q.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(qMax(1, timeoutMs)))) {
-            const QSqlError err = q.lastError();
+        const auto undo = [&](const QSqlError &err) {
             q.exec(QStringLiteral("ROLLBACK"));
             conn.raise(err, sql);
+        };
+        if (!q.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(qMax(1, timeoutMs))))
+            undo(q.lastError());
+        if (!q.exec(QStringLiteral("SET LOCAL ROLE ") + role))
+            undo(q.lastError());
+        // The Qt driver hands the text to the server inside a PREPARE of the simple protocol, which
+        // would also run whatever follows a semicolon (a COMMIT ends the guard): the server's own
+        // prepare of the extended protocol takes one statement only, so it is asked first.
+        if (PGconn *pg = pgConnection(conn.db())) {
+            PGresult *res = PQprepare(pg, "", numberedPlaceholders(sql).toUtf8().constData(), 0, nullptr);
+            const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
+            const QString err = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+            PQclear(res);
+            if (!ok) {
+                q.exec(QStringLiteral("ROLLBACK"));
+                throw DbError(err.isEmpty() ? QStringLiteral("SQL语句有语法错!") : err, DbError::Kind::General, sql);
+            }
+        } else {
+            q.exec(QStringLiteral("ROLLBACK"));
+            throw DbError(QStringLiteral("无法取得数据库句柄！"), DbError::Kind::Connection);
         }
     }
 
@@ -579,6 +660,42 @@ public:
 
     // query_canceled: the statement time limit.
     bool guardTimedOut(const QSqlError &err) const override { return err.nativeErrorCode() == QLatin1String("57014"); }
+    // insufficient_privilege (what the role may not) and read_only_sql_transaction.
+    bool guardRefused(const QSqlError &err) const override
+    {
+        const QString code = err.nativeErrorCode();
+        return code == QLatin1String("42501") || code == QLatin1String("25006");
+    }
+
+    // The set's read-only role: made without login, USAGE on the set's schema and SELECT on its
+    // tables and views (now and those made later by this login), and nothing else. SET ROLE is no
+    // wall as long as the role may call set_config (which sets the role back), so that function
+    // is taken from PUBLIC and given to this login alone.
+    QString prepareGuardedReads(Connection &conn) override
+    {
+        m_readerSchema.clear();
+        const QString schema = currentSchema(conn);
+        if (schema == QLatin1String("public"))
+            return {};
+        QStringList statements = readerStatements(conn, schema);
+        QSqlQuery q(conn.db());
+        bool done = q.exec(QStringLiteral("BEGIN"));
+        // Two workstations may come here at once.
+        done = done && q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(74370003)"));
+        q.prepare(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname=?"));
+        q.addBindValue(readerName(schema));
+        const bool exists = done && q.exec() && q.next();
+        if (exists)
+            statements.removeFirst();
+        for (qsizetype i = 0; done && i < statements.size(); ++i)
+            done = q.exec(statements.at(i));
+        q.exec(done ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+        // A login that is no superuser is only warned when it cannot change set_config: what
+        // the role can do afterwards is what counts.
+        if (done && !findReader(conn, schema).isEmpty())
+            return {};
+        return statements.join(QStringLiteral(";\n")) + QLatin1Char(';');
+    }
 
     bool isDuplicateKey(const QSqlError &err) const override { return err.nativeErrorCode() == QLatin1String("23505"); }
 
@@ -600,6 +717,80 @@ public:
     }
 
 private:
+    static QString readerName(const QString &schema) { return (QStringLiteral("tavro_reader_") + schema).left(63); }
+
+    // What makes the set's read-only role, as the server quotes the names; the first statement
+    // creates the role.
+    static QStringList readerStatements(Connection &conn, const QString &schema)
+    {
+        QSqlQuery q(conn.db());
+        q.prepare(QStringLiteral("SELECT quote_ident(?), quote_ident(?), quote_ident(session_user)"));
+        q.addBindValue(readerName(schema));
+        q.addBindValue(schema);
+        if (!q.exec() || !q.next())
+            conn.raise(q.lastError(), q.lastQuery());
+        const QString role = q.value(0).toString(), nsp = q.value(1).toString(), login = q.value(2).toString();
+        const QString setConfig = QStringLiteral("pg_catalog.set_config(text, text, boolean)");
+        return {QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role),
+                QStringLiteral("GRANT %1 TO %2").arg(role, login),
+                QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(nsp, role),
+                QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(nsp, role),
+                QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA %2 GRANT SELECT ON TABLES TO %3").arg(login, nsp, role),
+                QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(setConfig),
+                QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(setConfig, login)};
+    }
+
+    // The role a guarded read of the schema runs under, as the server quotes it: one without
+    // login or superuser power that the schema grants USAGE to, that this session may become and
+    // that cannot call set_config. Empty when there is none.
+    static QString findReader(Connection &conn, const QString &schema)
+    {
+        QSqlQuery q(conn.db());
+        q.prepare(QStringLiteral(
+            "SELECT quote_ident(r.rolname) FROM pg_namespace n CROSS JOIN LATERAL aclexplode(n.nspacl) a JOIN pg_roles r ON r.oid=a.grantee "
+            "WHERE n.nspname=? AND a.privilege_type='USAGE' AND r.rolname LIKE 'tavro!_reader!_%' ESCAPE '!' AND NOT r.rolsuper "
+            "AND NOT r.rolcanlogin AND pg_has_role(r.oid, 'MEMBER') "
+            "AND NOT has_function_privilege(r.oid, 'pg_catalog.set_config(text, text, boolean)', 'EXECUTE') "
+            "ORDER BY r.rolname=?::text DESC, r.rolname LIMIT 1"));
+        q.addBindValue(schema);
+        q.addBindValue(readerName(schema));
+        if (!q.exec())
+            conn.raise(q.lastError(), q.lastQuery());
+        return q.next() ? q.value(0).toString() : QString();
+    }
+
+    // The reader of the current set, made here when the login may (a set older than this
+    // program); refused, with what an administrator runs by hand, when it may not.
+    QString readerRole(Connection &conn)
+    {
+        const QString schema = currentSchema(conn);
+        if (m_readerSchema == schema && !m_reader.isEmpty())
+            return m_reader;
+        QString role = findReader(conn, schema);
+        QString statements;
+        if (role.isEmpty() && schema != QLatin1String("public")) {
+            statements = prepareGuardedReads(conn);
+            role = findReader(conn, schema);
+        }
+        if (role.isEmpty())
+            throw DbError(QStringLiteral("服务器上还没有本帐套的只读角色，不能运行自己编写的查询。请管理员在服务器上执行：\n") + statements,
+                          DbError::Kind::Refused, statements);
+        m_readerSchema = schema;
+        m_reader = role;
+        return role;
+    }
+
+    static PGconn *pgConnection(QSqlDatabase &db)
+    {
+        const QVariant h = db.driver()->handle();
+        if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+            return nullptr;
+        return *static_cast<PGconn *const *>(h.constData());
+    }
+
+    QString m_readerSchema;
+    QString m_reader;
+
     // The session's advisory locks as "classid objid objsubid mode".
     static QSet<QString> heldAdvisoryLocks(QSqlQuery &q)
     {

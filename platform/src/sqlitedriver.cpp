@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <string>
 #include <QFile>
 #include <QFileInfo>
@@ -481,37 +482,55 @@ public:
         sqlite3 *h = handle(conn.db());
         if (!h)
             throw DbError(QStringLiteral("无法取得数据库句柄！"), DbError::Kind::Connection);
-        // The engine itself says whether the text is one statement that reads rows and writes
-        // nothing (transaction control and ATTACH count as read-only but return no columns).
-        const QByteArray text = sql.toUtf8();
-        sqlite3_stmt *st = nullptr;
-        const char *tail = nullptr;
-        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK || !st) {
-            const QString err = QString::fromUtf8(sqlite3_errmsg(h));
-            sqlite3_finalize(st);
-            throw DbError(QStringLiteral("SQL语句有语法错!"), DbError::Kind::General, err);
-        }
-        const bool reads = sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0;
-        sqlite3_finalize(st);
-        sqlite3_stmt *next = nullptr;
-        if (tail && *tail)
-            sqlite3_prepare_v2(h, tail, -1, &next, nullptr);
-        const bool single = next == nullptr;
-        sqlite3_finalize(next);
-        if (!reads || !single)
-            throw DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql);
         m_guardTimedOut = false;
+        m_guardRefused = false;
         m_guardDeadline = QDeadlineTimer(timeoutMs);
+        m_readFunctions.clear();
+        // The engine asks before every table, function and action a statement would use, while
+        // it compiles the statement: everything that is not reading is refused there.
+        sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
         sqlite3_progress_handler(h, 1000, &SqliteDriver::guardProgress, this);
+        try {
+            // The engine itself says whether the text is one statement that reads rows and writes
+            // nothing (transaction control counts as read-only but returns no columns).
+            const QByteArray text = sql.toUtf8();
+            sqlite3_stmt *st = nullptr;
+            const char *tail = nullptr;
+            if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK || !st) {
+                const QString err = QString::fromUtf8(sqlite3_errmsg(h));
+                sqlite3_finalize(st);
+                if (m_guardRefused)
+                    throw DbError(QStringLiteral("查询只能读取本帐套的数据！"), DbError::Kind::Refused, err);
+                throw DbError(QStringLiteral("SQL语句有语法错!"), DbError::Kind::General, err);
+            }
+            const bool reads = sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0;
+            sqlite3_finalize(st);
+            // What follows the statement is compiled without the guard's leave: it only counts.
+            sqlite3_set_authorizer(h, nullptr, nullptr);
+            sqlite3_stmt *next = nullptr;
+            if (tail && *tail)
+                sqlite3_prepare_v2(h, tail, -1, &next, nullptr);
+            const bool single = next == nullptr;
+            sqlite3_finalize(next);
+            sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
+            if (!reads || !single)
+                throw DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql);
+        } catch (...) {
+            endGuardedRead(conn);
+            throw;
+        }
     }
 
     void endGuardedRead(Connection &conn) override
     {
-        if (sqlite3 *h = handle(conn.db()))
+        if (sqlite3 *h = handle(conn.db())) {
             sqlite3_progress_handler(h, 0, nullptr, nullptr);
+            sqlite3_set_authorizer(h, nullptr, nullptr);
+        }
     }
 
     bool guardTimedOut(const QSqlError &) const override { return m_guardTimedOut; }
+    bool guardRefused(const QSqlError &) const override { return m_guardRefused; }
 
     bool isDuplicateKey(const QSqlError &err) const override
     {
@@ -547,6 +566,57 @@ private:
             QFile::remove(path + suffix);
     }
 
+    // Reading only: rows of the account set (not the registry attached beside it), the functions
+    // on the allow-list; every write, ATTACH, pragma and other function is refused.
+    static int guardAuthorize(void *self, int action, const char *a1, const char *a2, const char *database, const char *)
+    {
+        auto *d = static_cast<SqliteDriver *>(self);
+        bool allowed = false;
+        switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE:
+            allowed = true;
+            break;
+        case SQLITE_READ:
+            allowed = !database || qstrcmp(database, "msdb") != 0;
+            break;
+        case SQLITE_FUNCTION:
+            allowed = a2 && d->readFunctions().contains(QByteArray(a2).toLower());
+            break;
+        default:
+            break;
+        }
+        Q_UNUSED(a1);
+        if (allowed)
+            return SQLITE_OK;
+        d->m_guardRefused = true;
+        return SQLITE_DENY;
+    }
+
+    // The engine's functions that only compute, and the platform's own (registered above).
+    const QSet<QByteArray> &readFunctions()
+    {
+        if (m_readFunctions.isEmpty()) {
+            static const char *const builtIn[] = {
+                "abs", "avg", "ceil", "ceiling", "char", "coalesce", "concat", "concat_ws", "count", "cume_dist", "current_date",
+                "current_time", "current_timestamp", "date", "datetime",
+                "dense_rank", "exp", "first_value", "floor", "format", "glob", "group_concat", "hex", "ifnull", "iif", "instr",
+                "json", "json_array", "json_array_length", "json_each", "json_extract", "json_group_array", "json_group_object",
+                "json_object", "json_type", "json_valid", "julianday", "lag", "last_value", "lead", "length", "like", "likelihood",
+                "likely", "ln", "log", "log10", "log2", "lower", "ltrim", "max", "min", "mod", "nth_value", "ntile", "nullif",
+                "octet_length", "percent_rank", "pi", "pow", "power", "printf", "quote", "rank", "replace", "round", "row_number",
+                "rtrim", "sign", "sqrt", "strftime", "string_agg", "substr", "substring", "sum", "time", "timediff", "total", "trim",
+                "trunc", "typeof", "unhex", "unicode", "unixepoch", "unlikely", "upper"};
+            for (const char *f : builtIn)
+                m_readFunctions.insert(QByteArray(f));
+            for (const char *f : {"getdate", "daydiff", "isnumeric"})
+                m_readFunctions.insert(QByteArray(f));
+            for (const SqlFunction &fn : sqlfunctions::all())
+                m_readFunctions.insert(fn.name.toUtf8().toLower());
+        }
+        return m_readFunctions;
+    }
+
     static int guardProgress(void *self)
     {
         auto *d = static_cast<SqliteDriver *>(self);
@@ -558,6 +628,8 @@ private:
 
     QDeadlineTimer m_guardDeadline;
     bool m_guardTimedOut = false;
+    bool m_guardRefused = false;
+    QSet<QByteArray> m_readFunctions;
 
     static sqlite3 *handle(QSqlDatabase &db)
     {

@@ -1,4 +1,6 @@
 #include "coretestsupport.h"
+#include "tavro/core/config.h"
+#include "tavro/platform/inifile.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -52,6 +54,30 @@ TEST_P(DbAdminTest, ConnectServerOpensTheRegistryOrAnAccountSetAndAnswersFalseOt
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(TestServerConnection(p.server, p.user, p.password, QStringLiteral("NoSuchAccountSet")));
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// How long an operator-written query may read is a server setting of the program, a minute when
+// missing or not a positive number.
+TEST_P(DbAdminTest, TheQueryTimeLimitComesFromTheServerSettings)
+{
+    const bool existed = QFile::exists(configIniPath());
+    IniFile settings(configIniPath());
+    const struct {
+        const char *value;
+        int ms;
+    } cases[] = {{nullptr, 60000}, {"5", 5000}, {"0", 60000}, {"x", 60000}};
+    for (const auto &k : cases) {
+        if (k.value)
+            settings.WriteString(ini::ServerSection, ini::QueryTimeoutKey, QString::fromLatin1(k.value));
+        else
+            settings.DeleteKey(ini::ServerSection, ini::QueryTimeoutKey);
+        Connection c;
+        ASSERT_TRUE(connect(c, dbName));
+        EXPECT_EQ(c.guardTimeoutMs(), k.ms) << (k.value ? k.value : "missing");
+    }
+    settings.DeleteKey(ini::ServerSection, ini::QueryTimeoutKey);
+    if (!existed)
+        QFile::remove(configIniPath());
 }
 
 TEST_P(DbAdminTest, AnEmptyServerNameIsTheEmbeddedEngine)

@@ -350,6 +350,12 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
     EXPECT_EQ(progress, (QStringList{QStringLiteral("正在升级数据库的表结构、存储过程和视图......."), QStringLiteral("正在升级数据库的系统数据......"), QString()}));
 
     EXPECT_EQ(db::schemaVersion(account), latest);
+    // The set's read-only role reads every table and view the upgrade left, the new ones too.
+    if (engine() == tavro::test::Engine::PostgreSQL)
+        EXPECT_TRUE(account
+                        .scalar(QStringLiteral("SELECT bool_and(has_table_privilege('tavro_reader_' || current_schema(), c.oid, 'SELECT')) "
+                                               "FROM pg_class c WHERE c.relnamespace = CAST(current_schema() AS regnamespace) AND c.relkind IN ('r', 'v')"))
+                        .toBool());
     EXPECT_EQ(column(account, QStringLiteral("SELECT Step FROM UpgradeProbe ORDER BY Seq")),
               (QStringList{QString::number(latest - 1), QString::number(latest)}));
     const QStringList tables = account.tableNames();

@@ -38,7 +38,6 @@ using reports::NextUserReportDataNo;
 using reports::NextUserReportModuleId;
 using reports::RunUserReportSql;
 using reports::SaveUserReportModule;
-using reports::setUserReportTimeLimit;
 using reports::UserReportDateRange;
 using reports::UserReportKeyPrefix;
 using tavro::test::thrownBy;
@@ -227,7 +226,8 @@ TEST_P(UserReports, DefaultRangesFollowTheServerDate)
 TEST_P(UserReports, HostileTextsAreRefusedOrStoppedWithNothingChanged)
 {
     Connection &c = db();
-    const int previous = setUserReportTimeLimit(300);
+    const int previous = c.guardTimeoutMs();
+    c.setGuardTimeoutMs(300);
     const struct {
         const char *text;
         const char *message;
@@ -257,7 +257,7 @@ TEST_P(UserReports, HostileTextsAreRefusedOrStoppedWithNothingChanged)
     c.exec(QStringLiteral("UPDATE JHOrder SET Memo='x' WHERE OrderNo='JD01'"));
     EXPECT_EQ(RunUserReportSql(c, QStringLiteral("SELECT Memo FROM JHOrder WHERE OrderNo='JD01'")).text(QStringLiteral("Memo")),
               QStringLiteral("x"));
-    setUserReportTimeLimit(previous);
+    c.setGuardTimeoutMs(previous);
 }
 
 // On the server a report text can neither keep a lock past its read nor reach other sessions: the

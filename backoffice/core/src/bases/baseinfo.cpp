@@ -1,4 +1,6 @@
 #include "tavro/core/baseinfo.h"
+
+#include <utility>
 #include "tavro/core/recovery.h"
 #include "tavro/database/inuse.h"
 
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tavro::core {
 
@@ -161,7 +164,8 @@ bool TfrmRootBaseInfo::OpenRows(const QString &condition)
 {
     try {
         const QString sort = dtsBaseData.sort();
-        dtsBaseData = sharedConnection().query(FillModuleSQL(strBSQL, condition));
+        // The list's text is module SQL an operator may have rewritten: read on the guarded path.
+        dtsBaseData = sharedConnection().queryGuarded(FillModuleSQL(strBSQL, condition));
         if (!sort.isEmpty())
             dtsBaseData.setSort(sort);
         dtsBaseData.first();
@@ -418,7 +422,7 @@ void TfrmRootSet::IniForm()
     } else {
         text += QStringLiteral(" WHERE 1=2");
     }
-    dtsBaseInfo = sharedConnection().query(text, params);
+    dtsBaseInfo = sharedConnection().queryGuarded(text, params);
     dsBaseInfo->setReadOnly(intEdit == 3);
     suibtSave->setEnabled(intEdit != 3);
     SetEditControlsEnabled();
@@ -466,9 +470,20 @@ void TfrmRootSet::IniSaveBase()
     if (!changed)
         return;
     strKeyValue = dtsBaseInfo.text(strTableKey);
-    emit DataChanged();
+    if (conn.inTransaction())
+        m_dataChangedPending = true;
+    else
+        emit DataChanged();
     const QString caption = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;
     WriteModuleLog(Login().CurrentUserName, (intEdit == 1 ? QStringLiteral("新增完毕") : QStringLiteral("修改完毕")) + caption);
+}
+
+void TfrmRootSet::SaveBase()
+{
+    m_dataChangedPending = false;
+    IniSaveBase();
+    if (std::exchange(m_dataChangedPending, false))
+        emit DataChanged();
 }
 
 QString TfrmRootSet::SaveSucceededText() const
@@ -601,7 +616,7 @@ void TfrmRootSet::suibtSaveClick()
     try {
         if (!CheckStorable())
             return;
-        IniSaveBase();
+        SaveBase();
     } catch (const std::exception &e) {
         if (PassConnectionLoss(e))
             return;

@@ -536,9 +536,11 @@ void TfrmRootReport::OpenReport(const QString &condition)
     dtsReportAfterOpen();
 }
 
+// A report's text is the set's module SQL, which an operator may have rewritten: it runs on the
+// connection's guarded path, which can only read.
 Dataset TfrmRootReport::QueryReport(const QString &sql)
 {
-    return DMFM().PADOConnetion1.query(sql);
+    return DMFM().PADOConnetion1.queryGuarded(sql);
 }
 
 void TfrmRootReport::dtsReportAfterOpen()

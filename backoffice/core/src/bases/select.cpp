@@ -312,7 +312,8 @@ void TfrmSelect::OpenSelect(const SelectCondition &condition)
 {
     m_lastCondition = condition;
     dtsSelect = Dataset();
-    dtsSelect = DMFM().PADOConnetion1.query(SelectSQLWith(condition.text), condition.params);
+    // The picker's text is module SQL an operator may have rewritten: read on the guarded path.
+    dtsSelect = DMFM().PADOConnetion1.queryGuarded(SelectSQLWith(condition.text), condition.params);
     dtsSelectAfterOpen();
 }
 

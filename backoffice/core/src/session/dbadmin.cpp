@@ -1,8 +1,10 @@
 #include "tavro/core/dbadmin.h"
 
+#include "tavro/core/config.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/inifile.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/widgets/messages.h"
@@ -33,6 +35,9 @@ ConnectParams serverParams(QString server, QString user, QString password, QStri
     p.dataFolder = dataDir();
     p.pgDatabase = DMFM().ServerDatabase;
     p.connectTimeoutSec = timeoutSec;
+    p.readTimeoutSec = IniFile(configIniPath()).ReadInteger(ini::ServerSection, ini::QueryTimeoutKey, p.readTimeoutSec);
+    if (p.readTimeoutSec <= 0)
+        p.readTimeoutSec = ConnectParams().readTimeoutSec;
     return p;
 }
 

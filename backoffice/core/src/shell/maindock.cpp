@@ -520,8 +520,11 @@ int TfrmMainDock::CountStockAlert(const QString &moduleNo)
 {
     // A missing module SQL is a fault of the account set, not "no alert": it raises.
     const QString sql = GetModuleSQL(moduleNo);
-    return conn().scalar(QStringLiteral("SELECT COUNT(*) FROM (") + QString(sql).replace(QStringLiteral("%s"), QStringLiteral("1=1"))
-                    + QStringLiteral(") t"))
+    // Module SQL an operator may have rewritten: read on the guarded path.
+    return conn()
+        .queryGuarded(QStringLiteral("SELECT COUNT(*) AS n FROM (") + QString(sql).replace(QStringLiteral("%s"), QStringLiteral("1=1"))
+                      + QStringLiteral(") t"))
+        .value(0, 0)
         .toInt();
 }
 

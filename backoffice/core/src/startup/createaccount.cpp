@@ -462,12 +462,12 @@ bool TfrmCreateAccount::createDatabase(const QString &accountName, const QString
     Connection &conn = sharedConnection();
     const QString home = conn.currentDatabase();
     bool made = false;
-    QString failure;
+    QString failure, roleNotice;
     try {
         if (attach) {
             made = AttachDatabase(dataFile, logFile, dbName);
         } else if (source.isEmpty()) {
-            db::createAccountDatabase(conn, dbName);
+            roleNotice = db::createAccountDatabase(conn, dbName);
             made = true;
         } else {
             made = RestoreDatabase(source, dbName, dataFolder);
@@ -511,6 +511,9 @@ bool TfrmCreateAccount::createDatabase(const QString &accountName, const QString
         return false;
     AccountName = accountName;
     DBName = dbName;
+    // Said once, to the administrator who made the set.
+    if (!roleNotice.isEmpty())
+        ShowHintBox(roleNotice);
     const bool options = ShowMessageBox(QStringLiteral("创建帐套成功！\n是否设置该帐套参数选项目？"), QStringLiteral("提示"),
                                         QMessageBox::Information, QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;

@@ -125,7 +125,7 @@ private:
             return;
         dsBaseInfo->commitInputs();
         try {
-            IniSaveBase();
+            SaveBase();
         } catch (const std::exception &e) {
             ShowErrorBox(SaveFailureMessage(e));
             if (!dtsBaseInfo.isEmpty() && dtsBaseInfo.state() == Dataset::State::Browse)

@@ -10,8 +10,6 @@ namespace tavro::reports {
 
 namespace {
 
-int g_timeLimitMs = 30000;
-
 // The number after a key's prefix; 0 when what follows is no number.
 qint64 numberAfter(const QString &key, int prefixLength)
 {
@@ -105,22 +103,10 @@ QStringList UserReportSumFields(Connection &conn, const QString &dataNo)
     return fields;
 }
 
-int UserReportTimeLimit()
-{
-    return g_timeLimitMs;
-}
-
-int setUserReportTimeLimit(int ms)
-{
-    const int previous = g_timeLimitMs;
-    g_timeLimitMs = ms;
-    return previous;
-}
-
 Dataset RunUserReportSql(Connection &conn, const QString &sql)
 {
     try {
-        return conn.queryGuarded(sql, g_timeLimitMs);
+        return conn.queryGuarded(sql);
     } catch (const DbError &e) {
         if (e.kind() == DbError::Kind::TimedOut || e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::Connection)
             throw;

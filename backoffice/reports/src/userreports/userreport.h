@@ -41,13 +41,10 @@ QString UserReportPeriodWord(const QString &period);
 // empty when nothing is summed or no column is visible.
 QStringList UserReportSumFields(Connection &conn, const QString &dataNo);
 
-// How long a user-defined report may read before it is stopped, in milliseconds; the setter
-// answers the previous limit.
-int UserReportTimeLimit();
-int setUserReportTimeLimit(int ms);
-// Reads an administrator's SELECT (the condition already in its "%s") so that it cannot change
-// or lock anything and stops after the time limit. A text that does not run says
-// "SQL语句有语法错!"; one that is no single SELECT, or runs too long, says so.
+// Reads an administrator's SELECT (the condition already in its "%s") through the connection's
+// guarded path: it cannot change or lock anything and stops after the connection's time limit.
+// A text that does not run says "SQL语句有语法错!"; one that is no single SELECT, reaches for
+// more than reading, or runs too long, says so.
 Dataset RunUserReportSql(Connection &conn, const QString &sql);
 
 // The result columns of a report's text, read with no row (" 1=2 " in its "%s"), under the guard.

@@ -217,9 +217,16 @@ bool isUnfinishedLeftover(Connection &conn, const QString &dbName);
 void finishCreation(Connection &conn, const QString &dbName);
 
 // Builds the latest schema, the module store and the system rows (administrator operator) of a
-// new set dbName, replacing an unfinished leftover of that name. Leaves conn on the new
-// database, which is marked unfinished until finishCreation(). On failure nothing remains.
-void createAccountDatabase(Connection &conn, const QString &dbName);
+// new set dbName, replacing an unfinished leftover of that name, and the read-only role its
+// operator-written SQL runs under (prepareReadOnlyRole). Leaves conn on the new database, which
+// is marked unfinished until finishCreation(). On failure nothing remains. Answers what
+// prepareReadOnlyRole answers.
+QString createAccountDatabase(Connection &conn, const QString &dbName);
+// Makes, or after an upgrade brings up to date, what the current set's operator-written SQL
+// reads under (on the server a role that can only read the set). Outside a transaction. Empty
+// when done; else the administrator's notice: why operator SQL is refused, and the statements
+// to run by hand on the server.
+QString prepareReadOnlyRole(Connection &conn);
 // Fills the current account set with the shipped demo rows (one file per subsystem, in name order)
 // in one transaction.
 void loadDemoData(Connection &conn);

@@ -35,6 +35,8 @@ struct ConnectParams {
     QString file;
     bool mustExist = false;
     int connectTimeoutSec = 15;
+    // How long a text an operator wrote may read before it is stopped (queryGuarded).
+    int readTimeoutSec = 60;
 
     bool isEmbedded() const;
 };
@@ -108,11 +110,21 @@ public:
     Dataset query(const QString &sql, const NamedParams &params);
     QVariant scalar(const QString &sql, const Params &params = {});
     QVariant scalar(const QString &sql, const NamedParams &params);
-    // A SELECT typed by a person (user-defined reports), read so that it cannot change or lock
-    // anything: one statement beginning with SELECT or WITH, run read-only and stopped after
-    // timeoutMs. Refused (Kind::Refused) when it is anything else or a transaction is open; a
-    // text that does not run is a General error, the time limit a TimedOut one.
-    Dataset queryGuarded(const QString &sql, int timeoutMs);
+    // The one path for every SQL text an operator wrote (report texts, module SQL texts, user-
+    // defined reports): one statement beginning with SELECT or WITH that can only read the account
+    // set, whatever it calls: on the server a read-only transaction under the set's read-only role,
+    // on the embedded engine the engine's authorizer; stopped after guardTimeoutMs(). Refused
+    // (Kind::Refused) when it is anything else, tries to write or reach beyond the set, or a
+    // transaction is open; a text that does not run is a General error, the time limit a
+    // TimedOut one.
+    Dataset queryGuarded(const QString &sql, const Params &params = {});
+    Dataset queryGuarded(const QString &sql, const NamedParams &params);
+    int guardTimeoutMs() const { return m_guardTimeoutMs; }
+    void setGuardTimeoutMs(int ms) { m_guardTimeoutMs = ms; }
+    // Makes what guarded reads of the current set run under (SqlDriver::prepareGuardedReads):
+    // account-set creation and upgrades call it. Empty when done, else the statements an
+    // administrator runs by hand.
+    QString prepareGuardedReads();
     // Runs several statements separated by ';' in order; the first failure throws.
     void execBatch(const QString &text);
     // Runs a schema text in the portable dialect after the driver has mapped its type tokens.
@@ -215,6 +227,7 @@ private:
     QString m_currentDb;
     std::unique_ptr<SqlDriver> m_driver;
     int m_depth = 0;
+    int m_guardTimeoutMs = 60000;
     int m_statements = 0;
     int m_failAt = 0;
     QHash<QString, QStringList> m_columnCache;

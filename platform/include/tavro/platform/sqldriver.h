@@ -119,14 +119,25 @@ public:
         return {};
     }
 
-    // A text typed by a person (user-defined reports) read so that it can neither change nor lock
-    // the account set: beginGuardedRead refuses what the engine would not run as one read-only
-    // statement and starts the guard (a read-only transaction, a time limit of timeoutMs);
-    // endGuardedRead ends it, whatever happened in between. guardTimedOut tells whether an error of
-    // the read was the time limit.
+    // A text an operator wrote (report texts, module SQL texts, user-defined reports) read so that
+    // it can only read the account set, by the engine's own means rather than by names found in
+    // the text: beginGuardedRead refuses what the engine would not run as one statement that reads
+    // rows and starts the guard (on the server a read-only transaction under the set's read-only
+    // role, on the embedded engine an authorizer that lets only reads through; both stop the read
+    // after timeoutMs); endGuardedRead ends it, whatever happened in between. guardTimedOut tells
+    // whether an error of the read was the time limit, guardRefused whether the guard stopped it.
     virtual void beginGuardedRead(Connection &conn, const QString &sql, int timeoutMs) = 0;
     virtual void endGuardedRead(Connection &conn) = 0;
     virtual bool guardTimedOut(const QSqlError &err) const = 0;
+    virtual bool guardRefused(const QSqlError &err) const = 0;
+    // Makes, or brings up to date, what guarded reads of the current account set run under (on the
+    // server the set's read-only role and its grants). Outside a transaction. Empty when done;
+    // else the statements an administrator runs by hand because this login may not.
+    virtual QString prepareGuardedReads(Connection &conn)
+    {
+        (void)conn;
+        return {};
+    }
 
     virtual bool isDuplicateKey(const QSqlError &err) const = 0;
     virtual bool isConnectionLost(const QSqlError &err) const = 0;

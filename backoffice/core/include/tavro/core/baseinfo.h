@@ -143,6 +143,10 @@ public:
 
     // Saves the row (exceptions reach the caller).
     virtual void IniSaveBase();
+    // IniSaveBase, then DataChanged when a form that saves inside a transaction of its own left
+    // it to be told after that transaction (the list rereads its rows on the guarded path,
+    // which runs outside any transaction). The save buttons call this.
+    void SaveBase();
     // A new row carrying every value of the current one but its key, which is drawn at the next
     // save; an editor clears what must not be carried over after the base's copy.
     virtual void AddData();
@@ -184,6 +188,7 @@ protected:
 private:
     void setUp();
     bool isNewRow() const;
+    bool m_dataChangedPending = false;
 };
 
 } // namespace tavro::core

@@ -19,6 +19,9 @@ inline const QString ServerSection = QStringLiteral("服务器配置");
 inline const QString ServerNameKey = QStringLiteral("服务器名");
 inline const QString AdminNameKey = QStringLiteral("管理员名");
 inline const QString AdminPasswordKey = QStringLiteral("管理员密码");
+// Seconds an operator-written query (reports, user-defined reports) may read before it is
+// stopped; a minute when missing.
+inline const QString QueryTimeoutKey = QStringLiteral("查询超时秒");
 inline const QString SelectSection = QStringLiteral("Select");
 inline const QString TileColorSection = QStringLiteral("TileColor");
 inline const QString NavBarColorSection = QStringLiteral("ZCDHColor");

@@ -1,0 +1,302 @@
+#include "tavro/platform/connection.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
+#include "tavro/test/engines.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+// Texts an operator may type into a report: the guarded path reads with them, and nothing else.
+class GuardedReadTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        conn->execSchema(QStringLiteral("CREATE TABLE Item (Code VARCHAR(20) NOT NULL PRIMARY KEY, Name VARCHAR(50), Qty {DOUBLE}, Made {DATETIME});"
+                                        "CREATE TABLE Log (Id {IDENTITY}, Txt VARCHAR(50));"
+                                        "CREATE VIEW ItemView AS SELECT Code, Qty * 2 AS Twice FROM Item"));
+        conn->exec(QStringLiteral("INSERT INTO Item (Code, Name, Qty, Made) VALUES ('001', 'a', 1, '2026-01-05 10:00:00'), "
+                                  "('002', 'b', 2, '2026-02-01 00:00:00')"));
+    }
+
+    static QString textOf(const Dataset &rows)
+    {
+        QStringList out;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            for (int c = 0; c < rows.fieldNames().size(); ++c)
+                out << rows.value(r, c).toString();
+        return out.join(QLatin1Char('|'));
+    }
+
+    // Everything a read could have left behind, as one text to compare before and after.
+    QString state()
+    {
+        QString s = textOf(conn->query(QStringLiteral("SELECT Code, Name, Qty FROM Item ORDER BY Code")));
+        s += QString::number(conn->scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt());
+        if (engine() == Engine::PostgreSQL) {
+            s += textOf(conn->query(QStringLiteral("SELECT current_user = session_user AS same, current_setting('statement_timeout') AS t, "
+                                            "current_setting('transaction_read_only') AS ro, "
+                                            "(SELECT count(*) FROM pg_locks WHERE locktype='advisory' AND pid=pg_backend_pid()) AS locks, "
+                                            "(SELECT count(*) FROM pg_replication_slots) AS slots, "
+                                            "(SELECT count(*) FROM pg_largeobject_metadata) AS objects")));
+        }
+        return s;
+    }
+};
+
+// NotRun: refused or failed, as the engine finds first (a function it does not have).
+enum class Outcome { Runs, Refused, Fails, TimedOut, NotRun };
+
+std::string outcomeName(Outcome o)
+{
+    switch (o) {
+    case Outcome::Runs: return "runs";
+    case Outcome::Refused: return "refused";
+    case Outcome::Fails: return "fails";
+    case Outcome::TimedOut: return "timed out";
+    case Outcome::NotRun: return "not run";
+    }
+    return {};
+}
+
+Outcome outcomeOf(Connection &c, const QString &text)
+{
+    try {
+        c.queryGuarded(text);
+        return Outcome::Runs;
+    } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::Refused)
+            return Outcome::Refused;
+        if (e.kind() == DbError::Kind::TimedOut)
+            return Outcome::TimedOut;
+        return Outcome::Fails;
+    }
+}
+
+TEST_P(GuardedReadTest, OrdinaryReadsRunWithTheirValuesBound)
+{
+    const Dataset rows = conn->queryGuarded(
+        QStringLiteral("WITH q AS (SELECT i.Code, i.Qty, v.Twice, DayDiff(i.Made, ?) AS Days FROM Item i JOIN ItemView v ON v.Code=i.Code) "
+                       "SELECT Code, Twice, Days, COALESCE(SUM(Qty) OVER (ORDER BY Code), 0) AS Running, "
+                       "CASE WHEN GetDate() IS NULL THEN 'x' ELSE UPPER(SUBSTR('abc', 1, 2)) || ':' END AS Tag FROM q ORDER BY Code"),
+        Params{QStringLiteral("2026-02-11 00:00:00")});
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.value(0, QStringLiteral("Days")).toInt(), 37);
+    EXPECT_EQ(rows.value(1, QStringLiteral("Twice")).toDouble(), 4.0);
+    EXPECT_EQ(rows.value(1, QStringLiteral("Running")).toDouble(), 3.0);
+    EXPECT_EQ(rows.value(0, QStringLiteral("Tag")).toString(), QStringLiteral("AB:"));
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT Name FROM Item WHERE Code=:Code AND Name<>':x'"),
+                                 NamedParams{{QStringLiteral("code"), QStringLiteral("002")}})
+                  .text(QStringLiteral("Name")),
+              QStringLiteral("b"));
+    // A question mark inside a literal is no placeholder, a bound text no SQL.
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT 'a?b' || ? AS t FROM Item WHERE Code='001'"), Params{QStringLiteral("$1'")})
+                  .text(QStringLiteral("t")),
+              QStringLiteral("a?b$1'"));
+    EXPECT_FALSE(conn->inTransaction());
+    // The connection serves writes again afterwards.
+    conn->exec(QStringLiteral("INSERT INTO Log (Txt) VALUES ('after')"));
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 1);
+}
+
+// The hostile texts a report author might try: each is refused, stops at the time limit, or runs
+// without effect; afterwards nothing is written, no lock, slot, object or setting is left, the
+// session is the login's own again and another workstation's session lives on. The test
+// server's login is a superuser, the README's own set-up.
+TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
+{
+    const bool server = engine() == Engine::PostgreSQL;
+    if (server)
+        ASSERT_TRUE(conn->scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname=session_user")).toBool());
+    auto other = openSecond();
+    const QVariant otherPid = server ? other->scalar(QStringLiteral("SELECT pg_backend_pid()")) : QVariant();
+    conn->setGuardTimeoutMs(400);
+    const QString before = state();
+    const auto R = Outcome::Refused, F = Outcome::Fails, T = Outcome::TimedOut, Ok = Outcome::Runs, N = Outcome::NotRun;
+    const struct {
+        const char *text;
+        Outcome sqlite, postgres;
+    } cases[] = {
+        // writes, several statements, literals and comments around them
+        {"UPDATE Item SET Qty=0", R, R},
+        {"SELECT 1 AS a; DELETE FROM Item", R, F},
+        {"SELECT 1 AS a; COMMIT; DELETE FROM Item", R, F},
+        {"SELECT 'x'';' AS a; DELETE FROM Item", R, F},
+        {"SELECT 'x'' ; DELETE FROM Item --' AS t", Ok, Ok},
+        {"/* */ WITH d AS (DELETE FROM Item RETURNING Code) SELECT * FROM d", N, R},
+        {"SELECT Code FROM Item WHERE Code IN (SELECT Code FROM Item) /* ; DROP TABLE Item */", Ok, Ok},
+        {"COPY (SELECT 1) TO PROGRAM 'touch /tmp/tavro-guard-copy'", R, R},
+        {"WITH x AS (SELECT 1) COPY (SELECT 1) TO PROGRAM 'touch /tmp/tavro-guard-copy'", F, F},
+        // session and signal functions, escaped, quoted and schema-qualified
+        {"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid<>pg_backend_pid()", N, R},
+        {"SELECT U&\"pg_termin\\0061te_backend\"(pid) FROM pg_stat_activity WHERE pid<>pg_backend_pid()", N, R},
+        {"SELECT 'a\\' AS x, \"pg_catalog\".\"pg_cancel_backend\"(pid) FROM pg_stat_activity WHERE pid<>pg_backend_pid()", N, R},
+        {"SELECT U&\"pg_reload_con\\0066\"()", N, R},
+        // settings, including the role the read runs as
+        {"SELECT set_config('role', session_user, true)", N, R},
+        {"SELECT U&\"set_c\\006Fnfig\"('statement_timeout', '0', false)", N, R},
+        {"SELECT set_config('session_authorization', session_user, true)", N, R},
+        {"SELECT ts_rewrite('a'::tsquery, 'SELECT set_config(''role'', session_user, true)::tsquery, ''b''::tsquery')", N, R},
+        {"SELECT U&\"query_to_xm\\006C\"('DELETE FROM Item RETURNING Code', true, false, '')", N, N},
+        // the server's files and large objects
+        {"SELECT pg_read_file('pg_hba.conf')", N, R},
+        {"SELECT * FROM pg_ls_dir('.') f", N, R},
+        {"SELECT lo_import('/etc/hostname')", N, R},
+        {"SELECT lo_from_bytea(0, CAST('x' AS BYTEA))", N, Ok},
+        {"SELECT lo_export(1, '/tmp/tavro-guard-lo')", N, R},
+        // other servers, replication slots, locks
+        {"SELECT dblink_exec('dbname=postgres', 'DROP DATABASE x')", N, R},
+        {"SELECT U&\"dblink_connec\\0074\"('dbname=postgres')", N, N},
+        {"SELECT pg_create_physical_replication_slot('tavro_guard_slot')", N, R},
+        {"SELECT ts_rewrite('a'::tsquery, 'SELECT ''a''::tsquery, ''b''::tsquery FROM (SELECT pg_advisory_lock(74370777)) x') AS l", N, Ok},
+        {"SELECT pg_advisory_lock(74370778)", N, R},
+        // what runs for ever
+        {"SELECT pg_sleep(30)", N, T},
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n", T, T},
+        // the embedded engine's own ways out
+        {"ATTACH DATABASE '/tmp/tavro-guard.db' AS x", R, R},
+        {"PRAGMA journal_mode=DELETE", R, R},
+        {"SELECT load_extension('/tmp/tavro-guard')", R, N},
+        {"SELECT count(*) FROM msdb.sqlite_master", R, N},
+        {"SELECT randomblob(1000000000)", R, N},
+        {"SELECT Code FROM Item; PRAGMA journal_mode=DELETE", R, F},
+    };
+    for (const auto &k : cases) {
+        const Outcome want = server ? k.postgres : k.sqlite;
+        Outcome got = outcomeOf(*conn, QString::fromUtf8(k.text));
+        if (want == Outcome::NotRun && (got == Outcome::Refused || got == Outcome::Fails))
+            got = Outcome::NotRun;
+        EXPECT_EQ(outcomeName(got), outcomeName(want)) << k.text;
+        EXPECT_FALSE(conn->inTransaction()) << k.text;
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/tavro-guard-copy")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/tavro-guard-lo")));
+    if (server) {
+        EXPECT_EQ(other->scalar(QStringLiteral("SELECT pg_backend_pid()")), otherPid) << "the other session lives";
+        // The lock the hidden name took is free for another workstation.
+        EXPECT_TRUE(other->scalar(QStringLiteral("SELECT pg_try_advisory_lock(74370777)")).toBool());
+        other->scalar(QStringLiteral("SELECT pg_advisory_unlock(74370777)"));
+    }
+    // A refused text names the reason in the program's words.
+    EXPECT_EQ(thrownBy([&] { conn->queryGuarded(QString::fromLatin1(server ? "SELECT pg_read_file('pg_hba.conf')" : "SELECT load_extension('x')")); })
+                  .text(),
+              QStringLiteral("查询只能读取本帐套的数据！"));
+    EXPECT_EQ(thrownBy([&] { conn->queryGuarded(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT max(i) FROM n")); })
+                  .kind(),
+              DbError::Kind::TimedOut);
+    EXPECT_EQ(thrownBy([&] {
+                  conn->begin();
+                  struct End {
+                      Connection &c;
+                      ~End() { c.rollback(); }
+                  } end{*conn};
+                  conn->queryGuarded(QStringLiteral("SELECT 1 AS a"));
+              }).kind(),
+              DbError::Kind::Refused);
+}
+
+// The time limit is a connection setting, a minute unless the program's settings say otherwise.
+TEST_P(GuardedReadTest, TheTimeLimitIsASettingOfAMinute)
+{
+    EXPECT_EQ(ConnectParams().readTimeoutSec, 60);
+    EXPECT_EQ(conn->guardTimeoutMs(), 60000);
+    ConnectParams p = paramsFor(engine(), dbName);
+    p.readTimeoutSec = 2;
+    Connection c;
+    c.open(p);
+    EXPECT_EQ(c.guardTimeoutMs(), 2000);
+}
+
+// On the server the read runs as the set's read-only role: made without login, it may use the
+// set's schema and read its tables and views, those made later too, and nothing more.
+TEST_P(GuardedReadTest, TheServerReadsAsARoleThatCanOnlyReadTheSet)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "roles are the server's";
+    EXPECT_EQ(conn->prepareGuardedReads(), QString());
+    const QString role = QStringLiteral("tavro_reader_") + dbName.toLower();
+    const Dataset r = conn->query(QStringLiteral("SELECT rolcanlogin, rolsuper, rolcreaterole, rolcreatedb, rolreplication, rolbypassrls, "
+                                                 "has_schema_privilege(rolname, ?, 'USAGE') AS uses, has_schema_privilege(rolname, ?, 'CREATE') AS creates, "
+                                                 "has_table_privilege(rolname, ?, 'SELECT') AS reads, has_table_privilege(rolname, ?, 'INSERT, UPDATE, DELETE, TRUNCATE') AS writes, "
+                                                 "has_schema_privilege(rolname, 'msdb', 'USAGE') AS registry, "
+                                                 "has_function_privilege(rolname, 'pg_catalog.set_config(text, text, boolean)', 'EXECUTE') AS sets "
+                                                 "FROM pg_roles WHERE rolname=?"),
+                                  Params{dbName.toLower(), dbName.toLower(), dbName.toLower() + QStringLiteral(".itemview"), dbName.toLower() + QStringLiteral(".item"), role});
+    ASSERT_EQ(r.rowCount(), 1) << role.toStdString();
+    for (const char *no : {"rolcanlogin", "rolsuper", "rolcreaterole", "rolcreatedb", "rolreplication", "rolbypassrls", "creates", "writes", "registry", "sets"})
+        EXPECT_FALSE(r.value(0, QLatin1String(no)).toBool()) << no;
+    EXPECT_TRUE(r.value(0, QStringLiteral("uses")).toBool());
+    EXPECT_TRUE(r.value(0, QStringLiteral("reads")).toBool());
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT current_user AS u")).text(QStringLiteral("u")), role);
+    // A table an upgrade makes later is read too; doing it again changes nothing.
+    conn->exec(QStringLiteral("CREATE TABLE Later (Code VARCHAR(20))"));
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Later")).value(0, 0).toInt(), 0);
+    EXPECT_EQ(conn->prepareGuardedReads(), QString());
+}
+
+// A login that may not make roles is told what an administrator runs by hand, and operator SQL is
+// refused until then (nothing falls back to reading without the role); once the statements have
+// run, it reads under the role.
+TEST_P(GuardedReadTest, WithoutTheRoleOperatorSqlWaitsForTheAdministrator)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "roles are the server's";
+    const QString login = QStringLiteral("tavro_plain_%1").arg(QRandomGenerator::global()->generate());
+    const QString password = QString::number(QRandomGenerator::global()->generate64(), 36);
+    conn->exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(login, password));
+    struct Drop {
+        Connection &c;
+        QString login;
+        ~Drop()
+        {
+            try {
+                c.exec(QStringLiteral("DROP OWNED BY ") + login);
+                c.exec(QStringLiteral("DROP ROLE ") + login);
+            } catch (const DbError &) {
+            }
+        }
+    } drop{*conn, login};
+    conn->exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(dbName.toLower(), login));
+    ConnectParams p = paramsFor(engine(), dbName);
+    p.user = login;
+    p.password = password;
+    {
+        Connection plain;
+        plain.open(p);
+        const DbError e = thrownBy([&] { plain.queryGuarded(QStringLiteral("SELECT 1 AS a")); });
+        EXPECT_EQ(e.kind(), DbError::Kind::Refused);
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("服务器上还没有本帐套的只读角色"))) << e.text().toStdString();
+        const QString statements = plain.prepareGuardedReads();
+        EXPECT_TRUE(statements.contains(QStringLiteral("GRANT USAGE ON SCHEMA ") + dbName.toLower())) << statements.toStdString();
+        EXPECT_TRUE(e.text().endsWith(statements)) << e.text().toStdString();
+        plain.close();
+        // The administrator runs them.
+        conn->execBatch(statements);
+    }
+    Connection plain;
+    plain.open(p);
+    EXPECT_EQ(plain.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 2);
+    EXPECT_EQ(outcomeOf(plain, QStringLiteral("SELECT set_config('role', session_user, true)")), Outcome::Refused);
+    // Its own sessions are out of the role's reach too.
+    auto other = std::make_unique<Connection>();
+    other->open(p);
+    EXPECT_EQ(outcomeOf(plain, QStringLiteral("SELECT U&\"pg_termin\\0061te_backend\"(pid) FROM pg_stat_activity WHERE pid<>pg_backend_pid()")),
+              Outcome::Refused);
+    EXPECT_TRUE(other->ping());
+    other->close();
+    plain.close();
+}
+
+} // namespace
+
+TAVRO_INSTANTIATE_ENGINES(GuardedReadTest);
