@@ -191,14 +191,18 @@ TEST_P(DemoOrdersTest, DemoSetReadsAsOneShopsRecentWeeks)
                 << n.toStdString();
         }
     }
-    // Till sales and the shift: on days within the weeks, numbered by them.
-    const Dataset till = c.query(QStringLiteral("SELECT OrderNo, OrderDate AS D FROM QTSaleOrder UNION ALL SELECT OrderNo, OnTime FROM QTOnOverOrder"));
+    // Till sales and the shift: on days within the weeks, numbered as a till numbers them (its
+    // prefix with the till's number 01, the shop's code 01, the day, five digits).
+    const Dataset till = c.query(QStringLiteral("SELECT 'XS0101' AS Prefix, OrderNo, OrderDate AS D FROM QTSaleOrder "
+                                                "UNION ALL SELECT 'JB0101', OrderNo, OnTime FROM QTOnOverOrder"));
     ASSERT_GT(till.rowCount(), 1);
     for (int r = 0; r < till.rowCount(); ++r) {
         Dataset row = till;
         row.moveTo(r);
         const QString n = row.text(QStringLiteral("OrderNo"));
         const QDate day = row.toDateTime(QStringLiteral("D")).date();
+        EXPECT_EQ(n.size(), 19) << n.toStdString();
+        EXPECT_TRUE(n.startsWith(row.text(QStringLiteral("Prefix")))) << n.toStdString();
         EXPECT_EQ(n.mid(n.size() - 13, 8), day.toString(QStringLiteral("yyyyMMdd"))) << n.toStdString();
         EXPECT_TRUE(day >= first && day <= today) << n.toStdString() << " " << day.toString(Qt::ISODate).toStdString();
     }

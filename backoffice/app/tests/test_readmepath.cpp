@@ -256,6 +256,8 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
                                                          "JOIN QTSaleOrder h ON h.OrderNo=d.OrderNo WHERE h.OrderNo=?"),
                                           Params{soldOrder});
     ASSERT_EQ(line.rowCount(), 1) << soldOrder.toStdString();
+    // The demo's own till is number 01: this one is the next.
+    EXPECT_TRUE(soldOrder.startsWith(QLatin1String("XS0201"))) << soldOrder.toStdString();
     EXPECT_EQ(line.text(QStringLiteral("GoodsNo")), QStringLiteral("1001000001"));
     EXPECT_DOUBLE_EQ(line.toDouble(QStringLiteral("Quantity")), 1);
     EXPECT_EQ(line.text(QStringLiteral("ShopNo")), QStringLiteral("1001000001"));
