@@ -21,7 +21,21 @@ case "$cmd" in
   start)
     port=${3:?port}
     mkdir -p "$dir"
-    if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$dir"; chmod 700 "$dir"; fi
+    if [ "$(id -u)" -eq 0 ]; then
+      # The server runs as "postgres", which must be able to pass through every folder above DIR.
+      dir=$(cd "$dir" && pwd -P)
+      up=""
+      IFS=/ read -ra parts <<<"${dir#/}"
+      for part in "${parts[@]:0:${#parts[@]}-1}"; do
+        up="$up/$part"
+        if ! su postgres -s /bin/sh -c "test -x $(printf '%q' "$up")"; then
+          echo "pg-server.sh: the server runs as the user postgres, which may not enter $up (only its owner may);" >&2
+          echo "pg-server.sh: give a folder outside it, for example /tmp/pg-$(basename "$dir")" >&2
+          exit 1
+        fi
+      done
+      chown postgres:postgres "$dir"; chmod 700 "$dir"
+    fi
     if [ ! -f "$dir/PG_VERSION" ]; then
       pwfile=$(mktemp); echo "tavro" > "$pwfile"; chmod 644 "$pwfile"
       as_owner "$bindir/initdb" -D "$dir" -U tavro --pwfile="$pwfile" -A scram-sha-256 -E UTF8 --locale=C.UTF-8 >/dev/null

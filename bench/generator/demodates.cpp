@@ -21,6 +21,53 @@ QDateTime latestDocumentDate(Connection &c)
     return latest;
 }
 
+QDate latestOpenTillDay(Connection &c)
+{
+    const Dataset last = c.query(QStringLiteral("SELECT MAX(OrderDate) AS OrderDate FROM QTSaleOrder WHERE COALESCE(TotalFlag,0)=0"));
+    return last.isEmpty() ? QDate() : last.toDateTime(QStringLiteral("OrderDate")).date();
+}
+
+void moveUnapprovedDocuments(Connection &c, const QDate &last)
+{
+    const QList<QPair<QString, QString>> columns = db::documentDateColumns(c);
+    // The unapproved headers and their own dates.
+    QSet<QString> numbers;
+    QDate latest;
+    for (const auto &[table, column] : columns) {
+        if (column.compare(QLatin1String("OrderDate"), Qt::CaseInsensitive) != 0
+            || !c.columnNames(table).contains(QStringLiteral("CheckFlag"), Qt::CaseInsensitive))
+            continue;
+        Dataset rows = c.query(QStringLiteral("SELECT OrderNo, OrderDate FROM %1 WHERE COALESCE(CheckFlag,0)=0 AND OrderDate IS NOT NULL").arg(table));
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            rows.moveTo(r);
+            numbers.insert(rows.text(QStringLiteral("OrderNo")));
+            const QDate d = rows.toDateTime(QStringLiteral("OrderDate")).date();
+            if (!latest.isValid() || d > latest)
+                latest = d;
+        }
+    }
+    if (!latest.isValid() || latest == last)
+        return;
+    const qint64 days = latest.daysTo(last);
+    Transaction t(c);
+    for (const auto &[table, column] : columns) {
+        if (!c.columnNames(table).contains(QStringLiteral("OrderNo"), Qt::CaseInsensitive))
+            continue;
+        // From the far end first, so that a moved value never meets one still to move.
+        Dataset rows = c.query(QStringLiteral("SELECT DISTINCT OrderNo, %1 AS D FROM %2 WHERE %1 IS NOT NULL ORDER BY 2 %3")
+                                   .arg(column, table, days > 0 ? QStringLiteral("DESC") : QStringLiteral("ASC")));
+        Connection::Statement move(c, QStringLiteral("UPDATE %1 SET %2=? WHERE OrderNo=? AND %2=?").arg(table, column));
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            rows.moveTo(r);
+            if (!numbers.contains(rows.text(QStringLiteral("OrderNo"))))
+                continue;
+            const QDateTime from = rows.toDateTime(QStringLiteral("D"));
+            move.exec(Params{from.addDays(days), rows.value(r, 0), rows.value(r, 1)});
+        }
+    }
+    t.commit();
+}
+
 DateSpreader::DateSpreader(Connection &c, const QDate &after, int days, int groups)
     : m_conn(c), m_after(after), m_days(qMax(1, days)), m_groups(qMax(1, groups))
 {
@@ -49,6 +96,11 @@ QList<QDateTime> DateSpreader::stampedToday() const
         return dayA != dayB ? dayB : a < b;
     });
     return out;
+}
+
+QDate DateSpreader::nextGroupDay() const
+{
+    return m_after.addDays(qint64(m_group) * m_days / m_groups + 1);
 }
 
 void DateSpreader::nextGroup()

@@ -3,14 +3,16 @@
 //                  [--goods N] [--orders N] [--lines N] [--colors N] [--sizes N]
 // An empty server is the embedded engine in the data folder (default: the current folder).
 //   tavro_generate --demo FILE [--orders N] [--lines N]
-// closes the till sales of the account-set backup FILE (the demo set) by the retail day close, adds
-// approved purchase orders and sales documents on its master data and writes the backup back.
+// adds approved purchase orders and sales documents on the master data of the account-set backup
+// FILE (the demo set), then moves its till days to the end and closes them by the retail day close,
+// and writes the backup back.
 #include "accountgen.h"
 #include "demodates.h"
 #include "salesgen.h"
 
 #include "tavro/database/accountdb.h"
 #include "tavro/retail/retailclose.h"
+#include "tavro/services/numbering.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -52,24 +54,34 @@ int main(int argc, char **argv)
             c.open(local);
             const QString name = QStringLiteral("yszt");
             db::restoreAccount(c, file, name);
-            // What is generated follows the written business over four weeks: the day close, then
-            // each order with what it brought, on days of their own.
+            // What is generated follows the written business over four weeks, each order with
+            // what it brought on a day of its own, numbered as the demo's own documents are (the
+            // organisation's code, the kind's prefix, four digits).
             const int orderCount = p.value(QStringLiteral("orders")).toInt();
             bench::DateSpreader dates(c, bench::latestDocumentDate(c).date(), 28, 1 + 2 * orderCount);
             const auto nextDay = [&dates] { dates.nextGroup(); };
-            // The shop's open till days go into the books first, before generated sales draw on
-            // its store, numbered in the demo organisation's form like the demo's own documents.
+            const services::BillNumbering numbering{1, 4, c.scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString().trimmed()};
+            documents::Session session = bench::generatorSession(c);
+            session.billNumber = [numbering](Connection &on, const QString &billName, bool commit) {
+                return services::BillNumberer(on, numbering).next(billName, commit);
+            };
+            const QStringList orders = bench::generateOrdersOnExistingData(session, orderCount, p.value(QStringLiteral("lines")).toInt(), nextDay);
+            // Sales draw on the goods the purchase orders brought in.
+            const bench::GeneratedSales sales =
+                bench::generateSalesOnExistingData(session, orderCount, p.value(QStringLiteral("lines")).toInt(), nextDay);
+            // The shop's till days are the latest business: they end on the last day, and the retail
+            // day close takes them into the books then.
+            const QDate lastDay = dates.nextGroupDay();
+            if (const QDate open = bench::latestOpenTillDay(c); open.isValid())
+                db::moveTillDays(c, open.daysTo(lastDay));
+            // What the demo leaves to approve was entered in the last days too.
+            bench::moveUnapprovedDocuments(c, lastDay.addDays(-2));
             retail::DayCloseOptions close;
-            close.numbering = services::BillNumbering{1, 4, c.scalar(QStringLiteral("SELECT OrganCode FROM JBOrgan")).toString().trimmed()};
+            close.numbering = numbering;
             close.checkMan = QStringLiteral("系统管理员");
             close.allowNegative = false;
             const retail::DayCloseResult closed = retail::RunRetailDayClose(c, close);
             nextDay();
-            const QStringList orders = bench::generateOrdersOnExistingData(bench::generatorSession(c), orderCount,
-                                                                            p.value(QStringLiteral("lines")).toInt(), nextDay);
-            // Sales draw on the goods the purchase orders brought in.
-            const bench::GeneratedSales sales = bench::generateSalesOnExistingData(
-                bench::generatorSession(c), orderCount, p.value(QStringLiteral("lines")).toInt(), nextDay);
             db::backupAccount(c, name, file);
             c.close();
             std::printf("%d retail day-close deliveries, %lld approved purchase orders, %lld sales orders, %lld deliveries, %lld return-ins, "

@@ -30,17 +30,17 @@ protected:
 TEST_P(DemoOrdersTest, DemoSetHoldsApprovedGeneratedOrders)
 {
     Connection &c = restoreDemo();
-    // Generated numbers have no organisation prefix; the hand-written demo orders keep theirs.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM JHOrder WHERE OrderNo LIKE 'JD%' AND CheckFlag=1"), 8);
-    EXPECT_EQ(count("SELECT COUNT(DISTINCT SettleTypeFlag) FROM JHOrder WHERE OrderNo LIKE 'JD%'"), 4);
+    // Generated orders are numbered on from the three hand-written ones, in their style.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JHOrder WHERE OrderNo > '1001JD0003' AND CheckFlag=1"), 8);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT SettleTypeFlag) FROM JHOrder WHERE OrderNo > '1001JD0003'"), 4);
     // Receipts for the goods modes (1, 3), payments for the money modes (2, 3), linked both ways.
     EXPECT_EQ(count("SELECT COUNT(*) FROM JHOrder o JOIN CKJHCheck r ON r.OrderNo=o.CKJHCheckOrderNO "
-                    "WHERE o.OrderNo LIKE 'JD%' AND r.CheckFlag=1 AND r.BillOrderNo=o.OrderNo"),
-              count("SELECT COUNT(*) FROM JHOrder WHERE OrderNo LIKE 'JD%' AND SettleTypeFlag IN (1,3)"));
+                    "WHERE o.OrderNo > '1001JD0003' AND r.CheckFlag=1 AND r.BillOrderNo=o.OrderNo"),
+              count("SELECT COUNT(*) FROM JHOrder WHERE OrderNo > '1001JD0003' AND SettleTypeFlag IN (1,3)"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM JHOrder o JOIN JHPay p ON p.OrderNo=o.JHPayOrderNO "
-                    "WHERE o.OrderNo LIKE 'JD%' AND p.CheckFlag=1"),
-              count("SELECT COUNT(*) FROM JHOrder WHERE OrderNo LIKE 'JD%' AND SettleTypeFlag IN (2,3)"));
-    EXPECT_GT(count("SELECT COUNT(*) FROM JHOrder WHERE OrderNo LIKE 'JD%' AND SettleTypeFlag IN (1,3)"), 0);
+                    "WHERE o.OrderNo > '1001JD0003' AND p.CheckFlag=1"),
+              count("SELECT COUNT(*) FROM JHOrder WHERE OrderNo > '1001JD0003' AND SettleTypeFlag IN (2,3)"));
+    EXPECT_GT(count("SELECT COUNT(*) FROM JHOrder WHERE OrderNo > '1001JD0003' AND SettleTypeFlag IN (1,3)"), 0);
     // The received goods are in stock, cell by cell as the receipts' colour x size rows say, beside
     // the demo's approved opening stock (its transfer only moves goods between stores).
     EXPECT_GT(count("SELECT COUNT(*) FROM CKCurrStoreCS WHERE Quantity>0"), 0);
@@ -169,6 +169,55 @@ TEST_P(DemoOrdersTest, DemoBooksReadLikeAShopsBooks)
         ASSERT_FALSE(text.isEmpty());
         EXPECT_GT(c.query(QString(text).replace(QStringLiteral("%s"), QStringLiteral("1=1"))).rowCount(), 0);
     }
+}
+
+// Made any day, the demo reads as one shop's recent weeks: its documents numbered in one style
+// (the organisation's code, the kind's prefix, four digits), the till days the latest business with
+// their sales and shift numbered by the day they are dated, the documents left to approve among the
+// home page's pending ones, and its retail figures for the last fifteen days showing those sales.
+TEST_P(DemoOrdersTest, DemoSetReadsAsOneShopsRecentWeeks)
+{
+    Connection &c = restoreDemo();
+    const QDate today = QDate::currentDate();
+    db::dateDocumentsToToday(c, today);
+    const QDate first = c.query(QStringLiteral("SELECT MIN(OrderDate) AS D FROM JHOrder")).toDateTime(QStringLiteral("D")).date();
+    for (const char *table : {"JHOrder", "CKJHCheck", "JHPay", "JHExpense", "XSOrder", "CKXSCheck", "XSReceive", "XSExpense", "CWExpense",
+                              "CKInitStore", "CKMove", "CKCheck", "QTCXOrder"}) {
+        SCOPED_TRACE(table);
+        const Dataset numbers = c.query(QStringLiteral("SELECT OrderNo FROM %1").arg(QLatin1String(table)));
+        for (int r = 0; r < numbers.rowCount(); ++r) {
+            const QString n = numbers.value(r, 0).toString();
+            EXPECT_TRUE(n.size() == 10 && n.startsWith(QLatin1String("1001")) && n.mid(4, 2).toUpper() == n.mid(4, 2) && n.right(4).toInt() > 0)
+                << n.toStdString();
+        }
+    }
+    // Till sales and the shift: on days within the weeks, numbered as a till numbers them (its
+    // prefix with the till's number 01, the shop's code 01, the day, five digits).
+    const Dataset till = c.query(QStringLiteral("SELECT 'XS0101' AS Prefix, OrderNo, OrderDate AS D FROM QTSaleOrder "
+                                                "UNION ALL SELECT 'JB0101', OrderNo, OnTime FROM QTOnOverOrder"));
+    ASSERT_GT(till.rowCount(), 1);
+    for (int r = 0; r < till.rowCount(); ++r) {
+        Dataset row = till;
+        row.moveTo(r);
+        const QString n = row.text(QStringLiteral("OrderNo"));
+        const QDate day = row.toDateTime(QStringLiteral("D")).date();
+        EXPECT_EQ(n.size(), 19) << n.toStdString();
+        EXPECT_TRUE(n.startsWith(row.text(QStringLiteral("Prefix")))) << n.toStdString();
+        EXPECT_EQ(n.mid(n.size() - 13, 8), day.toString(QStringLiteral("yyyyMMdd"))) << n.toStdString();
+        EXPECT_TRUE(day >= first && day <= today) << n.toStdString() << " " << day.toString(Qt::ISODate).toStdString();
+    }
+    // What is left to approve is recent: the home page's list of the last fifteen days holds it all.
+    EXPECT_GT(count("SELECT COUNT(*) FROM V_JXCAllOrder WHERE COALESCE(CheckFlag,0)=0"), 0);
+    const QDate oldestOpen =
+        c.query(QStringLiteral("SELECT MIN(OrderDate) AS D FROM V_JXCAllOrder WHERE COALESCE(CheckFlag,0)=0")).toDateTime(QStringLiteral("D")).date();
+    EXPECT_LE(oldestOpen.daysTo(today), 15);
+    // The home page's business overview of the last fifteen days.
+    const Dataset overview = c.query(QStringLiteral("Exec Operations :b,:e,''"),
+                                     QVariantMap{{QStringLiteral("b"), today.addDays(-15).toString(QStringLiteral("yyyy-MM-dd"))},
+                                                 {QStringLiteral("e"), today.toString(QStringLiteral("yyyy-MM-dd"))}});
+    ASSERT_FALSE(overview.isEmpty());
+    EXPECT_DOUBLE_EQ(overview.value(0, QStringLiteral("QSaleAmount")).toDouble(), sum("SELECT SUM(COALESCE(RealAmount,Amount)) FROM QTSaleOrder"));
+    EXPECT_GT(overview.value(0, QStringLiteral("QSaleQty")).toDouble(), 0);
 }
 
 // The demo set the first start makes, generated documents and closed till days included, balances

@@ -51,7 +51,8 @@ UPDATE JBClient SET EmployeeNo = '1001000001' WHERE ClientNo IN ('1001000001', '
 INSERT INTO QTCashier (CashierNo, CashierCode, CashierName, Password, ShopNo, PremiumRate, PremiumType, SysFlag) VALUES
     ('1001000001', '01', '收银一号', 'pbkdf2$100000$zCC6MiSH2wSWOFbZ5z4Lqw==$5FMdyo8kWH3RV916debvKtTgHTSWkOOojYVY1mC+6lY=', '1001000001', 85, 0, 0),
     ('1001000002', '02', '收银二号', 'pbkdf2$100000$oYEDyS/rjVSf8dJKnt2p7Q==$kZKGYl5TnHGlMj9rVSJOIHE3jp4U9XdEWPbw3AhuI3I=', '1001000001', 90, 0, 0);
--- The first cashier holds every right, the second the selling rights only.
+-- The first cashier holds every right; the second opens and hands over shifts, sells and looks up
+-- goods, members and stock.
 INSERT INTO QTCashierRight (CashierNo, RightID) VALUES
     ('1001000001', 1), ('1001000001', 2), ('1001000001', 3), ('1001000001', 4), ('1001000001', 5), ('1001000001', 6),
     ('1001000001', 7), ('1001000001', 8), ('1001000001', 9), ('1001000001', 10), ('1001000001', 11), ('1001000001', 12),

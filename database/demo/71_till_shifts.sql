@@ -1,7 +1,11 @@
+-- The shop's till, number 01: its sales and shifts are numbered XS01 / JB01, the shop's code 01,
+-- the day and five digits; a till started anew takes the next number.
+INSERT INTO QTPos (PosNo, ShopNo, HostName, RegDate) VALUES (1, '1001000001', '天河店收银台', '2026-03-01 08:00:00');
+
 -- 林小美's shift of the 9th at the shop's till, handed over: 200 float, the day's two cash sales
 -- (148 + 79) taken out at the handover, the float left in the box.
 
 INSERT INTO QTOnOverOrder (OrderNo, ShopNo, CashierNo, OnTime, OnBoxAmount, SaleAmount, GetAmount, CashAmount, CardAmount, BankCardAmount,
                            Card1Amount, WXAmount, OverAmount, OverFlag, OverTime, UploadFlag) VALUES
-    ('012026030900001', '1001000001', '1001000001', '2026-03-09 09:00:00', 200, 227, 227, 227, 0, 0, 0, 0, 200, 1,
+    ('JB01012026030900001', '1001000001', '1001000001', '2026-03-09 09:00:00', 200, 227, 227, 227, 0, 0, 0, 0, 200, 1,
      '2026-03-09 21:00:00', 1);

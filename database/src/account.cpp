@@ -9,6 +9,8 @@
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqltext.h"
 
+#include <QSet>
+#include <algorithm>
 #include <mutex>
 
 namespace tavro::db {
@@ -128,7 +130,43 @@ namespace {
 const QStringList kDocumentDateColumns{QStringLiteral("OrderDate"),    QStringLiteral("DeliveryDate"), QStringLiteral("CheckDate"),
                                        QStringLiteral("RedDate"),      QStringLiteral("Pay_time"),     QStringLiteral("Shipping_time"),
                                        QStringLiteral("TimingDate"),   QStringLiteral("BeginDate"),    QStringLiteral("EndDate"),
-                                       QStringLiteral("BeginTime"),    QStringLiteral("FinishDate")};
+                                       QStringLiteral("BeginTime"),    QStringLiteral("FinishDate"),   QStringLiteral("OnTime"),
+                                       QStringLiteral("OverTime")};
+
+// Till sales and shifts carry the day they were made in their numbers: a prefix, the day as
+// yyyyMMdd, five digits. Moved by days, a number that still names the old day names the new one;
+// the sale's lines and the sales naming a shift follow. Numbers move from the far end first, so a
+// new number never meets one still to move.
+void renumberTillDays(Connection &conn, qint64 days)
+{
+    const auto renumber = [&](const QString &table, const QString &dateColumn, const QList<QPair<QString, QString>> &references) {
+        Dataset rows = conn.query(QStringLiteral("SELECT OrderNo, %1 AS D FROM %2").arg(dateColumn, table));
+        QList<QPair<QString, QString>> moves;
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            rows.moveTo(r);
+            const QString number = rows.text(QStringLiteral("OrderNo"));
+            const QDate day = rows.toDateTime(QStringLiteral("D")).date();
+            if (number.size() < 13 || !day.isValid())
+                continue;
+            const qsizetype at = number.size() - 13;
+            const QDate named = QDate::fromString(number.mid(at, 8), QStringLiteral("yyyyMMdd"));
+            if (!named.isValid() || named.addDays(days) != day)
+                continue;
+            moves.append({number, number.left(at) + day.toString(QStringLiteral("yyyyMMdd")) + number.right(5)});
+        }
+        std::sort(moves.begin(), moves.end(), [days](const auto &a, const auto &b) { return days > 0 ? a.second > b.second : a.second < b.second; });
+        Connection::Statement head(conn, QStringLiteral("UPDATE %1 SET OrderNo=? WHERE OrderNo=?").arg(table));
+        for (const auto &[from, to] : moves) {
+            head.exec(Params{to, from});
+            for (const auto &[refTable, refColumn] : references)
+                conn.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(refTable, refColumn), Params{to, from});
+        }
+    };
+    if (conn.tableExists(QStringLiteral("QTOnOverOrder")))
+        renumber(QStringLiteral("QTOnOverOrder"), QStringLiteral("OnTime"), {{QStringLiteral("QTSaleOrder"), QStringLiteral("OnOverOrderNo")}});
+    if (conn.tableExists(QStringLiteral("QTSaleOrder")))
+        renumber(QStringLiteral("QTSaleOrder"), QStringLiteral("OrderDate"), {{QStringLiteral("QTSaleOrderDetail"), QStringLiteral("OrderNo")}});
+}
 
 } // namespace
 
@@ -204,7 +242,37 @@ void dateDocumentsToToday(Connection &conn, const QDate &today)
                 moves.insert(from, from.addDays(days));
         }
     }
+    Transaction t(conn);
     moveDocumentDates(conn, moves);
+    renumberTillDays(conn, days);
+    t.commit();
+}
+
+void moveTillDays(Connection &conn, qint64 days)
+{
+    if (days == 0)
+        return;
+    Transaction t(conn);
+    QSet<QDate> tillDays;
+    Dataset sales = conn.query(QStringLiteral("SELECT OrderNo, OrderDate FROM QTSaleOrder WHERE COALESCE(TotalFlag,0)=0"));
+    Connection::Statement sale(conn, QStringLiteral("UPDATE QTSaleOrder SET OrderDate=? WHERE OrderNo=?"));
+    for (int r = 0; r < sales.rowCount(); ++r) {
+        sales.moveTo(r);
+        const QDateTime when = sales.toDateTime(QStringLiteral("OrderDate"));
+        tillDays.insert(when.date());
+        sale.exec(Params{when.addDays(days), sales.value(r, 0)});
+    }
+    Dataset shifts = conn.query(QStringLiteral("SELECT OrderNo, OnTime, OverTime FROM QTOnOverOrder"));
+    Connection::Statement shift(conn, QStringLiteral("UPDATE QTOnOverOrder SET OnTime=?, OverTime=? WHERE OrderNo=?"));
+    for (int r = 0; r < shifts.rowCount(); ++r) {
+        shifts.moveTo(r);
+        const QDateTime on = shifts.toDateTime(QStringLiteral("OnTime")), over = shifts.toDateTime(QStringLiteral("OverTime"));
+        if (!tillDays.contains(on.date()))
+            continue;
+        shift.exec(Params{on.addDays(days), over.isValid() ? QVariant(over.addDays(days)) : QVariant(), shifts.value(r, 0)});
+    }
+    renumberTillDays(conn, days);
+    t.commit();
 }
 
 void loadDemoData(Connection &conn)

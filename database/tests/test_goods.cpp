@@ -160,7 +160,27 @@ TEST_P(GoodsDbTest, DemoDocumentsAreDatedUpToTheDayTheSetIsMade)
         {"KHContact", "ContactNo", {"ContactDate", "NextDdate"}},
         {"KHSaleChance", "SaleChanceNo", {"CreateDate", "PreDate"}},
         {"KHInterview", "InteviewNo", {"InterviewDate"}},
+        {"QTOnOverOrder", "OnTime", {"OnTime", "OverTime"}},
+        {"QTSaleOrder", "OrderDate", {"OrderDate"}},
     };
+    // Till sales and shifts are numbered by their day (prefix, yyyyMMdd, five digits); a sale's
+    // lines and its shift go by its number.
+    const auto tillNumbers = [&] {
+        QStringList out;
+        Dataset ds = conn->query(QStringLiteral("SELECT h.OrderNo, h.OrderDate AS D, COUNT(d.OrderNo) AS Lines FROM QTSaleOrder h "
+                                                "LEFT JOIN QTSaleOrderDetail d ON d.OrderNo=h.OrderNo GROUP BY h.OrderNo, h.OrderDate "
+                                                "UNION ALL SELECT OrderNo, OnTime, 0 FROM QTOnOverOrder ORDER BY 2, 1"));
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            ds.moveTo(r);
+            const QString number = ds.text(QStringLiteral("OrderNo"));
+            EXPECT_EQ(number.mid(number.size() - 13, 8), ds.toDateTime(QStringLiteral("D")).date().toString(QStringLiteral("yyyyMMdd")))
+                << number.toStdString();
+            out << number.left(number.size() - 13) + number.right(5) + QLatin1Char('/') + ds.text(QStringLiteral("Lines"));
+        }
+        return out;
+    };
+    const QStringList tillBefore = tillNumbers();
+    EXPECT_FALSE(tillBefore.isEmpty());
     const auto dates = [&] {
         QList<QDateTime> out;
         for (const Dated &c : cases) {
@@ -188,6 +208,7 @@ TEST_P(GoodsDbTest, DemoDocumentsAreDatedUpToTheDayTheSetIsMade)
     ASSERT_TRUE(latest.isValid());
     const QDate today = latest.date().addDays(200);
     db::dateDocumentsToToday(*conn, today);
+    EXPECT_EQ(tillNumbers(), tillBefore);
     const QList<QDateTime> after = dates();
     ASSERT_EQ(after.size(), before.size());
     for (int i = 0; i < before.size(); ++i) {

@@ -5,12 +5,15 @@
 #include "tavro/core/recovery.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/widgets/gridexport.h"
+#include "backup/backuppath.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace tavro;
 using namespace tavro::admintest;
@@ -83,14 +86,44 @@ TEST_P(BackupDialogs, TheBackupChecksItsPathAndWritesAFileThatRestores)
     ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("备份数据失败！")});
     EXPECT_EQ(messages.last().icon, QMessageBox::Critical);
 
-    // The file chooser always appends the extension.
-    ScopedSaveFileDialog chooser([&](QWidget *, const QString &, const QString &) { return file; });
-    QString shown;
-    runModal(QStringLiteral("NXTBackUp"), [&](QWidget *form) {
-        form->findChild<QPushButton *>(QStringLiteral("btDir"))->click();
-        shown = form->findChild<QLineEdit *>(QStringLiteral("dbeBackUpDir"))->text();
-    });
-    EXPECT_EQ(shown, file + QStringLiteral(".dat"));
+    // The file chooser, pressed by key, offers a file of the set in the default backup folder; the
+    // name chosen gets the extension it lacks, never a second one, and the backup writes exactly it.
+    struct Chosen {
+        QString chosen, shown;
+    };
+    const Chosen chosen[] = {{folder + QStringLiteral("/typed.dat"), folder + QStringLiteral("/typed.dat")},
+                             {folder + QStringLiteral("/UPPER.DAT"), folder + QStringLiteral("/UPPER.DAT")},
+                             {folder + QStringLiteral("/plain"), folder + QStringLiteral("/plain.dat")},
+                             {folder + QStringLiteral("/two.dat.bak"), folder + QStringLiteral("/two.dat.bak.dat")}};
+    for (const Chosen &c : chosen) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        QString offered;
+        ScopedSaveFileDialog chooser([&](QWidget *, const QString &, const QString &, const QString &start) {
+            offered = start;
+            return c.chosen;
+        });
+        QString shown;
+        messages.clear();
+        runModal(QStringLiteral("NXTBackUp"), [&](QWidget *form) {
+            auto *dir = form->findChild<QPushButton *>(QStringLiteral("btDir"));
+            dir->setFocus();
+            QTest::keyClick(dir, Qt::Key_Space);
+            auto *box = form->findChild<QLineEdit *>(QStringLiteral("dbeBackUpDir"));
+            shown = box->text();
+            auto *start = form->findChild<QPushButton *>(QStringLiteral("suibtackUp"));
+            start->setFocus();
+            QTest::keyClick(start, Qt::Key_Space);
+            pumpEvents();
+        });
+        const QFileInfo offer(offered);
+        EXPECT_EQ(offer.absolutePath(), QFileInfo(admin::DefaultBackupFolder()).absoluteFilePath());
+        EXPECT_TRUE(offer.fileName().startsWith(dbName + QLatin1Char('_'))) << offered.toStdString();
+        EXPECT_TRUE(offer.fileName().endsWith(QLatin1String(".dat"))) << offered.toStdString();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("备份数据完成！")});
+        EXPECT_EQ(db::backupSchemaVersion(c.shown), db::latestSchemaVersion());
+    }
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/typed.dat.dat")));
 }
 
 TEST_P(BackupDialogs, TheRestorePutsTheBackupInPlaceOfTheSet)

@@ -1,7 +1,8 @@
 // A newcomer's first hour as the README tells it, on both engines, every window driven by keys:
 // the back office's first start makes the demo set (the set marked for tills) and logs the
 // administrator in; the till, in connected mode on the same server, takes the shop 天河店, logs
-// cashier 01 in, opens the sale screen and sells a demo goods, which reaches the server.
+// cashier 01 in, opens the sale screen and sells a demo goods, which reaches the server and lowers
+// the store's stock at the retail day close.
 #include "tavro/core/config.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
@@ -18,6 +19,7 @@
 #include "tavro/pos/saleforms.h"
 #include "tavro/pos/startforms.h"
 #include "tavro/pos/tillconfig.h"
+#include "tavro/retail/retailclose.h"
 #include "tavro/test/booksbalance.h"
 #include "tavro/test/engines.h"
 #include "tavro/widgets/datagrid.h"
@@ -164,7 +166,10 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
         EXPECT_EQ(latest, QDate::currentDate());
         set.close();
     }
-    const int salesBefore = [&] {
+    // The demo T-shirt's stock in the shop's store.
+    const QString shopStock = QStringLiteral("SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s JOIN QTShop p ON p.StoreNo=s.StoreNo "
+                                             "WHERE p.ShopNAme='天河店' AND s.GoodsNo='1001000001'");
+    const auto [salesBefore, stockBefore] = [&] {
         ConnectParams p = paramsFor(engine());
         if (engine() == Engine::SQLite)
             p.dataFolder = home + QStringLiteral("/Data");
@@ -173,7 +178,7 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
         p.database = core::DemoDatabaseName();
         Connection c;
         c.open(p);
-        return c.scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt();
+        return std::pair{c.scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), c.scalar(shopStock).toDouble()};
     }();
 
     // ---- the till: connected mode, the server, the shop, cashier 01
@@ -251,9 +256,20 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
                                                          "JOIN QTSaleOrder h ON h.OrderNo=d.OrderNo WHERE h.OrderNo=?"),
                                           Params{soldOrder});
     ASSERT_EQ(line.rowCount(), 1) << soldOrder.toStdString();
+    // The demo's own till is number 01: this one is the next.
+    EXPECT_TRUE(soldOrder.startsWith(QLatin1String("XS0201"))) << soldOrder.toStdString();
     EXPECT_EQ(line.text(QStringLiteral("GoodsNo")), QStringLiteral("1001000001"));
     EXPECT_DOUBLE_EQ(line.toDouble(QStringLiteral("Quantity")), 1);
     EXPECT_EQ(line.text(QStringLiteral("ShopNo")), QStringLiteral("1001000001"));
+    // The sale lowers the store's stock when the back office closes the retail day, not before
+    // (the demo leaves 零售直接减库存 off).
+    EXPECT_DOUBLE_EQ(tillServer.scalar(shopStock).toDouble(), stockBefore);
+    retail::DayCloseOptions close;
+    close.numbering = services::BillNumbering{1, 4, QStringLiteral("1001")};
+    close.checkMan = QStringLiteral("系统管理员");
+    close.allowNegative = false;
+    EXPECT_EQ(retail::RunRetailDayClose(tillServer, close).deliveries, 1);
+    EXPECT_DOUBLE_EQ(tillServer.scalar(shopStock).toDouble(), stockBefore - 1);
     EXPECT_BOOKS_BALANCE(tillServer);
 }
 

@@ -684,6 +684,10 @@ TEST_P(DemoAccountTest, CreatesAndRegistersTheDefaultSetFromTheBuiltBackup)
     EXPECT_TRUE(sets.at(0).birthAlarm);
     EXPECT_EQ(sets.at(0).posFlag, 1);
     EXPECT_FALSE(sets.at(0).useOA);
+    // New documents are numbered as the demo's own: in sequence, four digits after the
+    // organisation's code and the kind's prefix.
+    EXPECT_EQ(sets.at(0).getBillType, 1);
+    EXPECT_EQ(sets.at(0).orderNoLength, 4);
     EXPECT_EQ(sets.at(0).sqlPath, GetSqlServerDataDir());
     EXPECT_TRUE(server().currentDatabase().isEmpty());
 

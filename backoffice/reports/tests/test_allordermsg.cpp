@@ -201,6 +201,51 @@ TEST_P(AllOrderMsg, DocumentTypeNamesMapToTheirWindows)
     EXPECT_EQ(TfrmRootReport::DocumentTypeCaptions().size(), 29);
 }
 
+// The stocktaking's warning of the store's unapproved documents opens this list on them: its dates
+// reach from the oldest to the newest of them, and it lists those and nothing outside its dates.
+TEST_P(AllOrderMsg, TheStocktakingWarningListsTheStoresUnapprovedDocumentsWithinItsDates)
+{
+    warehouse::registerForms(core::formRegistry());
+    const QString module = db().scalar(QStringLiteral("SELECT ModuleId FROM XTModule WHERE ModuleNo='frmCKCheck'")).toString();
+    ASSERT_FALSE(module.isEmpty());
+    for (const char *type : {"01", "02", "03", "04"})
+        grant(module.toLatin1().constData(), type);
+    exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES ('K2','CK02','门店',0)");
+    exec("INSERT INTO JHOrder (OrderNo, OrderDate, SupplierNo, StoreNo, Amount, CheckFlag) VALUES ('JD20', ?, 'S1', 'K2', 5, 0)",
+         {{QDateTime(monthStart.addMonths(-3), QTime(9, 0))}});
+    exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, StopFlag) VALUES ('G1','SP001','衬衫',0)");
+    ASSERT_TRUE(menu->click(QStringLiteral("NCKCheck")));
+    pumpEvents();
+    auto *w = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(QStringLiteral("frmCKCheck")));
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    messages.clear();
+    w->dtsDetail.moveTo(0);
+    w->dtsDetail.setValue(QStringLiteral("GoodsCode"), QStringLiteral("SP001"));
+    pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("有对应的仓库单据未审核，建议先审核未审核单据再盘点！")});
+    auto *r = dynamic_cast<TfrmRootReport *>(host->findMdiForm(QStringLiteral("frmQryAllOrderMsg")));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->dtBeginDate->date(), monthStart.addDays(-1));
+    EXPECT_EQ(r->dtEndDate->date(), monthEnd.addDays(1));
+    QStringList numbers = column(r->dtsReport, QStringLiteral("OrderNo"));
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{"JD00", "JD01", "JD09", "JR01", "XD01"}));
+    for (int row = 0; row < r->dtsReport.rowCount(); ++row) {
+        r->dtsReport.moveTo(row);
+        const QDate day = r->dtsReport.toDateTime(QStringLiteral("OrderDate")).date();
+        EXPECT_TRUE(day >= r->dtBeginDate->date() && day <= r->dtEndDate->date()) << day.toString(Qt::ISODate).toStdString();
+    }
+    // A query of the dates typed narrower lists only what they select.
+    r->dtBeginDate->setDate(monthStart);
+    r->dtEndDate->setDate(monthEnd);
+    r->suiBtQuery->click();
+    numbers = column(r->dtsReport, QStringLiteral("OrderNo"));
+    for (const QString &outside : {QStringLiteral("JD00"), QStringLiteral("JD09"), QStringLiteral("JD20")})
+        EXPECT_FALSE(numbers.contains(outside)) << outside.toStdString();
+}
+
 // Every type the overview lists opens, from its row, its own window on that document, for a plain
 // operator holding the view right of each document window.
 TEST_P(AllOrderMsg, EveryTypeOpensItsWindowOnItsDocument)

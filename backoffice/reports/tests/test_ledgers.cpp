@@ -313,6 +313,34 @@ TEST_P(Ledgers, TheCashLedgerRunsEachAccountFromItsOpeningBalance)
     EXPECT_EQ(balances(ledger->dtsReport, "EndAmount"), (QList<double>{120, 320, 270}));
 }
 
+// The cash and bank reports open on the current month, as the document reports do, and 查询
+// pressed at once runs on it.
+TEST_P(Ledgers, TheCashReportsOpenOnTheCurrentMonth)
+{
+    for (const char *module : {"846006", "846007"})
+        grant(module, "01");
+    exec("INSERT INTO JBAccountDetail (AccSubjectNo, AccSubjectCode, AccSubjectName, BeginAmount) VALUES ('A1','1001','现金',100)");
+    exec("INSERT INTO CWExpense (OrderNo, OrderDate, RePayType, Amount, CheckFlag) VALUES ('FY01', ?, 'A1', 30, 1)",
+         {{QDateTime(monthStart, QTime(10, 0))}});
+    for (const auto &[command, form] : {std::pair{"NReportBankTotal", "frmQryAccountTotal"}, {"NReportBankDetail", "frmQryAccountDetail"}}) {
+        SCOPED_TRACE(command);
+        TfrmOwnQueryReport *r = open(command, form);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->dtBeginDate->date(), monthStart);
+        EXPECT_EQ(r->dtEndDate->date(), monthEnd);
+        EXPECT_EQ(r->lblExplain->text(), QStringLiteral("【 时间段:本月 】"));
+        messages.clear();
+        r->suiBtQuery->setFocus();
+        QTest::keyClick(r->suiBtQuery, Qt::Key_Space);
+        pumpEvents();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(r->dtsReport.locate(QStringLiteral("AccSubjectCode"), QStringLiteral("1001")));
+        EXPECT_DOUBLE_EQ(r->dbgReport->footerValue(QStringLiteral("NowOutAmount")).toDouble(), 30);
+        core::CloseForm(r);
+        pumpEvents();
+    }
+}
+
 // An order's prepayment moves the account when the order is approved; the delivery (receipt)
 // settled with money that carries it moves only what is paid then. The cash ledger closes on the
 // account's balance on either side, the receipts summary and the dashboard count the money once,

@@ -6,11 +6,17 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/test/booksbalance.h"
+#include "tavro/widgets/datagrid.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QComboBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
 
 using namespace tavro;
 using namespace tavro::retailtest;
@@ -81,6 +87,41 @@ TEST_P(TillSalesTest, OnlyAnOpenSaleIsDeleted)
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrderDetail WHERE OrderNo=?"), {QString::fromLatin1(c.number)}) > 0, c.left == 1);
     }
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='G1'")), 7);
+}
+
+// 查询 lists the recent sales without a status choice (a till sale carries no approval stamp), and
+// Enter on the list opens the sale under the cursor.
+TEST_P(TillSalesTest, TheFinderListsSalesWithoutAStatus)
+{
+    grantAll("frmQTSaleOrder");
+    // Only today's sales: the picker starts on the last fifteen days.
+    db().exec(QStringLiteral("DELETE FROM QTSaleOrderDetail"));
+    db().exec(QStringLiteral("DELETE FROM QTSaleOrder"));
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, Amount, RealAmount, TotalFlag) VALUES (?,?,?,?,?,?,?,?)",
+         {{"S7", QDateTime(QDate::currentDate(), QTime(9, 30)), "K1", "P1", "C1", 70, 70, 0},
+          {"S8", QDateTime(QDate::currentDate(), QTime(10, 30)), "K1", "P2", "C2", 80, 80, 1}});
+    ASSERT_TRUE(menu->click(QStringLiteral("NQTSaleOrder")));
+    pumpEvents();
+    auto *w = qobject_cast<retail::TfrmQTSaleOrder *>(host->findMdiForm(QStringLiteral("frmQTSaleOrder")));
+    ASSERT_NE(w, nullptr);
+    QStringList listed;
+    bool statusShown = true;
+    withModal([&] { QTest::mouseClick(w->suitbHead->widgetForAction(w->bQuery), Qt::LeftButton); },
+              [&](QWidget *form) {
+                  auto *picker = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
+                  ASSERT_NE(picker, nullptr);
+                  statusShown = picker->suicmbStatus->isVisible();
+                  for (int r = 0; r < picker->dtsMain.rowCount(); ++r)
+                      listed << picker->dtsMain.value(r, QStringLiteral("OrderNo")).toString();
+                  QTableView *list = picker->dbgMain->view();
+                  list->setFocus();
+                  QTest::keyClick(list, Qt::Key_Down);
+                  QTest::keyClick(list, Qt::Key_Return);
+              });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(statusShown);
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("S7"), QStringLiteral("S8")}));
+    EXPECT_EQ(w->dtsMain.text(QStringLiteral("OrderNo")), QStringLiteral("S8"));
 }
 
 // Each date range counts only with both its dates and includes them; shop and cashier match any

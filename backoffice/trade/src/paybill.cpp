@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <algorithm>
+#include <cmath>
 
 namespace tavro::trade {
 
@@ -98,9 +99,39 @@ void TfrmPayBill::ClearLines()
     intSeria = 0;
 }
 
+bool TfrmPayBill::AmountFollowsLines() const
+{
+    if (dtsMain.isEmpty())
+        return false;
+    const QVariant amount = dtsMain.value(QStringLiteral("Amount"));
+    if (amount.isNull() || amount.toString().trimmed().isEmpty() || amount.toDouble() == 0)
+        return true;
+    return !m_followedAmount.isNull() && std::abs(amount.toDouble() - m_followedAmount.toDouble()) < 0.00005;
+}
+
+void TfrmPayBill::FollowLines()
+{
+    double total = 0;
+    for (int r = 0; r < dtsDetail.rowCount(); ++r)
+        if (!dtsDetail.value(r, QStringLiteral("PayOrderNo")).toString().trimmed().isEmpty())
+            total += dtsDetail.value(r, QStringLiteral("Amount")).toDouble();
+    // The footer's precision: four decimals.
+    m_followedAmount = std::round(total * 10000) / 10000;
+    dtsMain.setValue(QStringLiteral("Amount"), m_followedAmount);
+}
+
+void TfrmPayBill::CollateFieldChange(const QString &field)
+{
+    const bool follows = AmountFollowsLines();
+    TfrmRootOrderBill::CollateFieldChange(field);
+    if (follows)
+        FollowLines();
+}
+
 void TfrmPayBill::dtsMainAfterOpen()
 {
     TfrmRootOrderBill::dtsMainAfterOpen();
+    m_followedAmount.clear();
     const QSignalBlocker block(suicmbPayType);
     const int type = HeaderText(QStringLiteral("PayType")).toInt();
     suicmbPayType->setCurrentIndex(type >= 1 && type <= 5 ? type - 1 : -1);
@@ -110,6 +141,7 @@ void TfrmPayBill::dtsMainAfterOpen()
 void TfrmPayBill::bAddExecute()
 {
     TfrmRootOrderBill::bAddExecute();
+    m_followedAmount.clear();
     {
         const QSignalBlocker block(suicmbPayType);
         suicmbPayType->setCurrentIndex(0);
@@ -209,6 +241,7 @@ void TfrmPayBill::btBBClick()
         return;
     }
     dtsDetail.post();
+    const bool follows = AmountFollowsLines();
     DeleteBlankRows(dtsDetail, QStringLiteral("PayOrderNo"));
     intSeria = int(MaxIntInDataset(dtsDetail, QStringLiteral("SerialNo")));
     Dataset chosen = DocumentSession().db().query(FillModuleSQL(GetModuleSQL(Kind()->detailSql), QStringLiteral("1=2")));
@@ -241,6 +274,8 @@ void TfrmPayBill::btBBClick()
         dtsDetail.post();
     }
     dtsDetail.resumeHandlers();
+    if (follows)
+        FollowLines();
     PadLines();
 }
 
@@ -283,11 +318,9 @@ TfrmSelectOpenDetail::TfrmSelectOpenDetail(QWidget *parent, const char *name, co
     setObjectName(QLatin1String(name));
     setWindowTitle(caption);
     // Approved documents only: no status choice; several chosen at once.
-    suicmbStatus->hide();
+    HideStatusChoice();
     for (QLabel *l : findChildren<QLabel *>())
-        if (l->text() == QStringLiteral("状态"))
-            l->hide();
-        else if (l->text() == QStringLiteral("单号"))
+        if (l->buddy() == edtOrderNo)
             l->setText(QStringLiteral("模糊单号"));
     btQuery->setText(queryCaption);
     MenuItem2->setText(columnsCaption);

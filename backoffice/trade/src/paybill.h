@@ -68,6 +68,8 @@ protected:
     void dtsMainAfterOpen() override;
     void bAddExecute() override;
     void PrepareSave() override;
+    // A line's settled amount typed: the header amount follows the lines (FollowLines).
+    void CollateFieldChange(const QString &field) override;
     // A pay type just chosen, before its effects on the account and the lines; false stops them.
     virtual bool PayTypeChosen(int type) { (void)type; return true; }
     // Asked once the document has passed its checks; false keeps it unsaved with errorText.
@@ -77,7 +79,12 @@ protected:
 
 private:
     void ClearLines();
+    // The header amount is the lines' total as they are picked and changed, unless the operator
+    // typed an amount of his own (the automatic allocation then spreads it over the lines).
+    bool AmountFollowsLines() const;
+    void FollowLines();
     PaySide m_side;
+    QVariant m_followedAmount;   // the amount FollowLines wrote last; null: none yet
 };
 
 // The dialog of a partner's open documents (approved, not reversed, something left to settle),

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -116,6 +117,23 @@ protected:
         EXPECT_EQ(type->currentIndex(), index);
     }
     double value(const QString &sql, const Params &p = {}) { return db().scalar(sql, p).toDouble(); }
+    // 选单, and every open document of the dialog chosen by keys (Ctrl+A, Enter).
+    static void pickAll(TfrmRootOrderBill &w)
+    {
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            auto *d = qobject_cast<trade::TfrmSelectOpenDetail *>(form);
+            if (!d)
+                return 0;
+            d->show();
+            pumpEvents();
+            d->dbgMain->view()->setFocus();
+            QTest::keyClick(d->dbgMain->view(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(d->dbgMain->view(), Qt::Key_Return);
+            return d->result();
+        });
+        QTest::mouseClick(toolButton(w, "btBB"), Qt::LeftButton);
+        pumpEvents();
+    }
 };
 
 } // namespace
@@ -227,6 +245,59 @@ TEST_P(PayWindows, OpenDocumentsArePickedByKeysAndTheAmountSpread)
     }
 }
 
+// The amount follows the lines: documents picked into an empty amount fill it with their total, a
+// settled amount typed on a line moves it, and the payment saves and approves on it. An amount
+// typed first stays as typed while documents are picked, and the allocation spreads it.
+TEST_P(PayWindows, TheAmountFollowsThePickedLinesUnlessTypedFirst)
+{
+    for (const Side &side : sides()) {
+        SCOPED_TRACE(side.name);
+        const QStringList open = openDocuments(side);
+        TfrmRootOrderBill *w = newDocument(side);
+        ASSERT_NE(w, nullptr);
+        w->window()->show();
+        auto *amount = w->findChild<QLineEdit *>(QStringLiteral("suidbAmount"));
+        ASSERT_NE(amount, nullptr);
+        pickAll(*w);
+        ASSERT_EQ(w->dtsDetail.value(1, QStringLiteral("PayOrderNo")).toString(), open.at(1));
+        EXPECT_DOUBLE_EQ(w->dtsMain.toDouble(QStringLiteral("Amount")), 0.3);
+        EXPECT_EQ(amount->text().toDouble(), 0.3);
+        EXPECT_EQ(typeIntoCell(*w, 1, QStringLiteral("NowCollated"), QStringLiteral("0.15")), QStringList{});
+        EXPECT_DOUBLE_EQ(w->dtsMain.toDouble(QStringLiteral("Amount")), 0.25);
+        messages.clear();
+        w->bSave->trigger();
+        ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        w->bCheck->trigger();
+        const QString paid = QStringLiteral("SELECT PayAmount FROM %1 WHERE OrderNo=?").arg(QLatin1String(side.documents));
+        EXPECT_DOUBLE_EQ(value(paid, Params{open.at(1)}), 0.15);
+        EXPECT_BOOKS_BALANCE(db());
+
+        // typed first: 0.03 of the 0.05 left open on the second document
+        w->bAdd->trigger();
+        w->dtsMain.setValue(QLatin1String(side.partnerName), QLatin1String(side.partnerCode));
+        w->dtsMain.setValue(QStringLiteral("RePayName"), QStringLiteral("ZH01"));
+        amount->setFocus();
+        QTest::keyClicks(amount, QStringLiteral("0.03"));
+        QTest::keyClick(amount, Qt::Key_Tab);
+        pickAll(*w);
+        ASSERT_EQ(w->dtsDetail.value(0, QStringLiteral("PayOrderNo")).toString(), open.at(1));
+        EXPECT_DOUBLE_EQ(w->dtsMain.toDouble(QStringLiteral("Amount")), 0.03);
+        auto *autoPay = w->findChild<QPushButton *>(QStringLiteral("spbtAutoPay"));
+        autoPay->setFocus();
+        QTest::keyClick(autoPay, Qt::Key_Space);
+        EXPECT_DOUBLE_EQ(w->dtsDetail.value(0, QStringLiteral("NowCollated")).toDouble(), 0.03);
+        EXPECT_DOUBLE_EQ(w->dtsMain.toDouble(QStringLiteral("Amount")), 0.03);
+        messages.clear();
+        w->bSave->trigger();
+        ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        w->bCheck->trigger();
+        EXPECT_NEAR(value(paid, Params{open.at(1)}), 0.18, 1e-9);
+        EXPECT_BOOKS_BALANCE(db());
+        w->close();
+        pumpEvents();
+    }
+}
+
 // Pay types: those without documents empty the lines, and picking under them says so on the
 // receipt side only; 预收冲应收 starts from the client's advance and, beyond it, asks before saving,
 // only once the document has passed its checks: No keeps it unsaved, Yes saves it.
@@ -272,20 +343,7 @@ TEST_P(PayWindows, PayTypesAndTheQuestionAfterTheChecks)
     EXPECT_TRUE(w->bSave->isEnabled());
     messages.answers.clear();
 
-    {
-        core::ScopedModalRunner runner([&](QWidget *form) {
-            auto *d = qobject_cast<trade::TfrmSelectOpenDetail *>(form);
-            if (!d)
-                return 0;
-            d->show();
-            pumpEvents();
-            d->dbgMain->view()->setFocus();
-            QTest::keyClick(d->dbgMain->view(), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(d->dbgMain->view(), Qt::Key_Return);
-            return d->result();
-        });
-        QTest::mouseClick(toolButton(*w, "btBB"), Qt::LeftButton);
-    }
+    pickAll(*w);
     ASSERT_EQ(w->dtsDetail.rowCount() > 1 ? w->dtsDetail.value(1, QStringLiteral("NowCollated")).toDouble() : 0, 0.2);
     const double saved = value(QStringLiteral("SELECT COUNT(*) FROM XSReceive"));
     messages.clear();

@@ -8,6 +8,8 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/core/rootreport.h"
+#include "tavro/widgets/dateinput.h"
 #include "tavro/documentforms/loginsession.h"
 #include "tavro/documents/document.h"
 #include "tavro/documents/stockkinds.h"
@@ -116,13 +118,23 @@ void ShowUnapprovedStoreDocuments(QWidget *from, const QString &storeNo)
         return;
     const QString className = QStringLiteral("TfrmQryAllOrderMsg");
     formRegistry().closeOpenForm(className, menu->host());
-    FormCreateArgs given;
-    given.filterWhere = QStringLiteral("COALESCE(StoreNo,'')=") + sql::quote(storeNo) + QStringLiteral(" AND COALESCE(CheckFlag,0)=0");
-    QWidget *report = formRegistry().openSingle(className, menu->host(), from, given).form;
+    auto *report = qobject_cast<TfrmRootReport *>(formRegistry().openSingle(className, menu->host(), from, FormCreateArgs()).form);
     if (!report)
         return;
-    if (auto *query = report->findChild<QAbstractButton *>(QStringLiteral("suiBtQuery")))
-        query->click();
+    // The list shows what its dates select: they reach back to the oldest unapproved document of
+    // the store (and on to the newest), so that every one the warning speaks of is listed.
+    const QString where = QStringLiteral("COALESCE(StoreNo,'')=") + sql::quote(storeNo) + QStringLiteral(" AND COALESCE(CheckFlag,0)=0");
+    const Dataset span = sharedConnection().query(
+        QStringLiteral("SELECT MIN(OrderDate) AS First, MAX(OrderDate) AS Last FROM V_JXCAllOrder WHERE ") + where);
+    if (report->dtBeginDate && report->dtEndDate && !span.isEmpty()) {
+        const QDate first = span.toDateTime(QStringLiteral("First")).date(), last = span.toDateTime(QStringLiteral("Last")).date();
+        if (first.isValid() && (!report->dtBeginDate->date().isValid() || first < report->dtBeginDate->date()))
+            report->dtBeginDate->setDate(first);
+        if (last.isValid() && (!report->dtEndDate->date().isValid() || last > report->dtEndDate->date()))
+            report->dtEndDate->setDate(last);
+    }
+    report->HandFilter(where, {}, true);
+    report->suiBtQuery->click();
 }
 
 // ============================================================== TfrmCKCheck

@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QPushButton>
 #include <QRadioButton>
@@ -244,6 +245,71 @@ TEST_P(CountWindows, MethodOneSheet)
                                 .arg(QLatin1String(table));
         EXPECT_EQ(db().scalar(sum, Params{copy}).toString(), db().scalar(sum, Params{first}).toString());
     }
+}
+
+// The count matrix, opened by Enter on a colour x size line's count, is typed into as a user does:
+// what is typed into a cell's editor replaces what it shows (a prefilled 0 too, after a click into
+// it), "-0" shows as 0, Enter and Down move on, and F5 takes the count while a cell is still being
+// typed in.
+TEST_P(CountWindows, TheCountMatrixTakesTypedCellsAndF5FromAnOpenCell)
+{
+    auto *w = qobject_cast<warehouse::TfrmCKCheck *>(open("NCKCheck", documents::stockCheckKind()));
+    ASSERT_NE(w, nullptr);
+    w->bAdd->trigger();
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+    typeGoods(*w, 0, QStringLiteral("SP001"));
+    ASSERT_EQ(w->dtsDetail.value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G1"));
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    const auto typeKeys = [](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    };
+    QStringList shown;
+    bool taken = false;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *m = qobject_cast<documentforms::TfrmCSShowForm *>(form);
+        if (!m)
+            return 0;
+        m->show();
+        m->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([m] { return QApplication::activeWindow() == m; }));
+        // The matrix opens on red S, the first quantity cell, its editor open on the counted 0.
+        QTableWidget *grid = m->grdEditQty;
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        if (grid->currentRow() != 1 || grid->currentColumn() != 1 || !editor) {
+            ADD_FAILURE() << "the matrix opened without an editor on its first cell";
+            return 0;
+        }
+        const auto text = [m](int r, int c) { return m->grdEditQty->item(r, c)->text(); };
+        shown << editor->text();
+        // A click into it, then 14: the 0 gives way.
+        QTest::mouseClick(editor, Qt::LeftButton, {}, editor->rect().center());
+        pumpEvents();
+        typeKeys(QStringLiteral("14"));
+        auto *typedInto = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        shown << (typedInto ? typedInto->text() : QStringLiteral("(no editor)"));
+        press(Qt::Key_Return);
+        shown << text(1, 1);
+        typeKeys(QStringLiteral("-0"));
+        press(Qt::Key_Return);
+        shown << text(1, 2);
+        press(Qt::Key_Down);
+        typeKeys(QStringLiteral("3"));
+        press(Qt::Key_F5);            // the cell's editor still open
+        pumpEvents();
+        taken = m->blnOK;
+        return m->result();
+    });
+    const int realColumn = w->dbgDetail->columnIndex(QStringLiteral("RealQuantity"));
+    ASSERT_GE(realColumn, 0);
+    QTableView *view = w->dbgDetail->view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, realColumn));
+    QTest::keyClick(view, Qt::Key_Return);
+    pumpEvents();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("0"), QStringLiteral("14"), QStringLiteral("14"), QStringLiteral("0")}));
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("RealQuantity")).toDouble(), 17);
 }
 
 // A sheet imported into one that already counts its goods: the file's lines follow the sheet's

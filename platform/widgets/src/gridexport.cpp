@@ -108,7 +108,10 @@ QString AskSaveFileName(QWidget *parent, const QString &title, const QString &fi
 {
     const SaveFileDialogAt &dialog = currentSaveDialog();
     // The user's documents the first time, then the folder of the last file saved.
-    const QString folder = lastExportFolder().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : lastExportFolder();
+    // A folder that does not exist would be offered as the file's name: the home folder then.
+    QString folder = lastExportFolder().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : lastExportFolder();
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     const QString start = suggested.isEmpty() ? folder : QFileInfo(suggested).isAbsolute() ? suggested : QDir(folder).filePath(suggested);
     const QString name = dialog ? dialog(parent, title, filter, start) : QFileDialog::getSaveFileName(parent, title, start, filter);
     if (!name.isEmpty())

@@ -121,7 +121,7 @@ public:
     {
         const QString file = AskBackupFile(this, true, u("保存备份文件"), u("数据备份文件 (*.dat)"));
         if (!file.isEmpty())
-            edtPath->setText(file + QStringLiteral(".dat"));
+            edtPath->setText(WithBackupSuffix(file));
     }
 
     void suibtackUpClick() override

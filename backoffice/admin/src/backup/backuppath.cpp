@@ -1,11 +1,15 @@
 #include "backup/backuppath.h"
 
 #include "common/adminforms.h"
+#include "schedule/backupschedule.h"
+
+#include "tavro/core/loginstate.h"
 
 #include "tavro/core/printing.h"
 #include "tavro/widgets/gridexport.h"
 #include "tavro/widgets/messages.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -42,7 +46,17 @@ QString CheckBackupPath(QLineEdit *box, const QString &emptyHint)
 
 QString AskBackupFile(QWidget *parent, bool save, const QString &title, const QString &filter)
 {
-    return save ? AskSaveFileName(parent, title, filter) : core::AskOpenFileName(parent, title, filter);
+    if (!save)
+        return core::AskOpenFileName(parent, title, filter);
+    // The save dialog starts in the default backup folder on the name a scheduled backup of the
+    // open set would take, not on whatever folder the desktop calls the user's documents.
+    const QString offered = ScheduledBackupFile(DefaultBackupFolder(), core::Login().CurrentDBName, QDateTime::currentDateTime());
+    return AskSaveFileName(parent, title, filter, offered);
+}
+
+QString WithBackupSuffix(const QString &file)
+{
+    return file.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".dat");
 }
 
 } // namespace tavro::admin

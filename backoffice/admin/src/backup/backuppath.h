@@ -16,7 +16,11 @@ QString DefaultBackupFolder();
 // declined; the box has the focus then.
 QString CheckBackupPath(QLineEdit *box, const QString &emptyHint);
 
-// Asks for a file with an open or save dialog of the program (replaceable in tests).
+// Asks for a file with an open or save dialog of the program (replaceable in tests). The save
+// dialog offers a file of the open set in the default backup folder.
 QString AskBackupFile(QWidget *parent, bool save, const QString &title, const QString &filter);
+
+// A backup file name with the ".dat" it lacks; one that has it (any letter case) as it is.
+QString WithBackupSuffix(const QString &file);
 
 } // namespace tavro::admin

@@ -141,18 +141,22 @@ TfrmRoot::TfrmRoot(const FormCreateArgs &args)
     createComponents();
 }
 
-void TfrmRoot::HandFilter(const QString &where, const QString &explain)
+void TfrmRoot::HandFilter(const QString &where, const QString &explain, bool narrows)
 {
     m_handedWhere = where;
     m_handedExplain = explain;
+    m_handedNarrows = narrows;
 }
 
-QString TfrmRoot::TakeHandedFilter(QString *explain)
+QString TfrmRoot::TakeHandedFilter(QString *explain, bool *narrows)
 {
     if (explain)
         *explain = std::exchange(m_handedExplain, QString());
     else
         m_handedExplain.clear();
+    const bool narrowing = std::exchange(m_handedNarrows, false);
+    if (narrows)
+        *narrows = narrowing;
     return std::exchange(m_handedWhere, QString());
 }
 

@@ -726,11 +726,21 @@ void TfrmRootReport::suiBtQueryClick()
     }
     // A handed filter serves exactly this one query, whatever happens to it.
     QString pendingExplain;
-    const QString pendingWhere = TakeHandedFilter(&pendingExplain);
+    bool narrows = false;
+    const QString pendingWhere = TakeHandedFilter(&pendingExplain, &narrows);
     if (strReportSQL.isEmpty())
         return;
     QString finalCondition;
-    if (!pendingWhere.trimmed().isEmpty()) {
+    if (!pendingWhere.trimmed().isEmpty() && narrows) {
+        // The rows the boxes show (their dates) of those the opener names.
+        BuildFilterRows(dtsQuery);
+        QString condition, explanation;
+        if (!FilterRowsToWhereHinted(dtsQuery, condition, explanation))
+            return;
+        strQuerystr = QStringLiteral(" 1=1 ") + condition + QStringLiteral(" And (") + pendingWhere + QStringLiteral(") ");
+        finalCondition = strFixQueryStr + condition + QStringLiteral(" And (") + pendingWhere + QStringLiteral(") ");
+        strQueryExplain = pendingExplain.isEmpty() ? explanation : explanation + pendingExplain;
+    } else if (!pendingWhere.trimmed().isEmpty()) {
         // The opener's condition narrows the report; the report's own fixed part still holds.
         finalCondition = strFixQueryStr + QStringLiteral(" And (") + pendingWhere + QStringLiteral(") ");
         strQueryExplain = pendingExplain;

@@ -353,6 +353,12 @@ void CreateDemoAccount()
     try {
         Transaction t(conn);
         registered = UpdateAccountInp(account, dbName, folder);
+        // New documents follow the demo's own numbers: the organisation's code, the kind's prefix
+        // and four digits.
+        for (const db::AccountInfo &set : db::accountSets(conn))
+            if (registered && set.dbName.compare(dbName, Qt::CaseInsensitive) == 0)
+                db::setAccountOptions(conn, set.accountNo,
+                                      {{QStringLiteral("GetBillType"), 1}, {QStringLiteral("OrderNoLength"), 4}});
         t.commit();
         if (registered)
             db::finishCreation(conn, dbName);

@@ -7,6 +7,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/widgets/messages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavro::documentforms {
@@ -31,23 +33,58 @@ namespace {
 
 const QColor kCream(255, 251, 240);
 
+// A quantity as the grid writes it; zero never shows a sign.
+QString numberText(double v)
+{
+    return QString::number(v == 0 ? 0.0 : v, 'g', 15);
+}
+
 // Cell editors of the quantity grid take a plain decimal number. Anything else is refused with a
 // message when the cell is left, and the cell keeps its value: a key filter would drop letters
 // silently and turn "1e20" into 120.
+// A cell's editor holds the whole quantity selected whenever it takes the focus, a click into it
+// included: what is typed replaces the quantity shown (a prefilled 0 too) rather than joining it.
+class QuantityEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusInEvent(event);
+        // After the click that brought the focus has placed the cursor.
+        QTimer::singleShot(0, this, &QLineEdit::selectAll);
+    }
+};
+
 class QuantityDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *e = new QuantityEdit(parent);
+        e->setFrame(false);
+        return e;
+    }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        if (auto *e = qobject_cast<QLineEdit *>(editor)) {
-            static const QRegularExpression plain(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-            const QString text = e->text().trimmed();
-            if (!text.isEmpty() && !plain.match(text).hasMatch()) {
-                ShowHintBox(QStringLiteral("“%1”不是有效的数量！").arg(text));
-                return;
-            }
+        auto *e = qobject_cast<QLineEdit *>(editor);
+        if (!e) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
         }
-        QStyledItemDelegate::setModelData(editor, model, index);
+        static const QRegularExpression plain(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+        const QString text = e->text().trimmed();
+        if (text.isEmpty()) {
+            model->setData(index, QString());
+            return;
+        }
+        if (!plain.match(text).hasMatch()) {
+            ShowHintBox(QStringLiteral("“%1”不是有效的数量！").arg(text));
+            return;
+        }
+        // The cell shows the number as the grid writes numbers: "-0" and "00" as 0, "1.50" as 1.5.
+        model->setData(index, numberText(text.toDouble()));
     }
 };
 
@@ -62,11 +99,6 @@ double cellNumber(const QTableWidget *grid, int row, int col)
     bool ok = false;
     const double v = cellText(grid, row, col).trimmed().toDouble(&ok);
     return ok ? v : 0;
-}
-
-QString numberText(double v)
-{
-    return QString::number(v, 'g', 15);
 }
 
 // The row of a colour x size dataset with that line, colour and size; -1 when none.
@@ -550,34 +582,44 @@ void TfrmCSShowForm::moveCell(int dc, int dr)
     grdEditQty->setCurrentCell(r, c);
 }
 
+bool TfrmCSShowForm::FormKeyDown(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_F5) {
+        if (btnOK->isEnabled())
+            RunGuarded([this] { btnOKClick(); });
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    QWidget *focus = QApplication::focusWidget();
+    const bool inGrid = focus && (focus == grdEditQty || grdEditQty->isAncestorOf(focus) || focus == grdStock);
+    if (!inGrid || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_F12))
+        return TfrmRootDialog::FormKeyDown(event);
+    // An open cell editor hands its text to the cell before the key acts.
+    if (focus != grdEditQty && grdEditQty->isAncestorOf(focus))
+        grdEditQty->setFocus();
+    if (key == Qt::Key_F12)
+        BatchFill();
+    else if (key == Qt::Key_Up || key == Qt::Key_Down)
+        moveCell(0, key == Qt::Key_Up ? -1 : 1);
+    else
+        moveCell(1, 0);
+    return true;
+}
+
 bool TfrmCSShowForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == grdEditQty || watched == grdStock)) {
         auto *key = static_cast<QKeyEvent *>(event);
         switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
         case Qt::Key_Right:
             moveCell(1, 0);
             return true;
         case Qt::Key_Left:
             moveCell(-1, 0);
-            return true;
-        case Qt::Key_Up:
-            moveCell(0, -1);
-            return true;
-        case Qt::Key_Down:
-            moveCell(0, 1);
-            return true;
-        case Qt::Key_F12:
-            BatchFill();
-            return true;
-        case Qt::Key_F5:
-            if (btnOK->isEnabled())
-                RunGuarded([this] { btnOKClick(); });
-            return true;
-        case Qt::Key_Escape:
-            reject();
             return true;
         default:
             break;

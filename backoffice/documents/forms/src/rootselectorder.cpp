@@ -67,7 +67,9 @@ TfrmRootSelectOrder::TfrmRootSelectOrder(QWidget *parent) : TfrmRootSui(parent)
     named(btQuery, "btQuery");
     for (auto [label, w] : {std::pair{"开始日期", static_cast<QWidget *>(dbtBeginDate)}, {"结束日期", dbtEndDate},
                             {"单号", edtOrderNo}, {"状态", suicmbStatus}}) {
-        filter->addWidget(new QLabel(QString::fromUtf8(label), this));
+        auto *caption = new QLabel(QString::fromUtf8(label), this);
+        caption->setBuddy(w);
+        filter->addWidget(caption);
         filter->addWidget(w);
     }
     filter->addWidget(btQuery);
@@ -151,6 +153,14 @@ QString TfrmRootSelectOrder::GetSelectStatusWhere() const
     default:
         return QStringLiteral(" 1=1 ");
     }
+}
+
+void TfrmRootSelectOrder::HideStatusChoice()
+{
+    suicmbStatus->hide();
+    for (QLabel *l : findChildren<QLabel *>())
+        if (l->buddy() == suicmbStatus)
+            l->hide();
 }
 
 void TfrmRootSelectOrder::IniForm()

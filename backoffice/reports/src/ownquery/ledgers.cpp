@@ -182,6 +182,7 @@ QList<OwnQuerySettings> cashPair()
     detail.numberColumn = QStringLiteral("OrderNo");
     detail.typeWindows = windows({{"采购付款", "TfrmJHPay"}, {"销售收款", "TfrmXSPay"}, {"其他费用", "TfrmCWExpense"},
                                   {"其他收入", "TfrmCWIncome"}, {"转帐支出", "TfrmCWBank"}, {"转帐收入", "TfrmCWBank"}});
+    total.currentMonth = detail.currentMonth = true;
     return {total, detail};
 }
 

@@ -149,6 +149,8 @@ TfrmSelectQTSaleORder::TfrmSelectQTSaleORder(QWidget *parent) : TfrmRootSelectOr
 {
     setObjectName(QStringLiteral("frmSelectQTSaleORder"));
     setWindowTitle(QStringLiteral("选择前台零售单"));
+    // A till sale carries no approval stamp: the sales are listed whatever their state.
+    HideStatusChoice();
 }
 
 void TfrmSelectQTSaleORder::FormCreate()

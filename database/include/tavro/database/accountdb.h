@@ -231,9 +231,14 @@ QString prepareReadOnlyRole(Connection &conn);
 // in one transaction.
 void loadDemoData(Connection &conn);
 // Moves the documents of the current account set (their document, delivery, approval and
-// reversal dates) by whole days so that the latest document is dated today: a demo set restored
-// any day shows its business in the last weeks. Nothing moves when the latest is today or later.
+// reversal dates, a shift's times) by whole days so that the latest document is dated today: a
+// demo set restored any day shows its business in the last weeks; till sales and shifts, numbered
+// by their day, take the new day into their numbers. Nothing moves when the latest is today or
+// later.
 void dateDocumentsToToday(Connection &conn, const QDate &today);
+// Moves the till sales the retail day close has not taken, and the shifts of their days, by whole
+// days; their numbers, which name their day, name the new one.
+void moveTillDays(Connection &conn, qint64 days);
 // The dates dateDocumentsToToday moves, as (table, column) pairs of the current account set.
 QList<QPair<QString, QString>> documentDateColumns(Connection &conn);
 // Rewrites those dates by the map (old value -> new value) in one transaction, each stored value

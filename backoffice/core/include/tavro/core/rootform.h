@@ -214,11 +214,14 @@ public:
 
     // A row condition and its caption for the form's next reading (a list) or query (a report),
     // from FormCreateArgs or from the opener of a report right before it queries; used once.
-    void HandFilter(const QString &where, const QString &explain = {});
+    // narrows: the condition narrows what the report's own boxes (its dates) select, rather than
+    // standing in for them.
+    void HandFilter(const QString &where, const QString &explain = {}, bool narrows = false);
 
 protected:
-    // Takes the handed row condition (and its caption): returns it and forgets it.
-    QString TakeHandedFilter(QString *explain = nullptr);
+    // Takes the handed row condition (and its caption, and whether it narrows the boxes): returns
+    // it and forgets it.
+    QString TakeHandedFilter(QString *explain = nullptr, bool *narrows = nullptr);
     // Opened for the cards registered through WeChat (FormCreateArgs::weChatCards).
     bool HandedWeChatCards() const { return m_weChatCards; }
 
@@ -268,6 +271,7 @@ private:
 
     QPointer<QWidget> m_owner;
     QString m_handedWhere, m_handedExplain;
+    bool m_handedNarrows = false;
     bool m_weChatCards = false;
     QString m_rightsModule;
     bool m_created = false;

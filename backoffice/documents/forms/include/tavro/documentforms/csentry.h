@@ -81,6 +81,9 @@ protected:
     void FormShow() override;
     void FormClose() override {}
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The window's keys (F5, Esc; in the grid Enter, Up, Down and F12) work whatever has the focus,
+    // an open cell editor included.
+    bool FormKeyDown(QKeyEvent *event) override;
 
 private:
     void cellChanged(int row, int col);

@@ -63,7 +63,7 @@ public:
     DataGrid *dbgDetail = nullptr;
     QAction *MenuItem1 = nullptr, *MenuItem2 = nullptr, *N1 = nullptr, *N2 = nullptr;
 
-    // " IsNull(CheckFlag,0)=0 " and so on, by the status list.
+    // " IsNull(CheckFlag,0)=0 " and so on, by the status list; " 1=1 " while the list is hidden.
     QString GetSelectStatusWhere() const;
     void btQueryClick();
     void suiButton3Click();
@@ -77,6 +77,9 @@ protected:
     void ApplyUserRights() override;
     void IniForm() override;
     bool FormKeyDown(QKeyEvent *event) override;
+    // For documents without an approval stamp, or pickers that fix the status themselves: no
+    // status list and no status condition.
+    void HideStatusChoice();
     // Hides prices the operator may not see; descendants name their columns.
     virtual void dtsDetailAfterOpen() {}
     virtual void dtsMainAfterOpen() {}
