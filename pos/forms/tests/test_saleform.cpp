@@ -314,7 +314,7 @@ TEST_P(SaleScreenTest, CheckoutTablesOfTheCashier)
                 EXPECT_EQ(boxes.texts().value(0), QStringLiteral("找零金额不能大于100"));
                 EXPECT_TRUE(pay->suiEdtReciveAmount->text().isEmpty());
                 QTest::keyClicks(pay->suiEdtReciveAmount, QStringLiteral("12.345"));
-                EXPECT_EQ(boxes.texts().value(1), QStringLiteral("输入的数值最多只能有2位小数！"));
+                EXPECT_EQ(boxes.texts().value(1), QStringLiteral("“实收金额”的值“12.345”最多只能有2位小数！"));
                 pay->suiEdtReciveAmount->clear();
                 QTest::keyClicks(pay->suiEdtReciveAmount, QStringLiteral("50"));
                 QTest::keyClick(pay, Qt::Key_F12);
@@ -364,15 +364,18 @@ TEST_P(SaleScreenTest, CheckoutTablesOfTheCashier)
                 bank->suiEdtCardPay->setText(QStringLiteral("60"));
                 QTest::keyClick(bank->suiEdtCardPay, Qt::Key_Return);
                 EXPECT_EQ(bank->suiEdtCash->text().trimmed(), QStringLiteral("40.00"));
-                QTest::keyClick(bank->suiEdtCash, Qt::Key_A);   // letters are swallowed
-                EXPECT_EQ(bank->suiEdtCash->text().trimmed(), QStringLiteral("40.00"));
+                // Letters are no number: refused as typed, naming the box, not dropped.
+                QTest::keyClicks(bank->suiEdtCash, QStringLiteral("1e20"));
+                QTest::keyClick(bank->suiEdtCash, Qt::Key_Return);
+                EXPECT_EQ(boxes.texts().value(0), QStringLiteral("“加补现金额”的值“1e20”不是有效的数字！"));
+                EXPECT_EQ(bank->suiEdtCash->selectedText(), QStringLiteral("1e20"));
                 bank->suiEdtCash->setText(QStringLiteral("39"));
                 QTest::keyClick(bank, Qt::Key_F5);
-                EXPECT_EQ(boxes.texts().value(0), QStringLiteral("输入金额太小！客付金额不能小于应付金额！"));
+                EXPECT_EQ(boxes.texts().value(1), QStringLiteral("输入金额太小！客付金额不能小于应付金额！"));
                 EXPECT_FALSE(bank->blnOK);
                 bank->suiEdtCash->setText(QStringLiteral("141"));
                 QTest::keyClick(bank, Qt::Key_F5);
-                EXPECT_EQ(boxes.texts().value(1), QStringLiteral("输入金额太大！客付总金额减应收总金额不能大于100"));
+                EXPECT_EQ(boxes.texts().value(2), QStringLiteral("输入金额太大！客付总金额减应收总金额不能大于100"));
                 bank->suiEdtCash->setText(QStringLiteral("140"));
                 QTest::keyClick(bank, Qt::Key_F5);
                 EXPECT_TRUE(bank->blnOK);
@@ -1185,7 +1188,7 @@ TEST_P(SaleScreenTest, TheMainWindowOpensTheSaleScreenForACashierWithTheRight)
     Desk desk;
     TfrmMain main;
     desk.on(QStringLiteral("frmQTSale"), answer<TfrmQTSale>([](TfrmQTSale *s) {
-                EXPECT_EQ(s->commands().size(), 28);
+                EXPECT_EQ(s->commands().size(), 29);
                 int buttons = 0;
                 for (const auto &c : s->commands())
                     buttons += c.button ? 1 : 0;
@@ -1381,25 +1384,60 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
 
 // Ctrl+D while the sale screen runs modally: the customer's screen comes up above it and takes
 // the shop's keys (its settings) while the sale goes on; it stays when the sale screen closes.
-TEST_P(SaleScreenTest, TheSecondScreenIsUsableWhileTheSaleScreenIsOpen)
+// Keys as the window system delivers them: to the window that has the focus.
+void typeToFocusWindow(const QString &text, Qt::Key last = Qt::Key_unknown, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWindow *w = QGuiApplication::focusWindow();
+    ASSERT_TRUE(w);
+    for (const QChar c : text)
+        QTest::keyClick(w, c.toLatin1());
+    if (last != Qt::Key_unknown)
+        QTest::keyClick(w, last, mods);
+}
+
+// The customer screen shows without taking the keyboard (as a window manager honouring its hints
+// gives it none, and as one that activates whatever is shown leaves the sale active again), so the
+// next scan goes to the sale. Its settings open with a key of their own, take the cashier's keys
+// although the sale screen is modal, and Esc hands the keyboard back to the sale.
+TEST_P(SaleScreenTest, TheCustomerScreenLeavesTheKeyboardToTheSaleAndItsSettingsHaveAKeyOfTheirOwn)
 {
     TfrmMain main;
     KeyCashier k;
     QPointer<TfrmDoubelScreen> second;
     k.on(QStringLiteral("frmQTSale"), [&](QWidget *w) {
         auto *s = static_cast<TfrmQTSale *>(w);
-        QTest::keyClick(s->suiEdtGoods, Qt::Key_D, Qt::ControlModifier);
+        typeToFocusWindow(QString(), Qt::Key_D, Qt::ControlModifier);
         second = s->findChild<TfrmDoubelScreen *>();
         ASSERT_TRUE(second);
         EXPECT_TRUE(second->isVisible());
         ASSERT_TRUE(second->windowHandle());
         EXPECT_EQ(second->windowHandle()->transientParent(), s->windowHandle());   // kept above the sale screen
-        // Keys from the window system reach it although the sale screen is modal.
-        second->edtTop->clear();
-        second->edtTop->setFocus();
-        QTest::keyClick(second->windowHandle(), 'X');
-        EXPECT_EQ(second->edtTop->text(), QStringLiteral("X"));
-        QTest::keyClick(s->suiEdtGoods, Qt::Key_Escape);
+        EXPECT_TRUE(second->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        EXPECT_TRUE(second->testAttribute(Qt::WA_ShowWithoutActivating));
+        EXPECT_FALSE(second->Panel3->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == s->windowHandle(); }, 5000));
+        EXPECT_EQ(QApplication::focusWidget(), s->suiEdtGoods);
+        // The scanner's next code is a sale line, not the customer screen's title.
+        typeToFocusWindow(QStringLiteral("B"), Qt::Key_Return);
+        EXPECT_EQ(s->sale.dtsDetail.rowCount(), 1);
+        EXPECT_EQ(second->LabelTop2->text(), QStringLiteral("欢迎光临"));
+
+        // The settings: Ctrl+Shift+D, typed into, Esc back to the sale.
+        typeToFocusWindow(QString(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(second->Panel3->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == second->windowHandle(); }, 5000));
+        EXPECT_EQ(QApplication::focusWidget(), second->edtTop);
+        typeToFocusWindow(QStringLiteral("X"));
+        EXPECT_EQ(second->LabelTop2->text(), QStringLiteral("X"));
+        typeToFocusWindow(QString(), Qt::Key_Escape);
+        EXPECT_TRUE(second->isVisible());
+        EXPECT_FALSE(second->Panel3->isVisible());
+        EXPECT_TRUE(second->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == s->windowHandle(); }, 5000));
+        EXPECT_EQ(QApplication::focusWidget(), s->suiEdtGoods);
+        typeToFocusWindow(QString(), Qt::Key_Delete);
+        EXPECT_EQ(s->sale.dtsDetail.rowCount(), 0);
+        typeToFocusWindow(QString(), Qt::Key_Escape);
     });
     k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::press(Qt::Key_Return));
     QTest::keyClick(&main, Qt::Key_F6);

@@ -232,6 +232,8 @@ TEST_P(SaleSaveTest, AFailureAtAnyStatementOfASaveLeavesNoTraceOnEitherSide)
     for (const bool online : {true, false}) {
         if (!online) {
             goOffline();
+            // The till's copy as the connected sales left it, put back to the card's start.
+            local().exec(QStringLiteral("DELETE FROM QTCards"));
             addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 10, 300, &local());
             local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100), ('B', 'B', 'b', 50)"));
         }
@@ -436,6 +438,8 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
     const int saveTotal = statementsOf(runChild("save", true, 0));
     onServer = serverAgrees(QStringLiteral("connected save"));
     ASSERT_EQ(onServer, 1);
+    // The till's copy of the card follows the server's with the sale.
+    EXPECT_DOUBLE_EQ(number(local(), "SELECT PointTotal FROM QTCards WHERE CardsCode='M'"), 100.0);
     for (int killAt = 1; killAt <= saveTotal; ++killAt) {
         runChild("save", true, killAt);
         const int now = serverAgrees(QStringLiteral("connected save killed at %1").arg(killAt));
@@ -449,6 +453,7 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
 
     // Offline saves: the sale, the card's copy and the shift in one local transaction.
     const double shiftBefore = number(local(), "SELECT SaleAmount FROM QTOnOverOrder WHERE COALESCE(OverFlag,0)=0");
+    const double pointsBefore = number(local(), "SELECT PointTotal FROM QTCards WHERE CardsCode='M'");
     const int offlineTotal = statementsOf(runChild("save", false, 0));
     int inFile = 1;
     for (int killAt = 1; killAt <= offlineTotal; ++killAt) {
@@ -456,7 +461,7 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
         const int now = count(local(), "QTSaleORder");
         EXPECT_TRUE(now == inFile || now == inFile + 1) << killAt;
         EXPECT_EQ(count(local(), "QTSaleORderDetail"), now) << killAt;
-        EXPECT_DOUBLE_EQ(number(local(), "SELECT PointTotal FROM QTCards WHERE CardsCode='M'"), 100.0 * now) << killAt;
+        EXPECT_DOUBLE_EQ(number(local(), "SELECT PointTotal FROM QTCards WHERE CardsCode='M'"), pointsBefore + 100.0 * now) << killAt;
         EXPECT_DOUBLE_EQ(number(local(), "SELECT SaleAmount FROM QTOnOverOrder WHERE COALESCE(OverFlag,0)=0"), shiftBefore + 100.0 * now)
             << killAt;
         inFile = now;
@@ -626,6 +631,9 @@ TEST_P(SaleSaveTest, SaleLinesThatAreNoNumbersOrNameUnknownGoodsAreRefusedNaming
         {"Price", QStringLiteral("1e999"), QStringLiteral("第2行“价格”的值“1e999”不是有效的数字！")},
         {"Quantity", std::numeric_limits<double>::quiet_NaN(), QStringLiteral("第2行“数量”的值“nan”不是有效的数字！")},
         {"GoodsNo", QStringLiteral("NOSUCH"), QStringLiteral("第2行的商品“NOSUCH”不存在！")},
+        {"Quantity", QVariant(), QStringLiteral("第2行“数量”不能为空！")},
+        {"Price", QStringLiteral(" "), QStringLiteral("第2行“价格”不能为空！")},
+        {"GoodsNo", QString(), QStringLiteral("第2行“商品编号”不能为空！")},
     };
     for (const bool online : {true, false}) {
         Till().blnNetMode = online;
@@ -655,6 +663,17 @@ TEST_P(SaleSaveTest, SaleLinesThatAreNoNumbersOrNameUnknownGoodsAreRefusedNaming
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), 0);
     EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='A'")).toDouble(), 5);
     EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 1);
+    // The same for a line whose price or goods went missing from the file: the server would hold
+    // a sale whose stock never moves.
+    for (const char *damage : {"UPDATE QTSaleORderDetail SET Quantity=1, Price=NULL", "UPDATE QTSaleORderDetail SET Price=100, GoodsNo=NULL"}) {
+        local().exec(QString::fromLatin1(damage));
+        hints.clear();
+        EXPECT_EQ(UploadLocalData(), 0) << damage;
+        ASSERT_EQ(hints.size(), 2) << damage;
+        EXPECT_EQ(hints.at(0), QStringLiteral("保存单据错误！原因：第1行“%1”不能为空！").arg(QString::fromUtf8(QByteArray(damage).contains("GoodsNo") ? "商品编号" : "价格")));
+        EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), 0);
+        EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 1);
+    }
 }
 
 // Two tills and one stored-value card holding 100: the offline till spends 80 of its copy, the
