@@ -194,7 +194,10 @@ bool PrintTextReceipt(const Dataset &header, const Dataset &lines)
 bool PrintTextReceiptOfSale(const Dataset &header, const Dataset &lines)
 {
     ReceiptInfo info = CurrentReceiptInfo();
-    const auto named = [&](const char *field) { return header.isEmpty() ? QString() : header.value(0, QString::fromLatin1(field)).toString(); };
+    const auto named = [&](const char *field) {
+        const QString f = QString::fromLatin1(field);
+        return header.isEmpty() || !header.hasField(f) ? QString() : header.value(0, f).toString();
+    };
     info.cashierName = named("CashierName");
     info.employeeName = named("EmployeeName");
     info.cardCode = named("CardCode");
