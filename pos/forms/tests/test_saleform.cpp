@@ -512,10 +512,14 @@ TEST_P(SaleScreenTest, AnOverdrawnCardPaysNothingComesOffTheSaleAndAReturnGoesBy
         QTest::keyClicks(screen->suiEdtGoods, code);
         press(Qt::Key_Return);
     };
+    // Enter n times; a dialog that refused and stayed is left with Esc, so the test goes on to
+    // say what went wrong.
     const auto enters = [](int n) {
         return [n](QWidget *w) {
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < n && w->isVisible(); ++i)
                 QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_Return);
+            if (w->isVisible())
+                QTest::keyClick(w, Qt::Key_Escape);
         };
     };
     typeScan(QStringLiteral("B"));
