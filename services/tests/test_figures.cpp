@@ -97,3 +97,22 @@ TEST(Figures, TypedFiguresAreCheckedAsTypedAndWithinTheirField)
         EXPECT_EQ(value, c.value);
     }
 }
+
+// A number a routine is given passes the same bounds as a typed one.
+TEST(Figures, GivenFiguresPassTheFieldsBoundsToo)
+{
+    const struct {
+        double value;
+        FigureRange range;
+        const char *fault;
+    } cases[] = {
+        {200, {0}, ""},
+        {-5, {0}, "“钱箱金额”的值“-5”不能小于0！"},
+        {1e20, {0}, "“钱箱金额”的值“1e+20”超出了范围，不能超过99999999！"},
+        {std::numeric_limits<double>::quiet_NaN(), {0}, "“钱箱金额”的值“nan”不是有效的数字！"},
+        {0, {0, 100, true}, "“钱箱金额”的值“0”必须大于0！"},
+        {100.5, {0, 100, true}, "“钱箱金额”的值“100.5”不能大于100！"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FigureRangeFault(QStringLiteral("钱箱金额"), c.value, c.range), QString::fromUtf8(c.fault)) << c.value;
+}

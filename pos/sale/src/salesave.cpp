@@ -7,6 +7,7 @@
 #include "tavro/pos/tillconfig.h"
 #include "tavro/documents/document.h"
 #include "tavro/platform/procedures.h"
+#include "tavro/services/figures.h"
 #include "tavro/services/retail.h"
 
 #include <QHash>
@@ -424,6 +425,10 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
     Connection &local = DMFM().conClient;
     const double credit = paid + bonus;
     try {
+        for (const auto &[caption, amount] : {std::pair{QStringLiteral("冲值金额"), paid}, std::pair{QStringLiteral("赠送金额"), bonus}}) {
+            if (const QString fault = services::FigureRangeFault(caption, amount, {0}); !fault.isEmpty())
+                throw UserError(fault);
+        }
         Transaction serverTx(server);
         Transaction localTx(local);
         // Drawn inside the transaction so two tills cannot take one number.
@@ -454,6 +459,8 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
     Connection &server = DMFM().conServer;
     Connection &local = DMFM().conClient;
     try {
+        if (const QString fault = services::FigureRangeFault(QStringLiteral("积分"), points); !fault.isEmpty())
+            throw UserError(fault);
         // One transaction for the record and both copies of the card, and a new change number, so
         // that the other tills download the new points.
         Transaction serverTx(server);

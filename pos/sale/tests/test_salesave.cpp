@@ -4,6 +4,7 @@
 #include "saletest.h"
 
 #include "tavro/database/accountdb.h"
+#include "tavro/pos/cardissue.h"
 #include "tavro/pos/salelookups.h"
 #include "tavro/pos/salesave.h"
 #include "tavro/pos/shift.h"
@@ -394,6 +395,52 @@ TEST_P(SaleSaveTest, UploadSendsEachOfflineSaleExactlyOnceThroughAnyInterruption
         if (!hitAny)
             break;
     }
+}
+
+// The routines behind the till's number prompts refuse a figure out of its field whoever calls
+// them, and write nothing: the shift's float, a top-up, a points booking, a new card.
+TEST_P(SaleSaveTest, TheRoutinesBehindTheNumberPromptsRefuseFiguresOutOfTheirField)
+{
+    addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 10, 50);
+    addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 10, 50, &local());
+    const QString shiftBefore = Shift().strOnOverOrderNo;
+    EXPECT_FALSE(OpenShift(1e20));
+    EXPECT_EQ(hints, QStringList{QStringLiteral("“钱箱金额”的值“1e+20”超出了范围，不能超过99999999！")});
+    EXPECT_EQ(Shift().strOnOverOrderNo, shiftBefore);
+    hints.clear();
+    EXPECT_FALSE(TopUpCard(QStringLiteral("V"), 50, 100, -20));
+    EXPECT_FALSE(AdjustCardPoints(QStringLiteral("V"), 10, std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(hints, (QStringList{QStringLiteral("冲减积分失败！原因：“赠送金额”的值“-20”不能小于0！"),
+                                  QStringLiteral("冲减积分失败！原因：“积分”的值“nan”不是有效的数字！")}));
+    for (Connection *c : {&server(), &local()}) {
+        const Dataset v = card(QStringLiteral("V"), *c);
+        EXPECT_DOUBLE_EQ(v.toDouble(QStringLiteral("Amount")), 50);
+        EXPECT_DOUBLE_EQ(v.toDouble(QStringLiteral("PointTotal")), 10);
+    }
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 0);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardPoint")).toInt(), 0);
+
+    const struct {
+        const char *field;
+        double value;
+        const char *fault;
+    } cards[] = {
+        {"Discount", 150, "“折扣率”的值“150”不能大于100！"},
+        {"Amount", -5, "“卡内金额”的值“-5”不能小于0！"},
+    };
+    for (const auto &c : cards) {
+        Dataset fresh = server().query(QStringLiteral("SELECT * FROM QTCards WHERE 1=2"));
+        fresh.append();
+        fresh.setValue(QStringLiteral("CardsCode"), QStringLiteral("N1"));
+        fresh.setValue(QString::fromLatin1(c.field), c.value);
+        try {
+            IssueCard(fresh);
+            ADD_FAILURE() << c.field << " issued";
+        } catch (const UserError &e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(c.fault));
+        }
+    }
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTCards WHERE CardsCode='N1'")).toInt(), 0);
 }
 
 // A till killed dead at any statement of a save (connected or offline) or of an upload: every

@@ -38,5 +38,8 @@ struct FigureRange {
 // "“<caption>”的值“<text>”" followed by "不是有效的数字！", the figure range's text, "不能小于<min>！"
 // ("必须大于<min>！" with aboveMin), "不能大于<max>！" or "最多只能有<n>位小数！".
 QString TypedFigureFault(const QString &caption, const QString &text, double &value, const FigureRange &range = {});
+// The same for a number a routine is given (its places are not counted): every writer of such a
+// field passes it, whatever window or file the number came from.
+QString FigureRangeFault(const QString &caption, double value, const FigureRange &range = {});
 
 } // namespace tavro::services
