@@ -58,3 +58,61 @@ TEST(Figures, OneCheckForEveryFigure)
     EXPECT_FALSE(IsValidFigure(nan));
     EXPECT_TRUE(IsValidFigure(-kMaxFigure));
 }
+
+// A figure typed by hand is checked as typed: what is no plain decimal is no number, whatever
+// toDouble would make of it, and the field's own range and places follow the figure range.
+TEST(Figures, TypedFiguresAreCheckedAsTypedAndWithinTheirField)
+{
+    const FigureRange money{0, kMaxFigure, false, 2};
+    const FigureRange discount{0, 100, true, 2};
+    struct Case {
+        const char *text;
+        FigureRange range;
+        const char *fault;  // "" when accepted
+        double value;
+    };
+    const Case cases[] = {
+        {"12.5", money, "", 12.5},
+        {" 0 ", money, "", 0},
+        {"", money, "", 0},
+        {".5", money, "", 0.5},
+        {"-12", {}, "", -12},
+        {"1e20", money, "“金额”的值“1e20”不是有效的数字！", 0},
+        {"1e3", {}, "“金额”的值“1e3”不是有效的数字！", 0},
+        {"12,5", money, "“金额”的值“12,5”不是有效的数字！", 0},
+        {"0x10", money, "“金额”的值“0x10”不是有效的数字！", 0},
+        {"inf", money, "“金额”的值“inf”不是有效的数字！", 0},
+        {"-", money, "“金额”的值“-”不是有效的数字！", 0},
+        {"99999999999", {}, "“金额”的值“99999999999”超出了范围，不能超过99999999！", 0},
+        {"-5", money, "“金额”的值“-5”不能小于0！", 0},
+        {"0", discount, "“金额”的值“0”必须大于0！", 0},
+        {"100.5", discount, "“金额”的值“100.5”不能大于100！", 0},
+        {"1.005", money, "“金额”的值“1.005”最多只能有2位小数！", 0},
+        {"100", discount, "", 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -1;
+        EXPECT_EQ(TypedFigureFault(QStringLiteral("金额"), QString::fromUtf8(c.text), value, c.range), QString::fromUtf8(c.fault));
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+// A number a routine is given passes the same bounds as a typed one.
+TEST(Figures, GivenFiguresPassTheFieldsBoundsToo)
+{
+    const struct {
+        double value;
+        FigureRange range;
+        const char *fault;
+    } cases[] = {
+        {200, {0}, ""},
+        {-5, {0}, "“钱箱金额”的值“-5”不能小于0！"},
+        {1e20, {0}, "“钱箱金额”的值“1e+20”超出了范围，不能超过99999999！"},
+        {std::numeric_limits<double>::quiet_NaN(), {0}, "“钱箱金额”的值“nan”不是有效的数字！"},
+        {0, {0, 100, true}, "“钱箱金额”的值“0”必须大于0！"},
+        {100.5, {0, 100, true}, "“钱箱金额”的值“100.5”不能大于100！"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FigureRangeFault(QStringLiteral("钱箱金额"), c.value, c.range), QString::fromUtf8(c.fault)) << c.value;
+}

@@ -1,5 +1,7 @@
 #include "tavro/pos/shift.h"
 
+#include "tavro/services/figures.h"
+
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/platform/dataset.h"
@@ -38,6 +40,11 @@ bool OpenShift(double boxAmount)
 {
     TillState &t = Till();
     ShiftState &sh = Shift();
+    // The float is money in the drawer: saved, printed and uploaded only as a figure.
+    if (const QString fault = services::FigureRangeFault(QStringLiteral("钱箱金额"), boxAmount, {0}); !fault.isEmpty()) {
+        tellHint(fault);
+        return false;
+    }
     QString number;
     NewQTBillNumber(QStringLiteral("OnOverOrder"), number);
     if (number.isEmpty()) {

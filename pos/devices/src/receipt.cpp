@@ -171,14 +171,38 @@ bool WriteTextReceipt(const QString &port, int width, const Dataset &header, con
     return WriteTextLines(port, TextReceiptLines(width, header, lines, CurrentReceiptInfo()), QStringLiteral("打印小票失败！"));
 }
 
-bool PrintTextReceipt(const Dataset &header, const Dataset &lines)
+namespace {
+
+bool printText(const Dataset &header, const Dataset &lines, const ReceiptInfo &info)
 {
     const QString port = ini("HardWareSet", "PrintPort");
     if (port.isEmpty()) {
         tellHint(QStringLiteral("未设置票据打印机连接端口！"));
         return false;
     }
-    return WriteTextReceipt(port, ini("HardWareSet", "PaperType") == QLatin1String("0") ? 40 : 30, header, lines);
+    const int width = ini("HardWareSet", "PaperType") == QLatin1String("0") ? 40 : 30;
+    return WriteTextLines(port, TextReceiptLines(width, header, lines, info), QStringLiteral("打印小票失败！"));
+}
+
+} // namespace
+
+bool PrintTextReceipt(const Dataset &header, const Dataset &lines)
+{
+    return printText(header, lines, CurrentReceiptInfo());
+}
+
+bool PrintTextReceiptOfSale(const Dataset &header, const Dataset &lines)
+{
+    ReceiptInfo info = CurrentReceiptInfo();
+    const auto named = [&](const char *field) {
+        const QString f = QString::fromLatin1(field);
+        return header.isEmpty() || !header.hasField(f) ? QString() : header.value(0, f).toString();
+    };
+    info.cashierName = named("CashierName");
+    info.employeeName = named("EmployeeName");
+    info.cardCode = named("CardCode");
+    info.cardHolder = named("HolderNAme");
+    return printText(header, lines, info);
 }
 
 QMap<QString, QString> ReceiptVariables()

@@ -217,7 +217,7 @@ void TfrmMain::openShift()
     ShowModal(&box);
     if (!box.blnSave)
         return;
-    const double amount = box.strResult.trimmed().isEmpty() ? 0 : QLocale::system().toDouble(box.strResult.trimmed());
+    const double amount = box.fltResult;
     bool opened = false;
     RunGuarded([&] { opened = OpenShift(amount); });
     if (opened)

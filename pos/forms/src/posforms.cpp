@@ -114,13 +114,6 @@ bool isInteger(const QString &text)
     return ok;
 }
 
-bool isNumber(const QString &text)
-{
-    bool ok = false;
-    QLocale::system().toDouble(text.trimmed(), &ok);
-    return ok;
-}
-
 } // namespace
 
 // Shown through the widgets library's helper, which the back office uses as well; a runner of
@@ -425,12 +418,18 @@ bool TfrmRootInput::validate()
         refusal = QStringLiteral("输入的内容不能为空！");
     else if (intDataType == 1 && !isInteger(text))
         refusal = QStringLiteral("您输入的不是整数！");
-    else if (intDataType == 3 && !isNumber(text))
-        refusal = QStringLiteral("您输入的不是数值！");
+    QLineEdit *offending = suiEdtInput;
+    if (refusal.isEmpty() && intDataType == 3) {
+        refusal = services::TypedFigureFault(lblMsg->text(), text, fltResult, figureRange);
+        if (refusal.isEmpty() && !suiEdtInput2->isHidden()) {
+            refusal = services::TypedFigureFault(lblMsg2->text(), suiEdtInput2->text(), fltResult2, figureRange);
+            offending = suiEdtInput2;
+        }
+    }
     if (refusal.isEmpty())
         return true;
     ShowMessageBox(refusal, QStringLiteral("提示"), QMessageBox::Information);
-    selectAndFocus(suiEdtInput);
+    selectAndFocus(offending);
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "tavro/pos/shiftforms.h"
 
+#include "tavro/pos/checkout.h"
 #include "tavro/pos/devices.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/receipt.h"
@@ -25,6 +26,7 @@ TfrmGetBoxMoney::TfrmGetBoxMoney(QWidget *parent)
     setWindowTitle(QStringLiteral("钱箱金额输入"));
     lblMsg->setText(QStringLiteral("钱箱金额"));
     intDataType = 3;
+    figureRange = kPaidRange;
 }
 
 void TfrmGetBoxMoney::showEvent(QShowEvent *event)

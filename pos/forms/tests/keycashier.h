@@ -48,6 +48,20 @@ public:
         QWidget *w = QApplication::focusWidget();
         return w ? w : QApplication::activeModalWidget();
     }
+    // Answers a message box with Enter; the window under it then has the keyboard again, as a
+    // window manager gives it back (the offscreen platform gives it to no window by itself).
+    static Keys enterAndBack()
+    {
+        return [](QWidget *) {
+            QTest::keyClick(focus(), Qt::Key_Return);
+            QTimer::singleShot(0, [] {
+                if (QWidget *under = QApplication::activeModalWidget())
+                    under->activateWindow();
+            });
+        };
+    }
+    // The field of window w that has its focus, also while a message box over it is going.
+    static QWidget *fieldOf(QWidget *w) { return w->focusWidget() ? w->focusWidget() : w; }
 
     QStringList shown;       // every modal window, in order
     bool pendingSteps() const { return !m_steps.isEmpty(); }

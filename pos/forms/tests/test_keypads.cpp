@@ -77,12 +77,13 @@ TEST(PromptTest, ChecksWhatTheCallerAsksFor)
     };
     const Case cases[] = {
         {0, "", "输入的内容不能为空！"}, {1, "12", nullptr}, {1, "1.5", "您输入的不是整数！"}, {3, "12.5", nullptr},
-        {3, "12,5", "您输入的不是数值！"}, {2, "abc", nullptr}, {0, "x", nullptr},
+        {3, "12,5", "“数量”的值“12,5”不是有效的数字！"}, {3, "1e20", "“数量”的值“1e20”不是有效的数字！"}, {2, "abc", nullptr}, {0, "x", nullptr},
     };
     for (const Case &c : cases) {
         RecordingScope boxes;
         TfrmRootInput prompt;
         prompt.intDataType = c.type;
+        prompt.lblMsg->setText(QStringLiteral("数量"));
         prompt.show();
         EXPECT_EQ(prompt.pages->isTabVisible(0), c.type == 2);
         prompt.suiEdtInput->setText(QString::fromUtf8(c.text));

@@ -2,6 +2,7 @@
 // reprint and export, goods, cards, promotion goods and the warehouse's stock; each refused
 // without its right.
 #include "keycashier.h"
+#include "ptypair.h"
 #include "saletest.h"
 
 #include "tavro/pos/mainwindow.h"
@@ -15,6 +16,7 @@
 #include "tavro/widgets/messages.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -167,6 +169,51 @@ TEST_P(TillQueryTest, TheSalesListShowsLinesReprintsAndExports)
     EXPECT_TRUE(printed.contains(QStringLiteral("货A"))) << printed.toStdString();
 }
 
+// A till whose receipt printer is a port reprints there, as its checkout prints: the text receipt
+// of the sale picked, with the sale's own cashier, to a COM port or to a printer's device
+// ("USB|" name); no system printer is asked for.
+TEST_P(TillQueryTest, AReprintGoesToTheReceiptPortTheCheckoutPrintsOn)
+{
+    sell(QStringLiteral("A"), 2);
+    sell(QStringLiteral("A"), 3);
+    const QString device = home + QStringLiteral("/receipt-device");
+    bool systemPrinter = false;
+    const TillPrinter before = setTillPrinter([&](const report::RenderedReport &) { systemPrinter = true; });
+    for (const char *port : {"Com3", "USB|POS58"}) {
+        QFile::remove(device);
+        {
+            QFile existing(device);   // a printer's device is there before it is written to
+            ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        }
+        writeHardware(iniFile, {{"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PaperType", "0"}, {"PrintPort", QString::fromLatin1(port)},
+                                {"Ports/Com3", device}, {"Ports/POS58", device}});
+        TfrmMain main;
+        KeyCashier k;
+        k.on(QStringLiteral("frmQrySaleDetail"), [&](QWidget *w) {
+            auto *q = static_cast<TfrmQrySaleDetail *>(w);
+            const auto key = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+            for (int i = 0; i < 30 && QApplication::focusWidget() != q->dbgMain->view(); ++i)
+                key(Qt::Key_Tab);
+            key(Qt::Key_Down);   // the second sale
+            for (int i = 0; i < 30 && QApplication::focusWidget() != q->btnPrint; ++i)
+                key(Qt::Key_Tab);
+            key(Qt::Key_Space);
+            QTest::keyClick(q, Qt::Key_Escape);
+        });
+        QTest::keyClick(&main, Qt::Key_F9);
+        EXPECT_FALSE(k.pendingSteps()) << port;
+        EXPECT_EQ(k.shown, QStringList{QStringLiteral("frmQrySaleDetail")}) << port << k.shown.join(u'|').toStdString();
+        QFile f(device);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << port;
+        const QString text = QStringDecoder("GB18030").decode(f.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("收银员:") + Till().strCashierName)) << port << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("应收额：30"))) << port << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("应收额：20"))) << port;
+    }
+    setTillPrinter(before);
+    EXPECT_FALSE(systemPrinter);
+}
+
 // "新增会员" of the card browser: the new-card window's checks in their order, the type's
 // discount and the fields each kind shows, and the card written to the account set.
 TEST_P(TillQueryTest, ANewCardIsIssuedFromTheCardBrowser)
@@ -248,6 +295,42 @@ TEST_P(TillQueryTest, ANewCardIsIssuedFromTheCardBrowser)
              f->suibtSave->click();
          },
          QStringLiteral("折扣率必须大于0！")},
+        {"fixed discount no number as typed",
+         [&](TfrmQTAddCards *f) {
+             type(f->suidbCardNo, QStringLiteral("N1"));
+             f->suidbCardType->setCurrentText(QStringLiteral("普通卡"));
+             f->suidbtDiscountType->setCurrentText(QStringLiteral("固定折扣"));
+             type(f->suidbDiscount, QStringLiteral("1e20"));
+             QTest::keyClick(f, Qt::Key_F5);
+         },
+         QStringLiteral("“折扣率”的值“1e20”不是有效的数字！")},
+        {"fixed discount above 100",
+         [&](TfrmQTAddCards *f) {
+             type(f->suidbCardNo, QStringLiteral("N1"));
+             f->suidbCardType->setCurrentText(QStringLiteral("普通卡"));
+             f->suidbtDiscountType->setCurrentText(QStringLiteral("固定折扣"));
+             type(f->suidbDiscount, QStringLiteral("150"));
+             QTest::keyClick(f, Qt::Key_F5);
+         },
+         QStringLiteral("“折扣率”的值“150”不能大于100！")},
+        {"stored value below 0",
+         [&](TfrmQTAddCards *f) {
+             type(f->suidbCardNo, QStringLiteral("N1"));
+             f->suidbCardType->setCurrentText(QStringLiteral("储值卡"));
+             f->suidbtDiscountType->setCurrentText(QStringLiteral("会员价消费"));
+             type(f->suidbAmount, QStringLiteral("-5"));
+             QTest::keyClick(f, Qt::Key_F5);
+         },
+         QStringLiteral("“卡内金额”的值“-5”不能小于0！")},
+        {"stored value beyond any figure",
+         [&](TfrmQTAddCards *f) {
+             type(f->suidbCardNo, QStringLiteral("N1"));
+             f->suidbCardType->setCurrentText(QStringLiteral("储值卡"));
+             f->suidbtDiscountType->setCurrentText(QStringLiteral("会员价消费"));
+             type(f->suidbAmount, QStringLiteral("99999999999"));
+             QTest::keyClick(f, Qt::Key_F5);
+         },
+         QStringLiteral("“卡内金额”的值“99999999999”超出了范围，不能超过99999999！")},
         {"card number taken",
          [&](TfrmQTAddCards *f) {
              type(f->suidbCardNo, QStringLiteral("OLD"));

@@ -150,6 +150,15 @@ protected:
         second->Timer2->setInterval(second->Timer2->interval() / 10);
     }
 
+    // A stored-value card of the server, and the till's copy of it as the last download brought it.
+    void storedValueCard(const QString &code, double amount)
+    {
+        for (Connection *c : {&server(), &local()}) {
+            addCard(code, QStringLiteral("固定折扣"), 100, 0, amount, c);
+            c->exec(QStringLiteral("UPDATE QTCards SET CardType='储值卡' WHERE CardsCode=?"), Params{code});
+        }
+    }
+
     std::unique_ptr<TfrmQTSale> screen;
 };
 
@@ -314,7 +323,7 @@ TEST_P(SaleScreenTest, CheckoutTablesOfTheCashier)
                 EXPECT_EQ(boxes.texts().value(0), QStringLiteral("找零金额不能大于100"));
                 EXPECT_TRUE(pay->suiEdtReciveAmount->text().isEmpty());
                 QTest::keyClicks(pay->suiEdtReciveAmount, QStringLiteral("12.345"));
-                EXPECT_EQ(boxes.texts().value(1), QStringLiteral("输入的数值最多只能有2位小数！"));
+                EXPECT_EQ(boxes.texts().value(1), QStringLiteral("“实收金额”的值“12.345”最多只能有2位小数！"));
                 pay->suiEdtReciveAmount->clear();
                 QTest::keyClicks(pay->suiEdtReciveAmount, QStringLiteral("50"));
                 QTest::keyClick(pay, Qt::Key_F12);
@@ -364,15 +373,18 @@ TEST_P(SaleScreenTest, CheckoutTablesOfTheCashier)
                 bank->suiEdtCardPay->setText(QStringLiteral("60"));
                 QTest::keyClick(bank->suiEdtCardPay, Qt::Key_Return);
                 EXPECT_EQ(bank->suiEdtCash->text().trimmed(), QStringLiteral("40.00"));
-                QTest::keyClick(bank->suiEdtCash, Qt::Key_A);   // letters are swallowed
-                EXPECT_EQ(bank->suiEdtCash->text().trimmed(), QStringLiteral("40.00"));
+                // Letters are no number: refused as typed, naming the box, not dropped.
+                QTest::keyClicks(bank->suiEdtCash, QStringLiteral("1e20"));
+                QTest::keyClick(bank->suiEdtCash, Qt::Key_Return);
+                EXPECT_EQ(boxes.texts().value(0), QStringLiteral("“加补现金额”的值“1e20”不是有效的数字！"));
+                EXPECT_EQ(bank->suiEdtCash->selectedText(), QStringLiteral("1e20"));
                 bank->suiEdtCash->setText(QStringLiteral("39"));
                 QTest::keyClick(bank, Qt::Key_F5);
-                EXPECT_EQ(boxes.texts().value(0), QStringLiteral("输入金额太小！客付金额不能小于应付金额！"));
+                EXPECT_EQ(boxes.texts().value(1), QStringLiteral("输入金额太小！客付金额不能小于应付金额！"));
                 EXPECT_FALSE(bank->blnOK);
                 bank->suiEdtCash->setText(QStringLiteral("141"));
                 QTest::keyClick(bank, Qt::Key_F5);
-                EXPECT_EQ(boxes.texts().value(1), QStringLiteral("输入金额太大！客付总金额减应收总金额不能大于100"));
+                EXPECT_EQ(boxes.texts().value(2), QStringLiteral("输入金额太大！客付总金额减应收总金额不能大于100"));
                 bank->suiEdtCash->setText(QStringLiteral("140"));
                 QTest::keyClick(bank, Qt::Key_F5);
                 EXPECT_TRUE(bank->blnOK);
@@ -432,6 +444,209 @@ TEST_P(SaleScreenTest, AStoredValueCardPaysItsPartAndCashTheRest)
     press(Qt::Key_F12);
     EXPECT_EQ(desk.shown, QStringList{QStringLiteral("frmCardPay")});
     EXPECT_EQ(serverSales(), 1);
+}
+
+// The card window as the cashier works it: the card typed, Enter, then F12.
+KeyCashier::Keys takeCard(const QString &code)
+{
+    return [code](QWidget *) {
+        QTest::keyClicks(KeyCashier::focus(), code);
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_F12);
+    };
+}
+
+// Online a card pays part of a sale; offline afterwards the till offers the balance the server
+// gave, not the one of the last download.
+TEST_P(SaleScreenTest, OfflineTheCardOffersWhatTheServerLastSaid)
+{
+    storedValueCard(QStringLiteral("C0002"), 330);
+    addGoods(QStringLiteral("B"), 100, {}, &local());
+    KeyCashier k;
+    open();
+    const auto typeScan = [&](const QString &code) {
+        QTest::keyClicks(screen->suiEdtGoods, code);
+        press(Qt::Key_Return);
+    };
+    typeScan(QStringLiteral("B"));
+    k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("C0002")));
+    press(Qt::Key_F4);
+    // 50 from the card, the rest in cash.
+    k.on(QStringLiteral("frmCardPay"), [](QWidget *) {
+        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("50"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
+    });
+    k.on(QStringLiteral("frmQTXSPay"), KeyCashier::press(Qt::Key_F12));
+    press(Qt::Key_F12);
+    ASSERT_EQ(serverSales(), 1) << k.shown.join(u'|').toStdString();
+    const auto balance = [](Connection &c) { return c.scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='C0002'")).toDouble(); };
+    EXPECT_DOUBLE_EQ(balance(server()), 280);
+    EXPECT_DOUBLE_EQ(balance(local()), 280);
+
+    k.on(QStringLiteral("已切换到【断网销售】模式！"), KeyCashier::press(Qt::Key_Return));
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_FALSE(Till().blnNetMode);
+    typeScan(QStringLiteral("B"));
+    k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("C0002")));
+    press(Qt::Key_F4);
+    QString offered;
+    k.on(QStringLiteral("frmCardPay"), [&](QWidget *w) {
+        offered = static_cast<TfrmCardPay *>(w)->lblAmount->text();
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Escape);
+    });
+    press(Qt::Key_F12);
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(offered, QStringLiteral("280"));
+    EXPECT_DOUBLE_EQ(CurrentSale().fltCardBalance, 280);
+}
+
+// A card without balance offers nothing and the cashier pays in cash; the card can be taken off
+// the sale; a return with the card goes through the card dialog and checkout by Enter alone.
+TEST_P(SaleScreenTest, AnOverdrawnCardPaysNothingComesOffTheSaleAndAReturnGoesByEnter)
+{
+    storedValueCard(QStringLiteral("V8"), -50);
+    KeyCashier k;
+    open();
+    const auto typeScan = [&](const QString &code) {
+        QTest::keyClicks(screen->suiEdtGoods, code);
+        press(Qt::Key_Return);
+    };
+    // Enter n times; a dialog that refused and stayed is left with Esc, so the test goes on to
+    // say what went wrong.
+    const auto enters = [](int n) {
+        return [n](QWidget *w) {
+            for (int i = 0; i < n && w->isVisible(); ++i)
+                QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_Return);
+            if (w->isVisible())
+                QTest::keyClick(w, Qt::Key_Escape);
+        };
+    };
+    typeScan(QStringLiteral("B"));
+    k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V8")));
+    press(Qt::Key_F4);
+    QString opened;
+    k.on(QStringLiteral("frmCardPay"), [&](QWidget *w) {
+        auto *card = static_cast<TfrmCardPay *>(w);
+        opened = card->suiEdtCardPay->text().trimmed() + u'/' + card->suiEdtCash->text().trimmed();
+        // What is no number is refused as typed.
+        QTest::keyClicks(KeyCashier::fieldOf(w), QStringLiteral("1e20"));
+        QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_Return);
+        QTest::keyClicks(KeyCashier::fieldOf(w), QStringLiteral("0"));
+        enters(3)(w);
+    });
+    k.on(QStringLiteral("“本次支付”的值“1e20”不是有效的数字！"), KeyCashier::enterAndBack());
+    k.on(QStringLiteral("frmQTXSPay"), KeyCashier::press(Qt::Key_F12));
+    press(Qt::Key_F12);
+    EXPECT_EQ(opened, QStringLiteral("0.00/100.00"));
+    ASSERT_EQ(serverSales(), 1) << k.shown.join(u'|').toStdString();
+    Dataset paid = server().query(QStringLiteral("SELECT CardCode, CardAmount, CashAmount FROM QTSaleOrder"));
+    EXPECT_EQ(paid.text(QStringLiteral("CardCode")), QStringLiteral("V8"));
+    EXPECT_DOUBLE_EQ(paid.toDouble(QStringLiteral("CardAmount")), 0);
+    EXPECT_DOUBLE_EQ(paid.toDouble(QStringLiteral("CashAmount")), 100);
+
+    // The card taken off: the sale goes to checkout without it.
+    typeScan(QStringLiteral("B"));
+    k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V8")));
+    press(Qt::Key_F4);
+    ASSERT_EQ(screen->lblCardCode->text(), QStringLiteral("V8"));
+    k.on(QStringLiteral("frmSelectCards"), KeyCashier::press(Qt::Key_F3));
+    press(Qt::Key_F4);
+    EXPECT_TRUE(screen->lblCardCode->text().isEmpty());
+    EXPECT_EQ(CurrentSale().intCardKind, 0);
+    k.on(QStringLiteral("frmQTXSPay"), KeyCashier::type(QStringLiteral("100"), Qt::Key_F12));
+    press(Qt::Key_F12);
+    ASSERT_EQ(serverSales(), 2) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE COALESCE(CardCode,'')=''")).toInt(), 1);
+
+    // A return with the card: nothing back onto the card, the cash out, Enter all the way.
+    typeScan(QStringLiteral("B"));
+    press(Qt::Key_T, Qt::ControlModifier);
+    k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V8")));
+    press(Qt::Key_F4);
+    k.on(QStringLiteral("frmCardPay"), [&](QWidget *w) {
+        auto *card = static_cast<TfrmCardPay *>(w);
+        opened = card->suiEdtCardPay->text().trimmed() + u'/' + card->suiEdtCash->text().trimmed();
+        enters(3)(w);
+    });
+    k.on(QStringLiteral("frmQTXSPay"), enters(2));
+    press(Qt::Key_F12);
+    EXPECT_EQ(opened, QStringLiteral("0.00/-100.00"));
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    ASSERT_EQ(serverSales(), 3) << k.shown.join(u'|').toStdString();
+    paid = server().query(QStringLiteral("SELECT CardAmount, CashAmount FROM QTSaleOrder WHERE Amount<0"));
+    EXPECT_DOUBLE_EQ(paid.toDouble(QStringLiteral("CardAmount")), 0);
+    EXPECT_DOUBLE_EQ(paid.toDouble(QStringLiteral("CashAmount")), -100);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V8'")).toDouble(), -50);
+}
+
+// Every number the sale screen takes is checked where it is typed, naming its field: the pad
+// stays (Esc leaves it) and nothing changes.
+TEST_P(SaleScreenTest, EveryNumberIsRefusedAtTheKeyNamingItsField)
+{
+    storedValueCard(QStringLiteral("V9"), 80);
+    KeyCashier k;
+    open();
+    QTest::keyClicks(screen->suiEdtGoods, QStringLiteral("B"));
+    press(Qt::Key_Return);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char *typed;
+        const char *refusal;
+    } steps[] = {
+        {Qt::Key_F6, Qt::NoModifier, "99999999999", "“数量”的值“99999999999”超出了范围，不能超过99999999！"},
+        {Qt::Key_F6, Qt::NoModifier, "1e20", "“数量”的值“1e20”不是有效的数字！"},
+        {Qt::Key_F7, Qt::NoModifier, "-1", "“售价”的值“-1”不能小于0！"},
+        {Qt::Key_F8, Qt::NoModifier, "0", "“折扣”的值“0”必须大于0！"},
+        {Qt::Key_F3, Qt::NoModifier, "101", "“整单折”的值“101”不能大于100！"},
+        {Qt::Key_Q, Qt::ControlModifier, "-5", "“取款金额”的值“-5”不能小于0！"},
+    };
+    for (const auto &step : steps) {
+        k.on(QStringLiteral("frmRootInput"), KeyCashier::type(QString::fromLatin1(step.typed)));
+        k.on(QString::fromUtf8(step.refusal), KeyCashier::enterAndBack());
+        k.on(QStringLiteral("frmRootInput"), KeyCashier::press(Qt::Key_Escape));
+        press(step.key, step.mods);
+        EXPECT_FALSE(k.pendingSteps()) << step.typed << ": " << k.shown.join(u'|').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(lineValue(0, "Quantity"), 1);
+    EXPECT_DOUBLE_EQ(lineValue(0, "Price"), 100);
+    EXPECT_DOUBLE_EQ(lineValue(0, "Discount"), 100);
+    EXPECT_EQ(screen->lblAmount->text(), QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(local().scalar(QStringLiteral("SELECT COALESCE(SUM(GetAmount),0) FROM QTOnOverOrder")).toDouble(), 0);
+
+    // A top-up of the card's window: both boxes checked, the second named by its own label.
+    k.on(QStringLiteral("frmSelectCards"), [](QWidget *w) {
+        QTest::keyClicks(KeyCashier::fieldOf(w), QStringLiteral("V9"));
+        QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_Return);
+        QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_F5);
+        QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_Escape);
+    });
+    k.on(QStringLiteral("frmRootInput"), [](QWidget *) {
+        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("100"));
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Tab);
+        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("2O"));
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
+    });
+    k.on(QStringLiteral("“赠送金额”的值“2O”不是有效的数字！"), KeyCashier::enterAndBack());
+    k.on(QStringLiteral("frmRootInput"), KeyCashier::press(Qt::Key_Escape));
+    press(Qt::Key_F4);
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V9'")).toDouble(), 80);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 0);
+
+    // The amount received: refused at the key that makes it no number.
+    k.on(QStringLiteral("frmSelectCards"), KeyCashier::press(Qt::Key_F3));
+    press(Qt::Key_F4);
+    k.on(QStringLiteral("frmQTXSPay"), [](QWidget *w) {
+        QTest::keyClicks(KeyCashier::fieldOf(w), QStringLiteral("1e"));
+        EXPECT_TRUE(static_cast<TfrmQTXSPay *>(w)->suiEdtReciveAmount->text().isEmpty());
+        QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_Escape);
+    });
+    k.on(QStringLiteral("“实收金额”的值“1e”不是有效的数字！"), KeyCashier::enterAndBack());
+    press(Qt::Key_F12);
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(serverSales(), 0);
 }
 
 TEST_P(SaleScreenTest, CardPointsBuyGiftsAndAStoredValueCardIsToppedUp)
@@ -1185,7 +1400,7 @@ TEST_P(SaleScreenTest, TheMainWindowOpensTheSaleScreenForACashierWithTheRight)
     Desk desk;
     TfrmMain main;
     desk.on(QStringLiteral("frmQTSale"), answer<TfrmQTSale>([](TfrmQTSale *s) {
-                EXPECT_EQ(s->commands().size(), 28);
+                EXPECT_EQ(s->commands().size(), 29);
                 int buttons = 0;
                 for (const auto &c : s->commands())
                     buttons += c.button ? 1 : 0;
@@ -1381,25 +1596,60 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
 
 // Ctrl+D while the sale screen runs modally: the customer's screen comes up above it and takes
 // the shop's keys (its settings) while the sale goes on; it stays when the sale screen closes.
-TEST_P(SaleScreenTest, TheSecondScreenIsUsableWhileTheSaleScreenIsOpen)
+// Keys as the window system delivers them: to the window that has the focus.
+void typeToFocusWindow(const QString &text, Qt::Key last = Qt::Key_unknown, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWindow *w = QGuiApplication::focusWindow();
+    ASSERT_TRUE(w);
+    for (const QChar c : text)
+        QTest::keyClick(w, c.toLatin1());
+    if (last != Qt::Key_unknown)
+        QTest::keyClick(w, last, mods);
+}
+
+// The customer screen shows without taking the keyboard (as a window manager honouring its hints
+// gives it none, and as one that activates whatever is shown leaves the sale active again), so the
+// next scan goes to the sale. Its settings open with a key of their own, take the cashier's keys
+// although the sale screen is modal, and Esc hands the keyboard back to the sale.
+TEST_P(SaleScreenTest, TheCustomerScreenLeavesTheKeyboardToTheSaleAndItsSettingsHaveAKeyOfTheirOwn)
 {
     TfrmMain main;
     KeyCashier k;
     QPointer<TfrmDoubelScreen> second;
     k.on(QStringLiteral("frmQTSale"), [&](QWidget *w) {
         auto *s = static_cast<TfrmQTSale *>(w);
-        QTest::keyClick(s->suiEdtGoods, Qt::Key_D, Qt::ControlModifier);
+        typeToFocusWindow(QString(), Qt::Key_D, Qt::ControlModifier);
         second = s->findChild<TfrmDoubelScreen *>();
         ASSERT_TRUE(second);
         EXPECT_TRUE(second->isVisible());
         ASSERT_TRUE(second->windowHandle());
         EXPECT_EQ(second->windowHandle()->transientParent(), s->windowHandle());   // kept above the sale screen
-        // Keys from the window system reach it although the sale screen is modal.
-        second->edtTop->clear();
-        second->edtTop->setFocus();
-        QTest::keyClick(second->windowHandle(), 'X');
-        EXPECT_EQ(second->edtTop->text(), QStringLiteral("X"));
-        QTest::keyClick(s->suiEdtGoods, Qt::Key_Escape);
+        EXPECT_TRUE(second->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        EXPECT_TRUE(second->testAttribute(Qt::WA_ShowWithoutActivating));
+        EXPECT_FALSE(second->Panel3->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == s->windowHandle(); }, 5000));
+        EXPECT_EQ(QApplication::focusWidget(), s->suiEdtGoods);
+        // The scanner's next code is a sale line, not the customer screen's title.
+        typeToFocusWindow(QStringLiteral("B"), Qt::Key_Return);
+        EXPECT_EQ(s->sale.dtsDetail.rowCount(), 1);
+        EXPECT_EQ(second->LabelTop2->text(), QStringLiteral("欢迎光临"));
+
+        // The settings: Ctrl+Shift+D, typed into, Esc back to the sale.
+        typeToFocusWindow(QString(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(second->Panel3->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == second->windowHandle(); }, 5000));
+        EXPECT_EQ(QApplication::focusWidget(), second->edtTop);
+        typeToFocusWindow(QStringLiteral("X"));
+        EXPECT_EQ(second->LabelTop2->text(), QStringLiteral("X"));
+        typeToFocusWindow(QString(), Qt::Key_Escape);
+        EXPECT_TRUE(second->isVisible());
+        EXPECT_FALSE(second->Panel3->isVisible());
+        EXPECT_TRUE(second->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == s->windowHandle(); }, 5000));
+        EXPECT_EQ(QApplication::focusWidget(), s->suiEdtGoods);
+        typeToFocusWindow(QString(), Qt::Key_Delete);
+        EXPECT_EQ(s->sale.dtsDetail.rowCount(), 0);
+        typeToFocusWindow(QString(), Qt::Key_Escape);
     });
     k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::press(Qt::Key_Return));
     QTest::keyClick(&main, Qt::Key_F6);

@@ -272,9 +272,16 @@ TEST_P(StartupTest, AConnectedHandoverUploadsTheShiftAndTheOfflineSales)
     for (int i = 0; i < 500 && Till().blnDownloading; ++i)
         QTest::qWait(20);
     KeyCashier k;
+    // The float is a figure of money: refused where it is typed, naming its field.
+    const std::pair<const char *, const char *> refused[] = {{"1e20", "“钱箱金额”的值“1e20”不是有效的数字！"}, {"-5", "“钱箱金额”的值“-5”不能小于0！"}};
+    for (const auto &[typed, told] : refused) {
+        k.on(QStringLiteral("frmGetBoxMoney"), KeyCashier::type(QString::fromLatin1(typed)));
+        k.on(QString::fromUtf8(told), KeyCashier::enterAndBack());
+    }
     k.on(QStringLiteral("frmGetBoxMoney"), KeyCashier::type(QStringLiteral("200")));
     k.on(QStringLiteral("当班操作完成，您可以开始销售了！"), KeyCashier::press(Qt::Key_Return));
     QTest::keyClick(&main, Qt::Key_F2);
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
     ASSERT_TRUE(Shift().shiftOpen());
 
     k.on(QStringLiteral("当前为连网模式，是否要切换到断网模式？"), KeyCashier::press(Qt::Key_Return));

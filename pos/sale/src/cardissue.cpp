@@ -1,7 +1,10 @@
 #include "tavro/pos/cardissue.h"
 
 #include "tavro/pos/posdata.h"
+#include "tavro/services/figures.h"
 #include "tavro/services/retail.h"
+
+#include <tuple>
 
 namespace tavro::pos {
 
@@ -28,6 +31,18 @@ void IssueCard(Dataset &card)
 {
     if (!Till().blnNetMode)
         throw UserError(QStringLiteral("新增会员必须在连网下进行！"));
+    // The card's discount is a percentage and its stored value money paid in, whoever issues it.
+    const std::tuple<const char *, const char *, services::FigureRange> figures[] = {
+        {"Discount", "折扣率", {0, 100, true}},
+        {"Amount", "卡内金额", {0}},
+    };
+    for (const auto &[field, caption, range] : figures) {
+        const QString f = QString::fromLatin1(field);
+        if (!card.hasField(f) || card.isNull(f))
+            continue;
+        if (const QString fault = services::FigureRangeFault(QString::fromUtf8(caption), card.toDouble(f), range); !fault.isEmpty())
+            throw UserError(fault);
+    }
     const QString duplicate = QStringLiteral("保存失败，已存在相同编号");
     Connection &server = DMFM().conServer;
     Transaction t(server);

@@ -2,7 +2,6 @@
 
 #include "tavro/documents/linecalc.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 namespace tavro::pos {
@@ -27,28 +26,13 @@ QString ShortNumber(double value)
     return documents::generalNumber(value);
 }
 
-QString CheckTypedNumber(const QString &text, double &value, int decimals, bool allowNegative)
-{
-    static const QRegularExpression number(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    const QString t = text.trimmed();
-    if (!number.match(t).hasMatch())
-        return QStringLiteral("您输入的非数字类型！");
-    if (t.startsWith(QLatin1Char('-')) && !allowNegative)
-        return QStringLiteral("输入的数值不能为负数！");
-    const int dot = int(t.indexOf(QLatin1Char('.')));
-    if (dot >= 0 && t.size() - dot - 1 > decimals)
-        return QStringLiteral("输入的数值最多只能有%1位小数！").arg(decimals);
-    value = t.toDouble();
-    return {};
-}
-
 TenderCheck CheckTendered(const QString &text, double due, double &change)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return TenderCheck::Empty;
     double tendered = 0;
-    if (!CheckTypedNumber(t, tendered, 2, true).isEmpty())
+    if (!services::TypedFigureFault(kTenderedCaption, t, tendered, kSignedMoneyRange).isEmpty())
         return TenderCheck::NotNumber;
     change = cents(tendered - due);
     if (change > kMaxChange)
@@ -68,14 +52,18 @@ double RoundToWhole(double amount)
 
 CardSplit OpeningCardSplit(double balance, double due)
 {
-    if (balance >= due)
+    // A card without balance offers nothing, and a return is paid back in cash.
+    if (due <= 0)
+        return {0, due};
+    const double usable = qMax(balance, 0.0);
+    if (usable >= due)
         return {due, 0};
-    return {balance, cents(due - balance)};
+    return {usable, cents(due - usable)};
 }
 
 QString CheckCardPay(double card, double cash, double due, double balance)
 {
-    if (cents(card) > cents(balance))
+    if (card > 0 && cents(card) > cents(balance))
         return QStringLiteral("卡内余额不足，不能支付！");
     if (card < 0)
         return QStringLiteral("储值卡支付不能为负数，退货请退现金！");

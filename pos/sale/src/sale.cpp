@@ -3,6 +3,7 @@
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/platform/connection.h"
+#include "tavro/platform/usererror.h"
 
 #include <QMetaType>
 #include <cmath>
@@ -97,6 +98,51 @@ void SaleEngine::NewSale(const QString &orderNo)
     dtsMain.setValue(QStringLiteral("TotalFlag"), 0);
     dtsMain.setValue(QStringLiteral("CardKind"), 0);
     dtsMain.post();
+}
+
+void SaleEngine::DetachCard()
+{
+    SaleValues &sv = CurrentSale();
+    if (sv.strCardCode.isEmpty())
+        return;
+    if (sv.fltGiftPointsUsed > 0)
+        throw UserError(QStringLiteral("单上有积分兑换的礼品，请先删除礼品再撤卡！"));
+    // What the card gave the lines goes with it: its member prices (back to the store's price)
+    // and its discount on the lines of the kinds that take one.
+    const double cardDiscount = sv.fltCardDiscount;
+    const bool stacked = Options().DiscountAdd;
+    for (int r = 0; r < dtsDetail.rowCount(); ++r) {
+        const QString goodsNo = dtsDetail.value(r, QStringLiteral("GoodsNo")).toString();
+        if (goodsNo.isEmpty())
+            continue;
+        const int kind = dtsDetail.value(r, F_CXFlag).toInt();
+        const double discount = dtsDetail.value(r, F_Discount).toDouble();
+        if (dtsDetail.value(r, QStringLiteral("PriceFlag")).toInt() == PriceMember) {
+            dtsDetail.setValue(r, F_Price, GetPriceByStoreLevel(goodsNo));
+            dtsDetail.setValue(r, QStringLiteral("PriceFlag"), int(PriceOrdinary));
+            dtsDetail.setValue(r, F_Name, plainName(dtsDetail, r));
+            dtsDetail.setValue(r, F_Memo, QString());
+        } else if ((kind == kNoPromotion || kind == 2 || kind == 5 || kind == 9) && cardDiscount != 100 && cardDiscount > 0) {
+            if (stacked)
+                dtsDetail.setValue(r, F_Discount, RoundAmount(discount * 100 / cardDiscount, 2));
+            else if (discount == cardDiscount)
+                dtsDetail.setValue(r, F_Discount, 100.0);
+        }
+        updateLineAmounts(r);
+    }
+    dtsMain.setValue(0, QStringLiteral("CardCode"), QString());
+    const SaleValues none;
+    sv.strCardCode = none.strCardCode;
+    sv.strCardHolder = none.strCardHolder;
+    sv.fltCardSaleTotal = none.fltCardSaleTotal;
+    sv.intCardKind = none.intCardKind;
+    sv.strCardSalesType = none.strCardSalesType;
+    sv.fltCardDiscount = none.fltCardDiscount;
+    sv.intDiscountMode = none.intDiscountMode;
+    sv.fltCardPoints = none.fltCardPoints;
+    sv.fltCardBalance = none.fltCardBalance;
+    sv.fltGiftPointsUsed = none.fltGiftPointsUsed;
+    RecalcSaleTotals();
 }
 
 double SaleEngine::amount() const

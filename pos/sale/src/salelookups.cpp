@@ -13,7 +13,30 @@ bool FindCard(const QString &text, Dataset &card)
     if (card.isEmpty())
         card = c.query(QStringLiteral("SELECT * FROM QTCards WHERE Telephone=? ORDER BY CardsCode LIMIT 1"), Params{text});
     card.first();
+    if (!card.isEmpty() && Till().blnNetMode) {
+        // The look-up still answers when the till's file cannot take the copy.
+        try {
+            Transaction t(DMFM().conClient);
+            KeepLocalCard(DMFM().conClient, card);
+            t.commit();
+        } catch (const UserError &) {
+        }
+    }
     return !card.isEmpty();
+}
+
+void KeepLocalCard(Connection &local, const Dataset &serverCard)
+{
+    for (int r = 0; r < serverCard.rowCount(); ++r)
+        local.exec(QStringLiteral("DELETE FROM QTCards WHERE CardsCode=? OR CardNo=?"),
+                   Params{serverCard.value(r, QStringLiteral("CardsCode")), serverCard.value(r, QStringLiteral("CardNo"))});
+    ExecInsertForAllRows(local, BuildInsertSQL(local, QStringLiteral("QTCards"), serverCard.fieldNames()), serverCard);
+}
+
+void RefreshLocalCard(Connection &server, Connection &local, const QString &cardCode)
+{
+    if (!cardCode.isEmpty())
+        KeepLocalCard(local, server.query(QStringLiteral("SELECT * FROM QTCards WHERE CardsCode=?"), Params{cardCode}));
 }
 
 QString CardRefusal(const Dataset &card, const QDate &today)

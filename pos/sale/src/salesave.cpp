@@ -3,9 +3,11 @@
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/sale.h"
+#include "tavro/pos/salelookups.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/documents/document.h"
 #include "tavro/platform/procedures.h"
+#include "tavro/services/figures.h"
 #include "tavro/services/retail.h"
 
 #include <QHash>
@@ -55,6 +57,22 @@ const documents::DocumentKind &tillSaleKind()
         };
         for (const auto &c : captions)
             k.fieldCaptions.insert(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]));
+        // A line moves stock and money only with its goods, quantity and price: one without them,
+        // from an edited or damaged till file, is refused like a line that is no number.
+        k.validate = [](const documents::Document &doc) -> documents::Invalid {
+            const Dataset &lines = doc.lines();
+            const char *const required[][2] = {{"GoodsNo", "商品编号"}, {"Quantity", "数量"}, {"Price", "价格"}};
+            for (int r = 0; r < lines.rowCount(); ++r) {
+                for (const auto &f : required) {
+                    const QString field = QString::fromLatin1(f[0]);
+                    const QVariant v = lines.hasField(field) ? lines.value(r, field) : QVariant();
+                    if (v.isNull() || v.toString().trimmed().isEmpty())
+                        return {QStringLiteral("第%1行“%2”不能为空！").arg(r + 1).arg(QString::fromUtf8(f[1])), field,
+                                documents::Invalid::Part::Lines, r};
+                }
+            }
+            return {};
+        };
         return k;
     }();
     return kind;
@@ -262,6 +280,10 @@ QString saveSale(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShi
         }
         if (noted)
             local.exec(QStringLiteral("DELETE FROM QTShiftPending WHERE OrderNo=?"), Params{orderNo});
+        // A sale at the connected till leaves the till's copy of its card as the server holds it;
+        // an upload leaves the file alone while its server batch is open.
+        if (onServer && localTx && !booking.uploaded && !card.isEmpty())
+            RefreshLocalCard(conn, local, card);
         if (serverTx)
             serverTx->commit();
         if (localTx)
@@ -403,6 +425,10 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
     Connection &local = DMFM().conClient;
     const double credit = paid + bonus;
     try {
+        for (const auto &[caption, amount] : {std::pair{QStringLiteral("冲值金额"), paid}, std::pair{QStringLiteral("赠送金额"), bonus}}) {
+            if (const QString fault = services::FigureRangeFault(caption, amount, {0}); !fault.isEmpty())
+                throw UserError(fault);
+        }
         Transaction serverTx(server);
         Transaction localTx(local);
         // Drawn inside the transaction so two tills cannot take one number.
@@ -416,6 +442,7 @@ bool TopUpCard(const QString &cardCode, double before, double paid, double bonus
                     Params{number, cardCode, QDateTime::currentDateTime(), Till().strCashierName, before, credit, paid, bonus});
         services::AddCardBalance(server, cardCode, credit);
         local.exec(QStringLiteral("UPDATE QTCards SET Amount=COALESCE(Amount,0)+? WHERE CardsCode=?"), Params{credit, cardCode});
+        RefreshLocalCard(server, local, cardCode);
         serverTx.commit();
         localTx.commit();
     } catch (const UserError &e) {
@@ -432,6 +459,8 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
     Connection &server = DMFM().conServer;
     Connection &local = DMFM().conClient;
     try {
+        if (const QString fault = services::FigureRangeFault(QStringLiteral("积分"), points); !fault.isEmpty())
+            throw UserError(fault);
         // One transaction for the record and both copies of the card, and a new change number, so
         // that the other tills download the new points.
         Transaction serverTx(server);
@@ -446,6 +475,7 @@ bool AdjustCardPoints(const QString &cardCode, double before, double points)
         server.exec(QStringLiteral("UPDATE QTCards SET DownLogNo=?, PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"),
                     Params{services::NextDownLogNo(server, QStringLiteral("QTCards")), points, cardCode});
         local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)+? WHERE CardsCode=?"), Params{points, cardCode});
+        RefreshLocalCard(server, local, cardCode);
         serverTx.commit();
         localTx.commit();
     } catch (const UserError &e) {
@@ -498,6 +528,7 @@ bool ExchangePointsForVoucher(const QString &cardCode, const QString &voucherCod
         if (refusal.isEmpty()) {
             Transaction localTx(local);
             local.exec(QStringLiteral("UPDATE QTCards SET PointTotal=COALESCE(PointTotal,0)-? WHERE CardsCode=?"), Params{amount, cardCode});
+            RefreshLocalCard(server, local, cardCode);
             serverTx.commit();
             localTx.commit();
         }

@@ -55,12 +55,14 @@ TEST(CheckoutRules, RoundOffs)
 
 TEST(CheckoutRules, CardAndBankSplits)
 {
-    const CardSplit low = OpeningCardSplit(80, 100);
-    EXPECT_DOUBLE_EQ(low.card, 80);
-    EXPECT_DOUBLE_EQ(low.cash, 20);
-    const CardSplit high = OpeningCardSplit(150, 100);
-    EXPECT_DOUBLE_EQ(high.card, 100);
-    EXPECT_DOUBLE_EQ(high.cash, 0);
+    // Balance, due, and the card and cash parts offered: an overdrawn card offers nothing, and a
+    // return is paid back in cash.
+    const double splits[][4] = {{80, 100, 80, 20}, {150, 100, 100, 0}, {-50, 69, 0, 69}, {0, 69, 0, 69}, {150, -69, 0, -69}};
+    for (const auto &c : splits) {
+        const CardSplit split = OpeningCardSplit(c[0], c[1]);
+        EXPECT_DOUBLE_EQ(split.card, c[2]) << c[0] << " on " << c[1];
+        EXPECT_DOUBLE_EQ(split.cash, c[3]) << c[0] << " on " << c[1];
+    }
 
     struct Card {
         double card, cash, due, balance;
@@ -72,6 +74,9 @@ TEST(CheckoutRules, CardAndBankSplits)
         {0, 0, 100.01, 150, "应收金额与客付总金额不等！"},
         {160, 0, 100, 150, "卡内余额不足，不能支付！"},
         {-10, 0, -10, 150, "储值卡支付不能为负数，退货请退现金！"},
+        {0, 69, 69, -50, ""},
+        {1, 68, 69, -50, "卡内余额不足，不能支付！"},
+        {0, -69, -69, 150, ""},
         {100, 100.01, 100, 150, "输入金额太大！客付总金额减应收总金额不能大于100"},
     };
     for (const Card &c : cards)
@@ -94,22 +99,31 @@ TEST(CheckoutRules, CardAndBankSplits)
 
 TEST(CheckoutRules, TypedNumbersAndTexts)
 {
+    // The till's fields through the one figure check: as typed, within the figure range, and
+    // within the field's own range and places.
     struct Case {
         const char *text;
-        int decimals;
-        bool negative;
+        FigureRange range;
         const char *message;
     };
     const Case cases[] = {
-        {"12.5", 2, false, ""},     {"x1", 2, false, "您输入的非数字类型！"},
-        {"", 2, false, "您输入的非数字类型！"},
-        {"-1", 2, false, "输入的数值不能为负数！"}, {"-1", 3, true, ""},
-        {"1.234", 2, false, "输入的数值最多只能有2位小数！"}, {"1.234", 3, false, ""},
-        {"1e3", 3, false, "您输入的非数字类型！"}, {".5", 2, false, ""},
+        {"12.5", kPaidRange, ""},
+        {"x1", kPaidRange, "“金额”的值“x1”不是有效的数字！"},
+        {"-1", kPaidRange, "“金额”的值“-1”不能小于0！"},
+        {"-1", kQuantityRange, ""},
+        {"-1", kSignedMoneyRange, ""},
+        {"1.234", kPaidRange, "“金额”的值“1.234”最多只能有2位小数！"},
+        {"1.234", kQuantityRange, ""},
+        {"1e3", kQuantityRange, "“金额”的值“1e3”不是有效的数字！"},
+        {".5", kPaidRange, ""},
+        {"99999999999", kPriceRange, "“金额”的值“99999999999”超出了范围，不能超过99999999！"},
+        {"-0.5", kPriceRange, "“金额”的值“-0.5”不能小于0！"},
+        {"0", kDiscountRange, "“金额”的值“0”必须大于0！"},
+        {"120", kDiscountRange, "“金额”的值“120”不能大于100！"},
     };
     for (const Case &c : cases) {
         double v = 0;
-        EXPECT_EQ(CheckTypedNumber(QString::fromLatin1(c.text), v, c.decimals, c.negative), QString::fromUtf8(c.message)) << c.text;
+        EXPECT_EQ(services::TypedFigureFault(QStringLiteral("金额"), QString::fromLatin1(c.text), v, c.range), QString::fromUtf8(c.message)) << c.text;
     }
     EXPECT_EQ(MoneyText(12.5), QStringLiteral("12.50  "));
     EXPECT_EQ(MoneyText(1234.5), QStringLiteral("1234.50"));

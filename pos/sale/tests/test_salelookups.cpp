@@ -16,6 +16,36 @@ namespace {
 
 class SaleLookupTest : public SaleTest {};
 
+// Connected, a card looked up becomes the till's copy: offline the till then offers what the
+// server said, also of a card another till spent from meanwhile, and knows a card new to it.
+TEST_P(SaleLookupTest, ACardLookedUpConnectedRefreshesTheTillsCopy)
+{
+    ASSERT_TRUE(Till().blnNetMode);
+    addCard(QStringLiteral("V1"), QStringLiteral("固定折扣"), 90, 10, 330);
+    addCard(QStringLiteral("V1"), QStringLiteral("固定折扣"), 90, 10, 330, &local());
+    addCard(QStringLiteral("V2"), QStringLiteral("固定折扣"), 90, 0, 5);
+    server().exec(QStringLiteral("UPDATE QTCards SET Amount=280, PointTotal=60 WHERE CardsCode='V1'"));   // spent at another till
+    const auto copy = [&](const char *code) { return local().query(QStringLiteral("SELECT * FROM QTCards WHERE CardsCode=?"), Params{QString::fromLatin1(code)}); };
+    Dataset card;
+    ASSERT_TRUE(FindCard(QStringLiteral("V1"), card));
+    ASSERT_TRUE(FindCard(QStringLiteral("V2"), card));
+    ASSERT_EQ(copy("V1").rowCount(), 1);
+    EXPECT_DOUBLE_EQ(copy("V1").toDouble(QStringLiteral("Amount")), 280);
+    EXPECT_DOUBLE_EQ(copy("V1").toDouble(QStringLiteral("PointTotal")), 60);
+    EXPECT_DOUBLE_EQ(copy("V2").toDouble(QStringLiteral("Amount")), 5);
+    // Offline the look-up reads the copy, whatever the server holds by now.
+    server().exec(QStringLiteral("UPDATE QTCards SET Amount=1 WHERE CardsCode='V1'"));
+    Till().blnNetMode = false;
+    ASSERT_TRUE(FindCard(QStringLiteral("V1"), card));
+    EXPECT_DOUBLE_EQ(card.toDouble(QStringLiteral("Amount")), 280);
+    EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTCards")).toInt(), 2);
+    // A top-up leaves the copy as the server holds the card, not the old copy plus the credit.
+    Till().blnNetMode = true;
+    ASSERT_TRUE(TopUpCard(QStringLiteral("V1"), 280, 100, 0));
+    EXPECT_DOUBLE_EQ(copy("V1").toDouble(QStringLiteral("Amount")), 101);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V1'")).toDouble(), 101);
+}
+
 TEST_P(SaleLookupTest, CardsByNumberOrTelephoneAndTheirRefusals)
 {
     const QDate today = GetServerTime().date();

@@ -4,6 +4,7 @@
 #include "saletest.h"
 
 #include "tavro/database/accountdb.h"
+#include "tavro/pos/cardissue.h"
 #include "tavro/pos/salelookups.h"
 #include "tavro/pos/salesave.h"
 #include "tavro/pos/shift.h"
@@ -231,6 +232,8 @@ TEST_P(SaleSaveTest, AFailureAtAnyStatementOfASaveLeavesNoTraceOnEitherSide)
     for (const bool online : {true, false}) {
         if (!online) {
             goOffline();
+            // The till's copy as the connected sales left it, put back to the card's start.
+            local().exec(QStringLiteral("DELETE FROM QTCards"));
             addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 10, 300, &local());
             local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100), ('B', 'B', 'b', 50)"));
         }
@@ -392,6 +395,52 @@ TEST_P(SaleSaveTest, UploadSendsEachOfflineSaleExactlyOnceThroughAnyInterruption
     }
 }
 
+// The routines behind the till's number prompts refuse a figure out of its field whoever calls
+// them, and write nothing: the shift's float, a top-up, a points booking, a new card.
+TEST_P(SaleSaveTest, TheRoutinesBehindTheNumberPromptsRefuseFiguresOutOfTheirField)
+{
+    addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 10, 50);
+    addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 10, 50, &local());
+    const QString shiftBefore = Shift().strOnOverOrderNo;
+    EXPECT_FALSE(OpenShift(1e20));
+    EXPECT_EQ(hints, QStringList{QStringLiteral("“钱箱金额”的值“1e+20”超出了范围，不能超过99999999！")});
+    EXPECT_EQ(Shift().strOnOverOrderNo, shiftBefore);
+    hints.clear();
+    EXPECT_FALSE(TopUpCard(QStringLiteral("V"), 50, 100, -20));
+    EXPECT_FALSE(AdjustCardPoints(QStringLiteral("V"), 10, std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(hints, (QStringList{QStringLiteral("冲减积分失败！原因：“赠送金额”的值“-20”不能小于0！"),
+                                  QStringLiteral("冲减积分失败！原因：“积分”的值“nan”不是有效的数字！")}));
+    for (Connection *c : {&server(), &local()}) {
+        const Dataset v = card(QStringLiteral("V"), *c);
+        EXPECT_DOUBLE_EQ(v.toDouble(QStringLiteral("Amount")), 50);
+        EXPECT_DOUBLE_EQ(v.toDouble(QStringLiteral("PointTotal")), 10);
+    }
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 0);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardPoint")).toInt(), 0);
+
+    const struct {
+        const char *field;
+        double value;
+        const char *fault;
+    } cards[] = {
+        {"Discount", 150, "“折扣率”的值“150”不能大于100！"},
+        {"Amount", -5, "“卡内金额”的值“-5”不能小于0！"},
+    };
+    for (const auto &c : cards) {
+        Dataset fresh = server().query(QStringLiteral("SELECT * FROM QTCards WHERE 1=2"));
+        fresh.append();
+        fresh.setValue(QStringLiteral("CardsCode"), QStringLiteral("N1"));
+        fresh.setValue(QString::fromLatin1(c.field), c.value);
+        try {
+            IssueCard(fresh);
+            ADD_FAILURE() << c.field << " issued";
+        } catch (const UserError &e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(c.fault));
+        }
+    }
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTCards WHERE CardsCode='N1'")).toInt(), 0);
+}
+
 // A till killed dead at any statement of a save (connected or offline) or of an upload: every
 // sale is afterwards on the server once or in the till's file once waiting for upload, its card
 // points and its stock booked exactly as often as it is on the server, and the next upload
@@ -434,6 +483,8 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
     const int saveTotal = statementsOf(runChild("save", true, 0));
     onServer = serverAgrees(QStringLiteral("connected save"));
     ASSERT_EQ(onServer, 1);
+    // The till's copy of the card follows the server's with the sale.
+    EXPECT_DOUBLE_EQ(number(local(), "SELECT PointTotal FROM QTCards WHERE CardsCode='M'"), 100.0);
     for (int killAt = 1; killAt <= saveTotal; ++killAt) {
         runChild("save", true, killAt);
         const int now = serverAgrees(QStringLiteral("connected save killed at %1").arg(killAt));
@@ -447,6 +498,7 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
 
     // Offline saves: the sale, the card's copy and the shift in one local transaction.
     const double shiftBefore = number(local(), "SELECT SaleAmount FROM QTOnOverOrder WHERE COALESCE(OverFlag,0)=0");
+    const double pointsBefore = number(local(), "SELECT PointTotal FROM QTCards WHERE CardsCode='M'");
     const int offlineTotal = statementsOf(runChild("save", false, 0));
     int inFile = 1;
     for (int killAt = 1; killAt <= offlineTotal; ++killAt) {
@@ -454,7 +506,7 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
         const int now = count(local(), "QTSaleORder");
         EXPECT_TRUE(now == inFile || now == inFile + 1) << killAt;
         EXPECT_EQ(count(local(), "QTSaleORderDetail"), now) << killAt;
-        EXPECT_DOUBLE_EQ(number(local(), "SELECT PointTotal FROM QTCards WHERE CardsCode='M'"), 100.0 * now) << killAt;
+        EXPECT_DOUBLE_EQ(number(local(), "SELECT PointTotal FROM QTCards WHERE CardsCode='M'"), pointsBefore + 100.0 * now) << killAt;
         EXPECT_DOUBLE_EQ(number(local(), "SELECT SaleAmount FROM QTOnOverOrder WHERE COALESCE(OverFlag,0)=0"), shiftBefore + 100.0 * now)
             << killAt;
         inFile = now;
@@ -624,6 +676,9 @@ TEST_P(SaleSaveTest, SaleLinesThatAreNoNumbersOrNameUnknownGoodsAreRefusedNaming
         {"Price", QStringLiteral("1e999"), QStringLiteral("第2行“价格”的值“1e999”不是有效的数字！")},
         {"Quantity", std::numeric_limits<double>::quiet_NaN(), QStringLiteral("第2行“数量”的值“nan”不是有效的数字！")},
         {"GoodsNo", QStringLiteral("NOSUCH"), QStringLiteral("第2行的商品“NOSUCH”不存在！")},
+        {"Quantity", QVariant(), QStringLiteral("第2行“数量”不能为空！")},
+        {"Price", QStringLiteral(" "), QStringLiteral("第2行“价格”不能为空！")},
+        {"GoodsNo", QString(), QStringLiteral("第2行“商品编号”不能为空！")},
     };
     for (const bool online : {true, false}) {
         Till().blnNetMode = online;
@@ -653,6 +708,17 @@ TEST_P(SaleSaveTest, SaleLinesThatAreNoNumbersOrNameUnknownGoodsAreRefusedNaming
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), 0);
     EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE GoodsNo='A'")).toDouble(), 5);
     EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 1);
+    // The same for a line whose price or goods went missing from the file: the server would hold
+    // a sale whose stock never moves.
+    for (const char *damage : {"UPDATE QTSaleORderDetail SET Quantity=1, Price=NULL", "UPDATE QTSaleORderDetail SET Price=100, GoodsNo=NULL"}) {
+        local().exec(QString::fromLatin1(damage));
+        hints.clear();
+        EXPECT_EQ(UploadLocalData(), 0) << damage;
+        ASSERT_EQ(hints.size(), 2) << damage;
+        EXPECT_EQ(hints.at(0), QStringLiteral("保存单据错误！原因：第1行“%1”不能为空！").arg(QString::fromUtf8(QByteArray(damage).contains("GoodsNo") ? "商品编号" : "价格")));
+        EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(), 0);
+        EXPECT_EQ(local().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleORder")).toInt(), 1);
+    }
 }
 
 // Two tills and one stored-value card holding 100: the offline till spends 80 of its copy, the

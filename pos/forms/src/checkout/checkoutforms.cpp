@@ -27,34 +27,11 @@ using namespace tavro::formbuild;
 
 namespace {
 
-// Amount edits take digits, "-", ".", Backspace, Tab and Enter only.
-bool amountKeyRefused(QEvent *event)
+// The number in an amount edit, checked as typed against its range: empty counts as 0; a bad
+// text is refused naming the edit, which takes the focus.
+bool readAmount(QLineEdit *edit, double &value, const FigureRange &range = kSignedMoneyRange)
 {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *k = static_cast<QKeyEvent *>(event);
-    const int key = k->key();
-    if (key == Qt::Key_Backspace || key == Qt::Key_Tab || key == Qt::Key_Backtab || isEnter(k) || key == Qt::Key_Escape
-        || (key >= Qt::Key_F1 && key <= Qt::Key_F35) || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Delete)
-        return false;
-    const QString t = k->text();
-    if (t.isEmpty())
-        return false;
-    for (const QChar c : t) {
-        if (!c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char('.'))
-            return true;
-    }
-    return false;
-}
-
-// The number in an amount edit: empty counts as 0; a bad text is refused with its message.
-bool readAmount(QLineEdit *edit, double &value, bool allowNegative = true)
-{
-    if (edit->text().trimmed().isEmpty()) {
-        value = 0;
-        return true;
-    }
-    const QString refusal = CheckTypedNumber(edit->text(), value, 2, allowNegative);
+    const QString refusal = services::TypedFigureFault(edit->accessibleName(), edit->text(), value, range);
     if (refusal.isEmpty())
         return true;
     ShowHintBox(refusal);
@@ -68,10 +45,11 @@ void zeroWhenEmpty(QLineEdit *edit)
         edit->setText(QStringLiteral("0"));
 }
 
-QLineEdit *amountEdit(QWidget *parent, const char *name)
+// An amount edit named by the caption beside it, which its refusals quote.
+QLineEdit *amountEdit(QWidget *parent, const char *name, const char *caption)
 {
     auto *e = named<QLineEdit>(parent, name);
-    e->installEventFilter(parent);
+    e->setAccessibleName(QString::fromUtf8(caption));
     return e;
 }
 
@@ -96,8 +74,8 @@ TfrmCardPay::TfrmCardPay(QWidget *parent)
     lblDiscount = named<QLabel>(this, "lblDiscount");
     lblAmount = named<QLabel>(this, "lblAmount");
     lblPayToTal = named<QLabel>(this, "lblPayToTal");
-    suiEdtCardPay = amountEdit(this, "suiEdtCardPay");
-    suiEdtCash = amountEdit(this, "suiEdtCash");
+    suiEdtCardPay = amountEdit(this, "suiEdtCardPay", "本次支付");
+    suiEdtCash = amountEdit(this, "suiEdtCash", "加补现金");
     int row = 0;
     for (auto [caption, w] : {std::pair<const char *, QWidget *>{"应收金额：", lblRealAmount}, {"卡号：", lblCardCode}, {"折扣：", lblDiscount},
                               {"卡内余额：", lblAmount}, {"本次支付：", suiEdtCardPay}, {"加补现金：", suiEdtCash}, {"总计客付：", lblPayToTal}}) {
@@ -132,13 +110,6 @@ void TfrmCardPay::showEvent(QShowEvent *event)
     selectAndFocus(suiEdtCardPay);
 }
 
-bool TfrmCardPay::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((watched == suiEdtCardPay || watched == suiEdtCash) && amountKeyRefused(event))
-        return true;
-    return TfrmRootDialog::eventFilter(watched, event);
-}
-
 void TfrmCardPay::keyPressEvent(QKeyEvent *event)
 {
     if (isEnter(event) && focusWidget() == suiEdtCardPay) {
@@ -146,9 +117,11 @@ void TfrmCardPay::keyPressEvent(QKeyEvent *event)
         double card = 0;
         if (!readAmount(suiEdtCardPay, card))
             return;
-        if (card > m_balance)
+        // Nothing from the card always passes on to the cash: the balance may be below zero and
+        // a return's amount due is.
+        if (card > 0 && card > m_balance)
             return hint(QStringLiteral("卡内余额不够！"), suiEdtCardPay);
-        if (card > fltRealAmount)
+        if (card > 0 && card > fltRealAmount)
             return hint(QStringLiteral("卡支付金额不能大于应收金额！"), suiEdtCardPay);
         suiEdtCash->setText(MoneyText(fltRealAmount - card));
         selectAndFocus(suiEdtCash);
@@ -199,9 +172,9 @@ TfrmBankCardPay::TfrmBankCardPay(QWidget *parent)
     auto *g = new QGridLayout(this);
     lblRealAmount = named<QLabel>(this, "lblRealAmount");
     lblPayToTal = named<QLabel>(this, "lblPayToTal");
-    suiEdtCardPay = amountEdit(this, "suiEdtCardPay");
-    suEdtCashCard = amountEdit(this, "suEdtCashCard");
-    suiEdtCash = amountEdit(this, "suiEdtCash");
+    suiEdtCardPay = amountEdit(this, "suiEdtCardPay", "银行卡付额");
+    suEdtCashCard = amountEdit(this, "suEdtCashCard", "现金劵付额");
+    suiEdtCash = amountEdit(this, "suiEdtCash", "加补现金额");
     suiBtNo = button(this, "suiBtNo", QStringLiteral("号码[F6]"), this, &TfrmBankCardPay::pickVoucher);
     int row = 0;
     for (auto [caption, w] : {std::pair<const char *, QWidget *>{"应收金额：", lblRealAmount}, {"银行卡付额：", suiEdtCardPay},
@@ -241,13 +214,6 @@ void TfrmBankCardPay::showEvent(QShowEvent *event)
     selectAndFocus(suiEdtCardPay);
 }
 
-bool TfrmBankCardPay::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((watched == suiEdtCardPay || watched == suEdtCashCard || watched == suiEdtCash) && amountKeyRefused(event))
-        return true;
-    return TfrmRootDialog::eventFilter(watched, event);
-}
-
 void TfrmBankCardPay::keyPressEvent(QKeyEvent *event)
 {
     QWidget *focus = focusWidget();
@@ -255,7 +221,7 @@ void TfrmBankCardPay::keyPressEvent(QKeyEvent *event)
         zeroWhenEmpty(suEdtCashCard);
         zeroWhenEmpty(suiEdtCardPay);
         double voucher = 0, bank = 0;
-        if (!readAmount(suEdtCashCard, voucher, false) || !readAmount(suiEdtCardPay, bank, false))
+        if (!readAmount(suEdtCashCard, voucher, kPaidRange) || !readAmount(suiEdtCardPay, bank, kPaidRange))
             return;
         if (focus == suEdtCashCard && voucher > fltRealAmount)
             return hint(QStringLiteral("现金卷支付金额不能大于应收金额！"), suEdtCashCard);
@@ -269,7 +235,7 @@ void TfrmBankCardPay::keyPressEvent(QKeyEvent *event)
         for (QLineEdit *e : {suEdtCashCard, suiEdtCardPay, suiEdtCash})
             zeroWhenEmpty(e);
         double voucher = 0, bank = 0, cash = 0;
-        if (!readAmount(suEdtCashCard, voucher, false) || !readAmount(suiEdtCardPay, bank, false) || !readAmount(suiEdtCash, cash))
+        if (!readAmount(suEdtCashCard, voucher, kPaidRange) || !readAmount(suiEdtCardPay, bank, kPaidRange) || !readAmount(suiEdtCash, cash))
             return;
         const QString refusal = CheckBankPay(bank, voucher, cash, fltRealAmount);
         if (!refusal.isEmpty())
@@ -293,7 +259,7 @@ void TfrmBankCardPay::keyPressEvent(QKeyEvent *event)
 void TfrmBankCardPay::confirm()
 {
     double voucher = 0, bank = 0, cash = 0;
-    if (!readAmount(suiEdtCardPay, bank, false) || !readAmount(suEdtCashCard, voucher, false) || !readAmount(suiEdtCash, cash))
+    if (!readAmount(suiEdtCardPay, bank, kPaidRange) || !readAmount(suEdtCashCard, voucher, kPaidRange) || !readAmount(suiEdtCash, cash))
         return;
     fltBankCardAmount = bank;
     fltCashAmount = cash;
@@ -643,7 +609,7 @@ void TfrmQTXSPay::tenderedChanged()
         return;
     }
     double tendered = 0;
-    const QString refusal = CheckTypedNumber(text, tendered, 2, true);
+    const QString refusal = services::TypedFigureFault(kTenderedCaption, text, tendered, kSignedMoneyRange);
     if (!refusal.isEmpty()) {
         ShowHintBox(refusal);
         suiEdtReciveAmount->clear();
@@ -766,15 +732,11 @@ void TfrmQTXSPay::roundOff()
     pad.setWindowTitle(QStringLiteral("抹零金额输入"));
     pad.lblMsg->setText(QStringLiteral("抹零金额"));
     pad.intDataType = 3;
+    pad.figureRange = kPaidRange;
     ShowModal(&pad);
     if (!pad.blnSave)
         return;
-    double r = 0;
-    const QString refusal = CheckTypedNumber(pad.strResult, r, 2, false);
-    if (!refusal.isEmpty()) {
-        ShowHintBox(refusal);
-        return;
-    }
+    const double r = pad.fltResult;
     if (r != 0)
         setDue(RoundOffByAmount(m_sale.amount(), r));
 }

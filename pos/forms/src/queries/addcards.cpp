@@ -197,17 +197,20 @@ void TfrmQTAddCards::save()
     const QString discountText = suidbDiscount->isVisible() ? suidbDiscount->text().trimmed() : QString();
     if (text("SalesType") == kFixedDiscount && discountText.isEmpty())
         return refuse(QStringLiteral("折扣率不能为空！"), suidbDiscount, true);
-    bool number = true;
-    const double discount = discountText.toDouble(&number);
-    if (!discountText.isEmpty() && (!number || discount <= 0))
+    // The discount: a percentage up to 100; the stored value: money paid in.
+    double discount = 0, amount = 0;
+    QString fault = services::TypedFigureFault(QStringLiteral("折扣率"), discountText, discount, {-kMaxFigure, 100, false, 2});
+    if (!fault.isEmpty())
+        return refuse(fault, suidbDiscount, true);
+    if (!discountText.isEmpty() && discount <= 0)
         return refuse(QStringLiteral("折扣率必须大于0！"), suidbDiscount, true);
     const QString amountText = suidbAmount->isVisible() ? suidbAmount->text().trimmed() : QString();
-    const double amount = amountText.toDouble(&number);
-    if (!amountText.isEmpty() && (!number || amount < 0))
-        return refuse(QStringLiteral("卡内金额必须是不小于0的数值！"), suidbAmount, true);
+    fault = services::TypedFigureFault(QStringLiteral("卡内金额"), amountText, amount, kPaidRange);
+    if (!fault.isEmpty())
+        return refuse(fault, suidbAmount, true);
     if (!discountText.isEmpty())
         dtsBaseInfo.setValue(QStringLiteral("Discount"), discount);
-    dtsBaseInfo.setValue(QStringLiteral("Amount"), amountText.isEmpty() ? 0.0 : amount);
+    dtsBaseInfo.setValue(QStringLiteral("Amount"), amount);
     try {
         IssueCard(dtsBaseInfo);
     } catch (const UserError &e) {

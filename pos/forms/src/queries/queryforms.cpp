@@ -1,6 +1,8 @@
 #include "tavro/pos/queryforms.h"
 
+#include "tavro/pos/devices.h"
 #include "tavro/pos/posdata.h"
+#include "tavro/pos/receipt.h"
 #include "tavro/pos/tillprint.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formbuild.h"
@@ -226,6 +228,21 @@ void TfrmQrySaleDetail::reprint()
     showLines();
     Dataset header;
     RunGuarded([&] { header = workConnection().query(kSales + QStringLiteral(" AND a.OrderNo=?"), Params{Till().strShopNo, dtsMain.text(QStringLiteral("OrderNo"))}); });
+    // Through the receipt printer the checkout prints on: a port written with the text receipt,
+    // else the template.
+    if (HardwareSetting("PrintModel") == QLatin1String("0")) {
+        RunGuarded([&] {
+            if (!header.isEmpty() && !header.value(0, QStringLiteral("CardCode")).toString().isEmpty()) {
+                const QVariant holder = workConnection().scalar(QStringLiteral("SELECT HolderNAme FROM QTCards WHERE CardsCode=? ORDER BY CardNo LIMIT 1"),
+                                                                Params{header.value(0, QStringLiteral("CardCode"))});
+                if (!header.hasField(QStringLiteral("HolderNAme")))
+                    header.addField(QStringLiteral("HolderNAme"));
+                header.setValue(0, QStringLiteral("HolderNAme"), holder.toString());
+            }
+            PrintTextReceiptOfSale(header, dtsDetail);
+        });
+        return;
+    }
     PrintTillTemplate(QStringLiteral("QTSalePrint.frf"), header, dtsDetail);
 }
 

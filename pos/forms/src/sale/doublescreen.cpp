@@ -11,6 +11,7 @@
 
 #include <QAudioOutput>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -83,6 +84,7 @@ TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
     setObjectName(QStringLiteral("frmDoubelScreen"));
     setWindowTitle(QStringLiteral("双屏显示"));
     setModal(false);
+    setTakesKeys(false);
     auto *layout = new QVBoxLayout(this);
     PanleTop = named<QWidget>(this, "PanleTop");
     auto *top = new QVBoxLayout(PanleTop);
@@ -179,6 +181,7 @@ TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
     bar->addWidget(btnTopPic, 3, 3);
     bar->addWidget(btnSave, 3, 4);
     layout->addWidget(Panel3);
+    Panel3->hide();
 
     // The film plays over the main panel, filling it. Debian's Qt tries GStreamer first, whose
     // pipeline needs plugin packages a till does not have; the FFmpeg backend comes with Qt
@@ -353,6 +356,47 @@ void TfrmDoubelScreen::SaveScreenSettings()
     store("ShowTopPic", chkTopPic->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     store("ShowMainPic", chkMainPic->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     store("TopScroll", chkTopScroll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TfrmDoubelScreen::setTakesKeys(bool on)
+{
+    // Both the Qt and the window-manager side: shown without activation, and a window the
+    // window manager never gives the input focus to.
+    setAttribute(Qt::WA_ShowWithoutActivating, !on);
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowDoesNotAcceptFocus, !on);
+    overrideWindowFlags(flags);
+    if (QWindow *w = windowHandle())
+        w->setFlags(flags);
+}
+
+void TfrmDoubelScreen::openSettings()
+{
+    Panel3->show();
+    setTakesKeys(true);
+    show();
+    raise();
+    activateWindow();
+    edtTop->setFocus();
+    edtTop->selectAll();
+}
+
+void TfrmDoubelScreen::closeSettings()
+{
+    Panel3->hide();
+    setTakesKeys(false);
+    emit settingsLeft();
+}
+
+void TfrmDoubelScreen::keyPressEvent(QKeyEvent *event)
+{
+    // Esc leaves the settings; the screen itself stays for the customer.
+    if (event->key() == Qt::Key_Escape) {
+        closeSettings();
+        event->accept();
+        return;
+    }
+    TfrmRoot::keyPressEvent(event);
 }
 
 int TfrmDoubelScreen::showType() const

@@ -45,20 +45,17 @@ bool belowLimit(double value)
 
 } // namespace
 
-bool TfrmQTSale::askNumber(const QString &title, const QString &prompt, double &value, int decimals, bool allowNegative)
+bool TfrmQTSale::askNumber(const QString &title, const QString &prompt, double &value, const services::FigureRange &range)
 {
     TfrmRootInput pad(this);
     pad.setWindowTitle(title);
     pad.lblMsg->setText(prompt);
     pad.intDataType = 3;
+    pad.figureRange = range;
     ShowModal(&pad);
     if (!pad.blnSave || pad.strResult.trimmed().isEmpty())
         return false;
-    const QString refusal = CheckTypedNumber(pad.strResult, value, decimals, allowNegative);
-    if (!refusal.isEmpty()) {
-        ShowHintBox(refusal);
-        return false;
-    }
+    value = pad.fltResult;
     return true;
 }
 
@@ -87,6 +84,17 @@ void TfrmQTSale::attachCard()
     TfrmSelectCards cards(this);
     ShowModal(&cards);
     SaleValues &sv = CurrentSale();
+    if (cards.blnRemoved) {
+        RunGuarded([&] { withQuietLines([&] { sale.DetachCard(); }); });
+        lblCardCode->setText(sv.strCardCode);
+        lblPriceType->setText(sv.strCardSalesType);
+        if (sv.strCardCode.isEmpty()) {
+            suiEdtDiscount->setText(QStringLiteral("100"));
+            discountTag = 0;
+        }
+        recalc();
+        return;
+    }
     if (!cards.blnSave || sv.strCardCode.isEmpty())
         return;
     sale.dtsMain.setValue(0, QStringLiteral("CardCode"), sv.strCardCode);
@@ -165,7 +173,7 @@ void TfrmQTSale::changeQuantity()
     if (sale.dtsDetail.value(r, QStringLiteral("CXFlag")).toInt() == kPromotionLine || sale.dtsDetail.value(r, QStringLiteral("Memo")).toString() == kGift)
         return;
     double q = 0;
-    if (askNumber(QStringLiteral("商品数量"), QStringLiteral("数量"), q, 3, true)) {
+    if (askNumber(QStringLiteral("商品数量"), QStringLiteral("数量"), q, kQuantityRange)) {
         setLine(QStringLiteral("Quantity"), q);
         recalc();
     }
@@ -187,7 +195,7 @@ void TfrmQTSale::changePrice()
         return;
     }
     double price = 0;
-    if (askNumber(QStringLiteral("商品售价"), QStringLiteral("售价"), price, 3, false)) {
+    if (askNumber(QStringLiteral("商品售价"), QStringLiteral("售价"), price, kPriceRange)) {
         setLine(QStringLiteral("Price"), price);
         recalc();
     }
@@ -204,7 +212,7 @@ void TfrmQTSale::changeDiscount()
         return;
     }
     double discount = 0;
-    if (askNumber(QStringLiteral("商品折扣"), QStringLiteral("折扣"), discount, 2, false)) {
+    if (askNumber(QStringLiteral("商品折扣"), QStringLiteral("折扣"), discount, kDiscountRange)) {
         if (belowLimit(discount))
             ShowHintBox(limitRefusal(Till().fltMinDiscount));
         else {
@@ -223,7 +231,7 @@ void TfrmQTSale::wholeDiscount()
         return;
     }
     double discount = 0;
-    if (askNumber(QStringLiteral("整单折"), QStringLiteral("整单折"), discount, 2, false)) {
+    if (askNumber(QStringLiteral("整单折"), QStringLiteral("整单折"), discount, kDiscountRange)) {
         if (belowLimit(discount)) {
             ShowHintBox(limitRefusal(Till().fltMinDiscount));
         } else {
@@ -445,7 +453,7 @@ void TfrmQTSale::leave()
 void TfrmQTSale::takeCash()
 {
     double amount = 0;
-    if (!askNumber(QStringLiteral("取款金额输入"), QStringLiteral("取款金额"), amount, 2, false))
+    if (!askNumber(QStringLiteral("取款金额输入"), QStringLiteral("取款金额"), amount, kPaidRange))
         return;
     AddShiftAmount(Shift().strOnOverOrderNo, QStringLiteral("GetAmount"), amount, false);
     OpenCashDrawer();

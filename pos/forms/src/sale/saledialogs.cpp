@@ -347,7 +347,13 @@ TfrmSelectCards::TfrmSelectCards(QWidget *parent)
     suibtADDPoint = button(this, "suibtADDPoint", QStringLiteral("冲减积分[F4]"), this, &TfrmSelectCards::adjustPoints);
     suibtADDPoint->hide();
     suibtChangePSW = button(this, "suibtChangePSW", QStringLiteral("修改密码[F9]"), this, &TfrmSelectCards::changePassword);
-    layout->addLayout(buttonRow({suibtChangePSW, suibtADDPoint, suibtAddAmount, suibtSave, suibtCancel}), row / 2 + 2, 0, 1, 4);
+    suibtNoCard = button(this, "suibtNoCard", QStringLiteral("撤 卡[F3]"), this, [this] {
+        if (!suibtNoCard->isVisible())
+            return;
+        blnRemoved = true;
+        close();
+    });
+    layout->addLayout(buttonRow({suibtChangePSW, suibtADDPoint, suibtAddAmount, suibtNoCard, suibtSave, suibtCancel}), row / 2 + 2, 0, 1, 4);
     padOnDoubleClick({suiEdtCardCode});
     suiEdtCardCode->installEventFilter(this);
     clearCardShown();
@@ -357,6 +363,8 @@ void TfrmSelectCards::showEvent(QShowEvent *event)
 {
     TfrmRootDialog::showEvent(event);
     blnSave = false;
+    blnRemoved = false;
+    suibtNoCard->setVisible(!CurrentSale().strCardCode.isEmpty());
     clearCardShown();
     suiEdtCardCode->setFocus();
 }
@@ -477,17 +485,11 @@ void TfrmSelectCards::topUp()
     pad.lblMsg->setText(QStringLiteral("冲值金额"));
     pad.lblMsg2->setText(QStringLiteral("赠送金额"));
     pad.intDataType = 3;
+    pad.figureRange = kPaidRange;
     ShowModal(&pad);
     if (!pad.blnSave)
         return;
-    double paid = 0, bonus = 0;
-    QString refusal = CheckTypedNumber(pad.strResult, paid, 2, false);
-    if (refusal.isEmpty() && !pad.strResult2.trimmed().isEmpty())
-        refusal = CheckTypedNumber(pad.strResult2, bonus, 2, false);
-    if (!refusal.isEmpty()) {
-        ShowHintBox(refusal);
-        return;
-    }
+    const double paid = pad.fltResult, bonus = pad.fltResult2;
     // The window shows what the card will hold; nothing is booked without an amount paid.
     lblAmount2->setText(ShortNumber((ok ? before : 0) + paid + bonus));
     RunGuarded([&] { TopUpCard(card, ok ? before : 0, paid, bonus); });
@@ -504,15 +506,11 @@ void TfrmSelectCards::adjustPoints()
     pad.setWindowTitle(QStringLiteral("冲减积分"));
     pad.lblMsg->setText(QStringLiteral("积分"));
     pad.intDataType = 3;
+    pad.figureRange = kSignedMoneyRange;
     ShowModal(&pad);
     if (!pad.blnSave)
         return;
-    double points = 0;
-    const QString refusal = CheckTypedNumber(pad.strResult, points, 2, true);
-    if (!refusal.isEmpty()) {
-        ShowHintBox(refusal);
-        return;
-    }
+    const double points = pad.fltResult;
     bool booked = false;
     RunGuarded([&] { booked = AdjustCardPoints(card, ok ? before : 0, points); });
     if (booked)
@@ -596,6 +594,10 @@ void TfrmSelectCards::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_F4) {
         adjustPoints();
+        return;
+    }
+    if (event->key() == Qt::Key_F3) {
+        suibtNoCard->click();
         return;
     }
     if (event->key() == Qt::Key_F9) {

@@ -260,6 +260,7 @@ void TfrmQTSale::buildCommands()
         {key(Qt::Key_J, ctrl), QStringLiteral("btOpenKeyBox"), QStringLiteral("小键盘[Ctrl+J]"), 0, [this] { openKeyboard(); }},
         {key(Qt::Key_Q, ctrl), QStringLiteral("btgetMoney"), QStringLiteral("取款[Ctrl+Q]"), RightTakeCash, [this] { takeCash(); }},
         {key(Qt::Key_D, ctrl), QStringLiteral("btDuScreen"), QStringLiteral("双 屏 [Ctrl+D]"), 0, [this] { openSecondScreen(); }},
+        {key(Qt::Key_D, ctrl | Qt::ShiftModifier), QStringLiteral("btDuScreenSet"), QString(), 0, [this] { secondScreenSettings(); }},
         {key(Qt::Key_T, ctrl), QStringLiteral("btback"), QStringLiteral("退货[Ctrl+T]"), RightReturn, [this] { returnGoods(); }},
         {key(Qt::Key_Escape), QStringLiteral("btclose"), QStringLiteral("退出[Esc]"), 0, [this] { leave(); }},
         {key(Qt::Key_F12), QStringLiteral("btGet"), QStringLiteral("收 款  [F12]"), 0, [this] { checkout(); }},
@@ -318,10 +319,31 @@ void TfrmQTSale::openSecondScreen()
     // above it. With a customer's monitor it opens there.
     auto *screen = new TfrmDoubelScreen(this);
     screen->setAttribute(Qt::WA_DeleteOnClose);
+    connect(screen, &TfrmDoubelScreen::settingsLeft, this, [this] {
+        activateWindow();
+        focusGoods();
+    });
     if (QGuiApplication::screens().size() >= 2)
         screen->showOnCustomerMonitor();
     screen->show();
     screen->raise();
+    // The next scan belongs to the sale, also under a window manager that activates whatever is
+    // shown.
+    activateWindow();
+    focusGoods();
+}
+
+void TfrmQTSale::secondScreenSettings()
+{
+    TfrmDoubelScreen *screen = nullptr;
+    for (TfrmDoubelScreen *s : findChildren<TfrmDoubelScreen *>(Qt::FindDirectChildrenOnly))
+        screen = s;
+    if (!screen) {
+        openSecondScreen();
+        screen = findChild<TfrmDoubelScreen *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    if (screen)
+        screen->openSettings();
 }
 
 void TfrmQTSale::showEvent(QShowEvent *event)
@@ -550,7 +572,7 @@ void TfrmQTSale::enterGoods()
         return;
     }
     double discount = 100;
-    if (!CheckTypedNumber(suiEdtDiscount->text(), discount, 2, false).isEmpty())
+    if (!services::TypedFigureFault(QStringLiteral("折扣"), suiEdtDiscount->text(), discount, kDiscountRange).isEmpty() || discount == 0)
         discount = 100;
     RunGuarded([&] { withQuietLines([&] { sale.AddGoods(text, QString(), false, discount, 0, 1); }); });
     suiEdtGoods->setFocus();
@@ -573,8 +595,8 @@ bool TfrmQTSale::discountBoxDone(bool byEnter)
     };
     const QString text = suiEdtDiscount->text().trimmed();
     double value = 0;
-    bool ok = false;
-    value = text.toDouble(&ok);
+    // As typed: "1e1" is no discount of 10.
+    const bool ok = !text.isEmpty() && services::TypedFigureFault(QStringLiteral("折扣"), text, value).isEmpty();
     if (!ok)
         return refuse(QStringLiteral("您输入的折扣非数字类型！"), QMessageBox::Question);
     if (value > 100 || value < 1)

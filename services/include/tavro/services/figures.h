@@ -24,4 +24,22 @@ QString FigureFault(const QString &caption, const QVariant &value, const QString
 // A figure given as text: blank is 0; anything FigureFault refuses raises UserError with its text.
 double ParseFigure(const QString &text, const QString &caption, const QString &where = {});
 
+// The range of a field typed by hand, within the figure range: its bounds and decimal places.
+struct FigureRange {
+    double min = -kMaxFigure;
+    double max = kMaxFigure;
+    bool aboveMin = false;   // min itself is refused
+    int decimals = -1;       // -1: any number of places
+};
+
+// A figure typed by hand into the field caption, checked as typed: a plain decimal (a sign,
+// digits, one point; no exponent, no letters, no separators) within kMaxFigure and the field's
+// range. A blank text is 0 and passes. Sets value and returns "" when good, else the message:
+// "“<caption>”的值“<text>”" followed by "不是有效的数字！", the figure range's text, "不能小于<min>！"
+// ("必须大于<min>！" with aboveMin), "不能大于<max>！" or "最多只能有<n>位小数！".
+QString TypedFigureFault(const QString &caption, const QString &text, double &value, const FigureRange &range = {});
+// The same for a number a routine is given (its places are not counted): every writer of such a
+// field passes it, whatever window or file the number came from.
+QString FigureRangeFault(const QString &caption, double value, const FigureRange &range = {});
+
 } // namespace tavro::services

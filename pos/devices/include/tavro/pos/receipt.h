@@ -31,6 +31,9 @@ bool WriteTextLines(const QString &port, const QStringList &lines, const QString
 // after a message when the port cannot be written.
 bool WriteTextReceipt(const QString &port, int width, const Dataset &header, const Dataset &lines);
 bool PrintTextReceipt(const Dataset &header, const Dataset &lines);
+// The same for an earlier sale: its cashier, assistant and card as the sale's header row names
+// them (CashierName, EmployeeName, CardCode), the shop's texts as they are now.
+bool PrintTextReceiptOfSale(const Dataset &header, const Dataset &lines);
 
 // The template variables of the till's receipts (values already quoted as the templates use them).
 QMap<QString, QString> ReceiptVariables();

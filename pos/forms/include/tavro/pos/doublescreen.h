@@ -52,14 +52,24 @@ public:
     bool playFilm();
     void closeFilm();
     bool filmPlaying() const;
+    // The customer screen shows without taking the keyboard from the sale. Its settings bar is
+    // opened by a key of the sale screen's; then, and only then, the screen takes keys, and Esc
+    // hides the bar and hands the keyboard back (settingsLeft).
+    void openSettings();
+    void closeSettings();
+
+signals:
+    void settingsLeft();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void loadPicture(QWidget *panel, const QString &file);
     void showFigures(bool on);
     void filmFailed(const QString &why);
+    void setTakesKeys(bool on);
     QString m_film;   // the file the player has open
 };
 

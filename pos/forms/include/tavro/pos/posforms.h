@@ -4,6 +4,8 @@
 // and the arrow keys move between fields, Esc closes. Entry boxes open a key pad on double click,
 // for touch screens.
 
+#include "tavro/services/figures.h"
+
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,13 +104,17 @@ private:
 void ShowScreenEdit(QLineEdit *edit);
 
 // A prompt with on-screen keys: intDataType 1 integer, 3 decimal number, 2 any text with the
-// letter page, else any text.
+// letter page, else any text. A number is checked at confirming, as typed, against the figure
+// range and figureRange; the refusal names the box by its label. fltResult and fltResult2 hold
+// the confirmed numbers (a blank second box is 0).
 class TfrmRootInput : public TfrmRootDialog {
     Q_OBJECT
 public:
     explicit TfrmRootInput(QWidget *parent = nullptr);
     int intDataType = 0;
+    services::FigureRange figureRange;
     QString strResult, strResult2;
+    double fltResult = 0, fltResult2 = 0;
     bool blnSave = false;
     bool CapsOn = false;
     QLabel *lblMsg = nullptr, *lblMsg2 = nullptr;

@@ -124,8 +124,11 @@ class TfrmSelectCards : public TfrmRootDialog {
 public:
     explicit TfrmSelectCards(QWidget *parent = nullptr);
     bool blnSave = false;
+    // "撤 卡[F3]" (offered while the sale has a card): the cashier takes the card off the sale.
+    bool blnRemoved = false;
     QLineEdit *suiEdtCardCode = nullptr;
-    QPushButton *suibtSave = nullptr, *suibtCancel = nullptr, *suibtAddAmount = nullptr, *suibtChangePSW = nullptr, *suibtADDPoint = nullptr;
+    QPushButton *suibtSave = nullptr, *suibtCancel = nullptr, *suibtAddAmount = nullptr, *suibtChangePSW = nullptr, *suibtADDPoint = nullptr,
+                *suibtNoCard = nullptr;
     void changePassword();   // "修改密码[F9]"
     void topUp();   // "储值卡冲值[F5]"
     void adjustPoints();   // "冲减积分[F4]"
@@ -231,7 +234,8 @@ private:
     int currentLine() const;
     bool refuse(int right, const QString &text);
     // Asks a number on the key pad; false when cancelled or refused.
-    bool askNumber(const QString &title, const QString &prompt, double &value, int decimals, bool allowNegative);
+    // The number key pad; the entry is checked there against the field's range.
+    bool askNumber(const QString &title, const QString &prompt, double &value, const services::FigureRange &range);
     void withQuietLines(const std::function<void()> &fn);
     void setLine(const QString &field, const QVariant &value);
     void endSale();
@@ -264,6 +268,8 @@ private:
     void help();
     void gridQuantity();
     void openSecondScreen();
+    // Ctrl+Shift+D: the customer screen's settings (the screen opened first when there is none).
+    void secondScreenSettings();
     void exchangePoints();
     void giftForPoints();
     void voucherForPoints();

@@ -5,6 +5,7 @@
 // payment's order texts, and the payment columns written into the sale header.
 
 #include "tavro/platform/dataset.h"
+#include "tavro/services/figures.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,14 +17,23 @@ QString MoneyText(double value);
 // The shortest decimal form of a number ("12.5", "100").
 QString ShortNumber(double value);
 
-// A number typed by the cashier: at most `decimals` places, negative only when allowed. Returns
-// the message to show, empty when the text is good.
-QString CheckTypedNumber(const QString &text, double &value, int decimals, bool allowNegative);
+// The ranges of the figures a cashier types (checked with services::TypedFigureFault).
+using services::FigureRange;
+using services::kMaxFigure;
+// Money taken in or out by itself: the shift's float, a withdrawal, a top-up, a round-off.
+inline constexpr FigureRange kPaidRange{0, kMaxFigure, false, 2};
+// Money of a sale's payment, negative for a return, and card points.
+inline constexpr FigureRange kSignedMoneyRange{-kMaxFigure, kMaxFigure, false, 2};
+// The line keys: a quantity (negative for a return), a price, a discount percentage.
+inline constexpr FigureRange kQuantityRange{-kMaxFigure, kMaxFigure, false, 3};
+inline constexpr FigureRange kPriceRange{0, kMaxFigure, false, 3};
+inline constexpr FigureRange kDiscountRange{0, 100, true, 2};
 
 // The biggest change or overpayment the till hands out.
 constexpr double kMaxChange = 100;
 
-// Tendered text against the amount due: the change, or why it is refused.
+// Tendered text against the amount due (the box "实收金额"): the change, or why it is refused.
+inline const QString kTenderedCaption = QStringLiteral("实收金额");
 enum class TenderCheck { Empty, NotNumber, TooMuchChange, Ok };
 TenderCheck CheckTendered(const QString &text, double due, double &change);
 
@@ -33,6 +43,7 @@ double RoundOffByAmount(double amount, double r);
 double RoundToWhole(double amount);
 
 // The stored-value card dialog: its opening split and the refusal of its confirm (empty: OK).
+// Nothing from the card is always a split: for a return, or from a card without balance.
 struct CardSplit {
     double card = 0;
     double cash = 0;

@@ -125,6 +125,10 @@ public:
     void LoadReturnLines(const QString &orderNo, int serialNo);
     void AppendReturnLines(const Dataset &source);
 
+    // Takes the attached card off the sale: its member prices and discount leave the lines and the
+    // card values are cleared. Refused (UserError) while gifts for its points are on the sale.
+    void DetachCard();
+
     double amount() const;       // header Amount
     double realAmount() const;   // header RealAmount
 

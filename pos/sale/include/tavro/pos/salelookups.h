@@ -4,6 +4,7 @@
 // their passwords, sales assistants, vouchers, and the earlier sales a return can be tied to.
 // Every typed value is bound.
 
+#include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 
 #include <QDate>
@@ -12,8 +13,14 @@
 
 namespace tavro::pos {
 
-// A card by its number, else the first by telephone; false when none.
+// A card by its number, else the first by telephone; false when none. Connected, the card found
+// on the server replaces the till's copy of it.
 bool FindCard(const QString &text, Dataset &card);
+// The till's copy of a card takes the server's row, so that offline the till offers the balance
+// and points the server last said: after a connected sale, top-up, points booking or look-up.
+// Runs in the callers' transactions on both connections; errors are raised.
+void RefreshLocalCard(Connection &server, Connection &local, const QString &cardCode);
+void KeepLocalCard(Connection &local, const Dataset &serverCard);
 // Why a found card cannot be used today (stopped, expired); empty when it can.
 QString CardRefusal(const Dataset &card, const QDate &today);
 // The password of the card typed as code (number or telephone); true when it matches.
