@@ -459,7 +459,7 @@ void TfrmRootSet::IniSaveBase()
             dtsBaseInfo.post();
         changed = dtsBaseInfo.hasPendingChanges();
         if (changed)
-            dtsBaseInfo.applyChanges(conn, strTableName, {strTableKey});
+            WriteRows(conn);
         t.commit();
     }
     // Nothing written, nothing to tell or to log.
@@ -469,6 +469,11 @@ void TfrmRootSet::IniSaveBase()
     emit DataChanged();
     const QString caption = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;
     WriteModuleLog(Login().CurrentUserName, (intEdit == 1 ? QStringLiteral("新增完毕") : QStringLiteral("修改完毕")) + caption);
+}
+
+void TfrmRootSet::WriteRows(Connection &conn)
+{
+    dtsBaseInfo.applyChanges(conn, strTableName, {strTableKey});
 }
 
 QString TfrmRootSet::SaveSucceededText() const
