@@ -66,19 +66,29 @@ struct ApprovalTimes {
         state.SetIterationTime((ea + eu) / 1000.0);
     }
 
-    // One round: engine approval, the hand-written approval and un-approval, engine un-approval,
-    // each timed after the log is settled.
+    // One round: the engine's and the hand-written approval, then both un-approvals, each timed
+    // after the log is settled. Who goes first changes from round to round: a step that follows
+    // another's writes to the same rows pays for what they left behind (on the server, the row
+    // versions the other step made dead), and alternating shares that between the two sides.
     template <class Settle, class EA, class HA, class HU, class EU>
     void timeRound(benchmark::State &state, Settle &&settle, EA &&engineApprove, HA &&approveByHand, HU &&unapproveByHand, EU &&engineUnapprove)
     {
-        settle();
-        const double ea = timed(engineApprove);
-        settle();
-        const double ha = timed(approveByHand);
-        settle();
-        const double hu = timed(unapproveByHand);
-        settle();
-        const double eu = timed(engineUnapprove);
+        const auto step = [&](auto &&fn) {
+            settle();
+            return timed(fn);
+        };
+        double ea = 0, ha = 0, hu = 0, eu = 0;
+        if (rounds % 2 == 0) {
+            ea = step(engineApprove);
+            ha = step(approveByHand);
+            hu = step(unapproveByHand);
+            eu = step(engineUnapprove);
+        } else {
+            ha = step(approveByHand);
+            ea = step(engineApprove);
+            eu = step(engineUnapprove);
+            hu = step(unapproveByHand);
+        }
         add(state, ea, ha, hu, eu);
     }
 

@@ -251,7 +251,7 @@ struct Side {
         const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
         // The receipt or delivery it generated goes with it: not while a payment collates it.
         if (mode == 1 || mode == 3) {
-            const QString r = GetOrderFieldValue(d.session(), o.order, o.stockLink, d.number());
+            const QString r = d.header().value(0, o.stockLink).toString();
             if (!r.isEmpty() && kinds::collatedByOthers(d.session(), sale() ? kinds::salesMoney() : kinds::purchaseMoney(), r))
                 refuse(sale() ? QStringLiteral("该单已发生收款单结款，不能反审核。") : QStringLiteral("该单已发生付款单结款，不能反审核。"));
             refuseBelowReturned(d, false);
@@ -324,6 +324,9 @@ DocumentKind makeOrderKind(const OrderSide &side)
                     {QStringLiteral("StoreNo"), QStringLiteral("JBStore"), QStringLiteral("StoreNo"), QStringLiteral("仓库")},
                     {QStringLiteral("RePayType"), QStringLiteral("JBAccountDetail"), QStringLiteral("AccSubjectNo"), QStringLiteral("结算帐户")}};
     k.linkFields = {side.stockLink, side.payLink};
+    // Its postings change its own lines and cells only in the quantities the generated receipt
+    // or delivery fulfils.
+    k.actionLineColumns = {side.doneQty};
     kinds::bindLife(k, sd);
     k.beforeRed = [sd](Document &d) { sd->refuseBelowReturned(d, true); };
     return k;
