@@ -149,6 +149,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     for (const Engine &e : engines())
-        registerManual(std::string("WholeStoreCount/") + e.name, 2, [e](benchmark::State &state) { BM_WholeStoreCount(state, e); });
+        registerManual(std::string("WholeStoreCount/") + e.name, 4, [e](benchmark::State &state) { BM_WholeStoreCount(state, e); });
     return runBenchmarks(argc, argv);
 }

@@ -377,8 +377,8 @@ bool Document::linesStillStored(const QVariantList &loadedHeader) const
 {
     // Every save writes the header row again with the lines' totals, so a header read under the
     // lock that equals the one read with the lines finds them as they were read.
-    return (m_kind->actionsKeepLines || !m_kind->actionLineColumns.isEmpty()) && !loadedHeader.isEmpty() && !m_lines.hasPendingChanges()
-        && !m_cs.hasPendingChanges() && headerValues() == loadedHeader;
+    return m_kind->actionsKeepLines && !loadedHeader.isEmpty() && !m_lines.hasPendingChanges() && !m_cs.hasPendingChanges()
+        && headerValues() == loadedHeader;
 }
 
 bool Document::lockStored(const QString &no)
@@ -668,7 +668,9 @@ void Document::reloadAfterCommit(const QString &no, bool headerOnly)
     // The action is done and committed; a failed re-read must not report it as failed. The
     // datasets then show nothing until the next load.
     try {
-        if (!headerOnly || (loadHeader(no) && !refreshActionLineColumns(no)))
+        if (headerOnly)
+            loadHeader(no);
+        else
             load(no);
     } catch (const DbError &) {
         m_header.clear();
@@ -676,74 +678,6 @@ void Document::reloadAfterCommit(const QString &no, bool headerOnly)
         m_cs.clear();
         m_state = EditState::Browse;
     }
-}
-
-bool Document::refreshActionLineColumns(const QString &no)
-{
-    const QStringList &columns = m_kind->actionLineColumns;
-    if (columns.isEmpty())
-        return true;
-    const QString tables[2] = {m_kind->lineTable, m_kind->csTable};
-    Dataset *sets[2] = {&m_lines, &m_cs};
-    const QStringList keys[2] = {{QStringLiteral("SerialNo")}, {QStringLiteral("SerialNo"), QStringLiteral("ColorNo"), QStringLiteral("SizeNo")}};
-    const auto keyOf = [](const Dataset &ds, int row, const QStringList &fields) {
-        QString k;
-        for (const QString &f : fields)
-            k += ds.value(row, f).toString() + QChar(0x1f);
-        return k;
-    };
-    for (int i = 0; i < 2; ++i) {
-        Dataset &ds = *sets[i];
-        if (tables[i].isEmpty())
-            continue;
-        QStringList read;
-        for (const QString &c : columns)
-            if (ds.hasField(c))
-                read << c;
-        if (read.isEmpty())
-            continue;
-        for (const QString &k : keys[i])
-            if (!ds.hasField(k))
-                return false;
-        // What another workstation's save may have changed without changing the header's totals
-        // (a quantity at no price) is compared too.
-        QStringList same;
-        for (const QString &c : {QStringLiteral("GoodsNo"), QStringLiteral("Quantity")})
-            if (ds.hasField(c))
-                same << c;
-        const Dataset stored = db().query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4=?")
-                                              .arg(keys[i].join(QStringLiteral(", ")), (read + same).join(QStringLiteral(", ")), tables[i],
-                                                   m_kind->keyField),
-                                          Params{no});
-        if (stored.rowCount() != ds.rowCount())
-            return false;
-        QHash<QString, int> at;
-        at.reserve(stored.rowCount());
-        for (int r = 0; r < stored.rowCount(); ++r)
-            at.insert(keyOf(stored, r, keys[i]), r);
-        QList<std::pair<int, int>> pairs;
-        pairs.reserve(ds.rowCount());
-        for (int r = 0; r < ds.rowCount(); ++r) {
-            const auto found = at.constFind(keyOf(ds, r, keys[i]));
-            if (found == at.constEnd())
-                return false;
-            for (const QString &c : same)
-                if (ds.value(r, c).toString() != stored.value(found.value(), c).toString())
-                    return false;
-            pairs.append({r, found.value()});
-        }
-        // Taken as stored: no handler reacts, nothing stays pending.
-        ds.suspendHandlers();
-        ds.disableControls();
-        for (const auto &[r, from] : pairs)
-            for (const QString &c : read)
-                if (ds.value(r, c) != stored.value(from, c))
-                    ds.setValue(r, c, stored.value(from, c));
-        ds.mergeChanges();
-        ds.enableControls();
-        ds.resumeHandlers();
-    }
-    return true;
 }
 
 QString Document::logCaption() const

@@ -241,7 +241,7 @@ struct Side {
         const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
         if (mode != 1 && mode != 3)
             return;
-        const QString r = GetOrderFieldValue(d.session(), o.order, o.stockLink, d.number());
+        const QString r = d.header().value(0, o.stockLink).toString();
         if (!r.isEmpty() && !IsOrderFlagSet(d.session(), o.stock, QStringLiteral("HasRed"), r))
             kinds::refuseUndoBelowReturned(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), r, red);
     }
@@ -324,9 +324,6 @@ DocumentKind makeOrderKind(const OrderSide &side)
                     {QStringLiteral("StoreNo"), QStringLiteral("JBStore"), QStringLiteral("StoreNo"), QStringLiteral("仓库")},
                     {QStringLiteral("RePayType"), QStringLiteral("JBAccountDetail"), QStringLiteral("AccSubjectNo"), QStringLiteral("结算帐户")}};
     k.linkFields = {side.stockLink, side.payLink};
-    // Its postings change its own lines and cells only in the quantities the generated receipt
-    // or delivery fulfils.
-    k.actionLineColumns = {side.doneQty};
     kinds::bindLife(k, sd);
     k.beforeRed = [sd](Document &d) { sd->refuseBelowReturned(d, true); };
     return k;

@@ -118,10 +118,6 @@ struct DocumentKind {
     // Approval and un-approval write none of the document's own lines and colour x size rows
     // (they post stock and money from them): afterwards the header alone is read again.
     bool actionsKeepLines = false;
-    // Approval and un-approval change only these columns of the document's own lines and colour x
-    // size rows (the quantities fulfilled, for a document that fulfils itself): afterwards the
-    // header is read again, and of the lines and cells only these columns.
-    QStringList actionLineColumns;
 
     // Steps. validate returns the first failed check. approve, redReverse and unapprove run
     // inside the action's transaction after the framework's status checks; they throw DbError to
@@ -266,12 +262,8 @@ private:
     QString captionOf(Invalid::Part part, const QString &field) const;
     mutable QHash<QString, QString> m_captions[2];
     mutable bool m_captionsRead = false;
-    // headerOnly: the action wrote no line or cell but the kind's actionLineColumns, and those in
-    // memory are the stored ones.
+    // headerOnly: the action wrote no line or cell, and those in memory are the stored ones.
     void reloadAfterCommit(const QString &number, bool headerOnly = false);
-    // The kind's actionLineColumns of the lines and cells in memory read again; false (nothing
-    // changed) when the stored rows are not those in memory.
-    bool refreshActionLineColumns(const QString &number);
     // Before an action's status test under its lock: whether the lines and cells in memory are
     // those stored, judged by the header they were read with against the header read now.
     QVariantList headerValues() const;
