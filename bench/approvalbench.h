@@ -8,7 +8,9 @@
 #include "tavro/database/accountdb.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace tavro::bench {
 
@@ -51,48 +53,67 @@ inline void settleLog(Connection &c, const Engine &engine)
         c.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
 }
 
-// Engine and hand-written times of approvals and un-approvals, summed over the rounds.
+// Engine and hand-written times of approvals and un-approvals, per round. On a shared, busy
+// machine a round that met a burst of load says little: the figures are the medians of the rounds.
 struct ApprovalTimes {
-    double engApprove = 0, engUnapprove = 0, handApprove = 0, handUnapprove = 0;
+    std::vector<double> engApprove, engUnapprove, handApprove, handUnapprove;
     int rounds = 0;
+
+    static double median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
 
     void add(benchmark::State &state, double ea, double ha, double hu, double eu)
     {
-        engApprove += ea;
-        engUnapprove += eu;
-        handApprove += ha;
-        handUnapprove += hu;
+        engApprove.push_back(ea);
+        engUnapprove.push_back(eu);
+        handApprove.push_back(ha);
+        handUnapprove.push_back(hu);
         ++rounds;
         state.SetIterationTime((ea + eu) / 1000.0);
     }
 
-    // One round: engine approval, the hand-written approval and un-approval, engine un-approval,
-    // each timed after the log is settled.
+    // One round: the engine's and the hand-written approval, then both un-approvals, each timed
+    // after the log is settled. Who goes first changes from round to round: a step that follows
+    // another's writes to the same rows pays for what they left behind (on the server, the row
+    // versions the other step made dead), and alternating shares that between the two sides.
     template <class Settle, class EA, class HA, class HU, class EU>
     void timeRound(benchmark::State &state, Settle &&settle, EA &&engineApprove, HA &&approveByHand, HU &&unapproveByHand, EU &&engineUnapprove)
     {
-        settle();
-        const double ea = timed(engineApprove);
-        settle();
-        const double ha = timed(approveByHand);
-        settle();
-        const double hu = timed(unapproveByHand);
-        settle();
-        const double eu = timed(engineUnapprove);
+        const auto step = [&](auto &&fn) {
+            settle();
+            return timed(fn);
+        };
+        double ea = 0, ha = 0, hu = 0, eu = 0;
+        if (rounds % 2 == 0) {
+            ea = step(engineApprove);
+            ha = step(approveByHand);
+            hu = step(unapproveByHand);
+            eu = step(engineUnapprove);
+        } else {
+            ha = step(approveByHand);
+            ea = step(engineApprove);
+            eu = step(engineUnapprove);
+            hu = step(unapproveByHand);
+        }
         add(state, ea, ha, hu, eu);
     }
 
-    // Counters of the run and one line of figures ("<engine>: <what>: approve ... ").
+    // Counters of the run and one line of figures ("<engine>: <what>: approve ... "), medians of the rounds.
     void report(benchmark::State &state, const char *engine, const QString &what, const QString &extra = {}) const
     {
-        const int n = rounds ? rounds : 1;
-        state.counters["approve_ms"] = engApprove / n;
-        state.counters["unapprove_ms"] = engUnapprove / n;
-        state.counters["approve_ratio"] = engApprove / handApprove;
-        state.counters["unapprove_ratio"] = engUnapprove / handUnapprove;
+        const double ea = median(engApprove), eu = median(engUnapprove), ha = median(handApprove), hu = median(handUnapprove);
+        state.counters["approve_ms"] = ea;
+        state.counters["unapprove_ms"] = eu;
+        state.counters["approve_ratio"] = ea / ha;
+        state.counters["unapprove_ratio"] = eu / hu;
         std::printf("%s: %s: approve %.1f ms (hand-written %.1f ms, ratio %.2f); un-approve %.1f ms (hand-written %.1f ms, ratio %.2f)%s\n",
-                    engine, qPrintable(what), engApprove / n, handApprove / n, engApprove / handApprove, engUnapprove / n, handUnapprove / n,
-                    engUnapprove / handUnapprove, qPrintable(extra));
+                    engine, qPrintable(what), ea, ha, ea / ha, eu, hu, eu / hu, qPrintable(extra));
     }
 };
 

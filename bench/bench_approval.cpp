@@ -1,8 +1,8 @@
-// Approving and un-approving a purchase order of 200 lines x 6 sizes that generates a receipt and
-// a payment (settlement "goods and payment"), through the document engine and through
-// hand-written set-based SQL doing the same writes, alternately in one run, on each engine.
-// Prints the mean times and their ratios, and the time of saving the order again as it stands
-// (its lines and cells deleted and inserted anew).
+// Approving and un-approving a purchase order of 200 lines x 6 sizes that generates a receipt and a payment
+// (settlement "goods and payment"), through the document engine and through hand-written set-based SQL doing
+// the same writes, alternately in one run, on each engine. Prints the median times of the rounds and their
+// ratios, and the time of saving the order again as it stands (its lines and cells deleted and inserted
+// anew).
 #include "approvalbench.h"
 #include "generator/accountgen.h"
 

@@ -1,8 +1,7 @@
-// Approving and un-approving a warehouse purchase receipt of 200 lines x 6 sizes taken over from a
-// purchase order, through the document engine and through hand-written set-based SQL doing the
-// same writes (stock by cell and by goods, cost, the supplier's payable, the order's received
-// quantities and finish, the stamp), alternately in one run, on each engine. Prints the mean times
-// and their ratios.
+// Approving and un-approving a warehouse purchase receipt of 200 lines x 6 sizes taken over from a purchase
+// order, through the document engine and through hand-written set-based SQL doing the same writes (stock by
+// cell and by goods, cost, the supplier's payable, the order's received quantities and finish, the stamp),
+// alternately in one run, on each engine. Prints the median times of the rounds and their ratios.
 #include "approvalbench.h"
 #include "generator/accountgen.h"
 

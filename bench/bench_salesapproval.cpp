@@ -1,10 +1,9 @@
-// Approving and un-approving, through the document engine and through hand-written set-based SQL
-// doing the same writes and the checks an action must make (its status under the row lock, an
-// issue refused below zero stock), alternately in one run, on each engine: a sales order of 200 lines x 6
-// sizes that generates a delivery and a receipt (settlement "goods and payment"), and a warehouse
-// sales delivery of as many lines paid at approval with a receipt of its own. The stock they draw
-// on is received first by approved purchase orders of the same lines. Prints the mean times and
-// their ratios.
+// Approving and un-approving, through the document engine and through hand-written set-based SQL doing the
+// same writes and the checks an action must make (its status under the row lock, an issue refused below zero
+// stock), alternately in one run, on each engine: a sales order of 200 lines x 6 sizes that generates a
+// delivery and a receipt (settlement "goods and payment"), and a warehouse sales delivery of as many lines
+// paid at approval with a receipt of its own. The stock they draw on is received first by approved purchase
+// orders of the same lines. Prints the median times of the rounds and their ratios.
 #include "approvalbench.h"
 #include "generator/accountgen.h"
 

@@ -1,9 +1,8 @@
-// A whole-store count of a store holding 10,000 goods x 10 colour x size cells (100,000 cells):
-// loading the count sheet from the store's stock, saving it, opening it saved, and approving and
-// un-approving it
-// (the count entries summed in, the differences posted) through the document engine and through
-// hand-written set-based SQL doing the same writes, on each engine. Prints the mean times and
-// the ratios.
+// A whole-store count of a store holding 10,000 goods x 10 colour x size cells (100,000 cells): loading the
+// count sheet from the store's stock, saving it, opening it saved, and approving and un-approving it (the
+// count entries summed in, the differences posted; at un-approval posted back and the summary taken back)
+// through the document engine and through hand-written set-based SQL doing the same writes, on each engine.
+// Prints the median times of the rounds and the ratios.
 #include "approvalbench.h"
 #include "generator/accountgen.h"
 
@@ -103,7 +102,12 @@ void handUnapprove(Connection &c, const QString &no)
                           "JOIN CKWholeCheckDetail d ON d.OrderNo=k.OrderNo AND d.SerialNo=k.SerialNo WHERE k.OrderNo=:no GROUP BY d.GoodsNo) x "
                           "WHERE CKCurrStore.StoreNo='S1' AND CKCurrStore.GoodsNo=x.GoodsNo"),
            p);
-    c.exec(QStringLiteral("UPDATE CKWholeCheck SET CheckFlag=0, CheckMan='', CheckDate=NULL WHERE OrderNo=:no"), p);
+    // The summary taken back: nothing counted, the whole book the difference.
+    c.exec(QStringLiteral("UPDATE CKWholeCheckDetail SET RealQuantity=0, Quantity=-AccountQuantity, CKAmount=-AccountQuantity*CKPrice WHERE OrderNo=:no"), p);
+    c.exec(QStringLiteral("UPDATE CKWholeCheckDetailCS SET RealQuantity=0, Quantity=-AccountQuantity WHERE OrderNo=:no"), p);
+    c.exec(QStringLiteral("UPDATE CKWholeCheck SET CheckFlag=0, CheckMan='', CheckDate=NULL, Amount=(SELECT SUM(CKAmount) FROM CKWholeCheckDetail "
+                          "WHERE OrderNo=:no) WHERE OrderNo=:no"),
+           p);
     t.commit();
 }
 
@@ -149,6 +153,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     for (const Engine &e : engines())
-        registerManual(std::string("WholeStoreCount/") + e.name, 2, [e](benchmark::State &state) { BM_WholeStoreCount(state, e); });
+        registerManual(std::string("WholeStoreCount/") + e.name, 4, [e](benchmark::State &state) { BM_WholeStoreCount(state, e); });
     return runBenchmarks(argc, argv);
 }

@@ -228,17 +228,6 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
     if (file.trimmed().isEmpty() || !target.absoluteDir().exists())
         throw DbError(QStringLiteral("备份文件的目录%1不存在！").arg(target.absolutePath()));
 
-    // A connection of its own keeps the caller's database and transaction untouched.
-    Connection src;
-    ConnectParams params = conn.params();
-    params.database = dbName;
-    src.open(params);
-    const int version = schemaVersion(src);
-    if (version <= 0)
-        throw DbError(QStringLiteral("数据库“%1”不是帐套数据库！").arg(dbName));
-    if (version > latestSchemaVersion())
-        throw DbError(QStringLiteral("帐套数据库“%1”的版本（第%2版）高于本程序（第%3版），不能备份！").arg(dbName).arg(version).arg(latestSchemaVersion()));
-
     // Written beside the target and renamed at the end, so a failed backup never leaves a half
     // file under the target's name; what a killed one left is removed first.
     removeLeftoverParts(target);
@@ -247,12 +236,28 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
         throw DbError(QStringLiteral("无法创建备份文件%1！").arg(file));
     tmp.close();
     const QString tmpPath = tmp.fileName();
+    const QString copyPath = tmpPath + QStringLiteral("-source");
     try {
+        // A connection of its own keeps the caller's database and transaction untouched. It reads
+        // one consistent state while the shop goes on writing; where the engine cannot give that
+        // view without keeping writers out, a copy made in short steps is read instead.
+        Connection src;
+        ConnectParams params = conn.params();
+        params.database = dbName;
+        src.open(params);
+        std::unique_ptr<Transaction> read = Transaction::snapshot(src);
+        if (!read) {
+            src.copyInSteps(copyPath);
+            openFile(src, copyPath, true);
+            read = std::make_unique<Transaction>(src);
+        }
+        const int version = schemaVersion(src);
+        if (version <= 0)
+            throw DbError(QStringLiteral("数据库“%1”不是帐套数据库！").arg(dbName));
+        if (version > latestSchemaVersion())
+            throw DbError(QStringLiteral("帐套数据库“%1”的版本（第%2版）高于本程序（第%3版），不能备份！").arg(dbName).arg(version).arg(latestSchemaVersion()));
         Connection dst;
         openFile(dst, tmpPath, true);
-        Transaction read(src); // one consistent view of the source
-        if (src.transactionDepth() == 1)
-            src.useSnapshot();
         Transaction write(dst);
         migrate(dst, version);
         createMissingTables(src, dst);
@@ -269,8 +274,10 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
         write.commit();
     } catch (...) {
         removeSqliteFile(tmpPath);
+        removeSqliteFile(copyPath);
         throw;
     }
+    removeSqliteFile(copyPath);
     if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         removeSqliteFile(tmpPath);
         throw DbError(QStringLiteral("无法写入备份文件%1！").arg(file));

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <algorithm>
 #include <QFile>
+#include <atomic>
+#include <chrono>
 #include <gmock/gmock.h>
+#include <thread>
 
 using namespace tavro;
 using namespace tavro::test;
@@ -188,6 +191,83 @@ TEST_P(BackupTest, ReplacesOnlyWhenAskedAndKeepsTheOldSetWhenCancelled)
     EXPECT_EQ(conn->currentDatabase(), target);
     auto original = openOn(engine(), source);
     expectSameRows(*original, *conn);
+}
+
+// Another workstation saves documents throughout the backup of a large set: none of its saves
+// waits more than a moment or fails, and the backup restores to one state it left.
+TEST_P(BackupTest, WritersGoOnThroughoutAndTheBackupIsOneStateTheyLeft)
+{
+    const QString source = createAccount();
+    conn->exec(QStringLiteral("INSERT INTO JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, Amount) "
+                              "SELECT 'BULK', i, 'G' || i, i, i * 2 FROM "
+                              "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) SELECT i FROM n) s"));
+
+    // A save is a header and its three lines, in one transaction, numbered in order.
+    const auto orderNo = [](int i) { return QStringLiteral("W%1").arg(i, 6, 10, QLatin1Char('0')); };
+    std::atomic<bool> stop = false;
+    std::atomic<int> saved = 0;
+    QString failure;
+    std::thread workstation([&] {
+        try {
+            Connection w;
+            w.open(paramsFor(engine(), source));
+            // "A moment": far less than the backup takes.
+            w.exec(engine() == Engine::SQLite ? QStringLiteral("PRAGMA busy_timeout = 300") : QStringLiteral("SET lock_timeout = 300"));
+            for (int i = 1; !stop; ++i) {
+                Transaction t(w);
+                w.exec(QStringLiteral("INSERT INTO JHOrder (OrderNo, RecordCount, Amount) VALUES (?, 3, ?)"), Params{orderNo(i), 6.0 * i});
+                for (int line = 1; line <= 3; ++line)
+                    w.exec(QStringLiteral("INSERT INTO JHOrderDetail (OrderNo, SerialNo, Quantity, Amount) VALUES (?, ?, 1, ?)"),
+                           Params{orderNo(i), line, 2.0 * i});
+                t.commit();
+                saved = i;
+            }
+        } catch (const DbError &e) {
+            failure = e.text() + QLatin1Char(' ') + e.detail();
+        }
+    });
+    // Waits (a bounded while, so that a stuck writer fails the test instead of hanging it) until
+    // the workstation saved again.
+    const auto awaitSave = [&] {
+        const int now = saved;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (saved == now && failure.isEmpty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    awaitSave();
+    const int before = saved;
+    int steps = 0;
+    const QString file = backupFile(source + QStringLiteral(".dat"));
+    db::backupAccount(*conn, source, file, [&](int done, int total) {
+        // Saves go on at the start, the middle and the end of the copy.
+        if (done == 0 || done == total / 2 || done == total)
+            awaitSave();
+        ++steps;
+        return true;
+    });
+    const int after = saved;
+    stop = true;
+    workstation.join();
+    ASSERT_EQ(failure, QString());
+    EXPECT_GT(steps, 100);
+    EXPECT_GE(after, before + 3);
+
+    const QString copy = track(uniqueDatabaseName(QStringLiteral("rst")));
+    db::restoreAccount(*conn, file, copy);
+    const int kept = conn->scalar(QStringLiteral("SELECT COUNT(*) FROM JHOrder")).toInt();
+    EXPECT_GE(kept, before);
+    EXPECT_LE(kept, after);
+    auto original = openOn(engine(), source);
+    for (const QString &t : original->tableNames()) {
+        if (db::isUnfinishedMarker(t))
+            continue;
+        SCOPED_TRACE(t.toStdString());
+        // The state after the kept-th save ("BULK" sorts before every save's number); the
+        // workstation writes nothing else.
+        const bool written = t.compare(QLatin1String("JHOrder"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("JHOrderDetail"), Qt::CaseInsensitive) == 0;
+        const QString upTo = written ? QStringLiteral(" WHERE OrderNo<='%1'").arg(orderNo(kept)) : QString();
+        EXPECT_EQ(tableRows(*conn, t), tableRows(*original, t + upTo));
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(BackupTest);

@@ -829,6 +829,21 @@ void Connection::useSnapshot()
         run(stmt, Params{});
 }
 
+bool Connection::beginSnapshot()
+{
+    if (m_depth != 0)
+        throw DbError(QStringLiteral("一致读取只能在事务开始时设置！"));
+    if (!driver().beginSnapshot(*this))
+        return false;
+    m_depth = 1;
+    return true;
+}
+
+void Connection::copyInSteps(const QString &path)
+{
+    driver().copyInSteps(*this, path);
+}
+
 void Connection::commit()
 {
     if (m_depth <= 0)
@@ -924,6 +939,13 @@ Transaction::Transaction(Connection &conn)
     : m_conn(conn)
 {
     m_conn.begin();
+}
+
+std::unique_ptr<Transaction> Transaction::snapshot(Connection &conn)
+{
+    if (!conn.beginSnapshot())
+        return nullptr;
+    return std::unique_ptr<Transaction>(new Transaction(conn, Adopt{}));
 }
 
 Transaction::~Transaction()

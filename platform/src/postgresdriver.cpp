@@ -529,6 +529,14 @@ public:
     }
     QString snapshotStatement() const override { return QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"); }
 
+    bool beginSnapshot(Connection &conn) override
+    {
+        QSqlQuery q(conn.db());
+        if (!q.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+            conn.raise(q.lastError(), QStringLiteral("BEGIN"));
+        return true;
+    }
+
     // Reads each row in place from the result the Qt driver fetched for it, typed as that driver
     // types them: booleans, integers, floating and numeric values (as doubles, the queries'
     // precision), texts and dates directly; values of other kinds through the query itself.

@@ -532,6 +532,67 @@ public:
     bool guardTimedOut(const QSqlError &) const override { return m_guardTimedOut; }
     bool guardRefused(const QSqlError &) const override { return m_guardRefused; }
 
+    // Under write-ahead logging a read transaction sees the state at its first read and keeps
+    // no writer out; under a rollback journal it would hold the file's read lock throughout.
+    bool beginSnapshot(Connection &conn) override
+    {
+        QSqlQuery q(conn.db());
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next())
+            conn.raise(q.lastError(), QStringLiteral("PRAGMA journal_mode"));
+        if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return false;
+        q.finish();
+        if (!q.exec(QStringLiteral("BEGIN")))
+            conn.raise(q.lastError(), QStringLiteral("BEGIN"));
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next()) {
+            const QSqlError err = q.lastError();
+            QSqlQuery(conn.db()).exec(QStringLiteral("ROLLBACK"));
+            conn.raise(err, QStringLiteral("BEGIN"));
+        }
+        return true;
+    }
+
+    void copyInSteps(Connection &conn, const QString &path) override
+    {
+        sqlite3 *src = handle(conn.db());
+        if (!src)
+            throw DbError(QStringLiteral("无法取得数据库句柄！"), DbError::Kind::Connection);
+        if (QFileInfo::exists(path))
+            throw DbError(QStringLiteral("文件%1已经存在！").arg(path));
+        sqlite3 *dst = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_backup *b = rc == SQLITE_OK ? sqlite3_backup_init(dst, "main", src, "main") : nullptr;
+        if (!b) {
+            const QString err = QString::fromUtf8(sqlite3_errmsg(dst));
+            sqlite3_close(dst);
+            QFile::remove(path);
+            throw DbError(QStringLiteral("无法创建文件%1！").arg(path), DbError::Kind::General, err);
+        }
+        // A copy that writers keep starting again ends, after that many restarts, in one step
+        // that holds the read lock for the rest.
+        constexpr int kPagesPerStep = 256;
+        constexpr int kRestarts = 20;
+        int restarts = 0;
+        int left = -1;
+        do {
+            rc = sqlite3_backup_step(b, restarts < kRestarts ? kPagesPerStep : -1);
+            const int now = sqlite3_backup_remaining(b);
+            if (left >= 0 && now > left)
+                ++restarts;
+            left = now;
+            if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                sqlite3_sleep(rc == SQLITE_OK ? 1 : 10);
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(b);
+        const QString err = QString::fromUtf8(sqlite3_errmsg(dst));
+        sqlite3_close(dst);
+        if (rc != SQLITE_DONE) {
+            QFile::remove(path);
+            throw DbError(QStringLiteral("复制数据库失败！"), DbError::Kind::General, err);
+        }
+    }
+
+
     bool isDuplicateKey(const QSqlError &err) const override
     {
         const QString t = err.databaseText();
@@ -686,6 +747,11 @@ private:
 } // namespace
 
 std::unique_ptr<SqlDriver> makePostgresDriver();
+
+void SqlDriver::copyInSteps(Connection &, const QString &)
+{
+    throw DbError(QStringLiteral("此数据库不支持分步复制！"));
+}
 
 std::unique_ptr<SqlDriver> SqlDriver::create(const ConnectParams &params)
 {

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <atomic>
+#include <thread>
 
 using namespace tavro;
 using namespace tavro::test;
@@ -132,6 +134,26 @@ TEST_P(ConnectionTest, TransactionsRollBackUnlessCommitted)
     }
     EXPECT_EQ(count(QStringLiteral("Item")), 1);
     EXPECT_FALSE(conn->inTransaction());
+}
+
+// A snapshot keeps reading the state it began with while another connection writes, and the
+// writer does not wait for it.
+TEST_P(ConnectionTest, SnapshotReadsOneStateWhileAnotherConnectionWrites)
+{
+    conn->exec(QStringLiteral("INSERT INTO Item (Code) VALUES ('A')"));
+    auto writer = openSecond();
+    {
+        const std::unique_ptr<Transaction> snapshot = Transaction::snapshot(*conn);
+        ASSERT_TRUE(snapshot);
+        EXPECT_THROW(conn->beginSnapshot(), DbError);
+        EXPECT_EQ(count(QStringLiteral("Item")), 1);
+        Transaction w(*writer);
+        writer->exec(QStringLiteral("INSERT INTO Item (Code) VALUES ('B')"));
+        w.commit();
+        EXPECT_EQ(count(QStringLiteral("Item")), 1);
+    }
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(count(QStringLiteral("Item")), 2);
 }
 
 TEST_P(ConnectionTest, GuardedStatementLetsTheTransactionGoOn)
@@ -438,6 +460,69 @@ TEST(ConnectionFailures, SingleFileDatabase)
     EXPECT_THROW(c.useDatabase(QStringLiteral("Other")), DbError);
     c.close();
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// A file under a rollback journal gives no snapshot that lets writers in; its copy in steps
+// lets a writer go on throughout and is one state the writer left.
+TEST(ConnectionFailures, CopyInStepsOfAFileThatIsBeingWritten)
+{
+    const QString folder = scratchFolder() + QStringLiteral("/steps-") + uniqueDatabaseName(QStringLiteral("c"));
+    QDir().mkpath(folder);
+    ConnectParams p;
+    p.server = QStringLiteral(".");
+    p.file = folder + QStringLiteral("/source.db");
+    Connection c;
+    c.open(p);
+    c.exec(QStringLiteral("CREATE TABLE Bulk (Id INTEGER PRIMARY KEY, Txt TEXT)"));
+    c.exec(QStringLiteral("CREATE TABLE Saved (Id INTEGER PRIMARY KEY, Pair INTEGER)"));
+    // Thousands of pages, so that the copy takes many steps.
+    c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                          "INSERT INTO Bulk (Id, Txt) SELECT i, printf('%.1000d', i) FROM n"));
+    ASSERT_EQ(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    EXPECT_FALSE(c.beginSnapshot());
+    EXPECT_FALSE(c.inTransaction());
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> saved = 0;
+    QString failure;
+    std::thread writer([&] {
+        try {
+            Connection w;
+            w.open(p);
+            w.exec(QStringLiteral("PRAGMA busy_timeout = 500"));
+            for (int i = 1; !stop; ++i) {
+                // Two rows per save: a copy holding one without the other is no state it left.
+                Transaction t(w);
+                w.exec(QStringLiteral("INSERT INTO Saved (Id, Pair) VALUES (?, ?)"), Params{2 * i - 1, i});
+                w.exec(QStringLiteral("INSERT INTO Saved (Id, Pair) VALUES (?, ?)"), Params{2 * i, i});
+                t.commit();
+                saved = i;
+            }
+        } catch (const DbError &e) {
+            failure = e.text() + QLatin1Char(' ') + e.detail();
+        }
+    });
+    while (saved == 0 && failure.isEmpty())
+        std::this_thread::yield();
+    const QString copy = folder + QStringLiteral("/copy.db");
+    c.copyInSteps(copy);
+    stop = true;
+    writer.join();
+    EXPECT_EQ(failure, QString());
+    EXPECT_THROW(c.copyInSteps(copy), DbError);
+
+    ConnectParams cp = p;
+    cp.file = copy;
+    cp.mustExist = true;
+    Connection k;
+    k.open(cp);
+    EXPECT_EQ(k.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(k.scalar(QStringLiteral("SELECT COUNT(*) FROM Bulk")).toInt(), 4000);
+    const int pairs = k.scalar(QStringLiteral("SELECT COUNT(DISTINCT Pair) FROM Saved")).toInt();
+    EXPECT_GE(pairs, 1);
+    EXPECT_LE(pairs, int(saved));
+    EXPECT_EQ(k.scalar(QStringLiteral("SELECT COUNT(*) FROM Saved")).toInt(), 2 * pairs);
+    EXPECT_EQ(k.scalar(QStringLiteral("SELECT MAX(Pair) FROM Saved")).toInt(), pairs);
 }
 
 } // namespace

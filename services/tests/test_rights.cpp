@@ -7,6 +7,7 @@
 
 using namespace tavro;
 using namespace tavro::services;
+using tavro::test::thrownBy;
 
 namespace {
 
@@ -38,6 +39,21 @@ protected:
     {
         for (const QVariantList &r : rows)
             conn->exec(QString::fromUtf8(sql), r);
+    }
+
+    // Every row of "table [WHERE ...]" as text, in key order.
+    QStringList tableRows(const QString &from)
+    {
+        Dataset rows = conn->query(QStringLiteral("SELECT * FROM ") + from);
+        QStringList out;
+        for (rows.first(); !rows.eof(); rows.next()) {
+            QStringList cells;
+            for (const QString &f : rows.fieldNames())
+                cells << rows.text(f);
+            out << cells.join(QLatin1Char('|'));
+        }
+        out.sort();
+        return out;
     }
 
     QVariant ownerOf(const QString &client)
@@ -211,6 +227,72 @@ TEST_P(RightsTest, OperatorPasswordsAreStoredHashedAndPlainOnesUpgradeAtLogin)
     EXPECT_TRUE(CheckOperatorPassword(*conn, QStringLiteral("01"), QStringLiteral("pw'1")));
     EXPECT_EQ(OperatorsNamed(*conn, QStringLiteral("管理员"), OperatorScope::Administrators).rowCount(), 1);
     EXPECT_EQ(OperatorsNamed(*conn, QStringLiteral("' OR '1'='1"), OperatorScope::Administrators).rowCount(), 0);
+}
+
+// Whoever writes operator rows: a plain operator keeps plain operators, never an administrator,
+// and makes none; an administrator does both. A refusal changes nothing.
+TEST_P(RightsTest, OnlyAnAdministratorChangesOrMakesAnAdministrator)
+{
+    struct Case {
+        const char *what, *actor, *userNo; // userNo empty: a new operator
+        int systemFlag;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"plain keeps plain", "01", "02", 0, false},
+        {"plain renames the administrator", "01", "900", 1, true},
+        {"plain takes the administrator's flag away", "01", "900", 0, true},
+        {"plain makes an administrator", "01", "02", 1, true},
+        {"plain adds an administrator", "01", "", 1, true},
+        {"plain adds a plain operator", "01", "", 0, false},
+        {"nobody renames the administrator", "", "900", 1, true},
+        {"administrator renames himself", "900", "900", 1, false},
+        {"administrator makes an administrator", "900", "02", 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString userNo = QString::fromUtf8(c.userNo);
+        const QStringList before = tableRows(QStringLiteral("JBUser"));
+        Transaction t(*conn);
+        Dataset rows = conn->query(QStringLiteral("SELECT * FROM JBUser WHERE UserNo=?"), Params{userNo});
+        if (userNo.isEmpty()) {
+            rows.append();
+            rows.setValue(QStringLiteral("UserNo"), QStringLiteral("05"));
+            rows.setValue(QStringLiteral("UserCode"), QStringLiteral("op5"));
+        } else {
+            rows.edit();
+        }
+        rows.setValue(QStringLiteral("UserName"), QStringLiteral("新名"));
+        rows.setValue(QStringLiteral("SystemFlag"), c.systemFlag);
+        rows.post();
+        if (c.refused) {
+            EXPECT_EQ(thrownBy([&] { SaveOperatorRows(*conn, QString::fromUtf8(c.actor), rows); }).text(),
+                      QStringLiteral("对不起，只有系统管理员才能修改系统管理员！"));
+            EXPECT_EQ(tableRows(QStringLiteral("JBUser")), before);
+        } else {
+            SaveOperatorRows(*conn, QString::fromUtf8(c.actor), rows);
+            const QString saved = userNo.isEmpty() ? QStringLiteral("05") : userNo;
+            EXPECT_EQ(conn->scalar(QStringLiteral("SELECT UserName FROM JBUser WHERE UserNo=?"), Params{saved}).toString(), QStringLiteral("新名"));
+            EXPECT_EQ(IsAdminByNo(*conn, saved), c.systemFlag == 1);
+        }
+    }
+
+    // Operators go one by one, each through the delete's own rule.
+    Dataset all = conn->query(QStringLiteral("SELECT * FROM JBUser WHERE UserNo='02'"));
+    all.deleteRow();
+    EXPECT_THROW(SaveOperatorRows(*conn, QStringLiteral("900"), all), DbError);
+    EXPECT_EQ(tableRows(QStringLiteral("JBUser WHERE UserNo='02'")).size(), 1);
+}
+
+// An administrator is never deleted, so the last one always stays; an operator goes with his rights.
+TEST_P(RightsTest, AnAdministratorIsNeverDeletedAnOperatorGoesWithHisRights)
+{
+    EXPECT_EQ(thrownBy([&] { DeleteOperator(*conn, QStringLiteral("900")); }).text(), QStringLiteral("系统默认，不能删除"));
+    EXPECT_TRUE(IsAdminByNo(*conn, QStringLiteral("900")));
+    DeleteOperator(*conn, QStringLiteral("01"));
+    EXPECT_TRUE(tableRows(QStringLiteral("JBUser WHERE UserNo='01'")).isEmpty());
+    EXPECT_TRUE(tableRows(QStringLiteral("XTOPRight WHERE UserNo='01'")).isEmpty());
+    EXPECT_EQ(tableRows(QStringLiteral("XTOPRight WHERE UserNo='011'")).size(), 1);
 }
 
 TAVRO_INSTANTIATE_ENGINES(RightsTest);

@@ -105,21 +105,6 @@ TEST_P(RightsData, OneRightSetForEveryMarkedModuleAndOthersKeepTheirs)
     EXPECT_EQ(marks(rights), QStringLiteral("YYYYYY"));
 }
 
-TEST_P(RightsData, AnAdministratorIsNeverDeletedAnOperatorGoesWithHisRights)
-{
-    SaveModuleRights(db(), QStringLiteral("01"), {QStringLiteral("920001")}, {QStringLiteral("01")});
-    try {
-        DeleteOperatorRows(db(), QStringLiteral("900"));
-        ADD_FAILURE() << "deleted an administrator";
-    } catch (const DbError &e) {
-        EXPECT_EQ(e.text(), QStringLiteral("系统默认，不能删除"));
-    }
-    EXPECT_EQ(count(db(), QStringLiteral("JBUser WHERE SystemFlag=1")), 1);
-    DeleteOperatorRows(db(), QStringLiteral("01"));
-    EXPECT_EQ(count(db(), QStringLiteral("JBUser WHERE UserNo='01'")), 0);
-    EXPECT_EQ(count(db(), QStringLiteral("XTOPRight WHERE UserNo='01'")), 0);
-}
-
 TAVRO_INSTANTIATE_ENGINES(RightsData);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "tavro/services/passwords.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/dberror.h"
 #include "tavro/platform/sqltext.h"
 
 namespace tavro::services {
@@ -50,6 +51,39 @@ bool IsAdminByName(Connection &conn, const QString &userName)
 bool IsAdminByNo(Connection &conn, const QString &userNo)
 {
     return isAdminBy(conn, QStringLiteral("UserNo"), userNo);
+}
+
+void RequireMayChangeOperator(Connection &conn, const QString &actorUserNo, const QString &userNo, bool makesAdministrator)
+{
+    if ((makesAdministrator || IsAdminByNo(conn, userNo)) && !IsAdminByNo(conn, actorUserNo))
+        throw DbError(QStringLiteral("对不起，只有系统管理员才能修改系统管理员！"), DbError::Kind::Refused);
+}
+
+void SaveOperatorRows(Connection &conn, const QString &actorUserNo, Dataset &rows)
+{
+    if (rows.pendingDeletes() > 0)
+        throw DbError(QStringLiteral("操作员只能逐个删除！"), DbError::Kind::Refused);
+    Transaction t(conn);
+    const int current = rows.recNo();
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (rows.rowStatus(r) == Dataset::RowStatus::Unchanged)
+            continue;
+        // The row as stored decides who it was; the values to be written, what it becomes.
+        rows.moveTo(r);
+        const QString stored = rows.rowStatus(r) == Dataset::RowStatus::Inserted ? QString() : rows.oldValue(QStringLiteral("UserNo")).toString();
+        RequireMayChangeOperator(conn, actorUserNo, stored, rows.value(QStringLiteral("SystemFlag")).toInt() == 1);
+    }
+    rows.moveTo(current);
+    rows.applyChanges(conn, QStringLiteral("JBUser"), {QStringLiteral("UserNo")});
+    t.commit();
+}
+
+void DeleteOperator(Connection &conn, const QString &userNo)
+{
+    if (IsAdminByNo(conn, userNo))
+        throw DbError(QStringLiteral("系统默认，不能删除"), DbError::Kind::Refused);
+    conn.exec(QStringLiteral("DELETE FROM XTOPRight WHERE UserNo=?"), Params{userNo});
+    conn.exec(QStringLiteral("DELETE FROM JBUser WHERE UserNo=?"), Params{userNo});
 }
 
 bool CheckUserPassword(Connection &conn, const QString &userCode, const QString &password)

@@ -7,6 +7,7 @@
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/operatorpassword.h"
 #include "tavro/core/rights.h"
+#include "tavro/services/rights.h"
 #include "tavro/widgets/dbcontrols.h"
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
@@ -82,13 +83,6 @@ public:
 protected:
     bool CheckInputs() override
     {
-        // Whoever may keep operators could otherwise give an administrator a password of his
-        // own, or stop him: only an administrator changes an administrator.
-        if (intEdit != 1 && !dtsBaseInfo.isEmpty() && !LoggedInAdministrator()
-            && core::IsAdminByNo(dtsBaseInfo.text(QStringLiteral("UserNo")))) {
-            ShowHintBox(u("对不起，只有系统管理员才能修改系统管理员！"));
-            return false;
-        }
         if (suidbCode->text().trimmed().isEmpty()) {
             ShowHintBox(u("操作员编号不能为空"));
             suidbCode->setFocus();
@@ -116,6 +110,20 @@ protected:
         else if (dtsBaseInfo.isNull(QStringLiteral("Password")))
             dtsBaseInfo.setValue(QStringLiteral("Password"), QString());
         return true;
+    }
+
+    // Whoever may keep operators could otherwise give an administrator a password of his own,
+    // or stop him: the operators' rules refuse that, as they do for every writer.
+    void WriteRows(Connection &conn) override
+    {
+        services::SaveOperatorRows(conn, core::Login().CurrentUserNo, dtsBaseInfo);
+    }
+    // A refusal of those rules says what is refused, no more.
+    QString SaveFailureMessage(const std::exception &e) const override
+    {
+        if (const auto *db = dynamic_cast<const DbError *>(&e); db && db->kind() == DbError::Kind::Refused)
+            return db->text();
+        return TfrmRootSet::SaveFailureMessage(e);
     }
 
     QWidget *SaveFailedFocus() const override { return suidbCode; }
@@ -174,7 +182,7 @@ protected:
     // delete's transaction.
     void DeleteDependentRows(Connection &conn, const QVariant &key) override
     {
-        DeleteOperatorRows(conn, key.toString());
+        services::DeleteOperator(conn, key.toString());
     }
 };
 

@@ -1,6 +1,6 @@
 #include "operators/rightsdata.h"
 
-#include "tavro/platform/dberror.h"
+#include "tavro/services/rights.h"
 
 namespace tavro::admin {
 
@@ -48,7 +48,7 @@ Dataset GroupRightTypes(Connection &conn, const QString &autoCode)
 
 void MarkUserRights(Connection &conn, Dataset &rights, const QString &userNo, const QString &moduleId)
 {
-    const bool admin = conn.scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo=? AND SystemFlag=1"), Params{userNo}).toInt() > 0;
+    const bool admin = services::IsAdminByNo(conn, userNo);
     QStringList held;
     if (!admin) {
         const Dataset rows = conn.query(QStringLiteral("SELECT RightTypeNo FROM XTOPRight WHERE UserNo=? AND ModuleID=?"), Params{userNo, moduleId});
@@ -98,14 +98,6 @@ void SaveModuleRights(Connection &conn, const QString &userNo, const QStringList
             ins.exec(Params{userNo, type, module});
     }
     t.commit();
-}
-
-void DeleteOperatorRows(Connection &conn, const QString &userNo)
-{
-    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser WHERE UserNo=? AND SystemFlag=1"), Params{userNo}).toInt() > 0)
-        throw DbError(QStringLiteral("系统默认，不能删除"), DbError::Kind::Refused);
-    conn.exec(QStringLiteral("DELETE FROM XTOPRight WHERE UserNo=?"), Params{userNo});
-    conn.exec(QStringLiteral("DELETE FROM JBUser WHERE UserNo=?"), Params{userNo});
 }
 
 } // namespace tavro::admin

@@ -2,7 +2,8 @@
 
 // Operators and their module rights without widgets: the module-group tree, the modules of a
 // group, the right types of its top-level group, the marking rule of the use right, saving one
-// right set for many modules, and deleting an operator.
+// right set for many modules. Operators themselves are written through the services' operator rules
+// (tavro/services/rights.h).
 
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
@@ -46,9 +47,5 @@ QStringList MarkedRightTypes(const Dataset &rights);
 // Gives each module the same right set in one transaction: its rows of the operator are replaced
 // by one row per right type. Modules not listed keep their rows.
 void SaveModuleRights(Connection &conn, const QString &userNo, const QStringList &moduleIds, const QStringList &rightTypeNos);
-
-// Deletes the operator and his rights in the caller's transaction. An administrator is refused
-// with "系统默认，不能删除" (so the last one always stays).
-void DeleteOperatorRows(Connection &conn, const QString &userNo);
 
 } // namespace tavro::admin

@@ -463,7 +463,7 @@ void TfrmRootSet::IniSaveBase()
             dtsBaseInfo.post();
         changed = dtsBaseInfo.hasPendingChanges();
         if (changed)
-            dtsBaseInfo.applyChanges(conn, strTableName, {strTableKey});
+            WriteRows(conn);
         t.commit();
     }
     // Nothing written, nothing to tell or to log.
@@ -484,6 +484,11 @@ void TfrmRootSet::SaveBase()
     IniSaveBase();
     if (std::exchange(m_dataChangedPending, false))
         emit DataChanged();
+}
+
+void TfrmRootSet::WriteRows(Connection &conn)
+{
+    dtsBaseInfo.applyChanges(conn, strTableName, {strTableKey});
 }
 
 QString TfrmRootSet::SaveSucceededText() const

@@ -99,6 +99,29 @@ Session DocumentTest::session(Connection &c)
     return s;
 }
 
+QStringList DocumentTest::datasetRows(const Dataset &ds)
+{
+    QStringList out;
+    for (int r = 0; r < ds.rowCount(); ++r) {
+        QStringList values;
+        for (int i = 0; i < ds.fieldCount(); ++i)
+            values << ds.fieldName(i) + QLatin1Char('=') + ds.value(r, i).toString();
+        out << values.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+void DocumentTest::expectShowsStored(const documents::Document &d, const char *when)
+{
+    SCOPED_TRACE(when);
+    documents::Document stored(session(), d.kind());
+    stored.load(d.number());
+    EXPECT_EQ(datasetRows(d.header()), datasetRows(stored.header()));
+    EXPECT_EQ(datasetRows(d.lines()), datasetRows(stored.lines()));
+    EXPECT_EQ(datasetRows(d.colorSize()), datasetRows(stored.colorSize()));
+    EXPECT_FALSE(d.lines().hasPendingChanges() || d.colorSize().hasPendingChanges());
+}
+
 QString DocumentTest::saveOrder(int mode, const QList<TestLine> &lines, double preAmount, Connection *on)
 {
     return saveDocument(purchaseOrderKind(), mode, lines, preAmount, on);

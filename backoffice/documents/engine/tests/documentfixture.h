@@ -87,6 +87,10 @@ protected:
     // still owed on one warehouse document; 0 when it does not list it.
     double arrears(const documents::DocumentKind &kind, const QString &orderNo);
 
+    // Every row of a dataset as "field=value ..." lines, in its order.
+    static QStringList datasetRows(const Dataset &ds);
+    // The document in memory shows what is stored: its header, lines and cells as a fresh load reads them.
+    void expectShowsStored(const documents::Document &d, const char *when);
     double num(const QString &sql, const Params &params = {});
     QString text(const QString &sql, const Params &params = {});
     double stock(const QString &goods, const QString &store = QStringLiteral("S1"));

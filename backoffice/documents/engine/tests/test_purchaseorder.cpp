@@ -119,6 +119,31 @@ TEST_P(PurchaseOrderTest, ApprovalAndUnapprovalInEverySettlementMode)
     }
 }
 
+// An order's approval and un-approval leave it showing what is stored: the quantities its receipt
+// fulfilled in its lines and cells, and lines another workstation saved after it was read.
+TEST_P(PurchaseOrderTest, ActionsLeaveTheOrderAsStored)
+{
+    const QString no = saveOrder(3, kLines, 500);
+    Document d = open(no);
+    d.approve();
+    EXPECT_EQ(d.lines().value(0, QStringLiteral("InStoreQty")).toDouble(), d.lines().value(0, QStringLiteral("Quantity")).toDouble());
+    expectShowsStored(d, "approved");
+    d.unapprove();
+    EXPECT_EQ(d.lines().value(0, QStringLiteral("InStoreQty")).toDouble(), 0);
+    expectShowsStored(d, "un-approved");
+
+    Document other = open(no);
+    other.beginEdit();
+    other.lines().setValue(1, QStringLiteral("Quantity"), 4);
+    other.colorSize().setValue(0, QStringLiteral("Quantity"), 3);
+    other.save();
+    d.approve();
+    EXPECT_EQ(d.lines().value(1, QStringLiteral("Quantity")).toDouble(), 4);
+    expectShowsStored(d, "approved after another save");
+    d.unapprove();
+    expectShowsStored(d, "un-approved after another save");
+}
+
 TEST_P(PurchaseOrderTest, RefusalsBeforePosting)
 {
     booksNeedNotBalance("the case writes rows of its own that no posting made");

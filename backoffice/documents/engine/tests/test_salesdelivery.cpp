@@ -275,23 +275,8 @@ TEST_P(SalesDeliveryTest, BelowCostAndNegativeStockRefuse)
 // quantities after the document was read.
 TEST_P(SalesDeliveryTest, ActionsLeaveTheDocumentAsStored)
 {
-    const auto rows = [](const Dataset &ds) {
-        QStringList out;
-        for (int r = 0; r < ds.rowCount(); ++r) {
-            QStringList values;
-            for (int i = 0; i < ds.fieldCount(); ++i)
-                values << ds.fieldName(i) + QLatin1Char('=') + ds.value(r, i).toString();
-            out << values.join(QLatin1Char(' '));
-        }
-        return out;
-    };
-    const auto expectStored = [&](const Document &d, const char *when) {
-        SCOPED_TRACE(when);
-        const Document stored = open(d.number());
-        EXPECT_EQ(rows(d.header()), rows(stored.header()));
-        EXPECT_EQ(rows(d.lines()), rows(stored.lines()));
-        EXPECT_EQ(rows(d.colorSize()), rows(stored.colorSize()));
-    };
+    const auto rows = datasetRows;
+    const auto expectStored = [&](const Document &d, const char *when) { expectShowsStored(d, when); };
     const QString no = save(1, true, 270);
     Document d = open(no);
     const QStringList lines = rows(d.lines()), cells = rows(d.colorSize());

@@ -155,8 +155,17 @@ public:
     // one ends. Outside a transaction it does nothing.
     void lockKeyDraw(const QString &table);
     // Call first thing after the outermost begin(): every read of the transaction then sees one
-    // consistent state of the database (backups, reports over several tables).
+    // consistent state of the database (reports over several tables).
     void useSnapshot();
+    // Outside a transaction: opens one that only reads and sees one consistent state of the
+    // database while other connections go on writing (backups). False, nothing opened, where the
+    // engine cannot give that without keeping writers out (the embedded engine outside
+    // write-ahead logging); Transaction::snapshot holds one.
+    bool beginSnapshot();
+    // Embedded engine: copies the database into the new file path through the engine's online
+    // backup, a few hundred pages at a time, so that writers wait at most one step; a write between
+    // steps starts the copy again. The copy is one consistent state.
+    void copyInSteps(const QString &path);
     int transactionDepth() const { return m_depth; }
 
     // Makes a failed statement recoverable: runs fn under a savepoint, rolls back to it when fn
@@ -248,6 +257,8 @@ bool nextRow(QSqlQuery &q);
 class Transaction {
 public:
     explicit Transaction(Connection &conn);
+    // A transaction of Connection::beginSnapshot; null where the engine cannot give one.
+    static std::unique_ptr<Transaction> snapshot(Connection &conn);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -255,6 +266,8 @@ public:
     void rollback();
     bool active() const { return m_active; }
 private:
+    struct Adopt {};
+    Transaction(Connection &conn, Adopt) : m_conn(conn) {}
     Connection &m_conn;
     bool m_active = true;
 };

@@ -74,6 +74,11 @@ public:
     // Statement that makes a just-begun transaction read one consistent snapshot; empty where a
     // transaction already does (the embedded engine).
     virtual QString snapshotStatement() const { return {}; }
+    // Begins the read-only transaction of Connection::beginSnapshot; false, nothing begun, where
+    // it would keep writers out.
+    virtual bool beginSnapshot(Connection &conn) = 0;
+    // Connection::copyInSteps; refused where the engine has no such copy.
+    virtual void copyInSteps(Connection &conn, const QString &path);
 
     // Clause that ends a SELECT to lock the rows it reads (of the table or alias named, else of
     // every table it reads) until the transaction ends (" FOR UPDATE [OF t]"); empty where the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/platform/connection.h"
+#include "tavro/platform/dataset.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,19 @@ bool IsAdminByName(Connection &conn, const QString &userName);
 bool IsAdminByNo(Connection &conn, const QString &userNo);
 // True when an operator with that code has exactly that password.
 bool CheckUserPassword(Connection &conn, const QString &userCode, const QString &password);
+
+// Only an administrator changes an administrator, or makes one: refused (DbError Kind::Refused,
+// "对不起，只有系统管理员才能修改系统管理员！") when actorUserNo is no administrator and the stored
+// operator userNo is one, or makesAdministrator. Every writer of operator rows asks it inside its
+// transaction, so that no window, import or later path walks round it.
+void RequireMayChangeOperator(Connection &conn, const QString &actorUserNo, const QString &userNo, bool makesAdministrator);
+// Writes the new and changed operator rows of rows (JBUser's columns) for actorUserNo, each
+// checked by RequireMayChangeOperator first, in the caller's transaction (a savepoint). Operators
+// are deleted one by one through DeleteOperator: pending deletes are refused.
+void SaveOperatorRows(Connection &conn, const QString &actorUserNo, Dataset &rows);
+// Deletes the operator and his rights in the caller's transaction. An administrator is refused
+// with "系统默认，不能删除" (so the last one always stays).
+void DeleteOperator(Connection &conn, const QString &userNo);
 
 // ---- modules
 // ModuleName of the module's XTModule row with IsMain=1; empty when there is none.

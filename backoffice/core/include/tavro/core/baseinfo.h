@@ -170,7 +170,10 @@ protected:
     // Shown when the save failed, and the input that gets the focus then.
     virtual QString SaveFailedText() const;
     // What a failed save shows: SaveFailedText() for a duplicate key, else what failed.
-    QString SaveFailureMessage(const std::exception &e) const;
+    virtual QString SaveFailureMessage(const std::exception &e) const;
+    // Writes the posted row inside the save's transaction: into strTableName by default; an
+    // editor whose table has rules of its own writes through them.
+    virtual void WriteRows(Connection &conn);
     // False (the input named and focused) when an input holds what its column cannot store.
     bool CheckStorable();
     virtual QWidget *SaveFailedFocus() const { return FirstInput(); }

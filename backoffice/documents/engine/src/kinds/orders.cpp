@@ -241,7 +241,7 @@ struct Side {
         const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
         if (mode != 1 && mode != 3)
             return;
-        const QString r = GetOrderFieldValue(d.session(), o.order, o.stockLink, d.number());
+        const QString r = d.header().value(0, o.stockLink).toString();
         if (!r.isEmpty() && !IsOrderFlagSet(d.session(), o.stock, QStringLiteral("HasRed"), r))
             kinds::refuseUndoBelowReturned(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), r, true);
     }
@@ -253,7 +253,7 @@ struct Side {
         // while a payment collates it.
         if (mode == 1 || mode == 3) {
             kinds::refuseUnapprovalAfterGeneratedRed(d, o.stock, o.stockLink, o.stockCaption);
-            const QString r = GetOrderFieldValue(d.session(), o.order, o.stockLink, d.number());
+            const QString r = d.header().value(0, o.stockLink).toString();
             if (!r.isEmpty() && kinds::collatedByOthers(d.session(), sale() ? kinds::salesMoney() : kinds::purchaseMoney(), r))
                 refuse(sale() ? QStringLiteral("该单已发生收款单结款，不能反审核。") : QStringLiteral("该单已发生付款单结款，不能反审核。"));
             if (!r.isEmpty() && !IsOrderFlagSet(d.session(), o.stock, QStringLiteral("HasRed"), r))

@@ -121,6 +121,14 @@ Dataset firstBelowReturned(const Session &s, const ReturnedSide &r, const QStrin
     if (!lock.isEmpty())
         c.query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (SELECT K FROM (%2) m) ORDER BY OrderNo").arg(l(r.order), map) + lock,
                 NamedParams{{QStringLiteral("no"), no}});
+    // Under the orders' lock: where no return names any of them, nothing was returned of them, and
+    // the whole comparison below is spared.
+    if (c.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 x WHERE x.RelateOrderNo IN (SELECT K FROM (%2) m)) THEN 1 ELSE 0 END")
+                     .arg(l(r.returnLines), map),
+                 NamedParams{{QStringLiteral("no"), no}})
+            .toInt()
+        == 0)
+        return Dataset();
     // A receipt or delivery undone can only fall below what came back of lines that have returns
     // at all; most have none, and the full check is spared.
     if (link == OrderLink::Delivery
