@@ -6,6 +6,9 @@
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/dataset.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 using namespace tavro;
 using namespace tavro::test;
 
@@ -283,6 +286,47 @@ TEST_P(GoodsDbTest, DemoSalesAndFinanceDocumentsAgreeWithTheirPostings)
                       .toInt(),
                   0)
             << header;
+}
+
+// The goods list reads the goods in its order of codes through their index in the pinyin
+// collation, on both engines and after codes are changed, rather than sorting every code.
+TEST_P(GoodsDbTest, TheGoodsListReadsItsCodesThroughTheirPinyinIndex)
+{
+    db::loadModuleStore(*conn);
+    const struct {
+        const char *no, *code;
+    } goods[] = {{"01", "T1001"}, {"02", "pg001"}, {"03", "P6008"}, {"04", "PG002"}, {"05", "10"}, {"06", "A1"}};
+    for (const auto &g : goods)
+        addGoods(QString::fromLatin1(g.no), QString(), QString::fromLatin1(g.code), 0, 0);
+    conn->exec(QStringLiteral("UPDATE JBGoods SET GoodsCode='Z9' WHERE GoodsNo='01'"));
+    conn->exec(QStringLiteral("DELETE FROM JBGoods WHERE GoodsNo='06'"));
+    const QString list = conn->scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLGoods'")).toString().replace(
+        QLatin1String("%s"), QLatin1String("1=1"));
+    ASSERT_FALSE(list.isEmpty());
+    QStringList codes;
+    const Dataset rows = conn->query(list);
+    for (int r = 0; r < rows.rowCount(); ++r)
+        codes << rows.value(r, QStringLiteral("GoodsCode")).toString();
+    codes.removeAll(QStringLiteral("ZS001"));  // the rebate goods the set ships
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("10"), QStringLiteral("P6008"), QStringLiteral("pg001"), QStringLiteral("PG002"), QStringLiteral("Z9")}));
+
+    // A small table is cheaper to sort than to read through an index: the server is told to avoid
+    // the plain scan, so that the plan shows whether the index can give the list's order at all.
+    const bool embedded = conn->params().isEmbedded();
+    if (!embedded)
+        conn->exec(QStringLiteral("SET enable_seqscan = off"));
+    // Read through the driver itself: the plan's rows are not a result set the kept statements know.
+    QSqlQuery plan(conn->db());
+    const bool explained = plan.exec((embedded ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + list);
+    QString planText;
+    while (plan.next())
+        planText += plan.value(embedded ? 3 : 0).toString() + QLatin1Char('\n');
+    if (!embedded)
+        conn->exec(QStringLiteral("RESET enable_seqscan"));
+    ASSERT_TRUE(explained) << plan.lastError().text().toStdString();
+    SCOPED_TRACE(planText.toStdString());
+    EXPECT_TRUE(planText.contains(QLatin1String("IX_JBGoods_GoodsCodePinyin"), Qt::CaseInsensitive));
+    EXPECT_FALSE(planText.contains(embedded ? QLatin1String("TEMP B-TREE") : QLatin1String("Sort"), Qt::CaseInsensitive));
 }
 
 } // namespace
