@@ -105,8 +105,8 @@ Dataset selectTillGoods(Connection &conn, const QString &text, const TillGoodsSe
     }
     const struct {
         int rank;
-        const char *type;
-        const char *where;
+        const char *type = nullptr;
+        const char *where = nullptr;
     } exact[] = {{2, "条码", "g.BarCode=?"}, {3, "代码", "g.GoodsCode=?"}, {4, "名称", "g.GoodsName=?"}};
     for (const auto &e : exact) {
         branches << QStringLiteral("SELECT %1 AS SearchRank, ").arg(e.rank) + goodsHead(QString::fromUtf8(e.type))

@@ -32,7 +32,7 @@ int tagOf(const QObject *o)
 
 // Keys of the top rows and their shifted signs (captions only: what is sent follows the tag).
 struct TopKey {
-    const char *name, *plain, *shifted;
+    const char *name = nullptr, *plain = nullptr, *shifted = nullptr;
 };
 const TopKey kTopKeys[] = {
     {"k_grave", "`", "~"}, {"k_1", "1", "!"}, {"k_2", "2", "@"}, {"k_3", "3", "#"}, {"k_4", "4", "$"}, {"k_5", "5", "%"},

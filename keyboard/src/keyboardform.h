@@ -67,7 +67,7 @@ private:
     void tap(int vk);
 
     std::unique_ptr<KeySender> m_sender;
-    QSettings *m_settings;
+    QSettings *m_settings = nullptr;
     std::unique_ptr<QSettings> m_ownSettings;
     QTimer m_targetPoll;
     QSystemTrayIcon *m_tray = nullptr;

@@ -107,7 +107,7 @@ protected:
     }
 
 private:
-    DataGrid *m_grid;
+    DataGrid *m_grid = nullptr;
     Qt::KeyboardModifiers m_modifiers;
 };
 
@@ -198,7 +198,7 @@ private:
             horizontalScrollBar()->setValue(horizontalScrollBar()->value() + x - right);
     }
 
-    DataGrid *m_grid;
+    DataGrid *m_grid = nullptr;
     bool m_frozen;
 };
 
@@ -265,7 +265,7 @@ private:
         p.drawText(r.adjusted(3, 0, -4, 0), int(a), text);
     }
 
-    DataGrid *m_grid;
+    DataGrid *m_grid = nullptr;
 };
 
 // ============================================================================ DataGrid
