@@ -417,6 +417,19 @@ public:
                 {QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}};
     }
 
+    qint64 schemaVersion(Connection &conn) override
+    {
+        sqlite3 *h = handle(conn.db());
+        if (!h)
+            return 0;
+        sqlite3_stmt *st = nullptr;
+        qint64 version = 0;
+        if (sqlite3_prepare_v2(h, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return version;
+    }
+
     // Values as the Qt driver gives them (integers as qlonglong, reals as double, NULL as a null
     // text, text as QString, blobs as QByteArray), read from the query's statement without the
     // driver's copy of every value. Qt steps a statement once when it executes it; a statement
