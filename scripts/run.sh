@@ -2,7 +2,8 @@
 # The project's run command: installs what is missing, builds, and starts a program from the
 # build's program home (build/bin, holding Data/Tavr.dat, Data/yszt.dat and Upgrade.dat):
 #   scripts/run.sh          the back office, Tavrox
-#   scripts/run.sh till     the till, QTTavro (with the touch keyboard Tappora beside it)
+#   scripts/run.sh till     the till, QTTavro, with the touch keyboard Tappora beside it until the
+#                           till ends
 # TAVRO_HOME overrides the home.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +20,15 @@ case "$program" in
     if [ ! -f "$home/Data/msdb.db" ]; then
       echo "No account set yet: start the back office once (scripts/run.sh) to create the demo set, then the till." >&2
     fi
-    exec "$build/bin/QTTavro"
+    # The touch keyboard beside the till (a running one is only shown), ended with the till.
+    "$build/bin/Tappora" &
+    keyboard=$!
+    status=0
+    "$build/bin/QTTavro" || status=$?
+    if kill -0 "$keyboard" 2>/dev/null; then
+      "$build/bin/Tappora" --quit
+    fi
+    exit "$status"
     ;;
   backoffice)
     cmake --build "$build" -j "$(nproc)" --target Tavrox tavro_program_data
