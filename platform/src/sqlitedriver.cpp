@@ -427,6 +427,13 @@ public:
         if (sqlite3_prepare_v2(h, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
             version = sqlite3_column_int64(st, 0);
         sqlite3_finalize(st);
+        // The connection prepares from its own copy of the tables' shape, which only a statement
+        // reading a table brings up to date: without it a statement prepared now would still be
+        // shaped after the old tables.
+        if (version != m_schemaSeen) {
+            sqlite3_exec(h, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+            m_schemaSeen = version;
+        }
         return version;
     }
 
@@ -571,6 +578,8 @@ private:
 
     QDeadlineTimer m_guardDeadline;
     bool m_guardTimedOut = false;
+
+    qint64 m_schemaSeen = 0;   // the schema version the connection's copy of the shape was last brought to
 
     static sqlite3 *handle(QSqlDatabase &db)
     {
