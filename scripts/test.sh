@@ -1,16 +1,37 @@
 #!/usr/bin/env bash
 # The project's test command: installs what is missing, builds, starts a private PostgreSQL
 # server, runs every test on both engines, stops the server.
+#   scripts/test.sh              the build in build/ and its suite
+#   scripts/test.sh --sanitize   the same suite built with clang's AddressSanitizer and
+#                                UndefinedBehaviorSanitizer in build-asan/: the first fault stops
+#                                its program (leak detection off)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${TAVRO_BUILD_DIR:-$root/build}
+sanitize=0
+case "${1:-}" in
+  --sanitize) sanitize=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+esac
+configure=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+timeout=600
+if [ "$sanitize" = 1 ]; then
+  build=${TAVRO_ASAN_BUILD_DIR:-$root/build-asan}
+  configure+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRO_SANITIZE=address,undefined)
+  # Every program the build runs (test listing, the demo set) and every test runs instrumented.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1
+  timeout=1800
+else
+  build=${TAVRO_BUILD_DIR:-$root/build}
+fi
 
 "$root/scripts/install-deps.sh"
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tavro-ccache}
 # Relative paths let every checkout of the tree share one cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build" "${configure[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 pgdir=$(mktemp -d /tmp/tavro-pg-XXXXXX)
@@ -41,4 +62,4 @@ while (exec 3<>"/dev/tcp/127.0.0.1/$ftpport") 2>/dev/null; do ftpport=$((ftpport
 eval "$("$root/scripts/ftp-server.sh" start "$mydir/ftp" "$ftpport")"
 
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+ctest --output-on-failure -j "$(nproc)" --timeout "$timeout"

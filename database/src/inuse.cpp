@@ -16,7 +16,7 @@ struct Naming {
 };
 
 struct KeyNaming {
-    const char *table;
+    const char *table = nullptr;
     QList<Naming> namings;
 };
 

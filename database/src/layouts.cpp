@@ -76,7 +76,7 @@ bool saveColumnOrder(Connection &conn, const QString &dataNo, const QList<ShownC
     }
     struct Place {
         int row;
-        const ShownColumn *column;
+        const ShownColumn *column = nullptr;
     };
     QVector<Place> order;
     QSet<int> placed;

@@ -31,8 +31,8 @@ const QString kDeliveryLines = QStringLiteral(
     "FROM CKXSCheckDetail d JOIN CKXSCheck a ON a.OrderNo = d.OrderNo WHERE a.CheckFlag = 1");
 
 struct Grouping {
-    const char *code;
-    const char *name;
+    const char *code = nullptr;
+    const char *name = nullptr;
 };
 const Grouping kGroupings[] = {{"st.StoreCode", "st.StoreName"},
                                {"g.GoodsCode", "g.GoodsName"},
@@ -71,7 +71,7 @@ MonthCells readMonth(Connection &conn, const ProcedureCall &call, const QString 
     Params p{m.first.startOfDay(), m.first.addMonths(1).startOfDay()};
     const struct {
         int arg;
-        const char *condition;
+        const char *condition = nullptr;
         bool contains;
         bool prefix;
     } filters[] = {{2, " AND st.StoreName = ?", false, false},

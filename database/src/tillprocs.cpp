@@ -2,6 +2,7 @@
 
 #include "tavro/database/stock.h"
 #include "tavro/platform/procedures.h"
+#include "tavro/platform/sqltext.h"
 
 namespace tavro::db {
 
@@ -90,6 +91,8 @@ Dataset selectTillGoods(Connection &conn, const QString &text, const TillGoodsSe
     const QString active = QStringLiteral(" AND COALESCE(g.StopFlag,0)=0");
     const int first = qMax(0, how.firstLen), last = qMax(0, how.lastLen);
     const QString trimmed = text.size() > first + last ? text.mid(first, text.size() - first - last) : QString();
+    // The text is searched as typed (% and _ too), and an over-long one is refused before any search.
+    const QString pattern = QLatin1Char('%') + sql::escapeLike(text) + QLatin1Char('%');
     // The exact searches in one statement, one round trip to the server: every search's rows
     // with its rank, and only those of the best rank that found any.
     QStringList branches;
@@ -105,8 +108,8 @@ Dataset selectTillGoods(Connection &conn, const QString &text, const TillGoodsSe
     }
     const struct {
         int rank;
-        const char *type;
-        const char *where;
+        const char *type = nullptr;
+        const char *where = nullptr;
     } exact[] = {{2, "条码", "g.BarCode=?"}, {3, "代码", "g.GoodsCode=?"}, {4, "名称", "g.GoodsName=?"}};
     for (const auto &e : exact) {
         branches << QStringLiteral("SELECT %1 AS SearchRank, ").arg(e.rank) + goodsHead(QString::fromUtf8(e.type))
@@ -126,11 +129,10 @@ Dataset selectTillGoods(Connection &conn, const QString &text, const TillGoodsSe
         found.first();
         return found;
     }
-    QString where = QStringLiteral("(g.BarCode LIKE ? OR g.GoodsCode LIKE ? OR g.GoodsName LIKE ?");
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    QString where = QStringLiteral("(g.BarCode LIKE ? ESCAPE '\\' OR g.GoodsCode LIKE ? ESCAPE '\\' OR g.GoodsName LIKE ? ESCAPE '\\'");
     Params like{pattern, pattern, pattern};
     if (how.pinyin) {
-        where += QStringLiteral(" OR g.PinyinCode LIKE ?");
+        where += QStringLiteral(" OR g.PinyinCode LIKE ? ESCAPE '\\'");
         like << pattern;
     }
     where += QLatin1Char(')');

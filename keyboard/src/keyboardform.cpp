@@ -32,7 +32,7 @@ int tagOf(const QObject *o)
 
 // Keys of the top rows and their shifted signs (captions only: what is sent follows the tag).
 struct TopKey {
-    const char *name, *plain, *shifted;
+    const char *name = nullptr, *plain = nullptr, *shifted = nullptr;
 };
 const TopKey kTopKeys[] = {
     {"k_grave", "`", "~"}, {"k_1", "1", "!"}, {"k_2", "2", "@"}, {"k_3", "3", "#"}, {"k_4", "4", "$"}, {"k_5", "5", "%"},
@@ -49,7 +49,7 @@ TForm1::TForm1(std::unique_ptr<KeySender> sender, QSettings *settings, QWidget *
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("屏幕键盘"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     if (!m_settings) {
@@ -91,12 +91,8 @@ TForm1::TForm1(std::unique_ptr<KeySender> sender, QSettings *settings, QWidget *
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_ComputerIcon), this);
         auto *menu = new QMenu(this);
-        menu->addAction(QStringLiteral("Show"), this, &TForm1::showKeyboard);
-        menu->addAction(QStringLiteral("Close"), this, [this] {
-            m_quitting = true;
-            ReleaseModifiers();
-            qApp->quit();
-        });
+        menu->addAction(QStringLiteral("显示"), this, &TForm1::showKeyboard);
+        menu->addAction(QStringLiteral("关闭"), this, &TForm1::quit);
         m_tray->setContextMenu(menu);
         connect(m_tray, &QSystemTrayIcon::activated, this, [this, menu](QSystemTrayIcon::ActivationReason r) {
             if (r == QSystemTrayIcon::DoubleClick)
@@ -109,8 +105,11 @@ TForm1::TForm1(std::unique_ptr<KeySender> sender, QSettings *settings, QWidget *
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *s = m_server.nextPendingConnection()) {
             connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->readAll().startsWith("show"))
+                const QByteArray command = s->readAll();
+                if (command.startsWith("show"))
                     showKeyboard();
+                else if (command.startsWith("quit"))   // the till that started it has ended
+                    quit();
             });
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
         }
@@ -548,13 +547,20 @@ void TForm1::showKeyboard()
     raise();
 }
 
+void TForm1::quit()
+{
+    m_quitting = true;
+    ReleaseModifiers();
+    qApp->quit();
+}
+
 void TForm1::closeEvent(QCloseEvent *event)
 {
     if (m_quitting) {
         event->accept();
         return;
     }
-    // A close request only hides the keyboard; the tray's "Close" ends it.
+    // A close request only hides the keyboard; the tray's "关闭" ends it.
     ReleaseModifiers();
     ReleaseWinKeys();
     NumKeyMode = Panel3->isVisible();

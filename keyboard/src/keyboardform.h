@@ -46,9 +46,12 @@ public:
     void KexClick();
     void ReleaseModifiers();
     void ReleaseWinKeys();
-    // Shows the window (tray "Show", a second start of the program, the till's keyboard button).
+    // Shows the window (tray "显示", a second start of the program, the till's keyboard button).
     void showKeyboard();
-    // Listens for "show" from another start of the program; false when one is already running.
+    // Ends the program (the tray's "关闭", or "quit" from the till that started it).
+    void quit();
+    // Listens for "show" from another start of the program and "quit" from the till; false when
+    // one is already running.
     bool listen(const QString &name);
     void placeAtStart(const QRect &workArea);
 
@@ -67,7 +70,7 @@ private:
     void tap(int vk);
 
     std::unique_ptr<KeySender> m_sender;
-    QSettings *m_settings;
+    QSettings *m_settings = nullptr;
     std::unique_ptr<QSettings> m_ownSettings;
     QTimer m_targetPoll;
     QSystemTrayIcon *m_tray = nullptr;

@@ -113,7 +113,7 @@ private:
         XFlush(m_display);
     }
 
-    Display *m_display;
+    Display *m_display = nullptr;
     unsigned long m_own;
     Window m_target = 0;
 };

@@ -1,5 +1,5 @@
 // Tappora, the touch keyboard of the till. One keyboard per user: a second start shows the
-// running one and ends.
+// running one and ends; "Tappora --quit" ends the running one (scripts/run.sh, when its till ends).
 #include "keyboardform.h"
 
 #include <QApplication>
@@ -12,14 +12,22 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     const QString env = qEnvironmentVariable("TAVRO_TAPPORA_SOCKET");
     const QString name = env.isEmpty() ? QStringLiteral("Tappora-%1").arg(::getuid()) : env;
-    tavro::keyboard::TForm1 form;
-    if (!form.listen(name)) {
+    const bool quit = app.arguments().contains(QStringLiteral("--quit"));
+    const auto tellRunning = [&name](const QByteArray &command) {
         QLocalSocket running;
         running.connectToServer(name);
         if (running.waitForConnected(1000)) {
-            running.write("show\n");
+            running.write(command);
             running.waitForBytesWritten(1000);
         }
+    };
+    if (quit) {
+        tellRunning("quit\n");
+        return 0;
+    }
+    tavro::keyboard::TForm1 form;
+    if (!form.listen(name)) {
+        tellRunning("show\n");
         return 0;
     }
     form.show();

@@ -143,6 +143,8 @@ TEST_F(KeyboardTest, ThePadSendsItsKeysAndKeepsTheRightEdge)
 
 TEST_F(KeyboardTest, ACloseRequestHidesAndRemembersTheLayout)
 {
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("屏幕键盘"));   // the cashier's words
+    EXPECT_EQ(form->objectName(), QStringLiteral("Form1"));
     press("k_ShiftL");
     press("k_Num");
     form->close();

@@ -541,7 +541,15 @@ auto Connection::runKept(const QString &sql, const Params &params, Consume &&con
             raise(st->q.lastError(), sql);
         return st;
     };
-    const auto found = m_stmtCache.constFind(text);
+    auto found = m_stmtCache.constFind(text);
+    // Another session may have changed a table since the kept statements were prepared.
+    if (found != m_stmtCache.constEnd()) {
+        if (const qint64 schema = m_driver->schemaVersion(*this); schema != m_keptSchema) {
+            clearStatementCache();
+            m_keptSchema = schema;
+            found = m_stmtCache.constFind(text);
+        }
+    }
     const bool reused = found != m_stmtCache.constEnd() && !found.value()->busy;
     // The same text asked for again while its kept statement is still being read runs on its own.
     const bool keep = found == m_stmtCache.constEnd() || reused;

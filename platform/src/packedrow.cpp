@@ -133,7 +133,8 @@ void *PackedStore::allocate(qsizetype size)
 const char *PackedStore::keep(const char *bytes, qsizetype size)
 {
     void *at = allocate(size);
-    std::memcpy(at, bytes, size_t(size));
+    if (size > 0)  // an empty text may come without a buffer
+        std::memcpy(at, bytes, size_t(size));
     return static_cast<const char *>(at);
 }
 
@@ -276,7 +277,8 @@ void PackedRowWriter::utf8(const char *text, qsizetype bytes)
     if (ascii == bytes) {
         // Kept as it is; the texts after it stay two-byte aligned.
         m_buf.resize(m_textEnd + bytes + 1);
-        std::memcpy(m_buf.data() + m_textEnd, text, size_t(bytes));
+        if (bytes > 0)  // an empty value may come without a buffer
+            std::memcpy(m_buf.data() + m_textEnd, text, size_t(bytes));
         const TextRef ref{quint32(m_textEnd), quint32(bytes)};
         m_textEnd += (bytes + 1) & ~qsizetype(1);
         writeSlot(slot(Latin1), ref);
@@ -299,7 +301,8 @@ void PackedRowWriter::text(QStringView text)
     if (m_next >= m_columns)
         return;
     m_buf.resize(m_textEnd + 2 * text.size());
-    std::memcpy(m_buf.data() + m_textEnd, text.data(), size_t(2 * text.size()));
+    if (!text.isEmpty())  // a null string has no buffer
+        std::memcpy(m_buf.data() + m_textEnd, text.data(), size_t(2 * text.size()));
     const TextRef ref{quint32(m_textEnd), quint32(text.size())};
     m_textEnd += 2 * text.size();
     writeSlot(slot(String), ref);

@@ -418,6 +418,26 @@ public:
                 {QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}};
     }
 
+    qint64 schemaVersion(Connection &conn) override
+    {
+        sqlite3 *h = handle(conn.db());
+        if (!h)
+            return 0;
+        sqlite3_stmt *st = nullptr;
+        qint64 version = 0;
+        if (sqlite3_prepare_v2(h, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        // The connection prepares from its own copy of the tables' shape, which only a statement
+        // reading a table brings up to date: without it a statement prepared now would still be
+        // shaped after the old tables.
+        if (version != m_schemaSeen) {
+            sqlite3_exec(h, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+            m_schemaSeen = version;
+        }
+        return version;
+    }
+
     // Values as the Qt driver gives them (integers as qlonglong, reals as double, NULL as a null
     // text, text as QString, blobs as QByteArray), read from the query's statement without the
     // driver's copy of every value. Qt steps a statement once when it executes it; a statement
@@ -691,6 +711,8 @@ private:
     bool m_guardTimedOut = false;
     bool m_guardRefused = false;
     QSet<QByteArray> m_readFunctions;
+
+    qint64 m_schemaSeen = 0;   // the schema version the connection's copy of the shape was last brought to
 
     static sqlite3 *handle(QSqlDatabase &db)
     {

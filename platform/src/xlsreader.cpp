@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <freexl.h>
+#include <cmath>
 
 namespace tavro {
 
@@ -107,8 +108,9 @@ QString XlsCellText(const QVariant &cell)
 {
     if (cell.typeId() == QMetaType::Double) {
         const double d = cell.toDouble();
-        // Whole numbers such as long barcodes stored as numbers: all digits, no exponent.
-        if (d == static_cast<double>(static_cast<qint64>(d)) && qAbs(d) < 1e15)
+        // Whole numbers such as long barcodes stored as numbers: all digits, no exponent. The range
+        // is checked first: a double beyond qint64 does not convert.
+        if (qAbs(d) < 1e15 && d == std::trunc(d))
             return QString::number(static_cast<qint64>(d));
         return QString::number(d, 'g', 15);
     }

@@ -131,6 +131,16 @@ TEST(PackedRow, ValuesComeBackAsPacked)
     }
     EXPECT_EQ(first.value(10).toString(), QStringLiteral("女式长袖衬衫 XL / 蓝"));
     EXPECT_TRUE(PackedRow().isEmpty());
+
+    // Empty texts handed over without a buffer (a driver's empty value, a null string's view).
+    w.begin(2);
+    w.utf8(nullptr, 0);
+    w.text(QStringView());
+    const PackedRow empty = w.finish(store);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(empty.isNull(i)) << i;
+        EXPECT_EQ(empty.value(i).toString(), QString()) << i;
+    }
 }
 
 TEST(Dataset, FieldLookupIgnoresCase)

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <limits>
 
 using namespace tavro;
 
@@ -46,6 +47,14 @@ TEST(XlsReader, CellTextWritesNumbersAsTyped)
     EXPECT_EQ(XlsCellText(QVariant(qint64(38))), QStringLiteral("38"));
     EXPECT_EQ(XlsCellText(QVariant(QStringLiteral(" A1 "))), QStringLiteral("A1"));
     EXPECT_EQ(XlsCellText(QVariant()), QString());
+    // Beyond the whole-number range the figure is written as a number, never converted.
+    const struct {
+        double value;
+        const char *text;
+    } large[] = {{1e20, "1e+20"}, {-1e20, "-1e+20"}, {1e15, "1e+15"}, {999999999999999.0, "999999999999999"},
+                 {std::numeric_limits<double>::infinity(), "inf"}, {std::numeric_limits<double>::quiet_NaN(), "nan"}};
+    for (const auto &c : large)
+        EXPECT_EQ(XlsCellText(QVariant(c.value)), QString::fromLatin1(c.text)) << c.value;
 }
 
 TEST(XlsReader, UnreadableFilesAndMissingSheetsRaiseAMessage)

@@ -226,8 +226,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < 6; ++i)
         ok &= save(letterIcon(24, QString::fromUtf8(actions[i]), hueColor(i + 3)), QStringLiteral("%1/DTico/%2.png").arg(image).arg(i, 2, 10, QLatin1Char('0')));
     const struct {
-        const char *file;
-        const char *symbol;
+        const char *file = nullptr;
+        const char *symbol = nullptr;
         QColor color;
     } buttons[] = {{"NET", "网", QColor(0x2a, 0x9d, 0x8f)}, {"bbs", "论", QColor(0x8e, 0x6c, 0xc4)}, {"QQ", "客", QColor(0xe7, 0x6f, 0x51)},
                    {"Help", "?", QColor(0x3a, 0x86, 0xd0)}, {"Color", "色", QColor(0xe9, 0xa8, 0x20)}};

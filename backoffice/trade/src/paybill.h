@@ -14,8 +14,8 @@ namespace tavro::trade {
 // and texts, and the dialog that offers the partner's open documents.
 struct PaySide {
     QString caption;                     // "进货付款单"
-    const char *partnerEdit;             // "suidbSupplierName"
-    const char *partnerButton;           // "btSelectSupplier"
+    const char *partnerEdit = nullptr;             // "suidbSupplierName"
+    const char *partnerButton = nullptr;           // "btSelectSupplier"
     QString partnerLabel;                // "供应商"
     QString partnerNameField;            // "SupplierName"
     QString partnerField;                // "SupplierNo"

@@ -52,7 +52,7 @@ void registerForms(core::FormRegistry &registry)
     // The finance documents: one window class and one finder class over their kinds.
     struct Finance {
         const documents::DocumentKind &kind;
-        const char *finderCaption;
+        const char *finderCaption = nullptr;
     };
     for (const Finance &f : {Finance{documents::otherExpenseKind(), "选择其他费用单"}, Finance{documents::otherIncomeKind(), "frmSelectCWInCome"},
                              Finance{documents::bankTransferKind(), "选择银行存取款单"}}) {

@@ -11,7 +11,7 @@ namespace tavro::report {
 namespace {
 
 struct Kind {
-    const char *name;
+    const char *name = nullptr;
     int symbology;
 };
 

@@ -119,7 +119,7 @@ protected:
     }
 
 private:
-    ReportDesigner *m_d;
+    ReportDesigner *m_d = nullptr;
     int m_band, m_object;
     double m_top, m_bottom;
 };

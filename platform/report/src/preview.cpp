@@ -46,7 +46,7 @@ protected:
 
 private:
     static constexpr int kMargin = 12;
-    const ReportPreview *m_owner;
+    const ReportPreview *m_owner = nullptr;
 };
 
 std::function<void(QWidget *, const QString &)> &reportMessagePresenter()

@@ -9,8 +9,8 @@ namespace {
 
 struct BandName {
     BandKind kind;
-    const char *name;
-    const char *caption;
+    const char *name = nullptr;
+    const char *caption = nullptr;
 };
 
 const BandName kBandNames[] = {

@@ -107,7 +107,7 @@ protected:
     }
 
 private:
-    DataGrid *m_grid;
+    DataGrid *m_grid = nullptr;
     Qt::KeyboardModifiers m_modifiers;
 };
 
@@ -173,6 +173,10 @@ protected:
     // it in the middle of its own commit.
     void commitData(QWidget *editor) override
     {
+        // Both views share the column delegates, whose editors signal every view: each view
+        // commits and closes only the editors it opened.
+        if (!ownsEditor(editor))
+            return;
         m_grid->m_model->holdEdits(true);
         QTableView::commitData(editor);
         m_grid->m_model->holdEdits(false);
@@ -183,11 +187,15 @@ protected:
 
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
     {
+        if (!ownsEditor(editor))
+            return;
         QTableView::closeEditor(editor, hint);
         m_grid->finishEditLater();
     }
 
 private:
+    bool ownsEditor(const QWidget *editor) const { return editor && editor->parentWidget() == viewport(); }
+
     void keepClearOfFrozen(const QModelIndex &index)
     {
         if (!index.isValid() || m_grid->m_frozen <= 0 || m_grid->isFrozenColumn(index.column()))
@@ -198,7 +206,7 @@ private:
             horizontalScrollBar()->setValue(horizontalScrollBar()->value() + x - right);
     }
 
-    DataGrid *m_grid;
+    DataGrid *m_grid = nullptr;
     bool m_frozen;
 };
 
@@ -265,7 +273,7 @@ private:
         p.drawText(r.adjusted(3, 0, -4, 0), int(a), text);
     }
 
-    DataGrid *m_grid;
+    DataGrid *m_grid = nullptr;
 };
 
 // ============================================================================ DataGrid
@@ -388,6 +396,11 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 DataGrid::~DataGrid()
 {
     m_model->setDataset(nullptr);
+    // The views call back into the grid (geometry, edits, the current row): they go while it is
+    // whole, and take the fixed view, the header and any open editor with them.
+    delete m_view;
+    m_view = nullptr;
+    m_frozenView = nullptr;
 }
 
 QString DataGrid::rowNumberTitle()

@@ -8,7 +8,6 @@
 #include "tavro/platform/inifile.h"
 
 #include <QSet>
-#include <cmath>
 
 namespace tavro::pos {
 
@@ -133,6 +132,14 @@ void SettleShiftPending()
     t.commit();
 }
 
+QString ShiftDurationText(qint64 seconds)
+{
+    // Counted in whole minutes: hours as a fraction lose a minute to rounding (61 minutes gave
+    // "1小时 0分").
+    const qint64 minutes = qMax<qint64>(0, seconds) / 60;
+    return QStringLiteral("%1小时 %2分").arg(minutes / 60).arg(minutes % 60);
+}
+
 QStringList CloseShift()
 {
     ShiftState &sh = Shift();
@@ -157,9 +164,7 @@ QStringList CloseShift()
         return lines;
     for (const char *f : {"OnBoxAmount", "SaleAmount", "GetAmount", "OverAmount"})
         lines << d.text(QLatin1String(f));
-    const double hours = d.toDateTime(QStringLiteral("OnTime")).secsTo(d.toDateTime(QStringLiteral("OverTime"))) / 3600.0;
-    const double whole = std::floor(hours);
-    lines << QStringLiteral("%1小时 %2分").arg(qint64(whole)).arg(qint64(std::floor((hours - whole) * 60)));
+    lines << ShiftDurationText(d.toDateTime(QStringLiteral("OnTime")).secsTo(d.toDateTime(QStringLiteral("OverTime"))));
     for (const char *f : {"CashAmount", "CardAmount", "BankCardAmount", "Card1Amount", "WXAmount"})
         lines << d.text(QLatin1String(f));
     IniWriteString(Till().strIniFile, kShiftSection, QStringLiteral("OnverBoxAmount"), lines.at(3));

@@ -17,6 +17,7 @@
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/widgets/qttranslations.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -89,6 +90,9 @@ TfrmMain::TfrmMain(QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tavro服装鞋业POS收银"));
     terminate = [] { QApplication::exit(0); };
+    // Qt's own words (the Yes and No of every question, an edit's menu) in Chinese, before the
+    // first window of the start-up asks anything.
+    InstallQtTranslations();
     auto *outer = new QGridLayout(this);
     PhotoPanel = named<QLabel>(this, "PhotoPanel");
     PhotoPanel->setAlignment(Qt::AlignCenter);
@@ -163,6 +167,7 @@ TfrmMain::~TfrmMain()
 {
     if (m_worker)
         m_worker->wait();
+    EndTouchKeyboard();
 }
 
 void TfrmMain::showEvent(QShowEvent *event)

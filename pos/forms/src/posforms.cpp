@@ -60,9 +60,11 @@ void typeInto(QLineEdit *edit, const QString &text)
     edit->setCursorPosition(int(t.size()));
 }
 
+// The case switch of the key pads' letter page.
+const QString kCaseKey = QStringLiteral("切换");
+
 // A letter page and a digit page of keys; letters are kept for the case switch.
-QTabWidget *keyPages(QWidget *parent, const QString &letterTitle, const QString &digitTitle, const QString &caseCaption,
-                     QList<QPushButton *> &letterKeys, const std::function<void(const QString &)> &press)
+QTabWidget *keyPages(QWidget *parent, QList<QPushButton *> &letterKeys, const std::function<void(const QString &)> &press)
 {
     auto *pages = named<QTabWidget>(parent, "pages");
     auto *letterPage = new QWidget;
@@ -77,7 +79,7 @@ QTabWidget *keyPages(QWidget *parent, const QString &letterTitle, const QString 
         lg->addWidget(b, i / 9, i % 9);
         ++i;
     }
-    for (const QString &extra : {QStringLiteral("."), caseCaption}) {
+    for (const QString &extra : {QStringLiteral("."), kCaseKey}) {
         auto *b = new QPushButton(extra, letterPage);
         b->setFocusPolicy(Qt::NoFocus);
         QObject::connect(b, &QPushButton::clicked, parent, [press, extra] { press(extra); });
@@ -96,8 +98,8 @@ QTabWidget *keyPages(QWidget *parent, const QString &letterTitle, const QString 
         dg->addWidget(b, i / 3, i % 3);
         ++i;
     }
-    pages->addTab(letterPage, letterTitle);
-    pages->addTab(digitPage, digitTitle);
+    pages->addTab(letterPage, QStringLiteral("  字  母  "));
+    pages->addTab(digitPage, QStringLiteral("  数  字  "));
     return pages;
 }
 
@@ -292,8 +294,7 @@ TfrmScreenEdit::TfrmScreenEdit(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     suiEdit = named<QLineEdit>(this, "suiEdit");
     layout->addWidget(suiEdit);
-    pages = keyPages(this, QStringLiteral("  字  母  "), QStringLiteral("  数  字  "), QStringLiteral("切换"), m_letters,
-                     [this](const QString &k) { pressKey(k); });
+    pages = keyPages(this, m_letters, [this](const QString &k) { pressKey(k); });
     pages->setCurrentIndex(1);
     layout->addWidget(pages);
     auto *del = button(this, "btnDel", QStringLiteral("删除"), this, [this] { pressKey(QStringLiteral("Del")); });
@@ -309,7 +310,7 @@ TfrmScreenEdit::TfrmScreenEdit(QWidget *parent)
 
 void TfrmScreenEdit::pressKey(const QString &text)
 {
-    if (text == QStringLiteral("切换")) {
+    if (text == kCaseKey) {
         CapsOn = !CapsOn;
         setCase();
         return;
@@ -355,8 +356,7 @@ TfrmRootInput::TfrmRootInput(QWidget *parent)
     grid->addWidget(lblMsg2, 1, 0);
     grid->addWidget(suiEdtInput2, 1, 1);
     layout->addLayout(grid);
-    pages = keyPages(this, QStringLiteral("Alphabet"), QStringLiteral("Arabic numbers"), QStringLiteral("Caps  Lock"), m_letters,
-                     [this](const QString &k) { pressKey(k); });
+    pages = keyPages(this, m_letters, [this](const QString &k) { pressKey(k); });
     layout->addWidget(pages);
     btnOK = button(this, "btnOK", QStringLiteral("确 定"), this, &TfrmRootInput::confirm);
     btnCancel = button(this, "btnCancel", QStringLiteral("取消"), this, [this] { close(); });
@@ -368,7 +368,7 @@ TfrmRootInput::TfrmRootInput(QWidget *parent)
 
 void TfrmRootInput::pressKey(const QString &text)
 {
-    if (text == QLatin1String("Caps  Lock")) {
+    if (text == kCaseKey) {
         CapsOn = !CapsOn;
         setCase();
         return;

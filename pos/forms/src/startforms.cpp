@@ -10,12 +10,14 @@
 #include "tavro/widgets/progress.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QVBoxLayout>
+#include <csignal>
 #include <unistd.h>
 
 namespace tavro::pos {
@@ -399,22 +401,53 @@ QString touchKeyboardSocketName()
     return name.isEmpty() ? QStringLiteral("Tappora-%1").arg(::getuid()) : name;
 }
 
-bool ShowTouchKeyboard()
+namespace {
+
+// The keyboard this till started (its process), ended with the till.
+qint64 g_startedKeyboard = 0;
+
+bool tellTouchKeyboard(const QByteArray &command)
 {
     QLocalSocket socket;
     socket.connectToServer(touchKeyboardSocketName());
-    if (socket.waitForConnected(500)) {
-        socket.write("show\n");
-        socket.waitForBytesWritten(500);
-        socket.disconnectFromServer();
+    if (!socket.waitForConnected(500))
+        return false;
+    socket.write(command);
+    socket.waitForBytesWritten(500);
+    socket.disconnectFromServer();
+    return true;
+}
+
+} // namespace
+
+bool ShowTouchKeyboard()
+{
+    if (tellTouchKeyboard("show\n"))
         return true;
-    }
     const QString program = tillHome() + QStringLiteral("/Tappora");
     if (!QFileInfo(program).isExecutable()) {
         ShowHintBox(QStringLiteral("找不到屏幕键盘程序Tappora！"));
         return false;
     }
-    return QProcess::startDetached(program, {}, tillHome());
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, {}, tillHome(), &pid))
+        return false;
+    g_startedKeyboard = pid;
+    return true;
+}
+
+void EndTouchKeyboard()
+{
+    if (g_startedKeyboard == 0)
+        return;
+    const pid_t pid = pid_t(std::exchange(g_startedKeyboard, 0));
+    // Asked over its socket, the keyboard lets go of the keys it holds down; one that is not
+    // listening yet (the till ended at once) is stopped, when that process is still the keyboard.
+    if (tellTouchKeyboard("quit\n"))
+        return;
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Tappora")
+        ::kill(pid, SIGTERM);
 }
 
 } // namespace tavro::pos

@@ -2,6 +2,9 @@
 #include "tavro/pos/posforms.h"
 #include "tavro/widgets/messages.h"
 
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -98,6 +101,34 @@ TEST(PromptTest, ChecksWhatTheCallerAsksFor)
             EXPECT_FALSE(prompt.isVisible());
         }
     }
+}
+
+// Every word on the key pads is Chinese: the page titles and the keys longer than a letter.
+TEST(PromptTest, ThePadsSpeakChinese)
+{
+    TfrmRootInput prompt;
+    prompt.intDataType = 2;
+    prompt.show();
+    TfrmScreenEdit pad;
+    pad.show();
+    for (QWidget *w : {static_cast<QWidget *>(&prompt), static_cast<QWidget *>(&pad)}) {
+        QStringList words;
+        auto *pages = w->findChild<QTabWidget *>(QStringLiteral("pages"));
+        ASSERT_TRUE(pages);
+        for (int i = 0; i < pages->count(); ++i)
+            words << pages->tabText(i);
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->text().size() > 1)
+                words << b->text();
+        for (const QString &word : words)
+            EXPECT_FALSE(word.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << w->objectName().toStdString() << ": " << word.toStdString();
+    }
+    // The case switch of the prompt's letter page, by its caption.
+    for (QPushButton *b : prompt.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("切换"))
+            b->click();
+    prompt.findChild<QPushButton *>(QStringLiteral("key_A"))->click();
+    EXPECT_EQ(prompt.suiEdtInput->text(), QStringLiteral("A"));
 }
 
 TEST(PromptTest, TheSecondBoxIsOnlyForATopUpAndEveryShowStartsEmpty)

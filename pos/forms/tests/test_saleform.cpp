@@ -225,6 +225,32 @@ TEST_P(SaleScreenTest, ScanChangeDiscountAndPayReachesTheServerReceiptAndDisplay
     DisplayDriver().com_rest();
 }
 
+// The goods box searches what the cashier typed: % and _ are no wildcards, and a text over
+// 1,000 characters is refused with the program's message, the sale unchanged.
+TEST_P(SaleScreenTest, TheGoodsSearchTakesPercentAndUnderscoreAsTyped)
+{
+    addGoods(QStringLiteral("K_1"), 10);
+    addGoods(QStringLiteral("KX1"), 12);
+    RecordingScope boxes;
+    Desk desk;
+    open();
+    const auto type = [&](const QString &text) {
+        screen->suiEdtGoods->clear();
+        QTest::keyClicks(screen->suiEdtGoods, text);
+        press(Qt::Key_Return);
+    };
+    type(QStringLiteral("K_"));
+    ASSERT_EQ(lines().rowCount(), 1);
+    EXPECT_EQ(lines().text(QStringLiteral("GoodsNo")), QStringLiteral("K_1"));
+    type(QStringLiteral("1%"));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("没有找到该商品！")});
+    boxes.clear();
+    type(QString(1001, QLatin1Char('K')));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("查询内容不能超过1000个字符！")});
+    EXPECT_EQ(lines().rowCount(), 1);
+    EXPECT_FALSE(desk.shown.contains(QStringLiteral("frmSelectGoods")));
+}
+
 TEST_P(SaleScreenTest, TheDrawerOpensOnItsPortAfterTheSaleAndAFailingPrinterLosesNothing)
 {
     PtyPair drawer;

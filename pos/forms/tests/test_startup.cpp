@@ -15,6 +15,8 @@
 #include "tavro/test/screenshot.h"
 #include "tavro/widgets/messages.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMap>
@@ -431,6 +433,51 @@ TEST_P(StartupTest, TheKeyboardButtonShowsTheRunningKeyboard)
     // No keyboard running and none beside the till: the cashier is told.
     login.btnKeyboard->click();
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("找不到屏幕键盘程序Tappora！")});
+    qunsetenv("TAVRO_TAPPORA_SOCKET");
+}
+
+// The keyboard the login's 键盘 starts from the till's folder ends with the till; pressed again,
+// the running one is shown rather than a second started.
+TEST_P(StartupTest, TheKeyboardTheTillStartedEndsWithTheTill)
+{
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Tappora"), home + QStringLiteral("/Tappora")));
+    const QString name = QStringLiteral("tavro-test-tappora-") + dbName;
+    qputenv("TAVRO_TAPPORA_SOCKET", name.toUtf8());
+    const auto running = [&] {
+        QLocalSocket s;
+        s.connectToServer(name);
+        return s.waitForConnected(200);
+    };
+    const auto becomes = [&](bool up) {
+        QDeadlineTimer deadline(30000);
+        while (running() != up && !deadline.hasExpired())
+            QTest::qWait(50);
+        return running() == up;
+    };
+    RecordingScope boxes;
+    {
+        TfrmMain main;
+        main.terminate = [] {};
+        TfrmConnectToServer login;
+        login.PageControl1->setCurrentIndex(1);
+        login.show();
+        login.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+        for (int i = 0; i < 10 && QApplication::focusWidget() != login.btnKeyboard; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), login.btnKeyboard);
+        QTest::keyClick(login.btnKeyboard, Qt::Key_Space);
+        ASSERT_TRUE(becomes(true));
+        QTest::keyClick(login.btnKeyboard, Qt::Key_Space);
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_TRUE(becomes(false));
+    if (running()) {   // never leave one behind, even when the till did
+        QLocalSocket s;
+        s.connectToServer(name);
+        if (s.waitForConnected(1000) && s.write("quit\n") > 0)
+            s.waitForBytesWritten(1000);
+    }
     qunsetenv("TAVRO_TAPPORA_SOCKET");
 }
 

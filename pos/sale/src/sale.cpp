@@ -171,7 +171,7 @@ bool SaleEngine::fixColorSize(Dataset &goods)
     struct Dim {
         int type;
         bool asked;
-        const char *group, *no, *label, *generic, *missing;
+        const char *group = nullptr, *no = nullptr, *label = nullptr, *generic = nullptr, *missing = nullptr;
     } dims[] = {{1, options == 1 || options == 3, "CGroupNo", "ColorNo", "ColorName", "通用色", "没有选择颜色！"},
                 {2, options == 2 || options == 3, "SGroupNo", "SizeNo", "SizeName", "通用码", "没有选择尺码！"}};
     for (const Dim &d : dims) {

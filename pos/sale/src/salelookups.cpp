@@ -3,6 +3,7 @@
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/platform/connection.h"
+#include "tavro/platform/sqltext.h"
 
 namespace tavro::pos {
 
@@ -118,8 +119,8 @@ Dataset ReturnCandidates(const ReturnFilter &f)
     const auto like = [&](const QString &typed, const char *column) {
         if (typed.isEmpty())
             return;
-        sql += QStringLiteral(" AND %1 LIKE ?").arg(QLatin1String(column));
-        params << QStringLiteral("%") + typed + QStringLiteral("%");
+        sql += QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(QLatin1String(column));
+        params << QStringLiteral("%") + sql::escapeLike(typed) + QStringLiteral("%");
     };
     const auto equal = [&](const QString &value, const char *column) {
         if (value.isEmpty())

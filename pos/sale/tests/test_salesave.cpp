@@ -881,6 +881,18 @@ TEST_P(SaleSaveTest, ShiftSummaryAfterFloatSaleAndWithdrawal)
     EXPECT_DOUBLE_EQ(summary.at(5).toDouble(), 100);
 }
 
+TEST(ShiftDuration, WholeHoursAndMinutesCountedExactly)
+{
+    const struct {
+        qint64 seconds;
+        const char *text;
+    } cases[] = {{0, "0小时 0分"},       {59, "0小时 0分"},        {59 * 60, "0小时 59分"}, {3600, "1小时 0分"},
+                 {61 * 60, "1小时 1分"}, {61 * 60 + 59, "1小时 1分"}, {(2 * 60 + 35) * 60, "2小时 35分"},
+                 {(9 * 60 + 58) * 60, "9小时 58分"}, {-30, "0小时 0分"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ShiftDurationText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
+}
+
 TEST_P(SaleSaveTest, TopUpCreditsPaidAndBonusOnTheServerAndTheLocalCopy)
 {
     addCard(QStringLiteral("S"), QStringLiteral("固定折扣"), 100, 0, 50);

@@ -13,9 +13,9 @@ double number(const QVariant &v)
 }
 
 struct DocumentSource {
-    const char *header;
-    const char *lines;
-    const char *partner;
+    const char *header = nullptr;
+    const char *lines = nullptr;
+    const char *partner = nullptr;
 };
 
 // The approved documents a price mode reads and the aggregate it takes.

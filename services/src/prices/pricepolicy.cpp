@@ -6,15 +6,15 @@ namespace {
 
 // The tables and columns of one side of the policy.
 struct SideFacts {
-    const char *refPrice;      // BRefPrice / SRefPrice of the goods
-    const char *lastHeader;    // warehouse documents the last price comes from
-    const char *lastLines;
-    const char *partnerKey;    // SupplierNo / ClientNo
-    const char *partnerTable;  // JBSupplier / JBClient, whose PriceLevel picks the goods column
-    const char *levelPrefix;   // "BPriceLevel" / "SPriceLevel" + level
-    const char *markup;        // CPriceX / CPriceY of the account set, on the cost price
-    const char *smallUnitRef;  // reference price of one small / big unit
-    const char *bigUnitRef;
+    const char *refPrice = nullptr;      // BRefPrice / SRefPrice of the goods
+    const char *lastHeader = nullptr;    // warehouse documents the last price comes from
+    const char *lastLines = nullptr;
+    const char *partnerKey = nullptr;    // SupplierNo / ClientNo
+    const char *partnerTable = nullptr;  // JBSupplier / JBClient, whose PriceLevel picks the goods column
+    const char *levelPrefix = nullptr;   // "BPriceLevel" / "SPriceLevel" + level
+    const char *markup = nullptr;        // CPriceX / CPriceY of the account set, on the cost price
+    const char *smallUnitRef = nullptr;  // reference price of one small / big unit
+    const char *bigUnitRef = nullptr;
     bool lastOrRef;            // policy 1: the last price, else the reference price when it is 0
 };
 

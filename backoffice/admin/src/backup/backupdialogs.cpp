@@ -90,10 +90,10 @@ public:
         connect(suibtCancel, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }
 
-    QLabel *lblAccountNAme;
-    QLineEdit *edtPath;
-    QPushButton *btDir, *suibtackUp, *suibtCancel;
-    QProgressBar *pgbBackup;
+    QLabel *lblAccountNAme = nullptr;
+    QLineEdit *edtPath = nullptr;
+    QPushButton *btDir = nullptr, *suibtackUp = nullptr, *suibtCancel = nullptr;
+    QProgressBar *pgbBackup = nullptr;
 
     virtual void btDirClick() = 0;
     virtual void suibtackUpClick() = 0;

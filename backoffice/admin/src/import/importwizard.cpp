@@ -100,13 +100,13 @@ public:
         connect(cmbOrignTable, &QComboBox::textActivated, this, [this] { RunGuarded([this] { cmbOrignTableChange(); }); });
     }
 
-    QStackedWidget *pgcMain;
-    TsuiRadioGroup *rgSource;
-    QLineEdit *edtXlsPath, *edtDbPath, *edtServer, *edtUser, *edtPassword, *edtDatabase;
-    QComboBox *cmbOrignTable, *cmAimbable;
-    QTableWidget *dbgMap;
-    QProgressBar *pgbImport;
-    QPlainTextEdit *memResult;
+    QStackedWidget *pgcMain = nullptr;
+    TsuiRadioGroup *rgSource = nullptr;
+    QLineEdit *edtXlsPath = nullptr, *edtDbPath = nullptr, *edtServer = nullptr, *edtUser = nullptr, *edtPassword = nullptr, *edtDatabase = nullptr;
+    QComboBox *cmbOrignTable = nullptr, *cmAimbable = nullptr;
+    QTableWidget *dbgMap = nullptr;
+    QProgressBar *pgbImport = nullptr;
+    QPlainTextEdit *memResult = nullptr;
     std::unique_ptr<ImportSource> source;
     SourceTable table;
     QList<FieldChoice> choices;

@@ -60,8 +60,8 @@ public:
         dsBaseInfo->bind(suichkStop, QStringLiteral("StopFlag"), QStringLiteral("1"), QStringLiteral("0"));
     }
 
-    QLineEdit *suidbCode, *suidbName, *suiedtPassword, *suiedtConfirm;
-    QCheckBox *suichkStop;
+    QLineEdit *suidbCode = nullptr, *suidbName = nullptr, *suiedtPassword = nullptr, *suiedtConfirm = nullptr;
+    QCheckBox *suichkStop = nullptr;
 
     void IniForm() override
     {
@@ -207,8 +207,8 @@ public:
         connect(suibtCancel, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }
 
-    QLineEdit *edtOld, *edtNew, *edtConfirm;
-    QPushButton *suibtSAve, *suibtCancel;
+    QLineEdit *edtOld = nullptr, *edtNew = nullptr, *edtConfirm = nullptr;
+    QPushButton *suibtSAve = nullptr, *suibtCancel = nullptr;
 
     void suibtSAveClick()
     {

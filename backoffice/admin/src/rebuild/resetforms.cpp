@@ -71,9 +71,9 @@ public:
         connect(suibtCancel, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }
 
-    QCheckBox *chkKeepBase, *chkKeepFirst, *chkKeepUser;
-    QProgressBar *pgbReset;
-    QPushButton *suibtBegin, *suibtCancel;
+    QCheckBox *chkKeepBase = nullptr, *chkKeepFirst = nullptr, *chkKeepUser = nullptr;
+    QProgressBar *pgbReset = nullptr;
+    QPushButton *suibtBegin = nullptr, *suibtCancel = nullptr;
 
     void chkKeepBaseClick()
     {
@@ -150,9 +150,9 @@ public:
         connect(suiButton2, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }
 
-    QLineEdit *edtAccountName, *edtDBName;
-    QProgressBar *pgbReset;
-    QPushButton *suiButton1, *suiButton2;
+    QLineEdit *edtAccountName = nullptr, *edtDBName = nullptr;
+    QProgressBar *pgbReset = nullptr;
+    QPushButton *suiButton1 = nullptr, *suiButton2 = nullptr;
 
     void suiButton1Click()
     {

@@ -66,11 +66,11 @@ public:
         connect(suibtCancel, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }
 
-    QTimeEdit *dtpBackTime;
-    TsuiRadioGroup *suiDBRadioGroup2, *rgWeekDay;
-    QLineEdit *edtPathFile;
-    QPushButton *btDir, *suibtackUp, *suibtCancel;
-    QCheckBox *chkStop;
+    QTimeEdit *dtpBackTime = nullptr;
+    TsuiRadioGroup *suiDBRadioGroup2 = nullptr, *rgWeekDay = nullptr;
+    QLineEdit *edtPathFile = nullptr;
+    QPushButton *btDir = nullptr, *suibtackUp = nullptr, *suibtCancel = nullptr;
+    QCheckBox *chkStop = nullptr;
 
     // The weekday choice counts only for a weekly backup; either way it starts on Sunday.
     void suiDBRadioGroup2Change()

@@ -71,10 +71,10 @@ public:
 
     ~TfrmSystemLog() override { gdSystemLog->setDataset(nullptr); }
 
-    TDateInput *dtpBegin, *dtpEnd;
-    QLineEdit *edtComputer, *edtContent, *edtUser;
-    QPushButton *suiButton1, *suiButton2;
-    DataGrid *gdSystemLog;
+    TDateInput *dtpBegin = nullptr, *dtpEnd = nullptr;
+    QLineEdit *edtComputer = nullptr, *edtContent = nullptr, *edtUser = nullptr;
+    QPushButton *suiButton1 = nullptr, *suiButton2 = nullptr;
+    DataGrid *gdSystemLog = nullptr;
     Dataset dtsLog;
     QString strSQL;
 

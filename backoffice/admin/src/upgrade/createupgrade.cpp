@@ -57,11 +57,11 @@ public:
 
     ~TfrmCreateUpgrade() override { dbgVersion->setDataset(nullptr); }
 
-    DataGrid *dbgVersion;
+    DataGrid *dbgVersion = nullptr;
     Dataset dtsVersion;
-    QPlainTextEdit *memDescription, *memTableSQL, *memProceViewSQL;
-    QLabel *lblMsg;
-    QPushButton *suiButton5, *suiButton6;
+    QPlainTextEdit *memDescription = nullptr, *memTableSQL = nullptr, *memProceViewSQL = nullptr;
+    QLabel *lblMsg = nullptr;
+    QPushButton *suiButton5 = nullptr, *suiButton6 = nullptr;
 
     void suiButton5Click()
     {

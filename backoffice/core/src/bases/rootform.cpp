@@ -44,8 +44,8 @@ namespace {
 // The standard actions in their order: name, caption (empty: the name), glyph index.
 struct ActionSpec {
     QAction *TfrmRoot::*member;
-    const char *name;
-    const char *caption;
+    const char *name = nullptr;
+    const char *caption = nullptr;
     int glyph;
 };
 
@@ -77,7 +77,7 @@ const ActionSpec kActions[] = {
 
 // Right names (XTSysRight.AsRightName) of the eight managed actions.
 struct ManagedSpec {
-    const char *rightName;
+    const char *rightName = nullptr;
     QAction *TfrmRoot::*member;
 };
 

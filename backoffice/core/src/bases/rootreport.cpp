@@ -271,8 +271,8 @@ void TfrmRootReport::createComponents()
     connect(bbtAA, &QToolButton::clicked, this, [this] { bbtAAClick(); });
     connect(bbtBB, &QToolButton::clicked, this, [this] { guarded([this] { bbtBBClick(); }); });
     const struct {
-        QAction *item;
-        const char *explain;
+        QAction *item = nullptr;
+        const char *explain = nullptr;
         int kind;   // 0 day, 1 week, 2 month, 3 year
         int offset;
     } ranges[] = {

@@ -59,8 +59,8 @@ ColourSizeViewer &colourSizeViewer()
 }
 
 struct DocumentType {
-    const char *caption;
-    const char *className;
+    const char *caption = nullptr;
+    const char *className = nullptr;
 };
 
 // The document-type names of the all-documents view and the windows they open.

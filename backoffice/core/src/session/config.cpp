@@ -74,7 +74,7 @@ void writeKeys(IniFile &file, const QString &section,
 // Colour names with their values (red in the low byte); the first name of a value is the one
 // written.
 struct NamedColor {
-    const char *name;
+    const char *name = nullptr;
     quint32 value;
 };
 constexpr NamedColor kColorNames[] = {
@@ -233,7 +233,7 @@ QString WindowsVersionName(WinPlatform platform, int major, int minor)
     struct Row {
         WinPlatform platform;
         double version;
-        const char *name;
+        const char *name = nullptr;
     };
     static constexpr Row rows[] = {
         {WinPlatform::Win32s, 0, "Windows 32"},

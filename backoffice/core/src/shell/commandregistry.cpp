@@ -167,8 +167,8 @@ const char *const kProductionItems[] = {
 // Commands that hand their list a row condition (and the WeChat mode) when they create it; a list
 // already open comes forward as it is.
 struct HandedPreset {
-    const char *key;
-    const char *filterWhere;
+    const char *key = nullptr;
+    const char *filterWhere = nullptr;
     bool weChatCards;
 };
 

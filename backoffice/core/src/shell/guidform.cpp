@@ -40,13 +40,13 @@ namespace {
 // The thirteen groups: name, caption, page class and component name, menu branch (empty: the
 // whole menu), tree, and the caption the group gives the page.
 struct GroupInfo {
-    const char *name;
-    const char *caption;
-    const char *pageClass;
-    const char *pageName;
-    const char *menu;
-    const char *tree;
-    const char *tabCaption;
+    const char *name = nullptr;
+    const char *caption = nullptr;
+    const char *pageClass = nullptr;
+    const char *pageName = nullptr;
+    const char *menu = nullptr;
+    const char *tree = nullptr;
+    const char *tabCaption = nullptr;
 };
 
 // clang-format off
@@ -69,10 +69,10 @@ constexpr GroupInfo kGroups[] = {
 // The colour menu: entry name, caption, section and key ("" for the entries with their own
 // handling), white when the dialog is cancelled.
 struct ColorEntry {
-    const char *name;
-    const char *caption;
-    const char *section;
-    const char *key;
+    const char *name = nullptr;
+    const char *caption = nullptr;
+    const char *section = nullptr;
+    const char *key = nullptr;
     bool white;
 };
 constexpr ColorEntry kTileColorEntries[] = {
@@ -573,9 +573,9 @@ void TfrmGuidForm::TreeDblClick(QTreeWidget *tree)
 void TfrmGuidForm::LoadBannerPictures()
 {
     const struct {
-        TImageEx *img;
-        const char *normal;
-        const char *hot;
+        TImageEx *img = nullptr;
+        const char *normal = nullptr;
+        const char *hot = nullptr;
     } pictures[] = {{imgGS, "NET.png", "NET1.png"}, {imgLT, "bbs.png", "bbs1.png"}, {imgQQ, "QQ.png", "QQ1.png"},
                     {imgHelp, "Help.png", "Help1.png"}, {imgYS, "Color.png", "Color1.png"}};
     for (const auto &p : pictures) {

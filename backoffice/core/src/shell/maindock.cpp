@@ -455,8 +455,8 @@ void TfrmMainDock::LoadWeChatQrImages()
     if (ds.isEmpty() || ds.value(0, QStringLiteral("GuidShow")).toInt() != 1)
         return;
     const struct {
-        const char *field;
-        QLabel *image;
+        const char *field = nullptr;
+        QLabel *image = nullptr;
     } pictures[] = {{"WXBarCode", Image1}, {"WebBarCode", Image2}};
     for (const auto &p : pictures) {
         const QByteArray bytes = ds.value(0, QString::fromLatin1(p.field)).toByteArray();
@@ -531,9 +531,9 @@ int TfrmMainDock::CountStockAlert(const QString &moduleNo)
 void TfrmMainDock::AddStockAlerts()
 {
     const struct {
-        const char *module;
-        const char *caption;
-        const char *key;
+        const char *module = nullptr;
+        const char *caption = nullptr;
+        const char *key = nullptr;
     } alerts[] = {{"SQLQryCKGoodsLack", "短缺商品", "lack"}, {"SQLQryCKGoodsAlarm", "积压商品", "Over"}};
     for (const auto &a : alerts) {
         const int n = CountStockAlert(QString::fromLatin1(a.module));

@@ -95,7 +95,7 @@ public:
     UpgradeProgressScope &operator=(const UpgradeProgressScope &) = delete;
 
 private:
-    QWidget *m_owner;
+    QWidget *m_owner = nullptr;
     std::unique_ptr<Window> m_window;
 };
 

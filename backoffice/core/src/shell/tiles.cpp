@@ -606,7 +606,7 @@ private:
             m_area->setBackground(QBrush(m_picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     }
 
-    QMdiArea *m_area;
+    QMdiArea *m_area = nullptr;
     QPixmap m_picture;
 };
 

@@ -71,7 +71,7 @@ void dropQuietly(Connection &conn, const QString &dbName)
 void CopyAccountRow(const Dataset &row, LoginState &login)
 {
     static const struct {
-        const char *column;
+        const char *column = nullptr;
         int LoginState::*member;
     } numbers[] = {
         {"AccountNo", &LoginState::CurrentAccountNo},        {"StorageCountType", &LoginState::AccStorageCountType},
@@ -80,7 +80,7 @@ void CopyAccountRow(const Dataset &row, LoginState &login)
         {"BuyPriceType", &LoginState::AccBuyPriceType},
     };
     static const struct {
-        const char *column;
+        const char *column = nullptr;
         bool LoginState::*member;
     } flags[] = {
         {"MinusStorage", &LoginState::AccMinusStorage}, {"UnderCostSale", &LoginState::AccUnderCostSale},

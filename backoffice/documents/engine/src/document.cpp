@@ -524,7 +524,7 @@ Invalid Document::checkValues() const
     // Master data the rows name must exist: one query per table for all its keys.
     struct Ref {
         Invalid::Part part;
-        const Dataset *ds;
+        const Dataset *ds = nullptr;
         QString field, table, key, caption;
     };
     QList<Ref> refs;

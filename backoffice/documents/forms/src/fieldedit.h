@@ -28,7 +28,7 @@ protected:
     void datasetDestroyed() override { m_dataset = nullptr; }
 
 private:
-    Dataset *m_dataset;
+    Dataset *m_dataset = nullptr;
     QString m_field;
     bool m_refreshing = false;
 };

@@ -49,8 +49,8 @@ namespace {
 // Captions and shortcut hints of the toolbar, in toolbar order.
 struct ToolSpec {
     QAction *TfrmRoot::*member;
-    const char *caption;
-    const char *shortcut;
+    const char *caption = nullptr;
+    const char *shortcut = nullptr;
 };
 
 const ToolSpec kTools[] = {
@@ -73,7 +73,7 @@ const ToolSpec kTools[] = {
 // The header pop-up menu: the actions again with their shortcuts, then navigation.
 struct MenuSpec {
     QAction *TfrmRoot::*member;
-    const char *caption;
+    const char *caption = nullptr;
 };
 
 const MenuSpec kHeadMenu[] = {

@@ -377,7 +377,7 @@ void TfrmRootOrderBill::RunChooser(int tag)
     Dataset found;
     dtsMain.setFieldHandler(name, {});
     struct Reinstall {
-        TfrmRootOrderBill *self;
+        TfrmRootOrderBill *self = nullptr;
         int tag;
         ~Reinstall()
         {
@@ -451,10 +451,10 @@ namespace {
 // The three settlement boxes of order windows: the right each needs, the settlement mode it
 // stands for, and what unticking it also unticks and switches off.
 struct SettleBox {
-    const char *name;
-    const char *right;
+    const char *name = nullptr;
+    const char *right = nullptr;
     int mode;
-    const char *alsoUnticked;   // by unticking
+    const char *alsoUnticked = nullptr;   // by unticking
     bool offClearsPrepay;       // unticking clears and disables the prepayment
     bool offClearsAccount;      // unticking disables and clears the settlement account
 };
@@ -961,7 +961,7 @@ int TfrmRootOrderBill::AddGoodsLine(const Dataset &goods, const QString &barcode
                                       QStringLiteral("Price"), QStringLiteral("UnitPrice")};
     DetachLineHandlers(detached);
     struct Reattach {
-        TfrmRootOrderBill *self;
+        TfrmRootOrderBill *self = nullptr;
         ~Reattach()
         {
             self->AttachLineLookups();
@@ -1096,7 +1096,7 @@ void TfrmRootOrderBill::LineUnitChange(const QString &)
         return;
     dtsDetail.setFieldHandler(QStringLiteral("Unit"), {});
     struct Reattach {
-        TfrmRootOrderBill *self;
+        TfrmRootOrderBill *self = nullptr;
         ~Reattach()
         {
             self->dtsDetail.setFieldHandler(QStringLiteral("Unit"), [s = self](Dataset &, const QString &f) { s->LineUnitChange(f); });

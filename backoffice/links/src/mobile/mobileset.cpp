@@ -26,7 +26,7 @@ namespace {
 
 // A radio group over "0" and "1": the column, the group's caption and the captions of 0 and 1.
 struct ChartChoice {
-    const char *name, *column, *caption, *zero, *one;
+    const char *name = nullptr, *column = nullptr, *caption = nullptr, *zero = nullptr, *one = nullptr;
 };
 const std::array<ChartChoice, 3> kChartChoices = {{
     {"suiDBChartMonth", "ChartMonth", "默认日期汇总方式", "按日期汇总", "按月汇总"},
@@ -75,8 +75,8 @@ public:
         connect(cancel, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }
 
-    QSpinBox *suidbRptLines, *suidbAddGoodsCount;
-    QCheckBox *suiDBChart3D;
+    QSpinBox *suidbRptLines = nullptr, *suidbAddGoodsCount = nullptr;
+    QCheckBox *suiDBChart3D = nullptr;
 
     void suibtSaveClick()
     {

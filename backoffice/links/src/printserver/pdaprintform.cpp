@@ -85,11 +85,11 @@ public:
         connect(spbtSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { spbtSaveClick(); }); });
     }
 
-    QLineEdit *suiEdit1, *suiEdit2;
-    QPushButton *suiButton1, *spbtSave;
-    QComboBox *suiComboBox1;
-    QPlainTextEdit *Memo1;
-    PdaPrintServer *TcpServer1;
+    QLineEdit *suiEdit1 = nullptr, *suiEdit2 = nullptr;
+    QPushButton *suiButton1 = nullptr, *spbtSave = nullptr;
+    QComboBox *suiComboBox1 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    PdaPrintServer *TcpServer1 = nullptr;
     Dataset dtsMain, dtsDetail, dtsDetailCS;
 
     void suiButton1Click()

@@ -20,13 +20,13 @@ namespace tavro::links {
 namespace {
 
 struct DefaultChoice {
-    const char *control;
-    const char *label;
-    const char *key;  // of section "Select"
+    const char *control = nullptr;
+    const char *label = nullptr;
+    const char *key = nullptr;  // of section "Select"
     QString core::LoginState::*value;
-    const char *sql;
-    const char *shown;
-    const char *stored;
+    const char *sql = nullptr;
+    const char *shown = nullptr;
+    const char *stored = nullptr;
 };
 
 const DefaultChoice kChoices[] = {
@@ -61,7 +61,7 @@ public:
         connect(suiButton2, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }
 
-    QPushButton *suiButton1, *suiButton2;
+    QPushButton *suiButton1 = nullptr, *suiButton2 = nullptr;
 
     // Position of the first entry storing key; the blank entry (0) when the key is empty or gone.
     static int IndexOfKey(const QComboBox *list, const QString &key)

@@ -47,9 +47,9 @@ public:
         connect(suibtCancel, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }
 
-    QLineEdit *edtSign, *edtCmpName, *edtCmpPassword;
-    QLabel *lblAmount, *lblPrice, *lblQuantity;
-    QPushButton *suiBtSave, *suibtCancel;
+    QLineEdit *edtSign = nullptr, *edtCmpName = nullptr, *edtCmpPassword = nullptr;
+    QLabel *lblAmount = nullptr, *lblPrice = nullptr, *lblQuantity = nullptr;
+    QPushButton *suiBtSave = nullptr, *suibtCancel = nullptr;
 
     void suiBtSaveClick()
     {

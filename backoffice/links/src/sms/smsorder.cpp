@@ -168,7 +168,7 @@ void TfrmSelectMsg::IniForm()
 void TfrmSelectMsg::LoadTypeTree()
 {
     struct Tree {
-        const char *table, *key, *name;
+        const char *table = nullptr, *key = nullptr, *name = nullptr;
     };
     static const Tree trees[] = {{"JBClientType", "TypeNo", "TypeName"},
                                  {"JBSupplierType", "SupplierTypeNo", "SupplierTypeName"},

@@ -77,8 +77,8 @@ public:
         connect(suibtSave, &QToolButton::clicked, this, [this] { saveClick(); });
     }
 
-    QLineEdit *suiDBEdit1, *suiDBEdit2, *suidbBrandCode, *suiDBEdit3;
-    QPlainTextEdit *suiDBMemo1;
+    QLineEdit *suiDBEdit1 = nullptr, *suiDBEdit2 = nullptr, *suidbBrandCode = nullptr, *suiDBEdit3 = nullptr;
+    QPlainTextEdit *suiDBMemo1 = nullptr;
 
     void IniForm() override
     {

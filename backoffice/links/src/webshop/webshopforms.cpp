@@ -104,12 +104,12 @@ public:
         connect(suibtCancel, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }
 
-    QLineEdit *suidbB2CAccountNo, *suidbB2CAccountPSW;
-    QCheckBox *suiDBUseTo, *suiDBSynB2CGoodsToSoft, *suiDBSynModiFy;
-    TsuiRadioGroup *grDBGoodsSysType, *suiDBOrderSynType;
-    QSpinBox *suiDBGoodsAutoTime, *suiDBOrderAutoTime;
-    QComboBox *dbcmbStore;
-    QPushButton *suibtTest, *suiBtSave, *suibtCancel;
+    QLineEdit *suidbB2CAccountNo = nullptr, *suidbB2CAccountPSW = nullptr;
+    QCheckBox *suiDBUseTo = nullptr, *suiDBSynB2CGoodsToSoft = nullptr, *suiDBSynModiFy = nullptr;
+    TsuiRadioGroup *grDBGoodsSysType = nullptr, *suiDBOrderSynType = nullptr;
+    QSpinBox *suiDBGoodsAutoTime = nullptr, *suiDBOrderAutoTime = nullptr;
+    QComboBox *dbcmbStore = nullptr;
+    QPushButton *suibtTest = nullptr, *suiBtSave = nullptr, *suibtCancel = nullptr;
 
     void SynModifyChanged(bool on)
     {
@@ -282,9 +282,9 @@ public:
         connect(suiButton1, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton1Click(); }); });
     }
 
-    QPushButton *suiBtSave, *suiButton1;
-    QProgressBar *pgbBackup;
-    QPlainTextEdit *memoReport;
+    QPushButton *suiBtSave = nullptr, *suiButton1 = nullptr;
+    QProgressBar *pgbBackup = nullptr;
+    QPlainTextEdit *memoReport = nullptr;
 
     void suiBtSaveClick()
     {

@@ -50,7 +50,7 @@ public:
     bool ExecCMD(const QString &command, const QVariant &value = {});
 
 private:
-    THtmlEdit *m_edit;
+    THtmlEdit *m_edit = nullptr;
 };
 
 class THtmlFont {
@@ -64,7 +64,7 @@ public:
     static double PointSize(int size);
 
 private:
-    THtmlEdit *m_edit;
+    THtmlEdit *m_edit = nullptr;
 };
 
 class TOperate {
@@ -93,7 +93,7 @@ public:
     static QString BlankPage();
 
 private:
-    THtmlEdit *m_edit;
+    THtmlEdit *m_edit = nullptr;
     std::unique_ptr<QPrinter> m_printer;
 };
 

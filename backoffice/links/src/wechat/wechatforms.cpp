@@ -71,10 +71,10 @@ public:
         connect(suibtCancel, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }
 
-    QLineEdit *suidbWXNo;
-    QCheckBox *suiDBUse2, *suiDBGuidShow, *suiDBQryK, *suiDBQryS, *suiDBQryVIP;
-    QLabel *imgWX, *imgWeb;
-    QPushButton *suibtSave, *suibtCancel;
+    QLineEdit *suidbWXNo = nullptr;
+    QCheckBox *suiDBUse2 = nullptr, *suiDBGuidShow = nullptr, *suiDBQryK = nullptr, *suiDBQryS = nullptr, *suiDBQryVIP = nullptr;
+    QLabel *imgWX = nullptr, *imgWeb = nullptr;
+    QPushButton *suibtSave = nullptr, *suibtCancel = nullptr;
 
     void suibtSaveClick()
     {

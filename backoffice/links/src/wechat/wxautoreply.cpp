@@ -57,8 +57,8 @@ public:
         }
     }
 
-    QLineEdit *suidbReciveCode;
-    QComboBox *suidbMsgID;
+    QLineEdit *suidbReciveCode = nullptr;
+    QComboBox *suidbMsgID = nullptr;
 
 protected:
     void Opened() override

@@ -47,7 +47,7 @@ public:
         buttons = layout;
     }
 
-    QComboBox *suidbMsgID;
+    QComboBox *suidbMsgID = nullptr;
 
 protected:
     // The row's columns other than WXNo and their values, in table order.
@@ -122,9 +122,9 @@ protected:
         return false;
     }
 
-    QFormLayout *form;
-    QVBoxLayout *notes;
-    QVBoxLayout *buttons;
+    QFormLayout *form = nullptr;
+    QVBoxLayout *notes = nullptr;
+    QVBoxLayout *buttons = nullptr;
 
 private:
     QString m_table;
@@ -156,9 +156,9 @@ public:
         connect(suibtCancel, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }
 
-    QLineEdit *suidbBeginCode, *suidbAmount;
-    TDateInput *suidbEndDate;
-    QPushButton *suibtSave, *suibtCancel;
+    QLineEdit *suidbBeginCode = nullptr, *suidbAmount = nullptr;
+    TDateInput *suidbEndDate = nullptr;
+    QPushButton *suibtSave = nullptr, *suibtCancel = nullptr;
 
     void suibtSaveClick()
     {
@@ -231,10 +231,10 @@ public:
         });
     }
 
-    QComboBox *suidbCardType, *suidbtDiscountType;
-    TDateInput *suidbBeginDate;
-    QLineEdit *suidbDiscount;
-    QPushButton *suiButton1, *suiButton2;
+    QComboBox *suidbCardType = nullptr, *suidbtDiscountType = nullptr;
+    TDateInput *suidbBeginDate = nullptr;
+    QLineEdit *suidbDiscount = nullptr;
+    QPushButton *suiButton1 = nullptr, *suiButton2 = nullptr;
 
     void suiButton1Click()
     {

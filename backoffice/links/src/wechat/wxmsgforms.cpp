@@ -162,12 +162,12 @@ public:
     QByteArray varPicture;
     bool blnOKSave = false;
 
-    QLineEdit *suidbTittle;
-    QPlainTextEdit *suidbDescription;
-    THtmlEdit *HtmlEdit1;
-    QComboBox *cbFontName, *cbFontSize;
-    QLabel *imgCover;
-    QPushButton *btCover, *suibtSave, *suibtCancel;
+    QLineEdit *suidbTittle = nullptr;
+    QPlainTextEdit *suidbDescription = nullptr;
+    THtmlEdit *HtmlEdit1 = nullptr;
+    QComboBox *cbFontName = nullptr, *cbFontSize = nullptr;
+    QLabel *imgCover = nullptr;
+    QPushButton *btCover = nullptr, *suibtSave = nullptr, *suibtCancel = nullptr;
 
     void btCoverClick()
     {
@@ -305,7 +305,7 @@ private:
     }
 
     QString m_msgId;
-    QWidget *m_parent;
+    QWidget *m_parent = nullptr;
 };
 
 // ============================================================================ message editor
@@ -405,14 +405,14 @@ public:
         suichkContinue->hide();
     }
 
-    QLineEdit *suidbMsgName, *suidbTittle, *suidbMUrl, *suidbVoiceName;
-    QComboBox *suidbMsgType;
-    QCheckBox *suichkSubscribe;
-    QPlainTextEdit *suidbMTetx;
-    QGroupBox *pnlText, *pnlPicture, *pnlNews, *pnlLink, *pnlVoice;
-    QLabel *imgPicture, *imgCover, *lblPictureUrl, *lblVoiceUrl;
-    QPushButton *btPicture, *btNewsAdd, *btNewsEdit, *btVoice, *btPlay;
-    QTableWidget *dbgNews;
+    QLineEdit *suidbMsgName = nullptr, *suidbTittle = nullptr, *suidbMUrl = nullptr, *suidbVoiceName = nullptr;
+    QComboBox *suidbMsgType = nullptr;
+    QCheckBox *suichkSubscribe = nullptr;
+    QPlainTextEdit *suidbMTetx = nullptr;
+    QGroupBox *pnlText = nullptr, *pnlPicture = nullptr, *pnlNews = nullptr, *pnlLink = nullptr, *pnlVoice = nullptr;
+    QLabel *imgPicture = nullptr, *imgCover = nullptr, *lblPictureUrl = nullptr, *lblVoiceUrl = nullptr;
+    QPushButton *btPicture = nullptr, *btNewsAdd = nullptr, *btNewsEdit = nullptr, *btVoice = nullptr, *btPlay = nullptr;
+    QTableWidget *dbgNews = nullptr;
     Dataset dtsNews;
 
     int msgType() const { return suidbMsgType->currentIndex() + 1; }
@@ -671,7 +671,7 @@ public:
         connect(tvMsgType, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { RunGuarded([this, node] { tvMsgTypeClick(node); }); });
     }
 
-    QTreeWidget *tvMsgType;
+    QTreeWidget *tvMsgType = nullptr;
 
     void tvMsgTypeClick(QTreeWidgetItem *node)
     {

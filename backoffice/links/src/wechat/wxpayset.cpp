@@ -66,9 +66,9 @@ public:
         connect(suibtCancel, &QPushButton::clicked, this, [this] { core::CloseForm(this); });
     }
 
-    QTabWidget *PageControl1;
+    QTabWidget *PageControl1 = nullptr;
     PayPage wx, ali;
-    QPushButton *suibtSave, *suibtCancel;
+    QPushButton *suibtSave = nullptr, *suibtCancel = nullptr;
 
     void suibtSaveClick()
     {

@@ -52,9 +52,9 @@ public:
         connect(suidbShop, &DbLookupCombo::chosen, this, [this](const QString &shop) { RunGuarded([&] { openCounters(shop); }); });
     }
 
-    QLineEdit *suidbCode, *suidbName, *suiedtDepartment;
-    QCheckBox *suichkCounterman, *suichkQTEmployee;
-    DbLookupCombo *suidbShop, *suidbShopTem;
+    QLineEdit *suidbCode = nullptr, *suidbName = nullptr, *suiedtDepartment = nullptr;
+    QCheckBox *suichkCounterman = nullptr, *suichkQTEmployee = nullptr;
+    DbLookupCombo *suidbShop = nullptr, *suidbShopTem = nullptr;
 
 protected:
     void NewRecord() override
@@ -149,9 +149,9 @@ public:
         suichkMrp = checkBox(h, "suichkMrp", u("MRP可用"), "MrpFlag");
     }
 
-    QLineEdit *suidbCode, *suidbName, *suiedtEmployee;
-    QComboBox *suicmbPriceLevel;
-    QCheckBox *suichkMrp;
+    QLineEdit *suidbCode = nullptr, *suidbName = nullptr, *suiedtEmployee = nullptr;
+    QComboBox *suicmbPriceLevel = nullptr;
+    QCheckBox *suichkMrp = nullptr;
 
 protected:
     void Opened() override
@@ -207,7 +207,7 @@ public:
         memoBox(h, "suidbMemo", u("备    注"), "Memo");
         checkBox(h, "suichkStop", u("停用"), "StopFlag");
     }
-    QLineEdit *suidbCode, *suidbName;
+    QLineEdit *suidbCode = nullptr, *suidbName = nullptr;
 
 protected:
     bool CheckInputs() override

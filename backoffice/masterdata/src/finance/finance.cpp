@@ -39,8 +39,8 @@ public:
         numberBox(h, "suidbBeginAmount", u("期初金额"), "BeginAmount");
         suidbType = lookupCombo(h, "suidbType", u("会计科目"), "TypeNo");
     }
-    QLineEdit *suidbCode, *suidbName;
-    DbLookupCombo *suidbType;
+    QLineEdit *suidbCode = nullptr, *suidbName = nullptr;
+    DbLookupCombo *suidbType = nullptr;
 
 protected:
     void Opened() override
@@ -75,7 +75,7 @@ public:
         suiedtType = pickBox(h, "suiedtType", "suibtType", u("项目类别"), [this] { pickType(); });
         memoBox(h, "suidbMemo", u("备    注"), "Memo");
     }
-    QLineEdit *suidbCode, *suidbName, *suiedtType;
+    QLineEdit *suidbCode = nullptr, *suidbName = nullptr, *suiedtType = nullptr;
 
 protected:
     void NewRecord() override { setField(QStringLiteral("TypeNo"), strTypeNOValue.isEmpty() ? QVariant() : QVariant(strTypeNOValue)); }
@@ -119,8 +119,8 @@ public:
                     setField(QStringLiteral("InOutFlag"), rgInOutFlag->ItemIndex());
             });
     }
-    QLineEdit *suidbName;
-    TsuiRadioGroup *rgInOutFlag;
+    QLineEdit *suidbName = nullptr;
+    TsuiRadioGroup *rgInOutFlag = nullptr;
 
     void IniSaveBase() override
     {

@@ -184,13 +184,13 @@ namespace {
 struct DimensionDesc {
     bool colour;
     bool group;
-    const char *listClass;
-    const char *listCaption;
-    const char *moduleSql;
-    const char *table;
-    const char *key;
-    const char *editorClass;
-    const char *editorCaption;
+    const char *listClass = nullptr;
+    const char *listCaption = nullptr;
+    const char *moduleSql = nullptr;
+    const char *table = nullptr;
+    const char *key = nullptr;
+    const char *editorClass = nullptr;
+    const char *editorCaption = nullptr;
 };
 
 const DimensionDesc kColor{true, false, "TfrmColorInfo", "颜色资料", "SQLColor", "JBColor", "ColorNo", "TfrmColorEdit", "颜色编辑"};
@@ -211,7 +211,7 @@ public:
         suidbName = BoundEdit(this, form, dsBaseInfo, "suidbName", what + u8("名称"), d.colour ? "ColorName" : "SizeName");
         BoundEdit(this, form, dsBaseInfo, "suidbMemo", u8("备    注"), "Memo");
     }
-    QLineEdit *suidbCode, *suidbName;
+    QLineEdit *suidbCode = nullptr, *suidbName = nullptr;
 
     void IniForm() override
     {
@@ -282,8 +282,8 @@ public:
         suichkContinue->hide();
         resize(560, 420);
     }
-    QLineEdit *suidbName;
-    MemberLists *lists;
+    QLineEdit *suidbName = nullptr;
+    MemberLists *lists = nullptr;
 
     void IniForm() override
     {

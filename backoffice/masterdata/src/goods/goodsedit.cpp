@@ -235,17 +235,17 @@ public:
         resize(760, 560);
     }
 
-    QTabWidget *pgcGoods;
-    QWidget *tsBase, *tsColorSize, *tsCombine;
-    QLineEdit *suidbGoodsCode, *suidbGoodsName, *suiGoodsType, *suidbPinyin, *suidbCostPrice;
-    QLineEdit *suidbBaseUnit, *suidbSmallUnit, *suidbSmallUnitQty, *suidbBigUnit, *suidbBigUnitQty;
+    QTabWidget *pgcGoods = nullptr;
+    QWidget *tsBase = nullptr, *tsColorSize = nullptr, *tsCombine = nullptr;
+    QLineEdit *suidbGoodsCode = nullptr, *suidbGoodsName = nullptr, *suiGoodsType = nullptr, *suidbPinyin = nullptr, *suidbCostPrice = nullptr;
+    QLineEdit *suidbBaseUnit = nullptr, *suidbSmallUnit = nullptr, *suidbSmallUnitQty = nullptr, *suidbBigUnit = nullptr, *suidbBigUnitQty = nullptr;
     QLineEdit *sPriceEdits[4] = {};
-    QLineEdit *suiEdtColor, *suiEdtSize;
-    QPushButton *btGoodsType, *btStoreName, *suiButton1, *SpeedButton3, *SpeedButton4, *SpeedButton5, *SpeedButton6;
-    QComboBox *suidbSeason, *cmbColorSizeOption, *suicmbBarcodeType;
-    KeyCombo *suicmbCGroup, *suicmbSGroup, *suicmbBrand;
-    MemberLists *colours, *sizes;
-    DataGrid *dbgGoodsCombine;
+    QLineEdit *suiEdtColor = nullptr, *suiEdtSize = nullptr;
+    QPushButton *btGoodsType = nullptr, *btStoreName = nullptr, *suiButton1 = nullptr, *SpeedButton3 = nullptr, *SpeedButton4 = nullptr, *SpeedButton5 = nullptr, *SpeedButton6 = nullptr;
+    QComboBox *suidbSeason = nullptr, *cmbColorSizeOption = nullptr, *suicmbBarcodeType = nullptr;
+    KeyCombo *suicmbCGroup = nullptr, *suicmbSGroup = nullptr, *suicmbBrand = nullptr;
+    MemberLists *colours = nullptr, *sizes = nullptr;
+    DataGrid *dbgGoodsCombine = nullptr;
     Dataset dtsCombine;
     QFormLayout *prices = nullptr;
     QList<QLineEdit *> buyEdits;
@@ -651,11 +651,11 @@ public:
         connect(suitreeGoodsType, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { RunGuarded([&] { suitreeGoodsTypeClick(node); }); });
     }
 
-    QTreeWidget *suitreeGoodsType;
-    QWidget *pnlQuery;
-    QLineEdit *edtCode, *edtName;
-    QPushButton *SpeedButton1;
-    QToolButton *btBB;
+    QTreeWidget *suitreeGoodsType = nullptr;
+    QWidget *pnlQuery = nullptr;
+    QLineEdit *edtCode = nullptr, *edtName = nullptr;
+    QPushButton *SpeedButton1 = nullptr;
+    QToolButton *btBB = nullptr;
 
     void suitreeGoodsTypeClick(QTreeWidgetItem *node)
     {

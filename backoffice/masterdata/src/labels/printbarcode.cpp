@@ -326,7 +326,7 @@ void TfrmPrintBarcode::suiButton5Click()
     const QDir folder = QFileInfo(chosen).absoluteDir();
     const Dataset copies = LabelCopies();
     const struct {
-        const char *file;
+        const char *file = nullptr;
         std::function<QString(int)> text;
     } outputs[] = {
         {"Style.txt", [&](int r) { return copies.value(r, QStringLiteral("GoodsCode")).toString(); }},

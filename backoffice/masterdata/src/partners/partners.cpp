@@ -22,17 +22,17 @@ namespace {
 // What the supplier and client editors share: code and name, type and salesman pickers, contact
 // data, credit and settlement, opening balance, pinyin code of the name.
 struct PartnerDesc {
-    const char *className;
-    const char *caption;
-    const char *codeField, *nameField, *typeField, *typeNameField;
-    const char *codeLabel, *nameLabel;
-    const char *typeTree;           // tree dialog class
-    const char *nameMessage, *codeMessage;
+    const char *className = nullptr;
+    const char *caption = nullptr;
+    const char *codeField = nullptr, *nameField = nullptr, *typeField = nullptr, *typeNameField = nullptr;
+    const char *codeLabel = nullptr, *nameLabel = nullptr;
+    const char *typeTree = nullptr;           // tree dialog class
+    const char *nameMessage = nullptr, *codeMessage = nullptr;
     int codeWidth;
-    const char *sendAddressLabel;
-    const char *dayField, *amountField;
-    const char *priceLabel, *openingLabel, *countField, *countLabel, *sumField, *sumLabel;
-    const char *openingPage;
+    const char *sendAddressLabel = nullptr;
+    const char *dayField = nullptr, *amountField = nullptr;
+    const char *priceLabel = nullptr, *openingLabel = nullptr, *countField = nullptr, *countLabel = nullptr, *sumField = nullptr, *sumLabel = nullptr;
+    const char *openingPage = nullptr;
     OpeningBalanceDesc balance;
 };
 
@@ -192,7 +192,7 @@ public:
         checkBox(header(), "suichkNew", u("新客户"), "NewFlag");
     }
 
-    DbLookupCombo *suidbClientLevel, *suidbSource, *suidbStatus, *suidbCredit, *suidbKind, *suidbIndustry;
+    DbLookupCombo *suidbClientLevel = nullptr, *suidbSource = nullptr, *suidbStatus = nullptr, *suidbCredit = nullptr, *suidbKind = nullptr, *suidbIndustry = nullptr;
 
 protected:
     void Opened() override
@@ -234,7 +234,7 @@ public:
         suidbCode = textBox(header(), "suidbLevelCode", u("级别编号"), "LevelCode");
         suidbName = textBox(header(), "suidbLevelName", u("级别名称"), "LevelName");
     }
-    QLineEdit *suidbCode, *suidbName;
+    QLineEdit *suidbCode = nullptr, *suidbName = nullptr;
 
 protected:
     bool CheckInputs() override

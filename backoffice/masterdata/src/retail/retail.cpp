@@ -131,9 +131,9 @@ public:
         connect(suidbCardType, &QComboBox::activated, this, [this] { RunGuarded([this] { cardTypeChanged(); }); });
     }
 
-    QLineEdit *suidbCode, *suidbDiscount, *suidbAmount, *suiedtPassword, *suidbSendOperator, *suidbTotalCount, *suidbTotalAmount;
-    QComboBox *suidbCardType, *suidbSalesType, *suidbIDCardType;
-    TDateInput *suidbSendDate, *suidbBeginDate;
+    QLineEdit *suidbCode = nullptr, *suidbDiscount = nullptr, *suidbAmount = nullptr, *suiedtPassword = nullptr, *suidbSendOperator = nullptr, *suidbTotalCount = nullptr, *suidbTotalAmount = nullptr;
+    QComboBox *suidbCardType = nullptr, *suidbSalesType = nullptr, *suidbIDCardType = nullptr;
+    TDateInput *suidbSendDate = nullptr, *suidbBeginDate = nullptr;
 
 protected:
     void NewRecord() override
@@ -286,9 +286,9 @@ public:
         memoBox(h, "suidbMemo", u("备  注"), "Memo");
         connect(btAddStore, &QPushButton::clicked, this, [this] { RunGuarded([this] { addStore(); }); });
     }
-    QLineEdit *suidbCode, *suidbName;
-    DbLookupCombo *suidbStore;
-    QPushButton *btAddStore;
+    QLineEdit *suidbCode = nullptr, *suidbName = nullptr;
+    DbLookupCombo *suidbStore = nullptr;
+    QPushButton *btAddStore = nullptr;
 
 protected:
     void Opened() override { openStores(); }
@@ -372,10 +372,10 @@ public:
         connect(none, &QPushButton::clicked, this, [this] { tickAll(false); });
         connect(btAddShop, &QPushButton::clicked, this, [this] { RunGuarded([this] { addShop(); }); });
     }
-    QLineEdit *suidbCode, *suidbName, *suiedtPassword;
-    DbLookupCombo *suidbShop;
-    QPushButton *btAddShop;
-    QGroupBox *grpRights;
+    QLineEdit *suidbCode = nullptr, *suidbName = nullptr, *suiedtPassword = nullptr;
+    DbLookupCombo *suidbShop = nullptr;
+    QPushButton *btAddShop = nullptr;
+    QGroupBox *grpRights = nullptr;
 
     QList<int> TickedRights() const
     {

@@ -14,8 +14,8 @@ namespace tavro::masterdata {
 // with the check box and caption of the cashier editor.
 struct CashierRight {
     int id;
-    const char *boxName;
-    const char *caption;
+    const char *boxName = nullptr;
+    const char *caption = nullptr;
 };
 const QList<CashierRight> &CashierRights();
 

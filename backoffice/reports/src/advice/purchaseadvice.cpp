@@ -132,9 +132,9 @@ public:
         connect(SpeedButton2, &QPushButton::clicked, this, [this] { RunGuarded([this] { markAll(false); }); });
     }
 
-    QLineEdit *suiEdit2;
-    QPushButton *suiButton1, *suiButton2, *SpeedButton1, *SpeedButton2;
-    QCheckBox *suiCheckBox1;
+    QLineEdit *suiEdit2 = nullptr;
+    QPushButton *suiButton1 = nullptr, *suiButton2 = nullptr, *SpeedButton1 = nullptr, *SpeedButton2 = nullptr;
+    QCheckBox *suiCheckBox1 = nullptr;
     QString strSupplierNo;
 
     // The supplier picker; nothing picked clears the choice.

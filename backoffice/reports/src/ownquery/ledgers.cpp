@@ -9,13 +9,13 @@ using namespace core::ConditionTag;
 using Source = QueryParam::Source;
 
 struct Partner {
-    const char *code, *name;                 // columns
-    const char *codeBox, *nameBox;           // boxes
-    const char *codeCaption, *nameCaption;
+    const char *code = nullptr, *name = nullptr;                 // columns
+    const char *codeBox = nullptr, *nameBox = nullptr;           // boxes
+    const char *codeCaption = nullptr, *nameCaption = nullptr;
     int picker;
-    const char *group;                       // ledger group column
-    const char *opening;                     // opening line type
-    const char *settled, *advanced;          // subtracted movement columns besides the adjustment
+    const char *group = nullptr;                       // ledger group column
+    const char *opening = nullptr;                     // opening line type
+    const char *settled = nullptr, *advanced = nullptr;          // subtracted movement columns besides the adjustment
 };
 
 // A member's row: dated on OrderDate as a document report is, but with no default period.
@@ -191,7 +191,7 @@ QList<OwnQuerySettings> priceAnalyses()
 {
     QList<OwnQuerySettings> out;
     const struct {
-        const char *className, *caption, *key;
+        const char *className = nullptr, *caption = nullptr, *key = nullptr;
         bool buying;
     } members[] = {{"TfrmQryCKJHCheckAlas", "商品采购价格分析表", "SqlQryCKJHCheckAlas", true},
                    {"TfrmQryCKXSCheckAlas", "商品销售价格分析表", "SqlQryCKXSCheckAlas", false}};

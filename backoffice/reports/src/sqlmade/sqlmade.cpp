@@ -130,13 +130,13 @@ public:
         connect(dbgList->model(), &DatasetModel::datasetCurrentChanged, this, [this] { RunGuarded([this] { dtsMasterAfterScroll(); }); });
     }
 
-    QComboBox *cmbType, *cmbDataType;
-    QLineEdit *suiEdit1, *txtViewID, *txtName;
-    QPushButton *suiButton1, *suiButton2, *suiButton3, *suiButton4, *suiButton5, *suiButton6;
-    QPlainTextEdit *txtSql;
-    QCheckBox *chkClientUse;
-    DataGrid *dbgList, *dbgDetail;
-    DataBinder *binder;
+    QComboBox *cmbType = nullptr, *cmbDataType = nullptr;
+    QLineEdit *suiEdit1 = nullptr, *txtViewID = nullptr, *txtName = nullptr;
+    QPushButton *suiButton1 = nullptr, *suiButton2 = nullptr, *suiButton3 = nullptr, *suiButton4 = nullptr, *suiButton5 = nullptr, *suiButton6 = nullptr;
+    QPlainTextEdit *txtSql = nullptr;
+    QCheckBox *chkClientUse = nullptr;
+    DataGrid *dbgList = nullptr, *dbgDetail = nullptr;
+    DataBinder *binder = nullptr;
     Dataset dtsMaster, dtsDetail;
 
     QString category() const { return cmbType->currentText().trimmed(); }

@@ -9,7 +9,7 @@ QList<StandardReportSettings> MobileReports()
 {
     const QString mobileOnly = QStringLiteral(" operator='手机端用户' ");
     struct Row {
-        const char *className, *caption, *warehouseTotal;
+        const char *className = nullptr, *caption = nullptr, *warehouseTotal = nullptr;
     };
     const Row rows[] = {
         {"TfrmMBQryJHTotal", "手机端采购汇总", "TfrmQryCKJHCheckTotal"},

@@ -20,8 +20,8 @@ using core::PickerCode::Store;
 using core::PickerCode::Supplier;
 
 struct WarehousePair {
-    const char *name;           // "CKMove": TfrmQry<name>Total and TfrmQry<name>Detail
-    const char *totalCaption, *totalSql, *detailCaption, *detailSql;
+    const char *name = nullptr;           // "CKMove": TfrmQry<name>Total and TfrmQry<name>Detail
+    const char *totalCaption = nullptr, *totalSql = nullptr, *detailCaption = nullptr, *detailSql = nullptr;
     QStringList sums;           // after the OrderNo label
     QList<ReportBox> totalBoxes, detailBoxes;
     QStringList carried;        // boxes carried into the detail besides the date pair

@@ -9,7 +9,7 @@ namespace tavro::reports {
 QList<StandardReportSettings> WebShopReports()
 {
     struct Row {
-        const char *className, *caption, *moduleSql, *detailClass;
+        const char *className = nullptr, *caption = nullptr, *moduleSql = nullptr, *detailClass = nullptr;
         const documents::DocumentKind &kind;
         bool order;
     };

@@ -42,7 +42,7 @@ QString takeCustomReportDataNo()
 }
 
 struct CodeItem {
-    const char *text;
+    const char *text = nullptr;
     int code;
 };
 
@@ -155,10 +155,10 @@ public:
         connect(DBCheckBox1, &QCheckBox::toggled, this, [this] { DBCheckBox1Click(); });
     }
 
-    QLineEdit *edtFileName, *edtHelpkeyword, *edtModuleName, *edtModuleId;
-    QComboBox *cmbTag, *cmbHelpContext;
-    QLabel *lblPicker;
-    QCheckBox *DBCheckBox1, *chkDateFlag, *chkStopFlag;
+    QLineEdit *edtFileName = nullptr, *edtHelpkeyword = nullptr, *edtModuleName = nullptr, *edtModuleId = nullptr;
+    QComboBox *cmbTag = nullptr, *cmbHelpContext = nullptr;
+    QLabel *lblPicker = nullptr;
+    QCheckBox *DBCheckBox1 = nullptr, *chkDateFlag = nullptr, *chkStopFlag = nullptr;
 
     void IniForm() override
     {
@@ -269,8 +269,8 @@ public:
         connect(cmbDataType, &QComboBox::currentIndexChanged, this, [this] { FillTypeValueList(); });
     }
 
-    QLineEdit *edtModuleName, *edtFieldsName, *edtCFieldName, *edtModuleNo;
-    QComboBox *cmbDataType, *cmbTypeValue;
+    QLineEdit *edtModuleName = nullptr, *edtFieldsName = nullptr, *edtCFieldName = nullptr, *edtModuleNo = nullptr;
+    QComboBox *cmbDataType = nullptr, *cmbTypeValue = nullptr;
 
     // The value kinds of the chosen data type; a type without kinds leaves the list as it is.
     void FillTypeValueList()
@@ -331,8 +331,8 @@ protected:
     {
         const struct {
             bool empty;
-            const char *message;
-            QWidget *box;
+            const char *message = nullptr;
+            QWidget *box = nullptr;
         } checks[] = {{edtFieldsName->text().trimmed().isEmpty(), "字段名称不能为空", edtFieldsName},
                       {edtCFieldName->text().trimmed().isEmpty(), "字段中文名不能为空", edtCFieldName},
                       {cmbDataType->currentIndex() < 0, "数据类型不能为空", cmbDataType},
@@ -368,15 +368,15 @@ protected:
 // ---- the lists
 
 struct ListSettings {
-    const char *className;
-    const char *formName;
-    const char *caption;
-    const char *moduleSql;
-    const char *table;
-    const char *key;
-    const char *treeRoot;
-    const char *nodeCondition;   // the report's key follows, quoted
-    const char *noNodeMessage;
+    const char *className = nullptr;
+    const char *formName = nullptr;
+    const char *caption = nullptr;
+    const char *moduleSql = nullptr;
+    const char *table = nullptr;
+    const char *key = nullptr;
+    const char *treeRoot = nullptr;
+    const char *nodeCondition = nullptr;   // the report's key follows, quoted
+    const char *noNodeMessage = nullptr;
 };
 
 const ListSettings kSimpleList = {"TfrmJDQueryInfo", "frmJDQueryInfo", "自定义报表简单查询条件", "SQLJDQuery", "XTJDQry", "QryId", "模块名",
@@ -409,8 +409,8 @@ public:
             frmSRootSet = new TfrmXTFConditionEdit(this);
     }
 
-    QTreeWidget *suitreeGoodsType;
-    QTreeWidgetItem *root;
+    QTreeWidget *suitreeGoodsType = nullptr;
+    QTreeWidgetItem *root = nullptr;
 
     void suitreeGoodsTypeClick()
     {

@@ -65,10 +65,10 @@ public:
         connect(btColumns, &QPushButton::clicked, this, [this] { RunGuarded([this] { btColumnsClick(); }); });
     }
 
-    QLineEdit *txtViewID, *txtName;
-    QPlainTextEdit *txtSql;
-    QPushButton *btColumns;
-    DataGrid *DBGrid1;
+    QLineEdit *txtViewID = nullptr, *txtName = nullptr;
+    QPlainTextEdit *txtSql = nullptr;
+    QPushButton *btColumns = nullptr;
+    DataGrid *DBGrid1 = nullptr;
     Dataset dtsFields;
 
     void IniForm() override

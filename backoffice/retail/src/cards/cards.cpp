@@ -45,7 +45,7 @@ public:
         suidbName = textBox(h, "suidbCardTypeName", u("名称"), "CardTypeName");
         suidbDiscount = numberBox(h, "suidbDiscount", u("折扣"), "Discount");
     }
-    QLineEdit *suidbCode, *suidbName, *suidbDiscount;
+    QLineEdit *suidbCode = nullptr, *suidbName = nullptr, *suidbDiscount = nullptr;
 
 protected:
     void NewRecord() override { setField(QStringLiteral("SystemFlag"), 0); }
@@ -82,7 +82,7 @@ public:
         suidbUpAmount = numberBox(h, "suidbUpAmount", u("积分上限"), "UpAmount");
         suidbDiscount = numberBox(h, "suidbDiscount", u("折扣率(%)"), "Discount");
     }
-    QLineEdit *suidbDownAmount, *suidbUpAmount, *suidbDiscount;
+    QLineEdit *suidbDownAmount = nullptr, *suidbUpAmount = nullptr, *suidbDiscount = nullptr;
 
 protected:
     void NewRecord() override
@@ -122,8 +122,8 @@ public:
         suidbAddDate = dateBox(h, "suidbAddDate", u("冲值日期"), "AddDate");
         suidbOperator = textBox(h, "suidbOperator", u("经手人"), "Operator");
     }
-    QLineEdit *suidbCardsCode, *suidbEndAmount, *suidbInAmount, *suidbGiveAmount, *suidbOperator;
-    TDateInput *suidbAddDate;
+    QLineEdit *suidbCardsCode = nullptr, *suidbEndAmount = nullptr, *suidbInAmount = nullptr, *suidbGiveAmount = nullptr, *suidbOperator = nullptr;
+    TDateInput *suidbAddDate = nullptr;
 
     double fltOpenAmount = 0;   // what the stored record credited when it was opened
     QString strOpenCard;        // the card it credited then

@@ -37,16 +37,16 @@ namespace {
 // A control of a follow-up editor. Shown: a read-only text of a field another control chooses.
 enum class Kind { Text, Memo, Date, Number, Check, Sex, Lookup, Shown };
 struct FieldSpec {
-    const char *field, *caption;
+    const char *field = nullptr, *caption = nullptr;
     Kind kind;
     const char *lookupSql = nullptr;   // Lookup: the list ("%1" the customer number, quoted)
     const char *lookupKey = nullptr, *lookupName = nullptr;
 };
 struct RequiredSpec {
-    const char *field, *message;
+    const char *field = nullptr, *message = nullptr;
 };
 struct RecordTab {
-    const char *caption, *moduleSql, *table, *key, *editorClass, *editorCaption, *word;
+    const char *caption = nullptr, *moduleSql = nullptr, *table = nullptr, *key = nullptr, *editorClass = nullptr, *editorCaption = nullptr, *word = nullptr;
     QList<FieldSpec> fields;
     QList<RequiredSpec> required;
 };

@@ -18,13 +18,13 @@ namespace tavro::retail {
 
 // One short list of the customer relations: its table, key, grid columns and editor.
 struct CrmListDesc {
-    const char *name;         // "客户来源"
-    const char *table, *key;
-    const char *codeField;    // empty: the list has no code
-    const char *codeTitle;
-    const char *nameField, *nameTitle;
-    const char *editorClass, *editorCaption;
-    const char *codeLabel, *nameLabel;   // the editor's captions
+    const char *name = nullptr;         // "客户来源"
+    const char *table = nullptr, *key = nullptr;
+    const char *codeField = nullptr;    // empty: the list has no code
+    const char *codeTitle = nullptr;
+    const char *nameField = nullptr, *nameTitle = nullptr;
+    const char *editorClass = nullptr, *editorCaption = nullptr;
+    const char *codeLabel = nullptr, *nameLabel = nullptr;   // the editor's captions
     bool codeOrNameText;      // failure text names code or name
 };
 const QList<CrmListDesc> &CrmLists();

@@ -35,7 +35,7 @@ Connection &shared()
 
 // Open till sale lines naming a row that no longer exists (the view leaves its code empty).
 struct OrphanCheck {
-    const char *column, *code, *message;
+    const char *column = nullptr, *code = nullptr, *message = nullptr;
     int progress;
 };
 constexpr OrphanCheck kOrphanChecks[] = {

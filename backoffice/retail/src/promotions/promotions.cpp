@@ -223,7 +223,7 @@ int TfrmQTCXOrder::AddGoodsLine(const Dataset &goods, const QString &)
     }
     DetachLineHandlers({QStringLiteral("GoodsCode"), QStringLiteral("GoodsName")});
     struct Reattach {
-        TfrmQTCXOrder *self;
+        TfrmQTCXOrder *self = nullptr;
         ~Reattach() { self->AttachLineLookups(); }
     } reattach{this};
     if (dtsDetail.isEmpty()) {

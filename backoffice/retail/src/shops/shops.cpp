@@ -37,8 +37,8 @@ public:
         suidbName = textBox(h, "suidbShopTemName", u("柜组名称"), "ShopTemName");
         suidbShop = lookupCombo(h, "suidbShop", u("所属零售店"), "ShopNo");
     }
-    QLineEdit *suidbCode, *suidbName;
-    DbLookupCombo *suidbShop;
+    QLineEdit *suidbCode = nullptr, *suidbName = nullptr;
+    DbLookupCombo *suidbShop = nullptr;
 
 protected:
     void Opened() override { openShops(); }

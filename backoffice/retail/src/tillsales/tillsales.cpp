@@ -44,7 +44,7 @@ TfrmQTSaleOrder::TfrmQTSaleOrder(const FormCreateArgs &args) : TfrmRootOrder(arg
 {
     setWindowTitle(QStringLiteral("前台零售单"));
     struct Field {
-        const char *name, *field, *caption;
+        const char *name = nullptr, *field = nullptr, *caption = nullptr;
         int row, column;
     };
     const Field fields[] = {{"suidbShopName", "ShopName", "零售店", 1, 0},       {"suidbStoreName", "StoreName", "仓  库", 1, 1},
@@ -226,7 +226,7 @@ void TfrmQTOnOverLog::IniForm()
     RunGuarded([this] {
         dtsMain = QueryShiftLog(saleConnection(), {});
         struct Col {
-            const char *field, *title;
+            const char *field = nullptr, *title = nullptr;
             int width;
         };
         const Col cols[] = {{"OrderNo", "编号", 120},          {"ShopName", "零售店", 100},         {"CashierCode", "收银员代码", 80},

@@ -43,9 +43,9 @@ public:
         // Stored as text "1"/"0", as the tills write it.
         dsBaseInfo->bind(suichkIsBack, QStringLiteral("IsBack"), QStringLiteral("1"), QStringLiteral("0"));
     }
-    QLineEdit *suidbVoucherCode, *suidbAmount;
-    TDateInput *suidbBeginDate, *suidbEndDate;
-    QCheckBox *suichkIsBack;
+    QLineEdit *suidbVoucherCode = nullptr, *suidbAmount = nullptr;
+    TDateInput *suidbBeginDate = nullptr, *suidbEndDate = nullptr;
+    QCheckBox *suichkIsBack = nullptr;
 
 protected:
     void NewRecord() override

@@ -243,6 +243,7 @@ private:
     QHash<QString, QList<ColumnShape>> m_shapeCache;
     QHash<QString, std::shared_ptr<CachedStatement>> m_stmtCache;
     quint64 m_stmtTick = 0;
+    qint64 m_keptSchema = 0;   // the engine's schema version the kept statements were checked against
     friend class Transaction;
     friend class SqlDriver;
 };

@@ -22,7 +22,7 @@ public:
 
 private:
     struct Block {
-        void *at;
+        void *at = nullptr;
         bool huge;
     };
     std::vector<Block> m_blocks;

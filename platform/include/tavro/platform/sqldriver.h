@@ -112,6 +112,13 @@ public:
     };
     virtual TextRows textRows(const QList<QStringList> &columns) const = 0;
 
+    // A number that changes whenever any session changes the shape of the database's tables (the
+    // embedded engine's schema cookie): kept statements prepared under another number are prepared
+    // afresh before they run. The embedded engine would prepare such a statement again inside its
+    // first step, after the Qt driver sized the row for the old columns. 0 where the engine refuses
+    // a stale statement itself (the server).
+    virtual qint64 schemaVersion(Connection &conn) { (void)conn; return 0; }
+
     // Reads the rows of an executed forward-only SELECT: each call writes the next row into the
     // writer (one value per column, typed as the Qt driver types them) and answers true, or
     // answers false after the last row. An empty function: read through the query (the default).

@@ -39,16 +39,16 @@ enum class CommandMode : unsigned char {
 };
 
 struct MenuEntry {
-    const char *key;         // component name of the item: the command key
-    const char *caption;     // UTF-8
-    const char *parent;      // key of the enclosing menu; nullptr for top-level menus
+    const char *key = nullptr;         // component name of the item: the command key
+    const char *caption = nullptr;     // UTF-8
+    const char *parent = nullptr;      // key of the enclosing menu; nullptr for top-level menus
     MenuEntryKind kind;
     CommandMode mode;
-    const char *formClass;   // form opened by the command; nullptr when none
+    const char *formClass = nullptr;   // form opened by the command; nullptr when none
     bool hidden;             // hidden in the form, before the visibility rules
-    const char *handlerOf;   // the item whose handler this one runs; nullptr: its own
+    const char *handlerOf = nullptr;   // the item whose handler this one runs; nullptr: its own
     int subsystem;           // subsystem of the form class; 0 on commands: that of the top-level menu
-    const char *shortcut;    // key sequence text or nullptr
+    const char *shortcut = nullptr;    // key sequence text or nullptr
     WindowCommand windowCommand;  // for window actions
 
     QString keyText() const { return QString::fromLatin1(key); }

@@ -61,8 +61,8 @@ private:
     struct Group {
         QString name;
         QString caption;
-        QTreeWidget *tree;
-        QToolButton *compact;
+        QTreeWidget *tree = nullptr;
+        QToolButton *compact = nullptr;
         bool visible = true;
     };
     QToolBox *m_box = nullptr;

@@ -20,10 +20,10 @@ class TdxTileItem;
 // ("Name" per tile, "*" after a name marks a large tile, ";" separates groups) and its drill-down
 // tiles ("Tile=SubPageClass" separated by ",").
 struct NavPageInfo {
-    const char *className;
-    const char *imageFolder;
-    const char *tiles;
-    const char *drillDowns;
+    const char *className = nullptr;
+    const char *imageFolder = nullptr;
+    const char *tiles = nullptr;
+    const char *drillDowns = nullptr;
 };
 
 std::span<const NavPageInfo> navPages();

@@ -59,7 +59,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    TdxTileControl *m_control;
+    TdxTileControl *m_control = nullptr;
     int m_group;
     bool m_large;
     bool m_hover = false;

@@ -78,7 +78,7 @@ struct Finance {
 
 struct Member {
     Moves moves;
-    const char *header, *lines, *moduleNo, *caption, *formClass, *pickerClass, *pickerSql, *pickerDetailSql, *mainSql, *detailSql;
+    const char *header = nullptr, *lines = nullptr, *moduleNo = nullptr, *caption = nullptr, *formClass = nullptr, *pickerClass = nullptr, *pickerSql = nullptr, *pickerDetailSql = nullptr, *mainSql = nullptr, *detailSql = nullptr;
 };
 
 DocumentKind makeFinanceKind(const Member &m)

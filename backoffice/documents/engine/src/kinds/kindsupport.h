@@ -41,8 +41,8 @@ struct RedCopy {
 QString makeRedCopy(const Session &s, const RedCopy &rc, const QString &no);
 // The first of the header fields that is blank, with its message; none when all are filled.
 struct Required {
-    const char *field;
-    const char *message;  // UTF-8
+    const char *field = nullptr;
+    const char *message = nullptr;  // UTF-8
 };
 inline Invalid firstBlank(const Dataset &header, std::initializer_list<Required> fields)
 {
@@ -125,7 +125,7 @@ void takeOverHeader(Document &d, const Dataset &source, const QStringList &extra
 // PreAmount travels (to the first document only) and whether the cost price is the line's price
 // (else the goods' cost price).
 struct WarehouseSource {
-    const char *source, *memo, *done;
+    const char *source = nullptr, *memo = nullptr, *done = nullptr;
     bool prepay, costFromPrice;
 };
 // Fills the new document d from source number: the partner (supplier or client by the kind's

@@ -289,14 +289,14 @@ namespace returns_private {
 
 // What the take-over of an order into a return reads on each side.
 struct TakeOverSide {
-    const char *order, *orderLines, *orderCs;
-    const char *partnerField, *partnerName, *partnerTable;
-    const char *done;         // InStoreQty: what of the order line was received (delivered)
-    const char *goodsAmount;  // BuyAmount / SaleAmount
-    const char *memo;         // 由进货订单《
+    const char *order = nullptr, *orderLines = nullptr, *orderCs = nullptr;
+    const char *partnerField = nullptr, *partnerName = nullptr, *partnerTable = nullptr;
+    const char *done = nullptr;         // InStoreQty: what of the order line was received (delivered)
+    const char *goodsAmount = nullptr;  // BuyAmount / SaleAmount
+    const char *memo = nullptr;         // 由进货订单《
     bool costAmount;          // the line's cost amount at the goods' cost price (its CKPrice stays unwritten)
-    const char *stock;        // the warehouse documents that carry returns out (in): CKJHCheck
-    const char *returnLines;  // the return lines they name, which name the order's: JHReOrderDetail
+    const char *stock = nullptr;        // the warehouse documents that carry returns out (in): CKJHCheck
+    const char *returnLines = nullptr;  // the return lines they name, which name the order's: JHReOrderDetail
 };
 
 const TakeOverSide &takeOverSide(const Document &d)

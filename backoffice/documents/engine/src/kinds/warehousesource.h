@@ -8,11 +8,11 @@ namespace tavro::documents::kinds {
 // over: an approved, unfinished, unstopped, unreversed order (type 1) or return (type 2) of its
 // partner and store. What its window's picker offers, its save and approval accept.
 struct OfferedSource {
-    const char *orderTable, *returnTable;      // JHOrder, JHReOrder
-    const char *partnerField;                  // SupplierNo
-    const char *partnerCaption;                // 供应商
-    const char *orderCaption, *returnCaption;  // 进货订单, 进货退回单
-    const char *verb;                          // 入库
+    const char *orderTable = nullptr, *returnTable = nullptr;      // JHOrder, JHReOrder
+    const char *partnerField = nullptr;                  // SupplierNo
+    const char *partnerCaption = nullptr;                // 供应商
+    const char *orderCaption = nullptr, *returnCaption = nullptr;  // 进货订单, 进货退回单
+    const char *verb = nullptr;                          // 入库
 };
 
 // The picker's condition for the header's partner and store (each when given), values quoted by

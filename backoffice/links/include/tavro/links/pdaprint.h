@@ -76,7 +76,7 @@ private:
     void readFrom(QTcpSocket *s);
     void finish(QTcpSocket *s, bool closedByPeer);
 
-    QTcpServer *m_server;
+    QTcpServer *m_server = nullptr;
     QList<QHostAddress> m_allowed;
     QHash<QTcpSocket *, QByteArray> m_pending;
     int m_timeoutMs = 10000;

@@ -39,7 +39,7 @@ public:
     ScopedMessagePresenter &operator=(const ScopedMessagePresenter &) = delete;
 
 private:
-    MessagePresenter *m_previous;
+    MessagePresenter *m_previous = nullptr;
 };
 
 // The box the default presenter shows: at least as wide as a window frame needs to show the whole

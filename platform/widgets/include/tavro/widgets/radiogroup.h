@@ -42,8 +42,8 @@ public:
     QVBoxLayout *itemsLayout() const { return m_layout; }
 
 private:
-    QButtonGroup *m_buttons;
-    QVBoxLayout *m_layout;
+    QButtonGroup *m_buttons = nullptr;
+    QVBoxLayout *m_layout = nullptr;
 };
 
 } // namespace tavro

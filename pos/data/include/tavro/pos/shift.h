@@ -15,6 +15,9 @@ bool OpenShift(double boxAmount);
 // Closes the open shift; returns its ten summary figures (float, sales, withdrawals, drawer,
 // duration, cash, card, bank card, voucher, WeChat pay).
 QStringList CloseShift();
+// A shift's length as the summary writes it, "h小时 m分", from the seconds between its start and
+// its end; whole minutes, counted exactly.
+QString ShiftDurationText(qint64 seconds);
 // The shift state from the till's file (its shift row not handed over, if any), written back to
 // QTSet.ini where that differs; nothing while the file is not open.
 void LoadShiftState();

@@ -101,6 +101,9 @@ void DownloadWithProgress(int mode, bool withPromotions);
 // Shows the running touch keyboard, or starts Tappora from the till's folder. True when one was
 // shown or started.
 bool ShowTouchKeyboard();
+// Ends the touch keyboard this till started, when the till ends; one started beside the till
+// (scripts/run.sh) is ended by whoever started it.
+void EndTouchKeyboard();
 // The local socket a running Tappora listens on (one per user).
 QString touchKeyboardSocketName();
 

@@ -278,7 +278,7 @@ private:
     QString logCaption() const;
 
     Session m_session;
-    const DocumentKind *m_kind;
+    const DocumentKind *m_kind = nullptr;
     Dataset m_ownHeader, m_ownLines, m_ownCs;
     // The document's datasets: its own, or those it was bound to.
     Dataset &m_header, &m_lines, &m_cs;

@@ -47,7 +47,7 @@ enum ToolbarState { NewState = 1, EditState = 2, BrowseState = 3 };
 
 // Which standard actions each toolbar state enables, as one table (tests read it too).
 struct ToolbarRule {
-    const char *action;
+    const char *action = nullptr;
     bool inNewOrEdit;
     bool inBrowse;
 };

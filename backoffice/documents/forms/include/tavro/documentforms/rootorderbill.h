@@ -25,14 +25,14 @@ namespace tavro::documentforms {
 // The header choosers, by the Tag of the controls they serve.
 struct ChooserSpec {
     int tag;
-    const char *name;          // "ChooseSupplier"
-    const char *searchColumn;  // column the typed text is looked up in; empty: the tree picker
-    const char *keyField;      // header column of the key
-    const char *nameField;     // header name column whose change re-runs the chooser
-    const char *codeField;     // header code column (stores), empty when none
-    const char *sourceKey;     // columns of the found row
-    const char *sourceName;
-    const char *sourceCode;
+    const char *name = nullptr;          // "ChooseSupplier"
+    const char *searchColumn = nullptr;  // column the typed text is looked up in; empty: the tree picker
+    const char *keyField = nullptr;      // header column of the key
+    const char *nameField = nullptr;     // header name column whose change re-runs the chooser
+    const char *codeField = nullptr;     // header code column (stores), empty when none
+    const char *sourceKey = nullptr;     // columns of the found row
+    const char *sourceName = nullptr;
+    const char *sourceCode = nullptr;
     bool contacts;             // copies Address, SendAddress, TelePhone, LinkMan, NeedRecive
 };
 const QList<ChooserSpec> &ChooserSpecs();
