@@ -177,10 +177,6 @@ TEST_P(DemoOrdersTest, BooksBalance)
 {
     Connection &c = restoreDemo();
     EXPECT_BOOKS_BALANCE(c);
-    test::BooksBalanceOptions values;
-    values.stockValue = true;
-    for (const QString &fault : test::booksBalanceFaults(c, values))
-        ADD_FAILURE() << fault.toStdString();
 }
 
 TAVRO_INSTANTIATE_ENGINES(DemoOrdersTest);

@@ -50,11 +50,6 @@ TEST_P(DemoPurchasingTest, BooksBalance)
     db::loadModuleStore(*conn);
     db::loadDemoData(*conn);
     EXPECT_BOOKS_BALANCE(*conn);
-    // The written demo keeps its stock rows' values too.
-    BooksBalanceOptions values;
-    values.stockValue = true;
-    for (const QString &fault : booksBalanceFaults(*conn, values))
-        ADD_FAILURE() << fault.toStdString();
 }
 
 } // namespace

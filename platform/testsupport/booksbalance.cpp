@@ -2,6 +2,7 @@
 
 #include "tavro/platform/dataset.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace tavro::test {
@@ -12,7 +13,7 @@ namespace {
 // stored A and the figure the books give E.
 struct Invariant {
     QString what;
-    QStringList tables;  // skipped when an account set lacks one
+    QStringList tables;  // an account set lacking one is a fault of its own
     QString stored, expected;
     QString sql;
 };
@@ -177,27 +178,134 @@ QString accountMovements(const PartnerSide &buy, const PartnerSide &sell)
                             " UNION ALL SELECT d.InRePayType, COALESCE(d.Amount,0) FROM CWBankDetail d JOIN CWBank h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1");
 }
 
-QList<Invariant> invariants(const BooksBalanceOptions &options)
+// One source of stock movements: the approved lines of a document table, each line's colour x
+// size cells, or its generic cell when it has none, as every stock posting books them.
+struct Movement {
+    QString header, lines, cs;
+    QString store;  // the header's store column
+    QString sign;   // +1 into the store, -1 out of it
+    QString where;  // which headers moved stock
+};
+
+QString movementCells(const Movement &m)
+{
+    return QStringLiteral("SELECT d.GoodsNo, h.%4 AS StoreNo, COALESCE(c.ColorNo,'001') AS ColorNo, COALESCE(c.SizeNo,'001') AS SizeNo, "
+                          "(%5)*(CASE WHEN c.SerialNo IS NULL THEN COALESCE(d.Quantity,0) ELSE COALESCE(c.Quantity,0) END) AS Q "
+                          "FROM %2 d JOIN %1 h ON h.OrderNo=d.OrderNo LEFT JOIN %3 c ON c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo "
+                          "WHERE COALESCE(d.GoodsNo,'')<>'' AND %6")
+        .arg(m.header, m.lines, m.cs, m.store, m.sign, m.where);
+}
+
+// The day close's deliveries of sales whose stock the till took at once move nothing again.
+const QString kTillTakenMemo = QStringLiteral("由(零售)单《日结》的方式生成(前台已出库)");
+
+QList<Movement> movements()
+{
+    const QString approved = QStringLiteral("h.CheckFlag=1");
+    auto plain = [&](const char *table, const char *sign) {
+        const QString t = QLatin1String(table);
+        return Movement{t, t + QStringLiteral("Detail"), t + QStringLiteral("DetailCS"), QStringLiteral("StoreNo"), QLatin1String(sign), approved};
+    };
+    QList<Movement> out;
+    out << plain("CKInitStore", "1") << plain("CKCheck", "1") << plain("CKWholeCheck", "1") << plain("CKLose", "-1")
+        << plain("SCInStoreOrder", "1") << plain("SCTakeMaterial", "-1") << plain("SCReturnMaterial", "1")
+        << plain("CKCombine", "-1") << plain("CKDepart", "1");
+    Movement receipts = plain("CKJHCheck", "CASE WHEN h.InOutTypeNo=2 THEN -1 ELSE 1 END");
+    Movement deliveries = plain("CKXSCheck", "CASE WHEN h.InOutTypeNo=2 THEN 1 ELSE -1 END");
+    deliveries.where += QStringLiteral(" AND COALESCE(h.Memo,'')<>'%1'").arg(kTillTakenMemo);
+    Movement other = plain("CKOtherInOut", "CASE WHEN h.InOutFlag=1 THEN -1 ELSE 1 END");
+    Movement moveOut = plain("CKMove", "-1"), moveIn = plain("CKMove", "1");
+    moveOut.store = QStringLiteral("OutStoreNo");
+    moveIn.store = QStringLiteral("InStoreNo");
+    // A downloaded web-shop delivery left the shop's store when it came down; its red reversal
+    // (the copy names no download) brings the goods back.
+    Movement shop = plain("B2CCKXSCheck", "-1");
+    shop.where = QStringLiteral("h.B2CDeliveryid IS NOT NULL AND COALESCE(h.HasRed,0)=0");
+    out << receipts << deliveries << other << moveOut << moveIn << shop;
+    return out;
+}
+
+// Every cell each movement booked: the documents' lines, the kits themselves (into the store on
+// assembly, out of it on disassembly) and the till sales whose stock the till took.
+QString stockMovementCells()
+{
+    QStringList parts;
+    for (const Movement &m : movements())
+        parts << movementCells(m);
+    for (const auto &[table, sign] : {std::pair{"CKCombine", "1"}, std::pair{"CKDepart", "-1"}})
+        parts << QStringLiteral("SELECT h.GoodsNo, h.StoreNo, COALESCE(NULLIF(h.ColorNo,''),'001'), COALESCE(NULLIF(h.SizeNo,''),'001'), "
+                                "%2*COALESCE(h.Quantity,0) FROM %1 h WHERE h.CheckFlag=1")
+                     .arg(QLatin1String(table), QLatin1String(sign));
+    parts << QStringLiteral("SELECT d.GoodsNo, b.StoreNo, COALESCE(d.ColorNo,'001'), COALESCE(d.SizeNo,'001'), -COALESCE(d.Quantity,0) "
+                            "FROM QTSaleOrderDetail d JOIN QTSaleOrder b ON b.OrderNo=d.OrderNo JOIN JBGoods g ON g.GoodsNo=d.GoodsNo "
+                            "WHERE COALESCE(b.StockFlag,0)=1 AND COALESCE(g.GoodsCode,'')<>'ZS001'");
+    return parts.join(QStringLiteral(" UNION ALL "));
+}
+
+QStringList movementTables()
+{
+    QStringList t{QStringLiteral("QTSaleOrder"), QStringLiteral("QTSaleOrderDetail"), QStringLiteral("JBGoods")};
+    for (const Movement &m : movements())
+        t << m.header << m.lines << m.cs;
+    t.removeDuplicates();
+    return t;
+}
+
+// Stored figures against what the movements give, both ways: a stored row no movement explains
+// and movements without a stored row are both faults.
+Invariant stockAgainstMovements(const QString &what, const QString &table, const QStringList &keys, const QString &keyText)
+{
+    const QString keyList = keys.join(QStringLiteral(", "));
+    auto join = [&](const QString &alias) {
+        QStringList c;
+        for (const QString &k : keys)
+            c << QStringLiteral("%1.%2=k.%2").arg(alias, k);
+        return c.join(QStringLiteral(" AND "));
+    };
+    QStringList tables = movementTables();
+    tables << table;
+    return {what, tables, QStringLiteral("Quantity"), QStringLiteral("opening + approved movements"),
+            differing(QStringLiteral("SELECT %1 AS K, COALESCE(s.Quantity,0) AS A, COALESCE(m.Q,0) AS E FROM (SELECT %2 FROM %3 UNION "
+                                     "SELECT %2 FROM (%4) x) k LEFT JOIN %3 s ON %5 LEFT JOIN (SELECT %2, SUM(Q) AS Q FROM (%4) x GROUP BY %2) m ON %6")
+                          .arg(keyText, keyList, table, stockMovementCells(), join(QStringLiteral("s")), join(QStringLiteral("m"))))};
+}
+
+QList<Invariant> invariants()
 {
     QList<Invariant> out;
 
+    // Goods kept without colours and sizes hold their generic cell: every stock row has cells,
+    // and every goods with cells has its stock row.
     out << Invariant{QStringLiteral("goods stock differs from the sum of its colour x size cells"),
                      {QStringLiteral("CKCurrStore"), QStringLiteral("CKCurrStoreCS")},
                      QStringLiteral("Quantity"),
                      QStringLiteral("cells"),
                      differing(QStringLiteral(
-                         "SELECT 'CKCurrStore ' || c.GoodsNo || ' in ' || c.StoreNo AS K, COALESCE(s.Quantity,0) AS A, c.Q AS E "
-                         "FROM (SELECT GoodsNo, StoreNo, SUM(COALESCE(Quantity,0)) AS Q FROM CKCurrStoreCS GROUP BY GoodsNo, StoreNo) c "
-                         "LEFT JOIN CKCurrStore s ON s.GoodsNo=c.GoodsNo AND s.StoreNo=c.StoreNo"))};
-    if (options.stockValue)
-        out << Invariant{QStringLiteral("stock value differs from quantity x cost price"),
-                         {QStringLiteral("CKCurrStore")},
-                         QStringLiteral("Amount"),
-                         QStringLiteral("Quantity x CostPrice"),
-                         QStringLiteral("SELECT K, A, E FROM (SELECT 'CKCurrStore ' || GoodsNo || ' in ' || StoreNo AS K, COALESCE(Amount,0) AS A, "
-                                        "COALESCE(Quantity,0)*COALESCE(CostPrice,0) AS E FROM CKCurrStore) q WHERE ABS(A-E)>0.01 ORDER BY K")};
+                         "SELECT 'CKCurrStore ' || k.GoodsNo || ' in ' || k.StoreNo AS K, COALESCE(s.Quantity,0) AS A, COALESCE(c.Q,0) AS E "
+                         "FROM (SELECT GoodsNo, StoreNo FROM CKCurrStore UNION SELECT GoodsNo, StoreNo FROM CKCurrStoreCS) k "
+                         "LEFT JOIN CKCurrStore s ON s.GoodsNo=k.GoodsNo AND s.StoreNo=k.StoreNo "
+                         "LEFT JOIN (SELECT GoodsNo, StoreNo, SUM(COALESCE(Quantity,0)) AS Q FROM CKCurrStoreCS GROUP BY GoodsNo, StoreNo) c "
+                         "ON c.GoodsNo=k.GoodsNo AND c.StoreNo=k.StoreNo"))};
+    // A goods has one cost: every stock row carries it and is valued at it.
+    auto againstGoodsCost = [](const char *what, const char *column, const char *expected, const char *expression) {
+        return Invariant{QLatin1String(what), {QStringLiteral("CKCurrStore"), QStringLiteral("JBGoods")}, QLatin1String(column), QLatin1String(expected),
+                         QStringLiteral("SELECT K, A, E FROM (SELECT 'CKCurrStore ' || s.GoodsNo || ' in ' || s.StoreNo AS K, COALESCE(s.%1,0) AS A, "
+                                        "%2 AS E FROM CKCurrStore s LEFT JOIN JBGoods g ON g.GoodsNo=s.GoodsNo) q WHERE ABS(A-E)>0.01 ORDER BY K")
+                             .arg(QLatin1String(column), QLatin1String(expression))};
+    };
+    out << againstGoodsCost("stock row's cost differs from its goods' cost", "CostPrice", "JBGoods.CostPrice", "COALESCE(g.CostPrice,0)");
+    out << againstGoodsCost("stock value differs from quantity x its goods' cost", "Amount", "Quantity x JBGoods.CostPrice",
+                            "COALESCE(s.Quantity,0)*COALESCE(g.CostPrice,0)");
 
-    // Header totals and the line column they sum.
+    out << stockAgainstMovements(QStringLiteral("goods stock differs from the opening stock plus the approved movements"), QStringLiteral("CKCurrStore"),
+                                 {QStringLiteral("GoodsNo"), QStringLiteral("StoreNo")},
+                                 QStringLiteral("'CKCurrStore ' || COALESCE(k.GoodsNo,'?') || ' in ' || COALESCE(k.StoreNo,'?')"));
+    out << stockAgainstMovements(QStringLiteral("cell stock differs from the opening stock plus the approved movements"), QStringLiteral("CKCurrStoreCS"),
+                                 {QStringLiteral("GoodsNo"), QStringLiteral("StoreNo"), QStringLiteral("ColorNo"), QStringLiteral("SizeNo")},
+                                 QStringLiteral("'CKCurrStoreCS ' || COALESCE(k.GoodsNo,'?') || ' in ' || COALESCE(k.StoreNo,'?') || ' cell ' || "
+                                                "COALESCE(k.ColorNo,'?') || '/' || COALESCE(k.SizeNo,'?')"));
+
+    // Header totals and the line column they sum: every amount its header shows.
     const struct {
         const char *header, *lines;
         QList<QPair<const char *, const char *>> sums;
@@ -205,9 +313,23 @@ QList<Invariant> invariants(const BooksBalanceOptions &options)
         {"JHOrder", "JHOrderDetail", {{"Amount", "Amount"}, {"BuyAmount", "BuyAmount"}, {"TaxAmount", "TaxAmount"}}},
         {"XSOrder", "XSOrderDetail", {{"Amount", "Amount"}, {"SaleAmount", "SaleAmount"}, {"TaxAmount", "TaxAmount"}, {"CKAmount", "CKAmount"}}},
         {"CKJHCheck", "CKJHCheckDetail", {{"Amount", "Amount"}, {"CKAmount", "CKAmount"}, {"BuyAmount", "BuyAmount"}, {"TaxAmount", "TaxAmount"}}},
-        {"CKXSCheck", "CKXSCheckDetail", {{"Amount", "Amount"}, {"CKAmount", "CKAmount"}}},
+        {"CKXSCheck", "CKXSCheckDetail", {{"Amount", "Amount"}, {"CKAmount", "CKAmount"}, {"SaleAmount", "SaleAmount"}, {"TaxAmount", "TaxAmount"}}},
         {"JHReOrder", "JHReOrderDetail", {{"Amount", "Amount"}, {"BuyAmount", "BuyAmount"}, {"TaxAmount", "TaxAmount"}}},
         {"XSReOrder", "XSReOrderDetail", {{"Amount", "Amount"}, {"SaleAmount", "SaleAmount"}, {"TaxAmount", "TaxAmount"}, {"CKAmount", "CKAmount"}}},
+        {"B2COrder", "B2COrderDetail", {{"Amount", "Amount"}, {"SaleAmount", "SaleAmount"}, {"TaxAmount", "TaxAmount"}, {"CKAmount", "CKAmount"}}},
+        {"B2CCKXSCheck", "B2CCKXSCheckDetail", {{"Amount", "Amount"}, {"SaleAmount", "SaleAmount"}, {"TaxAmount", "TaxAmount"}, {"CKAmount", "CKAmount"}}},
+        {"CKInitStore", "CKInitStoreDetail", {{"CKAmount", "CKAmount"}}},
+        {"CKOtherInOut", "CKOtherInOutDetail", {{"CKAmount", "CKAmount"}}},
+        {"CKLose", "CKLoseDetail", {{"CKAmount", "CKAmount"}}},
+        {"CKMove", "CKMoveDetail", {{"Amount", "Amount"}, {"CKAmount", "CKAmount"}}},
+        {"CKCombine", "CKCombineDetail", {{"CKAmount", "CKAmount"}}},
+        {"CKDepart", "CKDepartDetail", {{"CKAmount", "CKAmount"}}},
+        {"CKCheck", "CKCheckDetail", {{"Amount", "CKAmount"}}},
+        {"CKWholeCheck", "CKWholeCheckDetail", {{"Amount", "CKAmount"}}},
+        {"SCInStoreOrder", "SCInStoreOrderDetail", {{"CKAmount", "CKAmount"}, {"Quantity", "Quantity"}}},
+        {"SCTakeMaterial", "SCTakeMaterialDetail", {{"CKAmount", "CKAmount"}}},
+        {"SCReturnMaterial", "SCReturnMaterialDetail", {{"CKAmount", "CKAmount"}}},
+        {"CKAdjustPc", "CKAdjustPcDetail", {{"Amount", "Amount"}}},
         {"JHExpense", "JHExpenseDetail", {{"Amount", "Amount"}}},
         {"XSExpense", "XSExpenseDetail", {{"Amount", "Amount"}}},
         {"CWExpense", "CWExpenseDetail", {{"Amount", "Amount"}}},
@@ -263,18 +385,46 @@ QList<Invariant> invariants(const BooksBalanceOptions &options)
                      differing(QStringLiteral("SELECT 'JBAccountDetail ' || a.AccSubjectNo AS K, COALESCE(a.Amount,0) AS A, COALESCE(a.BeginAmount,0)"
                                               "+COALESCE((SELECT SUM(m.V) FROM (%1) m WHERE m.Acc=a.AccSubjectNo),0) AS E FROM JBAccountDetail a")
                                    .arg(accountMovements(buy, sell)))};
+
+    // A stored-value card holds what its top-ups credited less what sales paid with it, at the
+    // back office and at the tills alike; a card is issued empty.
+    const QStringList cardTables{QStringLiteral("QTCards"), QStringLiteral("QTAddCardAmount"), QStringLiteral("QTSaleOrder")};
+    out << Invariant{QStringLiteral("card balance differs from its top-ups less its card payments"),
+                     cardTables,
+                     QStringLiteral("Amount"),
+                     QStringLiteral("top-ups - payments"),
+                     differing(QStringLiteral("SELECT 'QTCards ' || c.CardsCode AS K, COALESCE(c.Amount,0) AS A, "
+                                              "COALESCE((SELECT SUM(COALESCE(t.Amount,0)) FROM QTAddCardAmount t WHERE t.CardsCode=c.CardsCode),0)"
+                                              "-COALESCE((SELECT SUM(COALESCE(s.CardAmount,0)) FROM QTSaleOrder s WHERE s.CardCode=c.CardsCode),0) AS E "
+                                              "FROM QTCards c"))};
+    out << Invariant{QStringLiteral("card money booked to no card"),
+                     cardTables,
+                     QStringLiteral("card"),
+                     QStringLiteral("amount"),
+                     QStringLiteral("SELECT K, 0 AS A, SUM(V) AS E FROM (SELECT 'QTAddCardAmount ' || COALESCE(t.CardsCode,'') AS K, COALESCE(t.Amount,0) AS V "
+                                    "FROM QTAddCardAmount t WHERE NOT EXISTS (SELECT 1 FROM QTCards c WHERE c.CardsCode=t.CardsCode) UNION ALL "
+                                    "SELECT 'QTSaleOrder ' || s.CardCode, COALESCE(s.CardAmount,0) FROM QTSaleOrder s WHERE COALESCE(s.CardAmount,0)<>0 "
+                                    "AND NOT EXISTS (SELECT 1 FROM QTCards c WHERE c.CardsCode=s.CardCode)) x GROUP BY K ORDER BY K")};
     return out;
 }
 
 } // namespace
 
-std::vector<QString> booksBalanceFaults(Connection &connection, const BooksBalanceOptions &options)
+std::vector<QString> booksBalanceFaults(Connection &connection)
 {
     std::vector<QString> faults;
-    for (const Invariant &inv : invariants(options)) {
+    QSet<QString> missing;
+    for (const Invariant &inv : invariants()) {
         bool present = true;
-        for (const QString &t : inv.tables)
-            present = present && connection.tableExists(t);
+        for (const QString &t : inv.tables) {
+            if (connection.tableExists(t))
+                continue;
+            present = false;
+            if (!missing.contains(t.toLower())) {
+                missing.insert(t.toLower());
+                faults.push_back(QStringLiteral("%1: table not found, the books cannot be checked").arg(t));
+            }
+        }
         if (!present)
             continue;
         const Dataset rows = connection.query(inv.sql);

@@ -830,11 +830,6 @@ TEST_P(Ledgers, TheReportsAddUpToTheStockAndTheCardsOverEveryKindOfDocument)
         }
     }
     EXPECT_BOOKS_BALANCE(db());
-    // Every stock row the documents wrote holds its value at its cost.
-    test::BooksBalanceOptions withValue;
-    withValue.stockValue = true;
-    for (const QString &fault : test::booksBalanceFaults(db(), withValue))
-        ADD_FAILURE() << fault.toStdString();
 }
 
 // The monthly sales: the stock at the month's start, its sales and returns at cost, the net sale

@@ -76,9 +76,8 @@ TEST_P(CostsTest, RecomputationAveragesAndRecostsEverySale)
     for (const auto &[sql, v] : expected)
         EXPECT_DOUBLE_EQ(value(sql), v) << sql;
     EXPECT_EQ(steps, (QList<int>{10, 20, 30, 50, 80, 100}));
-    EXPECT_BOOKS_BALANCE(db());
     // Every stock row's value is its quantity at the new cost.
-    EXPECT_EQ(test::booksBalanceFaults(db(), {.stockValue = true}), std::vector<QString>{});
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // A plain operator opens the dialog but may not recompute; the administrator may.

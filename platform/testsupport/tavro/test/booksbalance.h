@@ -8,26 +8,25 @@
 
 namespace tavro::test {
 
-// What the books-balance check looks at beyond its defaults.
-struct BooksBalanceOptions {
-    // A stock row's value is its quantity at its cost price (CKCurrStore.Amount =
-    // Quantity x CostPrice), as every stock posting keeps it.
-    bool stockValue = true;
-};
-
 // Reads the account set on connection and returns every broken invariant of its books, each in
 // plain words naming the table, the key and the two figures that disagree (empty: the books
-// balance):
-// - stock of each goods x store equals the sum of its colour x size cells;
-// - each trade, expense, finance and payment document's header totals equal its lines;
+// balance). A table the check needs and cannot find is a fault too.
+// - stock of each goods x store equals the sum of its colour x size cells, both ways (goods kept
+//   without colours and sizes hold their generic cell);
+// - every stock row carries its goods' one cost (JBGoods.CostPrice) and is valued at it;
+// - stock of each goods x store and of each cell equals the opening stock plus the approved
+//   movements (warehouse, production and web-shop documents, kits, till sales taken at once);
+// - each document's header totals equal its lines, every amount the header shows;
 // - a collation line's Amount = NowCollated + Adjust;
 // - each order and return line's fulfilled quantities (InStoreQty, OutStoreQty, their colour x
 //   size cells, ReturnQty) equal the sum over the approved warehouse documents taken from it, and
 //   never exceed what was ordered (returned: never more than delivered);
 // - each supplier's payable and client's receivable equal the opening balance plus the approved
 //   documents, and their advances equal the approved prepayments less what settlements drew;
-// - each settlement account's balance equals its opening plus its movements.
-std::vector<QString> booksBalanceFaults(Connection &connection, const BooksBalanceOptions &options = {});
+// - each settlement account's balance equals its opening plus its movements;
+// - each stored-value card holds its top-ups less the sales paid with it, and no card money is
+//   booked to a card that does not exist.
+std::vector<QString> booksBalanceFaults(Connection &connection);
 
 } // namespace tavro::test
 
