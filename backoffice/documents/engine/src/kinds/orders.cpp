@@ -191,6 +191,9 @@ struct Side {
         const double redPre = -h.value(0, QStringLiteral("PreAmount")).toDouble();
         const int jxFlag = sale() ? 2 : 0;
 
+        // A 货款结清 settlement reversed on its own already gave the partner the goods to pay
+        // again: the red receipt or delivery takes them off as a 清货 one does.
+        const bool payReversed = mode == 3 && IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no);
         QString redStock;
         if (mode == 1 || mode == 3) {
             // A receipt or delivery already reversed on its own is not reversed again; the red
@@ -202,7 +205,7 @@ struct Side {
                 // The red copy's negative quantities: into the store for a receipt (at its
                 // prices), out of it for a delivery; goods and colour x size stock alike.
                 PostDetailStock(s, d.kind().moduleNo, o.order, o.orderLines, o.orderCs, red, sale() ? 1 : 0, !sale());
-                if (mode == 1)
+                if (mode == 1 || payReversed)
                     partnerBalance(s, partner, false, redAmount);
                 SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.order, o.stockLink, no));
             }
@@ -215,7 +218,7 @@ struct Side {
             partnerBalance(s, partner, true, redPre);
             SetOrderHasRed(s, o.pay, GetOrderFieldValue(s, o.order, o.payLink, no));
         }
-        if (mode == 3 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
+        if (mode == 3 && !payReversed) {
             const QString p = newNumber(s, o.pay);
             // Without a red receipt or delivery of this reversal the red payment collates the
             // order's own.
@@ -267,7 +270,21 @@ struct Side {
         }
         if (mode == 2 || mode == 3) {
             const QString p = h.value(0, o.payLink).toString();
-            execPay(s, p, mode == 2 ? 1 : 2, 1, 1, 0, 1, QString());
+            if (IsOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), p)) {
+                // Reversed on its own: it and its red copy go together, their money netting to
+                // nothing but the goods' debt the copy gave the partner back, which the deleted
+                // receipt or delivery takes off again.
+                const QString copy = s.db()
+                                         .scalar(QStringLiteral("SELECT MIN(OrderNo) FROM %1 WHERE BillOrderNo=? AND RedFlag=1 AND OrderNo<>?").arg(o.pay),
+                                                 Params{no, p})
+                                         .toString();
+                if (!copy.isEmpty())
+                    DeleteOrderRows(s, o.pay, o.payLines, QStringLiteral("OrderNo"), copy, true);
+                if (mode == 3)
+                    partnerBalance(s, h.value(0, o.partnerField).toString(), false, -h.value(0, QStringLiteral("Amount")).toDouble());
+            } else {
+                execPay(s, p, mode == 2 ? 1 : 2, 1, 1, 0, 1, QString());
+            }
             DeleteOrderRows(s, o.pay, o.payLines, QStringLiteral("OrderNo"), p, true);
             links << o.payLink;
         }

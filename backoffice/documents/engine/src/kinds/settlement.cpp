@@ -141,6 +141,12 @@ void takeBackSettlement(const Session &s, const MoneySide &m, const QString &no,
     const QString pay = ownSettlement(s, m, no);
     if (pay.isEmpty())
         return;
+    // Reversed on its own, it and its red copy have given back everything: they stay as they are
+    // and the document only lets go of them.
+    if (IsOrderFlagSet(s, m.pay, QStringLiteral("HasRed"), pay)) {
+        UpdateOrderField(s, m.doc, no, m.link, QString());
+        return;
+    }
     const NamedParams p{{QStringLiteral("d"), direction}, {QStringLiteral("nsg"), -m.accountSign * direction}};
     moveBalances(s, m, no, QStringLiteral(":d*(x.P+x.J)"), QStringLiteral(":d*x.E"), QStringLiteral(":nsg*x.M"), p);
     DeleteOrderRows(s, m.pay, m.payLines, QStringLiteral("OrderNo"), pay, true);
@@ -191,11 +197,13 @@ void reverseSettlement(const Session &s, const MoneySide &m, const QString &no, 
 
 bool collatedByOthers(const Session &s, const MoneySide &m, const QString &no)
 {
-    // The payment that settled the document at its approval, its own or its order's, does not bind it.
+    // The payment that settled the document at its approval, its own or its order's, does not bind
+    // it; nor does a payment reversed in red, as it and its red copy collate nothing together.
     return !s.db()
-                .query(QStringLiteral("SELECT p.OrderNo FROM %1 p WHERE p.PayOrderNo=? AND p.OrderNo<>COALESCE((SELECT %2 FROM %3 WHERE OrderNo=?),'') "
-                                      "LIMIT 1")
-                           .arg(m.payLines, m.link, m.doc),
+                .query(QStringLiteral("SELECT p.OrderNo FROM %1 p JOIN %4 h ON h.OrderNo=p.OrderNo WHERE p.PayOrderNo=? "
+                                      "AND p.OrderNo<>COALESCE((SELECT %2 FROM %3 WHERE OrderNo=?),'') "
+                                      "AND COALESCE(h.HasRed,0)<>1 AND COALESCE(h.RedFlag,0)<>1 LIMIT 1")
+                           .arg(m.payLines, m.link, m.doc, m.pay),
                        Params{no, no})
                 .isEmpty();
 }
