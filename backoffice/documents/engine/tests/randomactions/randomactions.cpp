@@ -24,8 +24,8 @@ QString u(const char *s)
     return QString::fromUtf8(s);
 }
 
-// A line drawn for a new document: goods, price and its quantity per colour x size cell ("" for
-// goods kept without them).
+// A line drawn for a new document: goods, price and its quantity per colour x size cell (the
+// generic cell 001/001 for goods kept without them, as the document windows add it).
 struct DrawLine {
     const char *goods;
     double price;
@@ -36,9 +36,9 @@ struct DrawLine {
 const QList<DrawLine> &lineSet(int n)
 {
     static const QList<DrawLine> sets[3] = {
-        {{"G1", 12, {{"C1/Z1", 2}, {"C1/Z2", 3}}}, {"G2", 30, {{"", 2}}}},
+        {{"G1", 12, {{"C1/Z1", 2}, {"C1/Z2", 3}}}, {"G2", 30, {{"001/001", 2}}}},
         {{"G1", 15, {{"C2/Z2", 4}}}},
-        {{"G2", 25, {{"", 3}}}},
+        {{"G2", 25, {{"001/001", 3}}}},
     };
     return sets[n % 3];
 }
@@ -157,15 +157,13 @@ void settleWithMoney(Document &d, const QString &account)
     h.setValue(0, QStringLiteral("ThisAdjAmount"), 0.0);
 }
 
-// Appends a drawn line's colour x size cells (a counted document counts each as found) and returns
-// the line's quantity.
+// Appends a drawn line's colour x size cells (a count finds each as entered) and returns the line's
+// quantity.
 double appendCells(Dataset &cs, int serial, const QList<QPair<const char *, double>> &cells)
 {
     double q = 0;
     for (const auto &[cell, n] : cells) {
         q += n;
-        if (*cell == 0)
-            continue;
         cs.append();
         cs.setValue(QStringLiteral("SerialNo"), serial);
         cs.setValue(QStringLiteral("ColorNo"), QString::fromLatin1(cell).section(QLatin1Char('/'), 0, 0));
@@ -252,8 +250,8 @@ void RandomActions::buildSet()
         const char *store;
         QList<DrawLine> lines;
     } opening[] = {
-        {"S1", {{"G1", 10, {{"C1/Z1", 10}, {"C1/Z2", 10}, {"C2/Z2", 10}}}, {"G2", 20, {{"", 20}}}, {"K1", 50, {{"C1/Z1", 2}}}}},
-        {"S2", {{"G1", 10, {{"C1/Z1", 5}}}, {"G2", 20, {{"", 10}}}}},
+        {"S1", {{"G1", 10, {{"C1/Z1", 10}, {"C1/Z2", 10}, {"C2/Z2", 10}}}, {"G2", 20, {{"001/001", 20}}}, {"K1", 50, {{"C1/Z1", 2}}}}},
+        {"S2", {{"G1", 10, {{"C1/Z1", 5}}}, {"G2", 20, {{"001/001", 10}}}}},
     };
     for (const auto &o : opening) {
         Document d(sess(), openingStockKind());
@@ -424,7 +422,7 @@ void RandomActions::newDocument(K k, int variant)
     }
     if (k == K::Assembly || k == K::Disassembly) {
         // The kit's parts as entered.
-        static const QList<DrawLine> parts = {{"G1", 10, {{"C1/Z1", 1}}}, {"G2", 20, {{"", 2}}}};
+        static const QList<DrawLine> parts = {{"G1", 10, {{"C1/Z1", 1}}}, {"G2", 20, {{"001/001", 2}}}};
         int serial = 0;
         for (const DrawLine &l : parts) {
             Dataset &ds = d.lines();
