@@ -107,6 +107,9 @@ TEST_P(DayCloseTest, PostsEachGroupOnceAsComputedByHand)
         EXPECT_EQ(docs.value(i, QStringLiteral("ClientNo")).toString(), QStringLiteral("0"));
         EXPECT_EQ(docs.value(i, QStringLiteral("CheckFlag")).toInt(), 1);
         EXPECT_NEAR(docs.value(i, QStringLiteral("Amount")).toDouble(), e.amount, 1e-9);
+        // the goods' value on the header as on its lines (no tax at the tills)
+        EXPECT_NEAR(docs.value(i, QStringLiteral("SaleAmount")).toDouble(), e.amount, 1e-9);
+        EXPECT_NEAR(docs.value(i, QStringLiteral("TaxAmount")).toDouble(), 0, 1e-9);
         EXPECT_NEAR(docs.value(i, QStringLiteral("AdjustAmount")).toDouble(), e.adjust, 1e-9);
         const double sign = e.inOut == 1 ? 1 : -1;
         // Settled as the receipt line collates it: a return's negative.

@@ -71,6 +71,20 @@ protected:
 
 } // namespace
 
+// The header shows the sums of its lines for every amount: goods, tax, total and cost.
+TEST_P(SalesDeliveryTest, HeaderTotalsAreTheSumsOfItsLines)
+{
+    Document d(session(), salesDeliveryKind());
+    fill(d, 0, kLines);
+    d.lines().setValue(0, QStringLiteral("TaxAmount"), 7.5);
+    d.save();
+    const Dataset h = conn->query(QStringLiteral("SELECT SaleAmount, TaxAmount, Amount, CKAmount FROM CKXSCheck WHERE OrderNo=?"), Params{d.number()});
+    EXPECT_DOUBLE_EQ(h.value(0, QStringLiteral("SaleAmount")).toDouble(), 270);
+    EXPECT_DOUBLE_EQ(h.value(0, QStringLiteral("TaxAmount")).toDouble(), 7.5);
+    EXPECT_DOUBLE_EQ(h.value(0, QStringLiteral("Amount")).toDouble(), 270);
+    EXPECT_DOUBLE_EQ(h.value(0, QStringLiteral("CKAmount")).toDouble(), 200);
+}
+
 // Type x settlement x action: stock by goods and by cell, the client's receivable and advance and
 // the settlement account after approval; un-approval and red reversal each bring everything back.
 TEST_P(SalesDeliveryTest, ApprovalUnapprovalAndRedReversalByTypeAndSettlement)

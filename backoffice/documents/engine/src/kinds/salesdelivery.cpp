@@ -202,7 +202,10 @@ const DocumentKind &salesDeliveryKind()
                         {QStringLiteral("StoreNo"), QStringLiteral("JBStore"), QStringLiteral("StoreNo"), QStringLiteral("仓库")},
                         {QStringLiteral("RePayType"), QStringLiteral("JBAccountDetail"), QStringLiteral("AccSubjectNo"), QStringLiteral("结算帐户")}};
         k.linkFields = {QStringLiteral("XSReceiveOrderNo")};
-        k.headerSums = {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
+        k.headerSums = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
+                        {QStringLiteral("SaleAmount"), QStringLiteral("SaleAmount")},
+                        {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")},
+                        {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
         // Its postings change stock, balances, the orders it fulfils and its own header only.
         k.actionsKeepLines = true;
         k.prepareSave = [](Document &d) { kinds::dropUncarriedPrepay(d, false); };
