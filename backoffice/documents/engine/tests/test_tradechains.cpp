@@ -411,4 +411,31 @@ TEST_P(TradeChainTest, ASourceGoesBackAfterItsSettlementWasReversedAlone)
     }
 }
 
+// Goods kept without colours and sizes hold their generic cell, which their lines carry as the
+// windows enter it: a receipt or delivery taken over from the order and a 清货 return of the order
+// move that cell with the goods.
+TEST_P(TradeChainTest, TakeOversMoveTheGenericCellWithTheGoods)
+{
+    conn->exec(QStringLiteral("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G2', 'S1', '001', '001', 100)"));
+    const QList<TestLine> generic = {{QStringLiteral("G2"), 5, 30, {{QStringLiteral("001/001"), 5}}}};
+    const auto g2 = [&] {
+        return QStringLiteral("%1/%2").arg(stock(QStringLiteral("G2"))).arg(cellStock(QStringLiteral("G2"), QStringLiteral("001"), QStringLiteral("001")));
+    };
+    for (const Chain *c : chains()) {
+        SCOPED_TRACE(c->name);
+        const bool sale = c->order().side == DocumentKind::Side::Sale;
+        const QString order = saveDocument(c->order(), 0, generic);
+        approve(c->order(), order);
+        approve(c->stock(), takeOver(*c, order, 1));
+        EXPECT_EQ(g2(), sale ? QStringLiteral("95/95") : QStringLiteral("105/105"));
+        Document r(session(), c->returns());
+        r.newDocument();
+        ASSERT_EQ(FillReturnFromOrder(r, order), ReturnTakeOver::Filled);
+        r.header().setValue(0, QStringLiteral("SettleTypeFlag"), 1);
+        r.save();
+        r.approve();
+        EXPECT_EQ(g2(), QStringLiteral("100/100"));
+    }
+}
+
 TAVRO_INSTANTIATE_ENGINES(TradeChainTest);

@@ -173,9 +173,9 @@ bool fillWarehouseFrom(Document &d, const QString &sourceNo, const WarehouseSour
             ++cell;
         double cellSum = 0;
         bool hasCells = false;
+        // Goods kept without colours and sizes carry their generic cell, as the windows enter it,
+        // so that the stock posting moves it with the goods.
         for (; cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() == sourceSerial; ++cell) {
-            if (open.value(r, QStringLiteral("CSOptions")).toInt() <= 0)
-                continue;
             hasCells = true;
             appendTakenOverCell(cs, d.number(), serial, open.value(r, QStringLiteral("GoodsNo")), cells, cell);
             cellSum += cells.value(cell, QStringLiteral("OpenQty")).toDouble();
