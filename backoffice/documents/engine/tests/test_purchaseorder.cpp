@@ -1,5 +1,7 @@
 #include "documentfixture.h"
 
+#include "tavro/documents/purchasing.h"
+
 using namespace tavro;
 using namespace tavro::documents;
 using namespace tavro::doctest;
@@ -236,21 +238,24 @@ TEST_P(PurchaseOrderTest, RedCopyNegatesTheQuantityInTheLinesUnit)
 }
 
 // A receipt already reversed on its own is skipped: no second red receipt, no stock or payable
-// change, but the red lines still finish themselves.
+// change; its red copy took back what it fulfilled, so the red lines fulfil nothing.
 TEST_P(PurchaseOrderTest, RedReversalSkipsAReceiptAlreadyRed)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveOrder(1, kLines);
     Document d = open(no);
     d.approve();
-    conn->exec(QStringLiteral("UPDATE CKJHCheck SET HasRed=1 WHERE BillOrderNo=?"), Params{no});
+    Document receipt(session(), warehousePurchaseKind());
+    receipt.load(text(QStringLiteral("SELECT OrderNo FROM CKJHCheck WHERE BillOrderNo=?"), Params{no}));
+    receipt.redReverse();
     const double bills = num(QStringLiteral("SELECT OrderNo FROM JBBill WHERE BillName='CKJHCheck'"));
+    d.load(no);
     const QString red = d.redReverse();
-    EXPECT_EQ(count(QStringLiteral("CKJHCheck")), 1);
+    EXPECT_EQ(count(QStringLiteral("CKJHCheck")), 2);
     EXPECT_EQ(num(QStringLiteral("SELECT OrderNo FROM JBBill WHERE BillName='CKJHCheck'")), bills);
-    EXPECT_EQ(stock(QStringLiteral("G1")), 10);
-    EXPECT_EQ(supplier(QStringLiteral("NeedPay")), 270);
-    EXPECT_EQ(num(QStringLiteral("SELECT SUM(InStoreQty) FROM JHOrderDetail WHERE OrderNo=?"), Params{red}), -15);
+    EXPECT_EQ(stock(QStringLiteral("G1")), 0);
+    EXPECT_EQ(supplier(QStringLiteral("NeedPay")), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(InStoreQty) FROM JHOrderDetail WHERE OrderNo=?"), Params{red}), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(InStoreQty) FROM JHOrderDetail WHERE OrderNo=?"), Params{no}), 0);
 }
 
 // The save protocol: blank lines dropped, sums into the header, validation, the number committed

@@ -125,20 +125,23 @@ TEST_P(PurchaseReturnTest, ApprovalUnapprovalAndRedByMode)
 }
 
 // A return-out reversed on its own is not reversed again with the return: no second red
-// return-out, the goods stay where that reversal put them, the order's returned quantities still
-// go down.
+// return-out, the goods stay where that reversal put them, and the order's returned quantities,
+// which that reversal took back, do not go down twice.
 TEST_P(PurchaseReturnTest, RedAfterItsReturnOutWasReversedOnItsOwn)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveReturn(1, true);
     Document d(session(), purchaseReturnKind());
     d.load(no);
     d.approve();
-    conn->exec(QStringLiteral("UPDATE CKJHCheck SET HasRed=1 WHERE BillOrderNo=?"), Params{no});
+    Document out(session(), warehousePurchaseKind());
+    out.load(text(QStringLiteral("SELECT OrderNo FROM CKJHCheck WHERE BillOrderNo=?"), Params{no}));
+    out.redReverse();
+    d.load(no);
     const QString red = d.redReverse();
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), Params{red}), 0);
-    EXPECT_EQ(stock(QStringLiteral("G1")), 290);
+    EXPECT_EQ(stock(QStringLiteral("G1")), 300);
     EXPECT_EQ(returned(), QStringLiteral("0"));
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(ABS(COALESCE(InStoreQty,0))) FROM JHReOrderDetail WHERE OrderNo=?"), Params{red}), 0);
 }
 
 // An unsettled return that a return-out carried out stays approved; a return-out leaving more

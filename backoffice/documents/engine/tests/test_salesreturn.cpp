@@ -136,20 +136,24 @@ TEST_P(SalesReturnTest, ApprovalUnapprovalAndRedByMode)
 }
 
 // A return-in reversed on its own is not reversed again with the return: no second red return-in,
-// the goods stay where that reversal put them, the order's returned quantities still go down.
+// the goods and the receivable stay where that reversal put them, and the order's returned
+// quantities, which that reversal took back, do not go down twice.
 TEST_P(SalesReturnTest, RedAfterItsReturnInWasReversedOnItsOwn)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveReturn(1, true);
     Document d(session(), salesReturnKind());
     d.load(no);
     d.approve();
-    conn->exec(QStringLiteral("UPDATE CKXSCheck SET HasRed=1 WHERE BillOrderNo=?"), Params{no});
+    Document in(session(), salesDeliveryKind());
+    in.load(text(QStringLiteral("SELECT OrderNo FROM CKXSCheck WHERE BillOrderNo=?"), Params{no}));
+    in.redReverse();
+    d.load(no);
     const QString red = d.redReverse();
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck WHERE BillOrderNo=?"), Params{red}), 0);
-    EXPECT_EQ(stock(QStringLiteral("G1")), 310);
-    EXPECT_EQ(partner(salesReturnKind(), QStringLiteral("NeedRecive")), -270);
+    EXPECT_EQ(stock(QStringLiteral("G1")), 300);
+    EXPECT_EQ(partner(salesReturnKind(), QStringLiteral("NeedRecive")), 0);
     EXPECT_EQ(num(QStringLiteral("SELECT SUM(ReturnQty) FROM XSOrderDetail WHERE OrderNo=?"), Params{order}), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(ABS(COALESCE(InStoreQty,0))) FROM XSReOrderDetail WHERE OrderNo=?"), Params{red}), 0);
 }
 
 // An unsettled return that a return-in took back stays approved; the checks of a save name the

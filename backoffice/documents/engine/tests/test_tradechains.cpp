@@ -438,4 +438,39 @@ TEST_P(TradeChainTest, TakeOversMoveTheGenericCellWithTheGoods)
     }
 }
 
+// A 清货 order or return whose generated receipt or delivery was reversed on its own reverses
+// without moving again what that reversal took back: the red copy's lines show nothing carried
+// out, as nothing was taken from them, and the order's returned quantities stay where they are.
+TEST_P(TradeChainTest, ARedCopyAfterItsGeneratedDocumentsReversalFulfilsNothing)
+{
+    for (const Chain *c : chains()) {
+        SCOPED_TRACE(c->name);
+        const QString order = approvedOrder(*c, 1);
+        const QString ret = approvedReturn(*c, order, 1, {1, 2, 3});
+        EXPECT_EQ(orderColumn(*c, order, QStringLiteral("ReturnQty")), QStringLiteral("G1 3 G2 3"));
+        struct Reversed {
+            const DocumentKind &kind;
+            QString no;
+            const char *done;
+        };
+        const Reversed reversed[] = {{c->returns(), ret, "InStoreQty"}, {c->order(), order, c->done}};
+        for (const Reversed &r : reversed) {
+            const QString generated = text(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(c->stockLink), r.kind.headerTable),
+                                           Params{r.no});
+            ASSERT_FALSE(generated.isEmpty());
+            Document w(session(), c->stock());
+            w.load(generated);
+            w.redReverse();
+            Document d(session(), r.kind);
+            d.load(r.no);
+            const QString red = d.redReverse();
+            EXPECT_EQ(num(QStringLiteral("SELECT SUM(ABS(COALESCE(%1,0))) FROM %2 WHERE OrderNo=?").arg(QLatin1String(r.done), r.kind.lineTable),
+                          Params{red}),
+                      0);
+            EXPECT_EQ(num(QStringLiteral("SELECT FinishFlag FROM %1 WHERE OrderNo=?").arg(r.kind.headerTable), Params{red}), 1);
+        }
+        EXPECT_EQ(orderColumn(*c, order, QStringLiteral("ReturnQty")), QStringLiteral("G1 0 G2 0"));
+    }
+}
+
 TAVRO_INSTANTIATE_ENGINES(TradeChainTest);

@@ -196,8 +196,9 @@ struct Side {
         const bool payReversed = mode == 3 && IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no);
         QString redStock;
         if (mode == 1 || mode == 3) {
-            // A receipt or delivery already reversed on its own is not reversed again; the red
-            // lines still finish themselves.
+            // A receipt or delivery already reversed on its own is not reversed again: its red
+            // copy took back what it fulfilled, so the red lines are finished without a quantity
+            // nothing was taken for.
             if (!IsBillOrderFlagSet(s, o.stock, QStringLiteral("HasRed"), no)) {
                 redStock = newNumber(s, o.stock);
                 insertStock(s, red, redStock, memo(true, red, mode));
@@ -209,7 +210,10 @@ struct Side {
                     partnerBalance(s, partner, false, redAmount);
                 SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.order, o.stockLink, no));
             }
-            UpdateSourceOrderFinish(s, o.orderLines, o.orderCs, red, 0, jxFlag, 2);
+            if (!redStock.isEmpty())
+                UpdateSourceOrderFinish(s, o.orderLines, o.orderCs, red, 0, jxFlag, 2);
+            else
+                s.db().exec(QStringLiteral("UPDATE %1 SET FinishFlag=1 WHERE OrderNo=?").arg(o.order), Params{red});
         }
         if (mode == 2 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
             const QString p = newNumber(s, o.pay);

@@ -167,8 +167,9 @@ struct Return {
         const double redAmount = -number(h, "Amount"), redPre = -number(h, "PreAmount");
         QString redStock;
         if (mode == 1 || mode == 3) {
-            // A warehouse document already reversed on its own is not reversed again; the red
-            // lines still finish themselves and the order's returned quantities still go down.
+            // A warehouse document already reversed on its own is not reversed again: its red
+            // copy took back what the return carried out and the order's returned quantities, so
+            // the red lines are finished without either moving again.
             if (!IsBillOrderFlagSet(s, o.stock, QStringLiteral("HasRed"), no)) {
                 redStock = insertStock(s, red, mode, true);
                 postGoods(s, d.kind().moduleNo, red, false);
@@ -176,7 +177,10 @@ struct Return {
                     partnerBalance(s, partner, false, redAmount, false);
                 SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.ret, o.stockLink, no));
             }
-            finishLines(s, red, source, true);
+            if (!redStock.isEmpty())
+                finishLines(s, red, source, true);
+            else
+                s.db().exec(QStringLiteral("UPDATE %1 SET FinishFlag=1 WHERE OrderNo=?").arg(o.ret), Params{red});
         }
         if (mode == 2 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
             const QString p = newNumber(s, o.pay);
