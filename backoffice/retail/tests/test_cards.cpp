@@ -23,17 +23,10 @@ protected:
     {
         return db().scalar(QStringLiteral("SELECT DownLogNo FROM QTCards WHERE CardsCode=?"), Params{QString::fromLatin1(card)}).toInt();
     }
-};
-
-// A top-up of 100 + 20 credits 120 with a new change number; edited to 150 paid in it credits 50
-// more; moved to another card it takes its whole amount there. A card that is no stored-value card
-// opens the picker, and cancelling it clears the card.
-TEST_P(CardsTest, TopUpsCreditTheCardByTheirChange)
-{
-    grantAll("frmAddCardAmount");
-    core::TfrmRootBaseInfo *list = openList("NQTCardADD", "frmAddCardAmount");
-    ASSERT_NE(list, nullptr);
-    const auto editTopUp = [&](bool add, const char *card, const char *in, const char *give) {
+    // Adds a top-up (or edits the one the list stands on) through its editor: the card typed and
+    // confirmed, the amounts typed, saved; a picker that opens is cancelled.
+    void editTopUp(core::TfrmRootBaseInfo *list, bool add, const char *card, const char *in, const char *give)
+    {
         withModal([&] { add ? list->bAddExecute() : list->bEditExecute(); },
                   [&](QWidget *form) {
                       if (form->objectName() != QLatin1String("frmAddCardAmountEdit")) {
@@ -53,9 +46,19 @@ TEST_P(CardsTest, TopUpsCreditTheCardByTheirChange)
                       if (form->isVisible())
                           form->close();
                   });
-    };
+    }
+};
+
+// A top-up of 100 + 20 credits 120 with a new change number; edited to 150 paid in it credits 50
+// more; moved to another card it takes its whole amount there. A card that is no stored-value card
+// opens the picker, and cancelling it clears the card.
+TEST_P(CardsTest, TopUpsCreditTheCardByTheirChange)
+{
+    grantAll("frmAddCardAmount");
+    core::TfrmRootBaseInfo *list = openList("NQTCardADD", "frmAddCardAmount");
+    ASSERT_NE(list, nullptr);
     messages.clear();
-    editTopUp(true, "V001", "100", "20");
+    editTopUp(list, true, "V001", "100", "20");
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("冲值成功")});
     EXPECT_DOUBLE_EQ(balance("V001"), 130);
     EXPECT_EQ(logNo("V001"), 9);
@@ -66,21 +69,42 @@ TEST_P(CardsTest, TopUpsCreditTheCardByTheirChange)
     EXPECT_EQ(row.text(QStringLiteral("Operator")), QStringLiteral("张三"));
 
     ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("AddCardNo"), row.text(QStringLiteral("AddCardNo"))));
-    editTopUp(false, "", "150", "");
+    editTopUp(list, false, "", "150", "");
     EXPECT_DOUBLE_EQ(balance("V001"), 180);
     EXPECT_EQ(logNo("V001"), 10);
 
     ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("AddCardNo"), row.text(QStringLiteral("AddCardNo"))));
-    editTopUp(false, "V002", "", "");
+    editTopUp(list, false, "V002", "", "");
     EXPECT_DOUBLE_EQ(balance("V001"), 10);
     EXPECT_DOUBLE_EQ(balance("V002"), 170);
 
     // A member card is no stored-value card: the picker opens, is cancelled, and nothing is saved.
     messages.clear();
-    editTopUp(true, "M001", "50", "");
+    editTopUp(list, true, "M001", "50", "");
     EXPECT_EQ(messages.texts().value(0), QStringLiteral("卡号不能为空"));
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")), 1);
     EXPECT_DOUBLE_EQ(balance("M001"), 0);
+}
+
+// Deleting a top-up takes its amount off the card it credited in the same transaction, with a new
+// change number for the tills; the other card keeps its balance.
+TEST_P(CardsTest, DeletingATopUpTakesItsAmountOffTheCard)
+{
+    grantAll("frmAddCardAmount");
+    core::TfrmRootBaseInfo *list = openList("NQTCardADD", "frmAddCardAmount");
+    ASSERT_NE(list, nullptr);
+    editTopUp(list, true, "V001", "100", "20");
+    editTopUp(list, true, "V002", "30", "");
+    ASSERT_DOUBLE_EQ(balance("V001"), 130);
+    const QString first = db().scalar(QStringLiteral("SELECT AddCardNo FROM QTAddCardAmount WHERE CardsCode='V001'")).toString();
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("AddCardNo"), first));
+    messages.clear();
+    list->bDeleteOrderExecute();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("确实要删除该资料吗？")});
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount WHERE CardsCode='V001'")), 0);
+    EXPECT_DOUBLE_EQ(balance("V001"), 10);
+    EXPECT_EQ(logNo("V001"), 11);
+    EXPECT_DOUBLE_EQ(balance("V002"), 30);
 }
 
 // Card levels and discount bands refuse what is missing or not above 0, in order; a system level

@@ -298,6 +298,56 @@ TEST_P(DayCloseTest, TheDialogClosesAndChecksForAPlainOperator)
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 5);
 }
 
+// With negative stock not allowed the data check lists the goods whose open till sales exceed
+// their store's stock, counting only the sales whose stock the till has not taken out itself:
+// G1 C1/S1 holds 5, the fixture's open sales take 2, one more sale 4.
+TEST_P(DayCloseTest, TheDataCheckCountsWhatTheTillHasNotTakenOut)
+{
+    grantAll("frmQTDaySale_Total");
+    core::Login().AccMinusStorage = false;
+    // The rebate line's sale is closed: only the goods below are in question.
+    exec("UPDATE QTSaleOrder SET TotalFlag=1 WHERE OrderNo='S2'");
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, TotalFlag, StockFlag) VALUES ('S10','2026-12-12 10:00:00','K1','P1',0,?)",
+         {{QVariant()}});
+    exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount) "
+         "VALUES ('S10',1,'G1','C1','S1',4,90,100,360)");
+    struct Case {
+        const char *name;
+        int taken;         // the sale's StockFlag
+        const char *rows;  // what the result window lists; empty: not shown
+    };
+    const Case cases[] = {
+        {"taken out by the till", 1, ""},
+        {"not taken out", 0, "SP01 6 5 -1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("UPDATE QTSaleOrder SET StockFlag=? WHERE OrderNo='S10'", {{c.taken}});
+        bool warned = false;
+        QStringList listed;
+        withModal([&] { menu->click(QStringLiteral("NQTDayCollate")); },
+                  [&](QWidget *form) {
+                      if (auto *check = qobject_cast<retail::TfrmQTSaleCheck *>(form)) {
+                          const Dataset &d = check->dtsCheck;
+                          for (int r = 0; r < d.rowCount(); ++r)
+                              listed << QStringList{d.value(r, QStringLiteral("GoodsCode")).toString(), d.value(r, QStringLiteral("XSQty")).toString(),
+                                                    d.value(r, QStringLiteral("CKQty")).toString(), d.value(r, QStringLiteral("TQty")).toString()}
+                                            .join(QLatin1Char(' '));
+                          form->close();
+                          return;
+                      }
+                      auto *dlg = qobject_cast<retail::TfrmQTDaySale_Total *>(form);
+                      ASSERT_NE(dlg, nullptr);
+                      messages.clear();
+                      dlg->suiButton2->click();
+                      warned = messages.texts().contains(QStringLiteral("系统在检查库存时发生错误！某些商品可能产生负库存！"));
+                      form->close();
+                  });
+        EXPECT_EQ(warned, *c.rows != 0);
+        EXPECT_EQ(listed.join(QLatin1Char('|')), QString::fromUtf8(c.rows));
+    }
+}
+
 // A closed day's delivery and return-in red-reversed in the delivery window's document: the goods
 // come back, the red receipt takes what the close's receipt collated back out of the retail
 // account, and the retail client's receivable, never raised by the close, stays as it was.

@@ -115,8 +115,9 @@ TEST_P(StockBillWindows, TypedCostPriceGivesTheCostAmount)
     EXPECT_DOUBLE_EQ(w->dtsMain.toDouble(QStringLiteral("CKAmount")), 45);
 }
 
-// "导入期初": refused outside editing; a file with a bad quantity changes nothing; otherwise an
-// unknown barcode becomes goods in generic colour and size and every quantity lands on its line.
+// "导入期初": refused outside editing; a file with a bad quantity or a line naming a stopped goods
+// changes nothing and names the line; otherwise an unknown barcode becomes goods in generic colour
+// and size and every quantity lands on its line.
 TEST_P(StockBillWindows, OpeningStockTextImport)
 {
     auto *w = qobject_cast<warehouse::TfrmInitStoreGoods *>(open("NJBInitStoreOrder", documents::openingStockKind()));
@@ -140,6 +141,22 @@ TEST_P(StockBillWindows, OpeningStockTextImport)
     w->N20->trigger();
     EXPECT_EQ(messages.last().text, QStringLiteral("导入数据失败！原因：第2行数量“x”不是有效的数字！"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBGoods WHERE BarCode='990001'")).toInt(), 0);
+
+    // G3 is stopped.
+    exec("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) VALUES ('G3','690003','001','001')");
+    const QString stoppedCode = QStringLiteral("690003");
+    chosen = dir.filePath(QStringLiteral("stopped.txt"));
+    {
+        QFile f(chosen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("990001,5,12.5,新围巾\r\n690001C01Z02,3,0,男装衬衫\r\n" + stoppedCode.toUtf8() + ",2,0,袜子\r\n");
+    }
+    w->N20->trigger();
+    EXPECT_EQ(messages.last().text, QStringLiteral("导入数据失败！原因：第3行条形码“%1”的商品已停用！").arg(stoppedCode));
+    int entered = 0;
+    for (int r = 0; r < w->dtsDetail.rowCount(); ++r)
+        entered += w->dtsDetail.value(r, QStringLiteral("GoodsNo")).toString().isEmpty() ? 0 : 1;
+    EXPECT_EQ(entered, 0);
 
     chosen = good;
     w->N20->trigger();

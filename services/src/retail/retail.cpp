@@ -31,6 +31,15 @@ void ApplyTopUpChange(Connection &conn, const QString &oldCard, double oldAmount
     AddCardBalance(conn, newCard, newAmount);
 }
 
+void TakeBackTopUp(Connection &conn, const QString &addCardNo)
+{
+    const Dataset row = conn.query(QStringLiteral("SELECT CardsCode, Amount FROM QTAddCardAmount WHERE AddCardNo=?"), Params{addCardNo});
+    if (row.isEmpty())
+        return;
+    const QString card = row.text(QStringLiteral("CardsCode"));
+    ApplyTopUpChange(conn, card, row.toDouble(QStringLiteral("Amount")), card, 0);
+}
+
 double PointsDiscount(Connection &conn, double points)
 {
     const QVariant d = conn.scalar(

@@ -17,7 +17,8 @@ protected:
         if (IsSkipped())
             return;
         stockUp();
-        order = saveDocument(purchaseOrderKind(), 0, kLines);
+        // A 清货 order: its receipt has brought in the goods that the returns take back.
+        order = saveDocument(purchaseOrderKind(), 1, kLines);
         Document o(session(), purchaseOrderKind());
         o.load(order);
         o.approve();
@@ -65,11 +66,11 @@ TEST_P(PurchaseReturnTest, ApprovalUnapprovalAndRedByMode)
         double payment;     // amount of the generated payment, 0 for none
     };
     const QList<Case> cases = {
-        {0, true, "G1=300 G2=100 C1Z1=100 need=0 adv=0 acc=0 ret=0", 0},
-        {1, true, "G1=290 G2=95 C1Z1=96 need=-270 adv=0 acc=0 ret=15", 0},
-        {1, false, "G1=290 G2=95 C1Z1=96 need=-270 adv=0 acc=0 ret=0", 0},
-        {2, true, "G1=300 G2=100 C1Z1=100 need=0 adv=-50 acc=50 ret=0", -50},
-        {3, true, "G1=290 G2=95 C1Z1=96 need=0 adv=0 acc=270 ret=15", -270},
+        {0, true, "G1=310 G2=105 C1Z1=104 need=270 adv=0 acc=0 ret=0", 0},
+        {1, true, "G1=300 G2=100 C1Z1=100 need=0 adv=0 acc=0 ret=15", 0},
+        {1, false, "G1=300 G2=100 C1Z1=100 need=0 adv=0 acc=0 ret=0", 0},
+        {2, true, "G1=310 G2=105 C1Z1=104 need=270 adv=-50 acc=50 ret=0", -50},
+        {3, true, "G1=300 G2=100 C1Z1=100 need=270 adv=0 acc=270 ret=15", -270},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("mode %1 %2").arg(c.mode).arg(c.fromOrder).toStdString());

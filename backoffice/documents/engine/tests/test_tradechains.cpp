@@ -473,4 +473,110 @@ TEST_P(TradeChainTest, ARedCopyAfterItsGeneratedDocumentsReversalFulfilsNothing)
     }
 }
 
+// Un-approval or red reversal of a receipt or delivery (or of the 清货 order that generated it)
+// would leave its order showing more returned than received (delivered): refused while an
+// approved return-in (return-out) of the order holds the goods, naming it; nothing changes.
+// Once that is reversed, the reversal goes through.
+TEST_P(TradeChainTest, ADeliveryStaysWhileItsOrdersReturnHoldsItsGoods)
+{
+    struct Case {
+        const char *name;
+        bool byOrder;  // the order's own generated document, reversed through the order
+        bool red;
+    };
+    const QList<Case> cases = {
+        {"un-approval", false, false},
+        {"red reversal", false, true},
+        {"清货 order un-approval", true, false},
+        {"清货 order red reversal", true, true},
+    };
+    for (const Chain *c : chains()) {
+        const bool sale = c->order().side == DocumentKind::Side::Sale;
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(c->name) + ": " + k.name);
+            const QString order = approvedOrder(*c, k.byOrder ? 1 : 0);
+            QString stockNo;
+            if (k.byOrder) {
+                stockNo = text(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(c->stockLink), c->order().headerTable), Params{order});
+            } else {
+                stockNo = takeOver(*c, order, 1);
+                approve(c->stock(), stockNo);
+            }
+            const QString ret = approvedReturn(*c, order, 0, {0, 0, 2});
+            const QString in = takeOver(*c, ret, 2);
+            approve(c->stock(), in);
+            const DocumentKind &kind = k.byOrder ? c->order() : c->stock();
+            const QString no = k.byOrder ? order : stockNo;
+            const test::DatabaseSnapshot before = snapshot();
+            auto act = [&] {
+                Document d(session(), kind);
+                d.load(no);
+                k.red ? (void)d.redReverse() : d.unapprove();
+            };
+            EXPECT_EQ(thrownBy(act).text(), QStringLiteral("该单的订单已有退货，请先%1对应的%2《%3》！")
+                                                .arg(k.red ? QStringLiteral("冲红") : QStringLiteral("反审核"),
+                                                     sale ? QStringLiteral("销售退货入库单") : QStringLiteral("采购退货出库单"), in));
+            EXPECT_EQ(snapshot(), before);
+            Document r(session(), c->stock());
+            r.load(in);
+            r.redReverse();
+            act();
+            EXPECT_EQ(orderColumn(*c, order, QStringLiteral("ReturnQty")), QStringLiteral("G1 0 G2 0"));
+        }
+    }
+}
+
+// A return, and a return-in (return-out) taken over from one, never takes back more of an order's
+// line or colour x size cell than was delivered (received) and not yet returned: refused at
+// approval naming the goods, in each settlement mode; nothing changes.
+TEST_P(TradeChainTest, AReturnNeverExceedsWhatWasDelivered)
+{
+    struct Case {
+        const char *name;
+        QList<double> delivered;  // G1 C1/Z1, G1 C1/Z2, G2
+        int mode;
+        QList<double> returned;
+        bool viaReturnIn;         // a first return of the rest already carried back, a second one's return-in exceeds
+        const char *goods;
+        double open;
+    };
+    const QList<Case> cases = {
+        {"a line, unsettled", {4, 6, 3}, 0, {0, 0, 5}, false, "[A002]裤子", 3},
+        {"a line, 清货", {4, 6, 3}, 1, {0, 0, 5}, false, "[A002]裤子", 3},
+        {"a cell, 清货", {1, 6, 5}, 1, {3, 0, 0}, false, "[A001]衬衫", 1},
+        {"a second return's return-in", {4, 6, 3}, 0, {0, 0, 3}, true, "[A002]裤子", 0},
+    };
+    for (const Chain *c : chains()) {
+        const bool sale = c->order().side == DocumentKind::Side::Sale;
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(c->name) + ": " + k.name);
+            const QString order = approvedOrder(*c);
+            approve(c->stock(), takeOver(*c, order, 1, [&](Document &d) { setQuantities(d, k.delivered); }));
+            Document d(session(), c->returns());
+            d.newDocument();
+            ASSERT_EQ(FillReturnFromOrder(d, order), ReturnTakeOver::Filled);
+            d.header().setValue(0, QStringLiteral("SettleTypeFlag"), k.mode);
+            setQuantities(d, k.returned);
+            d.save();
+            QString in;
+            if (k.viaReturnIn) {
+                // Two returns of the same rest, both approved before either is carried back.
+                const QString other = approvedReturn(*c, order, 0, k.returned);
+                d.approve();
+                approve(c->stock(), takeOver(*c, other, 2));
+                in = takeOver(*c, d.number(), 2);
+            }
+            const test::DatabaseSnapshot before = snapshot();
+            const QString message = QStringLiteral("商品\"%1\" 的退货数量超过了%2未退货的数量（%3），不能审核！")
+                                        .arg(QString::fromUtf8(k.goods), sale ? QStringLiteral("已出库") : QStringLiteral("已入库"))
+                                        .arg(k.open);
+            if (k.viaReturnIn)
+                EXPECT_EQ(thrownBy([&] { approve(c->stock(), in); }).text(), message);
+            else
+                EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), message);
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+}
+
 TAVRO_INSTANTIATE_ENGINES(TradeChainTest);

@@ -478,6 +478,8 @@ void TfrmMasterList::FormShow()
 
 void TfrmMasterList::DeleteDependentRows(Connection &conn, const QVariant &key)
 {
+    if (m_desc.onDelete)
+        m_desc.onDelete(conn, key);
     for (const QString &table : m_desc.dependentTables)
         conn.exec(QStringLiteral("DELETE FROM ") + sql::requireIdentifier(table) + QStringLiteral(" WHERE ")
                       + sql::requireIdentifier(m_desc.keyField) + QStringLiteral("=?"),

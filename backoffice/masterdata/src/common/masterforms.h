@@ -167,6 +167,8 @@ struct ListDesc {
     bool modal = false;    // opened as a modal dialog
     // Tables whose rows of the same key column go with a deleted row, in its transaction.
     QStringList dependentTables;
+    // What else a deleted row's rule changes, in its transaction before the row goes; none: nothing.
+    std::function<void(Connection &, const QVariant &key)> onDelete;
 };
 
 class TfrmMasterList : public TfrmRootBaseInfo {

@@ -197,7 +197,9 @@ void RegisterCardForms(core::FormRegistry &registry)
     RegisterPickerEditor(QStringLiteral("TfrmAddCardAmountEdit"), [](QWidget *owner) { return new TfrmAddCardAmountEdit(owner); });
     RegisterList(registry, MakeList("TfrmCardType", "会员级别", "SQLCardType", "JBCardType", "CardTypeID", "TfrmCardTypeEdit"));
     RegisterList(registry, MakeList("TfrmCardDiscount", "累计积分折扣设置", "SQLCardDiscount", "QTCardDiscount", "IntegralNo", "TfrmCardDiscountEdit"));
-    RegisterList(registry, MakeList("TfrmAddCardAmount", "储值卡冲值", "SQLQTAddCardAmount", "QTAddCardAmount", "AddCardNo", "TfrmAddCardAmountEdit"));
+    ListDesc topUps = MakeList("TfrmAddCardAmount", "储值卡冲值", "SQLQTAddCardAmount", "QTAddCardAmount", "AddCardNo", "TfrmAddCardAmountEdit");
+    topUps.onDelete = [](Connection &conn, const QVariant &key) { services::TakeBackTopUp(conn, key.toString()); };
+    RegisterList(registry, topUps);
 }
 
 } // namespace tavro::retail

@@ -128,11 +128,13 @@ void TfrmQTDaySale_Total::suiButton2Click()
                 ShowHintBox(QString::fromUtf8(c.message));
             suiProgressBar1->setValue(c.progress);
         }
+        // Sales whose stock the till took out itself are in the stock already: only the open
+        // sales still to be taken out are compared with it.
         if (!Login().AccMinusStorage) {
             const Dataset rows = conn.query(QStringLiteral(
                 "SELECT StoreCode, StoreName, GoodsCode, GoodsName, ColorName, SizeName, a.Quantity AS XSQty, c.Quantity AS CKQty, "
                 "COALESCE(c.Quantity,0)-COALESCE(a.Quantity,0) AS TQty FROM (SELECT StoreNo, GoodsNo, ColorNo, SizeNo, SUM(aa.Quantity) AS Quantity "
-                "FROM QTSaleOrderDetail aa LEFT JOIN QTSaleOrder bb ON aa.OrderNo=bb.OrderNo WHERE COALESCE(bb.TotalFlag,0)=0 "
+                "FROM QTSaleOrderDetail aa LEFT JOIN QTSaleOrder bb ON aa.OrderNo=bb.OrderNo WHERE COALESCE(bb.TotalFlag,0)=0 AND COALESCE(bb.StockFlag,0)=0 "
                 "GROUP BY StoreNo, GoodsNo, ColorNo, SizeNo) a "
                 "LEFT JOIN CKCurrStoreCS c ON a.StoreNo=c.StoreNo AND a.GoodsNo=c.GoodsNo AND a.ColorNo=c.ColorNo AND a.SizeNo=c.SizeNo "
                 "LEFT JOIN JBGoods d ON a.GoodsNo=d.GoodsNo LEFT JOIN JBColor e ON a.ColorNo=e.ColorNo LEFT JOIN JBSize f ON a.SizeNo=f.SizeNo "

@@ -31,6 +31,11 @@ void AddCardBalance(Connection &conn, const QString &cardsCode, double delta);
 // moved to another card takes its whole amount off the first card and credits the second.
 void ApplyTopUpChange(Connection &conn, const QString &oldCard, double oldAmount, const QString &newCard, double newAmount);
 
+// A stored top-up record (key addCardNo) is about to be deleted: its amount comes off the card it
+// credited, with a new change number, in the caller's transaction, so that no balance stays on
+// the card without the top-up that explains it. Nothing for a record that is not there.
+void TakeBackTopUp(Connection &conn, const QString &addCardNo);
+
 // Discount in percent of the band holding points (DownAmount <= points <= UpAmount, the first band
 // by lower bound when bands overlap); 100 when no band holds it.
 double PointsDiscount(Connection &conn, double points);

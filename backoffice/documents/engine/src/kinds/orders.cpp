@@ -2,6 +2,7 @@
 
 #include "kindsupport.h"
 #include "settlement.h"
+#include "warehousesource.h"
 #include "tavro/documents/postings.h"
 
 namespace tavro::documents {
@@ -237,6 +238,18 @@ struct Side {
         return red;
     }
 
+    // The receipt or delivery it generated, undone with it, must not leave the order with more
+    // returned than received (delivered).
+    void refuseBelowReturned(Document &d, bool red) const
+    {
+        const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
+        if (mode != 1 && mode != 3)
+            return;
+        const QString r = GetOrderFieldValue(d.session(), o.order, o.stockLink, d.number());
+        if (!r.isEmpty() && !IsOrderFlagSet(d.session(), o.stock, QStringLiteral("HasRed"), r))
+            kinds::refuseUndoBelowReturned(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), r, red);
+    }
+
     void beforeUnapprove(Document &d) const
     {
         const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
@@ -245,6 +258,7 @@ struct Side {
             const QString r = GetOrderFieldValue(d.session(), o.order, o.stockLink, d.number());
             if (!r.isEmpty() && kinds::collatedByOthers(d.session(), sale() ? kinds::salesMoney() : kinds::purchaseMoney(), r))
                 refuse(sale() ? QStringLiteral("该单已发生收款单结款，不能反审核。") : QStringLiteral("该单已发生付款单结款，不能反审核。"));
+            refuseBelowReturned(d, false);
         }
         if (mode != 0)
             return;
@@ -315,6 +329,7 @@ DocumentKind makeOrderKind(const OrderSide &side)
                     {QStringLiteral("RePayType"), QStringLiteral("JBAccountDetail"), QStringLiteral("AccSubjectNo"), QStringLiteral("结算帐户")}};
     k.linkFields = {side.stockLink, side.payLink};
     kinds::bindLife(k, sd);
+    k.beforeRed = [sd](Document &d) { sd->refuseBelowReturned(d, true); };
     return k;
 }
 

@@ -92,6 +92,8 @@ void refuseClosedSource(Document &d)
     if (src.stopFlag == 1)
         refuse(QStringLiteral("该单引用的进货订单已终止!，不能再入库！"));
     kinds::refuseBeyondSource(s, kLines, kCs, d.number(), st.type == 1 ? QStringLiteral("JHOrder") : QStringLiteral("JHReOrder"), QStringLiteral("InStoreQty"));
+    if (st.type == 2)
+        kinds::refuseReturnBeyondDone(s, kinds::purchaseReturned(), kLines, kCs, d.number(), kinds::OrderLink::ReturnIn);
 }
 
 void approve(Document &d)
@@ -126,6 +128,8 @@ void refuseUnapproval(Document &d)
     if (FindSettledSource(s, kHeader, QStringLiteral("JHOrder"), QStringLiteral("CKJHCheckOrderNo"), no)
         || FindSettledSource(s, kHeader, QStringLiteral("JHReOrder"), QStringLiteral("CKJHCheckOrderNo"), no))
         refuse(QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！"));
+    if (readStored(s, no).type == 1)
+        kinds::refuseUndoBelowReturned(s, kinds::purchaseReturned(), no, false);
 }
 
 void unapprove(Document &d)
@@ -228,6 +232,10 @@ const DocumentKind &warehousePurchaseKind()
         };
         k.approve = approve;
         k.redReverse = redReverse;
+        k.beforeRed = [](Document &d) {
+            if (readStored(d.session(), d.number()).type == 1)
+                kinds::refuseUndoBelowReturned(d.session(), kinds::purchaseReturned(), d.number(), true);
+        };
         k.beforeUnapprove = refuseUnapproval;
         k.unapprove = unapprove;
         return k;

@@ -1,6 +1,7 @@
 #include "returns.h"
 
 #include "kindsupport.h"
+#include "warehousesource.h"
 #include "tavro/documents/postings.h"
 #include "tavro/documents/returntakeover.h"
 #include "tavro/platform/sqltext.h"
@@ -204,6 +205,13 @@ struct Return {
         return red;
     }
 
+    // Never more of the order back than was received (delivered) and not returned yet.
+    void beforeApprove(Document &d) const
+    {
+        kinds::refuseReturnBeyondDone(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), o.retLines, o.retCs, d.number(),
+                                      kinds::OrderLink::Return);
+    }
+
     // An unsettled return carried out by a warehouse document stays approved.
     void beforeUnapprove(Document &d) const
     {
@@ -259,6 +267,7 @@ DocumentKind makeReturnKind(const ReturnSide &side)
     k.billName = side.ret;
     k.linkFields = {side.stockLink, side.payLink};
     kinds::bindLife(k, r);
+    k.beforeApprove = [r](Document &d) { r->beforeApprove(d); };
     return k;
 }
 

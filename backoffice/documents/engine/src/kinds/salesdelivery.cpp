@@ -87,6 +87,8 @@ void beforeApprove(Document &d)
         kinds::refuseBeyondSource(s, kLines, kCs, d.number(), type == 1 ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder"),
                                   type == 1 ? QStringLiteral("OutStoreQty") : QStringLiteral("InStoreQty"));
     }
+    if (type == 2)
+        refuseReturnBeyondDone(s, salesReturned(), kLines, kCs, d.number(), OrderLink::ReturnIn);
 }
 
 void approve(Document &d)
@@ -120,6 +122,8 @@ void beforeUnapprove(Document &d)
     if (FindSettledSource(s, kHeader, QStringLiteral("XSOrder"), QStringLiteral("CKXSCheckOrderNo"), no)
         || FindSettledSource(s, kHeader, QStringLiteral("XSReOrder"), QStringLiteral("CKXSCheckOrderNo"), no))
         refuse(QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！"));
+    if (typeOf(d) == 1)
+        refuseUndoBelowReturned(s, salesReturned(), no, false);
 }
 
 void unapprove(Document &d)
@@ -218,6 +222,10 @@ const DocumentKind &salesDeliveryKind()
         k.beforeUnapprove = beforeUnapprove;
         k.unapprove = unapprove;
         k.redReverse = redReverse;
+        k.beforeRed = [](Document &d) {
+            if (typeOf(d) == 1)
+                refuseUndoBelowReturned(d.session(), salesReturned(), d.number(), true);
+        };
         return k;
     }();
     return kind;

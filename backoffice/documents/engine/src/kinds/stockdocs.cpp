@@ -55,11 +55,19 @@ QList<OpeningStockLine> ParseOpeningStockText(const QString &text)
 QSet<QString> UnknownBarcodes(Connection &conn, const QList<OpeningStockLine> &lines, const std::function<void(int, int)> &progress)
 {
     QSet<QString> unknown;
-    Connection::Statement known(conn, QStringLiteral("SELECT BarCode FROM JBClothBarCode WHERE BarCode=?"));
+    // Whether the barcode is there, and whether a goods that may be entered carries it.
+    Connection::Statement known(conn, QStringLiteral("SELECT COUNT(*) AS N, MAX(CASE WHEN g.GoodsNo IS NOT NULL AND COALESCE(g.StopFlag,0)=0 "
+                                                     "THEN 1 ELSE 0 END) AS Usable FROM JBClothBarCode a LEFT JOIN JBGoods g ON g.GoodsNo=a.GoodsNo "
+                                                     "WHERE a.BarCode=?"));
     for (int i = 0; i < lines.size(); ++i) {
         const QString &barcode = lines.at(i).barcode;
-        if (!unknown.contains(barcode) && known.query(Params{barcode}).isEmpty())
-            unknown.insert(barcode);
+        if (!unknown.contains(barcode)) {
+            const Dataset k = known.query(Params{barcode});
+            if (k.toInt(QStringLiteral("N")) == 0)
+                unknown.insert(barcode);
+            else if (k.toInt(QStringLiteral("Usable")) == 0)
+                throw DbError(QStringLiteral("第%1行条形码“%2”的商品已停用！").arg(lines.at(i).fileLine).arg(barcode), DbError::Kind::Refused);
+        }
         if (progress)
             progress(i + 1, int(lines.size()));
     }

@@ -72,3 +72,109 @@ void dropUncarriedPrepay(Document &d, bool settledOnly)
 }
 
 } // namespace tavro::documents::kinds
+
+namespace tavro::documents::kinds {
+
+const ReturnedSide &purchaseReturned()
+{
+    static const ReturnedSide r{"JHOrder", "JHOrderDetail", "JHOrderDetailCS", "InStoreQty", "CKJHCheck", "CKJHCheckDetail", "CKJHCheckDetailCS",
+                                "JHReOrderDetail", "已入库", "采购退货出库单"};
+    return r;
+}
+
+const ReturnedSide &salesReturned()
+{
+    static const ReturnedSide r{"XSOrder", "XSOrderDetail", "XSOrderDetailCS", "OutStoreQty", "CKXSCheck", "CKXSCheckDetail", "CKXSCheckDetailCS",
+                                "XSReOrderDetail", "已出库", "销售退货入库单"};
+    return r;
+}
+
+namespace {
+
+// The order lines and cells that the stored document's lines (and cells) name, with what the
+// document holds of each, whose open quantity (received less returned, less the document's own
+// when it takes back) falls below zero: the first in line order, with its order line and the
+// open quantity before the document.
+Dataset firstBelowReturned(const Session &s, const ReturnedSide &r, const QString &lines, const QString &cs, const QString &no, OrderLink link)
+{
+    Connection &c = s.db();
+    auto l = [](const char *t) { return QLatin1String(t); };
+    QString map;  // per stored line: SN, G, K (order), S (order line), Q
+    switch (link) {
+    case OrderLink::Return:
+        map = QStringLiteral("SELECT d.SerialNo AS SN, d.GoodsNo AS G, d.RelateOrderNo AS K, d.OrderSerialNo AS S, d.Quantity AS Q FROM %1 d "
+                             "WHERE d.OrderNo=:no AND COALESCE(d.RelateOrderNo,'')<>''")
+                  .arg(lines);
+        break;
+    case OrderLink::ReturnIn:
+        map = QStringLiteral("SELECT d.SerialNo AS SN, d.GoodsNo AS G, x.RelateOrderNo AS K, x.OrderSerialNo AS S, d.Quantity AS Q FROM %1 d "
+                             "JOIN %2 x ON x.OrderNo=d.RelatedOrderNo AND x.SerialNo=d.OrderSerialNo WHERE d.OrderNo=:no AND COALESCE(x.RelateOrderNo,'')<>''")
+                  .arg(lines, l(r.returnLines));
+        break;
+    case OrderLink::Delivery:
+        map = QStringLiteral("SELECT d.SerialNo AS SN, d.GoodsNo AS G, d.RelatedOrderNo AS K, d.OrderSerialNo AS S, d.Quantity AS Q FROM %1 d "
+                             "WHERE d.OrderNo=:no AND COALESCE(d.RelatedOrderNo,'')<>''")
+                  .arg(lines);
+        break;
+    }
+    const QString lock = c.driver().lockRowsClause();
+    if (!lock.isEmpty())
+        c.query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (SELECT K FROM (%2) m) ORDER BY OrderNo").arg(l(r.order), map) + lock,
+                NamedParams{{QStringLiteral("no"), no}});
+    const QString m = c.driver().materializedClause();
+    // Per order cell what the approved warehouse documents of the order's returns carried back.
+    const QString back = QStringLiteral("SELECT x.RelateOrderNo AS K, x.OrderSerialNo AS S, y.ColorNo, y.SizeNo, SUM(COALESCE(y.Quantity,0)) AS Q "
+                                        "FROM %1 y JOIN %2 w ON w.OrderNo=y.OrderNo AND w.SerialNo=y.SerialNo JOIN %3 h ON h.OrderNo=w.OrderNo "
+                                        "JOIN %4 x ON x.OrderNo=w.RelatedOrderNo AND x.SerialNo=w.OrderSerialNo "
+                                        "WHERE h.CheckFlag=1 AND x.RelateOrderNo IN (SELECT K FROM a) GROUP BY x.RelateOrderNo, x.OrderSerialNo, y.ColorNo, y.SizeNo")
+                             .arg(l(r.stockCs), l(r.stockLines), l(r.stock), l(r.returnLines));
+    return c.query(
+        QStringLiteral("WITH m AS %1(%2), "
+                       "a AS %1(SELECT K, S, MIN(SN) AS SN, MIN(G) AS G, SUM(COALESCE(Q,0)) AS Q FROM m GROUP BY K, S), "
+                       "b AS %1(SELECT m.K, m.S, c.ColorNo, c.SizeNo, MIN(m.SN) AS SN, MIN(m.G) AS G, SUM(COALESCE(c.Quantity,0)) AS Q "
+                       "FROM %3 c JOIN m ON m.SN=c.SerialNo WHERE c.OrderNo=:no GROUP BY m.K, m.S, c.ColorNo, c.SizeNo), "
+                       "t AS %1(%4) "
+                       "SELECT q.SN, q.K, q.S, g.GoodsCode, g.GoodsName, q.OpenQty FROM ("
+                       "SELECT a.SN, a.K, a.S, a.G, COALESCE(o.%5,0)-COALESCE(o.ReturnQty,0) AS OpenQty FROM a JOIN %6 o ON o.OrderNo=a.K AND o.SerialNo=a.S "
+                       "WHERE COALESCE(o.%5,0)-COALESCE(o.ReturnQty,0)-a.Q<-0.00001 "
+                       "UNION ALL "
+                       "SELECT b.SN, b.K, b.S, b.G, COALESCE(o.%5,0)-COALESCE(t.Q,0) FROM b JOIN %7 o ON o.OrderNo=b.K AND o.SerialNo=b.S "
+                       "AND o.ColorNo=b.ColorNo AND o.SizeNo=b.SizeNo LEFT JOIN t ON t.K=b.K AND t.S=b.S AND t.ColorNo=b.ColorNo AND t.SizeNo=b.SizeNo "
+                       "WHERE COALESCE(o.%5,0)-COALESCE(t.Q,0)-b.Q<-0.00001) q "
+                       "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN LIMIT 1")
+            .arg(m, map, cs, back, l(r.done), l(r.orderLines), l(r.orderCs)),
+        NamedParams{{QStringLiteral("no"), no}});
+}
+
+} // namespace
+
+void refuseReturnBeyondDone(const Session &s, const ReturnedSide &r, const QString &lines, const QString &cs, const QString &no, OrderLink link)
+{
+    const Dataset first = firstBelowReturned(s, r, lines, cs, no, link);
+    if (first.isEmpty())
+        return;
+    refuse(QStringLiteral("商品\"[%1]%2\" 的退货数量超过了%3未退货的数量（%4），不能审核！")
+               .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")), QString::fromUtf8(r.doneName),
+                    QString::number(qMax(0.0, first.toDouble(QStringLiteral("OpenQty"))), 'g', 12)));
+}
+
+void refuseUndoBelowReturned(const Session &s, const ReturnedSide &r, const QString &no, bool red)
+{
+    const QString lines = QLatin1String(r.stockLines), cs = QLatin1String(r.stockCs);
+    const Dataset first = firstBelowReturned(s, r, lines, cs, no, OrderLink::Delivery);
+    if (first.isEmpty())
+        return;
+    // The latest return-in (return-out) still standing that carried back goods of that order line.
+    const QString in = s.db()
+                           .scalar(QStringLiteral("SELECT MAX(h.OrderNo) FROM %1 h JOIN %2 w ON w.OrderNo=h.OrderNo "
+                                                  "JOIN %3 x ON x.OrderNo=w.RelatedOrderNo AND x.SerialNo=w.OrderSerialNo "
+                                                  "WHERE h.CheckFlag=1 AND h.InOutTypeNo=2 AND COALESCE(h.RedFlag,0)<>1 AND COALESCE(h.HasRed,0)<>1 "
+                                                  "AND x.RelateOrderNo=? AND x.OrderSerialNo=?")
+                                       .arg(QLatin1String(r.stock), lines, QLatin1String(r.returnLines)),
+                                   Params{first.value(0, QStringLiteral("K")), first.value(0, QStringLiteral("S"))})
+                           .toString();
+    refuse(QStringLiteral("该单的订单已有退货，请先%1对应的%2《%3》！")
+               .arg(red ? QStringLiteral("冲红") : QStringLiteral("反审核"), QString::fromUtf8(r.returnInCaption), in));
+}
+
+} // namespace tavro::documents::kinds

@@ -29,3 +29,38 @@ Invalid checkOfferedSource(const Document &d, const OfferedSource &rule);
 void dropUncarriedPrepay(Document &d, bool settledOnly);
 
 } // namespace tavro::documents::kinds
+
+namespace tavro::documents::kinds {
+
+// What of an order's lines and colour x size cells was received (delivered) and came back: the
+// order's lines count it in ReturnQty, its cells through the approved warehouse documents of its
+// returns. One side's tables and texts.
+struct ReturnedSide {
+    const char *order, *orderLines, *orderCs;  // JHOrder, JHOrderDetail, JHOrderDetailCS
+    const char *done;                          // InStoreQty / OutStoreQty
+    const char *stock, *stockLines, *stockCs;  // CKJHCheck and its lines and cells
+    const char *returnLines;                   // JHReOrderDetail: RelateOrderNo, OrderSerialNo name the order line
+    const char *doneName;                      // 已入库
+    const char *returnInCaption;               // 采购退货出库单
+};
+const ReturnedSide &purchaseReturned();
+const ReturnedSide &salesReturned();
+
+// How the stored document's lines name the order line they take back or fulfil.
+enum class OrderLink {
+    Return,    // a return's own lines: RelateOrderNo, OrderSerialNo
+    ReturnIn,  // a return-in's (return-out's) lines name a return line, which names the order's
+    Delivery,  // a receipt's or delivery's lines: RelatedOrderNo, OrderSerialNo
+};
+
+// A return (or the warehouse document carrying one back) approved over no takes back no more of
+// an order line or cell than was received and not yet returned: refused at the first line in line
+// order, naming its goods.
+void refuseReturnBeyondDone(const Session &s, const ReturnedSide &r, const QString &lines, const QString &cs, const QString &no, OrderLink link);
+
+// The receipt or delivery no undone (un-approved, or in red) would leave an order line or cell
+// with more returned than received: refused naming the approved return-in (return-out) to undo
+// first (red: the reversal's verb).
+void refuseUndoBelowReturned(const Session &s, const ReturnedSide &r, const QString &no, bool red);
+
+} // namespace tavro::documents::kinds

@@ -38,6 +38,8 @@ struct OpeningStockLine {
 // file with "第<n>行数量“<text>”不是有效的数字！".
 QList<OpeningStockLine> ParseOpeningStockText(const QString &text);
 // The barcodes of lines JBClothBarCode does not hold; progress(done, total) is told after each line.
+// A line whose barcode only a stopped goods carries refuses the whole file, before anything is
+// entered, with "第<n>行条形码“<barcode>”的商品已停用！".
 QSet<QString> UnknownBarcodes(Connection &conn, const QList<OpeningStockLine> &lines, const std::function<void(int, int)> &progress = {});
 // An opening-stock document's lines may name goods its import makes for unknown barcodes: the
 // line carries the key returned here (a placeholder), and the document's save creates the goods
