@@ -401,19 +401,28 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     // The cells are created or changed by one upsert. The lines lead (the embedded engine keeps
     // the order of a CROSS JOIN): each line's cells are read as one range instead of a line
     // being looked up for every cell.
-    if (!p.cs.isEmpty())
+    //
+    // A line without cells (goods kept without colours and sizes) is booked in the generic cell,
+    // so that the goods' stock always equals its cells.
+    if (!p.cs.isEmpty()) {
+        const QString generic = QStringLiteral("SELECT d.GoodsNo, '001' AS ColorNo, '001' AS SizeNo, COALESCE(d.Quantity,0) AS Quantity FROM %1 d "
+                                               "WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' AND NOT EXISTS (SELECT 1 FROM %2 c "
+                                               "WHERE c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo)")
+                                    .arg(p.lines, p.cs);
         upsert(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) %1%2 "
                                  "ON CONFLICT (GoodsNo, StoreNo, ColorNo, SizeNo) DO UPDATE "
                                  "SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+excluded.Quantity")
-                      .arg(repeats ? QStringLiteral("SELECT :store, d.GoodsNo, c.ColorNo, c.SizeNo, %1*SUM(c.Quantity) FROM %2 c "
-                                                    "JOIN %3 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
-                                                    "WHERE c.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo, c.ColorNo, c.SizeNo")
-                                         .arg(sg, p.cs, p.lines)
+                      .arg(repeats ? QStringLiteral("SELECT :store, x.GoodsNo, x.ColorNo, x.SizeNo, %1*SUM(x.Quantity) FROM (SELECT d.GoodsNo, c.ColorNo, "
+                                                    "c.SizeNo, c.Quantity FROM %2 c JOIN %3 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
+                                                    "WHERE c.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' UNION ALL %4) x GROUP BY x.GoodsNo, x.ColorNo, x.SizeNo")
+                                         .arg(sg, p.cs, p.lines, generic)
                                    : QStringLiteral("SELECT :store, d.GoodsNo, c.ColorNo, c.SizeNo, %1*c.Quantity FROM %2 d CROSS JOIN %3 c "
-                                                    "WHERE d.OrderNo=:no AND c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo AND COALESCE(d.GoodsNo,'')<>''")
-                                         .arg(sg, p.lines, p.cs),
+                                                    "WHERE d.OrderNo=:no AND c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo AND COALESCE(d.GoodsNo,'')<>'' "
+                                                    "UNION ALL SELECT :store, g.GoodsNo, g.ColorNo, g.SizeNo, %1*g.Quantity FROM (%4) g WHERE 1=1")
+                                         .arg(sg, p.lines, p.cs, generic),
                            locksRows ? QStringLiteral(" ORDER BY 2, 3, 4") : QString()),
                QStringLiteral("CKCurrStoreCS"), ns);
+    }
 
     // The cost reads the goods totals before they change.
     if (p.updateCost) {

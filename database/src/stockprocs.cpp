@@ -133,6 +133,14 @@ void checkAll(Connection &conn, ProcedureCall &call)
                   .arg(kCountedCells, repeats ? QStringLiteral("SUM(COALESCE(c.Quantity,0))") : QStringLiteral("COALESCE(c.Quantity,0)"), in,
                        repeats ? QStringLiteral(" GROUP BY w.SerialNo, c.ColorNo, c.SizeNo") : QString()),
               p);
+    // An entry line without cells counts its goods' generic cell, as a stock posting books it.
+    conn.exec(QStringLiteral("INSERT INTO %1 (SerialNo, ColorNo, SizeNo, Q) SELECT w.SerialNo, '001', '001', SUM(COALESCE(d.Quantity,0)) "
+                             "FROM CKSaveCheckDetail d JOIN CKWholeCheckDetail w ON w.OrderNo=:no AND w.GoodsNo=d.GoodsNo "
+                             "WHERE d.OrderNo IN (%2) AND COALESCE(d.GoodsNo,'')<>'' AND NOT EXISTS (SELECT 1 FROM CKSaveCheckDetailCS c "
+                             "WHERE c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo) GROUP BY w.SerialNo "
+                             "ON CONFLICT (SerialNo, ColorNo, SizeNo) DO UPDATE SET Q=COALESCE(%1.Q,0)+excluded.Q")
+                  .arg(kCountedCells, in),
+              p);
     // Cells counted but not loaded, on lines kept by colour and size (or without book stock).
     conn.exec(QStringLiteral("INSERT INTO CKWholeCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, AccountQuantity, RealQuantity, Quantity) "
                              "SELECT :no, x.SerialNo, x.ColorNo, x.SizeNo, 0, 0, 0 FROM %1 x JOIN CKWholeCheckDetail w "

@@ -2,6 +2,7 @@
 #include "tavro/test/booksbalance.h"
 
 #include "tavro/database/accountdb.h"
+#include "tavro/documents/stockkinds.h"
 
 #include <QThread>
 #include <algorithm>
@@ -44,6 +45,24 @@ void addMasterData(Connection &c)
 }
 
 } // namespace
+
+void DocumentTest::appendCells(Document &d, int serial, const QList<QPair<QString, double>> &cells)
+{
+    for (const auto &[cell, q] : cells) {
+        Dataset &cs = d.colorSize();
+        cs.append();
+        cs.setValue(QStringLiteral("SerialNo"), serial);
+        cs.setValue(QStringLiteral("ColorNo"), cell.section(QLatin1Char('/'), 0, 0));
+        cs.setValue(QStringLiteral("SizeNo"), cell.section(QLatin1Char('/'), 1, 1));
+        cs.setValue(QStringLiteral("Quantity"), q);
+        // A count's cell: counted from a book of 0.
+        if (cs.hasField(QStringLiteral("RealQuantity"))) {
+            cs.setValue(QStringLiteral("AccountQuantity"), 0.0);
+            cs.setValue(QStringLiteral("RealQuantity"), q);
+        }
+        cs.post();
+    }
+}
 
 void DocumentTest::TearDown()
 {
@@ -166,15 +185,7 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
             ds.setValue(QStringLiteral("CKAmount"), cost * l.quantity);
         }
         ds.post();
-        for (const auto &[cell, q] : l.cells) {
-            Dataset &cs = d.colorSize();
-            cs.append();
-            cs.setValue(QStringLiteral("SerialNo"), serial);
-            cs.setValue(QStringLiteral("ColorNo"), cell.section(QLatin1Char('/'), 0, 0));
-            cs.setValue(QStringLiteral("SizeNo"), cell.section(QLatin1Char('/'), 1, 1));
-            cs.setValue(QStringLiteral("Quantity"), q);
-            cs.post();
-        }
+        appendCells(d, serial, l.cells);
     }
     if (!modes && mode >= 2) {
         setIf(h, QStringLiteral("PatchAmount"), total);
@@ -264,12 +275,41 @@ double DocumentTest::account()
 
 void DocumentTest::stockUp()
 {
-    conn->execBatch(QStringLiteral(
-        "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('G1', 'S1', 300);"
-        "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('G2', 'S1', 100);"
-        "INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'S1', 'C1', 'Z1', 100);"
-        "INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'S1', 'C1', 'Z2', 100);"
-        "INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'S1', 'C2', 'Z2', 100)"));
+    openingStock({{QStringLiteral("G1"), 300, 0, {{QStringLiteral("C1/Z1"), 100}, {QStringLiteral("C1/Z2"), 100}, {QStringLiteral("C2/Z2"), 100}}},
+                  {QStringLiteral("G2"), 100, 0, {}}});
+}
+
+void DocumentTest::openingStock(const QList<TestLine> &lines, const QString &store)
+{
+    approveStockLines(openingStockKind(), lines, store);
+}
+
+void DocumentTest::loseStock(const QList<TestLine> &lines, const QString &store)
+{
+    approveStockLines(lossKind(), lines, store);
+}
+
+void DocumentTest::approveStockLines(const DocumentKind &kind, const QList<TestLine> &lines, const QString &store)
+{
+    Document d(session(), kind);
+    d.newDocument();
+    d.header().setValue(QStringLiteral("StoreNo"), store);
+    d.header().post();
+    int serial = 0;
+    for (const TestLine &l : lines) {
+        const double cost = num(QStringLiteral("SELECT COALESCE(CostPrice,0) FROM JBGoods WHERE GoodsNo=?"), {l.goodsNo});
+        Dataset &ds = d.lines();
+        ds.append();
+        ds.setValue(QStringLiteral("SerialNo"), ++serial);
+        ds.setValue(QStringLiteral("GoodsNo"), l.goodsNo);
+        ds.setValue(QStringLiteral("Quantity"), l.quantity);
+        ds.setValue(QStringLiteral("CKPrice"), cost);
+        ds.setValue(QStringLiteral("CKAmount"), l.quantity * cost);
+        ds.post();
+        appendCells(d, serial, l.cells);
+    }
+    d.save();
+    d.approve();
 }
 
 QString DocumentTest::stockTotals()

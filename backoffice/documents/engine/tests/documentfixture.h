@@ -51,11 +51,21 @@ protected:
     // A new document of kind with its partner (SP1 or CL1), store S1, account AC1, the settlement
     // mode and lines, not yet saved; lines are valued at their price (sales lines at cost too).
     void fill(documents::Document &d, int mode, const QList<TestLine> &lines, double preAmount = 0);
+    // The colour x size rows ("C1/Z1" -> quantity) of line serial; a count's cells are counted
+    // from a book of 0.
+    static void appendCells(documents::Document &d, int serial, const QList<QPair<QString, double>> &cells);
     QString saveDocument(const documents::DocumentKind &kind, int mode, const QList<TestLine> &lines, double preAmount = 0,
                          Connection *on = nullptr);
     // Stock on hand in S1 for sales to draw on: G1 100 in each of its cells C1/Z1, C1/Z2, C2/Z2,
     // G2 100.
     void stockUp();
+    // Stock given as a shop starts: an approved opening-stock document of store at the goods' own
+    // costs (the lines' prices are not used), so the stock balances against its movements.
+    void openingStock(const QList<TestLine> &lines, const QString &store = QStringLiteral("S1"));
+    // Stock that leaves store meanwhile (sold, lost): an approved loss document.
+    void loseStock(const QList<TestLine> &lines, const QString &store = QStringLiteral("S1"));
+    // An approved warehouse document of kind (one store, lines at the goods' costs).
+    void approveStockLines(const documents::DocumentKind &kind, const QList<TestLine> &lines, const QString &store);
     // The goods totals of CKCurrStore and the sums of their CKCurrStoreCS cells, for goods with
     // colours and sizes ("G1:300|..." on both sides when they agree).
     QString stockTotals();

@@ -217,6 +217,7 @@ TEST_P(PostingsTest, StockPostings)
 // store's row of that goods.
 TEST_P(PostingsTest, StockValueFollowsTheStock)
 {
+    booksNeedNotBalance("the case posts documents it wrote by hand, unapproved");
     const Session s = session();
     conn->execBatch(QStringLiteral(
         "INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S2', '02', '门店');"
@@ -279,6 +280,7 @@ TEST_P(PostingsTest, StockValueFollowsTheStock)
 // takes back its own writes only, and the transaction goes on.
 TEST_P(PostingsTest, IssuesCheckTheStockTheyLeave)
 {
+    booksNeedNotBalance("the case posts documents it wrote by hand, unapproved");
     const Session s = session();
     conn->execBatch(QStringLiteral(
         "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W2', 'SP1', 'S1');"

@@ -28,9 +28,8 @@ protected:
             "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions, CombineFlag) VALUES ('P1', 'C001', '夹克', 0, 0, 1);"
             "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions) VALUES ('M1', 'B001', '布料', 5, 0);"
             "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('P1', 'M1', 2);"
-            "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('P1', 'G2', 3);"
-            "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('M1', 'S1', 100);"
-            "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('G2', 'S1', 100)"));
+            "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('P1', 'G2', 3)"));
+        openingStock({{QStringLiteral("M1"), 100, 0, {}}, {QStringLiteral("G2"), 100, 0, {}}});
     }
 
     QString savePlan(double qty, Connection *on = nullptr)
@@ -699,9 +698,9 @@ TEST(ProductionPlanning, ProjectBalance)
 // run records the ticked planned lines under one number.
 TEST_P(ProductionTest, PlanningFromSalesOrders)
 {
+    openingStock({{QStringLiteral("P1"), 10, 0, {}}});
     conn->execBatch(QStringLiteral(
         "UPDATE JBStore SET MrpFlag=1 WHERE StoreNo='S1';"
-        "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('P1', 'S1', 10);"
         "INSERT INTO XSOrder (OrderNo, OrderDate, DeliveryDate, ClientNo, CheckFlag) VALUES ('SO1', '2026-12-01 00:00:00', '2026-12-10 00:00:00', 'CL1', 1);"
         "INSERT INTO XSOrder (OrderNo, OrderDate, DeliveryDate, ClientNo, CheckFlag) VALUES ('SO2', '2026-12-01 00:00:00', '2026-12-15 00:00:00', 'CL1', 1);"
         "INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('SO1', 1, 'P1', 15);"
@@ -772,9 +771,9 @@ TEST_P(ProductionTest, PlanningFromSalesOrders)
 // flows the run reads for all its goods at once are those the procedure gives for each goods.
 TEST_P(ProductionTest, ConsolidationOfSeveralGoodsKeepsTheirFlowsApart)
 {
+    openingStock({{QStringLiteral("P1"), 10, 0, {}}});
     conn->execBatch(QStringLiteral(
         "UPDATE JBStore SET MrpFlag=1 WHERE StoreNo='S1';"
-        "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('P1', 'S1', 10);"
         "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions, CombineFlag, MinStorage) VALUES ('P2', 'C002', '风衣', 0, 0, 1, 4);"
         "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('P2', 'M1', 1);"
         "INSERT INTO SCManuOrder (OrderNo, OrderDate, DepartmentNo, GoodsNo, Quantity, InStoreQty, EndDate, CheckFlag) "

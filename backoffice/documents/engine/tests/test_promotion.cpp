@@ -130,6 +130,7 @@ class CostAdjustmentTest : public DocumentTest {};
 // un-approval puts the old cost back; goods whose stock rows disagree do not stop it.
 TEST_P(CostAdjustmentTest, ApprovalRecostsStockGoodsAndSales)
 {
+    booksNeedNotBalance("the case writes stock rows of its own whose costs disagree");
     conn->execBatch(QStringLiteral(
         "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice, Amount) VALUES ('G1','S1',4,10,40), ('G1','S2',6,10,60), ('G2','S1',1,20,20), "
         "('G2','S2',1,21,21);"
@@ -163,8 +164,8 @@ TEST_P(CostAdjustmentTest, ApprovalRecostsStockGoodsAndSales)
 // leaves the whole database as it was.
 TEST_P(CostAdjustmentTest, EveryActionLeavesNothingBehindOnFailure)
 {
-    conn->execBatch(QStringLiteral("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice, Amount) VALUES ('G1','S1',4,10,40);"
-                                   "INSERT INTO CKXSCheck (OrderNo, CKAmount) VALUES ('D1',0);"
+    openingStock({{QStringLiteral("G1"), 4, 0, {{QStringLiteral("C1/Z1"), 4}}}});
+    conn->execBatch(QStringLiteral("INSERT INTO CKXSCheck (OrderNo, CKAmount) VALUES ('D1',30);"
                                    "INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES ('D1',1,'G1',3,10,30)"));
     failAtEveryStatement(
         [&] {

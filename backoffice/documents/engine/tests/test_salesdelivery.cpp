@@ -263,7 +263,7 @@ TEST_P(SalesDeliveryTest, BelowCostAndNegativeStockRefuse)
     EXPECT_EQ(thrownBy([&] { d.approve(); }).text(),
               QStringLiteral("商品[A002]裤子 不允许单价低于成本销售，若允许低于成本价销售，请在帐套选项设置！"));
     EXPECT_EQ(snapshot(), before);
-    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=2 WHERE GoodsNo='G2'"));
+    loseStock({{QStringLiteral("G2"), 98, 0, {}}});
     const test::DatabaseSnapshot held = snapshot();
     Document lenient = open(no);
     EXPECT_TRUE(thrownBy([&] { lenient.approve(); }).text().contains(QStringLiteral("的出库数量可能使库存变为负数！")));

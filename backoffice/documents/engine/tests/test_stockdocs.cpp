@@ -74,17 +74,7 @@ protected:
                 ds.setValue(QStringLiteral("RealQuantity"), l.quantity);
             }
             ds.post();
-            for (const auto &[cell, q] : l.cells) {
-                Dataset &cs = d.colorSize();
-                cs.append();
-                cs.setValue(QStringLiteral("SerialNo"), serial);
-                cs.setValue(QStringLiteral("ColorNo"), cell.section(QLatin1Char('/'), 0, 0));
-                cs.setValue(QStringLiteral("SizeNo"), cell.section(QLatin1Char('/'), 1, 1));
-                cs.setValue(QStringLiteral("Quantity"), q);
-                set(cs, "AccountQuantity", 0.0);
-                set(cs, "RealQuantity", q);
-                cs.post();
-            }
+            appendCells(d, serial, l.cells);
         }
     }
     QString saveStock(const DocumentKind &kind, const QList<TestLine> &lines, const QString &wholeNo = {}, Connection *on = nullptr)
@@ -137,13 +127,9 @@ protected:
     // Stock on hand for issues: G1 50 in C1/Z1 and C1/Z2 each (100), G2 100, K1 5 in C1/Z1, in S1.
     void stockS1()
     {
-        conn->execBatch(QStringLiteral(
-            "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('G1', 'S1', 100);"
-            "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('G2', 'S1', 100);"
-            "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES ('K1', 'S1', 5);"
-            "INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'S1', 'C1', 'Z1', 50);"
-            "INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G1', 'S1', 'C1', 'Z2', 50);"
-            "INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('K1', 'S1', 'C1', 'Z1', 5)"));
+        openingStock({{QStringLiteral("G1"), 100, 0, {{QStringLiteral("C1/Z1"), 50}, {QStringLiteral("C1/Z2"), 50}}},
+                      {QStringLiteral("G2"), 100, 0, {}},
+                      {QStringLiteral("K1"), 5, 0, {{QStringLiteral("C1/Z1"), 5}}}});
     }
     Session forbidNegative()
     {
@@ -187,14 +173,14 @@ TEST_P(StockDocTest, RoundTripOfEveryWarehouseKind)
     stockS1();
     const QString start = allStock();
     const KindCase cases[] = {
-        {openingStockKind, "S1 G1 110 | S1 G2 105 | S1 K1 5 | S1 G1 C1/Z1 54 | S1 G1 C1/Z2 56 | S1 K1 C1/Z1 5"},
-        {transferKind, "S1 G1 90 | S1 G2 95 | S1 K1 5 | S2 G1 10 | S2 G2 5 | S1 G1 C1/Z1 46 | S1 G1 C1/Z2 44 | S1 K1 C1/Z1 5 | S2 G1 C1/Z1 4 | "
-                       "S2 G1 C1/Z2 6"},
-        {otherInOutKind, "S1 G1 110 | S1 G2 105 | S1 K1 5 | S1 G1 C1/Z1 54 | S1 G1 C1/Z2 56 | S1 K1 C1/Z1 5"},
-        {lossKind, "S1 G1 90 | S1 G2 95 | S1 K1 5 | S1 G1 C1/Z1 46 | S1 G1 C1/Z2 44 | S1 K1 C1/Z1 5"},
-        {assemblyKind, "S1 G1 90 | S1 G2 95 | S1 K1 6 | S1 G1 C1/Z1 46 | S1 G1 C1/Z2 44 | S1 K1 C1/Z1 6"},
-        {disassemblyKind, "S1 G1 110 | S1 G2 105 | S1 K1 4 | S1 G1 C1/Z1 54 | S1 G1 C1/Z2 56 | S1 K1 C1/Z1 4"},
-        {stockCheckKind, "S1 G1 110 | S1 G2 105 | S1 K1 5 | S1 G1 C1/Z1 54 | S1 G1 C1/Z2 56 | S1 K1 C1/Z1 5"},
+        {openingStockKind, "S1 G1 110 | S1 G2 105 | S1 K1 5 | S1 G1 C1/Z1 54 | S1 G1 C1/Z2 56 | S1 G2 001/001 105 | S1 K1 C1/Z1 5"},
+        {transferKind, "S1 G1 90 | S1 G2 95 | S1 K1 5 | S2 G1 10 | S2 G2 5 | S1 G1 C1/Z1 46 | S1 G1 C1/Z2 44 | S1 G2 001/001 95 | S1 K1 C1/Z1 5 | "
+                       "S2 G1 C1/Z1 4 | S2 G1 C1/Z2 6 | S2 G2 001/001 5"},
+        {otherInOutKind, "S1 G1 110 | S1 G2 105 | S1 K1 5 | S1 G1 C1/Z1 54 | S1 G1 C1/Z2 56 | S1 G2 001/001 105 | S1 K1 C1/Z1 5"},
+        {lossKind, "S1 G1 90 | S1 G2 95 | S1 K1 5 | S1 G1 C1/Z1 46 | S1 G1 C1/Z2 44 | S1 G2 001/001 95 | S1 K1 C1/Z1 5"},
+        {assemblyKind, "S1 G1 90 | S1 G2 95 | S1 K1 6 | S1 G1 C1/Z1 46 | S1 G1 C1/Z2 44 | S1 G2 001/001 95 | S1 K1 C1/Z1 6"},
+        {disassemblyKind, "S1 G1 110 | S1 G2 105 | S1 K1 4 | S1 G1 C1/Z1 54 | S1 G1 C1/Z2 56 | S1 G2 001/001 105 | S1 K1 C1/Z1 4"},
+        {stockCheckKind, "S1 G1 110 | S1 G2 105 | S1 K1 5 | S1 G1 C1/Z1 54 | S1 G1 C1/Z2 56 | S1 G2 001/001 105 | S1 K1 C1/Z1 5"},
     };
     for (const KindCase &c : cases) {
         const DocumentKind &kind = c.kind();
@@ -301,9 +287,8 @@ TEST_P(StockDocTest, TransferLegsMoveTogether)
     t.save();
     t.approve();
     EXPECT_EQ(stock(QStringLiteral("G1"), QStringLiteral("S2")), 10);
-    // S2 sells the 6 of G1 in C1/Z2 meanwhile, so the reversal cannot take all 10 back
-    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=Quantity-6, Amount=(Quantity-6)*CostPrice WHERE StoreNo='S2' AND GoodsNo='G1'"));
-    conn->exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=0 WHERE StoreNo='S2' AND GoodsNo='G1' AND ColorNo='C1' AND SizeNo='Z2'"));
+    // S2 loses the 6 of G1 in C1/Z2 meanwhile, so the reversal cannot take all 10 back
+    loseStock({{QStringLiteral("G1"), 6, 0, {{QStringLiteral("C1/Z2"), 6}}}}, QStringLiteral("S2"));
     const test::DatabaseSnapshot sold = snapshot();
     const QString refusal = thrownBy([&] { t.redReverse(); }).text();
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("单据保存失败！失败原因：商品\"衬衫\" 的出库数量可能使库存变为负数！，该商品当前库存为")))
@@ -569,7 +554,8 @@ TEST_P(StockDocTest, StocktakingMethodOne)
     EXPECT_EQ(cs.value(1, QStringLiteral("Quantity")).toDouble(), -50);
     EXPECT_EQ(AppendBookQuantity(*conn, QStringLiteral("S1"), QStringLiteral("G2"), QStringLiteral("X"), 2, cs), 100);
     EXPECT_EQ(AppendBookQuantity(*conn, QStringLiteral("S2"), QStringLiteral("G2"), QStringLiteral("X"), 3, cs), 0);
-    EXPECT_EQ(cs.rowCount(), 2);
+    // and G2's generic cell
+    EXPECT_EQ(cs.rowCount(), 3);
 
     for (bool full : {false, true}) {
         SCOPED_TRACE(full ? "full" : "partial");
@@ -601,7 +587,6 @@ TEST_P(StockDocTest, StocktakingMethodOne)
 TEST_P(StockDocTest, StocktakingMethodOneCountsEachGoodsOnce)
 {
     stockS1();
-    conn->exec(QStringLiteral("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G2', 'S1', '001', '001', 100)"));
     Document d(forbidNegative(), stockCheckKind());
     d.newDocument();
     d.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
@@ -713,7 +698,7 @@ TEST_P(StockDocTest, CountsWaitForTheTillAndEntriesForTheirCount)
     EXPECT_EQ(num(QStringLiteral("SELECT SUM(RealQuantity) FROM CKWholeCheckDetail WHERE OrderNo=?"), Params{whole.number()}), 0);
     EXPECT_EQ(num(QStringLiteral("SELECT SUM(RealQuantity) FROM CKWholeCheckDetailCS WHERE OrderNo=?"), Params{whole.number()}), 0);
     EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM CKWholeCheckDetail WHERE OrderNo=? AND GoodsNo='G2'"), Params{whole.number()}), -100);
-    EXPECT_EQ(allStock(), QStringLiteral("S1 G1 100 | S1 G2 100 | S1 K1 5 | S1 G1 C1/Z1 50 | S1 G1 C1/Z2 50 | S1 K1 C1/Z1 5"));
+    EXPECT_EQ(allStock(), QStringLiteral("S1 G1 100 | S1 G2 100 | S1 K1 5 | S1 G1 C1/Z1 50 | S1 G1 C1/Z2 50 | S1 G2 001/001 100 | S1 K1 C1/Z1 5"));
     EXPECT_EQ(num(QStringLiteral("SELECT Amount FROM CKWholeCheck WHERE OrderNo=?"), Params{whole.number()}),
               num(QStringLiteral("SELECT SUM(CKAmount) FROM CKWholeCheckDetail WHERE OrderNo=?"), Params{whole.number()}));
     EXPECT_EQ(num(QStringLiteral("SELECT SUM(CKAmount) FROM CKWholeCheckDetail WHERE OrderNo=?"), Params{whole.number()}),
@@ -739,7 +724,8 @@ TEST_P(StockDocTest, StocktakingMethodTwo)
     ASSERT_EQ(w.lines().rowCount(), 3);
     EXPECT_EQ(w.lines().value(0, QStringLiteral("AccountQuantity")).toDouble(), 100);
     EXPECT_EQ(w.lines().value(1, QStringLiteral("RealQuantity")).toDouble(), 0);
-    EXPECT_EQ(w.colorSize().rowCount(), 3);
+    // G1's two cells, G2's generic cell and K1's cell
+    EXPECT_EQ(w.colorSize().rowCount(), 4);
     w.save();
     const QString no = w.number();
 
