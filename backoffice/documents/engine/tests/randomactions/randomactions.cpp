@@ -159,7 +159,7 @@ void settleWithMoney(Document &d, const QString &account)
 
 // Appends a drawn line's colour x size cells (a count finds each as entered) and returns the line's
 // quantity.
-double appendCells(Dataset &cs, int serial, const QList<QPair<const char *, double>> &cells)
+double addDrawnCells(Dataset &cs, int serial, const QList<QPair<const char *, double>> &cells)
 {
     double q = 0;
     for (const auto &[cell, n] : cells) {
@@ -260,7 +260,7 @@ void RandomActions::buildSet()
         int serial = 0;
         for (const DrawLine &l : o.lines) {
             ++serial;
-            const double q = appendCells(d.colorSize(), serial, l.cells);
+            const double q = addDrawnCells(d.colorSize(), serial, l.cells);
             Dataset &ds = d.lines();
             ds.append();
             ds.setValue(QStringLiteral("SerialNo"), serial);
@@ -429,7 +429,7 @@ void RandomActions::newDocument(K k, int variant)
             ds.append();
             ds.setValue(QStringLiteral("SerialNo"), ++serial);
             ds.setValue(QStringLiteral("GoodsNo"), QLatin1String(l.goods));
-            const double q = appendCells(d.colorSize(), serial, l.cells);
+            const double q = addDrawnCells(d.colorSize(), serial, l.cells);
             const double c = cost(QLatin1String(l.goods));
             ds.setValue(QStringLiteral("Quantity"), q);
             set(ds, "Price", c);
@@ -496,7 +496,7 @@ void RandomActions::newDocument(K k, int variant)
             ds.post();
             continue;
         }
-        const double q = appendCells(d.colorSize(), serial, l.cells);
+        const double q = addDrawnCells(d.colorSize(), serial, l.cells);
         const bool atCost = k == K::OpeningStock || k == K::Transfer || k == K::OtherInOut || k == K::Loss || k == K::CountEntry;
         const double price = atCost ? c : l.price;
         ds.append();
