@@ -8,6 +8,21 @@
 #include "tavro/documents/stockkinds.h"
 #include "tavro/test/booksbalance.h"
 
+#include "postest.h"
+#include "tavro/database/accountdb.h"
+#include "tavro/pos/cardissue.h"
+#include "tavro/pos/download.h"
+#include "tavro/pos/posdata.h"
+#include "tavro/pos/sale.h"
+#include "tavro/pos/salesave.h"
+#include "tavro/pos/shift.h"
+#include "tavro/pos/tillconfig.h"
+#include "tavro/retail/retailclose.h"
+#include "tavro/services/retail.h"
+
+#include <QDir>
+#include <QUuid>
+
 #include <QDate>
 #include <algorithm>
 #include <array>
@@ -210,11 +225,13 @@ void RandomActions::TearDown()
 {
     // Each step was checked as it went; a failing run leaves its books as they broke.
     booksNeedNotBalance("every accepted action was checked");
+    closeTill();
     DocumentTest::TearDown();
 }
 
 void RandomActions::restart()
 {
+    closeTill();
     EngineTest::TearDown();
     log.clear();
     DocumentTest::SetUp();
@@ -275,9 +292,141 @@ void RandomActions::buildSet()
         d.save();
         d.approve();
     }
+    openTill();
     const std::vector<QString> faults = test::booksBalanceFaults(*conn);
     for (const QString &f : faults)
         ADD_FAILURE() << "the set itself: " << f.toStdString();
+}
+
+void RandomActions::openTill()
+{
+    test::resetTill();
+    db::ensureRegistry(*conn);
+    db::AccountInfo info;
+    info.accountName = dbName;
+    info.dbName = dbName;
+    info.posFlag = 1;
+    m_accountNo = db::registerAccountSet(*conn, info);
+    m_tillHome = test::scratchFolder() + QStringLiteral("/till-") + QUuid::createUuid().toString(QUuid::Id128);
+    QDir().mkpath(m_tillHome + QStringLiteral("/SysFile"));
+    const QString ini = m_tillHome + QStringLiteral("/SysFile/QTSet.ini");
+    pos::Till().strIniFile = ini;
+    const ConnectParams p = test::paramsFor(engine());
+    pos::setServerDefaults(p.dataFolder, p.pgDatabase);
+    pos::writeConnectSettings(ini, {p.server.isEmpty() ? QStringLiteral(".") : p.server, p.user.isEmpty() ? QStringLiteral("sa") : p.user, p.password});
+    const pos::ConnectSettings cs = pos::readConnectSettings(ini);
+    ASSERT_TRUE(pos::ConnectPosAccount(cs.serverName, cs.dbaName, cs.password));
+    ASSERT_TRUE(pos::OpenLocalDatabase(m_tillHome + QStringLiteral("/SysFile/Tavro.mdb")));
+    // The shop, its cashier and the goods' shop prices, as the operator enters them.
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO QTShop (ShopNo, ShopCode, ShopNAme, StoreNo, IsRegist) VALUES ('01', '01', '门店01', 'S2', 0);"
+        "INSERT INTO QTCashier (CashierNo, CashierCode, CashierName, Password, ShopNo, PremiumRate) VALUES ('C01', '01', '收银01', '', '01', 0);"
+        "UPDATE JBGoods SET SRefPrice=30 WHERE GoodsNo IN ('G1', 'G2')"));
+    pos::TillState &t = pos::Till();
+    t.strShopNo = t.strShopCode = QStringLiteral("01");
+    t.strStoreNo = QStringLiteral("S2");
+    t.strCashierNo = QStringLiteral("C01");
+    t.strCashierName = QStringLiteral("收银01");
+    ASSERT_TRUE(pos::OpenShift(0));
+    pos::setMessageSink([this](pos::MessageKind, const QString &, const QString &text) { m_hints << text; });
+    // Two stored-value cards, one of them topped up.
+    issueCard(1);
+    issueCard(2);
+    topUp(1, 3);
+}
+
+void RandomActions::closeTill()
+{
+    if (!m_accountNo)
+        return;
+    pos::ClearCurrentSale();
+    test::resetTill();
+    try {
+        db::unregisterAccountSet(*conn, m_accountNo);
+    } catch (const DbError &) {
+    }
+    m_accountNo = 0;
+}
+
+void RandomActions::issueCard(int variant)
+{
+    // A stored-value card, issued empty at the till.
+    Dataset card = pos::DMFM().conServer.query(QStringLiteral("SELECT * FROM QTCards WHERE 1=2"));
+    card.append();
+    card.setValue(QStringLiteral("CardsCode"), QStringLiteral("V%1").arg(variant % 3));
+    card.setValue(QStringLiteral("HolderNAme"), u("持卡人"));
+    card.setValue(QStringLiteral("CardType"), u("储值卡"));
+    card.setValue(QStringLiteral("SalesType"), u("固定折扣"));
+    card.setValue(QStringLiteral("Discount"), 100);
+    pos::IssueCard(card);
+}
+
+void RandomActions::topUp(int pick, int variant)
+{
+    const QString card = picked(K::Card, pick);
+    if (card.isEmpty())
+        throw UserError(QStringLiteral("no card"));
+    const double before = num(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode=?"), Params{card});
+    m_hints.clear();
+    if (!pos::TopUpCard(card, before, 50.0 + 10 * (variant % 5), variant % 2 ? 5.0 : 0.0))
+        throw UserError(m_hints.isEmpty() ? QStringLiteral("top-up refused") : m_hints.last());
+}
+
+void RandomActions::deleteTopUp(int pick)
+{
+    // The top-up list's delete: the record and its credit go in one transaction.
+    const QString no = picked(K::TopUp, pick);
+    if (no.isEmpty())
+        throw UserError(QStringLiteral("nothing stored"));
+    Transaction t(*conn);
+    services::TakeBackTopUp(*conn, no);
+    conn->exec(QStringLiteral("DELETE FROM QTAddCardAmount WHERE AddCardNo=?"), Params{no});
+    t.commit();
+}
+
+void RandomActions::tillSale(int pick, int variant)
+{
+    // Rung up offline on what the till downloaded, paid partly from a stored-value card, then
+    // uploaded.
+    pos::Downloader(pos::DMFM().conServer, pos::DMFM().conClient).DownloadBaseData(pos::DownloadMode::Whole, false);
+    pos::Till().blnNetMode = false;
+    pos::ClearCurrentSale();
+    pos::SaleEngine sale;
+    sale.NewSale();
+    const QString card = variant % 3 ? picked(K::Card, pick) : QString();
+    if (!card.isEmpty()) {
+        pos::SaleValues &sv = pos::CurrentSale();
+        sv.strCardCode = card;
+        sv.strCardSalesType = u("固定折扣");
+        sv.fltCardDiscount = 100;
+        sv.intCardKind = 2;
+        sale.dtsMain.setValue(0, QStringLiteral("CardCode"), card);
+    }
+    m_hints.clear();
+    const bool added = sale.AddGoods(QStringLiteral("A002"), QString(), false, 100, 0, 1 + variant % 3);
+    if (!added) {
+        pos::Till().blnNetMode = true;
+        throw UserError(m_hints.isEmpty() ? QStringLiteral("goods refused") : m_hints.last());
+    }
+    sale.RecalcSaleTotals();
+    const double total = sale.realAmount();
+    const double byCard = card.isEmpty() ? 0 : std::min(total, 20.0 * (1 + variant % 4));
+    sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), byCard);
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), total - byCard);
+    const bool saved = pos::SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true);
+    pos::Till().blnNetMode = true;
+    if (!saved)
+        throw UserError(m_hints.isEmpty() ? QStringLiteral("sale refused") : m_hints.last());
+    pos::UploadLocalData([](const QString &) { return true; });
+}
+
+void RandomActions::dayClose()
+{
+    retail::DayCloseOptions o;
+    o.checkMan = QStringLiteral("张三");
+    o.allowNegative = sess().minusStorage;
+    if (retail::RunRetailDayClose(*conn, o).nothingOpen)
+        throw UserError(QStringLiteral("nothing open"));
 }
 
 double RandomActions::cost(const QString &goods)
@@ -634,7 +783,14 @@ void RandomActions::act(const Action &a)
 {
     switch (a.verb) {
     case V::New:
-        newDocument(a.kind, a.variant);
+        if (a.kind == K::Card)
+            issueCard(a.variant);
+        else if (a.kind == K::TopUp)
+            topUp(a.pick, a.variant);
+        else if (a.kind == K::TillSale)
+            tillSale(a.pick, a.variant);
+        else
+            newDocument(a.kind, a.variant);
         return;
     case V::Edit:
         edit(a.kind, a.pick, a.variant);
@@ -649,10 +805,17 @@ void RandomActions::act(const Action &a)
         collate(a.kind, a.variant);
         return;
     case V::DayClose:
+        dayClose();
         return;
     default:
         break;
     }
+    if (a.kind == K::TopUp && a.verb == V::Delete) {
+        deleteTopUp(a.pick);
+        return;
+    }
+    if (!kindOf(a.kind))
+        throw UserError(QStringLiteral("no document"));
     const QString no = picked(a.kind, a.pick);
     Document d(sess(), *kindOf(a.kind));
     if (no.isEmpty() || !d.load(no))
@@ -758,6 +921,9 @@ std::vector<Action> RandomActions::draw(unsigned seed, int count)
         {V::Unapprove, 8, documents},
         {V::Red, 7, documents},
         {V::Delete, 5, documents},
+        {V::New, 8, {K::Card, K::Card, K::TopUp, K::TopUp, K::TillSale, K::TillSale}},
+        {V::Delete, 1, {K::TopUp}},
+        {V::DayClose, 3, {K::TillSale}},
     };
     int total = 0;
     for (const Weighted &w : verbs)
@@ -808,7 +974,7 @@ std::vector<Action> RandomActions::draw(unsigned seed, int count)
         if (a.verb == V::ReturnOf && !(buy ? madeAny({K::PurchaseOrder}) : madeAny({K::SalesOrder})))
             continue;
         out.push_back(a);
-        if (a.verb == V::New || a.verb == V::TakeOver || a.verb == V::ReturnOf || a.verb == V::Collate) {
+        if ((a.verb == V::New || a.verb == V::TakeOver || a.verb == V::ReturnOf || a.verb == V::Collate) && kindOf(a.kind)) {
             makes(a.kind);
             // Most new documents are approved straight away.
             if (rng() % 3 != 0 && int(out.size()) < count)
@@ -848,7 +1014,11 @@ void RandomActions::runSeed(unsigned seed, int count)
     QStringList steps;
     const std::optional<Failure> f = play(actions, traced ? &steps : nullptr);
     if (traced)
-        std::cout << "seed " << seed << ":\n" << steps.join(QLatin1Char('\n')).toStdString() << std::endl;
+        std::cout << "seed " << seed << ":\n" << steps.join(QLatin1Char('\n')).toStdString() << "\ntill sales "
+                  << num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")) << " (by card "
+                  << num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE CardAmount<>0")) << ", closed "
+                  << num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE TotalFlag=1")) << "), top-ups "
+                  << num(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")) << std::endl;
     if (!f)
         return;
     const std::vector<Action> shortest = shrink(actions, *f);

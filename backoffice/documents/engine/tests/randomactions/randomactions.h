@@ -84,8 +84,18 @@ private:
     void collate(K k, int variant);
     void edit(K k, int pick, int variant);
     double cost(const QString &goods);
+    // The till of shop 01 (store S2), connected to the set, with its local file and an open shift.
+    void openTill();
+    void closeTill();
+    void issueCard(int variant);
+    void topUp(int pick, int variant);
+    void deleteTopUp(int pick);
+    void tillSale(int pick, int variant);
+    void dayClose();
     std::vector<Action> shrink(const std::vector<Action> &actions, const Failure &first);
-    bool m_setBuilt = false;
+    int m_accountNo = 0;
+    QString m_tillHome;
+    QStringList m_hints;  // what the till said
 };
 
 } // namespace tavro::randomtest
