@@ -301,33 +301,18 @@ void RandomActions::buildSet()
 void RandomActions::openTill()
 {
     test::resetTill();
-    db::ensureRegistry(*conn);
-    db::AccountInfo info;
-    info.accountName = dbName;
-    info.dbName = dbName;
-    info.posFlag = 1;
-    m_accountNo = db::registerAccountSet(*conn, info);
+    m_accountNo = test::registerTillsSet(*conn, dbName);
     m_tillHome = test::scratchFolder() + QStringLiteral("/till-") + QUuid::createUuid().toString(QUuid::Id128);
     QDir().mkpath(m_tillHome + QStringLiteral("/SysFile"));
-    const QString ini = m_tillHome + QStringLiteral("/SysFile/QTSet.ini");
-    pos::Till().strIniFile = ini;
-    const ConnectParams p = test::paramsFor(engine());
-    pos::setServerDefaults(p.dataFolder, p.pgDatabase);
-    pos::writeConnectSettings(ini, {p.server.isEmpty() ? QStringLiteral(".") : p.server, p.user.isEmpty() ? QStringLiteral("sa") : p.user, p.password});
-    const pos::ConnectSettings cs = pos::readConnectSettings(ini);
-    ASSERT_TRUE(pos::ConnectPosAccount(cs.serverName, cs.dbaName, cs.password));
+    test::pointTillAt(engine(), m_tillHome + QStringLiteral("/SysFile/QTSet.ini"));
+    ASSERT_TRUE(test::connectTillTo(engine()));
     ASSERT_TRUE(pos::OpenLocalDatabase(m_tillHome + QStringLiteral("/SysFile/Tavro.mdb")));
     // The shop, its cashier and the goods' shop prices, as the operator enters them.
     conn->execBatch(QStringLiteral(
         "INSERT INTO QTShop (ShopNo, ShopCode, ShopNAme, StoreNo, IsRegist) VALUES ('01', '01', '门店01', 'S2', 0);"
         "INSERT INTO QTCashier (CashierNo, CashierCode, CashierName, Password, ShopNo, PremiumRate) VALUES ('C01', '01', '收银01', '', '01', 0);"
         "UPDATE JBGoods SET SRefPrice=30 WHERE GoodsNo IN ('G1', 'G2')"));
-    pos::TillState &t = pos::Till();
-    t.strShopNo = t.strShopCode = QStringLiteral("01");
-    t.strStoreNo = QStringLiteral("S2");
-    t.strCashierNo = QStringLiteral("C01");
-    t.strCashierName = QStringLiteral("收银01");
-    ASSERT_TRUE(pos::OpenShift(0));
+    ASSERT_TRUE(test::openTillShift(QStringLiteral("01"), QStringLiteral("S2"), QStringLiteral("C01"), QStringLiteral("收银01")));
     pos::setMessageSink([this](pos::MessageKind, const QString &, const QString &text) { m_hints << text; });
     // Two stored-value cards, one of them topped up.
     issueCard(1);
