@@ -15,7 +15,7 @@ std::vector<unsigned> seeds()
     const QString text = qEnvironmentVariable("TAVRO_RANDOM_SEEDS").trimmed();
     std::vector<unsigned> out;
     if (text.isEmpty()) {
-        for (unsigned s = 1; s <= 12; ++s)
+        for (unsigned s = 1; s <= 16; ++s)
             out.push_back(s);
         return out;
     }
