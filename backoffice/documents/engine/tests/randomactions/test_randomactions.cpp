@@ -52,4 +52,26 @@ TEST_P(RandomActions, EverySequenceKeepsTheBooks)
     }
 }
 
+// Sequences the seeds found once, as they were printed, each from a fresh set.
+TEST_P(RandomActions, FoundSequencesKeepTheBooks)
+{
+    const std::vector<std::vector<Action>> found = {
+        // a return's generated return-in reversed alone, then the return
+        {{V::New, K::SalesReturn, 2, 13}, {V::Approve, K::SalesReturn, 0, 0}, {V::Red, K::Delivery, 0, 19}, {V::Red, K::SalesReturn, 3, 9}},
+        // a whole take-over of an order with goods kept without colours and sizes
+        {{V::New, K::PurchaseOrder, 0, 0}, {V::Approve, K::PurchaseOrder, 0, 3}, {V::TakeOver, K::Receipt, 0, 0}, {V::Approve, K::Receipt, 0, 26}},
+        // a delivery's header totals
+        {{V::New, K::Delivery, 0, 7}},
+        // a return beyond what was delivered
+        {{V::New, K::SalesOrder, 0, 25}, {V::Approve, K::SalesOrder, 0, 8}, {V::ReturnOf, K::SalesReturn, 2, 35}, {V::Approve, K::SalesReturn, 0, 38}},
+    };
+    bool fresh = true;
+    for (const std::vector<Action> &actions : found) {
+        if (!fresh)
+            restart();
+        fresh = false;
+        expectPlays(actions);
+    }
+}
+
 TAVRO_INSTANTIATE_ENGINES(RandomActions);
