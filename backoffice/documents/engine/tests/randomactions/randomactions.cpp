@@ -238,11 +238,6 @@ void RandomActions::restart()
     buildSet();
 }
 
-Session RandomActions::sess()
-{
-    return session();
-}
-
 void RandomActions::buildSet()
 {
     // Master data as the operator enters it: a second store, supplier and client, opening
@@ -271,7 +266,7 @@ void RandomActions::buildSet()
         {"S2", {{"G1", 10, {{"C1/Z1", 5}}}, {"G2", 20, {{"001/001", 10}}}}},
     };
     for (const auto &o : opening) {
-        Document d(sess(), openingStockKind());
+        Document d(session(), openingStockKind());
         d.newDocument();
         d.header().setValue(0, QStringLiteral("StoreNo"), QLatin1String(o.store));
         int serial = 0;
@@ -409,7 +404,7 @@ void RandomActions::dayClose()
 {
     retail::DayCloseOptions o;
     o.checkMan = QStringLiteral("张三");
-    o.allowNegative = sess().minusStorage;
+    o.allowNegative = session().minusStorage;
     if (retail::RunRetailDayClose(*conn, o).nothingOpen)
         throw UserError(QStringLiteral("nothing open"));
 }
@@ -453,7 +448,7 @@ void RandomActions::newDocument(K k, int variant)
     const QString other = (variant / 12) % 2 ? QStringLiteral("S1") : QStringLiteral("S2");
     const bool second = (variant / 24) % 2;
     const QString account = second ? QStringLiteral("AC2") : QStringLiteral("AC1");
-    Document d(sess(), kind);
+    Document d(session(), kind);
     d.newDocument();
     Dataset &h = d.header();
     set(h, "SupplierNo", second ? QStringLiteral("SP2") : QStringLiteral("SP1"));
@@ -663,7 +658,7 @@ void RandomActions::takeOver(K k, int pick, int variant)
     const bool money = (variant / 6) % 2;
     const K source = k == K::Receipt ? (fromReturn ? K::PurchaseReturn : K::PurchaseOrder) : (fromReturn ? K::SalesReturn : K::SalesOrder);
     const QString no = picked(source, pick);
-    Document d(sess(), *kindOf(k));
+    Document d(session(), *kindOf(k));
     d.newDocument();
     const bool filled = k == K::Receipt ? (fromReturn ? FillFromReturnOrder(d, no) : FillFromSourceOrder(d, no))
                                         : (fromReturn ? FillDeliveryFromReturn(d, no) : FillDeliveryFromOrder(d, no));
@@ -680,7 +675,7 @@ void RandomActions::returnOf(K k, int pick, int variant)
 {
     const QString order = picked(k == K::PurchaseReturn ? K::PurchaseOrder : K::SalesOrder, pick);
     const int mode = variant % 4;
-    Document d(sess(), *kindOf(k));
+    Document d(session(), *kindOf(k));
     d.newDocument();
     if (FillReturnFromOrder(d, order) != ReturnTakeOver::Filled)
         throw UserError(QStringLiteral("nothing to return of ") + order);
@@ -707,7 +702,7 @@ void RandomActions::collate(K k, int variant)
                                                                          "ABS(COALESCE(NeedPayAmount,0))>ABS(COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0)) AND ")
                                                               + field + QStringLiteral("=? ")),
                                      Params{partner});
-    Document d(sess(), *kindOf(k));
+    Document d(session(), *kindOf(k));
     d.newDocument();
     Dataset &h = d.header();
     h.setValue(0, field, partner);
@@ -741,7 +736,7 @@ void RandomActions::collate(K k, int variant)
 void RandomActions::edit(K k, int pick, int variant)
 {
     const QString no = picked(k, pick);
-    Document d(sess(), *kindOf(k));
+    Document d(session(), *kindOf(k));
     if (!d.load(no))
         throw UserError(QStringLiteral("nothing stored"));
     d.beginEdit();
@@ -802,7 +797,7 @@ void RandomActions::act(const Action &a)
     if (!kindOf(a.kind))
         throw UserError(QStringLiteral("no document"));
     const QString no = picked(a.kind, a.pick);
-    Document d(sess(), *kindOf(a.kind));
+    Document d(session(), *kindOf(a.kind));
     if (no.isEmpty() || !d.load(no))
         throw UserError(QStringLiteral("nothing stored"));
     d.setActionOption(kFullCountOption, a.variant % 2 == 1);

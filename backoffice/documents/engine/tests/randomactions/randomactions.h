@@ -18,8 +18,7 @@ namespace tavro::randomtest {
 enum class K {
     PurchaseOrder, SalesOrder, Receipt, Delivery, PurchaseReturn, SalesReturn, SupplierPayment, CustomerReceipt,
     PurchaseExpense, SalesExpense, OtherExpense, OtherIncome, Bank, OpeningStock, Transfer, OtherInOut, Loss,
-    Assembly, Disassembly, StockCheck, WholeCheck, CountEntry, CostAdjustment, Promotion, Card, TopUp, TillSale,
-    Count_
+    Assembly, Disassembly, StockCheck, WholeCheck, CountEntry, CostAdjustment, Promotion, Card, TopUp, TillSale
 };
 
 // What a user does. New saves a new document of the kind (variant: mode, lines, store, partner);
@@ -29,7 +28,7 @@ enum class K {
 // Unapprove, Red and Delete act on the pick-th stored document of the kind. Cards: New issues a
 // stored-value card, New TopUp tops one up, Delete TopUp deletes a top-up; New TillSale rings up
 // a sale on the till (card payment by variant) and uploads it; DayClose runs the retail day close.
-enum class V { New, Edit, TakeOver, ReturnOf, Collate, Approve, Unapprove, Red, Delete, DayClose, Count_ };
+enum class V { New, Edit, TakeOver, ReturnOf, Collate, Approve, Unapprove, Red, Delete, DayClose };
 
 struct Action {
     V verb = V::New;
@@ -56,14 +55,16 @@ protected:
 
     // The small set every run starts from: two stores, goods with and without colour x size and a
     // kit, two suppliers and two clients with opening balances, two accounts with opening money,
-    // opening stock in both stores through its document.
+    // opening stock in both stores through its document, and the till of a shop with two
+    // stored-value cards issued there, one topped up.
     void buildSet();
     // Back to the state after SetUp and buildSet (a fresh copy of the prepared set).
     void restart();
 
     // Plays the actions from the set; the first broken step, or nullopt. trace lists each step.
     std::optional<Failure> play(const std::vector<Action> &actions, QStringList *trace = nullptr);
-    // play() from a fresh set, failing the test with the step's message.
+    // play() from where the set is (fresh after SetUp or restart), failing the test with the
+    // broken step and the steps before it.
     void expectPlays(const std::vector<Action> &actions);
     // A random action list of count steps from seed.
     static std::vector<Action> draw(unsigned seed, int count);
@@ -76,7 +77,6 @@ private:
     void act(const Action &a);
     QStringList numbers(K k);
     QString picked(K k, int pick);
-    documents::Session sess();
     // Kinds' fill helpers.
     void newDocument(K k, int variant);
     void takeOver(K k, int pick, int variant);
