@@ -130,6 +130,7 @@ TEST_P(PurchaseReturnTest, ApprovalUnapprovalAndRedByMode)
 // which that reversal took back, do not go down twice.
 TEST_P(PurchaseReturnTest, RedAfterItsReturnOutWasReversedOnItsOwn)
 {
+    const QString before = state();
     const QString no = saveReturn(1, true);
     Document d(session(), purchaseReturnKind());
     d.load(no);
@@ -140,8 +141,7 @@ TEST_P(PurchaseReturnTest, RedAfterItsReturnOutWasReversedOnItsOwn)
     d.load(no);
     const QString red = d.redReverse();
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), Params{red}), 0);
-    EXPECT_EQ(stock(QStringLiteral("G1")), 300);
-    EXPECT_EQ(returned(), QStringLiteral("0"));
+    EXPECT_EQ(state(), before);
     EXPECT_EQ(num(QStringLiteral("SELECT SUM(ABS(COALESCE(InStoreQty,0))) FROM JHReOrderDetail WHERE OrderNo=?"), Params{red}), 0);
 }
 

@@ -141,6 +141,7 @@ TEST_P(SalesReturnTest, ApprovalUnapprovalAndRedByMode)
 // quantities, which that reversal took back, do not go down twice.
 TEST_P(SalesReturnTest, RedAfterItsReturnInWasReversedOnItsOwn)
 {
+    const QString before = state();
     const QString no = saveReturn(1, true);
     Document d(session(), salesReturnKind());
     d.load(no);
@@ -151,9 +152,7 @@ TEST_P(SalesReturnTest, RedAfterItsReturnInWasReversedOnItsOwn)
     d.load(no);
     const QString red = d.redReverse();
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck WHERE BillOrderNo=?"), Params{red}), 0);
-    EXPECT_EQ(stock(QStringLiteral("G1")), 300);
-    EXPECT_EQ(partner(salesReturnKind(), QStringLiteral("NeedRecive")), 0);
-    EXPECT_EQ(num(QStringLiteral("SELECT SUM(ReturnQty) FROM XSOrderDetail WHERE OrderNo=?"), Params{order}), 0);
+    EXPECT_EQ(state(), before);
     EXPECT_EQ(num(QStringLiteral("SELECT SUM(ABS(COALESCE(InStoreQty,0))) FROM XSReOrderDetail WHERE OrderNo=?"), Params{red}), 0);
 }
 

@@ -106,6 +106,9 @@ protected:
         d.newDocument();
         EXPECT_EQ(FillReturnFromOrder(d, order), ReturnTakeOver::Filled);
         d.header().setValue(0, QStringLiteral("SettleTypeFlag"), mode);
+        // 预付 and 货款结清 move money on the account
+        if (mode >= 2)
+            d.header().setValue(0, QStringLiteral("RePayType"), QStringLiteral("AC1"));
         setQuantities(d, quantities);
         d.save();
         d.approve();
@@ -411,12 +414,43 @@ TEST_P(TradeChainTest, ASourceGoesBackAfterItsSettlementWasReversedAlone)
     }
 }
 
+// A 货款结清 return whose generated settlement was reversed on its own goes back whole, by red
+// reversal or un-approval: the partner, the advance, the account and the stock end where they were
+// before the return.
+TEST_P(TradeChainTest, AReturnGoesBackAfterItsSettlementWasReversedAlone)
+{
+    struct Case {
+        const char *name;
+        void (*undo)(Document &);
+    };
+    const QList<Case> cases = {{"reversed", [](Document &d) { d.redReverse(); }}, {"un-approved", [](Document &d) { d.unapprove(); }}};
+    for (const Chain *c : chains()) {
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(c->name) + ": " + k.name);
+            const QString order = approvedOrder(*c);
+            approve(c->stock(), takeOver(*c, order, 1));
+            const QList<double> base = money(*c);
+            const double before = stock(QStringLiteral("G2"));
+            const QString ret = approvedReturn(*c, order, 3, {1, 2, 3});
+            const QString pay = text(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(c->payLink), c->returns().headerTable), Params{ret});
+            ASSERT_FALSE(pay.isEmpty());
+            Document p(session(), c->pay());
+            p.load(pay);
+            p.redReverse();
+            Document d(session(), c->returns());
+            d.load(ret);
+            k.undo(d);
+            EXPECT_EQ(moved(*c, base), QStringLiteral("need 0 adv 0 acc 0"));
+            EXPECT_EQ(stock(QStringLiteral("G2")), before);
+        }
+    }
+}
+
 // Goods kept without colours and sizes hold their generic cell, which their lines carry as the
 // windows enter it: a receipt or delivery taken over from the order and a 清货 return of the order
 // move that cell with the goods.
 TEST_P(TradeChainTest, TakeOversMoveTheGenericCellWithTheGoods)
 {
-    conn->exec(QStringLiteral("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('G2', 'S1', '001', '001', 100)"));
     const QList<TestLine> generic = {{QStringLiteral("G2"), 5, 30, {{QStringLiteral("001/001"), 5}}}};
     const auto g2 = [&] {
         return QStringLiteral("%1/%2").arg(stock(QStringLiteral("G2"))).arg(cellStock(QStringLiteral("G2"), QStringLiteral("001"), QStringLiteral("001")));

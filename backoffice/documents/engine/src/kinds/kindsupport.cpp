@@ -239,4 +239,14 @@ void refuseBeyondSource(const Session &s, const QString &lines, const QString &c
                     QString::number(qMax(0.0, first.toDouble(QStringLiteral("OpenQty"))), 'g', 12)));
 }
 
+void deleteRedCopyOfSettlement(const Session &s, const QString &pay, const QString &payLines, const QString &sourceNo, const QString &payNo)
+{
+    const QString copy = s.db()
+                             .scalar(QStringLiteral("SELECT MIN(OrderNo) FROM %1 WHERE BillOrderNo=? AND RedFlag=1 AND OrderNo<>?").arg(pay),
+                                     Params{sourceNo, payNo})
+                             .toString();
+    if (!copy.isEmpty())
+        DeleteOrderRows(s, pay, payLines, QStringLiteral("OrderNo"), copy, true);
+}
+
 } // namespace tavro::documents::kinds

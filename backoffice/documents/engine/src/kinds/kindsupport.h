@@ -135,6 +135,11 @@ void lockSourcesOfLines(Connection &c, const QString &source, const QString &lin
 // is named.
 void refuseBeyondSource(const Session &s, const QString &lines, const QString &cs, const QString &no, const QString &source, const QString &done);
 
+// An order's or return's generated settlement that was reversed on its own goes at the source's
+// un-approval together with its red copy, their money netting to nothing: deletes the copy (the
+// red payment of table pay naming the source sourceNo, other than payNo itself).
+void deleteRedCopyOfSettlement(const Session &s, const QString &pay, const QString &payLines, const QString &sourceNo, const QString &payNo);
+
 // A document life that the kinds of both sides share, bound as a kind's steps: it answers
 // validate, approve, redReverse, beforeUnapprove and unapprove.
 template <class Life> void bindLife(DocumentKind &k, const std::shared_ptr<Life> &life)

@@ -292,12 +292,7 @@ struct Side {
                 // Reversed on its own: it and its red copy go together, their money netting to
                 // nothing but the goods' debt the copy gave the partner back, which the deleted
                 // receipt or delivery takes off again.
-                const QString copy = s.db()
-                                         .scalar(QStringLiteral("SELECT MIN(OrderNo) FROM %1 WHERE BillOrderNo=? AND RedFlag=1 AND OrderNo<>?").arg(o.pay),
-                                                 Params{no, p})
-                                         .toString();
-                if (!copy.isEmpty())
-                    DeleteOrderRows(s, o.pay, o.payLines, QStringLiteral("OrderNo"), copy, true);
+                kinds::deleteRedCopyOfSettlement(s, o.pay, o.payLines, no, p);
                 if (mode == 3)
                     partnerBalance(s, h.value(0, o.partnerField).toString(), false, -h.value(0, QStringLiteral("Amount")).toDouble());
             } else {

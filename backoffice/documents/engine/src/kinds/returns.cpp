@@ -166,6 +166,9 @@ struct Return {
         const QString partner = h.value(0, o.partnerField).toString(), account = text(h, "RePayType"), source = text(h, "ReturnOrderNo");
         const QString red = makeRedCopy(s, no);
         const double redAmount = -number(h, "Amount"), redPre = -number(h, "PreAmount");
+        // A 货款结清 settlement reversed on its own already booked the goods to the partner
+        // again: the red warehouse document takes them off as a 清货 one does.
+        const bool payReversed = mode == 3 && IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no);
         QString redStock;
         if (mode == 1 || mode == 3) {
             // A warehouse document already reversed on its own is not reversed again: its red
@@ -174,7 +177,7 @@ struct Return {
             if (!IsBillOrderFlagSet(s, o.stock, QStringLiteral("HasRed"), no)) {
                 redStock = insertStock(s, red, mode, true);
                 postGoods(s, d.kind().moduleNo, red, false);
-                if (mode == 1)
+                if (mode == 1 || payReversed)
                     partnerBalance(s, partner, false, redAmount, false);
                 SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.ret, o.stockLink, no));
             }
@@ -190,7 +193,7 @@ struct Return {
             accountBalance(s, account, redPre, false);
             partnerBalance(s, partner, true, redPre, false);
         }
-        if (mode == 3 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
+        if (mode == 3 && !payReversed) {
             const QString p = newNumber(s, o.pay);
             // Without a red warehouse document of this reversal the red payment collates the
             // return's own.
@@ -240,11 +243,20 @@ struct Return {
             finishLines(s, no, source, false);
         }
         if (mode == 2 || mode == 3) {
-            DeleteOrderRows(s, o.pay, o.payLines, QStringLiteral("OrderNo"), GetOrderFieldValue(s, o.ret, o.payLink, no), true);
+            const QString p = GetOrderFieldValue(s, o.ret, o.payLink, no);
+            if (!p.isEmpty() && IsOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), p)) {
+                // Reversed on its own: it and its red copy go together, their money netting to
+                // nothing; what the copy booked to the partner comes off as a 清货 return's does.
+                kinds::deleteRedCopyOfSettlement(s, o.pay, o.payLines, no, p);
+                if (mode == 3)
+                    partnerBalance(s, partner, false, amount, true);
+            } else {
+                accountBalance(s, account, mode == 2 ? pre : amount, true);
+                if (mode == 2)
+                    partnerBalance(s, partner, true, pre, true);
+            }
+            DeleteOrderRows(s, o.pay, o.payLines, QStringLiteral("OrderNo"), p, true);
             links << o.payLink;
-            accountBalance(s, account, mode == 2 ? pre : amount, true);
-            if (mode == 2)
-                partnerBalance(s, partner, true, pre, true);
         }
         if (!links.isEmpty())
             UpdateOrderFields(s, o.ret, no, links, QString());
