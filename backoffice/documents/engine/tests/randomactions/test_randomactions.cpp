@@ -62,6 +62,8 @@ TEST_P(RandomActions, FoundSequencesKeepTheBooks)
         {{V::New, K::PurchaseOrder, 0, 0}, {V::Approve, K::PurchaseOrder, 0, 3}, {V::TakeOver, K::Receipt, 0, 0}, {V::Approve, K::Receipt, 0, 26}},
         // a delivery's header totals
         {{V::New, K::Delivery, 0, 7}},
+        // a 货款结清 return whose generated settlement was reversed alone, then the return
+        {{V::New, K::PurchaseReturn, 2, 11}, {V::Approve, K::PurchaseReturn, 2, 28}, {V::Red, K::SupplierPayment, 0, 28}, {V::Red, K::PurchaseReturn, 2, 18}},
         // a return beyond what was delivered
         {{V::New, K::SalesOrder, 0, 25}, {V::Approve, K::SalesOrder, 0, 8}, {V::ReturnOf, K::SalesReturn, 2, 35}, {V::Approve, K::SalesReturn, 0, 38}},
     };
