@@ -35,6 +35,16 @@ QString makeRedCopy(const Session &s, const RedCopy &rc, const QString &no)
     return red;
 }
 
+void deleteRedCopyOfGenerated(const Session &s, const QString &payTable, const QString &payLines, const QString &no, const QString &pay)
+{
+    const QString copy = s.db()
+                             .scalar(QStringLiteral("SELECT MIN(OrderNo) FROM %1 WHERE BillOrderNo=? AND RedFlag=1 AND OrderNo<>?").arg(payTable),
+                                     Params{no, pay})
+                             .toString();
+    if (!copy.isEmpty())
+        DeleteOrderRows(s, payTable, payLines, QStringLiteral("OrderNo"), copy, true);
+}
+
 QString settleItself(const Session &s, DocumentKind::Side side, const QString &header, const QString &no, const QString &memo, bool positive,
                      const QString &account, bool accountAdd, double amount)
 {
@@ -237,16 +247,6 @@ void refuseBeyondSource(const Session &s, const QString &lines, const QString &c
     refuse(QStringLiteral("商品\"[%1]%2\" 的数量超过了源单的未完成数量（%3），不能审核！")
                .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")),
                     QString::number(qMax(0.0, first.toDouble(QStringLiteral("OpenQty"))), 'g', 12)));
-}
-
-void deleteRedCopyOfSettlement(const Session &s, const QString &pay, const QString &payLines, const QString &sourceNo, const QString &payNo)
-{
-    const QString copy = s.db()
-                             .scalar(QStringLiteral("SELECT MIN(OrderNo) FROM %1 WHERE BillOrderNo=? AND RedFlag=1 AND OrderNo<>?").arg(pay),
-                                     Params{sourceNo, payNo})
-                             .toString();
-    if (!copy.isEmpty())
-        DeleteOrderRows(s, pay, payLines, QStringLiteral("OrderNo"), copy, true);
 }
 
 } // namespace tavro::documents::kinds

@@ -65,6 +65,12 @@ inline bool collateWithoutAccount(const Dataset &header)
         && isBlank(header, QStringLiteral("RePayType"));
 }
 
+// A payment that the document no generated and that was reversed on its own goes with the
+// document's un-approval together with its red copy: the copy (it names no as its BillOrderNo
+// too) is deleted with its lines here. Their money nets to nothing; what the copy gave the
+// partner back is the caller's to take off.
+void deleteRedCopyOfGenerated(const Session &s, const QString &payTable, const QString &payLines, const QString &no, const QString &pay);
+
 // The payment (purchase side) or receipt (sales side) that settles the stored document no of
 // header at once: born approved from it, its one line collating the document itself, amounts
 // positive or negated; the settlement account moves by amount, added when accountAdd. Returns
@@ -134,11 +140,6 @@ void lockSourcesOfLines(Connection &c, const QString &source, const QString &lin
 // same source may have been approved after this one was made. The first such line, in line order,
 // is named.
 void refuseBeyondSource(const Session &s, const QString &lines, const QString &cs, const QString &no, const QString &source, const QString &done);
-
-// An order's or return's generated settlement that was reversed on its own goes at the source's
-// un-approval together with its red copy, their money netting to nothing: deletes the copy (the
-// red payment of table pay naming the source sourceNo, other than payNo itself).
-void deleteRedCopyOfSettlement(const Session &s, const QString &pay, const QString &payLines, const QString &sourceNo, const QString &payNo);
 
 // A document life that the kinds of both sides share, bound as a kind's steps: it answers
 // validate, approve, redReverse, beforeUnapprove and unapprove.

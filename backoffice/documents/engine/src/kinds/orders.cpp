@@ -289,10 +289,9 @@ struct Side {
         if (mode == 2 || mode == 3) {
             const QString p = h.value(0, o.payLink).toString();
             if (IsOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), p)) {
-                // Reversed on its own: it and its red copy go together, their money netting to
-                // nothing but the goods' debt the copy gave the partner back, which the deleted
-                // receipt or delivery takes off again.
-                kinds::deleteRedCopyOfSettlement(s, o.pay, o.payLines, no, p);
+                // Reversed on its own: the copy gave the partner back the goods' debt, which the
+                // deleted receipt or delivery takes off again.
+                kinds::deleteRedCopyOfGenerated(s, o.pay, o.payLines, no, p);
                 if (mode == 3)
                     partnerBalance(s, h.value(0, o.partnerField).toString(), false, -h.value(0, QStringLiteral("Amount")).toDouble());
             } else {

@@ -166,8 +166,8 @@ struct Return {
         const QString partner = h.value(0, o.partnerField).toString(), account = text(h, "RePayType"), source = text(h, "ReturnOrderNo");
         const QString red = makeRedCopy(s, no);
         const double redAmount = -number(h, "Amount"), redPre = -number(h, "PreAmount");
-        // A 货款结清 settlement reversed on its own already booked the goods to the partner
-        // again: the red warehouse document takes them off as a 清货 one does.
+        // A 货款结清 payment reversed on its own already gave the partner the goods' credit: the
+        // red return-out or return-in takes it off as a 清货 one does.
         const bool payReversed = mode == 3 && IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no);
         QString redStock;
         if (mode == 1 || mode == 3) {
@@ -244,10 +244,10 @@ struct Return {
         }
         if (mode == 2 || mode == 3) {
             const QString p = GetOrderFieldValue(s, o.ret, o.payLink, no);
-            if (!p.isEmpty() && IsOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), p)) {
-                // Reversed on its own: it and its red copy go together, their money netting to
-                // nothing; what the copy booked to the partner comes off as a 清货 return's does.
-                kinds::deleteRedCopyOfSettlement(s, o.pay, o.payLines, no, p);
+            if (IsOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), p)) {
+                // Reversed on its own: the copy gave the partner the goods' credit, which the
+                // deleted return-out or return-in takes off again.
+                kinds::deleteRedCopyOfGenerated(s, o.pay, o.payLines, no, p);
                 if (mode == 3)
                     partnerBalance(s, partner, false, amount, true);
             } else {
