@@ -16,6 +16,7 @@
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/document.h"
+#include "tavro/test/booksbalance.h"
 #include <functional>
 
 #include <QAction>
@@ -85,6 +86,16 @@ protected:
         registerForms();
         openMainWindow();
     }
+
+    // Every case ends with the books-balance check; a case that wrote rows of its own which no
+    // posting made says why it is left out.
+    void TearDown() override
+    {
+        if (!IsSkipped() && m_booksUnchecked.isEmpty())
+            EXPECT_BOOKS_BALANCE(db());
+        MainWindowTest::TearDown();
+    }
+    void booksNeedNotBalance(const char *why) { m_booksUnchecked = QString::fromUtf8(why); }
 
     // The test program's library registers its forms here.
     virtual void registerForms() = 0;
@@ -250,6 +261,9 @@ protected:
         w.dtsDetail.moveTo(row);
         w.dtsDetail.setValue(QStringLiteral("GoodsCode"), code);
     }
+
+private:
+    QString m_booksUnchecked;
 };
 
 } // namespace tavro::doctest

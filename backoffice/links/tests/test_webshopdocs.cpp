@@ -41,7 +41,11 @@ protected:
         if (IsSkipped())
             return;
         TfrmRootReport::setDrillDownHost(host.get());
-        exec("UPDATE JBClient SET B2CUserId=7, NeedRecive=300, AdvanceAmount=50 WHERE ClientNo='KH1'");
+        // The client owes 300 from before and paid 50 in advance, as its opening balance and an
+        // approved advance receipt into the cash account say.
+        exec("UPDATE JBClient SET B2CUserId=7, PreAmount=300, NeedRecive=300, AdvanceAmount=50 WHERE ClientNo='KH1'");
+        exec("INSERT INTO XSReceive (OrderNo, ClientNo, PayType, RePayType, Amount, CheckFlag) VALUES ('YS0001','KH1',2,'A1',50,1)");
+        exec("UPDATE JBAccountDetail SET Amount=50 WHERE AccSubjectNo='A1'");
         exec("INSERT INTO B2CSysSet (StoreNo) VALUES ('K1')");
         for (const char *module : {"961003", "961004", "961005", "961006"})
             for (const char *type : {"01", "05", "06"})
@@ -181,6 +185,7 @@ TEST_P(WebShopDocuments, WindowsFindAndShowTheTakenOverDocuments)
 // meanwhile show as they were. Un-approval takes the stamp back; neither moves stock.
 TEST_P(WebShopDocuments, ApprovalRefreshesOnlyTheReceivable)
 {
+    booksNeedNotBalance("the case moves the receivable by hand to see the window refresh it");
     struct Case {
         const char *command;
         const documents::DocumentKind &kind;

@@ -1,3 +1,4 @@
+#include "openingstock.h"
 #include "documentwindowfixture.h"
 
 #include "planning.h"
@@ -39,7 +40,7 @@ protected:
              {{"P1", "JK001", "夹克", "件", 0, "001", "001", 1}});
         exec("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES (?,?,?)", {{"P1", "G2", 3}});
         exec("UPDATE JBStore SET MrpFlag=1 WHERE StoreNo='K1'", {{}});
-        exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,?,?)", {{"P1", "K1", 10}});
+        coretest::approveOpeningStock(db(), QStringLiteral("K1"), {{QStringLiteral("P1"), QStringLiteral("001"), QStringLiteral("001"), 10}});
         exec("INSERT INTO XSOrder (OrderNo, OrderDate, DeliveryDate, ClientNo, CheckFlag) VALUES (?,?,?,?,1)",
              {{"SO1", delivery, delivery, "KH1"}});
         exec("INSERT INTO XSOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES (?,?,?,?)", {{"SO1", 1, "P1", 15}});
@@ -132,7 +133,7 @@ TEST_P(PlanningDialogs, MrpRun)
     // P1: safety stock 12 with 10 in the planning store, another 3 in a store that does not plan;
     // three G2 per P1 at 10 % loss
     exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES (?,?,?,0)", {{"K2", "CK02", "门店"}});
-    exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,?,?)", {{"P1", "K2", 3}});
+    coretest::approveOpeningStock(db(), QStringLiteral("K2"), {{QStringLiteral("P1"), QStringLiteral("001"), QStringLiteral("001"), 3}});
     exec("UPDATE JBGoods SET MinStorage=? WHERE GoodsNo=?", {{12, "P1"}});
     exec("UPDATE JBGoodsCombine SET LoseRate=? WHERE GoodsNo=? AND CGoodsNo=?", {{10, "P1", "G2"}});
     QString second;

@@ -1,3 +1,4 @@
+#include "openingstock.h"
 #include "documentwindowfixture.h"
 
 #include "productionbills.h"
@@ -35,9 +36,7 @@ protected:
              "VALUES (?,?,?,?,?,?,?,?,?,0)",
              {{"P1", "JK001", "夹克", "件", 0, "001", "001", 0, 1}, {"M1", "BL001", "布料", "米", 0, "001", "001", 5, 0}});
         exec("INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES (?,?,?)", {{"P1", "M1", 2}, {"P1", "G2", 3}});
-        exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,?,?)", {{"M1", "K1", 100}, {"G2", "K1", 100}});
-        exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)",
-             {{"M1", "K1", "001", "001", 100}, {"G2", "K1", "001", "001", 100}});
+        coretest::approveOpeningStock(db(), QStringLiteral("K1"), {{QStringLiteral("M1"), QStringLiteral("001"), QStringLiteral("001"), 100}, {QStringLiteral("G2"), QStringLiteral("001"), QStringLiteral("001"), 100}});
     }
     void registerForms() override
     {
@@ -145,7 +144,6 @@ TEST_P(ProductionWindows, MasterPlan)
     w->bUnCheck->trigger();
     EXPECT_EQ(messages.last().text, QStringLiteral("该单已加工，不能反审核！"));
     EXPECT_EQ(value(QStringLiteral("SELECT CheckFlag FROM SCMPlan WHERE OrderNo=?"), Params{no}), 1);
-    EXPECT_BOOKS_BALANCE(db());
 }
 
 // The processing order cut from a plan of 100 with 30 in processing proposes 70 with the plan's
@@ -247,7 +245,6 @@ TEST_P(ProductionWindows, MaterialTakeAndReturn)
     EXPECT_EQ(stock("G2"), 100);
     EXPECT_EQ(stock("M1"), 120);
     EXPECT_EQ(value(QStringLiteral("SELECT SUM(TakeQuantity) FROM SCManuOrderDetail WHERE OrderNo=?"), Params{manu}), 0);
-    EXPECT_BOOKS_BALANCE(db());
 }
 
 // The stock-in books the goods at the stock price typed, the amount following quantity x price,

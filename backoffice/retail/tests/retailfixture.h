@@ -9,6 +9,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/masterdata/registerforms.h"
 #include "tavro/retail/registerforms.h"
+#include "tavro/test/booksbalance.h"
 
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -23,6 +24,16 @@ using coretest::pumpEvents;
 class RetailFixture : public coretest::MainWindowTest {
 protected:
     StartSet startSet() const override { return StartSet::Shipped; }
+
+    // Every case ends with the books-balance check; a case that wrote rows of its own which no
+    // posting made says why it is left out.
+    void TearDown() override
+    {
+        if (!IsSkipped() && m_booksUnchecked.isEmpty())
+            EXPECT_BOOKS_BALANCE(db());
+        MainWindowTest::TearDown();
+    }
+    void booksNeedNotBalance(const char *why) { m_booksUnchecked = QString::fromUtf8(why); }
 
     void SetUp() override
     {
@@ -98,6 +109,9 @@ protected:
         out.sort();
         return out;
     }
+
+private:
+    QString m_booksUnchecked;
 };
 
 } // namespace tavro::retailtest

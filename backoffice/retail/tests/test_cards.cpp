@@ -17,6 +17,8 @@ protected:
             return;
         exec("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, CardType, Amount, StopFlag, DownLogNo) VALUES (?,?,?,?,?,0,?)",
              {{"1", "V001", "李雷", "储值卡", 10, 3}, {"2", "V002", "韩梅", "储值卡", 0, 8}, {"3", "M001", "王五", "会员卡", 0, 1}});
+        // V001's 10 came from a top-up, as a card's stored value always does.
+        exec("INSERT INTO QTAddCardAmount (AddCardNo, CardsCode, EndAmount, InAmount, GiveAmount, Amount) VALUES ('000000','V001',0,10,0,10)");
     }
     double balance(const char *card) { return num(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode=?"), {QString::fromLatin1(card)}); }
     int logNo(const char *card)
@@ -62,7 +64,7 @@ TEST_P(CardsTest, TopUpsCreditTheCardByTheirChange)
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("冲值成功")});
     EXPECT_DOUBLE_EQ(balance("V001"), 130);
     EXPECT_EQ(logNo("V001"), 9);
-    const Dataset row = db().query(QStringLiteral("SELECT * FROM QTAddCardAmount"));
+    const Dataset row = db().query(QStringLiteral("SELECT * FROM QTAddCardAmount WHERE AddCardNo<>'000000'"));
     ASSERT_EQ(row.rowCount(), 1);
     EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("EndAmount")).toDouble(), 10);
     EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("Amount")).toDouble(), 120);
@@ -82,7 +84,7 @@ TEST_P(CardsTest, TopUpsCreditTheCardByTheirChange)
     messages.clear();
     editTopUp(list, true, "M001", "50", "");
     EXPECT_EQ(messages.texts().value(0), QStringLiteral("卡号不能为空"));
-    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")), 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")), 2);
     EXPECT_DOUBLE_EQ(balance("M001"), 0);
 }
 

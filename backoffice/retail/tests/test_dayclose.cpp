@@ -1,4 +1,5 @@
 #include "retailfixture.h"
+#include "openingstock.h"
 
 #include "dayclose/dayclose.h"
 #include "tavro/retail/retailclose.h"
@@ -35,9 +36,12 @@ protected:
         exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('K1','001','天河店仓')");
         exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, StoreFlag) VALUES (?,?,?,?,1)",
              {{"G1", "SP01", "衬衫", 30}, {"G2", "SP02", "袜子", 5}, {"ZS", "ZS001", "优惠返利(买送)", 0}});
-        exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,'K1',?)", {{"G1", 10}, {"G2", 20}});
-        exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,'K1',?,?,?)",
-             {{"G1", "C1", "S1", 5}, {"G1", "C1", "S2", 5}, {"G2", "001", "001", 20}});
+        exec("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES (?,?,?)", {{"C1", "01", "红"}});
+        exec("INSERT INTO JBSize (SizeNo, SizeCode, SizeName) VALUES (?,?,?)", {{"S1", "01", "S"}, {"S2", "02", "M"}});
+        coretest::approveOpeningStock(db(), QStringLiteral("K1"),
+                                      {{QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("S1"), 5},
+                                       {QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("S2"), 5},
+                                       {QStringLiteral("G2"), QStringLiteral("001"), QStringLiteral("001"), 20}});
         exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, EmployeeNo, AdjustAmount, TotalFlag, Memo) VALUES (?,?,'K1','P1',?,?,?,?)",
              {{"S1", "2026-12-10 10:00:00", "E1", 0.5, 0, ""},
               {"S2", "2026-12-10 15:00:00", "E1", 0.3, QVariant(), QVariant()},
@@ -202,7 +206,6 @@ TEST_P(DayCloseTest, WriteOffsAgreeInDeliveriesReceiptsAndTheAccount)
     // The client arrears list nothing of the retail client's settled deliveries.
     EXPECT_NEAR(num(QStringLiteral("SELECT SUM(ABS(CASE InOutTypeNo WHEN 2 THEN -Amount ELSE Amount END - PayAmount - AdjustAmount)) FROM CKXSCheck")), 0,
                 1e-9);
-    EXPECT_BOOKS_BALANCE(db());
 }
 
 // A sale the till took out of stock at once is booked by the close for its money only: stock ends

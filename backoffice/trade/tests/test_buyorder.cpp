@@ -318,6 +318,7 @@ QString printedText(TfrmRootOrderBill &w, const QString &item, const QString &fi
 // words, shown as a refusal (information box, no caption), not as a failed save.
 TEST_P(BuyOrderWindow, UnapprovalRefusalSpeaksOfTheReceivedGoods)
 {
+    booksNeedNotBalance("the case marks the order received by hand");
     TfrmRootOrderBill *w = savedTwoLineOrder();
     ASSERT_NE(w, nullptr);
     w->bCheck->trigger();

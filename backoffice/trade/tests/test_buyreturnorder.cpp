@@ -71,7 +71,6 @@ TEST_P(BuyReturnWindow, AReturnIsEnteredApprovedAndUnapproved)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHReOrder WHERE OrderNo=?"), Params{no}).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), Params{no}).toInt(), 0);
     EXPECT_EQ(g2(), 0);
-    EXPECT_BOOKS_BALANCE(db());
 }
 
 // "......." takes an approved order over: only lines with received goods, each proposing what was
@@ -80,6 +79,7 @@ TEST_P(BuyReturnWindow, AReturnIsEnteredApprovedAndUnapproved)
 // quantities.
 TEST_P(BuyReturnWindow, AReturnTakesTheReceivedLinesOfAnOrderOver)
 {
+    booksNeedNotBalance("the case writes a received order of its own without its receipts");
     exec("INSERT INTO JHOrder (OrderNo, OrderDate, SupplierNo, StoreNo, CheckFlag, FinishFlag, StopFlag, RedFlag, HasRed) "
          "VALUES (?,?,?,?,1,?,0,0,0)",
          {{"JO1", "2026-12-01", "S1", "K1", 1}, {"JO2", "2026-12-02", "S1", "K1", 0}});

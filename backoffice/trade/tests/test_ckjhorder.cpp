@@ -196,6 +196,7 @@ TEST_P(CKJHOrderWindow, BlankTypeIsNeitherTakenOverNorApproved)
 // paid or written off against the original, nor its payment link.
 TEST_P(CKJHOrderWindow, ACopyOfASettledReceiptStartsUnpaid)
 {
+    booksNeedNotBalance("the case writes an approved receipt of its own without its postings");
     exec("INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, Amount, CKAmount, PayAmount, AdjustAmount, "
          "JHPayOrderNO, CheckFlag, CheckMan, RedFlag, HasRed) VALUES (?,?,?,?,1,?,?,?,?,?,1,?,0,0)",
          {{"RK0001", "2026-12-01", "S1", "K1", 50, 30, 48, 2, "FK0001", "张三"}});

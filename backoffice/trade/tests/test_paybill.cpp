@@ -232,6 +232,7 @@ TEST_P(PayWindows, OpenDocumentsArePickedByKeysAndTheAmountSpread)
 // only once the document has passed its checks: No keeps it unsaved, Yes saves it.
 TEST_P(PayWindows, PayTypesAndTheQuestionAfterTheChecks)
 {
+    booksNeedNotBalance("the case gives the client an advance by hand");
     for (const Side &side : sides()) {
         SCOPED_TRACE(side.name);
         TfrmRootOrderBill *w = newDocument(side);

@@ -1,3 +1,4 @@
+#include "openingstock.h"
 #include "warehousefixture.h"
 
 #include "kits.h"
@@ -73,8 +74,7 @@ TEST_P(KitWindows, AssemblyFromTheBillOfMaterials)
 // the kit and its stock, and changes nothing.
 TEST_P(KitWindows, DisassemblyBeyondStockIsRefused)
 {
-    exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,?,?)", {{"T1", "K1", 1}});
-    exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)", {{"T1", "K1", "C01", "Z01", 1}});
+    coretest::approveOpeningStock(db(), QStringLiteral("K1"), {{QStringLiteral("T1"), QStringLiteral("C01"), QStringLiteral("Z01"), 1}});
     core::Login().AccMinusStorage = false;
     warehouse::TfrmKitBill *w = openKit("NCKDepart", documents::disassemblyKind());
     ASSERT_NE(w, nullptr);

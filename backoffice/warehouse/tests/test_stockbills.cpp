@@ -1,3 +1,4 @@
+#include "openingstock.h"
 #include "warehousefixture.h"
 
 #include "stockbills.h"
@@ -21,8 +22,7 @@ protected:
     // 20 pairs of socks in CK01, goods and generic colour x size alike.
     void socksInStock()
     {
-        exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,?,?)", {{"G2", "K1", 20}});
-        exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)", {{"G2", "K1", "001", "001", 20}});
+        coretest::approveOpeningStock(db(), QStringLiteral("K1"), {{QStringLiteral("G2"), QStringLiteral("001"), QStringLiteral("001"), 20}});
     }
     QString log(const char *module)
     {

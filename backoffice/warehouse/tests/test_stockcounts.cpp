@@ -1,4 +1,5 @@
 #include "warehousefixture.h"
+#include "openingstock.h"
 
 #include "stockcounts.h"
 
@@ -30,9 +31,11 @@ protected:
         if (IsSkipped())
             return;
         // socks 20 (generic colour and size), shirts 5 in C01/Z01 and 7 in C02/Z02, 3 kits, in CK01
-        exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,?,?)", {{"G2", "K1", 20}, {"G1", "K1", 12}, {"T1", "K1", 3}});
-        exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)",
-             {{"G2", "K1", "001", "001", 20}, {"G1", "K1", "C01", "Z01", 5}, {"G1", "K1", "C02", "Z02", 7}});
+        coretest::approveOpeningStock(db(), QStringLiteral("K1"),
+                                      {{QStringLiteral("G2"), QStringLiteral("001"), QStringLiteral("001"), 20},
+                                       {QStringLiteral("G1"), QStringLiteral("C01"), QStringLiteral("Z01"), 5},
+                                       {QStringLiteral("G1"), QStringLiteral("C02"), QStringLiteral("Z02"), 7},
+                                       {QStringLiteral("T1"), QStringLiteral("001"), QStringLiteral("001"), 3}});
     }
     // Answers the next choice dialogs with these items in turn (-1: cancel).
     std::unique_ptr<core::ScopedModalRunner> answer(QList<int> items)
@@ -232,13 +235,15 @@ TEST_P(CountWindows, MethodOneSheet)
     save(*w);
     const QString copy = w->HeaderText(QStringLiteral("OrderNo"));
     ASSERT_NE(copy, first);
+    // the copy is a new sheet: stored unapproved, its stock not yet moved
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COALESCE(CheckFlag,0) || '/' || COALESCE(CheckMan,'') FROM CKCheck WHERE OrderNo=?"), Params{copy}).toString(),
+              QStringLiteral("0/"));
     for (const char *table : {"CKCheckDetail", "CKCheckDetailCS"}) {
         SCOPED_TRACE(table);
         const QString sum = QStringLiteral("SELECT COUNT(*) || '/' || SUM(AccountQuantity) || '/' || SUM(RealQuantity) FROM %1 WHERE OrderNo=?")
                                 .arg(QLatin1String(table));
         EXPECT_EQ(db().scalar(sum, Params{copy}).toString(), db().scalar(sum, Params{first}).toString());
     }
-    EXPECT_BOOKS_BALANCE(db());
 }
 
 // A sheet imported into one that already counts its goods: the file's lines follow the sheet's
@@ -274,7 +279,6 @@ TEST_P(CountWindows, ImportedSheetCountsEachGoodsOnce)
     ASSERT_EQ(w->dtsMain.toInt(QStringLiteral("CheckFlag")), 1) << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(stock("G2"), 90);
     EXPECT_EQ(cells("G2"), 90);
-    EXPECT_BOOKS_BALANCE(db());
 }
 
 // A counted line's unit, chosen in the unit picker, measures what was counted: the unit quantity
@@ -371,7 +375,6 @@ TEST_P(CountWindows, MethodTwoWholeStoreCount)
     EXPECT_EQ(stock("G1"), 0);
     EXPECT_EQ(cells("G1"), 0);
     EXPECT_EQ(stock("T1"), 0);
-    EXPECT_BOOKS_BALANCE(db());
 }
 
 TAVRO_INSTANTIATE_ENGINES(CountWindows);

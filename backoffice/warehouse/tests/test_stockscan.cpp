@@ -1,5 +1,6 @@
 // Scanning into the warehouse documents, through their windows opened by menu command as a plain
 // operator, on both engines: a count counts, the other documents add.
+#include "openingstock.h"
 #include "warehousefixture.h"
 
 #include "tavro/warehouse/registerforms.h"
@@ -19,9 +20,7 @@ protected:
         WarehouseFixture::SetUp();
         if (IsSkipped())
             return;
-        exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity) VALUES (?,?,?)", {{"G1", "K1", 12}});
-        exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)",
-             {{"G1", "K1", "C01", "Z01", 5}, {"G1", "K1", "C02", "Z02", 7}});
+        coretest::approveOpeningStock(db(), QStringLiteral("K1"), {{QStringLiteral("G1"), QStringLiteral("C01"), QStringLiteral("Z01"), 5}, {QStringLiteral("G1"), QStringLiteral("C02"), QStringLiteral("Z02"), 7}});
         exec("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo) VALUES (?,?,?,?)", {{"G1", "690001C02Z02", "C02", "Z02"}});
     }
     static void scan(TfrmRootOrderBill &w, const QString &code)

@@ -1,5 +1,10 @@
 #include "saletest.h"
 
+#include "tavro/documents/document.h"
+#include "tavro/documents/session.h"
+#include "tavro/documents/stockkinds.h"
+#include "tavro/test/booksbalance.h"
+
 #include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
 
@@ -22,6 +27,8 @@ void SaleTest::SetUp()
 
 void SaleTest::TearDown()
 {
+    if (!IsSkipped() && m_booksUnchecked.isEmpty() && server().isOpen())
+        EXPECT_BOOKS_BALANCE(server());
     pos::ClearCurrentSale();
     PosTest::TearDown();
 }
@@ -59,10 +66,33 @@ void SaleTest::addPromotion(const QString &orderNo, int kind, double cxQty, doub
 
 void SaleTest::addCard(const QString &code, const QString &salesType, double discount, double points, double amount, Connection *on)
 {
-    (on ? *on : server())
-        .exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, CardType, SalesType, Discount, Amount, PointTotal, "
-                             "TotalSaleAmount, TotalSaleCount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
-              Params{code, code, QStringLiteral("持卡人"), QStringLiteral("会员卡"), salesType, discount, amount, points});
+    Connection &c = on ? *on : server();
+    c.exec(QStringLiteral("INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, CardType, SalesType, Discount, Amount, PointTotal, "
+                          "TotalSaleAmount, TotalSaleCount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0)"),
+           Params{code, code, QStringLiteral("持卡人"), QStringLiteral("会员卡"), salesType, discount, amount, points});
+    // A card's stored value came from its top-up.
+    if (amount != 0)
+        c.exec(QStringLiteral("INSERT INTO QTAddCardAmount (AddCardNo, CardsCode, EndAmount, InAmount, GiveAmount, Amount) VALUES (?, ?, 0, ?, 0, ?)"),
+               Params{QStringLiteral("T") + code, code, amount, amount});
+}
+
+void SaleTest::openingStock(const QString &goodsNo, double quantity, const QString &store)
+{
+    documents::Document d(documents::counterSession(server(), QStringLiteral("张三")), documents::openingStockKind());
+    d.newDocument();
+    d.header().setValue(QStringLiteral("StoreNo"), store);
+    d.header().post();
+    const double cost = server().scalar(QStringLiteral("SELECT COALESCE(CostPrice,0) FROM JBGoods WHERE GoodsNo=?"), Params{goodsNo}).toDouble();
+    Dataset &l = d.lines();
+    l.append();
+    l.setValue(QStringLiteral("SerialNo"), 1);
+    l.setValue(QStringLiteral("GoodsNo"), goodsNo);
+    l.setValue(QStringLiteral("Quantity"), quantity);
+    l.setValue(QStringLiteral("CKPrice"), cost);
+    l.setValue(QStringLiteral("CKAmount"), quantity * cost);
+    l.post();
+    d.save();
+    d.approve();
 }
 
 void SaleTest::attachCard(const QString &code, const QString &salesType, double discount, int kind)

@@ -13,7 +13,10 @@ namespace tavro::test {
 class SaleTest : public PosTest {
 protected:
     void SetUp() override;
+    // Every case ends with the books-balance check of the server's account set; a case that
+    // wrote rows of its own which no posting made says why it is left out.
     void TearDown() override;
+    void booksNeedNotBalance(const char *why) { m_booksUnchecked = QString::fromUtf8(why); }
 
     // A goods with code and number no, reference price sref, colours and sizes not used.
     void addGoods(const QString &no, double sref, const QVariantMap &extra = {}, Connection *on = nullptr);
@@ -22,6 +25,9 @@ protected:
                       const QString &storeList = QStringLiteral("S01"), double sprice = 0, double discount = 100);
     void addCard(const QString &code, const QString &salesType, double discount, double points = 0, double amount = 0,
                  Connection *on = nullptr);
+    // Stock of goods kept without colours and sizes given as a shop starts: an approved
+    // opening-stock document of store on the server, at the goods' cost.
+    void openingStock(const QString &goodsNo, double quantity, const QString &store = QStringLiteral("S01"));
     // Attaches a card to the sale as card entry does.
     void attachCard(const QString &code, const QString &salesType, double discount, int kind);
     // A line's value by goods code (the first line of that goods).
@@ -30,6 +36,9 @@ protected:
 
     pos::SaleEngine sale;
     QStringList hints;
+
+private:
+    QString m_booksUnchecked;
 };
 
 } // namespace tavro::test

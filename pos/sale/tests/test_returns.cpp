@@ -64,6 +64,7 @@ TEST_P(ReturnTest, AReturnTakesTheEarlierPriceAssistantAndCard)
 
 TEST_P(ReturnTest, ReturnsFromAnotherAssistantOrCardAreRefused)
 {
+    booksNeedNotBalance("the case deletes a card by hand");
     const QString number = earlierSale();
     addCard(QStringLiteral("V2"), QStringLiteral("固定折扣"), 95);
     const struct {

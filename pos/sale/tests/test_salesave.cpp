@@ -74,8 +74,7 @@ protected:
         addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100);
         addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0, &local());
         local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions) VALUES ('A', 'A', 'a', 50, 0)"));
-        server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 1000)"));
-        server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S01', 'A', '001', '001', 1000)"));
+        openingStock(QStringLiteral("A"), 1000);
     }
 };
 
@@ -281,8 +280,7 @@ TEST_P(SaleSaveTest, SalesPostedToStockAtOnceWhenTheTillSaysSo)
     addGoods(QStringLiteral("A"), 100);
     addGoods(QStringLiteral("ZS001"), 0);
     addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 0);
-    server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 3)"));
-    server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) VALUES ('S01', 'A', '001', '001', 3)"));
+    openingStock(QStringLiteral("A"), 3);
     const auto stock = [&] {
         return QStringLiteral("%1/%2")
             .arg(server().scalar(QStringLiteral("SELECT Quantity FROM CKCurrStore WHERE StoreNo='S01' AND GoodsNo='A'")).toDouble())
@@ -615,7 +613,7 @@ TEST_P(SaleSaveTest, SaleLinesThatAreNoNumbersOrNameUnknownGoodsAreRefusedNaming
     addGoods(QStringLiteral("A"), 100);
     addGoods(QStringLiteral("B"), 50);
     local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice) VALUES ('A', 'A', 'a', 100), ('B', 'B', 'b', 50)"));
-    server().exec(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity) VALUES ('S01', 'A', 5)"));
+    openingStock(QStringLiteral("A"), 5);
     const struct {
         const char *field;
         QVariant value;
@@ -662,6 +660,7 @@ TEST_P(SaleSaveTest, SaleLinesThatAreNoNumbersOrNameUnknownGoodsAreRefusedNaming
 // its upload books it and the card stands at -50 on the server.
 TEST_P(SaleSaveTest, AnOfflineCardSaleSpentElsewhereMeanwhileIsBookedBelowZero)
 {
+    booksNeedNotBalance("the case books a card payment of another till without its sale");
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << "tills share a server only on PostgreSQL";
     addGoods(QStringLiteral("A"), 100);
@@ -712,6 +711,7 @@ TEST_P(SaleSaveTest, AnOfflineCardSaleSpentElsewhereMeanwhileIsBookedBelowZero)
 
 TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
 {
+    booksNeedNotBalance("the case books card payments without their sales");
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << "tills share a server only on PostgreSQL";
     addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 1000);
@@ -820,11 +820,11 @@ TEST_P(SaleSaveTest, TopUpCreditsPaidAndBonusOnTheServerAndTheLocalCopy)
     addCard(QStringLiteral("S"), QStringLiteral("固定折扣"), 100, 0, 50);
     addCard(QStringLiteral("S"), QStringLiteral("固定折扣"), 100, 0, 50, &local());
     ASSERT_TRUE(TopUpCard(QStringLiteral("S"), 50, 0, 20));   // nothing paid: nothing booked
-    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 0);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount WHERE AddCardNo<>'TS'")).toInt(), 0);
     ASSERT_TRUE(TopUpCard(QStringLiteral("S"), 50, 100, 20));
     EXPECT_DOUBLE_EQ(card(QStringLiteral("S"), server()).toDouble(QStringLiteral("Amount")), 170);
     EXPECT_DOUBLE_EQ(card(QStringLiteral("S"), local()).toDouble(QStringLiteral("Amount")), 170);
-    const Dataset row = server().query(QStringLiteral("SELECT * FROM QTAddCardAmount"));
+    const Dataset row = server().query(QStringLiteral("SELECT * FROM QTAddCardAmount WHERE AddCardNo<>'TS'"));
     ASSERT_EQ(row.rowCount(), 1);
     EXPECT_EQ(row.text(QStringLiteral("AddCardNo")), QStringLiteral("0001"));
     const struct {
@@ -839,7 +839,7 @@ TEST_P(SaleSaveTest, TopUpCreditsPaidAndBonusOnTheServerAndTheLocalCopy)
     local().failStatementAt(0);
     EXPECT_TRUE(hints.last().startsWith(QStringLiteral("冲减积分失败！原因：")));
     EXPECT_DOUBLE_EQ(card(QStringLiteral("S"), server()).toDouble(QStringLiteral("Amount")), 170);
-    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount WHERE AddCardNo<>'TS'")).toInt(), 1);
 }
 
 // Points adjusted at the card window: the record, both copies of the card and a new change number

@@ -252,6 +252,16 @@ void Document::save()
             m_header.setValue(0, headerCol, round4(sum));
         }
     }
+    // A new document is stored unapproved and unreversed whatever its header was filled from (a
+    // copied or imported approved one): only the approval posts and stamps.
+    if (m_state == EditState::New && !m_header.isEmpty()) {
+        for (const char *flag : {"CheckFlag", "RedFlag", "HasRed"})
+            if (m_header.hasField(QLatin1String(flag)) && m_header.value(0, QLatin1String(flag)).toInt() != 0)
+                m_header.setValue(0, QLatin1String(flag), 0);
+        for (const char *stamp : {"CheckMan", "CheckDate", "RedMan", "RedDate"})
+            if (m_header.hasField(QLatin1String(stamp)) && !m_header.value(0, QLatin1String(stamp)).isNull())
+                m_header.setValue(0, QLatin1String(stamp), QVariant());
+    }
     const Invalid invalid = validate();
     if (invalid.failed())
         throw InvalidDocument(invalid);

@@ -26,7 +26,10 @@ const documents::DocumentKind &testBillKind()
         k.detailSql = QStringLiteral("SQLJHOrderDetail");
         k.detailCsSql = QStringLiteral("SQLJHOrderDetailCS");
         k.footerFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("Amount")};
-        k.headerSums = {{QStringLiteral("Amount"), QStringLiteral("Amount")}};
+        // It writes the purchase order's tables: their header shows these sums of the lines.
+        k.headerSums = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
+                        {QStringLiteral("BuyAmount"), QStringLiteral("BuyAmount")},
+                        {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")}};
         return k;
     }();
     return kind;
