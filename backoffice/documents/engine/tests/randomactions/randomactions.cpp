@@ -894,13 +894,13 @@ std::vector<Action> RandomActions::draw(unsigned seed, int count)
     const std::vector<Weighted> verbs = {
         {V::New, 30, fresh},
         {V::Edit, 4, goods},
-        {V::TakeOver, 12, {K::Receipt, K::Delivery}},
-        {V::ReturnOf, 6, {K::PurchaseReturn, K::SalesReturn}},
-        {V::Collate, 5, {K::SupplierPayment, K::CustomerReceipt}},
-        {V::Approve, 25, documents},
-        {V::Unapprove, 8, documents},
-        {V::Red, 7, documents},
-        {V::Delete, 5, documents},
+        {V::TakeOver, 14, {K::Receipt, K::Delivery}},
+        {V::ReturnOf, 8, {K::PurchaseReturn, K::SalesReturn}},
+        {V::Collate, 6, {K::SupplierPayment, K::CustomerReceipt}},
+        {V::Approve, 12, documents},
+        {V::Unapprove, 12, documents},
+        {V::Red, 12, documents},
+        {V::Delete, 6, documents},
         {V::New, 8, {K::Card, K::Card, K::TopUp, K::TopUp, K::TillSale, K::TillSale}},
         {V::Delete, 1, {K::TopUp}},
         {V::DayClose, 3, {K::TillSale}},
@@ -911,12 +911,17 @@ std::vector<Action> RandomActions::draw(unsigned seed, int count)
     // The life of a document goes on where documents were made: actions on stored documents
     // mostly reach the kinds the list made so far (and those their approval generates).
     std::vector<K> made;
-    auto makes = [&](K k) {
-        made.push_back(k);
-        if (k == K::PurchaseOrder || k == K::PurchaseReturn)
-            made.insert(made.end(), {K::Receipt, K::SupplierPayment});
-        if (k == K::SalesOrder || k == K::SalesReturn)
-            made.insert(made.end(), {K::Delivery, K::CustomerReceipt});
+    // An approved order or return of settlement mode 1 or 3 generates its receipt or delivery,
+    // of mode 2 or 3 its payment.
+    auto generates = [&](K k, int variant) {
+        const int mode = variant % 4;
+        const bool buy = k == K::PurchaseOrder || k == K::PurchaseReturn;
+        if (!(buy || k == K::SalesOrder || k == K::SalesReturn))
+            return;
+        if (mode == 1 || mode == 3)
+            made.push_back(buy ? K::Receipt : K::Delivery);
+        if (mode >= 2)
+            made.push_back(buy ? K::SupplierPayment : K::CustomerReceipt);
     };
     std::vector<Action> out;
     while (int(out.size()) < count) {
@@ -932,9 +937,9 @@ std::vector<Action> RandomActions::draw(unsigned seed, int count)
         Action a;
         a.verb = w->verb;
         a.kind = w->kinds[rng() % w->kinds.size()];
-        a.pick = int(rng() % 4);
+        a.pick = int(rng() % 3);
         a.variant = int(rng() % 48);
-        if ((a.verb == V::Edit || a.verb >= V::Approve) && !made.empty() && rng() % 4 != 0) {
+        if ((a.verb == V::Edit || a.verb >= V::Approve) && !made.empty() && rng() % 8 != 0) {
             // Mostly among the kinds made lately.
             const size_t recent = std::min<size_t>(made.size(), 8);
             const K k = made[made.size() - 1 - rng() % recent];
@@ -949,16 +954,25 @@ std::vector<Action> RandomActions::draw(unsigned seed, int count)
                     return true;
             return false;
         };
-        if (a.verb == V::TakeOver && !(buy ? madeAny({K::PurchaseOrder, K::PurchaseReturn}) : madeAny({K::SalesOrder, K::SalesReturn})))
-            continue;
+        if (a.verb == V::TakeOver) {
+            // From a return (odd variants) only where one was made, else from an order.
+            const bool orders = buy ? madeAny({K::PurchaseOrder}) : madeAny({K::SalesOrder});
+            const bool returns = buy ? madeAny({K::PurchaseReturn}) : madeAny({K::SalesReturn});
+            if (!orders && !returns)
+                continue;
+            if (a.variant % 2 ? !returns : !orders)
+                a.variant ^= 1;
+        }
         if (a.verb == V::ReturnOf && !(buy ? madeAny({K::PurchaseOrder}) : madeAny({K::SalesOrder})))
             continue;
         out.push_back(a);
         if ((a.verb == V::New || a.verb == V::TakeOver || a.verb == V::ReturnOf || a.verb == V::Collate) && kindOf(a.kind)) {
-            makes(a.kind);
+            made.push_back(a.kind);
             // Most new documents are approved straight away.
-            if (rng() % 3 != 0 && int(out.size()) < count)
+            if (rng() % 3 != 0 && int(out.size()) < count) {
                 out.push_back({V::Approve, a.kind, 0, int(rng() % 48)});
+                generates(a.kind, a.verb == V::ReturnOf || a.verb == V::New ? a.variant : 0);
+            }
         }
     }
     return out;
