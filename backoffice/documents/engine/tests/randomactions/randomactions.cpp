@@ -238,6 +238,13 @@ void RandomActions::restart()
     buildSet();
 }
 
+Session RandomActions::user()
+{
+    Session s = session();
+    s.minusStorage = m_negativeStock;
+    return s;
+}
+
 void RandomActions::buildSet()
 {
     // Master data as the operator enters it: a second store, supplier and client, opening
@@ -404,7 +411,7 @@ void RandomActions::dayClose()
 {
     retail::DayCloseOptions o;
     o.checkMan = QStringLiteral("张三");
-    o.allowNegative = session().minusStorage;
+    o.allowNegative = user().minusStorage;
     if (retail::RunRetailDayClose(*conn, o).nothingOpen)
         throw UserError(QStringLiteral("nothing open"));
 }
@@ -448,7 +455,7 @@ void RandomActions::newDocument(K k, int variant)
     const QString other = (variant / 12) % 2 ? QStringLiteral("S1") : QStringLiteral("S2");
     const bool second = (variant / 24) % 2;
     const QString account = second ? QStringLiteral("AC2") : QStringLiteral("AC1");
-    Document d(session(), kind);
+    Document d(user(), kind);
     d.newDocument();
     Dataset &h = d.header();
     set(h, "SupplierNo", second ? QStringLiteral("SP2") : QStringLiteral("SP1"));
@@ -658,7 +665,7 @@ void RandomActions::takeOver(K k, int pick, int variant)
     const bool money = (variant / 6) % 2;
     const K source = k == K::Receipt ? (fromReturn ? K::PurchaseReturn : K::PurchaseOrder) : (fromReturn ? K::SalesReturn : K::SalesOrder);
     const QString no = picked(source, pick);
-    Document d(session(), *kindOf(k));
+    Document d(user(), *kindOf(k));
     d.newDocument();
     const bool filled = k == K::Receipt ? (fromReturn ? FillFromReturnOrder(d, no) : FillFromSourceOrder(d, no))
                                         : (fromReturn ? FillDeliveryFromReturn(d, no) : FillDeliveryFromOrder(d, no));
@@ -675,7 +682,7 @@ void RandomActions::returnOf(K k, int pick, int variant)
 {
     const QString order = picked(k == K::PurchaseReturn ? K::PurchaseOrder : K::SalesOrder, pick);
     const int mode = variant % 4;
-    Document d(session(), *kindOf(k));
+    Document d(user(), *kindOf(k));
     d.newDocument();
     if (FillReturnFromOrder(d, order) != ReturnTakeOver::Filled)
         throw UserError(QStringLiteral("nothing to return of ") + order);
@@ -702,7 +709,7 @@ void RandomActions::collate(K k, int variant)
                                                                          "ABS(COALESCE(NeedPayAmount,0))>ABS(COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0)) AND ")
                                                               + field + QStringLiteral("=? ")),
                                      Params{partner});
-    Document d(session(), *kindOf(k));
+    Document d(user(), *kindOf(k));
     d.newDocument();
     Dataset &h = d.header();
     h.setValue(0, field, partner);
@@ -736,7 +743,7 @@ void RandomActions::collate(K k, int variant)
 void RandomActions::edit(K k, int pick, int variant)
 {
     const QString no = picked(k, pick);
-    Document d(session(), *kindOf(k));
+    Document d(user(), *kindOf(k));
     if (!d.load(no))
         throw UserError(QStringLiteral("nothing stored"));
     d.beginEdit();
@@ -797,7 +804,7 @@ void RandomActions::act(const Action &a)
     if (!kindOf(a.kind))
         throw UserError(QStringLiteral("no document"));
     const QString no = picked(a.kind, a.pick);
-    Document d(session(), *kindOf(a.kind));
+    Document d(user(), *kindOf(a.kind));
     if (no.isEmpty() || !d.load(no))
         throw UserError(QStringLiteral("nothing stored"));
     d.setActionOption(kFullCountOption, a.variant % 2 == 1);
@@ -1003,6 +1010,8 @@ std::vector<Action> RandomActions::shrink(const std::vector<Action> &actions, co
 void RandomActions::runSeed(unsigned seed, int count)
 {
     const std::vector<Action> actions = draw(seed, count);
+    // Even seeds run with negative stock allowed, where issues go through that odd ones refuse.
+    m_negativeStock = seed % 2 == 0;
     // TAVRO_RANDOM_TRACE=1 prints every seed's steps and refusals.
     const bool traced = qEnvironmentVariableIntValue("TAVRO_RANDOM_TRACE") > 0;
     QStringList steps;
@@ -1023,7 +1032,8 @@ void RandomActions::runSeed(unsigned seed, int count)
     for (const Action &a : shortest)
         listing += "        " + code(a) + ",\n";
     ADD_FAILURE() << "seed " << seed << " fails at step " << f->step << ": " << f->what << "\nshortest failing list ("
-                  << (again ? again->what : std::string("no longer fails")) << "):\n    expectPlays({\n"
+                  << (again ? again->what : std::string("no longer fails")) << "):\n"
+                  << (m_negativeStock ? "    allowNegativeStock();\n" : "") << "    expectPlays({\n"
                   << listing << "    });\nits steps:\n" << trace.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -71,6 +71,8 @@ protected:
     // Plays seed's actions; on a failure shrinks them and adds a test failure naming the seed and
     // the shortest failing list as code.
     void runSeed(unsigned seed, int count);
+    // The account set's option letting stock go below zero, for the actions that follow.
+    void allowNegativeStock(bool allow = true) { m_negativeStock = allow; }
 
 private:
     // One action; throws UserError when the program refuses it.
@@ -93,6 +95,9 @@ private:
     void tillSale(int pick, int variant);
     void dayClose();
     std::vector<Action> shrink(const std::vector<Action> &actions, const Failure &first);
+    // The operator's session with the set's negative-stock option.
+    documents::Session user();
+    bool m_negativeStock = false;
     int m_accountNo = 0;
     QString m_tillHome;
     QStringList m_hints;  // what the till said
