@@ -439,6 +439,55 @@ TEST_P(TradeChainTest, ASourceGoesBackAfterItsSettlementWasReversedAlone)
     }
 }
 
+// An order or return whose generated receipt or delivery was reversed on its own refuses its
+// un-approval, naming that document, and changes nothing; its red reversal goes back whole.
+TEST_P(TradeChainTest, AnUnapprovalNeverUndoesAGeneratedDocumentTwice)
+{
+    struct Case {
+        const char *name;
+        bool order;
+        int mode;
+    };
+    const QList<Case> cases = {{"清货 order", true, 1}, {"货款结清 order", true, 3}, {"清货 return", false, 1}, {"货款结清 return", false, 3}};
+    for (const Chain *c : chains()) {
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(c->name) + ": " + k.name);
+            const QString delivered = k.order ? QString() : approvedOrder(*c, 1);
+            const QList<double> base = money(*c);
+            const double before = stock(QStringLiteral("G2"));
+            const DocumentKind &kind = k.order ? c->order() : c->returns();
+            QString source;
+            if (k.order) {
+                source = approvedOrder(*c, k.mode);
+            } else {
+                Document r(session(), kind);
+                r.newDocument();
+                ASSERT_EQ(FillReturnFromOrder(r, delivered), ReturnTakeOver::Filled);
+                r.header().setValue(0, QStringLiteral("SettleTypeFlag"), k.mode);
+                r.header().setValue(0, QStringLiteral("RePayType"), QStringLiteral("AC1"));
+                r.save();
+                r.approve();
+                source = r.number();
+            }
+            const QString generatedNo = text(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(c->stockLink), kind.headerTable), Params{source});
+            ASSERT_FALSE(generatedNo.isEmpty());
+            Document w(session(), c->stock());
+            w.load(generatedNo);
+            w.redReverse();
+            const test::DatabaseSnapshot reversed = snapshot();
+            Document d(session(), kind);
+            d.load(source);
+            EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(),
+                      QStringLiteral("该单生成的%1《%2》已冲红，不能反审核，请冲红本单！").arg(c->stock().caption, generatedNo));
+            EXPECT_TRUE(test::sameRows(reversed, *conn));
+            d.load(source);
+            d.redReverse();
+            EXPECT_EQ(moved(*c, base), QStringLiteral("need 0 adv 0 acc 0"));
+            EXPECT_EQ(stock(QStringLiteral("G2")), before);
+        }
+    }
+}
+
 // Goods kept without colours and sizes hold their generic cell, which their lines carry as the
 // windows enter it: a receipt or delivery taken over from the order and a 清货 return of the order
 // move that cell with the goods.

@@ -1,6 +1,7 @@
 #include "kindsupport.h"
 
 #include "tavro/documents/postings.h"
+#include "tavro/documents/purchasing.h"
 #include "tavro/platform/sqldriver.h"
 
 namespace tavro::documents::kinds {
@@ -247,6 +248,16 @@ void refuseBeyondSource(const Session &s, const QString &lines, const QString &c
     refuse(QStringLiteral("商品\"[%1]%2\" 的数量超过了源单的未完成数量（%3），不能审核！")
                .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")),
                     QString::number(qMax(0.0, first.toDouble(QStringLiteral("OpenQty"))), 'g', 12)));
+}
+
+void refuseUnapprovalAfterGeneratedRed(const Session &s, const QString &sourceTable, const QString &sourceNo, const QString &stockTable,
+                                       const QString &generated)
+{
+    if (generated.isEmpty() || !IsOrderFlagSet(s, stockTable, QStringLiteral("HasRed"), generated)
+        || IsOrderFlagSet(s, sourceTable, QStringLiteral("HasRed"), sourceNo))
+        return;
+    const DocumentKind &kind = stockTable.compare(salesDeliveryKind().headerTable, Qt::CaseInsensitive) == 0 ? salesDeliveryKind() : warehousePurchaseKind();
+    refuse(QStringLiteral("该单生成的%1《%2》已冲红，不能反审核，请冲红本单！").arg(kind.caption, generated));
 }
 
 } // namespace tavro::documents::kinds

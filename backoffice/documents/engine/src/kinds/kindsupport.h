@@ -141,6 +141,13 @@ void lockSourcesOfLines(Connection &c, const QString &source, const QString &lin
 // is named.
 void refuseBeyondSource(const Session &s, const QString &lines, const QString &cs, const QString &no, const QString &source, const QString &done);
 
+// An order or return whose generated receipt or delivery (return-out, return-in) was reversed on
+// its own is not un-approved: deleting that document would take back again what its red copy
+// took back. Its red reversal goes back whole, which the refusal names. A source reversed itself
+// is left to the frame's refusal.
+void refuseUnapprovalAfterGeneratedRed(const Session &s, const QString &sourceTable, const QString &sourceNo, const QString &stockTable,
+                                       const QString &generated);
+
 // A document life that the kinds of both sides share, bound as a kind's steps: it answers
 // validate, approve, redReverse, beforeUnapprove and unapprove.
 template <class Life> void bindLife(DocumentKind &k, const std::shared_ptr<Life> &life)

@@ -256,6 +256,7 @@ struct Side {
         // The receipt or delivery it generated goes with it: not while a payment collates it.
         if (mode == 1 || mode == 3) {
             const QString r = GetOrderFieldValue(d.session(), o.order, o.stockLink, d.number());
+            kinds::refuseUnapprovalAfterGeneratedRed(d.session(), o.order, d.number(), o.stock, r);
             if (!r.isEmpty() && kinds::collatedByOthers(d.session(), sale() ? kinds::salesMoney() : kinds::purchaseMoney(), r))
                 refuse(sale() ? QStringLiteral("该单已发生收款单结款，不能反审核。") : QStringLiteral("该单已发生付款单结款，不能反审核。"));
             refuseBelowReturned(d, false);

@@ -218,7 +218,10 @@ struct Return {
     // An unsettled return carried out by a warehouse document stays approved.
     void beforeUnapprove(Document &d) const
     {
-        if (d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt() != 0)
+        const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
+        if (mode == 1 || mode == 3)
+            kinds::refuseUnapprovalAfterGeneratedRed(d.session(), o.ret, d.number(), o.stock, GetOrderFieldValue(d.session(), o.ret, o.stockLink, d.number()));
+        if (mode != 0)
             return;
         if (!d.db().query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND COALESCE(InStoreQty,0)<>0 LIMIT 1").arg(o.retLines), Params{d.number()})
                  .isEmpty())

@@ -64,6 +64,10 @@ TEST_P(RandomActions, FoundSequencesKeepTheBooks)
         {{V::New, K::Delivery, 0, 7}},
         // a 货款结清 return whose generated settlement was reversed alone, then the return
         {{V::New, K::PurchaseReturn, 2, 11}, {V::Approve, K::PurchaseReturn, 2, 28}, {V::Red, K::SupplierPayment, 0, 28}, {V::Red, K::PurchaseReturn, 2, 18}},
+        // a 货款结清 return or order un-approved after its generated return-out or delivery was
+        // reversed alone
+        {{V::New, K::PurchaseReturn, 1, 3}, {V::Approve, K::PurchaseReturn, 0, 16}, {V::Red, K::Receipt, 2, 3}, {V::Unapprove, K::PurchaseReturn, 2, 10}},
+        {{V::New, K::SalesOrder, 1, 23}, {V::Approve, K::SalesOrder, 0, 20}, {V::Red, K::Delivery, 2, 31}, {V::Unapprove, K::SalesOrder, 1, 16}},
         // a return beyond what was delivered
         {{V::New, K::SalesOrder, 0, 25}, {V::Approve, K::SalesOrder, 0, 8}, {V::ReturnOf, K::SalesReturn, 2, 35}, {V::Approve, K::SalesReturn, 0, 38}},
     };
