@@ -127,22 +127,23 @@ TEST_P(PurchaseReturnTest, ApprovalUnapprovalAndRedByMode)
 
 // A return-out reversed on its own is not reversed again with the return: no second red
 // return-out, the goods stay where that reversal put them, and the order's returned quantities,
-// which that reversal took back, do not go down twice.
+// which that reversal took down, are not taken down twice.
 TEST_P(PurchaseReturnTest, RedAfterItsReturnOutWasReversedOnItsOwn)
 {
-    const QString before = state();
     const QString no = saveReturn(1, true);
     Document d(session(), purchaseReturnKind());
     d.load(no);
     d.approve();
     Document out(session(), warehousePurchaseKind());
-    out.load(text(QStringLiteral("SELECT OrderNo FROM CKJHCheck WHERE BillOrderNo=?"), Params{no}));
+    out.load(text(QStringLiteral("SELECT CKJHCheckOrderNO FROM JHReOrder WHERE OrderNo=?"), Params{no}));
     out.redReverse();
     d.load(no);
     const QString red = d.redReverse();
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE BillOrderNo=?"), Params{red}), 0);
-    EXPECT_EQ(state(), before);
-    EXPECT_EQ(num(QStringLiteral("SELECT SUM(ABS(COALESCE(InStoreQty,0))) FROM JHReOrderDetail WHERE OrderNo=?"), Params{red}), 0);
+    // as received by the order: owed to the supplier again
+    EXPECT_EQ(stock(QStringLiteral("G1")), 310);
+    EXPECT_EQ(supplier(QStringLiteral("NeedPay")), 270);
+    EXPECT_EQ(returned(), QStringLiteral("0"));
 }
 
 // An unsettled return that a return-out carried out stays approved; a return-out leaving more

@@ -137,23 +137,24 @@ TEST_P(SalesReturnTest, ApprovalUnapprovalAndRedByMode)
 }
 
 // A return-in reversed on its own is not reversed again with the return: no second red return-in,
-// the goods and the receivable stay where that reversal put them, and the order's returned
-// quantities, which that reversal took back, do not go down twice.
+// the goods stay where that reversal put them, and the order's returned quantities, which that
+// reversal took down, are not taken down twice.
 TEST_P(SalesReturnTest, RedAfterItsReturnInWasReversedOnItsOwn)
 {
-    const QString before = state();
     const QString no = saveReturn(1, true);
     Document d(session(), salesReturnKind());
     d.load(no);
     d.approve();
     Document in(session(), salesDeliveryKind());
-    in.load(text(QStringLiteral("SELECT OrderNo FROM CKXSCheck WHERE BillOrderNo=?"), Params{no}));
+    in.load(text(QStringLiteral("SELECT CKXSCheckOrderNo FROM XSReOrder WHERE OrderNo=?"), Params{no}));
     in.redReverse();
     d.load(no);
     const QString red = d.redReverse();
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck WHERE BillOrderNo=?"), Params{red}), 0);
-    EXPECT_EQ(state(), before);
-    EXPECT_EQ(num(QStringLiteral("SELECT SUM(ABS(COALESCE(InStoreQty,0))) FROM XSReOrderDetail WHERE OrderNo=?"), Params{red}), 0);
+    // as delivered by the order: the client owes it again
+    EXPECT_EQ(stock(QStringLiteral("G1")), 290);
+    EXPECT_EQ(partner(salesReturnKind(), QStringLiteral("NeedRecive")), 270);
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(ReturnQty) FROM XSOrderDetail WHERE OrderNo=?"), Params{order}), 0);
 }
 
 // An unsettled return that a return-in took back stays approved; the checks of a save name the

@@ -106,6 +106,8 @@ protected:
         d.newDocument();
         EXPECT_EQ(FillReturnFromOrder(d, order), ReturnTakeOver::Filled);
         d.header().setValue(0, QStringLiteral("SettleTypeFlag"), mode);
+        if (mode >= 2)
+            d.header().setValue(0, QStringLiteral("RePayType"), QStringLiteral("AC1"));
         setQuantities(d, quantities);
         d.save();
         d.approve();
@@ -439,47 +441,39 @@ TEST_P(TradeChainTest, ASourceGoesBackAfterItsSettlementWasReversedAlone)
     }
 }
 
-// An order or return whose generated receipt or delivery was reversed on its own refuses its
-// un-approval, naming that document, and changes nothing; its red reversal goes back whole.
-TEST_P(TradeChainTest, AnUnapprovalNeverUndoesAGeneratedDocumentTwice)
+// The receipt or delivery (return-out or return-in) that an order or a return generated, reversed
+// in red on its own: the source can no longer be un-approved, which would take the goods back a
+// second time; refused naming that document, nothing changes. Its red reversal brings the goods,
+// the partner and the account back.
+TEST_P(TradeChainTest, ASourceWhoseGeneratedDocumentWasReversedIsReversedNotUnapproved)
 {
     struct Case {
         const char *name;
-        bool order;
+        bool order;  // else a return of what a 清货 order delivered
         int mode;
     };
     const QList<Case> cases = {{"清货 order", true, 1}, {"货款结清 order", true, 3}, {"清货 return", false, 1}, {"货款结清 return", false, 3}};
     for (const Chain *c : chains()) {
+        const bool sale = c->order().side == DocumentKind::Side::Sale;
         for (const Case &k : cases) {
             SCOPED_TRACE(std::string(c->name) + ": " + k.name);
             const QString delivered = k.order ? QString() : approvedOrder(*c, 1);
             const QList<double> base = money(*c);
             const double before = stock(QStringLiteral("G2"));
             const DocumentKind &kind = k.order ? c->order() : c->returns();
-            QString source;
-            if (k.order) {
-                source = approvedOrder(*c, k.mode);
-            } else {
-                Document r(session(), kind);
-                r.newDocument();
-                ASSERT_EQ(FillReturnFromOrder(r, delivered), ReturnTakeOver::Filled);
-                r.header().setValue(0, QStringLiteral("SettleTypeFlag"), k.mode);
-                r.header().setValue(0, QStringLiteral("RePayType"), QStringLiteral("AC1"));
-                r.save();
-                r.approve();
-                source = r.number();
-            }
-            const QString generatedNo = text(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(c->stockLink), kind.headerTable), Params{source});
-            ASSERT_FALSE(generatedNo.isEmpty());
-            Document w(session(), c->stock());
-            w.load(generatedNo);
-            w.redReverse();
+            const QString source = k.order ? approvedOrder(*c, k.mode) : approvedReturn(*c, delivered, k.mode, {4, 6, 5});
+            const QString generated =
+                text(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(c->stockLink), kind.headerTable), Params{source});
+            Document g(session(), c->stock());
+            g.load(generated);
+            g.redReverse();
             const test::DatabaseSnapshot reversed = snapshot();
             Document d(session(), kind);
             d.load(source);
-            EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(),
-                      QStringLiteral("该单生成的%1《%2》已冲红，不能反审核，请冲红本单！").arg(c->stock().caption, generatedNo));
-            EXPECT_TRUE(test::sameRows(reversed, *conn));
+            const QString caption = k.order ? (sale ? QStringLiteral("销售出库单") : QStringLiteral("采购入库单"))
+                                            : (sale ? QStringLiteral("销售退货入库单") : QStringLiteral("采购退货出库单"));
+            EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单生成的%1《%2》已冲红，不能反审核，请冲红本单！").arg(caption, generated));
+            EXPECT_EQ(snapshot(), reversed);
             d.load(source);
             d.redReverse();
             EXPECT_EQ(moved(*c, base), QStringLiteral("need 0 adv 0 acc 0"));
@@ -543,7 +537,6 @@ TEST_P(TradeChainTest, ARedCopyAfterItsGeneratedDocumentsReversalFulfilsNothing)
             EXPECT_EQ(num(QStringLiteral("SELECT SUM(ABS(COALESCE(%1,0))) FROM %2 WHERE OrderNo=?").arg(QLatin1String(r.done), r.kind.lineTable),
                           Params{red}),
                       0);
-            EXPECT_EQ(num(QStringLiteral("SELECT FinishFlag FROM %1 WHERE OrderNo=?").arg(r.kind.headerTable), Params{red}), 1);
         }
         EXPECT_EQ(orderColumn(*c, order, QStringLiteral("ReturnQty")), QStringLiteral("G1 0 G2 0"));
     }

@@ -36,6 +36,16 @@ QString makeRedCopy(const Session &s, const RedCopy &rc, const QString &no)
     return red;
 }
 
+void refuseUnapprovalAfterGeneratedRed(const Document &d, const QString &stockTable, const QString &link, const QString &caption)
+{
+    // A document reversed itself, or a red copy, gets the frame's own refusal.
+    if (d.header().value(0, QStringLiteral("HasRed")).toInt() == 1 || d.header().value(0, QStringLiteral("RedFlag")).toInt() == 1)
+        return;
+    const QString generated = GetOrderFieldValue(d.session(), d.kind().headerTable, link, d.number());
+    if (!generated.isEmpty() && IsOrderFlagSet(d.session(), stockTable, QStringLiteral("HasRed"), generated))
+        refuse(QStringLiteral("该单生成的%1《%2》已冲红，不能反审核，请冲红本单！").arg(caption, generated));
+}
+
 void deleteRedCopyOfGenerated(const Session &s, const QString &payTable, const QString &payLines, const QString &no, const QString &pay)
 {
     const QString copy = s.db()
@@ -248,16 +258,6 @@ void refuseBeyondSource(const Session &s, const QString &lines, const QString &c
     refuse(QStringLiteral("商品\"[%1]%2\" 的数量超过了源单的未完成数量（%3），不能审核！")
                .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")),
                     QString::number(qMax(0.0, first.toDouble(QStringLiteral("OpenQty"))), 'g', 12)));
-}
-
-void refuseUnapprovalAfterGeneratedRed(const Session &s, const QString &sourceTable, const QString &sourceNo, const QString &stockTable,
-                                       const QString &generated)
-{
-    if (generated.isEmpty() || !IsOrderFlagSet(s, stockTable, QStringLiteral("HasRed"), generated)
-        || IsOrderFlagSet(s, sourceTable, QStringLiteral("HasRed"), sourceNo))
-        return;
-    const DocumentKind &kind = stockTable.compare(salesDeliveryKind().headerTable, Qt::CaseInsensitive) == 0 ? salesDeliveryKind() : warehousePurchaseKind();
-    refuse(QStringLiteral("该单生成的%1《%2》已冲红，不能反审核，请冲红本单！").arg(kind.caption, generated));
 }
 
 } // namespace tavro::documents::kinds

@@ -65,6 +65,12 @@ inline bool collateWithoutAccount(const Dataset &header)
         && isBlank(header, QStringLiteral("RePayType"));
 }
 
+// The receipt or delivery (return-out or return-in) that the document generated was reversed in red
+// on its own: un-approving the document would take its goods back a second time, so it refuses,
+// naming that document (caption, its number in link of the document's header table), and the
+// document is reversed in red instead.
+void refuseUnapprovalAfterGeneratedRed(const Document &d, const QString &stockTable, const QString &link, const QString &caption);
+
 // A payment that the document no generated and that was reversed on its own goes with the
 // document's un-approval together with its red copy: the copy (it names no as its BillOrderNo
 // too) is deleted with its lines here. Their money nets to nothing; what the copy gave the
@@ -140,13 +146,6 @@ void lockSourcesOfLines(Connection &c, const QString &source, const QString &lin
 // same source may have been approved after this one was made. The first such line, in line order,
 // is named.
 void refuseBeyondSource(const Session &s, const QString &lines, const QString &cs, const QString &no, const QString &source, const QString &done);
-
-// An order or return whose generated receipt or delivery (return-out, return-in) was reversed on
-// its own is not un-approved: deleting that document would take back again what its red copy
-// took back. Its red reversal goes back whole, which the refusal names. A source reversed itself
-// is left to the frame's refusal.
-void refuseUnapprovalAfterGeneratedRed(const Session &s, const QString &sourceTable, const QString &sourceNo, const QString &stockTable,
-                                       const QString &generated);
 
 // A document life that the kinds of both sides share, bound as a kind's steps: it answers
 // validate, approve, redReverse, beforeUnapprove and unapprove.

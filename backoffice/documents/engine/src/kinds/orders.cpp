@@ -197,9 +197,8 @@ struct Side {
         const bool payReversed = mode == 3 && IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no);
         QString redStock;
         if (mode == 1 || mode == 3) {
-            // A receipt or delivery already reversed on its own is not reversed again: its red
-            // copy took back what it fulfilled, so the red lines are finished without a quantity
-            // nothing was taken for.
+            // A receipt or delivery already reversed on its own is not reversed again, and the red
+            // lines, of which nothing is taken then, are not fulfilled.
             if (!IsBillOrderFlagSet(s, o.stock, QStringLiteral("HasRed"), no)) {
                 redStock = newNumber(s, o.stock);
                 insertStock(s, red, redStock, memo(true, red, mode));
@@ -210,11 +209,8 @@ struct Side {
                 if (mode == 1 || payReversed)
                     partnerBalance(s, partner, false, redAmount);
                 SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.order, o.stockLink, no));
-            }
-            if (!redStock.isEmpty())
                 UpdateSourceOrderFinish(s, o.orderLines, o.orderCs, red, 0, jxFlag, 2);
-            else
-                s.db().exec(QStringLiteral("UPDATE %1 SET FinishFlag=1 WHERE OrderNo=?").arg(o.order), Params{red});
+            }
         }
         if (mode == 2 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
             const QString p = newNumber(s, o.pay);
@@ -238,28 +234,30 @@ struct Side {
         return red;
     }
 
-    // The receipt or delivery it generated, undone with it, must not leave the order with more
-    // returned than received (delivered).
-    void refuseBelowReturned(Document &d, bool red) const
+    // The receipt or delivery it generated, reversed with it unless reversed already, must not
+    // leave the order with more returned than received (delivered).
+    void refuseRedBelowReturned(Document &d) const
     {
         const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
         if (mode != 1 && mode != 3)
             return;
         const QString r = GetOrderFieldValue(d.session(), o.order, o.stockLink, d.number());
         if (!r.isEmpty() && !IsOrderFlagSet(d.session(), o.stock, QStringLiteral("HasRed"), r))
-            kinds::refuseUndoBelowReturned(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), r, red);
+            kinds::refuseUndoBelowReturned(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), r, true);
     }
 
     void beforeUnapprove(Document &d) const
     {
         const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
-        // The receipt or delivery it generated goes with it: not while a payment collates it.
+        // The receipt or delivery it generated goes with it: not once reversed on its own, nor
+        // while a payment collates it.
         if (mode == 1 || mode == 3) {
+            kinds::refuseUnapprovalAfterGeneratedRed(d, o.stock, o.stockLink, o.stockCaption);
             const QString r = GetOrderFieldValue(d.session(), o.order, o.stockLink, d.number());
-            kinds::refuseUnapprovalAfterGeneratedRed(d.session(), o.order, d.number(), o.stock, r);
             if (!r.isEmpty() && kinds::collatedByOthers(d.session(), sale() ? kinds::salesMoney() : kinds::purchaseMoney(), r))
                 refuse(sale() ? QStringLiteral("该单已发生收款单结款，不能反审核。") : QStringLiteral("该单已发生付款单结款，不能反审核。"));
-            refuseBelowReturned(d, false);
+            if (!r.isEmpty() && !IsOrderFlagSet(d.session(), o.stock, QStringLiteral("HasRed"), r))
+                kinds::refuseUndoBelowReturned(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), r, false);
         }
         if (mode != 0)
             return;
@@ -324,7 +322,7 @@ DocumentKind makeOrderKind(const OrderSide &side)
                     {QStringLiteral("RePayType"), QStringLiteral("JBAccountDetail"), QStringLiteral("AccSubjectNo"), QStringLiteral("结算帐户")}};
     k.linkFields = {side.stockLink, side.payLink};
     kinds::bindLife(k, sd);
-    k.beforeRed = [sd](Document &d) { sd->refuseBelowReturned(d, true); };
+    k.beforeRed = [sd](Document &d) { sd->refuseRedBelowReturned(d); };
     return k;
 }
 

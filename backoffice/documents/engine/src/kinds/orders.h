@@ -17,6 +17,7 @@ struct OrderSide {
     QString goodsAmount;                             // BuyAmount / SaleAmount
     QString doneQty;                                 // InStoreQty / OutStoreQty
     QString caption;                                 // 进货订单
+    QString stockCaption;                            // 采购入库单: the generated receipt or delivery
     QString prepayName;                              // 预付 / 预收
     QString partnerMissing;                          // "供应商不能为空！ "
     QString doneRefusal;                             // "该单已入库，不能反审核！"

@@ -23,6 +23,7 @@ const DocumentKind &purchaseOrderKind()
         o.goodsAmount = QStringLiteral("BuyAmount");
         o.doneQty = QStringLiteral("InStoreQty");
         o.caption = QStringLiteral("进货订单");
+        o.stockCaption = QStringLiteral("采购入库单");
         o.prepayName = QStringLiteral("预付");
         o.partnerMissing = QStringLiteral("供应商不能为空！ ");
         o.doneRefusal = QStringLiteral("该单已入库，不能反审核！");

@@ -20,6 +20,7 @@ const DocumentKind &purchaseReturnKind()
         o.payLink = QStringLiteral("JHPayOrderNO");
         o.partnerField = QStringLiteral("SupplierNo");
         o.caption = QStringLiteral("进货退回单");
+        o.stockCaption = QStringLiteral("采购退货出库单");
         o.prepayName = QStringLiteral("预付");
         o.partnerMissing = QStringLiteral("供应商不能为空！ ");
         o.preMissing = QStringLiteral("预付时,请选输入预付金额！ ");

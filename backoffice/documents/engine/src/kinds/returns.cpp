@@ -171,20 +171,17 @@ struct Return {
         const bool payReversed = mode == 3 && IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no);
         QString redStock;
         if (mode == 1 || mode == 3) {
-            // A warehouse document already reversed on its own is not reversed again: its red
-            // copy took back what the return carried out and the order's returned quantities, so
-            // the red lines are finished without either moving again.
+            // A warehouse document already reversed on its own is not reversed again: its red copy
+            // has taken the order's returned quantities down already, and nothing is taken of the
+            // red lines.
             if (!IsBillOrderFlagSet(s, o.stock, QStringLiteral("HasRed"), no)) {
                 redStock = insertStock(s, red, mode, true);
                 postGoods(s, d.kind().moduleNo, red, false);
                 if (mode == 1 || payReversed)
                     partnerBalance(s, partner, false, redAmount, false);
                 SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.ret, o.stockLink, no));
-            }
-            if (!redStock.isEmpty())
                 finishLines(s, red, source, true);
-            else
-                s.db().exec(QStringLiteral("UPDATE %1 SET FinishFlag=1 WHERE OrderNo=?").arg(o.ret), Params{red});
+            }
         }
         if (mode == 2 && !IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
             const QString p = newNumber(s, o.pay);
@@ -215,12 +212,13 @@ struct Return {
                                       kinds::OrderLink::Return);
     }
 
-    // An unsettled return carried out by a warehouse document stays approved.
+    // A return whose own warehouse document was reversed alone is reversed, not un-approved; an
+    // unsettled return carried out by a warehouse document stays approved.
     void beforeUnapprove(Document &d) const
     {
         const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
         if (mode == 1 || mode == 3)
-            kinds::refuseUnapprovalAfterGeneratedRed(d.session(), o.ret, d.number(), o.stock, GetOrderFieldValue(d.session(), o.ret, o.stockLink, d.number()));
+            kinds::refuseUnapprovalAfterGeneratedRed(d, o.stock, o.stockLink, o.stockCaption);
         if (mode != 0)
             return;
         if (!d.db().query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND COALESCE(InStoreQty,0)<>0 LIMIT 1").arg(o.retLines), Params{d.number()})

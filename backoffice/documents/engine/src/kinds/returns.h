@@ -15,6 +15,7 @@ struct ReturnSide {
     QString stockLink, payLink;                      // header columns naming them
     QString partnerField;                            // SupplierNo / ClientNo
     QString caption;                                 // 进货退回单
+    QString stockCaption;                            // 采购退货出库单: the generated return-out or return-in
     QString prepayName;                              // 预付 / 预收
     QString partnerMissing;                          // "供应商不能为空！ "
     QString preMissing;                              // "预付时,请选输入预付金额！ "

@@ -25,6 +25,7 @@ const DocumentKind &salesOrderKind()
         o.goodsAmount = QStringLiteral("SaleAmount");
         o.doneQty = QStringLiteral("OutStoreQty");
         o.caption = QStringLiteral("销售订单");
+        o.stockCaption = QStringLiteral("销售出库单");
         o.prepayName = QStringLiteral("预收");
         o.partnerMissing = QStringLiteral("客户不能为空！ ");
         o.doneRefusal = QStringLiteral("该单已出库，不能反审核！");

@@ -19,6 +19,7 @@ const DocumentKind &salesReturnKind()
         o.payLink = QStringLiteral("XSReceiveOrderNo");
         o.partnerField = QStringLiteral("ClientNo");
         o.caption = QStringLiteral("销售退回单");
+        o.stockCaption = QStringLiteral("销售退货入库单");
         o.prepayName = QStringLiteral("预收");
         o.partnerMissing = QStringLiteral("客户不能为空！ ");
         o.preMissing = QStringLiteral("预收时,请选输入预付金额！ ");

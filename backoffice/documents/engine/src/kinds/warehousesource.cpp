@@ -121,6 +121,14 @@ Dataset firstBelowReturned(const Session &s, const ReturnedSide &r, const QStrin
     if (!lock.isEmpty())
         c.query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (SELECT K FROM (%2) m) ORDER BY OrderNo").arg(l(r.order), map) + lock,
                 NamedParams{{QStringLiteral("no"), no}});
+    // A receipt or delivery undone can only fall below what came back of lines that have returns
+    // at all; most have none, and the full check is spared.
+    if (link == OrderLink::Delivery
+        && c.query(QStringLiteral("SELECT o.OrderNo FROM (%1) m JOIN %2 o ON o.OrderNo=m.K AND o.SerialNo=m.S WHERE COALESCE(o.ReturnQty,0)<>0 LIMIT 1")
+                       .arg(map, l(r.orderLines)),
+                   NamedParams{{QStringLiteral("no"), no}})
+               .isEmpty())
+        return {};
     const QString m = c.driver().materializedClause();
     // Per order cell what the approved warehouse documents of the order's returns carried back.
     const QString back = QStringLiteral("SELECT x.RelateOrderNo AS K, x.OrderSerialNo AS S, y.ColorNo, y.SizeNo, SUM(COALESCE(y.Quantity,0)) AS Q "
