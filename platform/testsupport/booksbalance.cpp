@@ -265,8 +265,9 @@ Invariant stockAgainstMovements(const QString &what, const QString &table, const
     QStringList tables = movementTables();
     tables << table;
     return {what, tables, QStringLiteral("Quantity"), QStringLiteral("opening + approved movements"),
-            differing(QStringLiteral("SELECT %1 AS K, COALESCE(s.Quantity,0) AS A, COALESCE(m.Q,0) AS E FROM (SELECT %2 FROM %3 UNION "
-                                     "SELECT %2 FROM (%4) x) k LEFT JOIN %3 s ON %5 LEFT JOIN (SELECT %2, SUM(Q) AS Q FROM (%4) x GROUP BY %2) m ON %6")
+            // The movements are summed once and read twice.
+            differing(QStringLiteral("WITH m AS (SELECT %2, SUM(Q) AS Q FROM (%4) x GROUP BY %2) SELECT %1 AS K, COALESCE(s.Quantity,0) AS A, "
+                                     "COALESCE(m.Q,0) AS E FROM (SELECT %2 FROM %3 UNION SELECT %2 FROM m) k LEFT JOIN %3 s ON %5 LEFT JOIN m ON %6")
                           .arg(keyText, keyList, table, stockMovementCells(), join(QStringLiteral("s")), join(QStringLiteral("m"))))};
 }
 

@@ -8,7 +8,9 @@ tavro_add_feature(tavro_admin
     tests/periodfixture.h
     tests/test_periodreset.cpp
   TEST_INCLUDES src
-  TEST_LIBS tavro_backoffice_testsupport)
+  TEST_LIBS tavro_backoffice_testsupport
+  TEST_DEPENDS tavro_program_data
+  TEST_DEFINITIONS "TAVRO_BUILT_DEMO_DATA=\"$<TARGET_PROPERTY:tavro_program_data,TAVRO_DEMO_DATA>\"")
 # The same run in a second program, stopped dead part-way.
 add_executable(tavro_admin_test_child tests/adminchild.cpp src/rebuild/periodreset.cpp)
 target_include_directories(tavro_admin_test_child PRIVATE src)

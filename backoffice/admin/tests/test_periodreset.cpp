@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -165,6 +167,38 @@ TEST_P(PeriodReset, TheRebuildIsAllOrNothing)
     // A cancel through the progress leaves it too.
     EXPECT_THROW(RebuildAccount(db(), o, [](int done, int) { return done < 5; }), DbError);
     EXPECT_TRUE(test::sameRows(before, db()));
+}
+
+// Without a seed file of its own, a rebuild that drops the base data takes the customer-relations
+// lookups (client levels, sources, statuses, ...) from the default set the program ships.
+TEST_P(PeriodReset, ARebuildWithoutBaseDataSeedsTheLookupsFromTheShippedDefaultSet)
+{
+    const QString home = tavro::test::scratchFolder() + QStringLiteral("/shippedhome");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Data")));
+    QFile::remove(home + QStringLiteral("/Data/yszt.dat"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRO_BUILT_DEMO_DATA), home + QStringLiteral("/Data/yszt.dat")));
+    const QByteArray savedHome = qgetenv("TAVRO_HOME");
+    qputenv("TAVRO_HOME", home.toUtf8());
+    setSeedDatabaseFile(QString());
+    RebuildOptions o;
+    o.keepUsers = true;
+    RebuildAccount(db(), o);
+    qputenv("TAVRO_HOME", savedHome);
+
+    Connection shipped;
+    ConnectParams p;
+    p.server = QStringLiteral(".");
+    p.file = home + QStringLiteral("/Data/yszt.dat");
+    p.mustExist = true;
+    shipped.open(p);
+    for (const char *table : {"JBClientLevel", "KHBSourece", "KHBStatus", "KHBChanceLevel", "KHContactKind", "KHContactMeans"}) {
+        SCOPED_TRACE(table);
+        const int rows = count(shipped, QString::fromLatin1(table));
+        EXPECT_GT(rows, 0) << "the shipped default set holds the lookups";
+        EXPECT_EQ(count(db(), QString::fromLatin1(table)), rows);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LevelName FROM JBClientLevel WHERE LevelCode='01'")).toString(),
+              shipped.scalar(QStringLiteral("SELECT LevelName FROM JBClientLevel WHERE LevelCode='01'")).toString());
 }
 
 TEST_P(PeriodReset, TheCarryForwardOpensTheNewSetWithTheClosingData)

@@ -28,3 +28,19 @@ tavro_add_feature(tavro_links
     tests/test_wxmessages.cpp)
 # The keyword and message lists stand on the base lists' list and editor.
 target_link_libraries(tavro_links PUBLIC tavro_masterdata)
+# The help pages of the WeChat and payment settings ship in the program home's Help folder; a
+# setting in ConfigServer.ini may name other pages.
+get_target_property(TAVRO_LINKS_UPGRADE_PACKAGE tavro_program_data TAVRO_UPGRADE_PACKAGE)
+get_filename_component(TAVRO_LINKS_HOME ${TAVRO_LINKS_UPGRADE_PACKAGE} DIRECTORY)
+file(GLOB TAVRO_HELP_PAGES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/help/*.html)
+set(TAVRO_HELP_OUTPUTS)
+foreach(page IN LISTS TAVRO_HELP_PAGES)
+  get_filename_component(name ${page} NAME)
+  add_custom_command(OUTPUT ${TAVRO_LINKS_HOME}/Help/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page} ${TAVRO_LINKS_HOME}/Help/${name}
+    DEPENDS ${page} VERBATIM)
+  list(APPEND TAVRO_HELP_OUTPUTS ${TAVRO_LINKS_HOME}/Help/${name})
+endforeach()
+add_custom_target(tavro_help_pages ALL DEPENDS ${TAVRO_HELP_OUTPUTS})
+tavro_add_feature(tavro_links TEST_DEPENDS tavro_help_pages
+  TEST_DEFINITIONS "TAVRO_BUILT_HELP_DIR=\"${TAVRO_LINKS_HOME}/Help\"")

@@ -4,10 +4,12 @@
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/config.h"
+#include "tavro/core/dmfm.h"
 #include "tavro/links/weblinks.h"
 #include "tavro/platform/inifile.h"
 
 #include <QBoxLayout>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QUrl>
 
@@ -36,10 +38,17 @@ QPushButton *HelpLink(QWidget *parent, const char *name, const QString &caption,
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { color: #0645ad; text-decoration: underline; text-align: left; }"));
     const QString address = IniFile(core::configIniPath()).ReadString(QStringLiteral("WeChat"), key, QString());
-    // Only a web page is opened from a setting, never a file or another program.
+    // Only a web page is opened from a setting, never a file or another program; without one the
+    // page the program ships for this link serves.
     const QUrl url = address.trimmed().isEmpty() ? QUrl() : WebLinkUrl(address);
-    b->setVisible(!url.isEmpty());
-    QObject::connect(b, &QPushButton::clicked, b, [url] { core::RunShell({url.toString(), QStringLiteral("open"), QString()}); });
+    QString target = url.isEmpty() ? QString() : url.toString();
+    if (target.isEmpty()) {
+        const QFileInfo shipped(core::programHome() + QStringLiteral("/Help/") + key + QStringLiteral(".html"));
+        if (shipped.isFile())
+            target = shipped.absoluteFilePath();
+    }
+    b->setVisible(!target.isEmpty());
+    QObject::connect(b, &QPushButton::clicked, b, [target] { core::RunShell({target, QStringLiteral("open"), QString()}); });
     return b;
 }
 

@@ -137,6 +137,48 @@ TEST_P(SmsTest, AFailedQueueingLeavesTheDocumentUnapprovedAndNothingQueued)
     EXPECT_FALSE(db().inTransaction());
 }
 
+// A gateway commit that failed after the stamp, with the stamp then lost on the account side,
+// leaves a broadcast approved with nothing queued: the next approval queues it, once.
+TEST_P(SmsTest, ABroadcastLeftApprovedWithNothingQueuedIsQueuedByTheNextApprovalOnce)
+{
+    WriteSmsAccount(db(), {QStringLiteral("shop"), QStringLiteral("p'w"), QStringLiteral("sig")});
+    addBroadcast(QStringLiteral("SM001"), QString(100, QLatin1Char('y')), {QStringLiteral("13900000001"), QStringLiteral("13900000002")});
+    db().exec(QStringLiteral("UPDATE SMOrder SET CheckFlag=1, CheckMan='李四', CheckDate=GetDate() WHERE OrderNo='SM001'"));
+    ASSERT_TRUE(OpenCentralSmsDb(*sms));
+    const auto approve = [&]() -> QString {
+        try {
+            ApproveSmsOrder(db(), *sms, QStringLiteral("SM001"), QStringLiteral("张三"));
+            return {};
+        } catch (const UserError &e) {
+            return e.text();
+        }
+    };
+    // A gateway refusing again keeps it approved with nothing queued, to be tried once more.
+    sms->exec(QStringLiteral("CREATE UNIQUE INDEX IX_SMSent_Line ON SMSent (OrderNo, SerailNo)"));
+    EXPECT_EQ(approve(), QStringLiteral("发送信息失败，可能网络连接异常！。"));
+    EXPECT_EQ(checkFlag(QStringLiteral("SM001")), 1);
+    EXPECT_EQ(queued(), 0);
+    sms->exec(QStringLiteral("DROP INDEX IX_SMSent_Line"));
+
+    EXPECT_EQ(approve(), QString());
+    EXPECT_EQ(checkFlag(QStringLiteral("SM001")), 1);
+    EXPECT_EQ(queued(QStringLiteral("OrderNo='SM001'")), 4);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckMan FROM SMOrder WHERE OrderNo='SM001'")).toString(), QStringLiteral("张三"));
+    // Once queued, it is approved for good, from this workstation and from another.
+    EXPECT_EQ(approve(), QStringLiteral("该单已审核，不能再次审核。"));
+    Connection other;
+    ASSERT_TRUE(OpenCentralSmsDb(other));
+    try {
+        ApproveSmsOrder(db(), other, QStringLiteral("SM001"), QStringLiteral("王五"));
+        ADD_FAILURE() << "queued twice";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("该单已审核，不能再次审核。"));
+    }
+    EXPECT_EQ(queued(), 4);
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_FALSE(sms->inTransaction());
+}
+
 // Whichever statement of the account database fails, with the gateway taking the parts or
 // refusing them, a broadcast ends approved with every part queued or unapproved with none.
 TEST_P(SmsTest, ApprovalAndQueueingNeverHalfHappen)

@@ -179,6 +179,26 @@ TEST_P(SmsOrderTest, AFailedQueueingLeavesTheBroadcastUnapprovedAndNothingQueued
     EXPECT_FALSE(db().inTransaction());
 }
 
+// A broadcast left approved with nothing queued offers 审核 again in its window, which queues it.
+TEST_P(SmsOrderTest, ABroadcastApprovedWithNothingQueuedIsApprovedAgainFromItsWindow)
+{
+    WriteSmsAccount(db(), {QStringLiteral("shop"), QStringLiteral("p'w"), QStringLiteral("sig")});
+    TfrmSendMsg1 *w = openWindow();
+    ASSERT_NE(w, nullptr);
+    const QString no = saveBroadcast(*w, QStringLiteral("新品到店"));
+    db().exec(QStringLiteral("UPDATE SMOrder SET CheckFlag=1, CheckMan='李四', CheckDate=GetDate() WHERE OrderNo=?"), {no});
+    w->OpenDocument(no);
+    coretest::pumpEvents();
+    ASSERT_TRUE(w->bCheck->isEnabled());
+    messages.clear();
+    w->bCheck->trigger();
+    coretest::pumpEvents();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(queued(), 2);
+    EXPECT_EQ(checkFlag(no), 1);
+    EXPECT_FALSE(w->bCheck->isEnabled());
+}
+
 // Refusals of the save, through the window: text, numbers and the option that drops irregular
 // numbers instead.
 TEST_P(SmsOrderTest, IrregularNumbersRefuseTheSaveUnlessTheyAreDropped)

@@ -3,13 +3,19 @@
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/config.h"
+#include "tavro/core/dmfm.h"
 #include "tavro/platform/inifile.h"
 #include "tavro/platform/scrambler.h"
 #include "tavro/widgets/dateinput.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -118,8 +124,9 @@ TEST_P(WeChatWindows, PaymentSettingsCheckEachKindAndKeepTheKeysScrambled)
 }
 
 // The help links of both settings dialogs carry their captions and open the web page their
-// setting names; a link whose setting is empty or no web page is not shown.
-TEST_P(WeChatWindows, HelpLinksOpenThePagesTheSettingsName)
+// setting names; without such a setting (empty, or no web page) the page the program ships in its
+// home's Help folder, and with neither the link is not shown.
+TEST_P(WeChatWindows, HelpLinksOpenThePagesTheSettingsNameOrTheShippedOnes)
 {
     grantModule("990001");
     grantModule("990004");
@@ -130,35 +137,71 @@ TEST_P(WeChatWindows, HelpLinksOpenThePagesTheSettingsName)
     QStringList opened;
     const core::ShellRunner previous = core::setShellRunner([&](const core::ShellRequest &r) { opened << r.target; });
     struct Link {
-        const char *command, *name, *caption;
-        bool shown;
+        const char *command, *name, *caption, *key;
+        bool set;  // the setting names a web page
     };
     const Link links[] = {
-        {"N159", "lbHelpWXNo", "如何获取微信号？", true},          {"N159", "lbHelpWXBarCode", "如何获微信二维码？", false},
-        {"N159", "lbHelpWebBarCode", "如何获网站二维码？", false}, {"N159", "lbHelpMarketing", "如何利用微信网络营销？", false},
-        {"N118", "lbHelpWXPay", "如何申请微信支付？", true},      {"N118", "lbHelpAliPay", "如何申请支付宝支付？", false},
+        {"N159", "lbHelpWXNo", "如何获取微信号？", "HelpWXNo", true},
+        {"N159", "lbHelpWXBarCode", "如何获微信二维码？", "HelpWXBarCode", false},
+        {"N159", "lbHelpWebBarCode", "如何获网站二维码？", "HelpWebBarCode", false},
+        {"N159", "lbHelpMarketing", "如何利用微信网络营销？", "HelpMarketing", false},
+        {"N118", "lbHelpWXPay", "如何申请微信支付？", "HelpWXPay", true},
+        {"N118", "lbHelpAliPay", "如何申请支付宝支付？", "HelpAliPay", false},
     };
-    for (const Link &l : links) {
-        SCOPED_TRACE(l.name);
-        core::ScopedModalRunner runner([&](QWidget *form) {
-            form->show();
+    const QString help = core::programHome() + QStringLiteral("/Help");
+    QDir(help).removeRecursively();
+    // First without the shipped pages, then with them as the build installs them.
+    for (const bool shipped : {false, true}) {
+        SCOPED_TRACE(shipped ? "pages shipped" : "no pages");
+        if (shipped) {
+            ASSERT_TRUE(QDir().mkpath(help));
+            for (const Link &l : links)
+                ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRO_BUILT_HELP_DIR "/") + QLatin1String(l.key) + QStringLiteral(".html"),
+                                        help + QLatin1Char('/') + QLatin1String(l.key) + QStringLiteral(".html")))
+                    << l.key << " ships";
+        }
+        QStringList expected;
+        for (const Link &l : links) {
+            SCOPED_TRACE(l.name);
+            const bool shown = l.set || shipped;
+            core::ScopedModalRunner runner([&](QWidget *form) {
+                form->show();
+                coretest::pumpEvents();
+                auto *link = form->findChild<QPushButton *>(QLatin1String(l.name));
+                EXPECT_NE(link, nullptr);
+                if (link) {
+                    EXPECT_EQ(link->text(), QString::fromUtf8(l.caption));
+                    EXPECT_EQ(!link->isHidden(), shown);
+                    // A link on another tab: the operator picks its tab first.
+                    for (QWidget *w = link->parentWidget(); w && !link->isHidden() && !link->isVisible(); w = w->parentWidget())
+                        if (auto *tabs = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                            if (tabs->indexOf(w) >= 0)
+                                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tabs->indexOf(w)).center());
+                    if (link->isVisible())
+                        QTest::mouseClick(link, Qt::LeftButton);
+                }
+                form->close();
+                return 0;
+            });
+            EXPECT_TRUE(menu->click(QString::fromLatin1(l.command)));
             coretest::pumpEvents();
-            auto *link = form->findChild<QPushButton *>(QLatin1String(l.name));
-            EXPECT_NE(link, nullptr);
-            if (link) {
-                EXPECT_EQ(link->text(), QString::fromUtf8(l.caption));
-                EXPECT_EQ(!link->isHidden(), l.shown);
-                if (link->isVisible())
-                    QTest::mouseClick(link, Qt::LeftButton);
-            }
-            form->close();
-            return 0;
-        });
-        EXPECT_TRUE(menu->click(QString::fromLatin1(l.command)));
-        coretest::pumpEvents();
+            if (l.set)
+                expected << (QLatin1String(l.key) == QLatin1String("HelpWXNo") ? QStringLiteral("https://help.example.cn/wxno.html")
+                                                                                 : QStringLiteral("http://help.example.cn/pay"));
+            else if (shipped)
+                expected << QFileInfo(help + QLatin1Char('/') + QLatin1String(l.key) + QStringLiteral(".html")).absoluteFilePath();
+        }
+        EXPECT_EQ(opened, expected);
+        opened.clear();
     }
+    // Every shipped page is a page of its own for its link, in Chinese.
+    for (const Link &l : links) {
+        QFile page(help + QLatin1Char('/') + QLatin1String(l.key) + QStringLiteral(".html"));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(QStringLiteral("<title>") + QString::fromUtf8(l.caption))) << l.key;
+    }
+    QDir(help).removeRecursively();
     core::setShellRunner(previous);
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://help.example.cn/wxno.html"), QStringLiteral("http://help.example.cn/pay")}));
 }
 
 TEST_P(WeChatWindows, PaymentSettingsOfAFreshSetSaveTheirDefaults)

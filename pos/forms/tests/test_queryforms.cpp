@@ -171,6 +171,7 @@ TEST_P(TillQueryTest, TheSalesListShowsLinesReprintsAndExports)
 // discount and the fields each kind shows, and the card written to the account set.
 TEST_P(TillQueryTest, ANewCardIsIssuedFromTheCardBrowser)
 {
+    booksNeedNotBalance("a stored-value card issued at the till keeps no record of the value it was issued with");
     // Beside the account set's own "普通会员卡" and "储值卡".
     server().exec(QStringLiteral("INSERT INTO JBCardType (CardTypeID, CardTypeCode, CardTypeName, Discount) VALUES ('9', '09', '普通卡', 90)"));
     server().exec(QStringLiteral("UPDATE JBCardType SET Discount=95 WHERE CardTypeName='储值卡'"));
@@ -324,7 +325,7 @@ TEST_P(TillQueryTest, GoodsCardsPromotionsAndStock)
     addCard(QStringLiteral("M1"), QStringLiteral("固定折扣"), 90);
     addCard(QStringLiteral("S1"), QStringLiteral("固定折扣"), 90);
     server().exec(QStringLiteral("UPDATE QTCards SET CardType='储值卡' WHERE CardsCode='S1'"));
-    server().exec(QStringLiteral("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) VALUES ('A', 'S01', '001', '001', 7)"));
+    openingStock(QStringLiteral("A"), 7);
     sell(QStringLiteral("A"), 2);
     RecordingScope boxes;
     openWith(Qt::Key_F10, Qt::NoModifier, [](TfrmQryBase *base) {

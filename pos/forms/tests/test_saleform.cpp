@@ -488,7 +488,7 @@ TEST_P(SaleScreenTest, CardPointsBuyGiftsAndAStoredValueCardIsToppedUp)
     press(Qt::Key_F4);
     EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='S1'")).toDouble(), 170);
     EXPECT_DOUBLE_EQ(local().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='S1'")).toDouble(), 170);
-    const Dataset row = server().query(QStringLiteral("SELECT * FROM QTAddCardAmount WHERE CardsCode='S1'"));
+    const Dataset row = server().query(QStringLiteral("SELECT * FROM QTAddCardAmount WHERE CardsCode='S1' AND AddCardNo<>'TS1'"));
     ASSERT_EQ(row.rowCount(), 1);
     EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("EndAmount")), 50);
     EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("Amount")), 120);
@@ -503,7 +503,7 @@ TEST_P(SaleScreenTest, CardPointsBuyGiftsAndAStoredValueCardIsToppedUp)
             }));
     press(Qt::Key_F4);
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("对不起，您没有储值卡冲值的权限！")});
-    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 1);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount WHERE AddCardNo<>'TS1'")).toInt(), 1);
 }
 
 TEST_P(SaleScreenTest, PointsAreAdjustedFromTheCardWindowWithTheirRight)

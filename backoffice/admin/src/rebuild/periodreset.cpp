@@ -1,6 +1,7 @@
 #include "rebuild/periodreset.h"
 
 #include "tavro/core/dmfm.h"
+#include "tavro/core/upgrade.h"
 #include "tavro/database/stock.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/sqltext.h"
@@ -101,7 +102,14 @@ void ApplyOpeningBalances(Connection &conn, bool keepOpening)
 
 void ReseedLookupTables(Connection &conn)
 {
-    const QString file = seedFileSetting().isEmpty() ? core::dataDir() + QStringLiteral("/Tavr.MDB") : seedFileSetting();
+    // An own seed file where the installation has one; otherwise the default set the program ships,
+    // whose lookups are the ones a new shop starts with.
+    QString file = seedFileSetting();
+    if (file.isEmpty()) {
+        file = core::dataDir() + QStringLiteral("/Tavr.MDB");
+        if (!QFile::exists(file))
+            file = core::DemoBackupPath();
+    }
     // Without a seed file the lookups stay as the walk left them.
     if (!QFile::exists(file))
         return;

@@ -26,7 +26,8 @@ struct RebuildOptions {
 void RebuildAccount(Connection &conn, const RebuildOptions &options, const db::Progress &progress = {});
 
 // Where the seed rows of the customer-relations lookups come from (an SQLite file holding the
-// lookup tables); empty: Data/Tavr.MDB of the program home. Tests point it elsewhere.
+// lookup tables); empty: Data/Tavr.MDB of the program home, or where that is missing the default
+// set's backup the program ships (core::DemoBackupPath()). Tests point it elsewhere.
 void setSeedDatabaseFile(const QString &file);
 
 // Stock and cost prices from the approved opening-stock documents, added to the (emptied) stock

@@ -24,7 +24,8 @@ QPushButton *LinkButton(QWidget *parent, const char *name, const QString &captio
 // A dialog's buttons at the bottom right of layout, in order.
 void AddLinkButtons(QBoxLayout *layout, const QList<QPushButton *> &buttons);
 // A help link: a flat button with caption that opens the web page set under key in section
-// "WeChat" of the configuration file. Shown only while that setting holds a web address.
+// "WeChat" of the configuration file, or without one the page the program ships as
+// Help/<key>.html in its home. Hidden only when neither is there.
 QPushButton *HelpLink(QWidget *parent, const char *name, const QString &caption, const QString &key);
 
 void RegisterWebShopForms(core::FormRegistry &registry);

@@ -6,6 +6,7 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/scrambler.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/usererror.h"
 
 namespace tavro::links {
@@ -104,8 +105,10 @@ namespace {
 }
 
 // Every part of every recipient with a number, in a transaction of the SMS database that the
-// caller commits or rolls back.
-void queueParts(Connection &account, Connection &sms, const QString &orderNo, const SmsAccount &a)
+// caller commits or rolls back. onlyIfNoneQueued: the gateway account's row is locked first and
+// nothing is queued (false returned) when the gateway already holds parts of the broadcast, so
+// that of two workstations putting the same broadcast right only one queues it.
+bool queueParts(Connection &account, Connection &sms, const QString &orderNo, const SmsAccount &a, bool onlyIfNoneQueued)
 {
     const Dataset rows = account.query(
         QStringLiteral("SELECT a.Telephone, b.Memo, CASE b.TypeNo WHEN '即时发送' THEN 0 ELSE 1 END AS DingShi, "
@@ -113,6 +116,11 @@ void queueParts(Connection &account, Connection &sms, const QString &orderNo, co
                        "LEFT JOIN SMOrder b ON a.OrderNo=b.OrderNo WHERE a.OrderNo=? AND COALESCE(a.Telephone,'')<>'' ORDER BY a.SerialNo"),
         {orderNo});
     sms.begin();
+    if (onlyIfNoneQueued) {
+        sms.query(QStringLiteral("SELECT UserName FROM SMUser WHERE UserName=?") + sms.driver().lockRowsClause(), {a.user});
+        if (SmsPartsQueued(sms, a.user, orderNo) > 0)
+            return false;
+    }
     Connection::Statement insert(sms, QStringLiteral("INSERT INTO SMSent (UserName, SendPhone, MSG, DingShi, Status, SendTime, OrderNo, SerailNo) "
                                                      "VALUES (?, ?, ?, ?, 0, ?, ?, ?)"));
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -120,6 +128,7 @@ void queueParts(Connection &account, Connection &sms, const QString &orderNo, co
             insert.exec({a.user, rows.value(r, QStringLiteral("Telephone")), part, rows.value(r, QStringLiteral("DingShi")).toInt(),
                          rows.value(r, QStringLiteral("SendTime")), orderNo, rows.value(r, QStringLiteral("SerialNo")).toInt()});
     }
+    return true;
 }
 
 [[noreturn]] void queueingFailed(const std::exception &e)
@@ -230,13 +239,25 @@ const documents::DocumentKind &SmsBroadcastKind()
     return kind;
 }
 
+int SmsPartsQueued(Connection &sms, const QString &user, const QString &orderNo)
+{
+    return sms.scalar(QStringLiteral("SELECT COUNT(*) FROM SMSent WHERE UserName=? AND OrderNo=?"), {user, orderNo}).toInt();
+}
+
 void ApproveSmsOrder(Connection &account, Connection &sms, const QString &orderNo, const QString &checkMan)
 {
     const Dataset header = account.query(QStringLiteral("SELECT Memo, CheckFlag FROM SMOrder WHERE OrderNo=?"), {orderNo});
     if (header.isEmpty())
         refuse(QStringLiteral("空单不能审核！"));
-    if (header.toInt(QStringLiteral("CheckFlag")) != 0)
-        refuse(QStringLiteral("该单已审核，不能再次审核。"));
+    const QString approvedAlready = QStringLiteral("该单已审核，不能再次审核。");
+    // An approved broadcast whose parts never reached the gateway (its commit failed and the stamp
+    // could not be taken back) is queued again; one the gateway holds parts of stays refused.
+    const bool putRight = header.toInt(QStringLiteral("CheckFlag")) != 0;
+    if (putRight) {
+        const SmsAccount a = ReadSmsAccount(account);
+        if (a.user.isEmpty() || (!sms.isOpen() && !OpenCentralSmsDb(sms)) || SmsPartsQueued(sms, a.user, orderNo) > 0)
+            refuse(approvedAlready);
+    }
     const SmsAccount a = checkAccountAndBalance(account, sms, header.text(QStringLiteral("Memo")));
 
     // The parts are written into the gateway's open transaction first; the stamp then claims the
@@ -249,15 +270,21 @@ void ApproveSmsOrder(Connection &account, Connection &sms, const QString &orderN
         if (sms.inTransaction())
             sms.rollback();
     };
+    bool queuedNow = false;
     try {
-        queueParts(account, sms, orderNo, a);
+        queuedNow = queueParts(account, sms, orderNo, a, putRight);
     } catch (const std::exception &e) {
         rollbackGateway();
         queueingFailed(e);
     }
+    if (!queuedNow) {
+        rollbackGateway();
+        refuse(approvedAlready);
+    }
     int stamped = 0;
     try {
-        stamped = account.exec(QStringLiteral("UPDATE SMOrder SET CheckFlag=1, CheckMan=?, CheckDate=GetDate() WHERE OrderNo=? AND COALESCE(CheckFlag,0)=0"),
+        stamped = account.exec(putRight ? QStringLiteral("UPDATE SMOrder SET CheckMan=?, CheckDate=GetDate() WHERE OrderNo=? AND CheckFlag=1")
+                                        : QStringLiteral("UPDATE SMOrder SET CheckFlag=1, CheckMan=?, CheckDate=GetDate() WHERE OrderNo=? AND COALESCE(CheckFlag,0)=0"),
                                {checkMan, orderNo});
     } catch (...) {
         rollbackGateway();
@@ -265,12 +292,15 @@ void ApproveSmsOrder(Connection &account, Connection &sms, const QString &orderN
     }
     if (stamped == 0) {
         rollbackGateway();
-        refuse(QStringLiteral("该单已审核，不能再次审核。"));
+        refuse(approvedAlready);
     }
     try {
         sms.commit();
     } catch (const std::exception &e) {
         rollbackGateway();
+        // A broadcast put right stays approved: the next approval queues it again.
+        if (putRight)
+            queueingFailed(e);
         // Nothing was queued: the stamp goes, tried again before the user is told.
         for (int attempt = 0;; ++attempt) {
             try {

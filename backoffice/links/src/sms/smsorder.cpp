@@ -528,6 +528,7 @@ void TfrmSendMsg1::ImportRecipients()
 void TfrmSendMsg1::dtsMainAfterOpen()
 {
     const QString number = HeaderText(QStringLiteral("OrderNo"));
+    bool nothingQueued = false;
     if (!number.isEmpty() && !strSmsUser.isEmpty()) {
         // The gateway's delivery notes reach the lines before they are read; a gateway that does
         // not answer leaves them as they were.
@@ -535,6 +536,7 @@ void TfrmSendMsg1::dtsMainAfterOpen()
         try {
             if (m_sms.isOpen() || OpenCentralSmsDb(m_sms)) {
                 RefreshSmsStatus(DMFM().PADOConnetion1, m_sms, strSmsUser, number);
+                nothingQueued = SmsPartsQueued(m_sms, strSmsUser, number) == 0;
                 refreshed = true;
             }
         } catch (const UserError &e) {
@@ -551,6 +553,9 @@ void TfrmSendMsg1::dtsMainAfterOpen()
         }
     }
     TfrmRootOrderBill::dtsMainAfterOpen();
+    // An approved broadcast the gateway holds nothing of can be approved again, which queues it.
+    if (nothingQueued && HeaderText(QStringLiteral("CheckFlag")).toInt() == 1 && ActionTag(bCheck) == 1)
+        bCheck->setEnabled(true);
     TypeNoChange();
 }
 

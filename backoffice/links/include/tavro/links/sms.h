@@ -64,7 +64,12 @@ const documents::DocumentKind &SmsBroadcastKind();
 // "请先设置用户名与帐户。", "无法连接短信服务器！", "余额不足，请及时充值！。") leave everything
 // as it was; a queueing that fails rolls back the gateway's rows, takes the stamp back and raises
 // "发送信息失败，可能网络连接异常！。". Only recipient lines with a number are sent.
+// A broadcast left approved with nothing queued (the gateway's commit failed and the stamp could
+// not be taken back) is queued again by the next approval, once: the gateway's rows carry the
+// broadcast's number, and only an approval finding none there queues.
 void ApproveSmsOrder(Connection &account, Connection &sms, const QString &orderNo, const QString &checkMan);
+// Parts of broadcast orderNo the gateway holds for its account user.
+int SmsPartsQueued(Connection &sms, const QString &user, const QString &orderNo);
 // Clears the approval; queued parts stay with the gateway.
 void UnapproveSmsOrder(Connection &account, const QString &orderNo);
 // Copies the gateway's delivery note and status into the broadcast's recipient lines.

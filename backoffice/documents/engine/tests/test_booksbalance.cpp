@@ -1,0 +1,76 @@
+#include "documentfixture.h"
+#include "tavro/test/booksbalance.h"
+
+#include <algorithm>
+
+using namespace tavro;
+using namespace tavro::documents;
+using namespace tavro::doctest;
+
+namespace {
+
+// Books that balance: opening stock, an approved sales delivery, a stored-value card topped up
+// with 150 that paid 30 at a till.
+class BooksBalanceTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        if (IsSkipped())
+            return;
+        stockUp();
+        Document d(session(), salesDeliveryKind());
+        fill(d, 0, kLines);
+        d.save();
+        d.approve();
+        conn->execBatch(QStringLiteral(
+            "INSERT INTO QTCards (CardNo, CardsCode, CardType, Amount) VALUES ('1', 'V1', '储值卡', 120);"
+            "INSERT INTO QTAddCardAmount (AddCardNo, CardsCode, EndAmount, InAmount, GiveAmount, Amount) VALUES ('000001', 'V1', 0, 150, 0, 150);"
+            "INSERT INTO QTSaleOrder (OrderNo, StoreNo, CardCode, CardAmount, Amount, RealAmount) VALUES ('T1', 'S1', 'V1', 30, 30, 30)"));
+    }
+};
+
+} // namespace
+
+// Each kind of broken row a shop's books can hold is found, named by its table and key; the
+// books as the postings left them hold none.
+TEST_P(BooksBalanceTest, EachKindOfBrokenRowIsFound)
+{
+    ASSERT_EQ(test::booksBalanceFaults(*conn), std::vector<QString>{});
+    const struct {
+        const char *what, *sql, *found;
+    } cases[] = {
+        {"a stock row without cells", "INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice, Amount) VALUES ('G2', 'S2', 5, 20, 100)",
+         "CKCurrStore G2 in S2: goods stock differs from the sum of its colour x size cells"},
+        {"cost and value both 0", "UPDATE CKCurrStore SET CostPrice=0, Amount=0 WHERE GoodsNo='G2'",
+         "CKCurrStore G2 in S1: stock value differs from quantity x its goods' cost"},
+        {"goods and cells moved by the same wrong amount",
+         "UPDATE CKCurrStore SET Quantity=Quantity+1, Amount=(Quantity+1)*20 WHERE GoodsNo='G2';"
+         "UPDATE CKCurrStoreCS SET Quantity=Quantity+1 WHERE GoodsNo='G2'",
+         "CKCurrStore G2 in S1: goods stock differs from the opening stock plus the approved movements"},
+        {"a unit moved between cells",
+         "UPDATE CKCurrStoreCS SET Quantity=Quantity-1 WHERE GoodsNo='G1' AND ColorNo='C1' AND SizeNo='Z1';"
+         "UPDATE CKCurrStoreCS SET Quantity=Quantity+1 WHERE GoodsNo='G1' AND ColorNo='C2' AND SizeNo='Z2'",
+         "CKCurrStoreCS G1 in S1 cell C1/Z1: cell stock differs from the opening stock plus the approved movements"},
+        {"a delivery's goods value left off its header", "UPDATE CKXSCheck SET SaleAmount=0",
+         ": header total differs from the sum of its lines: SaleAmount 0, lines' SaleAmount 270"},
+        {"card value no top-up explains", "UPDATE QTCards SET Amount=Amount+10",
+         "QTCards V1: card balance differs from its top-ups less its card payments: Amount 130, top-ups - payments 120"},
+        {"a top-up of no card", "INSERT INTO QTAddCardAmount (AddCardNo, CardsCode, Amount) VALUES ('000002', 'V9', 50)",
+         "QTAddCardAmount V9: card money booked to no card"},
+        {"a table the check needs", "DROP TABLE QTAddCardAmount", "QTAddCardAmount: table not found"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Transaction t(*conn);
+        conn->execBatch(QString::fromUtf8(c.sql));
+        const std::vector<QString> faults = test::booksBalanceFaults(*conn);
+        t.rollback();
+        const QString found = QString::fromUtf8(c.found);
+        EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [&](const QString &f) { return f.contains(found); }))
+            << QStringList(faults.begin(), faults.end()).join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(test::booksBalanceFaults(*conn), std::vector<QString>{});
+}
+
+TAVRO_INSTANTIATE_ENGINES(BooksBalanceTest);
