@@ -1,5 +1,6 @@
 #include "postest.h"
 
+#include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/platform/passwordhash.h"
 
@@ -30,6 +31,42 @@ void resetTill()
     pos::setConnectNotice({});
 }
 
+int registerTillsSet(Connection &conn, const QString &dbName)
+{
+    db::ensureRegistry(conn);
+    db::AccountInfo info;
+    info.accountName = dbName;
+    info.dbName = dbName;
+    info.posFlag = 1;
+    return db::registerAccountSet(conn, info);
+}
+
+void pointTillAt(Engine engine, const QString &iniFile)
+{
+    pos::Till().strIniFile = iniFile;
+    const ConnectParams p = paramsFor(engine);
+    pos::setServerDefaults(p.dataFolder, p.pgDatabase);
+}
+
+bool connectTillTo(Engine engine)
+{
+    const ConnectParams p = paramsFor(engine);
+    const QString iniFile = pos::Till().strIniFile;
+    pos::writeConnectSettings(iniFile, {p.server.isEmpty() ? QStringLiteral(".") : p.server, p.user.isEmpty() ? QStringLiteral("sa") : p.user, p.password});
+    const pos::ConnectSettings s = pos::readConnectSettings(iniFile);
+    return pos::ConnectPosAccount(s.serverName, s.dbaName, s.password);
+}
+
+bool openTillShift(const QString &shop, const QString &store, const QString &cashier, const QString &cashierName)
+{
+    pos::TillState &t = pos::Till();
+    t.strShopNo = t.strShopCode = shop;
+    t.strStoreNo = store;
+    t.strCashierNo = cashier;
+    t.strCashierName = cashierName;
+    return pos::OpenShift(0);
+}
+
 void PosTest::SetUp()
 {
     db::init();
@@ -38,20 +75,13 @@ void PosTest::SetUp()
     if (IsSkipped())
         return;
     resetTill();
-    db::ensureRegistry(*conn);
-    db::AccountInfo info;
-    info.accountName = dbName;
-    info.dbName = dbName;
-    info.posFlag = 1;
-    accountNo = db::registerAccountSet(*conn, info);
+    accountNo = registerTillsSet(*conn, dbName);
 
     home = scratchFolder() + QStringLiteral("/till-") + QUuid::createUuid().toString(QUuid::Id128);
     QDir().mkpath(home + QStringLiteral("/SysFile"));
     iniFile = home + QStringLiteral("/SysFile/QTSet.ini");
     localFile = home + QStringLiteral("/SysFile/Tavro.mdb");
-    pos::Till().strIniFile = iniFile;
-    const ConnectParams p = paramsFor(engine());
-    pos::setServerDefaults(p.dataFolder, p.pgDatabase);
+    pointTillAt(engine(), iniFile);
 }
 
 void PosTest::TearDown()
@@ -93,10 +123,7 @@ void PosTest::switchTillsSetBack(int registered)
 
 bool PosTest::connectTill()
 {
-    const ConnectParams p = paramsFor(engine());
-    pos::writeConnectSettings(iniFile, {p.server.isEmpty() ? QStringLiteral(".") : p.server, p.user.isEmpty() ? QStringLiteral("sa") : p.user, p.password});
-    const pos::ConnectSettings s = pos::readConnectSettings(iniFile);
-    return pos::ConnectPosAccount(s.serverName, s.dbaName, s.password);
+    return connectTillTo(engine());
 }
 
 void PosTest::openLocal()

@@ -48,4 +48,13 @@ protected:
 // Clears the till's program-wide values and closes its connections.
 void resetTill();
 
+// The till's side of a test set: dbName registered on conn as the tills' set (returns its
+// registry number), the till pointed at iniFile and the engine's test server.
+int registerTillsSet(Connection &conn, const QString &dbName);
+void pointTillAt(Engine engine, const QString &iniFile);
+// Writes [ConnectSet] for the engine's test server into the till's settings file and connects.
+bool connectTillTo(Engine engine);
+// The cashier signed in at the shop (its store) with an open shift.
+bool openTillShift(const QString &shop, const QString &store, const QString &cashier, const QString &cashierName);
+
 } // namespace tavro::test

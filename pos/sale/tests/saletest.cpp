@@ -19,12 +19,7 @@ void SaleTest::SetUp()
     addCashier(QStringLiteral("C01"), QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("pw"));
     ASSERT_TRUE(connectTill());
     openLocal();
-    pos::TillState &t = pos::Till();
-    t.strShopNo = t.strShopCode = QStringLiteral("01");
-    t.strStoreNo = QStringLiteral("S01");
-    t.strCashierNo = QStringLiteral("C01");
-    t.strCashierName = QStringLiteral("收银C01");
-    ASSERT_TRUE(pos::OpenShift(0));
+    ASSERT_TRUE(openTillShift(QStringLiteral("01"), QStringLiteral("S01"), QStringLiteral("C01"), QStringLiteral("收银C01")));
     pos::setMessageSink([this](pos::MessageKind, const QString &, const QString &text) { hints << text; });
     pos::ClearCurrentSale();
     sale.NewSale();

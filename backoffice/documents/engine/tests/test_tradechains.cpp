@@ -482,6 +482,66 @@ TEST_P(TradeChainTest, ASourceWhoseGeneratedDocumentWasReversedIsReversedNotUnap
     }
 }
 
+// Goods kept without colours and sizes hold their generic cell, which their lines carry as the
+// windows enter it: a receipt or delivery taken over from the order and a 清货 return of the order
+// move that cell with the goods.
+TEST_P(TradeChainTest, TakeOversMoveTheGenericCellWithTheGoods)
+{
+    const QList<TestLine> generic = {{QStringLiteral("G2"), 5, 30, {{QStringLiteral("001/001"), 5}}}};
+    const auto g2 = [&] {
+        return QStringLiteral("%1/%2").arg(stock(QStringLiteral("G2"))).arg(cellStock(QStringLiteral("G2"), QStringLiteral("001"), QStringLiteral("001")));
+    };
+    for (const Chain *c : chains()) {
+        SCOPED_TRACE(c->name);
+        const bool sale = c->order().side == DocumentKind::Side::Sale;
+        const QString order = saveDocument(c->order(), 0, generic);
+        approve(c->order(), order);
+        approve(c->stock(), takeOver(*c, order, 1));
+        EXPECT_EQ(g2(), sale ? QStringLiteral("95/95") : QStringLiteral("105/105"));
+        Document r(session(), c->returns());
+        r.newDocument();
+        ASSERT_EQ(FillReturnFromOrder(r, order), ReturnTakeOver::Filled);
+        r.header().setValue(0, QStringLiteral("SettleTypeFlag"), 1);
+        r.save();
+        r.approve();
+        EXPECT_EQ(g2(), QStringLiteral("100/100"));
+    }
+}
+
+// A 清货 order or return whose generated receipt or delivery was reversed on its own reverses
+// without moving again what that reversal took back: the red copy's lines show nothing carried
+// out, as nothing was taken from them, and the order's returned quantities stay where they are.
+TEST_P(TradeChainTest, ARedCopyAfterItsGeneratedDocumentsReversalFulfilsNothing)
+{
+    for (const Chain *c : chains()) {
+        SCOPED_TRACE(c->name);
+        const QString order = approvedOrder(*c, 1);
+        const QString ret = approvedReturn(*c, order, 1, {1, 2, 3});
+        EXPECT_EQ(orderColumn(*c, order, QStringLiteral("ReturnQty")), QStringLiteral("G1 3 G2 3"));
+        struct Reversed {
+            const DocumentKind &kind;
+            QString no;
+            const char *done;
+        };
+        const Reversed reversed[] = {{c->returns(), ret, "InStoreQty"}, {c->order(), order, c->done}};
+        for (const Reversed &r : reversed) {
+            const QString generated = text(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(c->stockLink), r.kind.headerTable),
+                                           Params{r.no});
+            ASSERT_FALSE(generated.isEmpty());
+            Document w(session(), c->stock());
+            w.load(generated);
+            w.redReverse();
+            Document d(session(), r.kind);
+            d.load(r.no);
+            const QString red = d.redReverse();
+            EXPECT_EQ(num(QStringLiteral("SELECT SUM(ABS(COALESCE(%1,0))) FROM %2 WHERE OrderNo=?").arg(QLatin1String(r.done), r.kind.lineTable),
+                          Params{red}),
+                      0);
+        }
+        EXPECT_EQ(orderColumn(*c, order, QStringLiteral("ReturnQty")), QStringLiteral("G1 0 G2 0"));
+    }
+}
+
 // Un-approval or red reversal of a receipt or delivery (or of the 清货 order that generated it)
 // would leave its order showing more returned than received (delivered): refused while an
 // approved return-in (return-out) of the order holds the goods, naming it; nothing changes.

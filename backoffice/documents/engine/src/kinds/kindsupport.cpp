@@ -1,6 +1,7 @@
 #include "kindsupport.h"
 
 #include "tavro/documents/postings.h"
+#include "tavro/documents/purchasing.h"
 #include "tavro/platform/sqldriver.h"
 
 namespace tavro::documents::kinds {
@@ -193,9 +194,9 @@ bool fillWarehouseFrom(Document &d, const QString &sourceNo, const WarehouseSour
             ++cell;
         double cellSum = 0;
         bool hasCells = false;
+        // Goods kept without colours and sizes carry their generic cell, as the windows enter it,
+        // so that the stock posting moves it with the goods.
         for (; cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() == sourceSerial; ++cell) {
-            if (open.value(r, QStringLiteral("CSOptions")).toInt() <= 0)
-                continue;
             hasCells = true;
             appendTakenOverCell(cs, d.number(), serial, open.value(r, QStringLiteral("GoodsNo")), cells, cell);
             cellSum += cells.value(cell, QStringLiteral("OpenQty")).toDouble();

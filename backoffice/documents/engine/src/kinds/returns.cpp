@@ -398,17 +398,16 @@ ReturnTakeOver FillReturnFromOrder(Document &d, const QString &orderNo)
         double q = qMax(0.0, received.value(r, QStringLiteral("OpenQty")).toDouble());
         while (cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() < sourceSerial)
             ++cell;
-        if (received.value(r, QStringLiteral("CSOptions")).toInt() > 0) {
-            double sum = 0;
-            bool any = false;
-            for (; cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() == sourceSerial; ++cell) {
-                any = true;
-                kinds::appendTakenOverCell(cs, d.number(), serial, received.value(r, QStringLiteral("GoodsNo")), cells, cell);
-                sum += cells.value(cell, QStringLiteral("OpenQty")).toDouble();
-            }
-            if (any)
-                q = sum;
+        // Goods kept without colours and sizes carry their generic cell too.
+        double sum = 0;
+        bool any = false;
+        for (; cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() == sourceSerial; ++cell) {
+            any = true;
+            kinds::appendTakenOverCell(cs, d.number(), serial, received.value(r, QStringLiteral("GoodsNo")), cells, cell);
+            sum += cells.value(cell, QStringLiteral("OpenQty")).toDouble();
         }
+        if (any)
+            q = sum;
         kinds::appendTakenOverLine(lines, d.number(), serial, received, r, q, QLatin1String(o.goodsAmount));
         // A returned sale comes back at the goods' cost.
         if (o.costAmount)
