@@ -14,9 +14,12 @@
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/gridexport.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/widgets/qttranslations.h"
 
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -140,7 +143,6 @@ TEST_P(TillQueryTest, TheSalesListShowsLinesReprintsAndExports)
         EXPECT_EQ(q->lblMode->text(), QStringLiteral("当前模式：连网查看后台"));
         ASSERT_EQ(q->dtsMain.rowCount(), 2);
         EXPECT_DOUBLE_EQ(q->dbgMain->footerValue(QStringLiteral("Qty")).toDouble(), 5);
-        EXPECT_TRUE(q->dtsDetail.isEmpty());   // the lines follow the cashier's move
         q->dbgMain->view()->setCurrentIndex(q->dbgMain->view()->model()->index(1, 0));
         q->dbgMain->view()->setCurrentIndex(q->dbgMain->view()->model()->index(0, 0));
         ASSERT_EQ(q->dtsDetail.rowCount(), 1);
@@ -212,6 +214,89 @@ TEST_P(TillQueryTest, AReprintGoesToTheReceiptPortTheCheckoutPrintsOn)
     }
     setTillPrinter(before);
     EXPECT_FALSE(systemPrinter);
+}
+
+// The list opens on its first sale: the row marked, its lines shown, its number whole. The
+// number filter searches what was typed (% and _ too) and refuses an over-long text, keeping the
+// list.
+TEST_P(TillQueryTest, TheSalesListOpensOnItsFirstSaleAndSearchesAsTyped)
+{
+    const QString first = sell(QStringLiteral("A"), 2);
+    sell(QStringLiteral("A"), 3);
+    TfrmMain main;
+    KeyCashier k;
+    k.on(QStringLiteral("frmQrySaleDetail"), [&](QWidget *w) {
+        auto *q = static_cast<TfrmQrySaleDetail *>(w);
+        QTableView *list = static_cast<QTableView *>(q->dbgMain->view());
+        ASSERT_EQ(q->dtsMain.rowCount(), 2);
+        ASSERT_EQ(q->dtsDetail.rowCount(), 1);
+        EXPECT_EQ(q->dtsDetail.text(QStringLiteral("OrderNo")), first);
+        EXPECT_EQ(list->currentIndex().row(), 0);
+        EXPECT_TRUE(list->selectionModel()->isRowSelected(0, QModelIndex()));
+        const QImage shot = list->viewport()->grab().toImage();
+        const int x = list->columnViewportPosition(0) + 2;
+        EXPECT_NE(shot.pixelColor(x, list->rowViewportPosition(0) + 2), shot.pixelColor(x, list->rowViewportPosition(1) + 2));
+        // The number fits its column: the delegate's text margins on both sides.
+        const int column = q->dbgMain->columnIndex(QStringLiteral("OrderNo"));
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        EXPECT_GE(list->columnWidth(column), list->fontMetrics().horizontalAdvance(first) + margins) << first.toStdString();
+
+        const auto key = [](Qt::Key key) { QTest::keyClick(KeyCashier::focus(), key); };
+        const auto search = [&](const QString &number) {
+            // A message box that closed hands the focus back to the list window (its window
+            // manager does; the offscreen platform needs the window activated again).
+            if (!QApplication::focusWidget()) {
+                q->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(q));
+            }
+            for (int i = 0; i < 30 && QApplication::focusWidget() != q->edtOrderNo; ++i)
+                key(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), q->edtOrderNo);
+            QTest::keyClick(q->edtOrderNo, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(q->edtOrderNo, number);
+            for (int i = 0; i < 30 && QApplication::focusWidget() != q->btnQuery; ++i)
+                key(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), q->btnQuery);
+            key(Qt::Key_Space);
+        };
+        k.on(QStringLiteral("查询内容不能超过1000个字符！"), KeyCashier::press(Qt::Key_Return));
+        search(QString(1001, QLatin1Char('1')));
+        EXPECT_EQ(q->dtsMain.rowCount(), 2);
+        search(QStringLiteral("%"));
+        EXPECT_EQ(q->dtsMain.rowCount(), 0);
+        EXPECT_TRUE(q->dtsDetail.isEmpty());
+        search(first.right(6).left(5) + QStringLiteral("_"));
+        EXPECT_EQ(q->dtsMain.rowCount(), 0);
+        search(first.right(6));
+        EXPECT_EQ(q->dtsMain.rowCount(), 1);
+        q->close();
+    });
+    QTest::keyClick(&main, Qt::Key_F9);
+    EXPECT_FALSE(k.pendingSteps());
+    EXPECT_TRUE(k.shown.contains(QStringLiteral("查询内容不能超过1000个字符！")));
+}
+
+// Qt's own words on the till's questions are Chinese: the real box of the leave question.
+TEST_P(TillQueryTest, TheTillsQuestionsSpeakChinese)
+{
+    if (!QFileInfo::exists(QtTranslationsFolder() + QStringLiteral("/qtbase_zh_CN.qm")))
+        GTEST_SKIP() << "Qt's Chinese translation is not installed in " << QtTranslationsFolder().toStdString();
+    TfrmMain main;
+    main.terminate = [] {};
+    main.show();
+    QStringList buttons;
+    KeyCashier k;
+    k.on(QStringLiteral("您还没有【交班】，退出系统可能给您的财务结算带来问题 \r\n你真的要退出系统吗？"), [&](QWidget *w) {
+        for (QAbstractButton *b : static_cast<QMessageBox *>(w)->buttons())
+            buttons << b->text();
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Escape);
+    });
+    QTest::keyClick(&main, Qt::Key_Escape);
+    EXPECT_FALSE(k.pendingSteps());
+    EXPECT_TRUE(main.isVisible());
+    ASSERT_EQ(buttons.size(), 2);
+    for (const QString &b : buttons)
+        EXPECT_TRUE(b.startsWith(QStringLiteral("是")) || b.startsWith(QStringLiteral("否"))) << b.toStdString();
 }
 
 // "新增会员" of the card browser: the new-card window's checks in their order, the type's

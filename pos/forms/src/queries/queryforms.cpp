@@ -4,6 +4,7 @@
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/receipt.h"
 #include "tavro/pos/tillprint.h"
+#include "tavro/platform/sqltext.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/gridexport.h"
@@ -104,8 +105,8 @@ void TfrmQryBase::like(QString &sql, Params &params, const QString &column, QLin
     const QString text = box->text().trimmed();
     if (text.isEmpty())
         return;
-    sql += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ?");
-    params << QStringLiteral("%") + text + QStringLiteral("%");
+    sql += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    params << QStringLiteral("%") + sql::escapeLike(text) + QStringLiteral("%");
 }
 
 QString TfrmQryBase::filtered(const QString &table, std::initializer_list<std::pair<const char *, QLineEdit *>> boxes, Params &params)
@@ -199,13 +200,18 @@ void TfrmQrySaleDetail::query()
     like(sql, params, QStringLiteral("b.CashierName"), edtCashier);
     like(sql, params, QStringLiteral("c.EmployeeName"), edtEmployee);
     sql += QStringLiteral(" ORDER BY a.OrderNo");
-    // The lines of the first sale show once the cashier moves in the list.
     m_opening = true;
     open(workConnection(), sql, params);
     dtsDetail.clear();
     connect(dbgMain->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfrmQrySaleDetail::showLines,
             Qt::UniqueConnection);
     m_opening = false;
+    // A sale number is read whole, however long the shop's numbers are.
+    QAbstractItemView *list = dbgMain->view();
+    const int number = dbgMain->columnIndex(QStringLiteral("OrderNo"));
+    dbgMain->setColumnWidth(number, qMax(dbgMain->columnWidth(number), list->sizeHintForColumn(number)));
+    // The first sale's lines show at once, beside its marked row.
+    showLines();
 }
 
 void TfrmQrySaleDetail::showLines()
