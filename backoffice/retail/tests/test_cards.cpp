@@ -98,12 +98,13 @@ TEST_P(CardsTest, DeletingATopUpTakesItsAmountOffTheCard)
     editTopUp(list, true, "V001", "100", "20");
     editTopUp(list, true, "V002", "30", "");
     ASSERT_DOUBLE_EQ(balance("V001"), 130);
-    const QString first = db().scalar(QStringLiteral("SELECT AddCardNo FROM QTAddCardAmount WHERE CardsCode='V001'")).toString();
+    const QString first = db().scalar(QStringLiteral("SELECT AddCardNo FROM QTAddCardAmount WHERE CardsCode='V001' AND AddCardNo<>'000000'")).toString();
     ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("AddCardNo"), first));
     messages.clear();
     list->bDeleteOrderExecute();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("确实要删除该资料吗？")});
-    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount WHERE CardsCode='V001'")), 0);
+    // the set's own top-up of V001's 10 stays
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount WHERE CardsCode='V001'")), 1);
     EXPECT_DOUBLE_EQ(balance("V001"), 10);
     EXPECT_EQ(logNo("V001"), 11);
     EXPECT_DOUBLE_EQ(balance("V002"), 30);
