@@ -642,6 +642,7 @@ TEST_P(SaleScreenTest, EveryNumberIsRefusedAtTheKeyNamingItsField)
     EXPECT_DOUBLE_EQ(local().scalar(QStringLiteral("SELECT COALESCE(SUM(GetAmount),0) FROM QTOnOverOrder")).toDouble(), 0);
 
     // A top-up of the card's window: both boxes checked, the second named by its own label.
+    const int topUpsBefore = server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt();
     k.on(QStringLiteral("frmSelectCards"), [](QWidget *w) {
         QTest::keyClicks(KeyCashier::fieldOf(w), QStringLiteral("V9"));
         QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_Return);
@@ -659,7 +660,7 @@ TEST_P(SaleScreenTest, EveryNumberIsRefusedAtTheKeyNamingItsField)
     press(Qt::Key_F4);
     EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V9'")).toDouble(), 80);
-    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 0);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), topUpsBefore);
 
     // The amount received: refused at the key that makes it no number.
     k.on(QStringLiteral("frmSelectCards"), KeyCashier::press(Qt::Key_F3));

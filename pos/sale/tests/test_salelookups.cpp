@@ -21,6 +21,7 @@ class SaleLookupTest : public SaleTest {};
 TEST_P(SaleLookupTest, ACardLookedUpConnectedRefreshesTheTillsCopy)
 {
     ASSERT_TRUE(Till().blnNetMode);
+    booksNeedNotBalance("other tills' card payments stand in as balances written on the server");
     addCard(QStringLiteral("V1"), QStringLiteral("固定折扣"), 90, 10, 330);
     addCard(QStringLiteral("V1"), QStringLiteral("固定折扣"), 90, 10, 330, &local());
     addCard(QStringLiteral("V2"), QStringLiteral("固定折扣"), 90, 0, 5);

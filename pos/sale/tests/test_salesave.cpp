@@ -401,6 +401,8 @@ TEST_P(SaleSaveTest, TheRoutinesBehindTheNumberPromptsRefuseFiguresOutOfTheirFie
 {
     addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 10, 50);
     addCard(QStringLiteral("V"), QStringLiteral("固定折扣"), 100, 10, 50, &local());
+    // The card's opening value came through a top-up of its own.
+    const int topUpsBefore = server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt();
     const QString shiftBefore = Shift().strOnOverOrderNo;
     EXPECT_FALSE(OpenShift(1e20));
     EXPECT_EQ(hints, QStringList{QStringLiteral("“钱箱金额”的值“1e+20”超出了范围，不能超过99999999！")});
@@ -415,7 +417,7 @@ TEST_P(SaleSaveTest, TheRoutinesBehindTheNumberPromptsRefuseFiguresOutOfTheirFie
         EXPECT_DOUBLE_EQ(v.toDouble(QStringLiteral("Amount")), 50);
         EXPECT_DOUBLE_EQ(v.toDouble(QStringLiteral("PointTotal")), 10);
     }
-    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 0);
+    EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), topUpsBefore);
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardPoint")).toInt(), 0);
 
     const struct {
