@@ -33,6 +33,12 @@ void SaleTest::TearDown()
     PosTest::TearDown();
 }
 
+void SaleTest::checkBooksThenOwnRows(const char *why)
+{
+    EXPECT_BOOKS_BALANCE(server());
+    booksNeedNotBalance(why);
+}
+
 void SaleTest::addGoods(const QString &no, double sref, const QVariantMap &extra, Connection *on)
 {
     QVariantMap row{{QStringLiteral("GoodsNo"), no},        {QStringLiteral("GoodsCode"), no},

@@ -21,10 +21,10 @@ class SaleLookupTest : public SaleTest {};
 TEST_P(SaleLookupTest, ACardLookedUpConnectedRefreshesTheTillsCopy)
 {
     ASSERT_TRUE(Till().blnNetMode);
-    booksNeedNotBalance("other tills' card payments stand in as balances written on the server");
     addCard(QStringLiteral("V1"), QStringLiteral("固定折扣"), 90, 10, 330);
     addCard(QStringLiteral("V1"), QStringLiteral("固定折扣"), 90, 10, 330, &local());
     addCard(QStringLiteral("V2"), QStringLiteral("固定折扣"), 90, 0, 5);
+    checkBooksThenOwnRows("other tills' card payments stand in as balances written on the server");
     server().exec(QStringLiteral("UPDATE QTCards SET Amount=280, PointTotal=60 WHERE CardsCode='V1'"));   // spent at another till
     const auto copy = [&](const char *code) { return local().query(QStringLiteral("SELECT * FROM QTCards WHERE CardsCode=?"), Params{QString::fromLatin1(code)}); };
     Dataset card;

@@ -728,7 +728,6 @@ TEST_P(SaleSaveTest, SaleLinesThatAreNoNumbersOrNameUnknownGoodsAreRefusedNaming
 // its upload books it and the card stands at -50 on the server.
 TEST_P(SaleSaveTest, AnOfflineCardSaleSpentElsewhereMeanwhileIsBookedBelowZero)
 {
-    booksNeedNotBalance("the case books a card payment of another till without its sale");
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << "tills share a server only on PostgreSQL";
     addGoods(QStringLiteral("A"), 100);
@@ -742,6 +741,7 @@ TEST_P(SaleSaveTest, AnOfflineCardSaleSpentElsewhereMeanwhileIsBookedBelowZero)
     sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 20.0);
     ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
     const QString number = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+    checkBooksThenOwnRows("the case books a card payment of another till without its sale");
     {
         Connection other;
         other.open(DMFM().serverParams);
@@ -779,10 +779,10 @@ TEST_P(SaleSaveTest, AnOfflineCardSaleSpentElsewhereMeanwhileIsBookedBelowZero)
 
 TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
 {
-    booksNeedNotBalance("the case books card payments without their sales");
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << "tills share a server only on PostgreSQL";
     addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 1000);
+    checkBooksThenOwnRows("the case books card payments without their sales");
     const ConnectParams params = DMFM().serverParams;
     std::atomic<int> failures{0};
     constexpr int kSales = 25;

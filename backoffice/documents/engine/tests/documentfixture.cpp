@@ -296,6 +296,35 @@ double DocumentTest::account()
     return num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='AC1'"));
 }
 
+QString DocumentTest::approvedMoney(const DocumentKind &kind, int payType, double amount, const QString &account,
+                                   const QList<QPair<QString, double>> &collated)
+{
+    const bool sale = kind.side == DocumentKind::Side::Sale;
+    Document d(session(), kind);
+    d.newDocument();
+    Dataset &h = d.header();
+    h.setValue(sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
+    h.setValue(QStringLiteral("PayType"), payType);
+    h.setValue(QStringLiteral("RePayType"), account.isEmpty() ? QVariant() : QVariant(account));
+    h.setValue(QStringLiteral("Amount"), amount);
+    h.post();
+    int serial = 0;
+    for (const auto &[no, value] : collated) {
+        Dataset &l = d.lines();
+        l.append();
+        l.setValue(QStringLiteral("SerialNo"), ++serial);
+        l.setValue(QStringLiteral("PayOrderNo"), no);
+        l.setValue(QStringLiteral("TableType"), 1);
+        l.setValue(QStringLiteral("NowCollated"), value);
+        l.setValue(QStringLiteral("Adjust"), 0.0);
+        l.setValue(QStringLiteral("Amount"), value);
+        l.post();
+    }
+    d.save();
+    d.approve();
+    return d.number();
+}
+
 void DocumentTest::stockUp()
 {
     openingStock({{QStringLiteral("G1"), 300, 0, {{QStringLiteral("C1/Z1"), 100}, {QStringLiteral("C1/Z2"), 100}, {QStringLiteral("C2/Z2"), 100}}},

@@ -2,6 +2,7 @@
 
 #include "tavro/documents/document.h"
 #include "tavro/documents/postings.h"
+#include "tavro/test/booksbalance.h"
 #include "tavro/test/engines.h"
 #include "tavro/test/snapshot.h"
 
@@ -42,6 +43,13 @@ protected:
     // no posting made (or that meets a fault not yet mended) says why it is left out.
     void TearDown() override;
     void booksNeedNotBalance(const char *why) { m_booksUnchecked = QString::fromUtf8(why); }
+    // A case that goes on to write rows of its own checks the books as its postings left them,
+    // here, and says why its end is left out.
+    void checkBooksThenOwnRows(const char *why)
+    {
+        EXPECT_BOOKS_BALANCE(*conn);
+        booksNeedNotBalance(why);
+    }
 
     documents::Session session(Connection &c);
     documents::Session session() { return session(*conn); }
@@ -56,6 +64,11 @@ protected:
     static void appendCells(documents::Document &d, int serial, const QList<QPair<QString, double>> &cells);
     QString saveDocument(const documents::DocumentKind &kind, int mode, const QList<TestLine> &lines, double preAmount = 0,
                          Connection *on = nullptr);
+    // An approved payment (supplierPaymentKind) or receipt (customerReceiptKind) of SP1 or CL1 of
+    // the pay type and amount through account (none: empty), collating the warehouse documents
+    // given (number -> amount).
+    QString approvedMoney(const documents::DocumentKind &kind, int payType, double amount, const QString &account,
+                          const QList<QPair<QString, double>> &collated = {});
     // Stock on hand in S1 for sales to draw on: G1 100 in each of its cells C1/Z1, C1/Z2, C2/Z2,
     // G2 100.
     void stockUp();

@@ -150,11 +150,11 @@ TEST_P(PurchaseReturnTest, RedAfterItsReturnOutWasReversedOnItsOwn)
 // than the stock refuses the approval whole. The checks of a save name the field.
 TEST_P(PurchaseReturnTest, Refusals)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveReturn(0, true);
     Document d(session(), purchaseReturnKind());
     d.load(no);
     d.approve();
+    checkBooksThenOwnRows("the case marks a return carried out without its return-out");
     conn->exec(QStringLiteral("UPDATE JHReOrderDetail SET InStoreQty=Quantity WHERE OrderNo=?"), Params{no});
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已入库，不能反审核！"));
 

@@ -101,7 +101,6 @@ TEST_P(SalesOrderTest, ApprovalAndUnapprovalInEverySettlementMode)
 // negative-stock refusal: each refuses with its text and writes nothing.
 TEST_P(SalesOrderTest, Refusals)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = save(1);
     conn->exec(QStringLiteral("UPDATE XSOrderDetail SET CKPrice=40 WHERE OrderNo=? AND SerialNo=2"), Params{no});
     Session strict = session();
@@ -122,6 +121,7 @@ TEST_P(SalesOrderTest, Refusals)
     const QString plain = save(0);
     Document p = open(plain);
     p.approve();
+    checkBooksThenOwnRows("the case marks an order line delivered without its delivery");
     conn->exec(QStringLiteral("UPDATE XSOrderDetail SET OutStoreQty=1 WHERE OrderNo=?"), Params{plain});
     EXPECT_EQ(thrownBy([&] { p.unapprove(); }).text(), QStringLiteral("该单已出库，不能反审核！"));
 

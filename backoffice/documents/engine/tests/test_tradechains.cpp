@@ -151,27 +151,7 @@ protected:
     // A payment (receipt) of type 1 collating amount of the warehouse document no.
     QString approvedPayment(const Chain &c, const QString &no, double amount)
     {
-        Document p(session(), c.pay());
-        p.newDocument();
-        Dataset &h = p.header();
-        const bool sale = c.order().side == DocumentKind::Side::Sale;
-        h.setValue(sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
-        h.setValue(QStringLiteral("PayType"), 1);
-        h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
-        h.setValue(QStringLiteral("Amount"), amount);
-        h.post();
-        Dataset &l = p.lines();
-        l.append();
-        l.setValue(QStringLiteral("SerialNo"), 1);
-        l.setValue(QStringLiteral("PayOrderNo"), no);
-        l.setValue(QStringLiteral("TableType"), 1);
-        l.setValue(QStringLiteral("NowCollated"), amount);
-        l.setValue(QStringLiteral("Adjust"), 0.0);
-        l.setValue(QStringLiteral("Amount"), amount);
-        l.post();
-        p.save();
-        p.approve();
-        return p.number();
+        return approvedMoney(c.pay(), 1, amount, QStringLiteral("AC1"), {{no, amount}});
     }
 };
 
