@@ -2,6 +2,8 @@
 #include "tavro/test/booksbalance.h"
 
 #include "tavro/database/accountdb.h"
+#include "tavro/documents/purchasing.h"
+#include "tavro/documents/salestakeover.h"
 #include "tavro/documents/stockkinds.h"
 
 #include <QThread>
@@ -322,6 +324,21 @@ QString DocumentTest::approvedMoney(const DocumentKind &kind, int payType, doubl
     }
     d.save();
     d.approve();
+    return d.number();
+}
+
+QString DocumentTest::takeOver(const DocumentKind &kind, const QString &source, int type, const std::function<void(Document &)> &edit)
+{
+    const bool sale = kind.side == DocumentKind::Side::Sale;
+    Document d(session(), kind);
+    d.newDocument();
+    const bool filled = type == 1 ? (sale ? FillDeliveryFromOrder(d, source) : FillFromSourceOrder(d, source))
+                                  : (sale ? FillDeliveryFromReturn(d, source) : FillFromReturnOrder(d, source));
+    EXPECT_TRUE(filled) << source.toStdString();
+    d.header().setValue(0, QStringLiteral("InOutTypeNo"), type);
+    if (edit)
+        edit(d);
+    d.save();
     return d.number();
 }
 

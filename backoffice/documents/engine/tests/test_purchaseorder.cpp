@@ -151,8 +151,9 @@ TEST_P(PurchaseOrderTest, RefusalsBeforePosting)
     EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), QStringLiteral("该单已审核，不能再次审核。"));
     EXPECT_EQ(log.last(), QStringLiteral("审核[进货订单]发生错误,单据编号为(") + no + QStringLiteral(",原因:该单已审核，不能再次审核。"));
     // mode 0: lines received by a warehouse receipt block the un-approval
-    checkBooksThenOwnRows("the case marks an order line received without its receipt");
-    conn->exec(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=1 WHERE OrderNo=? AND SerialNo=2"), Params{no});
+    Document received(session(), warehousePurchaseKind());
+    received.load(takeOver(warehousePurchaseKind(), no, 1));
+    received.approve();
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已入库，不能反审核！"));
 
     Document empty(session(), purchaseOrderKind());

@@ -154,11 +154,13 @@ TEST_P(PurchaseReturnTest, Refusals)
     Document d(session(), purchaseReturnKind());
     d.load(no);
     d.approve();
-    checkBooksThenOwnRows("the case marks a return carried out without its return-out");
-    conn->exec(QStringLiteral("UPDATE JHReOrderDetail SET InStoreQty=Quantity WHERE OrderNo=?"), Params{no});
+    Document out(session(), warehousePurchaseKind());
+    out.load(takeOver(warehousePurchaseKind(), no, 2));
+    out.approve();
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已入库，不能反审核！"));
 
-    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=3 WHERE GoodsNo='G2'"));
+    // the pairs but 3 lost meanwhile
+    loseStock({{QStringLiteral("G2"), stock(QStringLiteral("G2")) - 3, 0, {}}});
     const test::DatabaseSnapshot before = snapshot();
     const QString big = saveReturn(1, true);
     const test::DatabaseSnapshot saved = snapshot();

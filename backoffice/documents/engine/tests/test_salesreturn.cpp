@@ -165,8 +165,9 @@ TEST_P(SalesReturnTest, Refusals)
     Document d(session(), salesReturnKind());
     d.load(no);
     d.approve();
-    checkBooksThenOwnRows("the case marks a return taken back without its return-in");
-    conn->exec(QStringLiteral("UPDATE XSReOrderDetail SET InStoreQty=Quantity WHERE OrderNo=?"), Params{no});
+    Document in(session(), salesDeliveryKind());
+    in.load(takeOver(salesDeliveryKind(), no, 2));
+    in.approve();
     const test::DatabaseSnapshot before = snapshot();
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已出库，不能反审核！"));
     EXPECT_EQ(snapshot(), before);

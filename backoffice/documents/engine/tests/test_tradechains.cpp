@@ -70,14 +70,7 @@ protected:
     // source, edited by edit before it is saved.
     QString takeOver(const Chain &c, const QString &source, int type, const std::function<void(Document &)> &edit = {})
     {
-        Document d(session(), c.stock());
-        d.newDocument();
-        EXPECT_TRUE(type == 1 ? c.fromOrder(d, source) : c.fromReturn(d, source));
-        d.header().setValue(0, QStringLiteral("InOutTypeNo"), type);
-        if (edit)
-            edit(d);
-        d.save();
-        return d.number();
+        return DocumentTest::takeOver(c.stock(), source, type, edit);
     }
     // The lines and cells a new return takes over from the order: "G1 6 [C1/Z2 6] G2 5".
     QString proposedReturn(const Chain &c, const QString &order)
