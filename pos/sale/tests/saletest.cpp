@@ -39,6 +39,12 @@ void SaleTest::checkBooksThenOwnRows(const char *why)
     booksNeedNotBalance(why);
 }
 
+void SaleTest::otherTillsSale(Connection &on, const QString &orderNo, const QString &card, double cardAmount)
+{
+    on.exec(QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, StoreNo, CardCode, CardAmount, Amount, RealAmount) VALUES (?, 'S02', ?, ?, ?, ?)"),
+            Params{orderNo, card, cardAmount, cardAmount, cardAmount});
+}
+
 void SaleTest::addGoods(const QString &no, double sref, const QVariantMap &extra, Connection *on)
 {
     QVariantMap row{{QStringLiteral("GoodsNo"), no},        {QStringLiteral("GoodsCode"), no},

@@ -21,6 +21,9 @@ protected:
     // them, here, and says why its end is left out.
     void checkBooksThenOwnRows(const char *why);
 
+    // The sale of another till as the server books it: its number and the stored value it took
+    // from card (the till's own postings of the card are the caller's).
+    static void otherTillsSale(Connection &on, const QString &orderNo, const QString &card, double cardAmount);
     // A goods with code and number no, reference price sref, colours and sizes not used.
     void addGoods(const QString &no, double sref, const QVariantMap &extra = {}, Connection *on = nullptr);
     // An approved promotion in force today at the stores of storeList, on goods.

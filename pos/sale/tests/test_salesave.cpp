@@ -741,7 +741,6 @@ TEST_P(SaleSaveTest, AnOfflineCardSaleSpentElsewhereMeanwhileIsBookedBelowZero)
     sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 20.0);
     ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
     const QString number = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
-    checkBooksThenOwnRows("the case books a card payment of another till without its sale");
     {
         Connection other;
         other.open(DMFM().serverParams);
@@ -754,6 +753,7 @@ TEST_P(SaleSaveTest, AnOfflineCardSaleSpentElsewhereMeanwhileIsBookedBelowZero)
         paid.setValue(QStringLiteral("CardAmount"), 70.0);
         paid.post();
         Transaction t(other);
+        otherTillsSale(other, QStringLiteral("T2-1"), QStringLiteral("V"), 70);
         UpdateCardTotals(other, paid, CardBooking{0, 0, 2}, true);
         t.commit();
     }
@@ -782,11 +782,10 @@ TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << "tills share a server only on PostgreSQL";
     addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 1000);
-    checkBooksThenOwnRows("the case books card payments without their sales");
     const ConnectParams params = DMFM().serverParams;
     std::atomic<int> failures{0};
     constexpr int kSales = 25;
-    auto till = [&]() {
+    auto till = [&](const QString &id) {
         try {
             Connection c;
             c.open(params);
@@ -801,6 +800,7 @@ TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
             header.post();
             for (int i = 0; i < kSales; ++i) {
                 Transaction t(c);
+                otherTillsSale(c, id + QString::number(i), QStringLiteral("M"), 20);
                 UpdateCardTotals(c, header, CardBooking{0, 0, 2}, true);
                 t.commit();
             }
@@ -808,7 +808,7 @@ TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
             ++failures;
         }
     };
-    std::thread a(till), b(till);
+    std::thread a(till, QStringLiteral("A")), b(till, QStringLiteral("B"));
     a.join();
     b.join();
     EXPECT_EQ(failures.load(), 0);
