@@ -2,7 +2,6 @@
 
 #include "tavro/documents/document.h"
 #include "tavro/documents/postings.h"
-#include "tavro/test/booksbalance.h"
 #include "tavro/test/engines.h"
 #include "tavro/test/snapshot.h"
 
@@ -43,13 +42,6 @@ protected:
     // no posting made (or that meets a fault not yet mended) says why it is left out.
     void TearDown() override;
     void booksNeedNotBalance(const char *why) { m_booksUnchecked = QString::fromUtf8(why); }
-    // A case that goes on to write rows of its own checks the books as its postings left them,
-    // here, and says why its end is left out.
-    void checkBooksThenOwnRows(const char *why)
-    {
-        EXPECT_BOOKS_BALANCE(*conn);
-        booksNeedNotBalance(why);
-    }
 
     documents::Session session(Connection &c);
     documents::Session session() { return session(*conn); }
