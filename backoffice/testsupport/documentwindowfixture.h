@@ -29,6 +29,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 
 namespace tavro::doctest {
 
@@ -156,30 +158,81 @@ protected:
         return d.number();
     }
 
-    // Clicks the window's source button "bt" with the document picker answered: it has the title,
-    // lists one document and that one is chosen, or the document number among those it lists.
+    // Clicks the window's source button "bt"; the real picker comes up modal and is worked as an
+    // operator does (pickWith). Returns the number chosen.
+    QString pickSource(documentforms::TfrmRootOrderBill &w, const QString &title, const QString &number = {},
+                       const std::function<void(documentforms::TfrmRootSelectOrder &)> &look = {})
+    {
+        auto *bt = w.findChild<QPushButton *>(QStringLiteral("bt"));
+        EXPECT_TRUE(bt && bt->isVisible() && bt->isEnabled());
+        return pickWith([bt] {
+            if (bt)
+                QTest::mouseClick(bt, Qt::LeftButton);
+        }, title, number, look);
+    }
+
+    // open brings the real document picker up modal; it is worked as an operator does: the number
+    // (when given) typed into 单号 and Enter lists, a click on the document's row and Enter takes
+    // it. It has the title and, without a number, lists one document; look sees it as it comes.
     // Returns the number chosen.
-    QString pickSource(documentforms::TfrmRootOrderBill &w, const QString &title, const QString &number = {})
+    static QString pickWith(const std::function<void()> &open, const QString &title, const QString &number = {},
+                            const std::function<void(documentforms::TfrmRootSelectOrder &)> &look = {})
     {
         QString chosen;
-        core::ScopedModalRunner runner([&](QWidget *form) {
-            auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
-            if (!p)
-                return 0;
-            EXPECT_EQ(p->windowTitle(), title);
-            p->show();
-            pumpEvents();
-            p->btQueryClick();
-            if (number.isEmpty())
-                EXPECT_EQ(p->dtsMain.rowCount(), 1);
-            else
-                EXPECT_TRUE(p->dtsMain.locate(QStringLiteral("OrderNo"), number));
-            p->btSelectClick();
-            chosen = p->OrderNo();
-            return int(QDialog::Accepted);
+        bool came = false;
+        QTimer poll;
+        poll.setInterval(15);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(QApplication::activeModalWidget());
+            if (came || !p || !p->isVisible())
+                return;
+            came = true;
+            poll.stop();
+            // From a call of its own: the keys run inside the picker's event loop.
+            QTimer::singleShot(0, p, [&, p] {
+                if (look)
+                    look(*p);
+                workPicker(*p, title, number);
+                chosen = p->OrderNo();
+                if (p->isVisible()) {
+                    ADD_FAILURE() << "the picker stayed open";
+                    p->reject();
+                }
+            });
         });
-        w.findChild<QPushButton *>(QStringLiteral("bt"))->click();
+        poll.start();
+        open();
+        EXPECT_TRUE(came) << "no picker came";
         return chosen;
+    }
+
+    static void workPicker(documentforms::TfrmRootSelectOrder &p, const QString &title, const QString &number)
+    {
+        EXPECT_EQ(p.windowTitle(), title);
+        p.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&p));
+        QLineEdit *no = p.edtOrderNo;
+        EXPECT_TRUE(no->isVisible() && no->isEnabled());
+        QTest::mouseClick(no, Qt::LeftButton);
+        QTest::keyClicks(no, number);
+        QTest::keyClick(no, Qt::Key_Return);
+        int row = 0;
+        if (number.isEmpty()) {
+            EXPECT_EQ(p.dtsMain.rowCount(), 1);
+        } else {
+            row = -1;
+            for (int r = 0; r < p.dtsMain.rowCount(); ++r)
+                if (p.dtsMain.value(r, QStringLiteral("OrderNo")).toString() == number)
+                    row = r;
+            EXPECT_GE(row, 0) << "the picker does not list " << number.toStdString();
+        }
+        if (p.dtsMain.rowCount() == 0 || row < 0)
+            return;
+        QTableView *view = p.dbgMain->view();
+        const QModelIndex cell = view->model()->index(row, 0);
+        view->scrollTo(cell);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
 
     // Types text into the line grid's cell as a user does: a click on the cell, F2, Ctrl+A, the

@@ -178,32 +178,17 @@ TEST_P(BuyReturnWindow, AReturnTakesTheReceivedLinesOfAnOrderOver)
 
     w->bAdd->trigger();
     w->dtsMain.setValue(QStringLiteral("SupplierName"), QStringLiteral("GYS01"));
-    QString pick, where;
-    core::ScopedModalRunner runner([&](QWidget *form) {
-        auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
-        if (!p)
-            return 0;
-        where = p->WhereStr();
-        p->show();
-        pumpEvents();
-        p->btQueryClick();
-        EXPECT_EQ(p->dtsMain.rowCount(), 2);   // finished orders are offered too
-        for (int r = 0; r < p->dtsMain.rowCount(); ++r)
-            if (p->dtsMain.value(r, QStringLiteral("OrderNo")).toString() == pick)
-                p->dtsMain.moveTo(r);
-        p->btSelectClick();
-        return int(QDialog::Accepted);
-    });
+    QString where;
+    const auto look = [&](documentforms::TfrmRootSelectOrder &p) { where = p.WhereStr(); };
     // nothing received: a hint and no lines
-    pick = jo2;
     messages.clear();
-    bt->click();
+    EXPECT_EQ(pickSource(*w, QStringLiteral("选择进货订单"), jo2, look), jo2);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("该进货订单商品未入库！")});
     EXPECT_TRUE(where.contains(QStringLiteral("a.SupplierNo='S1'"))) << where.toStdString();
     EXPECT_TRUE(w->dtsDetail.value(0, QStringLiteral("GoodsNo")).toString().isEmpty());
 
-    pick = jo1;
-    bt->click();
+    // a finished order is offered too
+    EXPECT_EQ(pickSource(*w, QStringLiteral("选择进货订单"), jo1), jo1);
     EXPECT_EQ(w->HeaderText(QStringLiteral("ReturnOrderNo")), jo1);
     EXPECT_EQ(w->HeaderText(QStringLiteral("Memo")), QStringLiteral("由进货订单《") + jo1 + QStringLiteral("》生成"));
     EXPECT_EQ(w->HeaderText(QStringLiteral("StoreNo")), QStringLiteral("K1"));

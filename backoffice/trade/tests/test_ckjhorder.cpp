@@ -89,20 +89,8 @@ TEST_P(CKJHOrderWindow, AReceiptIsTakenOverSettledApprovedAndReversed)
     EXPECT_EQ(type->currentText(), QStringLiteral("进货收货"));
     EXPECT_TRUE(type->isEnabled());
     QString where;
-    core::ScopedModalRunner runner([&](QWidget *form) {
-        auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
-        if (!p)
-            return 0;
-        EXPECT_EQ(p->windowTitle(), QStringLiteral("选择进货订单"));
-        where = p->WhereStr();
-        p->show();
-        pumpEvents();
-        p->btQueryClick();
-        EXPECT_EQ(p->dtsMain.rowCount(), 1);
-        p->btSelectClick();
-        return int(QDialog::Accepted);
-    });
-    bt->click();
+    EXPECT_EQ(pickSource(*w, QStringLiteral("选择进货订单"), {}, [&](documentforms::TfrmRootSelectOrder &p) { where = p.WhereStr(); }),
+              order);
     EXPECT_TRUE(where.contains(QStringLiteral("CheckFlag=1"))) << where.toStdString();
     EXPECT_EQ(w->HeaderText(QStringLiteral("BillOrderNo")), order);
     EXPECT_EQ(w->HeaderText(QStringLiteral("SupplierName")), QStringLiteral("东方布业"));

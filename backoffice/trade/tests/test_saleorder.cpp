@@ -83,24 +83,9 @@ TEST_P(SaleOrderWindow, AnOrderIsEnteredSavedApprovedAndFoundThroughTheWindow)
     EXPECT_EQ(lines.count(QStringLiteral("反审核[销售订单 ]完毕,单据编号为(") + no + QLatin1Char(')')), 1);
 
     // the picker of sales orders finds it
-    QString picked;
-    core::ScopedModalRunner runner([&](QWidget *form) {
-        auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(form);
-        if (!p)
-            return 0;
-        EXPECT_EQ(p->windowTitle(), QStringLiteral("选择销售订单"));
-        p->show();
-        pumpEvents();
-        p->edtOrderNo->setText(no.right(4));
-        p->btQueryClick();
-        EXPECT_EQ(p->dtsMain.rowCount(), 1);
-        p->btSelectClick();
-        picked = p->OrderNo();
-        return int(QDialog::Accepted);
-    });
     w->bAdd->trigger();
     w->bCancel->trigger();
-    w->bQuery->trigger();
+    const QString picked = pickWith([&] { w->bQuery->trigger(); }, QStringLiteral("选择销售订单"), no);
     EXPECT_EQ(picked, no);
     EXPECT_EQ(w->HeaderText(QStringLiteral("OrderNo")), no);
 
