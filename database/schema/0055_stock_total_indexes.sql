@@ -2,7 +2,7 @@
 -- table's index on GoodsNo also carries the document number and what is summed, so that the
 -- embedded engine reads a kind's lines in goods order from the index alone, without a sort of
 -- every line; the one-goods lookups the GoodsNo index served take it too. Each document table's
--- index on its number carries what the total tests and groups a line by (approval, date, kind,
+-- index on its number carries what the total reads of it for each line (approval, date, kind,
 -- store, department, employee), so that a line finds them in the index.
 DROP INDEX IX_CKJHCheckDetail_GoodsNo;
 CREATE INDEX IX_CKJHCheckDetail_GoodsMoves ON CKJHCheckDetail (GoodsNo, OrderNo, StoreNo, Quantity, CKAmount);
