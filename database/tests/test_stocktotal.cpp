@@ -1,8 +1,8 @@
-// The stock total (库存总账) sums each kind of stock document per goods before adding the kinds
-// together. Its figures are compared with a plain reading of the same rule, every line one signed
-// movement summed per goods in one grouping, over a small set that holds every kind of document
-// the total sums, approved and not, red copies, two stores, goods with and without colours and
-// sizes, and dates on both sides of the period's bounds.
+// The stock total (仓库出入库汇总表) sums each kind of stock document per goods before adding
+// the kinds together. Its figures are compared with a plain reading of the same rule, every line
+// one signed movement summed per goods in one grouping, over a small set that holds every kind of
+// document the total sums, approved and not, red copies, two stores, goods with and without
+// colours and sizes, and dates on both sides of the period's bounds.
 #include "accounttest.h"
 
 #include "tavro/platform/dataset.h"
