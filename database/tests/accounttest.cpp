@@ -39,6 +39,17 @@ QString AccountTest::track(const QString &name)
     return name;
 }
 
+void AccountTest::rows(const char *sql, const QList<QVariantList> &values)
+{
+    for (const QVariantList &v : values)
+        conn->exec(QString::fromUtf8(sql), v);
+}
+
+QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QString AccountTest::createAccount()
 {
     const QString name = track(uniqueDatabaseName(QStringLiteral("acc")));

@@ -4,7 +4,9 @@
 #include "tavro/platform/procedures.h"
 #include "tavro/test/engines.h"
 
+#include <QDateTime>
 #include <QStringList>
+#include <QVariantList>
 
 namespace tavro::test {
 
@@ -18,6 +20,8 @@ protected:
     QString createAccount();
     // Remembers a database name for removal at the end of the test.
     QString track(const QString &name);
+    // Runs sql once for each list of values.
+    void rows(const char *sql, const QList<QVariantList> &values);
 
     QStringList extraDatabases;
 };
@@ -27,6 +31,9 @@ class MigratedTest : public AccountTest {
 protected:
     void SetUp() override;
 };
+
+// A date and time written "yyyy-MM-dd HH:mm:ss".
+QDateTime at(const char *text);
 
 // Fills an account set with rows that test copying: quotes, Chinese text, NULLs, binary data.
 void populate(Connection &c);

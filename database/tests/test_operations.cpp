@@ -17,14 +17,8 @@ protected:
                            NamedParams{{QStringLiteral("b"), begin}, {QStringLiteral("e"), end}, {QStringLiteral("s"), shop}});
     }
 
-    static QDateTime at(const char *text) { return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-
     void createSales()
     {
-        const auto rows = [&](const char *sql, const QList<QVariantList> &values) {
-            for (const QVariantList &v : values)
-                conn->exec(QString::fromUtf8(sql), v);
-        };
         rows("INSERT INTO QTShop (ShopNo, ShopCode) VALUES (?,?)", {{"S1", "S1"}, {"S2", "S2"}});
         rows("INSERT INTO QTSaleOrder (OrderNo, OrderDate, ShopNo, Amount, RealAmount, CashAmount, CardAmount, BankCardAmount, Card1Amount, WXAmount)"
              " VALUES (?,?,?,?,?,?,?,?,?,?)",

@@ -37,14 +37,6 @@ protected:
              {{"X1", 1, "G1", 10.0, 1000.0}, {"X1", 2, "G2", 4.0, 1200.0}, {"X2", 1, "G1", 1.0, 100.0}, {"X3", 1, "G1", 7.0, 700.0}});
     }
 
-    void rows(const char *sql, const QList<QVariantList> &values)
-    {
-        for (const QVariantList &v : values)
-            conn->exec(QString::fromUtf8(sql), v);
-    }
-
-    static QDateTime at(const char *text) { return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-
     Dataset run(const char *procedure, int grouping, const char *store = "", const char *type = "", const char *goods = "",
                 const char *brand = "")
     {
