@@ -691,15 +691,19 @@ QString leadingWord(const QString &sql)
     return sql.mid(i, j - i).toUpper();
 }
 
+// What a guarded read may be at all: one statement that begins as a query does.
+void requireQueryText(const QString &sql)
+{
+    const QString word = leadingWord(sql);
+    if (word != QLatin1String("SELECT") && word != QLatin1String("WITH"))
+        throw DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql);
+}
+
 } // namespace
 
 Dataset Connection::queryGuarded(const QString &sql, const Params &params)
 {
-    if (m_depth > 0)
-        throw DbError(QStringLiteral("查询不能在进行中的事务里运行！"), DbError::Kind::Refused, sql);
-    const QString word = leadingWord(sql);
-    if (word != QLatin1String("SELECT") && word != QLatin1String("WITH"))
-        throw DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql);
+    requireQueryText(sql);
     QStringList names;
     const QString text = rewritePlaceholders(sql, &names);
     checkParamCount(sql, params.size(), names.size());
@@ -748,6 +752,17 @@ Dataset Connection::queryGuarded(const QString &sql, const Params &params)
 Dataset Connection::queryGuarded(const QString &sql, const NamedParams &params)
 {
     return queryGuarded(sql, orderedParams(sql, params));
+}
+
+void Connection::checkGuarded(const QString &sql)
+{
+    requireQueryText(sql);
+    QStringList names;
+    const QString text = rewritePlaceholders(sql, &names);
+    // Compiled under the guard and never run: what the engine refuses to compile for a read that
+    // can only read is refused here, in the read's own words.
+    driver().beginGuardedRead(*this, text, m_guardTimeoutMs);
+    driver().endGuardedRead(*this);
 }
 
 QString Connection::prepareGuardedReads()
