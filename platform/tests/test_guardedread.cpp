@@ -309,6 +309,9 @@ TEST_P(GuardedReadTest, CheckingATextCompilesItUnderTheGuardWithoutRunningIt)
         EXPECT_EQ(kindOf("SELECT Code FROM Item WHERE"), "fails");
         EXPECT_EQ(kindOf("SELECT 1 AS a; DELETE FROM Item"), server ? "fails" : "refused");
         EXPECT_EQ(kindOf(server ? "SELECT pg_advisory_lock(1)" : "SELECT load_extension('x')"), "refused");
+        // What the reader may not touch, though the text compiles: planned as the reader.
+        EXPECT_EQ(kindOf("WITH d AS (DELETE FROM Item RETURNING Code) SELECT * FROM d"), server ? "refused" : "fails");
+        EXPECT_EQ(kindOf("SELECT set_config('role', session_user, true)"), server ? "refused" : "fails");
         if (!server)
             EXPECT_EQ(kindOf("SELECT count(*) FROM msdb.sqlite_master"), "refused");
         if (inTransaction) {
