@@ -137,11 +137,12 @@ QString carried(const PartnerSide &p)
 
 void addPartner(QList<Invariant> &out, const PartnerSide &p)
 {
-    // Warehouse documents of type 2 are returns; pay types 1, 3 and 5 settle the balance, 4 moves
-    // it to the advance; a settlement's generated payment stands for its document's settlement.
+    // Warehouse documents of type 2 are returns (of neither type 1 nor 2 they move nothing); pay
+    // types 1, 3 and 5 settle the balance, 4 moves it to the advance; a settlement's generated
+    // payment stands for its document's settlement.
     const QString need = QStringLiteral(
                              "COALESCE(p.PreAmount,0)"
-                             "+COALESCE((SELECT SUM(CASE WHEN h.InOutTypeNo=2 THEN -COALESCE(h.Amount,0) ELSE COALESCE(h.Amount,0) END) FROM %1 h "
+                             "+COALESCE((SELECT SUM(CASE h.InOutTypeNo WHEN 2 THEN -COALESCE(h.Amount,0) WHEN 1 THEN COALESCE(h.Amount,0) ELSE 0 END) FROM %1 h "
                              "WHERE h.CheckFlag=1 AND h.%2=p.%2),0)"
                              "+COALESCE((SELECT SUM(CASE h.ExpenseType WHEN '%3' THEN COALESCE(h.Amount,0) WHEN '%4' THEN -COALESCE(h.Amount,0) "
                              "ELSE 0 END) FROM %5 h WHERE h.CheckFlag=1 AND h.%2=p.%2),0)"
@@ -210,8 +211,9 @@ QList<Movement> movements()
     out << plain("CKInitStore", "1") << plain("CKCheck", "1") << plain("CKWholeCheck", "1") << plain("CKLose", "-1")
         << plain("SCInStoreOrder", "1") << plain("SCTakeMaterial", "-1") << plain("SCReturnMaterial", "1")
         << plain("CKCombine", "-1") << plain("CKDepart", "1");
-    Movement receipts = plain("CKJHCheck", "CASE WHEN h.InOutTypeNo=2 THEN -1 ELSE 1 END");
-    Movement deliveries = plain("CKXSCheck", "CASE WHEN h.InOutTypeNo=2 THEN 1 ELSE -1 END");
+    // A warehouse document of neither type (1 receipt or delivery, 2 return) moves nothing.
+    Movement receipts = plain("CKJHCheck", "CASE h.InOutTypeNo WHEN 1 THEN 1 WHEN 2 THEN -1 ELSE 0 END");
+    Movement deliveries = plain("CKXSCheck", "CASE h.InOutTypeNo WHEN 1 THEN -1 WHEN 2 THEN 1 ELSE 0 END");
     deliveries.where += QStringLiteral(" AND COALESCE(h.Memo,'')<>'%1'").arg(kTillTakenMemo);
     Movement other = plain("CKOtherInOut", "CASE WHEN h.InOutFlag=1 THEN -1 ELSE 1 END");
     Movement moveOut = plain("CKMove", "-1"), moveIn = plain("CKMove", "1");
@@ -376,6 +378,8 @@ QList<Invariant> invariants()
                            xs, QStringLiteral("XSReceive"), QStringLiteral("XSReceiveOrderNO"),
                            QStringLiteral("XSExpense"), QStringLiteral("我方垫付"), QStringLiteral("对方垫付"), 1};
     addPartner(out, buy);
+    // A client's web-shop orders and deliveries are not among its documents: the download takes
+    // only orders the shop has been paid for (B2COrder.MoneyPaid), so they leave nothing owing.
     addPartner(out, sell);
 
     out << Invariant{QStringLiteral("account balance differs from its opening plus its movements"),
@@ -387,15 +391,16 @@ QList<Invariant> invariants()
                                               "+COALESCE((SELECT SUM(m.V) FROM (%1) m WHERE m.Acc=a.AccSubjectNo),0) AS E FROM JBAccountDetail a")
                                    .arg(accountMovements(buy, sell)))};
 
-    // A stored-value card holds what its top-ups credited less what sales paid with it, at the
-    // back office and at the tills alike; a card is issued empty.
+    // A stored-value card holds what it was issued with (SendAmount, typed when a till issues it)
+    // plus what its top-ups credited less what sales paid with it, at the back office and at the
+    // tills alike.
     const QStringList cardTables{QStringLiteral("QTCards"), QStringLiteral("QTAddCardAmount"), QStringLiteral("QTSaleOrder")};
-    out << Invariant{QStringLiteral("card balance differs from its top-ups less its card payments"),
+    out << Invariant{QStringLiteral("card balance differs from its issue and top-ups less its card payments"),
                      cardTables,
                      QStringLiteral("Amount"),
-                     QStringLiteral("top-ups - payments"),
-                     differing(QStringLiteral("SELECT 'QTCards ' || c.CardsCode AS K, COALESCE(c.Amount,0) AS A, "
-                                              "COALESCE((SELECT SUM(COALESCE(t.Amount,0)) FROM QTAddCardAmount t WHERE t.CardsCode=c.CardsCode),0)"
+                     QStringLiteral("issued + top-ups - payments"),
+                     differing(QStringLiteral("SELECT 'QTCards ' || c.CardsCode AS K, COALESCE(c.Amount,0) AS A, COALESCE(c.SendAmount,0)"
+                                              "+COALESCE((SELECT SUM(COALESCE(t.Amount,0)) FROM QTAddCardAmount t WHERE t.CardsCode=c.CardsCode),0)"
                                               "-COALESCE((SELECT SUM(COALESCE(s.CardAmount,0)) FROM QTSaleOrder s WHERE s.CardCode=c.CardsCode),0) AS E "
                                               "FROM QTCards c"))};
     out << Invariant{QStringLiteral("card money booked to no card"),

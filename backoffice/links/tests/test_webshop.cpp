@@ -2,7 +2,6 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/platform/dberror.h"
-#include "tavro/test/booksbalance.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -333,7 +332,6 @@ TEST_P(WebShopDownloadTest, AnOrderPaidLateComesDownOnce)
     EXPECT_EQ(DownloadWebShopOrders(db(), shop, QString()).orders, 0);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(accountCount(QStringLiteral("B2COrder")), 4);
-    EXPECT_BOOKS_BALANCE(db());
 }
 
 TEST_P(WebShopDownloadTest, AFailingStepLeavesTheWholeRunUntakenAndTheNextRunTakesIt)

@@ -181,24 +181,28 @@ TEST_P(WebShopDocuments, WindowsFindAndShowTheTakenOverDocuments)
     }
 }
 
-// Approval stamps the document and refreshes the receivable only: credit days and limit changed
-// meanwhile show as they were. Un-approval takes the stamp back; neither moves stock.
+// Approval stamps the document and refreshes the receivable only: a sale booked meanwhile shows,
+// credit days and limit changed meanwhile show as they were. The shop's orders come down paid, so
+// approval moves no receivable; un-approval takes the stamp back; neither moves stock.
 TEST_P(WebShopDocuments, ApprovalRefreshesOnlyTheReceivable)
 {
-    booksNeedNotBalance("the case moves the receivable by hand to see the window refresh it");
     struct Case {
         const char *command;
         const documents::DocumentKind &kind;
         const char *number;
     } cases[] = {{"N216", documents::webShopOrderKind(), "WS1001"}, {"N218", documents::webShopDeliveryKind(), "FH2001"}};
+    const char *owed = "SELECT NeedRecive FROM JBClient WHERE ClientNo='KH1'";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
-        exec("UPDATE JBClient SET NeedRecive=300, SDayMax=30, SAmountMax=5000 WHERE ClientNo='KH1'");
+        exec("UPDATE JBClient SET SDayMax=30, SAmountMax=5000 WHERE ClientNo='KH1'");
         TfrmRootOrderBill *w = openDocumentWindow(QString::fromLatin1(c.command), c.kind);
         ASSERT_NE(w, nullptr);
         w->OpenDocument(QString::fromLatin1(c.number));
+        // Another workstation's delivery of 100 to the client.
+        approvedSalesDocument(documents::salesDeliveryKind(), 12.5, {{"InOutTypeNo", 1}});
+        exec("UPDATE JBClient SET SDayMax=45, SAmountMax=8000 WHERE ClientNo='KH1'");
         const double stock = value("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStoreCS");
-        exec("UPDATE JBClient SET NeedRecive=400, SDayMax=45, SAmountMax=8000 WHERE ClientNo='KH1'");
+        const double before = value(owed);
         w->bCheck->trigger();
         pumpEvents();
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckMan FROM %1 WHERE OrderNo=? AND CheckFlag=1").arg(c.kind.headerTable),
@@ -206,7 +210,8 @@ TEST_P(WebShopDocuments, ApprovalRefreshesOnlyTheReceivable)
                       .toString(),
                   QStringLiteral("张三"))
             << messages.texts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(label(w, "lblNeedRecive"), QStringLiteral("350"));
+        EXPECT_DOUBLE_EQ(value(owed), before);
+        EXPECT_EQ(label(w, "lblNeedRecive"), QString::number(before - 50));
         EXPECT_EQ(label(w, "lblMaxDay"), QStringLiteral("30"));
         EXPECT_EQ(label(w, "lblMaxAmount"), QStringLiteral("5000"));
         w->bUnCheck->trigger();
@@ -215,6 +220,7 @@ TEST_P(WebShopDocuments, ApprovalRefreshesOnlyTheReceivable)
                       .toInt(),
                   0);
         EXPECT_DOUBLE_EQ(value("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStoreCS"), stock);
+        EXPECT_DOUBLE_EQ(value(owed), before);
         core::CloseForm(w);
         pumpEvents();
     }

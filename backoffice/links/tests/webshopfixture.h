@@ -11,6 +11,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/links/webshop.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/test/booksbalance.h"
 #include "webshopstandin.h"
 
 #include <QFile>
@@ -59,8 +60,11 @@ protected:
         seedAccountSet();
     }
 
+    // Every case ends with the books-balance check: a download takes deliveries out of stock.
     void TearDown() override
     {
+        if (!this->IsSkipped() && this->db().isOpen())
+            EXPECT_BOOKS_BALANCE(this->db());
         shop.close();
         links::B2CMYSQLConnection().close();
         if (!shopDb.isEmpty())

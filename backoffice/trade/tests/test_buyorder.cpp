@@ -11,6 +11,7 @@
 #include "tavro/platform/xlswriter.h"
 #include "tavro/widgets/gridexport.h"
 #include "tavro/documentforms/rootselectorder.h"
+#include "tavro/documents/purchasing.h"
 #include "tavro/core/printing.h"
 #include "tavro/core/select.h"
 #include "tavro/core/textdate.h"
@@ -423,7 +424,6 @@ QString printedText(TfrmRootOrderBill &w, const QString &item, const QString &fi
 // words, shown as a refusal (information box, no caption), not as a failed save.
 TEST_P(BuyOrderWindow, UnapprovalRefusalSpeaksOfTheReceivedGoods)
 {
-    booksNeedNotBalance("the case marks the order received by hand");
     TfrmRootOrderBill *w = savedTwoLineOrder();
     ASSERT_NE(w, nullptr);
     w->bCheck->trigger();
@@ -434,7 +434,15 @@ TEST_P(BuyOrderWindow, UnapprovalRefusalSpeaksOfTheReceivedGoods)
     ASSERT_NE(checkDate, nullptr);
     ASSERT_FALSE(checkDate->text().isEmpty());
     EXPECT_GE(checkDate->width(), checkDate->fontMetrics().horizontalAdvance(checkDate->text()) + 8) << checkDate->text().toStdString();
-    db().exec(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=1 WHERE OrderNo='JD0001' AND GoodsNo IS NOT NULL"));
+    // Another workstation receives the goods.
+    {
+        documents::Document receipt(documents::counterSession(db(), QStringLiteral("张三")), documents::warehousePurchaseKind());
+        receipt.newDocument();
+        ASSERT_TRUE(documents::FillFromSourceOrder(receipt, QStringLiteral("JD0001")));
+        receipt.header().setValue(0, QStringLiteral("InOutTypeNo"), 1);
+        receipt.save();
+        receipt.approve();
+    }
     messages.clear();
     w->bUnCheck->trigger();
     ASSERT_EQ(messages.shown.size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();

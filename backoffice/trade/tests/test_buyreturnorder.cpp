@@ -2,6 +2,7 @@
 
 #include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/purchasing.h"
+#include "tavro/documents/returntakeover.h"
 #include "tavro/test/booksbalance.h"
 #include "tavro/trade/registerforms.h"
 
@@ -79,15 +80,94 @@ TEST_P(BuyReturnWindow, AReturnIsEnteredApprovedAndUnapproved)
 // quantities.
 TEST_P(BuyReturnWindow, AReturnTakesTheReceivedLinesOfAnOrderOver)
 {
-    booksNeedNotBalance("the case writes a received order of its own without its receipts");
-    exec("INSERT INTO JHOrder (OrderNo, OrderDate, SupplierNo, StoreNo, CheckFlag, FinishFlag, StopFlag, RedFlag, HasRed) "
-         "VALUES (?,?,?,?,1,?,0,0,0)",
-         {{"JO1", "2026-12-01", "S1", "K1", 1}, {"JO2", "2026-12-02", "S1", "K1", 0}});
-    exec("INSERT INTO JHOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, InStoreQty, ReturnQty, Price, TaxRate, UnitRate) VALUES (?,?,?,?,?,?,?,?,?)",
-         {{"JO1", 1, "G2", 40, 30, 5, 5, 10, 1}, {"JO1", 2, "G1", 10, 4, 0, 20, 0, 1}, {"JO1", 3, "G2", 8, 0, 0, 5, 0, 1},
-          {"JO2", 1, "G2", 10, 0, 0, 5, 0, 1}});
-    exec("INSERT INTO JHOrderDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity, InStoreQty) VALUES (?,?,?,?,?,?)",
-         {{"JO1", 2, "C01", "Z01", 6, 4}, {"JO1", 2, "C02", "Z02", 4, 0}, {"JO1", 1, "001", "001", 40, 30}});
+    // JO1: 40 pairs at 5 plus 10 % tax, 30 of them received and 5 of those returned; 10 shirts
+    // at 20, 6 red S and 4 black M, of which 4 red S received; 8 pairs more, none received. JO2:
+    // nothing received. JO1 is marked finished.
+    const documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
+    struct Line {
+        const char *goods;
+        double quantity, price, tax;
+        QList<std::pair<const char *, double>> cells;
+    };
+    const auto order = [&](const QList<Line> &lines) {
+        documents::Document d(s, documents::purchaseOrderKind());
+        d.newDocument();
+        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"SupplierNo", "S1"}, {"StoreNo", "K1"}, {"SettleTypeFlag", 0}})
+            d.header().setValue(0, QLatin1String(f), v);
+        int serial = 0;
+        for (const Line &l : lines) {
+            Dataset &ds = d.lines();
+            ds.append();
+            const double buy = l.quantity * l.price, tax = buy * l.tax / 100;
+            for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                     {"SerialNo", ++serial}, {"GoodsNo", l.goods}, {"Quantity", l.quantity}, {"OrigPrice", l.price}, {"Price", l.price},
+                     {"TaxRate", l.tax}, {"BuyAmount", buy}, {"TaxAmount", tax}, {"Amount", buy + tax}, {"UnitRate", 1}})
+                ds.setValue(QLatin1String(f), v);
+            ds.post();
+            for (const auto &[cell, q] : l.cells) {
+                Dataset &cs = d.colorSize();
+                cs.append();
+                cs.setValue(QStringLiteral("SerialNo"), serial);
+                cs.setValue(QStringLiteral("ColorNo"), QString::fromLatin1(cell).section(QLatin1Char('/'), 0, 0));
+                cs.setValue(QStringLiteral("SizeNo"), QString::fromLatin1(cell).section(QLatin1Char('/'), 1, 1));
+                cs.setValue(QStringLiteral("Quantity"), q);
+                cs.post();
+            }
+        }
+        d.save();
+        d.approve();
+        return d.number();
+    };
+    // What a document taken over from JO1 keeps of each order line (by its serial) and colour:
+    // 0 drops the line or the cell.
+    const auto keep = [](documents::Document &d, const std::function<double(int, const QString &)> &quantity) {
+        Dataset &l = d.lines();
+        Dataset &cs = d.colorSize();
+        QHash<int, int> source;
+        for (int r = 0; r < l.rowCount(); ++r)
+            source.insert(l.value(r, QStringLiteral("SerialNo")).toInt(), l.value(r, QStringLiteral("OrderSerialNo")).toInt());
+        for (int k = cs.rowCount() - 1; k >= 0; --k) {
+            const double q = quantity(source.value(cs.value(k, QStringLiteral("SerialNo")).toInt()), cs.value(k, QStringLiteral("ColorNo")).toString());
+            cs.moveTo(k);
+            if (q == 0)
+                cs.deleteRow();
+            else
+                cs.setValue(k, QStringLiteral("Quantity"), q);
+        }
+        for (int r = l.rowCount() - 1; r >= 0; --r) {
+            const double q = quantity(l.value(r, QStringLiteral("OrderSerialNo")).toInt(), QString());
+            l.moveTo(r);
+            if (q == 0) {
+                l.deleteRow();
+                continue;
+            }
+            l.setValue(r, QStringLiteral("Quantity"), q);
+            l.setValue(r, QStringLiteral("Amount"), q * l.value(r, QStringLiteral("Price")).toDouble());
+        }
+    };
+    const QString jo1 = order({{"G2", 40, 5, 10, {}}, {"G1", 10, 20, 0, {{"C01/Z01", 6}, {"C02/Z02", 4}}}, {"G2", 8, 5, 0, {}}});
+    const QString jo2 = order({{"G2", 10, 5, 0, {}}});
+    {
+        documents::Document received(s, documents::warehousePurchaseKind());
+        received.newDocument();
+        ASSERT_TRUE(documents::FillFromSourceOrder(received, jo1));
+        received.header().setValue(0, QStringLiteral("InOutTypeNo"), 1);
+        keep(received, [](int line, const QString &colour) {
+            return line == 1 ? 30.0 : line == 2 && colour != QLatin1String("C02") ? 4.0 : 0.0;
+        });
+        received.save();
+        received.approve();
+        documents::Document back(s, documents::purchaseReturnKind());
+        back.newDocument();
+        ASSERT_EQ(documents::FillReturnFromOrder(back, jo1), documents::ReturnTakeOver::Filled);
+        back.header().setValue(0, QStringLiteral("SettleTypeFlag"), 1);
+        keep(back, [](int line, const QString &) { return line == 1 ? 5.0 : 0.0; });
+        back.save();
+        back.approve();
+    }
+    exec("UPDATE JHOrder SET FinishFlag=1 WHERE OrderNo=?", {{jo1}});
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT ReturnQty FROM JHOrderDetail WHERE OrderNo=? AND SerialNo=1"), Params{jo1}).toDouble(), 5);
     TfrmRootOrderBill *w = openDocumentWindow(QStringLiteral("NJHReORder"), documents::purchaseReturnKind());
     ASSERT_NE(w, nullptr);
     auto *bt = w->findChild<QPushButton *>(QStringLiteral("bt"));
@@ -115,17 +195,17 @@ TEST_P(BuyReturnWindow, AReturnTakesTheReceivedLinesOfAnOrderOver)
         return int(QDialog::Accepted);
     });
     // nothing received: a hint and no lines
-    pick = QStringLiteral("JO2");
+    pick = jo2;
     messages.clear();
     bt->click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("该进货订单商品未入库！")});
     EXPECT_TRUE(where.contains(QStringLiteral("a.SupplierNo='S1'"))) << where.toStdString();
     EXPECT_TRUE(w->dtsDetail.value(0, QStringLiteral("GoodsNo")).toString().isEmpty());
 
-    pick = QStringLiteral("JO1");
+    pick = jo1;
     bt->click();
-    EXPECT_EQ(w->HeaderText(QStringLiteral("ReturnOrderNo")), QStringLiteral("JO1"));
-    EXPECT_EQ(w->HeaderText(QStringLiteral("Memo")), QStringLiteral("由进货订单《JO1》生成"));
+    EXPECT_EQ(w->HeaderText(QStringLiteral("ReturnOrderNo")), jo1);
+    EXPECT_EQ(w->HeaderText(QStringLiteral("Memo")), QStringLiteral("由进货订单《") + jo1 + QStringLiteral("》生成"));
     EXPECT_EQ(w->HeaderText(QStringLiteral("StoreNo")), QStringLiteral("K1"));
     ASSERT_EQ(w->dtsDetail.value(1, QStringLiteral("GoodsNo")).toString(), QStringLiteral("G1"));
     EXPECT_TRUE(w->dtsDetail.value(2, QStringLiteral("GoodsNo")).toString().isEmpty());
@@ -149,9 +229,9 @@ TEST_P(BuyReturnWindow, AReturnTakesTheReceivedLinesOfAnOrderOver)
     w->bSave->trigger();
     ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     w->bCheck->trigger();
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ReturnQty FROM JHOrderDetail WHERE OrderNo='JO1' AND SerialNo=1")).toDouble(), 30)
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ReturnQty FROM JHOrderDetail WHERE OrderNo=? AND SerialNo=1"), Params{jo1}).toDouble(), 30)
         << messages.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ReturnQty FROM JHOrderDetail WHERE OrderNo='JO1' AND SerialNo=2")).toDouble(), 4);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ReturnQty FROM JHOrderDetail WHERE OrderNo=? AND SerialNo=2"), Params{jo1}).toDouble(), 4);
 }
 
 TAVRO_INSTANTIATE_ENGINES(BuyReturnWindow);

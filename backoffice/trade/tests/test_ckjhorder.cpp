@@ -196,25 +196,32 @@ TEST_P(CKJHOrderWindow, BlankTypeIsNeitherTakenOverNorApproved)
 // paid or written off against the original, nor its payment link.
 TEST_P(CKJHOrderWindow, ACopyOfASettledReceiptStartsUnpaid)
 {
-    booksNeedNotBalance("the case writes an approved receipt of its own without its postings");
-    exec("INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, Amount, CKAmount, PayAmount, AdjustAmount, "
-         "JHPayOrderNO, CheckFlag, CheckMan, RedFlag, HasRed) VALUES (?,?,?,?,1,?,?,?,?,?,1,?,0,0)",
-         {{"RK0001", "2026-12-01", "S1", "K1", 50, 30, 48, 2, "FK0001", "张三"}});
-    exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, BuyAmount, Amount, CKPrice, CKAmount) "
-         "VALUES (?,?,?,?,?,?,?,?,?)",
-         {{"RK0001", 1, "G2", 10, 5, 50, 50, 3, 30}});
-    exec("INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES (?,?,?,?,?)", {{"RK0001", 1, "001", "001", 10}});
-    TfrmRootOrderBill *w = openStoredDocument(documents::warehousePurchaseKind(), QStringLiteral("RK0001"));
+    // Ten pairs at 5 received and settled at approval: 48 paid, 2 written off.
+    documents::Document received(documents::counterSession(db(), QStringLiteral("张三")), documents::warehousePurchaseKind());
+    received.newDocument();
+    for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"SupplierNo", "S1"}, {"StoreNo", "K1"}, {"InOutTypeNo", 1}, {"CollateType", 1}, {"RePayType", "A1"},
+             {"PatchAmount", 48}, {"ThisAdjAmount", 2}, {"ThisPayAmount", 50}})
+        received.header().setValue(0, QLatin1String(f), v);
+    received.lines().append();
+    for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"SerialNo", 1}, {"GoodsNo", "G2"}, {"Quantity", 10}, {"Price", 5}, {"BuyAmount", 50}, {"Amount", 50}})
+        received.lines().setValue(QLatin1String(f), v);
+    received.lines().post();
+    received.save();
+    received.approve();
+    const QString no = received.number();
+    TfrmRootOrderBill *w = openStoredDocument(documents::warehousePurchaseKind(), no);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->HeaderText(QStringLiteral("PayAmount")), QStringLiteral("48"));
     w->bCopy->trigger();
-    EXPECT_NE(w->HeaderText(QStringLiteral("OrderNo")), QStringLiteral("RK0001"));
+    EXPECT_NE(w->HeaderText(QStringLiteral("OrderNo")), no);
     EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("PayAmount")), 0);
     EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("AdjustAmount")), 0);
     EXPECT_TRUE(w->HeaderText(QStringLiteral("JHPayOrderNO")).isEmpty());
     w->bSave->trigger();
     ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
-    const Dataset copy = db().query(QStringLiteral("SELECT PayAmount, AdjustAmount, Amount, CheckFlag FROM CKJHCheck WHERE OrderNo<>'RK0001'"));
+    const Dataset copy = db().query(QStringLiteral("SELECT PayAmount, AdjustAmount, Amount, CheckFlag FROM CKJHCheck WHERE OrderNo<>?"), Params{no});
     ASSERT_EQ(copy.rowCount(), 1);
     EXPECT_EQ(copy.value(0, QStringLiteral("PayAmount")).toDouble(), 0);
     EXPECT_EQ(copy.value(0, QStringLiteral("AdjustAmount")).toDouble(), 0);

@@ -303,7 +303,6 @@ TEST_P(PayWindows, TheAmountFollowsThePickedLinesUnlessTypedFirst)
 // only once the document has passed its checks: No keeps it unsaved, Yes saves it.
 TEST_P(PayWindows, PayTypesAndTheQuestionAfterTheChecks)
 {
-    booksNeedNotBalance("the case gives the client an advance by hand");
     for (const Side &side : sides()) {
         SCOPED_TRACE(side.name);
         TfrmRootOrderBill *w = newDocument(side);
@@ -329,7 +328,16 @@ TEST_P(PayWindows, PayTypesAndTheQuestionAfterTheChecks)
     // the receipt from the advance: checks first, the question after them
     const Side &receipt = sides().at(1);
     openDocuments(receipt);
-    db().exec(QStringLiteral("UPDATE JBClient SET AdvanceAmount=0.1 WHERE ClientNo='KH1'"));
+    // 0.1 received in advance
+    {
+        documents::Document advance(documents::counterSession(db(), QStringLiteral("张三")), documents::customerReceiptKind());
+        advance.newDocument();
+        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"ClientNo", "KH1"}, {"PayType", 2}, {"RePayType", "A1"}, {"Amount", 0.1}})
+            advance.header().setValue(0, QLatin1String(f), v);
+        advance.save();
+        advance.approve();
+    }
     TfrmRootOrderBill *w = newDocument(receipt);
     ASSERT_NE(w, nullptr);
     auto *type = w->findChild<QComboBox *>(QStringLiteral("suicmbPayType"));

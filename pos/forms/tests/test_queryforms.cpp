@@ -303,7 +303,6 @@ TEST_P(TillQueryTest, TheTillsQuestionsSpeakChinese)
 // discount and the fields each kind shows, and the card written to the account set.
 TEST_P(TillQueryTest, ANewCardIsIssuedFromTheCardBrowser)
 {
-    booksNeedNotBalance("a stored-value card issued at the till keeps no record of the value it was issued with");
     // Beside the account set's own "普通会员卡" and "储值卡".
     server().exec(QStringLiteral("INSERT INTO JBCardType (CardTypeID, CardTypeCode, CardTypeName, Discount) VALUES ('9', '09', '普通卡', 90)"));
     server().exec(QStringLiteral("UPDATE JBCardType SET Discount=95 WHERE CardTypeName='储值卡'"));
@@ -463,7 +462,8 @@ TEST_P(TillQueryTest, ANewCardIsIssuedFromTheCardBrowser)
     EXPECT_EQ(n1.toInt(QStringLiteral("StopFlag")), 0);
     EXPECT_GT(n1.toInt(QStringLiteral("DownLogNo")), 0);
 
-    // A stored-value card starts with the amount typed; no top-up is recorded.
+    // A stored-value card starts with the amount typed, which it keeps as the value it was issued
+    // with; no top-up is recorded.
     boxes.clear();
     issue([&](TfrmQTAddCards *f) {
         type(f->suidbCardNo, QStringLiteral("S9"));
@@ -476,6 +476,7 @@ TEST_P(TillQueryTest, ANewCardIsIssuedFromTheCardBrowser)
     });
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("保存成功")});
     EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='S9'")).toDouble(), 50);
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT SendAmount FROM QTCards WHERE CardsCode='S9'")).toDouble(), 50);
     EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Discount FROM QTCards WHERE CardsCode='S9'")).toDouble(), 95);
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), 0);
 

@@ -58,6 +58,9 @@ void IssueCard(Dataset &card)
     if (number.isEmpty())
         throw UserError(duplicate);
     card.setValue(QStringLiteral("CardNo"), number);
+    // The value it is issued with stays on the card: no top-up explains it.
+    if (card.hasField(QStringLiteral("SendAmount")))
+        card.setValue(QStringLiteral("SendAmount"), card.isNull(QStringLiteral("Amount")) ? 0.0 : card.toDouble(QStringLiteral("Amount")));
     card.post();
     // Fields left empty take the table's defaults (the sales figures start at 0).
     QStringList given;

@@ -33,6 +33,18 @@ void SaleTest::TearDown()
     PosTest::TearDown();
 }
 
+void SaleTest::checkBooksThenOwnRows(const char *why)
+{
+    EXPECT_BOOKS_BALANCE(server());
+    booksNeedNotBalance(why);
+}
+
+void SaleTest::otherTillsSale(Connection &on, const QString &orderNo, const QString &card, double cardAmount)
+{
+    on.exec(QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, StoreNo, CardCode, CardAmount, Amount, RealAmount) VALUES (?, 'S02', ?, ?, ?, ?)"),
+            Params{orderNo, card, cardAmount, cardAmount, cardAmount});
+}
+
 void SaleTest::addGoods(const QString &no, double sref, const QVariantMap &extra, Connection *on)
 {
     QVariantMap row{{QStringLiteral("GoodsNo"), no},        {QStringLiteral("GoodsCode"), no},

@@ -17,7 +17,13 @@ protected:
     // wrote rows of its own which no posting made says why it is left out.
     void TearDown() override;
     void booksNeedNotBalance(const char *why) { m_booksUnchecked = QString::fromUtf8(why); }
+    // A case that goes on to write rows of its own checks the server's books as its postings left
+    // them, here, and says why its end is left out.
+    void checkBooksThenOwnRows(const char *why);
 
+    // The sale of another till as the server books it: its number and the stored value it took
+    // from card (the till's own postings of the card are the caller's).
+    static void otherTillsSale(Connection &on, const QString &orderNo, const QString &card, double cardAmount);
     // A goods with code and number no, reference price sref, colours and sizes not used.
     void addGoods(const QString &no, double sref, const QVariantMap &extra = {}, Connection *on = nullptr);
     // An approved promotion in force today at the stores of storeList, on goods.

@@ -64,9 +64,9 @@ TEST_P(ReturnTest, AReturnTakesTheEarlierPriceAssistantAndCard)
 
 TEST_P(ReturnTest, ReturnsFromAnotherAssistantOrCardAreRefused)
 {
-    booksNeedNotBalance("the case deletes a card by hand");
     const QString number = earlierSale();
     addCard(QStringLiteral("V2"), QStringLiteral("固定折扣"), 95);
+    checkBooksThenOwnRows("the case stops and deletes a card by hand");
     const struct {
         const char *name;
         std::function<void()> arrange;

@@ -21,11 +21,12 @@ class SaleLookupTest : public SaleTest {};
 TEST_P(SaleLookupTest, ACardLookedUpConnectedRefreshesTheTillsCopy)
 {
     ASSERT_TRUE(Till().blnNetMode);
-    booksNeedNotBalance("other tills' card payments stand in as balances written on the server");
     addCard(QStringLiteral("V1"), QStringLiteral("固定折扣"), 90, 10, 330);
     addCard(QStringLiteral("V1"), QStringLiteral("固定折扣"), 90, 10, 330, &local());
     addCard(QStringLiteral("V2"), QStringLiteral("固定折扣"), 90, 0, 5);
-    server().exec(QStringLiteral("UPDATE QTCards SET Amount=280, PointTotal=60 WHERE CardsCode='V1'"));   // spent at another till
+    // spent at another till
+    otherTillsSale(server(), QStringLiteral("T2-1"), QStringLiteral("V1"), 50);
+    server().exec(QStringLiteral("UPDATE QTCards SET Amount=280, PointTotal=60 WHERE CardsCode='V1'"));
     const auto copy = [&](const char *code) { return local().query(QStringLiteral("SELECT * FROM QTCards WHERE CardsCode=?"), Params{QString::fromLatin1(code)}); };
     Dataset card;
     ASSERT_TRUE(FindCard(QStringLiteral("V1"), card));
@@ -35,6 +36,7 @@ TEST_P(SaleLookupTest, ACardLookedUpConnectedRefreshesTheTillsCopy)
     EXPECT_DOUBLE_EQ(copy("V1").toDouble(QStringLiteral("PointTotal")), 60);
     EXPECT_DOUBLE_EQ(copy("V2").toDouble(QStringLiteral("Amount")), 5);
     // Offline the look-up reads the copy, whatever the server holds by now.
+    otherTillsSale(server(), QStringLiteral("T2-2"), QStringLiteral("V1"), 279);
     server().exec(QStringLiteral("UPDATE QTCards SET Amount=1 WHERE CardsCode='V1'"));
     Till().blnNetMode = false;
     ASSERT_TRUE(FindCard(QStringLiteral("V1"), card));

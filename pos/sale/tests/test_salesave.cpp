@@ -728,7 +728,6 @@ TEST_P(SaleSaveTest, SaleLinesThatAreNoNumbersOrNameUnknownGoodsAreRefusedNaming
 // its upload books it and the card stands at -50 on the server.
 TEST_P(SaleSaveTest, AnOfflineCardSaleSpentElsewhereMeanwhileIsBookedBelowZero)
 {
-    booksNeedNotBalance("the case books a card payment of another till without its sale");
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << "tills share a server only on PostgreSQL";
     addGoods(QStringLiteral("A"), 100);
@@ -754,6 +753,7 @@ TEST_P(SaleSaveTest, AnOfflineCardSaleSpentElsewhereMeanwhileIsBookedBelowZero)
         paid.setValue(QStringLiteral("CardAmount"), 70.0);
         paid.post();
         Transaction t(other);
+        otherTillsSale(other, QStringLiteral("T2-1"), QStringLiteral("V"), 70);
         UpdateCardTotals(other, paid, CardBooking{0, 0, 2}, true);
         t.commit();
     }
@@ -779,14 +779,13 @@ TEST_P(SaleSaveTest, AnOfflineCardSaleSpentElsewhereMeanwhileIsBookedBelowZero)
 
 TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
 {
-    booksNeedNotBalance("the case books card payments without their sales");
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << "tills share a server only on PostgreSQL";
     addCard(QStringLiteral("M"), QStringLiteral("固定折扣"), 100, 0, 1000);
     const ConnectParams params = DMFM().serverParams;
     std::atomic<int> failures{0};
     constexpr int kSales = 25;
-    auto till = [&]() {
+    auto till = [&](const QString &id) {
         try {
             Connection c;
             c.open(params);
@@ -801,6 +800,7 @@ TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
             header.post();
             for (int i = 0; i < kSales; ++i) {
                 Transaction t(c);
+                otherTillsSale(c, id + QString::number(i), QStringLiteral("M"), 20);
                 UpdateCardTotals(c, header, CardBooking{0, 0, 2}, true);
                 t.commit();
             }
@@ -808,7 +808,7 @@ TEST_P(SaleSaveTest, TwoTillsBookingOneCardAtOnceAddUp)
             ++failures;
         }
     };
-    std::thread a(till), b(till);
+    std::thread a(till, QStringLiteral("A")), b(till, QStringLiteral("B"));
     a.join();
     b.join();
     EXPECT_EQ(failures.load(), 0);

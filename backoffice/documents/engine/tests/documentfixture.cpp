@@ -2,6 +2,8 @@
 #include "tavro/test/booksbalance.h"
 
 #include "tavro/database/accountdb.h"
+#include "tavro/documents/purchasing.h"
+#include "tavro/documents/salestakeover.h"
 #include "tavro/documents/stockkinds.h"
 
 #include <QThread>
@@ -294,6 +296,50 @@ double DocumentTest::supplier(const QString &column)
 double DocumentTest::account()
 {
     return num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='AC1'"));
+}
+
+QString DocumentTest::approvedMoney(const DocumentKind &kind, int payType, double amount, const QString &account,
+                                   const QList<QPair<QString, double>> &collated)
+{
+    const bool sale = kind.side == DocumentKind::Side::Sale;
+    Document d(session(), kind);
+    d.newDocument();
+    Dataset &h = d.header();
+    h.setValue(sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
+    h.setValue(QStringLiteral("PayType"), payType);
+    h.setValue(QStringLiteral("RePayType"), account.isEmpty() ? QVariant() : QVariant(account));
+    h.setValue(QStringLiteral("Amount"), amount);
+    h.post();
+    int serial = 0;
+    for (const auto &[no, value] : collated) {
+        Dataset &l = d.lines();
+        l.append();
+        l.setValue(QStringLiteral("SerialNo"), ++serial);
+        l.setValue(QStringLiteral("PayOrderNo"), no);
+        l.setValue(QStringLiteral("TableType"), 1);
+        l.setValue(QStringLiteral("NowCollated"), value);
+        l.setValue(QStringLiteral("Adjust"), 0.0);
+        l.setValue(QStringLiteral("Amount"), value);
+        l.post();
+    }
+    d.save();
+    d.approve();
+    return d.number();
+}
+
+QString DocumentTest::takeOver(const DocumentKind &kind, const QString &source, int type, const std::function<void(Document &)> &edit)
+{
+    const bool sale = kind.side == DocumentKind::Side::Sale;
+    Document d(session(), kind);
+    d.newDocument();
+    const bool filled = type == 1 ? (sale ? FillDeliveryFromOrder(d, source) : FillFromSourceOrder(d, source))
+                                  : (sale ? FillDeliveryFromReturn(d, source) : FillFromReturnOrder(d, source));
+    EXPECT_TRUE(filled) << source.toStdString();
+    d.header().setValue(0, QStringLiteral("InOutTypeNo"), type);
+    if (edit)
+        edit(d);
+    d.save();
+    return d.number();
 }
 
 void DocumentTest::stockUp()

@@ -56,6 +56,15 @@ protected:
     static void appendCells(documents::Document &d, int serial, const QList<QPair<QString, double>> &cells);
     QString saveDocument(const documents::DocumentKind &kind, int mode, const QList<TestLine> &lines, double preAmount = 0,
                          Connection *on = nullptr);
+    // An approved payment (supplierPaymentKind) or receipt (customerReceiptKind) of SP1 or CL1 of
+    // the pay type and amount through account (none: empty), collating the warehouse documents
+    // given (number -> amount).
+    QString approvedMoney(const documents::DocumentKind &kind, int payType, double amount, const QString &account,
+                          const QList<QPair<QString, double>> &collated = {});
+    // A new warehouse document of kind (purchase receipt or sales delivery) of type, taken over
+    // from source (type 1: an order, 2: a return), edited by edit before it is saved; not approved.
+    QString takeOver(const documents::DocumentKind &kind, const QString &source, int type,
+                     const std::function<void(documents::Document &)> &edit = {});
     // Stock on hand in S1 for sales to draw on: G1 100 in each of its cells C1/Z1, C1/Z2, C2/Z2,
     // G2 100.
     void stockUp();

@@ -26,7 +26,8 @@ protected:
         e.save();
         expense = e.number();
         e.approve();
-        conn->exec(QStringLiteral("UPDATE JBClient SET AdvanceAmount=500 WHERE ClientNo='CL1'"));
+        // and 500 paid in advance, into the second account
+        approvedMoney(customerReceiptKind(), 2, 500, QStringLiteral("AC2"));
     }
     // A receipt of that type; types 1 and 3 settle the delivery (200, 10 written off) and the
     // expense (100).
@@ -84,7 +85,6 @@ protected:
 // approval; un-approval and red reversal bring every one of them back.
 TEST_P(CustomerReceiptTest, EveryPayTypeApprovesAndComesBack)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     struct Case {
         int type;
         double amount;
@@ -120,7 +120,6 @@ TEST_P(CustomerReceiptTest, EveryPayTypeApprovesAndComesBack)
 // delivery settled itself with cannot be un-approved on its own.
 TEST_P(CustomerReceiptTest, ChecksAndRefusals)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     Document r(session(), customerReceiptKind());
     r.newDocument();
     r.header().setValue(0, QStringLiteral("ClientNo"), QStringLiteral("CL1"));

@@ -16,7 +16,7 @@ class PostingsTest : public DocumentTest {};
 // Balances move relatively, in both directions.
 TEST_P(PostingsTest, BalancesAndCollations)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
+    booksNeedNotBalance("the case drives the posting routines on rows of its own, no document behind them");
     const Session s = session();
     conn->exec(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, NeedRecive, AdvanceAmount, SDayMax, SAmountMax) "
                               "VALUES ('K1', '01', '客户', 1000, 300, 30, 5000)"));
@@ -59,7 +59,7 @@ TEST_P(PostingsTest, BalancesAndCollations)
 // Fulfilled and returned quantities of order lines.
 TEST_P(PostingsTest, FulfilmentAndReturns)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
+    booksNeedNotBalance("the case drives the posting routines on rows of its own, no document behind them");
     const Session s = session();
     const QString order = saveOrder(0, {{QStringLiteral("G1"), 10, 12, {{QStringLiteral("C1/Z1"), 4}, {QStringLiteral("C1/Z2"), 6}}},
                                         {QStringLiteral("G2"), 5, 30, {}}});
@@ -121,7 +121,7 @@ TEST_P(PostingsTest, FulfilmentAndReturns)
 // Stock postings: line posting with cost, the first refused line, the single-row procedures.
 TEST_P(PostingsTest, StockPostings)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
+    booksNeedNotBalance("the case drives the posting routines on rows of its own, no document behind them");
     const Session s = session();
     conn->execBatch(QStringLiteral(
         "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W1', 'SP1', 'S1');"

@@ -45,8 +45,6 @@ TEST_P(PurchaseOrderTest, ApprovalAndUnapprovalInEverySettlementMode)
     };
     for (const Expect &e : cases) {
         SCOPED_TRACE(e.mode);
-        conn->execBatch(QStringLiteral("UPDATE CKCurrStore SET Quantity=0; UPDATE CKCurrStoreCS SET Quantity=0;"
-                                       "UPDATE JBSupplier SET NeedPay=0, AdvanceAmount=0; UPDATE JBAccountDetail SET Amount=0"));
         const QString no = saveOrder(e.mode, kLines, 500);
         EXPECT_EQ(num(QStringLiteral("SELECT Amount FROM JHOrder WHERE OrderNo=?"), Params{no}), 270);
         // the receipt's cost is the goods' cost price before it: 10 x cost(G1) + 5 x cost(G2)
@@ -146,7 +144,6 @@ TEST_P(PurchaseOrderTest, ActionsLeaveTheOrderAsStored)
 
 TEST_P(PurchaseOrderTest, RefusalsBeforePosting)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveOrder(0, kLines);
     Document d = open(no);
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单未审核，不能反审核。"));
@@ -154,7 +151,9 @@ TEST_P(PurchaseOrderTest, RefusalsBeforePosting)
     EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), QStringLiteral("该单已审核，不能再次审核。"));
     EXPECT_EQ(log.last(), QStringLiteral("审核[进货订单]发生错误,单据编号为(") + no + QStringLiteral(",原因:该单已审核，不能再次审核。"));
     // mode 0: lines received by a warehouse receipt block the un-approval
-    conn->exec(QStringLiteral("UPDATE JHOrderDetail SET InStoreQty=1 WHERE OrderNo=? AND SerialNo=2"), Params{no});
+    Document received(session(), warehousePurchaseKind());
+    received.load(takeOver(warehousePurchaseKind(), no, 1));
+    received.approve();
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已入库，不能反审核！"));
 
     Document empty(session(), purchaseOrderKind());
@@ -165,18 +164,18 @@ TEST_P(PurchaseOrderTest, RefusalsBeforePosting)
 // allowed it goes through.
 TEST_P(PurchaseOrderTest, NegativeStockRollsBackTheWholeAction)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveOrder(3, kLines);
     Document d = open(no);
     d.approve();
-    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=3 WHERE GoodsNo='G2'"));
+    // 2 of the 5 received pairs lost meanwhile
+    loseStock({{QStringLiteral("G2"), 2, 0, {}}});
     const test::DatabaseSnapshot before = snapshot();
     const DbError e = thrownBy([&] { d.unapprove(); });
     EXPECT_EQ(e.text(), QStringLiteral("单据保存失败！失败原因：商品\"裤子\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
     EXPECT_EQ(snapshot(), before);
 
     // the first offending cell, in line order, names the goods
-    conn->exec(QStringLiteral("UPDATE CKCurrStoreCS SET Quantity=1 WHERE GoodsNo='G1' AND ColorNo='C1' AND SizeNo='Z2'"));
+    loseStock({{QStringLiteral("G1"), 5, 0, {{QStringLiteral("C1/Z2"), 5}}}});
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(),
               QStringLiteral("单据保存失败！失败原因：商品\"衬衫\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
 
@@ -191,7 +190,6 @@ TEST_P(PurchaseOrderTest, NegativeStockRollsBackTheWholeAction)
 
 TEST_P(PurchaseOrderTest, RedReversalInEverySettlementMode)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     for (int mode : {0, 1, 2, 3}) {
         SCOPED_TRACE(mode);
         conn->execBatch(QStringLiteral("UPDATE CKCurrStore SET Quantity=0; UPDATE CKCurrStoreCS SET Quantity=0;"

@@ -63,7 +63,6 @@ protected:
 // bring stock (goods and cells alike), payable, advance, account and the document's settlement back.
 TEST_P(PurchaseReceiptTest, ApprovalUnapprovalAndRedByTypeAndSettlement)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     struct Case {
         int type;
         bool collate;
@@ -80,9 +79,9 @@ TEST_P(PurchaseReceiptTest, ApprovalUnapprovalAndRedByTypeAndSettlement)
         {2, true, 200, 0, 290, 94, -60, 60, 200, -200, -10},
     };
     stockUp();
+    approvedMoney(supplierPaymentKind(), 2, 60, QStringLiteral("AC2"));
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("type %1 collate %2 pre %3").arg(c.type).arg(c.collate).arg(c.pre).toStdString());
-        conn->execBatch(QStringLiteral("UPDATE JBSupplier SET NeedPay=0, AdvanceAmount=60; UPDATE JBAccountDetail SET Amount=0"));
         const QString before = state();
         const QString no = saveReceipt(c.type, c.collate, c.patch, c.collate ? 10 : 0, c.pre);
         Document d = open(no);
@@ -226,7 +225,6 @@ TEST_P(PurchaseReceiptTest, TakeOverProposesTheOpenRemainderAndThePrepaymentOnce
 // Refusals of un-approval and the checks of a save, each with the text the user sees.
 TEST_P(PurchaseReceiptTest, RefusalsOfUnapprovalAndSave)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     // a return-out beyond the stock is refused when negative stock is not allowed
     const QString out = saveReceipt(2);
     Document r = open(out);
@@ -240,10 +238,7 @@ TEST_P(PurchaseReceiptTest, RefusalsOfUnapprovalAndSave)
     const QString plain = saveReceipt(1);
     Document p = open(plain);
     p.approve();
-    conn->execBatch(QStringLiteral("INSERT INTO JHPay (OrderNo, SupplierNo, PayType, Amount, CheckFlag) VALUES ('FK9', 'SP1', 1, 50, 1);"
-                                   "INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) "
-                                   "VALUES ('FK9', 1, '")
-                    + plain + QStringLiteral("', 1, 50, 0, 270)"));
+    approvedMoney(supplierPaymentKind(), 1, 50, QStringLiteral("AC1"), {{plain, 50}});
     EXPECT_EQ(thrownBy([&] { p.unapprove(); }).text(), QStringLiteral("该单已发生付款单结款，不能反审核。"));
     c.unapprove();
     EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("CheckFlag"), collated), QStringLiteral("0"));

@@ -150,15 +150,17 @@ TEST_P(PurchaseReturnTest, RedAfterItsReturnOutWasReversedOnItsOwn)
 // than the stock refuses the approval whole. The checks of a save name the field.
 TEST_P(PurchaseReturnTest, Refusals)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveReturn(0, true);
     Document d(session(), purchaseReturnKind());
     d.load(no);
     d.approve();
-    conn->exec(QStringLiteral("UPDATE JHReOrderDetail SET InStoreQty=Quantity WHERE OrderNo=?"), Params{no});
+    Document out(session(), warehousePurchaseKind());
+    out.load(takeOver(warehousePurchaseKind(), no, 2));
+    out.approve();
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已入库，不能反审核！"));
 
-    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=3 WHERE GoodsNo='G2'"));
+    // the pairs but 3 lost meanwhile
+    loseStock({{QStringLiteral("G2"), stock(QStringLiteral("G2")) - 3, 0, {}}});
     const test::DatabaseSnapshot before = snapshot();
     const QString big = saveReturn(1, true);
     const test::DatabaseSnapshot saved = snapshot();

@@ -101,7 +101,6 @@ TEST_P(SalesOrderTest, ApprovalAndUnapprovalInEverySettlementMode)
 // negative-stock refusal: each refuses with its text and writes nothing.
 TEST_P(SalesOrderTest, Refusals)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = save(1);
     conn->exec(QStringLiteral("UPDATE XSOrderDetail SET CKPrice=40 WHERE OrderNo=? AND SerialNo=2"), Params{no});
     Session strict = session();
@@ -122,11 +121,14 @@ TEST_P(SalesOrderTest, Refusals)
     const QString plain = save(0);
     Document p = open(plain);
     p.approve();
-    conn->exec(QStringLiteral("UPDATE XSOrderDetail SET OutStoreQty=1 WHERE OrderNo=?"), Params{plain});
+    Document delivered(session(), salesDeliveryKind());
+    delivered.load(takeOver(salesDeliveryKind(), plain, 1));
+    delivered.approve();
     EXPECT_EQ(thrownBy([&] { p.unapprove(); }).text(), QStringLiteral("该单已出库，不能反审核！"));
 
     // more than the store holds
-    conn->exec(QStringLiteral("UPDATE CKCurrStore SET Quantity=2 WHERE GoodsNo='G2'"));
+    // the pairs but 2 lost meanwhile
+    loseStock({{QStringLiteral("G2"), stock(QStringLiteral("G2")) - 2, 0, {}}});
     const test::DatabaseSnapshot held = snapshot();
     Document short_ = open(no);
     EXPECT_TRUE(thrownBy([&] { short_.approve(); }).text().startsWith(QStringLiteral("单据保存失败！失败原因：商品")));

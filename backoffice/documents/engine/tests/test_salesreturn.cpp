@@ -161,12 +161,13 @@ TEST_P(SalesReturnTest, RedAfterItsReturnInWasReversedOnItsOwn)
 // field with the sales texts.
 TEST_P(SalesReturnTest, Refusals)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     const QString no = saveReturn(0, true);
     Document d(session(), salesReturnKind());
     d.load(no);
     d.approve();
-    conn->exec(QStringLiteral("UPDATE XSReOrderDetail SET InStoreQty=Quantity WHERE OrderNo=?"), Params{no});
+    Document in(session(), salesDeliveryKind());
+    in.load(takeOver(salesDeliveryKind(), no, 2));
+    in.approve();
     const test::DatabaseSnapshot before = snapshot();
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已出库，不能反审核！"));
     EXPECT_EQ(snapshot(), before);

@@ -11,18 +11,25 @@ namespace {
 
 class SupplierPaymentTest : public DocumentTest {
 protected:
-    // Approved documents to settle: receipt R1 of 300, return-out R2 of 50, expense E9 of 40.
+    // Approved documents to settle: receipt R1 of 300, return-out R2 of 50, expense E9 of 40,
+    // dated the 1st, 2nd and 3rd of December 2026; the supplier owes 290.
     void openDocuments()
     {
-        conn->execBatch(QStringLiteral(
-            "INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, Amount, PayAmount, AdjustAmount, CheckFlag) "
-            "VALUES ('R1', '2026-12-01 10:00:00', 'SP1', 'S1', 1, 300, 0, 0, 1);"
-            "INSERT INTO CKJHCheck (OrderNo, OrderDate, SupplierNo, StoreNo, InOutTypeNo, Amount, PayAmount, AdjustAmount, CheckFlag) "
-            "VALUES ('R2', '2026-12-02 10:00:00', 'SP1', 'S1', 2, 50, 0, 0, 1);"
-            "INSERT INTO JHExpense (OrderNo, OrderDate, SupplierNo, ExpenseType, Amount, PayAmount, AdjustAmount, CheckFlag) "
-            "VALUES ('E9', '2026-12-03 10:00:00', 'SP1', '对方垫付', 40, 0, 0, 1);"
-            "UPDATE JBSupplier SET NeedPay=290, AdvanceAmount=0"));
+        const auto approved = [&](const DocumentKind &kind, const QList<TestLine> &lines, int type, int day) {
+            Document d(session(), kind);
+            fill(d, 0, lines);
+            if (d.header().hasField(QStringLiteral("InOutTypeNo")))
+                d.header().setValue(0, QStringLiteral("InOutTypeNo"), type);
+            d.header().setValue(0, QStringLiteral("OrderDate"), QDateTime(QDate(2026, 12, day), QTime(10, 0)));
+            d.save();
+            d.approve();
+            return d.number();
+        };
+        r1 = approved(warehousePurchaseKind(), {{QStringLiteral("G2"), 10, 30, {}}}, 1, 1);
+        r2 = approved(warehousePurchaseKind(), {{QStringLiteral("G2"), 5, 10, {}}}, 2, 2);
+        e9 = approved(purchaseExpenseKind(), {{QStringLiteral("E1"), 1, 40, {}}}, 0, 3);
     }
+    QString r1, r2, e9;
     // A payment of type with lines (document, table type, collated, adjust).
     QString savePayment(int type, double amount, const QList<std::tuple<QString, int, double, double>> &lines)
     {
@@ -52,10 +59,10 @@ protected:
             .arg(supplier(QStringLiteral("NeedPay")))
             .arg(supplier(QStringLiteral("AdvanceAmount")))
             .arg(account())
-            .arg(num(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='R1'")))
-            .arg(num(QStringLiteral("SELECT AdjustAmount FROM CKJHCheck WHERE OrderNo='R1'")))
-            .arg(num(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo='R2'")))
-            .arg(num(QStringLiteral("SELECT PayAmount FROM JHExpense WHERE OrderNo='E9'")));
+            .arg(num(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo=?"), Params{r1}))
+            .arg(num(QStringLiteral("SELECT AdjustAmount FROM CKJHCheck WHERE OrderNo=?"), Params{r1}))
+            .arg(num(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo=?"), Params{r2}))
+            .arg(num(QStringLiteral("SELECT PayAmount FROM JHExpense WHERE OrderNo=?"), Params{e9}));
     }
 };
 
@@ -65,7 +72,6 @@ protected:
 // supplier's balances, the account and the settled documents' PayAmount / AdjustAmount.
 TEST_P(SupplierPaymentTest, ApprovalUnapprovalAndRedByPayType)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     openDocuments();
     using Line = std::tuple<QString, int, double, double>;
     struct Case {
@@ -76,10 +82,10 @@ TEST_P(SupplierPaymentTest, ApprovalUnapprovalAndRedByPayType)
     };
     const QList<Case> cases = {
         // 300 less 10 written off on R1, the return-out's 50 back, the expense's 40
-        {1, {Line{QStringLiteral("R1"), 1, 290, 10}, Line{QStringLiteral("R2"), 1, -50, 0}, Line{QStringLiteral("E9"), 2, 40, 0}}, 290,
+        {1, {Line{r1, 1, 290, 10}, Line{r2, 1, -50, 0}, Line{e9, 2, 40, 0}}, 290,
          QStringLiteral("need=0 adv=0 acc=-280 R1=290/10 R2=-50 E9=40")},
         {2, {}, 100, QStringLiteral("need=290 adv=100 acc=-100 R1=0/0 R2=0 E9=0")},
-        {3, {Line{QStringLiteral("R1"), 1, 100, 0}}, 100, QStringLiteral("need=190 adv=-100 acc=0 R1=100/0 R2=0 E9=0")},
+        {3, {Line{r1, 1, 100, 0}}, 100, QStringLiteral("need=190 adv=-100 acc=0 R1=100/0 R2=0 E9=0")},
         {4, {}, 100, QStringLiteral("need=390 adv=100 acc=0 R1=0/0 R2=0 E9=0")},
         {5, {}, 100, QStringLiteral("need=190 adv=0 acc=-100 R1=0/0 R2=0 E9=0")},
     };
@@ -108,7 +114,6 @@ TEST_P(SupplierPaymentTest, ApprovalUnapprovalAndRedByPayType)
 // save's amount check at four decimals.
 TEST_P(SupplierPaymentTest, AutomaticAllocationAndTheAmountCheck)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     auto lines = [] {
         Dataset ds;
         for (const char *f : {"PayOrderNo", "NeedPayAmount", "RealPayAmount", "NowCollated", "Adjust", "Amount"})
@@ -151,8 +156,8 @@ TEST_P(SupplierPaymentTest, AutomaticAllocationAndTheAmountCheck)
     openDocuments();
     using Line = std::tuple<QString, int, double, double>;
     // equal at four decimals is equal; a difference in the fourth is not
-    EXPECT_NO_THROW(savePayment(1, 100.00004, {Line{QStringLiteral("R1"), 1, 100, 0}}));
-    EXPECT_EQ(thrownBy([&] { savePayment(1, 100.0002, {Line{QStringLiteral("R1"), 1, 100, 0}}); }).text(),
+    EXPECT_NO_THROW(savePayment(1, 100.00004, {Line{r1, 1, 100, 0}}));
+    EXPECT_EQ(thrownBy([&] { savePayment(1, 100.0002, {Line{r1, 1, 100, 0}}); }).text(),
               QStringLiteral("付款金额必须与付款明细的总金额相等！ "));
     EXPECT_EQ(thrownBy([&] { savePayment(1, 100, {}); }).text(), QStringLiteral("单据明细不能为空！ "));
     // turning payables into advance moves no money: no account needed
@@ -171,15 +176,14 @@ TEST_P(SupplierPaymentTest, AutomaticAllocationAndTheAmountCheck)
 // un-approved only with it.
 TEST_P(SupplierPaymentTest, OpenPayablesAndGeneratedPayments)
 {
-    booksNeedNotBalance("the case writes rows of its own that no posting made");
     openDocuments();
-    conn->exec(QStringLiteral("UPDATE CKJHCheck SET PayAmount=300 WHERE OrderNo='R1'"));
+    approvedMoney(supplierPaymentKind(), 1, 300, QStringLiteral("AC1"), {{r1, 300}});
     const Dataset open = OpenPayables(session(), QStringLiteral("SP1"), QDate(2026, 12, 1), QDate(2026, 12, 3), QString());
     QStringList numbers;
     for (int r = 0; r < open.rowCount(); ++r)
         numbers << open.value(r, QStringLiteral("PDOrderNo")).toString() + QLatin1Char(':')
                        + QString::number(open.value(r, QStringLiteral("NeedPayAmount")).toDouble());
-    EXPECT_EQ(numbers, (QStringList{QStringLiteral("R2:-50"), QStringLiteral("E9:40")}));
+    EXPECT_EQ(numbers, (QStringList{r2 + QStringLiteral(":-50"), e9 + QStringLiteral(":40")}));
     EXPECT_EQ(OpenPayables(session(), QStringLiteral("SP1"), QDate(2026, 12, 3), QDate(2026, 12, 3), QString()).rowCount(), 1);
     EXPECT_EQ(OpenPayables(session(), QStringLiteral("SP1"), {}, {}, QStringLiteral("'%")).rowCount(), 0);
 

@@ -70,14 +70,7 @@ protected:
     // source, edited by edit before it is saved.
     QString takeOver(const Chain &c, const QString &source, int type, const std::function<void(Document &)> &edit = {})
     {
-        Document d(session(), c.stock());
-        d.newDocument();
-        EXPECT_TRUE(type == 1 ? c.fromOrder(d, source) : c.fromReturn(d, source));
-        d.header().setValue(0, QStringLiteral("InOutTypeNo"), type);
-        if (edit)
-            edit(d);
-        d.save();
-        return d.number();
+        return DocumentTest::takeOver(c.stock(), source, type, edit);
     }
     // The lines and cells a new return takes over from the order: "G1 6 [C1/Z2 6] G2 5".
     QString proposedReturn(const Chain &c, const QString &order)
@@ -151,27 +144,7 @@ protected:
     // A payment (receipt) of type 1 collating amount of the warehouse document no.
     QString approvedPayment(const Chain &c, const QString &no, double amount)
     {
-        Document p(session(), c.pay());
-        p.newDocument();
-        Dataset &h = p.header();
-        const bool sale = c.order().side == DocumentKind::Side::Sale;
-        h.setValue(sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo"), sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
-        h.setValue(QStringLiteral("PayType"), 1);
-        h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
-        h.setValue(QStringLiteral("Amount"), amount);
-        h.post();
-        Dataset &l = p.lines();
-        l.append();
-        l.setValue(QStringLiteral("SerialNo"), 1);
-        l.setValue(QStringLiteral("PayOrderNo"), no);
-        l.setValue(QStringLiteral("TableType"), 1);
-        l.setValue(QStringLiteral("NowCollated"), amount);
-        l.setValue(QStringLiteral("Adjust"), 0.0);
-        l.setValue(QStringLiteral("Amount"), amount);
-        l.post();
-        p.save();
-        p.approve();
-        return p.number();
+        return approvedMoney(c.pay(), 1, amount, QStringLiteral("AC1"), {{no, amount}});
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/salestakeover.h"
-#include "tavro/test/booksbalance.h"
 
 using namespace tavro;
 using namespace tavro::documents;
@@ -135,7 +134,6 @@ TEST_P(WarehouseSourceTest, SaveAndApprovalRefuseASourceThePickerWouldNotOffer)
         d.approve();
         EXPECT_EQ(num(QStringLiteral("SELECT CheckFlag FROM %1 WHERE OrderNo=?").arg(side.kind().headerTable), Params{d.number()}), 1);
     }
-    EXPECT_BOOKS_BALANCE(*conn);
 }
 
 // The pickers' conditions: the header's partner and store quoted, approved open sources only;

@@ -22,10 +22,11 @@ namespace tavro::test {
 //   size cells, ReturnQty) equal the sum over the approved warehouse documents taken from it, and
 //   never exceed what was ordered (returned: never more than delivered);
 // - each supplier's payable and client's receivable equal the opening balance plus the approved
-//   documents, and their advances equal the approved prepayments less what settlements drew;
+//   documents, and their advances equal the approved prepayments less what settlements drew (the
+//   web-shop documents move no receivable: the shop's orders come down paid);
 // - each settlement account's balance equals its opening plus its movements;
-// - each stored-value card holds its top-ups less the sales paid with it, and no card money is
-//   booked to a card that does not exist.
+// - each stored-value card holds what it was issued with plus its top-ups less the sales paid with
+//   it, and no card money is booked to a card that does not exist.
 std::vector<QString> booksBalanceFaults(Connection &connection);
 
 } // namespace tavro::test

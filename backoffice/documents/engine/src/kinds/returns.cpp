@@ -400,28 +400,14 @@ ReturnTakeOver FillReturnFromOrder(Document &d, const QString &orderNo)
             ++cell;
         // Goods kept without colours and sizes carry their generic cell too.
         double sum = 0;
-        const int firstCell = cs.rowCount();
+        bool any = false;
         for (; cell < cells.rowCount() && cells.value(cell, QStringLiteral("SerialNo")).toInt() == sourceSerial; ++cell) {
+            any = true;
             kinds::appendTakenOverCell(cs, d.number(), serial, received.value(r, QStringLiteral("GoodsNo")), cells, cell);
             sum += cells.value(cell, QStringLiteral("OpenQty")).toDouble();
         }
-        if (cs.rowCount() > firstCell) {
-            // The line's ReturnQty is what approval checks against; where the cells say more is open
-            // than the line does, the proposal gives up the excess from its last cells.
-            double excess = sum - q;
-            for (int row = cs.rowCount() - 1; row >= firstCell && excess > 1e-9; --row) {
-                const double have = cs.value(row, QStringLiteral("Quantity")).toDouble();
-                const double cut = qMin(have, excess);
-                excess -= cut;
-                if (have - cut > 1e-9) {
-                    cs.setValue(row, QStringLiteral("Quantity"), have - cut);
-                } else {
-                    cs.moveTo(row);
-                    cs.deleteRow();
-                }
-            }
-            q = qMin(sum, q);
-        }
+        if (any)
+            q = sum;
         kinds::appendTakenOverLine(lines, d.number(), serial, received, r, q, QLatin1String(o.goodsAmount));
         // A returned sale comes back at the goods' cost.
         if (o.costAmount)

@@ -337,7 +337,7 @@ void RandomActions::closeTill()
 
 void RandomActions::issueCard(int variant)
 {
-    // A stored-value card, issued empty at the till.
+    // A stored-value card issued at the till, empty or with a value paid in.
     Dataset card = pos::DMFM().conServer.query(QStringLiteral("SELECT * FROM QTCards WHERE 1=2"));
     card.append();
     card.setValue(QStringLiteral("CardsCode"), QStringLiteral("V%1").arg(variant % 3));
@@ -345,6 +345,7 @@ void RandomActions::issueCard(int variant)
     card.setValue(QStringLiteral("CardType"), u("储值卡"));
     card.setValue(QStringLiteral("SalesType"), u("固定折扣"));
     card.setValue(QStringLiteral("Discount"), 100);
+    card.setValue(QStringLiteral("Amount"), (variant / 3) % 2 ? 30.0 : 0.0);
     pos::IssueCard(card);
 }
 
