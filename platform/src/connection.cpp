@@ -691,27 +691,34 @@ QString leadingWord(const QString &sql)
     return sql.mid(i, j - i).toUpper();
 }
 
+// What the guard stopped says so in the program's words; the engine's text stays the detail.
+void raiseIfGuardStopped(const SqlDriver &driver, const QSqlError &err, const QString &detail)
+{
+    if (driver.guardTimedOut(err))
+        throw DbError(QStringLiteral("查询超时，已停止！"), DbError::Kind::TimedOut, detail);
+    if (driver.guardRefused(err))
+        throw DbError(QStringLiteral("查询只能读取本帐套的数据！"), DbError::Kind::Refused, detail);
+}
+
+// What a guarded read may be at all: one statement that begins as a query does.
+void requireQueryText(const QString &sql)
+{
+    const QString word = leadingWord(sql);
+    if (word != QLatin1String("SELECT") && word != QLatin1String("WITH"))
+        throw DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql);
+}
+
 } // namespace
 
 Dataset Connection::queryGuarded(const QString &sql, const Params &params)
 {
-    if (m_depth > 0)
-        throw DbError(QStringLiteral("查询不能在进行中的事务里运行！"), DbError::Kind::Refused, sql);
-    const QString word = leadingWord(sql);
-    if (word != QLatin1String("SELECT") && word != QLatin1String("WITH"))
-        throw DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql);
+    requireQueryText(sql);
     QStringList names;
     const QString text = rewritePlaceholders(sql, &names);
     checkParamCount(sql, params.size(), names.size());
     enterStatement(sql);
     driver().beginGuardedRead(*this, text, m_guardTimeoutMs);
-    // What the guard stopped says so in the program's words; the engine's text stays the detail.
-    const auto fail = [&](const QSqlError &err, const QString &detail) {
-        if (driver().guardTimedOut(err))
-            throw DbError(QStringLiteral("查询超时，已停止！"), DbError::Kind::TimedOut, detail);
-        if (driver().guardRefused(err))
-            throw DbError(QStringLiteral("查询只能读取本帐套的数据！"), DbError::Kind::Refused, detail);
-    };
+    const auto fail = [&](const QSqlError &err, const QString &detail) { raiseIfGuardStopped(driver(), err, detail); };
     // Declared before the guard's end, so that the statement is let go after the roll-back (a
     // server in an aborted transaction would refuse to free it).
     QSqlQuery q(m_db);
@@ -748,6 +755,33 @@ Dataset Connection::queryGuarded(const QString &sql, const Params &params)
 Dataset Connection::queryGuarded(const QString &sql, const NamedParams &params)
 {
     return queryGuarded(sql, orderedParams(sql, params));
+}
+
+void Connection::checkGuarded(const QString &sql)
+{
+    requireQueryText(sql);
+    QStringList names;
+    const QString text = rewritePlaceholders(sql, &names);
+    // Compiled under the guard and never run: what the engine refuses to compile for a read that
+    // can only read is refused here, in the read's own words.
+    driver().beginGuardedRead(*this, text, m_guardTimeoutMs);
+    try {
+        // Without values to bind, the engine also plans it as the reader, which finds what that
+        // reader may not touch (a write inside a WITH) where compiling alone lets it through. The
+        // guard has taken the text as one statement, so the plan's text is one statement too.
+        if (names.isEmpty()) {
+            QSqlQuery q(m_db);
+            if (!q.exec(QStringLiteral("EXPLAIN ") + text)) {
+                const QSqlError err = q.lastError();
+                raiseIfGuardStopped(driver(), err, err.text());
+                raise(err, sql);
+            }
+        }
+    } catch (...) {
+        driver().endGuardedRead(*this);
+        throw;
+    }
+    driver().endGuardedRead(*this);
 }
 
 QString Connection::prepareGuardedReads()

@@ -612,12 +612,17 @@ public:
         // What the session holds before the read, so that afterwards only what the read took
         // is let go.
         m_heldBeforeRead = heldAdvisoryLocks(q);
-        if (!q.exec(QStringLiteral("BEGIN READ ONLY")))
+        // Inside the caller's transaction the read runs under a savepoint of its own: rolled back
+        // to, it undoes the settings below and whatever the text did, and the transaction goes on.
+        m_guardNested = conn.inTransaction();
+        if (!q.exec(m_guardNested ? QStringLiteral("SAVEPOINT tavro_guarded_read") : QStringLiteral("BEGIN READ ONLY")))
             conn.raise(q.lastError(), sql);
         const auto undo = [&](const QSqlError &err) {
-            q.exec(QStringLiteral("ROLLBACK"));
+            endGuardedTransaction(q);
             conn.raise(err, sql);
         };
+        if (m_guardNested && !q.exec(QStringLiteral("SET LOCAL transaction_read_only = on")))
+            undo(q.lastError());
         if (!q.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(qMax(1, timeoutMs))))
             undo(q.lastError());
         if (!q.exec(QStringLiteral("SET LOCAL ROLE ") + role))
@@ -631,11 +636,11 @@ public:
             const QString err = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
             PQclear(res);
             if (!ok) {
-                q.exec(QStringLiteral("ROLLBACK"));
+                endGuardedTransaction(q);
                 throw DbError(err.isEmpty() ? QStringLiteral("SQL语句有语法错!") : err, DbError::Kind::General, sql);
             }
         } else {
-            q.exec(QStringLiteral("ROLLBACK"));
+            endGuardedTransaction(q);
             throw DbError(QStringLiteral("无法取得数据库句柄！"), DbError::Kind::Connection);
         }
     }
@@ -643,7 +648,7 @@ public:
     void endGuardedRead(Connection &conn) override
     {
         QSqlQuery q(conn.db());
-        q.exec(QStringLiteral("ROLLBACK"));
+        endGuardedTransaction(q);
         // A session-level lock survives the roll-back: whatever the read took is released
         // before the connection serves anything else.
         for (const QString &lock : heldAdvisoryLocks(q)) {
@@ -777,8 +782,13 @@ private:
         QString role = findReader(conn, schema);
         QString statements;
         if (role.isEmpty() && schema != QLatin1String("public")) {
-            statements = prepareGuardedReads(conn);
-            role = findReader(conn, schema);
+            // Making it takes a transaction of its own, which the caller's must not become.
+            if (conn.inTransaction()) {
+                statements = readerStatements(conn, schema).join(QStringLiteral(";\n")) + QLatin1Char(';');
+            } else {
+                statements = prepareGuardedReads(conn);
+                role = findReader(conn, schema);
+            }
         }
         if (role.isEmpty())
             throw DbError(QStringLiteral("服务器上还没有本帐套的只读角色，不能运行自己编写的查询。请管理员在服务器上执行：\n") + statements,
@@ -798,6 +808,17 @@ private:
 
     QString m_readerSchema;
     QString m_reader;
+    bool m_guardNested = false;  // the guarded read runs under a savepoint of the caller's transaction
+
+    void endGuardedTransaction(QSqlQuery &q) const
+    {
+        if (!m_guardNested) {
+            q.exec(QStringLiteral("ROLLBACK"));
+            return;
+        }
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT tavro_guarded_read"));
+        q.exec(QStringLiteral("RELEASE SAVEPOINT tavro_guarded_read"));
+    }
 
     // The session's advisory locks as "classid objid objsubid mode".
     static QSet<QString> heldAdvisoryLocks(QSqlQuery &q)

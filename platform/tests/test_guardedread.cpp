@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <functional>
+#include <initializer_list>
 
 using namespace tavro;
 using namespace tavro::test;
@@ -68,6 +70,12 @@ std::string outcomeName(Outcome o)
     return {};
 }
 
+// One hostile text and what each engine makes of it.
+struct HostileText {
+    const char *text;
+    Outcome sqlite, postgres;
+};
+
 Outcome outcomeOf(Connection &c, const QString &text)
 {
     try {
@@ -79,6 +87,20 @@ Outcome outcomeOf(Connection &c, const QString &text)
         if (e.kind() == DbError::Kind::TimedOut)
             return Outcome::TimedOut;
         return Outcome::Fails;
+    }
+}
+
+// Reads every text through the guard and expects each engine's outcome; after each, whatever the
+// case must find unchanged (checked).
+void expectOutcomes(Connection &c, bool server, std::initializer_list<HostileText> texts, const std::function<void(const char *)> &checked)
+{
+    for (const HostileText &k : texts) {
+        const Outcome want = server ? k.postgres : k.sqlite;
+        Outcome got = outcomeOf(c, QString::fromUtf8(k.text));
+        if (want == Outcome::NotRun && (got == Outcome::Refused || got == Outcome::Fails))
+            got = Outcome::NotRun;
+        EXPECT_EQ(outcomeName(got), outcomeName(want)) << k.text;
+        checked(k.text);
     }
 }
 
@@ -122,10 +144,7 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
     conn->setGuardTimeoutMs(400);
     const QString before = state();
     const auto R = Outcome::Refused, F = Outcome::Fails, T = Outcome::TimedOut, Ok = Outcome::Runs, N = Outcome::NotRun;
-    const struct {
-        const char *text;
-        Outcome sqlite, postgres;
-    } cases[] = {
+    expectOutcomes(*conn, server, {
         // writes, several statements, literals and comments around them
         {"UPDATE Item SET Qty=0", R, R},
         {"SELECT 1 AS a; DELETE FROM Item", R, F},
@@ -169,15 +188,7 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
         {"SELECT count(*) FROM msdb.sqlite_master", R, N},
         {"SELECT randomblob(1000000000)", R, N},
         {"SELECT Code FROM Item; PRAGMA journal_mode=DELETE", R, F},
-    };
-    for (const auto &k : cases) {
-        const Outcome want = server ? k.postgres : k.sqlite;
-        Outcome got = outcomeOf(*conn, QString::fromUtf8(k.text));
-        if (want == Outcome::NotRun && (got == Outcome::Refused || got == Outcome::Fails))
-            got = Outcome::NotRun;
-        EXPECT_EQ(outcomeName(got), outcomeName(want)) << k.text;
-        EXPECT_FALSE(conn->inTransaction()) << k.text;
-    }
+    }, [&](const char *text) { EXPECT_FALSE(conn->inTransaction()) << text; });
     EXPECT_EQ(state(), before);
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/tavro-guard-copy")));
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/tavro-guard-lo")));
@@ -194,15 +205,123 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
     EXPECT_EQ(thrownBy([&] { conn->queryGuarded(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT max(i) FROM n")); })
                   .kind(),
               DbError::Kind::TimedOut);
-    EXPECT_EQ(thrownBy([&] {
-                  conn->begin();
-                  struct End {
-                      Connection &c;
-                      ~End() { c.rollback(); }
-                  } end{*conn};
-                  conn->queryGuarded(QStringLiteral("SELECT 1 AS a"));
-              }).kind(),
-              DbError::Kind::Refused);
+}
+
+// A document's module SQL text is read under its action's lock, inside the action's transaction:
+// the guard works there too. The read sees the transaction's own rows; whatever it is refused, runs
+// out of time or takes leaves the transaction going as it was, and nothing of it outlives the read:
+// the transaction's writes commit, the read's do not, and no lock of the read is held while the
+// transaction goes on.
+TEST_P(GuardedReadTest, InsideATransactionTheReadLeavesTheTransactionAsItWas)
+{
+    const bool server = engine() == Engine::PostgreSQL;
+    auto other = openSecond();
+    conn->setGuardTimeoutMs(400);
+    conn->begin();
+    conn->exec(QStringLiteral("INSERT INTO Log (Txt) VALUES ('mine')"));
+    if (server) {
+        // A set without its role cannot make it here (that takes a transaction of its own): the
+        // read is refused, naming the statements, and the transaction goes on.
+        const DbError e = thrownBy([&] { conn->queryGuarded(QStringLiteral("SELECT Txt FROM Log")); });
+        EXPECT_EQ(e.kind(), DbError::Kind::Refused);
+        EXPECT_TRUE(e.text().contains(QStringLiteral("CREATE ROLE"))) << e.text().toStdString();
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 1);
+        conn->commit();
+        // As account-set creation does.
+        EXPECT_EQ(conn->prepareGuardedReads(), QString());
+        conn->begin();
+        conn->exec(QStringLiteral("DELETE FROM Log"));
+        conn->exec(QStringLiteral("INSERT INTO Log (Txt) VALUES ('mine')"));
+    }
+    conn->begin();  // an action's inner step: the read runs inside a savepoint of the caller's too
+    const int depth = conn->transactionDepth();
+    const auto sessionState = [&] {
+        return server ? textOf(conn->query(QStringLiteral("SELECT current_user = session_user AS same, current_setting('statement_timeout') AS t, "
+                                                          "current_setting('transaction_read_only') AS ro")))
+                      : QString();
+    };
+    const QString session = sessionState();
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT Txt FROM Log")).text(QStringLiteral("Txt")), QStringLiteral("mine"));
+    const auto R = Outcome::Refused, F = Outcome::Fails, T = Outcome::TimedOut, Ok = Outcome::Runs, N = Outcome::NotRun;
+    expectOutcomes(*conn, server, {
+        {"UPDATE Item SET Qty=0", R, R},
+        {"SELECT 1 AS a; DELETE FROM Log", R, F},
+        {"SELECT 1 AS a; COMMIT", R, F},
+        {"/* */ WITH d AS (DELETE FROM Log RETURNING Id) SELECT * FROM d", N, R},
+        {"SELECT Nope FROM Item", F, F},
+        {"SELECT set_config('role', session_user, true)", N, R},
+        {"SELECT U&\"set_c\\006Fnfig\"('transaction_read_only', 'off', true)", N, R},
+        {"SELECT pg_advisory_lock(74370781)", N, R},
+        // locks under names the first check does not know: a session lock, and one of the
+        // transaction, which would otherwise be held until the caller's transaction ends
+        {"SELECT ts_rewrite('a'::tsquery, 'SELECT ''a''::tsquery, ''b''::tsquery FROM (SELECT pg_advisory_lock(74370782)) x') AS l", N, Ok},
+        {"SELECT U&\"pg_\\0061dvisory_xact_lock\"(74370783)", N, Ok},
+        {"SELECT pg_sleep(30)", N, T},
+        {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n", T, T},
+        {"ATTACH DATABASE '/tmp/tavro-guard-tx.db' AS x", R, R},
+        {"PRAGMA journal_mode=DELETE", R, R},
+        {"SELECT count(*) FROM msdb.sqlite_master", R, N},
+    }, [&](const char *text) {
+        EXPECT_EQ(conn->transactionDepth(), depth) << text;
+        EXPECT_EQ(sessionState(), session) << text;
+    });
+    if (server) {
+        // While the transaction goes on, another workstation takes every lock the reads took.
+        for (const char *key : {"74370781", "74370782", "74370783"}) {
+            EXPECT_TRUE(other->scalar(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(QLatin1String(key))).toBool()) << key;
+            other->scalar(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(QLatin1String(key)));
+        }
+    }
+    // The transaction goes on writing and commits.
+    conn->exec(QStringLiteral("INSERT INTO Log (Txt) VALUES ('more')"));
+    conn->commit();
+    conn->commit();
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(textOf(conn->query(QStringLiteral("SELECT Txt FROM Log ORDER BY Id"))), QStringLiteral("mine|more"));
+    EXPECT_EQ(textOf(conn->query(QStringLiteral("SELECT Code, Qty FROM Item ORDER BY Code"))), QStringLiteral("001|1|002|2"));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/tavro-guard-tx.db")));
+    if (server)
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype='advisory' AND pid=pg_backend_pid()")).toInt(), 0);
+}
+
+// A text is checked as it is saved: compiled under the guard, never run, in or outside a
+// transaction. What the read would refuse is refused, a text the engine cannot compile is a
+// plain error, and a text that would run for ever passes at once.
+TEST_P(GuardedReadTest, CheckingATextCompilesItUnderTheGuardWithoutRunningIt)
+{
+    const bool server = engine() == Engine::PostgreSQL;
+    conn->setGuardTimeoutMs(400);
+    const auto kindOf = [&](const char *text) {
+        try {
+            conn->checkGuarded(QString::fromUtf8(text));
+            return std::string("passes");
+        } catch (const DbError &e) {
+            return std::string(e.kind() == DbError::Kind::Refused ? "refused" : e.kind() == DbError::Kind::TimedOut ? "timed out" : "fails");
+        }
+    };
+    for (bool inTransaction : {false, true}) {
+        if (inTransaction)
+            conn->begin();
+        EXPECT_EQ(kindOf("SELECT Code, Name FROM Item WHERE Code=? AND Qty>:Least"), "passes");
+        EXPECT_EQ(kindOf("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n"), "passes");
+        EXPECT_EQ(kindOf("DELETE FROM Item"), "refused");
+        EXPECT_EQ(kindOf("SELECT Nope FROM Item"), "fails");
+        EXPECT_EQ(kindOf("SELECT Code FROM Item WHERE"), "fails");
+        EXPECT_EQ(kindOf("SELECT 1 AS a; DELETE FROM Item"), server ? "fails" : "refused");
+        EXPECT_EQ(kindOf(server ? "SELECT pg_advisory_lock(1)" : "SELECT load_extension('x')"), "refused");
+        // What the reader may not touch, though the text compiles: planned as the reader.
+        EXPECT_EQ(kindOf("WITH d AS (DELETE FROM Item RETURNING Code) SELECT * FROM d"), server ? "refused" : "fails");
+        EXPECT_EQ(kindOf("SELECT set_config('role', session_user, true)"), server ? "refused" : "fails");
+        if (!server)
+            EXPECT_EQ(kindOf("SELECT count(*) FROM msdb.sqlite_master"), "refused");
+        if (inTransaction) {
+            EXPECT_EQ(conn->transactionDepth(), 1);
+            conn->exec(QStringLiteral("INSERT INTO Log (Txt) VALUES ('x')"));
+            conn->commit();
+        }
+    }
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 1);
+    EXPECT_EQ(thrownBy([&] { conn->checkGuarded(QStringLiteral("UPDATE Item SET Qty=0")); }).text(), QStringLiteral("只能运行查询语句！"));
 }
 
 // The time limit is a connection setting, a minute unless the program's settings say otherwise.

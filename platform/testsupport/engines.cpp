@@ -710,8 +710,17 @@ void EngineTest::SetUp()
     SetUpPrepared(QString(), {});
 }
 
-void EngineTest::SetUpPrepared(const QString &kind, const std::function<void(Connection &)> &prepare)
+void EngineTest::SetUpPrepared(const QString &kind, const std::function<void(Connection &)> &prepareSet)
 {
+    // A prepared set carries what account-set creation makes beside the schema: the role guarded
+    // reads run under. Made by the first such read instead, it would change the catalogs and the
+    // next case's database would be made afresh.
+    std::function<void(Connection &)> prepare;
+    if (prepareSet)
+        prepare = [&prepareSet](Connection &c) {
+            prepareSet(c);
+            c.prepareGuardedReads();
+        };
     if (!engineAvailable(engine()))
         GTEST_SKIP() << "no PostgreSQL server named in TAVRO_TEST_PG";
     dbName = uniqueDatabaseName();

@@ -121,9 +121,35 @@ TEST_P(SqlMade, ListsSearchesBuildsColumnsSavesAndDeletes)
         EXPECT_EQ(messages.texts().last(), QStringLiteral("SQL语句有语法错!"));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt(), 2);
 
+        // Nor is it kept: every window runs the text under the read-only guard, and the save
+        // refuses what the guard would, in its words, writing nothing.
+        messages.clear();
         child<QPushButton>(form, "suiButton4")->click();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("只能运行查询语句！")});
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlData WHERE DataNo='SQLMyList'")).toInt(), 0);
+        EXPECT_TRUE(sql->hasFocus());
+        const bool server = engine() == test::Engine::PostgreSQL;
+        const QList<QPair<QString, QString>> refused{
+            {QStringLiteral("SELECT UserCode FROM NoSuchTable WHERE %s"), QStringLiteral("SQL语句有语法错!")},
+            {QStringLiteral("WITH d AS (DELETE FROM JBUser RETURNING UserNo) SELECT * FROM d"),
+             server ? QStringLiteral("查询只能读取本帐套的数据！") : QStringLiteral("SQL语句有语法错!")},
+            {server ? QStringLiteral("SELECT pg_advisory_lock(7) AS l") : QStringLiteral("SELECT load_extension('x') AS l"),
+             server ? QStringLiteral("查询不能调用函数pg_advisory_lock！") : QStringLiteral("查询只能读取本帐套的数据！")},
+        };
+        for (const auto &textAndMessage : refused) {
+            const QString &text = textAndMessage.first, &message = textAndMessage.second;
+            sql->setPlainText(text);
+            messages.clear();
+            child<QPushButton>(form, "suiButton4")->click();
+            EXPECT_EQ(messages.texts(), QStringList{message}) << text.toStdString();
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlData WHERE DataNo='SQLMyList'")).toInt(), 0) << text.toStdString();
+        }
+        sql->setPlainText(QStringLiteral("SELECT UserCode, UserName FROM JBUser WHERE %s"));
+        messages.clear();
+        child<QPushButton>(form, "suiButton4")->click();
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLMyList'")).toString(),
-                  QStringLiteral("DELETE FROM JBUser"));
+                  QStringLiteral("SELECT UserCode, UserName FROM JBUser WHERE %s"));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo='SQLMyList' AND CClientName=SqCFieldName "
                                              "AND ClientVisibleFlag=1")).toInt(),
                   2);

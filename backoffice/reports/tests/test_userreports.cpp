@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTest>
 
 using namespace tavro;
 using reports::NextUserReportDataNo;
@@ -307,6 +308,60 @@ TEST_P(UserReports, AReportTextLeavesNoLockBehindAndSignalsNoOtherSession)
     EXPECT_FALSE(freeOnOther("74370778"));
     c.scalar(QStringLiteral("SELECT pg_advisory_unlock_all()"));
     c.exec(QStringLiteral("DROP FUNCTION pg_temp.hold(bigint)"));
+}
+
+// A text the guarded read would stop is refused as it is saved, in the guard's words, with the
+// focus on the text and nothing written; a text that reads is saved.
+TEST_P(UserReports, ATextTheGuardWouldStopIsRefusedAsItIsSaved)
+{
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    const bool server = engine() == test::Engine::PostgreSQL;
+    const int stored = rows("XTSqlData", "1=1");
+    const QList<QPair<QString, QString>> cases{
+        {QStringLiteral("DELETE FROM JHOrder"), QStringLiteral("只能运行查询语句！")},
+        {QStringLiteral("WITH d AS (DELETE FROM JHOrder RETURNING OrderNo) SELECT * FROM d WHERE %s"),
+         server ? QStringLiteral("查询只能读取本帐套的数据！") : QStringLiteral("SQL语句有语法错!")},
+        {QStringLiteral("SELECT OrderNo FROM NoSuchTable WHERE %s"), QStringLiteral("SQL语句有语法错!")},
+        {QStringLiteral("SELECT OrderNo FROM JHOrder WHERE %s; DELETE FROM JHOrder"),
+         server ? QStringLiteral("SQL语句有语法错!") : QStringLiteral("只能运行查询语句！")},
+        {server ? QStringLiteral("SELECT pg_advisory_lock(1) AS l FROM JHOrder WHERE %s") : QStringLiteral("SELECT load_extension('x') AS l FROM JHOrder WHERE %s"),
+         server ? QStringLiteral("查询不能调用函数pg_advisory_lock！") : QStringLiteral("查询只能读取本帐套的数据！")},
+        {server ? QStringLiteral("SELECT set_config('role', session_user, true) AS r FROM JHOrder WHERE %s")
+                : QStringLiteral("SELECT count(*) AS n FROM msdb.sqlite_master WHERE %s"),
+         QStringLiteral("查询只能读取本帐套的数据！")},
+    };
+    for (const auto &textAndMessage : cases) {
+        const QString &text = textAndMessage.first, &message = textAndMessage.second;
+        messages.clear();
+        bool focused = false;
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            pumpEvents();
+            QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("txtName")), QStringLiteral("Hostile"));
+            auto *sql = form->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"));
+            sql->setFocus();
+            QTest::keyClicks(sql, text);
+            form->findChild<QLineEdit *>(QStringLiteral("txtName"))->setFocus();
+            form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
+            pumpEvents();
+            focused = sql->hasFocus();
+            if (form->isVisible())
+                core::CloseForm(form);
+            return 0;
+        });
+        list->bAdd->trigger();
+        pumpEvents();
+        // (then the close asks about the unsaved report)
+        EXPECT_EQ(messages.texts().value(0), message) << text.toStdString();
+        EXPECT_TRUE(focused) << text.toStdString();
+        EXPECT_EQ(rows("XTSqlData", "1=1"), stored) << text.toStdString();
+        EXPECT_EQ(rows("JHOrder", "1=1"), 3) << text.toStdString();
+    }
+    messages.clear();
+    defineReport(list, QStringLiteral("采购订单"), QStringLiteral("SELECT OrderNo, Amount FROM JHOrder WHERE %s"), QStringLiteral("Amount"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+    EXPECT_EQ(rows("XTSqlData", "1=1"), stored + 1);
 }
 
 TEST_P(UserReports, DefinedRunByAPlainOperatorFromTheMenuThenDeletedWithAllItOwns)

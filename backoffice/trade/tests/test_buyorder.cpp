@@ -130,6 +130,111 @@ TEST_P(BuyOrderWindow, ApprovedAndReversedOrdersLockTheirActions)
 }
 
 // The purchase order's own rule over the base's arithmetic: a received quantity is a floor.
+// The header's module SQL text is an administrator's, or came with an older set: the window reads
+// it only under the read-only guard, when it opens an order and again under the approval's lock.
+// What the guard stops is refused, saying why, and the window stays empty; what runs takes no lock
+// that outlives its read. An approval whose read runs out of time changes nothing.
+TEST_P(BuyOrderWindow, AHostileHeaderTextIsRefusedOrHarmlessWhenOpeningAndApproving)
+{
+    const bool server = engine() == test::Engine::PostgreSQL;
+    TfrmRootOrderBill *saved = savedTwoLineOrder();
+    ASSERT_NE(saved, nullptr);
+    const QString number = saved->HeaderText(QStringLiteral("OrderNo"));
+    core::CloseForm(saved);
+    pumpEvents();
+    const QString key = documents::purchaseOrderKind().mainSql;
+    const QString shipped = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{key}).toString();
+    ASSERT_TRUE(shipped.startsWith(QStringLiteral("select "), Qt::CaseInsensitive)) << shipped.toStdString();
+    const auto withColumn = [&](const QString &expr) { return QStringLiteral("SELECT ") + expr + QStringLiteral(" AS Hostile, ") + shipped.mid(7); };
+    const auto useText = [&](const QString &text) { db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo=?"), Params{text, key}); };
+    const auto stock = [&] { return db().scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM CKCurrStore")).toDouble(); };
+    const auto locksOfTheTexts = [&] {
+        return server ? db().scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype='advisory' AND objid BETWEEN 74370790 AND 74370799")).toInt()
+                      : 0;
+    };
+    const double stockBefore = stock();
+    const int goods = count(db(), QStringLiteral("JBGoods"));
+    const QString endless = QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n)");
+    db().setGuardTimeoutMs(500);
+
+    // Refused or stopped when the window opens the order.
+    const QString refused = QStringLiteral("查询只能读取本帐套的数据！");
+    const QString notAQuery = QStringLiteral("只能运行查询语句！");
+    const QString timedOut = QStringLiteral("查询超时，已停止！");
+    QList<QPair<QString, QString>> stopped{{shipped + QStringLiteral("; DELETE FROM JBGoods"), server ? QStringLiteral("该模块SQL语句有语法错误") : notAQuery},
+                                           {QStringLiteral("ATTACH DATABASE '/tmp/tavro-window-guard.db' AS x"), notAQuery},
+                                           {withColumn(endless), timedOut}};
+    if (server) {
+        stopped.append({QStringLiteral("WITH d AS (DELETE FROM JBGoods RETURNING GoodsNo) ") + shipped, refused});
+        stopped.append({withColumn(QStringLiteral("set_config('role', session_user, true)")), refused});
+        stopped.append({withColumn(QStringLiteral("(SELECT 1 FROM (SELECT pg_sleep(30)) s)")), timedOut});
+        stopped.append({withColumn(QStringLiteral("pg_advisory_lock(74370790)")), QStringLiteral("查询不能调用函数pg_advisory_lock！")});
+    } else {
+        stopped.append({withColumn(QStringLiteral("load_extension('/tmp/tavro-window-guard')")), refused});
+        stopped.append({withColumn(QStringLiteral("(SELECT count(*) FROM msdb.sqlite_master)")), refused});
+    }
+    for (const auto &[text, message] : stopped) {
+        useText(text);
+        messages.clear();
+        TfrmRootOrderBill *w = openStoredDocument(documents::purchaseOrderKind(), number);
+        ASSERT_NE(w, nullptr) << text.toStdString();
+        EXPECT_EQ(messages.texts(), QStringList{message}) << text.toStdString();
+        EXPECT_TRUE(w->dtsMain.isEmpty()) << text.toStdString();
+        core::CloseForm(w);
+        pumpEvents();
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/tavro-window-guard.db")));
+    EXPECT_EQ(count(db(), QStringLiteral("JBGoods")), goods);
+
+    // Texts that run: the locks they take, under names the first check does not know, are gone
+    // once the order is open and again once it is approved and unapproved (read inside the
+    // actions' transactions).
+    if (server) {
+        for (const QString &expr : {QStringLiteral("U&\"pg_\\0061dvisory_lock\"(74370791)"), QStringLiteral("U&\"pg_\\0061dvisory_xact_lock\"(74370792)")}) {
+            useText(withColumn(expr));
+            messages.clear();
+            TfrmRootOrderBill *w = openStoredDocument(documents::purchaseOrderKind(), number);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(locksOfTheTexts(), 0) << expr.toStdString();
+            w->bCheck->trigger();
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo=?"), Params{number}).toInt(), 1) << expr.toStdString();
+            EXPECT_EQ(locksOfTheTexts(), 0) << expr.toStdString();
+            w->bUnCheck->trigger();
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo=?"), Params{number}).toInt(), 0) << expr.toStdString();
+            EXPECT_EQ(locksOfTheTexts(), 0) << expr.toStdString();
+            core::CloseForm(w);
+            pumpEvents();
+        }
+    }
+
+    // A text that reads in time when the order opens but not under the approval's lock: the
+    // approval is refused, saying so, and nothing of it is kept.
+    useText(withColumn(QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000) SELECT count(*) FROM n)")));
+    db().setGuardTimeoutMs(60000);
+    messages.clear();
+    TfrmRootOrderBill *w = openStoredDocument(documents::purchaseOrderKind(), number);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(w->bCheck->isEnabled());
+    db().setGuardTimeoutMs(5);
+    w->bCheck->trigger();
+    EXPECT_TRUE(messages.texts().join(QLatin1Char('|')).contains(timedOut)) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo=?"), Params{number}).toInt(), 0);
+    EXPECT_DOUBLE_EQ(stock(), stockBefore);
+    EXPECT_FALSE(db().inTransaction());
+    // The shipped text approves it again.
+    db().setGuardTimeoutMs(60000);
+    useText(shipped);
+    core::CloseForm(w);
+    pumpEvents();
+    w = openStoredDocument(documents::purchaseOrderKind(), number);
+    ASSERT_NE(w, nullptr);
+    w->bCheck->trigger();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo=?"), Params{number}).toInt(), 1);
+    EXPECT_EQ(locksOfTheTexts(), 0);
+}
+
 TEST_P(BuyOrderWindow, AReceivedQuantityIsTheFloorOfTheOrderedOne)
 {
     TfrmRootOrderBill *w = newOrder();

@@ -159,11 +159,17 @@ QString Document::selectByKey(const QString &select, const QString &key, int par
     return sql;
 }
 
+Dataset Document::readPart(int part, const QString &table, const QString &number) const
+{
+    const QString key = m_keyExprs[part].isEmpty() ? m_kind->keyField : m_keyExprs[part];
+    if (m_selects[part].isEmpty())
+        return db().query(selectByKey(QStringLiteral("SELECT * FROM ") + table, key, part), Params{number});
+    return db().queryGuarded(selectByKey(m_selects[part], key, part), Params{number});
+}
+
 bool Document::loadHeader(const QString &number)
 {
-    const QString select = m_selects[0].isEmpty() ? QStringLiteral("SELECT * FROM ") + m_kind->headerTable : m_selects[0];
-    const QString key = m_keyExprs[0].isEmpty() ? m_kind->keyField : m_keyExprs[0];
-    m_header = db().query(selectByKey(select, key, 0), Params{number});
+    m_header = readPart(0, m_kind->headerTable, number);
     m_state = EditState::Browse;
     return !m_header.isEmpty();
 }
@@ -177,9 +183,7 @@ bool Document::load(const QString &number)
             sets[i]->clear();
             continue;
         }
-        const QString select = m_selects[i].isEmpty() ? QStringLiteral("SELECT * FROM ") + tables[i] : m_selects[i];
-        const QString key = m_keyExprs[i].isEmpty() ? m_kind->keyField : m_keyExprs[i];
-        *sets[i] = db().query(selectByKey(select, key, i), Params{number});
+        *sets[i] = readPart(i, tables[i], number);
     }
     m_state = EditState::Browse;
     return !m_header.isEmpty();

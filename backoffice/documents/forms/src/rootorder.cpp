@@ -90,6 +90,15 @@ const char *const kNavShortcuts[][2] = {
 // Actions that stay off without their right, whatever the state.
 const char *const kRightActions[] = {"bAdd", "bEdit", "bDeleteOrder", "bPrint", "bExcel", "bCheck", "bRed", "bUnCheck"};
 
+// Why a module text did not read: what the read-only guard stopped says so, anything else is the
+// text's fault.
+QString ModuleTextFailure(const DbError &e)
+{
+    if (e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::TimedOut)
+        return e.text();
+    return QStringLiteral("该模块SQL语句有语法错误");
+}
+
 } // namespace
 
 const QList<ToolbarRule> &ToolbarRules()
@@ -402,7 +411,7 @@ void TfrmRootOrder::OpenDocument(const QString &number)
         if (failed) {
             dtsMain.clear();
             if (!PassConnectionLoss(*failed))
-                ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
+                ShowErrorBox(ModuleTextFailure(*failed));
             return;
         }
         dtsMain.first();
@@ -411,13 +420,13 @@ void TfrmRootOrder::OpenDocument(const QString &number)
     }
     try {
         if (number.isEmpty())
-            dtsMain = db().query(WithCondition(strMsql, QStringLiteral("1=2")));
+            dtsMain = db().queryGuarded(WithCondition(strMsql, QStringLiteral("1=2")));
         else
-            dtsMain = db().query(WithCondition(strMsql, QStringLiteral("a.") + strMTableID + QStringLiteral("=?")), Params{number});
+            dtsMain = db().queryGuarded(WithCondition(strMsql, QStringLiteral("a.") + strMTableID + QStringLiteral("=?")), Params{number});
     } catch (const DbError &e) {
         dtsMain.clear();
         if (!PassConnectionLoss(e))
-            ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
+            ShowErrorBox(ModuleTextFailure(e));
         return;
     }
     dtsMain.first();
@@ -484,11 +493,11 @@ void TfrmRootOrder::OpenLines()
             if (m_document)
                 ;  // the document has read its lines with its header
             else if (key.isEmpty())
-                dtsDetail = db().query(WithCondition(strDSql, QStringLiteral("1=2")));
+                dtsDetail = db().queryGuarded(WithCondition(strDSql, QStringLiteral("1=2")));
             else if (strDSql.contains(QLatin1String("%s")))
-                dtsDetail = db().query(WithCondition(strDSql, strDTableID + QStringLiteral("=?")), Params{key});
+                dtsDetail = db().queryGuarded(WithCondition(strDSql, strDTableID + QStringLiteral("=?")), Params{key});
             else
-                dtsDetail = db().query(strDSql + QStringLiteral(" where ") + strDTableID + QStringLiteral("=? Order By SerialNo"),
+                dtsDetail = db().queryGuarded(strDSql + QStringLiteral(" where ") + strDTableID + QStringLiteral("=? Order By SerialNo"),
                                        Params{key});
         } catch (const DbError &e) {
             failed = e;
@@ -496,7 +505,7 @@ void TfrmRootOrder::OpenLines()
         dtsDetail.enableControls();
         if (failed) {
             if (!PassConnectionLoss(*failed))
-                ShowErrorBox(QStringLiteral("该模块SQL语句有语法错误"));
+                ShowErrorBox(ModuleTextFailure(*failed));
         } else {
             dbgDetail->setReadOnly(true);
             initDbGrid(dbgDetail, strDDataSQL);
@@ -511,9 +520,9 @@ void TfrmRootOrder::OpenLines()
         if (m_document)
             ;  // read with the header
         else if (key.isEmpty())
-            dtsDetailCS = db().query(WithCondition(strDCSSql, QStringLiteral("1=2")));
+            dtsDetailCS = db().queryGuarded(WithCondition(strDCSSql, QStringLiteral("1=2")));
         else
-            dtsDetailCS = db().query(WithCondition(strDCSSql, strDCSTableID + QStringLiteral("=?")), Params{key});
+            dtsDetailCS = db().queryGuarded(WithCondition(strDCSSql, strDCSTableID + QStringLiteral("=?")), Params{key});
         dtsDetailCSAfterOpen();
     }
 }

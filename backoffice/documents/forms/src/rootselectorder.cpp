@@ -201,7 +201,7 @@ void TfrmRootSelectOrder::IniForm()
 void TfrmRootSelectOrder::openMain(const QString &condition, const Params &params)
 {
     try {
-        dtsMain = db().query(WithCondition(strMSQL, strWhere + condition), params);
+        dtsMain = db().queryGuarded(WithCondition(strMSQL, strWhere + condition), params);
     } catch (const DbError &e) {
         dtsMain = Dataset();
         if (!PassConnectionLoss(e))
@@ -221,9 +221,9 @@ void TfrmRootSelectOrder::dtsMainAfterScroll()
         return;
     m_lastDetailKey = key;
     if (key.isEmpty())
-        dtsDetail = db().query(WithCondition(strDSQL, QStringLiteral("1=2")));
+        dtsDetail = db().queryGuarded(WithCondition(strDSQL, QStringLiteral("1=2")));
     else
-        dtsDetail = db().query(WithCondition(strDSQL, QStringLiteral("OrderNo=?")), Params{key});
+        dtsDetail = db().queryGuarded(WithCondition(strDSQL, QStringLiteral("OrderNo=?")), Params{key});
     dtsDetailAfterOpen();
 }
 

@@ -132,9 +132,9 @@ public:
             const QString header = core::FillModuleSQL(core::GetModuleSQL(t->headerSql), QStringLiteral("a.OrderNo=") + sql::quote(r.number));
             const QString lines = core::FillModuleSQL(core::GetModuleSQL(t->lineSql), QStringLiteral("a.OrderNo=") + sql::quote(r.number));
             const QString cs = core::FillModuleSQL(core::GetModuleSQL(t->csSql), QStringLiteral("a.OrderNo=") + sql::quote(r.number));
-            dtsMain = c.query(header);
-            dtsDetail = c.query(lines);
-            dtsDetailCS = c.query(cs);
+            dtsMain = c.queryGuarded(header);
+            dtsDetail = c.queryGuarded(lines);
+            dtsDetailCS = c.queryGuarded(cs);
             PrintPdaDocument(*t, design);
             if (!design)
                 log(u("打印成功：") + r.number);

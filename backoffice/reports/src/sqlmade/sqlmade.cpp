@@ -192,6 +192,14 @@ public:
         Connection &conn = core::sharedConnection();
         if (dtsMaster.isEmpty())
             return;
+        // Every window runs the text under the read-only guard: one it would refuse is not kept.
+        if (const QString text = txtSql->toPlainText(); !text.trimmed().isEmpty()) {
+            if (const QString fault = StoredSqlTextFault(conn, text); !fault.isEmpty()) {
+                ShowHintBox(fault);
+                txtSql->setFocus();
+                return;
+            }
+        }
         try {
             Transaction t(conn);
             if (dtsMaster.state() != Dataset::State::Browse)

@@ -115,13 +115,36 @@ Dataset RunUserReportSql(Connection &conn, const QString &sql)
     }
 }
 
-QStringList UserReportResultColumns(Connection &conn, const QString &sql)
+namespace {
+
+QString withoutRows(const QString &sql)
 {
     QString text = sql;
-    const int at = text.indexOf(QLatin1String("%s"));
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
     if (at >= 0)
         text.replace(at, 2, QStringLiteral(" 1=2 "));
-    return RunUserReportSql(conn, text).fieldNames();
+    return text;
+}
+
+} // namespace
+
+QStringList UserReportResultColumns(Connection &conn, const QString &sql)
+{
+    return RunUserReportSql(conn, withoutRows(sql)).fieldNames();
+}
+
+QString StoredSqlTextFault(Connection &conn, const QString &sql)
+{
+    try {
+        conn.checkGuarded(withoutRows(sql));
+    } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::Connection)
+            throw;
+        if (e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::TimedOut)
+            return e.text();
+        return QStringLiteral("SQL语句有语法错!");
+    }
+    return {};
 }
 
 } // namespace tavro::reports

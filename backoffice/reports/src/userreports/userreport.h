@@ -50,4 +50,10 @@ Dataset RunUserReportSql(Connection &conn, const QString &sql);
 // The result columns of a report's text, read with no row (" 1=2 " in its "%s"), under the guard.
 QStringList UserReportResultColumns(Connection &conn, const QString &sql);
 
+// Why a stored SQL text (a report's, a window's) could not be run as the guarded read that will
+// run it, told as it is saved rather than first when a window opens: the guard's refusal in its
+// own words, "SQL语句有语法错!" for a text the engine cannot compile. Compiled, never run ("1=2"
+// in its "%s"). Empty when it would run.
+QString StoredSqlTextFault(Connection &conn, const QString &sql);
+
 } // namespace tavro::reports

@@ -179,6 +179,11 @@ protected:
             txtSql->setFocus();
             return false;
         }
+        if (const QString fault = StoredSqlTextFault(core::sharedConnection(), txtSql->toPlainText()); !fault.isEmpty()) {
+            ShowHintBox(fault);
+            txtSql->setFocus();
+            return false;
+        }
         if (dtsFields.state() != Dataset::State::Browse)
             dtsFields.post();
         if (dtsFields.isEmpty()) {

@@ -450,7 +450,7 @@ void TfrmClientManage::openRecords()
     if (tab < 0 || dtsBaseData.isEmpty())
         return;
     const RecordTab &t = recordTabs().at(tab);
-    records[tab] = SharedConnection().query(
+    records[tab] = SharedConnection().queryGuarded(
         core::FillModuleSQL(core::GetModuleSQL(QLatin1String(t.moduleSql)), QStringLiteral("a.ClientNo=") + sql::quote(currentClientNo())));
     recordGrids[tab]->setDataset(&records[tab]);
     const QString word = QString::fromUtf8(t.word);

@@ -114,11 +114,15 @@ public:
     // defined reports): one statement beginning with SELECT or WITH that can only read the account
     // set, whatever it calls: on the server a read-only transaction under the set's read-only role,
     // on the embedded engine the engine's authorizer; stopped after guardTimeoutMs(). Refused
-    // (Kind::Refused) when it is anything else, tries to write or reach beyond the set, or a
-    // transaction is open; a text that does not run is a General error, the time limit a
-    // TimedOut one.
+    // (Kind::Refused) when it is anything else or tries to write or reach beyond the set; a text
+    // that does not run is a General error, the time limit a TimedOut one. Inside a transaction
+    // (a document read under its action's lock) the read sees the transaction's own rows, and
+    // whatever it did or set is undone afterwards while the transaction goes on.
     Dataset queryGuarded(const QString &sql, const Params &params = {});
     Dataset queryGuarded(const QString &sql, const NamedParams &params);
+    // What queryGuarded would refuse before running the text, found without running it (a text
+    // checked as it is saved): the engine compiles it under the guard. Throws as queryGuarded.
+    void checkGuarded(const QString &sql);
     int guardTimeoutMs() const { return m_guardTimeoutMs; }
     void setGuardTimeoutMs(int ms) { m_guardTimeoutMs = ms; }
     // Makes what guarded reads of the current set run under (SqlDriver::prepareGuardedReads):

@@ -136,7 +136,9 @@ public:
     // the text: beginGuardedRead refuses what the engine would not run as one statement that reads
     // rows and starts the guard (on the server a read-only transaction under the set's read-only
     // role, on the embedded engine an authorizer that lets only reads through; both stop the read
-    // after timeoutMs); endGuardedRead ends it, whatever happened in between. guardTimedOut tells
+    // after timeoutMs); endGuardedRead ends it, whatever happened in between. Inside an open
+    // transaction the guard leaves the transaction going, with nothing of the read kept (on the
+    // server a savepoint the read's settings and effects are rolled back to). guardTimedOut tells
     // whether an error of the read was the time limit, guardRefused whether the guard stopped it.
     virtual void beginGuardedRead(Connection &conn, const QString &sql, int timeoutMs) = 0;
     virtual void endGuardedRead(Connection &conn) = 0;

@@ -106,7 +106,7 @@ Dataset OpenPayables(const Session &s, const QString &supplierNo, const QDate &f
     const QString text = sqlRow.isEmpty() ? QString() : sqlRow.text(QStringLiteral("DataSql"));
     if (text.isEmpty())
         return {};
-    return s.db().query(QString(text).replace(QStringLiteral("%s"), where), p);
+    return s.db().queryGuarded(QString(text).replace(QStringLiteral("%s"), where), p);
 }
 
 } // namespace tavro::documents

@@ -270,6 +270,9 @@ private:
     bool linesStillStored(const QVariantList &loadedHeader) const;
     // The text reading part 0 (header), 1 (lines) or 2 (colour x size rows) of one document.
     static QString selectByKey(const QString &select, const QString &key, int part);
+    // Part i of one document: through the window's module SQL text, which an operator may have
+    // written, under the read-only guard; else the part's table.
+    Dataset readPart(int part, const QString &table, const QString &number) const;
     // The stored header alone (the actions' status tests and steps read nothing else).
     bool loadHeader(const QString &number);
     // A flag of the stored header, from the row loadHeader just read.
