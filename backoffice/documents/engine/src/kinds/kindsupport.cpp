@@ -41,7 +41,9 @@ void refuseUnapprovalAfterGeneratedRed(const Document &d, const QString &stockTa
     // A document reversed itself, or a red copy, gets the frame's own refusal.
     if (d.header().value(0, QStringLiteral("HasRed")).toInt() == 1 || d.header().value(0, QStringLiteral("RedFlag")).toInt() == 1)
         return;
-    const QString generated = GetOrderFieldValue(d.session(), d.kind().headerTable, link, d.number());
+    // The header was read under the action's lock.
+    const QString generated = d.header().hasField(link) ? d.header().value(0, link).toString()
+                                                        : GetOrderFieldValue(d.session(), d.kind().headerTable, link, d.number());
     if (!generated.isEmpty() && IsOrderFlagSet(d.session(), stockTable, QStringLiteral("HasRed"), generated))
         refuse(QStringLiteral("该单生成的%1《%2》已冲红，不能反审核，请冲红本单！").arg(caption, generated));
 }
