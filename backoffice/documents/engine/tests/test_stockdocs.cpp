@@ -654,6 +654,53 @@ TEST_P(StockDocTest, StocktakingMethodOneCountsEachGoodsOnce)
     EXPECT_EQ(allStock(), QStringLiteral("S1 G1 100 | S1 G2 100 | S1 K1 5 | S1 G1 C1/Z1 50 | S1 G1 C1/Z2 50 | S1 G2 001/001 100 | S1 K1 C1/Z1 5"));
 }
 
+// Taking back a count that raised stock lowers it: refused, changing nothing, when what left the
+// store since would leave a cell below zero; a cell counted as its book moves neither way.
+TEST_P(StockDocTest, UndoingACountThatRaisedStockIsRefusedBelowZero)
+{
+    stockS1();
+    Document d(forbidNegative(), stockCheckKind());
+    d.newDocument();
+    d.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+    d.header().post();
+    Dataset &l = d.lines();
+    l.append();
+    for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"SerialNo", 1}, {"GoodsNo", QStringLiteral("G1")}, {"AccountQuantity", 100.0}, {"RealQuantity", 110.0}, {"CKPrice", 10.0}})
+        l.setValue(QLatin1String(f), v);
+    l.post();
+    for (const auto &[size, counted] : {std::pair{"Z1", 60.0}, std::pair{"Z2", 50.0}}) {
+        Dataset &cs = d.colorSize();
+        cs.append();
+        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"SerialNo", 1}, {"ColorNo", QStringLiteral("C1")}, {"SizeNo", QLatin1String(size)}, {"AccountQuantity", 50.0},
+                 {"RealQuantity", counted}})
+            cs.setValue(QLatin1String(f), v);
+        cs.post();
+    }
+    d.save();
+    d.setActionOption(kFullCountOption, false);
+    d.approve();
+    EXPECT_EQ(allStock(), QStringLiteral("S1 G1 110 | S1 G2 100 | S1 K1 5 | S1 G1 C1/Z1 60 | S1 G1 C1/Z2 50 | S1 G2 001/001 100 | S1 K1 C1/Z1 5"));
+
+    // 55 of C1/Z1 lost since: 5 left there, where taking the count back would take 10
+    Document loss(forbidNegative(), lossKind());
+    fillStock(loss, {{QStringLiteral("G1"), 55, 10, {{QStringLiteral("C1/Z1"), 55}}}});
+    loss.save();
+    loss.approve();
+    const QString before = allStock();
+    const DbError refused = thrownBy([&] { d.unapprove(); });
+    EXPECT_EQ(refused.text(), QStringLiteral("单据保存失败！失败原因：商品\"衬衫\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+    EXPECT_EQ(allStock(), before);
+    d.load(d.number());
+    EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
+
+    loss.unapprove();
+    d.unapprove();
+    EXPECT_EQ(allStock(), QStringLiteral("S1 G1 100 | S1 G2 100 | S1 K1 5 | S1 G1 C1/Z1 50 | S1 G1 C1/Z2 50 | S1 G2 001/001 100 | S1 K1 C1/Z1 5"));
+    expectCellsAgree();
+}
+
 // No count starts or posts while till sales wait for the retail day close, whatever reaches the
 // kinds: a new sheet of either method is not saved, an approval is refused; a sheet being edited
 // saves. A count entry is saved only for an unapproved whole-store count.
