@@ -131,6 +131,32 @@ protected:
                       {QStringLiteral("G2"), 100, 0, {}},
                       {QStringLiteral("K1"), 5, 0, {{QStringLiteral("C1/Z1"), 5}}}});
     }
+    // A method-one count line of goods (book and counted, priced at cost) with its cells (colour,
+    // size, book, counted), each holding its difference.
+    struct CountCell {
+        const char *color, *size;
+        double book, counted;
+    };
+    static void appendCountLine(Document &d, int serial, const char *goods, double book, double counted, double cost,
+                                std::initializer_list<CountCell> cells)
+    {
+        Dataset &l = d.lines();
+        l.append();
+        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"SerialNo", serial}, {"GoodsNo", QLatin1String(goods)}, {"AccountQuantity", book}, {"RealQuantity", counted},
+                 {"Quantity", counted - book}, {"CKPrice", cost}})
+            l.setValue(QLatin1String(f), v);
+        l.post();
+        for (const CountCell &c : cells) {
+            Dataset &cs = d.colorSize();
+            cs.append();
+            for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                     {"SerialNo", serial}, {"ColorNo", QLatin1String(c.color)}, {"SizeNo", QLatin1String(c.size)},
+                     {"AccountQuantity", c.book}, {"RealQuantity", c.counted}, {"Quantity", c.counted - c.book}})
+                cs.setValue(QLatin1String(f), v);
+            cs.post();
+        }
+    }
     Session forbidNegative()
     {
         Session s = session();
@@ -591,29 +617,9 @@ TEST_P(StockDocTest, StocktakingMethodOneCountsEachGoodsOnce)
     d.newDocument();
     d.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
     d.header().post();
-    struct Cell {
-        const char *color, *size;
-        double book, counted;
-    };
     int serial = 0;
-    auto line = [&](const char *goods, double book, double counted, std::initializer_list<Cell> cells) {
-        ++serial;
-        Dataset &l = d.lines();
-        l.append();
-        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-                 {"SerialNo", serial}, {"GoodsNo", QLatin1String(goods)}, {"AccountQuantity", book}, {"RealQuantity", counted},
-                 {"Quantity", counted - book}, {"CKPrice", 2.0}})
-            l.setValue(QLatin1String(f), v);
-        l.post();
-        for (const Cell &c : cells) {
-            Dataset &cs = d.colorSize();
-            cs.append();
-            for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-                     {"SerialNo", serial}, {"ColorNo", QLatin1String(c.color)}, {"SizeNo", QLatin1String(c.size)},
-                     {"AccountQuantity", c.book}, {"RealQuantity", c.counted}, {"Quantity", c.counted - c.book}})
-                cs.setValue(QLatin1String(f), v);
-            cs.post();
-        }
+    auto line = [&](const char *goods, double book, double counted, std::initializer_list<CountCell> cells) {
+        appendCountLine(d, ++serial, goods, book, counted, 2.0, cells);
     };
     line("G2", 100, 40, {{"001", "001", 100, 40}});
     line("G1", 100, 10, {{"C1", "Z1", 50, 10}, {"C1", "Z2", 50, 0}});
@@ -663,21 +669,7 @@ TEST_P(StockDocTest, UndoingACountThatRaisedStockIsRefusedBelowZero)
     d.newDocument();
     d.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
     d.header().post();
-    Dataset &l = d.lines();
-    l.append();
-    for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-             {"SerialNo", 1}, {"GoodsNo", QStringLiteral("G1")}, {"AccountQuantity", 100.0}, {"RealQuantity", 110.0}, {"CKPrice", 10.0}})
-        l.setValue(QLatin1String(f), v);
-    l.post();
-    for (const auto &[size, counted] : {std::pair{"Z1", 60.0}, std::pair{"Z2", 50.0}}) {
-        Dataset &cs = d.colorSize();
-        cs.append();
-        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-                 {"SerialNo", 1}, {"ColorNo", QStringLiteral("C1")}, {"SizeNo", QLatin1String(size)}, {"AccountQuantity", 50.0},
-                 {"RealQuantity", counted}})
-            cs.setValue(QLatin1String(f), v);
-        cs.post();
-    }
+    appendCountLine(d, 1, "G1", 100, 110, 10, {{"C1", "Z1", 50, 60}, {"C1", "Z2", 50, 50}});
     d.save();
     d.setActionOption(kFullCountOption, false);
     d.approve();
