@@ -459,13 +459,16 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                   no);
     }
     // The goods totals are created or changed by one upsert, after the cells and the cost. The
-    // stock value follows the quantity at the row's cost; a new row takes the goods' cost.
-    upsert(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT :store, y.GoodsNo, %1*SUM(y.Q), "
-                          "%4, %1*SUM(y.Q)*%4 FROM (%2) y GROUP BY y.GoodsNo HAVING %5%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE "
-                          "SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity, "
-                          "Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*COALESCE(CKCurrStore.CostPrice,0)")
-               .arg(sg, goodsQuantities(p.lines, p.cs), locksRows ? QStringLiteral(" ORDER BY 2") : QString(), goodsCost(QStringLiteral("y.GoodsNo")),
-                    moves(QStringLiteral("CKCurrStore"), QStringLiteral("s.StoreNo=:store AND s.GoodsNo=y.GoodsNo"), QStringLiteral("SUM(y.Q)"))),
+    // stock value follows the quantity at the row's cost; a new row takes the goods' cost, and so
+    // does a row whose goods' cost the posting changed.
+    upsert(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT :store, y.GoodsNo, %1*y.Q, "
+                          "COALESCE(g.CostPrice,0), %1*y.Q*COALESCE(g.CostPrice,0) FROM (SELECT z.GoodsNo, SUM(z.Q) AS Q FROM (%2) z GROUP BY z.GoodsNo) y "
+                          "LEFT JOIN JBGoods g ON g.GoodsNo=y.GoodsNo WHERE %4%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE "
+                          "SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity, %5")
+               .arg(sg, goodsQuantities(p.lines, p.cs), locksRows ? QStringLiteral(" ORDER BY 2") : QString(),
+                    moves(QStringLiteral("CKCurrStore"), QStringLiteral("s.StoreNo=:store AND s.GoodsNo=y.GoodsNo"), QStringLiteral("y.Q")),
+                    p.updateCost ? QStringLiteral("CostPrice=excluded.CostPrice, Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*excluded.CostPrice")
+                                 : QStringLiteral("Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*COALESCE(CKCurrStore.CostPrice,0)")),
            QStringLiteral("CKCurrStore"), ns);
     // A goods has one cost: a posting that changed it restates every stock row of its goods.
     if (p.updateCost)
@@ -601,8 +604,10 @@ QString goodsCost(const QString &goodsExpr)
 
 void restateStockValue(Connection &conn, const QString &goodsSelect, const NamedParams &params)
 {
+    // Only rows that differ are written.
     conn.exec(QStringLiteral("UPDATE CKCurrStore SET CostPrice=COALESCE(g.CostPrice,0), Amount=COALESCE(CKCurrStore.Quantity,0)*COALESCE(g.CostPrice,0) "
-                             "FROM JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo%1")
+                             "FROM JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo%1 AND (CKCurrStore.CostPrice IS NULL OR CKCurrStore.Amount IS NULL "
+                             "OR CKCurrStore.CostPrice<>COALESCE(g.CostPrice,0) OR CKCurrStore.Amount<>COALESCE(CKCurrStore.Quantity,0)*COALESCE(g.CostPrice,0))")
                   .arg(goodsSelect.isEmpty() ? QString() : QStringLiteral(" AND CKCurrStore.GoodsNo IN (%1)").arg(goodsSelect)),
               params);
 }
