@@ -48,6 +48,14 @@ void refuseUnapprovalAfterGeneratedRed(const Document &d, const QString &stockTa
         refuse(QStringLiteral("该单生成的%1《%2》已冲红，不能反审核，请冲红本单！").arg(caption, generated));
 }
 
+bool generatedBySettledSource(const Document &d, const QString &order, const QString &returnOrder, const QString &link)
+{
+    if (d.header().hasField(QStringLiteral("BillOrderNo")) && d.header().value(0, QStringLiteral("BillOrderNo")).toString().isEmpty())
+        return false;
+    const QString &table = d.kind().headerTable;
+    return FindSettledSource(d.session(), table, order, link, d.number()) || FindSettledSource(d.session(), table, returnOrder, link, d.number());
+}
+
 void deleteRedCopyOfGenerated(const Session &s, const QString &payTable, const QString &payLines, const QString &no, const QString &pay)
 {
     const QString copy = s.db()
