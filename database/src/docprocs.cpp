@@ -404,11 +404,12 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     // cells, goods totals.
     //
     // The cells are created or changed by one upsert. The lines lead (the embedded engine keeps
-    // the order of a CROSS JOIN): each line's cells are read as one range instead of a line
-    // being looked up for every cell.
+    // the order of a LEFT JOIN): each line's cells are read as one range instead of a line being
+    // looked up for every cell.
     //
     // A line without cells (goods kept without colours and sizes) is booked in the generic cell,
     // so that the goods' stock always equals its cells.
+    //
     // A cell or goods total that the document leaves as it is (a counted cell that matches its
     // book) is neither written nor locked; only a missing row is made, at zero.
     const auto moves = [](const QString &table, const QString &keys, const QString &quantity) {
@@ -419,29 +420,23 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                      QStringLiteral("s.GoodsNo=%1 AND s.StoreNo=:store AND s.ColorNo=%2 AND s.SizeNo=%3").arg(goods, color, size), quantity);
     };
     if (!p.cs.isEmpty()) {
-        const QString generic = QStringLiteral("SELECT d.GoodsNo, '001' AS ColorNo, '001' AS SizeNo, COALESCE(d.Quantity,0) AS Quantity FROM %1 d "
-                                               "WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' AND NOT EXISTS (SELECT 1 FROM %2 c "
-                                               "WHERE c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo)")
-                                    .arg(p.lines, p.cs);
+        // Each line's cells, or its generic cell when it has none, in one pass over the lines.
+        const QString color = QStringLiteral("COALESCE(c.ColorNo,'001')"), size = QStringLiteral("COALESCE(c.SizeNo,'001')");
+        const QString quantity = QStringLiteral("CASE WHEN c.SerialNo IS NULL THEN COALESCE(d.Quantity,0) ELSE c.Quantity END");
+        const QString cells = QStringLiteral("FROM %1 d LEFT JOIN %2 c ON c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo "
+                                             "WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>''")
+                                  .arg(p.lines, p.cs);
         upsert(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) %1%2 "
-                                 "ON CONFLICT (GoodsNo, StoreNo, ColorNo, SizeNo) DO UPDATE "
-                                 "SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+excluded.Quantity")
-                      .arg(repeats ? QStringLiteral("SELECT :store, x.GoodsNo, x.ColorNo, x.SizeNo, %1*SUM(x.Quantity) FROM (SELECT d.GoodsNo, c.ColorNo, "
-                                                    "c.SizeNo, c.Quantity FROM %2 c JOIN %3 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
-                                                    "WHERE c.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' UNION ALL %4) x GROUP BY x.GoodsNo, x.ColorNo, x.SizeNo "
-                                                    "HAVING %5")
-                                         .arg(sg, p.cs, p.lines, generic,
-                                              cellMoves(QStringLiteral("x.GoodsNo"), QStringLiteral("x.ColorNo"), QStringLiteral("x.SizeNo"),
-                                                        QStringLiteral("SUM(x.Quantity)")))
-                                   : QStringLiteral("SELECT :store, d.GoodsNo, c.ColorNo, c.SizeNo, %1*c.Quantity FROM %2 d CROSS JOIN %3 c "
-                                                    "WHERE d.OrderNo=:no AND c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo AND COALESCE(d.GoodsNo,'')<>'' AND %5 "
-                                                    "UNION ALL SELECT :store, g.GoodsNo, g.ColorNo, g.SizeNo, %1*g.Quantity FROM (%4) g WHERE %6")
-                                         .arg(sg, p.lines, p.cs, generic,
-                                              cellMoves(QStringLiteral("d.GoodsNo"), QStringLiteral("c.ColorNo"), QStringLiteral("c.SizeNo"),
-                                                        QStringLiteral("c.Quantity")),
-                                              cellMoves(QStringLiteral("g.GoodsNo"), QStringLiteral("g.ColorNo"), QStringLiteral("g.SizeNo"),
-                                                        QStringLiteral("g.Quantity"))),
-                           locksRows ? QStringLiteral(" ORDER BY 2, 3, 4") : QString()),
+                              "ON CONFLICT (GoodsNo, StoreNo, ColorNo, SizeNo) DO UPDATE "
+                              "SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+excluded.Quantity")
+                   .arg(repeats ? QStringLiteral("SELECT :store, x.GoodsNo, x.ColorNo, x.SizeNo, %1*SUM(x.Quantity) FROM (SELECT d.GoodsNo, %2 AS ColorNo, "
+                                                 "%3 AS SizeNo, %4 AS Quantity %5) x GROUP BY x.GoodsNo, x.ColorNo, x.SizeNo HAVING %6")
+                                      .arg(sg, color, size, quantity, cells,
+                                           cellMoves(QStringLiteral("x.GoodsNo"), QStringLiteral("x.ColorNo"), QStringLiteral("x.SizeNo"),
+                                                     QStringLiteral("SUM(x.Quantity)")))
+                                : QStringLiteral("SELECT :store, d.GoodsNo, %2, %3, %1*%4 %5 AND %6")
+                                      .arg(sg, color, size, quantity, cells, cellMoves(QStringLiteral("d.GoodsNo"), color, size, quantity)),
+                        locksRows ? QStringLiteral(" ORDER BY 2, 3, 4") : QString()),
                QStringLiteral("CKCurrStoreCS"), ns);
     }
 
