@@ -93,7 +93,7 @@ void updateFinishFlags(Connection &conn, const OrderTarget &t, const QString &or
 // What one look at a stored document tells its posting before anything is written.
 struct DocumentShape {
     QString storeNo;
-    bool lowers = false;   // a row lowers stock: only then can the posting refuse
+    bool lowers = false;   // a row may lower stock: only then can the posting refuse
     bool repeats = false;  // a goods is on more than one line: its cells are summed before they are written
     bool shared = false;   // lines name one order line together: they are summed before it changes
     bool sourced = false;  // a line names an order line it fulfils
@@ -325,7 +325,12 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
     if (!p.cs.isEmpty())
         ident(p.cs);
     const QString sg = QStringLiteral(":sg");
-    const QString lowers = p.refuseNegative
+    // Where the engine hands on what a write wrote, a posting that may refuse learns from its own
+    // writes whether it left stock below zero, and the document is not read beforehand for a row
+    // that lowers stock: a document that lowers nothing (a count's reversal that raises stock)
+    // would be read whole for it.
+    const bool writesTell = p.refuseNegative && conn.driver().writesInWith();
+    const QString lowers = p.refuseNegative && !writesTell
         ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)%3 THEN 1 ELSE 0 END")
               .arg(p.lines, sg, p.cs.isEmpty() ? QString() : QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)").arg(p.cs, sg))
         : QStringLiteral("0");
@@ -355,7 +360,7 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
         d = conn.query(select, no);
     DocumentShape shape;
     shape.storeNo = storeSource.isEmpty() ? p.storeNo : d.text(QStringLiteral("StoreNo"));
-    shape.lowers = d.toInt(QStringLiteral("Lowers")) == 1;
+    shape.lowers = writesTell || d.toInt(QStringLiteral("Lowers")) == 1;
     shape.repeats = d.toInt(QStringLiteral("Repeats")) == 1;
     shape.shared = d.toInt(QStringLiteral("Shared")) == 1;
     shape.sourced = d.toInt(QStringLiteral("Sourced")) == 1;
@@ -399,28 +404,39 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     // cells, goods totals.
     //
     // The cells are created or changed by one upsert. The lines lead (the embedded engine keeps
-    // the order of a CROSS JOIN): each line's cells are read as one range instead of a line
-    // being looked up for every cell.
+    // the order of a LEFT JOIN): each line's cells are read as one range instead of a line being
+    // looked up for every cell.
     //
     // A line without cells (goods kept without colours and sizes) is booked in the generic cell,
     // so that the goods' stock always equals its cells.
+    //
+    // A cell or goods total that the document leaves as it is (a counted cell that matches its
+    // book) is neither written nor locked; only a missing row is made, at zero.
+    const auto moves = [](const QString &table, const QString &keys, const QString &quantity) {
+        return QStringLiteral("(COALESCE(%1,0)<>0 OR NOT EXISTS (SELECT 1 FROM %2 s WHERE %3))").arg(quantity, table, keys);
+    };
+    const auto cellMoves = [&](const QString &goods, const QString &color, const QString &size, const QString &quantity) {
+        return moves(QStringLiteral("CKCurrStoreCS"),
+                     QStringLiteral("s.GoodsNo=%1 AND s.StoreNo=:store AND s.ColorNo=%2 AND s.SizeNo=%3").arg(goods, color, size), quantity);
+    };
     if (!p.cs.isEmpty()) {
-        const QString generic = QStringLiteral("SELECT d.GoodsNo, '001' AS ColorNo, '001' AS SizeNo, COALESCE(d.Quantity,0) AS Quantity FROM %1 d "
-                                               "WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' AND NOT EXISTS (SELECT 1 FROM %2 c "
-                                               "WHERE c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo)")
-                                    .arg(p.lines, p.cs);
+        // Each line's cells, or its generic cell when it has none, in one pass over the lines.
+        const QString color = QStringLiteral("COALESCE(c.ColorNo,'001')"), size = QStringLiteral("COALESCE(c.SizeNo,'001')");
+        const QString quantity = QStringLiteral("CASE WHEN c.SerialNo IS NULL THEN COALESCE(d.Quantity,0) ELSE c.Quantity END");
+        const QString cells = QStringLiteral("FROM %1 d LEFT JOIN %2 c ON c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo "
+                                             "WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>''")
+                                  .arg(p.lines, p.cs);
         upsert(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) %1%2 "
-                                 "ON CONFLICT (GoodsNo, StoreNo, ColorNo, SizeNo) DO UPDATE "
-                                 "SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+excluded.Quantity")
-                      .arg(repeats ? QStringLiteral("SELECT :store, x.GoodsNo, x.ColorNo, x.SizeNo, %1*SUM(x.Quantity) FROM (SELECT d.GoodsNo, c.ColorNo, "
-                                                    "c.SizeNo, c.Quantity FROM %2 c JOIN %3 d ON d.OrderNo=c.OrderNo AND d.SerialNo=c.SerialNo "
-                                                    "WHERE c.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' UNION ALL %4) x GROUP BY x.GoodsNo, x.ColorNo, x.SizeNo")
-                                         .arg(sg, p.cs, p.lines, generic)
-                                   : QStringLiteral("SELECT :store, d.GoodsNo, c.ColorNo, c.SizeNo, %1*c.Quantity FROM %2 d CROSS JOIN %3 c "
-                                                    "WHERE d.OrderNo=:no AND c.OrderNo=d.OrderNo AND c.SerialNo=d.SerialNo AND COALESCE(d.GoodsNo,'')<>'' "
-                                                    "UNION ALL SELECT :store, g.GoodsNo, g.ColorNo, g.SizeNo, %1*g.Quantity FROM (%4) g WHERE 1=1")
-                                         .arg(sg, p.lines, p.cs, generic),
-                           locksRows ? QStringLiteral(" ORDER BY 2, 3, 4") : QString()),
+                              "ON CONFLICT (GoodsNo, StoreNo, ColorNo, SizeNo) DO UPDATE "
+                              "SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+excluded.Quantity")
+                   .arg(repeats ? QStringLiteral("SELECT :store, x.GoodsNo, x.ColorNo, x.SizeNo, %1*SUM(x.Quantity) FROM (SELECT d.GoodsNo, %2 AS ColorNo, "
+                                                 "%3 AS SizeNo, %4 AS Quantity %5) x GROUP BY x.GoodsNo, x.ColorNo, x.SizeNo HAVING %6")
+                                      .arg(sg, color, size, quantity, cells,
+                                           cellMoves(QStringLiteral("x.GoodsNo"), QStringLiteral("x.ColorNo"), QStringLiteral("x.SizeNo"),
+                                                     QStringLiteral("SUM(x.Quantity)")))
+                                : QStringLiteral("SELECT :store, d.GoodsNo, %2, %3, %1*%4 %5 AND %6")
+                                      .arg(sg, color, size, quantity, cells, cellMoves(QStringLiteral("d.GoodsNo"), color, size, quantity)),
+                        locksRows ? QStringLiteral(" ORDER BY 2, 3, 4") : QString()),
                QStringLiteral("CKCurrStoreCS"), ns);
     }
 
@@ -438,12 +454,16 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                   no);
     }
     // The goods totals are created or changed by one upsert, after the cells and the cost. The
-    // stock value follows the quantity at the row's cost; a new row takes the goods' cost.
-    upsert(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT :store, y.GoodsNo, %1*SUM(y.Q), "
-                          "%4, %1*SUM(y.Q)*%4 FROM (%2) y GROUP BY y.GoodsNo%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE "
-                          "SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity, "
-                          "Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*COALESCE(CKCurrStore.CostPrice,0)")
-               .arg(sg, goodsQuantities(p.lines, p.cs), locksRows ? QStringLiteral(" ORDER BY 2") : QString(), goodsCost(QStringLiteral("y.GoodsNo"))),
+    // stock value follows the quantity at the row's cost; a new row takes the goods' cost, and so
+    // does a row whose goods' cost the posting changed.
+    upsert(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT :store, y.GoodsNo, %1*y.Q, "
+                          "COALESCE(g.CostPrice,0), %1*y.Q*COALESCE(g.CostPrice,0) FROM (SELECT z.GoodsNo, SUM(z.Q) AS Q FROM (%2) z GROUP BY z.GoodsNo) y "
+                          "LEFT JOIN JBGoods g ON g.GoodsNo=y.GoodsNo WHERE %4%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE "
+                          "SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity, %5")
+               .arg(sg, goodsQuantities(p.lines, p.cs), locksRows ? QStringLiteral(" ORDER BY 2") : QString(),
+                    moves(QStringLiteral("CKCurrStore"), QStringLiteral("s.StoreNo=:store AND s.GoodsNo=y.GoodsNo"), QStringLiteral("y.Q")),
+                    p.updateCost ? QStringLiteral("CostPrice=excluded.CostPrice, Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*excluded.CostPrice")
+                                 : QStringLiteral("Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*COALESCE(CKCurrStore.CostPrice,0)")),
            QStringLiteral("CKCurrStore"), ns);
     // A goods has one cost: a posting that changed it restates every stock row of its goods.
     if (p.updateCost)
@@ -579,8 +599,10 @@ QString goodsCost(const QString &goodsExpr)
 
 void restateStockValue(Connection &conn, const QString &goodsSelect, const NamedParams &params)
 {
+    // Only rows that differ are written.
     conn.exec(QStringLiteral("UPDATE CKCurrStore SET CostPrice=COALESCE(g.CostPrice,0), Amount=COALESCE(CKCurrStore.Quantity,0)*COALESCE(g.CostPrice,0) "
-                             "FROM JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo%1")
+                             "FROM JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo%1 AND (CKCurrStore.CostPrice IS NULL OR CKCurrStore.Amount IS NULL "
+                             "OR CKCurrStore.CostPrice<>COALESCE(g.CostPrice,0) OR CKCurrStore.Amount<>COALESCE(CKCurrStore.Quantity,0)*COALESCE(g.CostPrice,0))")
                   .arg(goodsSelect.isEmpty() ? QString() : QStringLiteral(" AND CKCurrStore.GoodsNo IN (%1)").arg(goodsSelect)),
               params);
 }
@@ -593,6 +615,23 @@ StockRefusal postStock(Connection &conn, const StockPosting &p)
 void addOrderFulfilment(Connection &conn, int jxFlag, const QString &lines, const QString &cs, const QString &orderNo, int keyKind, int sign)
 {
     fulfil(conn, jxFlag, lines, cs, orderNo, keyKind, sign, std::nullopt);
+}
+
+void addWholeOrderFulfilment(Connection &conn, int jxFlag, const QString &orderNo, int sign)
+{
+    const OrderTarget t = orderTarget(jxFlag);
+    if (t.lines.isEmpty() || !conn.tableExists(t.lines))
+        return;
+    const NamedParams no{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign < 0 ? -1 : 1}};
+    if (conn.tableExists(t.cs))
+        conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+:sg*COALESCE(Quantity,0) WHERE OrderNo=:no AND SerialNo IN "
+                                 "(SELECT SerialNo FROM %3 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>'')")
+                      .arg(t.cs, t.column, t.lines),
+                  no);
+    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+:sg*COALESCE(Quantity,0) WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''")
+                  .arg(t.lines, t.column),
+              no);
+    updateFinishFlags(conn, t, QStringLiteral(":no"), no);
 }
 
 void updateCostPrice(Connection &conn, const QString &goodsNo, double qty, double price, int inOutFlag)

@@ -468,6 +468,11 @@ void UpdateSourceOrderFinish(const Session &s, const QString &lines, const QStri
     db::addOrderFulfilment(s.db(), jxFlag, lines, csTable, orderNo, keyKind, addFlag == 0 ? 1 : -1);
 }
 
+void UpdateWholeOrderFinish(const Session &s, int jxFlag, const QString &orderNo, bool add)
+{
+    db::addWholeOrderFulfilment(s.db(), jxFlag, orderNo, add ? 1 : -1);
+}
+
 void UpdateOrderReturnQty(const Session &s, int kind, const QString &returnLines, const QString &orderNo, bool add)
 {
     const QString target = kind == 1 ? QStringLiteral("JHOrderDetail") : kind == 2 ? QStringLiteral("XSOrderDetail") : QString();

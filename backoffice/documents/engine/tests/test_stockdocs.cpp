@@ -131,6 +131,32 @@ protected:
                       {QStringLiteral("G2"), 100, 0, {}},
                       {QStringLiteral("K1"), 5, 0, {{QStringLiteral("C1/Z1"), 5}}}});
     }
+    // A method-one count line of goods (book and counted, priced at cost) with its cells (colour,
+    // size, book, counted), each holding its difference.
+    struct CountCell {
+        const char *color, *size;
+        double book, counted;
+    };
+    static void appendCountLine(Document &d, int serial, const char *goods, double book, double counted, double cost,
+                                std::initializer_list<CountCell> cells)
+    {
+        Dataset &l = d.lines();
+        l.append();
+        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"SerialNo", serial}, {"GoodsNo", QLatin1String(goods)}, {"AccountQuantity", book}, {"RealQuantity", counted},
+                 {"Quantity", counted - book}, {"CKPrice", cost}})
+            l.setValue(QLatin1String(f), v);
+        l.post();
+        for (const CountCell &c : cells) {
+            Dataset &cs = d.colorSize();
+            cs.append();
+            for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                     {"SerialNo", serial}, {"ColorNo", QLatin1String(c.color)}, {"SizeNo", QLatin1String(c.size)},
+                     {"AccountQuantity", c.book}, {"RealQuantity", c.counted}, {"Quantity", c.counted - c.book}})
+                cs.setValue(QLatin1String(f), v);
+            cs.post();
+        }
+    }
     Session forbidNegative()
     {
         Session s = session();
@@ -591,29 +617,9 @@ TEST_P(StockDocTest, StocktakingMethodOneCountsEachGoodsOnce)
     d.newDocument();
     d.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
     d.header().post();
-    struct Cell {
-        const char *color, *size;
-        double book, counted;
-    };
     int serial = 0;
-    auto line = [&](const char *goods, double book, double counted, std::initializer_list<Cell> cells) {
-        ++serial;
-        Dataset &l = d.lines();
-        l.append();
-        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-                 {"SerialNo", serial}, {"GoodsNo", QLatin1String(goods)}, {"AccountQuantity", book}, {"RealQuantity", counted},
-                 {"Quantity", counted - book}, {"CKPrice", 2.0}})
-            l.setValue(QLatin1String(f), v);
-        l.post();
-        for (const Cell &c : cells) {
-            Dataset &cs = d.colorSize();
-            cs.append();
-            for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-                     {"SerialNo", serial}, {"ColorNo", QLatin1String(c.color)}, {"SizeNo", QLatin1String(c.size)},
-                     {"AccountQuantity", c.book}, {"RealQuantity", c.counted}, {"Quantity", c.counted - c.book}})
-                cs.setValue(QLatin1String(f), v);
-            cs.post();
-        }
+    auto line = [&](const char *goods, double book, double counted, std::initializer_list<CountCell> cells) {
+        appendCountLine(d, ++serial, goods, book, counted, 2.0, cells);
     };
     line("G2", 100, 40, {{"001", "001", 100, 40}});
     line("G1", 100, 10, {{"C1", "Z1", 50, 10}, {"C1", "Z2", 50, 0}});
@@ -652,6 +658,39 @@ TEST_P(StockDocTest, StocktakingMethodOneCountsEachGoodsOnce)
     expectCellsAgree();
     d.unapprove();
     EXPECT_EQ(allStock(), QStringLiteral("S1 G1 100 | S1 G2 100 | S1 K1 5 | S1 G1 C1/Z1 50 | S1 G1 C1/Z2 50 | S1 G2 001/001 100 | S1 K1 C1/Z1 5"));
+}
+
+// Taking back a count that raised stock lowers it: refused, changing nothing, when what left the
+// store since would leave a cell below zero; a cell counted as its book moves neither way.
+TEST_P(StockDocTest, UndoingACountThatRaisedStockIsRefusedBelowZero)
+{
+    stockS1();
+    Document d(forbidNegative(), stockCheckKind());
+    d.newDocument();
+    d.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+    d.header().post();
+    appendCountLine(d, 1, "G1", 100, 110, 10, {{"C1", "Z1", 50, 60}, {"C1", "Z2", 50, 50}});
+    d.save();
+    d.setActionOption(kFullCountOption, false);
+    d.approve();
+    EXPECT_EQ(allStock(), QStringLiteral("S1 G1 110 | S1 G2 100 | S1 K1 5 | S1 G1 C1/Z1 60 | S1 G1 C1/Z2 50 | S1 G2 001/001 100 | S1 K1 C1/Z1 5"));
+
+    // 55 of C1/Z1 lost since: 5 left there, where taking the count back would take 10
+    Document loss(forbidNegative(), lossKind());
+    fillStock(loss, {{QStringLiteral("G1"), 55, 10, {{QStringLiteral("C1/Z1"), 55}}}});
+    loss.save();
+    loss.approve();
+    const QString before = allStock();
+    const DbError refused = thrownBy([&] { d.unapprove(); });
+    EXPECT_EQ(refused.text(), QStringLiteral("单据保存失败！失败原因：商品\"衬衫\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+    EXPECT_EQ(allStock(), before);
+    d.load(d.number());
+    EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
+
+    loss.unapprove();
+    d.unapprove();
+    EXPECT_EQ(allStock(), QStringLiteral("S1 G1 100 | S1 G2 100 | S1 K1 5 | S1 G1 C1/Z1 50 | S1 G1 C1/Z2 50 | S1 G2 001/001 100 | S1 K1 C1/Z1 5"));
+    expectCellsAgree();
 }
 
 // No count starts or posts while till sales wait for the retail day close, whatever reaches the

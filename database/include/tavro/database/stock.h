@@ -79,4 +79,10 @@ namespace tavro::db {
 void addOrderFulfilment(Connection &conn, int jxFlag, const QString &lines, const QString &cs, const QString &orderNo,
                         int keyKind, int sign);
 
+// Fulfilled quantities of one order's own lines naming goods and of their colour x size rows, each
+// changed by sign x its own quantity, then the order's FinishFlag: what a warehouse document
+// generated whole from the order fulfils (its lines and cells are the order's, copied), without
+// matching the document's rows to the order's.
+void addWholeOrderFulfilment(Connection &conn, int jxFlag, const QString &orderNo, int sign);
+
 } // namespace tavro::db

@@ -41,9 +41,19 @@ void refuseUnapprovalAfterGeneratedRed(const Document &d, const QString &stockTa
     // A document reversed itself, or a red copy, gets the frame's own refusal.
     if (d.header().value(0, QStringLiteral("HasRed")).toInt() == 1 || d.header().value(0, QStringLiteral("RedFlag")).toInt() == 1)
         return;
-    const QString generated = GetOrderFieldValue(d.session(), d.kind().headerTable, link, d.number());
+    // The header was read under the action's lock.
+    const QString generated = d.header().hasField(link) ? d.header().value(0, link).toString()
+                                                        : GetOrderFieldValue(d.session(), d.kind().headerTable, link, d.number());
     if (!generated.isEmpty() && IsOrderFlagSet(d.session(), stockTable, QStringLiteral("HasRed"), generated))
         refuse(QStringLiteral("该单生成的%1《%2》已冲红，不能反审核，请冲红本单！").arg(caption, generated));
+}
+
+bool generatedBySettledSource(const Document &d, const QString &order, const QString &returnOrder, const QString &link)
+{
+    if (d.header().hasField(QStringLiteral("BillOrderNo")) && d.header().value(0, QStringLiteral("BillOrderNo")).toString().isEmpty())
+        return false;
+    const QString &table = d.kind().headerTable;
+    return FindSettledSource(d.session(), table, order, link, d.number()) || FindSettledSource(d.session(), table, returnOrder, link, d.number());
 }
 
 void deleteRedCopyOfGenerated(const Session &s, const QString &payTable, const QString &payLines, const QString &no, const QString &pay)

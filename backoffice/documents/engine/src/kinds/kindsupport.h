@@ -71,6 +71,11 @@ inline bool collateWithoutAccount(const Dataset &header)
 // document is reversed in red instead.
 void refuseUnapprovalAfterGeneratedRed(const Document &d, const QString &stockTable, const QString &link, const QString &caption);
 
+// Whether the stored receipt or delivery d is the one an approved order's or return's settlement
+// (清货, 货款结清) generated, naming it in link; a document that names no source (its header, read
+// under the action's lock, holds no BillOrderNo) is none, without a look.
+bool generatedBySettledSource(const Document &d, const QString &order, const QString &returnOrder, const QString &link);
+
 // A payment that the document no generated and that was reversed on its own goes with the
 // document's un-approval together with its red copy: the copy (it names no as its BillOrderNo
 // too) is deleted with its lines here. Their money nets to nothing; what the copy gave the

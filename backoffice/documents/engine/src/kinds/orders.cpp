@@ -43,13 +43,17 @@ struct Side {
         sale() ? InsertCKXSCheckDetail(s, o.orderLines, o.orderCs, src, newNo) : InsertCKJHCheckDetail(s, o.orderLines, o.orderCs, src, newNo);
     }
     // The generated document's stock: into the store for a receipt (cost from its prices), out of
-    // it for a delivery; the order lines' fulfilment follows.
-    void postStock(const Session &s, const QString &no, bool undo) const
+    // it for a delivery; then the order's fulfilment. The document is the order's lines and cells
+    // with goods, copied, and stays so while approved: what it fulfils, and takes back, is the
+    // order's own quantities, moved without matching its rows to the order's.
+    void postStock(const Session &s, const QString &orderNo, const QString &no, bool undo) const
     {
+        constexpr int kFulfilsNothing = 4;
         if (sale())
-            ExecUpdateCKStock(s, no, o.stock, undo ? 0 : 1, 0, 2, 4, QString());
+            ExecUpdateCKStock(s, no, o.stock, undo ? 0 : 1, 0, kFulfilsNothing, 4, QString());
         else
-            ExecUpdateCKStock(s, no, o.stock, undo ? 1 : 0, 1, 0, 4, QString());
+            ExecUpdateCKStock(s, no, o.stock, undo ? 1 : 0, 1, kFulfilsNothing, 4, QString());
+        UpdateWholeOrderFinish(s, sale() ? 2 : 0, orderNo, !undo);
     }
     void execPay(const Session &s, const QString &no, int type, int qingKuan, int unCheck, int add, int getPay, const QString &man) const
     {
@@ -109,7 +113,7 @@ struct Side {
         insertStock(s, no, r, memo(false, no, mode));
         insertStockLines(s, no, r);
         UpdateOrderField(s, o.order, no, o.stockLink, r);
-        postStock(s, r, false);
+        postStock(s, no, r, false);
         return r;
     }
 
@@ -256,8 +260,11 @@ struct Side {
             const QString r = d.header().value(0, o.stockLink).toString();
             if (!r.isEmpty() && kinds::collatedByOthers(d.session(), sale() ? kinds::salesMoney() : kinds::purchaseMoney(), r))
                 refuse(sale() ? QStringLiteral("该单已发生收款单结款，不能反审核。") : QStringLiteral("该单已发生付款单结款，不能反审核。"));
-            if (!r.isEmpty() && !IsOrderFlagSet(d.session(), o.stock, QStringLiteral("HasRed"), r))
-                kinds::refuseUndoBelowReturned(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), r, false);
+            // Past the refusal above, the generated document is reversed only where the order is
+            // too. Its lines name this order alone, whose lock the action holds.
+            const bool orderRed = d.header().value(0, QStringLiteral("HasRed")).toInt() == 1 || d.header().value(0, QStringLiteral("RedFlag")).toInt() == 1;
+            if (!r.isEmpty() && !(orderRed && IsOrderFlagSet(d.session(), o.stock, QStringLiteral("HasRed"), r)))
+                kinds::refuseUndoBelowReturned(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), r, false, true);
         }
         if (mode != 0)
             return;
@@ -279,7 +286,7 @@ struct Side {
         QStringList links;
         if (mode == 1 || mode == 3) {
             const QString r = h.value(0, o.stockLink).toString();
-            postStock(s, r, true);
+            postStock(s, no, r, true);
             if (mode == 1)
                 execPay(s, r, 0, 0, 1, 0, 0, QString());
             DeleteOrderRowsCS(s, o.stock, o.stockLines, o.stockCs, QStringLiteral("OrderNo"), r, true);

@@ -125,8 +125,7 @@ void refuseUnapproval(Document &d)
     if (kinds::collatedByOthers(s, purchaseMoney(), no))
         refuse(QStringLiteral("该单已发生付款单结款，不能反审核。"));
     // A document an order's or return's settlement generated goes with that document.
-    if (FindSettledSource(s, kHeader, QStringLiteral("JHOrder"), QStringLiteral("CKJHCheckOrderNo"), no)
-        || FindSettledSource(s, kHeader, QStringLiteral("JHReOrder"), QStringLiteral("CKJHCheckOrderNo"), no))
+    if (kinds::generatedBySettledSource(d, QStringLiteral("JHOrder"), QStringLiteral("JHReOrder"), QStringLiteral("CKJHCheckOrderNo")))
         refuse(QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！"));
     if (readStored(s, no).type == 1)
         kinds::refuseUndoBelowReturned(s, kinds::purchaseReturned(), no, false);

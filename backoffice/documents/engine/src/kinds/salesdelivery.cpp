@@ -119,8 +119,7 @@ void beforeUnapprove(Document &d)
         refuse(QStringLiteral("该单为前台收银单，不能反审核。"));
     // A document an order's or a return's settlement generated goes with that document: the
     // return posted its goods and balances itself, and its un-approval takes them back.
-    if (FindSettledSource(s, kHeader, QStringLiteral("XSOrder"), QStringLiteral("CKXSCheckOrderNo"), no)
-        || FindSettledSource(s, kHeader, QStringLiteral("XSReOrder"), QStringLiteral("CKXSCheckOrderNo"), no))
+    if (generatedBySettledSource(d, QStringLiteral("XSOrder"), QStringLiteral("XSReOrder"), QStringLiteral("CKXSCheckOrderNo")))
         refuse(QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！"));
     if (typeOf(d) == 1)
         refuseUndoBelowReturned(s, salesReturned(), no, false);

@@ -138,12 +138,18 @@ QString ownSettlement(const Session &s, const MoneySide &m, const QString &no)
 void takeBackSettlement(const Session &s, const MoneySide &m, const QString &no, int direction)
 {
     using namespace settlement_private;
-    const QString pay = ownSettlement(s, m, no);
+    // The document's own settlement (the payment its link names, made from it) and whether it was
+    // reversed, in one look.
+    const Dataset own = s.db().query(QStringLiteral("SELECT p.OrderNo, p.HasRed FROM %1 p WHERE p.OrderNo=(SELECT %2 FROM %3 WHERE OrderNo=:no) "
+                                                    "AND p.BillOrderNo=:no")
+                                         .arg(m.pay, m.link, m.doc),
+                                     NamedParams{{QStringLiteral("no"), no}});
+    const QString pay = own.isEmpty() ? QString() : own.text(QStringLiteral("OrderNo"));
     if (pay.isEmpty())
         return;
     // Reversed on its own, it and its red copy have given back everything: they stay as they are
     // and the document only lets go of them.
-    if (IsOrderFlagSet(s, m.pay, QStringLiteral("HasRed"), pay)) {
+    if (own.toInt(QStringLiteral("HasRed")) == 1) {
         UpdateOrderField(s, m.doc, no, m.link, QString());
         return;
     }

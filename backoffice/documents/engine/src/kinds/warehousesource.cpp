@@ -95,7 +95,8 @@ namespace {
 // document holds of each, whose open quantity (received less returned, less the document's own
 // when it takes back) falls below zero: the first in line order, with its order line and the
 // open quantity before the document.
-Dataset firstBelowReturned(const Session &s, const ReturnedSide &r, const QString &lines, const QString &cs, const QString &no, OrderLink link)
+Dataset firstBelowReturned(const Session &s, const ReturnedSide &r, const QString &lines, const QString &cs, const QString &no, OrderLink link,
+                           bool ordersLocked = false)
 {
     Connection &c = s.db();
     auto l = [](const char *t) { return QLatin1String(t); };
@@ -118,7 +119,7 @@ Dataset firstBelowReturned(const Session &s, const ReturnedSide &r, const QStrin
         break;
     }
     const QString lock = c.driver().lockRowsClause();
-    if (!lock.isEmpty())
+    if (!lock.isEmpty() && !ordersLocked)
         c.query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (SELECT K FROM (%2) m) ORDER BY OrderNo").arg(l(r.order), map) + lock,
                 NamedParams{{QStringLiteral("no"), no}});
     // Under the orders' lock: where no return names any of them, nothing was returned of them, and
@@ -174,10 +175,10 @@ void refuseReturnBeyondDone(const Session &s, const ReturnedSide &r, const QStri
                     QString::number(qMax(0.0, first.toDouble(QStringLiteral("OpenQty"))), 'g', 12)));
 }
 
-void refuseUndoBelowReturned(const Session &s, const ReturnedSide &r, const QString &no, bool red)
+void refuseUndoBelowReturned(const Session &s, const ReturnedSide &r, const QString &no, bool red, bool ordersLocked)
 {
     const QString lines = QLatin1String(r.stockLines), cs = QLatin1String(r.stockCs);
-    const Dataset first = firstBelowReturned(s, r, lines, cs, no, OrderLink::Delivery);
+    const Dataset first = firstBelowReturned(s, r, lines, cs, no, OrderLink::Delivery, ordersLocked);
     if (first.isEmpty())
         return;
     // The latest return-in (return-out) still standing that carried back goods of that order line.

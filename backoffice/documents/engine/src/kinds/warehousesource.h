@@ -60,7 +60,8 @@ void refuseReturnBeyondDone(const Session &s, const ReturnedSide &r, const QStri
 
 // The receipt or delivery no undone (un-approved, or in red) would leave an order line or cell
 // with more returned than received: refused naming the approved return-in (return-out) to undo
-// first (red: the reversal's verb).
-void refuseUndoBelowReturned(const Session &s, const ReturnedSide &r, const QString &no, bool red);
+// first (red: the reversal's verb). ordersLocked: the caller holds the lock of every order the
+// document's lines name (the order that generated it), which is not taken again.
+void refuseUndoBelowReturned(const Session &s, const ReturnedSide &r, const QString &no, bool red, bool ordersLocked = false);
 
 } // namespace tavro::documents::kinds

@@ -108,6 +108,9 @@ void CopyDocumentRows(const Session &s, const QString &table, const QString &fro
 // red reversal with its negated quantities), 1 subtracts (un-approval).
 void UpdateSourceOrderFinish(const Session &s, const QString &lines, const QString &csTable, const QString &orderNo,
                              int addFlag, int jxFlag, int keyKind);
+// The order's own lines and cells fulfilled by their own quantities (add) or taken back: what the
+// receipt or delivery generated whole from it at its approval fulfils.
+void UpdateWholeOrderFinish(const Session &s, int jxFlag, const QString &orderNo, bool add);
 // ReturnQty of the order lines named by a stored return document's lines (RelateOrderNo /
 // OrderSerialNo); kind 1 purchase, 2 sales.
 void UpdateOrderReturnQty(const Session &s, int kind, const QString &returnLines, const QString &orderNo, bool add);
