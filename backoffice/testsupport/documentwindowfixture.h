@@ -179,29 +179,12 @@ protected:
                             const std::function<void(documentforms::TfrmRootSelectOrder &)> &look = {})
     {
         QString chosen;
-        bool came = false;
-        QTimer poll;
-        poll.setInterval(15);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *p = qobject_cast<documentforms::TfrmRootSelectOrder *>(QApplication::activeModalWidget());
-            if (came || !p || !p->isVisible())
-                return;
-            came = true;
-            poll.stop();
-            // From a call of its own: the keys run inside the picker's event loop.
-            QTimer::singleShot(0, p, [&, p] {
-                if (look)
-                    look(*p);
-                workPicker(*p, title, number);
-                chosen = p->OrderNo();
-                if (p->isVisible()) {
-                    ADD_FAILURE() << "the picker stayed open";
-                    p->reject();
-                }
-            });
+        const bool came = coretest::workModal<documentforms::TfrmRootSelectOrder>(open, [&](documentforms::TfrmRootSelectOrder &p) {
+            if (look)
+                look(p);
+            workPicker(p, title, number);
+            chosen = p.OrderNo();
         });
-        poll.start();
-        open();
         EXPECT_TRUE(came) << "no picker came";
         return chosen;
     }

@@ -5,6 +5,8 @@
 
 #include "tavro/widgets/messages.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QMessageBox>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace tavro::coretest {
@@ -61,5 +64,33 @@ public:
 private:
     ScopedMessagePresenter m_scope;
 };
+
+// open brings a modal window up for real; once the first modal window of type T shows, keys work it
+// from inside its own event loop, as a user would, and a window keys left open is closed with a
+// failure, so a test never hangs. True when the window came.
+template <typename T>
+bool workModal(const std::function<void()> &open, const std::function<void(T &)> &keys)
+{
+    bool came = false;
+    QTimer poll;
+    poll.setInterval(15);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (came || !w || !w->isVisible())
+            return;
+        came = true;
+        poll.stop();
+        QTimer::singleShot(0, w, [&keys, w] {
+            keys(*w);
+            if (w->isVisible()) {
+                ADD_FAILURE() << "the window " << w->objectName().toStdString() << " stayed open";
+                w->close();
+            }
+        });
+    });
+    poll.start();
+    open();
+    return came;
+}
 
 } // namespace tavro::coretest

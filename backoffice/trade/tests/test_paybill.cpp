@@ -120,18 +120,14 @@ protected:
     // 选单, and every open document of the dialog chosen by keys (Ctrl+A, Enter).
     static void pickAll(TfrmRootOrderBill &w)
     {
-        core::ScopedModalRunner runner([&](QWidget *form) {
-            auto *d = qobject_cast<trade::TfrmSelectOpenDetail *>(form);
-            if (!d)
-                return 0;
-            d->show();
-            pumpEvents();
-            d->dbgMain->view()->setFocus();
-            QTest::keyClick(d->dbgMain->view(), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(d->dbgMain->view(), Qt::Key_Return);
-            return d->result();
-        });
-        QTest::mouseClick(toolButton(w, "btBB"), Qt::LeftButton);
+        const bool came = coretest::workModal<trade::TfrmSelectOpenDetail>(
+            [&] { QTest::mouseClick(toolButton(w, "btBB"), Qt::LeftButton); },
+            [](trade::TfrmSelectOpenDetail &d) {
+                QTest::mouseClick(d.dbgMain->view()->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+        EXPECT_TRUE(came) << "选单 opened no dialog";
         pumpEvents();
     }
 };
