@@ -211,6 +211,8 @@ void Connection::close()
         return;
     // Kept statements belong to this session; let them go while it still answers.
     clearStatementCache();
+    if (m_driver)
+        m_driver->closing();
     const bool kept = m_db.isOpen() && !m_params.isEmbedded() && sessionSource().give && sessionSource().give(m_connName);
     if (!kept && m_db.isOpen())
         m_db.close();
@@ -717,8 +719,10 @@ Dataset Connection::queryGuarded(const QString &sql, const Params &params)
     const QString text = rewritePlaceholders(sql, &names);
     checkParamCount(sql, params.size(), names.size());
     enterStatement(sql);
-    driver().beginGuardedRead(*this, text, m_guardTimeoutMs);
     const auto fail = [&](const QSqlError &err, const QString &detail) { raiseIfGuardStopped(driver(), err, detail); };
+    if (Dataset rows; readOnOwnConnection(text, params, &rows, fail))
+        return rows;
+    driver().beginGuardedRead(*this, text, m_guardTimeoutMs);
     // Declared before the guard's end, so that the statement is let go after the roll-back (a
     // server in an aborted transaction would refuse to free it).
     QSqlQuery q(m_db);
@@ -752,6 +756,22 @@ Dataset Connection::queryGuarded(const QString &sql, const Params &params)
     }
 }
 
+bool Connection::readOnOwnConnection(const QString &text, const Params &params, Dataset *rows,
+                                     const std::function<void(const QSqlError &, const QString &)> &fail)
+{
+    QVariantList values;
+    for (const QVariant &v : params)
+        values << bindable(v);
+    QSqlError err;
+    if (!driver().readGuarded(*this, text, values, m_guardTimeoutMs, rows, &err))
+        return false;
+    if (err.isValid()) {
+        fail(err, err.text());
+        raise(err, text);
+    }
+    return true;
+}
+
 Dataset Connection::queryGuarded(const QString &sql, const NamedParams &params)
 {
     return queryGuarded(sql, orderedParams(sql, params));
@@ -762,6 +782,8 @@ void Connection::checkGuarded(const QString &sql)
     requireQueryText(sql);
     QStringList names;
     const QString text = rewritePlaceholders(sql, &names);
+    if (readOnOwnConnection(text, {}, nullptr, [&](const QSqlError &err, const QString &detail) { raiseIfGuardStopped(driver(), err, detail); }))
+        return;
     // Compiled under the guard and never run: what the engine refuses to compile for a read that
     // can only read is refused here, in the read's own words.
     driver().beginGuardedRead(*this, text, m_guardTimeoutMs);

@@ -227,6 +227,9 @@ private:
     void enterStatement(const QString &sql);
     static void checkParamCount(const QString &sql, qsizetype given, qsizetype wanted);
     void openServer();
+    // The guarded read of a driver that reads on a connection of its own; false where it does not.
+    bool readOnOwnConnection(const QString &text, const Params &params, Dataset *rows,
+                             const std::function<void(const QSqlError &, const QString &)> &fail);
     int execProcedureText(const QString &sql, const Params *pos, const NamedParams *named);
     // Calls the registered procedure of an "Exec" text; nullopt when the text names none.
     std::optional<ProcedureCall> callProcedureText(const QString &sql, const Params *pos, const NamedParams *named);

@@ -13,6 +13,7 @@ class QSqlQuery;
 namespace tavro {
 
 class Connection;
+class Dataset;
 class PackedRowWriter;
 struct ConnectParams;
 
@@ -36,6 +37,8 @@ public:
     virtual void open(Connection &conn, QSqlDatabase &db, const ConnectParams &params) = 0;
     // Registers the portable SQL functions (GetDate, DayDiff, ...) for this session or database.
     virtual void registerFunctions(Connection &conn) = 0;
+    // The connection is closing: what the driver opened beside it goes too.
+    virtual void closing() {}
 
     virtual QString mapTypes(const QString &ddl) const = 0;
 
@@ -141,6 +144,16 @@ public:
     // server a savepoint the read's settings and effects are rolled back to). guardTimedOut tells
     // whether an error of the read was the time limit, guardRefused whether the guard stopped it.
     virtual void beginGuardedRead(Connection &conn, const QString &sql, int timeoutMs) = 0;
+    // An engine that reads such texts on a connection of its own does the whole read here and
+    // answers true: rows gets the rows (null: the text is only compiled and planned, as a save
+    // checks it) or error what the engine said; false: the connection reads between
+    // beginGuardedRead and endGuardedRead. params are bindable values.
+    virtual bool readGuarded(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, Dataset *rows,
+                             QSqlError *error)
+    {
+        (void)conn, (void)sql, (void)params, (void)timeoutMs, (void)rows, (void)error;
+        return false;
+    }
     virtual void endGuardedRead(Connection &conn) = 0;
     virtual bool guardTimedOut(const QSqlError &err) const = 0;
     virtual bool guardRefused(const QSqlError &err) const = 0;
