@@ -20,28 +20,21 @@ using namespace tavro::test;
 
 namespace {
 
-// A login of the test server besides the superuser: TAVRO_TEST_PG_<KIND>_USER and _PASSWORD
-// (scripts/pg-server.sh makes them: OWNER may only create databases, ROLES may also create roles).
+// A login of the test server and whether it may make roles.
 struct Login {
-    const char *kind;  // "" for the superuser of TAVRO_TEST_PG_USER
+    PgLogin login;
     bool makesRoles;
+    const char *name;
 };
 
-ConnectParams loginParams(const Login &login, const QString &serverDatabase, const QString &set = {})
+ConnectParams loginParams(const Login &login, const QString &serverDatabase)
 {
-    ConnectParams p = paramsFor(Engine::PostgreSQL, set);
-    const QString prefix = QStringLiteral("TAVRO_TEST_PG_") + QString::fromLatin1(login.kind) + (*login.kind ? QStringLiteral("_") : QString());
-    if (*login.kind) {
-        p.user = qEnvironmentVariable((prefix + QStringLiteral("USER")).toLatin1().constData());
-        p.password = qEnvironmentVariable((prefix + QStringLiteral("PASSWORD")).toLatin1().constData());
-    }
-    p.pgDatabase = serverDatabase;
-    return p;
+    return pgLoginParams(login.login, serverDatabase);
 }
 
 bool loginsGiven()
 {
-    return qEnvironmentVariableIsSet("TAVRO_TEST_PG_OWNER_USER") && qEnvironmentVariableIsSet("TAVRO_TEST_PG_ROLES_USER");
+    return pgLoginGiven(PgLogin::Owner) && pgLoginGiven(PgLogin::Roles);
 }
 
 // The set's reader, its rights and what reaches past them, seen by the superuser.
@@ -104,7 +97,7 @@ protected:
     std::unique_ptr<Connection> adminOn(const QString &serverDb)
     {
         auto c = std::make_unique<Connection>();
-        c->open(loginParams(Login{"", true}, serverDb));
+        c->open(loginParams(Login{PgLogin::Superuser, true, "superuser"}, serverDb));
         return c;
     }
 
@@ -187,9 +180,9 @@ TEST_P(ReaderTest, EveryLoginRunsOperatorTexts)
 {
     if (!loginsGiven())
         GTEST_SKIP() << "TAVRO_TEST_PG_OWNER_USER and TAVRO_TEST_PG_ROLES_USER name no logins";
-    for (const Login &login : {Login{"", true}, Login{"ROLES", true}, Login{"OWNER", false}}) {
-        SCOPED_TRACE(*login.kind ? login.kind : "superuser");
-        const QString serverDb = serverDatabase(QString::fromLatin1(*login.kind ? login.kind : "SUPER").toLower());
+    for (const Login &login : {Login{PgLogin::Superuser, true, "superuser"}, Login{PgLogin::Roles, true, "roles"}, Login{PgLogin::Owner, false, "owner"}}) {
+        SCOPED_TRACE(login.name);
+        const QString serverDb = serverDatabase(QString::fromLatin1(login.name));
         {
             auto shop = shopIn(login, serverDb);
             const QString statements = shop->prepareGuardedReads();
@@ -219,7 +212,7 @@ TEST_P(ReaderTest, EveryLoginRunsOperatorTexts)
         EXPECT_EQ(shop->prepareGuardedReads(), QString());
         shop->close();
         // Another login of the server, after the program ran: its settings and its dump work.
-        for (const Login &other : {Login{"", true}, Login{"ROLES", true}, Login{"OWNER", false}}) {
+        for (const Login &other : {Login{PgLogin::Superuser, true, "superuser"}, Login{PgLogin::Roles, true, "roles"}, Login{PgLogin::Owner, false, "owner"}}) {
             Connection c;
             c.open(loginParams(other, serverDb));
             EXPECT_EQ(c.scalar(QStringLiteral("SELECT set_config('application_name', 'other', false)")).toString(), QStringLiteral("other"));
@@ -247,12 +240,12 @@ TEST_P(ReaderTest, ASameNamedSetOfAnotherDatabaseCannotReadTheFirst)
 {
     if (!loginsGiven())
         GTEST_SKIP() << "TAVRO_TEST_PG_ROLES_USER names no login";
-    const Login roles{"ROLES", true};
+    const Login roles{PgLogin::Roles, true, "roles"};
     const QString firstDb = serverDatabase(QStringLiteral("first")), secondDb = serverDatabase(QStringLiteral("second"));
     auto first = shopIn(roles, firstDb);
     ASSERT_EQ(first->prepareGuardedReads(), QString());
     Connection second;
-    second.open(loginParams(Login{"OWNER", false}, secondDb));
+    second.open(loginParams(Login{PgLogin::Owner, false, "owner"}, secondDb));
     second.createDatabase(QStringLiteral("shop"));
     second.useDatabase(QStringLiteral("shop"));
     second.execSchema(QStringLiteral("CREATE TABLE Item (Code VARCHAR(20))"));
@@ -260,7 +253,7 @@ TEST_P(ReaderTest, ASameNamedSetOfAnotherDatabaseCannotReadTheFirst)
     EXPECT_EQ(second.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 0);
     const QString firstReader = readerOf(*first, QStringLiteral("shop")), secondReader = readerOf(second, QStringLiteral("shop"));
     EXPECT_NE(firstReader, secondReader);
-    EXPECT_FALSE(first->scalar(QStringLiteral("SELECT pg_has_role(?, ?, 'MEMBER')"), Params{QStringLiteral("tavro_owner"), firstReader}).toBool());
+    EXPECT_FALSE(first->scalar(QStringLiteral("SELECT pg_has_role(?, ?, 'MEMBER')"), Params{pgLoginParams(PgLogin::Owner, secondDb).user, firstReader}).toBool());
     // The second set's reader, logged in on the first database, reads nothing of its set.
     ConnectParams p = loginParams(roles, firstDb);
     p.user = secondReader;

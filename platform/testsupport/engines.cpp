@@ -593,6 +593,35 @@ ConnectParams paramsFor(Engine e, const QString &database)
     return p;
 }
 
+namespace {
+const char *loginVariable(PgLogin login)
+{
+    switch (login) {
+    case PgLogin::Superuser: return "TAVRO_TEST_PG_USER";
+    case PgLogin::Owner: return "TAVRO_TEST_PG_OWNER_USER";
+    case PgLogin::Roles: return "TAVRO_TEST_PG_ROLES_USER";
+    }
+    return "";
+}
+} // namespace
+
+bool pgLoginGiven(PgLogin login)
+{
+    return engineAvailable(Engine::PostgreSQL) && (login == PgLogin::Superuser || qEnvironmentVariableIsSet(loginVariable(login)));
+}
+
+ConnectParams pgLoginParams(PgLogin login, const QString &serverDatabase, const QString &database)
+{
+    ConnectParams p = paramsFor(Engine::PostgreSQL, database);
+    if (login != PgLogin::Superuser) {
+        const QByteArray user = loginVariable(login);
+        p.user = qEnvironmentVariable(user.constData());
+        p.password = qEnvironmentVariable(QByteArray(user).replace("_USER", "_PASSWORD").constData());
+    }
+    p.pgDatabase = serverDatabase;
+    return p;
+}
+
 QString uniqueDatabaseName(const QString &prefix)
 {
     static QAtomicInt counter;

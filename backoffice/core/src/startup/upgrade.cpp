@@ -337,7 +337,9 @@ void CreateDemoAccount()
     // alone.
     const QString previous = conn.currentDatabase();
     try {
-        db::restoreAccount(conn, file, dbName, false);
+        const QString notice = db::restoreAccount(conn, file, dbName, false);
+        if (!notice.isEmpty())
+            ShowHintBox(notice);
         // The demo set's business happened in the last weeks, whenever it is made.
         conn.useDatabase(dbName);
         db::dateDocumentsToToday(conn, QDate::currentDate());
