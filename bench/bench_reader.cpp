@@ -31,10 +31,15 @@ struct Prepared {
     QString list;
 };
 
-Prepared &prepared(const bench::Engine &engine)
+std::map<std::string, std::unique_ptr<Prepared>> &preparedSets()
 {
     static std::map<std::string, std::unique_ptr<Prepared>> sets;
-    auto &p = sets[engine.name];
+    return sets;
+}
+
+Prepared &prepared(const bench::Engine &engine)
+{
+    auto &p = preparedSets()[engine.name];
     if (!p) {
         p = std::make_unique<Prepared>();
         bench::openScratchDatabase(p->conn, engine, QStringLiteral("reader"));
@@ -64,28 +69,34 @@ std::map<std::string, double> &medians()
     return m;
 }
 
-void run(benchmark::State &state, const bench::Engine &engine, bool list, bool guarded)
+// Plain and guarded reads taken in turns, so that a load that comes and goes weighs on both alike.
+void run(benchmark::State &state, const bench::Engine &engine, bool list)
 {
     Prepared &p = prepared(engine);
     const QString text = list ? p.list : QStringLiteral("SELECT GoodsNo, GoodsCode, GoodsName, SRefPrice FROM JBGoods WHERE GoodsNo=?");
     const Params params = list ? Params{} : Params{bench::goodsNo(kGoods / 2)};
     const int expected = list ? kGoods : 1;
     // The reader's session is made before the first timed read, as a workstation's first read does.
-    if (guarded)
-        p.conn.queryGuarded(text, params);
-    std::vector<double> times;
+    p.conn.queryGuarded(text, params);
+    p.conn.query(text, params);
+    std::vector<double> times[2];
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        const Dataset rows = guarded ? p.conn.queryGuarded(text, params) : p.conn.query(text, params);
-        times.push_back(clock.nsecsElapsed() / 1e6);
-        if (rows.rowCount() != expected)
-            state.SkipWithError("wrong row count");
+        for (const bool guarded : {false, true}) {
+            QElapsedTimer clock;
+            clock.start();
+            const Dataset rows = guarded ? p.conn.queryGuarded(text, params) : p.conn.query(text, params);
+            times[guarded].push_back(clock.nsecsElapsed() / 1e6);
+            if (rows.rowCount() != expected)
+                state.SkipWithError("wrong row count");
+        }
     }
-    std::sort(times.begin(), times.end());
-    const double median = times.empty() ? 0 : times[times.size() / 2];
-    state.counters["median_ms"] = median;
-    medians()[std::string(engine.name) + (list ? "/list/" : "/row/") + (guarded ? "guarded" : "plain")] = median;
+    for (const bool guarded : {false, true}) {
+        std::vector<double> &t = times[guarded];
+        std::sort(t.begin(), t.end());
+        const double median = t.empty() ? 0 : t[t.size() / 2];
+        state.counters[guarded ? "guarded_ms" : "plain_ms"] = median;
+        medians()[std::string(engine.name) + (list ? "/list/" : "/row/") + (guarded ? "guarded" : "plain")] = median;
+    }
 }
 
 } // namespace
@@ -96,12 +107,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     for (const bench::Engine &engine : bench::engines()) {
         for (const bool list : {true, false}) {
-            for (const bool guarded : {false, true}) {
-                const std::string name = std::string(engine.name) + (list ? "/GoodsList20000/" : "/OneGoods/") + (guarded ? "guarded" : "plain");
-                benchmark::RegisterBenchmark(name.c_str(), [engine, list, guarded](benchmark::State &s) { run(s, engine, list, guarded); })
-                    ->Unit(benchmark::kMillisecond)
-                    ->Iterations(list ? 30 : 2000);
-            }
+            const std::string name = std::string(engine.name) + (list ? "/GoodsList20000" : "/OneGoods");
+            benchmark::RegisterBenchmark(name.c_str(), [engine, list](benchmark::State &s) { run(s, engine, list); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(list ? 40 : 3000);
         }
     }
     benchmark::RunSpecifiedBenchmarks();
@@ -116,5 +125,7 @@ int main(int argc, char **argv)
         std::printf("%s: one goods: plain %.3f ms, guarded %.3f ms (%+.3f ms, target <= 0.3 ms)\n", engine.name, rp, rg, rg - rp);
     }
     benchmark::Shutdown();
+    // The connections go while the application still lives.
+    preparedSets().clear();
     return 0;
 }

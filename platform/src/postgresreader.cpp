@@ -151,41 +151,45 @@ QVariant otherValue(Oid type, const char *v, int len)
     }
 }
 
-// The rows of a whole result, typed as the Qt driver types them.
-Dataset datasetOf(PGresult *res)
+// The rows of a result read row by row (single-row mode), typed as the Qt driver types them:
+// first is the first row's result; *last gets the result that ends them (all rows, or an error
+// met part-way, whose rows are then no result).
+Dataset datasetOf(PGconn *pg, PGresult *first, PGresult **last)
 {
-    const int columns = PQnfields(res);
-    const int count = PQntuples(res);
+    const int columns = PQnfields(first);
     QStringList names;
     QList<QMetaType> types;
     std::vector<Kind> kinds;
     std::vector<Oid> oids;
     for (int i = 0; i < columns; ++i) {
-        names << QString::fromUtf8(PQfname(res, i));
-        oids.push_back(PQftype(res, i));
+        names << QString::fromUtf8(PQfname(first, i));
+        oids.push_back(PQftype(first, i));
         kinds.push_back(pgvalue::kindOf(oids.back()));
         types << (kinds.back() == Kind::Other ? otherMetaType(oids.back()) : pgvalue::metaTypeOf(kinds.back()));
     }
-    int row = 0;
-    return Dataset::fromRows(names, types, [&](PackedRowWriter &w) {
-        if (row >= count)
+    PGresult *res = first;
+    Dataset rows = Dataset::fromRows(names, types, [&](PackedRowWriter &w) {
+        if (!res || PQresultStatus(res) != PGRES_SINGLE_TUPLE)
             return false;
         for (int i = 0; i < columns; ++i) {
             const Kind k = kinds[size_t(i)];
-            if (PQgetisnull(res, row, i)) {
+            if (PQgetisnull(res, 0, i)) {
                 w.null(types.at(i));
                 continue;
             }
-            const char *v = PQgetvalue(res, row, i);
-            const int len = PQgetlength(res, row, i);
+            const char *v = PQgetvalue(res, 0, i);
+            const int len = PQgetlength(res, 0, i);
             if (k == Kind::Other)
                 w.variant(otherValue(oids[size_t(i)], v, len));
             else
                 pgvalue::write(w, k, v, len);
         }
-        ++row;
+        PQclear(res);
+        res = PQgetResult(pg);
         return true;
-    }, count);
+    });
+    *last = res;
+    return rows;
 }
 
 QSqlError errorOf(const PGresult *res, const QString &fallback)
@@ -541,17 +545,27 @@ QSqlError PgReader::runRead(const QString &text, bool placeholders, const QVaria
     const auto failure = [this](const PGresult *res) { return errorOf(res, QString::fromUtf8(PQerrorMessage(m_pg)).trimmed()); };
     // One query's result, checked against what it must be, and the empty result that ends it.
     const auto step = [&](ExecStatusType want, bool isRead) {
+        // Rows come one result each, so that a large read is not held twice.
+        if (isRead && rows && healthy)
+            PQsetSingleRowMode(m_pg);
         PGresult *res = healthy ? PQgetResult(m_pg) : nullptr;
         if (!res) {
             healthy = false;
             return;
         }
+        if (isRead && rows && (PQresultStatus(res) == PGRES_SINGLE_TUPLE || PQresultStatus(res) == PGRES_TUPLES_OK)) {
+            Dataset read = datasetOf(m_pg, res, &res);
+            if (res && PQresultStatus(res) == PGRES_TUPLES_OK)
+                *rows = std::move(read);
+            if (!res) {
+                healthy = false;
+                return;
+            }
+        }
         const ExecStatusType got = PQresultStatus(res);
         if (isRead && got != PGRES_PIPELINE_ABORTED)
             *answered = true;
         if (isRead && (got == PGRES_TUPLES_OK || got == PGRES_COMMAND_OK)) {
-            if (rows)
-                *rows = datasetOf(res);
         } else if (got == PGRES_FATAL_ERROR && !readError.isValid()) {
             // the read's own error, or a step before it that kept it from running
             readError = failure(res);
