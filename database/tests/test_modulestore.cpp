@@ -108,7 +108,7 @@ TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
 class ModuleStoreTest : public AccountTest {};
 
 // Every shipped text runs on a fresh account set, on the guarded path the windows read module SQL
-// through (under the set's read-only role on the server), and returns every column its grid names.
+// through (as the set's reader on the server), and returns every column its grid names.
 void expectEveryModuleRuns(Connection &c)
 {
     for (const db::ModuleSql &m : db::shippedModules()) {

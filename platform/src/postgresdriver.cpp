@@ -41,7 +41,7 @@ QString arrayLiteral(const QStringList &values)
 
 // Server functions a person's query has no business calling, named in the refusal before the
 // server is asked: only a first, plainer message. What keeps a read from doing harm is the
-// read-only role it runs under, whatever names the text hides.
+// set's reader it runs as, whatever names the text hides.
 bool forbiddenInGuardedRead(const QString &name)
 {
     static const char *const prefixes[] = {"pg_advisory", "pg_try_advisory", "dblink"};

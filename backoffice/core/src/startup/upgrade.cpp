@@ -167,7 +167,7 @@ int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::
         if (db::schemaVersion(conn) == db::latestSchemaVersion())
             db::loadSystemMetadata(conn);
         t.commit();
-        // The new tables are read by the set's read-only role too.
+        // The new tables are read by the set's reader too.
         if (const QString notice = db::prepareReadOnlyRole(conn); !notice.isEmpty())
             ShowHintBox(notice);
         return UpgradeCompleted;

@@ -217,7 +217,7 @@ bool isUnfinishedLeftover(Connection &conn, const QString &dbName);
 void finishCreation(Connection &conn, const QString &dbName);
 
 // Builds the latest schema, the module store and the system rows (administrator operator) of a
-// new set dbName, replacing an unfinished leftover of that name, and the read-only role its
+// new set dbName, replacing an unfinished leftover of that name, and the reader its
 // operator-written SQL runs under (prepareReadOnlyRole). Leaves conn on the new database, which
 // is marked unfinished until finishCreation(). On failure nothing remains. Answers what
 // prepareReadOnlyRole answers.

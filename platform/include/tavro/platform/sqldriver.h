@@ -137,11 +137,10 @@ public:
     // A text an operator wrote (report texts, module SQL texts, user-defined reports) read so that
     // it can only read the account set, by the engine's own means rather than by names found in
     // the text: beginGuardedRead refuses what the engine would not run as one statement that reads
-    // rows and starts the guard (on the server a read-only transaction under the set's read-only
-    // role, on the embedded engine an authorizer that lets only reads through; both stop the read
-    // after timeoutMs); endGuardedRead ends it, whatever happened in between. Inside an open
-    // transaction the guard leaves the transaction going, with nothing of the read kept (on the
-    // server a savepoint the read's settings and effects are rolled back to). guardTimedOut tells
+    // rows and starts the guard (on the embedded engine an authorizer that lets only reads
+    // through, stopping the read after timeoutMs); endGuardedRead ends it, whatever happened in
+    // between. Inside an open transaction the guard leaves the transaction going, with nothing of
+    // the read kept. The server reads on its reader's own session instead (readGuarded). guardTimedOut tells
     // whether an error of the read was the time limit, guardRefused whether the guard stopped it.
     virtual void beginGuardedRead(Connection &conn, const QString &sql, int timeoutMs) = 0;
     // An engine that reads such texts on a connection of its own does the whole read here and
@@ -158,7 +157,7 @@ public:
     virtual bool guardTimedOut(const QSqlError &err) const = 0;
     virtual bool guardRefused(const QSqlError &err) const = 0;
     // Makes, or brings up to date, what guarded reads of the current account set run under (on the
-    // server the set's read-only role and its grants). Outside a transaction. Empty when done;
+    // server the set's reader and its grants). Outside a transaction. Empty when done;
     // else the statements an administrator runs by hand because this login may not.
     virtual QString prepareGuardedReads(Connection &conn)
     {
