@@ -6,6 +6,7 @@
 #include "postgresreader.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -17,6 +18,26 @@
 namespace tavro {
 
 namespace {
+
+// What the server refused a guarded read, in the program's words: the object a permission error
+// names ("permission denied for table jbuser"), a write in the read-only transaction.
+QString guardRefusalText(const QString &sqlstate, const QString &message)
+{
+    if (sqlstate == QLatin1String("25006"))
+        return QStringLiteral("查询只能读取数据，不能修改！");
+    static const QRegularExpression denied(QStringLiteral("permission denied for (\\w+) ([^\\s]+)"));
+    const QRegularExpressionMatch m = denied.match(message);
+    if (!m.hasMatch())
+        return QStringLiteral("查询只能读取本帐套的数据！");
+    const QString what = m.captured(1), name = m.captured(2);
+    if (what == QLatin1String("function") || what == QLatin1String("procedure"))
+        return QStringLiteral("查询不能调用函数%1！").arg(name);
+    if (what == QLatin1String("table") || what == QLatin1String("view") || what == QLatin1String("sequence"))
+        return QStringLiteral("查询不能读取%1！").arg(name);
+    if (what == QLatin1String("schema"))
+        return QStringLiteral("查询不能读取%1中的数据！").arg(name);
+    return QStringLiteral("查询不能使用%1！").arg(name);
+}
 
 // A text array's literal: every element quoted, so that no text reads as NULL or splits.
 QString arrayLiteral(const QStringList &values)
@@ -606,6 +627,7 @@ public:
         const QString code = err.nativeErrorCode();
         return code == QLatin1String("42501") || code == QLatin1String("25006");
     }
+    QString refusalText(const QSqlError &err) const override { return guardRefusalText(err.nativeErrorCode(), err.databaseText()); }
 
     QString prepareGuardedReads(Connection &conn) override { return m_reader.prepare(conn); }
 

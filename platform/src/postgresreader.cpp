@@ -501,7 +501,7 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         if (!m_pg)
             connect(conn, timeoutMs);
         bool answered = false;
-        const QSqlError err = runRead(text, text != sql, params, timeoutMs, rows, &answered);
+        const QSqlError err = runRead(text, params, timeoutMs, rows, &answered);
         if (!m_pg && !answered && attempt == 0)
             continue;
         if (err.isValid())
@@ -510,19 +510,14 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
     }
 }
 
-QSqlError PgReader::runRead(const QString &text, bool placeholders, const QVariantList &params, int timeoutMs, Dataset *rows, bool *answered)
+QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int timeoutMs, Dataset *rows, bool *answered)
 {
     const QByteArray statement = text.toUtf8();
-    const bool compileOnly = rows == nullptr;
     const auto send = [this](const QByteArray &s) { return PQsendQueryParams(m_pg, s.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
     // One round trip: the read in a read-only transaction of its own with its time limit, then
     // the roll-back and the release of any lock of the session the read took.
     bool sent = send("BEGIN READ ONLY") && send(QByteArray("SET LOCAL statement_timeout = ") + QByteArray::number(qMax(1, timeoutMs)));
-    if (compileOnly && placeholders) {
-        sent = sent && PQsendPrepare(m_pg, "", statement.constData(), 0, nullptr) == 1;
-    } else if (compileOnly) {
-        sent = sent && send(QByteArray("EXPLAIN ") + statement);
-    } else {
+    {
         std::vector<QByteArray> values;
         std::vector<const char *> pointers;
         std::vector<int> lengths, formats;
@@ -546,14 +541,14 @@ QSqlError PgReader::runRead(const QString &text, bool placeholders, const QVaria
     // One query's result, checked against what it must be, and the empty result that ends it.
     const auto step = [&](ExecStatusType want, bool isRead) {
         // Rows come one result each, so that a large read is not held twice.
-        if (isRead && rows && healthy)
+        if (isRead && healthy)
             PQsetSingleRowMode(m_pg);
         PGresult *res = healthy ? PQgetResult(m_pg) : nullptr;
         if (!res) {
             healthy = false;
             return;
         }
-        if (isRead && rows && (PQresultStatus(res) == PGRES_SINGLE_TUPLE || PQresultStatus(res) == PGRES_TUPLES_OK)) {
+        if (isRead && (PQresultStatus(res) == PGRES_SINGLE_TUPLE || PQresultStatus(res) == PGRES_TUPLES_OK)) {
             Dataset read = datasetOf(m_pg, res, &res);
             if (res && PQresultStatus(res) == PGRES_TUPLES_OK)
                 *rows = std::move(read);
@@ -595,7 +590,7 @@ QSqlError PgReader::runRead(const QString &text, bool placeholders, const QVaria
     };
     step(PGRES_COMMAND_OK, false);
     step(PGRES_COMMAND_OK, false);
-    step(compileOnly && placeholders ? PGRES_COMMAND_OK : PGRES_TUPLES_OK, true);
+    step(PGRES_TUPLES_OK, true);
     guardStep(PGRES_PIPELINE_SYNC);
     guardStep(PGRES_COMMAND_OK);
     guardStep(PGRES_TUPLES_OK);

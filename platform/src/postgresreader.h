@@ -65,7 +65,7 @@ private:
     [[noreturn]] void refuseMissing(const QString &statements);
     // Sends the read with its guard in one round trip and checks every result; answered tells
     // whether the server ran the read at all.
-    QSqlError runRead(const QString &text, bool placeholders, const QVariantList &params, int timeoutMs, Dataset *rows, bool *answered);
+    QSqlError runRead(const QString &text, const QVariantList &params, int timeoutMs, Dataset *rows, bool *answered);
 
     PGconn *m_pg = nullptr;
     QString m_schema;            // the set the connection reads

@@ -144,9 +144,9 @@ public:
     // whether an error of the read was the time limit, guardRefused whether the guard stopped it.
     virtual void beginGuardedRead(Connection &conn, const QString &sql, int timeoutMs) = 0;
     // An engine that reads such texts on a connection of its own does the whole read here and
-    // answers true: rows gets the rows (null: the text is only compiled and planned, as a save
-    // checks it) or error what the engine said; false: the connection reads between
-    // beginGuardedRead and endGuardedRead. params are bindable values.
+    // answers true: rows gets the rows, or error what the engine said (no code: the driver's own
+    // words); false: the connection reads between beginGuardedRead and endGuardedRead. params are
+    // bindable values.
     virtual bool readGuarded(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, Dataset *rows,
                              QSqlError *error)
     {
@@ -156,6 +156,15 @@ public:
     virtual void endGuardedRead(Connection &conn) = 0;
     virtual bool guardTimedOut(const QSqlError &err) const = 0;
     virtual bool guardRefused(const QSqlError &err) const = 0;
+    // What the guard refused, in the program's words, naming it where the engine says what it was.
+    virtual QString refusalText(const QSqlError &err) const
+    {
+        (void)err;
+        return QStringLiteral("查询只能读取本帐套的数据！");
+    }
+    // Columns holding secrets (the password hashes of operators, cashiers and cards, the text-message
+    // gateway's password): no guarded read reaches them. Names without regard to letter case.
+    static bool isSecretColumn(const QString &table, const QString &column);
     // Makes, or brings up to date, what guarded reads of the current account set run under (on the
     // server the set's reader and its grants). Outside a transaction. Empty when done;
     // else the statements an administrator runs by hand because this login may not.
