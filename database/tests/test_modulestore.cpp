@@ -142,8 +142,12 @@ TEST_P(ModuleStoreTest, EveryShippedModuleRunsForEveryLogin)
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << "logins are the server's";
     for (const PgLogin login : {PgLogin::Superuser, PgLogin::Roles, PgLogin::Owner}) {
-        if (!pgLoginGiven(login))
+        if (!pgLoginGiven(login)) {
+            // The test command makes the logins.
+            if (qEnvironmentVariableIsSet("CI"))
+                ADD_FAILURE() << "no login for case " << int(login);
             continue;
+        }
         const QString serverDb = QStringLiteral("tavro_ms_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(login));
         conn->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(serverDb));
         {

@@ -3,9 +3,11 @@
 #include "tavro/test/engines.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
@@ -32,9 +34,13 @@ ConnectParams loginParams(const Login &login, const QString &serverDatabase)
     return pgLoginParams(login.login, serverDatabase);
 }
 
+// The test command makes the logins: without them these cases skip, and fail under CI.
 bool loginsGiven()
 {
-    return pgLoginGiven(PgLogin::Owner) && pgLoginGiven(PgLogin::Roles);
+    const bool given = pgLoginGiven(PgLogin::Owner) && pgLoginGiven(PgLogin::Roles);
+    if (!given && qEnvironmentVariableIsSet("CI"))
+        ADD_FAILURE() << "TAVRO_TEST_PG_OWNER_USER and TAVRO_TEST_PG_ROLES_USER name no logins";
+    return given;
 }
 
 // The set's reader, its rights and what reaches past them, seen by the superuser.
@@ -222,11 +228,15 @@ TEST_P(ReaderTest, EveryLoginRunsOperatorTexts)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PGPASSWORD"), p.password);
         dump.setProcessEnvironment(env);
-        dump.start(QStringLiteral("/usr/lib/postgresql/15/bin/pg_dump"),
+        // The newest server's tools, as scripts/pg-server.sh takes them.
+        QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        std::sort(versions.begin(), versions.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        dump.start(versions.isEmpty() ? QStringLiteral("pg_dump") : QStringLiteral("/usr/lib/postgresql/%1/bin/pg_dump").arg(versions.last()),
                    {QStringLiteral("-h"), p.server.section(QLatin1Char(':'), 0, 0), QStringLiteral("-p"), p.server.section(QLatin1Char(':'), 1),
                     QStringLiteral("-U"), p.user, QStringLiteral("-n"), QStringLiteral("shop"), QStringLiteral("-T"), QStringLiteral("shop.tavro_reader_key"),
                     serverDb});
-        if (dump.waitForStarted()) {
+        EXPECT_TRUE(dump.waitForStarted()) << "pg_dump";
+        if (dump.state() != QProcess::NotRunning) {
             dump.waitForFinished(60000);
             EXPECT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
             EXPECT_TRUE(dump.readAllStandardOutput().contains("CREATE TABLE shop.item"));
