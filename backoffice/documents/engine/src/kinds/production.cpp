@@ -223,11 +223,8 @@ Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &
         NamedParams{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}, {QStringLiteral("dir"), dir}});
 }
 
-// A material document's action that moves what the workshop holds by dir x its lines (see
-// firstBelowTaken) is refused where that would fall below zero: an approval as returning more
-// than is held, an un-approval or red reversal (verb) naming the approved return to undo first.
-// The workshop (lockWorkshop, by the caller) and then the orders the lines name (unless the
-// caller holds them) are locked, so that two actions on the same material wait for each other.
+// The document's workshop, locked by every material action before the orders its lines name, so
+// that two actions on the same material wait for each other.
 void lockWorkshop(Document &d)
 {
     Connection &c = d.db();
@@ -236,6 +233,12 @@ void lockWorkshop(Document &d)
         c.query(QStringLiteral("SELECT DepartmentNo FROM JBDepartMent WHERE DepartmentNo=?") + lock,
                 Params{headerText(d, QStringLiteral("DepartmentNo")).trimmed()});
 }
+
+// A material document's action that moves what the workshop holds by dir x its lines (see
+// firstBelowTaken) is refused where that would fall below zero: an approval as returning more
+// than is held, an un-approval or red reversal (verb) naming the approved return to undo first.
+// The caller holds the workshop (lockWorkshop); the orders the lines name are locked here unless
+// the caller holds them too.
 void refuseBelowTaken(Document &d, int dir, const QString &verb, bool ordersLocked = false)
 {
     Connection &c = d.db();
@@ -274,16 +277,15 @@ void refuseUnapprovedManuOrders(Document &d)
     Connection &c = d.db();
     const QString lines = d.kind().lineTable;
     kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lines, d.number());
-    const Dataset first = c.query(QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 p WHERE p.OrderNo=l.OrderNo AND p.SerialNo<=l.SerialNo "
-                                                 "AND COALESCE(p.GoodsNo,'')<>'') AS N, l.RelatedOrderNo, o.OrderNo FROM %1 l "
-                                                 "LEFT JOIN SCManuOrder o ON o.OrderNo=l.RelatedOrderNo WHERE l.OrderNo=? AND COALESCE(l.GoodsNo,'')<>'' "
-                                                 "AND COALESCE(l.RelatedOrderNo,'')<>'' AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1) "
-                                                 "ORDER BY l.SerialNo LIMIT 1")
+    const Dataset first = c.query(QStringLiteral("SELECT q.N, q.K, o.OrderNo FROM (SELECT SerialNo, TRIM(RelatedOrderNo) AS K, "
+                                                 "ROW_NUMBER() OVER (ORDER BY SerialNo) AS N FROM %1 WHERE OrderNo=? AND COALESCE(GoodsNo,'')<>'') q "
+                                                 "LEFT JOIN SCManuOrder o ON o.OrderNo=q.K WHERE COALESCE(q.K,'')<>'' "
+                                                 "AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1) ORDER BY q.SerialNo LIMIT 1")
                                       .arg(lines),
                                   Params{d.number()});
     if (first.isEmpty())
         return;
-    refuse(QStringLiteral("第%1行的加工单“%2”").arg(first.value(0, 0).toInt()).arg(first.text(QStringLiteral("RelatedOrderNo")).trimmed())
+    refuse(QStringLiteral("第%1行的加工单“%2”").arg(first.value(0, 0).toInt()).arg(first.text(QStringLiteral("K")))
            + (first.value(0, 2).isNull() ? QStringLiteral("不存在！") : QStringLiteral("未审核！")));
 }
 
@@ -318,6 +320,8 @@ DocumentKind materialKind(bool take)
     k.headerRefs[2].caption = take ? QStringLiteral("领料人") : QStringLiteral("退料人");
     // The window stamps the approval itself: no stock procedure does it for these documents.
     k.frameStamps = true;
+    // Approval and un-approval post from the lines and write none of them.
+    k.actionsKeepLines = true;
     k.validate = [](const Document &d) -> Invalid {
         Invalid i = validatePlain(d, QStringLiteral("仓库不能为空！ "));
         if (i.failed())
