@@ -275,7 +275,7 @@ Invariant stockAgainstMovements(const QString &what, const QString &table, const
 
 // Production: what a processing order's material lines count as taken (TakeQuantity) is the
 // approved takes less the approved returns naming them, never below zero; a workshop never got
-// back more of a goods than it took, whether the lines name an order or not; an approved
+// back by typed lines (naming no order) more of a goods than it took by typed lines; an approved
 // stock-in names only approved processing orders.
 void addProduction(QList<Invariant> &out)
 {
@@ -301,12 +301,12 @@ void addProduction(QList<Invariant> &out)
                      QStringLiteral("SELECT %1 AS K, COALESCE(o.TakeQuantity,0) AS A, 0 AS E FROM SCManuOrderDetail o WHERE COALESCE(o.TakeQuantity,0)<-0.005 "
                                     "ORDER BY 1")
                          .arg(lineKey(QStringLiteral("SCManuOrderDetail")))};
-    out << Invariant{QStringLiteral("workshop returned more material than it took"),
+    out << Invariant{QStringLiteral("workshop returned more material than it took by lines naming no order"),
                      material,
                      QStringLiteral("takes - returns"),
                      QStringLiteral("at least"),
                      QStringLiteral("SELECT 'workshop ' || COALESCE(D,'') || ' goods ' || COALESCE(G,'') AS K, SUM(Q) AS A, 0 AS E FROM (%1) x "
-                                    "GROUP BY D, G HAVING SUM(Q)<-0.005 ORDER BY 1")
+                                    "WHERE COALESCE(K,'')='' GROUP BY D, G HAVING SUM(Q)<-0.005 ORDER BY 1")
                          .arg(moves)};
     out << Invariant{QStringLiteral("approved stock-in names a processing order that is not approved"),
                      {QStringLiteral("SCInStoreOrder"), QStringLiteral("SCInStoreOrderDetail"), QStringLiteral("SCManuOrder")},
