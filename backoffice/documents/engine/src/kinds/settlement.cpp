@@ -122,6 +122,12 @@ QString settleWithMoney(const Session &s, const MoneySide &m, const QString &no,
     insertPayment(s, m, pay, no, no, QStringLiteral(":d*") + kPaid, QStringLiteral(":d*") + kAdjust,
                   QStringLiteral(":d*(%1+%2)").arg(kPaid, kAdjust), p);
     moveBalances(s, m, no, QStringLiteral(":nd*(x.P+x.J)"), QStringLiteral(":nd*x.E"), QStringLiteral(":sg*x.M"), p);
+    // The order's prepayment it carries is drawn from the advance, which must still hold it.
+    const Dataset carried = s.db().query(QStringLiteral("SELECT %1 AS P, COALESCE(OrderPreAmt,0) AS E FROM %2 WHERE OrderNo=?").arg(m.partnerKey, m.doc),
+                                         Params{no});
+    if (!carried.isEmpty() && direction * carried.toDouble(QStringLiteral("E")) > 0)
+        RefuseAdvanceBelowZero(s, m.partnerTable == QLatin1String("JBClient"), carried.text(QStringLiteral("P")),
+                               direction * carried.toDouble(QStringLiteral("E")));
     // What the payment's line collates, and the link to it, in one statement.
     markSettled(s, m, no, pay, direction);
     return pay;
