@@ -177,10 +177,15 @@ void reverseSettlement(const Session &s, const MoneySide &m, const QString &no, 
 {
     using namespace settlement_private;
     // The payment the link names; a document the retail day close settled names none, its receipt
-    // collates it.
+    // collates it (not that receipt's red copy, whatever their numbers).
     QString settling = GetOrderFieldValue(s, m.doc, m.link, no);
     if (settling.isEmpty())
-        settling = s.db().scalar(QStringLiteral("SELECT MIN(OrderNo) FROM %1 WHERE PayOrderNo=?").arg(m.payLines), Params{no}).toString();
+        settling = s.db()
+                       .scalar(QStringLiteral("SELECT MIN(d.OrderNo) FROM %1 d JOIN %2 h ON h.OrderNo=d.OrderNo WHERE d.PayOrderNo=? "
+                                              "AND COALESCE(h.RedFlag,0)<>1")
+                                   .arg(m.payLines, m.pay),
+                               Params{no})
+                       .toString();
     // A payment reversed on its own already took its money back.
     if (settling.isEmpty() || IsOrderFlagSet(s, m.pay, QStringLiteral("HasRed"), settling))
         return;
