@@ -95,9 +95,7 @@ const char *const kRightActions[] = {"bAdd", "bEdit", "bDeleteOrder", "bPrint", 
 // text's fault.
 QString ModuleTextFailure(const DbError &e)
 {
-    if (e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::TimedOut)
-        return e.text();
-    return QStringLiteral("该模块SQL语句有语法错误");
+    return GuardedReadFailure(e, QStringLiteral("该模块SQL语句有语法错误"));
 }
 
 } // namespace
