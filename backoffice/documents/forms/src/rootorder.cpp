@@ -414,8 +414,7 @@ void TfrmRootOrder::OpenDocument(const QString &number)
         dtsDetail.enableControls();
         if (failed) {
             dtsMain.clear();
-            if (!PassConnectionLoss(*failed))
-                ShowErrorBox(ModuleTextFailure(*failed));
+            showReadFailure(*failed);
             return;
         }
         dtsMain.first();
@@ -429,12 +428,20 @@ void TfrmRootOrder::OpenDocument(const QString &number)
             dtsMain = db().queryText(msqlSource, WithCondition(strMsql, QStringLiteral("a.") + strMTableID + QStringLiteral("=?")), Params{number});
     } catch (const DbError &e) {
         dtsMain.clear();
-        if (!PassConnectionLoss(e))
-            ShowErrorBox(ModuleTextFailure(e));
+        showReadFailure(e);
         return;
     }
     dtsMain.first();
     dtsMainAfterOpen();
+}
+
+void TfrmRootOrder::showReadFailure(const DbError &e)
+{
+    if (PassConnectionLoss(e))
+        return;
+    const QString text = ModuleTextFailure(e);
+    if (text != m_failureShown)
+        ShowErrorBox(text);
 }
 
 void TfrmRootOrder::ReloadOrder()
@@ -763,7 +770,9 @@ QString TfrmRootOrder::RunDocumentAction(const std::function<void(documents::Doc
             ShowError(e);
     }
     dtsDetail.enableControls();
+    m_failureShown = error;
     ReloadOrder();
+    m_failureShown.clear();
     return error;
 }
 
