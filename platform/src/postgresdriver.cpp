@@ -32,11 +32,8 @@ QString guardRefusalText(const QString &sqlstate, const QString &message)
     const QString what = m.captured(1), name = m.captured(2);
     if (what == QLatin1String("function") || what == QLatin1String("procedure"))
         return QStringLiteral("查询不能调用函数%1！").arg(name);
-    if (what == QLatin1String("table") || what == QLatin1String("view") || what == QLatin1String("sequence"))
-        return QStringLiteral("查询不能读取%1！").arg(name);
-    if (what == QLatin1String("schema"))
-        return QStringLiteral("查询不能读取%1中的数据！").arg(name);
-    return QStringLiteral("查询不能使用%1！").arg(name);
+    // The server says the same whether the reader read or wrote the table.
+    return QStringLiteral("查询无权使用%1！").arg(name);
 }
 
 // A text array's literal: every element quoted, so that no text reads as NULL or splits.
