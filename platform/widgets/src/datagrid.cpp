@@ -343,7 +343,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     }
     m_view->horizontalHeader()->setSectionsMovable(true);
     // Cell texts are measured over this many rows at most when columns widen to them.
-    m_view->horizontalHeader()->setResizeContentsPrecision(200);
+    m_view->horizontalHeader()->setResizeContentsPrecision(60);
     m_view->verticalHeader()->setMinimumWidth(fontMetrics().horizontalAdvance(rowNumberTitle()) + 12);
     m_frozenView->verticalHeader()->hide();
     m_frozenView->setFrameShape(QFrame::NoFrame);

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
@@ -60,6 +61,14 @@ protected:
         if (event->reason() == Qt::MouseFocusReason)
             QTimer::singleShot(0, this, &QLineEdit::selectAll);
         else
+            selectAll();
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        // A click into a quantity the editor holds whole (it opened with the focus) keeps it whole.
+        const bool whole = !text().isEmpty() && selectedText() == text();
+        QLineEdit::mousePressEvent(event);
+        if (whole && event->button() == Qt::LeftButton)
             selectAll();
     }
 };
