@@ -354,6 +354,8 @@ void Document::remove()
     try {
         if (lockStored(no) && IsOrderFlagSet(m_session, m_kind->headerTable, QStringLiteral("CheckFlag"), no))
             refuse(QStringLiteral("该单已审核，不允许操作！"));
+        if (m_kind->beforeDelete)
+            m_kind->beforeDelete(*this);
         deleteStored(no, true);
         writeLog(QStringLiteral("删除[") + logCaption() + QStringLiteral("]完毕,单据编号为(") + no + QLatin1Char(')'));
         t.commit();

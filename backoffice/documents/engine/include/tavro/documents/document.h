@@ -139,6 +139,8 @@ struct DocumentKind {
     std::function<void(Document &)> beforeSave;
     // Of red reversal, after its status tests.
     std::function<void(Document &)> beforeRed;
+    // Of deletion, under the document's lock after its approval test.
+    std::function<void(Document &)> beforeDelete;
 };
 
 // Every kind shipped with the engine, in menu order; the one registry of kinds.
