@@ -1372,6 +1372,17 @@ std::vector<Group> tour(K k, bool full, int variant)
         one(v, k, 0);
     if (k == K::ManuOrder && full)
         one(V::Finish, k);
+    if ((k == K::SupplierPayment || k == K::CustomerReceipt) && full) {
+        // What the picker would not offer, each of a new document of the first partner: more
+        // than it has open, it on a payment of the second partner.
+        const K stock = k == K::SupplierPayment ? K::Receipt : K::Delivery;
+        for (int offPicker : {60, 74}) {
+            one(V::New, stock, 0);
+            one(V::Approve, stock);
+            one(V::Collate, k, offPicker);
+            one(V::Approve, k);
+        }
+    }
     if (k == K::CountEntry && full)
         out.push_back({{V::DayClose, K::TillSale}, {V::Approve, K::WholeCheck}});
     return out;

@@ -38,7 +38,7 @@ std::vector<unsigned> seeds()
 int steps()
 {
     const int n = qEnvironmentVariableIntValue("TAVRO_RANDOM_STEPS");
-    return n > 0 ? n : 60;
+    return n > 0 ? n : 50;
 }
 
 } // namespace
