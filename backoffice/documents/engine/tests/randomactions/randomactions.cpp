@@ -1173,7 +1173,8 @@ std::optional<Failure> RandomActions::play(const std::vector<Action> &actions, Q
         if (a.verb == V::New && a.kind == K::TillSale && (a.variant / 24) % 2 == 0)
             pos::Downloader(pos::DMFM().conServer, pos::DMFM().conClient).DownloadBaseData(pos::DownloadMode::Whole, false);
         const test::DatabaseSnapshot before(*conn, ignored);
-        // The till's local file holds its sales and cards between uploads.
+        // The till's local file holds its sales and cards between uploads (its sale counter moves
+        // as a sale starts, before the sale is refused or kept).
         Connection &local = pos::DMFM().conClient;
         const std::optional<test::DatabaseSnapshot> localBefore =
             local.isOpen() ? std::optional(test::DatabaseSnapshot(local, {QStringLiteral("QTBill")})) : std::nullopt;

@@ -88,7 +88,8 @@ protected:
     // play() from where the set is (fresh after SetUp or restart), failing the test with the
     // broken step and the steps before it.
     void expectPlays(const std::vector<Action> &actions);
-    // A random action list of count steps from seed.
+    // A random action list of count steps from seed, with the seed's tours (whole lives of a few
+    // kinds) woven in; it runs past count to end a tour.
     static std::vector<Action> draw(unsigned seed, int count);
     // Plays seed's actions; on a failure shrinks them and adds a test failure naming the seed and
     // the shortest failing list as code.
