@@ -102,6 +102,11 @@ struct ModuleSql {
 ModuleSql parseModuleFile(const QString &text, const QString &fileName = {});
 // Every module file shipped with the program.
 QList<ModuleSql> shippedModules();
+// Whether text is the SQL the program ships for module dataNo, unchanged. Such a text is the
+// program's own code and reads as its other reads do; a text an operator wrote or changed (any
+// other) goes through Connection::queryGuarded. Decided against the texts the program carries, so
+// that nothing stored in the set can vouch for a text.
+bool isShippedModuleSql(const QString &dataNo, const QString &text);
 // Replaces the XTSqlData/XTSqlField rows of the shipped keys with the shipped modules, in the
 // caller's transaction. Rows of other keys (user-defined reports) stay; a column that keeps its
 // field name keeps the user's caption, width and visibility.
@@ -217,7 +222,7 @@ bool isUnfinishedLeftover(Connection &conn, const QString &dbName);
 void finishCreation(Connection &conn, const QString &dbName);
 
 // Builds the latest schema, the module store and the system rows (administrator operator) of a
-// new set dbName, replacing an unfinished leftover of that name, and the read-only role its
+// new set dbName, replacing an unfinished leftover of that name, and the reader its
 // operator-written SQL runs under (prepareReadOnlyRole). Leaves conn on the new database, which
 // is marked unfinished until finishCreation(). On failure nothing remains. Answers what
 // prepareReadOnlyRole answers.
@@ -263,8 +268,9 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
 // backup recorded); the set is built under a name of its own and swapped in at the end, so at
 // every instant dbName is the old set or the new one. Replacing a set another program has open
 // is refused (refuseWhileInUse). A new set is left marked unfinished (see finishCreation); an
-// unfinished leftover counts as absent.
-void restoreAccount(Connection &conn, const QString &file, const QString &dbName, bool replace = false, const Progress &progress = {});
+// unfinished leftover counts as absent. The restored set gets its reader as a created one does:
+// answers what prepareReadOnlyRole answers.
+QString restoreAccount(Connection &conn, const QString &file, const QString &dbName, bool replace = false, const Progress &progress = {});
 // Schema version recorded in a backup file; throws DbError when the file is missing or no backup.
 int backupSchemaVersion(const QString &file);
 

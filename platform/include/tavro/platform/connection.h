@@ -54,6 +54,10 @@ struct ColumnShape {
 using Params = QVariantList;
 using NamedParams = QVariantMap;
 
+// Where a SQL text comes from. The program's own texts (shipped with it and unchanged, or composed
+// by its code) are its code; a text an operator wrote or changed is not, and only reads.
+enum class SqlSource { Program, Operator };
+
 // One database connection over QtSql. Engine differences live in SqlDriver; callers never ask
 // which engine they are on. Every failure throws DbError.
 class Connection {
@@ -112,16 +116,23 @@ public:
     QVariant scalar(const QString &sql, const NamedParams &params);
     // The one path for every SQL text an operator wrote (report texts, module SQL texts, user-
     // defined reports): one statement beginning with SELECT or WITH that can only read the account
-    // set, whatever it calls: on the server a read-only transaction under the set's read-only role,
-    // on the embedded engine the engine's authorizer; stopped after guardTimeoutMs(). Refused
-    // (Kind::Refused) when it is anything else or tries to write or reach beyond the set; a text
-    // that does not run is a General error, the time limit a TimedOut one. Inside a transaction
-    // (a document read under its action's lock) the read sees the transaction's own rows, and
-    // whatever it did or set is undone afterwards while the transaction goes on.
+    // set, whatever it calls: on the server as the set's reader, a login of its own on a session of
+    // its own, in a read-only transaction rolled back afterwards; on the embedded engine under the
+    // engine's authorizer; stopped after guardTimeoutMs(). Refused (Kind::Refused) when it is
+    // anything else or tries to write or reach beyond the set; a text that does not run is a
+    // General error, the time limit a TimedOut one. Inside a transaction (a document read under
+    // its action's lock) the transaction goes on as it was; the embedded engine's read sees the
+    // transaction's own rows, the server's reader what is saved.
     Dataset queryGuarded(const QString &sql, const Params &params = {});
     Dataset queryGuarded(const QString &sql, const NamedParams &params);
-    // What queryGuarded would refuse before running the text, found without running it (a text
-    // checked as it is saved): the engine compiles it under the guard. Throws as queryGuarded.
+    // Reads a text as its source asks: the program's own as query() does, an operator's through
+    // queryGuarded.
+    Dataset queryText(SqlSource source, const QString &sql, const Params &params = {});
+    Dataset queryText(SqlSource source, const QString &sql, const NamedParams &params);
+    // What queryGuarded refuses, found as a text is saved: the text runs under the guard with its
+    // values empty (null) and its rows are let go; one still reading after kCheckTimeoutMs passes.
+    // Throws as queryGuarded.
+    static constexpr int kCheckTimeoutMs = 2000;
     void checkGuarded(const QString &sql);
     int guardTimeoutMs() const { return m_guardTimeoutMs; }
     void setGuardTimeoutMs(int ms) { m_guardTimeoutMs = ms; }
@@ -227,6 +238,8 @@ private:
     void enterStatement(const QString &sql);
     static void checkParamCount(const QString &sql, qsizetype given, qsizetype wanted);
     void openServer();
+    // The guarded read of a driver that reads on a connection of its own; false where it does not.
+    bool readOnOwnConnection(const QString &sql, const QString &text, const Params &params, Dataset &rows);
     int execProcedureText(const QString &sql, const Params *pos, const NamedParams *named);
     // Calls the registered procedure of an "Exec" text; nullopt when the text names none.
     std::optional<ProcedureCall> callProcedureText(const QString &sql, const Params *pos, const NamedParams *named);

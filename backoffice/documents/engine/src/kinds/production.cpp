@@ -33,39 +33,53 @@ void addPlanManuQuantity(const Session &s, const QString &planNo, double quantit
     s.db().exec(QStringLiteral("UPDATE SCMPlan SET ManuQuantity=COALESCE(ManuQuantity,0)+? WHERE OrderNo=?"), Params{quantity, planNo});
 }
 
-// Adds sign x the quantities of a document's lines to column of the target rows they name (match:
-// the condition tying a line l to a target row), all rows in one statement; the target rows are
-// locked in key order first so that two documents on one target wait for each other.
-void addLineQuantities(const Session &s, const QString &target, const QString &column, const QString &keyOrder, const QString &lineTable,
-                       const QString &match, const QString &orderNo, int sign)
+// Adds sign x the quantities of a document's lines to column of the target rows they name (keys:
+// target key column = line column, in key order), all rows in one statement from the lines summed
+// per target row. lockFirst: the target rows are locked in key order first so that two documents
+// on one target wait for each other (else the caller holds a lock that orders them).
+void addLineQuantities(const Session &s, const QString &target, const QString &column, const QList<QPair<QString, QString>> &keys,
+                       const QString &lineTable, const QString &orderNo, int sign, bool lockFirst)
 {
     Connection &c = s.db();
-    const QString named = QStringLiteral("FROM %1 l WHERE l.OrderNo=:no AND %2 AND COALESCE(l.GoodsNo,'')<>''").arg(lineTable, match);
+    QStringList lineKeys, match, order;
+    for (const auto &[t, l] : keys) {
+        lineKeys << QStringLiteral("l.") + l;
+        match << QStringLiteral("%1.%2=x.%3").arg(target, t, l);
+        order << QStringLiteral("%1.%2").arg(target, t);
+    }
+    const QString lk = lineKeys.join(QStringLiteral(", "));
+    const QString grouped = QStringLiteral("(SELECT %1, SUM(COALESCE(l.Quantity,0)) AS Q FROM %2 l WHERE l.OrderNo=:no AND COALESCE(l.GoodsNo,'')<>'' "
+                                           "GROUP BY %1) x")
+                                .arg(lk, lineTable);
     const NamedParams p{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign}};
-    const QString lock = c.driver().lockRowsClause();
+    const QString lock = lockFirst ? c.driver().lockRowsClause(target) : QString();
     if (!lock.isEmpty())
-        c.query(QStringLiteral("SELECT %1 FROM %2 WHERE EXISTS (SELECT 1 %3) ORDER BY %1").arg(keyOrder, target, named) + lock, p);
-    c.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+:sg*(SELECT SUM(COALESCE(l.Quantity,0)) %3) WHERE EXISTS (SELECT 1 %3)")
-               .arg(target, column, named),
-           p);
+        c.query(QStringLiteral("SELECT %1 FROM %2 JOIN %3 ON %4 ORDER BY %1").arg(order.join(QStringLiteral(", ")), target, grouped,
+                                                                                 match.join(QStringLiteral(" AND ")))
+                    + lock,
+                p);
+    c.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+:sg*x.Q FROM %3 WHERE %4").arg(target, column, grouped, match.join(QStringLiteral(" AND "))), p);
 }
 
-// The processing-order lines a material document's lines name: their TakeQuantity.
+// The processing-order lines a material document's lines name: their TakeQuantity. Every action
+// of a material document holds the orders its lines name (their header rows, locked in key order
+// before it reads what they hold), which orders the writers of their lines.
 void addManuTaken(const Session &s, const QString &lineTable, const QString &orderNo, int sign)
 {
-    addLineQuantities(s, QStringLiteral("SCManuOrderDetail"), QStringLiteral("TakeQuantity"), QStringLiteral("OrderNo, SerialNo"), lineTable,
-                      QStringLiteral("l.RelatedOrderNo=SCManuOrderDetail.OrderNo AND l.OrderSerialNo=SCManuOrderDetail.SerialNo"), orderNo, sign);
+    addLineQuantities(s, QStringLiteral("SCManuOrderDetail"), QStringLiteral("TakeQuantity"),
+                      {{QStringLiteral("OrderNo"), QStringLiteral("RelatedOrderNo")}, {QStringLiteral("SerialNo"), QStringLiteral("OrderSerialNo")}},
+                      lineTable, orderNo, sign, false);
 }
 
 // The processing orders a stock-in's lines finish: their InStoreQty.
 void addManuInStore(const Session &s, const QString &orderNo, int sign)
 {
-    addLineQuantities(s, QStringLiteral("SCManuOrder"), QStringLiteral("InStoreQty"), QStringLiteral("OrderNo"), QStringLiteral("SCInStoreOrderDetail"),
-                      QStringLiteral("l.RelatedOrderNo=SCManuOrder.OrderNo"), orderNo, sign);
+    addLineQuantities(s, QStringLiteral("SCManuOrder"), QStringLiteral("InStoreQty"), {{QStringLiteral("OrderNo"), QStringLiteral("RelatedOrderNo")}},
+                      QStringLiteral("SCInStoreOrderDetail"), orderNo, sign, true);
 }
 
-// A line naming a processing order that does not exist.
-Invalid unknownManuOrder(const Document &d)
+// A line naming a processing order that does not exist or is not approved.
+Invalid unapprovedManuOrder(const Document &d)
 {
     const Dataset &l = d.lines();
     if (!l.hasField(QStringLiteral("RelatedOrderNo")))
@@ -74,8 +88,10 @@ Invalid unknownManuOrder(const Document &d)
         const QString no = l.value(r, QStringLiteral("RelatedOrderNo")).toString().trimmed();
         if (no.isEmpty())
             continue;
-        if (d.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SCManuOrder WHERE OrderNo=?"), Params{no}).toInt() == 0)
-            return {QStringLiteral("第%1行的加工单“%2”不存在！").arg(r + 1).arg(no), QStringLiteral("RelatedOrderNo"), Invalid::Part::Lines, r};
+        const Dataset o = d.db().query(QStringLiteral("SELECT CheckFlag FROM SCManuOrder WHERE OrderNo=?"), Params{no});
+        if (o.isEmpty() || o.value(0, 0).toInt() != 1)
+            return {QStringLiteral("第%1行的加工单“%2”").arg(r + 1).arg(no) + (o.isEmpty() ? QStringLiteral("不存在！") : QStringLiteral("未审核！")),
+                    QStringLiteral("RelatedOrderNo"), Invalid::Part::Lines, r};
     }
     return {};
 }
@@ -143,26 +159,144 @@ QList<ManuLineRef> manuLineRefs(const Dataset &l)
     return out;
 }
 
-// Approval reads the stored lines and holds the processing orders they name until it ends, so an
-// order cannot be un-approved or finished between the check and the posting.
+// Approval holds the processing orders the stored lines name until it ends, so an order cannot be
+// un-approved or finished between the check and the posting; one statement finds the first
+// stored line, in line order, that names something manuLineFault refuses, with its line number.
 void refuseForeignManuLines(Document &d)
 {
     Connection &c = d.db();
     const QString lineTable = d.kind().lineTable;
     kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lineTable, d.number());
-    const Dataset stored = c.query(QStringLiteral("SELECT RelatedOrderNo, OrderSerialNo FROM %1 WHERE OrderNo=? AND COALESCE(GoodsNo,'')<>'' "
-                                                  "ORDER BY SerialNo")
-                                       .arg(lineTable),
-                                   Params{d.number()});
-    QList<ManuLineRef> refs;
-    for (int r = 0; r < stored.rowCount(); ++r) {
-        const QString no = stored.value(r, 0).toString().trimmed();
-        if (!no.isEmpty())
-            refs << ManuLineRef{r + 1, no, stored.value(r, 1)};
+    const QString department = headerText(d, QStringLiteral("DepartmentNo"));
+    const Dataset first = c.query(
+        QStringLiteral("SELECT q.N, TRIM(q.K) AS K, o.OrderNo AS O, COALESCE(o.CheckFlag,0) AS C, COALESCE(o.InAllFlag,0) AS F, "
+                       "COALESCE(o.DepartmentNo,'') AS D FROM (SELECT SerialNo, RelatedOrderNo AS K, ROW_NUMBER() OVER (ORDER BY SerialNo) AS N, "
+                       "ROW_NUMBER() OVER (PARTITION BY UPPER(TRIM(RelatedOrderNo)), OrderSerialNo ORDER BY SerialNo) AS R "
+                       "FROM %1 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>'') q LEFT JOIN SCManuOrder o ON o.OrderNo=TRIM(q.K) "
+                       "WHERE COALESCE(TRIM(q.K),'')<>'' AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 "
+                       "OR COALESCE(o.DepartmentNo,'')<>:dept OR q.R>1) ORDER BY q.SerialNo LIMIT 1")
+            .arg(lineTable),
+        NamedParams{{QStringLiteral("no"), d.number()}, {QStringLiteral("dept"), department}});
+    if (first.isEmpty())
+        return;
+    const QString head = QStringLiteral("第%1行的加工单“%2”").arg(first.value(0, QStringLiteral("N")).toInt()).arg(first.text(QStringLiteral("K")));
+    if (first.value(0, QStringLiteral("O")).isNull())
+        refuse(head + QStringLiteral("不存在！"));
+    if (first.value(0, QStringLiteral("C")).toInt() != 1)
+        refuse(head + QStringLiteral("未审核！"));
+    if (first.value(0, QStringLiteral("F")).toInt() == 1)
+        refuse(head + QStringLiteral("已完工！"));
+    if (first.text(QStringLiteral("D")) != department)
+        refuse(head + QStringLiteral("不是本部门车间的！"));
+    refuse(head + QStringLiteral("已选过！"));
+}
+
+// The workshop's hold on material: per processing-order line its TakeQuantity (the approved takes
+// less returns naming it); per goods what its approved typed lines (naming no order) took less
+// what they returned. A line naming an order line moves that line's hold, a typed line the
+// typed hold, each by dir x its quantity (a return's approval and a take's undo: -1), so that
+// neither draws on the other and the workshop's whole hold is their sum. Read under the
+// workshop's and the orders' locks: the first line, in line order, that lowers a hold below
+// zero, with the order line it names (K, S; none: typed) and what is held before (L).
+Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &no, const QString &department, int dir)
+{
+    const QString m = c.driver().materializedClause();
+    auto held = [](const char *header, const char *sign) {
+        return QStringLiteral("SELECT d.GoodsNo AS G, %2COALESCE(d.Quantity,0) AS Q FROM %1Detail d JOIN %1 h ON h.OrderNo=d.OrderNo "
+                              "WHERE h.CheckFlag=1 AND COALESCE(h.DepartmentNo,'')=:dept AND d.GoodsNo IN (SELECT G FROM w) AND COALESCE(d.RelatedOrderNo,'')=''")
+            .arg(QLatin1String(header), QLatin1String(sign));
+    };
+    return c.query(
+        QStringLiteral("WITH m AS %1(SELECT SerialNo AS SN, GoodsNo AS G, RelatedOrderNo AS K, OrderSerialNo AS S, :dir*COALESCE(Quantity,0) AS Q "
+                       "FROM %2 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''), "
+                       "a AS %1(SELECT K, S, MIN(CASE WHEN Q<0 THEN SN END) AS SN, MIN(G) AS G, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')<>'' GROUP BY K, S "
+                       "HAVING SUM(Q)<0), "
+                       "w AS %1(SELECT G, MIN(CASE WHEN Q<0 THEN SN END) AS SN, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')='' GROUP BY G HAVING SUM(Q)<0), "
+                       "t AS %1(SELECT G, SUM(Q) AS Q FROM (%3 UNION ALL %4) x GROUP BY G) "
+                       "SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM ("
+                       "SELECT a.SN, a.K, a.S, a.G, COALESCE(o.TakeQuantity,0) AS L FROM a JOIN SCManuOrderDetail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
+                       "WHERE COALESCE(o.TakeQuantity,0)+a.Q<-0.00001 "
+                       "UNION ALL "
+                       "SELECT w.SN, NULL, NULL, w.G, COALESCE(t.Q,0) FROM w LEFT JOIN t ON t.G=w.G WHERE COALESCE(t.Q,0)+w.Q<-0.00001) q "
+                       "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN, CASE WHEN q.K IS NULL THEN 1 ELSE 0 END LIMIT 1")
+            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-")),
+        NamedParams{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}, {QStringLiteral("dir"), dir}});
+}
+
+// The document's workshop, locked by every material action before the orders its lines name, so
+// that two actions on the same material wait for each other.
+void lockWorkshop(Document &d)
+{
+    Connection &c = d.db();
+    const QString lock = c.driver().lockRowsClause();
+    if (!lock.isEmpty())
+        c.query(QStringLiteral("SELECT DepartmentNo FROM JBDepartMent WHERE DepartmentNo=?") + lock,
+                Params{headerText(d, QStringLiteral("DepartmentNo")).trimmed()});
+}
+
+// A material document's action that moves what the workshop holds by dir x its lines (see
+// firstBelowTaken) is refused where that would fall below zero: an approval as returning more
+// than is held, an un-approval or red reversal (verb) naming the approved return to undo first.
+// The caller holds the workshop (lockWorkshop); the orders the lines name are locked here unless
+// the caller holds them too.
+void refuseBelowTaken(Document &d, int dir, const QString &verb, bool ordersLocked = false)
+{
+    Connection &c = d.db();
+    const QString department = headerText(d, QStringLiteral("DepartmentNo")).trimmed();
+    if (!ordersLocked)
+        kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), d.kind().lineTable, d.number());
+    const Dataset first = firstBelowTaken(c, d.kind().lineTable, d.number(), department, dir);
+    if (first.isEmpty())
+        return;
+    const QString order = first.text(QStringLiteral("K"));
+    if (verb.isEmpty()) {
+        const QString holder = order.isEmpty() ? QStringLiteral("本部门车间") : QStringLiteral("加工单“%1”").arg(order);
+        refuse(QStringLiteral("商品\"[%1]%2\" 的退料数量超过了%3已领料未退料的数量（%4），不能审核！")
+                   .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")), holder,
+                        generalNumber(qMax(0.0, first.toDouble(QStringLiteral("L"))))));
     }
-    const ManuLineFault fault = manuLineFault(c, headerText(d, QStringLiteral("DepartmentNo")), refs);
-    if (fault.line > 0)
-        refuse(fault.text);
+    // The latest return still standing that brought back material of that order line (or of the
+    // goods by a typed line).
+    const QString standing = QStringLiteral("SELECT MAX(h.OrderNo) FROM SCReturnMaterial h JOIN SCReturnMaterialDetail d ON d.OrderNo=h.OrderNo "
+                                            "WHERE h.CheckFlag=1 AND COALESCE(h.RedFlag,0)<>1 AND COALESCE(h.HasRed,0)<>1 AND h.OrderNo<>:no AND ");
+    const QString ret = order.isEmpty()
+        ? c.scalar(standing + QStringLiteral("COALESCE(h.DepartmentNo,'')=:dept AND d.GoodsNo=:g AND COALESCE(d.RelatedOrderNo,'')=''"),
+                   NamedParams{{QStringLiteral("no"), d.number()}, {QStringLiteral("dept"), department}, {QStringLiteral("g"), first.value(0, QStringLiteral("G"))}})
+              .toString()
+        : c.scalar(standing + QStringLiteral("d.RelatedOrderNo=:k AND d.OrderSerialNo=:s"),
+                   NamedParams{{QStringLiteral("no"), d.number()}, {QStringLiteral("k"), order}, {QStringLiteral("s"), first.value(0, QStringLiteral("S"))}})
+              .toString();
+    refuse(QStringLiteral("该单的领料已有退料，请先%1对应的退料单《%2》！").arg(verb, ret));
+}
+
+// The stock-in's lines name existing, approved processing orders: read from the stored lines
+// under the orders' lock, so that an order cannot be taken back between the check and the
+// posting. The first line naming anything else, in line order.
+void refuseUnapprovedManuOrders(Document &d)
+{
+    Connection &c = d.db();
+    const QString lines = d.kind().lineTable;
+    kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lines, d.number());
+    const Dataset first = c.query(QStringLiteral("SELECT q.N, q.K, o.OrderNo FROM (SELECT SerialNo, TRIM(RelatedOrderNo) AS K, "
+                                                 "ROW_NUMBER() OVER (ORDER BY SerialNo) AS N FROM %1 WHERE OrderNo=? AND COALESCE(GoodsNo,'')<>'') q "
+                                                 "LEFT JOIN SCManuOrder o ON o.OrderNo=q.K WHERE COALESCE(q.K,'')<>'' "
+                                                 "AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1) ORDER BY q.SerialNo LIMIT 1")
+                                      .arg(lines),
+                                  Params{d.number()});
+    if (first.isEmpty())
+        return;
+    refuse(QStringLiteral("第%1行的加工单“%2”").arg(first.value(0, 0).toInt()).arg(first.text(QStringLiteral("K")))
+           + (first.value(0, 2).isNull() ? QStringLiteral("不存在！") : QStringLiteral("未审核！")));
+}
+
+// An approved stock-in naming the processing order no (one not in red first, the latest): the
+// order must stay approved and stored while it stands.
+QString stockInNaming(Connection &c, const QString &no)
+{
+    return c.scalar(QStringLiteral("SELECT h.OrderNo FROM SCInStoreOrder h WHERE h.CheckFlag=1 AND EXISTS (SELECT 1 FROM SCInStoreOrderDetail d "
+                                   "WHERE d.OrderNo=h.OrderNo AND d.RelatedOrderNo=?) ORDER BY COALESCE(h.RedFlag,0), h.OrderNo DESC LIMIT 1"),
+                    Params{no})
+        .toString();
 }
 
 const DocumentKind::Reference kGoodsRef{QStringLiteral("GoodsNo"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), QStringLiteral("商品")};
@@ -186,6 +320,8 @@ DocumentKind materialKind(bool take)
     k.headerRefs[2].caption = take ? QStringLiteral("领料人") : QStringLiteral("退料人");
     // The window stamps the approval itself: no stock procedure does it for these documents.
     k.frameStamps = true;
+    // Approval and un-approval post from the lines and write none of them.
+    k.actionsKeepLines = true;
     k.validate = [](const Document &d) -> Invalid {
         Invalid i = validatePlain(d, QStringLiteral("仓库不能为空！ "));
         if (i.failed())
@@ -200,8 +336,24 @@ DocumentKind materialKind(bool take)
             return {};
         return {fault.text, QStringLiteral("RelatedOrderNo"), Invalid::Part::Lines, fault.line - 1};
     };
-    k.beforeApprove = refuseForeignManuLines;
     const int out = take ? 1 : -1;   // +1: the approval issues from the store
+    // The workshop is locked before the orders by every action that moves what it holds.
+    k.beforeApprove = [out](Document &d) {
+        lockWorkshop(d);
+        refuseForeignManuLines(d);
+        refuseBelowTaken(d, out, {}, true);
+    };
+    k.beforeUnapprove = [out](Document &d) {
+        // Runs before the status test: only an approved document standing undoes anything.
+        if (d.headerFlag(QStringLiteral("CheckFlag")) != 1 || d.headerFlag(QStringLiteral("HasRed")) == 1 || d.headerFlag(QStringLiteral("RedFlag")) == 1)
+            return;
+        lockWorkshop(d);
+        refuseBelowTaken(d, -out, QStringLiteral("反审核"));
+    };
+    k.beforeRed = [out](Document &d) {
+        lockWorkshop(d);
+        refuseBelowTaken(d, -out, QStringLiteral("冲红"));
+    };
     auto post = [out](Document &d, const QString &no, int sign) {
         const Session &s = d.session();
         addManuTaken(s, d.kind().lineTable, no, out * sign);
@@ -325,6 +477,17 @@ const DocumentKind &manuOrderKind()
         k.beforeUnapprove = [](Document &d) {
             if (headerNumber(d, QStringLiteral("InStoreQty")) != 0)
                 refuse(QStringLiteral("该单入库，不能反审核！"));
+            // Stock-ins in red net to nothing received, yet still name the order.
+            if (d.headerFlag(QStringLiteral("CheckFlag")) != 1)
+                return;
+            const QString in = stockInNaming(d.db(), d.number());
+            if (!in.isEmpty())
+                refuse(QStringLiteral("该单已有生产入库单《%1》，不能反审核！").arg(in));
+        };
+        k.beforeDelete = [](Document &d) {
+            const QString in = stockInNaming(d.db(), d.number());
+            if (!in.isEmpty())
+                refuse(QStringLiteral("该单已有生产入库单《%1》，不能删除！").arg(in));
         };
         k.unapprove = [](Document &d) {
             const Session &s = d.session();
@@ -366,8 +529,9 @@ const DocumentKind &inStoreKind()
             if (i.failed())
                 return i;
             i = noLines(d);
-            return i.failed() ? i : unknownManuOrder(d);
+            return i.failed() ? i : unapprovedManuOrder(d);
         };
+        k.beforeApprove = refuseUnapprovedManuOrders;
         // P_UpdateCKStock books the goods at CKPrice, recomputes the cost and stamps the approval.
         k.approve = [](Document &d) {
             const Session &s = d.session();
