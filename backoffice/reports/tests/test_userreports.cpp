@@ -410,12 +410,13 @@ TEST_P(UserReports, DefinedRunByAPlainOperatorFromTheMenuThenDeletedWithAllItOwn
 
     // Changed since into a text the guard stops: opening it says so once, naming what was refused.
     const QString stored = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLDE1'")).toString();
+    const int orders = rows("JHOrder", "1=1");
     db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql='DELETE FROM JHOrder WHERE %s' WHERE DataNo='SQLDE1'"));
     messages.clear();
     item->trigger();
     pumpEvents();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("只能运行查询语句！")});
-    EXPECT_EQ(rows("JHOrder", "1=1"), 2);
+    EXPECT_EQ(rows("JHOrder", "1=1"), orders);
     if (QWidget *refused = core::FindFormHandleByHint(QStringLiteral("SQLDE1")))
         core::CloseForm(refused);
     pumpEvents();
