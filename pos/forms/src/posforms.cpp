@@ -63,6 +63,9 @@ void typeInto(QLineEdit *edit, const QString &text)
 // The case switch of the key pads' letter page.
 const QString kCaseKey = QStringLiteral("切换");
 
+// Keys a row of the letter page: seven keep the pad within an 800 x 600 screen.
+constexpr int kLetterColumns = 7;
+
 // A letter page and a digit page of keys; letters are kept for the case switch.
 QTabWidget *keyPages(QWidget *parent, QList<QPushButton *> &letterKeys, const std::function<void(const QString &)> &press)
 {
@@ -76,14 +79,14 @@ QTabWidget *keyPages(QWidget *parent, QList<QPushButton *> &letterKeys, const st
         b->setFocusPolicy(Qt::NoFocus);
         QObject::connect(b, &QPushButton::clicked, parent, [press, l] { press(l); });
         letterKeys << b;
-        lg->addWidget(b, i / 9, i % 9);
+        lg->addWidget(b, i / kLetterColumns, i % kLetterColumns);
         ++i;
     }
     for (const QString &extra : {QStringLiteral("."), kCaseKey}) {
         auto *b = new QPushButton(extra, letterPage);
         b->setFocusPolicy(Qt::NoFocus);
         QObject::connect(b, &QPushButton::clicked, parent, [press, extra] { press(extra); });
-        lg->addWidget(b, i / 9, i % 9);
+        lg->addWidget(b, i / kLetterColumns, i % kLetterColumns);
         ++i;
     }
     auto *digitPage = new QWidget;
@@ -157,6 +160,17 @@ void installMessageBoxes()
         splash->show();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
+}
+
+QSize FitOnScreen(int width, int height)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {width, height};
+    // Room for a window manager's frame and title bar.
+    constexpr int kFrameWidth = 16, kFrameHeight = 40;
+    const QSize room = screen->availableGeometry().size() - QSize(kFrameWidth, kFrameHeight);
+    return QSize(width, height).boundedTo(room);
 }
 
 bool LoadSysFilePhoto(QLabel *panel, const QString &name)
