@@ -3,6 +3,8 @@
 // administrator in; the till, in connected mode on the same server, takes the shop 天河店, logs
 // cashier 01 in, opens the sale screen and sells a demo goods, which reaches the server and lowers
 // the store's stock at the retail day close.
+#include "registerall.h"
+
 #include "tavro/core/config.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
@@ -176,6 +178,7 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
 
         // The home page with the pictures the build drew: the banner and its buttons, the group
         // icons and every tile's picture.
+        app::registerAllForms(core::formRegistry());   // as the program's start does
         office.resize(1024, 768);
         office.show();
         QApplication::processEvents();

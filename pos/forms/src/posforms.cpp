@@ -196,7 +196,9 @@ void TfrmRoot::showEvent(QShowEvent *event)
     QFile theme(tillHome() + QStringLiteral("/SysFile/Themes/") + objectName() + QStringLiteral(".qss"));
     if (theme.open(QIODevice::ReadOnly))
         style += QString::fromUtf8(theme.readAll());
-    setStyleSheet(style);
+    // Set again, a sheet restyles every control of the window: a window shown once more keeps it.
+    if (styleSheet() != style)
+        setStyleSheet(style);
     // Enter moves on from a button as from any field (Space presses it), and Tab leaves a list
     // for the next control instead of walking its cells.
     for (QPushButton *b : findChildren<QPushButton *>()) {

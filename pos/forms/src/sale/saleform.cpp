@@ -360,7 +360,14 @@ void TfrmQTSale::layoutSidePanel()
         f.setPointSize(small ? 8 : 9);
         b->setFont(f);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        static_cast<SideButton *>(b)->setColumnWidth(b == buttons.constLast() ? 2 * column : column);
+        auto *side = static_cast<SideButton *>(b);
+        const int room = b == buttons.constLast() ? 2 * column : column;
+        side->setColumnWidth(room);
+        // A key too long even on a line of its own ("[Ctril+Alt+Z]") takes a smaller letter.
+        for (int points = f.pointSize() - 1; side->minimumSizeHint().width() > room && points >= 6; --points) {
+            f.setPointSize(points);
+            b->setFont(f);
+        }
         if (b == buttons.constLast()) {
             grid->addWidget(b, (i + 1) / 2, 0, 1, 2);
             break;
@@ -418,6 +425,8 @@ void TfrmQTSale::showEvent(QShowEvent *event)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
     focusGoods();
+    // The number pad is made while the cashier looks at the new sale, not at the first F6.
+    QTimer::singleShot(0, this, [this] { numberPad(); });
 }
 
 bool TfrmQTSale::runKey(QKeyCombination key)
