@@ -178,6 +178,19 @@ QList<ModuleSql> shippedModules()
     return detail::parseResources<ModuleSql>(detail::kResourceRoot + QStringLiteral("/modulesql"), QStringLiteral(".msql"), parseModuleFile);
 }
 
+bool isShippedModuleSql(const QString &dataNo, const QString &text)
+{
+    // Parsed once per process: a list or report compares its text each time it opens.
+    static const QHash<QString, QString> shipped = [] {
+        QHash<QString, QString> out;
+        for (const ModuleSql &m : shippedModules())
+            out.insert(m.dataNo, m.sql);
+        return out;
+    }();
+    const auto it = shipped.constFind(dataNo);
+    return it != shipped.constEnd() && *it == text;
+}
+
 void loadModuleStore(Connection &conn)
 {
     const QList<ModuleSql> modules = shippedModules();

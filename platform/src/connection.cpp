@@ -691,13 +691,26 @@ QString leadingWord(const QString &sql)
     return sql.mid(i, j - i).toUpper();
 }
 
-// What the guard stopped says so in the program's words; the engine's text stays the detail.
+// What the guard stopped says so in the program's words, naming what it refused; the engine's
+// text stays the detail.
 void raiseIfGuardStopped(const SqlDriver &driver, const QSqlError &err, const QString &detail)
 {
     if (driver.guardTimedOut(err))
         throw DbError(QStringLiteral("查询超时，已停止！"), DbError::Kind::TimedOut, detail);
     if (driver.guardRefused(err))
-        throw DbError(QStringLiteral("查询只能读取本帐套的数据！"), DbError::Kind::Refused, detail);
+        throw DbError(driver.refusalText(err), DbError::Kind::Refused, detail);
+}
+
+// A guarded text the engine could not run is the text's fault, told in the program's words (the
+// engine's own stays the detail); a lost connection stays one.
+[[noreturn]] void raiseTextFault(const SqlDriver &driver, const QSqlError &err, const QString &sql)
+{
+    QString detail = err.databaseText().trimmed();
+    if (detail.isEmpty())
+        detail = err.driverText().trimmed();
+    if (driver.isConnectionLost(err))
+        throw DbError(detail.isEmpty() ? QStringLiteral("存取数据库错误！") : detail, DbError::Kind::Connection, sql);
+    throw DbError(QStringLiteral("SQL语句有语法错!"), DbError::Kind::General, detail + QLatin1Char('\n') + sql);
 }
 
 // What a guarded read may be at all: one statement that begins as a query does.
@@ -734,13 +747,16 @@ Dataset Connection::queryGuarded(const QString &sql, const Params &params)
         if (!ok) {
             const QSqlError err = q.lastError();
             fail(err, err.text());
-            raise(err, sql);
+            raiseTextFault(driver(), err, sql);
         }
         Dataset rows;
         try {
             rows = Dataset::fromQuery(q, &driver());
         } catch (const DbError &e) {
-            fail(q.lastError(), e.detail());
+            const QSqlError err = q.lastError();
+            fail(err, e.detail());
+            if (err.isValid() && e.kind() == DbError::Kind::General)
+                raiseTextFault(driver(), err, sql);
             throw;
         }
         q.finish();
@@ -757,31 +773,35 @@ Dataset Connection::queryGuarded(const QString &sql, const NamedParams &params)
     return queryGuarded(sql, orderedParams(sql, params));
 }
 
+Dataset Connection::queryText(SqlSource source, const QString &sql, const Params &params)
+{
+    return source == SqlSource::Program ? query(sql, params) : queryGuarded(sql, params);
+}
+
+Dataset Connection::queryText(SqlSource source, const QString &sql, const NamedParams &params)
+{
+    return source == SqlSource::Program ? query(sql, params) : queryGuarded(sql, params);
+}
+
 void Connection::checkGuarded(const QString &sql)
 {
-    requireQueryText(sql);
+    // Compiling and planning alone let through what only a run refuses (SELECT ... INTO, a
+    // sequence drawn, a call the reader may not make): the text runs under the guard as every run
+    // would, with its values empty, and its rows are let go.
+    // A text still reading when the check's short limit passes has passed everything the guard
+    // refuses up front; whether a run finishes in time depends on its values and rows.
     QStringList names;
-    const QString text = rewritePlaceholders(sql, &names);
-    // Compiled under the guard and never run: what the engine refuses to compile for a read that
-    // can only read is refused here, in the read's own words.
-    driver().beginGuardedRead(*this, text, m_guardTimeoutMs);
+    rewritePlaceholders(sql, &names);
+    const int limit = m_guardTimeoutMs;
+    m_guardTimeoutMs = qMin(limit, kCheckTimeoutMs);
     try {
-        // Without values to bind, the engine also plans it as the reader, which finds what that
-        // reader may not touch (a write inside a WITH) where compiling alone lets it through. The
-        // guard has taken the text as one statement, so the plan's text is one statement too.
-        if (names.isEmpty()) {
-            QSqlQuery q(m_db);
-            if (!q.exec(QStringLiteral("EXPLAIN ") + text)) {
-                const QSqlError err = q.lastError();
-                raiseIfGuardStopped(driver(), err, err.text());
-                raise(err, sql);
-            }
-        }
-    } catch (...) {
-        driver().endGuardedRead(*this);
-        throw;
+        queryGuarded(sql, Params(names.size()));
+    } catch (const DbError &e) {
+        m_guardTimeoutMs = limit;
+        if (e.kind() != DbError::Kind::TimedOut)
+            throw;
     }
-    driver().endGuardedRead(*this);
+    m_guardTimeoutMs = limit;
 }
 
 QString Connection::prepareGuardedReads()

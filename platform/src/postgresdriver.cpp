@@ -5,6 +5,7 @@
 #include "tavro/platform/sqltext.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -16,6 +17,26 @@
 namespace tavro {
 
 namespace {
+
+// What the server refused a guarded read, in the program's words: the object a permission error
+// names ("permission denied for table jbuser"), a write in the read-only transaction.
+QString guardRefusalText(const QString &sqlstate, const QString &message)
+{
+    if (sqlstate == QLatin1String("25006"))
+        return QStringLiteral("查询只能读取数据，不能修改！");
+    static const QRegularExpression denied(QStringLiteral("permission denied for (\\w+) ([^\\s]+)"));
+    const QRegularExpressionMatch m = denied.match(message);
+    if (!m.hasMatch())
+        return QStringLiteral("查询只能读取本帐套的数据！");
+    const QString what = m.captured(1), name = m.captured(2);
+    if (what == QLatin1String("function") || what == QLatin1String("procedure"))
+        return QStringLiteral("查询不能调用函数%1！").arg(name);
+    if (what == QLatin1String("table") || what == QLatin1String("view") || what == QLatin1String("sequence"))
+        return QStringLiteral("查询不能读取%1！").arg(name);
+    if (what == QLatin1String("schema"))
+        return QStringLiteral("查询不能读取%1中的数据！").arg(name);
+    return QStringLiteral("查询不能使用%1！").arg(name);
+}
 
 // A text array's literal: every element quoted, so that no text reads as NULL or splits.
 QString arrayLiteral(const QStringList &values)
@@ -634,10 +655,14 @@ public:
             PGresult *res = PQprepare(pg, "", numberedPlaceholders(sql).toUtf8().constData(), 0, nullptr);
             const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
             const QString err = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+            const char *state = ok ? nullptr : PQresultErrorField(res, PG_DIAG_SQLSTATE);
+            const QString code = QString::fromLatin1(state ? state : "");
             PQclear(res);
             if (!ok) {
                 endGuardedTransaction(q);
-                throw DbError(err.isEmpty() ? QStringLiteral("SQL语句有语法错!") : err, DbError::Kind::General, sql);
+                if (code == QLatin1String("42501") || code == QLatin1String("25006"))
+                    throw DbError(guardRefusalText(code, err), DbError::Kind::Refused, err);
+                throw DbError(QStringLiteral("SQL语句有语法错!"), DbError::Kind::General, err);
             }
         } else {
             endGuardedTransaction(q);
@@ -679,6 +704,7 @@ public:
         const QString code = err.nativeErrorCode();
         return code == QLatin1String("42501") || code == QLatin1String("25006");
     }
+    QString refusalText(const QSqlError &err) const override { return guardRefusalText(err.nativeErrorCode(), err.databaseText()); }
 
     // The set's read-only role: made without login, USAGE on the set's schema and SELECT on its
     // tables and views (now and those made later by this login), and nothing else. SET ROLE is no

@@ -504,8 +504,13 @@ public:
             throw DbError(QStringLiteral("无法取得数据库句柄！"), DbError::Kind::Connection);
         m_guardTimedOut = false;
         m_guardRefused = false;
+        m_guardRefusal.clear();
         m_guardDeadline = QDeadlineTimer(timeoutMs);
         m_readFunctions.clear();
+        // No value of the read grows past the limit (a call building a huge text fails at once
+        // rather than outlasting the time limit and the memory), nor does a LIKE pattern.
+        m_savedLength = sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kGuardedValueBytes);
+        m_savedPattern = sqlite3_limit(h, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kGuardedPatternBytes);
         // The engine asks before every table, function and action a statement would use, while
         // it compiles the statement: everything that is not reading is refused there.
         sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
@@ -520,7 +525,7 @@ public:
                 const QString err = QString::fromUtf8(sqlite3_errmsg(h));
                 sqlite3_finalize(st);
                 if (m_guardRefused)
-                    throw DbError(QStringLiteral("查询只能读取本帐套的数据！"), DbError::Kind::Refused, err);
+                    throw DbError(refusalText({}), DbError::Kind::Refused, err);
                 throw DbError(QStringLiteral("SQL语句有语法错!"), DbError::Kind::General, err);
             }
             const bool reads = sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0;
@@ -546,11 +551,22 @@ public:
         if (sqlite3 *h = handle(conn.db())) {
             sqlite3_progress_handler(h, 0, nullptr, nullptr);
             sqlite3_set_authorizer(h, nullptr, nullptr);
+            if (m_savedLength > 0)
+                sqlite3_limit(h, SQLITE_LIMIT_LENGTH, m_savedLength);
+            if (m_savedPattern > 0)
+                sqlite3_limit(h, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, m_savedPattern);
+            m_savedLength = m_savedPattern = -1;
         }
     }
 
     bool guardTimedOut(const QSqlError &) const override { return m_guardTimedOut; }
-    bool guardRefused(const QSqlError &) const override { return m_guardRefused; }
+    bool guardRefused(const QSqlError &err) const override { return m_guardRefused || err.nativeErrorCode() == QLatin1String("18"); }
+    QString refusalText(const QSqlError &err) const override
+    {
+        if (!m_guardRefused && err.nativeErrorCode() == QLatin1String("18"))
+            return QStringLiteral("查询结果的值超过了%1字节的限制！").arg(kGuardedValueBytes);
+        return m_guardRefusal.isEmpty() ? SqlDriver::refusalText(err) : m_guardRefusal;
+    }
 
     // Under write-ahead logging a read transaction sees the state at its first read and keeps
     // no writer out; under a rollback journal it would hold the file's read lock throughout.
@@ -652,24 +668,38 @@ private:
     static int guardAuthorize(void *self, int action, const char *a1, const char *a2, const char *database, const char *)
     {
         auto *d = static_cast<SqliteDriver *>(self);
-        bool allowed = false;
+        QString refusal;
         switch (action) {
         case SQLITE_SELECT:
         case SQLITE_RECURSIVE:
-            allowed = true;
             break;
         case SQLITE_READ:
-            allowed = !database || qstrcmp(database, "msdb") != 0;
+            // Schema names as the text spells them: the engine takes them in any letter case.
+            if (database && qstricmp(database, "msdb") == 0)
+                refusal = QStringLiteral("查询不能读取系统登记库！");
+            else if (a1 && a2 && isSecretColumn(QString::fromUtf8(a1), QString::fromUtf8(a2)))
+                refusal = QStringLiteral("查询不能读取密码列%1.%2！").arg(QString::fromUtf8(a1), QString::fromUtf8(a2));
             break;
         case SQLITE_FUNCTION:
-            allowed = a2 && d->readFunctions().contains(QByteArray(a2).toLower());
+            if (!a2 || !d->readFunctions().contains(QByteArray(a2).toLower()))
+                refusal = QStringLiteral("查询不能调用函数%1！").arg(QString::fromUtf8(a2 ? a2 : ""));
+            break;
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+            refusal = QStringLiteral("查询不能连接其他数据库！");
+            break;
+        case SQLITE_PRAGMA:
+            refusal = QStringLiteral("查询不能设置数据库！");
             break;
         default:
+            refusal = QStringLiteral("查询只能读取数据，不能修改！");
             break;
         }
-        Q_UNUSED(a1);
-        if (allowed)
+        if (refusal.isEmpty())
             return SQLITE_OK;
+        // The first refusal is what the message names.
+        if (!d->m_guardRefused)
+            d->m_guardRefusal = refusal;
         d->m_guardRefused = true;
         return SQLITE_DENY;
     }
@@ -707,9 +737,16 @@ private:
         return 1;
     }
 
+    // A guarded read's largest value and LIKE pattern, in bytes.
+    static constexpr int kGuardedValueBytes = 8'000'000;
+    static constexpr int kGuardedPatternBytes = 1000;
+
     QDeadlineTimer m_guardDeadline;
     bool m_guardTimedOut = false;
     bool m_guardRefused = false;
+    QString m_guardRefusal;          // what the first refusal of the read names
+    int m_savedLength = -1;          // the limits the read replaced, put back at its end
+    int m_savedPattern = -1;
     QSet<QByteArray> m_readFunctions;
 
     qint64 m_schemaSeen = 0;   // the schema version the connection's copy of the shape was last brought to
@@ -769,6 +806,15 @@ private:
 } // namespace
 
 std::unique_ptr<SqlDriver> makePostgresDriver();
+
+bool SqlDriver::isSecretColumn(const QString &table, const QString &column)
+{
+    static const char *const secrets[][2] = {{"JBUser", "Password"}, {"QTCashier", "Password"}, {"QTCards", "Password"}, {"SMSet", "CmpPassword"}};
+    for (const auto &s : secrets)
+        if (table.compare(QLatin1String(s[0]), Qt::CaseInsensitive) == 0 && column.compare(QLatin1String(s[1]), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 void SqlDriver::copyInSteps(Connection &, const QString &)
 {

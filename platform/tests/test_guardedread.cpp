@@ -198,10 +198,10 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
         EXPECT_TRUE(other->scalar(QStringLiteral("SELECT pg_try_advisory_lock(74370777)")).toBool());
         other->scalar(QStringLiteral("SELECT pg_advisory_unlock(74370777)"));
     }
-    // A refused text names the reason in the program's words.
+    // A refused text names what was refused, in the program's words.
     EXPECT_EQ(thrownBy([&] { conn->queryGuarded(QString::fromLatin1(server ? "SELECT pg_read_file('pg_hba.conf')" : "SELECT load_extension('x')")); })
                   .text(),
-              QStringLiteral("查询只能读取本帐套的数据！"));
+              server ? QStringLiteral("查询不能调用函数pg_read_file！") : QStringLiteral("查询不能调用函数load_extension！"));
     EXPECT_EQ(thrownBy([&] { conn->queryGuarded(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT max(i) FROM n")); })
                   .kind(),
               DbError::Kind::TimedOut);
@@ -284,10 +284,10 @@ TEST_P(GuardedReadTest, InsideATransactionTheReadLeavesTheTransactionAsItWas)
         EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype='advisory' AND pid=pg_backend_pid()")).toInt(), 0);
 }
 
-// A text is checked as it is saved: compiled under the guard, never run, in or outside a
-// transaction. What the read would refuse is refused, a text the engine cannot compile is a
-// plain error, and a text that would run for ever passes at once.
-TEST_P(GuardedReadTest, CheckingATextCompilesItUnderTheGuardWithoutRunningIt)
+// A text is checked as it is saved: run under the guard with empty values, in or outside a
+// transaction. What every run would refuse is refused, a text the engine cannot compile is a
+// plain error, and a text still reading at the check's short limit passes.
+TEST_P(GuardedReadTest, CheckingATextRunsItUnderTheGuard)
 {
     const bool server = engine() == Engine::PostgreSQL;
     conn->setGuardTimeoutMs(400);
@@ -314,6 +314,11 @@ TEST_P(GuardedReadTest, CheckingATextCompilesItUnderTheGuardWithoutRunningIt)
         EXPECT_EQ(kindOf("SELECT set_config('role', session_user, true)"), server ? "refused" : "fails");
         if (!server)
             EXPECT_EQ(kindOf("SELECT count(*) FROM msdb.sqlite_master"), "refused");
+        // What only a run refuses: a table made, a sequence drawn.
+        EXPECT_EQ(kindOf("SELECT Code INTO Copied FROM Item"), server ? "refused" : "fails");
+        if (server) {
+            EXPECT_EQ(kindOf("SELECT nextval(pg_get_serial_sequence('log', 'id')) FROM Item"), "refused");
+        }
         if (inTransaction) {
             EXPECT_EQ(conn->transactionDepth(), 1);
             conn->exec(QStringLiteral("INSERT INTO Log (Txt) VALUES ('x')"));

@@ -273,6 +273,51 @@ Invariant stockAgainstMovements(const QString &what, const QString &table, const
                           .arg(keyText, keyList, table, stockMovementCells(), join(QStringLiteral("s")), join(QStringLiteral("m"))))};
 }
 
+// Production: what a processing order's material lines count as taken (TakeQuantity) is the
+// approved takes less the approved returns naming them, never below zero; a workshop never got
+// back more of a goods than it took, whether the lines name an order or not; an approved
+// stock-in names only approved processing orders.
+void addProduction(QList<Invariant> &out)
+{
+    const QStringList material{QStringLiteral("SCManuOrderDetail"), QStringLiteral("SCTakeMaterial"), QStringLiteral("SCTakeMaterialDetail"),
+                               QStringLiteral("SCReturnMaterial"), QStringLiteral("SCReturnMaterialDetail")};
+    // Each approved material line, signed as it moves what was taken.
+    const QString moves = QStringLiteral("SELECT h.DepartmentNo AS D, d.GoodsNo AS G, d.RelatedOrderNo AS K, d.OrderSerialNo AS S, COALESCE(d.Quantity,0) AS Q "
+                                         "FROM SCTakeMaterialDetail d JOIN SCTakeMaterial h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1 "
+                                         "UNION ALL SELECT h.DepartmentNo, d.GoodsNo, d.RelatedOrderNo, d.OrderSerialNo, -COALESCE(d.Quantity,0) "
+                                         "FROM SCReturnMaterialDetail d JOIN SCReturnMaterial h ON h.OrderNo=d.OrderNo WHERE h.CheckFlag=1");
+    out << Invariant{QStringLiteral("taken material differs from the approved takes less returns"),
+                     material,
+                     QStringLiteral("TakeQuantity"),
+                     QStringLiteral("takes - returns"),
+                     differing(QStringLiteral("SELECT %1 AS K, COALESCE(o.TakeQuantity,0) AS A, COALESCE(t.Q,0) AS E FROM SCManuOrderDetail o LEFT JOIN "
+                                              "(SELECT K, S, SUM(Q) AS Q FROM (%2) x WHERE COALESCE(K,'')<>'' GROUP BY K, S) t "
+                                              "ON t.K=o.OrderNo AND t.S=o.SerialNo")
+                                   .arg(lineKey(QStringLiteral("SCManuOrderDetail")), moves))};
+    out << Invariant{QStringLiteral("taken material below zero"),
+                     {QStringLiteral("SCManuOrderDetail")},
+                     QStringLiteral("TakeQuantity"),
+                     QStringLiteral("at least"),
+                     QStringLiteral("SELECT %1 AS K, COALESCE(o.TakeQuantity,0) AS A, 0 AS E FROM SCManuOrderDetail o WHERE COALESCE(o.TakeQuantity,0)<-0.005 "
+                                    "ORDER BY 1")
+                         .arg(lineKey(QStringLiteral("SCManuOrderDetail")))};
+    out << Invariant{QStringLiteral("workshop returned more material than it took"),
+                     material,
+                     QStringLiteral("takes - returns"),
+                     QStringLiteral("at least"),
+                     QStringLiteral("SELECT 'workshop ' || COALESCE(D,'') || ' goods ' || COALESCE(G,'') AS K, SUM(Q) AS A, 0 AS E FROM (%1) x "
+                                    "GROUP BY D, G HAVING SUM(Q)<-0.005 ORDER BY 1")
+                         .arg(moves)};
+    out << Invariant{QStringLiteral("approved stock-in names a processing order that is not approved"),
+                     {QStringLiteral("SCInStoreOrder"), QStringLiteral("SCInStoreOrderDetail"), QStringLiteral("SCManuOrder")},
+                     QStringLiteral("order's CheckFlag"),
+                     QStringLiteral("approved"),
+                     QStringLiteral("SELECT 'SCInStoreOrder ' || d.OrderNo || ' line ' || CAST(d.SerialNo AS VARCHAR(10)) || ' (' || d.RelatedOrderNo || ')' AS K, "
+                                    "COALESCE(o.CheckFlag,0) AS A, 1 AS E FROM SCInStoreOrderDetail d JOIN SCInStoreOrder h ON h.OrderNo=d.OrderNo "
+                                    "LEFT JOIN SCManuOrder o ON o.OrderNo=d.RelatedOrderNo WHERE h.CheckFlag=1 AND COALESCE(d.RelatedOrderNo,'')<>'' "
+                                    "AND COALESCE(o.CheckFlag,0)<>1 ORDER BY 1")};
+}
+
 QList<Invariant> invariants()
 {
     QList<Invariant> out;
@@ -411,6 +456,7 @@ QList<Invariant> invariants()
                                     "FROM QTAddCardAmount t WHERE NOT EXISTS (SELECT 1 FROM QTCards c WHERE c.CardsCode=t.CardsCode) UNION ALL "
                                     "SELECT 'QTSaleOrder ' || s.CardCode, COALESCE(s.CardAmount,0) FROM QTSaleOrder s WHERE COALESCE(s.CardAmount,0)<>0 "
                                     "AND NOT EXISTS (SELECT 1 FROM QTCards c WHERE c.CardsCode=s.CardCode)) x GROUP BY K ORDER BY K")};
+    addProduction(out);
     return out;
 }
 

@@ -830,39 +830,165 @@ std::unique_ptr<Connection> EngineTest::openSecond()
     return c;
 }
 
-namespace {
-
 // SQLite keeps no view of who waits for a lock: the other workstation's connection tells itself.
 // Its busy handler raises the flag and then waits as the connection's own time-out would, retrying
 // every millisecond rather than on sqlite's back-off, so that the other goes on as soon as mine
 // commits.
-struct BusyWatch {
-    std::atomic<bool> *seen = nullptr;
+struct LockWaitWatch::Busy {
+    std::atomic<bool> seen{false};
     int timeoutMs = 0;
     QElapsedTimer waited;
 };
 
+namespace {
+
+sqlite3 *sqliteHandle(Connection &c)
+{
+    const QVariant h = c.db().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.data());
+}
+
 int watchBusy(void *p, int count)
 {
-    auto *w = static_cast<BusyWatch *>(p);
+    auto *w = static_cast<LockWaitWatch::Busy *>(p);
     if (count == 0)
         w->waited.start();
-    *w->seen = true;
+    w->seen = true;
     if (w->waited.elapsed() >= w->timeoutMs)
         return 0;
     QThread::msleep(1);
     return 1;
 }
 
-void watchBusy(Connection &c, BusyWatch &w)
+int serverPid(Connection &c)
 {
-    w.timeoutMs = c.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt();
-    const QVariant h = c.db().driver()->handle();
-    ASSERT_TRUE(h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0);
-    sqlite3_busy_handler(*static_cast<sqlite3 *const *>(h.data()), watchBusy, &w);
+    return c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+}
+
+bool serverPidWaits(Connection &observer, int pid)
+{
+    return pid != 0 && observer.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid=? AND NOT granted"), Params{pid}).toInt() > 0;
+}
+
+// Polls until seen or done (a loaded machine may take long to bring the other side there).
+bool pollUntil(Engine e, const std::function<bool()> &seen, const std::atomic<bool> &done)
+{
+    const QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired()) {
+        if (seen())
+            return true;
+        if (done.load())
+            return seen();
+        QThread::msleep(e == Engine::PostgreSQL ? 5 : 1);
+    }
+    return false;
 }
 
 } // namespace
+
+LockWaitWatch::LockWaitWatch(Engine e) : m_engine(e) {}
+LockWaitWatch::~LockWaitWatch() = default;
+
+void LockWaitWatch::watch(Connection &c)
+{
+    if (m_engine == Engine::PostgreSQL) {
+        m_pid = serverPid(c);
+        return;
+    }
+    m_busy = std::make_unique<Busy>();
+    m_busy->timeoutMs = c.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt();
+    sqlite3 *h = sqliteHandle(c);
+    ASSERT_NE(h, nullptr);
+    sqlite3_busy_handler(h, watchBusy, m_busy.get());
+}
+
+bool LockWaitWatch::waiting(Connection &observer) const
+{
+    if (m_engine == Engine::PostgreSQL)
+        return serverPidWaits(observer, m_pid.load());
+    return m_busy && m_busy->seen.load();
+}
+
+bool LockWaitWatch::awaitWaiting(Connection &observer, const std::atomic<bool> &done) const
+{
+    return pollUntil(m_engine, [&] { return waiting(observer); }, done);
+}
+
+namespace {
+
+constexpr int kCommitGateLock = 73951;
+
+} // namespace
+
+int CommitGate::holdSqliteCommit(void *p)
+{
+    auto *gate = static_cast<CommitGate *>(p);
+    if (gate->m_shut.load()) {
+        gate->m_reached = true;
+        while (gate->m_shut.load())
+            QThread::msleep(1);
+    }
+    return 0;
+}
+
+CommitGate::CommitGate(Engine e, Connection &keeper, const QString &table) : m_engine(e), m_keeper(keeper)
+{
+    if (m_engine != Engine::PostgreSQL)
+        return;
+    keeper.execBatch(QStringLiteral("CREATE OR REPLACE FUNCTION tavro_test_commit_gate() RETURNS trigger AS $$ BEGIN "
+                                    "PERFORM pg_advisory_xact_lock(%1); RETURN NULL; END $$ LANGUAGE plpgsql;")
+                         .arg(kCommitGateLock));
+    keeper.execBatch(QStringLiteral("DROP TRIGGER IF EXISTS tavro_test_commit_gate ON %1; CREATE CONSTRAINT TRIGGER tavro_test_commit_gate "
+                                    "AFTER INSERT OR UPDATE OR DELETE ON %1 DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+                                    "EXECUTE FUNCTION tavro_test_commit_gate();")
+                         .arg(table));
+}
+
+CommitGate::~CommitGate()
+{
+    open();
+}
+
+void CommitGate::hold(Connection &c)
+{
+    if (m_engine == Engine::PostgreSQL) {
+        m_pid = serverPid(c);
+        return;
+    }
+    sqlite3 *h = sqliteHandle(c);
+    ASSERT_NE(h, nullptr);
+    sqlite3_commit_hook(h, holdSqliteCommit, this);
+}
+
+void CommitGate::shut()
+{
+    if (m_shut.exchange(true))
+        return;
+    if (m_engine == Engine::PostgreSQL)
+        m_keeper.scalar(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kCommitGateLock));
+}
+
+void CommitGate::open()
+{
+    if (!m_shut.exchange(false))
+        return;
+    if (m_engine == Engine::PostgreSQL)
+        m_keeper.scalar(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kCommitGateLock));
+}
+
+bool CommitGate::reached() const
+{
+    if (m_engine == Engine::PostgreSQL)
+        return serverPidWaits(m_keeper, m_pid.load());
+    return m_reached.load();
+}
+
+bool CommitGate::awaitReached(const std::atomic<bool> &done) const
+{
+    return pollUntil(m_engine, [&] { return reached(); }, done);
+}
 
 std::optional<DbError> EngineTest::raceWorkstations(Connection &first, const std::function<void()> &mine,
                                                     const std::function<void(Connection &)> &other)
@@ -870,17 +996,12 @@ std::optional<DbError> EngineTest::raceWorkstations(Connection &first, const std
     first.begin();
     mine();
     std::optional<DbError> raised;
-    std::atomic<bool> done{false}, waiting{false};
-    std::atomic<int> pid{0};
-    BusyWatch busy;
-    busy.seen = &waiting;
+    std::atomic<bool> done{false};
+    LockWaitWatch watch(engine());
     std::thread second([&] {
         Connection c;
         c.open(paramsFor(engine(), dbName));
-        if (engine() == Engine::PostgreSQL)
-            pid = c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-        else
-            watchBusy(c, busy);
+        watch.watch(c);
         try {
             other(c);
         } catch (const DbError &e) {
@@ -888,19 +1009,8 @@ std::optional<DbError> EngineTest::raceWorkstations(Connection &first, const std
         }
         done = true;
     });
-    // The race is real once the other workstation is seen waiting for a lock mine holds: on the
-    // server in its lock view, on SQLite in the connection's busy handler. A loaded machine may take
-    // long to bring it there.
-    const QDeadlineTimer deadline(120000);
-    bool seen = false;
-    while (!seen && !done.load() && !deadline.hasExpired()) {
-        if (engine() == Engine::PostgreSQL)
-            seen = pid.load() && conn->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid=? AND NOT granted"), Params{pid.load()}).toInt() > 0;
-        else
-            seen = waiting.load();
-        if (!seen)
-            QThread::msleep(engine() == Engine::PostgreSQL ? 5 : 1);
-    }
+    // The race is real once the other workstation is seen waiting for a lock mine holds.
+    const bool seen = watch.awaitWaiting(*conn, done);
     EXPECT_TRUE(seen) << "the other workstation must wait for the lock";
     EXPECT_FALSE(done.load()) << "the other workstation must wait";
     first.commit();

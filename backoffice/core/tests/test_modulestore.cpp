@@ -1,4 +1,7 @@
 #include "coretestsupport.h"
+#include "tavro/core/baseinfo.h"
+#include "tavro/core/modulestore.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/test/errors.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +115,57 @@ TEST_P(ModuleStoreTest, ServerTimeIsTodaysDateTime)
 }
 
 TAVRO_INSTANTIATE_ENGINES(ModuleStoreTest);
+
+// The program's own texts are its code: a shipped module text, unchanged, reads as the program's
+// other reads do; a text an operator changed reads through the guard, and one that writes is
+// refused; changed back, it is the program's again.
+class ShippedModuleTextTest : public coretest::SessionTest {
+protected:
+    StartSet startSet() const override { return StartSet::Modules; }
+};
+
+TEST_P(ShippedModuleTextTest, OnlyAChangedTextGoesThroughTheGuard)
+{
+    const QString key = QStringLiteral("SQLColor");
+    QString shipped;
+    for (const db::ModuleSql &m : db::shippedModules())
+        if (m.dataNo == key)
+            shipped = m.sql;
+    ASSERT_FALSE(shipped.isEmpty());
+    db().exec(QStringLiteral("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES ('C1', '01', 'red')"));
+    const int colours = count(db(), QStringLiteral("JBColor"));
+    const auto setText = [&](const QString &text) {
+        db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo=?"), Params{text, key});
+    };
+    const struct {
+        QString text;
+        SqlSource source;
+    } cases[] = {
+        {shipped, SqlSource::Program},
+        {shipped + QLatin1Char(' '), SqlSource::Operator},
+        {QString(shipped).replace(QStringLiteral("a.Memo"), QStringLiteral("a.Memo AS Note")), SqlSource::Operator},
+        {QStringLiteral("DELETE FROM JBColor WHERE %s"), SqlSource::Operator},
+        {shipped, SqlSource::Program},
+    };
+    for (const auto &c : cases) {
+        setText(c.text);
+        const ModuleText read = ReadModuleSQL(key);
+        EXPECT_EQ(read.sql, c.text);
+        EXPECT_EQ(read.source, c.source) << c.text.toStdString();
+        if (c.text.startsWith(QLatin1String("DELETE"))) {
+            const QString refused = test::raisedText([&] { QueryModuleSQL(db(), key, QStringLiteral("1=1")); });
+            EXPECT_EQ(refused, QStringLiteral("只能运行查询语句！"));
+        } else {
+            EXPECT_EQ(QueryModuleSQL(db(), key, QStringLiteral("a.ColorNo='C1'")).text(QStringLiteral("ColorName")), QStringLiteral("red"));
+        }
+        EXPECT_EQ(count(db(), QStringLiteral("JBColor")), colours);
+    }
+    // The same text under a key the program does not ship is an operator's.
+    db().exec(QStringLiteral("INSERT INTO XTSqlData (DataNo, DataSql) VALUES ('SQLColorCopy', ?)"), Params{shipped});
+    EXPECT_EQ(ReadModuleSQL(QStringLiteral("SQLColorCopy")).source, SqlSource::Operator);
+}
+
+TAVRO_INSTANTIATE_ENGINES(ShippedModuleTextTest);
 
 } // namespace
 

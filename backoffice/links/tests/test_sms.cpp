@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace tavro;
@@ -208,6 +210,49 @@ TEST_P(SmsTest, ApprovalAndQueueingNeverHalfHappen)
     }
     EXPECT_FALSE(db().inTransaction());
     EXPECT_FALSE(sms->inTransaction());
+}
+
+// A second workstation approves while the first one's parts wait in the gateway's commit, after its
+// stamp: it waits for the first to finish and queues nothing.
+TEST_P(SmsTest, ASecondApprovalDuringTheFirstOnesGatewayCommitQueuesNothing)
+{
+    WriteSmsAccount(db(), {QStringLiteral("shop"), QStringLiteral("p'w"), QStringLiteral("sig")});
+    addBroadcast(QStringLiteral("SM001"), QStringLiteral("hello"), {QStringLiteral("13900000001"), QStringLiteral("13900000002"), QStringLiteral("13900000003")});
+    test::CommitGate gate(engine(), *sms, QStringLiteral("SMSent"));
+    gate.shut();
+    struct Workstation {
+        std::thread thread;
+        std::atomic<bool> done{false};
+        QString refusal;
+    };
+    const auto approve = [&](Workstation &w, const QString &checkMan, const std::function<void(Connection &)> &onGateway) {
+        w.thread = std::thread([&, checkMan, onGateway] {
+            Connection account, gateway;
+            account.open(test::paramsFor(engine(), dbName));
+            gateway.open(test::paramsFor(engine(), smsDb));
+            onGateway(gateway);
+            try {
+                ApproveSmsOrder(account, gateway, QStringLiteral("SM001"), checkMan);
+            } catch (const UserError &e) {
+                w.refusal = e.text();
+            }
+            w.done = true;
+        });
+    };
+    Workstation first, second;
+    approve(first, QStringLiteral("张三"), [&](Connection &c) { gate.hold(c); });
+    EXPECT_TRUE(gate.awaitReached(first.done)) << "the first approval must reach its gateway commit";
+    EXPECT_EQ(checkFlag(QStringLiteral("SM001")), 1);
+    test::LockWaitWatch watch(engine());
+    approve(second, QStringLiteral("李四"), [&](Connection &c) { watch.watch(c); });
+    EXPECT_TRUE(watch.awaitWaiting(*sms, second.done)) << "the second approval must wait for the first";
+    gate.open();
+    first.thread.join();
+    second.thread.join();
+    EXPECT_EQ(first.refusal, QString());
+    EXPECT_EQ(second.refusal, QStringLiteral("该单已审核，不能再次审核。"));
+    EXPECT_EQ(queued(), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckMan FROM SMOrder WHERE OrderNo='SM001'")).toString(), QStringLiteral("张三"));
 }
 
 TEST_P(SmsTest, SettingsLogInToTheGatewayBeforeTheyAreStored)

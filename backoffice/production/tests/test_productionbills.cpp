@@ -5,6 +5,7 @@
 
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/documentforms/loginsession.h"
 #include "tavro/documentforms/rootselectorder.h"
 #include "tavro/documents/productionkinds.h"
 #include "tavro/masterdata/registerforms.h"
@@ -221,8 +222,27 @@ TEST_P(ProductionWindows, MaterialTakeAndReturn)
     t->bCheck->trigger();
     EXPECT_EQ(stock("G2"), 70);
 
-    // what was taken of the order earlier
-    exec("UPDATE SCManuOrderDetail SET TakeQuantity=Quantity WHERE OrderNo=?", {{manu}});
+    // what was taken of the order earlier, by a take naming its lines
+    {
+        documents::Document take(documentforms::loginSession(), documents::takeMaterialKind());
+        take.newDocument();
+        take.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("K1"));
+        take.header().setValue(QStringLiteral("DepartmentNo"), QStringLiteral("D1"));
+        const Dataset open = documents::ManuOrderMaterialLines(db(), manu, false);
+        for (int r = 0; r < open.rowCount(); ++r) {
+            Dataset &l = take.lines();
+            l.append();
+            l.setValue(QStringLiteral("SerialNo"), r + 1);
+            l.setValue(QStringLiteral("GoodsNo"), open.value(r, QStringLiteral("GoodsNo")));
+            l.setValue(QStringLiteral("Quantity"), open.value(r, QStringLiteral("Quantity")));
+            l.setValue(QStringLiteral("RelatedOrderNo"), manu);
+            l.setValue(QStringLiteral("OrderSerialNo"), open.value(r, QStringLiteral("SerialNo")));
+            l.post();
+        }
+        take.save();
+        take.approve();
+    }
+    EXPECT_EQ(stock("G2"), 40);
     auto *w = openWindow<production::TfrmReturnMaterial>("NSCTakeReOrder", documents::returnMaterialKind());
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("退料单"));
@@ -242,8 +262,8 @@ TEST_P(ProductionWindows, MaterialTakeAndReturn)
     }
     save(*w);
     w->bCheck->trigger();
-    EXPECT_EQ(stock("G2"), 100);
-    EXPECT_EQ(stock("M1"), 120);
+    EXPECT_EQ(stock("G2"), 70);
+    EXPECT_EQ(stock("M1"), 100);
     EXPECT_EQ(value(QStringLiteral("SELECT SUM(TakeQuantity) FROM SCManuOrderDetail WHERE OrderNo=?"), Params{manu}), 0);
 }
 

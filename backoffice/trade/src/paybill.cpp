@@ -244,7 +244,7 @@ void TfrmPayBill::btBBClick()
     const bool follows = AmountFollowsLines();
     DeleteBlankRows(dtsDetail, QStringLiteral("PayOrderNo"));
     intSeria = int(MaxIntInDataset(dtsDetail, QStringLiteral("SerialNo")));
-    Dataset chosen = DocumentSession().db().queryGuarded(FillModuleSQL(GetModuleSQL(Kind()->detailSql), QStringLiteral("1=2")));
+    Dataset chosen = core::QueryModuleSQL(DocumentSession().db(), Kind()->detailSql, QStringLiteral("1=2"));
     formRegistry().runModal(m_side.dialogClass, this, [&](QWidget *w) {
         if (auto *d = qobject_cast<TfrmSelectOpenDetail *>(w)) {
             d->PartnerNo = partner;

@@ -67,6 +67,7 @@ public:
     {
         // The row with its stored password, which the save keeps unless a new one is typed.
         strBaseSQL = QStringLiteral("SELECT UserNo, UserCode, UserName, Password, SystemFlag, StopFlag, Memo FROM JBUser");
+        baseSqlSource = SqlSource::Program;
         TfrmRootSet::IniForm();
         if (intEdit == 1 && dtsBaseInfo.isEmpty()) {
             dtsBaseInfo.append();

@@ -56,6 +56,12 @@ QString FillModuleSQL(const QString &sqlText, const QString &condition)
     return text;
 }
 
+Dataset QueryModuleSQL(Connection &conn, const QString &moduleNo, const QString &condition, const Params &params)
+{
+    const ModuleText text = ReadModuleSQL(moduleNo);
+    return conn.queryText(text.source, FillModuleSQL(text.sql, condition), params);
+}
+
 // ============================================================================ list
 
 TfrmRootBaseInfo::TfrmRootBaseInfo(const FormCreateArgs &args) : TfrmRootMDI(args)
@@ -132,11 +138,12 @@ void TfrmRootBaseInfo::IniForm()
 {
     TfrmRootMDI::IniForm();
     // Without its text or its key column the list opens nothing, and nothing can be added.
-    const QString text = GetModuleSQL(strMDataSQL);
-    if (text.isEmpty())
+    const ModuleText text = ReadModuleSQL(strMDataSQL);
+    if (text.sql.isEmpty())
         return;
     const QString key = GetModuleKeyField(strMDataSQL);
-    strBSQL = text;
+    strBSQL = text.sql;
+    BSqlSource = text.source;
     strBTableKey = key;
     const QString clients = Login().UserClientWhere;
     if (strModuleNo == QLatin1String("frmClientManage") && !clients.trimmed().isEmpty() && !strWhere.contains(clients))
@@ -164,8 +171,8 @@ bool TfrmRootBaseInfo::OpenRows(const QString &condition)
 {
     try {
         const QString sort = dtsBaseData.sort();
-        // The list's text is module SQL an operator may have rewritten: read on the guarded path.
-        dtsBaseData = sharedConnection().queryGuarded(FillModuleSQL(strBSQL, condition));
+        // The list's text is module SQL: one an operator wrote or changed is read on the guarded path.
+        dtsBaseData = sharedConnection().queryText(BSqlSource, FillModuleSQL(strBSQL, condition));
         if (!sort.isEmpty())
             dtsBaseData.setSort(sort);
         dtsBaseData.first();
@@ -227,6 +234,7 @@ void TfrmRootBaseInfo::prepareEditor(int mode, const QString &condition, const Q
     editor->strTableName = strMTableName;
     editor->strTableKey = strBTableKey;
     editor->strBaseSQL = FillModuleSQL(strBSQL, condition);
+    editor->baseSqlSource = BSqlSource;
     editor->strKeyValue = key;
     editor->intEdit = mode;
     if (mode == 1) {
@@ -408,6 +416,13 @@ void TfrmRootSet::FormShow()
             first->setFocus();
 }
 
+void TfrmRootSet::setBaseModule(const QString &moduleNo, const QString &condition)
+{
+    const ModuleText text = ReadModuleSQL(moduleNo);
+    strBaseSQL = FillModuleSQL(text.sql, condition);
+    baseSqlSource = text.source;
+}
+
 // The row is read through the list's SELECT as a derived table, so a text that ends with ORDER BY
 // still takes the key condition, and the key is bound. strBaseSQL itself is left as the list set
 // it, so showing the editor again does not pile up conditions.
@@ -422,7 +437,7 @@ void TfrmRootSet::IniForm()
     } else {
         text += QStringLiteral(" WHERE 1=2");
     }
-    dtsBaseInfo = sharedConnection().queryGuarded(text, params);
+    dtsBaseInfo = sharedConnection().queryText(baseSqlSource, text, params);
     dsBaseInfo->setReadOnly(intEdit == 3);
     suibtSave->setEnabled(intEdit != 3);
     SetEditControlsEnabled();

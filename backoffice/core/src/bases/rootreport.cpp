@@ -494,7 +494,9 @@ void TfrmRootReport::IniForm()
 
     strReportSQL.clear();
     strMTableName.clear();
-    strReportSQL = GetModuleSQL(strMDataSQL);
+    const ModuleText text = ReadModuleSQL(strMDataSQL);
+    strReportSQL = text.sql;
+    reportSqlSource = text.source;
     strMTableName = TableNameFromSQL(strReportSQL);
     if (strReportSQL.isEmpty())
         return;
@@ -536,11 +538,11 @@ void TfrmRootReport::OpenReport(const QString &condition)
     dtsReportAfterOpen();
 }
 
-// A report's text is the set's module SQL, which an operator may have rewritten: it runs on the
+// A report's text is the set's module SQL: one an operator wrote or changed runs on the
 // connection's guarded path, which can only read.
 Dataset TfrmRootReport::QueryReport(const QString &sql)
 {
-    return DMFM().PADOConnetion1.queryGuarded(sql);
+    return DMFM().PADOConnetion1.queryText(reportSqlSource, sql);
 }
 
 void TfrmRootReport::dtsReportAfterOpen()

@@ -266,7 +266,9 @@ void TfrmSelect::IniForm()
     strSelectSQL.clear();
     dtsSelect = Dataset();
 
-    QString text = GetModuleSQL(strMDataSQL);
+    const ModuleText module = ReadModuleSQL(strMDataSQL);
+    const QString &text = module.sql;
+    selectSqlSource = module.source;
     if (text.trimmed().isEmpty())
         return;
     // Without a key column the list still opens; only editing needs the key.
@@ -312,8 +314,8 @@ void TfrmSelect::OpenSelect(const SelectCondition &condition)
 {
     m_lastCondition = condition;
     dtsSelect = Dataset();
-    // The picker's text is module SQL an operator may have rewritten: read on the guarded path.
-    dtsSelect = DMFM().PADOConnetion1.queryGuarded(SelectSQLWith(condition.text), condition.params);
+    // The picker's text is module SQL: one an operator wrote or changed is read on the guarded path.
+    dtsSelect = DMFM().PADOConnetion1.queryText(selectSqlSource, SelectSQLWith(condition.text), condition.params);
     dtsSelectAfterOpen();
 }
 
@@ -443,12 +445,17 @@ void TfrmSelect::ShowEditor(int mode, const QString &keyValue)
     // The editor's own module SQL when the picker names one, else the list's text (its condition
     // already in place; the editor adds the key condition itself).
     QString baseSql = strSelectSQL;
-    if (!AddEditSQL.isEmpty())
-        baseSql = FillModuleSQL(GetModuleSQL(AddEditSQL), mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
+    SqlSource baseSource = selectSqlSource;
+    if (!AddEditSQL.isEmpty()) {
+        const ModuleText edit = ReadModuleSQL(AddEditSQL);
+        baseSql = FillModuleSQL(edit.sql, mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
+        baseSource = edit.source;
+    }
     editor->strTableName = TableNameFromSQL(strSelectSQL);
     editor->strTableKey = strTableKey;
     editor->strKeyValue = keyValue;
     editor->strBaseSQL = baseSql;
+    editor->baseSqlSource = baseSource;
     editor->strTypeNOValue.clear();
     editor->strTypeNameValue.clear();
     editor->intEdit = mode;

@@ -1,6 +1,7 @@
 #include "tavro/core/modulestore.h"
 
 #include "tavro/core/dmfm.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/platform/connection.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/platform/usererror.h"
@@ -70,13 +71,22 @@ bool IsFormOpen(const QString &formName)
 
 QString GetModuleSQL(const QString &moduleNo)
 {
+    return ReadModuleSQL(moduleNo).sql;
+}
+
+ModuleText ReadModuleSQL(const QString &moduleNo)
+{
     Dataset rows;
     readModuleStore([&] {
-        rows = DMFM().PADOConnetion1.query(QStringLiteral("Select * From XTSqlData Where DataNo=:DataNo"), Params{moduleNo});
+        rows = DMFM().PADOConnetion1.query(QStringLiteral("Select DataNo, DataSql From XTSqlData Where DataNo=:DataNo"), Params{moduleNo});
     });
     if (rows.isEmpty())
         throw UserError(QString::fromUtf8(kNoModuleSql));
-    return rows.text(QStringLiteral("DataSql"));
+    ModuleText text;
+    text.sql = rows.text(QStringLiteral("DataSql"));
+    if (db::isShippedModuleSql(rows.text(QStringLiteral("DataNo")), text.sql))
+        text.source = SqlSource::Program;
+    return text;
 }
 
 Dataset OpenModuleFields(const QString &moduleNo)

@@ -519,10 +519,10 @@ void TfrmMainDock::LoadNoticesAndBirthdays()
 int TfrmMainDock::CountStockAlert(const QString &moduleNo)
 {
     // A missing module SQL is a fault of the account set, not "no alert": it raises.
-    const QString sql = GetModuleSQL(moduleNo);
-    // Module SQL an operator may have rewritten: read on the guarded path.
+    const ModuleText text = ReadModuleSQL(moduleNo);
+    // Module SQL: one an operator wrote or changed is read on the guarded path.
     return conn()
-        .queryGuarded(QStringLiteral("SELECT COUNT(*) AS n FROM (") + QString(sql).replace(QStringLiteral("%s"), QStringLiteral("1=1"))
+        .queryText(text.source, QStringLiteral("SELECT COUNT(*) AS n FROM (") + QString(text.sql).replace(QStringLiteral("%s"), QStringLiteral("1=1"))
                       + QStringLiteral(") t"))
         .value(0, 0)
         .toInt();

@@ -100,6 +100,7 @@ Document::Document(Document &&other) noexcept
     , m_lines(&other.m_lines == &other.m_ownLines ? m_ownLines : other.m_lines)
     , m_cs(&other.m_cs == &other.m_ownCs ? m_ownCs : other.m_cs)
     , m_state(other.m_state)
+    , m_selectSources(other.m_selectSources)
 {
     for (int i = 0; i < 2; ++i)
         m_captions[i] = std::move(other.m_captions[i]);
@@ -134,8 +135,9 @@ bool Document::storedFlagSet(const QString &field) const
 }
 
 void Document::setSelects(const QString &header, const QString &lines, const QString &cs, const QString &headerKeyExpr,
-                          const QString &linesKeyExpr, const QString &csKeyExpr)
+                          const QString &linesKeyExpr, const QString &csKeyExpr, std::array<SqlSource, 3> sources)
 {
+    m_selectSources = sources;
     m_selects[0] = header;
     m_selects[1] = lines;
     m_selects[2] = cs;
@@ -164,7 +166,7 @@ Dataset Document::readPart(int part, const QString &table, const QString &number
     const QString key = m_keyExprs[part].isEmpty() ? m_kind->keyField : m_keyExprs[part];
     if (m_selects[part].isEmpty())
         return db().query(selectByKey(QStringLiteral("SELECT * FROM ") + table, key, part), Params{number});
-    return db().queryGuarded(selectByKey(m_selects[part], key, part), Params{number});
+    return db().queryText(m_selectSources[part], selectByKey(m_selects[part], key, part), Params{number});
 }
 
 bool Document::loadHeader(const QString &number)
@@ -354,6 +356,8 @@ void Document::remove()
     try {
         if (lockStored(no) && IsOrderFlagSet(m_session, m_kind->headerTable, QStringLiteral("CheckFlag"), no))
             refuse(QStringLiteral("该单已审核，不允许操作！"));
+        if (m_kind->beforeDelete)
+            m_kind->beforeDelete(*this);
         deleteStored(no, true);
         writeLog(QStringLiteral("删除[") + logCaption() + QStringLiteral("]完毕,单据编号为(") + no + QLatin1Char(')'));
         t.commit();
@@ -368,7 +372,11 @@ void Document::remove()
 
 bool Document::lockAndLoadHeader(const QString &no)
 {
-    if (!m_selects[0].isEmpty())
+    // Under the lock the action sees its own transaction's rows, which the guard's reader, a
+    // session of its own, cannot: a text an operator wrote or changed is not read here. The
+    // table's own row serves the action, and the changed text is read, guarded, once the action
+    // has committed (reloadAfterCommit).
+    if (!m_selects[0].isEmpty() && m_selectSources[0] == SqlSource::Program)
         return lockStored(no) && loadHeader(no);
     // The table's own row, read and locked by one statement.
     m_header = db().query(selectByKey(QStringLiteral("SELECT * FROM ") + m_kind->headerTable, m_kind->keyField, 0) + db().driver().lockRowsClause(),

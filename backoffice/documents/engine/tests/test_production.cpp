@@ -2,8 +2,10 @@
 
 #include "tavro/documents/productionkinds.h"
 #include "tavro/platform/procedures.h"
+#include "tavro/test/booksbalance.h"
 
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -475,6 +477,159 @@ TEST_P(ProductionTest, MaterialTakeAndReturn)
     EXPECT_EQ(taken(manu), QStringLiteral("0/0"));
 }
 
+// Material comes back only after it left: a return brings back no more of a processing-order line
+// than its approved takes less returns left there, nor more of a goods than the workshop took
+// less what it returned (lines naming an order or not); a take is neither un-approved nor
+// reversed while a return holds what it issued, and the refusal names that return. A refused
+// action changes nothing.
+TEST_P(ProductionTest, MaterialComesBackOnlyAfterItLeft)
+{
+    const QString manu = saveManu(5, {}, true);   // lines: G2 15, M1 10
+    const QString take = saveMaterial(takeMaterialKind(), manu, {0, 10}, {{QStringLiteral("G2"), 6, 20, {}}});
+    Document t(session(), takeMaterialKind());
+    t.load(take);
+    t.approve();
+    ASSERT_EQ(taken(manu), QStringLiteral("10/0"));
+    auto refusal = [&](const std::function<void()> &action) {
+        const test::DatabaseSnapshot before = snapshot();
+        const QString text = thrownBy(action).text();
+        EXPECT_EQ(snapshot(), before);
+        return text;
+    };
+    const QString ofOrder = QStringLiteral("商品\"[%1]%2\" 的退料数量超过了加工单“") + manu + QStringLiteral("”已领料未退料的数量（%3），不能审核！");
+    const QString ofWorkshop = QStringLiteral("商品\"[%1]%2\" 的退料数量超过了本部门车间已领料未退料的数量（%3），不能审核！");
+    struct Case {
+        const char *name;
+        QList<double> quantities;  // of the order's lines G2, M1
+        QList<TestLine> typed;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"15 of the 10 taken", {0, 15}, {}, ofOrder.arg(QStringLiteral("B001"), QStringLiteral("布料"), QStringLiteral("10"))},
+        {"of an order line nothing was taken of", {1, 0}, {}, ofOrder.arg(QStringLiteral("A002"), QStringLiteral("裤子"), QStringLiteral("0"))},
+        {"a goods the workshop never took", {}, {{QStringLiteral("P1"), 1, 50, {}}}, ofWorkshop.arg(QStringLiteral("C001"), QStringLiteral("夹克"), QStringLiteral("0"))},
+        {"more than the workshop took without an order", {}, {{QStringLiteral("G2"), 7, 20, {}}},
+         ofWorkshop.arg(QStringLiteral("A002"), QStringLiteral("裤子"), QStringLiteral("6"))},
+    };
+    Document r(session(), returnMaterialKind());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d(session(), returnMaterialKind());
+        fillMaterial(d, c.quantities.isEmpty() ? QString() : manu, c.quantities, c.typed);
+        d.save();
+        EXPECT_EQ(refusal([&] { d.approve(); }), c.refusal);
+        d.remove();
+    }
+
+    // two returns of 8 against the 10 taken: the second finds 2
+    const QString first = saveMaterial(returnMaterialKind(), manu, {0, 8});
+    r.load(first);
+    r.approve();
+    r.load(saveMaterial(returnMaterialKind(), manu, {0, 8}));
+    EXPECT_EQ(refusal([&] { r.approve(); }), ofOrder.arg(QStringLiteral("B001"), QStringLiteral("布料"), QStringLiteral("2")));
+    const QString typedBack = saveMaterial(returnMaterialKind(), {}, {}, {{QStringLiteral("G2"), 4, 20, {}}});
+    r.load(typedBack);
+    r.approve();
+    EXPECT_EQ(taken(manu), QStringLiteral("2/0"));
+    EXPECT_EQ(store(), QStringLiteral("98/98"));
+
+    // the take is held by the return of its order line, then by the typed one
+    t.load(take);
+    EXPECT_EQ(refusal([&] { t.unapprove(); }), QStringLiteral("该单的领料已有退料，请先反审核对应的退料单《%1》！").arg(first));
+    t.load(take);
+    EXPECT_EQ(refusal([&] { t.redReverse(); }), QStringLiteral("该单的领料已有退料，请先冲红对应的退料单《%1》！").arg(first));
+    r.load(first);
+    r.unapprove();
+    t.load(take);
+    EXPECT_EQ(refusal([&] { t.unapprove(); }), QStringLiteral("该单的领料已有退料，请先反审核对应的退料单《%1》！").arg(typedBack));
+    r.load(typedBack);
+    r.redReverse();
+    t.load(take);
+    t.unapprove();
+    EXPECT_EQ(taken(manu), QStringLiteral("0/0"));
+    EXPECT_EQ(store(), QStringLiteral("100/100"));
+}
+
+// A stock-in names approved processing orders only, at save and again at approval under the
+// orders' lock; an order that approved stock-ins name, in red or not, is neither un-approved nor
+// deleted. Making more than was ordered stays allowed.
+TEST_P(ProductionTest, StockInNeedsAnApprovedOrder)
+{
+    const QString draft = saveManu(5);
+    EXPECT_EQ(thrownBy([&] { saveInStore(2, draft); }).text(), QStringLiteral("第1行的加工单“%1”未审核！").arg(draft));
+
+    const QString manu = saveManu(5, {}, true);
+    const QString in = saveInStore(8, manu);
+    Document m(session(), manuOrderKind());
+    m.load(manu);
+    m.unapprove();
+    Document d(session(), inStoreKind());
+    d.load(in);
+    const test::DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), QStringLiteral("第1行的加工单“%1”未审核！").arg(manu));
+    EXPECT_EQ(snapshot(), before);
+
+    m.load(manu);
+    m.approve();
+    d.load(in);
+    d.approve();
+    EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM SCManuOrder WHERE OrderNo=?"), Params{manu}), 8);
+    m.load(manu);
+    EXPECT_EQ(thrownBy([&] { m.unapprove(); }).text(), QStringLiteral("该单入库，不能反审核！"));
+    d.redReverse();
+    m.load(manu);
+    EXPECT_EQ(thrownBy([&] { m.unapprove(); }).text(), QStringLiteral("该单已有生产入库单《%1》，不能反审核！").arg(in));
+    EXPECT_EQ(num(QStringLiteral("SELECT CheckFlag FROM SCManuOrder WHERE OrderNo=?"), Params{manu}), 1);
+
+    // An order taken back past the program, as a set from before these rules may hold.
+    EXPECT_BOOKS_BALANCE(*conn);
+    booksNeedNotBalance("the case takes an order's approval back with a statement of its own");
+    conn->exec(QStringLiteral("UPDATE SCManuOrder SET CheckFlag=0 WHERE OrderNo=?"), Params{manu});
+    m.load(manu);
+    EXPECT_EQ(thrownBy([&] { m.remove(); }).text(), QStringLiteral("删除单据失败！，原因：该单已有生产入库单《%1》，不能删除！").arg(in));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCManuOrderDetail WHERE OrderNo=?"), Params{manu}), 2);
+}
+
+// The books-balance check sees production: a processing-order line's taken quantity against its
+// approved takes less returns and below zero, a workshop that got back more than it took, an
+// approved stock-in naming an order that is not approved.
+TEST_P(ProductionTest, BooksBalanceSeesProduction)
+{
+    const QString manu = saveManu(2, {}, true);   // G2 6, M1 4
+    Document t(session(), takeMaterialKind());
+    t.load(saveMaterial(takeMaterialKind(), manu));
+    t.approve();
+    Document in(session(), inStoreKind());
+    in.load(saveInStore(2, manu));
+    in.approve();
+    ASSERT_EQ(test::booksBalanceFaults(*conn), std::vector<QString>{});
+    const QString m1 = QStringLiteral("SCManuOrderDetail %1 line 2 (M1): ").arg(manu);
+    const struct {
+        const char *what;
+        QString sql, found;
+    } cases[] = {
+        {"taken moved past the documents", QStringLiteral("UPDATE SCManuOrderDetail SET TakeQuantity=TakeQuantity+1 WHERE GoodsNo='M1'"),
+         m1 + QStringLiteral("taken material differs from the approved takes less returns: TakeQuantity 5, takes - returns 4")},
+        {"taken below zero", QStringLiteral("UPDATE SCManuOrderDetail SET TakeQuantity=-1 WHERE GoodsNo='M1'"),
+         m1 + QStringLiteral("taken material below zero: TakeQuantity -1, at least 0")},
+        {"a return of more than was taken",
+         QStringLiteral("INSERT INTO SCReturnMaterial (OrderNo, DepartmentNo, StoreNo, CheckFlag) VALUES ('TL9', 'D1', 'S1', 1);"
+                        "INSERT INTO SCReturnMaterialDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('TL9', 1, 'M1', 5)"),
+         QStringLiteral("workshop D1 goods M1: workshop returned more material than it took: takes - returns -1, at least 0")},
+        {"the stock-in's order taken back", QStringLiteral("UPDATE SCManuOrder SET CheckFlag=0"),
+         QStringLiteral("SCInStoreOrder %1 line 1 (%2): approved stock-in names a processing order that is not approved").arg(in.number(), manu)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Transaction tr(*conn);
+        conn->execBatch(c.sql);
+        const std::vector<QString> faults = test::booksBalanceFaults(*conn);
+        tr.rollback();
+        EXPECT_TRUE(std::any_of(faults.begin(), faults.end(), [&](const QString &f) { return f.contains(c.found); }))
+            << QStringList(faults.begin(), faults.end()).join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // The stock-in books the goods at CKPrice, recomputes the cost, lets the stock procedure stamp it
 // and counts the quantity received on the processing order; un-approval and red reversal undo it.
 TEST_P(ProductionTest, ProductionStockIn)
@@ -522,6 +677,10 @@ TEST_P(ProductionTest, EveryActionLeavesNothingBehindOnFailure)
         pd.approve();
     }
     const QString manu = saveManu(10, plan, true);
+    // what the return brings back was taken first
+    Document held(session(), takeMaterialKind());
+    held.load(saveMaterial(takeMaterialKind(), manu, {3, 4}));
+    held.approve();
     for (const DocumentKind *kind : kProductionKinds) {
         SCOPED_TRACE(kind->moduleNo.toStdString());
         Document d(session(), *kind);
@@ -568,6 +727,10 @@ TEST_P(ProductionTest, ActionsOnOneDocumentTakeEffectOnce)
         pd.approve();
     }
     const QString manu = saveManu(10, plan, true);
+    // what the return brings back was taken first
+    Document held(session(), takeMaterialKind());
+    held.load(saveMaterial(takeMaterialKind(), manu, {1, 1}));
+    held.approve();
     auto snapshotOf = [&] { return store() + QLatin1Char(' ') + taken(manu) + QLatin1Char(' ') + QString::number(planValue(plan, "ManuQuantity")); };
     for (const DocumentKind *kind : kProductionKinds) {
         SCOPED_TRACE(kind->moduleNo.toStdString());

@@ -39,6 +39,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <optional>
+#include <tuple>
 
 namespace tavro::documentforms {
 
@@ -367,19 +368,23 @@ void TfrmRootOrder::OpenOrder()
     SetsuiToolar(BrowseState);
     // The module texts and keys; without all of them the window opens empty, having said what
     // is missing.
-    const auto readModules = [this] {
-        strMsql = GetModuleSQL(strMDataSQL);
+    const auto readModule = [](const QString &key) {
+        const ModuleText text = ReadModuleSQL(key);
+        return std::pair(text.sql, text.source);
+    };
+    const auto readModules = [this, &readModule] {
+        std::tie(strMsql, msqlSource) = readModule(strMDataSQL);
         if (strMsql.isEmpty())
             return false;
         strMTableID = GetModuleKeyField(strMDataSQL);
         if (!strDDataSQL.isEmpty()) {
-            strDSql = GetModuleSQL(strDDataSQL);
+            std::tie(strDSql, dSqlSource) = readModule(strDDataSQL);
             if (strDSql.isEmpty())
                 return false;
             strDTableID = GetModuleKeyField(strDDataSQL);
         }
         if (!strDCSDataSQL.isEmpty()) {
-            strDCSSql = GetModuleSQL(strDCSDataSQL);
+            std::tie(strDCSSql, dcsSqlSource) = readModule(strDCSDataSQL);
             if (strDCSSql.isEmpty())
                 return false;
             if (strDCSTableID.isEmpty())
@@ -399,7 +404,8 @@ void TfrmRootOrder::OpenDocument(const QString &number)
         return;
     if (m_document) {
         // The document reads its three parts through the module SQL texts the window shows.
-        m_document->setSelects(strMsql, strDSql, strDCSSql, QStringLiteral("a.") + strMTableID, strDTableID, strDCSTableID);
+        m_document->setSelects(strMsql, strDSql, strDCSSql, QStringLiteral("a.") + strMTableID, strDTableID, strDCSTableID,
+                               {msqlSource, dSqlSource, dcsSqlSource});
         dtsDetail.disableControls();
         std::optional<DbError> failed;
         try {
@@ -420,9 +426,9 @@ void TfrmRootOrder::OpenDocument(const QString &number)
     }
     try {
         if (number.isEmpty())
-            dtsMain = db().queryGuarded(WithCondition(strMsql, QStringLiteral("1=2")));
+            dtsMain = db().queryText(msqlSource, WithCondition(strMsql, QStringLiteral("1=2")));
         else
-            dtsMain = db().queryGuarded(WithCondition(strMsql, QStringLiteral("a.") + strMTableID + QStringLiteral("=?")), Params{number});
+            dtsMain = db().queryText(msqlSource, WithCondition(strMsql, QStringLiteral("a.") + strMTableID + QStringLiteral("=?")), Params{number});
     } catch (const DbError &e) {
         dtsMain.clear();
         if (!PassConnectionLoss(e))
@@ -493,11 +499,11 @@ void TfrmRootOrder::OpenLines()
             if (m_document)
                 ;  // the document has read its lines with its header
             else if (key.isEmpty())
-                dtsDetail = db().queryGuarded(WithCondition(strDSql, QStringLiteral("1=2")));
+                dtsDetail = db().queryText(dSqlSource, WithCondition(strDSql, QStringLiteral("1=2")));
             else if (strDSql.contains(QLatin1String("%s")))
-                dtsDetail = db().queryGuarded(WithCondition(strDSql, strDTableID + QStringLiteral("=?")), Params{key});
+                dtsDetail = db().queryText(dSqlSource, WithCondition(strDSql, strDTableID + QStringLiteral("=?")), Params{key});
             else
-                dtsDetail = db().queryGuarded(strDSql + QStringLiteral(" where ") + strDTableID + QStringLiteral("=? Order By SerialNo"),
+                dtsDetail = db().queryText(dSqlSource, strDSql + QStringLiteral(" where ") + strDTableID + QStringLiteral("=? Order By SerialNo"),
                                        Params{key});
         } catch (const DbError &e) {
             failed = e;
@@ -520,9 +526,9 @@ void TfrmRootOrder::OpenLines()
         if (m_document)
             ;  // read with the header
         else if (key.isEmpty())
-            dtsDetailCS = db().queryGuarded(WithCondition(strDCSSql, QStringLiteral("1=2")));
+            dtsDetailCS = db().queryText(dcsSqlSource, WithCondition(strDCSSql, QStringLiteral("1=2")));
         else
-            dtsDetailCS = db().queryGuarded(WithCondition(strDCSSql, strDCSTableID + QStringLiteral("=?")), Params{key});
+            dtsDetailCS = db().queryText(dcsSqlSource, WithCondition(strDCSSql, strDCSTableID + QStringLiteral("=?")), Params{key});
         dtsDetailCSAfterOpen();
     }
 }

@@ -167,7 +167,9 @@ void TfrmRootSelectOrder::IniForm()
 {
     TfrmRootSui::IniForm();
     strOrderNo.clear();
-    strMSQL = GetModuleSQL(strMDataSQL);
+    const ModuleText header = ReadModuleSQL(strMDataSQL);
+    strMSQL = header.sql;
+    mSqlSource = header.source;
     if (strMSQL.isEmpty())
         return;
     // Without the lines' text the picker still lists the documents; a header-only document (a
@@ -175,7 +177,11 @@ void TfrmRootSelectOrder::IniForm()
     if (strDDataSQL.isEmpty())
         dbgDetail->hide();
     else
-        RunGuarded([this] { strDSQL = GetModuleSQL(strDDataSQL); });
+        RunGuarded([this] {
+            const ModuleText lines = ReadModuleSQL(strDDataSQL);
+            strDSQL = lines.sql;
+            dSqlSource = lines.source;
+        });
     const QDate today = QDate::currentDate();
     dbtBeginDate->setText(today.addDays(-15).toString(QStringLiteral("yyyy-MM-dd")));
     dbtEndDate->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
@@ -201,7 +207,7 @@ void TfrmRootSelectOrder::IniForm()
 void TfrmRootSelectOrder::openMain(const QString &condition, const Params &params)
 {
     try {
-        dtsMain = db().queryGuarded(WithCondition(strMSQL, strWhere + condition), params);
+        dtsMain = db().queryText(mSqlSource, WithCondition(strMSQL, strWhere + condition), params);
     } catch (const DbError &e) {
         dtsMain = Dataset();
         if (!PassConnectionLoss(e))
@@ -221,9 +227,9 @@ void TfrmRootSelectOrder::dtsMainAfterScroll()
         return;
     m_lastDetailKey = key;
     if (key.isEmpty())
-        dtsDetail = db().queryGuarded(WithCondition(strDSQL, QStringLiteral("1=2")));
+        dtsDetail = db().queryText(dSqlSource, WithCondition(strDSQL, QStringLiteral("1=2")));
     else
-        dtsDetail = db().queryGuarded(WithCondition(strDSQL, QStringLiteral("OrderNo=?")), Params{key});
+        dtsDetail = db().queryText(dSqlSource, WithCondition(strDSQL, QStringLiteral("OrderNo=?")), Params{key});
     dtsDetailAfterOpen();
 }
 

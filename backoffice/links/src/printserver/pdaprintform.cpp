@@ -129,12 +129,10 @@ public:
             return;
         try {
             Connection &c = core::DMFM().PADOConnetion1;
-            const QString header = core::FillModuleSQL(core::GetModuleSQL(t->headerSql), QStringLiteral("a.OrderNo=") + sql::quote(r.number));
-            const QString lines = core::FillModuleSQL(core::GetModuleSQL(t->lineSql), QStringLiteral("a.OrderNo=") + sql::quote(r.number));
-            const QString cs = core::FillModuleSQL(core::GetModuleSQL(t->csSql), QStringLiteral("a.OrderNo=") + sql::quote(r.number));
-            dtsMain = c.queryGuarded(header);
-            dtsDetail = c.queryGuarded(lines);
-            dtsDetailCS = c.queryGuarded(cs);
+            const QString condition = QStringLiteral("a.OrderNo=") + sql::quote(r.number);
+            dtsMain = core::QueryModuleSQL(c, t->headerSql, condition);
+            dtsDetail = core::QueryModuleSQL(c, t->lineSql, condition);
+            dtsDetailCS = core::QueryModuleSQL(c, t->csSql, condition);
             PrintPdaDocument(*t, design);
             if (!design)
                 log(u("打印成功：") + r.number);

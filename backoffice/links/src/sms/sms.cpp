@@ -105,9 +105,10 @@ namespace {
 }
 
 // Every part of every recipient with a number, in a transaction of the SMS database that the
-// caller commits or rolls back. onlyIfNoneQueued: the gateway account's row is locked first and
-// nothing is queued (false returned) when the gateway already holds parts of the broadcast, so
-// that of two workstations putting the same broadcast right only one queues it.
+// caller commits or rolls back. Every approval, first or repeated, locks the gateway account's row
+// first, so that a second workstation waits until the first one's parts are committed or gone.
+// onlyIfNoneQueued: nothing is queued (false returned) when the gateway then holds parts of the
+// broadcast, so that of two workstations putting the same broadcast right only one queues it.
 bool queueParts(Connection &account, Connection &sms, const QString &orderNo, const SmsAccount &a, bool onlyIfNoneQueued)
 {
     const Dataset rows = account.query(
@@ -116,11 +117,9 @@ bool queueParts(Connection &account, Connection &sms, const QString &orderNo, co
                        "LEFT JOIN SMOrder b ON a.OrderNo=b.OrderNo WHERE a.OrderNo=? AND COALESCE(a.Telephone,'')<>'' ORDER BY a.SerialNo"),
         {orderNo});
     sms.begin();
-    if (onlyIfNoneQueued) {
-        sms.query(QStringLiteral("SELECT UserName FROM SMUser WHERE UserName=?") + sms.driver().lockRowsClause(), {a.user});
-        if (SmsPartsQueued(sms, a.user, orderNo) > 0)
-            return false;
-    }
+    sms.query(QStringLiteral("SELECT UserName FROM SMUser WHERE UserName=?") + sms.driver().lockRowsClause(), {a.user});
+    if (onlyIfNoneQueued && SmsPartsQueued(sms, a.user, orderNo) > 0)
+        return false;
     Connection::Statement insert(sms, QStringLiteral("INSERT INTO SMSent (UserName, SendPhone, MSG, DingShi, Status, SendTime, OrderNo, SerailNo) "
                                                      "VALUES (?, ?, ?, ?, 0, ?, ?, ?)"));
     for (int r = 0; r < rows.rowCount(); ++r) {

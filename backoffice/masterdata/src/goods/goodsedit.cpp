@@ -254,7 +254,7 @@ public:
     {
         // The record comes through the editor's own text, with every column it shows or saves;
         // the list's text carries only what the list's grid shows.
-        strBaseSQL = FillModuleSQL(GetModuleSQL(QStringLiteral("SQLGoodsEdit")), QStringLiteral("1=1"));
+        setBaseModule(QStringLiteral("SQLGoodsEdit"), QStringLiteral("1=1"));
         TfrmRootSet::IniForm();
         Connection &conn = sharedDb();
         if (intEdit == 1 && dtsBaseInfo.isEmpty()) {
@@ -551,10 +551,9 @@ private:
         std::unique_ptr<TfrmRootSet> editor(CreatePickerEditor(QStringLiteral("TfrmBrandEdit"), this));
         if (!editor)
             return;
-        const QString text = GetModuleSQL(QStringLiteral("SQLBrand"));
+        editor->setBaseModule(QStringLiteral("SQLBrand"), QStringLiteral("1=2"));
         editor->strTableName = QStringLiteral("JBBrand");
         editor->strTableKey = QStringLiteral("BrandNo");
-        editor->strBaseSQL = FillModuleSQL(text, QStringLiteral("1=2"));
         editor->intEdit = 1;
         ShowModalForm(editor.get());
         // A cancelled add keeps the goods' brand; a saved one is chosen.
@@ -570,10 +569,9 @@ private:
     void addDimension(bool colour)
     {
         std::unique_ptr<TfrmRootSet> editor(CreateColorSizeEditor(colour, this));
-        const QString text = GetModuleSQL(colour ? QStringLiteral("SQLColor") : QStringLiteral("SQLSize"));
+        editor->setBaseModule(colour ? QStringLiteral("SQLColor") : QStringLiteral("SQLSize"), QStringLiteral("1=2"));
         editor->strTableName = colour ? QStringLiteral("JBColor") : QStringLiteral("JBSize");
         editor->strTableKey = colour ? QStringLiteral("ColorNo") : QStringLiteral("SizeNo");
-        editor->strBaseSQL = FillModuleSQL(text, QStringLiteral("1=2"));
         editor->intEdit = 1;
         ShowModalForm(editor.get());
         // Reload the available side, keeping what is chosen so far.

@@ -257,11 +257,10 @@ QString AddThroughEditor(QWidget *owner, const QString &editorClass, const QStri
     TfrmRootSet *editor = owned.get();
     if (!editor)
         return {};
-    const QString text = GetModuleSQL(moduleSql);
+    editor->setBaseModule(moduleSql, QStringLiteral("1=2"));
     editor->strTableName = table;
     editor->strTableKey = keyField;
     editor->strKeyValue.clear();
-    editor->strBaseSQL = FillModuleSQL(text, QStringLiteral("1=2"));
     editor->intEdit = 1;
     editor->strTypeNOValue.clear();
     editor->strTypeNameValue.clear();

@@ -189,6 +189,7 @@ void TfrmQrySizeMatrix::IniForm()
     strQueryExplain.clear();
     lblExplain->clear();
     strReportSQL = BuildStatement();
+    reportSqlSource = SqlSource::Program;
     // The columns without rows.
     OpenReport(QStringLiteral("1=2"));
 }
@@ -268,6 +269,7 @@ void TfrmQrySizeMatrix::suiBtQueryClick()
     // The size list may have changed with the goods boxes.
     blnShow = true;
     strReportSQL = BuildStatement();
+    reportSqlSource = SqlSource::Program;
     TfrmRootReport::suiBtQueryClick();
     blnShow = false;
     LoadPhoto();

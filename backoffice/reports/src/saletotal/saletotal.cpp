@@ -80,7 +80,9 @@ void TfrmQrySaleTotal::IniForm()
         strFixQueryStr = QStringLiteral(" 1=1 ");
     if (strQuerystr.trimmed().isEmpty())
         strQuerystr = QStringLiteral(" 1=1 ");
-    strReportSQL = core::GetModuleSQL(kModuleSql);
+    const core::ModuleText text = core::ReadModuleSQL(kModuleSql);
+    strReportSQL = text.sql;
+    reportSqlSource = text.source;
     strMTableName = core::TableNameFromSQL(strReportSQL);
     if (strReportSQL.isEmpty())
         return;

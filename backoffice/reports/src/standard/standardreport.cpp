@@ -194,7 +194,7 @@ Dataset TfrmStandardReport::QueryReport(const QString &sql)
     if (m_settings.queryParams.isEmpty())
         return TfrmRootReport::QueryReport(sql);
     // The text runs as stored: its parameters carry the condition.
-    return core::DMFM().PADOConnetion1.queryGuarded(strReportSQL, m_pending ? *m_pending : QueryParams());
+    return core::DMFM().PADOConnetion1.queryText(reportSqlSource, strReportSQL, m_pending ? *m_pending : QueryParams());
 }
 
 void TfrmStandardReport::suiBtQueryClick()

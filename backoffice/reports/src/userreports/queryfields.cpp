@@ -165,6 +165,7 @@ public:
         strTableName = QStringLiteral("XTJDQry");
         strTableKey = QStringLiteral("QryId");
         strBaseSQL = QStringLiteral("SELECT * FROM XTJDQry");
+        baseSqlSource = SqlSource::Program;
         TfrmRootSet::IniForm();
         const QString chosen = takeCustomReportDataNo();
         if (intEdit == 1 && dtsBaseInfo.isEmpty()) {
@@ -285,6 +286,7 @@ public:
         strTableName = QStringLiteral("XTFCondition");
         strTableKey = QStringLiteral("FilterID");
         strBaseSQL = QStringLiteral("SELECT * FROM XTFCondition");
+        baseSqlSource = SqlSource::Program;
         TfrmRootSet::IniForm();
         const QString chosen = takeCustomReportDataNo();
         if (intEdit == 1 && dtsBaseInfo.isEmpty()) {

@@ -77,6 +77,7 @@ public:
         strTableName = kTable;
         strTableKey = kKey;
         strBaseSQL = QStringLiteral("SELECT DataNo, DataType, Name, DataSql FROM XTSqlData");
+        baseSqlSource = SqlSource::Program;
         TfrmRootSet::IniForm();
         if (intEdit == 1 && dtsBaseInfo.isEmpty())
             dtsBaseInfo.append();

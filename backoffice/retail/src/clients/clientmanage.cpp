@@ -450,8 +450,7 @@ void TfrmClientManage::openRecords()
     if (tab < 0 || dtsBaseData.isEmpty())
         return;
     const RecordTab &t = recordTabs().at(tab);
-    records[tab] = SharedConnection().queryGuarded(
-        core::FillModuleSQL(core::GetModuleSQL(QLatin1String(t.moduleSql)), QStringLiteral("a.ClientNo=") + sql::quote(currentClientNo())));
+    records[tab] = core::QueryModuleSQL(SharedConnection(), QLatin1String(t.moduleSql), QStringLiteral("a.ClientNo=") + sql::quote(currentClientNo()));
     recordGrids[tab]->setDataset(&records[tab]);
     const QString word = QString::fromUtf8(t.word);
     NRecordAdd->setText(QStringLiteral("新增") + word);
@@ -477,7 +476,7 @@ void TfrmClientManage::recordAdd()
                                                                        : new TfrmClientRecordEdit(this, t, currentClientNo()));
     editor->strTableName = QLatin1String(t.table);
     editor->strTableKey = QLatin1String(t.key);
-    editor->strBaseSQL = core::FillModuleSQL(core::GetModuleSQL(QLatin1String(t.moduleSql)), QStringLiteral("1=2"));
+    editor->setBaseModule(QLatin1String(t.moduleSql), QStringLiteral("1=2"));
     editor->intEdit = 1;
     connect(editor.get(), &core::TfrmRootSet::DataChanged, this, [this] {
         if (m_lastCommandTab == pgcRecords->currentIndex())
@@ -500,7 +499,7 @@ void TfrmClientManage::recordEdit(int mode)
                                                                        : new TfrmClientRecordEdit(this, t, currentClientNo()));
     editor->strTableName = QLatin1String(t.table);
     editor->strTableKey = QLatin1String(t.key);
-    editor->strBaseSQL = core::FillModuleSQL(core::GetModuleSQL(QLatin1String(t.moduleSql)), QStringLiteral("1=1"));
+    editor->setBaseModule(QLatin1String(t.moduleSql), QStringLiteral("1=1"));
     editor->strKeyValue = key;
     editor->intEdit = mode;
     connect(editor.get(), &core::TfrmRootSet::DataChanged, this, [this] {

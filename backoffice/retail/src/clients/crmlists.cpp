@@ -183,6 +183,7 @@ void TfrmKHBaseData::btEditClick(int mode)
     editor->strTableName = QLatin1String(d.table);
     editor->strTableKey = QLatin1String(d.key);
     editor->strBaseSQL = core::FillModuleSQL(statementOf(d), mode == 1 ? QStringLiteral("1=2") : QStringLiteral("1=1"));
+    editor->baseSqlSource = SqlSource::Program;
     editor->strKeyValue = key;
     editor->intEdit = mode;
     m_lastCommandPage = page;

@@ -102,6 +102,11 @@ struct ModuleSql {
 ModuleSql parseModuleFile(const QString &text, const QString &fileName = {});
 // Every module file shipped with the program.
 QList<ModuleSql> shippedModules();
+// Whether text is the SQL the program ships for module dataNo, unchanged. Such a text is the
+// program's own code and reads as its other reads do; a text an operator wrote or changed (any
+// other) goes through Connection::queryGuarded. Decided against the texts the program carries, so
+// that nothing stored in the set can vouch for a text.
+bool isShippedModuleSql(const QString &dataNo, const QString &text);
 // Replaces the XTSqlData/XTSqlField rows of the shipped keys with the shipped modules, in the
 // caller's transaction. Rows of other keys (user-defined reports) stay; a column that keeps its
 // field name keeps the user's caption, width and visibility.

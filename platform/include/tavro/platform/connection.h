@@ -54,6 +54,10 @@ struct ColumnShape {
 using Params = QVariantList;
 using NamedParams = QVariantMap;
 
+// Where a SQL text comes from. The program's own texts (shipped with it and unchanged, or composed
+// by its code) are its code; a text an operator wrote or changed is not, and only reads.
+enum class SqlSource { Program, Operator };
+
 // One database connection over QtSql. Engine differences live in SqlDriver; callers never ask
 // which engine they are on. Every failure throws DbError.
 class Connection {
@@ -120,8 +124,14 @@ public:
     // whatever it did or set is undone afterwards while the transaction goes on.
     Dataset queryGuarded(const QString &sql, const Params &params = {});
     Dataset queryGuarded(const QString &sql, const NamedParams &params);
-    // What queryGuarded would refuse before running the text, found without running it (a text
-    // checked as it is saved): the engine compiles it under the guard. Throws as queryGuarded.
+    // Reads a text as its source asks: the program's own as query() does, an operator's through
+    // queryGuarded.
+    Dataset queryText(SqlSource source, const QString &sql, const Params &params = {});
+    Dataset queryText(SqlSource source, const QString &sql, const NamedParams &params);
+    // What queryGuarded refuses, found as a text is saved: the text runs under the guard with its
+    // values empty (null) and its rows are let go; one still reading after kCheckTimeoutMs passes.
+    // Throws as queryGuarded.
+    static constexpr int kCheckTimeoutMs = 2000;
     void checkGuarded(const QString &sql);
     int guardTimeoutMs() const { return m_guardTimeoutMs; }
     void setGuardTimeoutMs(int ms) { m_guardTimeoutMs = ms; }

@@ -144,6 +144,15 @@ public:
     virtual void endGuardedRead(Connection &conn) = 0;
     virtual bool guardTimedOut(const QSqlError &err) const = 0;
     virtual bool guardRefused(const QSqlError &err) const = 0;
+    // What the guard refused, in the program's words, naming it where the engine says what it was.
+    virtual QString refusalText(const QSqlError &err) const
+    {
+        (void)err;
+        return QStringLiteral("查询只能读取本帐套的数据！");
+    }
+    // Columns holding secrets (the password hashes of operators, cashiers and cards, the text-message
+    // gateway's password): no guarded read reaches them. Names without regard to letter case.
+    static bool isSecretColumn(const QString &table, const QString &column);
     // Makes, or brings up to date, what guarded reads of the current account set run under (on the
     // server the set's read-only role and its grants). Outside a transaction. Empty when done;
     // else the statements an administrator runs by hand because this login may not.

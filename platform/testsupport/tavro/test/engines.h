@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -64,6 +65,50 @@ protected:
 
     std::unique_ptr<Connection> conn;
     QString dbName;
+};
+
+// Whether a connection working in another thread waits for a lock: on the server in its lock
+// view, on SQLite through the connection's busy handler (which then waits as the connection's own
+// time-out would, retrying every millisecond). watch is called in that thread once the connection
+// is open; waiting from the watching thread, which asks the server on a connection of its own.
+class LockWaitWatch {
+public:
+    explicit LockWaitWatch(Engine e);
+    ~LockWaitWatch();
+    void watch(Connection &c);
+    bool waiting(Connection &observer) const;
+    // Waits (up to two minutes) until it waits or done turns true; whether it was seen waiting.
+    bool awaitWaiting(Connection &observer, const std::atomic<bool> &done) const;
+
+    struct Busy;
+
+private:
+    Engine m_engine;
+    std::atomic<int> m_pid{0};
+    std::unique_ptr<Busy> m_busy;
+};
+
+// A commit slowed down at will, for races between workstations: while the gate is shut, a COMMIT
+// of a connection the gate holds stops before it takes effect. On SQLite the connection's commit
+// hook waits; on the server a deferred trigger of table, which the transaction writes, waits for an
+// advisory lock the gate's keeper (a connection on that table's database) holds while it is shut.
+// hold is called in the connection's thread once it is open; the rest from the keeper's thread.
+class CommitGate {
+public:
+    CommitGate(Engine e, Connection &keeper, const QString &table);
+    ~CommitGate();
+    void hold(Connection &c);
+    void shut();
+    void open();
+    bool reached() const;
+    bool awaitReached(const std::atomic<bool> &done) const;
+
+private:
+    static int holdSqliteCommit(void *gate);
+    Engine m_engine;
+    Connection &m_keeper;
+    std::atomic<int> m_pid{0};
+    std::atomic<bool> m_shut{false}, m_reached{false};
 };
 
 // Runs fn, which must throw DbError, and returns the error (an empty one after recording a failure).

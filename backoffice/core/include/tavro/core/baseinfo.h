@@ -2,6 +2,7 @@
 
 #include "tavro/core/rootform.h"
 #include "tavro/core/typetree.h"
+#include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 
 #include <QPointer>
@@ -34,6 +35,9 @@ constexpr int WM_DATACHANGED = 2258;
 // A module SQL text with condition put in place of its "%s" (the first one; the condition's own
 // text is not searched again).
 QString FillModuleSQL(const QString &sqlText, const QString &condition);
+// The rows of module moduleNo's text with condition in its "%s", read on conn as the text's source
+// asks (an operator's text through the guard).
+Dataset QueryModuleSQL(Connection &conn, const QString &moduleNo, const QString &condition, const Params &params = {});
 
 // ---- the list of one table's rows, with add, edit, view, delete, filter, export and print
 //
@@ -47,6 +51,7 @@ public:
     QString strBTableKey;       // key column; replaced at IniForm by the module's key column
     QString strWhere;           // condition of the "%s", as a rule "1=1"
     QString strBSQL;            // the module's SQL text
+    SqlSource BSqlSource = SqlSource::Operator;   // where strBSQL comes from
     // Optional side tree of types.
     QString strTypeTableName, strBTypeNo, strBTypeCode, strBTypeName, strParentFieldName;
     QString strBTypeNoValue, strBTypeNameValue;   // the selected type, handed to the editor on add
@@ -128,6 +133,9 @@ public:
     QString strTableName;
     QString strTableKey;
     QString strBaseSQL;        // the list's SELECT with its condition already in place
+    SqlSource baseSqlSource = SqlSource::Operator;   // where strBaseSQL comes from
+    // Both of them from module moduleNo's text with condition in its "%s".
+    void setBaseModule(const QString &moduleNo, const QString &condition);
     QString strKeyValue;       // key of the row edited or viewed
     int intEdit = 1;           // 1 add, 2 edit, 3 view
     QString strTypeNOValue, strTypeNameValue;

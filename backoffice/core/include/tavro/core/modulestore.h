@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 
 #include <QDateTime>
@@ -30,6 +31,14 @@ bool IsFormOpen(const QString &formName);
 // transaction usable.
 // The SQL text of a module.
 QString GetModuleSQL(const QString &moduleNo);
+// The SQL text of a module and where it comes from: the program's own when it is the text the
+// program ships for that key, unchanged (db::isShippedModuleSql); read it with
+// Connection::queryText(source, ...).
+struct ModuleText {
+    QString sql;
+    SqlSource source = SqlSource::Operator;
+};
+ModuleText ReadModuleSQL(const QString &moduleNo);
 // The module's grid columns in SerialNo order.
 Dataset OpenModuleFields(const QString &moduleNo);
 // SqFieldName of the first column row flagged KeyFlag; none flagged raises "该模块的SQL语句没有设置主键！".

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/core/rootform.h"
+#include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 
 #include <QDate>
@@ -297,8 +298,8 @@ protected:
     virtual void OpenReport(const QString &condition);
     // The report SQL with the condition in its "%s".
     QString ReportSQLWith(const QString &condition) const;
-    // Reads the rows of the report SQL (condition in place) on the shared connection; a report whose
-    // text is not the system's own reads it under a guard instead.
+    // Reads the rows of the report SQL (condition in place) on the shared connection as its source
+    // asks (reportSqlSource): a text an operator wrote or changed under the guard.
     virtual Dataset QueryReport(const QString &sql);
 
     // Copies dtsReport with masked columns' values replaced by the mask (for print and charts).
@@ -306,6 +307,7 @@ protected:
     bool IsMaskedField(const QString &field) const;
 
     QString strReportSQL;
+    SqlSource reportSqlSource = SqlSource::Operator;   // where strReportSQL comes from
     QString strFixQueryStr;
     QString strQuerystr;
     QString strQueryExplain;

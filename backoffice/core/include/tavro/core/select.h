@@ -73,6 +73,7 @@ public:
 
     // ---- working and result fields
     QString strSelectSQL;         // the loaded and prepared SQL text, base of every query
+    SqlSource selectSqlSource = SqlSource::Operator;   // where the module's text comes from
     bool blnSelect = false;
     QString returnKeyValue;
     QString returnCodeValue;

@@ -64,8 +64,8 @@ void addManuInStore(const Session &s, const QString &orderNo, int sign)
                       QStringLiteral("l.RelatedOrderNo=SCManuOrder.OrderNo"), orderNo, sign);
 }
 
-// A line naming a processing order that does not exist.
-Invalid unknownManuOrder(const Document &d)
+// A line naming a processing order that does not exist or is not approved.
+Invalid unapprovedManuOrder(const Document &d)
 {
     const Dataset &l = d.lines();
     if (!l.hasField(QStringLiteral("RelatedOrderNo")))
@@ -74,8 +74,10 @@ Invalid unknownManuOrder(const Document &d)
         const QString no = l.value(r, QStringLiteral("RelatedOrderNo")).toString().trimmed();
         if (no.isEmpty())
             continue;
-        if (d.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SCManuOrder WHERE OrderNo=?"), Params{no}).toInt() == 0)
-            return {QStringLiteral("第%1行的加工单“%2”不存在！").arg(r + 1).arg(no), QStringLiteral("RelatedOrderNo"), Invalid::Part::Lines, r};
+        const Dataset o = d.db().query(QStringLiteral("SELECT CheckFlag FROM SCManuOrder WHERE OrderNo=?"), Params{no});
+        if (o.isEmpty() || o.value(0, 0).toInt() != 1)
+            return {QStringLiteral("第%1行的加工单“%2”").arg(r + 1).arg(no) + (o.isEmpty() ? QStringLiteral("不存在！") : QStringLiteral("未审核！")),
+                    QStringLiteral("RelatedOrderNo"), Invalid::Part::Lines, r};
     }
     return {};
 }
@@ -165,6 +167,110 @@ void refuseForeignManuLines(Document &d)
         refuse(fault.text);
 }
 
+// The workshop's hold on material: per processing-order line its TakeQuantity (the approved takes
+// less returns naming it), per goods the workshop's approved takes less its approved returns,
+// lines naming an order or not. The stored material document no moves both by dir x its lines'
+// quantities (a return's approval and a take's undo: -1). Read under the workshop's and the
+// orders' locks: the first line, in line order, that lowers either below zero, with the order
+// line it names (K, S; none: the workshop's goods) and what is held before (L).
+Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &no, const QString &department, int dir)
+{
+    const QString m = c.driver().materializedClause();
+    auto held = [](const char *header, const char *sign) {
+        return QStringLiteral("SELECT d.GoodsNo AS G, %2COALESCE(d.Quantity,0) AS Q FROM %1Detail d JOIN %1 h ON h.OrderNo=d.OrderNo "
+                              "WHERE h.CheckFlag=1 AND COALESCE(h.DepartmentNo,'')=:dept AND d.GoodsNo IN (SELECT G FROM w)")
+            .arg(QLatin1String(header), QLatin1String(sign));
+    };
+    return c.query(
+        QStringLiteral("WITH m AS %1(SELECT SerialNo AS SN, GoodsNo AS G, RelatedOrderNo AS K, OrderSerialNo AS S, :dir*COALESCE(Quantity,0) AS Q "
+                       "FROM %2 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''), "
+                       "a AS %1(SELECT K, S, MIN(CASE WHEN Q<0 THEN SN END) AS SN, MIN(G) AS G, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')<>'' GROUP BY K, S "
+                       "HAVING SUM(Q)<0), "
+                       "w AS %1(SELECT G, MIN(CASE WHEN Q<0 THEN SN END) AS SN, SUM(Q) AS Q FROM m GROUP BY G HAVING SUM(Q)<0), "
+                       "t AS %1(SELECT G, SUM(Q) AS Q FROM (%3 UNION ALL %4) x GROUP BY G) "
+                       "SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM ("
+                       "SELECT a.SN, a.K, a.S, a.G, COALESCE(o.TakeQuantity,0) AS L FROM a JOIN SCManuOrderDetail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
+                       "WHERE COALESCE(o.TakeQuantity,0)+a.Q<-0.00001 "
+                       "UNION ALL "
+                       "SELECT w.SN, NULL, NULL, w.G, COALESCE(t.Q,0) FROM w LEFT JOIN t ON t.G=w.G WHERE COALESCE(t.Q,0)+w.Q<-0.00001) q "
+                       "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN, CASE WHEN q.K IS NULL THEN 1 ELSE 0 END LIMIT 1")
+            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-")),
+        NamedParams{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}, {QStringLiteral("dir"), dir}});
+}
+
+// A material document's action that moves what the workshop holds by dir x its lines (see
+// firstBelowTaken) is refused where that would fall below zero: an approval as returning more
+// than is held, an un-approval or red reversal (verb) naming the approved return to undo first.
+// The workshop (lockWorkshop, by the caller) and then the orders the lines name are locked, so
+// that two actions on the same material wait for each other.
+void lockWorkshop(Document &d)
+{
+    Connection &c = d.db();
+    const QString lock = c.driver().lockRowsClause();
+    if (!lock.isEmpty())
+        c.query(QStringLiteral("SELECT DepartmentNo FROM JBDepartMent WHERE DepartmentNo=?") + lock,
+                Params{headerText(d, QStringLiteral("DepartmentNo")).trimmed()});
+}
+void refuseBelowTaken(Document &d, int dir, const QString &verb)
+{
+    Connection &c = d.db();
+    const QString department = headerText(d, QStringLiteral("DepartmentNo")).trimmed();
+    kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), d.kind().lineTable, d.number());
+    const Dataset first = firstBelowTaken(c, d.kind().lineTable, d.number(), department, dir);
+    if (first.isEmpty())
+        return;
+    const QString order = first.text(QStringLiteral("K"));
+    if (verb.isEmpty()) {
+        const QString holder = order.isEmpty() ? QStringLiteral("本部门车间") : QStringLiteral("加工单“%1”").arg(order);
+        refuse(QStringLiteral("商品\"[%1]%2\" 的退料数量超过了%3已领料未退料的数量（%4），不能审核！")
+                   .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")), holder,
+                        generalNumber(qMax(0.0, first.toDouble(QStringLiteral("L"))))));
+    }
+    // The latest return still standing that brought back material of that order line (or of the
+    // workshop's goods).
+    const QString standing = QStringLiteral("SELECT MAX(h.OrderNo) FROM SCReturnMaterial h JOIN SCReturnMaterialDetail d ON d.OrderNo=h.OrderNo "
+                                            "WHERE h.CheckFlag=1 AND COALESCE(h.RedFlag,0)<>1 AND COALESCE(h.HasRed,0)<>1 AND h.OrderNo<>:no AND ");
+    const QString ret = order.isEmpty()
+        ? c.scalar(standing + QStringLiteral("COALESCE(h.DepartmentNo,'')=:dept AND d.GoodsNo=:g"),
+                   NamedParams{{QStringLiteral("no"), d.number()}, {QStringLiteral("dept"), department}, {QStringLiteral("g"), first.value(0, QStringLiteral("G"))}})
+              .toString()
+        : c.scalar(standing + QStringLiteral("d.RelatedOrderNo=:k AND d.OrderSerialNo=:s"),
+                   NamedParams{{QStringLiteral("no"), d.number()}, {QStringLiteral("k"), order}, {QStringLiteral("s"), first.value(0, QStringLiteral("S"))}})
+              .toString();
+    refuse(QStringLiteral("该单的领料已有退料，请先%1对应的退料单《%2》！").arg(verb, ret));
+}
+
+// The stock-in's lines name existing, approved processing orders: read from the stored lines
+// under the orders' lock, so that an order cannot be taken back between the check and the
+// posting. The first line naming anything else, in line order.
+void refuseUnapprovedManuOrders(Document &d)
+{
+    Connection &c = d.db();
+    const QString lines = d.kind().lineTable;
+    kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lines, d.number());
+    const Dataset first = c.query(QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 p WHERE p.OrderNo=l.OrderNo AND p.SerialNo<=l.SerialNo "
+                                                 "AND COALESCE(p.GoodsNo,'')<>'') AS N, l.RelatedOrderNo, o.OrderNo FROM %1 l "
+                                                 "LEFT JOIN SCManuOrder o ON o.OrderNo=l.RelatedOrderNo WHERE l.OrderNo=? AND COALESCE(l.GoodsNo,'')<>'' "
+                                                 "AND COALESCE(l.RelatedOrderNo,'')<>'' AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1) "
+                                                 "ORDER BY l.SerialNo LIMIT 1")
+                                      .arg(lines),
+                                  Params{d.number()});
+    if (first.isEmpty())
+        return;
+    refuse(QStringLiteral("第%1行的加工单“%2”").arg(first.value(0, 0).toInt()).arg(first.text(QStringLiteral("RelatedOrderNo")).trimmed())
+           + (first.value(0, 2).isNull() ? QStringLiteral("不存在！") : QStringLiteral("未审核！")));
+}
+
+// An approved stock-in naming the processing order no (one not in red first, the latest): the
+// order must stay approved and stored while it stands.
+QString stockInNaming(Connection &c, const QString &no)
+{
+    return c.scalar(QStringLiteral("SELECT h.OrderNo FROM SCInStoreOrder h WHERE h.CheckFlag=1 AND EXISTS (SELECT 1 FROM SCInStoreOrderDetail d "
+                                   "WHERE d.OrderNo=h.OrderNo AND d.RelatedOrderNo=?) ORDER BY COALESCE(h.RedFlag,0), h.OrderNo DESC LIMIT 1"),
+                    Params{no})
+        .toString();
+}
+
 const DocumentKind::Reference kGoodsRef{QStringLiteral("GoodsNo"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), QStringLiteral("商品")};
 const DocumentKind::Reference kDepartmentRef{QStringLiteral("DepartmentNo"), QStringLiteral("JBDepartMent"), QStringLiteral("DepartmentNo"),
                                              QStringLiteral("部门车间")};
@@ -200,8 +306,24 @@ DocumentKind materialKind(bool take)
             return {};
         return {fault.text, QStringLiteral("RelatedOrderNo"), Invalid::Part::Lines, fault.line - 1};
     };
-    k.beforeApprove = refuseForeignManuLines;
     const int out = take ? 1 : -1;   // +1: the approval issues from the store
+    // The workshop is locked before the orders by every action that moves what it holds.
+    k.beforeApprove = [out](Document &d) {
+        lockWorkshop(d);
+        refuseForeignManuLines(d);
+        refuseBelowTaken(d, out, {});
+    };
+    k.beforeUnapprove = [out](Document &d) {
+        // Runs before the status test: only an approved document standing undoes anything.
+        if (d.headerFlag(QStringLiteral("CheckFlag")) != 1 || d.headerFlag(QStringLiteral("HasRed")) == 1 || d.headerFlag(QStringLiteral("RedFlag")) == 1)
+            return;
+        lockWorkshop(d);
+        refuseBelowTaken(d, -out, QStringLiteral("反审核"));
+    };
+    k.beforeRed = [out](Document &d) {
+        lockWorkshop(d);
+        refuseBelowTaken(d, -out, QStringLiteral("冲红"));
+    };
     auto post = [out](Document &d, const QString &no, int sign) {
         const Session &s = d.session();
         addManuTaken(s, d.kind().lineTable, no, out * sign);
@@ -325,6 +447,17 @@ const DocumentKind &manuOrderKind()
         k.beforeUnapprove = [](Document &d) {
             if (headerNumber(d, QStringLiteral("InStoreQty")) != 0)
                 refuse(QStringLiteral("该单入库，不能反审核！"));
+            // Stock-ins in red net to nothing received, yet still name the order.
+            if (d.headerFlag(QStringLiteral("CheckFlag")) != 1)
+                return;
+            const QString in = stockInNaming(d.db(), d.number());
+            if (!in.isEmpty())
+                refuse(QStringLiteral("该单已有生产入库单《%1》，不能反审核！").arg(in));
+        };
+        k.beforeDelete = [](Document &d) {
+            const QString in = stockInNaming(d.db(), d.number());
+            if (!in.isEmpty())
+                refuse(QStringLiteral("该单已有生产入库单《%1》，不能删除！").arg(in));
         };
         k.unapprove = [](Document &d) {
             const Session &s = d.session();
@@ -366,8 +499,9 @@ const DocumentKind &inStoreKind()
             if (i.failed())
                 return i;
             i = noLines(d);
-            return i.failed() ? i : unknownManuOrder(d);
+            return i.failed() ? i : unapprovedManuOrder(d);
         };
+        k.beforeApprove = refuseUnapprovedManuOrders;
         // P_UpdateCKStock books the goods at CKPrice, recomputes the cost and stamps the approval.
         k.approve = [](Document &d) {
             const Session &s = d.session();

@@ -1,6 +1,7 @@
 #include "tavro/documents/purchasing.h"
 
 #include "payments.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/documents/postings.h"
 #include "tavro/platform/sqltext.h"
 
@@ -83,7 +84,8 @@ double AllocatePayment(Dataset &lines, double amount)
 
 Dataset OpenPayables(const Session &s, const QString &supplierNo, const QDate &from, const QDate &to, const QString &numberLike)
 {
-    const Dataset sqlRow = s.db().query(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{QStringLiteral("SQLSelectPayDetail")});
+    const QString dataNo = QStringLiteral("SQLSelectPayDetail");
+    const Dataset sqlRow = s.db().query(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{dataNo});
     QString where = QStringLiteral(" CheckFlag=1 AND COALESCE(RedFlag,0)<>1 AND COALESCE(HasRed,0)<>1 "
                                    "AND ABS(COALESCE(NeedPayAmount,0))>ABS(COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0)) ");
     Params p;
@@ -106,7 +108,8 @@ Dataset OpenPayables(const Session &s, const QString &supplierNo, const QDate &f
     const QString text = sqlRow.isEmpty() ? QString() : sqlRow.text(QStringLiteral("DataSql"));
     if (text.isEmpty())
         return {};
-    return s.db().queryGuarded(QString(text).replace(QStringLiteral("%s"), where), p);
+    const SqlSource source = db::isShippedModuleSql(dataNo, text) ? SqlSource::Program : SqlSource::Operator;
+    return s.db().queryText(source, QString(text).replace(QStringLiteral("%s"), where), p);
 }
 
 } // namespace tavro::documents

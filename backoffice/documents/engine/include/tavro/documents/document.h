@@ -1,10 +1,12 @@
 #pragma once
 
 #include "tavro/documents/session.h"
+#include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/services/pricepolicy.h"
 
 #include <QHash>
+#include <array>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -139,6 +141,8 @@ struct DocumentKind {
     std::function<void(Document &)> beforeSave;
     // Of red reversal, after its status tests.
     std::function<void(Document &)> beforeRed;
+    // Of deletion, under the stored document's lock after its status test.
+    std::function<void(Document &)> beforeDelete;
 };
 
 // Every kind shipped with the engine, in menu order; the one registry of kinds.
@@ -194,9 +198,11 @@ public:
     // Row texts the datasets are read with; defaults "SELECT * FROM <table>". The key condition
     // (" WHERE <keyExpr> = ?") and, for lines and colour x size rows, the order by SerialNo are
     // appended; a text with a "%s" (a module SQL text) takes the key condition there and keeps its
-    // own order. Forms set their module SQL texts here to show names beside the codes.
+    // own order. Forms set their module SQL texts here to show names beside the codes, with where
+    // each comes from: an operator's text is read through the guard.
     void setSelects(const QString &header, const QString &lines, const QString &cs,
-                    const QString &headerKeyExpr = {}, const QString &linesKeyExpr = {}, const QString &csKeyExpr = {});
+                    const QString &headerKeyExpr = {}, const QString &linesKeyExpr = {}, const QString &csKeyExpr = {},
+                    std::array<SqlSource, 3> sources = {SqlSource::Operator, SqlSource::Operator, SqlSource::Operator});
 
     // Loads the stored document (empty datasets with the columns when it does not exist).
     bool load(const QString &number);
@@ -287,6 +293,7 @@ private:
     Dataset &m_header, &m_lines, &m_cs;
     EditState m_state = EditState::Browse;
     QString m_selects[3];
+    std::array<SqlSource, 3> m_selectSources = {SqlSource::Operator, SqlSource::Operator, SqlSource::Operator};
     QString m_keyExprs[3];
     QHash<QString, QVariant> m_options;
 };

@@ -82,8 +82,9 @@ public:
     QString MTableIDValue() const { return strMTableIDValue; }
     QString BillName() const { return strJBBillName; }
 
-    // SQL texts of the three keys, as loaded.
+    // SQL texts of the three keys, as loaded, and where each comes from.
     QString strMsql, strDSql, strDCSSql;
+    SqlSource msqlSource = SqlSource::Operator, dSqlSource = SqlSource::Operator, dcsSqlSource = SqlSource::Operator;
 
     Dataset dtsMain;
     Dataset dtsDetail;

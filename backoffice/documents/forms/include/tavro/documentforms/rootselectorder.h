@@ -33,6 +33,7 @@ public:
 
     QString strOrderNo;
     QString strMSQL, strDSQL;
+    SqlSource mSqlSource = SqlSource::Operator, dSqlSource = SqlSource::Operator;   // where each comes from
     QString strWhere;
     QString strwhereExplain;
     QString strBeginDate, strEndDate;
