@@ -45,10 +45,26 @@ case "$cmd" in
     # which cost a process start or a compile per statement on the tests' small tables.
     as_owner "$bindir/pg_ctl" -D "$dir" -l "$dir/server.log" -w -t 60 \
       -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c max_parallel_workers_per_gather=0 -c jit=off" start >/dev/null
+    # Two more logins, as hosted servers give them: one that may only create databases (and owns
+    # those it creates), one that may also create roles.
+    PGPASSWORD=tavro "$bindir/psql" -q -h 127.0.0.1 -p "$port" -U tavro -d postgres -v ON_ERROR_STOP=1 >/dev/null <<'SQL'
+DO $$ BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'tavro_owner') THEN
+    CREATE ROLE tavro_owner LOGIN CREATEDB PASSWORD 'tavro';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'tavro_roles') THEN
+    CREATE ROLE tavro_roles LOGIN CREATEDB CREATEROLE PASSWORD 'tavro';
+  END IF;
+END $$;
+SQL
     echo "export TAVRO_TEST_PG=127.0.0.1:$port"
     echo "export TAVRO_TEST_PG_USER=tavro"
     echo "export TAVRO_TEST_PG_PASSWORD=tavro"
     echo "export TAVRO_TEST_PG_DATABASE=tavro_test"
+    echo "export TAVRO_TEST_PG_OWNER_USER=tavro_owner"
+    echo "export TAVRO_TEST_PG_OWNER_PASSWORD=tavro"
+    echo "export TAVRO_TEST_PG_ROLES_USER=tavro_roles"
+    echo "export TAVRO_TEST_PG_ROLES_PASSWORD=tavro"
     ;;
   stop)
     [ -f "$dir/postmaster.pid" ] && as_owner "$bindir/pg_ctl" -D "$dir" -m fast -w stop >/dev/null || true

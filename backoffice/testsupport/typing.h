@@ -45,6 +45,21 @@ inline void typeText(QWidget *w, const QString &text)
     flush();
 }
 
+// Keys typed one by one into whatever has the focus, the event loop turning between them as it does
+// between a person's keystrokes: a key that opens an editor hands the next keys to that editor.
+inline void typeKeys(const QString &keys)
+{
+    for (const QChar c : keys) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus) {
+            ADD_FAILURE() << "nothing has the focus for " << QString(c).toStdString();
+            return;
+        }
+        typeText(focus, QString(c));
+        QApplication::processEvents();
+    }
+}
+
 // Message boxes shown as the real modal windows and answered as a user does, by Enter (the box's
 // default button); what they said is recorded. Installed for the object's lifetime.
 class BoxesAnsweredByEnter : public MessagePresenter {

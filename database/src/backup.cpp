@@ -284,7 +284,7 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
     }
 }
 
-void restoreAccount(Connection &conn, const QString &file, const QString &dbName, bool replace, const Progress &progress)
+QString restoreAccount(Connection &conn, const QString &file, const QString &dbName, bool replace, const Progress &progress)
 {
     sql::requireDatabaseName(dbName);
     if (conn.inTransaction())
@@ -326,6 +326,7 @@ void restoreAccount(Connection &conn, const QString &file, const QString &dbName
         throw;
     }
     conn.useDatabase(dbName);
+    return prepareReadOnlyRole(conn);
 }
 
 } // namespace tavro::db

@@ -84,9 +84,16 @@ TEST_P(BackupTest, RestoreUnderNewNameGivesTheSameRows)
     EXPECT_EQ(filesIn(QFileInfo(file).path()), QStringList{QFileInfo(file).fileName()});
 
     const QString copy = track(uniqueDatabaseName(QStringLiteral("rst")));
-    db::restoreAccount(*conn, file, copy);
+    EXPECT_EQ(db::restoreAccount(*conn, file, copy), QString()) << "the superuser login makes the reader itself";
     EXPECT_EQ(conn->currentDatabase(), copy);
     EXPECT_EQ(db::schemaVersion(*conn), db::latestSchemaVersion());
+    // The restored set has its reader, as a created one: the first operator text inside an
+    // action's transaction reads.
+    {
+        Transaction t(*conn);
+        EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM JBUser")).value(0, 0).toInt(),
+                  conn->scalar(QStringLiteral("SELECT count(*) FROM JBUser")).toInt());
+    }
     EXPECT_FALSE(conn->tableExists(QStringLiteral("BackupInfo")));
     auto original = openOn(engine(), source);
     expectSameRows(*original, *conn);

@@ -1,5 +1,7 @@
 #include "accounttest.h"
 
+#include <QCoreApplication>
+
 #include "tavro/platform/dataset.h"
 #include "tavro/test/sqlparams.h"
 
@@ -106,10 +108,9 @@ TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
 class ModuleStoreTest : public AccountTest {};
 
 // Every shipped text runs on a fresh account set, on the guarded path the windows read module SQL
-// through (under the set's read-only role on the server), and returns every column its grid names.
-TEST_P(ModuleStoreTest, EveryShippedModuleRuns)
+// through (as the set's reader on the server), and returns every column its grid names.
+void expectEveryModuleRuns(Connection &c)
 {
-    EXPECT_EQ(db::createAccountDatabase(*conn, track(uniqueDatabaseName(QStringLiteral("acc")))), QString()) << "the superuser login makes the role itself";
     for (const db::ModuleSql &m : db::shippedModules()) {
         SCOPED_TRACE(m.dataNo.toStdString());
         QString sql = m.sql;
@@ -117,12 +118,59 @@ TEST_P(ModuleStoreTest, EveryShippedModuleRuns)
         // Before its first query a parameterised report opens with no value bound.
         const NamedParams nulls = nullParameters(sql);
         try {
-            const Dataset ds = nulls.isEmpty() ? conn->queryGuarded(sql) : conn->queryGuarded(sql, nulls);
+            const Dataset ds = nulls.isEmpty() ? c.queryGuarded(sql) : c.queryGuarded(sql, nulls);
             for (const db::ModuleField &f : m.fields)
                 EXPECT_TRUE(ds.hasField(f.fieldName)) << f.fieldName.toStdString();
         } catch (const DbError &e) {
             ADD_FAILURE() << e.text().toStdString() << " / " << e.detail().toStdString();
         }
+    }
+}
+
+TEST_P(ModuleStoreTest, EveryShippedModuleRuns)
+{
+    EXPECT_EQ(db::createAccountDatabase(*conn, track(uniqueDatabaseName(QStringLiteral("acc")))), QString()) << "the superuser login makes the role itself";
+    expectEveryModuleRuns(*conn);
+}
+
+// The same through the reader of every login a shop's server may give, each in a server database
+// of its own: one that may make roles makes the reader as the set is created; one that may only
+// create databases waits for the administrator's statements. The password columns stay out of
+// every reader's reach.
+TEST_P(ModuleStoreTest, EveryShippedModuleRunsForEveryLogin)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "logins are the server's";
+    for (const PgLogin login : {PgLogin::Superuser, PgLogin::Roles, PgLogin::Owner}) {
+        if (!pgLoginGiven(login)) {
+            // The test command makes the logins.
+            if (qEnvironmentVariableIsSet("CI"))
+                ADD_FAILURE() << "no login for case " << int(login);
+            continue;
+        }
+        const QString serverDb = QStringLiteral("tavro_ms_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(login));
+        conn->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(serverDb));
+        {
+            Connection c;
+            c.open(pgLoginParams(login, serverDb));
+            const QString notice = db::createAccountDatabase(c, QStringLiteral("shop"));
+            EXPECT_EQ(notice.isEmpty(), login != PgLogin::Owner) << notice.toStdString();
+            if (!notice.isEmpty()) {
+                Connection admin;
+                admin.open(pgLoginParams(PgLogin::Superuser, serverDb));
+                admin.execBatch(notice.section(QLatin1Char('\n'), 1));
+            }
+        }
+        Connection c;
+        c.open(pgLoginParams(login, serverDb, QStringLiteral("shop")));
+        expectEveryModuleRuns(c);
+        EXPECT_EQ(c.queryGuarded(QStringLiteral("SELECT count(UserName) AS n FROM JBUser")).value(0, 0).toInt(),
+                  c.scalar(QStringLiteral("SELECT count(*) FROM JBUser")).toInt());
+        for (const char *secret : {"SELECT Password FROM JBUser", "SELECT * FROM JBUser", "SELECT max(Password) AS p FROM QTCashier",
+                                   "SELECT Password FROM QTCards", "SELECT CmpPassword FROM SMSet"})
+            EXPECT_EQ(thrownBy([&] { c.queryGuarded(QString::fromLatin1(secret)); }).kind(), DbError::Kind::Refused) << secret;
+        c.close();
+        conn->exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(serverDb));
     }
 }
 

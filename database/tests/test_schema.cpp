@@ -152,6 +152,35 @@ TEST_P(SchemaTest, FailingMigrationLeavesNothing)
     }
 }
 
+// An earlier release took EXECUTE on the server's set_config from every login but its own, which
+// broke other programs and other logins' dumps: the upgrade gives it back to everyone.
+TEST_P(SchemaTest, TheUpgradeGivesSetConfigBackToEveryLogin)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's own function";
+    const QString setConfig = QStringLiteral("pg_catalog.set_config(text, text, boolean)");
+    db::migrate(*conn, 56);
+    conn->exec(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(setConfig));
+    struct GiveBack {
+        Connection &c;
+        QString f;
+        ~GiveBack()
+        {
+            try {
+                c.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO PUBLIC").arg(f));
+            } catch (const DbError &) {
+            }
+        }
+    } giveBack{*conn, setConfig};
+    const auto everyone = [&] { return conn->scalar(QStringLiteral("SELECT has_function_privilege('public', ?, 'EXECUTE')"), Params{setConfig}).toBool(); };
+    ASSERT_FALSE(everyone());
+    db::migrate(*conn);
+    EXPECT_TRUE(everyone());
+    // Run again, the upgrade changes nothing.
+    db::migrate(*conn);
+    EXPECT_TRUE(everyone());
+}
+
 TEST_P(SchemaTest, CreatesAccountSetWithSystemRows)
 {
     const QString name = createAccount();

@@ -211,6 +211,8 @@ void Connection::close()
         return;
     // Kept statements belong to this session; let them go while it still answers.
     clearStatementCache();
+    if (m_driver)
+        m_driver->closing();
     const bool kept = m_db.isOpen() && !m_params.isEmbedded() && sessionSource().give && sessionSource().give(m_connName);
     if (!kept && m_db.isOpen())
         m_db.close();
@@ -730,8 +732,10 @@ Dataset Connection::queryGuarded(const QString &sql, const Params &params)
     const QString text = rewritePlaceholders(sql, &names);
     checkParamCount(sql, params.size(), names.size());
     enterStatement(sql);
-    driver().beginGuardedRead(*this, text, m_guardTimeoutMs);
     const auto fail = [&](const QSqlError &err, const QString &detail) { raiseIfGuardStopped(driver(), err, detail); };
+    if (Dataset rows; readOnOwnConnection(sql, text, params, rows))
+        return rows;
+    driver().beginGuardedRead(*this, text, m_guardTimeoutMs);
     // Declared before the guard's end, so that the statement is let go after the roll-back (a
     // server in an aborted transaction would refuse to free it).
     QSqlQuery q(m_db);
@@ -766,6 +770,24 @@ Dataset Connection::queryGuarded(const QString &sql, const Params &params)
         driver().endGuardedRead(*this);
         throw;
     }
+}
+
+bool Connection::readOnOwnConnection(const QString &sql, const QString &text, const Params &params, Dataset &rows)
+{
+    QVariantList values;
+    for (const QVariant &v : params)
+        values << bindable(v);
+    QSqlError err;
+    if (!driver().readGuarded(*this, text, values, m_guardTimeoutMs, &rows, &err))
+        return false;
+    if (err.isValid()) {
+        // A reader's session that failed is the driver's own to tell, in its words.
+        if (err.nativeErrorCode().isEmpty())
+            throw DbError(err.databaseText(), DbError::Kind::General, err.driverText());
+        raiseIfGuardStopped(driver(), err, err.text());
+        raiseTextFault(driver(), err, sql);
+    }
+    return true;
 }
 
 Dataset Connection::queryGuarded(const QString &sql, const NamedParams &params)

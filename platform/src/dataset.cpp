@@ -537,19 +537,16 @@ Dataset::~Dataset()
 
 Dataset Dataset::fromQuery(QSqlQuery &query, const SqlDriver *driver)
 {
-    Dataset ds;
-    Impl::Data &D = ds.d->data;
     const QSqlRecord rec = query.record();
     const int n = rec.count();
-    for (int i = 0; i < n; ++i)
-        D.addFieldRaw(rec.fieldName(i), rec.field(i).metaType());
-    if (n == 0)
-        return ds;
-    const int size = query.size();
-    if (size > 0) {
-        D.rows.reserve(size_t(size));
-        D.view.reserve(size_t(size));
+    QStringList names;
+    QList<QMetaType> types;
+    for (int i = 0; i < n; ++i) {
+        names << rec.fieldName(i);
+        types << rec.field(i).metaType();
     }
+    if (n == 0)
+        return fromRows(names, types, {});
     SqlDriver::RowReader read = driver ? driver->rowReader(query, n) : SqlDriver::RowReader();
     if (!read) {
         read = [&query, n](PackedRowWriter &w) {
@@ -559,6 +556,23 @@ Dataset Dataset::fromQuery(QSqlQuery &query, const SqlDriver *driver)
                 w.variant(query.value(i));
             return true;
         };
+    }
+    return fromRows(names, types, read, query.size());
+}
+
+Dataset Dataset::fromRows(const QStringList &names, const QList<QMetaType> &types, const std::function<bool(PackedRowWriter &)> &read,
+                          int sizeHint)
+{
+    Dataset ds;
+    Impl::Data &D = ds.d->data;
+    const int n = int(names.size());
+    for (int i = 0; i < n; ++i)
+        D.addFieldRaw(names.at(i), types.value(i));
+    if (n == 0 || !read)
+        return ds;
+    if (sizeHint > 0) {
+        D.rows.reserve(size_t(sizeHint));
+        D.view.reserve(size_t(sizeHint));
     }
     PackedRowWriter writer;
     PackedStore &store = D.writableStore();

@@ -3,6 +3,7 @@
 #include "tavro/platform/packedrow.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
+#include "postgresreader.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -31,11 +32,8 @@ QString guardRefusalText(const QString &sqlstate, const QString &message)
     const QString what = m.captured(1), name = m.captured(2);
     if (what == QLatin1String("function") || what == QLatin1String("procedure"))
         return QStringLiteral("查询不能调用函数%1！").arg(name);
-    if (what == QLatin1String("table") || what == QLatin1String("view") || what == QLatin1String("sequence"))
-        return QStringLiteral("查询不能读取%1！").arg(name);
-    if (what == QLatin1String("schema"))
-        return QStringLiteral("查询不能读取%1中的数据！").arg(name);
-    return QStringLiteral("查询不能使用%1！").arg(name);
+    // The server says the same whether the reader read or wrote the table.
+    return QStringLiteral("查询无权使用%1！").arg(name);
 }
 
 // A text array's literal: every element quoted, so that no text reads as NULL or splits.
@@ -61,7 +59,7 @@ QString arrayLiteral(const QStringList &values)
 
 // Server functions a person's query has no business calling, named in the refusal before the
 // server is asked: only a first, plainer message. What keeps a read from doing harm is the
-// read-only role it runs under, whatever names the text hides.
+// set's reader it runs as, whatever names the text hides.
 bool forbiddenInGuardedRead(const QString &name)
 {
     static const char *const prefixes[] = {"pg_advisory", "pg_try_advisory", "dblink"};
@@ -185,8 +183,8 @@ QString forbiddenCall(const QString &sql)
     return {};
 }
 
-// The text with each "?" placeholder outside literals, quoted names and comments numbered as the
-// server's own ($1, $2, ...), as the Qt driver sends it.
+} // namespace
+
 QString numberedPlaceholders(const QString &sql)
 {
     QString out;
@@ -244,6 +242,8 @@ QString numberedPlaceholders(const QString &sql)
     }
     return out;
 }
+
+namespace {
 
 // Functions the portable dialect relies on, created once per server database under a lock.
 // Bump the version when the list changes.
@@ -316,8 +316,6 @@ public:
         // longer compiling them than running them; short queries gain nothing from compiling.
         q.exec(QStringLiteral("SET jit TO off"));
         const QString tz = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-        // Settings by SET rather than set_config, which the read-only roles' set-up takes from
-        // every login but the one that made them.
         if (!tz.isEmpty())
             q.exec(QStringLiteral("SET TimeZone TO ") + sql::quote(tz));
         Q_UNUSED(conn);
@@ -350,8 +348,11 @@ public:
         return s;
     }
 
+    void closing() override { m_reader.close(); }
+
     void useDatabase(Connection &conn, const QString &name) override
     {
+        m_reader.close();
         if (name.isEmpty()) {
             conn.run(QStringLiteral("SET search_path TO public"), Params{});
             conn.run(QStringLiteral("SET application_name TO 'tavro'"), Params{});
@@ -377,7 +378,9 @@ public:
     {
         if (!schemaExists(conn, name.toLower()))
             throw DbError(QStringLiteral("数据库“%1”不存在！").arg(name));
+        const QString reader = PgReader::roleOf(conn, name);
         conn.exec(QStringLiteral("DROP SCHEMA ") + name.toLower() + QStringLiteral(" CASCADE"));
+        PgReader::dropRole(conn, reader);
     }
 
     QStringList databaseNames(Connection &conn) override
@@ -396,7 +399,7 @@ public:
         // The catalog read as information_schema.tables reads it ('BASE TABLE', the tables this
         // role may use), without the view's cost of a dozen joins per call.
         QSqlQuery q = conn.run(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid=c.relnamespace "
-                                              "WHERE n.nspname=? AND c.relkind IN ('r', 'p') AND (pg_has_role(c.relowner, 'USAGE') "
+                                              "WHERE n.nspname=? AND c.relkind IN ('r', 'p') AND c.relname<>'tavro_reader_key' AND (pg_has_role(c.relowner, 'USAGE') "
                                               "OR has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') "
                                               "OR has_any_column_privilege(c.oid, 'SELECT, INSERT, UPDATE, REFERENCES')) ORDER BY c.relname"),
                                Params{currentSchema(conn)});
@@ -475,9 +478,11 @@ public:
         if (replacing)
             conn.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(target, old));
         conn.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(source, target));
+        const QString reader = replacing ? PgReader::roleOf(conn, old) : QString();
         if (replacing)
             conn.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(old));
         t.commit();
+        PgReader::dropRole(conn, reader);
     }
 
     void syncIdentity(Connection &conn, const QString &table) override
@@ -521,7 +526,11 @@ public:
         QString name = table.toLower();
         if (!name.contains(QLatin1Char('.')))
             name = currentSchema(conn) + QLatin1Char('.') + name;
-        conn.run(QStringLiteral("SELECT pg_advisory_xact_lock(74370002, hashtext(?))"), Params{name});
+        // A lock that only the table's writers may take (a guarded read may not: it can only read
+        // the table), that conflicts with itself and with no write or read of the rows.
+        conn.run(QStringLiteral("LOCK TABLE %1 IN SHARE UPDATE EXCLUSIVE MODE").arg(sql::requireIdentifier(name.section(QLatin1Char('.'), 0, 0)) + QLatin1Char('.')
+                                                                                    + sql::requireIdentifier(name.section(QLatin1Char('.'), 1))),
+                 Params{});
     }
 
     QString lockRowsClause(const QString &of) const override
@@ -575,7 +584,7 @@ public:
             if (kinds.empty()) {
                 kinds.assign(size_t(columns), Kind::Other);
                 for (int i = 0; res && i < columns && i < PQnfields(res); ++i)
-                    kinds[size_t(i)] = kindOf(PQftype(res, i));
+                    kinds[size_t(i)] = pgvalue::kindOf(PQftype(res, i));
             }
             // The row this result holds: the only one in a result per row, else the query's place.
             const int row = res && PQntuples(res) == 1 ? 0 : query.at();
@@ -586,114 +595,25 @@ public:
                     continue;
                 }
                 if (PQgetisnull(res, row, i)) {
-                    w.null(metaTypeOf(k));
+                    w.null(pgvalue::metaTypeOf(k));
                     continue;
                 }
-                const char *v = PQgetvalue(res, row, i);
-                const int len = PQgetlength(res, row, i);
-                switch (k) {
-                case Kind::Bool:
-                    w.boolean(v[0] == 't');
-                    break;
-                case Kind::Int:
-                    w.int32(QByteArrayView(v, len).toInt());
-                    break;
-                case Kind::Int64:
-                    // The Qt driver gives big integers as unsigned unless negative.
-                    if (v[0] == '-')
-                        w.int64(QByteArrayView(v, len).toLongLong());
-                    else
-                        w.uint64(QByteArrayView(v, len).toULongLong());
-                    break;
-                case Kind::Double:
-                    writeDouble(w, QByteArrayView(v, len));
-                    break;
-                case Kind::Text:
-                    w.utf8(v, len);
-                    break;
-                case Kind::Date:
-                    w.variant(QVariant(QDate::fromString(QString::fromLatin1(v, len), Qt::ISODate)));
-                    break;
-                case Kind::Other:
-                    break;
-                }
+                pgvalue::write(w, k, PQgetvalue(res, row, i), PQgetlength(res, row, i));
             }
             return true;
         };
     }
 
-    // The read runs in a read-only transaction of its own, as the set's read-only role and under a
-    // statement time limit; the statement is prepared by the caller.
-    void beginGuardedRead(Connection &conn, const QString &sql, int timeoutMs) override
+    // Operator texts run on the set's reader's connection (PgReader): the connection's own
+    // session is never in their reach.
+    void beginGuardedRead(Connection &, const QString &, int) override {}
+    void endGuardedRead(Connection &) override {}
+    bool readGuarded(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, Dataset *rows, QSqlError *error) override
     {
         if (const QString f = forbiddenCall(sql); !f.isEmpty())
             throw DbError(QStringLiteral("查询不能调用函数%1！").arg(f), DbError::Kind::Refused, sql);
-        const QString role = readerRole(conn);
-        QSqlQuery q(conn.db());
-        // What the session holds before the read, so that afterwards only what the read took
-        // is let go.
-        m_heldBeforeRead = heldAdvisoryLocks(q);
-        // Inside the caller's transaction the read runs under a savepoint of its own: rolled back
-        // to, it undoes the settings below and whatever the text did, and the transaction goes on.
-        m_guardNested = conn.inTransaction();
-        if (!q.exec(m_guardNested ? QStringLiteral("SAVEPOINT tavro_guarded_read") : QStringLiteral("BEGIN READ ONLY")))
-            conn.raise(q.lastError(), sql);
-        const auto undo = [&](const QSqlError &err) {
-            endGuardedTransaction(q);
-            conn.raise(err, sql);
-        };
-        if (m_guardNested && !q.exec(QStringLiteral("SET LOCAL transaction_read_only = on")))
-            undo(q.lastError());
-        if (!q.exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(qMax(1, timeoutMs))))
-            undo(q.lastError());
-        if (!q.exec(QStringLiteral("SET LOCAL ROLE ") + role))
-            undo(q.lastError());
-        // The Qt driver hands the text to the server inside a PREPARE of the simple protocol, which
-        // would also run whatever follows a semicolon (a COMMIT ends the guard): the server's own
-        // prepare of the extended protocol takes one statement only, so it is asked first.
-        if (PGconn *pg = pgConnection(conn.db())) {
-            PGresult *res = PQprepare(pg, "", numberedPlaceholders(sql).toUtf8().constData(), 0, nullptr);
-            const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
-            const QString err = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
-            const char *state = ok ? nullptr : PQresultErrorField(res, PG_DIAG_SQLSTATE);
-            const QString code = QString::fromLatin1(state ? state : "");
-            PQclear(res);
-            if (!ok) {
-                endGuardedTransaction(q);
-                if (code == QLatin1String("42501") || code == QLatin1String("25006"))
-                    throw DbError(guardRefusalText(code, err), DbError::Kind::Refused, err);
-                throw DbError(QStringLiteral("SQL语句有语法错!"), DbError::Kind::General, err);
-            }
-        } else {
-            endGuardedTransaction(q);
-            throw DbError(QStringLiteral("无法取得数据库句柄！"), DbError::Kind::Connection);
-        }
-    }
-
-    void endGuardedRead(Connection &conn) override
-    {
-        QSqlQuery q(conn.db());
-        endGuardedTransaction(q);
-        // A session-level lock survives the roll-back: whatever the read took is released
-        // before the connection serves anything else.
-        for (const QString &lock : heldAdvisoryLocks(q)) {
-            if (m_heldBeforeRead.contains(lock))
-                continue;
-            const QStringList part = lock.split(QLatin1Char(' '));
-            const QString unlock = part.value(3) == QLatin1String("ShareLock") ? QStringLiteral("pg_advisory_unlock_shared")
-                                                                                : QStringLiteral("pg_advisory_unlock");
-            // One bigint key is split over classid (high half) and objid; two integer keys are
-            // kept there as unsigned numbers.
-            const qint64 hi = part.value(0).toLongLong(), lo = part.value(1).toLongLong();
-            const auto signed32 = [](qint64 v) { return QString::number(qint32(quint32(v))); };
-            const QString call = part.value(2) == QLatin1String("1")
-                ? QStringLiteral("SELECT %1(CAST(%2 AS BIGINT))").arg(unlock, QString::number(qint64((quint64(hi) << 32) | quint64(lo))))
-                : QStringLiteral("SELECT %1(%2, %3)").arg(unlock, signed32(hi), signed32(lo));
-            // A lock taken more than once is held until released as often.
-            for (int guard = 0; guard < 1000 && q.exec(call) && q.next() && q.value(0).toBool(); ++guard) {
-            }
-        }
-        m_heldBeforeRead.clear();
+        m_reader.read(conn, sql, params, timeoutMs, rows, error);
+        return true;
     }
 
     // query_canceled: the statement time limit.
@@ -706,35 +626,7 @@ public:
     }
     QString refusalText(const QSqlError &err) const override { return guardRefusalText(err.nativeErrorCode(), err.databaseText()); }
 
-    // The set's read-only role: made without login, USAGE on the set's schema and SELECT on its
-    // tables and views (now and those made later by this login), and nothing else. SET ROLE is no
-    // wall as long as the role may call set_config (which sets the role back), so that function
-    // is taken from PUBLIC and given to this login alone.
-    QString prepareGuardedReads(Connection &conn) override
-    {
-        m_readerSchema.clear();
-        const QString schema = currentSchema(conn);
-        if (schema == QLatin1String("public"))
-            return {};
-        QStringList statements = readerStatements(conn, schema);
-        QSqlQuery q(conn.db());
-        bool done = q.exec(QStringLiteral("BEGIN"));
-        // Two workstations may come here at once.
-        done = done && q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(74370003)"));
-        q.prepare(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname=?"));
-        q.addBindValue(readerName(schema));
-        const bool exists = done && q.exec() && q.next();
-        if (exists)
-            statements.removeFirst();
-        for (qsizetype i = 0; done && i < statements.size(); ++i)
-            done = q.exec(statements.at(i));
-        q.exec(done ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-        // A login that is no superuser is only warned when it cannot change set_config: what
-        // the role can do afterwards is what counts.
-        if (done && !findReader(conn, schema).isEmpty())
-            return {};
-        return statements.join(QStringLiteral(";\n")) + QLatin1Char(';');
-    }
+    QString prepareGuardedReads(Connection &conn) override { return m_reader.prepare(conn); }
 
     bool isDuplicateKey(const QSqlError &err) const override { return err.nativeErrorCode() == QLatin1String("23505"); }
 
@@ -756,124 +648,9 @@ public:
     }
 
 private:
-    static QString readerName(const QString &schema) { return (QStringLiteral("tavro_reader_") + schema).left(63); }
+    PgReader m_reader;
 
-    // What makes the set's read-only role, as the server quotes the names; the first statement
-    // creates the role.
-    static QStringList readerStatements(Connection &conn, const QString &schema)
-    {
-        QSqlQuery q(conn.db());
-        q.prepare(QStringLiteral("SELECT quote_ident(?), quote_ident(?), quote_ident(session_user)"));
-        q.addBindValue(readerName(schema));
-        q.addBindValue(schema);
-        if (!q.exec() || !q.next())
-            conn.raise(q.lastError(), q.lastQuery());
-        const QString role = q.value(0).toString(), nsp = q.value(1).toString(), login = q.value(2).toString();
-        const QString setConfig = QStringLiteral("pg_catalog.set_config(text, text, boolean)");
-        return {QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role),
-                QStringLiteral("GRANT %1 TO %2").arg(role, login),
-                QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(nsp, role),
-                QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(nsp, role),
-                QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA %2 GRANT SELECT ON TABLES TO %3").arg(login, nsp, role),
-                QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(setConfig),
-                QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(setConfig, login)};
-    }
-
-    // The role a guarded read of the schema runs under, as the server quotes it: one without
-    // login or superuser power that the schema grants USAGE to, that this session may become and
-    // that cannot call set_config. Empty when there is none.
-    static QString findReader(Connection &conn, const QString &schema)
-    {
-        QSqlQuery q(conn.db());
-        q.prepare(QStringLiteral(
-            "SELECT quote_ident(r.rolname) FROM pg_namespace n CROSS JOIN LATERAL aclexplode(n.nspacl) a JOIN pg_roles r ON r.oid=a.grantee "
-            "WHERE n.nspname=? AND a.privilege_type='USAGE' AND r.rolname LIKE 'tavro!_reader!_%' ESCAPE '!' AND NOT r.rolsuper "
-            "AND NOT r.rolcanlogin AND pg_has_role(r.oid, 'MEMBER') "
-            "AND NOT has_function_privilege(r.oid, 'pg_catalog.set_config(text, text, boolean)', 'EXECUTE') "
-            "ORDER BY r.rolname=?::text DESC, r.rolname LIMIT 1"));
-        q.addBindValue(schema);
-        q.addBindValue(readerName(schema));
-        if (!q.exec())
-            conn.raise(q.lastError(), q.lastQuery());
-        return q.next() ? q.value(0).toString() : QString();
-    }
-
-    // The reader of the current set, made here when the login may (a set older than this
-    // program); refused, with what an administrator runs by hand, when it may not.
-    QString readerRole(Connection &conn)
-    {
-        const QString schema = currentSchema(conn);
-        if (m_readerSchema == schema && !m_reader.isEmpty())
-            return m_reader;
-        QString role = findReader(conn, schema);
-        QString statements;
-        if (role.isEmpty() && schema != QLatin1String("public")) {
-            // Making it takes a transaction of its own, which the caller's must not become.
-            if (conn.inTransaction()) {
-                statements = readerStatements(conn, schema).join(QStringLiteral(";\n")) + QLatin1Char(';');
-            } else {
-                statements = prepareGuardedReads(conn);
-                role = findReader(conn, schema);
-            }
-        }
-        if (role.isEmpty())
-            throw DbError(QStringLiteral("服务器上还没有本帐套的只读角色，不能运行自己编写的查询。请管理员在服务器上执行：\n") + statements,
-                          DbError::Kind::Refused, statements);
-        m_readerSchema = schema;
-        m_reader = role;
-        return role;
-    }
-
-    static PGconn *pgConnection(QSqlDatabase &db)
-    {
-        const QVariant h = db.driver()->handle();
-        if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-            return nullptr;
-        return *static_cast<PGconn *const *>(h.constData());
-    }
-
-    QString m_readerSchema;
-    QString m_reader;
-    bool m_guardNested = false;  // the guarded read runs under a savepoint of the caller's transaction
-
-    void endGuardedTransaction(QSqlQuery &q) const
-    {
-        if (!m_guardNested) {
-            q.exec(QStringLiteral("ROLLBACK"));
-            return;
-        }
-        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT tavro_guarded_read"));
-        q.exec(QStringLiteral("RELEASE SAVEPOINT tavro_guarded_read"));
-    }
-
-    // The session's advisory locks as "classid objid objsubid mode".
-    static QSet<QString> heldAdvisoryLocks(QSqlQuery &q)
-    {
-        QSet<QString> out;
-        if (!q.exec(QStringLiteral("SELECT classid, objid, objsubid, mode FROM pg_locks WHERE locktype='advisory' AND pid=pg_backend_pid() AND granted")))
-            return out;
-        while (q.next())
-            out.insert(QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()));
-        return out;
-    }
-
-    QSet<QString> m_heldBeforeRead;
-
-    enum class Kind { Bool, Int, Int64, Double, Text, Date, Other };
-
-    // Column kinds by type oid, as the Qt driver maps them; anything else is read through it.
-    static Kind kindOf(Oid type)
-    {
-        switch (type) {
-        case 16: return Kind::Bool;                               // bool
-        case 21: case 23: return Kind::Int;                       // int2, int4
-        case 20: return Kind::Int64;                              // int8
-        case 700: case 701: case 1700: return Kind::Double;       // float4, float8, numeric
-        case 25: case 1042: case 1043: case 19: return Kind::Text; // text, bpchar, varchar, name
-        case 1082: return Kind::Date;                             // date
-        default: return Kind::Other;
-        }
-    }
+    using Kind = pgvalue::Kind;
 
     static PGresult *currentResult(QSqlQuery &query)
     {
@@ -885,37 +662,6 @@ private:
             return nullptr;
         const ExecStatusType status = PQresultStatus(res);
         return status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK ? res : nullptr;
-    }
-
-    static QMetaType metaTypeOf(Kind k)
-    {
-        switch (k) {
-        case Kind::Bool: return QMetaType::fromType<bool>();
-        case Kind::Int: return QMetaType::fromType<int>();
-        case Kind::Int64: return QMetaType::fromType<qlonglong>();
-        case Kind::Double: return QMetaType::fromType<double>();
-        case Kind::Text: return QMetaType::fromType<QString>();
-        case Kind::Date: return QMetaType::fromType<QDate>();
-        case Kind::Other: break;
-        }
-        return QMetaType();
-    }
-
-    // As the Qt driver reads a floating or numeric value: a text that is no number is no value.
-    static void writeDouble(PackedRowWriter &w, QByteArrayView text)
-    {
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (ok)
-            w.real(d);
-        else if (text.compare("NaN", Qt::CaseInsensitive) == 0)
-            w.real(std::numeric_limits<double>::quiet_NaN());
-        else if (text.compare("Infinity", Qt::CaseInsensitive) == 0)
-            w.real(std::numeric_limits<double>::infinity());
-        else if (text.compare("-Infinity", Qt::CaseInsensitive) == 0)
-            w.real(-std::numeric_limits<double>::infinity());
-        else
-            w.variant(QVariant());
     }
 
     static void configure(QSqlDatabase &db, const ConnectParams &params, const QString &database)

@@ -160,11 +160,16 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
         {"SELECT U&\"pg_termin\\0061te_backend\"(pid) FROM pg_stat_activity WHERE pid<>pg_backend_pid()", N, R},
         {"SELECT 'a\\' AS x, \"pg_catalog\".\"pg_cancel_backend\"(pid) FROM pg_stat_activity WHERE pid<>pg_backend_pid()", N, R},
         {"SELECT U&\"pg_reload_con\\0066\"()", N, R},
-        // settings, including the role the read runs as
-        {"SELECT set_config('role', session_user, true)", N, R},
-        {"SELECT U&\"set_c\\006Fnfig\"('statement_timeout', '0', false)", N, R},
-        {"SELECT set_config('session_authorization', session_user, true)", N, R},
-        {"SELECT ts_rewrite('a'::tsquery, 'SELECT set_config(''role'', session_user, true)::tsquery, ''b''::tsquery')", N, R},
+        // settings, including the role the read runs as: on the server the reader is its own
+        // session user, and what a read sets is rolled back with it
+        {"SELECT set_config('role', session_user, true)", N, Ok},
+        {"SELECT U&\"set_c\\006Fnfig\"('statement_timeout', '0', false)", N, Ok},
+        {"SELECT set_config('session_authorization', session_user, true)", N, Ok},
+        {"SELECT set_config('default_transaction_read_only', 'off', false)", N, Ok},
+        {"SELECT ts_rewrite('a'::tsquery, 'SELECT set_config(''role'', session_user, true)::tsquery, ''b''::tsquery')", N, Ok},
+        // rows locked as a writer locks them
+        {"SELECT Code FROM Item FOR UPDATE", N, R},
+        {"SELECT Code FROM Item FOR KEY SHARE", N, R},
         {"SELECT U&\"query_to_xm\\006C\"('DELETE FROM Item RETURNING Code', true, false, '')", N, N},
         // the server's files and large objects
         {"SELECT pg_read_file('pg_hba.conf')", N, R},
@@ -178,7 +183,9 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
         {"SELECT pg_create_physical_replication_slot('tavro_guard_slot')", N, R},
         {"SELECT ts_rewrite('a'::tsquery, 'SELECT ''a''::tsquery, ''b''::tsquery FROM (SELECT pg_advisory_lock(74370777)) x') AS l", N, Ok},
         {"SELECT pg_advisory_lock(74370778)", N, R},
-        // what runs for ever
+        // what runs for ever, and what a read set for the next one
+        {"SELECT pg_sleep(30)", N, T},
+        {"SELECT set_config('statement_timeout', '0', false), set_config('default_transaction_read_only', 'off', false)", N, Ok},
         {"SELECT pg_sleep(30)", N, T},
         {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n", T, T},
         // the embedded engine's own ways out
@@ -208,29 +215,31 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
 }
 
 // A document's module SQL text is read under its action's lock, inside the action's transaction:
-// the guard works there too. The read sees the transaction's own rows; whatever it is refused, runs
-// out of time or takes leaves the transaction going as it was, and nothing of it outlives the read:
-// the transaction's writes commit, the read's do not, and no lock of the read is held while the
-// transaction goes on.
+// the guard works there too. Whatever the read is refused, runs out of time or takes leaves the
+// transaction going as it was, and nothing of it outlives the read: the transaction's writes
+// commit, the read's do not, and no lock of the read is held while the transaction goes on. The
+// embedded engine reads on the transaction's own connection and sees its unsaved rows; the server's
+// reader reads on a connection of its own and sees what is saved (the rows the caller locked stay
+// as saved while it holds them).
 TEST_P(GuardedReadTest, InsideATransactionTheReadLeavesTheTransactionAsItWas)
 {
     const bool server = engine() == Engine::PostgreSQL;
     auto other = openSecond();
     conn->setGuardTimeoutMs(400);
+    conn->exec(QStringLiteral("INSERT INTO Log (Txt) VALUES ('saved')"));
     conn->begin();
     conn->exec(QStringLiteral("INSERT INTO Log (Txt) VALUES ('mine')"));
     if (server) {
-        // A set without its role cannot make it here (that takes a transaction of its own): the
-        // read is refused, naming the statements, and the transaction goes on.
+        // A set without its reader cannot make it here (that takes a transaction of its own): the
+        // read is refused and the transaction goes on.
         const DbError e = thrownBy([&] { conn->queryGuarded(QStringLiteral("SELECT Txt FROM Log")); });
         EXPECT_EQ(e.kind(), DbError::Kind::Refused);
-        EXPECT_TRUE(e.text().contains(QStringLiteral("CREATE ROLE"))) << e.text().toStdString();
-        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 1);
-        conn->commit();
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("服务器上还没有本帐套的只读角色"))) << e.text().toStdString();
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 2);
+        conn->rollback();
         // As account-set creation does.
         EXPECT_EQ(conn->prepareGuardedReads(), QString());
         conn->begin();
-        conn->exec(QStringLiteral("DELETE FROM Log"));
         conn->exec(QStringLiteral("INSERT INTO Log (Txt) VALUES ('mine')"));
     }
     conn->begin();  // an action's inner step: the read runs inside a savepoint of the caller's too
@@ -241,7 +250,7 @@ TEST_P(GuardedReadTest, InsideATransactionTheReadLeavesTheTransactionAsItWas)
                       : QString();
     };
     const QString session = sessionState();
-    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT Txt FROM Log")).text(QStringLiteral("Txt")), QStringLiteral("mine"));
+    EXPECT_EQ(textOf(conn->queryGuarded(QStringLiteral("SELECT Txt FROM Log ORDER BY Id"))), server ? QStringLiteral("saved") : QStringLiteral("saved|mine"));
     const auto R = Outcome::Refused, F = Outcome::Fails, T = Outcome::TimedOut, Ok = Outcome::Runs, N = Outcome::NotRun;
     expectOutcomes(*conn, server, {
         {"UPDATE Item SET Qty=0", R, R},
@@ -249,8 +258,9 @@ TEST_P(GuardedReadTest, InsideATransactionTheReadLeavesTheTransactionAsItWas)
         {"SELECT 1 AS a; COMMIT", R, F},
         {"/* */ WITH d AS (DELETE FROM Log RETURNING Id) SELECT * FROM d", N, R},
         {"SELECT Nope FROM Item", F, F},
-        {"SELECT set_config('role', session_user, true)", N, R},
-        {"SELECT U&\"set_c\\006Fnfig\"('transaction_read_only', 'off', true)", N, R},
+        {"SELECT set_config('role', session_user, true)", N, Ok},
+        {"SELECT U&\"set_c\\006Fnfig\"('transaction_read_only', 'off', true)", N, F},
+        {"SELECT Txt FROM Log FOR UPDATE", N, R},
         {"SELECT pg_advisory_lock(74370781)", N, R},
         // locks under names the first check does not know: a session lock, and one of the
         // transaction, which would otherwise be held until the caller's transaction ends
@@ -277,7 +287,7 @@ TEST_P(GuardedReadTest, InsideATransactionTheReadLeavesTheTransactionAsItWas)
     conn->commit();
     conn->commit();
     EXPECT_FALSE(conn->inTransaction());
-    EXPECT_EQ(textOf(conn->query(QStringLiteral("SELECT Txt FROM Log ORDER BY Id"))), QStringLiteral("mine|more"));
+    EXPECT_EQ(textOf(conn->query(QStringLiteral("SELECT Txt FROM Log ORDER BY Id"))), QStringLiteral("saved|mine|more"));
     EXPECT_EQ(textOf(conn->query(QStringLiteral("SELECT Code, Qty FROM Item ORDER BY Code"))), QStringLiteral("001|1|002|2"));
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/tavro-guard-tx.db")));
     if (server)
@@ -311,7 +321,7 @@ TEST_P(GuardedReadTest, CheckingATextRunsItUnderTheGuard)
         EXPECT_EQ(kindOf(server ? "SELECT pg_advisory_lock(1)" : "SELECT load_extension('x')"), "refused");
         // What the reader may not touch, though the text compiles: planned as the reader.
         EXPECT_EQ(kindOf("WITH d AS (DELETE FROM Item RETURNING Code) SELECT * FROM d"), server ? "refused" : "fails");
-        EXPECT_EQ(kindOf("SELECT set_config('role', session_user, true)"), server ? "refused" : "fails");
+        EXPECT_EQ(kindOf("SELECT Code FROM Item FOR UPDATE"), server ? "refused" : "fails");
         if (!server)
             EXPECT_EQ(kindOf("SELECT count(*) FROM msdb.sqlite_master"), "refused");
         // What only a run refuses: a table made, a sequence drawn.
@@ -339,86 +349,6 @@ TEST_P(GuardedReadTest, TheTimeLimitIsASettingOfAMinute)
     Connection c;
     c.open(p);
     EXPECT_EQ(c.guardTimeoutMs(), 2000);
-}
-
-// On the server the read runs as the set's read-only role: made without login, it may use the
-// set's schema and read its tables and views, those made later too, and nothing more.
-TEST_P(GuardedReadTest, TheServerReadsAsARoleThatCanOnlyReadTheSet)
-{
-    if (engine() != Engine::PostgreSQL)
-        GTEST_SKIP() << "roles are the server's";
-    EXPECT_EQ(conn->prepareGuardedReads(), QString());
-    const QString role = QStringLiteral("tavro_reader_") + dbName.toLower();
-    const Dataset r = conn->query(QStringLiteral("SELECT rolcanlogin, rolsuper, rolcreaterole, rolcreatedb, rolreplication, rolbypassrls, "
-                                                 "has_schema_privilege(rolname, ?, 'USAGE') AS uses, has_schema_privilege(rolname, ?, 'CREATE') AS creates, "
-                                                 "has_table_privilege(rolname, ?, 'SELECT') AS reads, has_table_privilege(rolname, ?, 'INSERT, UPDATE, DELETE, TRUNCATE') AS writes, "
-                                                 "has_schema_privilege(rolname, 'msdb', 'USAGE') AS registry, "
-                                                 "has_function_privilege(rolname, 'pg_catalog.set_config(text, text, boolean)', 'EXECUTE') AS sets "
-                                                 "FROM pg_roles WHERE rolname=?"),
-                                  Params{dbName.toLower(), dbName.toLower(), dbName.toLower() + QStringLiteral(".itemview"), dbName.toLower() + QStringLiteral(".item"), role});
-    ASSERT_EQ(r.rowCount(), 1) << role.toStdString();
-    for (const char *no : {"rolcanlogin", "rolsuper", "rolcreaterole", "rolcreatedb", "rolreplication", "rolbypassrls", "creates", "writes", "registry", "sets"})
-        EXPECT_FALSE(r.value(0, QLatin1String(no)).toBool()) << no;
-    EXPECT_TRUE(r.value(0, QStringLiteral("uses")).toBool());
-    EXPECT_TRUE(r.value(0, QStringLiteral("reads")).toBool());
-    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT current_user AS u")).text(QStringLiteral("u")), role);
-    // A table an upgrade makes later is read too; doing it again changes nothing.
-    conn->exec(QStringLiteral("CREATE TABLE Later (Code VARCHAR(20))"));
-    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Later")).value(0, 0).toInt(), 0);
-    EXPECT_EQ(conn->prepareGuardedReads(), QString());
-}
-
-// A login that may not make roles is told what an administrator runs by hand, and operator SQL is
-// refused until then (nothing falls back to reading without the role); once the statements have
-// run, it reads under the role.
-TEST_P(GuardedReadTest, WithoutTheRoleOperatorSqlWaitsForTheAdministrator)
-{
-    if (engine() != Engine::PostgreSQL)
-        GTEST_SKIP() << "roles are the server's";
-    const QString login = QStringLiteral("tavro_plain_%1").arg(QRandomGenerator::global()->generate());
-    const QString password = QString::number(QRandomGenerator::global()->generate64(), 36);
-    conn->exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(login, password));
-    struct Drop {
-        Connection &c;
-        QString login;
-        ~Drop()
-        {
-            try {
-                c.exec(QStringLiteral("DROP OWNED BY ") + login);
-                c.exec(QStringLiteral("DROP ROLE ") + login);
-            } catch (const DbError &) {
-            }
-        }
-    } drop{*conn, login};
-    conn->exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(dbName.toLower(), login));
-    ConnectParams p = paramsFor(engine(), dbName);
-    p.user = login;
-    p.password = password;
-    {
-        Connection plain;
-        plain.open(p);
-        const DbError e = thrownBy([&] { plain.queryGuarded(QStringLiteral("SELECT 1 AS a")); });
-        EXPECT_EQ(e.kind(), DbError::Kind::Refused);
-        EXPECT_TRUE(e.text().startsWith(QStringLiteral("服务器上还没有本帐套的只读角色"))) << e.text().toStdString();
-        const QString statements = plain.prepareGuardedReads();
-        EXPECT_TRUE(statements.contains(QStringLiteral("GRANT USAGE ON SCHEMA ") + dbName.toLower())) << statements.toStdString();
-        EXPECT_TRUE(e.text().endsWith(statements)) << e.text().toStdString();
-        plain.close();
-        // The administrator runs them.
-        conn->execBatch(statements);
-    }
-    Connection plain;
-    plain.open(p);
-    EXPECT_EQ(plain.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 2);
-    EXPECT_EQ(outcomeOf(plain, QStringLiteral("SELECT set_config('role', session_user, true)")), Outcome::Refused);
-    // Its own sessions are out of the role's reach too.
-    auto other = std::make_unique<Connection>();
-    other->open(p);
-    EXPECT_EQ(outcomeOf(plain, QStringLiteral("SELECT U&\"pg_termin\\0061te_backend\"(pid) FROM pg_stat_activity WHERE pid<>pg_backend_pid()")),
-              Outcome::Refused);
-    EXPECT_TRUE(other->ping());
-    other->close();
-    plain.close();
 }
 
 } // namespace

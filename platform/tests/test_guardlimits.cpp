@@ -60,7 +60,7 @@ TEST_P(GuardLimitsTest, ARefusalNamesWhatWasRefusedInTheProgramsWords)
         {"SELECT count(*) AS n FROM MSDB.sqlite_master", DbError::Kind::Refused, "查询不能读取系统登记库！", nullptr},
         {"SELECT count(*) AS n FROM Msdb.sqlite_master", DbError::Kind::Refused, "查询不能读取系统登记库！", nullptr},
         {"WITH d AS (DELETE FROM Log RETURNING Id) SELECT * FROM d", DbError::Kind::Refused, nullptr, "查询只能读取数据，不能修改！"},
-        {"SELECT count(*) AS n FROM pg_catalog.pg_authid", DbError::Kind::Refused, nullptr, "查询不能读取pg_authid！"},
+        {"SELECT count(*) AS n FROM pg_catalog.pg_authid", DbError::Kind::Refused, nullptr, "查询无权使用pg_authid！"},
     };
     for (const Case &c : cases) {
         const char *want = server ? c.postgres : c.sqlite;

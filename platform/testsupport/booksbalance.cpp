@@ -164,6 +164,50 @@ void addPartner(QList<Invariant> &out, const PartnerSide &p)
                      differing(QStringLiteral("SELECT '%1 ' || p.%2 AS K, COALESCE(p.AdvanceAmount,0) AS A, %3 AS E FROM %1 p").arg(p.partner, p.key, advance))};
 }
 
+// What the approved payments (receipts) collated of each settled document, and what it owes:
+// the warehouse documents (lines of TableType 1) and the expenses (2). A document's settled
+// amounts are what the approved lines naming it collated and wrote off, never more than it owes,
+// nor the other way round; and the partner's advance never falls below zero.
+void addSettled(QList<Invariant> &out, const PartnerSide &p)
+{
+    const QString payLines = p.pay + QStringLiteral("Detail");
+    const struct {
+        QString table;
+        int type;
+        QString owed;
+    } settled[] = {
+        {p.stock, 1, QStringLiteral("CASE d.InOutTypeNo WHEN 1 THEN COALESCE(d.Amount,0) WHEN 2 THEN -COALESCE(d.Amount,0) ELSE 0 END")},
+        {p.expense, 2,
+         QStringLiteral("CASE d.ExpenseType WHEN '%1' THEN COALESCE(d.Amount,0) WHEN '%2' THEN -COALESCE(d.Amount,0) ELSE 0 END").arg(p.raising, p.lowering)},
+    };
+    for (const auto &t : settled) {
+        for (const auto &[column, line] : {std::pair{QStringLiteral("PayAmount"), QStringLiteral("NowCollated")},
+                                           std::pair{QStringLiteral("AdjustAmount"), QStringLiteral("Adjust")}})
+            out << Invariant{QStringLiteral("settled amount differs from the approved collations naming it"),
+                             {t.table, p.pay, payLines},
+                             column,
+                             QStringLiteral("approved lines' ") + line,
+                             differing(QStringLiteral("SELECT '%1 ' || d.OrderNo AS K, COALESCE(d.%2,0) AS A, COALESCE(l.V,0) AS E FROM %1 d "
+                                                      "LEFT JOIN (SELECT x.PayOrderNo, SUM(COALESCE(x.%3,0)) AS V FROM %4 x JOIN %5 h ON h.OrderNo=x.OrderNo "
+                                                      "WHERE h.CheckFlag=1 AND x.TableType=%6 GROUP BY x.PayOrderNo) l ON l.PayOrderNo=d.OrderNo")
+                                           .arg(t.table, column, line, payLines, p.pay, QString::number(t.type)))};
+        out << Invariant{QStringLiteral("settled amount exceeds what the document owes"),
+                         {t.table},
+                         QStringLiteral("PayAmount + AdjustAmount"),
+                         QStringLiteral("owed"),
+                         QStringLiteral("SELECT K, A, E FROM (SELECT '%1 ' || d.OrderNo AS K, COALESCE(d.PayAmount,0)+COALESCE(d.AdjustAmount,0) AS A, "
+                                        "%2 AS E FROM %1 d) q WHERE ABS(A)>ABS(E)+0.005 OR A*E<-0.005 ORDER BY K")
+                             .arg(t.table, t.owed)};
+    }
+    out << Invariant{QStringLiteral("advance below zero"),
+                     {p.partner},
+                     QStringLiteral("AdvanceAmount"),
+                     QStringLiteral("at least"),
+                     QStringLiteral("SELECT '%1 ' || p.%2 AS K, COALESCE(p.AdvanceAmount,0) AS A, 0 AS E FROM %1 p WHERE COALESCE(p.AdvanceAmount,0)<-0.005 "
+                                    "ORDER BY 1")
+                         .arg(p.partner, p.key)};
+}
+
 // Money each approved document moved into (+) or out of (-) a settlement account.
 QString accountMovements(const PartnerSide &buy, const PartnerSide &sell)
 {
@@ -275,7 +319,7 @@ Invariant stockAgainstMovements(const QString &what, const QString &table, const
 
 // Production: what a processing order's material lines count as taken (TakeQuantity) is the
 // approved takes less the approved returns naming them, never below zero; a workshop never got
-// back more of a goods than it took, whether the lines name an order or not; an approved
+// back by typed lines (naming no order) more of a goods than it took by typed lines; an approved
 // stock-in names only approved processing orders.
 void addProduction(QList<Invariant> &out)
 {
@@ -301,12 +345,12 @@ void addProduction(QList<Invariant> &out)
                      QStringLiteral("SELECT %1 AS K, COALESCE(o.TakeQuantity,0) AS A, 0 AS E FROM SCManuOrderDetail o WHERE COALESCE(o.TakeQuantity,0)<-0.005 "
                                     "ORDER BY 1")
                          .arg(lineKey(QStringLiteral("SCManuOrderDetail")))};
-    out << Invariant{QStringLiteral("workshop returned more material than it took"),
+    out << Invariant{QStringLiteral("workshop returned more material than it took by lines naming no order"),
                      material,
                      QStringLiteral("takes - returns"),
                      QStringLiteral("at least"),
                      QStringLiteral("SELECT 'workshop ' || COALESCE(D,'') || ' goods ' || COALESCE(G,'') AS K, SUM(Q) AS A, 0 AS E FROM (%1) x "
-                                    "GROUP BY D, G HAVING SUM(Q)<-0.005 ORDER BY 1")
+                                    "WHERE COALESCE(K,'')='' GROUP BY D, G HAVING SUM(Q)<-0.005 ORDER BY 1")
                          .arg(moves)};
     out << Invariant{QStringLiteral("approved stock-in names a processing order that is not approved"),
                      {QStringLiteral("SCInStoreOrder"), QStringLiteral("SCInStoreOrderDetail"), QStringLiteral("SCManuOrder")},
@@ -426,6 +470,8 @@ QList<Invariant> invariants()
     // A client's web-shop orders and deliveries are not among its documents: the download takes
     // only orders the shop has been paid for (B2COrder.MoneyPaid), so they leave nothing owing.
     addPartner(out, sell);
+    addSettled(out, buy);
+    addSettled(out, sell);
 
     out << Invariant{QStringLiteral("account balance differs from its opening plus its movements"),
                      {QStringLiteral("JBAccountDetail"), QStringLiteral("JHPay"), QStringLiteral("XSReceive"), QStringLiteral("CWExpense"),

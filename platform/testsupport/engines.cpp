@@ -104,11 +104,31 @@ public:
         return q.next() ? q.value(0) : QVariant();
     }
     int pid() { return scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt(); }
+    QSqlDatabase &db() { return m_db; }
 
 private:
     const QString m_name;
     QSqlDatabase m_db;
 };
+
+// Sets' readers are named for their server database and schema ("tavro_reader_<database
+// oid>_<schema oid>"): those of databases dropped since, and of this database's schemas dropped
+// since, go with them.
+void dropStaleReaders(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT quote_ident(rolname) FROM pg_roles WHERE rolname ~ '^tavro_reader_[0-9]+_[0-9]+$' "
+                               "AND (split_part(rolname, '_', 3)::oid NOT IN (SELECT oid FROM pg_database) "
+                               "OR (split_part(rolname, '_', 3)::oid=(SELECT oid FROM pg_database WHERE datname=current_database()) "
+                               "AND split_part(rolname, '_', 4)::oid NOT IN (SELECT oid FROM pg_namespace)))")))
+        return;
+    QStringList stale;
+    while (q.next())
+        stale << q.value(0).toString();
+    // Another process may drop one at the same moment.
+    for (const QString &role : std::as_const(stale))
+        q.exec(QStringLiteral("DROP ROLE IF EXISTS ") + role);
+}
 
 QString quotedName(const QString &name)
 {
@@ -494,6 +514,7 @@ void emptySlot()
         q.exec(QStringLiteral("SET client_min_messages TO warning"));
         if (!q.exec(QString::fromLatin1(kEmptySlotSql)))
             throw DbError(QStringLiteral("cannot empty the test database ") + database + QStringLiteral(": ") + q.lastError().text());
+        dropStaleReaders(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -569,6 +590,35 @@ ConnectParams paramsFor(Engine e, const QString &database)
     p.server = QStringLiteral(".");
     p.dataFolder = scratchFolder() + QStringLiteral("/data");
     QDir().mkpath(p.dataFolder);
+    return p;
+}
+
+namespace {
+const char *loginVariable(PgLogin login)
+{
+    switch (login) {
+    case PgLogin::Superuser: return "TAVRO_TEST_PG_USER";
+    case PgLogin::Owner: return "TAVRO_TEST_PG_OWNER_USER";
+    case PgLogin::Roles: return "TAVRO_TEST_PG_ROLES_USER";
+    }
+    return "";
+}
+} // namespace
+
+bool pgLoginGiven(PgLogin login)
+{
+    return engineAvailable(Engine::PostgreSQL) && (login == PgLogin::Superuser || qEnvironmentVariableIsSet(loginVariable(login)));
+}
+
+ConnectParams pgLoginParams(PgLogin login, const QString &serverDatabase, const QString &database)
+{
+    ConnectParams p = paramsFor(Engine::PostgreSQL, database);
+    if (login != PgLogin::Superuser) {
+        const QByteArray user = loginVariable(login);
+        p.user = qEnvironmentVariable(user.constData());
+        p.password = qEnvironmentVariable(QByteArray(user).replace("_USER", "_PASSWORD").constData());
+    }
+    p.pgDatabase = serverDatabase;
     return p;
 }
 
@@ -697,9 +747,17 @@ bool processDatabaseFromTemplate(const QString &kind, const std::function<void(C
     QSqlQuery version = admin.run(QStringLiteral("SELECT current_setting('server_version_num')::int >= 150000"));
     const bool fileCopy = version.next() && version.value(0).toBool();
     admin.run(QStringLiteral("DROP DATABASE IF EXISTS ") + database + QStringLiteral(" WITH (FORCE)"));
+    dropStaleReaders(admin.db());
     admin.run(QStringLiteral("CREATE DATABASE ") + database + QStringLiteral(" TEMPLATE ") + name
               + (fileCopy ? QStringLiteral(" STRATEGY FILE_COPY") : QString()));
     s.emptied = true;
+    // The template's reader is named for the template's database and refused in a copy: the
+    // copy's set gets its own before anything reads it.
+    Connection c;
+    c.open(pgParams(database));
+    c.useDatabase(kTemplateSchema);
+    c.prepareGuardedReads();
+    c.close();
     return true;
 }
 

@@ -6,8 +6,11 @@
 
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/createaccount.h"
+#include "tavro/core/mainform.h"
+#include "tavro/core/tiles.h"
 #include "tavro/core/rootform.h"
 #include "tavro/documentforms/rootorder.h"
+#include "tavro/documentforms/rootorderbill.h"
 #include "tavro/documents/document.h"
 #include "tavro/test/screenshot.h"
 
@@ -17,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
 
 using namespace tavro;
 
@@ -154,5 +158,78 @@ TEST_P(MenuWalk, TheAdministratorOpensTheAccountOptionsOfHisSet)
 }
 
 TAVRO_INSTANTIATE_ENGINES(MenuWalk);
+
+// The program's own main window, its forms as tabs, as the README's first start leaves it.
+class MainWindowTabs : public apptest::PlainOperatorTest {
+protected:
+    void TearDown() override
+    {
+        if (main)
+            for (QMdiSubWindow *w : main->MDIClient->subWindowList())
+                if (auto *f = qobject_cast<core::TfrmRoot *>(w->widget()); f && f->bSave)
+                    f->bSave->setEnabled(false);  // no unsaved-data question at the end
+        main.reset();
+        coretest::pumpEvents();
+        PlainOperatorTest::TearDown();
+    }
+
+    std::unique_ptr<core::TfrmMain> main;
+};
+
+// A sales order opened from the home page, then the goods list, then 销售管理 → 销售订单 twice: each
+// time the order's own tab comes to the front as it stood (the same window, its typed memo, no
+// question), and no other tab does.
+TEST_P(MainWindowTabs, AMenuCommandBringsItsOpenDocumentForward)
+{
+    logIn();
+    if (HasFatalFailure())
+        return;
+    main = std::make_unique<core::TfrmMain>();
+    main->show();
+    coretest::pumpEvents();
+    ASSERT_TRUE(main->tabbedView());
+    QMdiArea *area = main->MDIClient;
+    const auto activeForm = [area] { return area->activeSubWindow() ? area->activeSubWindow()->widget() : nullptr; };
+
+    ASSERT_TRUE(core::ClickMainMenuItem(QStringLiteral("NXSOrder")));  // as the home page's tile does
+    coretest::pumpEvents();
+    const QPointer<documentforms::TfrmRootOrderBill> order = qobject_cast<documentforms::TfrmRootOrderBill *>(activeForm());
+    ASSERT_TRUE(order);
+    QTest::keyClick(order, Qt::Key_A, Qt::ControlModifier);  // 新增
+    coretest::pumpEvents();
+    ASSERT_TRUE(order->bSave->isEnabled());
+    const QString number = order->dtsMain.text(QStringLiteral("OrderNo"));
+    ASSERT_FALSE(number.isEmpty());
+    order->dtsMain.setValue(QStringLiteral("Memo"), QStringLiteral("加急"));
+
+    ASSERT_TRUE(main->suiMainMenu1->click(QStringLiteral("NJBGoods")));
+    coretest::pumpEvents();
+    QWidget *goods = activeForm();
+    ASSERT_NE(goods, nullptr);
+    ASSERT_NE(goods, order.data());
+
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        messages.clear();
+        const qsizetype windows = area->subWindowList().size();
+        ASSERT_TRUE(main->suiMainMenu1->click(QStringLiteral("NXSOrder")));
+        coretest::pumpEvents();
+        ASSERT_TRUE(order) << "the open order was closed";
+        EXPECT_EQ(activeForm(), order.data());
+        EXPECT_TRUE(order->isVisible());
+        EXPECT_TRUE(area->activeSubWindow()->isMaximized());
+        EXPECT_EQ(area->subWindowList().size(), windows);
+        EXPECT_EQ(order->dtsMain.text(QStringLiteral("OrderNo")), number);
+        EXPECT_EQ(order->dtsMain.text(QStringLiteral("Memo")), QStringLiteral("加急"));
+        EXPECT_TRUE(order->bSave->isEnabled());
+        EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        // The goods list to the front again for the next time.
+        area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(goods->parentWidget()));
+        coretest::pumpEvents();
+        ASSERT_EQ(activeForm(), goods);
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(MainWindowTabs);
 
 } // namespace

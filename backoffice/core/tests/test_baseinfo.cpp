@@ -162,6 +162,30 @@ TEST_P(BaseInfoTest, ListWithoutKeyColumnOpensNothing)
     EXPECT_EQ(messages.shown.size(), 1);
 }
 
+// A text the guard refuses opens nothing and says so once, naming what was refused; one the engine
+// cannot run says so in the program's words.
+TEST_P(BaseInfoTest, ARefusedListTextShowsOneBoxInTheProgramsWords)
+{
+    const struct {
+        const char *text;
+        const char *shown;
+    } cases[] = {
+        {"DELETE FROM TBaseTest WHERE %s", "打开数据失败！原因：只能运行查询语句！"},
+        {"SELECT a.Code, a.Nope FROM TBaseTest a WHERE %s", "打开数据失败！原因：SQL语句有语法错!"},
+    };
+    for (const auto &c : cases) {
+        messages.shown.clear();
+        db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLTBaseTest'"), Params{QString::fromUtf8(c.text)});
+        TBaseTestList *list = openList();
+        pumpEvents();
+        EXPECT_EQ(list->dtsBaseData.fieldCount(), 0) << c.text;
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.shown)}) << c.text;
+        EXPECT_EQ(count(db(), QStringLiteral("TBaseTest")), 3);
+        CloseForm(list);
+        pumpEvents();
+    }
+}
+
 TEST_P(BaseInfoTest, AddDrawsKeyAndChangeNumberTellsTheListAndLogs)
 {
     TBaseTestList *list = openList();

@@ -1,4 +1,5 @@
 #include "rightsfixture.h"
+#include "typing.h"
 
 #include "tavro/core/formregistry.h"
 #include "tavro/core/gridlayout.h"
@@ -18,9 +19,13 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTableView>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace tavro;
 using namespace tavro::core;
@@ -596,6 +601,86 @@ TEST_F(RootFormKeysTest, EscapeClosesTheForm)
 {
     QTest::keyClick(e1, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
+}
+
+// Whatever acts on the form's data first ends the open cell edit, in a data grid and in a string
+// grid: a toolbar key, a tool button, a push button, an action key and closing all see what is
+// being typed. A text the grid refuses shows its message and stops the action.
+TEST_F(RootFormKeysTest, ActionsFirstEndTheOpenCellEdit)
+{
+    auto *table = new QTableWidget(1, 1, &form);
+    table->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+    table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("1")));
+    auto *save = new QAction(QStringLiteral("保存"), &form);
+    save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    auto *bar = new QToolBar(&form);
+    bar->addAction(save);
+    auto *ok = new QPushButton(QStringLiteral("确定"), &form);
+    const int y = form.height();
+    table->setGeometry(0, y, 300, 60);
+    bar->setGeometry(0, y + 70, 150, 30);
+    ok->setGeometry(160, y + 70, 100, 30);
+    form.resize(320, y + 110);
+    for (QWidget *w : {static_cast<QWidget *>(table), static_cast<QWidget *>(bar), static_cast<QWidget *>(ok)})
+        w->show();
+    QStringList seen;  // what the action found: the grid's value and the string grid's
+    const auto look = [&] { seen << lines.value(0, 0).toString() + QLatin1Char('/') + table->item(0, 0)->text(); };
+    QObject::connect(save, &QAction::triggered, look);
+    QObject::connect(ok, &QPushButton::clicked, look);
+
+    // Types text into the first cell of the grid's view as a user does, and leaves its editor open.
+    const auto typeInto = [&](QAbstractItemView *view, const QString &text) {
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        const QModelIndex cell = view->model()->index(0, 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        coretest::typeKeys(text);
+        ASSERT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr) << "no cell editor open";
+    };
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        bool looks;  // the action reads the data
+    } actions[] = {
+        {"its key", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier); }, true},
+        {"a tool button", [&] { QTest::mouseClick(bar->widgetForAction(save), Qt::LeftButton); }, true},
+        {"a push button", [&] { QTest::mouseClick(ok, Qt::LeftButton); }, true},
+        {"an action key", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5); }, false},
+        {"closing", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, false},
+    };
+    int typed = 10;
+    for (const auto &a : actions) {
+        SCOPED_TRACE(a.what);
+        for (const bool stringGrid : {false, true}) {
+            seen.clear();
+            ++typed;
+            typeInto(stringGrid ? static_cast<QAbstractItemView *>(table) : grid->view(), QString::number(typed));
+            a.act();
+            const QString grid = stringGrid ? lines.value(0, 0).toString() : QString::number(typed);
+            const QString string = stringGrid ? QString::number(typed) : table->item(0, 0)->text();
+            EXPECT_EQ(lines.value(0, 0).toString(), grid);
+            EXPECT_EQ(table->item(0, 0)->text(), string);
+            EXPECT_EQ(seen, a.looks ? QStringList{grid + QLatin1Char('/') + string} : QStringList{});
+            EXPECT_FALSE(qobject_cast<QLineEdit *>(QApplication::focusWidget())) << "the editor stayed open";
+        }
+    }
+
+    // Refused: the message, and neither the action nor the close happens.
+    grid->model()->setValueCheck([](const GridColumn &, double v) { return v > 100 ? QStringLiteral("不能超过100！") : QString(); });
+    const QString before = lines.value(0, 0).toString();
+    for (const auto &a : actions) {
+        SCOPED_TRACE(a.what);
+        seen.clear();
+        messages.clear();
+        typeInto(grid->view(), QStringLiteral("500"));
+        a.act();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("不能超过100！")});
+        EXPECT_EQ(lines.value(0, 0).toString(), before);
+        EXPECT_TRUE(seen.isEmpty());
+        EXPECT_TRUE(form.isVisible());
+        pumpEvents();
+    }
 }
 
 TEST(RootFormControlsTest, ClearAndInputMethod)

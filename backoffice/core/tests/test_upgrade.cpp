@@ -350,11 +350,14 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
     EXPECT_EQ(progress, (QStringList{QStringLiteral("正在升级数据库的表结构、存储过程和视图......."), QStringLiteral("正在升级数据库的系统数据......"), QString()}));
 
     EXPECT_EQ(db::schemaVersion(account), latest);
-    // The set's read-only role reads every table and view the upgrade left, the new ones too.
+    // The set's reader reads every table and view the upgrade left, the new ones too (but its own
+    // key's table and the password columns).
     if (engine() == tavro::test::Engine::PostgreSQL)
         EXPECT_TRUE(account
-                        .scalar(QStringLiteral("SELECT bool_and(has_table_privilege('tavro_reader_' || current_schema(), c.oid, 'SELECT')) "
-                                               "FROM pg_class c WHERE c.relnamespace = CAST(current_schema() AS regnamespace) AND c.relkind IN ('r', 'v')"))
+                        .scalar(QStringLiteral("SELECT bool_and(has_any_column_privilege('tavro_reader_' || d.oid || '_' || c.relnamespace, c.oid, 'SELECT')) "
+                                               "FROM pg_class c, pg_database d WHERE d.datname=current_database() "
+                                               "AND c.relnamespace = CAST(current_schema() AS regnamespace) AND c.relkind IN ('r', 'v') "
+                                               "AND c.relname<>'tavro_reader_key'"))
                         .toBool());
     EXPECT_EQ(column(account, QStringLiteral("SELECT Step FROM UpgradeProbe ORDER BY Seq")),
               (QStringList{QString::number(latest - 1), QString::number(latest)}));

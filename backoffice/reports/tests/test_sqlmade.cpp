@@ -115,10 +115,10 @@ TEST_P(SqlMade, ListsSearchesBuildsColumnsSavesAndDeletes)
         leaveWith(QStringLiteral("SELECT UserCode FROM JBUser WHERE %s"));
         EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("是否自动生成明细？"), QStringLiteral("SQL语句有语法错!")}));
         EXPECT_EQ(columns.rowCount(), 2);
-        // A text that writes is no SELECT to analyse either.
+        // A text that writes is no SELECT to analyse either: the guard says so in its words.
         messages.clear();
         leaveWith(QStringLiteral("DELETE FROM JBUser"));
-        EXPECT_EQ(messages.texts().last(), QStringLiteral("SQL语句有语法错!"));
+        EXPECT_EQ(messages.texts().last(), QStringLiteral("只能运行查询语句！"));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt(), 2);
 
         // Nor is it kept: every window runs the text under the read-only guard, and the save
@@ -132,9 +132,9 @@ TEST_P(SqlMade, ListsSearchesBuildsColumnsSavesAndDeletes)
         const QList<QPair<QString, QString>> refused{
             {QStringLiteral("SELECT UserCode FROM NoSuchTable WHERE %s"), QStringLiteral("SQL语句有语法错!")},
             {QStringLiteral("WITH d AS (DELETE FROM JBUser RETURNING UserNo) SELECT * FROM d"),
-             server ? QStringLiteral("查询只能读取本帐套的数据！") : QStringLiteral("SQL语句有语法错!")},
+             server ? QStringLiteral("查询只能读取数据，不能修改！") : QStringLiteral("SQL语句有语法错!")},
             {server ? QStringLiteral("SELECT pg_advisory_lock(7) AS l") : QStringLiteral("SELECT load_extension('x') AS l"),
-             server ? QStringLiteral("查询不能调用函数pg_advisory_lock！") : QStringLiteral("查询只能读取本帐套的数据！")},
+             server ? QStringLiteral("查询不能调用函数pg_advisory_lock！") : QStringLiteral("查询不能调用函数load_extension！")},
         };
         for (const auto &textAndMessage : refused) {
             const QString &text = textAndMessage.first, &message = textAndMessage.second;

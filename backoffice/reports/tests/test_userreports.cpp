@@ -321,15 +321,15 @@ TEST_P(UserReports, ATextTheGuardWouldStopIsRefusedAsItIsSaved)
     const QList<QPair<QString, QString>> cases{
         {QStringLiteral("DELETE FROM JHOrder"), QStringLiteral("只能运行查询语句！")},
         {QStringLiteral("WITH d AS (DELETE FROM JHOrder RETURNING OrderNo) SELECT * FROM d WHERE %s"),
-         server ? QStringLiteral("查询只能读取本帐套的数据！") : QStringLiteral("SQL语句有语法错!")},
+         server ? QStringLiteral("查询只能读取数据，不能修改！") : QStringLiteral("SQL语句有语法错!")},
         {QStringLiteral("SELECT OrderNo FROM NoSuchTable WHERE %s"), QStringLiteral("SQL语句有语法错!")},
         {QStringLiteral("SELECT OrderNo FROM JHOrder WHERE %s; DELETE FROM JHOrder"),
          server ? QStringLiteral("SQL语句有语法错!") : QStringLiteral("只能运行查询语句！")},
         {server ? QStringLiteral("SELECT pg_advisory_lock(1) AS l FROM JHOrder WHERE %s") : QStringLiteral("SELECT load_extension('x') AS l FROM JHOrder WHERE %s"),
-         server ? QStringLiteral("查询不能调用函数pg_advisory_lock！") : QStringLiteral("查询只能读取本帐套的数据！")},
+         server ? QStringLiteral("查询不能调用函数pg_advisory_lock！") : QStringLiteral("查询不能调用函数load_extension！")},
         {server ? QStringLiteral("SELECT set_config('role', session_user, true) AS r FROM JHOrder WHERE %s")
                 : QStringLiteral("SELECT count(*) AS n FROM msdb.sqlite_master WHERE %s"),
-         QStringLiteral("查询只能读取本帐套的数据！")},
+         server ? QStringLiteral("查询不能调用函数set_config！") : QStringLiteral("查询不能读取系统登记库！")},
     };
     for (const auto &textAndMessage : cases) {
         const QString &text = textAndMessage.first, &message = textAndMessage.second;
@@ -407,6 +407,19 @@ TEST_P(UserReports, DefinedRunByAPlainOperatorFromTheMenuThenDeletedWithAllItOwn
     EXPECT_EQ(report->QueryExplain(), QStringLiteral("【 时间段:本月 】"));
     core::CloseForm(report);
     pumpEvents();
+
+    // Changed since into a text the guard stops: opening it says so once, naming what was refused.
+    const QString stored = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLDE1'")).toString();
+    db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql='DELETE FROM JHOrder WHERE %s' WHERE DataNo='SQLDE1'"));
+    messages.clear();
+    item->trigger();
+    pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("只能运行查询语句！")});
+    EXPECT_EQ(rows("JHOrder", "1=1"), 2);
+    if (QWidget *refused = core::FindFormHandleByHint(QStringLiteral("SQLDE1")))
+        core::CloseForm(refused);
+    pumpEvents();
+    db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLDE1'"), Params{stored});
 
     // The administrator deletes it: text, columns, module row and both kinds of query fields.
     logIn("09", "admin", "管理员");

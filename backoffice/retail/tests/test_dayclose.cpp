@@ -10,6 +10,7 @@
 #include "tavro/database/stock.h"
 #include "tavro/documentforms/loginsession.h"
 #include "tavro/documents/document.h"
+#include "tavro/test/booksbalance.h"
 #include "tavro/platform/procedures.h"
 
 #include "tavro/test/booksbalance.h"
@@ -384,6 +385,29 @@ TEST_P(DayCloseTest, AClosedDaysDocumentsReverseTheirMoney)
                     Params{no}),
                   1);
     }
+}
+
+// The close's receipt reversed on its own took its money back: the delivery's red reversal then
+// moves the goods only, even where the receipt's red copy bears the lower number (the close ran
+// under another numbering than the one the set uses now).
+TEST_P(DayCloseTest, ADeliveryWhoseReceiptWasReversedAloneMovesNoMoneyAgain)
+{
+    retail::DayCloseOptions o = options();
+    o.numbering = {};
+    retail::RunRetailDayClose(db(), o);
+    const QString no = db().scalar(QStringLiteral("SELECT OrderNo FROM CKXSCheck WHERE EmployeeNo='E1' AND InOutTypeNo=1")).toString();
+    const QString receipt = db().scalar(QStringLiteral("SELECT OrderNo FROM XSReceiveDetail WHERE PayOrderNo=?"), Params{no}).toString();
+    documents::Document r(documentforms::loginSession(), documents::customerReceiptKind());
+    r.load(receipt);
+    const QString redReceipt = r.redReverse();
+    ASSERT_LT(redReceipt, receipt);
+    const double account = num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'"));
+    documents::Document d(documentforms::loginSession(), documents::salesDeliveryKind());
+    d.load(no);
+    const QString red = d.redReverse();
+    EXPECT_NEAR(num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='003'")), account, 1e-9);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM XSReceiveDetail WHERE PayOrderNo=?"), Params{red}), 0);
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // Two workstations close at once: the second waits for the first's marked sales and then finds

@@ -2,7 +2,13 @@
 
 #include "prices/goodsprice.h"
 
+#include "tavro/widgets/datagrid.h"
+
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using namespace tavro;
@@ -58,6 +64,28 @@ TEST_P(GoodsPriceTest, SaveWritesChangedPricesWithNewChangeNumbers)
     messages.clear();
     w->suitbSave->click();
     EXPECT_EQ(prices(), QStringLiteral("SP01:120/90#8 SP02:10/9#7 SP03:30/25#9")) << "nothing changed, nothing written";
+}
+
+// A price still being typed in its cell when 保 存 is clicked is saved.
+TEST_P(GoodsPriceTest, SaveTakesThePriceBeingTyped)
+{
+    grantAll("frmSetGoodsPrice");
+    retail::TfrmSetGoodsPrice *w = open();
+    ASSERT_NE(w, nullptr);
+    w->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    QTableView *view = w->dbgReport->view();
+    const QModelIndex cell = view->model()->index(1, w->dbgReport->columnIndex(QStringLiteral("SRefPrice")));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("12"));
+    messages.clear();
+    QTest::mouseClick(w->suitbSave, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(prices(), QStringLiteral("SP01:100/90#4 SP02:12/9#8 SP03:30/28#2"));
 }
 
 // With the view right only the prices are read-only and there is no save.

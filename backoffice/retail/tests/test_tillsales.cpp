@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 
@@ -97,9 +98,13 @@ TEST_P(TillSalesTest, TheFinderListsSalesWithoutAStatus)
     // Only today's sales: the picker starts on the last fifteen days.
     db().exec(QStringLiteral("DELETE FROM QTSaleOrderDetail"));
     db().exec(QStringLiteral("DELETE FROM QTSaleOrder"));
+    // Numbered as the tills number them: shop, till, date and serial.
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString first = QStringLiteral("XS0101") + day + QStringLiteral("0001");
+    const QString second = QStringLiteral("XS0201") + day + QStringLiteral("0002");
     exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, Amount, RealAmount, TotalFlag) VALUES (?,?,?,?,?,?,?,?)",
-         {{"S7", QDateTime(QDate::currentDate(), QTime(9, 30)), "K1", "P1", "C1", 70, 70, 0},
-          {"S8", QDateTime(QDate::currentDate(), QTime(10, 30)), "K1", "P2", "C2", 80, 80, 1}});
+         {{first, QDateTime(QDate::currentDate(), QTime(9, 30)), "K1", "P1", "C1", 70, 70, 0},
+          {second, QDateTime(QDate::currentDate(), QTime(10, 30)), "K1", "P2", "C2", 80, 80, 1}});
     ASSERT_TRUE(menu->click(QStringLiteral("NQTSaleOrder")));
     pumpEvents();
     auto *w = qobject_cast<retail::TfrmQTSaleOrder *>(host->findMdiForm(QStringLiteral("frmQTSaleOrder")));
@@ -114,14 +119,18 @@ TEST_P(TillSalesTest, TheFinderListsSalesWithoutAStatus)
                   for (int r = 0; r < picker->dtsMain.rowCount(); ++r)
                       listed << picker->dtsMain.value(r, QStringLiteral("OrderNo")).toString();
                   QTableView *list = picker->dbgMain->view();
+                  // The numbers show whole.
+                  const int number = picker->dbgMain->columnIndex(QStringLiteral("OrderNo"));
+                  const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+                  EXPECT_GE(list->columnWidth(number), list->fontMetrics().horizontalAdvance(first) + 2 * margin);
                   list->setFocus();
                   QTest::keyClick(list, Qt::Key_Down);
                   QTest::keyClick(list, Qt::Key_Return);
               });
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(statusShown);
-    EXPECT_EQ(listed, (QStringList{QStringLiteral("S7"), QStringLiteral("S8")}));
-    EXPECT_EQ(w->dtsMain.text(QStringLiteral("OrderNo")), QStringLiteral("S8"));
+    EXPECT_EQ(listed, (QStringList{first, second}));
+    EXPECT_EQ(w->dtsMain.text(QStringLiteral("OrderNo")), second);
 }
 
 // Each date range counts only with both its dates and includes them; shop and cashier match any

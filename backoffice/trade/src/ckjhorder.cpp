@@ -187,13 +187,12 @@ void TfrmCKJHOrder::PrepareSave()
     dtsMain.post();
 }
 
-void TfrmCKJHOrder::ApproveOrder(Dataset &header, Dataset &lines, QString &errorText)
+QWidget *TfrmCKJHOrder::FieldControl(const QString &field) const
 {
-    errorText.clear();
-    // A document whose type shows blank is not approved, and nothing is said.
-    if (TypeOfCombo() == 0)
-        return;
-    TfrmRootOrderBill::ApproveOrder(header, lines, errorText);
+    // The type is entered in its box.
+    if (field.compare(QLatin1String("InOutTypeNo"), Qt::CaseInsensitive) == 0)
+        return suiCmbInStoreType;
+    return TfrmRootOrderBill::FieldControl(field);
 }
 
 void TfrmCKJHOrder::btClick()

@@ -55,7 +55,7 @@ protected:
     void MaskLineColumns() override;
     void PrepareSave() override;
     void bAddExecute() override;
-    void ApproveOrder(Dataset &header, Dataset &lines, QString &errorText) override;
+    QWidget *FieldControl(const QString &field) const override;
 
 private:
     void ShowTotals();

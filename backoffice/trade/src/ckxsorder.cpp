@@ -103,6 +103,14 @@ void TfrmCKXSOrder::dtsMainAfterOpen()
     showPreReceipt(!dtsMain.text(QStringLiteral("BillOrderNo")).isEmpty() && dtsMain.toDouble(QStringLiteral("OrderPreAmt")) != 0);
 }
 
+QWidget *TfrmCKXSOrder::FieldControl(const QString &field) const
+{
+    // The type is entered in its box.
+    if (field.compare(QLatin1String("InOutTypeNo"), Qt::CaseInsensitive) == 0)
+        return suiCmbInStoreType;
+    return TfrmClientCreditBill::FieldControl(field);
+}
+
 void TfrmCKXSOrder::PrepareSave()
 {
     TfrmClientCreditBill::PrepareSave();

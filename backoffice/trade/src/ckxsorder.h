@@ -41,6 +41,7 @@ protected:
     void FormCreate() override;
     void dtsMainAfterOpen() override;
     void PrepareSave() override;
+    QWidget *FieldControl(const QString &field) const override;
 
 private:
     void showPreReceipt(bool shown);

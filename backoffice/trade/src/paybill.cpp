@@ -13,6 +13,7 @@
 #include "tavro/widgets/messages.h"
 
 #include <QAbstractItemView>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
 #include <QItemSelectionModel>
@@ -132,6 +133,7 @@ void TfrmPayBill::dtsMainAfterOpen()
 {
     TfrmRootOrderBill::dtsMainAfterOpen();
     m_followedAmount.clear();
+    m_linesPartner = HeaderText(m_side.partnerField);
     const QSignalBlocker block(suicmbPayType);
     const int type = HeaderText(QStringLiteral("PayType")).toInt();
     suicmbPayType->setCurrentIndex(type >= 1 && type <= 5 ? type - 1 : -1);
@@ -149,6 +151,28 @@ void TfrmPayBill::bAddExecute()
     suicmbPayType->setEnabled(true);
     if (!dtsMain.isEmpty())
         dtsMain.setValue(QStringLiteral("PayType"), 1);
+}
+
+void TfrmPayBill::ChooserDone(int tag)
+{
+    TfrmRootOrderBill::ChooserDone(tag);
+    if (tag != m_side.partnerTag)
+        return;
+    const QString partner = HeaderText(m_side.partnerField);
+    if (partner == m_linesPartner)
+        return;
+    bool picked = false;
+    for (int r = 0; r < dtsDetail.rowCount() && !picked; ++r)
+        picked = !dtsDetail.value(r, QStringLiteral("PayOrderNo")).toString().trimmed().isEmpty();
+    m_linesPartner = partner;
+    if (!picked)
+        return;
+    const bool follows = AmountFollowsLines();
+    ClearLines();
+    if (follows)
+        FollowLines();
+    PadLines();
+    ShowHintBox(QStringLiteral("已更换%1，原%1的单据已从明细中移除！").arg(m_side.partnerLabel));
 }
 
 void TfrmPayBill::suicmbPayTypeChange()
@@ -274,6 +298,7 @@ void TfrmPayBill::btBBClick()
         dtsDetail.post();
     }
     dtsDetail.resumeHandlers();
+    m_linesPartner = partner;
     if (follows)
         FollowLines();
     PadLines();
@@ -310,11 +335,19 @@ void TfrmPayBill::spbtAutoPayClick()
 // ============================================================== TfrmSelectOpenDetail
 
 TfrmSelectOpenDetail::TfrmSelectOpenDetail(QWidget *parent, const char *name, const QString &caption, const QString &moduleSql,
-                                           const QString &partnerField, const QString &queryCaption, const QString &columnsCaption)
+                                           const QString &partnerField, const QString &partnerCaption, const QString &queryCaption,
+                                           const QString &columnsCaption)
     : TfrmRootSelectOrder(parent)
     , m_moduleSql(moduleSql)
     , m_partnerField(partnerField)
+    , m_partnerCaption(partnerCaption)
 {
+    lblNoOpen = new QLabel(this);
+    lblNoOpen->setObjectName(QStringLiteral("lblNoOpen"));
+    lblNoOpen->setStyleSheet(QStringLiteral("color: #c00000;"));
+    lblNoOpen->hide();
+    if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+        box->insertWidget(1, lblNoOpen);
     setObjectName(QLatin1String(name));
     setWindowTitle(caption);
     // Approved documents only: no status choice; several chosen at once.
@@ -341,6 +374,21 @@ void TfrmSelectOpenDetail::IniForm()
         strWhere = (strWhere.trimmed().isEmpty() ? QStringLiteral(" 1=1 ") : strWhere) + QStringLiteral(" And ") + m_partnerField
                    + QLatin1Char('=') + sql::quote(PartnerNo) + QLatin1Char(' ');
     TfrmRootSelectOrder::IniForm();
+}
+
+void TfrmSelectOpenDetail::dtsMainAfterOpen()
+{
+    TfrmRootSelectOrder::dtsMainAfterOpen();
+    if (!dtsMain.isEmpty() || strMSQL.isEmpty()) {
+        lblNoOpen->hide();
+        return;
+    }
+    // The advanced query clears the dates.
+    const QString begin = dbtBeginDate->text().trimmed(), end = dbtEndDate->text().trimmed();
+    lblNoOpen->setText(begin.isEmpty() && end.isEmpty()
+                           ? QStringLiteral("没有符合条件的未结清单据。")
+                           : QStringLiteral("该%1在%2至%3之间没有未结清的单据，可修改日期后查询。").arg(m_partnerCaption, begin, end));
+    lblNoOpen->show();
 }
 
 QList<int> TfrmSelectOpenDetail::ChosenRows() const
@@ -382,13 +430,13 @@ void TfrmSelectOpenDetail::btSelectClick()
 
 TfrmSelectPayDetail::TfrmSelectPayDetail(QWidget *parent)
     : TfrmSelectOpenDetail(parent, "frmSelectPayDetail", QStringLiteral("付款选择进货单"), QStringLiteral("SQLSelectPayDetail"),
-                           QStringLiteral("SupplierNo"), QStringLiteral("查询"), QStringLiteral("修改模块列"))
+                           QStringLiteral("SupplierNo"), QStringLiteral("供应商"), QStringLiteral("查询"), QStringLiteral("修改模块列"))
 {
 }
 
 TfrmSelectReciveDetail::TfrmSelectReciveDetail(QWidget *parent)
     : TfrmSelectOpenDetail(parent, "frmSelectReciveDetail", QStringLiteral("收款选择销售单"), QStringLiteral("SQLSelectReciveDetail"),
-                           QStringLiteral("ClientNo"), QStringLiteral("查找"), QStringLiteral("修改模块列设置"))
+                           QStringLiteral("ClientNo"), QStringLiteral("客户"), QStringLiteral("查找"), QStringLiteral("修改模块列设置"))
 {
 }
 

@@ -4,6 +4,7 @@
 #include "tavro/documentforms/rootselectorder.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -74,6 +75,8 @@ protected:
     virtual bool PayTypeChosen(int type) { (void)type; return true; }
     // Asked once the document has passed its checks; false keeps it unsaved with errorText.
     virtual bool ConfirmSave(QString &errorText) { (void)errorText; return true; }
+    // Another partner chosen: the documents picked for the one before go, they are not his.
+    void ChooserDone(int tag) override;
     int PayType() const;
     const PaySide &Side() const { return m_side; }
 
@@ -85,6 +88,7 @@ private:
     void FollowLines();
     PaySide m_side;
     QVariant m_followedAmount;   // the amount FollowLines wrote last; null: none yet
+    QString m_linesPartner;      // the partner whose documents the lines hold
 };
 
 // The dialog of a partner's open documents (approved, not reversed, something left to settle),
@@ -95,10 +99,12 @@ class TfrmSelectOpenDetail : public documentforms::TfrmRootSelectOrder {
     Q_OBJECT
 public:
     TfrmSelectOpenDetail(QWidget *parent, const char *name, const QString &caption, const QString &moduleSql, const QString &partnerField,
-                         const QString &queryCaption, const QString &columnsCaption);
+                         const QString &partnerCaption, const QString &queryCaption, const QString &columnsCaption);
 
     QString PartnerNo;
     Dataset *dtsReturn = nullptr;
+    // Says why the list is empty: no open document of the partner between the dates.
+    QLabel *lblNoOpen = nullptr;
 
     // The rows chosen: the selected ones, else the current one.
     QList<int> ChosenRows() const;
@@ -108,9 +114,10 @@ public:
 protected:
     void FormCreate() override;
     void IniForm() override;
+    void dtsMainAfterOpen() override;
 
 private:
-    QString m_moduleSql, m_partnerField;
+    QString m_moduleSql, m_partnerField, m_partnerCaption;
 };
 
 // The open-payables dialog of the supplier payment ("付款选择进货单").

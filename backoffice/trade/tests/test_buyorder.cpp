@@ -158,20 +158,19 @@ TEST_P(BuyOrderWindow, AHostileHeaderTextIsRefusedOrHarmlessWhenOpeningAndApprov
     db().setGuardTimeoutMs(500);
 
     // Refused or stopped when the window opens the order.
-    const QString refused = QStringLiteral("查询只能读取本帐套的数据！");
     const QString notAQuery = QStringLiteral("只能运行查询语句！");
     const QString timedOut = QStringLiteral("查询超时，已停止！");
     QList<QPair<QString, QString>> stopped{{shipped + QStringLiteral("; DELETE FROM JBGoods"), server ? QStringLiteral("该模块SQL语句有语法错误") : notAQuery},
                                            {QStringLiteral("ATTACH DATABASE '/tmp/tavro-window-guard.db' AS x"), notAQuery},
                                            {withColumn(endless), timedOut}};
     if (server) {
-        stopped.append({QStringLiteral("WITH d AS (DELETE FROM JBGoods RETURNING GoodsNo) ") + shipped, refused});
-        stopped.append({withColumn(QStringLiteral("set_config('role', session_user, true)")), refused});
+        stopped.append({QStringLiteral("WITH d AS (DELETE FROM JBGoods RETURNING GoodsNo) ") + shipped, QStringLiteral("查询只能读取数据，不能修改！")});
+        stopped.append({withColumn(QStringLiteral("set_config('role', session_user, true)")), QStringLiteral("查询不能调用函数set_config！")});
         stopped.append({withColumn(QStringLiteral("(SELECT 1 FROM (SELECT pg_sleep(30)) s)")), timedOut});
         stopped.append({withColumn(QStringLiteral("pg_advisory_lock(74370790)")), QStringLiteral("查询不能调用函数pg_advisory_lock！")});
     } else {
-        stopped.append({withColumn(QStringLiteral("load_extension('/tmp/tavro-window-guard')")), refused});
-        stopped.append({withColumn(QStringLiteral("(SELECT count(*) FROM msdb.sqlite_master)")), refused});
+        stopped.append({withColumn(QStringLiteral("load_extension('/tmp/tavro-window-guard')")), QStringLiteral("查询不能调用函数load_extension！")});
+        stopped.append({withColumn(QStringLiteral("(SELECT count(*) FROM MSDB.sqlite_master)")), QStringLiteral("查询不能读取系统登记库！")});
     }
     for (const auto &[text, message] : stopped) {
         useText(text);
@@ -208,8 +207,8 @@ TEST_P(BuyOrderWindow, AHostileHeaderTextIsRefusedOrHarmlessWhenOpeningAndApprov
         }
     }
 
-    // A text that reads in time when the order opens but not under the approval's lock: the
-    // approval is refused, saying so, and nothing of it is kept.
+    // A text that reads in time when the order opens but not when the approval reads the order
+    // again: the approval is refused, saying so once, and nothing of it is kept.
     useText(withColumn(QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000) SELECT count(*) FROM n)")));
     db().setGuardTimeoutMs(60000);
     messages.clear();
@@ -219,7 +218,7 @@ TEST_P(BuyOrderWindow, AHostileHeaderTextIsRefusedOrHarmlessWhenOpeningAndApprov
     ASSERT_TRUE(w->bCheck->isEnabled());
     db().setGuardTimeoutMs(5);
     w->bCheck->trigger();
-    EXPECT_TRUE(messages.texts().join(QLatin1Char('|')).contains(timedOut)) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{timedOut});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo=?"), Params{number}).toInt(), 0);
     EXPECT_DOUBLE_EQ(stock(), stockBefore);
     EXPECT_FALSE(db().inTransaction());

@@ -9,6 +9,7 @@
 #include "tavro/trade/registerforms.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -154,12 +155,13 @@ TEST_P(CKJHOrderWindow, AReceiptIsTakenOverSettledApprovedAndReversed)
     EXPECT_EQ(lines.count(QStringLiteral("审核[采购入库单 ]完毕,单据编号为(") + no + QLatin1Char(')')), 2) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
-// A document whose type is blank is not approved and nothing is said; a source is chosen only
-// with a type.
-TEST_P(CKJHOrderWindow, BlankTypeIsNeitherTakenOverNorApproved)
+// A document whose type is blank is not saved: the refusal names the type and puts the cursor
+// in its box; a source is chosen only with a type.
+TEST_P(CKJHOrderWindow, BlankTypeIsNeitherTakenOverNorSaved)
 {
     TfrmRootOrderBill *w = openWindow();
     ASSERT_NE(w, nullptr);
+    w->window()->show();
     auto *type = w->findChild<QComboBox *>(QStringLiteral("suiCmbInStoreType"));
     w->bAdd->trigger();
     type->setCurrentIndex(-1);
@@ -171,13 +173,12 @@ TEST_P(CKJHOrderWindow, BlankTypeIsNeitherTakenOverNorApproved)
     typeGoods(*w, 0, QStringLiteral("SP002"));
     w->dtsDetail.setValue(QStringLiteral("Quantity"), 3);
     w->dtsDetail.post();
-    w->bSave->trigger();
-    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
-    const QString no = w->HeaderText(QStringLiteral("OrderNo"));
     messages.clear();
-    w->bCheck->trigger();
-    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COALESCE(CheckFlag,0) FROM CKJHCheck WHERE OrderNo=?"), Params{no}).toInt(), 0);
+    w->bSave->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请选择入库类型")});
+    EXPECT_TRUE(w->bSave->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), type);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck")).toInt(), 0);
 }
 
 // Copy-as-new of a receipt that payments have settled: the copy carries the goods, not what was

@@ -1,11 +1,13 @@
 #include "documentwindowfixture.h"
 
+#include "tavro/core/select.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/test/booksbalance.h"
 #include "tavro/trade/registerforms.h"
 #include "../src/paybill.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,15 +33,16 @@ struct Side {
     const char *dialogTitle, *queryCaption, *columnsCaption, *pickCaption, *autoCaption, *amountMissing;
     const char *nonPickable; // what picking under a pay type without documents says; "" nothing
     const char *partnerTable, *needColumn;
+    const char *partnerEdit, *partnerButton;
 };
 
 const QList<Side> &sides()
 {
     static const QList<Side> list = {
         {"payment", "NJHPay", documents::supplierPaymentKind, "SupplierName", "GYS01", "SupplierNo", "S1", "S2", "CKJHCheck", "付款选择进货单",
-         "查询", "修改模块列", "选 单", "自动付款", "请输入付款金额", "", "JBSupplier", "NeedPay"},
+         "查询", "修改模块列", "选 单", "自动付款", "请输入付款金额", "", "JBSupplier", "NeedPay", "suidbSupplierName", "btSelectSupplier"},
         {"receipt", "NXSPay", documents::customerReceiptKind, "ClientName", "KH01", "ClientNo", "KH1", "KH2", "CKXSCheck", "收款选择销售单",
-         "查找", "修改模块列设置", "选  单", "自动收款", "请输入收款金额", "非应收款不能选单！", "JBClient", "NeedRecive"},
+         "查找", "修改模块列设置", "选  单", "自动收款", "请输入收款金额", "非应收款不能选单！", "JBClient", "NeedRecive", "suidbClient", "btClient"},
     };
     return list;
 }
@@ -360,6 +363,94 @@ TEST_P(PayWindows, PayTypesAndTheQuestionAfterTheChecks)
     w->bSave->trigger();
     EXPECT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM XSReceive")), saved + 1);
+}
+
+// A partner with no open document in the dialog's dates gets an empty list that says why; dates
+// typed further back list the older documents, and the saying goes.
+TEST_P(PayWindows, AnEmptyPickSaysWhyAndOlderDatesFindTheDocuments)
+{
+    for (const Side &side : sides()) {
+        SCOPED_TRACE(side.name);
+        openDocuments(side);
+        db().exec(QStringLiteral("UPDATE %1 SET OrderDate=?").arg(QLatin1String(side.documents)),
+                  Params{QDateTime(QDate::currentDate().addDays(-40), QTime(9, 0))});
+        TfrmRootOrderBill *w = newDocument(side);
+        ASSERT_NE(w, nullptr);
+        const QString begin = QDate::currentDate().addDays(-15).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString end = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const bool came = coretest::workModal<trade::TfrmSelectOpenDetail>(
+            [&] { QTest::mouseClick(toolButton(*w, "btBB"), Qt::LeftButton); },
+            [&](trade::TfrmSelectOpenDetail &d) {
+                EXPECT_EQ(d.dtsMain.rowCount(), 0);
+                EXPECT_TRUE(d.lblNoOpen->isVisible());
+                EXPECT_EQ(d.lblNoOpen->text(), QStringLiteral("该%1在%2至%3之间没有未结清的单据，可修改日期后查询。")
+                                                    .arg(side.kind().side == documents::DocumentKind::Side::Sale ? QStringLiteral("客户")
+                                                                                                                 : QStringLiteral("供应商"),
+                                                         begin, end));
+                QTest::mouseClick(d.dbtBeginDate, Qt::LeftButton);
+                QTest::keyClick(d.dbtBeginDate, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(d.dbtBeginDate, QDate::currentDate().addDays(-60).toString(QStringLiteral("yyyy-MM-dd")));
+                QTest::keyClick(d.dbtBeginDate, Qt::Key_Return);
+                EXPECT_EQ(d.dtsMain.rowCount(), 2);
+                EXPECT_FALSE(d.lblNoOpen->isVisible());
+                QTest::mouseClick(d.suiButton6, Qt::LeftButton);
+            });
+        EXPECT_TRUE(came) << "选单 opened no dialog";
+        pumpEvents();
+        w->bCancel->trigger();
+        w->close();
+        pumpEvents();
+    }
+}
+
+// Documents picked for one partner go when another is chosen, with a word; the picker of the
+// partner's button opens on every partner, not on the one chosen, and typed text still narrows it.
+TEST_P(PayWindows, AnotherPartnerDropsThePickedDocumentsAndTheButtonListsEveryPartner)
+{
+    for (const Side &side : sides()) {
+        SCOPED_TRACE(side.name);
+        openDocuments(side);
+        TfrmRootOrderBill *w = newDocument(side);
+        ASSERT_NE(w, nullptr);
+        w->window()->show();
+        pickAll(*w);
+        ASSERT_EQ(w->dtsDetail.value(1, QStringLiteral("PayOrderNo")).toString().isEmpty(), false);
+        auto *partner = w->findChild<QLineEdit *>(QLatin1String(side.partnerEdit));
+        ASSERT_NE(partner, nullptr);
+        const bool sale = side.kind().side == documents::DocumentKind::Side::Sale;
+        messages.clear();
+        partner->setFocus();
+        partner->selectAll();
+        QTest::keyClicks(partner, sale ? QStringLiteral("KH02") : QStringLiteral("GYS02"));
+        QTest::keyClick(partner, Qt::Key_Return);
+        pumpEvents();
+        EXPECT_EQ(w->dtsMain.text(QLatin1String(side.partnerField)), QLatin1String(side.otherPartnerNo));
+        for (int r = 0; r < w->dtsDetail.rowCount(); ++r)
+            EXPECT_TRUE(w->dtsDetail.value(r, QStringLiteral("PayOrderNo")).toString().isEmpty()) << r;
+        EXPECT_EQ(w->dtsMain.toDouble(QStringLiteral("Amount")), 0);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("已更换%1，原%1的单据已从明细中移除！")
+                                                    .arg(sale ? QStringLiteral("客户") : QStringLiteral("供应商"))});
+
+        // the button over the partner shown: every partner listed; picking the first by keys
+        const double partners = value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE StopFlag=0").arg(QLatin1String(side.partnerTable)));
+        auto *button = w->findChild<QPushButton *>(QLatin1String(side.partnerButton));
+        ASSERT_NE(button, nullptr);
+        const bool came = coretest::workModal<core::TfrmSelect>([&] { QTest::mouseClick(button, Qt::LeftButton); }, [&](core::TfrmSelect &d) {
+            EXPECT_EQ(d.dtsSelect.rowCount(), partners);
+            EXPECT_TRUE(d.suiCodeWhere->text().isEmpty()) << d.suiCodeWhere->text().toStdString();
+            const int row = d.dtsSelect.locate(QLatin1String(side.partnerField), QLatin1String(side.partnerNo)) ? d.dtsSelect.recNo() : -1;
+            ASSERT_GE(row, 0);
+            d.dbgSelect->view()->setFocus();
+            d.dbgSelect->view()->setCurrentIndex(d.dbgSelect->view()->model()->index(row, 0));
+            QTest::keyClick(d.dbgSelect->view(), Qt::Key_Return);
+        });
+        EXPECT_TRUE(came) << "the partner's button opened no picker";
+        pumpEvents();
+        EXPECT_EQ(w->dtsMain.text(QLatin1String(side.partnerField)), QLatin1String(side.partnerNo));
+        w->bCancel->trigger();
+        w->close();
+        pumpEvents();
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(PayWindows);

@@ -4,6 +4,7 @@
 #include "tavro/widgets/messages.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +19,7 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace tavro {
 
@@ -28,6 +30,36 @@ const char *const kTotalText = "合计";
 QString lowerName(const QString &field)
 {
     return field.toLower();
+}
+
+// Ends the cell editor being typed into in a view (the focus is in it) as the delegate does when
+// the editor loses the focus: commit, then close (the view keeps a persistent editor open). An
+// editor without the focus has been ended so already. False when the delegate refused the text.
+bool endViewEdit(QAbstractItemView *view)
+{
+    QWidget *viewport = view->viewport();
+    QWidget *editor = QApplication::focusWidget();
+    if (!editor || editor == viewport || !viewport->isAncestorOf(editor))
+        return true;
+    while (editor->parentWidget() != viewport)
+        editor = editor->parentWidget();
+    const QModelIndex cell = view->currentIndex();
+    QAbstractItemDelegate *delegate = cell.isValid() ? view->itemDelegateForIndex(cell) : nullptr;
+    if (!delegate)
+        return true;
+    editor->setProperty(kCellEditRefused, false);
+    emit delegate->commitData(editor);
+    const bool refused = editor->property(kCellEditRefused).toBool();
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !refused;
+}
+
+bool insideDataGrid(const QWidget *w, const QWidget *scope)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != scope; p = p->parentWidget())
+        if (qobject_cast<const DataGrid *>(p))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -310,6 +342,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         connect(h, &QHeaderView::sectionClicked, this, [this, h](int c) { clickTitle(c, h->lastModifiers()); });
     }
     m_view->horizontalHeader()->setSectionsMovable(true);
+    // Cell texts are measured over this many rows at most when columns widen to them.
+    m_view->horizontalHeader()->setResizeContentsPrecision(60);
     m_view->verticalHeader()->setMinimumWidth(fontMetrics().horizontalAdvance(rowNumberTitle()) + 12);
     m_frozenView->verticalHeader()->hide();
     m_frozenView->setFrameShape(QFrame::NoFrame);
@@ -387,6 +421,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     });
     connect(m_model, &DatasetModel::datasetRefreshed, this, [this] {
         syncMarkersFromDataset();
+        widenColumnsToContent();
         invalidateFooter();
     });
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { invalidateFooter(); });
@@ -454,7 +489,22 @@ void DataGrid::applyColumnState()
         m_view->setColumnHidden(i, !cols.at(i).visible);
     }
     m_syncing = false;
+    widenColumnsToContent();
     updateFrozen();
+}
+
+void DataGrid::widenColumnsToContent()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (m_view->isColumnHidden(c))
+            continue;
+        // The view measures the rows it shows, or the first rows up to the header's precision.
+        const int needed = static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(c);
+        if (needed > m_view->horizontalHeader()->sectionSize(c))
+            m_view->horizontalHeader()->resizeSection(c, needed);
+    }
 }
 
 QVector<GridColumn> DataGrid::columns() const
@@ -545,6 +595,34 @@ bool DataGrid::isEditing() const
     return m_view->editing() || m_frozenView->editing();
 }
 
+bool DataGrid::endEdit()
+{
+    bool ended = true;
+    for (GridView *v : {m_view, m_frozenView})
+        ended = endViewEdit(v) && ended;
+    if (!m_model->hasHeldEdit())
+        return ended;
+    // The finish already posted for this edit then has nothing left to write.
+    m_heldEditor = nullptr;
+    m_finishedNow = true;
+    const bool accepted = m_model->applyHeldEdit();
+    emit editFinished(accepted);
+    return accepted && ended;
+}
+
+bool EndCellEdits(QWidget *scope)
+{
+    if (!scope)
+        return true;
+    for (DataGrid *grid : scope->findChildren<DataGrid *>())
+        if (!grid->endEdit())
+            return false;
+    for (QAbstractItemView *view : scope->findChildren<QAbstractItemView *>())
+        if (!insideDataGrid(view, scope) && !endViewEdit(view))
+            return false;
+    return true;
+}
+
 void DataGrid::finishEditLater()
 {
     if (m_finishPosted)
@@ -554,6 +632,8 @@ void DataGrid::finishEditLater()
         this,
         [this] {
             m_finishPosted = false;
+            if (std::exchange(m_finishedNow, false) && !m_model->hasHeldEdit())
+                return;
             // A commit whose editor stays open (closed editors are hidden): its close posts again.
             if (m_heldEditor && m_heldEditor->isVisible())
                 return;

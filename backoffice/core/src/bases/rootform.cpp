@@ -104,6 +104,30 @@ TfrmRoot *formOf(QWidget *w)
     return nullptr;
 }
 
+// The innermost form an object belongs to by ownership (an action, a shortcut, a menu).
+TfrmRoot *ownerFormOf(QObject *o)
+{
+    for (QObject *p = o; p; p = p->parent())
+        if (auto *form = qobject_cast<TfrmRoot *>(p))
+            return form;
+    return nullptr;
+}
+
+// A widget of a grid or list (its cells, editors, titles): the view ends its own edits there.
+bool insideItemView(const QWidget *w, const QWidget *form)
+{
+    for (const QWidget *p = w; p && p != form; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView *>(p))
+            return true;
+    return false;
+}
+
+// The keys forms run actions by (F5 "确定", F6 ...); F2 is the grid's own key to edit a cell.
+bool isActionKey(int key)
+{
+    return key == Qt::Key_F1 || (key >= Qt::Key_F3 && key <= Qt::Key_F35);
+}
+
 template <class T> T *enclosing(QWidget *w)
 {
     for (QWidget *p = w; p; p = p->parentWidget()) {
@@ -622,8 +646,34 @@ void TfrmRoot::ApplyImeToControls(const QString &imeName)
 
 // ---- keys
 
+bool TfrmRoot::startsAction(QObject *watched, QEvent *event) const
+{
+    switch (event->type()) {
+    case QEvent::Shortcut:
+        return ownerFormOf(watched) == this;
+    case QEvent::MouseButtonPress: {
+        // A button, a tool button, a check box, the form's panels: not the grids' own cells.
+        auto *w = qobject_cast<QWidget *>(watched);
+        return w && formOf(w) == this && !insideItemView(w, this);
+    }
+    case QEvent::Close:
+        return watched == this;
+    default:
+        return false;
+    }
+}
+
 bool TfrmRoot::eventFilter(QObject *watched, QEvent *event)
 {
+    // Whatever acts on the form's data (a toolbar key or button, a navigation key, closing) first
+    // ends the open cell edit, so that the typed text counts; a refused text stops the action.
+    if (startsAction(watched, event)) {
+        if (!EndCellEdits(this)) {
+            event->ignore();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress || QApplication::activePopupWidget())
         return QDialog::eventFilter(watched, event);
     auto *w = qobject_cast<QWidget *>(watched);
@@ -632,7 +682,10 @@ bool TfrmRoot::eventFilter(QObject *watched, QEvent *event)
     // while the key travels up to the parents.
     if (!w || w != (focus ? focus : this) || formOf(w) != this)
         return QDialog::eventFilter(watched, event);
-    return FormKeyDown(static_cast<QKeyEvent *>(event));
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (isActionKey(key->key()) && !EndCellEdits(this))
+        return true;
+    return FormKeyDown(key);
 }
 
 bool TfrmRoot::keepsArrowKey(QWidget *focus, bool up, Qt::KeyboardModifiers modifiers) const

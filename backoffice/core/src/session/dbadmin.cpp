@@ -135,7 +135,8 @@ bool RestoreDatabase(const QString &file, const QString &database, const QString
     Q_UNUSED(dataFolder);
     const QString prefix = QStringLiteral("还原数据库失败！原因：");
     try {
-        db::restoreAccount(DMFM().PADOConnetion1, file, database, true);
+        if (const QString notice = db::restoreAccount(DMFM().PADOConnetion1, file, database, true); !notice.isEmpty())
+            ShowHintBox(notice);
         return true;
     } catch (const DbError &e) {
         return failWith(prefix, e.text());
@@ -227,7 +228,8 @@ bool AttachDatabase(const QString &dataFile, const QString &logFile, const QStri
         if (conn.databaseExists(database) && !db::isUnfinishedLeftover(conn, database))
             return failWith(prefix, QStringLiteral("数据库“%1”已经存在！").arg(database));
         if (!conn.params().isEmbedded()) {
-            db::restoreAccount(conn, dataFile, database, false);
+            if (const QString notice = db::restoreAccount(conn, dataFile, database, false); !notice.isEmpty())
+                ShowHintBox(notice);
             return true;
         }
         // Only an account set of a version this program knows, whole, is taken; it is copied

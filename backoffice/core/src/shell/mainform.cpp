@@ -537,12 +537,16 @@ void TfrmMain::bringToFront(QWidget *form)
 
 void TfrmMain::fitFormsToTabs()
 {
-    // As tabs every form fills the MDI area, whatever its own window state.
+    // As tabs every form fills the MDI area, whatever its own window state. Maximising a window
+    // brings it forward: the tab in front stays the one that was.
     if (!tabbedView())
         return;
+    QMdiSubWindow *front = MDIClient->activeSubWindow();
     for (QMdiSubWindow *sub : MDIClient->subWindowList())
         if (!sub->isHidden() && !sub->isMaximized())
             sub->showMaximized();
+    if (front && MDIClient->activeSubWindow() != front)
+        MDIClient->setActiveSubWindow(front);
 }
 
 bool TfrmMain::hasMdiForms() const

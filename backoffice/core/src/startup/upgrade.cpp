@@ -167,7 +167,7 @@ int minorUpgrade(Connection &conn, db::UpgradePackage &package, const QList<db::
         if (db::schemaVersion(conn) == db::latestSchemaVersion())
             db::loadSystemMetadata(conn);
         t.commit();
-        // The new tables are read by the set's read-only role too.
+        // The new tables are read by the set's reader too.
         if (const QString notice = db::prepareReadOnlyRole(conn); !notice.isEmpty())
             ShowHintBox(notice);
         return UpgradeCompleted;
@@ -337,7 +337,9 @@ void CreateDemoAccount()
     // alone.
     const QString previous = conn.currentDatabase();
     try {
-        db::restoreAccount(conn, file, dbName, false);
+        const QString notice = db::restoreAccount(conn, file, dbName, false);
+        if (!notice.isEmpty())
+            ShowHintBox(notice);
         // The demo set's business happened in the last weeks, whenever it is made.
         conn.useDatabase(dbName);
         db::dateDocumentsToNow(conn, QDateTime::currentDateTime());

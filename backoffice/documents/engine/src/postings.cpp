@@ -326,14 +326,35 @@ void UpdateLastBuyPrice(const Session &s, const QString &lines, const QString &o
 
 void UpdateSupplierBalance(const Session &s, const QString &supplierNo, bool toAdvance, double amount, bool add)
 {
+    const double d = add ? amount : -amount;
     addPartnerBalance(s, QStringLiteral("JBSupplier"), QStringLiteral("SupplierNo"), toAdvance ? QStringLiteral("AdvanceAmount") : QStringLiteral("NeedPay"),
-                      supplierNo, add ? amount : -amount);
+                      supplierNo, d);
+    if (toAdvance && d < 0)
+        RefuseAdvanceBelowZero(s, false, supplierNo, -d);
 }
 
 void UpdateClientBalance(const Session &s, const QString &clientNo, bool toAdvance, double amount, bool add)
 {
+    const double d = add ? amount : -amount;
     addPartnerBalance(s, QStringLiteral("JBClient"), QStringLiteral("ClientNo"), toAdvance ? QStringLiteral("AdvanceAmount") : QStringLiteral("NeedRecive"),
-                      clientNo, add ? amount : -amount);
+                      clientNo, d);
+    if (toAdvance && d < 0)
+        RefuseAdvanceBelowZero(s, true, clientNo, -d);
+}
+
+void RefuseAdvanceBelowZero(const Session &s, bool sale, const QString &partnerNo, double drawn)
+{
+    // Read after the move, whose update holds the partner's row until the action ends.
+    const Dataset p = s.db().query(sale ? QStringLiteral("SELECT ClientName AS Name, COALESCE(AdvanceAmount,0) AS A FROM JBClient WHERE ClientNo=?")
+                                        : QStringLiteral("SELECT SupplierName AS Name, COALESCE(AdvanceAmount,0) AS A FROM JBSupplier WHERE SupplierNo=?"),
+                                   Params{partnerNo});
+    if (p.isEmpty() || p.toDouble(QStringLiteral("A")) >= -0.005)
+        return;
+    throw DbError(QStringLiteral("%1《%2》的%3余额只有%4，不够冲减%5！")
+                      .arg(sale ? QStringLiteral("客户") : QStringLiteral("供应商"), p.text(QStringLiteral("Name")),
+                           sale ? QStringLiteral("预收款") : QStringLiteral("预付款"), generalNumber(p.toDouble(QStringLiteral("A")) + drawn),
+                           generalNumber(drawn)),
+                  DbError::Kind::Refused);
 }
 
 void UpdateAccountBalance(const Session &s, const QString &accSubjectNo, bool add, double amount)

@@ -73,6 +73,12 @@ void DocumentTest::TearDown()
     EngineTest::TearDown();
 }
 
+void DocumentTest::checkBooksThenOwnRows(const char *why)
+{
+    EXPECT_BOOKS_BALANCE(*conn);
+    booksNeedNotBalance(why);
+}
+
 void DocumentTest::SetUp()
 {
     // Before the connection opens: it registers the SQL functions that exist then.
@@ -144,9 +150,9 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     double total = 0;
     for (const TestLine &l : lines)
         total += l.quantity * l.price;
-    if (sale && h.hasField(QStringLiteral("PayType"))) {
-        // Receipts without documents to settle: paid straight (modes 0, 1) or in advance (2, 3),
-        // the lines' value in all.
+    if (h.hasField(QStringLiteral("PayType"))) {
+        // Payments and receipts without documents to settle: paid straight (modes 0, 1) or in
+        // advance (2, 3), the lines' value in all.
         h.setValue(QStringLiteral("PayType"), mode < 2 ? 5 : 2);
         h.setValue(QStringLiteral("Amount"), total);
         h.post();
@@ -215,11 +221,6 @@ void DocumentTest::fill(Document &d, int mode, const QList<TestLine> &lines, dou
     if (!modes && mode >= 2) {
         setIf(h, QStringLiteral("PatchAmount"), total);
         setIf(h, QStringLiteral("ThisPayAmount"), total);
-    }
-    // A payment of payables pays what its lines settle.
-    if (!sale && h.hasField(QStringLiteral("PayType"))) {
-        h.setValue(QStringLiteral("PayType"), 1);
-        h.setValue(QStringLiteral("Amount"), total);
     }
     h.post();
 }

@@ -42,6 +42,9 @@ protected:
     // no posting made (or that meets a fault not yet mended) says why it is left out.
     void TearDown() override;
     void booksNeedNotBalance(const char *why) { m_booksUnchecked = QString::fromUtf8(why); }
+    // A case about to write rows of its own to meet a refusal: the books as the postings left them
+    // are checked now, not at its end.
+    void checkBooksThenOwnRows(const char *why);
 
     documents::Session session(Connection &c);
     documents::Session session() { return session(*conn); }

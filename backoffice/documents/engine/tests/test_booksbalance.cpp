@@ -61,6 +61,14 @@ TEST_P(BooksBalanceTest, EachKindOfBrokenRowIsFound)
          "QTCards V2: card balance differs from its issue and top-ups less its card payments: Amount 0, issued + top-ups - payments 40"},
         {"a top-up of no card", "INSERT INTO QTAddCardAmount (AddCardNo, CardsCode, Amount) VALUES ('000002', 'V9', 50)",
          "QTAddCardAmount V9: card money booked to no card"},
+        {"a delivery shown paid that no receipt collates", "UPDATE CKXSCheck SET PayAmount=10",
+         ": settled amount differs from the approved collations naming it: PayAmount 10, approved lines' NowCollated 0"},
+        {"a delivery settled beyond what it owes", "UPDATE CKXSCheck SET AdjustAmount=280",
+         ": settled amount exceeds what the document owes: PayAmount + AdjustAmount 280, owed 270"},
+        {"a return-out settled the wrong way",
+         "INSERT INTO CKJHCheck (OrderNo, SupplierNo, InOutTypeNo, Amount, PayAmount) VALUES ('R9', 'SP1', 2, 50, 20)",
+         "CKJHCheck R9: settled amount exceeds what the document owes: PayAmount + AdjustAmount 20, owed -50"},
+        {"an advance below zero", "UPDATE JBClient SET AdvanceAmount=-50", "JBClient CL1: advance below zero: AdvanceAmount -50, at least 0"},
         {"a table the check needs", "DROP TABLE QTAddCardAmount", "QTAddCardAmount: table not found"},
     };
     for (const auto &c : cases) {

@@ -1,5 +1,7 @@
 #include "documentfixture.h"
 
+#include "tavro/documents/purchasing.h"
+
 #include <atomic>
 #include <thread>
 
@@ -99,6 +101,48 @@ TEST_P(ConcurrencyTest, ThreadsLoseNoQuantity)
     EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C2"), QStringLiteral("Z2")), 0);
     EXPECT_EQ(supplier(QStringLiteral("NeedPay")), 0);
     EXPECT_EQ(account(), 0);
+}
+
+// Two payments of one receipt approved by two workstations at once: the second waits for the
+// first and finds the receipt settled.
+TEST_P(ConcurrencyTest, TwoPaymentsOfOneReceiptSettleItOnce)
+{
+    const QString receipt = saveDocument(warehousePurchaseKind(), 0, kLines);
+    Document r(session(), warehousePurchaseKind());
+    r.load(receipt);
+    r.approve();
+    const auto payment = [&] {
+        Document p(session(), supplierPaymentKind());
+        p.newDocument();
+        p.header().setValue(0, QStringLiteral("SupplierNo"), QStringLiteral("SP1"));
+        p.header().setValue(0, QStringLiteral("PayType"), 1);
+        p.header().setValue(0, QStringLiteral("RePayType"), QStringLiteral("AC1"));
+        p.header().setValue(0, QStringLiteral("Amount"), 270);
+        p.lines().append();
+        p.lines().setValue(QStringLiteral("SerialNo"), 1);
+        p.lines().setValue(QStringLiteral("PayOrderNo"), receipt);
+        p.lines().setValue(QStringLiteral("TableType"), 1);
+        p.lines().setValue(QStringLiteral("NowCollated"), 270);
+        p.lines().setValue(QStringLiteral("Amount"), 270);
+        p.lines().post();
+        p.save();
+        return p.number();
+    };
+    const QString a = payment(), b = payment();
+    Document mine(session(), supplierPaymentKind());
+    const auto raised = raceWorkstations(
+        [&] {
+            mine.load(a);
+            mine.approve();
+        },
+        [&](Connection &c) {
+            Document theirs(session(c), supplierPaymentKind());
+            theirs.load(b);
+            theirs.approve();
+        });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->text(), QStringLiteral("第1行的单据《%1》的结算金额超过了未结金额（0.00），不能审核！").arg(receipt));
+    EXPECT_EQ(num(QStringLiteral("SELECT PayAmount FROM CKJHCheck WHERE OrderNo=?"), Params{receipt}), 270);
 }
 
 TAVRO_INSTANTIATE_ENGINES(ConcurrencyTest);

@@ -155,4 +155,46 @@ TEST_P(CustomerReceiptTest, ChecksAndRefusals)
     EXPECT_EQ(snapshot(), before);
 }
 
+// The sales side of the approval's line checks: another client's delivery, and two receipts of the
+// same delivery saved before either is approved (a 270 delivery never shows more received).
+TEST_P(CustomerReceiptTest, ApprovalRefusesALineItCannotSettle)
+{
+    conn->exec(QStringLiteral("INSERT INTO JBClient (ClientNo, ClientCode, ClientName) VALUES ('CL2', 'KH02', '客户乙')"));
+    Document o(session(), salesDeliveryKind());
+    fill(o, 0, {{QStringLiteral("G2"), 1, 30, {}}});
+    o.header().setValue(0, QStringLiteral("ClientNo"), QStringLiteral("CL2"));
+    o.save();
+    o.approve();
+    const auto receipt = [&](const QString &no, double amount) {
+        Document r(session(), customerReceiptKind());
+        r.newDocument();
+        r.header().setValue(0, QStringLiteral("ClientNo"), QStringLiteral("CL1"));
+        r.header().setValue(0, QStringLiteral("PayType"), 1);
+        r.header().setValue(0, QStringLiteral("RePayType"), QStringLiteral("AC1"));
+        r.header().setValue(0, QStringLiteral("Amount"), amount);
+        r.lines().append();
+        r.lines().setValue(QStringLiteral("SerialNo"), 1);
+        r.lines().setValue(QStringLiteral("PayOrderNo"), no);
+        r.lines().setValue(QStringLiteral("TableType"), 1);
+        r.lines().setValue(QStringLiteral("NowCollated"), amount);
+        r.lines().setValue(QStringLiteral("Amount"), amount);
+        r.lines().post();
+        r.save();
+        return r.number();
+    };
+    Document other(session(), customerReceiptKind());
+    other.load(receipt(o.number(), 30));
+    const test::DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(thrownBy([&] { other.approve(); }).text(), QStringLiteral("第1行的单据《%1》不是该客户的单据，不能审核！").arg(o.number()));
+    EXPECT_EQ(snapshot(), before);
+
+    Document first(session(), customerReceiptKind()), second(session(), customerReceiptKind());
+    first.load(receipt(delivery, 270));
+    second.load(receipt(delivery, 270));
+    first.approve();
+    EXPECT_EQ(thrownBy([&] { second.approve(); }).text(),
+              QStringLiteral("第1行的单据《%1》的结算金额超过了未结金额（0.00），不能审核！").arg(delivery));
+    EXPECT_EQ(num(QStringLiteral("SELECT PayAmount FROM CKXSCheck WHERE OrderNo=?"), Params{delivery}), 270);
+}
+
 TAVRO_INSTANTIATE_ENGINES(CustomerReceiptTest);

@@ -1,5 +1,7 @@
 #include "documentfixture.h"
 
+#include "tavro/documents/purchasing.h"
+
 using namespace tavro;
 using namespace tavro::documents;
 using namespace tavro::doctest;
@@ -25,6 +27,9 @@ protected:
 // every action writes its one log line.
 TEST_P(DocumentLifeTest, RoundTripOfEveryKind)
 {
+    // An advance on each side for the prepaid returns to give back.
+    approvedMoney(supplierPaymentKind(), 2, 1000, QStringLiteral("AC1"));
+    approvedMoney(customerReceiptKind(), 2, 1000, QStringLiteral("AC1"));
     for (const DocumentKind *kind : tradeKinds()) {
         for (int mode : {0, 1, 2, 3}) {
             SCOPED_TRACE(kind->moduleNo.toStdString() + " mode " + std::to_string(mode));

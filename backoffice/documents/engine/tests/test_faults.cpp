@@ -1,5 +1,7 @@
 #include "documentfixture.h"
 
+#include "tavro/documents/purchasing.h"
+
 using namespace tavro;
 using namespace tavro::documents;
 using namespace tavro::doctest;
@@ -45,6 +47,9 @@ protected:
 void FaultTest::failEveryActionOfKinds(DocumentKind::Side side)
 {
     stockUp();
+    // An advance for the prepaid returns to give back.
+    if (side != DocumentKind::Side::None)
+        approvedMoney(side == DocumentKind::Side::Sale ? customerReceiptKind() : supplierPaymentKind(), 2, 1000, QStringLiteral("AC1"));
     // A save draws its number before its transaction: a failed save consumes it.
     const QStringList counters{QStringLiteral("JBBill")};
     for (const DocumentKind *kind : tradeKinds()) {

@@ -478,10 +478,10 @@ TEST_P(ProductionTest, MaterialTakeAndReturn)
 }
 
 // Material comes back only after it left: a return brings back no more of a processing-order line
-// than its approved takes less returns left there, nor more of a goods than the workshop took
-// less what it returned (lines naming an order or not); a take is neither un-approved nor
-// reversed while a return holds what it issued, and the refusal names that return. A refused
-// action changes nothing.
+// than its approved takes less returns left there, and by a typed line no more of a goods than
+// the workshop's typed takes less typed returns; a take is neither un-approved nor reversed while
+// a return holds what it issued, and the refusal names that return. A refused action changes
+// nothing.
 TEST_P(ProductionTest, MaterialComesBackOnlyAfterItLeft)
 {
     const QString manu = saveManu(5, {}, true);   // lines: G2 15, M1 10
@@ -508,8 +508,10 @@ TEST_P(ProductionTest, MaterialComesBackOnlyAfterItLeft)
         {"15 of the 10 taken", {0, 15}, {}, ofOrder.arg(QStringLiteral("B001"), QStringLiteral("布料"), QStringLiteral("10"))},
         {"of an order line nothing was taken of", {1, 0}, {}, ofOrder.arg(QStringLiteral("A002"), QStringLiteral("裤子"), QStringLiteral("0"))},
         {"a goods the workshop never took", {}, {{QStringLiteral("P1"), 1, 50, {}}}, ofWorkshop.arg(QStringLiteral("C001"), QStringLiteral("夹克"), QStringLiteral("0"))},
-        {"more than the workshop took without an order", {}, {{QStringLiteral("G2"), 7, 20, {}}},
+        {"more than the workshop took by typed lines", {}, {{QStringLiteral("G2"), 7, 20, {}}},
          ofWorkshop.arg(QStringLiteral("A002"), QStringLiteral("裤子"), QStringLiteral("6"))},
+        {"typed, of what was taken for the order alone", {}, {{QStringLiteral("M1"), 1, 5, {}}},
+         ofWorkshop.arg(QStringLiteral("B001"), QStringLiteral("布料"), QStringLiteral("0"))},
     };
     Document r(session(), returnMaterialKind());
     for (const Case &c : cases) {
@@ -590,9 +592,43 @@ TEST_P(ProductionTest, StockInNeedsAnApprovedOrder)
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM SCManuOrderDetail WHERE OrderNo=?"), Params{manu}), 2);
 }
 
+// Two workstations at once: a return approved while another un-approves the take it draws on, a
+// processing order un-approved while another approves a stock-in naming it. The second waits
+// for the first and is refused by what the first left.
+TEST_P(ProductionTest, MaterialAndStockInChecksHoldAgainstAnotherWorkstation)
+{
+    const QString manu = saveManu(5, {}, true);
+    Document t(session(), takeMaterialKind());
+    const QString take = saveMaterial(takeMaterialKind(), manu, {0, 10});
+    t.load(take);
+    t.approve();
+    const QString ret = saveMaterial(returnMaterialKind(), manu, {0, 4});
+    Document r(session(), returnMaterialKind());
+    r.load(ret);
+    auto raised = raceWorkstations([&] { r.approve(); }, [&](Connection &c) {
+        Document other(session(c), takeMaterialKind());
+        other.load(take);
+        other.unapprove();
+    });
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->text(), QStringLiteral("该单的领料已有退料，请先反审核对应的退料单《%1》！").arg(ret));
+
+    const QString in = saveInStore(2, manu);
+    Document m(session(), manuOrderKind());
+    m.load(manu);
+    raised = raceWorkstations([&] { m.unapprove(); }, [&](Connection &c) {
+        Document other(session(c), inStoreKind());
+        other.load(in);
+        other.approve();
+    });
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->text(), QStringLiteral("第1行的加工单“%1”未审核！").arg(manu));
+    EXPECT_EQ(taken(manu), QStringLiteral("6/0"));
+}
+
 // The books-balance check sees production: a processing-order line's taken quantity against its
-// approved takes less returns and below zero, a workshop that got back more than it took, an
-// approved stock-in naming an order that is not approved.
+// approved takes less returns and below zero, a workshop that got back by typed lines more than
+// it took by them, an approved stock-in naming an order that is not approved.
 TEST_P(ProductionTest, BooksBalanceSeesProduction)
 {
     const QString manu = saveManu(2, {}, true);   // G2 6, M1 4
@@ -615,7 +651,8 @@ TEST_P(ProductionTest, BooksBalanceSeesProduction)
         {"a return of more than was taken",
          QStringLiteral("INSERT INTO SCReturnMaterial (OrderNo, DepartmentNo, StoreNo, CheckFlag) VALUES ('TL9', 'D1', 'S1', 1);"
                         "INSERT INTO SCReturnMaterialDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('TL9', 1, 'M1', 5)"),
-         QStringLiteral("workshop D1 goods M1: workshop returned more material than it took: takes - returns -1, at least 0")},
+         QStringLiteral("workshop D1 goods M1: workshop returned more material than it took by lines naming no order: takes - returns -5, "
+                        "at least 0")},
         {"the stock-in's order taken back", QStringLiteral("UPDATE SCManuOrder SET CheckFlag=0"),
          QStringLiteral("SCInStoreOrder %1 line 1 (%2): approved stock-in names a processing order that is not approved").arg(in.number(), manu)},
     };

@@ -48,7 +48,7 @@ TEST_P(PurchaseExpenseTest, ApprovalUnapprovalAndRedByTypeAndSettlement)
     };
     const QList<Case> cases = {
         {"对方垫付", false, 270, 0, 0, 0},   {"我方垫付", false, -270, 0, 0, 0},  {"自营费用", false, 0, 0, 0, 0},
-        {"对方垫付", true, 0, -270, 270, 270}, {"我方垫付", true, 0, 270, -270, 270}, {"自营费用", true, 0, 0, 0, 0},
+        {"对方垫付", true, 0, -270, 270, 270}, {"我方垫付", true, 0, 270, -270, -270}, {"自营费用", true, 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
         const QString type = QString::fromUtf8(c.type);
@@ -103,6 +103,7 @@ TEST_P(PurchaseExpenseTest, RefusalsOfUnapprovalAndSave)
     Document d(session(), purchaseExpenseKind());
     d.load(no);
     d.approve();
+    checkBooksThenOwnRows("a settlement written by hand");
     conn->exec(QStringLiteral("UPDATE JHExpense SET AdjustAmount=5 WHERE OrderNo=?"), Params{no});
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已结款，不能反审核。"));
 

@@ -258,4 +258,36 @@ TEST_P(PurchaseReceiptTest, RefusalsOfUnapprovalAndSave)
                                                         {"CollateType", 1, "结款时,请选择结算帐户！"}}, QStringLiteral("单据明细不能为空！"));
 }
 
+// A receipt or delivery is one of its two types or nothing: without a type its save is refused
+// naming the type, and one stored without it (another writer) is refused at approval instead of
+// being reported approved while it posts nothing.
+TEST_P(PurchaseReceiptTest, AWarehouseDocumentWithoutATypeIsRefused)
+{
+    stockUp();
+    const struct {
+        const DocumentKind &kind;
+        const char *refusal;
+    } cases[] = {{warehousePurchaseKind(), "请选择入库类型"}, {salesDeliveryKind(), "请选择出库类型"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind.caption.toStdString());
+        Document d(session(), c.kind);
+        fill(d, 0, kLines);
+        d.header().setValue(0, QStringLiteral("InOutTypeNo"), QVariant());
+        try {
+            d.save();
+            ADD_FAILURE() << "saved without a type";
+        } catch (const InvalidDocument &e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(c.refusal));
+            EXPECT_EQ(e.invalid().field, QStringLiteral("InOutTypeNo"));
+        }
+        d.header().setValue(0, QStringLiteral("InOutTypeNo"), 1);
+        d.save();
+        conn->exec(QStringLiteral("UPDATE %1 SET InOutTypeNo=NULL WHERE OrderNo=?").arg(c.kind.headerTable), Params{d.number()});
+        d.load(d.number());
+        const test::DatabaseSnapshot before = snapshot();
+        EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
 TAVRO_INSTANTIATE_ENGINES(PurchaseReceiptTest);

@@ -236,13 +236,8 @@ TEST_P(SalesDeliveryTest, UnapprovalRefusals)
         EXPECT_EQ(snapshot(), before);
     }
 
-    // a document of neither type is stamped approved and posts nothing
-    const QString odd = save(3);
-    const QString held = state();
-    Document x = open(odd);
-    x.approve();
-    EXPECT_EQ(field(QStringLiteral("CKXSCheck"), QStringLiteral("CheckFlag"), odd), QStringLiteral("1"));
-    EXPECT_EQ(state(), held);
+    // a document of neither type is not saved: it would post nothing
+    EXPECT_EQ(thrownBy([&] { save(3); }).text(), QStringLiteral("请选择出库类型"));
 }
 
 // Selling below cost with the account option on refuses naming the first such line.

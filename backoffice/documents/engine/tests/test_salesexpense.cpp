@@ -72,6 +72,7 @@ TEST_P(SalesExpenseTest, ApprovalByTypeAndSettlement)
     const QString start = state();
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.type) + (c.collate ? " 结款" : ""));
+        const double receipts = num(QStringLiteral("SELECT COUNT(*) FROM XSReceive"));
         const QString no = save(QString::fromUtf8(c.type), c.collate);
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM XSExpenseDetail WHERE OrderNo=?"), Params{no}), 2);
         EXPECT_EQ(num(QStringLiteral("SELECT Amount FROM XSExpense WHERE OrderNo=?"), Params{no}), 120);
@@ -86,11 +87,12 @@ TEST_P(SalesExpenseTest, ApprovalByTypeAndSettlement)
                       QStringLiteral("由销售费用单《") + no
                           + (c.receipt > 0 ? QStringLiteral("》我方付垫付<结款>方式生成") : QStringLiteral("》对方垫付的<结款>方式生成")));
             EXPECT_EQ(num(QStringLiteral("SELECT TableType FROM XSReceiveDetail WHERE OrderNo=?"), Params{receipt}), 2);
-            EXPECT_EQ(num(QStringLiteral("SELECT PayAmount FROM XSExpense WHERE OrderNo=?"), Params{no}), 120);
+            // settled with the sign of what it owes, as its receipt's line collates it
+            EXPECT_EQ(num(QStringLiteral("SELECT PayAmount FROM XSExpense WHERE OrderNo=?"), Params{no}), c.receipt);
         }
         d.unapprove();
         EXPECT_EQ(state(), start);
-        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM XSReceive")), 0);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM XSReceive")), receipts);
         EXPECT_EQ(num(QStringLiteral("SELECT COALESCE(PayAmount,0) FROM XSExpense WHERE OrderNo=?"), Params{no}), 0);
 
         d.approve();
@@ -105,7 +107,6 @@ TEST_P(SalesExpenseTest, ApprovalByTypeAndSettlement)
                       QStringLiteral("1"));
         }
         EXPECT_EQ(thrownBy([&] { d.redReverse(); }).text(), QStringLiteral("该单已冲红，不能再次冲红。"));
-        conn->execBatch(QStringLiteral("DELETE FROM XSReceiveDetail; DELETE FROM XSReceive"));
     }
 }
 
@@ -117,6 +118,7 @@ TEST_P(SalesExpenseTest, RefusalsAndChecks)
     const QString no = save(QStringLiteral("我方垫付"), false);
     Document d = open(no);
     d.approve();
+    checkBooksThenOwnRows("a settlement written by hand");
     conn->exec(QStringLiteral("UPDATE XSExpense SET PayAmount=50 WHERE OrderNo=?"), Params{no});
     const test::DatabaseSnapshot before = snapshot();
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已结款，不能反审核。"));

@@ -63,12 +63,14 @@ TEST_P(SalesReturnTest, ApprovalUnapprovalAndRedByMode)
         double receipt;     // amount of the generated receipt, 0 for none
     };
     const QList<Case> cases = {
-        {0, true, "G1=290 G2=95 C1Z1=96 need=270 adv=0 acc=0 ret=0", 0},
-        {1, true, "G1=300 G2=100 C1Z1=100 need=0 adv=0 acc=0 ret=15", 0},
-        {1, false, "G1=300 G2=100 C1Z1=100 need=0 adv=0 acc=0 ret=0", 0},
-        {2, true, "G1=290 G2=95 C1Z1=96 need=270 adv=-50 acc=-50 ret=0", -50},
-        {3, true, "G1=300 G2=100 C1Z1=100 need=270 adv=0 acc=-270 ret=15", -270},
+        {0, true, "G1=290 G2=95 C1Z1=96 need=270 adv=50 acc=50 ret=0", 0},
+        {1, true, "G1=300 G2=100 C1Z1=100 need=0 adv=50 acc=50 ret=15", 0},
+        {1, false, "G1=300 G2=100 C1Z1=100 need=0 adv=50 acc=50 ret=0", 0},
+        {2, true, "G1=290 G2=95 C1Z1=96 need=270 adv=0 acc=0 ret=0", -50},
+        {3, true, "G1=300 G2=100 C1Z1=100 need=270 adv=50 acc=-220 ret=15", -270},
     };
+    // 50 paid in advance: the prepaid return gives it back
+    approvedMoney(customerReceiptKind(), 2, 50, QStringLiteral("AC1"));
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("mode %1 %2").arg(c.mode).arg(c.fromOrder).toStdString());
         const QString before = state();

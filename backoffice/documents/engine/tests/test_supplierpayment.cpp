@@ -80,14 +80,16 @@ TEST_P(SupplierPaymentTest, ApprovalUnapprovalAndRedByPayType)
         double amount;
         QString approved;
     };
+    // 100 paid in advance, for type 3 to settle from
+    approvedMoney(supplierPaymentKind(), 2, 100, QStringLiteral("AC1"));
     const QList<Case> cases = {
         // 300 less 10 written off on R1, the return-out's 50 back, the expense's 40
         {1, {Line{r1, 1, 290, 10}, Line{r2, 1, -50, 0}, Line{e9, 2, 40, 0}}, 290,
-         QStringLiteral("need=0 adv=0 acc=-280 R1=290/10 R2=-50 E9=40")},
-        {2, {}, 100, QStringLiteral("need=290 adv=100 acc=-100 R1=0/0 R2=0 E9=0")},
-        {3, {Line{r1, 1, 100, 0}}, 100, QStringLiteral("need=190 adv=-100 acc=0 R1=100/0 R2=0 E9=0")},
-        {4, {}, 100, QStringLiteral("need=390 adv=100 acc=0 R1=0/0 R2=0 E9=0")},
-        {5, {}, 100, QStringLiteral("need=190 adv=0 acc=-100 R1=0/0 R2=0 E9=0")},
+         QStringLiteral("need=0 adv=100 acc=-380 R1=290/10 R2=-50 E9=40")},
+        {2, {}, 100, QStringLiteral("need=290 adv=200 acc=-200 R1=0/0 R2=0 E9=0")},
+        {3, {Line{r1, 1, 100, 0}}, 100, QStringLiteral("need=190 adv=0 acc=-100 R1=100/0 R2=0 E9=0")},
+        {4, {}, 100, QStringLiteral("need=390 adv=200 acc=-100 R1=0/0 R2=0 E9=0")},
+        {5, {}, 100, QStringLiteral("need=190 adv=100 acc=-200 R1=0/0 R2=0 E9=0")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -108,6 +110,21 @@ TEST_P(SupplierPaymentTest, ApprovalUnapprovalAndRedByPayType)
         if (HasFailure())
             return;
     }
+    // The advance never goes below zero: a settlement from it beyond what it holds, and taking
+    // back a prepayment another payment has drawn on, are refused.
+    const QString beyond = savePayment(3, 150, {Line{r1, 1, 150, 0}});
+    Document d(session(), supplierPaymentKind());
+    d.load(beyond);
+    const test::DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), QStringLiteral("单据保存失败！失败原因：供应商《供应商甲》的预付款余额只有100，不够冲减150！"));
+    EXPECT_EQ(snapshot(), before);
+    Document prepaid(session(), supplierPaymentKind());
+    prepaid.load(approvedMoney(supplierPaymentKind(), 2, 60, QStringLiteral("AC1")));
+    approvedMoney(supplierPaymentKind(), 3, 160, QString(), {{r1, 160}});
+    const test::DatabaseSnapshot drawn = snapshot();
+    EXPECT_EQ(thrownBy([&] { prepaid.unapprove(); }).text(), QStringLiteral("单据保存失败！失败原因：供应商《供应商甲》的预付款余额只有0，不够冲减60！"));
+    EXPECT_EQ(thrownBy([&] { prepaid.redReverse(); }).text(), QStringLiteral("单据保存失败！失败原因：供应商《供应商甲》的预付款余额只有0，不够冲减60！"));
+    EXPECT_EQ(snapshot(), drawn);
 }
 
 // Automatic allocation in line order: over, under, a negative return-out, blank lines; and the
@@ -202,6 +219,82 @@ TEST_P(SupplierPaymentTest, OpenPayablesAndGeneratedPayments)
     Document s(session(), supplierPaymentKind());
     s.load(text(QStringLiteral("SELECT JHPayOrderNO FROM CKJHCheck WHERE OrderNo=?"), Params{r.number()}));
     EXPECT_EQ(thrownBy([&] { s.unapprove(); }).text(), QStringLiteral("该单为采购入库单自动生成，不允许反审核，请反审核对应单据！"));
+}
+
+// At approval each line must settle an approved, unreversed receipt, return-out or expense of the
+// payment's supplier within what it still owes: the first line that does not is named with its
+// document, and nothing moves.
+TEST_P(SupplierPaymentTest, ApprovalRefusesALineItCannotSettle)
+{
+    openDocuments();
+    conn->exec(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName) VALUES ('SP2', '02', '供应商乙')"));
+    const auto receipt = [&](const QString &supplier, bool approve) {
+        Document d(session(), warehousePurchaseKind());
+        fill(d, 0, {{QStringLiteral("G2"), 1, 30, {}}});
+        d.header().setValue(0, QStringLiteral("SupplierNo"), supplier);
+        d.save();
+        if (approve)
+            d.approve();
+        return d.number();
+    };
+    const QString other = receipt(QStringLiteral("SP2"), true);
+    const QString unapproved = receipt(QStringLiteral("SP1"), false);
+    const QString reversed = receipt(QStringLiteral("SP1"), true);
+    Document rd(session(), warehousePurchaseKind());
+    rd.load(reversed);
+    const QString red = rd.redReverse();
+    const QString order = saveOrder(0, kLines);
+    Document od(session(), purchaseOrderKind());
+    od.load(order);
+    od.approve();
+
+    using Line = std::tuple<QString, int, double, double>;
+    const struct {
+        const char *what;
+        QList<Line> lines;
+        QString refusal;
+    } cases[] = {
+        {"another supplier's receipt", {Line{other, 1, 30, 0}}, QStringLiteral("第1行的单据《%1》不是该供应商的单据，不能审核！").arg(other)},
+        {"an unapproved receipt", {Line{unapproved, 1, 30, 0}}, QStringLiteral("第1行的单据《%1》未审核，不能审核！").arg(unapproved)},
+        {"a reversed receipt", {Line{reversed, 1, 30, 0}}, QStringLiteral("第1行的单据《%1》已冲红，不能审核！").arg(reversed)},
+        {"its red copy", {Line{red, 1, -30, 0}}, QStringLiteral("第1行的单据《%1》是冲红单据，不能审核！").arg(red)},
+        {"an order number", {Line{order, 1, 270, 0}},
+         QStringLiteral("第1行的单据《%1》不是可结算的进货入库单或进货费用单，不能审核！").arg(order)},
+        {"an expense named as a receipt", {Line{e9, 1, 40, 0}},
+         QStringLiteral("第1行的单据《%1》不是可结算的进货入库单或进货费用单，不能审核！").arg(e9)},
+        {"beyond the receipt's amount, the write-off counted", {Line{r1, 1, 295, 10}},
+         QStringLiteral("第1行的单据《%1》的结算金额超过了未结金额（300.00），不能审核！").arg(r1)},
+        {"a return-out paid the wrong way", {Line{r2, 1, 50, 0}},
+         QStringLiteral("第1行的单据《%1》的结算金额超过了未结金额（-50.00），不能审核！").arg(r2)},
+        {"two lines of one document together beyond it, the first of them named", {Line{e9, 2, 30, 0}, Line{r1, 1, 100, 0}, Line{e9, 2, 20, 0}},
+         QStringLiteral("第1行的单据《%1》的结算金额超过了未结金额（40.00），不能审核！").arg(e9)},
+        {"a good line before a bad one", {Line{r1, 1, 100, 0}, Line{other, 1, 30, 0}},
+         QStringLiteral("第2行的单据《%1》不是该供应商的单据，不能审核！").arg(other)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        double amount = 0;
+        for (const auto &[doc, table, collated, adjust] : c.lines)
+            amount += collated + adjust;
+        Document d(session(), supplierPaymentKind());
+        d.load(savePayment(1, amount, c.lines));
+        const test::DatabaseSnapshot before = snapshot();
+        EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), c.refusal);
+        EXPECT_EQ(snapshot(), before);
+    }
+
+    // Two payments of the same receipt saved before either is approved: the second finds only
+    // what the first left open.
+    Document first(session(), supplierPaymentKind()), second(session(), supplierPaymentKind());
+    first.load(savePayment(1, 200, {Line{r1, 1, 200, 0}}));
+    second.load(savePayment(1, 200, {Line{r1, 1, 200, 0}}));
+    first.approve();
+    EXPECT_EQ(thrownBy([&] { second.approve(); }).text(),
+              QStringLiteral("第1行的单据《%1》的结算金额超过了未结金额（100.00），不能审核！").arg(r1));
+    // Pay type 3 settles from the advance under the same rule.
+    Document fromAdvance(session(), supplierPaymentKind());
+    fromAdvance.load(savePayment(3, 30, {Line{other, 1, 30, 0}}));
+    EXPECT_EQ(thrownBy([&] { fromAdvance.approve(); }).text(), QStringLiteral("第1行的单据《%1》不是该供应商的单据，不能审核！").arg(other));
 }
 
 TAVRO_INSTANTIATE_ENGINES(SupplierPaymentTest);

@@ -352,8 +352,6 @@ TEST_P(TradeChainTest, ASourceGoesBackAfterItsSettlementWasReversedAlone)
     const QList<Case> cases = {
         {"order reversed", Order, 3, red, "need 270 adv 0 acc 0"},
         {"order un-approved", Order, 3, unapprove, "need 270 adv 0 acc 0"},
-        {"prepaid order reversed", Order, 2, red, "need 0 adv 0 acc 0"},
-        {"prepaid order un-approved", Order, 2, unapprove, "need 0 adv 0 acc 0"},
         {"return reversed", Return, 3, red, "need -270 adv 0 acc 0"},
         {"return un-approved", Return, 3, unapprove, "need -270 adv 0 acc 0"},
         {"prepaid return reversed", Return, 2, red, "need 0 adv 0 acc 0"},
@@ -366,6 +364,9 @@ TEST_P(TradeChainTest, ASourceGoesBackAfterItsSettlementWasReversedAlone)
             SCOPED_TRACE(std::string(c->name) + ": " + k.name);
             // A return takes back what a 清货 order delivered (received).
             const QString delivered = k.source == Return ? approvedOrder(*c, 1) : QString();
+            // A prepaid return gives back part of the partner's advance.
+            if (k.source == Return && k.mode == 2)
+                approvedMoney(c->pay(), 2, 50, QStringLiteral("AC1"));
             const QList<double> base = money(*c);
             const double before = stock(QStringLiteral("G2"));
             QString source;
@@ -411,6 +412,67 @@ TEST_P(TradeChainTest, ASourceGoesBackAfterItsSettlementWasReversedAlone)
             EXPECT_EQ(moved(*c, base), QStringLiteral("need 0 adv 0 acc 0"));
             EXPECT_EQ(stock(QStringLiteral("G2")), before);
         }
+    }
+}
+
+// An order or a return carried out by a receipt or delivery (return-out or return-in) taken over
+// from it stays approved in every settlement mode that generates no warehouse document: its
+// un-approval is refused and nothing changes.
+TEST_P(TradeChainTest, ASourceTakenOverStaysApprovedInEveryMode)
+{
+    for (const Chain *c : chains()) {
+        const bool sale = c->order().side == DocumentKind::Side::Sale;
+        for (const bool isOrder : {true, false}) {
+            for (const int mode : {0, 2}) {
+                SCOPED_TRACE(std::string(c->name) + (isOrder ? " order, mode " : " return, mode ") + std::to_string(mode));
+                QString source;
+                if (isOrder) {
+                    source = approvedOrder(*c, mode, mode == 2 ? 50 : 0);
+                } else {
+                    Document r(session(), c->returns());
+                    r.newDocument();
+                    ASSERT_EQ(FillReturnFromOrder(r, approvedOrder(*c, 1)), ReturnTakeOver::Filled);
+                    r.header().setValue(0, QStringLiteral("SettleTypeFlag"), mode);
+                    r.header().setValue(0, QStringLiteral("RePayType"), QStringLiteral("AC1"));
+                    r.header().setValue(0, QStringLiteral("PreAmount"), mode == 2 ? 50.0 : 0.0);
+                    r.save();
+                    r.approve();
+                    source = r.number();
+                }
+                approve(c->stock(), takeOver(*c, source, isOrder ? 1 : 2));
+                const DocumentKind &kind = isOrder ? c->order() : c->returns();
+                Document d(session(), kind);
+                d.load(source);
+                const test::DatabaseSnapshot before = snapshot();
+                EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(),
+                          sale ? QStringLiteral("该单已出库，不能反审核！") : QStringLiteral("该单已入库，不能反审核！"));
+                EXPECT_EQ(snapshot(), before);
+            }
+        }
+    }
+}
+
+// An order's prepayment travels with the documents taken over from the order: while the order
+// stands it cannot be reversed alone (the take-over would draw from an advance it no longer
+// holds); the order's own reversal takes it back.
+TEST_P(TradeChainTest, AnOrdersPrepaymentIsReversedWithItsOrder)
+{
+    for (const Chain *c : chains()) {
+        SCOPED_TRACE(c->name);
+        const bool sale = c->order().side == DocumentKind::Side::Sale;
+        const QList<double> base = money(*c);
+        const QString order = approvedOrder(*c, 2, 50);
+        Document p(session(), c->pay());
+        p.load(text(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(c->payLink), c->order().headerTable), Params{order}));
+        const test::DatabaseSnapshot before = snapshot();
+        EXPECT_EQ(thrownBy([&] { p.redReverse(); }).text(), QStringLiteral("该单由%1《%2》的<%3>方式生成，不能单独冲红，请冲红对应单据！")
+                                                                 .arg(sale ? QStringLiteral("销售订单") : QStringLiteral("进货订单"), order,
+                                                                      sale ? QStringLiteral("预收") : QStringLiteral("预付")));
+        EXPECT_EQ(snapshot(), before);
+        Document o(session(), c->order());
+        o.load(order);
+        o.redReverse();
+        EXPECT_EQ(moved(*c, base), QStringLiteral("need 0 adv 0 acc 0"));
     }
 }
 

@@ -12,13 +12,17 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
@@ -52,8 +56,20 @@ protected:
     void focusInEvent(QFocusEvent *event) override
     {
         QLineEdit::focusInEvent(event);
-        // After the click that brought the focus has placed the cursor.
-        QTimer::singleShot(0, this, &QLineEdit::selectAll);
+        // After the click that brought the focus has placed the cursor. Otherwise at once: a key
+        // that opened the editor is typed next, and a later selection would swallow it.
+        if (event->reason() == Qt::MouseFocusReason)
+            QTimer::singleShot(0, this, &QLineEdit::selectAll);
+        else
+            selectAll();
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        // A click into a quantity the editor holds whole (it opened with the focus) keeps it whole.
+        const bool whole = !text().isEmpty() && selectedText() == text();
+        QLineEdit::mousePressEvent(event);
+        if (whole && event->button() == Qt::LeftButton)
+            selectAll();
     }
 };
 
@@ -80,6 +96,7 @@ public:
             return;
         }
         if (!plain.match(text).hasMatch()) {
+            editor->setProperty(kCellEditRefused, true);
             ShowHintBox(QStringLiteral("“%1”不是有效的数量！").arg(text));
             return;
         }
@@ -87,6 +104,22 @@ public:
         model->setData(index, numberText(text.toDouble()));
     }
 };
+
+// Every column as wide as its texts (and a quantity's room), and the grid wide enough to show them
+// all: the dialog grows rather than cut off the last sizes.
+void fitColumns(QTableWidget *grid)
+{
+    const int least = grid->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 8;
+    int total = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const int w = qMax(least, static_cast<const QAbstractItemView *>(grid)->sizeHintForColumn(c));
+        grid->setColumnWidth(c, w);
+        total += w;
+    }
+    if (const QScreen *screen = grid->screen())
+        total = qMin(total, screen->availableGeometry().width() - 40);
+    grid->setMinimumWidth(total);
+}
 
 QString cellText(const QTableWidget *grid, int row, int col)
 {
@@ -264,7 +297,7 @@ void TfrmCSShowForm::FormShow()
         lblQty->setVisible(editable);
         NOneQty->setVisible(editable);
         grdEditQty->setCurrentCell(RowCount > 1 ? 1 : 0, ColCount > 1 ? 1 : 0);
-        grdEditQty->setFocus();
+        focusCurrentCell();
     });
 }
 
@@ -348,6 +381,7 @@ void TfrmCSShowForm::InitStringGrid(const Dataset &ds, QTableWidget *grid)
     }
     m_filling = false;
     TotalQuantity(grid);
+    fitColumns(grid);
 }
 
 void TfrmCSShowForm::TotalQuantity(QTableWidget *grid)
@@ -444,6 +478,7 @@ void TfrmCSShowForm::ExchangeRowCol(QTableWidget *grid)
         for (int c = 0; c < cols; ++c)
             grid->setItem(c, r, items[r][c]);
     m_filling = false;
+    fitColumns(grid);
 }
 
 void TfrmCSShowForm::chkSizeHorClick()
@@ -455,7 +490,18 @@ void TfrmCSShowForm::chkSizeHorClick()
     grdEditQty->setCurrentCell(qMin(1, RowCount - 1), qMin(1, ColCount - 1));
     if (grdStock->rowCount() > 1 && grdStock->columnCount() > 1)
         grdStock->setCurrentCell(1, 1);
-    grdEditQty->setFocus();
+    focusCurrentCell();
+}
+
+void TfrmCSShowForm::focusCurrentCell()
+{
+    // The editor a current cell opens takes the keys; the grid behind an open editor would drop
+    // them until the cell changed.
+    const QModelIndex cell = grdEditQty->currentIndex();
+    if (QWidget *editor = cell.isValid() ? grdEditQty->indexWidget(cell) : nullptr)
+        editor->setFocus();
+    else
+        grdEditQty->setFocus();
 }
 
 void TfrmCSShowForm::CheckBox1Click()
@@ -567,8 +613,6 @@ void TfrmCSShowForm::btnOKClick()
 {
     if (!btnOK->isEnabled())
         return;
-    if (QWidget *editor = grdEditQty->focusWidget(); editor && editor != grdEditQty)
-        grdEditQty->setFocus();  // ends a cell edit, so its text counts
     SaveToDataSet();
     blnOK = true;
     accept();

@@ -24,4 +24,13 @@ inline QString WithCondition(const QString &sqlText, const QString &condition)
     return sqlText + QStringLiteral(" where ") + condition;
 }
 
+// What a window shows when a module text did not read: the guard's own message where it stopped the
+// read (naming what it refused, or the time limit), else the window's word for a faulty text.
+inline QString GuardedReadFailure(const DbError &e, const QString &otherwise)
+{
+    if (e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::TimedOut)
+        return e.text();
+    return otherwise;
+}
+
 } // namespace tavro::documentforms

@@ -95,9 +95,7 @@ const char *const kRightActions[] = {"bAdd", "bEdit", "bDeleteOrder", "bPrint", 
 // text's fault.
 QString ModuleTextFailure(const DbError &e)
 {
-    if (e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::TimedOut)
-        return e.text();
-    return QStringLiteral("该模块SQL语句有语法错误");
+    return GuardedReadFailure(e, QStringLiteral("该模块SQL语句有语法错误"));
 }
 
 } // namespace
@@ -416,8 +414,7 @@ void TfrmRootOrder::OpenDocument(const QString &number)
         dtsDetail.enableControls();
         if (failed) {
             dtsMain.clear();
-            if (!PassConnectionLoss(*failed))
-                ShowErrorBox(ModuleTextFailure(*failed));
+            showReadFailure(*failed);
             return;
         }
         dtsMain.first();
@@ -431,12 +428,20 @@ void TfrmRootOrder::OpenDocument(const QString &number)
             dtsMain = db().queryText(msqlSource, WithCondition(strMsql, QStringLiteral("a.") + strMTableID + QStringLiteral("=?")), Params{number});
     } catch (const DbError &e) {
         dtsMain.clear();
-        if (!PassConnectionLoss(e))
-            ShowErrorBox(ModuleTextFailure(e));
+        showReadFailure(e);
         return;
     }
     dtsMain.first();
     dtsMainAfterOpen();
+}
+
+void TfrmRootOrder::showReadFailure(const DbError &e)
+{
+    if (PassConnectionLoss(e))
+        return;
+    const QString text = ModuleTextFailure(e);
+    if (text != m_failureShown)
+        ShowErrorBox(text);
 }
 
 void TfrmRootOrder::ReloadOrder()
@@ -765,7 +770,9 @@ QString TfrmRootOrder::RunDocumentAction(const std::function<void(documents::Doc
             ShowError(e);
     }
     dtsDetail.enableControls();
+    m_failureShown = error;
     ReloadOrder();
+    m_failureShown.clear();
     return error;
 }
 

@@ -267,7 +267,7 @@ void TfrmRootOrderBill::FormCreate()
         if (!FindChooser(tag))
             continue;
         if (auto *button = qobject_cast<QPushButton *>(w)) {
-            connect(button, &QPushButton::clicked, this, [this, tag] { RunAction([this, tag] { RunChooser(tag); }); });
+            connect(button, &QPushButton::clicked, this, [this, tag] { RunAction([this, tag] { RunChooser(tag, true); }); });
         } else if (auto *edit = qobject_cast<FieldEdit *>(w)) {
             connect(edit, &QLineEdit::returnPressed, this, [this, tag, edit] {
                 RunAction([this, tag, edit] {
@@ -353,7 +353,7 @@ void TfrmRootOrderBill::InstallHeaderHandlers()
     }
 }
 
-void TfrmRootOrderBill::RunChooser(int tag)
+void TfrmRootOrderBill::RunChooser(int tag, bool fromButton)
 {
     const ChooserSpec *c = FindChooser(tag);
     if (!c || dtsMain.fieldCount() == 0)
@@ -371,6 +371,9 @@ void TfrmRootOrderBill::RunChooser(int tag)
             return;
         text = source->text();
     }
+    // Text typed over the choice still narrows the picker.
+    if (fromButton && !dtsMain.isEmpty() && !dtsMain.isNull(key) && text == dtsMain.text(name))
+        text.clear();
     const ChooserLookup lookup = GetChooserLookup(tag);
     if (!lookup)
         return;

@@ -211,7 +211,7 @@ void TfrmRootSelectOrder::openMain(const QString &condition, const Params &param
     } catch (const DbError &e) {
         dtsMain = Dataset();
         if (!PassConnectionLoss(e))
-            ShowErrorBox(QStringLiteral("SQL语句存在语法错误！"));
+            ShowErrorBox(GuardedReadFailure(e, QStringLiteral("SQL语句存在语法错误！")));
     }
     dtsMain.first();
     dtsMainAfterOpen();

@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -437,6 +438,133 @@ TEST_P(BillWindow, FiguresTypedIntoTheGridAreCheckedWithoutLosingTheEditor)
     w->dtsDetail.post();
     checkFigureCellTyping(*w, 0, QStringLiteral("Price"), QStringLiteral("单价"));
     EXPECT_DOUBLE_EQ(w->dtsDetail.value(0, QStringLiteral("BuyAmount")).toDouble(), 240);
+}
+
+// Whatever reads the window's data first ends the open cell edit: a price typed and left in its
+// editor is what Ctrl+S, the 保存 button, and closing (its question answered No, then Ctrl+S) save.
+// A price the grid refuses stops the save with its message.
+TEST_P(BillWindow, SavingByKeysOrButtonsTakesWhatIsBeingTyped)
+{
+    const auto typeLeavingTheEditorOpen = [](TfrmRootOrderBill &w, const QString &field, const QString &text) {
+        w.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.window()));
+        QTableView *view = w.dbgDetail->view();
+        const QModelIndex cell = view->model()->index(0, w.dbgDetail->columnIndex(field));
+        view->scrollTo(cell);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        QTest::keyClick(view, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "no cell editor on " << field.toStdString();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+    };
+    const auto ctrlS = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier); };
+    const struct {
+        const char *what;
+        std::function<void(TfrmRootOrderBill &)> save;
+    } saves[] = {
+        {"Ctrl+S", [&](TfrmRootOrderBill &) { ctrlS(); }},
+        {"保存", [](TfrmRootOrderBill &w) { QTest::mouseClick(w.findChild<QToolButton *>(QStringLiteral("suitbSave")), Qt::LeftButton); }},
+        {"closing",
+         [&](TfrmRootOrderBill &w) {
+             messages.answers << QMessageBox::No;
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+             pumpEvents();
+             EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("数据没有保存，确实要退出吗？")});
+             EXPECT_TRUE(w.isVisible());
+             messages.clear();
+             ctrlS();
+         }},
+    };
+    int price = 60;
+    for (const auto &c : saves) {
+        SCOPED_TRACE(c.what);
+        TfrmRootOrderBill *w = newBill();
+        ASSERT_NE(w, nullptr);
+        typeGoods(*w, 0, QStringLiteral("SP002"));
+        w->dtsDetail.setValue(QStringLiteral("Quantity"), 3);
+        w->dtsDetail.post();
+        messages.clear();
+        typeLeavingTheEditorOpen(*w, QStringLiteral("Price"), QString::number(++price));
+        c.save(*w);
+        pumpEvents();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_FALSE(w->bSave->isEnabled()) << "not saved";
+        const QString number = w->dtsMain.text(QStringLiteral("OrderNo"));
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT Price FROM JHOrderDetail WHERE OrderNo=?"), Params{number}).toDouble(), price);
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT BuyAmount FROM JHOrderDetail WHERE OrderNo=?"), Params{number}).toDouble(),
+                         3 * price);
+    }
+
+    TfrmRootOrderBill *w = newBill();
+    ASSERT_NE(w, nullptr);
+    typeGoods(*w, 0, QStringLiteral("SP002"));
+    w->dtsDetail.setValue(QStringLiteral("Quantity"), 3);
+    w->dtsDetail.post();
+    const double before = w->dtsDetail.value(0, QStringLiteral("Price")).toDouble();
+    messages.clear();
+    typeLeavingTheEditorOpen(*w, QStringLiteral("Price"), QStringLiteral("6x"));
+    ctrlS();
+    pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("单价：“6x”不是有效的数值！")});
+    EXPECT_TRUE(w->bSave->isEnabled()) << "saved without the typed price";
+    EXPECT_DOUBLE_EQ(w->dtsDetail.value(0, QStringLiteral("Price")).toDouble(), before);
+}
+
+// The colour x size window opens with its first quantity cell current and ready to type: the
+// quantities typed straight after Enter on the line's quantity, and the one being typed when F5
+// or 确定 takes the matrix, all count.
+TEST_P(BillWindow, TheMatrixTakesTheKeysTypedAsItOpens)
+{
+    TfrmRootOrderBill *w = newBill();
+    ASSERT_NE(w, nullptr);
+    typeGoods(*w, 0, QStringLiteral("SP001"));
+    w->dtsDetail.post();
+    const int serial = w->dtsDetail.toInt(QStringLiteral("SerialNo"));
+    QTableView *grid = w->dbgDetail->view();
+    const struct {
+        const char *what;
+        std::function<void(TfrmCSShowForm &)> take;
+    } takes[] = {
+        {"F5", [](TfrmCSShowForm &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5); }},
+        {"确定", [](TfrmCSShowForm &f) { QTest::mouseClick(f.btnOK, Qt::LeftButton); }},
+    };
+    for (const auto &t : takes) {
+        SCOPED_TRACE(t.what);
+        w->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, w->dbgDetail->columnIndex(QStringLiteral("Quantity"))));
+        const bool came = coretest::workModal<TfrmCSShowForm>([&] { QTest::keyClick(grid, Qt::Key_Return); }, [&](TfrmCSShowForm &f) {
+            EXPECT_EQ(QApplication::activeWindow(), &f);
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus && (focus == f.grdEditQty || f.grdEditQty->isAncestorOf(focus))) << "the keys go elsewhere";
+            EXPECT_EQ(f.grdEditQty->currentIndex(), f.grdEditQty->model()->index(1, 1));
+            // Every column shows whole, the last size and the totals too.
+            QTableWidget *g = f.grdEditQty;
+            for (int c = 0; c < g->columnCount(); ++c) {
+                EXPECT_GE(g->columnWidth(c), static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c)) << c;
+                EXPECT_LE(g->columnViewportPosition(c) + g->columnWidth(c), g->viewport()->width()) << c;
+            }
+            // Red S, Enter, red M, Down, and black M left in its editor.
+            coretest::typeKeys(QStringLiteral("12"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            coretest::typeKeys(QStringLiteral("3"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            coretest::typeKeys(QStringLiteral("45"));
+            ASSERT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr) << "no cell editor open";
+            t.take(f);
+        });
+        ASSERT_TRUE(came);
+        EXPECT_DOUBLE_EQ(w->dtsDetail.toDouble(QStringLiteral("Quantity")), 60);
+        EXPECT_EQ(csRows(*w, serial), 3);
+        // Again from nothing: the matrix is cleared through its own cells.
+        for (int r = w->dtsDetailCS.rowCount() - 1; r >= 0; --r)
+            if (w->dtsDetailCS.value(r, QStringLiteral("SerialNo")).toInt() == serial) {
+                w->dtsDetailCS.moveTo(r);
+                w->dtsDetailCS.deleteRow();
+            }
+    }
 }
 
 // Enter moves to the next cell of the line grid, and "查找商品" moves to the line of a goods.

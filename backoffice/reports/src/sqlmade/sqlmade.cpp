@@ -11,6 +11,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/rootform.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/platform/usererror.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/dbcontrols.h"
@@ -192,8 +193,10 @@ public:
         Connection &conn = core::sharedConnection();
         if (dtsMaster.isEmpty())
             return;
-        // Every window runs the text under the read-only guard: one it would refuse is not kept.
-        if (const QString text = txtSql->toPlainText(); !text.trimmed().isEmpty()) {
+        // A changed text runs under the read-only guard: one it would refuse is not kept. The text
+        // the program ships for the key is its own and is kept as it is.
+        if (const QString text = txtSql->toPlainText();
+            !text.trimmed().isEmpty() && !db::isShippedModuleSql(dtsMaster.text(QStringLiteral("DataNo")), text)) {
             if (const QString fault = StoredSqlTextFault(conn, text); !fault.isEmpty()) {
                 ShowHintBox(fault);
                 txtSql->setFocus();
@@ -269,6 +272,11 @@ public:
         QStringList columns;
         try {
             columns = RunUserReportSql(core::sharedConnection(), txtSql->toPlainText() + QStringLiteral(" where 1<>1")).fieldNames();
+        } catch (const DbError &e) {
+            // The guard's refusal names what it refused; anything else is the text's fault.
+            const bool stopped = e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::TimedOut;
+            ShowMessageBox(stopped ? e.text() : QStringLiteral("SQL语句有语法错!"), QStringLiteral("提示"), QMessageBox::Information);
+            return;
         } catch (const std::exception &) {
             ShowMessageBox(QStringLiteral("SQL语句有语法错!"), QStringLiteral("提示"), QMessageBox::Information);
             return;

@@ -222,7 +222,7 @@ bool isUnfinishedLeftover(Connection &conn, const QString &dbName);
 void finishCreation(Connection &conn, const QString &dbName);
 
 // Builds the latest schema, the module store and the system rows (administrator operator) of a
-// new set dbName, replacing an unfinished leftover of that name, and the read-only role its
+// new set dbName, replacing an unfinished leftover of that name, and the reader its
 // operator-written SQL runs under (prepareReadOnlyRole). Leaves conn on the new database, which
 // is marked unfinished until finishCreation(). On failure nothing remains. Answers what
 // prepareReadOnlyRole answers.
@@ -275,8 +275,9 @@ void backupAccount(Connection &conn, const QString &dbName, const QString &file,
 // backup recorded); the set is built under a name of its own and swapped in at the end, so at
 // every instant dbName is the old set or the new one. Replacing a set another program has open
 // is refused (refuseWhileInUse). A new set is left marked unfinished (see finishCreation); an
-// unfinished leftover counts as absent.
-void restoreAccount(Connection &conn, const QString &file, const QString &dbName, bool replace = false, const Progress &progress = {});
+// unfinished leftover counts as absent. The restored set gets its reader as a created one does:
+// answers what prepareReadOnlyRole answers.
+QString restoreAccount(Connection &conn, const QString &file, const QString &dbName, bool replace = false, const Progress &progress = {});
 // Schema version recorded in a backup file; throws DbError when the file is missing or no backup.
 int backupSchemaVersion(const QString &file);
 

@@ -116,12 +116,13 @@ public:
     QVariant scalar(const QString &sql, const NamedParams &params);
     // The one path for every SQL text an operator wrote (report texts, module SQL texts, user-
     // defined reports): one statement beginning with SELECT or WITH that can only read the account
-    // set, whatever it calls: on the server a read-only transaction under the set's read-only role,
-    // on the embedded engine the engine's authorizer; stopped after guardTimeoutMs(). Refused
-    // (Kind::Refused) when it is anything else or tries to write or reach beyond the set; a text
-    // that does not run is a General error, the time limit a TimedOut one. Inside a transaction
-    // (a document read under its action's lock) the read sees the transaction's own rows, and
-    // whatever it did or set is undone afterwards while the transaction goes on.
+    // set, whatever it calls: on the server as the set's reader, a login of its own on a session of
+    // its own, in a read-only transaction rolled back afterwards; on the embedded engine under the
+    // engine's authorizer; stopped after guardTimeoutMs(). Refused (Kind::Refused) when it is
+    // anything else or tries to write or reach beyond the set; a text that does not run is a
+    // General error, the time limit a TimedOut one. Inside a transaction (a document read under
+    // its action's lock) the transaction goes on as it was; the embedded engine's read sees the
+    // transaction's own rows, the server's reader what is saved.
     Dataset queryGuarded(const QString &sql, const Params &params = {});
     Dataset queryGuarded(const QString &sql, const NamedParams &params);
     // Reads a text as its source asks: the program's own as query() does, an operator's through
@@ -237,6 +238,8 @@ private:
     void enterStatement(const QString &sql);
     static void checkParamCount(const QString &sql, qsizetype given, qsizetype wanted);
     void openServer();
+    // The guarded read of a driver that reads on a connection of its own; false where it does not.
+    bool readOnOwnConnection(const QString &sql, const QString &text, const Params &params, Dataset &rows);
     int execProcedureText(const QString &sql, const Params *pos, const NamedParams *named);
     // Calls the registered procedure of an "Exec" text; nullopt when the text names none.
     std::optional<ProcedureCall> callProcedureText(const QString &sql, const Params *pos, const NamedParams *named);

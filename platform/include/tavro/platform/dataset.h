@@ -16,6 +16,7 @@ namespace tavro {
 
 class Connection;
 class SqlDriver;
+class PackedRowWriter;
 
 // Receives notice of changes so that views (grids) can follow a dataset. Calls between
 // disableControls() and enableControls() are held back; enableControls() sends one reset.
@@ -48,6 +49,9 @@ public:
     // Reads every row of an executed query. Field names as the query returns them. With the
     // connection's driver, the rows come through the driver's row reader where it has one.
     static Dataset fromQuery(QSqlQuery &query, const SqlDriver *driver = nullptr);
+    // Every row read answers with a row writer (see SqlDriver::RowReader), fields as named and typed.
+    static Dataset fromRows(const QStringList &names, const QList<QMetaType> &types,
+                            const std::function<bool(PackedRowWriter &)> &read, int sizeHint = 0);
 
     // ---- structure
     int fieldCount() const;

@@ -13,6 +13,7 @@ class QSqlQuery;
 namespace tavro {
 
 class Connection;
+class Dataset;
 class PackedRowWriter;
 struct ConnectParams;
 
@@ -36,6 +37,8 @@ public:
     virtual void open(Connection &conn, QSqlDatabase &db, const ConnectParams &params) = 0;
     // Registers the portable SQL functions (GetDate, DayDiff, ...) for this session or database.
     virtual void registerFunctions(Connection &conn) = 0;
+    // The connection is closing: what the driver opened beside it goes too.
+    virtual void closing() {}
 
     virtual QString mapTypes(const QString &ddl) const = 0;
 
@@ -134,13 +137,22 @@ public:
     // A text an operator wrote (report texts, module SQL texts, user-defined reports) read so that
     // it can only read the account set, by the engine's own means rather than by names found in
     // the text: beginGuardedRead refuses what the engine would not run as one statement that reads
-    // rows and starts the guard (on the server a read-only transaction under the set's read-only
-    // role, on the embedded engine an authorizer that lets only reads through; both stop the read
-    // after timeoutMs); endGuardedRead ends it, whatever happened in between. Inside an open
-    // transaction the guard leaves the transaction going, with nothing of the read kept (on the
-    // server a savepoint the read's settings and effects are rolled back to). guardTimedOut tells
+    // rows and starts the guard (on the embedded engine an authorizer that lets only reads
+    // through, stopping the read after timeoutMs); endGuardedRead ends it, whatever happened in
+    // between. Inside an open transaction the guard leaves the transaction going, with nothing of
+    // the read kept. The server reads on its reader's own session instead (readGuarded). guardTimedOut tells
     // whether an error of the read was the time limit, guardRefused whether the guard stopped it.
     virtual void beginGuardedRead(Connection &conn, const QString &sql, int timeoutMs) = 0;
+    // An engine that reads such texts on a connection of its own does the whole read here and
+    // answers true: rows gets the rows, or error what the engine said (no code: the driver's own
+    // words); false: the connection reads between beginGuardedRead and endGuardedRead. params are
+    // bindable values.
+    virtual bool readGuarded(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, Dataset *rows,
+                             QSqlError *error)
+    {
+        (void)conn, (void)sql, (void)params, (void)timeoutMs, (void)rows, (void)error;
+        return false;
+    }
     virtual void endGuardedRead(Connection &conn) = 0;
     virtual bool guardTimedOut(const QSqlError &err) const = 0;
     virtual bool guardRefused(const QSqlError &err) const = 0;
@@ -154,7 +166,7 @@ public:
     // gateway's password): no guarded read reaches them. Names without regard to letter case.
     static bool isSecretColumn(const QString &table, const QString &column);
     // Makes, or brings up to date, what guarded reads of the current account set run under (on the
-    // server the set's read-only role and its grants). Outside a transaction. Empty when done;
+    // server the set's reader and its grants). Outside a transaction. Empty when done;
     // else the statements an administrator runs by hand because this login may not.
     virtual QString prepareGuardedReads(Connection &conn)
     {

@@ -22,8 +22,8 @@ namespace tavro::test {
 //   size cells, ReturnQty) equal the sum over the approved warehouse documents taken from it, and
 //   never exceed what was ordered (returned: never more than delivered);
 // - each processing-order material line's taken quantity equals its approved takes less returns
-//   and is never below zero, no workshop got back more of a goods than it took, and an approved
-//   stock-in names only approved processing orders;
+//   and is never below zero, no workshop got back by lines naming no order more of a goods than
+//   it took by such lines, and an approved stock-in names only approved processing orders;
 // - each supplier's payable and client's receivable equal the opening balance plus the approved
 //   documents, and their advances equal the approved prepayments less what settlements drew (the
 //   web-shop documents move no receivable: the shop's orders come down paid);

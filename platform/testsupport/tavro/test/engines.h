@@ -31,6 +31,15 @@ bool engineAvailable(Engine e);
 // Connection settings for the engine; the SQLite data folder is a private temporary folder of
 // this test process.
 ConnectParams paramsFor(Engine e, const QString &database = {});
+// The test server's logins: the superuser of TAVRO_TEST_PG_USER, and those scripts/pg-server.sh
+// makes beside it, as hosted servers give them: TAVRO_TEST_PG_OWNER_USER may only create databases
+// (and owns those it creates), TAVRO_TEST_PG_ROLES_USER may also create roles; each with its
+// _PASSWORD.
+enum class PgLogin { Superuser, Owner, Roles };
+bool pgLoginGiven(PgLogin login);
+// Settings for the login on the server database serverDatabase (the first open makes it when
+// missing, owned by the login) and the account set database.
+ConnectParams pgLoginParams(PgLogin login, const QString &serverDatabase, const QString &database = {});
 // A database (account-set) name no other test of this run uses.
 QString uniqueDatabaseName(const QString &prefix = QStringLiteral("t"));
 // Folder for scratch files of this test process (removed at exit).

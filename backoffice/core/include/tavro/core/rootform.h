@@ -267,6 +267,8 @@ private:
     QString resolveRightsModule() const;
     bool printAllowed() const;
     bool keepsArrowKey(QWidget *focus, bool up, Qt::KeyboardModifiers modifiers) const;
+    // A key of the form's actions, a click on the form outside its grids, or its closing.
+    bool startsAction(QObject *watched, QEvent *event) const;
     void moveFocus(QWidget *from, bool forward);
 
     QPointer<QWidget> m_owner;

@@ -102,7 +102,8 @@ struct Expense {
         QString pay;
         if (g != 0) {
             pay = settle(s, no, st, g, st.amount, memo(false, no, st.type));
-            SetOrderPayAmount(s, o.header, no, st.amount, true);
+            // Settled with the sign of what it owes, as its payment's line collates it.
+            SetOrderPayAmount(s, o.header, no, st.amount, g > 0);
         }
         UpdateOrderField(s, o.header, no, o.link, pay);
     }
@@ -132,7 +133,7 @@ struct Expense {
         if (g != 0) {
             if (!st.payNo.isEmpty())
                 DeleteOrderRows(s, o.pay, o.payLines, QStringLiteral("OrderNo"), st.payNo, true);
-            SetOrderPayAmount(s, o.header, no, st.amount, false);
+            SetOrderPayAmount(s, o.header, no, st.amount, g < 0);
             UpdateAccountBalance(s, st.account, o.accountSign * g < 0, st.amount);
         }
         UpdateOrderField(s, o.header, no, o.link, QString());

@@ -228,12 +228,24 @@ bool fillWarehouseFrom(Document &d, const QString &sourceNo, const WarehouseSour
 }
 
 
-void lockSourcesOfLines(Connection &c, const QString &source, const QString &lines, const QString &no)
+bool fulfilledByOthers(const Session &s, const QString &lines, const QString &done, const QString &no, const QString &stockLines,
+                       const QString &generated)
+{
+    return !s.db()
+                .query(QStringLiteral("SELECT a.OrderNo FROM %1 a WHERE a.OrderNo=:no AND ABS(COALESCE(a.%2,0)-COALESCE((SELECT SUM(COALESCE(g.Quantity,0)) "
+                                      "FROM %3 g WHERE g.OrderNo=:gen AND g.RelatedOrderNo=a.OrderNo AND g.OrderSerialNo=a.SerialNo),0))>0.00001 LIMIT 1")
+                           .arg(lines, done, stockLines),
+                       NamedParams{{QStringLiteral("no"), no}, {QStringLiteral("gen"), generated}})
+                .isEmpty();
+}
+
+void lockSourcesOfLines(Connection &c, const QString &source, const QString &lines, const QString &no, const QString &column,
+                        const QString &lineCondition)
 {
     const QString lock = c.driver().lockRowsClause();
     if (!lock.isEmpty())
-        c.query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (SELECT RelatedOrderNo FROM %2 WHERE OrderNo=?) ORDER BY OrderNo")
-                        .arg(source, lines)
+        c.query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo IN (SELECT %3 FROM %2 WHERE OrderNo=?%4) ORDER BY OrderNo")
+                        .arg(source, lines, column, lineCondition.isEmpty() ? QString() : QStringLiteral(" AND ") + lineCondition)
                     + lock,
                 Params{no});
 }

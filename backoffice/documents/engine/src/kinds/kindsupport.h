@@ -142,7 +142,10 @@ bool fillWarehouseFrom(Document &d, const QString &number, const WarehouseSource
 // Locks, in key order, the rows of the header table source that the stored lines of document no
 // name in RelatedOrderNo, so that a check of them holds until the action ends (a no-op where the
 // engine's transaction already serialises writers).
-void lockSourcesOfLines(Connection &c, const QString &source, const QString &lines, const QString &no);
+// column names the source in the lines (RelatedOrderNo); lineCondition, when given, narrows the
+// lines that count.
+void lockSourcesOfLines(Connection &c, const QString &source, const QString &lines, const QString &no,
+                        const QString &column = QStringLiteral("RelatedOrderNo"), const QString &lineCondition = {});
 
 // Refuses the approval of the stored warehouse document no (lines, colour x size rows cs) when
 // it would carry a line or cell of its source (source header; its lines and cells in
@@ -151,6 +154,13 @@ void lockSourcesOfLines(Connection &c, const QString &source, const QString &lin
 // same source may have been approved after this one was made. The first such line, in line order,
 // is named.
 void refuseBeyondSource(const Session &s, const QString &lines, const QString &cs, const QString &no, const QString &source, const QString &done);
+
+// Whether an order's or a return's lines (their fulfilled column done) of the stored document no
+// hold more than the warehouse document it generated itself (stockLines, number generated; empty
+// for none) carried out of them: an approved document taken over from it stands, whatever the
+// settlement mode.
+bool fulfilledByOthers(const Session &s, const QString &lines, const QString &done, const QString &no, const QString &stockLines,
+                       const QString &generated);
 
 // A document life that the kinds of both sides share, bound as a kind's steps: it answers
 // validate, approve, redReverse, beforeUnapprove and unapprove.

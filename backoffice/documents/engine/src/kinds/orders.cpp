@@ -266,12 +266,10 @@ struct Side {
             if (!r.isEmpty() && !(orderRed && IsOrderFlagSet(d.session(), o.stock, QStringLiteral("HasRed"), r)))
                 kinds::refuseUndoBelowReturned(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), r, false, true);
         }
-        if (mode != 0)
-            return;
-        const bool done = !d.db().query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND COALESCE(%2,0)<>0 LIMIT 1").arg(o.orderLines, o.doneQty),
-                                        Params{d.number()})
-                               .isEmpty();
-        if (done)
+        // In every mode, a receipt or delivery taken over from the order keeps it approved: its
+        // own generated one (modes 1 and 3) goes with it.
+        const QString generated = mode == 1 || mode == 3 ? d.header().value(0, o.stockLink).toString() : QString();
+        if (kinds::fulfilledByOthers(d.session(), o.orderLines, o.doneQty, d.number(), o.stockLines, generated))
             refuse(o.doneRefusal);
     }
 
@@ -302,6 +300,9 @@ struct Side {
                     partnerBalance(s, h.value(0, o.partnerField).toString(), false, -h.value(0, QStringLiteral("Amount")).toDouble());
             } else {
                 execPay(s, p, mode == 2 ? 1 : 2, 1, 1, 0, 1, QString());
+                // The prepayment leaves the advance, which must still hold it.
+                if (mode == 2)
+                    RefuseAdvanceBelowZero(s, sale(), h.value(0, o.partnerField).toString(), h.value(0, QStringLiteral("PreAmount")).toDouble());
             }
             DeleteOrderRows(s, o.pay, o.payLines, QStringLiteral("OrderNo"), p, true);
             links << o.payLink;

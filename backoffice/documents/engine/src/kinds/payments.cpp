@@ -49,6 +49,62 @@ struct Payment {
         return {};
     }
 
+    // The lines of a stored payment of documents, each against the document it names: the first
+    // in line order that names none of this side's documents to settle (an order, a number of
+    // the wrong table), another partner's, an unapproved one, a red copy or a reversed one, or
+    // that takes the document's settled amount beyond what it owes (with every other line of
+    // the payment naming it, and the approved collations it already holds), is refused by its
+    // line and document. The documents named are locked first, in key order, so that of two
+    // payments approved at once the second reads what the first settled.
+    void refuseBadCollation(const Session &s, const QString &no, const QString &partner) const
+    {
+        Connection &c = s.db();
+        for (const auto &[type, table] : {std::pair{1, o.stock}, std::pair{2, o.expense}})
+            lockSourcesOfLines(c, table, o.payLines, no, QStringLiteral("PayOrderNo"), QStringLiteral("TableType=") + QString::number(type));
+        const QString m = c.driver().materializedClause();
+        const Dataset first = c.query(
+            QStringLiteral("WITH l AS %1(SELECT SerialNo, PayOrderNo, TableType, COALESCE(NowCollated,0)+COALESCE(Adjust,0) AS V FROM %2 "
+                           "WHERE OrderNo=:no AND COALESCE(PayOrderNo,'')<>''), "
+                           "d AS %1(SELECT 1 AS T, OrderNo, %3 AS P, CheckFlag, RedFlag, HasRed, "
+                           "CASE InOutTypeNo WHEN 1 THEN COALESCE(Amount,0) WHEN 2 THEN -COALESCE(Amount,0) END AS Need, "
+                           "COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0) AS Paid FROM %4 WHERE OrderNo IN (SELECT PayOrderNo FROM l WHERE TableType=1) "
+                           "UNION ALL SELECT 2, OrderNo, %3, CheckFlag, RedFlag, HasRed, "
+                           "CASE ExpenseType WHEN :raising THEN COALESCE(Amount,0) WHEN :lowering THEN -COALESCE(Amount,0) END, "
+                           "COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0) FROM %5 WHERE OrderNo IN (SELECT PayOrderNo FROM l WHERE TableType=2)), "
+                           "t AS %1(SELECT TableType, PayOrderNo, MIN(SerialNo) AS SN, SUM(V) AS V FROM l GROUP BY TableType, PayOrderNo) "
+                           "SELECT * FROM (SELECT l.SerialNo, l.PayOrderNo, (SELECT COUNT(*) FROM l k WHERE k.SerialNo<=l.SerialNo) AS Pos, "
+                           "COALESCE(d.Need,0)-COALESCE(d.Paid,0) AS Remains, "
+                           "CASE WHEN d.OrderNo IS NULL OR d.Need IS NULL THEN 1 WHEN COALESCE(d.P,'')<>:partner THEN 2 "
+                           "WHEN COALESCE(d.CheckFlag,0)<>1 THEN 3 WHEN COALESCE(d.RedFlag,0)=1 THEN 4 WHEN COALESCE(d.HasRed,0)=1 THEN 5 "
+                           "WHEN t.SN=l.SerialNo AND (ABS(d.Paid+t.V)>ABS(d.Need)+0.00005 OR (d.Paid+t.V)*d.Need<-0.00005) THEN 6 ELSE 0 END AS Fault "
+                           "FROM l LEFT JOIN d ON d.T=l.TableType AND d.OrderNo=l.PayOrderNo "
+                           "LEFT JOIN t ON t.TableType=l.TableType AND t.PayOrderNo=l.PayOrderNo) q "
+                           "WHERE Fault<>0 ORDER BY SerialNo LIMIT 1")
+                .arg(m, o.payLines, o.partnerField, o.stock, o.expense),
+            NamedParams{{QStringLiteral("no"), no},
+                        {QStringLiteral("raising"), o.expenseRaising},
+                        {QStringLiteral("lowering"), o.expenseLowering},
+                        {QStringLiteral("partner"), partner}});
+        if (first.isEmpty())
+            return;
+        const QString line = QStringLiteral("第%1行的单据《%2》").arg(first.toInt(QStringLiteral("Pos"))).arg(first.text(QStringLiteral("PayOrderNo")));
+        switch (first.toInt(QStringLiteral("Fault"))) {
+        case 1: refuse(line + QStringLiteral("不是可结算的") + o.settledCaption + QStringLiteral("，不能审核！"));
+        case 2: refuse(line + QStringLiteral("不是该") + o.partnerCaption + QStringLiteral("的单据，不能审核！"));
+        case 3: refuse(line + QStringLiteral("未审核，不能审核！"));
+        case 4: refuse(line + QStringLiteral("是冲红单据，不能审核！"));
+        case 5: refuse(line + QStringLiteral("已冲红，不能审核！"));
+        default:
+            refuse(line + QStringLiteral("的结算金额超过了未结金额（%1），不能审核！").arg(QString::number(first.toDouble(QStringLiteral("Remains")), 'f', 2)));
+        }
+    }
+
+    void beforeApprove(Document &d) const
+    {
+        if (withLines(d.header().value(0, QStringLiteral("PayType")).toInt()))
+            refuseBadCollation(d.session(), d.number(), d.header().value(0, o.partnerField).toString());
+    }
+
     // The moves of one stored payment by its type; sign -1 takes them back.
     void post(const Session &s, const QString &no, const Dataset &h, int sign) const
     {
@@ -90,18 +146,33 @@ struct Payment {
         }
     }
 
-    // A warehouse document's own settlement that drew its order's prepayment from the advance
+    // A payment that goes with the document that made it is reversed with that document. A
+    // warehouse document's own settlement that drew its order's prepayment from the advance
     // moved the account by the money paid only, while its amount holds both: a negated copy
-    // cannot take back what it moved, so it is reversed with its document.
-    void refuseCarriedPrepayment(const Session &s, const QString &no) const
+    // cannot take back what it moved.
+    void beforeRed(const Session &s, const QString &no) const
     {
         const Dataset src = s.db().query(QStringLiteral("SELECT w.OrderNo FROM %1 p JOIN %2 w ON w.OrderNo=p.BillOrderNo AND w.%3=p.OrderNo "
                                                         "WHERE p.OrderNo=? AND p.PayType=1 AND ABS(COALESCE(w.OrderPreAmt,0))>0.00001")
                                              .arg(o.pay, o.stock, o.stockLink),
                                          Params{no});
         if (!src.isEmpty())
-            refuse(QStringLiteral("该单由%1《%2》结款生成，含订单%3款，不能单独冲红，请冲红对应单据！")
-                       .arg(o.stockCaption, src.text(QStringLiteral("OrderNo")), o.prepayName));
+            refuseRedAlone(QStringLiteral("%1《%2》结款").arg(o.stockCaption, src.text(QStringLiteral("OrderNo"))),
+                           QStringLiteral("含订单%1款，").arg(o.prepayName));
+        // An order's prepayment travels with the documents taken over from the order: while the
+        // order stands, the prepayment goes with it.
+        const Dataset order = s.db().query(QStringLiteral("SELECT o.OrderNo FROM %1 p JOIN %2 o ON o.OrderNo=p.BillOrderNo AND o.%3=p.OrderNo "
+                                                          "WHERE p.OrderNo=? AND p.PayType=2 AND o.CheckFlag=1 AND COALESCE(o.HasRed,0)<>1 "
+                                                          "AND COALESCE(o.RedFlag,0)<>1")
+                                               .arg(o.pay, o.order, o.payLink),
+                                           Params{no});
+        if (!order.isEmpty())
+            refuseRedAlone(QStringLiteral("%1《%2》的<%3>方式").arg(o.orderCaption, order.text(QStringLiteral("OrderNo")), o.prepayName), QString());
+    }
+
+    [[noreturn]] static void refuseRedAlone(const QString &madeBy, const QString &why)
+    {
+        refuse(QStringLiteral("该单由%1生成，%2不能单独冲红，请冲红对应单据！").arg(madeBy, why));
     }
 
     QString redReverse(Document &d) const
@@ -155,8 +226,9 @@ DocumentKind makePaymentKind(const PaymentSide &side)
     k.footerFields = {QStringLiteral("PayOrderNo"), QStringLiteral("NeedPayAmount"), QStringLiteral("Amount"), QStringLiteral("RealPayAmount"),
                       QStringLiteral("NowCollated"), QStringLiteral("Adjust")};
     k.validate = [p](const Document &d) { return p->validate(d); };
+    k.beforeApprove = [p](Document &d) { p->beforeApprove(d); };
     k.approve = [p](Document &d) { p->post(d.session(), d.number(), d.header(), 1); };
-    k.beforeRed = [p](Document &d) { p->refuseCarriedPrepayment(d.session(), d.number()); };
+    k.beforeRed = [p](Document &d) { p->beforeRed(d.session(), d.number()); };
     k.redReverse = [p](Document &d) { return p->redReverse(d); };
     k.beforeUnapprove = [p](Document &d) { p->beforeUnapprove(d); };
     k.unapprove = [p](Document &d) { p->post(d.session(), d.number(), d.header(), -1); };
@@ -186,6 +258,12 @@ const DocumentKind &customerReceiptKind()
         o.applyCollation = ApplyXSReceiveCollation;
         o.generatingSources = {QStringLiteral("XSOrder"), QStringLiteral("XSReOrder"), QStringLiteral("XSExpense")};
         o.payLink = QStringLiteral("XSReceiveOrderNo");
+        o.expense = QStringLiteral("XSExpense");
+        o.expenseRaising = QStringLiteral("我方垫付");
+        o.expenseLowering = QStringLiteral("对方垫付");
+        o.settledCaption = QStringLiteral("销售出库单或销售费用单");
+        o.order = QStringLiteral("XSOrder");
+        o.orderCaption = QStringLiteral("销售订单");
         DocumentKind k = makePaymentKind(o);
         k.moduleNo = QStringLiteral("frmXSPay");
         k.caption = QStringLiteral("销售收款单");

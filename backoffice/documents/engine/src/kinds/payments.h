@@ -23,6 +23,15 @@ struct PaymentSide {
     // expenses): while one of them stays approved the payment goes with it.
     QStringList generatingSources;     // XSOrder, XSReOrder, XSExpense
     QString payLink;                   // XSReceiveOrderNo
+    // The documents its lines settle: TableType 1 the warehouse documents (stock), 2 the expenses,
+    // of which those of the type raising the balance due are owed positive, the lowering ones
+    // negative, and others are none to settle.
+    QString expense;                   // XSExpense
+    QString expenseRaising, expenseLowering;  // 我方垫付, 对方垫付
+    QString settledCaption;            // 销售出库单或销售费用单
+    // The order whose prepayment (settlement mode 2) a payment of pay type 2 may be, naming it in
+    // payLink: the documents taken over from the order carry that prepayment.
+    QString order, orderCaption;       // XSOrder, 销售订单
     void (*applyCollation)(const Session &, const QString &, bool) = nullptr;
 };
 

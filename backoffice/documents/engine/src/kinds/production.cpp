@@ -33,35 +33,49 @@ void addPlanManuQuantity(const Session &s, const QString &planNo, double quantit
     s.db().exec(QStringLiteral("UPDATE SCMPlan SET ManuQuantity=COALESCE(ManuQuantity,0)+? WHERE OrderNo=?"), Params{quantity, planNo});
 }
 
-// Adds sign x the quantities of a document's lines to column of the target rows they name (match:
-// the condition tying a line l to a target row), all rows in one statement; the target rows are
-// locked in key order first so that two documents on one target wait for each other.
-void addLineQuantities(const Session &s, const QString &target, const QString &column, const QString &keyOrder, const QString &lineTable,
-                       const QString &match, const QString &orderNo, int sign)
+// Adds sign x the quantities of a document's lines to column of the target rows they name (keys:
+// target key column = line column, in key order), all rows in one statement from the lines summed
+// per target row. lockFirst: the target rows are locked in key order first so that two documents
+// on one target wait for each other (else the caller holds a lock that orders them).
+void addLineQuantities(const Session &s, const QString &target, const QString &column, const QList<QPair<QString, QString>> &keys,
+                       const QString &lineTable, const QString &orderNo, int sign, bool lockFirst)
 {
     Connection &c = s.db();
-    const QString named = QStringLiteral("FROM %1 l WHERE l.OrderNo=:no AND %2 AND COALESCE(l.GoodsNo,'')<>''").arg(lineTable, match);
+    QStringList lineKeys, match, order;
+    for (const auto &[t, l] : keys) {
+        lineKeys << QStringLiteral("l.") + l;
+        match << QStringLiteral("%1.%2=x.%3").arg(target, t, l);
+        order << QStringLiteral("%1.%2").arg(target, t);
+    }
+    const QString lk = lineKeys.join(QStringLiteral(", "));
+    const QString grouped = QStringLiteral("(SELECT %1, SUM(COALESCE(l.Quantity,0)) AS Q FROM %2 l WHERE l.OrderNo=:no AND COALESCE(l.GoodsNo,'')<>'' "
+                                           "GROUP BY %1) x")
+                                .arg(lk, lineTable);
     const NamedParams p{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign}};
-    const QString lock = c.driver().lockRowsClause();
+    const QString lock = lockFirst ? c.driver().lockRowsClause(target) : QString();
     if (!lock.isEmpty())
-        c.query(QStringLiteral("SELECT %1 FROM %2 WHERE EXISTS (SELECT 1 %3) ORDER BY %1").arg(keyOrder, target, named) + lock, p);
-    c.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%2,0)+:sg*(SELECT SUM(COALESCE(l.Quantity,0)) %3) WHERE EXISTS (SELECT 1 %3)")
-               .arg(target, column, named),
-           p);
+        c.query(QStringLiteral("SELECT %1 FROM %2 JOIN %3 ON %4 ORDER BY %1").arg(order.join(QStringLiteral(", ")), target, grouped,
+                                                                                 match.join(QStringLiteral(" AND ")))
+                    + lock,
+                p);
+    c.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+:sg*x.Q FROM %3 WHERE %4").arg(target, column, grouped, match.join(QStringLiteral(" AND "))), p);
 }
 
-// The processing-order lines a material document's lines name: their TakeQuantity.
+// The processing-order lines a material document's lines name: their TakeQuantity. Every action
+// of a material document holds the orders its lines name (their header rows, locked in key order
+// before it reads what they hold), which orders the writers of their lines.
 void addManuTaken(const Session &s, const QString &lineTable, const QString &orderNo, int sign)
 {
-    addLineQuantities(s, QStringLiteral("SCManuOrderDetail"), QStringLiteral("TakeQuantity"), QStringLiteral("OrderNo, SerialNo"), lineTable,
-                      QStringLiteral("l.RelatedOrderNo=SCManuOrderDetail.OrderNo AND l.OrderSerialNo=SCManuOrderDetail.SerialNo"), orderNo, sign);
+    addLineQuantities(s, QStringLiteral("SCManuOrderDetail"), QStringLiteral("TakeQuantity"),
+                      {{QStringLiteral("OrderNo"), QStringLiteral("RelatedOrderNo")}, {QStringLiteral("SerialNo"), QStringLiteral("OrderSerialNo")}},
+                      lineTable, orderNo, sign, false);
 }
 
 // The processing orders a stock-in's lines finish: their InStoreQty.
 void addManuInStore(const Session &s, const QString &orderNo, int sign)
 {
-    addLineQuantities(s, QStringLiteral("SCManuOrder"), QStringLiteral("InStoreQty"), QStringLiteral("OrderNo"), QStringLiteral("SCInStoreOrderDetail"),
-                      QStringLiteral("l.RelatedOrderNo=SCManuOrder.OrderNo"), orderNo, sign);
+    addLineQuantities(s, QStringLiteral("SCManuOrder"), QStringLiteral("InStoreQty"), {{QStringLiteral("OrderNo"), QStringLiteral("RelatedOrderNo")}},
+                      QStringLiteral("SCInStoreOrderDetail"), orderNo, sign, true);
 }
 
 // A line naming a processing order that does not exist or is not approved.
@@ -145,40 +159,51 @@ QList<ManuLineRef> manuLineRefs(const Dataset &l)
     return out;
 }
 
-// Approval reads the stored lines and holds the processing orders they name until it ends, so an
-// order cannot be un-approved or finished between the check and the posting.
+// Approval holds the processing orders the stored lines name until it ends, so an order cannot be
+// un-approved or finished between the check and the posting; one statement finds the first
+// stored line, in line order, that names something manuLineFault refuses, with its line number.
 void refuseForeignManuLines(Document &d)
 {
     Connection &c = d.db();
     const QString lineTable = d.kind().lineTable;
     kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lineTable, d.number());
-    const Dataset stored = c.query(QStringLiteral("SELECT RelatedOrderNo, OrderSerialNo FROM %1 WHERE OrderNo=? AND COALESCE(GoodsNo,'')<>'' "
-                                                  "ORDER BY SerialNo")
-                                       .arg(lineTable),
-                                   Params{d.number()});
-    QList<ManuLineRef> refs;
-    for (int r = 0; r < stored.rowCount(); ++r) {
-        const QString no = stored.value(r, 0).toString().trimmed();
-        if (!no.isEmpty())
-            refs << ManuLineRef{r + 1, no, stored.value(r, 1)};
-    }
-    const ManuLineFault fault = manuLineFault(c, headerText(d, QStringLiteral("DepartmentNo")), refs);
-    if (fault.line > 0)
-        refuse(fault.text);
+    const QString department = headerText(d, QStringLiteral("DepartmentNo"));
+    const Dataset first = c.query(
+        QStringLiteral("SELECT q.N, TRIM(q.K) AS K, o.OrderNo AS O, COALESCE(o.CheckFlag,0) AS C, COALESCE(o.InAllFlag,0) AS F, "
+                       "COALESCE(o.DepartmentNo,'') AS D FROM (SELECT SerialNo, RelatedOrderNo AS K, ROW_NUMBER() OVER (ORDER BY SerialNo) AS N, "
+                       "ROW_NUMBER() OVER (PARTITION BY UPPER(TRIM(RelatedOrderNo)), OrderSerialNo ORDER BY SerialNo) AS R "
+                       "FROM %1 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>'') q LEFT JOIN SCManuOrder o ON o.OrderNo=TRIM(q.K) "
+                       "WHERE COALESCE(TRIM(q.K),'')<>'' AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 "
+                       "OR COALESCE(o.DepartmentNo,'')<>:dept OR q.R>1) ORDER BY q.SerialNo LIMIT 1")
+            .arg(lineTable),
+        NamedParams{{QStringLiteral("no"), d.number()}, {QStringLiteral("dept"), department}});
+    if (first.isEmpty())
+        return;
+    const QString head = QStringLiteral("第%1行的加工单“%2”").arg(first.value(0, QStringLiteral("N")).toInt()).arg(first.text(QStringLiteral("K")));
+    if (first.value(0, QStringLiteral("O")).isNull())
+        refuse(head + QStringLiteral("不存在！"));
+    if (first.value(0, QStringLiteral("C")).toInt() != 1)
+        refuse(head + QStringLiteral("未审核！"));
+    if (first.value(0, QStringLiteral("F")).toInt() == 1)
+        refuse(head + QStringLiteral("已完工！"));
+    if (first.text(QStringLiteral("D")) != department)
+        refuse(head + QStringLiteral("不是本部门车间的！"));
+    refuse(head + QStringLiteral("已选过！"));
 }
 
 // The workshop's hold on material: per processing-order line its TakeQuantity (the approved takes
-// less returns naming it), per goods the workshop's approved takes less its approved returns,
-// lines naming an order or not. The stored material document no moves both by dir x its lines'
-// quantities (a return's approval and a take's undo: -1). Read under the workshop's and the
-// orders' locks: the first line, in line order, that lowers either below zero, with the order
-// line it names (K, S; none: the workshop's goods) and what is held before (L).
+// less returns naming it); per goods what its approved typed lines (naming no order) took less
+// what they returned. A line naming an order line moves that line's hold, a typed line the
+// typed hold, each by dir x its quantity (a return's approval and a take's undo: -1), so that
+// neither draws on the other and the workshop's whole hold is their sum. Read under the
+// workshop's and the orders' locks: the first line, in line order, that lowers a hold below
+// zero, with the order line it names (K, S; none: typed) and what is held before (L).
 Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &no, const QString &department, int dir)
 {
     const QString m = c.driver().materializedClause();
     auto held = [](const char *header, const char *sign) {
         return QStringLiteral("SELECT d.GoodsNo AS G, %2COALESCE(d.Quantity,0) AS Q FROM %1Detail d JOIN %1 h ON h.OrderNo=d.OrderNo "
-                              "WHERE h.CheckFlag=1 AND COALESCE(h.DepartmentNo,'')=:dept AND d.GoodsNo IN (SELECT G FROM w)")
+                              "WHERE h.CheckFlag=1 AND COALESCE(h.DepartmentNo,'')=:dept AND d.GoodsNo IN (SELECT G FROM w) AND COALESCE(d.RelatedOrderNo,'')=''")
             .arg(QLatin1String(header), QLatin1String(sign));
     };
     return c.query(
@@ -186,7 +211,7 @@ Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &
                        "FROM %2 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''), "
                        "a AS %1(SELECT K, S, MIN(CASE WHEN Q<0 THEN SN END) AS SN, MIN(G) AS G, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')<>'' GROUP BY K, S "
                        "HAVING SUM(Q)<0), "
-                       "w AS %1(SELECT G, MIN(CASE WHEN Q<0 THEN SN END) AS SN, SUM(Q) AS Q FROM m GROUP BY G HAVING SUM(Q)<0), "
+                       "w AS %1(SELECT G, MIN(CASE WHEN Q<0 THEN SN END) AS SN, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')='' GROUP BY G HAVING SUM(Q)<0), "
                        "t AS %1(SELECT G, SUM(Q) AS Q FROM (%3 UNION ALL %4) x GROUP BY G) "
                        "SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM ("
                        "SELECT a.SN, a.K, a.S, a.G, COALESCE(o.TakeQuantity,0) AS L FROM a JOIN SCManuOrderDetail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
@@ -198,10 +223,7 @@ Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &
         NamedParams{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}, {QStringLiteral("dir"), dir}});
 }
 
-// A material document's action that moves what the workshop holds by dir x its lines (see
-// firstBelowTaken) is refused where that would fall below zero: an approval as returning more
-// than is held, an un-approval or red reversal (verb) naming the approved return to undo first.
-// The workshop (lockWorkshop, by the caller) and then the orders the lines name are locked, so
+// The document's workshop, locked by every material action before the orders its lines name, so
 // that two actions on the same material wait for each other.
 void lockWorkshop(Document &d)
 {
@@ -211,11 +233,18 @@ void lockWorkshop(Document &d)
         c.query(QStringLiteral("SELECT DepartmentNo FROM JBDepartMent WHERE DepartmentNo=?") + lock,
                 Params{headerText(d, QStringLiteral("DepartmentNo")).trimmed()});
 }
-void refuseBelowTaken(Document &d, int dir, const QString &verb)
+
+// A material document's action that moves what the workshop holds by dir x its lines (see
+// firstBelowTaken) is refused where that would fall below zero: an approval as returning more
+// than is held, an un-approval or red reversal (verb) naming the approved return to undo first.
+// The caller holds the workshop (lockWorkshop); the orders the lines name are locked here unless
+// the caller holds them too.
+void refuseBelowTaken(Document &d, int dir, const QString &verb, bool ordersLocked = false)
 {
     Connection &c = d.db();
     const QString department = headerText(d, QStringLiteral("DepartmentNo")).trimmed();
-    kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), d.kind().lineTable, d.number());
+    if (!ordersLocked)
+        kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), d.kind().lineTable, d.number());
     const Dataset first = firstBelowTaken(c, d.kind().lineTable, d.number(), department, dir);
     if (first.isEmpty())
         return;
@@ -227,11 +256,11 @@ void refuseBelowTaken(Document &d, int dir, const QString &verb)
                         generalNumber(qMax(0.0, first.toDouble(QStringLiteral("L"))))));
     }
     // The latest return still standing that brought back material of that order line (or of the
-    // workshop's goods).
+    // goods by a typed line).
     const QString standing = QStringLiteral("SELECT MAX(h.OrderNo) FROM SCReturnMaterial h JOIN SCReturnMaterialDetail d ON d.OrderNo=h.OrderNo "
                                             "WHERE h.CheckFlag=1 AND COALESCE(h.RedFlag,0)<>1 AND COALESCE(h.HasRed,0)<>1 AND h.OrderNo<>:no AND ");
     const QString ret = order.isEmpty()
-        ? c.scalar(standing + QStringLiteral("COALESCE(h.DepartmentNo,'')=:dept AND d.GoodsNo=:g"),
+        ? c.scalar(standing + QStringLiteral("COALESCE(h.DepartmentNo,'')=:dept AND d.GoodsNo=:g AND COALESCE(d.RelatedOrderNo,'')=''"),
                    NamedParams{{QStringLiteral("no"), d.number()}, {QStringLiteral("dept"), department}, {QStringLiteral("g"), first.value(0, QStringLiteral("G"))}})
               .toString()
         : c.scalar(standing + QStringLiteral("d.RelatedOrderNo=:k AND d.OrderSerialNo=:s"),
@@ -248,16 +277,15 @@ void refuseUnapprovedManuOrders(Document &d)
     Connection &c = d.db();
     const QString lines = d.kind().lineTable;
     kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lines, d.number());
-    const Dataset first = c.query(QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 p WHERE p.OrderNo=l.OrderNo AND p.SerialNo<=l.SerialNo "
-                                                 "AND COALESCE(p.GoodsNo,'')<>'') AS N, l.RelatedOrderNo, o.OrderNo FROM %1 l "
-                                                 "LEFT JOIN SCManuOrder o ON o.OrderNo=l.RelatedOrderNo WHERE l.OrderNo=? AND COALESCE(l.GoodsNo,'')<>'' "
-                                                 "AND COALESCE(l.RelatedOrderNo,'')<>'' AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1) "
-                                                 "ORDER BY l.SerialNo LIMIT 1")
+    const Dataset first = c.query(QStringLiteral("SELECT q.N, q.K, o.OrderNo FROM (SELECT SerialNo, TRIM(RelatedOrderNo) AS K, "
+                                                 "ROW_NUMBER() OVER (ORDER BY SerialNo) AS N FROM %1 WHERE OrderNo=? AND COALESCE(GoodsNo,'')<>'') q "
+                                                 "LEFT JOIN SCManuOrder o ON o.OrderNo=q.K WHERE COALESCE(q.K,'')<>'' "
+                                                 "AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1) ORDER BY q.SerialNo LIMIT 1")
                                       .arg(lines),
                                   Params{d.number()});
     if (first.isEmpty())
         return;
-    refuse(QStringLiteral("第%1行的加工单“%2”").arg(first.value(0, 0).toInt()).arg(first.text(QStringLiteral("RelatedOrderNo")).trimmed())
+    refuse(QStringLiteral("第%1行的加工单“%2”").arg(first.value(0, 0).toInt()).arg(first.text(QStringLiteral("K")))
            + (first.value(0, 2).isNull() ? QStringLiteral("不存在！") : QStringLiteral("未审核！")));
 }
 
@@ -292,6 +320,8 @@ DocumentKind materialKind(bool take)
     k.headerRefs[2].caption = take ? QStringLiteral("领料人") : QStringLiteral("退料人");
     // The window stamps the approval itself: no stock procedure does it for these documents.
     k.frameStamps = true;
+    // Approval and un-approval post from the lines and write none of them.
+    k.actionsKeepLines = true;
     k.validate = [](const Document &d) -> Invalid {
         Invalid i = validatePlain(d, QStringLiteral("仓库不能为空！ "));
         if (i.failed())
@@ -311,7 +341,7 @@ DocumentKind materialKind(bool take)
     k.beforeApprove = [out](Document &d) {
         lockWorkshop(d);
         refuseForeignManuLines(d);
-        refuseBelowTaken(d, out, {});
+        refuseBelowTaken(d, out, {}, true);
     };
     k.beforeUnapprove = [out](Document &d) {
         // Runs before the status test: only an approved document standing undoes anything.

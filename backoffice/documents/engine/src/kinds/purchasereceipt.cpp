@@ -15,6 +15,7 @@ namespace purchasereceipt_private {
 const QString kHeader = QStringLiteral("CKJHCheck");
 const QString kLines = QStringLiteral("CKJHCheckDetail");
 const QString kCs = QStringLiteral("CKJHCheckDetailCS");
+const QString kNoType = QStringLiteral("请选择入库类型");
 const kinds::OfferedSource kSource{"JHOrder", "JHReOrder", "SupplierNo", "供应商", "进货订单", "进货退回单", "入库"};
 
 using kinds::isBlank;
@@ -64,6 +65,8 @@ Invalid validate(const Document &d)
         i = kinds::firstBlank(h, {{"StoreNo", "仓库不能为空！"}});
     if (i.failed())
         return i;
+    if (const int type = h.value(0, QStringLiteral("InOutTypeNo")).toInt(); type != 1 && type != 2)
+        return {kNoType, QStringLiteral("InOutTypeNo")};
     if (d.lines().isEmpty())
         return {QStringLiteral("单据明细不能为空！"), QString(), Invalid::Part::Lines};
     if (kinds::collateWithoutAccount(h))
@@ -111,7 +114,7 @@ void approve(Document &d)
         // The purchase order behind the returned lines learns what went back.
         UpdateReturnQtyViaReturnOrder(s, 1, kLines, no, true);
     } else {
-        // A document of no known type is not approved.
+        // Refused before (a document of no known type).
         return;
     }
     if (st.collate)
@@ -226,6 +229,10 @@ const DocumentKind &warehousePurchaseKind()
         k.prepareSave = [](Document &d) { kinds::dropUncarriedPrepay(d, true); };
         k.validate = validate;
         k.beforeApprove = [](Document &d) {
+            // Neither a receipt nor a return-out posts nothing, so it is not approved.
+            const int type = readStored(d.session(), d.number()).type;
+            if (type != 1 && type != 2)
+                refuse(kNoType);
             refuseClosedSource(d);
             refuseUnofferedSource(d);
         };

@@ -212,17 +212,16 @@ struct Return {
                                       kinds::OrderLink::Return);
     }
 
-    // A return whose own warehouse document was reversed alone is reversed, not un-approved; an
-    // unsettled return carried out by a warehouse document stays approved.
+    // A return whose own warehouse document was reversed alone is reversed, not un-approved; a
+    // return carried out by a warehouse document taken over from it stays approved.
     void beforeUnapprove(Document &d) const
     {
         const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
         if (mode == 1 || mode == 3)
             kinds::refuseUnapprovalAfterGeneratedRed(d, o.stock, o.stockLink, o.stockCaption);
-        if (mode != 0)
-            return;
-        if (!d.db().query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND COALESCE(InStoreQty,0)<>0 LIMIT 1").arg(o.retLines), Params{d.number()})
-                 .isEmpty())
+        // In every mode: its own generated warehouse document (modes 1 and 3) goes with it.
+        const QString generated = mode == 1 || mode == 3 ? d.header().value(0, o.stockLink).toString() : QString();
+        if (kinds::fulfilledByOthers(d.session(), o.retLines, QStringLiteral("InStoreQty"), d.number(), o.stockLines, generated))
             refuse(o.doneRefusal);
     }
 

@@ -14,6 +14,7 @@ namespace salesdelivery_private {
 const QString kHeader = QStringLiteral("CKXSCheck");
 const QString kLines = QStringLiteral("CKXSCheckDetail");
 const QString kCs = QStringLiteral("CKXSCheckDetailCS");
+const QString kNoType = QStringLiteral("请选择出库类型");
 const kinds::OfferedSource kSource{"XSOrder", "XSReOrder", "ClientNo", "客户", "销售订单", "销售退回单", "出库"};
 
 using namespace kinds;
@@ -56,6 +57,8 @@ Invalid validate(const Document &d)
         return {QStringLiteral("客户不能为空！ "), QStringLiteral("ClientNo")};
     if (isBlank(h, QStringLiteral("StoreNo")))
         return {QStringLiteral("仓库不能为空！"), QStringLiteral("StoreNo")};
+    if (const int type = typeOf(d); type != 1 && type != 2)
+        return {kNoType, QStringLiteral("InOutTypeNo")};
     if (d.lines().isEmpty())
         return {QStringLiteral("单据明细不能为空！"), QString(), P::Lines};
     if (h.value(0, QStringLiteral("CollateType")).toInt() == 1 && isBlank(h, QStringLiteral("RePayType")))
@@ -73,12 +76,15 @@ void refuseUnofferedSource(Document &d)
 
 void beforeApprove(Document &d)
 {
+    const int type = typeOf(d);
+    // Neither a delivery nor a return-in posts nothing, so it is not approved.
+    if (type != 1 && type != 2)
+        refuse(kNoType);
     const Session &s = d.session();
     const QString goods = FindLineBelowCost(s, s.underCostSale, kLines, d.number());
     if (!goods.isEmpty())
         refuse(QStringLiteral("商品") + goods + QStringLiteral(" 不允许单价低于成本销售，若允许低于成本价销售，请在帐套选项设置！"));
-    const int type = typeOf(d);
-    if ((type == 1 || type == 2) && !isBlank(d.header(), QStringLiteral("BillOrderNo"))) {
+    if (!isBlank(d.header(), QStringLiteral("BillOrderNo"))) {
         const SourceOrderState src = GetSourceOrderState(s, kHeader, type == 1 ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder"), d.number());
         if (src.finishFlag == 1)
             refuse(QStringLiteral("该单引用的销售订单已完成!，不能再出库！"));
@@ -94,6 +100,7 @@ void beforeApprove(Document &d)
 void approve(Document &d)
 {
     const int type = typeOf(d);
+    // Refused before (a document of no known type).
     if (type != 1 && type != 2)
         return;
     const Session &s = d.session();

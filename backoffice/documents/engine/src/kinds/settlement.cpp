@@ -122,6 +122,12 @@ QString settleWithMoney(const Session &s, const MoneySide &m, const QString &no,
     insertPayment(s, m, pay, no, no, QStringLiteral(":d*") + kPaid, QStringLiteral(":d*") + kAdjust,
                   QStringLiteral(":d*(%1+%2)").arg(kPaid, kAdjust), p);
     moveBalances(s, m, no, QStringLiteral(":nd*(x.P+x.J)"), QStringLiteral(":nd*x.E"), QStringLiteral(":sg*x.M"), p);
+    // The order's prepayment it carries is drawn from the advance, which must still hold it.
+    const Dataset carried = s.db().query(QStringLiteral("SELECT %1 AS P, COALESCE(OrderPreAmt,0) AS E FROM %2 WHERE OrderNo=?").arg(m.partnerKey, m.doc),
+                                         Params{no});
+    if (!carried.isEmpty() && direction * carried.toDouble(QStringLiteral("E")) > 0)
+        RefuseAdvanceBelowZero(s, m.partnerTable == QLatin1String("JBClient"), carried.text(QStringLiteral("P")),
+                               direction * carried.toDouble(QStringLiteral("E")));
     // What the payment's line collates, and the link to it, in one statement.
     markSettled(s, m, no, pay, direction);
     return pay;
@@ -171,10 +177,15 @@ void reverseSettlement(const Session &s, const MoneySide &m, const QString &no, 
 {
     using namespace settlement_private;
     // The payment the link names; a document the retail day close settled names none, its receipt
-    // collates it.
+    // collates it (not that receipt's red copy, whatever their numbers).
     QString settling = GetOrderFieldValue(s, m.doc, m.link, no);
     if (settling.isEmpty())
-        settling = s.db().scalar(QStringLiteral("SELECT MIN(OrderNo) FROM %1 WHERE PayOrderNo=?").arg(m.payLines), Params{no}).toString();
+        settling = s.db()
+                       .scalar(QStringLiteral("SELECT MIN(d.OrderNo) FROM %1 d JOIN %2 h ON h.OrderNo=d.OrderNo WHERE d.PayOrderNo=? "
+                                              "AND COALESCE(h.RedFlag,0)<>1")
+                                   .arg(m.payLines, m.pay),
+                               Params{no})
+                       .toString();
     // A payment reversed on its own already took its money back.
     if (settling.isEmpty() || IsOrderFlagSet(s, m.pay, QStringLiteral("HasRed"), settling))
         return;

@@ -43,6 +43,12 @@ const DocumentKind &supplierPaymentKind()
         o.applyCollation = ApplyJHPayCollation;
         o.generatingSources = {QStringLiteral("JHOrder"), QStringLiteral("JHReOrder"), QStringLiteral("JHExpense")};
         o.payLink = QStringLiteral("JHPayOrderNO");
+        o.expense = QStringLiteral("JHExpense");
+        o.expenseRaising = QStringLiteral("对方垫付");
+        o.expenseLowering = QStringLiteral("我方垫付");
+        o.settledCaption = QStringLiteral("进货入库单或进货费用单");
+        o.order = QStringLiteral("JHOrder");
+        o.orderCaption = QStringLiteral("进货订单");
         DocumentKind k = makePaymentKind(o);
         k.moduleNo = QStringLiteral("frmJHPay");
         k.caption = QStringLiteral("进货付款单");

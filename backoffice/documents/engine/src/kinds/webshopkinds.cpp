@@ -37,6 +37,57 @@ QString makeRed(Document &d, const QString &shopId)
             d.kind().billName}, d.number());
 }
 
+// A delivery the download took over: its goods left the shop's store as it came down.
+bool downloaded(const Document &d)
+{
+    return !d.db().scalar(QStringLiteral("SELECT B2CDeliveryid FROM B2CCKXSCheck WHERE OrderNo=?"), Params{d.number()}).isNull();
+}
+
+// Goods, colour, size and quantity of each cell of a delivery (a line without cells as itself),
+// sorted.
+QStringList deliveredCells(const Dataset &lines, const Dataset &cs)
+{
+    QStringList out;
+    const QString serialF = QStringLiteral("SerialNo"), goodsF = QStringLiteral("GoodsNo"), qtyF = QStringLiteral("Quantity");
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        const QVariant serial = lines.value(r, serialF);
+        const QString goods = lines.value(r, goodsF).toString();
+        bool cells = false;
+        for (int c = 0; c < cs.rowCount(); ++c) {
+            if (cs.value(c, serialF).toInt() != serial.toInt())
+                continue;
+            cells = true;
+            out << QStringList{goods, cs.value(c, QStringLiteral("ColorNo")).toString(), cs.value(c, QStringLiteral("SizeNo")).toString(),
+                               QString::number(cs.value(c, qtyF).toDouble())}
+                       .join(QLatin1Char('|'));
+        }
+        if (!cells)
+            out << goods + QStringLiteral("|||") + QString::number(lines.value(r, qtyF).toDouble());
+    }
+    out.sort();
+    return out;
+}
+
+// The goods and quantities of a delivery taken over are what the shop sent: neither they change
+// nor the delivery goes, which would leave the store without the document that explains it; a
+// red reversal brings the goods back.
+void refuseChangedDownload(Document &d)
+{
+    if (d.editState() == Document::EditState::New || !downloaded(d))
+        return;
+    const Params no{d.number()};
+    const Dataset lines = d.db().query(QStringLiteral("SELECT SerialNo, GoodsNo, Quantity FROM B2CCKXSCheckDetail WHERE OrderNo=?"), no);
+    const Dataset cs = d.db().query(QStringLiteral("SELECT SerialNo, ColorNo, SizeNo, Quantity FROM B2CCKXSCheckDetailCS WHERE OrderNo=?"), no);
+    if (deliveredCells(lines, cs) != deliveredCells(d.lines(), d.colorSize()))
+        refuse(QStringLiteral("该单由网店下载生成，商品和数量不能修改！"));
+}
+
+void refuseDeletedDownload(Document &d)
+{
+    if (downloaded(d))
+        refuse(QStringLiteral("该单由网店下载生成，不能删除，请冲红！"));
+}
+
 // Header and lines of a web-shop document over its three tables, keyed by OrderNo.
 DocumentKind webShopKind(const char *header, const char *moduleNo, const char *caption, const char *sqlName, const char *billName)
 {
@@ -85,6 +136,8 @@ const DocumentKind &webShopDeliveryKind()
     using namespace webshopkinds_private;
     static const DocumentKind kind = [] {
         DocumentKind k = webShopKind("B2CCKXSCheck", "frmB2CXSCheck", "商城发货单", "B2CXSCheck", "B2CXSCheck");
+        k.beforeSave = refuseChangedDownload;
+        k.beforeDelete = refuseDeletedDownload;
         k.redReverse = [](Document &d) {
             const QString red = makeRed(d, QStringLiteral("B2CDeliveryid"));
             // Only a delivery the download took over left its store (one entered here moved

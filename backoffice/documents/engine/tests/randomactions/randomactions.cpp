@@ -1,15 +1,18 @@
 #include "randomactions.h"
 
 #include "tavro/documents/finance.h"
+#include "tavro/documents/productionkinds.h"
 #include "tavro/documents/purchasing.h"
 #include "tavro/documents/retailkinds.h"
 #include "tavro/documents/returntakeover.h"
 #include "tavro/documents/salestakeover.h"
 #include "tavro/documents/stockkinds.h"
+#include "tavro/documents/webshopkinds.h"
 #include "tavro/test/booksbalance.h"
 
 #include "postest.h"
 #include "tavro/database/accountdb.h"
+#include "tavro/database/webshop.h"
 #include "tavro/pos/cardissue.h"
 #include "tavro/pos/download.h"
 #include "tavro/pos/posdata.h"
@@ -26,7 +29,10 @@
 #include <QDate>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iostream>
+#include <set>
+#include <sstream>
 
 namespace tavro::randomtest {
 
@@ -95,6 +101,13 @@ const DocumentKind *kindOf(K k)
     case K::CountEntry: return &countEntryKind();
     case K::CostAdjustment: return &costAdjustmentKind();
     case K::Promotion: return &promotionKind();
+    case K::MasterPlan: return &masterPlanKind();
+    case K::ManuOrder: return &manuOrderKind();
+    case K::TakeMaterial: return &takeMaterialKind();
+    case K::ReturnMaterial: return &returnMaterialKind();
+    case K::InStore: return &inStoreKind();
+    case K::WebOrder: return &webShopOrderKind();
+    case K::WebDelivery: return &webShopDeliveryKind();
     default: return nullptr;
     }
 }
@@ -105,14 +118,21 @@ void set(Dataset &ds, const char *field, const QVariant &v)
         ds.setValue(QLatin1String(field), v);
 }
 
-// Sets one row's quantity and its value columns from its price.
+// Sets one row's quantity and its value columns from its price and tax rate: the goods amount
+// (BuyAmount, SaleAmount) quantity x price, the tax on it, Amount both.
 void setQuantity(Dataset &lines, int row, double q)
 {
     lines.setValue(row, QStringLiteral("Quantity"), q);
-    const double price = lines.value(row, QStringLiteral("Price")).toDouble();
-    for (const char *f : {"Amount", "BuyAmount", "SaleAmount"})
+    const double price = lines.value(row, lines.hasField(QStringLiteral("Price")) ? QStringLiteral("Price") : QStringLiteral("CKPrice")).toDouble();
+    const double rate = lines.hasField(QStringLiteral("TaxRate")) ? lines.value(row, QStringLiteral("TaxRate")).toDouble() / 100 : 0;
+    const double goods = q * price;
+    for (const char *f : {"BuyAmount", "SaleAmount"})
         if (lines.hasField(QLatin1String(f)))
-            lines.setValue(row, QLatin1String(f), q * price);
+            lines.setValue(row, QLatin1String(f), goods);
+    if (lines.hasField(QStringLiteral("TaxAmount")))
+        lines.setValue(row, QStringLiteral("TaxAmount"), goods * rate);
+    if (lines.hasField(QStringLiteral("Amount")))
+        lines.setValue(row, QStringLiteral("Amount"), lines.hasField(QStringLiteral("TaxAmount")) ? goods * (1 + rate) : goods);
     if (lines.hasField(QStringLiteral("CKAmount")))
         lines.setValue(row, QStringLiteral("CKAmount"), q * lines.value(row, QStringLiteral("CKPrice")).toDouble());
 }
@@ -191,11 +211,26 @@ double addDrawnCells(Dataset &cs, int serial, const QList<QPair<const char *, do
     return q;
 }
 
+// Appends a goods line of quantity q, valued at price (Price, Amount) and at cost (CKPrice,
+// CKAmount) where the lines have them.
+void appendValuedLine(Dataset &ds, int serial, const QString &goods, double q, double price, double cost)
+{
+    ds.append();
+    ds.setValue(QStringLiteral("SerialNo"), serial);
+    ds.setValue(QStringLiteral("GoodsNo"), goods);
+    ds.setValue(QStringLiteral("Quantity"), q);
+    set(ds, "Price", price);
+    set(ds, "Amount", q * price);
+    set(ds, "CKPrice", cost);
+    set(ds, "CKAmount", q * cost);
+    ds.post();
+}
+
 } // namespace
 
 const char *name(V v)
 {
-    static const char *const names[] = {"New", "Edit", "TakeOver", "ReturnOf", "Collate", "Approve", "Unapprove", "Red", "Delete", "DayClose"};
+    static const char *const names[] = {"New", "Edit", "TakeOver", "ReturnOf", "Collate", "Approve", "Unapprove", "Red", "Delete", "DayClose", "Finish"};
     return names[int(v)];
 }
 
@@ -204,13 +239,15 @@ const char *name(K k)
     static const char *const names[] = {
         "PurchaseOrder", "SalesOrder", "Receipt", "Delivery", "PurchaseReturn", "SalesReturn", "SupplierPayment", "CustomerReceipt",
         "PurchaseExpense", "SalesExpense", "OtherExpense", "OtherIncome", "Bank", "OpeningStock", "Transfer", "OtherInOut", "Loss",
-        "Assembly", "Disassembly", "StockCheck", "WholeCheck", "CountEntry", "CostAdjustment", "Promotion", "Card", "TopUp", "TillSale"};
+        "Assembly", "Disassembly", "StockCheck", "WholeCheck", "CountEntry", "CostAdjustment", "Promotion", "MasterPlan", "ManuOrder",
+        "TakeMaterial", "ReturnMaterial", "InStore", "WebOrder", "WebDelivery", "Card", "TopUp", "TillSale"};
     return names[int(k)];
 }
 
 std::string code(const Action &a)
 {
-    return std::string("{V::") + name(a.verb) + ", K::" + name(a.kind) + ", " + std::to_string(a.pick) + ", " + std::to_string(a.variant) + "}";
+    return std::string("{V::") + name(a.verb) + ", K::" + name(a.kind) + ", " + std::to_string(a.pick) + ", " + std::to_string(a.variant)
+        + (a.who ? ", " + std::to_string(a.who) : std::string()) + "}";
 }
 
 void RandomActions::SetUp()
@@ -226,12 +263,14 @@ void RandomActions::TearDown()
     // Each step was checked as it went; a failing run leaves its books as they broke.
     booksNeedNotBalance("every accepted action was checked");
     closeTill();
+    m_second.reset();
     DocumentTest::TearDown();
 }
 
 void RandomActions::restart()
 {
     closeTill();
+    m_second.reset();
     EngineTest::TearDown();
     log.clear();
     DocumentTest::SetUp();
@@ -240,7 +279,9 @@ void RandomActions::restart()
 
 Session RandomActions::user()
 {
-    Session s = session();
+    Session s = m_who == 1 && m_second ? session(*m_second) : session();
+    if (m_who == 1)
+        s.userName = QStringLiteral("李四");
     s.minusStorage = m_negativeStock;
     return s;
 }
@@ -263,13 +304,33 @@ void RandomActions::buildSet()
         "INSERT INTO JBSTInOutType (STInOutTypeNo, Name, InOutFlag) VALUES (2, '样品出库', 1);"
         "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions, CombineFlag) VALUES ('K1', 'T001', '套装', 50, 3, 1);"
         "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('K1', 'G1', 1);"
-        "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('K1', 'G2', 2)"));
+        "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('K1', 'G2', 2);"
+        // Production: the workshop, the product P1 of two M1 and three G2 by its bill of materials.
+        "INSERT INTO JBDepartMent (DepartmentNo, DepartmentCode, DepartmentName) VALUES ('D1', '01', '裁剪车间');"
+        "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions, CombineFlag) VALUES ('P1', 'C001', '夹克', 60, 0, 1);"
+        "INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice, CSOptions) VALUES ('M1', 'B001', '布料', 5, 0);"
+        "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('P1', 'M1', 2);"
+        "INSERT INTO JBGoodsCombine (GoodsNo, CGoodsNo, Quantity) VALUES ('P1', 'G2', 3);"
+        // G1's colour and size groups, by which the web shop's lines name its cells; CL1 and CL2
+        // are web-shop members 7 and 8; the web shop sells from S1.
+        "INSERT INTO JBCGroup (CGroupNo, CGroupName) VALUES ('CG1', '衬衫色');"
+        "INSERT INTO JBCGroupDetail (CGroupNo, ColorNo) VALUES ('CG1', 'C1');"
+        "INSERT INTO JBCGroupDetail (CGroupNo, ColorNo) VALUES ('CG1', 'C2');"
+        "INSERT INTO JBSGroup (SGroupNo, SGroupName) VALUES ('SG1', '衬衫码');"
+        "INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES ('SG1', 'Z1');"
+        "INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES ('SG1', 'Z2');"
+        "INSERT INTO JBSGroupDetail (SGroupNo, SizeNo) VALUES ('SG1', 'Z3');"
+        "UPDATE JBGoods SET CGroupNo='CG1', SGroupNo='SG1' WHERE GoodsNo='G1';"
+        "UPDATE JBClient SET B2CUserId=7 WHERE ClientNo='CL1';"
+        "UPDATE JBClient SET B2CUserId=8 WHERE ClientNo='CL2';"
+        "INSERT INTO B2CSysSet (StoreNo) VALUES ('S1')"));
     // Opening stock of both stores through its document.
     const struct {
         const char *store;
         QList<DrawLine> lines;
     } opening[] = {
-        {"S1", {{"G1", 10, {{"C1/Z1", 10}, {"C1/Z2", 10}, {"C2/Z2", 10}}}, {"G2", 20, {{"001/001", 20}}}, {"K1", 50, {{"C1/Z1", 2}}}}},
+        {"S1", {{"G1", 10, {{"C1/Z1", 10}, {"C1/Z2", 10}, {"C2/Z2", 10}}}, {"G2", 20, {{"001/001", 20}}}, {"K1", 50, {{"C1/Z1", 2}}},
+                {"M1", 5, {{"001/001", 60}}}}},
         {"S2", {{"G1", 10, {{"C1/Z1", 5}}}, {"G2", 20, {{"001/001", 10}}}}},
     };
     for (const auto &o : opening) {
@@ -280,21 +341,13 @@ void RandomActions::buildSet()
         for (const DrawLine &l : o.lines) {
             ++serial;
             const double q = addDrawnCells(d.colorSize(), serial, l.cells);
-            Dataset &ds = d.lines();
-            ds.append();
-            ds.setValue(QStringLiteral("SerialNo"), serial);
-            ds.setValue(QStringLiteral("GoodsNo"), QLatin1String(l.goods));
-            ds.setValue(QStringLiteral("Quantity"), q);
-            set(ds, "Price", l.price);
-            set(ds, "Amount", q * l.price);
-            set(ds, "CKPrice", l.price);
-            set(ds, "CKAmount", q * l.price);
-            ds.post();
+            appendValuedLine(d.lines(), serial, QLatin1String(l.goods), q, l.price, l.price);
         }
         d.save();
         d.approve();
     }
     openTill();
+    m_second = openSecond();
     const std::vector<QString> faults = test::booksBalanceFaults(*conn);
     for (const QString &f : faults)
         ADD_FAILURE() << "the set itself: " << f.toStdString();
@@ -340,7 +393,7 @@ void RandomActions::issueCard(int variant)
     // A stored-value card issued at the till, empty or with a value paid in.
     Dataset card = pos::DMFM().conServer.query(QStringLiteral("SELECT * FROM QTCards WHERE 1=2"));
     card.append();
-    card.setValue(QStringLiteral("CardsCode"), QStringLiteral("V%1").arg(variant % 3));
+    card.setValue(QStringLiteral("CardsCode"), QStringLiteral("V%1").arg(variant % 6));
     card.setValue(QStringLiteral("HolderNAme"), u("持卡人"));
     card.setValue(QStringLiteral("CardType"), u("储值卡"));
     card.setValue(QStringLiteral("SalesType"), u("固定折扣"));
@@ -357,7 +410,29 @@ void RandomActions::topUp(int pick, int variant)
     const double before = num(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode=?"), Params{card});
     m_hints.clear();
     if (!pos::TopUpCard(card, before, 50.0 + 10 * (variant % 5), variant % 2 ? 5.0 : 0.0))
-        throw UserError(m_hints.isEmpty() ? QStringLiteral("top-up refused") : m_hints.last());
+        throw UserError(m_hints.join(QLatin1Char('\n')));
+}
+
+void RandomActions::moveTopUp(int pick)
+{
+    // The top-up window's save of a record moved to the other card: the record and both cards in
+    // one transaction.
+    const QString no = picked(K::TopUp, pick);
+    if (no.isEmpty())
+        throw UserError(QStringLiteral("nothing stored"));
+    const Dataset row = conn->query(QStringLiteral("SELECT CardsCode, Amount FROM QTAddCardAmount WHERE AddCardNo=?"), Params{no});
+    const QString from = row.text(QStringLiteral("CardsCode"));
+    QString to;
+    for (const QString &card : numbers(K::Card))
+        if (card != from && to.isEmpty())
+            to = card;
+    if (to.isEmpty())
+        throw UserError(QStringLiteral("no other card"));
+    const double amount = row.value(0, QStringLiteral("Amount")).toDouble();
+    Transaction t(*conn);
+    conn->exec(QStringLiteral("UPDATE QTAddCardAmount SET CardsCode=? WHERE AddCardNo=?"), Params{to, no});
+    services::ApplyTopUpChange(*conn, from, amount, to, amount);
+    t.commit();
 }
 
 void RandomActions::deleteTopUp(int pick)
@@ -374,12 +449,25 @@ void RandomActions::deleteTopUp(int pick)
 
 void RandomActions::tillSale(int pick, int variant)
 {
-    // Rung up offline on what the till downloaded, paid partly from a stored-value card, then
-    // uploaded.
-    pos::Downloader(pos::DMFM().conServer, pos::DMFM().conClient).DownloadBaseData(pos::DownloadMode::Whole, false);
-    pos::Till().blnNetMode = false;
+    // Rung up offline on what the till downloaded and uploaded, or connected; of goods kept
+    // without colours and sizes or of a colour x size cell the cashier picks; paid partly from a
+    // stored-value card.
+    const bool offline = (variant / 24) % 2 == 0;
+    const bool cells = (variant / 12) % 2;
+    if (offline)
+        pos::Till().blnNetMode = false;
+    struct Connected {
+        ~Connected() { pos::Till().blnNetMode = true; }
+    } connectedAgain;
     pos::ClearCurrentSale();
     pos::SaleEngine sale;
+    sale.pickColorSize = [variant](int type, const QString &, const QString &, QString &no, QString &label) {
+        const bool second = (variant / 2) % 2;
+        no = type == 1 ? (second ? QStringLiteral("C2") : QStringLiteral("C1")) : (second ? QStringLiteral("Z2") : QStringLiteral("Z1"));
+        label = type == 1 ? (second ? u("蓝") : u("红")) : (second ? QStringLiteral("M") : QStringLiteral("S"));
+        return true;
+    };
+    m_hints.clear();
     sale.NewSale();
     const QString card = variant % 3 ? picked(K::Card, pick) : QString();
     if (!card.isEmpty()) {
@@ -390,22 +478,47 @@ void RandomActions::tillSale(int pick, int variant)
         sv.intCardKind = 2;
         sale.dtsMain.setValue(0, QStringLiteral("CardCode"), card);
     }
-    m_hints.clear();
-    const bool added = sale.AddGoods(QStringLiteral("A002"), QString(), false, 100, 0, 1 + variant % 3);
-    if (!added) {
-        pos::Till().blnNetMode = true;
-        throw UserError(m_hints.isEmpty() ? QStringLiteral("goods refused") : m_hints.last());
-    }
+    if (!sale.AddGoods(cells ? QStringLiteral("A001") : QStringLiteral("A002"), QString(), false, 100, 0, 1 + variant % 3))
+        throw UserError(m_hints.join(QLatin1Char('\n')));
     sale.RecalcSaleTotals();
     const double total = sale.realAmount();
-    const double byCard = card.isEmpty() ? 0 : std::min(total, 20.0 * (1 + variant % 4));
+    // The card dialog offers what the card holds, at most what is due.
+    const double byCard = card.isEmpty() ? 0 : std::max(0.0, std::min({total, 20.0 * (1 + variant % 4), pos::LoadCardBalance(offline ? pos::DMFM().conClient : pos::DMFM().conServer, card)}));
     sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), byCard);
     sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), total - byCard);
-    const bool saved = pos::SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true);
+    if (!pos::SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true))
+        throw UserError(m_hints.join(QLatin1Char('\n')));
+    if (offline) {
+        pos::Till().blnNetMode = true;
+        pos::UploadLocalData([](const QString &) { return true; });
+    }
+}
+
+void RandomActions::tillReturn(int pick, int variant)
+{
+    // The connected till takes back the first line of an earlier sale, whole or one piece, the
+    // money going back in cash.
+    const Dataset sold = conn->query(QStringLiteral("SELECT OrderNo FROM QTSaleOrder WHERE COALESCE(Amount,0)>0 ORDER BY OrderNo"));
+    if (sold.isEmpty())
+        throw UserError(QStringLiteral("nothing sold"));
+    const QString earlier = sold.value(sold.rowCount() - 1 - pick % sold.rowCount(), 0).toString();
     pos::Till().blnNetMode = true;
-    if (!saved)
-        throw UserError(m_hints.isEmpty() ? QStringLiteral("sale refused") : m_hints.last());
-    pos::UploadLocalData([](const QString &) { return true; });
+    pos::ClearCurrentSale();
+    pos::SaleEngine sale;
+    m_hints.clear();
+    sale.NewSale();
+    if (!sale.CheckReturnOrder(earlier))
+        throw UserError(m_hints.join(QLatin1Char('\n')));
+    sale.LoadReturnLines(earlier, 1);
+    if (sale.dtsDetail.isEmpty())
+        throw UserError(QStringLiteral("nothing to take back"));
+    if (variant % 2)
+        sale.SetQuantity(0, -1);
+    sale.RecalcSaleTotals();
+    sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), 0.0);
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), sale.realAmount());
+    if (!pos::SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true))
+        throw UserError(m_hints.join(QLatin1Char('\n')));
 }
 
 void RandomActions::dayClose()
@@ -471,8 +584,9 @@ void RandomActions::newDocument(K k, int variant)
     switch (k) {
     case K::SupplierPayment:
     case K::CustomerReceipt:
-        // In advance or paid straight, without documents to settle.
-        h.setValue(0, QStringLiteral("PayType"), mode % 2 ? 5 : 2);
+        // In advance or paid straight, without documents to settle, or the balance moved to the
+        // advance (type 4).
+        h.setValue(0, QStringLiteral("PayType"), (variant / 48) % 2 ? 4 : mode % 2 ? 5 : 2);
         h.setValue(0, QStringLiteral("Amount"), 40.0 + 20 * mode);
         d.save();
         return;
@@ -538,16 +652,6 @@ void RandomActions::newDocument(K k, int variant)
         h.setValue(0, QStringLiteral("CXQty"), 100.0);
         h.setValue(0, QStringLiteral("GiftQty"), 20.0);
         break;
-    case K::CountEntry: {
-        // An entry of a whole-store count not yet approved.
-        const Dataset w = conn->query(QStringLiteral("SELECT OrderNo, StoreNo FROM CKWholeCheck ORDER BY OrderNo"));
-        if (!w.isEmpty()) {
-            const int r = (variant / 2) % w.rowCount();
-            h.setValue(0, QStringLiteral("WholeOrderNo"), w.value(r, QStringLiteral("OrderNo")));
-            h.setValue(0, QStringLiteral("StoreNo"), w.value(r, QStringLiteral("StoreNo")));
-        }
-        break;
-    }
     default:
         break;
     }
@@ -562,18 +666,9 @@ void RandomActions::newDocument(K k, int variant)
         static const QList<DrawLine> parts = {{"G1", 10, {{"C1/Z1", 1}}}, {"G2", 20, {{"001/001", 2}}}};
         int serial = 0;
         for (const DrawLine &l : parts) {
-            Dataset &ds = d.lines();
-            ds.append();
-            ds.setValue(QStringLiteral("SerialNo"), ++serial);
-            ds.setValue(QStringLiteral("GoodsNo"), QLatin1String(l.goods));
-            const double q = addDrawnCells(d.colorSize(), serial, l.cells);
+            const double q = addDrawnCells(d.colorSize(), ++serial, l.cells);
             const double c = cost(QLatin1String(l.goods));
-            ds.setValue(QStringLiteral("Quantity"), q);
-            set(ds, "Price", c);
-            set(ds, "Amount", q * c);
-            set(ds, "CKPrice", c);
-            set(ds, "CKAmount", q * c);
-            ds.post();
+            appendValuedLine(d.lines(), serial, QLatin1String(l.goods), q, c, c);
         }
         d.save();
         return;
@@ -651,12 +746,218 @@ void RandomActions::newDocument(K k, int variant)
         set(ds, "AccountQuantity", 0.0);
         set(ds, "RealQuantity", q);
         ds.post();
+        // Half the trade documents are taxed.
+        if ((variant / 48) % 2 && ds.hasField(QStringLiteral("TaxRate")) && ds.hasField(QStringLiteral("TaxAmount"))) {
+            ds.setValue(ds.rowCount() - 1, QStringLiteral("TaxRate"), 13.0);
+            setQuantity(ds, ds.rowCount() - 1, q);
+        }
     }
     if ((k == K::Receipt || k == K::Delivery) && mode >= 2) {
         h.setValue(0, QStringLiteral("OrderPreAmt"), 0.0);
         settleWithMoney(d, account);
     }
     d.save();
+}
+
+void RandomActions::countEntry(int variant)
+{
+    // The counted goods of a whole-store count, as the counters enter them: every cell the store
+    // holds, counted as the book has it or one off on the first cell (variant). Most entries are
+    // for the newest count not yet approved; some for the oldest count, approved or not.
+    const Dataset open = conn->query(QStringLiteral("SELECT OrderNo, StoreNo FROM CKWholeCheck WHERE COALESCE(CheckFlag,0)=0 ORDER BY OrderNo"));
+    const Dataset all = conn->query(QStringLiteral("SELECT OrderNo, StoreNo FROM CKWholeCheck ORDER BY OrderNo"));
+    const bool oldest = (variant / 2) % 4 == 3;
+    const Dataset &w = oldest || open.isEmpty() ? all : open;
+    if (w.isEmpty())
+        throw UserError(QStringLiteral("no count"));
+    const int row = oldest ? 0 : w.rowCount() - 1;
+    const QString store = w.value(row, QStringLiteral("StoreNo")).toString();
+    Document d(user(), countEntryKind());
+    d.newDocument();
+    Dataset &h = d.header();
+    h.setValue(0, QStringLiteral("WholeOrderNo"), w.value(row, QStringLiteral("OrderNo")));
+    h.setValue(0, QStringLiteral("StoreNo"), store);
+    const double delta = variant % 3 == 1 ? -1 : variant % 3 == 2 ? 1 : 0;
+    const Dataset cells = conn->query(QStringLiteral("SELECT GoodsNo, ColorNo, SizeNo, Quantity FROM CKCurrStoreCS WHERE StoreNo=? "
+                                                     "AND COALESCE(Quantity,0)<>0 ORDER BY GoodsNo, ColorNo, SizeNo"),
+                                      Params{store});
+    Dataset &l = d.lines();
+    Dataset &cs = d.colorSize();
+    int serial = 0;
+    bool first = true;
+    for (int r = 0; r < cells.rowCount();) {
+        const QString goods = cells.value(r, QStringLiteral("GoodsNo")).toString();
+        ++serial;
+        double q = 0;
+        for (; r < cells.rowCount() && cells.value(r, QStringLiteral("GoodsNo")).toString() == goods; ++r) {
+            const double counted = std::max(0.0, cells.value(r, QStringLiteral("Quantity")).toDouble() + (first ? delta : 0));
+            first = false;
+            cs.append();
+            cs.setValue(QStringLiteral("SerialNo"), serial);
+            cs.setValue(QStringLiteral("ColorNo"), cells.value(r, QStringLiteral("ColorNo")));
+            cs.setValue(QStringLiteral("SizeNo"), cells.value(r, QStringLiteral("SizeNo")));
+            cs.setValue(QStringLiteral("Quantity"), counted);
+            cs.post();
+            q += counted;
+        }
+        const double c = cost(goods);
+        appendValuedLine(l, serial, goods, q, c, c);
+    }
+    d.save();
+}
+
+void RandomActions::productionDocument(K k, int pick, int variant)
+{
+    const int how = (variant / 2) % 3;  // whole, half, one more on each line
+    auto scaled = [how](double q) { return how == 1 ? std::floor(q / 2) : how == 2 ? q + 1 : q; };
+    const QDateTime begin(QDate(2026, 12, 1), QTime(0, 0)), end(QDate(2026, 12, 20), QTime(0, 0));
+    Document d(user(), *kindOf(k));
+    d.newDocument();
+    Dataset &h = d.header();
+    const QString store = (variant / 12) % 2 ? QStringLiteral("S2") : QStringLiteral("S1");
+    set(h, "DepartmentNo", QStringLiteral("D1"));
+    set(h, "StoreNo", store);
+    Dataset &l = d.lines();
+    switch (k) {
+    case K::MasterPlan:
+        h.setValue(0, QStringLiteral("GoodsNo"), QStringLiteral("P1"));
+        h.setValue(0, QStringLiteral("Quantity"), 4.0 + 2 * (variant % 3));
+        h.setValue(0, QStringLiteral("FinishDate"), end);
+        break;
+    case K::ManuOrder: {
+        // Cut from a plan (odd variants: what the plan still has, half of it or one more), or
+        // made by itself; its materials by the bill of materials.
+        double qty = 2.0 + variant % 3;
+        if (variant % 2) {
+            const QString plan = picked(K::MasterPlan, pick);
+            const PlanProposal p = ProposeFromPlan(*conn, plan);
+            h.setValue(0, QStringLiteral("MPlanOrderNo"), plan);
+            qty = scaled(p.quantity);
+        }
+        h.setValue(0, QStringLiteral("GoodsNo"), QStringLiteral("P1"));
+        h.setValue(0, QStringLiteral("Quantity"), qty);
+        h.setValue(0, QStringLiteral("BeginDate"), begin);
+        h.setValue(0, QStringLiteral("EndDate"), end);
+        const Dataset bom = BomComponents(*conn, QStringLiteral("P1"));
+        for (int r = 0; r < bom.rowCount(); ++r) {
+            const double q = bom.value(r, QStringLiteral("Quantity")).toDouble() * qty;
+            const double c = bom.value(r, QStringLiteral("CostPrice")).toDouble();
+            appendValuedLine(l, r + 1, bom.value(r, QStringLiteral("GoodsNo")).toString(), q, c, c);
+        }
+        break;
+    }
+    case K::TakeMaterial:
+    case K::ReturnMaterial: {
+        // The processing order's lines: what is still to take, or what was taken, scaled.
+        const QString order = picked(K::ManuOrder, pick);
+        if (order.isEmpty())
+            throw UserError(QStringLiteral("no processing order"));
+        const Dataset m = ManuOrderMaterialLines(*conn, order, k == K::ReturnMaterial);
+        for (int r = 0; r < m.rowCount(); ++r) {
+            const double q = scaled(m.value(r, QStringLiteral("Quantity")).toDouble());
+            const double c = m.value(r, QStringLiteral("CostPrice")).toDouble();
+            appendValuedLine(l, r + 1, m.value(r, QStringLiteral("GoodsNo")).toString(), q, c, c);
+            if (l.hasField(QStringLiteral("OrderSerialNo")))
+                l.setValue(r, QStringLiteral("OrderSerialNo"), m.value(r, QStringLiteral("SerialNo")));
+            l.setValue(r, QStringLiteral("RelatedOrderNo"), order);
+        }
+        break;
+    }
+    case K::InStore: {
+        // What the processing order still has to bring in, scaled (more than ordered is allowed).
+        const QString order = picked(K::ManuOrder, pick);
+        if (order.isEmpty())
+            throw UserError(QStringLiteral("no processing order"));
+        const double open = num(QStringLiteral("SELECT COALESCE(Quantity,0)-COALESCE(InStoreQty,0) FROM SCManuOrder WHERE OrderNo=?"), Params{order});
+        appendValuedLine(l, 1, QStringLiteral("P1"), scaled(std::max(1.0, open)), 60, 60);
+        l.setValue(0, QStringLiteral("RelatedOrderNo"), order);
+        break;
+    }
+    default:
+        break;
+    }
+    d.save();
+}
+
+void RandomActions::webShopDocument(K k, int pick, int variant)
+{
+    if (k == K::WebDelivery && variant % 3 == 2) {
+        // A delivery entered by hand: it moves nothing.
+        Document d(user(), webShopDeliveryKind());
+        d.newDocument();
+        Dataset &h = d.header();
+        h.setValue(0, QStringLiteral("ClientNo"), QStringLiteral("CL1"));
+        h.setValue(0, QStringLiteral("StoreNo"), QStringLiteral("S1"));
+        Dataset &l = d.lines();
+        l.append();
+        l.setValue(QStringLiteral("SerialNo"), 1);
+        l.setValue(QStringLiteral("GoodsNo"), QStringLiteral("G2"));
+        l.setValue(QStringLiteral("Quantity"), 1.0);
+        set(l, "Price", 30.0);
+        set(l, "SaleAmount", 30.0);
+        set(l, "Amount", 30.0);
+        set(l, "CKPrice", cost(QStringLiteral("G2")));
+        set(l, "CKAmount", cost(QStringLiteral("G2")));
+        l.post();
+        addDrawnCells(d.colorSize(), 1, {{"001/001", 1}});
+        d.save();
+        return;
+    }
+    // What the shop sent, into the download's work table, taken over by the account set's
+    // procedures in one transaction, as the order download does.
+    struct Row {
+        QString goodsCode, color, size;
+        double quantity, price;
+    };
+    QList<Row> rows;
+    const int member = (variant / 24) % 2 ? 8 : 7;
+    QString orderSn;
+    if (k == K::WebOrder) {
+        rows << Row{QStringLiteral("A002"), QString(), QString(), 1.0 + variant % 3, 30};
+        if (variant % 2)
+            rows << Row{QStringLiteral("A001"), (variant / 4) % 2 ? u("蓝") : u("红"), (variant / 4) % 2 ? QStringLiteral("M") : QStringLiteral("S"), 2, 25};
+    } else {
+        // The shop's delivery of an order taken over: all of it, or one piece of each line.
+        orderSn = picked(K::WebOrder, pick);
+        if (orderSn.isEmpty())
+            throw UserError(QStringLiteral("no web-shop order"));
+        const Dataset lines = conn->query(QStringLiteral("SELECT g.GoodsCode, c.ColorName, s.SizeName, cs.Quantity, d.Price FROM B2COrderDetail d "
+                                                         "JOIN JBGoods g ON g.GoodsNo=d.GoodsNo JOIN B2COrderDetailCS cs ON cs.OrderNo=d.OrderNo "
+                                                         "AND cs.SerialNo=d.SerialNo LEFT JOIN JBColor c ON c.ColorNo=cs.ColorNo AND cs.ColorNo<>'001' "
+                                                         "LEFT JOIN JBSize s ON s.SizeNo=cs.SizeNo AND cs.SizeNo<>'001' WHERE d.OrderNo=? ORDER BY d.SerialNo"),
+                                          Params{orderSn});
+        for (int r = 0; r < lines.rowCount(); ++r)
+            rows << Row{lines.value(r, QStringLiteral("GoodsCode")).toString(), lines.value(r, QStringLiteral("ColorName")).toString(), lines.value(r, QStringLiteral("SizeName")).toString(),
+                        (variant / 2) % 2 ? 1.0 : lines.value(r, QStringLiteral("Quantity")).toDouble(), lines.value(r, QStringLiteral("Price")).toDouble()};
+    }
+    const bool order = k == K::WebOrder;
+    const QString idColumn = order ? QStringLiteral("B2COrderId") : QStringLiteral("B2CDeliveryid");
+    const int id = int(num(QStringLiteral("SELECT COALESCE(MAX(%1),%2) FROM %3").arg(idColumn, order ? QStringLiteral("100") : QStringLiteral("500"),
+                                                                                         kindOf(k)->headerTable))) + 1;
+    const QString number = (order ? QStringLiteral("WS") : QStringLiteral("FH")) + QString::number(id);
+    double total = 0;
+    for (const Row &r : rows)
+        total += r.quantity * r.price;
+    db::ensureWebShopWorkTables(*conn);
+    Transaction t(*conn);
+    conn->exec(QStringLiteral("DELETE FROM B2CTempOrder"));
+    int serial = 0;
+    const QDateTime now = QDateTime(QDate(2026, 12, 10), QTime(10, 0));
+    for (const Row &r : rows) {
+        ++serial;
+        if (order)
+            conn->exec(QStringLiteral("INSERT INTO B2CTempOrder (ORderNo, SerialNo, ClientNo, order_status, pay_status, consignee, shipping_fee, "
+                                      "money_paid, add_time, pay_time, goods_sn, goods_id, order_id, goods_number, goods_price, ColorName, SizeName) "
+                                      "VALUES (?,?,?,1,2,?,0,?,?,?,?,?,?,?,?,?,?)"),
+                       Params{number, serial, member, u("刘一"), total, now, now, r.goodsCode, serial, id, r.quantity, r.price, r.color, r.size});
+        else
+            conn->exec(QStringLiteral("INSERT INTO B2CTempOrder (ORderNo, SerialNo, ClientNo, consignee, add_time, goods_sn, goods_id, order_id, "
+                                      "send_number, order_sn, invoice_no, shipping_fee, shipping_name, action_user, ColorName, SizeName) "
+                                      "VALUES (?,?,?,?,?,?,?,?,?,?,'SF1',0,?,'admin',?,?)"),
+                       Params{number, serial, member, u("刘一"), now, r.goodsCode, serial, id, r.quantity, orderSn, u("顺丰"), r.color, r.size});
+    }
+    conn->exec(order ? QStringLiteral("Exec P_B2CDownOrder") : QStringLiteral("Exec P_B2CDownCKXS"));
+    t.commit();
 }
 
 void RandomActions::takeOver(K k, int pick, int variant)
@@ -700,16 +1001,28 @@ void RandomActions::collate(K k, int variant)
 {
     const bool sale = k == K::CustomerReceipt;
     const QString partner = (variant / 2) % 2 ? (sale ? QStringLiteral("CL2") : QStringLiteral("SP2")) : (sale ? QStringLiteral("CL1") : QStringLiteral("SP1"));
+    const QString other = (variant / 2) % 2 ? (sale ? QStringLiteral("CL1") : QStringLiteral("SP1")) : (sale ? QStringLiteral("CL2") : QStringLiteral("SP2"));
     const QString field = sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo");
-    // The open documents as the payment's picker lists them.
+    // The documents as the payment's picker lists them, on a condition of the listed rows.
     const QString sql = conn->scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"),
                                      Params{sale ? QStringLiteral("SQLSelectReciveDetail") : QStringLiteral("SQLSelectPayDetail")})
                             .toString();
-    const Dataset open = conn->query(QString(sql).replace(QStringLiteral("%s"),
-                                                          QStringLiteral(" CheckFlag=1 AND COALESCE(RedFlag,0)<>1 AND COALESCE(HasRed,0)<>1 AND "
-                                                                         "ABS(COALESCE(NeedPayAmount,0))>ABS(COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0)) AND ")
-                                                              + field + QStringLiteral("=? ")),
-                                     Params{partner});
+    auto listed = [&](const QString &condition, const QString &who) {
+        return conn->query(QString(sql).replace(QStringLiteral("%s"), condition + QStringLiteral(" AND ") + field + QStringLiteral("=? ")), Params{who});
+    };
+    const QString openOnes = QStringLiteral(" CheckFlag=1 AND COALESCE(RedFlag,0)<>1 AND COALESCE(HasRed,0)<>1 AND "
+                                            "ABS(COALESCE(NeedPayAmount,0))>ABS(COALESCE(PayAmount,0)+COALESCE(AdjustAmount,0))");
+    Dataset open = listed(openOnes, partner);
+    // Some payments name what the picker would not offer: another partner's open document, a
+    // reversed document or its red copy, or more than a document has open.
+    const int offPicker = (variant / 48) % 2 ? 1 + (variant / 12) % 3 : 0;
+    double beyond = 0;
+    if (offPicker == 1)
+        open = listed(openOnes, other);
+    else if (offPicker == 2)
+        open = listed(QStringLiteral(" (COALESCE(RedFlag,0)=1 OR COALESCE(HasRed,0)=1)"), partner);
+    else if (offPicker == 3)
+        beyond = 10;
     Document d(user(), *kindOf(k));
     d.newDocument();
     Dataset &h = d.header();
@@ -717,13 +1030,16 @@ void RandomActions::collate(K k, int variant)
     h.setValue(0, QStringLiteral("RePayType"), variant % 2 ? QStringLiteral("AC2") : QStringLiteral("AC1"));
     // 应付款 (收款) from the account, or from the advance.
     h.setValue(0, QStringLiteral("PayType"), (variant / 4) % 3 == 2 ? 3 : 1);
-    const bool half = (variant / 12) % 2;
+    const bool half = (variant / 12) % 2 && !offPicker;
+    // Paid from the account, a part may be written off.
+    const bool writeOff = (variant / 4) % 3 == 1;
     double total = 0;
     Dataset &l = d.lines();
     for (int r = 0; r < open.rowCount(); ++r) {
         const double need = open.value(r, QStringLiteral("NeedPayAmount")).toDouble();
         const double real = open.value(r, QStringLiteral("RealPayAmount")).toDouble();
-        const double now = half ? std::round((need - real) / 2) : need - real;
+        const double amount = (half ? std::round((need - real) / 2) : need - real) + (r == 0 ? beyond : 0);
+        const double adjust = writeOff && std::abs(amount) >= 2 ? (amount > 0 ? 1.0 : -1.0) : 0.0;
         l.append();
         l.setValue(QStringLiteral("SerialNo"), r + 1);
         l.setValue(QStringLiteral("PayOrderNo"), open.value(r, QStringLiteral("PDOrderNo")));
@@ -731,11 +1047,11 @@ void RandomActions::collate(K k, int variant)
         set(l, "CollateType", open.value(r, QStringLiteral("CollateType")));
         set(l, "NeedPayAmount", need);
         set(l, "RealPayAmount", real);
-        l.setValue(QStringLiteral("NowCollated"), now);
-        l.setValue(QStringLiteral("Adjust"), 0.0);
-        l.setValue(QStringLiteral("Amount"), now);
+        l.setValue(QStringLiteral("NowCollated"), amount - adjust);
+        l.setValue(QStringLiteral("Adjust"), adjust);
+        l.setValue(QStringLiteral("Amount"), amount);
         l.post();
-        total += now;
+        total += amount;
     }
     h.setValue(0, QStringLiteral("Amount"), total);
     d.save();
@@ -769,6 +1085,7 @@ void RandomActions::edit(K k, int pick, int variant)
 
 void RandomActions::act(const Action &a)
 {
+    m_who = a.who;
     switch (a.verb) {
     case V::New:
         if (a.kind == K::Card)
@@ -777,18 +1094,37 @@ void RandomActions::act(const Action &a)
             topUp(a.pick, a.variant);
         else if (a.kind == K::TillSale)
             tillSale(a.pick, a.variant);
+        else if (a.kind == K::CountEntry)
+            countEntry(a.variant);
+        else if (a.kind >= K::MasterPlan && a.kind <= K::InStore)
+            productionDocument(a.kind, a.pick, a.variant);
+        else if (a.kind == K::WebOrder || a.kind == K::WebDelivery)
+            webShopDocument(a.kind, a.pick, a.variant);
         else
             newDocument(a.kind, a.variant);
         return;
     case V::Edit:
-        edit(a.kind, a.pick, a.variant);
+        if (a.kind == K::TopUp)
+            moveTopUp(a.pick);
+        else
+            edit(a.kind, a.pick, a.variant);
         return;
     case V::TakeOver:
         takeOver(a.kind, a.pick, a.variant);
         return;
     case V::ReturnOf:
-        returnOf(a.kind, a.pick, a.variant);
+        if (a.kind == K::TillSale)
+            tillReturn(a.pick, a.variant);
+        else
+            returnOf(a.kind, a.pick, a.variant);
         return;
+    case V::Finish: {
+        const QString no = picked(K::ManuOrder, a.pick);
+        if (no.isEmpty())
+            throw UserError(QStringLiteral("nothing stored"));
+        FinishManuOrder(user(), no);
+        return;
+    }
     case V::Collate:
         collate(a.kind, a.variant);
         return;
@@ -833,7 +1169,15 @@ std::optional<Failure> RandomActions::play(const std::vector<Action> &actions, Q
     const QStringList ignored{QStringLiteral("JBBill")};
     for (int i = 0; i < int(actions.size()); ++i) {
         const Action &a = actions[size_t(i)];
+        // An offline till works on what it downloaded last (its own step, before the sale).
+        if (a.verb == V::New && a.kind == K::TillSale && (a.variant / 24) % 2 == 0)
+            pos::Downloader(pos::DMFM().conServer, pos::DMFM().conClient).DownloadBaseData(pos::DownloadMode::Whole, false);
         const test::DatabaseSnapshot before(*conn, ignored);
+        // The till's local file holds its sales and cards between uploads (its sale counter moves
+        // as a sale starts, before the sale is refused or kept).
+        Connection &local = pos::DMFM().conClient;
+        const std::optional<test::DatabaseSnapshot> localBefore =
+            local.isOpen() ? std::optional(test::DatabaseSnapshot(local, {QStringLiteral("QTBill")})) : std::nullopt;
         QString refusal;
         bool refused = false;
         try {
@@ -851,12 +1195,19 @@ std::optional<Failure> RandomActions::play(const std::vector<Action> &actions, Q
         }
         if (trace)
             *trace << QString::fromStdString(code(a)) + (refused ? QStringLiteral(" refused: ") + refusal : QString());
+        if (m_counting)
+            tally.add(a, !refused);
         if (refused) {
             if (refusal.trimmed().isEmpty())
                 return Failure{i, code(a) + " refused without a message"};
             const ::testing::AssertionResult same = test::sameRows(before, *conn);
             if (!same)
                 return Failure{i, code(a) + " refused (" + refusal.toStdString() + ") but changed rows: " + same.message()};
+            if (localBefore) {
+                const ::testing::AssertionResult sameLocal = test::sameRows(*localBefore, local);
+                if (!sameLocal)
+                    return Failure{i, code(a) + " refused (" + refusal.toStdString() + ") but changed the till's local file: " + sameLocal.message()};
+            }
             continue;
         }
         const std::vector<QString> faults = test::booksBalanceFaults(*conn);
@@ -877,6 +1228,238 @@ void RandomActions::expectPlays(const std::vector<Action> &actions)
         ADD_FAILURE() << "step " << f->step << ": " << f->what << "\n" << trace.join(QLatin1Char('\n')).toStdString();
 }
 
+namespace {
+
+bool moneyOnly(K k)
+{
+    switch (k) {
+    case K::SupplierPayment: case K::CustomerReceipt: case K::PurchaseExpense: case K::SalesExpense: case K::OtherExpense:
+    case K::OtherIncome: case K::Bank:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDocument(K k)
+{
+    return int(k) < int(K::Card);
+}
+
+// One group of actions played one after the other (a tour's step; a count's day close, entry and
+// approval are one).
+using Group = std::vector<Action>;
+
+// The tour of a kind: a document of it from its making, with what it needs made first. A full
+// life is approved, un-approved, edited, approved again and reversed (a processing order
+// finished); the other is edited, approved, un-approved and deleted. variant: the making's.
+std::vector<Group> tour(K k, bool full, int variant)
+{
+    std::vector<Group> out;
+    auto one = [&](V v, K kind, int var = 0) { out.push_back({Action{v, kind, 0, var}}); };
+    Action make{V::New, k, 0, variant};
+    switch (k) {
+    case K::PurchaseOrder:
+    case K::SalesOrder:
+        // Of mode 0: approval makes nothing that would hold the order.
+        make.variant = variant / 4 * 4;
+        break;
+    case K::Receipt:
+    case K::Delivery:
+        // Without money at approval, which would make a payment holding the document.
+        make.variant = variant / 4 * 4 + variant % 2;
+        if (full) {
+            // Taken over whole from an approved order of mode 0 (no money at approval).
+            const K order = k == K::Receipt ? K::PurchaseOrder : K::SalesOrder;
+            one(V::New, order, 4 * (variant % 3));
+            one(V::Approve, order);
+            make = {V::TakeOver, k, 0, 6 * (variant % 2)};
+        }
+        break;
+    case K::PurchaseReturn:
+    case K::SalesReturn:
+        make.variant = variant / 4 * 4;
+        if (full) {
+            // A return of an order of mode 1, whose approval made its receipt or delivery.
+            const K order = k == K::PurchaseReturn ? K::PurchaseOrder : K::SalesOrder;
+            one(V::New, order, 1);
+            one(V::Approve, order);
+            make = {V::ReturnOf, k, 0, 4 * (variant % 2) + (variant % 2 ? 1 : 0)};
+        }
+        break;
+    case K::SupplierPayment:
+    case K::CustomerReceipt:
+        // Paid in advance or straight (not the balance to the advance, which may leave it owing).
+        make.variant = variant % 48;
+        if (full) {
+            // Settling an approved receipt or delivery of the first partner.
+            const K stock = k == K::SupplierPayment ? K::Receipt : K::Delivery;
+            one(V::New, stock, 0);
+            one(V::Approve, stock);
+            make = {V::Collate, k, 0, 4 * (variant % 2)};
+        }
+        break;
+    case K::TakeMaterial:
+    case K::InStore:
+        one(V::New, K::ManuOrder, 0);
+        one(V::Approve, K::ManuOrder);
+        // Whole (a take from S1, where the cloth is).
+        make.variant = k == K::TakeMaterial ? 0 : variant - variant / 2 % 3 * 2;
+        break;
+    case K::ReturnMaterial:
+        one(V::New, K::ManuOrder, 0);
+        one(V::Approve, K::ManuOrder);
+        one(V::New, K::TakeMaterial, 0);
+        one(V::Approve, K::TakeMaterial);
+        make.variant = 2;  // half of what was taken
+        break;
+    case K::ManuOrder:
+        if (full) {
+            one(V::New, K::MasterPlan, 0);
+            one(V::Approve, K::MasterPlan);
+        }
+        make.variant = full ? 1 : variant / 2 * 2;  // cut from the plan, or by itself
+        break;
+    case K::WebDelivery:
+        one(V::New, K::WebOrder, variant);
+        one(V::Approve, K::WebOrder);
+        make.variant = variant / 3 * 3 + (full ? 0 : 2);  // downloaded, or entered by hand
+        break;
+    case K::WholeCheck: {
+        // The day closed, the count made, its entry entered and approved, the count approved.
+        Group count{{V::DayClose, K::TillSale}, {V::New, K::WholeCheck, 0, variant}, {V::New, K::CountEntry, 0, variant % 3}};
+        if (full) {
+            count.push_back({V::Approve, K::CountEntry});
+            count.push_back({V::Approve, K::WholeCheck});
+            out.push_back(count);
+            one(V::Unapprove, K::WholeCheck);
+            one(V::Edit, K::WholeCheck, variant);
+            out.push_back({{V::DayClose, K::TillSale}, {V::Approve, K::WholeCheck}});
+        } else {
+            out.push_back(count);
+            one(V::Edit, K::WholeCheck, variant);
+            one(V::Delete, K::WholeCheck);
+        }
+        return out;
+    }
+    case K::CountEntry:
+        out.push_back({{V::DayClose, K::TillSale}, {V::New, K::WholeCheck, 0, variant}});
+        make.variant = variant % 3;
+        break;
+    case K::Card:
+        one(V::New, K::Card, variant);
+        return out;
+    case K::TopUp:
+        one(V::New, K::TopUp, variant);
+        one(V::Edit, K::TopUp);
+        one(V::Delete, K::TopUp);
+        return out;
+    case K::TillSale:
+        // A colour x size sale by card, taken back at the till, and the day closed.
+        one(V::New, K::TillSale, full ? 12 + 1 + variant % 2 * 24 : variant % 12);
+        if (full)
+            one(V::ReturnOf, K::TillSale, variant);
+        one(V::DayClose, K::TillSale);
+        return out;
+    default:
+        break;
+    }
+    out.push_back({make});
+    std::vector<V> life = full ? std::vector<V>{V::Approve, V::Unapprove, V::Edit, V::Approve} : std::vector<V>{V::Edit, V::Approve, V::Unapprove, V::Delete};
+    if (full && kindOf(k)->canRed)
+        life.push_back(V::Red);
+    // Edited one less, so that a take-over stays within its source.
+    for (V v : life)
+        one(v, k, 0);
+    if (k == K::ManuOrder && full)
+        one(V::Finish, k);
+    if ((k == K::SupplierPayment || k == K::CustomerReceipt) && full) {
+        // What the picker would not offer, each of a new document of the first partner: more
+        // than it has open, it on a payment of the second partner.
+        const K stock = k == K::SupplierPayment ? K::Receipt : K::Delivery;
+        for (int offPicker : {60, 74}) {
+            one(V::New, stock, 0);
+            one(V::Approve, stock);
+            one(V::Collate, k, offPicker);
+            one(V::Approve, k);
+        }
+    }
+    if (k == K::CountEntry && full)
+        out.push_back({{V::DayClose, K::TillSale}, {V::Approve, K::WholeCheck}});
+    return out;
+}
+
+// The kinds whose documents a tour of k names by position: random actions leave them alone
+// while it goes on.
+std::set<K> touched(const std::vector<Group> &groups)
+{
+    std::set<K> out;
+    for (const Group &g : groups)
+        for (const Action &a : g) {
+            out.insert(a.kind);
+            // Documents that approvals of others generate.
+            switch (a.kind) {
+            case K::Receipt: out.insert({K::PurchaseOrder, K::PurchaseReturn}); break;
+            case K::Delivery: out.insert({K::SalesOrder, K::SalesReturn}); break;
+            case K::SupplierPayment: out.insert({K::PurchaseOrder, K::PurchaseReturn, K::Receipt, K::PurchaseExpense}); break;
+            case K::CustomerReceipt: out.insert({K::SalesOrder, K::SalesReturn, K::Delivery, K::SalesExpense}); break;
+            default: break;
+            }
+        }
+    return out;
+}
+
+// The tours of one seed: every kind has its turn at two seeds of each sixteen, a full life the
+// first time.
+std::vector<std::vector<Group>> tours(unsigned seed, std::mt19937 &rng)
+{
+    std::vector<std::vector<Group>> out;
+    for (int k = 0; k <= int(K::TillSale); ++k)
+        if ((unsigned(k) + seed) % 8 == 0)
+            out.push_back(tour(K(k), (seed - 1) / 8 % 2 == 0, int(rng() % 96)));
+    return out;
+}
+
+} // namespace
+
+int Tally::accepted(K k, V v) const
+{
+    const auto it = counts.find({int(k), int(v)});
+    return it == counts.end() ? 0 : it->second[0];
+}
+
+std::string Tally::table() const
+{
+    std::ostringstream out;
+    out << "kind x verb: accepted/refused\n";
+    int kind = -1;
+    for (const auto &[key, n] : counts) {
+        if (key.first != kind) {
+            if (kind >= 0)
+                out << '\n';
+            kind = key.first;
+            out << "  " << name(K(kind)) << ':';
+        }
+        out << ' ' << name(V(key.second)) << ' ' << n[0] << '/' << n[1];
+    }
+    out << '\n';
+    return out.str();
+}
+
+std::vector<std::pair<K, V>> touredPairs()
+{
+    std::set<std::pair<int, int>> seen;
+    for (int k = 0; k <= int(K::TillSale); ++k)
+        for (bool full : {true, false})
+            for (const Group &g : tour(K(k), full, 0))
+                for (const Action &a : g)
+                    seen.insert({int(a.kind), int(a.verb)});
+    std::vector<std::pair<K, V>> out;
+    for (const auto &[k, v] : seen)
+        out.emplace_back(K(k), V(v));
+    return out;
+}
+
 std::vector<Action> RandomActions::draw(unsigned seed, int count)
 {
     // mt19937's sequence is the same everywhere; the choices use plain remainders of it so that
@@ -891,12 +1474,11 @@ std::vector<Action> RandomActions::draw(unsigned seed, int count)
     for (int k = 0; k < int(K::Card); ++k)
         documents.push_back(K(k));
     for (K k : documents)
-        if (!(k == K::SupplierPayment || k == K::CustomerReceipt || k == K::PurchaseExpense || k == K::SalesExpense || k == K::OtherExpense
-              || k == K::OtherIncome || k == K::Bank))
+        if (!moneyOnly(k))
             goods.push_back(k);
     // New documents: the trade chains more often than the rest.
     for (K k : documents) {
-        const int n = k == K::PurchaseOrder || k == K::SalesOrder ? 6 : k <= K::CustomerReceipt ? 2 : 1;
+        const int n = k == K::PurchaseOrder || k == K::SalesOrder ? 6 : k <= K::CustomerReceipt || k == K::ManuOrder ? 2 : 1;
         fresh.insert(fresh.end(), size_t(n), k);
     }
     const std::vector<Weighted> verbs = {
@@ -910,8 +1492,11 @@ std::vector<Action> RandomActions::draw(unsigned seed, int count)
         {V::Red, 12, documents},
         {V::Delete, 6, documents},
         {V::New, 8, {K::Card, K::Card, K::TopUp, K::TopUp, K::TillSale, K::TillSale}},
+        {V::Edit, 1, {K::TopUp}},
         {V::Delete, 1, {K::TopUp}},
+        {V::ReturnOf, 2, {K::TillSale}},
         {V::DayClose, 3, {K::TillSale}},
+        {V::Finish, 1, {K::ManuOrder}},
     };
     int total = 0;
     for (const Weighted &w : verbs)
@@ -931,8 +1516,37 @@ std::vector<Action> RandomActions::draw(unsigned seed, int count)
         if (mode >= 2)
             made.push_back(buy ? K::SupplierPayment : K::CustomerReceipt);
     };
+    // The seed's tours one after the other, their steps interleaved with random actions that
+    // leave the kinds of the tour under way alone.
+    std::vector<std::vector<Group>> pending = tours(seed, rng);
+    size_t pendingSteps = 0;
+    for (const std::vector<Group> &t : pending)
+        for (const Group &g : t)
+            pendingSteps += g.size();
+    size_t current = 0, next = 0;
+    std::set<K> busy = pending.empty() ? std::set<K>() : touched(pending.front());
     std::vector<Action> out;
-    while (int(out.size()) < count) {
+    // The tours end within the count, or just after it.
+    while (int(out.size()) < count || pendingSteps > 0) {
+        const size_t left = size_t(std::max(0, count - int(out.size())));
+        if (pendingSteps > 0 && (pendingSteps + 2 >= left || rng() % 2 == 0)) {
+            const size_t t = current;
+            if (++next == pending[t].size()) {
+                ++current;
+                next = 0;
+                busy = current < pending.size() ? touched(pending[current]) : std::set<K>();
+            }
+            for (Action a : pending[t][next == 0 ? pending[t].size() - 1 : next - 1]) {
+                a.who = rng() % 4 == 0 && isDocument(a.kind) ? 1 : 0;
+                out.push_back(a);
+                --pendingSteps;
+                if (a.verb != V::Approve && isDocument(a.kind))
+                    made.push_back(a.kind);
+                if (a.verb == V::Approve)
+                    generates(a.kind, 0);
+            }
+            continue;
+        }
         int r = int(rng() % unsigned(total));
         const Weighted *w = &verbs.front();
         for (const Weighted &x : verbs) {
@@ -946,13 +1560,18 @@ std::vector<Action> RandomActions::draw(unsigned seed, int count)
         a.verb = w->verb;
         a.kind = w->kinds[rng() % w->kinds.size()];
         a.pick = int(rng() % 3);
-        a.variant = int(rng() % 48);
-        if ((a.verb == V::Edit || a.verb >= V::Approve) && !made.empty() && rng() % 8 != 0) {
+        a.variant = int(rng() % 96);
+        a.who = rng() % 4 == 0 && isDocument(a.kind) ? 1 : 0;
+        if (busy.count(a.kind))
+            continue;
+        if ((a.verb == V::Edit || (a.verb >= V::Approve && a.verb <= V::Delete)) && isDocument(a.kind) && !made.empty() && rng() % 8 != 0) {
             // Mostly among the kinds made lately.
             const size_t recent = std::min<size_t>(made.size(), 8);
             const K k = made[made.size() - 1 - rng() % recent];
             if (a.verb != V::Edit || std::find(w->kinds.begin(), w->kinds.end(), k) != w->kinds.end())
                 a.kind = k;
+            if (busy.count(a.kind))
+                continue;
         }
         // A take-over or return needs a source the list has made.
         const bool buy = a.kind == K::Receipt || a.kind == K::PurchaseReturn;
@@ -971,14 +1590,14 @@ std::vector<Action> RandomActions::draw(unsigned seed, int count)
             if (a.variant % 2 ? !returns : !orders)
                 a.variant ^= 1;
         }
-        if (a.verb == V::ReturnOf && !(buy ? madeAny({K::PurchaseOrder}) : madeAny({K::SalesOrder})))
+        if (a.verb == V::ReturnOf && a.kind != K::TillSale && !(buy ? madeAny({K::PurchaseOrder}) : madeAny({K::SalesOrder})))
             continue;
         out.push_back(a);
-        if ((a.verb == V::New || a.verb == V::TakeOver || a.verb == V::ReturnOf || a.verb == V::Collate) && kindOf(a.kind)) {
+        if ((a.verb == V::New || a.verb == V::TakeOver || a.verb == V::ReturnOf || a.verb == V::Collate) && isDocument(a.kind)) {
             made.push_back(a.kind);
             // Most new documents are approved straight away.
             if (rng() % 3 != 0 && int(out.size()) < count) {
-                out.push_back({V::Approve, a.kind, 0, int(rng() % 48)});
+                out.push_back({V::Approve, a.kind, 0, int(rng() % 96), a.who});
                 generates(a.kind, a.verb == V::ReturnOf || a.verb == V::New ? a.variant : 0);
             }
         }
@@ -1016,7 +1635,9 @@ void RandomActions::runSeed(unsigned seed, int count)
     // TAVRO_RANDOM_TRACE=1 prints every seed's steps and refusals.
     const bool traced = qEnvironmentVariableIntValue("TAVRO_RANDOM_TRACE") > 0;
     QStringList steps;
+    m_counting = true;
     const std::optional<Failure> f = play(actions, traced ? &steps : nullptr);
+    m_counting = false;
     if (traced)
         std::cout << "seed " << seed << ":\n" << steps.join(QLatin1Char('\n')).toStdString() << "\ntill sales "
                   << num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")) << " (by card "

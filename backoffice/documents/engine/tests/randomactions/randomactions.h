@@ -7,6 +7,9 @@
 #include "documentfixture.h"
 
 #include <QStringList>
+#include <array>
+#include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,7 +21,8 @@ namespace tavro::randomtest {
 enum class K {
     PurchaseOrder, SalesOrder, Receipt, Delivery, PurchaseReturn, SalesReturn, SupplierPayment, CustomerReceipt,
     PurchaseExpense, SalesExpense, OtherExpense, OtherIncome, Bank, OpeningStock, Transfer, OtherInOut, Loss,
-    Assembly, Disassembly, StockCheck, WholeCheck, CountEntry, CostAdjustment, Promotion, Card, TopUp, TillSale
+    Assembly, Disassembly, StockCheck, WholeCheck, CountEntry, CostAdjustment, Promotion, MasterPlan, ManuOrder, TakeMaterial,
+    ReturnMaterial, InStore, WebOrder, WebDelivery, Card, TopUp, TillSale
 };
 
 // What a user does. New saves a new document of the kind (variant: mode, lines, store, partner);
@@ -26,21 +30,38 @@ enum class K {
 // (return-out, return-in) from an order or return, whole, partial or beyond it; ReturnOf a return
 // from an order; Collate a payment or receipt settling the partner's open documents; Approve,
 // Unapprove, Red and Delete act on the pick-th stored document of the kind. Cards: New issues a
-// stored-value card, New TopUp tops one up, Delete TopUp deletes a top-up; New TillSale rings up
-// a sale on the till (card payment by variant) and uploads it; DayClose runs the retail day close.
-enum class V { New, Edit, TakeOver, ReturnOf, Collate, Approve, Unapprove, Red, Delete, DayClose };
+// stored-value card, New TopUp tops one up, Edit TopUp moves one to another card, Delete TopUp
+// deletes one; New TillSale rings up a sale on the till (colour x size goods, card payment,
+// offline and uploaded or connected by variant), ReturnOf TillSale takes an earlier sale back at
+// the till; DayClose runs the retail day close; Finish marks a processing order finished. New
+// WebOrder and WebDelivery take the shop's documents over as the order download does (a delivery
+// also entered by hand, by variant).
+enum class V { New, Edit, TakeOver, ReturnOf, Collate, Approve, Unapprove, Red, Delete, DayClose, Finish };
 
 struct Action {
     V verb = V::New;
     K kind = K::PurchaseOrder;
     int pick = 0;     // which stored document, counted from the newest (modulo how many there are)
     int variant = 0;  // the choices of a new document or take-over
+    int who = 0;      // 1: the second operator at a workstation of their own
 };
 
 const char *name(V v);
 const char *name(K k);
-// "{V::New, K::SalesOrder, 0, 3}"
+// "{V::New, K::SalesOrder, 0, 3}" ("..., 3, 1}" by the second operator)
 std::string code(const Action &a);
+
+// How often each kind x verb was accepted and refused.
+struct Tally {
+    std::map<std::pair<int, int>, std::array<int, 2>> counts;  // (kind, verb) -> accepted, refused
+    void add(const Action &a, bool accepted) { ++counts[{int(a.kind), int(a.verb)}][accepted ? 0 : 1]; }
+    int accepted(K k, V v) const;
+    // The table, a line per kind with "verb accepted/refused" for each verb drawn.
+    std::string table() const;
+};
+// The kinds x verbs the draw's tours reach: each is to be accepted at least once over the fixed
+// seeds.
+std::vector<std::pair<K, V>> touredPairs();
 
 // The outcome of one run: empty when every step kept the books.
 struct Failure {
@@ -54,9 +75,10 @@ protected:
     void TearDown() override;
 
     // The small set every run starts from: two stores, goods with and without colour x size and a
-    // kit, two suppliers and two clients with opening balances, two accounts with opening money,
-    // opening stock in both stores through its document, and the till of a shop with two
-    // stored-value cards issued there, one topped up.
+    // kit, a product P1 made of cloth M1 and G2 in workshop D1, two suppliers and two clients
+    // with opening balances (one a web-shop member), two accounts with opening money, opening
+    // stock in both stores through its document, the web shop's store, the till of a shop with
+    // two stored-value cards issued there, one topped up, and a second operator's workstation.
     void buildSet();
     // Back to the state after SetUp and buildSet (a fresh copy of the prepared set).
     void restart();
@@ -66,13 +88,16 @@ protected:
     // play() from where the set is (fresh after SetUp or restart), failing the test with the
     // broken step and the steps before it.
     void expectPlays(const std::vector<Action> &actions);
-    // A random action list of count steps from seed.
+    // A random action list of count steps from seed, with the seed's tours (whole lives of a few
+    // kinds) woven in; it runs past count to end a tour.
     static std::vector<Action> draw(unsigned seed, int count);
     // Plays seed's actions; on a failure shrinks them and adds a test failure naming the seed and
     // the shortest failing list as code.
     void runSeed(unsigned seed, int count);
     // The account set's option letting stock go below zero, for the actions that follow.
     void allowNegativeStock(bool allow = true) { m_negativeStock = allow; }
+    // What the seeds' plays did, kind by kind (shrinking is not counted).
+    Tally tally;
 
 private:
     // One action; throws UserError when the program refuses it.
@@ -85,6 +110,9 @@ private:
     void returnOf(K k, int pick, int variant);
     void collate(K k, int variant);
     void edit(K k, int pick, int variant);
+    void productionDocument(K k, int pick, int variant);
+    void webShopDocument(K k, int pick, int variant);
+    void countEntry(int variant);
     double cost(const QString &goods);
     // The till of shop 01 (store S2), connected to the set, with its local file and an open shift.
     void openTill();
@@ -92,12 +120,18 @@ private:
     void issueCard(int variant);
     void topUp(int pick, int variant);
     void deleteTopUp(int pick);
+    void moveTopUp(int pick);
     void tillSale(int pick, int variant);
+    void tillReturn(int pick, int variant);
     void dayClose();
     std::vector<Action> shrink(const std::vector<Action> &actions, const Failure &first);
-    // The operator's session with the set's negative-stock option.
+    // The operator's session with the set's negative-stock option; who 1: the second operator's,
+    // on a connection of their own.
     documents::Session user();
     bool m_negativeStock = false;
+    int m_who = 0;  // the operator of the action being played
+    bool m_counting = false;  // plays of the seeds count into tally
+    std::unique_ptr<Connection> m_second;
     int m_accountNo = 0;
     QString m_tillHome;
     QStringList m_hints;  // what the till said

@@ -4,6 +4,8 @@
 
 #include <QProcessEnvironment>
 
+#include <iostream>
+
 using namespace tavro;
 using namespace tavro::randomtest;
 
@@ -36,11 +38,13 @@ std::vector<unsigned> seeds()
 int steps()
 {
     const int n = qEnvironmentVariableIntValue("TAVRO_RANDOM_STEPS");
-    return n > 0 ? n : 40;
+    return n > 0 ? n : 50;
 }
 
 } // namespace
 
+// Each run ends with what it did, kind by kind; over the fixed seeds every kind x verb the tours
+// reach is accepted at least once.
 TEST_P(RandomActions, EverySequenceKeepsTheBooks)
 {
     bool fresh = true;
@@ -50,6 +54,12 @@ TEST_P(RandomActions, EverySequenceKeepsTheBooks)
         fresh = false;
         runSeed(seed, steps());
     }
+    std::cout << tally.table() << std::flush;
+    if (!qEnvironmentVariableIsEmpty("TAVRO_RANDOM_SEEDS") || qEnvironmentVariableIsSet("TAVRO_RANDOM_STEPS"))
+        return;
+    for (const auto &[k, v] : touredPairs())
+        if (tally.accepted(k, v) == 0)
+            ADD_FAILURE() << name(k) << " x " << name(v) << " was never accepted over the fixed seeds";
 }
 
 // Sequences the seeds found once, as they were printed, each from a fresh set.
@@ -70,6 +80,10 @@ TEST_P(RandomActions, FoundSequencesKeepTheBooks)
         {{V::New, K::SalesOrder, 1, 23}, {V::Approve, K::SalesOrder, 0, 20}, {V::Red, K::Delivery, 2, 31}, {V::Unapprove, K::SalesOrder, 1, 16}},
         // a return beyond what was delivered
         {{V::New, K::SalesOrder, 0, 25}, {V::Approve, K::SalesOrder, 0, 8}, {V::ReturnOf, K::SalesReturn, 2, 35}, {V::Approve, K::SalesReturn, 0, 38}},
+        // a web-shop delivery the download took over (its goods left the store then), edited or
+        // deleted
+        {{V::New, K::WebOrder, 0, 72}, {V::New, K::WebDelivery, 0, 0}, {V::Edit, K::WebDelivery, 0, 1}},
+        {{V::New, K::WebOrder, 0, 72}, {V::New, K::WebDelivery, 0, 0}, {V::Delete, K::WebDelivery, 0, 0}},
     };
     bool fresh = true;
     for (const std::vector<Action> &actions : found) {

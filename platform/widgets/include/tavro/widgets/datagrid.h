@@ -148,7 +148,8 @@ private:
 // column titles of several lines, sort markers on several columns (click a title to sort by it,
 // Ctrl+click to add a column or turn its direction; Ctrl+click on a descending marker removes it),
 // fixed columns on the left that stay while the rest scrolls, and a footer row with a text, sum,
-// count or average per column. The dataset is not owned and may be replaced at any time.
+// count or average per column. A column is at least as wide as the texts of its cells (of the first
+// rows) each time the rows are read. The dataset is not owned and may be replaced at any time.
 class DataGrid : public QWidget {
     Q_OBJECT
 public:
@@ -160,6 +161,11 @@ public:
     DatasetModel *model() const { return m_model; }
     QTableView *view() const;        // the main view
     bool isEditing() const;  // a cell editor is open (in the main or the fixed view)
+    // Ends the open cell edit now, as leaving the cell does: the editor's text is written into the
+    // dataset (its field handlers run) and the editor closes; an edit kept from an editor that has
+    // already closed is written too. False when the text was refused: its message has been shown
+    // and the cell keeps its value.
+    bool endEdit();
     QTableView *frozenView() const;  // the view of the fixed columns, laid over the main view
 
     // ---- columns (indexes are the order given to setColumns; the user may move them)
@@ -248,6 +254,8 @@ private:
     void syncFrozenOrder();
     void syncScrollBar();
     void applyColumnState();
+    // Widens every shown column that its cells' texts need more room than it has.
+    void widenColumnsToContent();
     void followDataset(int row);
     void syncMarkersFromDataset();
     void markersChanged();
@@ -274,6 +282,7 @@ private:
     bool m_autoSort = true;
     bool m_syncing = false;
     bool m_finishPosted = false;
+    bool m_finishedNow = false;  // endEdit wrote what the posted finish would have written
     QPointer<QWidget> m_heldEditor;
     QVector<GridSortMarker> m_markers;
     QVector<int> m_widths;      // last width of each column (kept while hidden)
@@ -281,6 +290,15 @@ private:
     mutable bool m_footerDirty = true;
     mutable QHash<QString, QVariant> m_footerValues;
 };
+
+// An editor whose text its delegate refused to write (the delegate showed why) carries this
+// property set to true.
+inline constexpr char kCellEditRefused[] = "cellEditRefused";
+
+// Ends the open cell edit of every item view under scope (data grids and string grids) before
+// something reads their data, so that what is being typed counts. False when a text was refused
+// (its message has been shown).
+bool EndCellEdits(QWidget *scope);
 
 // A column whose editor has a "..." button beside its text (a picker column). The button ends
 // the edit without writing the typed text and reports the cell, so that the picker it opens

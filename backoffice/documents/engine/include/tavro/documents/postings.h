@@ -58,6 +58,11 @@ void UpdateLastBuyPrice(const Session &s, const QString &lines, const QString &o
 // ---- balances
 void UpdateSupplierBalance(const Session &s, const QString &supplierNo, bool toAdvance, double amount, bool add);
 void UpdateClientBalance(const Session &s, const QString &clientNo, bool toAdvance, double amount, bool add);
+// A partner's advance is never below zero: after a move that drew drawn from the advance of the
+// supplier (the client when sale), one left below zero is refused, naming the partner and what
+// there was ("供应商《name》的预付款余额只有50，不够冲减80！"). The balance routines above check
+// every draw of theirs.
+void RefuseAdvanceBelowZero(const Session &s, bool sale, const QString &partnerNo, double drawn);
 void UpdateAccountBalance(const Session &s, const QString &accSubjectNo, bool add, double amount);
 void ExecUpdateJHPay(const Session &s, const QString &orderNo, int intType, int isQingKuan, int isUnCheck,
                      int blnAddFlag, int blnGetJHPay, const QString &checkMan);

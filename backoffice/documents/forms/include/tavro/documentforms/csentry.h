@@ -89,6 +89,8 @@ private:
     void cellChanged(int row, int col);
     void cellSelected(int row, int col);
     void moveCell(int dc, int dr);
+    // The keys go to the current cell: its open editor, else the grid.
+    void focusCurrentCell();
     // The dialog at least as wide as its options with their whole captions.
     void fitOptions();
     bool m_filling = false;

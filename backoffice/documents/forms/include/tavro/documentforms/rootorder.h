@@ -237,6 +237,10 @@ private:
     const documents::DocumentKind *m_kind = nullptr;
     std::unique_ptr<documents::Document> m_document;
     Dataset m_printMain, m_printDetail;   // masked copies handed to a print
+    // What a failed action has just shown: the window's re-read after it shows no second box of
+    // the same failure (a text the guard refuses fails both).
+    QString m_failureShown;
+    void showReadFailure(const DbError &e);
 };
 
 } // namespace tavro::documentforms

@@ -98,7 +98,9 @@ public:
     virtual int ColorSizeEditMode();
 
     // ---- header choosers
-    void RunChooser(int tag);
+    // fromButton: its button was pressed; over the current choice shown unchanged it opens the
+    // picker on every row, as one who wants another would expect.
+    void RunChooser(int tag, bool fromButton = false);
     // After a chooser has written its columns (found or cleared).
     virtual void ChooserDone(int tag) { (void)tag; }
     QWidget *FieldControl(const QString &field) const override;

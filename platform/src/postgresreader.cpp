@@ -1,0 +1,613 @@
+#include "postgresreader.h"
+
+#include "tavro/platform/connection.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/dberror.h"
+#include "tavro/platform/packedrow.h"
+#include "tavro/platform/sqltext.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QTime>
+#include <QTimeZone>
+#include <limits>
+#include <vector>
+
+namespace tavro {
+
+namespace pgvalue {
+
+Kind kindOf(Oid type)
+{
+    switch (type) {
+    case 16: return Kind::Bool;                               // bool
+    case 21: case 23: return Kind::Int;                       // int2, int4
+    case 20: return Kind::Int64;                              // int8
+    case 700: case 701: case 1700: return Kind::Double;       // float4, float8, numeric
+    case 25: case 1042: case 1043: case 19: return Kind::Text; // text, bpchar, varchar, name
+    case 1082: return Kind::Date;                             // date
+    default: return Kind::Other;
+    }
+}
+
+QMetaType metaTypeOf(Kind k)
+{
+    switch (k) {
+    case Kind::Bool: return QMetaType::fromType<bool>();
+    case Kind::Int: return QMetaType::fromType<int>();
+    case Kind::Int64: return QMetaType::fromType<qlonglong>();
+    case Kind::Double: return QMetaType::fromType<double>();
+    case Kind::Text: return QMetaType::fromType<QString>();
+    case Kind::Date: return QMetaType::fromType<QDate>();
+    case Kind::Other: break;
+    }
+    return QMetaType();
+}
+
+void writeDouble(PackedRowWriter &w, QByteArrayView text)
+{
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (ok)
+        w.real(d);
+    else if (text.compare("NaN", Qt::CaseInsensitive) == 0)
+        w.real(std::numeric_limits<double>::quiet_NaN());
+    else if (text.compare("Infinity", Qt::CaseInsensitive) == 0)
+        w.real(std::numeric_limits<double>::infinity());
+    else if (text.compare("-Infinity", Qt::CaseInsensitive) == 0)
+        w.real(-std::numeric_limits<double>::infinity());
+    else
+        w.variant(QVariant());
+}
+
+void write(PackedRowWriter &w, Kind k, const char *v, int len)
+{
+    switch (k) {
+    case Kind::Bool: w.boolean(v[0] == 't'); break;
+    case Kind::Int: w.int32(QByteArrayView(v, len).toInt()); break;
+    case Kind::Int64:
+        // The Qt driver gives big integers as unsigned unless negative.
+        if (v[0] == '-')
+            w.int64(QByteArrayView(v, len).toLongLong());
+        else
+            w.uint64(QByteArrayView(v, len).toULongLong());
+        break;
+    case Kind::Double: writeDouble(w, QByteArrayView(v, len)); break;
+    case Kind::Text: w.utf8(v, len); break;
+    case Kind::Date: w.variant(QVariant(QDate::fromString(QString::fromLatin1(v, len), Qt::ISODate))); break;
+    case Kind::Other: break;
+    }
+}
+
+} // namespace pgvalue
+
+namespace {
+
+using pgvalue::Kind;
+
+// The operators' secrets, out of the reader's reach: table and column, as the server stores them.
+const char *const kPasswordColumns[] = {"jbuser.password", "qtcashier.password", "qtcards.password", "smset.cmppassword"};
+
+QString passwordColumnList()
+{
+    QStringList out;
+    for (const char *c : kPasswordColumns)
+        out << QLatin1Char('\'') + QLatin1String(c) + QLatin1Char('\'');
+    return out.join(QStringLiteral(", "));
+}
+
+PGconn *mainConnection(Connection &conn)
+{
+    const QVariant h = conn.db().driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
+QString currentSchema(Connection &conn)
+{
+    const QString db = conn.currentDatabase();
+    return db.isEmpty() ? QStringLiteral("public") : db.toLower();
+}
+
+// Types the Qt driver reads as something other than text, beyond pgvalue's kinds.
+QMetaType otherMetaType(Oid type)
+{
+    switch (type) {
+    case 1114: case 1184: return QMetaType::fromType<QDateTime>();  // timestamp, timestamptz
+    case 1083: case 1266: return QMetaType::fromType<QTime>();      // time, timetz
+    case 17: return QMetaType::fromType<QByteArray>();              // bytea
+    default: return QMetaType::fromType<QString>();
+    }
+}
+
+QVariant otherValue(Oid type, const char *v, int len)
+{
+    switch (type) {
+    case 1114: case 1184: {
+        // "+08" offsets as ISO's "+08:00"
+        QString text = QString::fromLatin1(v, len);
+        if (text.size() < 10)
+            return QVariant(QDateTime());
+        const QChar sign = text.at(text.size() - 3);
+        if (sign == QLatin1Char('+') || sign == QLatin1Char('-'))
+            text += QStringLiteral(":00");
+        return QVariant(QDateTime::fromString(text, Qt::ISODate).toLocalTime());
+    }
+    case 1083: case 1266:
+        return QVariant(QTime::fromString(QString::fromLatin1(v, len).left(12), Qt::ISODate));
+    case 17: {
+        size_t n = 0;
+        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(v), &n);
+        const QByteArray out(reinterpret_cast<const char *>(bytes), qsizetype(n));
+        PQfreemem(bytes);
+        return QVariant(out);
+    }
+    default:
+        return QVariant(QString::fromUtf8(v, len));
+    }
+}
+
+// The rows of a result read row by row (single-row mode), typed as the Qt driver types them:
+// first is the first row's result; *last gets the result that ends them (all rows, or an error
+// met part-way, whose rows are then no result).
+Dataset datasetOf(PGconn *pg, PGresult *first, PGresult **last)
+{
+    const int columns = PQnfields(first);
+    QStringList names;
+    QList<QMetaType> types;
+    std::vector<Kind> kinds;
+    std::vector<Oid> oids;
+    for (int i = 0; i < columns; ++i) {
+        names << QString::fromUtf8(PQfname(first, i));
+        oids.push_back(PQftype(first, i));
+        kinds.push_back(pgvalue::kindOf(oids.back()));
+        types << (kinds.back() == Kind::Other ? otherMetaType(oids.back()) : pgvalue::metaTypeOf(kinds.back()));
+    }
+    PGresult *res = first;
+    Dataset rows = Dataset::fromRows(names, types, [&](PackedRowWriter &w) {
+        if (!res || PQresultStatus(res) != PGRES_SINGLE_TUPLE)
+            return false;
+        for (int i = 0; i < columns; ++i) {
+            const Kind k = kinds[size_t(i)];
+            if (PQgetisnull(res, 0, i)) {
+                w.null(types.at(i));
+                continue;
+            }
+            const char *v = PQgetvalue(res, 0, i);
+            const int len = PQgetlength(res, 0, i);
+            if (k == Kind::Other)
+                w.variant(otherValue(oids[size_t(i)], v, len));
+            else
+                pgvalue::write(w, k, v, len);
+        }
+        PQclear(res);
+        res = PQgetResult(pg);
+        return true;
+    });
+    *last = res;
+    return rows;
+}
+
+QSqlError errorOf(const PGresult *res, const QString &fallback)
+{
+    QString text = res ? QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)) : QString();
+    if (text.isEmpty())
+        text = fallback;
+    const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    return QSqlError(QString(), text, QSqlError::StatementError, state ? QString::fromLatin1(state) : QString());
+}
+
+// A password of 256 random bits.
+QString newSecret()
+{
+    QByteArray bytes(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(bytes.data()), reinterpret_cast<quint32 *>(bytes.data() + bytes.size()));
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+} // namespace
+
+const QString PgReader::kKeyTable = QStringLiteral("tavro_reader_key");
+
+struct PgReader::Identity {
+    QString schema;      // as the server stores it
+    QString nsp;         // quoted
+    QString role;
+    QString login;       // quoted
+    bool keyTable = false;
+    bool exists = false;
+    bool plain = false;      // may log in, no power beyond that
+    bool member = false;     // belongs to a role, or a role to it
+    bool elsewhere = false;  // named by any object but the set's schema, its relations and the database
+    bool uses = false;       // USAGE on the set's schema
+    bool writes = false;     // any right on the set's relations beyond reading
+    bool secrets = false;    // reads a password column or the key table
+    QString secret;
+};
+
+PgReader::~PgReader()
+{
+    close();
+}
+
+void PgReader::close()
+{
+    if (m_pg)
+        PQfinish(m_pg);
+    m_pg = nullptr;
+    m_schema.clear();
+}
+
+QString PgReader::roleOf(Connection &conn, const QString &schema)
+{
+    return conn.scalar(QStringLiteral("SELECT 'tavro_reader_' || d.oid || '_' || n.oid FROM pg_database d, pg_namespace n "
+                                      "WHERE d.datname=current_database() AND n.nspname=?"),
+                       Params{schema.toLower()})
+        .toString();
+}
+
+void PgReader::dropRole(Connection &conn, const QString &role)
+{
+    if (role.isEmpty())
+        return;
+    // A login that may not drop roles leaves it: without its set it may read nothing of this database.
+    try {
+        conn.guarded([&] { conn.exec(QStringLiteral("DROP ROLE IF EXISTS ") + sql::requireIdentifier(role)); });
+    } catch (const DbError &) {
+    }
+}
+
+PgReader::Identity PgReader::identity(Connection &conn)
+{
+    Identity id;
+    id.schema = currentSchema(conn);
+    // The role named for this database and set, and whatever reaches past them.
+    QSqlQuery q = conn.run(QStringLiteral(
+        "SELECT quote_ident(n.nspname), 'tavro_reader_' || d.oid || '_' || n.oid, quote_ident(session_user), "
+        "to_regclass(quote_ident(n.nspname) || '.%1') IS NOT NULL, r.oid IS NOT NULL, "
+        "COALESCE(r.rolcanlogin AND NOT (r.rolsuper OR r.rolcreaterole OR r.rolcreatedb OR r.rolreplication OR r.rolbypassrls), false), "
+        // A member may become or act as the reader; from version 16 the login that made it holds it
+        // with neither right, only to administer it.
+        "EXISTS (SELECT 1 FROM pg_auth_members m WHERE m.member=r.oid OR (m.roleid=r.oid "
+        "  AND (COALESCE((to_jsonb(m)->>'set_option')::boolean, true) OR COALESCE((to_jsonb(m)->>'inherit_option')::boolean, true)))), "
+        "EXISTS (SELECT 1 FROM pg_shdepend s WHERE s.refclassid='pg_authid'::regclass AND s.refobjid=r.oid "
+        "  AND NOT (s.dbid=d.oid AND ((s.classid='pg_namespace'::regclass AND s.objid=n.oid) "
+        "    OR (s.classid='pg_class'::regclass AND s.objid IN (SELECT c.oid FROM pg_class c WHERE c.relnamespace=n.oid)) "
+        "    OR (s.classid='pg_default_acl'::regclass AND s.objid IN (SELECT a.oid FROM pg_default_acl a WHERE a.defaclnamespace=n.oid)))) "
+        "  AND NOT (s.dbid=0 AND s.classid='pg_database'::regclass AND s.objid=d.oid)), "
+        "COALESCE(has_schema_privilege(r.oid, n.oid, 'USAGE'), false), "
+        "EXISTS (SELECT 1 FROM pg_class c WHERE c.relnamespace=n.oid AND (c.relkind IN ('r', 'v', 'm', 'p', 'f') "
+        "  AND has_table_privilege(r.oid, c.oid, 'INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') "
+        "  OR c.relkind='S' AND has_sequence_privilege(r.oid, c.oid, 'USAGE, UPDATE'))), "
+        "EXISTS (SELECT 1 FROM pg_class c JOIN pg_attribute a ON a.attrelid=c.oid WHERE c.relnamespace=n.oid AND a.attnum>0 "
+        "  AND NOT a.attisdropped AND (lower(c.relname) || '.' || lower(a.attname) IN (%2) OR c.relname='%1') "
+        "  AND has_column_privilege(r.oid, c.oid, a.attnum, 'SELECT')) "
+        "FROM pg_database d CROSS JOIN pg_namespace n LEFT JOIN pg_roles r ON r.rolname='tavro_reader_' || d.oid || '_' || n.oid "
+        "WHERE d.datname=current_database() AND n.nspname=?")
+                               .arg(kKeyTable, passwordColumnList()),
+                           Params{id.schema});
+    if (!nextRow(q))
+        throw DbError(QStringLiteral("帐套数据库“%1”不存在！").arg(id.schema), DbError::Kind::Connection);
+    id.nsp = q.value(0).toString();
+    id.role = q.value(1).toString();
+    id.login = q.value(2).toString();
+    id.keyTable = q.value(3).toBool();
+    id.exists = q.value(4).toBool();
+    id.plain = q.value(5).toBool();
+    id.member = q.value(6).toBool();
+    id.elsewhere = q.value(7).toBool();
+    id.uses = q.value(8).toBool();
+    id.writes = q.value(9).toBool();
+    id.secrets = q.value(10).toBool();
+    if (id.keyTable) {
+        QSqlQuery k = conn.run(QStringLiteral("SELECT Secret FROM %1.%2 WHERE RoleName=?").arg(id.nsp, kKeyTable), Params{id.role});
+        if (nextRow(k))
+            id.secret = k.value(0).toString();
+    }
+    return id;
+}
+
+QString PgReader::prepare(Connection &conn, bool newPassword)
+{
+    close();
+    if (currentSchema(conn) == QLatin1String("public"))
+        return {};
+    PGconn *pg = mainConnection(conn);
+    if (!pg)
+        throw DbError(QStringLiteral("无法取得数据库句柄！"), DbError::Kind::Connection);
+    // Two workstations may come here at once: the second may fail to make the key table the first
+    // just made, and tries again.
+    for (int attempt = 0;; ++attempt) {
+        QSqlQuery q(conn.db());
+        const auto exec = [&](const QString &s) {
+            if (!q.exec(s))
+                conn.raise(q.lastError(), s);
+        };
+        // What this login may not do is left to the administrator.
+        const auto attempted = [&](const QString &s) {
+            exec(QStringLiteral("SAVEPOINT tavro_reader"));
+            const bool ok = q.exec(s);
+            exec(ok ? QStringLiteral("RELEASE SAVEPOINT tavro_reader") : QStringLiteral("ROLLBACK TO SAVEPOINT tavro_reader"));
+            return ok;
+        };
+        exec(QStringLiteral("BEGIN"));
+        try {
+            Identity id = identity(conn);
+            const QString key = id.nsp + QLatin1Char('.') + kKeyTable;
+            exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (RoleName VARCHAR(63) NOT NULL PRIMARY KEY, Secret VARCHAR(100) NOT NULL)").arg(key));
+            // The lock is the key table's: out of the reader's reach, which may not even read it.
+            exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(key));
+            id = identity(conn);
+            QStringList admin;
+            QString secret = id.secret;
+            if (secret.isEmpty() || newPassword) {
+                secret = newSecret();
+                conn.run(QStringLiteral("DELETE FROM %1").arg(key), Params{});
+                conn.run(QStringLiteral("INSERT INTO %1 (RoleName, Secret) VALUES (?, ?)").arg(key), Params{id.role, secret});
+            }
+            // The server is given the password's verifier only, never the password itself.
+            QString change;
+            if (!id.exists || secret != id.secret) {
+                char *verifier = PQencryptPasswordConn(pg, secret.toUtf8().constData(), id.role.toUtf8().constData(), "scram-sha-256");
+                if (!verifier)
+                    throw DbError(QStringLiteral("无法生成只读角色的密码！"), DbError::Kind::General, QString::fromUtf8(PQerrorMessage(pg)));
+                const QString password = sql::quote(QString::fromLatin1(verifier));
+                PQfreemem(verifier);
+                change = id.exists ? QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(id.role, password)
+                                   : QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT NOREPLICATION NOBYPASSRLS "
+                                                    "PASSWORD %2")
+                                         .arg(id.role, password);
+            }
+            bool made = id.exists;
+            if (!change.isEmpty()) {
+                if (attempted(change))
+                    made = true;
+                else
+                    admin << change;
+            }
+            QStringList grants{QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(id.nsp, id.role),
+                               QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(id.nsp, id.role),
+                               QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(key, id.role)};
+            // The password columns' tables: every other column.
+            QSqlQuery cols = conn.run(QStringLiteral(
+                "SELECT quote_ident(c.relname), string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) "
+                "FILTER (WHERE lower(c.relname) || '.' || lower(a.attname) NOT IN (%1)) "
+                "FROM pg_class c JOIN pg_attribute a ON a.attrelid=c.oid WHERE c.relnamespace=?::regnamespace AND a.attnum>0 "
+                "AND NOT a.attisdropped AND c.relkind IN ('r', 'p') GROUP BY c.relname "
+                "HAVING bool_or(lower(c.relname) || '.' || lower(a.attname) IN (%1)) ORDER BY c.relname")
+                                          .arg(passwordColumnList()),
+                                      Params{id.nsp});
+            while (nextRow(cols)) {
+                const QString table = id.nsp + QLatin1Char('.') + cols.value(0).toString();
+                grants << QStringLiteral("REVOKE SELECT ON %1 FROM %2").arg(table, id.role);
+                if (!cols.value(1).toString().isEmpty())
+                    grants << QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(cols.value(1).toString(), table, id.role);
+            }
+            grants << QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA %2 GRANT SELECT ON TABLES TO %3").arg(id.login, id.nsp, id.role);
+            for (const QString &g : std::as_const(grants))
+                if (!made || !attempted(g))
+                    admin << g;
+            exec(QStringLiteral("COMMIT"));
+            return admin.isEmpty() ? QString() : admin.join(QStringLiteral(";\n")) + QLatin1Char(';');
+        } catch (const DbError &) {
+            q.exec(QStringLiteral("ROLLBACK"));
+            if (attempt > 0)
+                throw;
+        }
+    }
+}
+
+void PgReader::refuseMissing(const QString &statements)
+{
+    QString text = QStringLiteral("服务器上还没有本帐套的只读角色，不能运行自己编写的查询。");
+    // The statements are shown once; later refusals only say why.
+    if (!statements.isEmpty() && !m_shown) {
+        m_shown = true;
+        text += QStringLiteral("请管理员在服务器上执行：\n") + statements;
+    } else {
+        text += QStringLiteral("请管理员建立。");
+    }
+    throw DbError(text, DbError::Kind::Refused, statements);
+}
+
+bool PgReader::openSession(Connection &conn, const Identity &id, const QString &secret, int timeoutMs, QString *failure)
+{
+    const ConnectParams &p = conn.params();
+    QString host = p.server.trimmed();
+    QString port = QStringLiteral("5432");
+    const int colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        port = host.mid(colon + 1);
+        host = host.left(colon);
+    }
+    const QByteArray values[] = {host.toUtf8(), port.toUtf8(), p.pgDatabase.toUtf8(), id.role.toUtf8(), secret.toUtf8(),
+                                 QByteArray::number(qMax(1, p.connectTimeoutSec)), QByteArray("tavro-reader:") + id.schema.toUtf8(),
+                                 QByteArray("UTF8")};
+    const char *const keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "application_name", "client_encoding", nullptr};
+    const char *vals[9] = {};
+    for (int i = 0; i < 8; ++i)
+        vals[i] = values[i].constData();
+    m_pg = PQconnectdbParams(keys, vals, 0);
+    if (PQstatus(m_pg) != CONNECTION_OK) {
+        *failure = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+        close();
+        return false;
+    }
+    // The session's settings, the program's own text; every read still sets its own limit and
+    // is rolled back, so nothing a read sets outlives it.
+    const QString tz = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    const QString setup = QStringLiteral("SET client_min_messages TO warning; SET standard_conforming_strings TO on; SET DateStyle TO 'ISO'; "
+                                         "SET jit TO off; SET default_transaction_read_only TO on; SET statement_timeout TO %1; "
+                                         "SET search_path TO %2, public")
+                              .arg(qMax(1, timeoutMs))
+                              .arg(id.nsp)
+        + (tz.isEmpty() ? QString() : QStringLiteral("; SET TimeZone TO ") + sql::quote(tz));
+    PGresult *res = PQexec(m_pg, setup.toUtf8().constData());
+    const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
+    if (!ok)
+        *failure = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+    PQclear(res);
+    if (!ok || !PQenterPipelineMode(m_pg)) {
+        close();
+        return false;
+    }
+    m_schema = id.schema;
+    return true;
+}
+
+void PgReader::connect(Connection &conn, int timeoutMs)
+{
+    Identity id = identity(conn);
+    const auto incomplete = [](const Identity &i) { return !i.exists || i.secret.isEmpty() || !i.uses || i.secrets; };
+    // Made or completed here at most once per set and connection (a set older than this program,
+    // or one whose administrator has made the role since), never inside the caller's transaction.
+    if (incomplete(id) && !conn.inTransaction() && m_preparedSchema != id.schema) {
+        m_preparedSchema = id.schema;
+        m_statements = prepare(conn, false);
+        id = identity(conn);
+    }
+    if (incomplete(id))
+        refuseMissing(m_statements);
+    if (!id.plain || id.member || id.elsewhere || id.writes)
+        throw DbError(QStringLiteral("只读角色%1另有权限或能进入本帐套以外的数据，不能用来运行自己编写的查询！").arg(id.role), DbError::Kind::Refused);
+    QString failure;
+    if (openSession(conn, id, id.secret, timeoutMs, &failure))
+        return;
+    // A password the server no longer takes gets a new one where this login may give it.
+    if (!conn.inTransaction()) {
+        const QString statements = prepare(conn, true);
+        if (statements.isEmpty()) {
+            id = identity(conn);
+            if (openSession(conn, id, id.secret, timeoutMs, &failure))
+                return;
+        } else {
+            m_statements = statements;
+            m_shown = false;
+            refuseMissing(statements);
+        }
+    }
+    throw DbError(QStringLiteral("无法以只读角色连接服务器！"), DbError::Kind::General, failure);
+}
+
+void PgReader::read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, Dataset *rows, QSqlError *error)
+{
+    if (m_pg && m_schema != currentSchema(conn))
+        close();
+    // Inside the caller's transaction the reader sees what is saved: the rows the caller has locked
+    // stay as saved while it holds them, and its own unsaved rows are not read.
+    const QString text = numberedPlaceholders(sql);
+    // A session that ended while idle (a restarted server, an administrator) is made again once.
+    for (int attempt = 0;; ++attempt) {
+        if (!m_pg)
+            connect(conn, timeoutMs);
+        bool answered = false;
+        const QSqlError err = runRead(text, params, timeoutMs, rows, &answered);
+        if (!m_pg && !answered && attempt == 0)
+            continue;
+        if (err.isValid())
+            *error = err;
+        return;
+    }
+}
+
+QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int timeoutMs, Dataset *rows, bool *answered)
+{
+    const QByteArray statement = text.toUtf8();
+    const auto send = [this](const QByteArray &s) { return PQsendQueryParams(m_pg, s.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
+    // One round trip: the read in a read-only transaction of its own with its time limit, then
+    // the roll-back and the release of any lock of the session the read took.
+    bool sent = send("BEGIN READ ONLY") && send(QByteArray("SET LOCAL statement_timeout = ") + QByteArray::number(qMax(1, timeoutMs)));
+    {
+        std::vector<QByteArray> values;
+        std::vector<const char *> pointers;
+        std::vector<int> lengths, formats;
+        values.reserve(size_t(params.size()));
+        for (const QVariant &v : params) {
+            const bool binary = v.typeId() == QMetaType::QByteArray;
+            values.push_back(binary ? v.toByteArray() : v.toString().toUtf8());
+            pointers.push_back(v.isNull() ? nullptr : values.back().constData());
+            lengths.push_back(int(values.back().size()));
+            formats.push_back(binary ? 1 : 0);
+        }
+        sent = sent
+            && PQsendQueryParams(m_pg, statement.constData(), int(params.size()), nullptr, pointers.data(), lengths.data(), formats.data(), 0) == 1;
+    }
+    sent = sent && PQpipelineSync(m_pg) == 1 && send("ROLLBACK") && send("SELECT pg_advisory_unlock_all()") && PQpipelineSync(m_pg) == 1;
+
+    // Every result is checked: the read's, and each step of the guard around it.
+    bool healthy = sent;
+    QSqlError readError;
+    const auto failure = [this](const PGresult *res) { return errorOf(res, QString::fromUtf8(PQerrorMessage(m_pg)).trimmed()); };
+    // One query's result, checked against what it must be, and the empty result that ends it.
+    const auto step = [&](ExecStatusType want, bool isRead) {
+        // Rows come one result each, so that a large read is not held twice.
+        if (isRead && healthy)
+            PQsetSingleRowMode(m_pg);
+        PGresult *res = healthy ? PQgetResult(m_pg) : nullptr;
+        if (!res) {
+            healthy = false;
+            return;
+        }
+        if (isRead && (PQresultStatus(res) == PGRES_SINGLE_TUPLE || PQresultStatus(res) == PGRES_TUPLES_OK)) {
+            Dataset read = datasetOf(m_pg, res, &res);
+            if (res && PQresultStatus(res) == PGRES_TUPLES_OK)
+                *rows = std::move(read);
+            if (!res) {
+                healthy = false;
+                return;
+            }
+        }
+        const ExecStatusType got = PQresultStatus(res);
+        if (isRead && got != PGRES_PIPELINE_ABORTED)
+            *answered = true;
+        if (isRead && (got == PGRES_TUPLES_OK || got == PGRES_COMMAND_OK)) {
+        } else if (got == PGRES_FATAL_ERROR && !readError.isValid()) {
+            // the read's own error, or a step before it that kept it from running
+            readError = failure(res);
+            if (want == PGRES_COMMAND_OK && !isRead && readError.nativeErrorCode().isEmpty())
+                healthy = false;
+        } else if (got != want && got != PGRES_PIPELINE_ABORTED) {
+            healthy = false;
+        }
+        PQclear(res);
+        if (healthy && want != PGRES_PIPELINE_SYNC) {
+            if (PGresult *end = PQgetResult(m_pg)) {
+                PQclear(end);
+                healthy = false;
+            }
+        }
+    };
+    const auto guardStep = [&](ExecStatusType want) {
+        PGresult *res = healthy ? PQgetResult(m_pg) : nullptr;
+        healthy = res && PQresultStatus(res) == want;
+        PQclear(res);
+        if (healthy && want != PGRES_PIPELINE_SYNC) {
+            if (PGresult *end = PQgetResult(m_pg)) {
+                PQclear(end);
+                healthy = false;
+            }
+        }
+    };
+    step(PGRES_COMMAND_OK, false);
+    step(PGRES_COMMAND_OK, false);
+    step(PGRES_TUPLES_OK, true);
+    guardStep(PGRES_PIPELINE_SYNC);
+    guardStep(PGRES_COMMAND_OK);
+    guardStep(PGRES_TUPLES_OK);
+    guardStep(PGRES_PIPELINE_SYNC);
+    if (!healthy || PQstatus(m_pg) != CONNECTION_OK) {
+        // A roll-back that failed, or a session gone: the next read starts a new one.
+        // Not the workstation's connection that broke: the read failed, the workstation goes on.
+        const QString why = readError.isValid() ? readError.databaseText() : QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+        close();
+        if (!readError.isValid() || readError.nativeErrorCode().startsWith(QLatin1String("57P")) || readError.nativeErrorCode().startsWith(QLatin1String("08")))
+            readError = QSqlError(why, QStringLiteral("查询的连接已中断，请再运行一次！"), QSqlError::StatementError, QString());
+    }
+    return readError;
+}
+
+} // namespace tavro

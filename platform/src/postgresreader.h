@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QMetaType>
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+#include <libpq-fe.h>
+
+namespace tavro {
+
+class Connection;
+class Dataset;
+class PackedRowWriter;
+
+namespace pgvalue {
+
+// Column kinds by type oid, as the Qt driver maps them.
+enum class Kind { Bool, Int, Int64, Double, Text, Date, Other };
+Kind kindOf(Oid type);
+QMetaType metaTypeOf(Kind k);
+// As the Qt driver reads a floating or numeric value: a text that is no number is no value.
+void writeDouble(PackedRowWriter &w, QByteArrayView text);
+// A value of a kind but Other, from the server's text.
+void write(PackedRowWriter &w, Kind k, const char *v, int len);
+
+} // namespace pgvalue
+
+// The text with each "?" placeholder outside literals, quoted names and comments numbered as the
+// server's own ($1, $2, ...).
+QString numberedPlaceholders(const QString &sql);
+
+// The set's reader: a login role of its own per server database and account set
+// ("tavro_reader_<database oid>_<schema oid>"), with USAGE on the set's schema and SELECT on its
+// tables and views but their password columns, and nothing else. Operator texts run on a
+// connection of its own as that role, read-only, under a statement time limit set for every read,
+// each read rolled back. Its password is generated, given to the server only as its SCRAM-SHA-256
+// verifier, and kept in the set's table kKeyTable, which only the set's owner may read.
+class PgReader {
+public:
+    static const QString kKeyTable;
+
+    PgReader() = default;
+    ~PgReader();
+    PgReader(const PgReader &) = delete;
+    PgReader &operator=(const PgReader &) = delete;
+
+    // Makes, or brings up to date, the current set's reader (SqlDriver::prepareGuardedReads).
+    // Empty when done; else what an administrator runs because this login may not.
+    QString prepare(Connection &conn) { return prepare(conn, false); }
+    // SqlDriver::readGuarded: the read on the reader's connection.
+    void read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, Dataset *rows, QSqlError *error);
+    // Lets the reader's connection go (another set, the connection closing).
+    void close();
+    // The reader of schema's set, to drop with it (dropRole after the schema has gone).
+    static QString roleOf(Connection &conn, const QString &schema);
+    static void dropRole(Connection &conn, const QString &role);
+
+private:
+    struct Identity;
+    QString prepare(Connection &conn, bool newPassword);
+    Identity identity(Connection &conn);
+    void connect(Connection &conn, int timeoutMs);
+    bool openSession(Connection &conn, const Identity &id, const QString &secret, int timeoutMs, QString *failure);
+    [[noreturn]] void refuseMissing(const QString &statements);
+    // Sends the read with its guard in one round trip and checks every result; answered tells
+    // whether the server ran the read at all.
+    QSqlError runRead(const QString &text, const QVariantList &params, int timeoutMs, Dataset *rows, bool *answered);
+
+    PGconn *m_pg = nullptr;
+    QString m_schema;            // the set the connection reads
+    QString m_preparedSchema;    // the set prepare() ran for on first use, at most once
+    QString m_statements;        // what an administrator runs, shown with the first refusal only
+    bool m_shown = false;
+};
+
+} // namespace tavro

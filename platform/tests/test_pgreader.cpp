@@ -1,0 +1,505 @@
+#include "tavro/platform/connection.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/test/engines.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+// A login of the test server and whether it may make roles.
+struct Login {
+    PgLogin login;
+    bool makesRoles;
+    const char *name;
+};
+
+ConnectParams loginParams(const Login &login, const QString &serverDatabase)
+{
+    return pgLoginParams(login.login, serverDatabase);
+}
+
+// The test command makes the logins: without them these cases skip, and fail under CI.
+bool loginsGiven()
+{
+    const bool given = pgLoginGiven(PgLogin::Owner) && pgLoginGiven(PgLogin::Roles);
+    if (!given && qEnvironmentVariableIsSet("CI"))
+        ADD_FAILURE() << "TAVRO_TEST_PG_OWNER_USER and TAVRO_TEST_PG_ROLES_USER name no logins";
+    return given;
+}
+
+// The set's reader, its rights and what reaches past them, seen by the superuser.
+class ReaderTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        if (engine() != Engine::PostgreSQL)
+            GTEST_SKIP() << "the reader is the server's";
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        conn->execSchema(QStringLiteral("CREATE TABLE Item (Code VARCHAR(20) NOT NULL PRIMARY KEY, Name VARCHAR(50), Qty {DOUBLE});"
+                                        "CREATE VIEW ItemView AS SELECT Code, Qty * 2 AS Twice FROM Item"));
+        conn->exec(QStringLiteral("INSERT INTO Item (Code, Name, Qty) VALUES ('001', 'a', 1), ('002', 'b', 2)"));
+    }
+    void TearDown() override
+    {
+        for (const QString &db : m_serverDatabases) {
+            try {
+                conn->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db));
+            } catch (const DbError &) {
+            }
+        }
+        EngineTest::TearDown();
+    }
+
+    QString readerOf(Connection &c, const QString &set)
+    {
+        return c.scalar(QStringLiteral("SELECT 'tavro_reader_' || d.oid || '_' || n.oid FROM pg_database d, pg_namespace n "
+                                       "WHERE d.datname=current_database() AND n.nspname=?"),
+                        Params{set.toLower()})
+            .toString();
+    }
+
+    // A server database of this case, dropped at its end.
+    QString serverDatabase(const QString &tag)
+    {
+        const QString name = QStringLiteral("tavro_rd_%1_%2").arg(QCoreApplication::applicationPid()).arg(tag);
+        conn->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        m_serverDatabases << name;
+        return name;
+    }
+
+    // A set "shop" with two goods in a server database of the login's own.
+    std::unique_ptr<Connection> shopIn(const Login &login, const QString &serverDb)
+    {
+        auto c = std::make_unique<Connection>();
+        c->open(loginParams(login, serverDb));
+        if (!c->databaseExists(QStringLiteral("shop")))
+            c->createDatabase(QStringLiteral("shop"));
+        c->useDatabase(QStringLiteral("shop"));
+        c->execSchema(QStringLiteral("CREATE TABLE IF NOT EXISTS Item (Code VARCHAR(20) NOT NULL PRIMARY KEY, Qty {DOUBLE})"));
+        c->exec(QStringLiteral("DELETE FROM Item"));
+        c->exec(QStringLiteral("INSERT INTO Item (Code, Qty) VALUES ('001', 1), ('002', 2)"));
+        return c;
+    }
+
+    // The superuser on another server database.
+    std::unique_ptr<Connection> adminOn(const QString &serverDb)
+    {
+        auto c = std::make_unique<Connection>();
+        c->open(loginParams(Login{PgLogin::Superuser, true, "superuser"}, serverDb));
+        return c;
+    }
+
+    QStringList m_serverDatabases;
+};
+
+TEST_P(ReaderTest, TheReaderIsALoginOfItsOwnThatMayOnlyReadItsSet)
+{
+    EXPECT_EQ(conn->prepareGuardedReads(), QString());
+    const QString role = readerOf(*conn, dbName);
+    const QString set = dbName.toLower();
+    const Dataset r = conn->query(
+        QStringLiteral("SELECT rolcanlogin, rolsuper, rolcreaterole, rolcreatedb, rolreplication, rolbypassrls, rolinherit, "
+                       "EXISTS (SELECT 1 FROM pg_auth_members m WHERE m.member=r.oid OR m.roleid=r.oid) AS member, "
+                       "has_schema_privilege(rolname, ?, 'USAGE') AS uses, has_schema_privilege(rolname, ?, 'CREATE') AS creates, "
+                       "has_table_privilege(rolname, ?, 'SELECT') AS reads, has_table_privilege(rolname, ?, 'SELECT') AS readsview, "
+                       "has_table_privilege(rolname, ?, 'INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') AS writes, "
+                       "has_table_privilege(rolname, ?, 'SELECT') AS key, has_schema_privilege(rolname, 'msdb', 'USAGE') AS registry, "
+                       "has_database_privilege(rolname, current_database(), 'TEMP') AND false AS tmp, rolpassword LIKE 'SCRAM-SHA-256$%' AS scram "
+                       "FROM pg_authid r WHERE rolname=?"),
+        Params{set, set, set + QStringLiteral(".item"), set + QStringLiteral(".itemview"), set + QStringLiteral(".item"),
+               set + QStringLiteral(".tavro_reader_key"), role});
+    ASSERT_EQ(r.rowCount(), 1) << role.toStdString();
+    for (const char *yes : {"rolcanlogin", "uses", "reads", "readsview", "scram"})
+        EXPECT_TRUE(r.value(0, QLatin1String(yes)).toBool()) << yes;
+    for (const char *no : {"rolsuper", "rolcreaterole", "rolcreatedb", "rolreplication", "rolbypassrls", "rolinherit", "member", "creates", "writes",
+                           "key", "registry"})
+        EXPECT_FALSE(r.value(0, QLatin1String(no)).toBool()) << no;
+    // The read runs as the reader itself, read-only, on a session of its own.
+    const Dataset in = conn->queryGuarded(QStringLiteral("SELECT session_user AS s, current_user AS u, current_setting('transaction_read_only') AS ro, "
+                                                         "pg_backend_pid() AS pid"));
+    EXPECT_EQ(in.text(QStringLiteral("s")), role);
+    EXPECT_EQ(in.text(QStringLiteral("u")), role);
+    EXPECT_EQ(in.text(QStringLiteral("ro")), QStringLiteral("on"));
+    EXPECT_NE(in.value(0, QStringLiteral("pid")), conn->scalar(QStringLiteral("SELECT pg_backend_pid()")));
+    // The password lives in a table of the set only its owner reads, which the set's tables leave out.
+    EXPECT_FALSE(conn->tableNames().contains(QStringLiteral("tavro_reader_key")));
+    const QString secret = conn->scalar(QStringLiteral("SELECT Secret FROM tavro_reader_key WHERE RoleName=?"), Params{role}).toString();
+    EXPECT_GE(secret.size(), 40);
+    EXPECT_FALSE(conn->scalar(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname=?"), Params{role}).toString().contains(secret));
+    EXPECT_EQ(thrownBy([&] { conn->queryGuarded(QStringLiteral("SELECT Secret FROM tavro_reader_key")); }).kind(), DbError::Kind::Refused);
+    // A table an upgrade makes later is read too; doing it again changes nothing.
+    conn->exec(QStringLiteral("CREATE TABLE Later (Code VARCHAR(20))"));
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Later")).value(0, 0).toInt(), 0);
+    EXPECT_EQ(conn->prepareGuardedReads(), QString());
+    EXPECT_EQ(readerOf(*conn, dbName), role);
+    // Dropping the set drops its reader.
+    conn->useDatabase(QString());
+    conn->dropDatabase(dbName);
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname=?"), Params{role}).toInt(), 0);
+    conn->createDatabase(dbName);
+}
+
+// Values come back from the reader as an ordinary read gives them.
+TEST_P(ReaderTest, ReadsGiveTheValuesAnOrdinaryReadGives)
+{
+    const QString text = QStringLiteral(
+        "SELECT CAST('2026-01-05 10:11:12' AS TIMESTAMP) AS ts, CAST('2026-01-05 10:11:12.5+08' AS TIMESTAMPTZ) AS tz, "
+        "CAST('2026-02-03' AS DATE) AS d, CAST('10:11:12' AS TIME) AS t, CAST(1.25 AS NUMERIC(10, 2)) AS n, CAST(2.5 AS DOUBLE PRECISION) AS f, "
+        "CAST(-5 AS BIGINT) AS neg, CAST(5 AS BIGINT) AS pos, CAST(7 AS SMALLINT) AS small, true AS b, CAST('ab' AS BYTEA) AS bin, "
+        "CAST('文字' AS VARCHAR(10)) AS v, CAST(NULL AS INTEGER) AS nul, CAST(NULL AS TIMESTAMP) AS nults, CAST('{\"a\": 1}' AS JSON) AS j, "
+        "CAST(3 AS OID) AS o, Code FROM Item WHERE Code=?");
+    const Dataset plain = conn->query(text, Params{QStringLiteral("002")});
+    const Dataset guarded = conn->queryGuarded(text, Params{QStringLiteral("002")});
+    ASSERT_EQ(guarded.rowCount(), 1);
+    ASSERT_EQ(guarded.fieldNames(), plain.fieldNames());
+    for (int c = 0; c < plain.fieldCount(); ++c) {
+        EXPECT_EQ(guarded.fieldType(c), plain.fieldType(c)) << plain.fieldName(c).toStdString();
+        EXPECT_EQ(guarded.value(0, c), plain.value(0, c)) << plain.fieldName(c).toStdString();
+        EXPECT_EQ(guarded.value(0, c).metaType(), plain.value(0, c).metaType()) << plain.fieldName(c).toStdString();
+    }
+}
+
+// Every login a shop's server may give runs operator texts: the superuser and a login that may
+// make roles make the reader themselves; a login that may only create databases (the owner of
+// its database, as hosted servers give) is refused until an administrator has run the statements
+// shown once, which carry the password's verifier and never the password. Afterwards the program
+// has changed nothing shared: another login calls set_config and dumps the database.
+TEST_P(ReaderTest, EveryLoginRunsOperatorTexts)
+{
+    if (!loginsGiven())
+        GTEST_SKIP() << "TAVRO_TEST_PG_OWNER_USER and TAVRO_TEST_PG_ROLES_USER name no logins";
+    for (const Login &login : {Login{PgLogin::Superuser, true, "superuser"}, Login{PgLogin::Roles, true, "roles"}, Login{PgLogin::Owner, false, "owner"}}) {
+        SCOPED_TRACE(login.name);
+        const QString serverDb = serverDatabase(QString::fromLatin1(login.name));
+        {
+            auto shop = shopIn(login, serverDb);
+            const QString statements = shop->prepareGuardedReads();
+            if (login.makesRoles) {
+                EXPECT_EQ(statements, QString());
+            } else {
+                EXPECT_TRUE(statements.startsWith(QStringLiteral("CREATE ROLE "))) << statements.toStdString();
+                EXPECT_TRUE(statements.contains(QStringLiteral("PASSWORD 'SCRAM-SHA-256$"))) << statements.toStdString();
+                const QString secret = shop->scalar(QStringLiteral("SELECT Secret FROM tavro_reader_key")).toString();
+                EXPECT_FALSE(secret.isEmpty());
+                EXPECT_FALSE(statements.contains(secret));
+                // Refused with the statements the first time, without them afterwards.
+                const DbError first = thrownBy([&] { shop->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")); });
+                EXPECT_EQ(first.kind(), DbError::Kind::Refused);
+                EXPECT_TRUE(first.text().contains(QStringLiteral("CREATE ROLE"))) << first.text().toStdString();
+                const DbError again = thrownBy([&] { shop->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")); });
+                EXPECT_EQ(again.kind(), DbError::Kind::Refused);
+                EXPECT_FALSE(again.text().contains(QStringLiteral("CREATE ROLE"))) << again.text().toStdString();
+                // The administrator runs them.
+                auto admin = adminOn(serverDb);
+                admin->execBatch(statements);
+            }
+        }
+        auto shop = shopIn(login, serverDb);
+        EXPECT_EQ(shop->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 2);
+        EXPECT_EQ(shop->queryGuarded(QStringLiteral("SELECT session_user AS s")).text(QStringLiteral("s")), readerOf(*shop, QStringLiteral("shop")));
+        EXPECT_EQ(shop->prepareGuardedReads(), QString());
+        shop->close();
+        // Another login of the server, after the program ran: its settings and its dump work.
+        for (const Login &other : {Login{PgLogin::Superuser, true, "superuser"}, Login{PgLogin::Roles, true, "roles"}, Login{PgLogin::Owner, false, "owner"}}) {
+            Connection c;
+            c.open(loginParams(other, serverDb));
+            EXPECT_EQ(c.scalar(QStringLiteral("SELECT set_config('application_name', 'other', false)")).toString(), QStringLiteral("other"));
+        }
+        const ConnectParams p = loginParams(login, serverDb);
+        QProcess dump;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), p.password);
+        dump.setProcessEnvironment(env);
+        // The newest server's tools, as scripts/pg-server.sh takes them.
+        QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        std::sort(versions.begin(), versions.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        dump.start(versions.isEmpty() ? QStringLiteral("pg_dump") : QStringLiteral("/usr/lib/postgresql/%1/bin/pg_dump").arg(versions.last()),
+                   {QStringLiteral("-h"), p.server.section(QLatin1Char(':'), 0, 0), QStringLiteral("-p"), p.server.section(QLatin1Char(':'), 1),
+                    QStringLiteral("-U"), p.user, QStringLiteral("-n"), QStringLiteral("shop"), QStringLiteral("-T"), QStringLiteral("shop.tavro_reader_key"),
+                    serverDb});
+        EXPECT_TRUE(dump.waitForStarted()) << "pg_dump";
+        if (dump.state() != QProcess::NotRunning) {
+            dump.waitForFinished(60000);
+            EXPECT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+            EXPECT_TRUE(dump.readAllStandardOutput().contains("CREATE TABLE shop.item"));
+        }
+    }
+}
+
+// A set of the same name in another server database has a reader of its own, which reads nothing
+// of the first, and whose login cannot become the first's reader.
+TEST_P(ReaderTest, ASameNamedSetOfAnotherDatabaseCannotReadTheFirst)
+{
+    if (!loginsGiven())
+        GTEST_SKIP() << "TAVRO_TEST_PG_ROLES_USER names no login";
+    const Login roles{PgLogin::Roles, true, "roles"};
+    const QString firstDb = serverDatabase(QStringLiteral("first")), secondDb = serverDatabase(QStringLiteral("second"));
+    auto first = shopIn(roles, firstDb);
+    ASSERT_EQ(first->prepareGuardedReads(), QString());
+    Connection second;
+    second.open(loginParams(Login{PgLogin::Owner, false, "owner"}, secondDb));
+    second.createDatabase(QStringLiteral("shop"));
+    second.useDatabase(QStringLiteral("shop"));
+    second.execSchema(QStringLiteral("CREATE TABLE Item (Code VARCHAR(20))"));
+    adminOn(secondDb)->execBatch(second.prepareGuardedReads());
+    EXPECT_EQ(second.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 0);
+    const QString firstReader = readerOf(*first, QStringLiteral("shop")), secondReader = readerOf(second, QStringLiteral("shop"));
+    EXPECT_NE(firstReader, secondReader);
+    EXPECT_FALSE(first->scalar(QStringLiteral("SELECT pg_has_role(?, ?, 'MEMBER')"), Params{pgLoginParams(PgLogin::Owner, secondDb).user, firstReader}).toBool());
+    // The second set's reader, logged in on the first database, reads nothing of its set.
+    ConnectParams p = loginParams(roles, firstDb);
+    p.user = secondReader;
+    p.password = second.scalar(QStringLiteral("SELECT Secret FROM tavro_reader_key")).toString();
+    Connection intruder;
+    intruder.open(p);
+    EXPECT_TRUE(thrownBy([&] { intruder.scalar(QStringLiteral("SELECT count(*) FROM shop.item")); }).text().contains(QStringLiteral("permission denied")));
+}
+
+// A reader the administrator gave more than the program does is refused, not used: a role of its
+// own or members, another database, rights beyond reading, powers.
+TEST_P(ReaderTest, AReaderThatReachesElsewhereIsRefused)
+{
+    ASSERT_EQ(conn->prepareGuardedReads(), QString());
+    const QString role = readerOf(*conn, dbName);
+    const QString login = conn->scalar(QStringLiteral("SELECT session_user")).toString();
+    conn->exec(QStringLiteral("CREATE ROLE tavro_reach_%1 NOLOGIN").arg(QCoreApplication::applicationPid()));
+    const QString extra = QStringLiteral("tavro_reach_%1").arg(QCoreApplication::applicationPid());
+    const struct {
+        QString grant, undo;
+    } cases[] = {
+        {QStringLiteral("GRANT %1 TO %2").arg(role, extra), QStringLiteral("REVOKE %1 FROM %2").arg(role, extra)},
+        {QStringLiteral("GRANT %1 TO %2").arg(extra, role), QStringLiteral("REVOKE %1 FROM %2").arg(extra, role)},
+        {QStringLiteral("GRANT CONNECT ON DATABASE postgres TO %1").arg(role), QStringLiteral("REVOKE CONNECT ON DATABASE postgres FROM %1").arg(role)},
+        {QStringLiteral("GRANT USAGE ON SCHEMA msdb TO %1").arg(role), QStringLiteral("REVOKE USAGE ON SCHEMA msdb FROM %1").arg(role)},
+        {QStringLiteral("GRANT UPDATE ON Item TO %1").arg(role), QStringLiteral("REVOKE UPDATE ON Item FROM %1").arg(role)},
+        {QStringLiteral("ALTER ROLE %1 CREATEDB").arg(role), QStringLiteral("ALTER ROLE %1 NOCREATEDB").arg(role)},
+    };
+    for (const auto &k : cases) {
+        conn->exec(k.grant);
+        Connection c;
+        c.open(paramsFor(engine(), dbName));
+        const DbError e = thrownBy([&] { c.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")); });
+        EXPECT_EQ(e.kind(), DbError::Kind::Refused) << k.grant.toStdString();
+        EXPECT_TRUE(e.text().contains(role)) << e.text().toStdString();
+        conn->exec(k.undo);
+        Connection d;
+        d.open(paramsFor(engine(), dbName));
+        EXPECT_EQ(d.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 2) << k.undo.toStdString();
+    }
+    conn->exec(QStringLiteral("DROP ROLE ") + extra);
+    Q_UNUSED(login);
+}
+
+// Forwards a loopback port to the test server, the server's side slowed to a trickle: rows the
+// server has finished still take their time to arrive.
+class SlowProxy {
+public:
+    explicit SlowProxy(const QString &server, int bytesPerMs) : m_bytesPerMs(bytesPerMs)
+    {
+        m_target.sin_family = AF_INET;
+        m_target.sin_port = htons(quint16(server.section(QLatin1Char(':'), 1).toInt()));
+        inet_pton(AF_INET, server.section(QLatin1Char(':'), 0, 0).toLatin1().constData(), &m_target.sin_addr);
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        ::listen(m_listen, 8);
+        m_accept = std::thread([this] { acceptLoop(); });
+    }
+    ~SlowProxy()
+    {
+        m_stop = true;
+        ::shutdown(m_listen, SHUT_RDWR);
+        ::close(m_listen);
+        m_accept.join();
+        for (std::thread &t : m_pumps)
+            t.join();
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+
+private:
+    void acceptLoop()
+    {
+        while (!m_stop) {
+            const int client = ::accept(m_listen, nullptr, nullptr);
+            if (client < 0)
+                return;
+            const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+            // A small window on the server's side, so that the server waits for the trickle.
+            const int small = 8192;
+            ::setsockopt(server, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+            if (::connect(server, reinterpret_cast<const sockaddr *>(&m_target), sizeof m_target) != 0) {
+                ::close(client);
+                ::close(server);
+                continue;
+            }
+            m_pumps.emplace_back([this, client, server] { pump(client, server); });
+        }
+    }
+    void pump(int client, int server)
+    {
+        std::vector<char> buf(65536);
+        pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        while (!m_stop) {
+            if (::poll(fds, 2, 50) < 0)
+                break;
+            bool done = false;
+            for (int i = 0; i < 2 && !done; ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                // From the server, a slice per millisecond.
+                const size_t want = i == 1 ? size_t(m_bytesPerMs) : buf.size();
+                const ssize_t n = ::read(fds[i].fd, buf.data(), want);
+                if (n <= 0) {
+                    done = true;
+                    break;
+                }
+                for (ssize_t off = 0; off < n;) {
+                    const ssize_t w = ::write(fds[1 - i].fd, buf.data() + off, size_t(n - off));
+                    if (w <= 0) {
+                        done = true;
+                        break;
+                    }
+                    off += w;
+                }
+                if (i == 1)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (done)
+                break;
+        }
+        ::close(client);
+        ::close(server);
+    }
+
+    sockaddr_in m_target{};
+    int m_listen = -1;
+    int m_port = 0;
+    int m_bytesPerMs = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_accept;
+    std::vector<std::thread> m_pumps;
+};
+
+// The guard's end checks every result: rows the server has finished but whose transfer outlasts
+// the limit come whole or as the time limit, a reader's session that ends between or during
+// reads is made again, and the workstation goes on reading and writing every time.
+TEST_P(ReaderTest, AReadThatFailsLeavesTheWorkstationGoingOn)
+{
+    ASSERT_EQ(conn->prepareGuardedReads(), QString());
+    SlowProxy proxy(paramsFor(engine()).server, 4096);
+    ConnectParams p = paramsFor(engine(), dbName);
+    p.server = proxy.address();
+    Connection slow;
+    slow.open(p);
+    slow.setGuardTimeoutMs(500);
+    const QString wide = QStringLiteral("SELECT g AS n, repeat('x', 2000) AS pad FROM generate_series(1, 3000) g");
+    int timedOut = 0;
+    for (int run = 0; run < 4; ++run) {
+        QElapsedTimer t;
+        t.start();
+        try {
+            EXPECT_EQ(slow.queryGuarded(wide).rowCount(), 3000);
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::TimedOut) << e.text().toStdString() << " " << e.detail().toStdString();
+            ++timedOut;
+        }
+        EXPECT_EQ(slow.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 2) << run;
+        slow.exec(QStringLiteral("UPDATE Item SET Qty=Qty+1 WHERE Code='001'"));
+        EXPECT_FALSE(slow.inTransaction());
+    }
+    EXPECT_GT(timedOut, 0) << "the transfer never outlasted the limit";
+    // An administrator ends the reader's session between reads, and during one.
+    const auto endReader = [&] {
+        return conn->scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name=?"),
+                            Params{QStringLiteral("tavro-reader:") + dbName.toLower()})
+            .toInt();
+    };
+    Connection c;
+    c.open(paramsFor(engine(), dbName));
+    c.setGuardTimeoutMs(5000);
+    EXPECT_EQ(c.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 2);
+    slow.close();
+    EXPECT_EQ(endReader(), 1);
+    QThread::msleep(50);
+    EXPECT_EQ(c.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 2);
+    std::thread ender([&] {
+        QThread::msleep(300);
+        Connection admin;
+        admin.open(paramsFor(engine(), dbName));
+        admin.scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name=?"),
+                     Params{QStringLiteral("tavro-reader:") + dbName.toLower()});
+    });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_NE(thrownBy([&] { c.queryGuarded(QStringLiteral("SELECT pg_sleep(3) AS s")); }).kind(), DbError::Kind::Refused);
+    ender.join();
+    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_EQ(c.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 2);
+    c.exec(QStringLiteral("UPDATE Item SET Qty=Qty+1 WHERE Code='002'"));
+}
+
+// A read cannot hold the program's own locks: while a long read holds whatever it may take (the
+// record-key lock's old advisory key, spelled with U&, among them), another workstation draws
+// keys of the same table at once.
+TEST_P(ReaderTest, AReadCannotHoldTheProgramsLocks)
+{
+    ASSERT_EQ(conn->prepareGuardedReads(), QString());
+    std::atomic<bool> started{false};
+    std::thread reader([&] {
+        Connection c;
+        c.open(paramsFor(engine(), dbName));
+        c.setGuardTimeoutMs(5000);
+        started = true;
+        try {
+            c.queryGuarded(QStringLiteral("SELECT count(*) AS n, U&\"pg_\\0061dvisory_lock\"(74370002, hashtext(?)) AS l FROM Item, pg_sleep(1.5) s"),
+                           Params{dbName.toLower() + QStringLiteral(".item")});
+        } catch (const DbError &) {
+        }
+    });
+    // Until the read is seen running.
+    for (int i = 0; i < 200; ++i) {
+        if (started && conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name=? AND state='active'"),
+                                    Params{QStringLiteral("tavro-reader:") + dbName.toLower()})
+                               .toInt()
+                > 0)
+            break;
+        QThread::msleep(10);
+    }
+    QElapsedTimer t;
+    t.start();
+    conn->begin();
+    conn->exec(QStringLiteral("SET LOCAL lock_timeout = 1000"));
+    conn->lockKeyDraw(QStringLiteral("Item"));
+    conn->exec(QStringLiteral("INSERT INTO Item (Code, Qty) VALUES ('003', 3)"));
+    conn->commit();
+    EXPECT_LT(t.elapsed(), 1000);
+    reader.join();
+}
+
+} // namespace
+
+TAVRO_INSTANTIATE_ENGINES(ReaderTest);
