@@ -1,6 +1,6 @@
 // The sale screen: a key press to the updated screen with a sale of 30 lines (a scan merged into
-// the current line, totals and the grid repainted), and checkout's confirm to the written
-// plain-text receipt, on each server engine.
+// the current line, totals and the grid repainted), F6 to the quantity pad on the screen, and
+// checkout's confirm to the written plain-text receipt, on each server engine.
 #include "benchengines.h"
 
 #include "tavro/database/accountdb.h"
@@ -98,6 +98,35 @@ void BM_KeyToScreen(benchmark::State &state, const bench::Engine &engine)
         state.SkipWithError("lines");
 }
 
+// F6 on the current line of a 30-line sale to the quantity pad painted on the screen.
+void BM_QuantityPad(benchmark::State &state, const bench::Engine &engine)
+{
+    openTill(engine);
+    RecordingScope boxes;
+    pos::TfrmQTSale screen;
+    screen.show();
+    QApplication::processEvents();
+    ringThirty(screen);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        double seconds = 0;
+        pos::ScopedModalRunner runner([&](QDialog *d) {
+            d->show();
+            // On the screen: exposed by the window system and painted.
+            if (QTest::qWaitForWindowExposed(d, 5000))
+                d->repaint();
+            seconds = clock.nsecsElapsed() / 1e9;
+            d->close();
+            return 0;
+        });
+        clock.start();
+        QTest::keyClick(screen.suiEdtGoods, Qt::Key_F6);
+        state.SetIterationTime(seconds);
+        if (seconds == 0)
+            state.SkipWithError("no pad");
+    }
+}
+
 void BM_ConfirmToReceipt(benchmark::State &state, const bench::Engine &engine)
 {
     openTill(engine);
@@ -142,6 +171,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     for (const bench::Engine &e : bench::engines()) {
         bench::registerManual(std::string("KeyToUpdatedScreen30Lines/") + e.name, 50, [e](benchmark::State &s) { BM_KeyToScreen(s, e); });
+        bench::registerManual(std::string("QuantityPadShown30Lines/") + e.name, 30, [e](benchmark::State &s) { BM_QuantityPad(s, e); });
         bench::registerManual(std::string("CheckoutConfirmToReceipt30Lines/") + e.name, 10, [e](benchmark::State &s) { BM_ConfirmToReceipt(s, e); });
     }
     const int rc = bench::runBenchmarks(argc, argv);

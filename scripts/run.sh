@@ -12,28 +12,23 @@ program=${1:-backoffice}
 
 "$root/scripts/install-deps.sh"
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tavro-ccache}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The first configuration finds the packages and writes the build files, about a minute; later
+# runs leave it to the build, which configures again only what changed.
+if [ ! -f "$build/build.ninja" ]; then
+  echo "Configuring the build in $build (the first time takes about a minute) ..."
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
 home=${TAVRO_HOME:-$build/bin}
 
-# A home of its own takes the build's data files (the account-set templates, the demo set's backup,
-# the upgrade package) and help pages as they are now, and its pictures the first time.
-seed_home() {
-  [ "$(cd "$home" 2>/dev/null && pwd -P)" = "$(cd "$build/bin" && pwd -P)" ] && return
-  mkdir -p "$home/Data"
-  for f in Data/Tavr.dat Data/yszt.dat Upgrade.dat; do
-    [ -f "$build/bin/$f" ] && cp "$build/bin/$f" "$home/$f"
-  done
-  [ -e "$home/Image" ] || { [ -d "$build/bin/Image" ] && cp -r "$build/bin/Image" "$home/Image"; }
-  if [ -d "$build/bin/Help" ]; then
-    mkdir -p "$home/Help" && cp "$build/bin/Help/"*.html "$home/Help/"
-  fi
-  return 0
-}
+# What every start builds besides its programs: the data files and the demo set, and the pictures
+# of the home page (tile icons, navigation icons, the banner and its buttons).
+data_targets=(tavro_program_data tavro_program_images)
 
 case "$program" in
   till)
-    cmake --build "$build" -j "$(nproc)" --target QTTavro Tappora tavro_program_data
-    seed_home
+    echo "Building the till (the first time the whole program with it takes minutes) ..."
+    cmake --build "$build" -j "$(nproc)" --target QTTavro Tappora "${data_targets[@]}"
+    "$root/scripts/seed-home.sh" "$build" "$home"
     if [ ! -f "$home/Data/msdb.db" ]; then
       echo "No account set yet: start the back office once (scripts/run.sh) to create the demo set, then the till." >&2
     fi
@@ -48,8 +43,9 @@ case "$program" in
     exit "$status"
     ;;
   backoffice)
-    cmake --build "$build" -j "$(nproc)" --target Tavrox tavro_program_data
-    seed_home
+    echo "Building the back office (the first time the whole program with it takes minutes) ..."
+    cmake --build "$build" -j "$(nproc)" --target Tavrox "${data_targets[@]}"
+    "$root/scripts/seed-home.sh" "$build" "$home"
     exec "$build/bin/Tavrox"
     ;;
   *)

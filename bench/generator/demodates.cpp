@@ -65,6 +65,8 @@ void moveUnapprovedDocuments(Connection &c, const QDate &last)
             move.exec(Params{from.addDays(days), rows.value(r, 0), rows.value(r, 1)});
         }
     }
+    // A moved web-shop order's number names its new day.
+    db::renumberDayNamedDocuments(c, days);
     t.commit();
 }
 

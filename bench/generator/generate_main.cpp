@@ -11,6 +11,7 @@
 #include "salesgen.h"
 
 #include "tavro/database/accountdb.h"
+#include "tavro/platform/dataset.h"
 #include "tavro/retail/retailclose.h"
 #include "tavro/services/numbering.h"
 
@@ -81,6 +82,16 @@ int main(int argc, char **argv)
             close.checkMan = QStringLiteral("系统管理员");
             close.allowNegative = false;
             const retail::DayCloseResult closed = retail::RunRetailDayClose(c, close);
+            // The close keys its groups by numbers of the sales-order and sales-return counters and
+            // stores nothing under them: the demo's counters stand at its last stored documents, so
+            // the first order a newcomer enters follows on from them.
+            for (const QString &bill : {QStringLiteral("XSOrder"), QStringLiteral("XSReOrder")}) {
+                const Dataset numbers = c.query(QStringLiteral("SELECT OrderNo FROM %1").arg(bill));
+                int last = 0;
+                for (int r = 0; r < numbers.rowCount(); ++r)
+                    last = qMax(last, numbers.value(r, 0).toString().right(4).toInt());
+                c.exec(QStringLiteral("UPDATE JBBill SET OrderNo=? WHERE BillName=?"), Params{last, bill});
+            }
             nextDay();
             db::backupAccount(c, name, file);
             c.close();

@@ -220,6 +220,72 @@ TEST_P(DemoOrdersTest, DemoSetReadsAsOneShopsRecentWeeks)
     EXPECT_GT(overview.value(0, QStringLiteral("QSaleQty")).toDouble(), 0);
 }
 
+// The demo as a first start makes it, at any hour: nothing dated later than now (the last till
+// day's hours drawn together before it), every till sale in the shift of its till that was open
+// then and which counts it, the web shop's numbers naming the days they are dated, and every kind
+// of document numbered on from its last one.
+TEST_P(DemoOrdersTest, AFirstStartAtAnyHourShowsNothingToComeAndEverySaleInItsShift)
+{
+    for (const QTime at : {QTime(8, 0), QTime(13, 30)}) {
+        SCOPED_TRACE(at.toString().toStdString());
+        Connection &c = restoreDemo();
+        const QDateTime now(QDate::currentDate(), at);
+        db::dateDocumentsToNow(c, now);
+        for (const auto &[table, column] : db::documentDateColumns(c)) {
+            static const QStringList done{QStringLiteral("OrderDate"), QStringLiteral("CheckDate"), QStringLiteral("OnTime"),
+                                          QStringLiteral("OverTime"), QStringLiteral("Pay_time"), QStringLiteral("Shipping_time")};
+            if (!done.contains(column, Qt::CaseInsensitive))
+                continue;
+            const Dataset last = c.query(QStringLiteral("SELECT MAX(%1) AS D FROM %2").arg(column, table));
+            const QDateTime d = last.toDateTime(QStringLiteral("D"));
+            EXPECT_TRUE(!d.isValid() || d <= now) << table.toStdString() << "." << column.toStdString() << " " << d.toString(Qt::ISODate).toStdString();
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM QTSaleOrder WHERE COALESCE(TotalFlag,0)=1"), count("SELECT COUNT(*) FROM QTSaleOrder"));
+        const Dataset sales = c.query(QStringLiteral("SELECT s.OrderNo, s.OrderDate, o.OnTime, o.OverTime FROM QTSaleOrder s "
+                                                     "LEFT JOIN QTOnOverOrder o ON o.OrderNo=s.OnOverOrderNo AND o.ShopNo=s.ShopNo"));
+        ASSERT_GT(sales.rowCount(), 0);
+        for (int r = 0; r < sales.rowCount(); ++r) {
+            Dataset row = sales;
+            row.moveTo(r);
+            const QDateTime sold = row.toDateTime(QStringLiteral("OrderDate"));
+            EXPECT_TRUE(row.toDateTime(QStringLiteral("OnTime")).isValid() && row.toDateTime(QStringLiteral("OnTime")) <= sold
+                        && sold <= row.toDateTime(QStringLiteral("OverTime")))
+                << row.text(QStringLiteral("OrderNo")).toStdString();
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM QTOnOverOrder o WHERE ABS(o.SaleAmount - (SELECT COALESCE(SUM(s.RealAmount),0) FROM QTSaleOrder s "
+                        "WHERE s.OnOverOrderNo=o.OrderNo)) > 0.005"),
+                  0);
+        const Dataset web = c.query(QStringLiteral("SELECT OrderNo, OrderDate AS D FROM B2COrder UNION ALL SELECT OrderNo, OrderDate FROM B2CCKXSCheck"));
+        ASSERT_GT(web.rowCount(), 0);
+        for (int r = 0; r < web.rowCount(); ++r) {
+            Dataset row = web;
+            row.moveTo(r);
+            EXPECT_EQ(row.text(QStringLiteral("OrderNo")).left(8), row.toDateTime(QStringLiteral("D")).date().toString(QStringLiteral("yyyyMMdd")));
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM B2CCKXSCheck d WHERE NOT EXISTS (SELECT 1 FROM B2COrder o WHERE o.OrderNo=d.B2COrdeNo)"), 0);
+        const Dataset bills = c.query(QStringLiteral("SELECT BillName, OrderNo FROM JBBill"));
+        for (int r = 0; r < bills.rowCount(); ++r) {
+            Dataset row = bills;
+            row.moveTo(r);
+            const QString table = row.text(QStringLiteral("BillName"));
+            if (!c.tableExists(table) || !c.columnNames(table).contains(QStringLiteral("OrderNo"), Qt::CaseInsensitive))
+                continue;
+            const Dataset numbers = c.query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo LIKE '1001%'").arg(table));
+            int last = 0;
+            for (int n = 0; n < numbers.rowCount(); ++n)
+                last = qMax(last, numbers.value(n, 0).toString().right(4).toInt());
+            EXPECT_EQ(row.value(r, QStringLiteral("OrderNo")).toInt(), last) << table.toStdString();
+        }
+        // The examples to approve as the README counts them: eleven on the home page, four in
+        // windows of their own.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM V_JXCAllOrder WHERE COALESCE(CheckFlag,0)=0"), 11);
+        EXPECT_EQ(count("SELECT (SELECT COUNT(*) FROM QTCXOrder WHERE COALESCE(CheckFlag,0)=0) + (SELECT COUNT(*) FROM B2COrder "
+                        "WHERE COALESCE(CheckFlag,0)=0) + (SELECT COUNT(*) FROM B2CCKXSCheck WHERE COALESCE(CheckFlag,0)=0) "
+                        "+ (SELECT COUNT(*) FROM SMOrder WHERE COALESCE(CheckFlag,0)=0)"),
+                  4);
+    }
+}
+
 // The demo set the first start makes, generated documents and closed till days included, balances
 // as a shop's books must.
 TEST_P(DemoOrdersTest, BooksBalance)

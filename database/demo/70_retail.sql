@@ -39,28 +39,35 @@ SELECT g.GoodsNo, F_ComposeSkuBarcode(g.BarCode, g.GoodsCode, c.ColorCode, s.Siz
 FROM JBGoods g JOIN JBColor c ON c.ColorNo = '001' JOIN JBSize s ON s.SizeNo = '001' WHERE g.GoodsNo = '1001000099';
 UPDATE JBBill SET OrderNo = 3 WHERE BillName = 'QTCXOrder';
 
--- Two days of the shop's till sales. On the 9th 林小美 sold a T-shirt and a canvas bag and in the
--- evening another bag, the shop manager a T-shirt at the member discount on 吴先生's card C0001
--- (the cent rounded off).
+-- Two days of the shop's till sales, each in the day's shift of the shop's till (71_till_shifts.sql).
+-- On the 9th 林小美 sold a T-shirt and a canvas bag and in the evening another bag; between them the
+-- shop manager, logged in at the same till, sold a T-shirt at the member discount on 吴先生's card
+-- C0001 (the cent rounded off).
 -- On the 10th 林小美 sold two T-shirts and a canvas bag and took one T-shirt back, the
 -- shop manager sold one more. Here they are open; the demo set the build writes has them closed
 -- by the retail day close itself (the demo generator runs it), with the deliveries, receipts and
 -- stock movements that close wrote.
-INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, EmployeeNo, Discount, Amount, RealAmount, CashAmount, AdjustAmount,
-                         TotalFlag, CardCode) VALUES
-    ('XS01012026030900001', '2026-03-09 11:20:00', '1001000002', '1001000001', '1001000001', '1001000002', 100, 148, 148, 148, 0, 0, NULL),
-    ('XS01012026030900002', '2026-03-09 16:45:00', '1001000002', '1001000001', '1001000002', '1001000003', 90, 62.1, 62, 62, 0.1, 0, 'C0001'),
-    ('XS01012026030900003', '2026-03-09 19:30:00', '1001000002', '1001000001', '1001000001', '1001000002', 100, 79, 79, 79, 0, 0, NULL);
+INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, EmployeeNo, OnOverOrderNo, Discount, Amount, RealAmount,
+                         CashAmount, AdjustAmount, TotalFlag, CardCode) VALUES
+    ('XS01012026030900001', '2026-03-09 11:20:00', '1001000002', '1001000001', '1001000001', '1001000002', 'JB01012026030900001', 100,
+     148, 148, 148, 0, 0, NULL),
+    ('XS01012026030900002', '2026-03-09 16:45:00', '1001000002', '1001000001', '1001000002', '1001000003', 'JB01012026030900001', 90,
+     62.1, 62, 62, 0.1, 0, 'C0001'),
+    ('XS01012026030900003', '2026-03-09 19:30:00', '1001000002', '1001000001', '1001000001', '1001000002', 'JB01012026030900001', 100,
+     79, 79, 79, 0, 0, NULL);
 INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, OrigPrice, CKPrice, Price, Discount, Amount, CKAmount) VALUES
     ('XS01012026030900001', 1, '1001000001', '1001000002', '1001000002', 1, 69, 25, 69, 100, 69, 25),
     ('XS01012026030900001', 2, '1001000025', '001', '001', 1, 79, 25, 79, 100, 79, 25),
     ('XS01012026030900002', 1, '1001000001', '1001000001', '1001000002', 1, 69, 25, 62.1, 90, 62.1, 25),
     ('XS01012026030900003', 1, '1001000025', '001', '001', 1, 79, 25, 79, 100, 79, 25);
-INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, EmployeeNo, Discount, Amount, RealAmount, CashAmount, AdjustAmount,
-                         TotalFlag) VALUES
-    ('XS01012026031000001', '2026-03-10 10:15:00', '1001000002', '1001000001', '1001000001', '1001000002', 100, 217, 217, 217, 0, 0),
-    ('XS01012026031000002', '2026-03-10 15:40:00', '1001000002', '1001000001', '1001000001', '1001000002', 100, -69, -69, -69, 0, 0),
-    ('XS01012026031000003', '2026-03-10 18:05:00', '1001000002', '1001000001', '1001000002', '1001000003', 100, 69, 68, 68, 1, 0);
+INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, EmployeeNo, OnOverOrderNo, Discount, Amount, RealAmount,
+                         CashAmount, AdjustAmount, TotalFlag) VALUES
+    ('XS01012026031000001', '2026-03-10 10:15:00', '1001000002', '1001000001', '1001000001', '1001000002', 'JB01012026031000001', 100,
+     217, 217, 217, 0, 0),
+    ('XS01012026031000002', '2026-03-10 15:40:00', '1001000002', '1001000001', '1001000001', '1001000002', 'JB01012026031000001', 100,
+     -69, -69, -69, 0, 0),
+    ('XS01012026031000003', '2026-03-10 18:05:00', '1001000002', '1001000001', '1001000002', '1001000003', 'JB01012026031000001', 100,
+     69, 68, 68, 1, 0);
 INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, OrigPrice, CKPrice, Price, Discount, Amount, CKAmount) VALUES
     ('XS01012026031000001', 1, '1001000001', '1001000001', '1001000002', 1, 69, 25, 69, 100, 69, 25),
     ('XS01012026031000001', 2, '1001000001', '1001000002', '1001000002', 1, 69, 25, 69, 100, 69, 25),

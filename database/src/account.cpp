@@ -111,6 +111,7 @@ QString createAccountDatabase(Connection &conn, const QString &dbName)
         loadModuleStore(conn);
         loadDefaultReports(conn);
         insertSystemRows(conn);
+        insertDefaultLookups(conn);
         t.commit();
         conn.useDatabase(QString());
         conn.replaceDatabase(staging, dbName);
@@ -134,7 +135,7 @@ const QStringList kDocumentDateColumns{QStringLiteral("OrderDate"),    QStringLi
                                        QStringLiteral("OverTime")};
 
 // Till sales and shifts carry the day they were made in their numbers: a prefix, the day as
-// yyyyMMdd, five digits. Moved by days, a number that still names the old day names the new one;
+// yyyyMMdd, five digits; so do the web shop's orders and deliveries, without a prefix. Moved by days, a number that still names the old day names the new one;
 // the sale's lines and the sales naming a shift follow. Numbers move from the far end first, so a
 // new number never meets one still to move.
 void renumberTillDays(Connection &conn, qint64 days)
@@ -166,9 +167,26 @@ void renumberTillDays(Connection &conn, qint64 days)
         renumber(QStringLiteral("QTOnOverOrder"), QStringLiteral("OnTime"), {{QStringLiteral("QTSaleOrder"), QStringLiteral("OnOverOrderNo")}});
     if (conn.tableExists(QStringLiteral("QTSaleOrder")))
         renumber(QStringLiteral("QTSaleOrder"), QStringLiteral("OrderDate"), {{QStringLiteral("QTSaleOrderDetail"), QStringLiteral("OrderNo")}});
+    // The web shop's orders and deliveries are numbered by their day too (yyyyMMdd and five digits).
+    if (conn.tableExists(QStringLiteral("B2COrder")))
+        renumber(QStringLiteral("B2COrder"), QStringLiteral("OrderDate"),
+                 {{QStringLiteral("B2COrderDetail"), QStringLiteral("OrderNo")},
+                  {QStringLiteral("B2COrderDetailCS"), QStringLiteral("OrderNo")},
+                  {QStringLiteral("B2CCKXSCheck"), QStringLiteral("B2COrdeNo")}});
+    if (conn.tableExists(QStringLiteral("B2CCKXSCheck")))
+        renumber(QStringLiteral("B2CCKXSCheck"), QStringLiteral("OrderDate"),
+                 {{QStringLiteral("B2CCKXSCheckDetail"), QStringLiteral("OrderNo")},
+                  {QStringLiteral("B2CCKXSCheckDetailCS"), QStringLiteral("OrderNo")}});
 }
 
 } // namespace
+
+void renumberDayNamedDocuments(Connection &conn, qint64 days)
+{
+    Transaction t(conn);
+    renumberTillDays(conn, days);
+    t.commit();
+}
 
 QList<QPair<QString, QString>> documentDateColumns(Connection &conn)
 {
@@ -220,6 +238,12 @@ void moveDocumentDates(Connection &conn, const QMap<QDateTime, QDateTime> &moves
 
 void dateDocumentsToToday(Connection &conn, const QDate &today)
 {
+    dateDocumentsToNow(conn, QDateTime(today, QTime(23, 59, 59)));
+}
+
+void dateDocumentsToNow(Connection &conn, const QDateTime &now)
+{
+    const QDate today = now.date();
     QDate latest;
     for (const QString &table : conn.tableNames()) {
         if (!sql::isIdentifier(table) || !conn.columnNames(table).contains(QStringLiteral("OrderDate"), Qt::CaseInsensitive))
@@ -240,6 +264,26 @@ void dateDocumentsToToday(Connection &conn, const QDate &today)
             const QDateTime from = values.toDateTime(column);
             if (from.isValid())
                 moves.insert(from, from.addDays(days));
+        }
+    }
+    // Moved by whole days, the latest day keeps its hours: those still to come today would read as
+    // business not yet done. They are drawn together before now, in their order, from the day's
+    // first hour on (from midnight when even that is still to come). Dates without a time stay.
+    QTime first, last;
+    for (const QDateTime &to : std::as_const(moves)) {
+        if (to.date() != today || to.time() == QTime(0, 0))
+            continue;
+        first = first.isValid() ? qMin(first, to.time()) : to.time();
+        last = last.isValid() ? qMax(last, to.time()) : to.time();
+    }
+    if (last.isValid() && last > now.time()) {
+        const int from = first < now.time() ? first.msecsSinceStartOfDay() : 0;
+        const double scale = double(now.time().msecsSinceStartOfDay() - from) / double(last.msecsSinceStartOfDay() - from);
+        for (QDateTime &to : moves) {
+            if (to.date() != today || to.time() == QTime(0, 0))
+                continue;
+            const qint64 second = qRound64((from + (to.time().msecsSinceStartOfDay() - from) * scale) / 1000.0);
+            to = QDateTime(today, QTime::fromMSecsSinceStartOfDay(int(second * 1000)));
         }
     }
     Transaction t(conn);
@@ -275,10 +319,32 @@ void moveTillDays(Connection &conn, qint64 days)
     t.commit();
 }
 
+QStringList defaultLookupTables()
+{
+    QStringList tables;
+    for (const QString &name : detail::resourceFiles(detail::kResourceRoot + QStringLiteral("/seeds"), QStringLiteral(".sql")))
+        tables << name.chopped(4);
+    return tables;
+}
+
+void insertDefaultLookups(Connection &conn)
+{
+    const QString folder = detail::kResourceRoot + QStringLiteral("/seeds");
+    Transaction t(conn);
+    for (const QString &table : defaultLookupTables()) {
+        if (!conn.tableExists(table) || conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + sql::requireIdentifier(table)).toInt() > 0)
+            continue;
+        conn.execSchema(detail::readResource(folder + QLatin1Char('/') + table + QStringLiteral(".sql")));
+    }
+    t.commit();
+}
+
 void loadDemoData(Connection &conn)
 {
     const QString folder = detail::kResourceRoot + QStringLiteral("/demo");
     Transaction t(conn);
+    // The demo's records choose from a new set's short lists.
+    insertDefaultLookups(conn);
     for (const QString &name : detail::resourceFiles(folder, QStringLiteral(".sql"))) {
         try {
             conn.execSchema(detail::readResource(folder + QLatin1Char('/') + name));

@@ -3,11 +3,16 @@
 // administrator in; the till, in connected mode on the same server, takes the shop 天河店, logs
 // cashier 01 in, opens the sale screen and sells a demo goods, which reaches the server and lowers
 // the store's stock at the retail day close.
+#include "registerall.h"
+
 #include "tavro/core/config.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
+#include "tavro/core/guidform.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/mainform.h"
+#include "tavro/core/navframes.h"
+#include "tavro/core/tiles.h"
 #include "tavro/core/upgrade.h"
 #include "tavro/core/useaccount.h"
 #include "tavro/database/accountdb.h"
@@ -31,6 +36,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -63,11 +69,16 @@ protected:
         EngineTest::SetUp();
         if (IsSkipped())
             return;
-        // A new program home holding what the build writes beside the programs.
+        // A new program home, given what the build wrote beside the programs as the run script
+        // gives it (TAVRO_HOME).
         home = tavro::test::scratchFolder() + QLatin1Char('/') + tavro::test::uniqueDatabaseName(QStringLiteral("readme"));
-        QDir().mkpath(home + QStringLiteral("/Data"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRO_BUILT_TEMPLATE), home + QStringLiteral("/Data/Tavr.dat")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRO_BUILT_DEMO_DATA), home + QStringLiteral("/Data/yszt.dat")));
+        QProcess seed;
+        seed.setProcessChannelMode(QProcess::MergedChannels);
+        seed.start(QStringLiteral("bash"), {QStringLiteral(TAVRO_SOURCE_DIR "/scripts/seed-home.sh"), QStringLiteral(TAVRO_BUILD_DIR), home});
+        ASSERT_TRUE(seed.waitForFinished(60000));
+        ASSERT_EQ(seed.exitCode(), 0) << seed.readAll().toStdString();
+        for (const char *file : {"Data/Tavr.dat", "Data/yszt.dat", "Upgrade.dat", "Image/MainTop.jpg"})
+            ASSERT_TRUE(QFile::exists(home + QLatin1Char('/') + QLatin1String(file))) << file << " " << seed.readAll().toStdString();
         qputenv("TAVRO_HOME", home.toUtf8());
 
         const ConnectParams p = paramsFor(engine());
@@ -164,6 +175,26 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
         EXPECT_GT(set.scalar(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck WHERE CheckFlag=1")).toInt(), 0);
         const QDate latest = set.query(QStringLiteral("SELECT MAX(OrderDate) AS D FROM CKXSCheck")).toDateTime(QStringLiteral("D")).date();
         EXPECT_EQ(latest, QDate::currentDate());
+
+        // The home page with the pictures the build drew: the banner and its buttons, the group
+        // icons and every tile's picture.
+        app::registerAllForms(core::formRegistry());   // as the program's start does
+        office.resize(1024, 768);
+        office.show();
+        QApplication::processEvents();
+        auto *guide = office.findChild<core::TfrmGuidForm *>(QStringLiteral("frmGuidForm"));
+        ASSERT_NE(guide, nullptr);
+        EXPECT_FALSE(guide->imgBanner->pixmap().isNull());
+        for (core::TImageEx *button : {guide->imgGS, guide->imgLT, guide->imgQQ, guide->imgHelp, guide->imgYS})
+            EXPECT_FALSE(button->ShownPicture().isNull()) << button->objectName().toStdString();
+        EXPECT_FALSE(guide->suiImageList1.isEmpty());
+        int tiles = 0;
+        for (core::TfrmNavFrame *page : guide->findChildren<core::TfrmNavFrame *>())
+            for (core::TdxTileItem *tile : page->dtxTile1->Items()) {
+                ++tiles;
+                EXPECT_FALSE(tile->Glyph().isNull()) << tile->objectName().toStdString();
+            }
+        EXPECT_GT(tiles, 0);
         set.close();
     }
     // The demo T-shirt's stock in the shop's store.

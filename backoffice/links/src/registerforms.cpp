@@ -7,8 +7,10 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/links/weblinks.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/widgets/messages.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QUrl>
@@ -48,7 +50,14 @@ QPushButton *HelpLink(QWidget *parent, const char *name, const QString &caption,
             target = shipped.absoluteFilePath();
     }
     b->setVisible(!target.isEmpty());
-    QObject::connect(b, &QPushButton::clicked, b, [target] { core::RunShell({target, QStringLiteral("open"), QString()}); });
+    // Without a browser to take the page the operator is told where it is, to open it by hand.
+    QObject::connect(b, &QPushButton::clicked, b, [target] {
+        if (core::RunShell({target, QStringLiteral("open"), QString()}))
+            return;
+        const bool local = !target.startsWith(QLatin1String("http"), Qt::CaseInsensitive);
+        ShowHintBox(QStringLiteral("没有可以打开帮助页面的浏览器，请用浏览器打开%1：\n").arg(local ? QStringLiteral("文件") : QStringLiteral("网址"))
+                    + QDir::toNativeSeparators(target));
+    });
     return b;
 }
 

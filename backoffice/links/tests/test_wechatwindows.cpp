@@ -200,6 +200,13 @@ TEST_P(WeChatWindows, HelpLinksOpenThePagesTheSettingsNameOrTheShippedOnes)
         ASSERT_TRUE(page.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(QStringLiteral("<title>") + QString::fromUtf8(l.caption))) << l.key;
     }
+    // With no program to show a page (this test's desktop has none), the link names the page's
+    // file, to be opened by hand.
+    core::setShellRunner({});
+    messages.clear();
+    runDialog("N159", [](QWidget *) {}, "lbHelpWXBarCode");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("没有可以打开帮助页面的浏览器，请用浏览器打开文件：\n")
+                                            + QDir::toNativeSeparators(QFileInfo(help + QStringLiteral("/HelpWXBarCode.html")).absoluteFilePath())});
     QDir(help).removeRecursively();
     core::setShellRunner(previous);
 }

@@ -1,5 +1,7 @@
 #include "tavro/widgets/messages.h"
 
+#include "tavro/widgets/modal.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QFontMetrics>
@@ -30,6 +32,7 @@ public:
             return r.defaultButton != QMessageBox::NoButton ? r.defaultButton : firstButton(r.buttons);
         }
         const std::unique_ptr<QMessageBox> box = MakeMessageBox(r, QApplication::activeWindow());
+        const KeyboardReturn back(box.get());
         return QMessageBox::StandardButton(box->exec());
     }
 };

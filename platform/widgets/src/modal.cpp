@@ -1,5 +1,6 @@
 #include "tavro/widgets/modal.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -50,8 +51,24 @@ ModalFormRunner &currentRunner()
 
 } // namespace
 
+KeyboardReturn::KeyboardReturn(QWidget *form)
+    : m_below(QApplication::activeWindow())
+{
+    if (m_below == form)
+        m_below = nullptr;
+}
+
+KeyboardReturn::~KeyboardReturn()
+{
+    if (!m_below || !m_below->isVisible() || m_below->isMinimized())
+        return;
+    m_below->raise();
+    m_below->activateWindow();
+}
+
 int runModalForm(QWidget *form)
 {
+    const KeyboardReturn back(form);
     const ModalFormRunner &runner = currentRunner();
     return runner ? runner(form) : runModalDefault(form);
 }

@@ -63,6 +63,9 @@ void typeInto(QLineEdit *edit, const QString &text)
 // The case switch of the key pads' letter page.
 const QString kCaseKey = QStringLiteral("切换");
 
+// Keys a row of the letter page: seven keep the pad within an 800 x 600 screen.
+constexpr int kLetterColumns = 7;
+
 // A letter page and a digit page of keys; letters are kept for the case switch.
 QTabWidget *keyPages(QWidget *parent, QList<QPushButton *> &letterKeys, const std::function<void(const QString &)> &press)
 {
@@ -76,14 +79,14 @@ QTabWidget *keyPages(QWidget *parent, QList<QPushButton *> &letterKeys, const st
         b->setFocusPolicy(Qt::NoFocus);
         QObject::connect(b, &QPushButton::clicked, parent, [press, l] { press(l); });
         letterKeys << b;
-        lg->addWidget(b, i / 9, i % 9);
+        lg->addWidget(b, i / kLetterColumns, i % kLetterColumns);
         ++i;
     }
     for (const QString &extra : {QStringLiteral("."), kCaseKey}) {
         auto *b = new QPushButton(extra, letterPage);
         b->setFocusPolicy(Qt::NoFocus);
         QObject::connect(b, &QPushButton::clicked, parent, [press, extra] { press(extra); });
-        lg->addWidget(b, i / 9, i % 9);
+        lg->addWidget(b, i / kLetterColumns, i % kLetterColumns);
         ++i;
     }
     auto *digitPage = new QWidget;
@@ -159,6 +162,17 @@ void installMessageBoxes()
     });
 }
 
+QSize FitOnScreen(int width, int height)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {width, height};
+    // Room for a window manager's frame and title bar.
+    constexpr int kFrameWidth = 16, kFrameHeight = 40;
+    const QSize room = screen->availableGeometry().size() - QSize(kFrameWidth, kFrameHeight);
+    return QSize(width, height).boundedTo(room);
+}
+
 bool LoadSysFilePhoto(QLabel *panel, const QString &name)
 {
     QPixmap p;
@@ -182,7 +196,9 @@ void TfrmRoot::showEvent(QShowEvent *event)
     QFile theme(tillHome() + QStringLiteral("/SysFile/Themes/") + objectName() + QStringLiteral(".qss"));
     if (theme.open(QIODevice::ReadOnly))
         style += QString::fromUtf8(theme.readAll());
-    setStyleSheet(style);
+    // Set again, a sheet restyles every control of the window: a window shown once more keeps it.
+    if (styleSheet() != style)
+        setStyleSheet(style);
     // Enter moves on from a button as from any field (Space presses it), and Tab leaves a list
     // for the next control instead of walking its cells.
     for (QPushButton *b : findChildren<QPushButton *>()) {

@@ -3,6 +3,7 @@
 // amounts; suspend, resume, return; and every refusal leaving the sale as it was.
 #include "saletest.h"
 #include "keycashier.h"
+#include "xvfbchild.h"
 #include "ptypair.h"
 #include "paypageserver.h"
 
@@ -661,6 +662,26 @@ TEST_P(SaleScreenTest, EveryNumberIsRefusedAtTheKeyNamingItsField)
     EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V9'")).toDouble(), 80);
     EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount")).toInt(), topUpsBefore);
+
+    // The stored-value card's part: below zero it is refused at its Enter, naming its box, which
+    // keeps the keyboard; nothing is paid.
+    k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V9")));
+    press(Qt::Key_F4);
+    ASSERT_EQ(CurrentSale().intCardKind, 2) << k.shown.join(u'|').toStdString();
+    QPointer<TfrmCardPay> cardPay;
+    k.on(QStringLiteral("frmCardPay"), [&](QWidget *w) {
+        cardPay = static_cast<TfrmCardPay *>(w);
+        EXPECT_EQ(QApplication::focusWidget(), cardPay->suiEdtCardPay);
+        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("-5"));
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == cardPay->suiEdtCardPay; }, 5000));
+        EXPECT_EQ(cardPay->suiEdtCash->text().trimmed(), QStringLiteral("20.00"));   // untouched
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Escape);
+    });
+    k.on(QStringLiteral("“本次支付”的值“-5”不能小于0！"), KeyCashier::enterAndBack());
+    press(Qt::Key_F12);
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(serverSales(), 0);
 
     // The amount received: refused at the key that makes it no number.
     k.on(QStringLiteral("frmSelectCards"), KeyCashier::press(Qt::Key_F3));
@@ -1686,6 +1707,60 @@ TEST_P(SaleScreenTest, TheCustomerScreenLeavesTheKeyboardToTheSaleAndItsSettings
     delete second;
 }
 
+// Every window that closes hands the keyboard back to the till window below it, whatever was
+// shown in between (the customer screen and its settings, a question answered No), so the
+// cashier's next keys work without a mouse click. With one monitor the customer screen waits
+// minimised and never stays over the sale screen.
+TEST_P(SaleScreenTest, KeysReachTheTillWindowBelowEveryWindowThatCloses)
+{
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    TfrmMain main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    KeyCashier k;
+    QPointer<TfrmDoubelScreen> second;
+    const auto sale = [&](QWidget *w) {
+        auto *s = static_cast<TfrmQTSale *>(w);
+        const auto saleHasKeys = [&] { return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == s->windowHandle(); }, 5000); };
+        typeToFocusWindow(QString(), Qt::Key_D, Qt::ControlModifier);
+        second = s->findChild<TfrmDoubelScreen *>();
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(second->isMinimized());
+        EXPECT_TRUE(saleHasKeys());
+        typeToFocusWindow(QString(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_FALSE(second->isMinimized());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == second->windowHandle(); }, 5000));
+        typeToFocusWindow(QString(), Qt::Key_Escape);
+        EXPECT_TRUE(second->isMinimized());
+        EXPECT_TRUE(saleHasKeys());
+        // Esc asks; No keeps the sale screen, which has the keys again; Esc then Yes leaves.
+        typeToFocusWindow(QString(), Qt::Key_Escape);
+        EXPECT_TRUE(saleHasKeys());
+        typeToFocusWindow(QStringLiteral("B"), Qt::Key_Return);
+        EXPECT_EQ(s->sale.dtsDetail.rowCount(), 1);
+        typeToFocusWindow(QString(), Qt::Key_Escape);
+    };
+    k.on(QStringLiteral("frmQTSale"), sale);
+    k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::press(Qt::Key_Escape));
+    k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::press(Qt::Key_Return));
+    typeToFocusWindow(QString(), Qt::Key_F6);
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    // Back on the main window: its F-keys work at once, and the customer screen that lives on
+    // stays out of the way.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }, 5000));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isMinimized());
+    typeToFocusWindow(QString(), Qt::Key_F5);
+    EXPECT_EQ(main.MainForm1->currentWidget(), main.pageOther);
+    // A message box over the main window gives the keys back too.
+    k.on(QStringLiteral("当前为连网模式，是否要切换到断网模式？"), KeyCashier::press(Qt::Key_Escape));
+    typeToFocusWindow(QString(), Qt::Key_F8);
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }, 5000));
+    delete second;
+}
+
 TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonitor)
 {
     RecordingScope boxes;
@@ -1845,7 +1920,7 @@ namespace {
 // child process on a private Xvfb server with two screens.
 TEST(SecondMonitorChild, TheCustomerScreenMovesToTheSecondMonitor)
 {
-    if (qEnvironmentVariableIsEmpty("TAVRO_XVFB_CHILD"))
+    if (!inXvfbChild())
         GTEST_SKIP() << "runs inside its Xvfb parent";
     QTemporaryDir home;
     Till().strIniFile = home.filePath(QStringLiteral("QTSet.ini"));
@@ -1863,32 +1938,11 @@ TEST(SecondMonitorChild, TheCustomerScreenMovesToTheSecondMonitor)
 
 TEST(SecondMonitor, OnAnXvfbServerWithTwoScreens)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
+    const XvfbRun run = runOnXvfb({QStringLiteral("1024x768x24"), QStringLiteral("800x600x24")}, QStringLiteral("SecondMonitorChild.*"));
+    if (!run.ran)
         GTEST_SKIP() << "no Xvfb";
-    int display = 80;
-    while (display < 120 && QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-        ++display;
-    QProcess server;
-    server.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                        QStringLiteral("-screen"), QStringLiteral("1"), QStringLiteral("800x600x24")});
-    ASSERT_TRUE(server.waitForStarted());
-    for (int i = 0; i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i)
-        QTest::qWait(50);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
-    env.insert(QStringLiteral("TAVRO_XVFB_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecondMonitorChild.*")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-    server.terminate();
-    server.waitForFinished();
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
 }
 
 } // namespace

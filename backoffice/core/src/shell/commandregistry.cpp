@@ -81,26 +81,20 @@ QStringList commandKeys()
 
 namespace {
 
-void runShellDefault(const ShellRequest &request)
+bool runShellDefault(const ShellRequest &request)
 {
-    // Like the desktop shell, a target that cannot be started is left alone without a message.
+    // Like the desktop shell, a target that cannot be started is left alone without a message;
+    // the caller learns it from the result.
     const QUrl url(request.target);
-    if (url.scheme().startsWith(QLatin1String("http"))) {
-        QDesktopServices::openUrl(url);
-        return;
-    }
+    if (url.scheme().startsWith(QLatin1String("http")))
+        return QDesktopServices::openUrl(url);
     const QFileInfo file(request.target);
-    if (file.isFile() && file.isExecutable()) {
-        QProcess::startDetached(file.absoluteFilePath(), QProcess::splitCommand(request.parameters));
-        return;
-    }
-    if (file.exists()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
-        return;
-    }
+    if (file.isFile() && file.isExecutable())
+        return QProcess::startDetached(file.absoluteFilePath(), QProcess::splitCommand(request.parameters));
+    if (file.exists())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
     const QString program = QStandardPaths::findExecutable(request.target);
-    if (!program.isEmpty())
-        QProcess::startDetached(program, QProcess::splitCommand(request.parameters));
+    return !program.isEmpty() && QProcess::startDetached(program, QProcess::splitCommand(request.parameters));
 }
 
 ShellRunner &currentShellRunner()
@@ -116,13 +110,13 @@ ShellRunner setShellRunner(ShellRunner runner)
     return std::exchange(currentShellRunner(), std::move(runner));
 }
 
-void RunShell(const ShellRequest &request)
+bool RunShell(const ShellRequest &request)
 {
     const ShellRunner &runner = currentShellRunner();
-    if (runner)
-        runner(request);
-    else
-        runShellDefault(request);
+    if (!runner)
+        return runShellDefault(request);
+    runner(request);
+    return true;
 }
 
 QString calculatorProgram()

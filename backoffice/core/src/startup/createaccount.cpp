@@ -474,7 +474,7 @@ bool TfrmCreateAccount::createDatabase(const QString &accountName, const QString
             // The demo set's business happened in the last weeks, whenever it is made.
             if (made && suichkDemo->isChecked() && !newPeriod) {
                 UseDatabase(conn, dbName);
-                db::dateDocumentsToToday(conn, QDate::currentDate());
+                db::dateDocumentsToNow(conn, QDateTime::currentDateTime());
             }
         }
         progress->WMProgressStep(20);

@@ -342,7 +342,7 @@ void CreateDemoAccount()
             ShowHintBox(notice);
         // The demo set's business happened in the last weeks, whenever it is made.
         conn.useDatabase(dbName);
-        db::dateDocumentsToToday(conn, QDate::currentDate());
+        db::dateDocumentsToNow(conn, QDateTime::currentDateTime());
     } catch (const DbError &e) {
         returnTo(conn, previous);
         ShowErrorDialog(QStringLiteral("还原数据库失败！原因：") + e.text());

@@ -232,6 +232,11 @@ QString createAccountDatabase(Connection &conn, const QString &dbName);
 // when done; else the administrator's notice: why operator SQL is refused, and the statements
 // to run by hand on the server.
 QString prepareReadOnlyRole(Connection &conn);
+// The short lists every new account set starts with (client levels and the customer-relations
+// lookups: database/seeds/, one file per table): the tables, and their rows written into each of
+// them that is empty.
+QStringList defaultLookupTables();
+void insertDefaultLookups(Connection &conn);
 // Fills the current account set with the shipped demo rows (one file per subsystem, in name order)
 // in one transaction.
 void loadDemoData(Connection &conn);
@@ -241,9 +246,16 @@ void loadDemoData(Connection &conn);
 // by their day, take the new day into their numbers. Nothing moves when the latest is today or
 // later.
 void dateDocumentsToToday(Connection &conn, const QDate &today);
+// The same, and what would then lie later today than now is drawn together before it, in its
+// order: the first start of a demo set shows no business still to come.
+void dateDocumentsToNow(Connection &conn, const QDateTime &now);
 // Moves the till sales the retail day close has not taken, and the shifts of their days, by whole
 // days; their numbers, which name their day, name the new one.
 void moveTillDays(Connection &conn, qint64 days);
+// After documents were moved by whole days: the numbers that name their day (till sales and shifts,
+// the web shop's orders and deliveries) and that named the day before the move name the new one,
+// with the rows that refer to them.
+void renumberDayNamedDocuments(Connection &conn, qint64 days);
 // The dates dateDocumentsToToday moves, as (table, column) pairs of the current account set.
 QList<QPair<QString, QString>> documentDateColumns(Connection &conn);
 // Rewrites those dates by the map (old value -> new value) in one transaction, each stored value

@@ -115,7 +115,7 @@ void TfrmCardPay::keyPressEvent(QKeyEvent *event)
     if (isEnter(event) && focusWidget() == suiEdtCardPay) {
         zeroWhenEmpty(suiEdtCardPay);
         double card = 0;
-        if (!readAmount(suiEdtCardPay, card))
+        if (!readAmount(suiEdtCardPay, card, kPaidRange))
             return;
         // Nothing from the card always passes on to the cash: the balance may be below zero and
         // a return's amount due is.
@@ -130,7 +130,7 @@ void TfrmCardPay::keyPressEvent(QKeyEvent *event)
     if (isEnter(event) && focusWidget() == suiEdtCash) {
         zeroWhenEmpty(suiEdtCash);
         double card = 0, cash = 0;
-        if (!readAmount(suiEdtCardPay, card) || !readAmount(suiEdtCash, cash))
+        if (!readAmount(suiEdtCardPay, card, kPaidRange) || !readAmount(suiEdtCash, cash))
             return;
         if (fltRealAmount - (card + cash) > kMaxChange)
             return hint(QStringLiteral("输入金额太小！应收金额减客付总金额不能大于100"), suiEdtCash);
@@ -148,8 +148,10 @@ void TfrmCardPay::keyPressEvent(QKeyEvent *event)
 
 void TfrmCardPay::confirm()
 {
+    // The card never pays a negative part (a return is paid back in cash): refused as its box's
+    // figure, at Enter as here.
     double card = 0, cash = 0;
-    if (!readAmount(suiEdtCardPay, card) || !readAmount(suiEdtCash, cash))
+    if (!readAmount(suiEdtCardPay, card, kPaidRange) || !readAmount(suiEdtCash, cash))
         return;
     fltCardAmount = card;
     fltCashAmount = cash;
@@ -462,14 +464,14 @@ void TfrmWXPay::showEvent(QShowEvent *event)
     if (shownOn == 1) {
         // A printed code: no one to wait for here.
         ShowPayPage(QStringLiteral("1"));
-        resize(500, 300);
+        resize(FitOnScreen(500, 300));
         return;
     }
     if (shownOn == 2) {
         ShowPayPage(QStringLiteral("0"));
-        resize(800, 500);
+        resize(FitOnScreen(800, 500));
     } else {
-        resize(500, 170);
+        resize(FitOnScreen(500, 170));
     }
     Timer1->start();
 }

@@ -63,7 +63,7 @@ TfrmQryBase::TfrmQryBase(const char *name, const QString &caption, int right, co
     body->addLayout(filters);
     btnQuery = button(this, "btnQuery", QStringLiteral("查 询"), this, [this] { RunGuarded([this] { query(); }); });
     btnExport = button(this, "SpeedButton1", QStringLiteral("导出"), this, [this] { exportGrid(dbgMain); });
-    resize(980, 560);
+    resize(FitOnScreen(980, 560));
 }
 
 QLineEdit *TfrmQryBase::addFilter(const char *name, const QString &caption)

@@ -212,7 +212,7 @@ TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
     Timer2 = new QTimer(this);
     Timer2->setInterval(200);
     connect(Timer2, &QTimer::timeout, this, &TfrmDoubelScreen::tick2);
-    resize(800, 600);
+    resize(FitOnScreen(800, 600));
     LoadScreenSettings();
     Timer1->start();
 }
@@ -374,7 +374,7 @@ void TfrmDoubelScreen::openSettings()
 {
     Panel3->show();
     setTakesKeys(true);
-    show();
+    showNormal();
     raise();
     activateWindow();
     edtTop->setFocus();
@@ -385,7 +385,18 @@ void TfrmDoubelScreen::closeSettings()
 {
     Panel3->hide();
     setTakesKeys(false);
+    showForCustomer();
     emit settingsLeft();
+}
+
+void TfrmDoubelScreen::showForCustomer()
+{
+    if (QGuiApplication::screens().size() < 2) {
+        showMinimized();
+        return;
+    }
+    showNormal();
+    raise();
 }
 
 void TfrmDoubelScreen::keyPressEvent(QKeyEvent *event)

@@ -47,7 +47,7 @@ bool belowLimit(double value)
 
 bool TfrmQTSale::askNumber(const QString &title, const QString &prompt, double &value, const services::FigureRange &range)
 {
-    TfrmRootInput pad(this);
+    TfrmRootInput &pad = numberPad();
     pad.setWindowTitle(title);
     pad.lblMsg->setText(prompt);
     pad.intDataType = 3;
@@ -57,6 +57,18 @@ bool TfrmQTSale::askNumber(const QString &title, const QString &prompt, double &
         return false;
     value = pad.fltResult;
     return true;
+}
+
+TfrmRootInput &TfrmQTSale::numberPad()
+{
+    // One pad for the window's life, built and styled before the first key needs it: F6 and its
+    // kind then only show it (built anew, its keys and their styling made it slow to come).
+    if (!m_numberPad) {
+        m_numberPad = new TfrmRootInput(this);
+        m_numberPad->intDataType = 3;
+        m_numberPad->ensurePolished();
+    }
+    return *m_numberPad;
 }
 
 // ---- assistant and card

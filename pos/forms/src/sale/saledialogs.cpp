@@ -111,7 +111,7 @@ TfrmSelectGoods::TfrmSelectGoods(Dataset &goods, QWidget *parent)
     btnSelect = button(this, "btnSelect", QStringLiteral("选 择(Enter)"), this, &TfrmSelectGoods::choose);
     layout->addLayout(buttonRow({btnSelect, button(this, "btnExit", QStringLiteral("退出(Esc)"), this, [this] { close(); })}));
     padOnDoubleClick({suiEdit1});
-    resize(720, 420);
+    resize(FitOnScreen(720, 420));
 }
 
 void TfrmSelectGoods::showEvent(QShowEvent *event)
@@ -250,7 +250,7 @@ TfrmHaltSaleOrder::TfrmHaltSaleOrder(const Dataset &list, QWidget *parent)
     connect(dbgMain->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showLines(); });
     m_list.first();
     showLines();
-    resize(760, 480);
+    resize(FitOnScreen(760, 480));
 }
 
 void TfrmHaltSaleOrder::showLines()
@@ -652,7 +652,7 @@ TfrmQTback::TfrmQTback(QWidget *parent)
     btnSelect = button(this, "btnSelect", QStringLiteral("选 择"), this, &TfrmQTback::pick);
     layout->addLayout(buttonRow({btnSelect, button(this, "btnExit", QStringLiteral("退 出"), this, [this] { close(); })}));
     padOnDoubleClick({edtORder, suiEdtGoods});
-    resize(900, 480);
+    resize(FitOnScreen(900, 480));
 }
 
 void TfrmQTback::showEvent(QShowEvent *event)

@@ -25,6 +25,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -49,6 +51,53 @@ QLabel *valueLabel(QWidget *parent, const char *name)
     l->setMinimumWidth(80);
     return l;
 }
+
+// A command button of the side panel: its caption on one line when the panel's column has room
+// for it, else on two, the key ("[F12]") under the command, so that every caption shows whole on
+// a till's narrow panel.
+class SideButton : public QPushButton {
+public:
+    SideButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent) {}
+    // The width the panel gives each button of a column.
+    void setColumnWidth(int width)
+    {
+        m_width = width;
+        updateGeometry();
+    }
+    QString shownText() const { return m_width > 0 && sizeFor(text()).width() > m_width ? twoLines() : text(); }
+    QSize sizeHint() const override { return sizeFor(shownText()); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = shownText();
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+private:
+    QString twoLines() const
+    {
+        const qsizetype at = text().lastIndexOf(QLatin1Char('['));
+        return at <= 0 ? text() : text().left(at).trimmed() + QLatin1Char('\n') + text().mid(at).trimmed();
+    }
+    // The caption's room: its text within the button's margins and frame. The style's least
+    // width for a push button (a dialog's OK) is no need of a panel's command.
+    QSize sizeFor(const QString &caption) const
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = caption;
+        const QSize text = fontMetrics().size(Qt::TextShowMnemonic, caption);
+        const int height = style()->sizeFromContents(QStyle::CT_PushButton, &option, text, this).height();
+        const int margins = 2 * (style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) + style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this));
+        return {text.width() + margins, height};
+    }
+    int m_width = 0;
+};
 
 // Runs fn with the line rules quiet: the engine's own writes are not the cashier's edits.
 struct QuietLines {
@@ -106,7 +155,8 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
     dbgDetail->setRowColor([](const Dataset &, int row) { return row % 2 ? QColor(0xFF, 0xF8, 0xDC) : QColor(Qt::white); });
     outer->addWidget(dbgDetail, 1, 0);
 
-    // Entry box, last sale and totals.
+    // Entry box, and under it the last sale and the totals: two rows, so the lines and the side
+    // panel keep their room on a till's 800 x 600 screen.
     auto *bottom = new QHBoxLayout;
     auto *entry = new QGroupBox(QStringLiteral("输入框"), this);
     auto *eg = new QGridLayout(entry);
@@ -123,7 +173,7 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
     eg->addWidget(suiEdtDiscount, 1, 1);
     eg->addWidget(new QLabel(QStringLiteral("(%)"), entry), 1, 2);
     eg->addWidget(btnEnter, 0, 3, 2, 1);
-    bottom->addWidget(entry, 3);
+    outer->addWidget(entry, 2, 0);
     auto *last = new QGroupBox(QStringLiteral("上单信息"), this);
     auto *lg = new QGridLayout(last);
     lblPriceType = valueLabel(last, "lblPriceType");
@@ -152,13 +202,13 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
     mg->addWidget(new QLabel(QStringLiteral("总金额:"), money), 1, 0);
     mg->addWidget(lblAmount, 1, 1);
     bottom->addWidget(money, 2);
-    outer->addLayout(bottom, 2, 0);
+    outer->addLayout(bottom, 3, 0);
 
     // Side panel of command buttons.
     auto *side = new QGroupBox(QStringLiteral("快捷按钮"), this);
     sidePanel = side;
     sidePanel->setObjectName(QStringLiteral("sidePanel"));
-    outer->addWidget(side, 1, 1, 2, 1);
+    outer->addWidget(side, 1, 1, 3, 1);
 
     // Status bar.
     auto *status = new QHBoxLayout;
@@ -170,9 +220,12 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
         status->addWidget(value);
     }
     status->addStretch();
-    outer->addLayout(status, 3, 0, 1, 2);
+    outer->addLayout(status, 4, 0, 1, 2);
     outer->setRowStretch(1, 1);
     outer->setColumnStretch(0, 1);
+    // Close margins: on a screen of 800 x 600 every pixel goes to the lines and the buttons.
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->setSpacing(4);
 
     buildCommands();
     layoutSidePanel();
@@ -272,7 +325,7 @@ void TfrmQTSale::buildCommands()
     for (Command &c : m_commands) {
         if (c.caption.isEmpty())
             continue;
-        c.button = new QPushButton(c.caption, sidePanel);
+        c.button = new SideButton(c.caption, sidePanel);
         c.button->setObjectName(c.name);
         c.button->setFocusPolicy(Qt::NoFocus);
         const QKeyCombination k = c.key;
@@ -291,14 +344,30 @@ void TfrmQTSale::layoutSidePanel()
         if (c.button)
             buttons << c.button;
     }
-    const bool small = QGuiApplication::primaryScreen() && QGuiApplication::primaryScreen()->size() == QSize(800, 600);
-    if (small)
-        sidePanel->setFixedWidth(180);
+    // 180 pixels on an 800 x 600 screen; elsewhere a fifth of the screen's width or so, the
+    // captions that do not fit a column then on two lines.
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
+    const bool small = screen == QSize(800, 600);
+    const int width = small ? 180 : qBound(180, screen.width() * 22 / 100, 260);
+    sidePanel->setFixedWidth(width);
+    // A column's width: the panel's less its frame (its own margins and the group box's border,
+    // a few pixels the margins do not count) and the gap between the columns.
+    constexpr int kBorder = 4;
+    const QMargins frame = sidePanel->contentsMargins() + grid->contentsMargins();
+    const int column = (width - frame.left() - frame.right() - 2 * kBorder - grid->spacing()) / 2;
     for (QPushButton *b : buttons) {
         QFont f = small ? QFont(QStringLiteral("Arial"), 8) : b->font();
         f.setPointSize(small ? 8 : 9);
         b->setFont(f);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        auto *side = static_cast<SideButton *>(b);
+        const int room = b == buttons.constLast() ? 2 * column : column;
+        side->setColumnWidth(room);
+        // A key too long even on a line of its own ("[Ctril+Alt+Z]") takes a smaller letter.
+        for (int points = f.pointSize() - 1; side->minimumSizeHint().width() > room && points >= 6; --points) {
+            f.setPointSize(points);
+            b->setFont(f);
+        }
         if (b == buttons.constLast()) {
             grid->addWidget(b, (i + 1) / 2, 0, 1, 2);
             break;
@@ -325,8 +394,7 @@ void TfrmQTSale::openSecondScreen()
     });
     if (QGuiApplication::screens().size() >= 2)
         screen->showOnCustomerMonitor();
-    screen->show();
-    screen->raise();
+    screen->showForCustomer();
     // The next scan belongs to the sale, also under a window manager that activates whatever is
     // shown.
     activateWindow();
@@ -357,6 +425,8 @@ void TfrmQTSale::showEvent(QShowEvent *event)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
     focusGoods();
+    // The number pad is made while the cashier looks at the new sale, not at the first F6.
+    QTimer::singleShot(0, this, [this] { numberPad(); });
 }
 
 bool TfrmQTSale::runKey(QKeyCombination key)
@@ -482,7 +552,7 @@ void TfrmQTSale::closeEvent(QCloseEvent *event)
         second->setParent(nullptr, second->windowFlags());
         second->setGeometry(where);
         if (shown)
-            second->show();
+            second->showForCustomer();
     }
     TfrmRootFullSreen::closeEvent(event);
 }

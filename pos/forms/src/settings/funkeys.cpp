@@ -116,7 +116,7 @@ TfrmFunKeySet::TfrmFunKeySet(QWidget *parent)
     btnSave = button(this, "btnSave", QStringLiteral("确定"), this, &TfrmFunKeySet::save);
     auto *cancel = button(this, "btnCancel", QStringLiteral("取消"), this, [this] { close(); });
     layout->addLayout(buttonRow({btnDefault, btnSave, cancel}));
-    resize(640, 480);
+    resize(FitOnScreen(640, 480));
 }
 
 void TfrmFunKeySet::showEvent(QShowEvent *event)

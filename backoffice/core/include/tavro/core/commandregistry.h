@@ -80,7 +80,9 @@ struct ShellRequest {
 // Starts outside programs; replaceable so that tests see the requests.
 using ShellRunner = std::function<void(const ShellRequest &)>;
 ShellRunner setShellRunner(ShellRunner runner);  // empty restores the default; returns the previous
-void RunShell(const ShellRequest &request);
+// False when nothing could take the target (no program for the page, say); a test's runner takes
+// every request.
+bool RunShell(const ShellRequest &request);
 
 // The desktop calculator standing in for "calc.exe".
 QString calculatorProgram();

@@ -57,6 +57,10 @@ public:
     // hides the bar and hands the keyboard back (settingsLeft).
     void openSettings();
     void closeSettings();
+    // Shown for the customer: on the customer's monitor as it is; a machine with one monitor has
+    // the sale screen on it, so there the screen waits minimised and never stays over the sale
+    // (its settings bring it up while they are open).
+    void showForCustomer();
 
 signals:
     void settingsLeft();

@@ -39,6 +39,10 @@ inline bool isEnter(const QKeyEvent *e)
 // Routes the data layer's messages to the message boxes of the widgets library.
 void installMessageBoxes();
 
+// The size a window asks for, made smaller where the till's screen has not that room: its free
+// area less a window frame, so a dialog of the till fits a screen of 800 x 600 with its title bar.
+QSize FitOnScreen(int width, int height);
+
 // Loads SysFile/<name>.jpg into the label; a missing or unreadable file leaves it as it was.
 bool LoadSysFilePhoto(QLabel *panel, const QString &name);
 

@@ -236,6 +236,7 @@ private:
     // Asks a number on the key pad; false when cancelled or refused.
     // The number key pad; the entry is checked there against the field's range.
     bool askNumber(const QString &title, const QString &prompt, double &value, const services::FigureRange &range);
+    TfrmRootInput &numberPad();
     void withQuietLines(const std::function<void()> &fn);
     void setLine(const QString &field, const QVariant &value);
     void endSale();
@@ -276,6 +277,7 @@ private:
 
     QList<Command> m_commands;
     QTimer *m_clock = nullptr;
+    TfrmRootInput *m_numberPad = nullptr;
     bool m_leaving = false;
     bool m_columnsLocked = false;
     bool m_handlingError = false;

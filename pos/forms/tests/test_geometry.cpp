@@ -1,0 +1,199 @@
+// Every till window on a till's screen, 800 x 600 and 1024 x 768: the window lies within the
+// screen, and every button, caption, figure and entry box shown lies within it, cut by nothing,
+// at least as large as its text needs. The screens are real ones (a private Xvfb server each).
+#include "saletest.h"
+#include "xvfbchild.h"
+
+#include "tavro/pos/checkoutforms.h"
+#include "tavro/pos/doublescreen.h"
+#include "tavro/pos/mainwindow.h"
+#include "tavro/pos/queryforms.h"
+#include "tavro/pos/saleforms.h"
+#include "tavro/pos/settingsforms.h"
+#include "tavro/pos/shiftforms.h"
+#include "tavro/pos/startforms.h"
+#include "tavro/widgets/messages.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tavro;
+using namespace tavro::pos;
+
+namespace tavro::test {
+namespace {
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QString nameOf(const QWidget *w)
+{
+    QString text;
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        text = b->text();
+    else if (auto *l = qobject_cast<const QLabel *>(w))
+        text = l->text();
+    return w->metaObject()->className() + QStringLiteral(" ") + w->objectName() + (text.isEmpty() ? QString() : QStringLiteral(" \"") + text + u'"');
+}
+
+// What the cashier could not see of window w on the screen: the window off the screen, a control
+// cut by the window or by a panel it sits in, a control smaller than its text needs. Controls in
+// scrolling lists are left out: they scroll into view.
+QStringList geometryFaults(QWidget *w, const QRect &screen)
+{
+    QStringList faults;
+    const QString window = w->objectName();
+    if (!screen.contains(w->frameGeometry()))
+        faults << window + QStringLiteral(": window ") + rectText(w->frameGeometry()) + QStringLiteral(" beyond the screen ") + rectText(screen);
+    for (QWidget *c : w->findChildren<QWidget *>()) {
+        if (!c->isVisible() || c->window() != w)
+            continue;
+        auto *label = qobject_cast<QLabel *>(c);
+        if (!(qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c) || qobject_cast<QComboBox *>(c) || label))
+            continue;
+        if (label && label->text().isEmpty())
+            continue;
+        // Parts of another control (a combo box's edit) are that control's to size.
+        if (qobject_cast<QComboBox *>(c->parentWidget()))
+            continue;
+        bool scrolls = false;
+        for (QWidget *p = c->parentWidget(); p && p != w && !scrolls; p = p->parentWidget())
+            scrolls = qobject_cast<QAbstractScrollArea *>(p) != nullptr;
+        if (scrolls)
+            continue;
+        const QRect at(c->mapTo(w, QPoint(0, 0)), c->size());
+        QRect seen = at & w->rect();
+        for (QWidget *p = c->parentWidget(); p && p != w; p = p->parentWidget())
+            seen &= QRect(p->mapTo(w, QPoint(0, 0)), p->size());
+        if (seen != at)
+            faults << window + QStringLiteral(": ") + nameOf(c) + QStringLiteral(" at ") + rectText(at) + QStringLiteral(" shows only ") + rectText(seen);
+        const QSize needs = c->minimumSizeHint();
+        if (!label && needs.isValid() && (c->width() < needs.width() || c->height() < needs.height()))
+            faults << window + QStringLiteral(": ") + nameOf(c) + QStringLiteral(" is ") + QString::number(c->width()) + u'x'
+                          + QString::number(c->height()) + QStringLiteral(", its text needs ") + QString::number(needs.width()) + u'x'
+                          + QString::number(needs.height());
+        if (label && !label->wordWrap() && label->pixmap().isNull() && c->width() < label->sizeHint().width())
+            faults << window + QStringLiteral(": ") + nameOf(c) + QStringLiteral(" is ") + QString::number(c->width())
+                          + QStringLiteral(" wide, its text needs ") + QString::number(label->sizeHint().width());
+    }
+    return faults;
+}
+
+class TillGeometry : public SaleTest {
+protected:
+    void SetUp() override
+    {
+        if (!inXvfbChild())
+            GTEST_SKIP() << "runs inside its Xvfb parent";
+        SaleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        qputenv("TAVRO_HOME", home.toUtf8());
+        for (int r = 1; r <= kCashierRightCount; ++r)
+            server().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{r});
+        addGoods(QStringLiteral("B"), 100);
+        booksNeedNotBalance("the windows are only shown");
+    }
+    void TearDown() override
+    {
+        if (!inXvfbChild())
+            return;
+        qunsetenv("TAVRO_HOME");
+        SaleTest::TearDown();
+    }
+};
+
+TEST_P(TillGeometry, EveryWindowFitsTheScreenWithEverythingShown)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    RecordingScope boxes;
+    // A window that opens another from its show step gets it closed at once.
+    ScopedModalRunner nested([](QDialog *d) {
+        d->close();
+        return 0;
+    });
+    Dataset goods = server().query(QStringLiteral("SELECT GoodsNo, GoodsCode, GoodsName, BarCode FROM JBGoods"));
+    const Dataset halted;
+    const std::vector<std::function<QWidget *()>> windows = {
+        [] { return new TfrmMain; },
+        [] { return new TfrmQTSale; },
+        [this] { return new TfrmQTXSPay(sale); },
+        [] { return new TfrmCardPay; },
+        [] { return new TfrmBankCardPay; },
+        [] { return new TfrmVoucherCode; },
+        [] { return new TfrmWXTBOptions; },
+        [] { return new TfrmSelectEmployee; },
+        [] { return new TfrmExchangeOptions; },
+        [&goods] { return new TfrmSelectGoods(goods); },
+        [] { return new TfrmSelectColorSize; },
+        [&halted] { return new TfrmHaltSaleOrder(halted); },
+        [] { return new TfrmCardPSWInput; },
+        [] { return new TfrmChangeCardPSW; },
+        [] { return new TfrmSelectCards; },
+        [] { return new TfrmQTback; },
+        [] { return new TfrmScreenEdit; },
+        [] { return new TfrmRootInput; },
+        [] { return new TfrmMemoInPut; },
+        [] { return new TfrmLockScreen; },
+        [] { return new TfrmOpenLock; },
+        [] { return new TfrmGG; },
+        [] { return new TfrmQrySaleDetail; },
+        [] { return new TfrmQryGoods; },
+        [] { return new TfrmQryCards; },
+        [] { return new TfrmQTAddCards; },
+        [] { return new TfrmQrySPGoods; },
+        [] { return new TfrmQryCKCurrStore; },
+        [] { return new TfrmQTSystemSet; },
+        [] { return new TfrmFunKeySet; },
+        [] { return new TfrmGetBoxMoney; },
+        [] { return new TfrmLoginOptions; },
+        [] { return new TfrmConnectToServer; },
+        [] { return new TfrmSelectShop; },
+        [] { return new TfrmChangePasswor; },
+        [] { return new TfrmDownloadOptions; },
+        [] { return new TfrmDoubelScreen; },
+        // Last: showing the handover summary closes the shift.
+        [] { return new TfrmShowOverMsg; },
+    };
+    QStringList faults, shown;
+    for (const auto &make : windows) {
+        std::unique_ptr<QWidget> w(make());
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()) || !w->isVisible())
+            continue;   // a window that refuses to open (a right, a setting) is not seen
+        QApplication::processEvents();
+        shown << w->objectName();
+        faults << geometryFaults(w.get(), area);
+        w->hide();   // not closed: the main window's and the sale screen's close asks
+    }
+    EXPECT_EQ(shown.size(), int(windows.size())) << shown.join(u' ').toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << "screen " << rectText(area).toStdString() << "\n" << faults.join(u'\n').toStdString();
+}
+
+TAVRO_INSTANTIATE_ENGINES(TillGeometry);
+
+// A till's two screen sizes, each on a server of its own.
+TEST(TillScreens, EveryTillWindowFitsAt800x600And1024x768)
+{
+    for (const char *size : {"800x600x24", "1024x768x24"}) {
+        SCOPED_TRACE(size);
+        const XvfbRun run = runOnXvfb({QString::fromLatin1(size)}, QStringLiteral("*TillGeometry.*/SQLite"));
+        if (!run.ran)
+            GTEST_SKIP() << "no Xvfb";
+        EXPECT_TRUE(run.passed) << run.output.toStdString();
+    }
+}
+
+} // namespace
+} // namespace tavro::test
