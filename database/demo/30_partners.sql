@@ -15,9 +15,6 @@ INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, SupplierTypeNo, 
 INSERT INTO JBClientType (TypeNo, TypeCode, TypeName, ParentNo, AutoCode) VALUES
     ('10010001', '01', '华南区', '0', '10010001'),
     ('10010002', '02', '华东区', '0', '10010002');
-INSERT INTO JBClientLevel (ClientLevelNo, LevelCode, LevelName) VALUES
-    ('1001000001', '01', '普通客户'),
-    ('1001000002', '02', 'VIP客户');
 INSERT INTO JBClient (ClientNo, ClientCode, ClientName, TypeNo, ClientLevelNo, LinkMan, TelePhone, Address, PinyinCode,
                       PriceLevel, AccounType, PreAmount, NeedRecive, NewFlag, StopFlag) VALUES
     ('1001000001', '0001', '深圳时尚服饰批发', '10010001', '1001000002', '张总', '0755-11223344', '深圳市罗湖区', 'SZSSFSPF', 1, 1, 3000, 3000, 0, 0),

@@ -1,24 +1,6 @@
--- Demo customer relations: the short lists the records choose from, the Shenzhen wholesaler's
--- contact person, a call about the new season with its follow-up date, and a sale chance quoting
+-- Demo customer relations (the short lists the records choose from are a new set's defaults,
+-- database/seeds/): the Shenzhen wholesaler's contact person, a call about the new season with its follow-up date, and a sale chance quoting
 -- the striped T-shirt.
-
-INSERT INTO KHBSourece (KHSoureceNo, KHSoureceCode, KHSoureceName, Memo) VALUES
-    ('1001000001', '01', '展会', NULL),
-    ('1001000002', '02', '老客户介绍', NULL);
-INSERT INTO KHBStatus (KHStatusNo, KHStatusCode, KHStatusNAme, Memo) VALUES
-    ('1001000001', '01', '洽谈中', NULL),
-    ('1001000002', '02', '长期合作', NULL);
-INSERT INTO KHContactMeans (CMeansNo, CMeansName, Memo) VALUES
-    ('1001000001', '电话', NULL),
-    ('1001000002', '上门拜访', NULL);
-INSERT INTO KHContactKind (CKindNo, CKindNAme, Memo) VALUES
-    ('1001000001', '订货洽谈', NULL),
-    ('1001000002', '售后回访', NULL);
-INSERT INTO KHBChanceLevel (ChanceLevelNo, ChanceLeveName, Memo) VALUES
-    ('1001000001', '重要', NULL),
-    ('1001000002', '一般', NULL);
-INSERT INTO KHBInterviewType (InteviewTypeNo, InteviewTypeName, Memo) VALUES
-    ('1001000001', '电话回访', NULL);
 
 UPDATE JBClient SET KHSoureceNo='1001000001', KHStatusNo='1001000002' WHERE ClientNo='1001000001';
 

@@ -111,6 +111,7 @@ QString createAccountDatabase(Connection &conn, const QString &dbName)
         loadModuleStore(conn);
         loadDefaultReports(conn);
         insertSystemRows(conn);
+        insertDefaultLookups(conn);
         t.commit();
         conn.useDatabase(QString());
         conn.replaceDatabase(staging, dbName);
@@ -275,10 +276,32 @@ void moveTillDays(Connection &conn, qint64 days)
     t.commit();
 }
 
+QStringList defaultLookupTables()
+{
+    QStringList tables;
+    for (const QString &name : detail::resourceFiles(detail::kResourceRoot + QStringLiteral("/seeds"), QStringLiteral(".sql")))
+        tables << name.chopped(4);
+    return tables;
+}
+
+void insertDefaultLookups(Connection &conn)
+{
+    const QString folder = detail::kResourceRoot + QStringLiteral("/seeds");
+    Transaction t(conn);
+    for (const QString &table : defaultLookupTables()) {
+        if (!conn.tableExists(table) || conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + sql::requireIdentifier(table)).toInt() > 0)
+            continue;
+        conn.execSchema(detail::readResource(folder + QLatin1Char('/') + table + QStringLiteral(".sql")));
+    }
+    t.commit();
+}
+
 void loadDemoData(Connection &conn)
 {
     const QString folder = detail::kResourceRoot + QStringLiteral("/demo");
     Transaction t(conn);
+    // The demo's records choose from a new set's short lists.
+    insertDefaultLookups(conn);
     for (const QString &name : detail::resourceFiles(folder, QStringLiteral(".sql"))) {
         try {
             conn.execSchema(detail::readResource(folder + QLatin1Char('/') + name));

@@ -197,6 +197,13 @@ TEST_P(SchemaTest, CreatesAccountSetWithSystemRows)
     EXPECT_FALSE(users.isNull(QStringLiteral("Password")));
     EXPECT_EQ(users.toInt(QStringLiteral("SystemFlag")), 1);
     EXPECT_EQ(users.toInt(QStringLiteral("StopFlag")), 0);
+
+    // The client levels and customer-relations lookups start from the program's defaults.
+    const QStringList lookups = db::defaultLookupTables();
+    EXPECT_EQ(lookups.size(), 10);
+    for (const QString &table : lookups)
+        EXPECT_GT(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(), 0) << table.toStdString();
+    EXPECT_EQ(conn->scalar(QStringLiteral("SELECT KHSoureceName FROM KHBSourece WHERE KHSoureceCode='01'")).toString(), QStringLiteral("展会"));
 }
 
 TEST_P(SchemaTest, CreationRefusalsChangeNothing)

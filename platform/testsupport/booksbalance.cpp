@@ -317,6 +317,57 @@ Invariant stockAgainstMovements(const QString &what, const QString &table, const
                           .arg(keyText, keyList, table, stockMovementCells(), join(QStringLiteral("s")), join(QStringLiteral("m"))))};
 }
 
+// The count entry, the till sale and the opening stock against their lines: the header's total
+// is its lines' sum, no line outlives its header, and a line with colour x size cells holds their
+// sum, which no cell outlives either (the stock is posted from the cells, the cost recomputation
+// reads the lines).
+void addHeadersAgainstLines(QList<Invariant> &out)
+{
+    const struct {
+        const char *header, *lines, *cs;
+        const char *total;  // the header's column its lines' same column sums; null: among the totals already
+    } docs[] = {
+        {"CKSaveCheck", "CKSaveCheckDetail", "CKSaveCheckDetailCS", "CKAmount"},
+        {"QTSaleOrder", "QTSaleOrderDetail", nullptr, "Amount"},
+        {"CKInitStore", "CKInitStoreDetail", "CKInitStoreDetailCS", nullptr},
+    };
+    for (const auto &d : docs) {
+        const QString header = QLatin1String(d.header), lines = QLatin1String(d.lines);
+        if (d.total)
+            out << Invariant{QStringLiteral("header total differs from the sum of its lines"),
+                             {header, lines},
+                             QLatin1String(d.total),
+                             QStringLiteral("lines' ") + QLatin1String(d.total),
+                             differing(QStringLiteral("SELECT '%1 ' || h.OrderNo AS K, COALESCE(h.%3,0) AS A, COALESCE(l.S,0) AS E FROM %1 h "
+                                                      "LEFT JOIN (SELECT OrderNo, SUM(COALESCE(%3,0)) AS S FROM %2 GROUP BY OrderNo) l ON l.OrderNo=h.OrderNo")
+                                           .arg(header, lines, QLatin1String(d.total)))};
+        out << Invariant{QStringLiteral("line without its header"),
+                         {header, lines},
+                         QStringLiteral("lines"),
+                         QStringLiteral("header"),
+                         QStringLiteral("SELECT %1 AS K, 1 AS A, 0 AS E FROM %2 o WHERE NOT EXISTS (SELECT 1 FROM %3 h WHERE h.OrderNo=o.OrderNo) ORDER BY 1")
+                             .arg(lineKey(lines), lines, header)};
+        if (!d.cs)
+            continue;
+        const QString cs = QLatin1String(d.cs);
+        out << Invariant{QStringLiteral("line quantity differs from the sum of its colour x size cells"),
+                         {lines, cs},
+                         QStringLiteral("Quantity"),
+                         QStringLiteral("cells"),
+                         differing(QStringLiteral("SELECT %1 AS K, COALESCE(o.Quantity,0) AS A, c.Q AS E FROM %2 o JOIN (SELECT OrderNo, SerialNo, "
+                                                  "SUM(COALESCE(Quantity,0)) AS Q FROM %3 GROUP BY OrderNo, SerialNo) c "
+                                                  "ON c.OrderNo=o.OrderNo AND c.SerialNo=o.SerialNo")
+                                       .arg(lineKey(lines), lines, cs))};
+        out << Invariant{QStringLiteral("colour x size cell without its line"),
+                         {lines, cs},
+                         QStringLiteral("cells"),
+                         QStringLiteral("line"),
+                         QStringLiteral("SELECT %1 AS K, COALESCE(o.Quantity,0) AS A, 0 AS E FROM %2 o WHERE NOT EXISTS (SELECT 1 FROM %3 l "
+                                        "WHERE l.OrderNo=o.OrderNo AND l.SerialNo=o.SerialNo) ORDER BY 1")
+                             .arg(cellKey(cs), cs, lines)};
+    }
+}
+
 // Production: what a processing order's material lines count as taken (TakeQuantity) is the
 // approved takes less the approved returns naming them, never below zero; a workshop never got
 // back by typed lines (naming no order) more of a goods than it took by typed lines; an approved
@@ -502,6 +553,7 @@ QList<Invariant> invariants()
                                     "FROM QTAddCardAmount t WHERE NOT EXISTS (SELECT 1 FROM QTCards c WHERE c.CardsCode=t.CardsCode) UNION ALL "
                                     "SELECT 'QTSaleOrder ' || s.CardCode, COALESCE(s.CardAmount,0) FROM QTSaleOrder s WHERE COALESCE(s.CardAmount,0)<>0 "
                                     "AND NOT EXISTS (SELECT 1 FROM QTCards c WHERE c.CardsCode=s.CardCode)) x GROUP BY K ORDER BY K")};
+    addHeadersAgainstLines(out);
     addProduction(out);
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include "tavro/database/accountdb.h"
 
+#include <QHash>
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QDir>
@@ -169,36 +170,44 @@ TEST_P(PeriodReset, TheRebuildIsAllOrNothing)
     EXPECT_TRUE(test::sameRows(before, db()));
 }
 
-// Without a seed file of its own, a rebuild that drops the base data takes the customer-relations
-// lookups (client levels, sources, statuses, ...) from the default set the program ships.
-TEST_P(PeriodReset, ARebuildWithoutBaseDataSeedsTheLookupsFromTheShippedDefaultSet)
+// Without a seed file of its own, a rebuild that drops the base data starts the client levels and
+// the customer-relations lookups from the program's own defaults, whether the program folder holds
+// the demo set's file or not.
+TEST_P(PeriodReset, ARebuildWithoutBaseDataSeedsTheLookupsFromTheProgramsDefaults)
 {
-    const QString home = tavro::test::scratchFolder() + QStringLiteral("/shippedhome");
-    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Data")));
-    QFile::remove(home + QStringLiteral("/Data/yszt.dat"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRO_BUILT_DEMO_DATA), home + QStringLiteral("/Data/yszt.dat")));
-    const QByteArray savedHome = qgetenv("TAVRO_HOME");
-    qputenv("TAVRO_HOME", home.toUtf8());
-    setSeedDatabaseFile(QString());
-    RebuildOptions o;
-    o.keepUsers = true;
-    RebuildAccount(db(), o);
-    qputenv("TAVRO_HOME", savedHome);
-
-    Connection shipped;
-    ConnectParams p;
-    p.server = QStringLiteral(".");
-    p.file = home + QStringLiteral("/Data/yszt.dat");
-    p.mustExist = true;
-    shipped.open(p);
-    for (const char *table : {"JBClientLevel", "KHBSourece", "KHBStatus", "KHBChanceLevel", "KHContactKind", "KHContactMeans"}) {
-        SCOPED_TRACE(table);
-        const int rows = count(shipped, QString::fromLatin1(table));
-        EXPECT_GT(rows, 0) << "the shipped default set holds the lookups";
-        EXPECT_EQ(count(db(), QString::fromLatin1(table)), rows);
+    const auto rows = [&](const QString &table) {
+        const Dataset d = db().query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY 1"));
+        QString text;
+        for (int r = 0; r < d.rowCount(); ++r)
+            for (int f = 0; f < d.fieldCount(); ++f)
+                text += d.value(r, f).toString() + u'|';
+        return text;
+    };
+    QHash<QString, QString> first;
+    for (const bool demoFile : {false, true}) {
+        SCOPED_TRACE(demoFile ? "with the demo set's file" : "without it");
+        const QString home = tavro::test::scratchFolder() + (demoFile ? QStringLiteral("/demohome") : QStringLiteral("/barehome"));
+        ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Data")));
+        QFile::remove(home + QStringLiteral("/Data/yszt.dat"));
+        if (demoFile)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRO_BUILT_DEMO_DATA), home + QStringLiteral("/Data/yszt.dat")));
+        const QByteArray savedHome = qgetenv("TAVRO_HOME");
+        qputenv("TAVRO_HOME", home.toUtf8());
+        setSeedDatabaseFile(QString());
+        RebuildOptions o;
+        o.keepUsers = true;
+        RebuildAccount(db(), o);
+        qputenv("TAVRO_HOME", savedHome);
+        for (const QString &table : db::defaultLookupTables()) {
+            SCOPED_TRACE(table.toStdString());
+            EXPECT_GT(count(db(), table), 0);
+            if (demoFile)
+                EXPECT_EQ(rows(table), first.value(table));
+            else
+                first.insert(table, rows(table));
+        }
     }
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LevelName FROM JBClientLevel WHERE LevelCode='01'")).toString(),
-              shipped.scalar(QStringLiteral("SELECT LevelName FROM JBClientLevel WHERE LevelCode='01'")).toString());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LevelName FROM JBClientLevel WHERE LevelCode='01'")).toString(), QStringLiteral("普通客户"));
 }
 
 TEST_P(PeriodReset, TheCarryForwardOpensTheNewSetWithTheClosingData)

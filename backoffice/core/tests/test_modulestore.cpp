@@ -168,24 +168,27 @@ TEST_P(ShippedModuleTextTest, OnlyAChangedTextGoesThroughTheGuard)
 // Password hashes are out of an operator's texts' reach; the program's own reads keep them.
 TEST_P(ShippedModuleTextTest, PasswordColumnsAreOutOfAnOperatorsTextsReach)
 {
-    if (engine() == test::Engine::PostgreSQL)
-        GTEST_SKIP() << "the server's reader is granted the columns it may read";
+    const bool server = engine() == test::Engine::PostgreSQL;
     db().exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, Password) VALUES ('U9', 'u9', 'nine', 'hash')"));
+    // The server names the table whose column the reader may not read.
     const struct {
         const char *text;
-        const char *refusal;   // null: it reads
+        const char *sqlite, *postgres;   // the refusal; null: it reads
     } cases[] = {
-        {"SELECT Password FROM JBUser", "查询不能读取密码列JBUser.Password！"},
-        {"SELECT * FROM jbuser u WHERE u.UserNo='U9'", "查询不能读取密码列JBUser.Password！"},
-        {"SELECT c.CardNo FROM QTCards c WHERE c.Password <> ''", "查询不能读取密码列QTCards.Password！"},
-        {"SELECT count(*) AS n FROM QTCashier WHERE PASSWORD IS NULL", "查询不能读取密码列QTCashier.Password！"},
-        {"SELECT CmpPassword FROM SMSet", "查询不能读取密码列SMSet.CmpPassword！"},
-        {"SELECT UserName FROM JBUser WHERE UserNo='U9'", nullptr},
-        {"SELECT count(*) AS n FROM QTCards", nullptr},
+        {"SELECT Password FROM JBUser", "查询不能读取密码列JBUser.Password！", "查询无权使用jbuser！"},
+        {"SELECT * FROM jbuser u WHERE u.UserNo='U9'", "查询不能读取密码列JBUser.Password！", "查询无权使用jbuser！"},
+        {"SELECT c.CardNo FROM QTCards c WHERE c.Password <> ''", "查询不能读取密码列QTCards.Password！", "查询无权使用qtcards！"},
+        {"SELECT count(*) AS n FROM QTCashier WHERE PASSWORD IS NULL", "查询不能读取密码列QTCashier.Password！", "查询无权使用qtcashier！"},
+        {"SELECT CmpPassword FROM SMSet", "查询不能读取密码列SMSet.CmpPassword！", "查询无权使用smset！"},
+        {"SELECT UserName FROM JBUser WHERE UserNo='U9'", nullptr, nullptr},
+        {"SELECT count(*) AS n FROM QTCards", nullptr, nullptr},
     };
+    if (server)
+        ASSERT_EQ(db().prepareGuardedReads(), QString());
     for (const auto &c : cases) {
+        const char *want = server ? c.postgres : c.sqlite;
         const QString refused = test::raisedText([&] { db().queryGuarded(QString::fromUtf8(c.text)); });
-        EXPECT_EQ(refused, c.refusal ? QString::fromUtf8(c.refusal) : QString()) << c.text;
+        EXPECT_EQ(refused, want ? QString::fromUtf8(want) : QString()) << c.text;
     }
     EXPECT_EQ(db().queryText(SqlSource::Program, QStringLiteral("SELECT Password FROM JBUser WHERE UserNo='U9'")).text(QStringLiteral("Password")),
               QStringLiteral("hash"));

@@ -298,16 +298,14 @@ TEST_P(UserReports, AReportTextLeavesNoLockBehindAndSignalsNoOtherSession)
     EXPECT_EQ(RunUserReportSql(c, QStringLiteral("SELECT 'pg_advisory_lock(1)' AS t -- pg_terminate_backend(1)")).text(QStringLiteral("t")),
               QStringLiteral("pg_advisory_lock(1)"));
 
-    // A lock taken out of sight of the check (a function of the session's own) is let go; one the
-    // session held before the read is kept.
-    c.exec(QStringLiteral("CREATE FUNCTION pg_temp.hold(k bigint) RETURNS bigint LANGUAGE sql AS 'SELECT k FROM (SELECT pg_advisory_lock(k)) x'"));
+    // A lock taken out of sight of the check (the name spelled in escapes) is the reader's and let
+    // go when the read ends; one the workstation's own session held before is kept.
     c.scalar(QStringLiteral("SELECT pg_advisory_lock(74370778)"));
-    RunUserReportSql(c, QStringLiteral("SELECT pg_temp.hold(74370777) AS k, pg_temp.hold(74370777) AS twice, pg_temp.hold(-5) AS negative"));
+    RunUserReportSql(c, QStringLiteral("SELECT U&\"pg_\\0061dvisory_lock\"(74370777) AS k, U&\"pg_\\0061dvisory_lock\"(-5) AS negative"));
     EXPECT_TRUE(freeOnOther("74370777"));
     EXPECT_TRUE(freeOnOther("-5"));
     EXPECT_FALSE(freeOnOther("74370778"));
     c.scalar(QStringLiteral("SELECT pg_advisory_unlock_all()"));
-    c.exec(QStringLiteral("DROP FUNCTION pg_temp.hold(bigint)"));
 }
 
 // A text the guarded read would stop is refused as it is saved, in the guard's words, with the
@@ -327,9 +325,8 @@ TEST_P(UserReports, ATextTheGuardWouldStopIsRefusedAsItIsSaved)
          server ? QStringLiteral("SQL语句有语法错!") : QStringLiteral("只能运行查询语句！")},
         {server ? QStringLiteral("SELECT pg_advisory_lock(1) AS l FROM JHOrder WHERE %s") : QStringLiteral("SELECT load_extension('x') AS l FROM JHOrder WHERE %s"),
          server ? QStringLiteral("查询不能调用函数pg_advisory_lock！") : QStringLiteral("查询不能调用函数load_extension！")},
-        {server ? QStringLiteral("SELECT set_config('role', session_user, true) AS r FROM JHOrder WHERE %s")
-                : QStringLiteral("SELECT count(*) AS n FROM msdb.sqlite_master WHERE %s"),
-         server ? QStringLiteral("查询不能调用函数set_config！") : QStringLiteral("查询不能读取系统登记库！")},
+        {server ? QStringLiteral("SELECT UserNo, Password FROM JBUser WHERE %s") : QStringLiteral("SELECT count(*) AS n FROM msdb.sqlite_master WHERE %s"),
+         server ? QStringLiteral("查询无权使用jbuser！") : QStringLiteral("查询不能读取系统登记库！")},
     };
     for (const auto &textAndMessage : cases) {
         const QString &text = textAndMessage.first, &message = textAndMessage.second;
@@ -410,12 +407,13 @@ TEST_P(UserReports, DefinedRunByAPlainOperatorFromTheMenuThenDeletedWithAllItOwn
 
     // Changed since into a text the guard stops: opening it says so once, naming what was refused.
     const QString stored = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLDE1'")).toString();
+    const int orders = rows("JHOrder", "1=1");
     db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql='DELETE FROM JHOrder WHERE %s' WHERE DataNo='SQLDE1'"));
     messages.clear();
     item->trigger();
     pumpEvents();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("只能运行查询语句！")});
-    EXPECT_EQ(rows("JHOrder", "1=1"), 2);
+    EXPECT_EQ(rows("JHOrder", "1=1"), orders);
     if (QWidget *refused = core::FindFormHandleByHint(QStringLiteral("SQLDE1")))
         core::CloseForm(refused);
     pumpEvents();

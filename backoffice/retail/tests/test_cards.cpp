@@ -1,7 +1,10 @@
 #include "retailfixture.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QMessageBox>
+#include <QTest>
+#include "tavro/widgets/datagrid.h"
 
 using namespace tavro;
 using namespace tavro::retailtest;
@@ -108,6 +111,37 @@ TEST_P(CardsTest, DeletingATopUpTakesItsAmountOffTheCard)
     EXPECT_DOUBLE_EQ(balance("V001"), 10);
     EXPECT_EQ(logNo("V001"), 11);
     EXPECT_DOUBLE_EQ(balance("V002"), 30);
+}
+
+// Deleting a top-up the card has spent says what the card will owe and asks; No keeps both, Yes
+// deletes it and leaves the card owing that much.
+TEST_P(CardsTest, DeletingASpentTopUpSaysWhatTheCardWillOweAndAsks)
+{
+    grantAll("frmAddCardAmount");
+    core::TfrmRootBaseInfo *list = openList("NQTCardADD", "frmAddCardAmount");
+    ASSERT_NE(list, nullptr);
+    editTopUp(list, true, "V001", "100", "20");
+    ASSERT_DOUBLE_EQ(balance("V001"), 130);
+    // A till spent 100 of it.
+    exec("INSERT INTO QTSaleOrder (OrderNo, StoreNo, CardCode, CardAmount, Amount, RealAmount) VALUES ('T1', 'K1', 'V001', 100, 100, 100)");
+    exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, Quantity, Price, Amount) VALUES ('T1', 1, 1, 100, 100)");
+    exec("UPDATE QTCards SET Amount=Amount-100 WHERE CardsCode='V001'");
+    const QString topUp = db().scalar(QStringLiteral("SELECT AddCardNo FROM QTAddCardAmount WHERE CardsCode='V001' AND AddCardNo<>'000000'")).toString();
+    const QString question = QStringLiteral("该冲值已被消费，删除后卡[V001]将欠款90.00元，确实要删除吗？");
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "yes" : "no");
+        ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("AddCardNo"), topUp));
+        messages.clear();
+        messages.answers = {answer};
+        // The key where the operator's keys go: the list's grid, in the active main window.
+        QApplication::setActiveWindow(list->window());
+        list->dbgBaseInfo->setFocus();
+        QTest::keyClick(list->dbgBaseInfo, Qt::Key_Delete);
+        pumpEvents();
+        EXPECT_EQ(messages.texts(), QStringList{question});
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM QTAddCardAmount WHERE AddCardNo=?"), {topUp}), answer == QMessageBox::Yes ? 0 : 1);
+        EXPECT_DOUBLE_EQ(balance("V001"), answer == QMessageBox::Yes ? -90 : 30);
+    }
 }
 
 // Card levels and discount bands refuse what is missing or not above 0, in order; a system level

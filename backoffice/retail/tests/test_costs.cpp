@@ -13,8 +13,10 @@ using namespace tavro::retailtest;
 
 namespace {
 
-// GA bought 100 at 10 and 20 returned; GB bought and returned alike (quantities sum to 0); GC
-// opening stock and a purchase; GD has no line and keeps its cost.
+// GA bought 100 at 10 and 20 returned (the return not yet approved, which the average counts all
+// the same), 4 of them moved to K2; GB bought and returned alike (quantities sum to 0); GC opening
+// stock and a purchase; GD came in by an other-receipt, has no line the average reads and keeps its
+// cost. Every approved document moved its stock, so the books balance before and after.
 class CostsTest : public RetailFixture {
 protected:
     void SetUp() override
@@ -22,22 +24,28 @@ protected:
         RetailFixture::SetUp();
         if (IsSkipped())
             return;
-        booksNeedNotBalance("the cases write documents of their own without their postings");
         exec("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, CostPrice) VALUES (?,?,?,?)",
              {{"GA", "A", "甲", 1}, {"GB", "B", "乙", 2}, {"GC", "C", "丙", 3}, {"GD", "D", "丁", 7}});
-        exec("INSERT INTO CKJHCheck (OrderNo, InOutTypeNo, CheckFlag, BuyAmount) VALUES (?,?,?,?)",
+        exec("INSERT INTO CKJHCheck (OrderNo, StoreNo, InOutTypeNo, CheckFlag, BuyAmount) VALUES (?,'K1',?,?,?)",
              {{"R1", 1, 1, 1100}, {"R2", 2, 0, 320}, {"R3", 1, 1, 100}});
         exec("INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, BuyAmount) VALUES (?,?,?,?,?)",
              {{"R1", 1, "GA", 100, 1000}, {"R2", 1, "GA", 20, 200}, {"R1", 2, "GB", 10, 100}, {"R2", 2, "GB", 10, 120}, {"R3", 1, "GC", 5, 100}});
-        exec("INSERT INTO CKInitStore (OrderNo) VALUES ('Q1')");
+        exec("INSERT INTO CKInitStore (OrderNo, StoreNo, CheckFlag, CKAmount) VALUES ('Q1','K1',1,50)");
         exec("INSERT INTO CKInitStoreDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('Q1',1,'GC',5,50)");
-        exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice) VALUES (?,?,?,?)",
-             {{"GA", "K1", 3, 1}, {"GA", "K2", 4, 9}, {"GB", "K1", 1, 2}, {"GC", "K1", 2, 3}, {"GD", "K1", 6, 7}});
+        exec("INSERT INTO CKOtherInOut (OrderNo, StoreNo, InOutFlag, CheckFlag, CKAmount) VALUES ('O1','K1',0,1,42)");
+        exec("INSERT INTO CKOtherInOutDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('O1',1,'GD',6,42)");
+        exec("INSERT INTO CKMove (OrderNo, OutStoreNo, InStoreNo, CheckFlag) VALUES ('M1','K1','K2',1)");
+        exec("INSERT INTO CKMoveDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('M1',1,'GA',4)");
+        exec("INSERT INTO CKCurrStore (GoodsNo, StoreNo, Quantity, CostPrice, Amount) VALUES (?,?,?,?,?)",
+             {{"GA", "K1", 96, 1, 96}, {"GA", "K2", 4, 1, 4}, {"GB", "K1", 10, 2, 20}, {"GC", "K1", 10, 3, 30}, {"GD", "K1", 6, 7, 42}});
+        exec("INSERT INTO CKCurrStoreCS (GoodsNo, StoreNo, ColorNo, SizeNo, Quantity) SELECT GoodsNo, StoreNo, '001', '001', Quantity FROM CKCurrStore");
+        exec("INSERT INTO QTSaleOrder (OrderNo, StoreNo, Amount, RealAmount, StockFlag) VALUES ('S1','K1',0,0,0)");
         exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES (?,?,?,?,0,0)",
              {{"S1", 1, "GA", 2}, {"S1", 2, "GD", -1}});
-        exec("INSERT INTO CKXSCheck (OrderNo, CKAmount) VALUES ('D1', 0)");
+        exec("INSERT INTO CKXSCheck (OrderNo, StoreNo, CKAmount) VALUES ('D1', 'K1', 0)");
         exec("INSERT INTO CKXSCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKPrice, CKAmount) VALUES (?,?,?,?,0,0)",
              {{"D1", 1, "GC", 3}, {"D1", 2, "GA", 1}});
+        EXPECT_BOOKS_BALANCE(db());
     }
     double value(const char *sql) { return num(QString::fromUtf8(sql)); }
     QStringList snapshot() { return RetailFixture::snapshot({"JBGoods", "CKCurrStore", "QTSaleOrderDetail", "CKXSCheckDetail", "CKXSCheck"}); }
@@ -77,11 +85,6 @@ TEST_P(CostsTest, RecomputationAveragesAndRecostsEverySale)
     for (const auto &[sql, v] : expected)
         EXPECT_DOUBLE_EQ(value(sql), v) << sql;
     EXPECT_EQ(steps, (QList<int>{10, 20, 30, 50, 80, 100}));
-    // The case's documents are written by hand without their postings: what it answers for is
-    // that every stock row carries the new cost and is valued at it.
-    for (const QString &fault : test::booksBalanceFaults(db()))
-        if (fault.contains(QStringLiteral("goods' cost")))
-            ADD_FAILURE() << fault.toStdString();
 }
 
 // A plain operator opens the dialog but may not recompute; the administrator may.

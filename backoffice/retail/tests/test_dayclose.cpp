@@ -43,12 +43,12 @@ protected:
                                       {{QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("S1"), 5},
                                        {QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("S2"), 5},
                                        {QStringLiteral("G2"), QStringLiteral("001"), QStringLiteral("001"), 20}});
-        exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, EmployeeNo, AdjustAmount, TotalFlag, Memo) VALUES (?,?,'K1','P1',?,?,?,?)",
-             {{"S1", "2026-12-10 10:00:00", "E1", 0.5, 0, ""},
-              {"S2", "2026-12-10 15:00:00", "E1", 0.3, QVariant(), QVariant()},
-              {"S3", "2026-12-10 16:00:00", QVariant(), 0, 0, ""},
-              {"S4", "2026-12-10 17:00:00", "E1", 9, 0, "X"},
-              {"S5", "2026-12-11 11:00:00", "E2", QVariant(), 0, ""}});
+        exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, EmployeeNo, Amount, AdjustAmount, TotalFlag, Memo) VALUES (?,?,'K1','P1',?,?,?,?,?)",
+             {{"S1", "2026-12-10 10:00:00", "E1", 100, 0.5, 0, ""},
+              {"S2", "2026-12-10 15:00:00", "E1", 70, 0.3, QVariant(), QVariant()},
+              {"S3", "2026-12-10 16:00:00", QVariant(), 24, 0, 0, ""},
+              {"S4", "2026-12-10 17:00:00", "E1", 10, 9, 0, "X"},
+              {"S5", "2026-12-11 11:00:00", "E2", 20, QVariant(), 0, ""}});
         exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount, CKAmount, Memo) "
              "VALUES (?,?,?,?,?,?,?,?,?,?,?)",
              {{"S1", 1, "G1", "C1", "S1", 2, 90, 90, 180, 60, QVariant()},
@@ -256,7 +256,7 @@ TEST_P(DayCloseTest, AFailedCloseLeavesNothingBehind)
     }
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 4);
 
-    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, TotalFlag) VALUES ('S9','2026-12-12 10:00:00','K1',0)");
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, Amount, TotalFlag) VALUES ('S9','2026-12-12 10:00:00','K1',630,0)");
     exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount) "
          "VALUES ('S9',1,'G1','C1','S1',7,90,90,630)");
     core::Login().AccMinusStorage = false;
@@ -274,7 +274,7 @@ TEST_P(DayCloseTest, AFailedCloseLeavesNothingBehind)
 TEST_P(DayCloseTest, TheDialogClosesAndChecksForAPlainOperator)
 {
     grantAll("frmQTDaySale_Total");
-    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, TotalFlag) VALUES ('S8','2026-12-12 10:00:00','GONE',0)");
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, Amount, TotalFlag) VALUES ('S8','2026-12-12 10:00:00','GONE',10,0)");
     exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount) "
          "VALUES ('S8',1,'G2','001','001',1,10,100,10)");
     QStringList shown;
@@ -311,7 +311,7 @@ TEST_P(DayCloseTest, TheDataCheckCountsWhatTheTillHasNotTakenOut)
     core::Login().AccMinusStorage = false;
     // The rebate line's sale is closed: only the goods below are in question.
     exec("UPDATE QTSaleOrder SET TotalFlag=1 WHERE OrderNo='S2'");
-    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, TotalFlag, StockFlag) VALUES ('S10','2026-12-12 10:00:00','K1','P1',0,?)",
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, Amount, TotalFlag, StockFlag) VALUES ('S10','2026-12-12 10:00:00','K1','P1',360,0,?)",
          {{QVariant()}});
     exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount) "
          "VALUES ('S10',1,'G1','C1','S1',4,90,100,360)");
@@ -441,7 +441,7 @@ TEST_P(DayCloseTest, TheSilentCloseShowsOnlyAFailure)
     close();
     EXPECT_TRUE(messages.texts().isEmpty());
 
-    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, TotalFlag) VALUES ('S9','2026-12-12 10:00:00','K1',0)");
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, Amount, TotalFlag) VALUES ('S9','2026-12-12 10:00:00','K1',4500,0)");
     exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount) "
          "VALUES ('S9',1,'G1','C1','S1',50,90,100,4500)");
     core::Login().AccMinusStorage = false;

@@ -105,6 +105,7 @@ TEST_P(TillSalesTest, TheFinderListsSalesWithoutAStatus)
     exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, Amount, RealAmount, TotalFlag) VALUES (?,?,?,?,?,?,?,?)",
          {{first, QDateTime(QDate::currentDate(), QTime(9, 30)), "K1", "P1", "C1", 70, 70, 0},
           {second, QDateTime(QDate::currentDate(), QTime(10, 30)), "K1", "P2", "C2", 80, 80, 1}});
+    exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, Quantity, Price, Amount) VALUES (?,1,1,?,?)", {{first, 70, 70}, {second, 80, 80}});
     ASSERT_TRUE(menu->click(QStringLiteral("NQTSaleOrder")));
     pumpEvents();
     auto *w = qobject_cast<retail::TfrmQTSaleOrder *>(host->findMdiForm(QStringLiteral("frmQTSaleOrder")));

@@ -165,7 +165,7 @@ TEST_P(BuyOrderWindow, AHostileHeaderTextIsRefusedOrHarmlessWhenOpeningAndApprov
                                            {withColumn(endless), timedOut}};
     if (server) {
         stopped.append({QStringLiteral("WITH d AS (DELETE FROM JBGoods RETURNING GoodsNo) ") + shipped, QStringLiteral("查询只能读取数据，不能修改！")});
-        stopped.append({withColumn(QStringLiteral("set_config('role', session_user, true)")), QStringLiteral("查询不能调用函数set_config！")});
+        stopped.append({withColumn(QStringLiteral("(SELECT max(Password) FROM JBUser)")), QStringLiteral("查询无权使用jbuser！")});
         stopped.append({withColumn(QStringLiteral("(SELECT 1 FROM (SELECT pg_sleep(30)) s)")), timedOut});
         stopped.append({withColumn(QStringLiteral("pg_advisory_lock(74370790)")), QStringLiteral("查询不能调用函数pg_advisory_lock！")});
     } else {

@@ -45,6 +45,9 @@ bool SaleEngine::CheckReturnOrder(const QString &orderNo)
         return false;
     }
     AttachCardValues(found);
+    // The return carries the card, so that saving it takes back the points (and the stored value
+    // the card paid) the earlier sale booked.
+    dtsMain.setValue(0, QStringLiteral("CardCode"), sv.strCardCode);
     sv.fltCardBalance = found.toDouble(QStringLiteral("Amount"));
     sv.fltGiftPointsUsed = 0;
     return true;

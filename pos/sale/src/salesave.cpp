@@ -11,6 +11,7 @@
 #include "tavro/services/retail.h"
 
 #include <QHash>
+#include <cmath>
 #include <QSet>
 #include <optional>
 
@@ -179,9 +180,53 @@ double GetGiftAmountOfOrder(const QString &headerTable, const QString &detailTab
         .toDouble();
 }
 
-bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift)
+double CardRefundOfReturn(Connection &conn, const QString &card, const Dataset &lines, double amount)
+{
+    const QString mark = QStringLiteral("退：");
+    QStringList earlier;
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        const QString memo = lines.value(r, QStringLiteral("Memo")).toString();
+        if (memo.startsWith(mark) && !earlier.contains(memo.mid(mark.size())))
+            earlier << memo.mid(mark.size());
+    }
+    double refundable = 0;
+    for (const QString &number : std::as_const(earlier)) {
+        const double paid = conn.scalar(QStringLiteral("SELECT COALESCE(SUM(CardAmount),0) FROM QTSaleOrder WHERE OrderNo=? AND CardCode=? "
+                                                       "AND COALESCE(CardAmount,0)>0"),
+                                        Params{number, card})
+                                .toDouble();
+        if (paid <= 0)
+            continue;
+        const double back = conn.scalar(QStringLiteral("SELECT COALESCE(SUM(-s.CardAmount),0) FROM QTSaleOrder s WHERE s.CardCode=? "
+                                                       "AND COALESCE(s.CardAmount,0)<0 AND EXISTS (SELECT 1 FROM QTSaleOrderDetail d "
+                                                       "WHERE d.OrderNo=s.OrderNo AND d.Memo=?)"),
+                                        Params{card, mark + number})
+                                .toDouble();
+        refundable += qMax(0.0, paid - back);
+    }
+    return std::round(qBound(0.0, refundable, amount) * 100) / 100;
+}
+
+bool SaveSaleOrder(Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift)
 {
     SaleValues &sv = CurrentSale();
+    // A return on the stored-value card that paid the earlier sale goes back onto the card.
+    const QString card = dtsMain.rowCount() == 1 ? dtsMain.value(0, kCardCode).toString() : QString();
+    const double due = card.isEmpty() ? 0 : dtsMain.value(0, QStringLiteral("RealAmount")).toDouble();
+    if (sv.intCardKind == 2 && due < 0 && dtsMain.value(0, QStringLiteral("CardAmount")).toDouble() == 0) {
+        double refund = 0;
+        try {
+            refund = CardRefundOfReturn(connectionFor(Till().blnNetMode), card, dtsDetail, -due);
+        } catch (const UserError &e) {
+            tellError(QStringLiteral("保存单据错误！原因：") + e.text(), QString());
+            return false;
+        }
+        if (refund > 0) {
+            dtsMain.setValue(0, QStringLiteral("CardAmount"), -refund);
+            dtsMain.setValue(0, QStringLiteral("CashAmount"),
+                             std::round((dtsMain.value(0, QStringLiteral("CashAmount")).toDouble() + refund) * 100) / 100);
+        }
+    }
     Dataset header = dtsMain;
     // The card's kind and the amount earning no points travel with an offline sale, so its upload
     // books the card as this save did.

@@ -43,6 +43,8 @@ void SaleTest::otherTillsSale(Connection &on, const QString &orderNo, const QStr
 {
     on.exec(QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, StoreNo, CardCode, CardAmount, Amount, RealAmount) VALUES (?, 'S02', ?, ?, ?, ?)"),
             Params{orderNo, card, cardAmount, cardAmount, cardAmount});
+    on.exec(QStringLiteral("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, Quantity, Price, Amount) VALUES (?, 1, 1, ?, ?)"),
+            Params{orderNo, cardAmount, cardAmount});
 }
 
 void SaleTest::addGoods(const QString &no, double sref, const QVariantMap &extra, Connection *on)

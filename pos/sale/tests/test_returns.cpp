@@ -2,7 +2,9 @@
 // the earlier price and discount.
 #include "saletest.h"
 
+#include "tavro/pos/posdata.h"
 #include "tavro/pos/salesave.h"
+#include "tavro/pos/tillconfig.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +55,8 @@ TEST_P(ReturnTest, AReturnTakesTheEarlierPriceAssistantAndCard)
     EXPECT_EQ(sv.strCardCode, QStringLiteral("V1"));
     EXPECT_DOUBLE_EQ(sv.fltCardDiscount, 90);
     EXPECT_DOUBLE_EQ(sv.fltCardBalance, 80);
-    // The card is not written into the header by the check.
-    EXPECT_TRUE(sale.dtsMain.value(0, QStringLiteral("CardCode")).toString().isEmpty());
+    // The return carries the card.
+    EXPECT_EQ(sale.dtsMain.value(0, QStringLiteral("CardCode")).toString(), QStringLiteral("V1"));
     // The same earlier line can be returned again.
     sale.LoadReturnLines(number, 1);
     EXPECT_EQ(sale.dtsDetail.rowCount(), 2);
@@ -85,6 +87,75 @@ TEST_P(ReturnTest, ReturnsFromAnotherAssistantOrCardAreRefused)
         EXPECT_FALSE(sale.CheckReturnOrder(number)) << c.name;
         EXPECT_EQ(hints, QStringList{QString::fromUtf8(c.hint)}) << c.name;
         EXPECT_EQ(sale.dtsDetail.rowCount(), lines);
+    }
+}
+
+// A return from a card's sale carries the card: the points the sale earned go back, and the stored
+// value the card paid goes back onto it (the rest in cash), never more than it paid; an offline
+// return is booked so on the server when it is uploaded.
+TEST_P(ReturnTest, AReturnFromACardsSaleTakesBackItsPointsAndTheStoredValueItPaid)
+{
+    addGoods(QStringLiteral("A"), 10);
+    addGoods(QStringLiteral("B"), 10);
+    local().exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, SRefPrice, CSOptions) VALUES ('A', 'A', 'a', 10, 0), ('B', 'B', 'b', 10, 0)"));
+    struct Case {
+        const char *name;
+        int kind;
+        double cardPaid;
+        bool offline;
+        double cardBack[3]; // by the returns of line 1, line 2 and line 1 again
+    };
+    const Case cases[] = {
+        {"member card, paid in cash", 1, 0, false, {0, 0, 0}},
+        {"stored value paid it all", 2, 20, false, {10, 10, 0}},
+        {"stored value paid half", 2, 10, false, {10, 0, 0}},
+        {"stored value paid it all, offline", 2, 20, true, {10, 10, 0}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString code = QStringLiteral("K%1").arg(++n);
+        for (Connection *side : {&server(), &local()}) {
+            addCard(code, QStringLiteral("固定折扣"), 100, 100, 50, side);
+            side->exec(QStringLiteral("UPDATE QTCards SET CardType=? WHERE CardsCode=?"), Params{c.kind == 2 ? QStringLiteral("储值卡") : QStringLiteral("会员卡"), code});
+        }
+        Till().blnNetMode = !c.offline;
+        Connection &work = connectionFor(!c.offline);
+        sale.NewSale();
+        ClearCurrentSale();
+        attachCard(code, QStringLiteral("固定折扣"), 100, c.kind);
+        ASSERT_TRUE(sale.AddGoods(QStringLiteral("A")));
+        ASSERT_TRUE(sale.AddGoods(QStringLiteral("B")));
+        sale.RecalcSaleTotals();
+        ASSERT_DOUBLE_EQ(sale.realAmount(), 20);
+        sale.dtsMain.setValue(0, QStringLiteral("CardAmount"), c.cardPaid);
+        sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), 20 - c.cardPaid);
+        ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true)) << hints.join(u'\n').toStdString();
+        const QString number = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
+        const int lines[] = {1, 2, 1};
+        for (int i = 0; i < 3; ++i) {
+            sale.NewSale();
+            ClearCurrentSale();
+            ASSERT_TRUE(sale.CheckReturnOrder(number)) << hints.join(u'\n').toStdString();
+            sale.LoadReturnLines(number, lines[i]);
+            sale.RecalcSaleTotals();
+            ASSERT_DOUBLE_EQ(sale.realAmount(), -10);
+            // Checkout pays a return back in cash.
+            sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), -10.0);
+            ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true)) << hints.join(u'\n').toStdString();
+            const Dataset saved = work.query(QStringLiteral("SELECT CardCode, CardAmount, CashAmount FROM QTSaleOrder WHERE OrderNo=?"),
+                                             Params{sale.dtsMain.value(0, QStringLiteral("OrderNo"))});
+            EXPECT_EQ(saved.text(QStringLiteral("CardCode")), code) << "return " << i;
+            EXPECT_DOUBLE_EQ(saved.toDouble(QStringLiteral("CardAmount")), -c.cardBack[i]) << "return " << i;
+            EXPECT_DOUBLE_EQ(saved.toDouble(QStringLiteral("CashAmount")), -10 + c.cardBack[i]) << "return " << i;
+        }
+        if (c.offline) {
+            Till().blnNetMode = true;
+            EXPECT_EQ(UploadLocalData([](const QString &) { return true; }), 4);
+        }
+        const Dataset card = server().query(QStringLiteral("SELECT PointTotal, Amount FROM QTCards WHERE CardsCode=?"), Params{code});
+        EXPECT_DOUBLE_EQ(card.toDouble(QStringLiteral("PointTotal")), 100 + 20 - 30);
+        EXPECT_DOUBLE_EQ(card.toDouble(QStringLiteral("Amount")), 50 - c.cardPaid + c.cardBack[0] + c.cardBack[1] + c.cardBack[2]);
     }
 }
 

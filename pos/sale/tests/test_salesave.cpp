@@ -302,6 +302,7 @@ TEST_P(SaleSaveTest, SalesPostedToStockAtOnceWhenTheTillSaysSo)
     allowNegative(false);
     ring({{QStringLiteral("A"), 2}});
     sale.AddGoods(QStringLiteral("ZS001"), QString(), false, 100, 5, 1);
+    sale.RecalcSaleTotals();
     sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), sale.realAmount());
     ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true)) << hints.join(u'\n').toStdString();
     EXPECT_EQ(stock(), QStringLiteral("1/1"));

@@ -5,6 +5,8 @@
 #include "tavro/platform/usererror.h"
 #include "tavro/services/numbering.h"
 
+#include <cmath>
+
 namespace tavro::services {
 
 qint64 NextDownLogNo(Connection &conn, const QString &table)
@@ -38,6 +40,27 @@ void TakeBackTopUp(Connection &conn, const QString &addCardNo)
         return;
     const QString card = row.text(QStringLiteral("CardsCode"));
     ApplyTopUpChange(conn, card, row.toDouble(QStringLiteral("Amount")), card, 0);
+}
+
+TopUpShortfall TopUpDeletionShortfall(Connection &conn, const QString &addCardNo)
+{
+    const Dataset row = conn.query(QStringLiteral("SELECT t.CardsCode, COALESCE(t.Amount,0) AS Amount, COALESCE(c.Amount,0) AS Balance "
+                                                  "FROM QTAddCardAmount t LEFT JOIN QTCards c ON c.CardsCode=t.CardsCode WHERE t.AddCardNo=?"),
+                                   Params{addCardNo});
+    TopUpShortfall s;
+    if (row.isEmpty())
+        return s;
+    s.card = row.text(QStringLiteral("CardsCode"));
+    const double after = row.toDouble(QStringLiteral("Balance")) - row.toDouble(QStringLiteral("Amount"));
+    s.owed = after < 0 ? std::round(-after * 100) / 100 : 0;
+    return s;
+}
+
+QString TopUpDeletionQuestion(const TopUpShortfall &s)
+{
+    if (s.owed <= 0)
+        return {};
+    return QStringLiteral("该冲值已被消费，删除后卡[%1]将欠款%2元，确实要删除吗？").arg(s.card, QString::number(s.owed, 'f', 2));
 }
 
 double PointsDiscount(Connection &conn, double points)

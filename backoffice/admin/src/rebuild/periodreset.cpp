@@ -2,6 +2,7 @@
 
 #include "tavro/core/dmfm.h"
 #include "tavro/core/upgrade.h"
+#include "tavro/database/accountdb.h"
 #include "tavro/database/stock.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/sqltext.h"
@@ -21,11 +22,6 @@ QString &seedFileSetting()
     static QString file;
     return file;
 }
-
-const QStringList kLookupTables = {
-    QStringLiteral("JBClientLevel"), QStringLiteral("KHBChanceLevel"), QStringLiteral("KHBClientKind"), QStringLiteral("KHBCreditLevel"),
-    QStringLiteral("KHBIndustry"),   QStringLiteral("KHBInterviewType"), QStringLiteral("KHBSourece"), QStringLiteral("KHBStatus"),
-    QStringLiteral("KHContactKind"), QStringLiteral("KHContactMeans")};
 
 // Steps of a long run, reported and cancellable between them.
 class Steps {
@@ -102,28 +98,29 @@ void ApplyOpeningBalances(Connection &conn, bool keepOpening)
 
 void ReseedLookupTables(Connection &conn)
 {
-    // An own seed file where the installation has one; otherwise the default set the program ships,
-    // whose lookups are the ones a new shop starts with.
+    // An own seed file where the installation has one; otherwise the short lists the program
+    // ships, the ones every new set starts with.
     QString file = seedFileSetting();
-    if (file.isEmpty()) {
+    if (file.isEmpty())
         file = core::dataDir() + QStringLiteral("/Tavr.MDB");
-        if (!QFile::exists(file))
-            file = core::DemoBackupPath();
+    const QStringList tables = db::defaultLookupTables();
+    for (const QString &table : tables) {
+        if (conn.tableExists(table))
+            conn.exec(QStringLiteral("DELETE FROM ") + sql::requireIdentifier(table));
     }
-    // Without a seed file the lookups stay as the walk left them.
-    if (!QFile::exists(file))
+    if (!QFile::exists(file)) {
+        db::insertDefaultLookups(conn);
         return;
+    }
     Connection seed;
     ConnectParams p;
     p.server = QStringLiteral(".");
     p.file = file;
     p.mustExist = true;
     seed.open(p);
-    for (const QString &table : kLookupTables) {
-        if (!conn.tableExists(table) || !seed.tableExists(table))
-            continue;
-        conn.exec(QStringLiteral("DELETE FROM ") + table);
-        db::copyTableRows(seed, conn, table, table);
+    for (const QString &table : tables) {
+        if (conn.tableExists(table) && seed.tableExists(table))
+            db::copyTableRows(seed, conn, table, table);
     }
 }
 

@@ -287,7 +287,10 @@ void TfrmRootBaseInfo::bDeleteOrderExecute()
             return;
         }
     }
-    if (!AskYesNo(QStringLiteral("确实要删除该资料吗？"), QStringLiteral("询问"), QMessageBox::Information))
+    QString question;
+    if (!RunGuarded([&] { question = DeleteQuestion(key); }))
+        return;
+    if (!AskYesNo(question, QStringLiteral("询问"), QMessageBox::Information))
         return;
     const QString caption = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;
     const bool deleted = DeleteAndLog(QStringLiteral("删除") + caption + key.toString(), [&](Connection &conn) {
@@ -306,6 +309,11 @@ void TfrmRootBaseInfo::bDeleteOrderExecute()
 }
 
 void TfrmRootBaseInfo::DeleteDependentRows(Connection &, const QVariant &) {}
+
+QString TfrmRootBaseInfo::DeleteQuestion(const QVariant &)
+{
+    return QStringLiteral("确实要删除该资料吗？");
+}
 
 void TfrmRootBaseInfo::bQueryExecute()
 {

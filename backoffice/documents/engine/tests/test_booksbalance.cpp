@@ -10,7 +10,7 @@ using namespace tavro::doctest;
 namespace {
 
 // Books that balance: opening stock, an approved sales delivery, a stored-value card topped up
-// with 150 that paid 30 at a till.
+// with 150 that paid 30 at a till, a count entry.
 class BooksBalanceTest : public DocumentTest {
 protected:
     void SetUp() override
@@ -26,7 +26,13 @@ protected:
         conn->execBatch(QStringLiteral(
             "INSERT INTO QTCards (CardNo, CardsCode, CardType, Amount) VALUES ('1', 'V1', '储值卡', 120);"
             "INSERT INTO QTAddCardAmount (AddCardNo, CardsCode, EndAmount, InAmount, GiveAmount, Amount) VALUES ('000001', 'V1', 0, 150, 0, 150);"
-            "INSERT INTO QTSaleOrder (OrderNo, StoreNo, CardCode, CardAmount, Amount, RealAmount) VALUES ('T1', 'S1', 'V1', 30, 30, 30)"));
+            "INSERT INTO QTSaleOrder (OrderNo, StoreNo, CardCode, CardAmount, Amount, RealAmount) VALUES ('T1', 'S1', 'V1', 30, 30, 30);"
+            "INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Amount) "
+            "VALUES ('T1', 1, 'G2', '001', '001', 1, 30, 30);"
+            // A count entry of two G1 in C1/Z1, not yet approved.
+            "INSERT INTO CKSaveCheck (OrderNo, StoreNo, CKAmount) VALUES ('E1', 'S1', 40);"
+            "INSERT INTO CKSaveCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, CKAmount) VALUES ('E1', 1, 'G1', 2, 40);"
+            "INSERT INTO CKSaveCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('E1', 1, 'C1', 'Z1', 2)"));
     }
 };
 
@@ -69,6 +75,21 @@ TEST_P(BooksBalanceTest, EachKindOfBrokenRowIsFound)
          "INSERT INTO CKJHCheck (OrderNo, SupplierNo, InOutTypeNo, Amount, PayAmount) VALUES ('R9', 'SP1', 2, 50, 20)",
          "CKJHCheck R9: settled amount exceeds what the document owes: PayAmount + AdjustAmount 20, owed -50"},
         {"an advance below zero", "UPDATE JBClient SET AdvanceAmount=-50", "JBClient CL1: advance below zero: AdvanceAmount -50, at least 0"},
+        {"a count entry's total left off its header", "UPDATE CKSaveCheck SET CKAmount=0",
+         "CKSaveCheck E1: header total differs from the sum of its lines: CKAmount 0, lines' CKAmount 40"},
+        {"a count entry's line beside its cells", "UPDATE CKSaveCheckDetail SET Quantity=3",
+         "CKSaveCheckDetail E1 line 1 (G1): line quantity differs from the sum of its colour x size cells: Quantity 3, cells 2"},
+        {"a count entry's header gone", "DELETE FROM CKSaveCheck", "CKSaveCheckDetail E1 line 1 (G1): line without its header"},
+        {"a count entry's line gone, its cells kept", "DELETE FROM CKSaveCheckDetail",
+         "CKSaveCheckDetailCS E1 line 1 cell C1/Z1: colour x size cell without its line"},
+        {"a till sale's line gone", "DELETE FROM QTSaleOrderDetail",
+         "QTSaleOrder T1: header total differs from the sum of its lines: Amount 30, lines' Amount 0"},
+        {"a till sale's header gone", "DELETE FROM QTSaleOrder", "QTSaleOrderDetail T1 line 1 (G2): line without its header"},
+        {"an opening stock line beside its cells", "UPDATE CKInitStoreDetail SET Quantity=Quantity+1 WHERE GoodsNo='G1'",
+         "line quantity differs from the sum of its colour x size cells: Quantity 301, cells 300"},
+        {"an opening stock's total left off its header", "UPDATE CKInitStore SET CKAmount=CKAmount+1",
+         ": header total differs from the sum of its lines: CKAmount"},
+        {"an opening stock's header gone", "DELETE FROM CKInitStore", "line without its header"},
         {"a table the check needs", "DROP TABLE QTAddCardAmount", "QTAddCardAmount: table not found"},
     };
     for (const auto &c : cases) {

@@ -1,9 +1,12 @@
 #include "documentfixture.h"
 
 #include "tavro/documents/purchasing.h"
+#include "tavro/test/forkedchild.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace tavro;
 using namespace tavro::documents;
@@ -14,11 +17,34 @@ namespace {
 
 class ConcurrencyTest : public DocumentTest {
 protected:
-    void SetUp() override
+    // Workstations approving or un-approving their orders at once, each on a connection of its
+    // own: on the server in threads of this process, on the embedded engine as processes of their
+    // own (programs of other workstations open the set's file side by side). Returns the refusals.
+    int workstations(const QList<QStringList> &orders, bool approve)
     {
-        DocumentTest::SetUp();
-        if (!IsSkipped() && engine() != tavro::test::Engine::PostgreSQL)
-            GTEST_SKIP() << "two workstations meet on the server engine";
+        std::atomic<int> failures{0};
+        if (engine() == tavro::test::Engine::PostgreSQL) {
+            std::vector<std::thread> threads;
+            for (const QStringList &mine : orders)
+                threads.emplace_back([&, mine] { work(mine, approve, &failures); });
+            for (std::thread &t : threads)
+                t.join();
+            return failures.load();
+        }
+        const ConnectParams p = tavro::test::paramsFor(engine(), dbName);
+        std::vector<std::unique_ptr<tavro::test::ForkedChild>> children;
+        for (const QStringList &mine : orders) {
+            children.push_back(std::make_unique<tavro::test::ForkedChild>(QStringLiteral(TAVRO_DOCUMENTS_CHILD)));
+            children.back()->start(QStringList{p.dataFolder, dbName, approve ? QStringLiteral("approve") : QStringLiteral("unapprove")} + mine);
+        }
+        for (auto &child : children) {
+            EXPECT_TRUE(child->waitForFinished(300000));
+            const QByteArray said = child->readAllStandardOutput();
+            EXPECT_FALSE(child->killed());
+            EXPECT_TRUE(child->exitCode() == 0) << said.toStdString();
+            failures += child->killed() ? 1 : child->exitCode();
+        }
+        return failures.load();
     }
 
     // Approves or un-approves orders on a connection of its own, opened in the calling thread.
@@ -72,18 +98,14 @@ TEST_P(ConcurrencyTest, InterleavedApprovalsWait)
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(DISTINCT OrderNo) FROM CKJHCheck")), 2);
 }
 
-// Two workstations approving and then un-approving many orders over the same rows at once.
-TEST_P(ConcurrencyTest, ThreadsLoseNoQuantity)
+// Two workstations approving and then un-approving many orders over the same rows at once (on the
+// embedded engine two programs on one file).
+TEST_P(ConcurrencyTest, TwoWorkstationsLoseNoQuantity)
 {
     QStringList mine, theirs;
     for (int i = 0; i < 12; ++i)
         (i % 2 ? theirs : mine) << saveOrder(1 + 2 * (i % 2), lines());
-    std::atomic<int> failures{0};
-    std::thread t1([&] { work(mine, true, &failures); });
-    std::thread t2([&] { work(theirs, true, &failures); });
-    t1.join();
-    t2.join();
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(workstations({mine, theirs}, true), 0);
     EXPECT_EQ(stock(QStringLiteral("G1")), 36);
     EXPECT_EQ(stock(QStringLiteral("G2")), 24);
     EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("Z1")), 12);
@@ -92,11 +114,7 @@ TEST_P(ConcurrencyTest, ThreadsLoseNoQuantity)
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(DISTINCT OrderNo) FROM CKJHCheck")), 12);
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(DISTINCT OrderNo) FROM JHPay")), 6);
 
-    std::thread u1([&] { work(mine, false, &failures); });
-    std::thread u2([&] { work(theirs, false, &failures); });
-    u1.join();
-    u2.join();
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(workstations({mine, theirs}, false), 0);
     EXPECT_EQ(stock(QStringLiteral("G1")), 0);
     EXPECT_EQ(cellStock(QStringLiteral("G1"), QStringLiteral("C2"), QStringLiteral("Z2")), 0);
     EXPECT_EQ(supplier(QStringLiteral("NeedPay")), 0);

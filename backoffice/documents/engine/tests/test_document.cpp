@@ -227,6 +227,35 @@ TEST_P(BoundDocumentTest, ActionsWorkOnTheCallersDatasets)
     EXPECT_EQ(header.toInt(QStringLiteral("CheckFlag")), 1);
 }
 
+// Under an action's lock only the program's own texts are read: an operator's header text (here one
+// the guard refuses) is left for the re-read after the action, and the action works on the table's
+// own row; a shipped text is read there as it is, with what only the program may read.
+TEST_P(BoundDocumentTest, UnderAnActionsLockOnlyTheProgramsOwnTextsAreRead)
+{
+    Dataset header, lines, cs;
+    Document d(session(), purchaseOrderKind(), header, lines, cs);
+    fill(d, 0, kLines);
+    d.save();
+    const QString no = d.number();
+    const auto checked = [&] { return num(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo=?"), Params{no}); };
+
+    d.setSelects(QStringLiteral("DELETE FROM JHOrder WHERE %s"), QString(), QString(), QStringLiteral("a.OrderNo"));
+    d.approve();
+    EXPECT_EQ(checked(), 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JHOrder WHERE OrderNo=?"), Params{no}), 1);
+    EXPECT_TRUE(header.isEmpty());   // the re-read through the refused text shows nothing
+
+    const QString onlyTheProgram = engine() == test::Engine::SQLite
+                                       ? QStringLiteral("length(replace(printf('%.*c', 7000000, 'x'), 'x', 'xx'))")
+                                       : QStringLiteral("(SELECT count(*) FROM pg_catalog.pg_authid)");
+    d.setSelects(QStringLiteral("SELECT a.*, ") + onlyTheProgram + QStringLiteral(" AS Extra FROM JHOrder a WHERE %s"), QString(), QString(),
+                 QStringLiteral("a.OrderNo"), {}, {}, {SqlSource::Program, SqlSource::Operator, SqlSource::Operator});
+    ASSERT_TRUE(d.load(no));
+    d.unapprove();
+    EXPECT_EQ(checked(), 0);
+    EXPECT_GT(header.toInt(QStringLiteral("Extra")), 0);
+}
+
 TAVRO_INSTANTIATE_ENGINES(BoundDocumentTest);
 
 } // namespace

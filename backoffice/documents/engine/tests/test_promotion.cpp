@@ -1,6 +1,9 @@
 #include "documentfixture.h"
 
+#include "tavro/documents/purchasing.h"
 #include "tavro/documents/retailkinds.h"
+
+#include <cmath>
 
 using namespace tavro;
 using namespace tavro::documents;
@@ -182,6 +185,51 @@ TEST_P(CostAdjustmentTest, EveryActionLeavesNothingBehindOnFailure)
         {QStringLiteral("JBBill")});
     Document d(session(), costAdjustmentKind());
     failEveryAction(d, text(QStringLiteral("SELECT MAX(OrderNo) FROM CKAdjustPc")));
+}
+
+// A receipt, a cost adjustment and a delivery of goods at 20, un-approved in the reverse order of
+// their approvals, bring its cost back to 20; un-approved in another order, each meets a cost
+// another has changed since and the goods end elsewhere (docs/development.md says so).
+TEST_P(CostAdjustmentTest, UnapprovingInTheReverseOrderOfApprovalRestoresTheCost)
+{
+    openingStock({{QStringLiteral("G2"), 10, 0, {}}});
+    const auto cost = [&] { return num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G2'")); };
+    Document receipt(session(), warehousePurchaseKind());
+    fill(receipt, 0, {{QStringLiteral("G2"), 10, 30, {}}});
+    receipt.save();
+    Document adjustment(session(), costAdjustmentKind());
+    adjustment.newDocument();
+    adjustment.header().post();
+    adjustment.lines().append();
+    for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"SerialNo", 1}, {"GoodsNo", QStringLiteral("G2")}, {"CKOPrice", 25}, {"CkNPrice", 15}, {"Quantity", 20}})
+        adjustment.lines().setValue(QLatin1String(f), v);
+    adjustment.lines().post();
+    adjustment.save();
+    Document delivery(session(), salesDeliveryKind());
+    fill(delivery, 0, {{QStringLiteral("G2"), 5, 40, {}}});
+    delivery.save();
+    Document *docs[] = {&receipt, &adjustment, &delivery};
+    const struct {
+        const char *name;
+        int order[3];  // 0 the receipt, 1 the adjustment, 2 the delivery
+        bool restored;
+    } cases[] = {{"delivery, adjustment, receipt", {2, 1, 0}, true}, {"adjustment, receipt, delivery", {1, 0, 2}, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_DOUBLE_EQ(cost(), 20);
+        receipt.approve();
+        EXPECT_DOUBLE_EQ(cost(), 25);
+        adjustment.approve();
+        EXPECT_DOUBLE_EQ(cost(), 15);
+        delivery.approve();
+        EXPECT_DOUBLE_EQ(cost(), 15);
+        for (const int i : c.order)
+            docs[i]->unapprove();
+        EXPECT_EQ(std::abs(cost() - 20) < 0.005, c.restored) << cost();
+        if (!c.restored)
+            break;
+    }
 }
 
 TAVRO_INSTANTIATE_ENGINES(CostAdjustmentTest);

@@ -258,6 +258,16 @@ TEST_P(PurchaseReceiptTest, RefusalsOfUnapprovalAndSave)
                                                         {"CollateType", 1, "结款时,请选择结算帐户！"}}, QStringLiteral("单据明细不能为空！"));
 }
 
+// Settled at approval ("结款"), a receipt never settles more than it owes: paid now with the
+// order's prepayment it carries and the write-off beyond its amount is refused, nothing moves.
+TEST_P(PurchaseReceiptTest, ASettlementAtApprovalStaysWithinTheAmount)
+{
+    Document d = open(saveReceipt(1, true, 250, 30));
+    const test::DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), QStringLiteral("单据保存失败！失败原因：本单结算金额（280）超过了单据金额（270），不能审核！"));
+    EXPECT_EQ(snapshot(), before);
+}
+
 // A receipt or delivery is one of its two types or nothing: without a type its save is refused
 // naming the type, and one stored without it (another writer) is refused at approval instead of
 // being reported approved while it posts nothing.

@@ -286,9 +286,9 @@ TEST_P(SalesDeliveryTest, ActionsLeaveTheDocumentAsStored)
     other.lines().setValue(1, QStringLiteral("Quantity"), 4);
     other.lines().setValue(1, QStringLiteral("Amount"), 120);
     other.colorSize().setValue(0, QStringLiteral("Quantity"), 3);
-    // Its settlement follows the lines' new amount: more would be refused.
-    other.header().setValue(0, QStringLiteral("PatchAmount"), 240.0);
-    other.header().setValue(0, QStringLiteral("ThisPayAmount"), 240.0);
+    // settled at approval with what it now owes
+    other.header().setValue(0, QStringLiteral("PatchAmount"), 240);
+    other.header().setValue(0, QStringLiteral("ThisPayAmount"), 240);
     other.save();
     d.approve();
     EXPECT_EQ(d.lines().value(1, QStringLiteral("Quantity")).toDouble(), 4);

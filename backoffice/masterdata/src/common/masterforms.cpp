@@ -486,6 +486,12 @@ void TfrmMasterList::DeleteDependentRows(Connection &conn, const QVariant &key)
                   Params{key});
 }
 
+QString TfrmMasterList::DeleteQuestion(const QVariant &key)
+{
+    const QString own = m_desc.deleteQuestion ? m_desc.deleteQuestion(DMFM().PADOConnetion1, key) : QString();
+    return own.isEmpty() ? TfrmRootBaseInfo::DeleteQuestion(key) : own;
+}
+
 void TfrmMasterList::fillReportMenu()
 {
     suipopReport->clear();

@@ -169,6 +169,8 @@ struct ListDesc {
     QStringList dependentTables;
     // What else a deleted row's rule changes, in its transaction before the row goes; none: nothing.
     std::function<void(Connection &, const QVariant &key)> onDelete;
+    // The question before a row is deleted when the rule has one to ask; empty: the usual one.
+    std::function<QString(Connection &, const QVariant &key)> deleteQuestion;
 };
 
 class TfrmMasterList : public TfrmRootBaseInfo {
@@ -191,6 +193,7 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void DeleteDependentRows(Connection &conn, const QVariant &key) override;
+    QString DeleteQuestion(const QVariant &key) override;
 
 private:
     void fillReportMenu();

@@ -199,6 +199,10 @@ void RegisterCardForms(core::FormRegistry &registry)
     RegisterList(registry, MakeList("TfrmCardDiscount", "累计积分折扣设置", "SQLCardDiscount", "QTCardDiscount", "IntegralNo", "TfrmCardDiscountEdit"));
     ListDesc topUps = MakeList("TfrmAddCardAmount", "储值卡冲值", "SQLQTAddCardAmount", "QTAddCardAmount", "AddCardNo", "TfrmAddCardAmountEdit");
     topUps.onDelete = [](Connection &conn, const QVariant &key) { services::TakeBackTopUp(conn, key.toString()); };
+    // A top-up the card has spent leaves it owing: say how much before it goes.
+    topUps.deleteQuestion = [](Connection &conn, const QVariant &key) {
+        return services::TopUpDeletionQuestion(services::TopUpDeletionShortfall(conn, key.toString()));
+    };
     RegisterList(registry, topUps);
 }
 

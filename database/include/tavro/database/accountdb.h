@@ -232,6 +232,11 @@ QString createAccountDatabase(Connection &conn, const QString &dbName);
 // when done; else the administrator's notice: why operator SQL is refused, and the statements
 // to run by hand on the server.
 QString prepareReadOnlyRole(Connection &conn);
+// The short lists every new account set starts with (client levels and the customer-relations
+// lookups: database/seeds/, one file per table): the tables, and their rows written into each of
+// them that is empty.
+QStringList defaultLookupTables();
+void insertDefaultLookups(Connection &conn);
 // Fills the current account set with the shipped demo rows (one file per subsystem, in name order)
 // in one transaction.
 void loadDemoData(Connection &conn);

@@ -36,6 +36,17 @@ void ApplyTopUpChange(Connection &conn, const QString &oldCard, double oldAmount
 // the card without the top-up that explains it. Nothing for a record that is not there.
 void TakeBackTopUp(Connection &conn, const QString &addCardNo);
 
+// What deleting a stored top-up would leave its card owing: the part of its amount the card has
+// spent since (the card's balance would go below zero by that much); 0 when the balance still
+// covers it or the record is not there.
+struct TopUpShortfall {
+    QString card;
+    double owed = 0;
+};
+TopUpShortfall TopUpDeletionShortfall(Connection &conn, const QString &addCardNo);
+// The question asked before such a deletion; empty when the card owes nothing after it.
+QString TopUpDeletionQuestion(const TopUpShortfall &s);
+
 // Discount in percent of the band holding points (DownAmount <= points <= UpAmount, the first band
 // by lower bound when bands overlap); 100 when no band holds it.
 double PointsDiscount(Connection &conn, double points);

@@ -108,6 +108,8 @@ protected:
     // Deletes the rows that belong to the row of key, inside the delete's transaction before the
     // row itself goes (a failure keeps both); nothing here.
     virtual void DeleteDependentRows(Connection &conn, const QVariant &key);
+    // The question asked before the row of key is deleted.
+    virtual QString DeleteQuestion(const QVariant &key);
     // The key of the current row; null when the list is empty.
     QVariant CurrentKey() const;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <memory>
 
 #include "tavro/documents/document.h"
@@ -65,20 +64,6 @@ inline bool collateWithoutAccount(const Dataset &header)
     return !header.isEmpty() && header.hasField(QStringLiteral("CollateType")) && header.value(0, QStringLiteral("CollateType")).toInt() == 1
         && isBlank(header, QStringLiteral("RePayType"));
 }
-
-// A warehouse document settled at approval ("结款") for more than its lines' amount: its
-// settlement would collate more than the document owes (the lines edited after the settlement
-// was entered).
-inline bool settledBeyondAmount(const Dataset &header, const Dataset &lines)
-{
-    if (header.isEmpty() || !header.hasField(QStringLiteral("CollateType")) || header.value(0, QStringLiteral("CollateType")).toInt() != 1)
-        return false;
-    double total = 0;
-    for (int r = 0; r < lines.rowCount(); ++r)
-        total += lines.value(r, QStringLiteral("Amount")).toDouble();
-    return std::abs(header.value(0, QStringLiteral("ThisPayAmount")).toDouble()) > std::abs(total) + 0.00005;
-}
-inline const QString kSettledBeyondAmount = QStringLiteral("本次结算金额不能大于单据金额！");
 
 // The receipt or delivery (return-out or return-in) that the document generated was reversed in red
 // on its own: un-approving the document would take its goods back a second time, so it refuses,

@@ -71,8 +71,6 @@ Invalid validate(const Document &d)
         return {QStringLiteral("单据明细不能为空！"), QString(), Invalid::Part::Lines};
     if (kinds::collateWithoutAccount(h))
         return {QStringLiteral("结款时,请选择结算帐户！"), QStringLiteral("RePayType")};
-    if (kinds::settledBeyondAmount(h, d.lines()))
-        return {kinds::kSettledBeyondAmount, QStringLiteral("PatchAmount")};
     return kinds::checkOfferedSource(d, kSource);
 }
 

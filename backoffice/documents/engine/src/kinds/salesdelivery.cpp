@@ -63,8 +63,6 @@ Invalid validate(const Document &d)
         return {QStringLiteral("单据明细不能为空！"), QString(), P::Lines};
     if (h.value(0, QStringLiteral("CollateType")).toInt() == 1 && isBlank(h, QStringLiteral("RePayType")))
         return {QStringLiteral("结款时,请选择结算帐户！"), QStringLiteral("RePayType")};
-    if (settledBeyondAmount(h, d.lines()))
-        return {kSettledBeyondAmount, QStringLiteral("PatchAmount")};
     return checkOfferedSource(d, kSource);
 }
 

@@ -2,6 +2,9 @@
 
 #include "kindsupport.h"
 #include "tavro/documents/postings.h"
+#include "tavro/documents/linecalc.h"
+
+#include <cmath>
 
 namespace tavro::documents::kinds {
 
@@ -116,6 +119,15 @@ QString settlementMemo(const MoneySide &m, bool red, const QString &no, int type
 QString settleWithMoney(const Session &s, const MoneySide &m, const QString &no, int direction, const QString &memo)
 {
     using namespace settlement_private;
+    // What it settles (paid now, the prepayment it carries, written off) never goes beyond what it
+    // owes, nor the other way.
+    const Dataset owed = s.db().query(QStringLiteral("SELECT COALESCE(Amount,0) AS A, %1+%2 AS S FROM %3 WHERE OrderNo=?").arg(kPaid, kAdjust, m.doc),
+                                      Params{no});
+    if (!owed.isEmpty()) {
+        const double a = owed.toDouble(QStringLiteral("A")), settled = owed.toDouble(QStringLiteral("S"));
+        if (std::abs(settled) > std::abs(a) + 0.00005 || settled * a < -0.00005)
+            refuse(QStringLiteral("本单结算金额（%1）超过了单据金额（%2），不能审核！").arg(generalNumber(settled), generalNumber(a)));
+    }
     const QString pay = newNumber(s, m.pay);
     const NamedParams p{{QStringLiteral("d"), direction}, {QStringLiteral("nd"), -direction}, {QStringLiteral("sg"), m.accountSign * direction},
                         {QStringLiteral("memo"), memo}};

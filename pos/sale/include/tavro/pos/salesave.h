@@ -29,7 +29,10 @@ struct CardBooking {
 
 // Saves the current sale (booking from the current-sale values); adds its payments to the open
 // shift when addToShift. False after the error "保存单据错误！原因：..." with nothing written.
-bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift);
+// A return on a stored-value card that paid the earlier sale is paid back onto the card (up to
+// what the card paid there, less what earlier returns put back), the rest in cash: the header's
+// card and cash amounts say so.
+bool SaveSaleOrder(Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift);
 // Same with the booking given, on the server (onServer) or the local file.
 bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift, const CardBooking &booking, bool onServer);
 
@@ -43,6 +46,11 @@ double UpdateCardTotals(Connection &conn, const Dataset &dtsMain, const CardBook
 void ExecDaySaleTotal(Connection &server, const QString &orderNo);
 void TakeBackVoucher(Connection &conn, const Dataset &dtsMain, bool onServer);
 double LoadCardBalance(Connection &conn, const QString &cardCode);
+
+// What a return (lines marked "退：" + the earlier sale's number) puts back onto card: what the
+// card paid for the earlier sales it names, less what their earlier returns put back, at most
+// amount.
+double CardRefundOfReturn(Connection &conn, const QString &card, const Dataset &lines, double amount);
 
 // Points spent on gift lines of a stored sale (header and line tables of the local file).
 double GetGiftAmountOfOrder(const QString &headerTable, const QString &detailTable, const QString &orderNo);
