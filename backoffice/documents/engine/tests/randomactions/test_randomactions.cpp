@@ -84,6 +84,9 @@ TEST_P(RandomActions, FoundSequencesKeepTheBooks)
         // deleted
         {{V::New, K::WebOrder, 0, 72}, {V::New, K::WebDelivery, 0, 0}, {V::Edit, K::WebDelivery, 0, 1}},
         {{V::New, K::WebOrder, 0, 72}, {V::New, K::WebDelivery, 0, 0}, {V::Delete, K::WebDelivery, 0, 0}},
+        // a delivery settled with money ("结款"), then edited below what it settles
+        {{V::New, K::SalesOrder, 0, 8}, {V::Approve, K::SalesOrder, 0, 0}, {V::TakeOver, K::Delivery, 0, 6, 1}, {V::Edit, K::Delivery, 0, 0},
+         {V::Approve, K::Delivery, 0, 0}},
     };
     bool fresh = true;
     for (const std::vector<Action> &actions : found) {
