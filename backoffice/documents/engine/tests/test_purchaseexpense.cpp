@@ -113,3 +113,40 @@ TEST_P(PurchaseExpenseTest, RefusalsOfUnapprovalAndSave)
 }
 
 TAVRO_INSTANTIATE_ENGINES(PurchaseExpenseTest);
+
+// An expense a payment has collated is not reversed in red until that payment lets go of it.
+TEST_P(PurchaseExpenseTest, RedReversalWaitsForThePaymentCollatingIt)
+{
+    const QString start = state();
+    const QString no = saveExpense(QStringLiteral("对方垫付"), false);
+    Document d(session(), purchaseExpenseKind());
+    d.load(no);
+    d.approve();
+    Document p(session(), supplierPaymentKind());
+    p.newDocument();
+    Dataset &h = p.header();
+    h.setValue(QStringLiteral("SupplierNo"), QStringLiteral("SP1"));
+    h.setValue(QStringLiteral("PayType"), 1);
+    h.setValue(QStringLiteral("RePayType"), QStringLiteral("AC1"));
+    h.setValue(QStringLiteral("Amount"), 100);
+    h.post();
+    Dataset &l = p.lines();
+    l.append();
+    l.setValue(QStringLiteral("SerialNo"), 1);
+    l.setValue(QStringLiteral("PayOrderNo"), no);
+    l.setValue(QStringLiteral("TableType"), 2);
+    l.setValue(QStringLiteral("NowCollated"), 100);
+    l.setValue(QStringLiteral("Adjust"), 0.0);
+    l.setValue(QStringLiteral("Amount"), 100);
+    l.post();
+    p.save();
+    p.approve();
+    const test::DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(thrownBy([&] { d.redReverse(); }).text(),
+              QStringLiteral("该单已发生付款单《%1》结款，不能冲红，请先反审核或冲红付款单。").arg(p.number()));
+    EXPECT_EQ(snapshot(), before);
+    p.unapprove();
+    d.load(no);
+    d.redReverse();
+    EXPECT_EQ(state(), start);
+}

@@ -356,3 +356,28 @@ TEST_P(SalesViewsTest, ViewsShowApprovedSalesLines)
 }
 
 TAVRO_INSTANTIATE_ENGINES(SalesViewsTest);
+
+// A delivery that a receipt collates is not reversed in red, which would leave the receipt naming
+// a reversed document and the red copy carrying a settlement no receipt makes; once the receipt is
+// un-approved or reversed itself, the red reversal brings the books back.
+TEST_P(SalesDeliveryTest, RedReversalWaitsForTheReceiptsCollatingIt)
+{
+    const QString start = state();
+    for (const bool redReceipt : {false, true}) {
+        SCOPED_TRACE(redReceipt ? "receipt reversed" : "receipt un-approved");
+        const QString no = save(1);
+        Document d = open(no);
+        d.approve();
+        const QString receipt = approvedMoney(customerReceiptKind(), 1, 100, QStringLiteral("AC1"), {{no, 100}});
+        const test::DatabaseSnapshot before = snapshot();
+        EXPECT_EQ(thrownBy([&] { d.redReverse(); }).text(),
+                  QStringLiteral("该单已发生收款单《%1》结款，不能冲红，请先反审核或冲红收款单。").arg(receipt));
+        EXPECT_EQ(snapshot(), before);
+        Document r(session(), customerReceiptKind());
+        r.load(receipt);
+        redReceipt ? void(r.redReverse()) : r.unapprove();
+        d.load(no);
+        d.redReverse();
+        EXPECT_EQ(state().section(QStringLiteral(" acc"), 0, 0), start.section(QStringLiteral(" acc"), 0, 0));
+    }
+}

@@ -11,7 +11,7 @@ namespace tavro::retail {
 namespace {
 
 const QString kMemo = QStringLiteral("由(零售)单《日结》的方式生成");
-const QString kOperator = QStringLiteral("零售收银员");
+const QString kOperator = db::dayCloseOperator();
 const QString kOpen = QStringLiteral("COALESCE(b.TotalFlag,0)=0 AND b.Memo='1'");
 
 [[noreturn]] void refuse(const QString &text)

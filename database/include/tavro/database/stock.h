@@ -41,6 +41,12 @@ inline QString tillStockTakenMemo()
     return QStringLiteral("由(零售)单《日结》的方式生成(前台已出库)");
 }
 
+// Operator of the documents the retail day close makes: its deliveries and their receipts.
+inline QString dayCloseOperator()
+{
+    return QStringLiteral("零售收银员");
+}
+
 // SQL for the cost price of the goods goodsExpr names, 0 when it has none: what a stock row made
 // now starts at, its Amount being Quantity x CostPrice.
 QString goodsCost(const QString &goodsExpr);

@@ -1,6 +1,7 @@
 #include "expenses.h"
 
 #include "kindsupport.h"
+#include "settlement.h"
 #include "tavro/documents/postings.h"
 
 namespace tavro::documents {
@@ -119,6 +120,13 @@ struct Expense {
             refuse(QStringLiteral("该单已结款，不能反审核。"));
     }
 
+    // A payment other than its own settlement that collates it binds it.
+    void beforeRed(Document &d) const
+    {
+        kinds::refuseRedWhileCollated(d.session(), o.pay, o.payLines, d.number(), readStored(d.session(), d.number()).payNo,
+                                      (sale() ? kinds::salesMoney() : kinds::purchaseMoney()).payCaption);
+    }
+
     void unapprove(Document &d) const
     {
         const Session &s = d.session();
@@ -185,6 +193,7 @@ DocumentKind makeExpenseKind(const ExpenseSide &side)
     k.headerSums = {{QStringLiteral("Amount"), QStringLiteral("Amount")}};
     k.footerFields = {QStringLiteral("ExpenseName"), QStringLiteral("Amount")};
     kinds::bindLife(k, e);
+    k.beforeRed = [e](Document &d) { e->beforeRed(d); };
     return k;
 }
 

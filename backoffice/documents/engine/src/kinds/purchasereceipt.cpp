@@ -239,6 +239,7 @@ const DocumentKind &warehousePurchaseKind()
         k.approve = approve;
         k.redReverse = redReverse;
         k.beforeRed = [](Document &d) {
+            kinds::refuseRedWhileCollated(d.session(), purchaseMoney(), d.number());
             if (readStored(d.session(), d.number()).type == 1)
                 kinds::refuseUndoBelowReturned(d.session(), kinds::purchaseReturned(), d.number(), true);
         };

@@ -122,7 +122,7 @@ void beforeUnapprove(Document &d)
         refuse(QStringLiteral("该单已发生收款单结款，不能反审核。"));
     if (d.headerFlag(QStringLiteral("CheckFlag")) != 1)
         refuse(QStringLiteral("该单未审核，不能反审核。"));
-    if (d.header().value(0, QStringLiteral("Operator")).toString() == QStringLiteral("零售收银员"))
+    if (d.header().value(0, QStringLiteral("Operator")).toString() == db::dayCloseOperator())
         refuse(QStringLiteral("该单为前台收银单，不能反审核。"));
     // A document an order's or a return's settlement generated goes with that document: the
     // return posted its goods and balances itself, and its un-approval takes them back.
@@ -229,6 +229,7 @@ const DocumentKind &salesDeliveryKind()
         k.unapprove = unapprove;
         k.redReverse = redReverse;
         k.beforeRed = [](Document &d) {
+            refuseRedWhileCollated(d.session(), salesMoney(), d.number());
             if (typeOf(d) == 1)
                 refuseUndoBelowReturned(d.session(), salesReturned(), d.number(), true);
         };

@@ -3,6 +3,7 @@
 #include "kindsupport.h"
 #include "tavro/documents/postings.h"
 #include "tavro/documents/linecalc.h"
+#include "tavro/database/stock.h"
 
 #include <cmath>
 
@@ -91,7 +92,8 @@ const MoneySide &purchaseMoney()
                              QStringLiteral("JHPayOrderNO"),
                              -1,
                              QStringLiteral("进货入库单"),
-                             {QStringLiteral("进货收货"), QStringLiteral("进货退回")}};
+                             {QStringLiteral("进货收货"), QStringLiteral("进货退回")},
+                             QStringLiteral("付款单")};
     return m;
 }
 
@@ -106,7 +108,8 @@ const MoneySide &salesMoney()
                              QStringLiteral("XSReceiveOrderNo"),
                              1,
                              QStringLiteral("销售出库单"),
-                             {QStringLiteral("销售出货"), QStringLiteral("销售退回")}};
+                             {QStringLiteral("销售出货"), QStringLiteral("销售退回")},
+                             QStringLiteral("收款单")};
     return m;
 }
 
@@ -185,21 +188,28 @@ bool settlementIsRed(const Session &s, const MoneySide &m, const QString &no, co
     return !billOrderNo.isEmpty() && IsBillOrderFlagSet(s, m.pay, QStringLiteral("HasRed"), billOrderNo);
 }
 
+QString settlingPayment(const Session &s, const MoneySide &m, const QString &no)
+{
+    // The payment the link names; a document the retail day close made names none, the close's
+    // receipt collates it (not that receipt's red copy, nor a receipt typed by hand).
+    const QString linked = GetOrderFieldValue(s, m.doc, m.link, no);
+    if (!linked.isEmpty())
+        return linked;
+    return s.db()
+        .scalar(QStringLiteral("SELECT MIN(d.OrderNo) FROM %1 d JOIN %2 h ON h.OrderNo=d.OrderNo JOIN %3 w ON w.OrderNo=d.PayOrderNo "
+                               "WHERE d.PayOrderNo=:no AND COALESCE(h.RedFlag,0)<>1 AND h.Operator=:close AND w.Operator=:close")
+                    .arg(m.payLines, m.pay, m.doc),
+                NamedParams{{QStringLiteral("no"), no}, {QStringLiteral("close"), db::dayCloseOperator()}})
+        .toString();
+}
+
 void reverseSettlement(const Session &s, const MoneySide &m, const QString &no, const QString &red, int direction, const QString &memo)
 {
     using namespace settlement_private;
-    // The payment the link names; a document the retail day close settled names none, its receipt
-    // collates it (not that receipt's red copy, whatever their numbers).
-    QString settling = GetOrderFieldValue(s, m.doc, m.link, no);
-    if (settling.isEmpty())
-        settling = s.db()
-                       .scalar(QStringLiteral("SELECT MIN(d.OrderNo) FROM %1 d JOIN %2 h ON h.OrderNo=d.OrderNo WHERE d.PayOrderNo=? "
-                                              "AND COALESCE(h.RedFlag,0)<>1")
-                                   .arg(m.payLines, m.pay),
-                               Params{no})
-                       .toString();
-    // A payment reversed on its own already took its money back.
-    if (settling.isEmpty() || IsOrderFlagSet(s, m.pay, QStringLiteral("HasRed"), settling))
+    const QString settling = settlingPayment(s, m, no);
+    // A payment reversed on its own, or un-approved, already gave its money back.
+    if (settling.isEmpty() || IsOrderFlagSet(s, m.pay, QStringLiteral("HasRed"), settling)
+        || !IsOrderFlagSet(s, m.pay, QStringLiteral("CheckFlag"), settling))
         return;
     // What the settling payment collated and wrote off of the document; of it the document's own
     // settlement drew its order's prepayment from the advance, the rest is money paid.
@@ -235,6 +245,29 @@ bool collatedByOthers(const Session &s, const MoneySide &m, const QString &no)
                            .arg(m.payLines, m.link, m.doc, m.pay),
                        Params{no, no})
                 .isEmpty();
+}
+
+void refuseRedWhileCollated(const Session &s, const QString &pay, const QString &payLines, const QString &no, const QString &own,
+                            const QString &payCaption)
+{
+    // Its red copy could give back only its own settlement; a standing payment that collates the
+    // document would go on naming a reversed one.
+    Params p{no};
+    if (!own.isEmpty())
+        p << own;
+    const QString other = s.db()
+                              .scalar(QStringLiteral("SELECT MIN(d.OrderNo) FROM %1 d JOIN %2 h ON h.OrderNo=d.OrderNo WHERE d.PayOrderNo=? %3"
+                                                     "AND h.CheckFlag=1 AND COALESCE(h.HasRed,0)<>1 AND COALESCE(h.RedFlag,0)<>1")
+                                          .arg(payLines, pay, own.isEmpty() ? QString() : QStringLiteral("AND d.OrderNo<>? ")),
+                                      p)
+                              .toString();
+    if (!other.isEmpty())
+        refuse(QStringLiteral("该单已发生%1《%2》结款，不能冲红，请先反审核或冲红%1。").arg(payCaption, other));
+}
+
+void refuseRedWhileCollated(const Session &s, const MoneySide &m, const QString &no)
+{
+    refuseRedWhileCollated(s, m.pay, m.payLines, no, settlingPayment(s, m, no), m.payCaption);
 }
 
 } // namespace tavro::documents::kinds

@@ -15,6 +15,7 @@ struct MoneySide {
     int accountSign = -1;                         // what the account does when a receipt or delivery is paid
     QString caption;                              // 进货入库单
     QString typeNames[2];                         // 进货收货, 进货退回
+    QString payCaption;                           // 付款单
 };
 const MoneySide &purchaseMoney();
 const MoneySide &salesMoney();
@@ -48,5 +49,15 @@ void reverseSettlement(const Session &s, const MoneySide &m, const QString &no, 
 
 // A payment other than the document's own settlement collates it.
 bool collatedByOthers(const Session &s, const MoneySide &m, const QString &no);
+
+// The payment whose settlement the document's red copy gives back: the one its link names, or
+// for a document the retail day close made, the close's receipt; empty for none.
+QString settlingPayment(const Session &s, const MoneySide &m, const QString &no);
+
+// Refuses the red reversal of no while an approved payment (of the table pay, whose lines are
+// payLines, shown as payCaption) other than its settlement own collates it.
+void refuseRedWhileCollated(const Session &s, const QString &pay, const QString &payLines, const QString &no, const QString &own,
+                            const QString &payCaption);
+void refuseRedWhileCollated(const Session &s, const MoneySide &m, const QString &no);
 
 } // namespace tavro::documents::kinds
