@@ -4,6 +4,7 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/packedrow.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QDate>
@@ -88,14 +89,12 @@ namespace {
 
 using pgvalue::Kind;
 
-// The operators' secrets, out of the reader's reach: table and column, as the server stores them.
-const char *const kPasswordColumns[] = {"jbuser.password", "qtcashier.password", "qtcards.password", "smset.cmppassword"};
-
+// The operators' secrets, out of the reader's reach, as an SQL list of "table.column" texts.
 QString passwordColumnList()
 {
     QStringList out;
-    for (const char *c : kPasswordColumns)
-        out << QLatin1Char('\'') + QLatin1String(c) + QLatin1Char('\'');
+    for (const QString &c : SqlDriver::secretColumns())
+        out << QLatin1Char('\'') + c + QLatin1Char('\'');
     return out.join(QStringLiteral(", "));
 }
 

@@ -807,13 +807,16 @@ private:
 
 std::unique_ptr<SqlDriver> makePostgresDriver();
 
+QStringList SqlDriver::secretColumns()
+{
+    return {QStringLiteral("jbuser.password"), QStringLiteral("qtcashier.password"), QStringLiteral("qtcards.password"),
+            QStringLiteral("smset.cmppassword")};
+}
+
 bool SqlDriver::isSecretColumn(const QString &table, const QString &column)
 {
-    static const char *const secrets[][2] = {{"JBUser", "Password"}, {"QTCashier", "Password"}, {"QTCards", "Password"}, {"SMSet", "CmpPassword"}};
-    for (const auto &s : secrets)
-        if (table.compare(QLatin1String(s[0]), Qt::CaseInsensitive) == 0 && column.compare(QLatin1String(s[1]), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    static const QStringList secrets = secretColumns();
+    return secrets.contains((table + QLatin1Char('.') + column).toLower());
 }
 
 void SqlDriver::copyInSteps(Connection &, const QString &)

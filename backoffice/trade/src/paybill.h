@@ -20,7 +20,7 @@ struct PaySide {
     QString partnerLabel;                // "供应商"
     QString partnerNameField;            // "SupplierName"
     QString partnerField;                // "SupplierNo"
-    int partnerTag;                      // the header chooser: 1 supplier, 2 client
+    int partnerTag = 0;                  // the header chooser: 1 supplier, 2 client
     QStringList payTypes;                // PayType 1..5
     QString payTypeLabel, amountLabel;   // "付款类型", "付款金额"
     QString pickCaption;                 // "选 单"

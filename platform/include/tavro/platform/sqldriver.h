@@ -165,6 +165,8 @@ public:
     // Columns holding secrets (the password hashes of operators, cashiers and cards, the text-message
     // gateway's password): no guarded read reaches them. Names without regard to letter case.
     static bool isSecretColumn(const QString &table, const QString &column);
+    // The same columns as "table.column", in lower case as the server stores them.
+    static QStringList secretColumns();
     // Makes, or brings up to date, what guarded reads of the current account set run under (on the
     // server the set's reader and its grants). Outside a transaction. Empty when done;
     // else the statements an administrator runs by hand because this login may not.
