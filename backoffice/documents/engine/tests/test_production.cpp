@@ -613,17 +613,20 @@ TEST_P(ProductionTest, MaterialAndStockInChecksHoldAgainstAnotherWorkstation)
     ASSERT_TRUE(raised.has_value());
     EXPECT_EQ(raised->text(), QStringLiteral("该单的领料已有退料，请先反审核对应的退料单《%1》！").arg(ret));
 
-    const QString in = saveInStore(2, manu);
+    EXPECT_EQ(taken(manu), QStringLiteral("6/0"));
+
+    // an order no material names
+    const QString bare = saveManu(5, {}, true);
+    const QString in = saveInStore(2, bare);
     Document m(session(), manuOrderKind());
-    m.load(manu);
+    m.load(bare);
     raised = raceWorkstations([&] { m.unapprove(); }, [&](Connection &c) {
         Document other(session(c), inStoreKind());
         other.load(in);
         other.approve();
     });
     ASSERT_TRUE(raised.has_value());
-    EXPECT_EQ(raised->text(), QStringLiteral("第1行的加工单“%1”未审核！").arg(manu));
-    EXPECT_EQ(taken(manu), QStringLiteral("6/0"));
+    EXPECT_EQ(raised->text(), QStringLiteral("第1行的加工单“%1”未审核！").arg(bare));
 }
 
 // The books-balance check sees production: a processing-order line's taken quantity against its
@@ -1027,3 +1030,31 @@ TEST_P(ProductionTest, ConsolidationOfSeveralGoodsKeepsTheirFlowsApart)
 }
 
 TAVRO_INSTANTIATE_ENGINES(ProductionTest);
+
+// An order that approved takes or returns name, in red or not, is neither un-approved nor deleted:
+// edited or gone, it would lose the taken quantities they posted to its lines.
+TEST_P(ProductionTest, AnOrderStaysWhileMaterialNamesIt)
+{
+    const QString manu = saveManu(10, {}, true);
+    Document t(session(), takeMaterialKind());
+    t.load(saveMaterial(takeMaterialKind(), manu));
+    t.approve();
+    const QString take = t.number();
+    Document m(session(), manuOrderKind());
+    for (const bool red : {false, true}) {
+        SCOPED_TRACE(red ? "take in red" : "take");
+        if (red) {
+            t.load(take);
+            t.redReverse();
+        }
+        m.load(manu);
+        const test::DatabaseSnapshot before = snapshot();
+        EXPECT_EQ(thrownBy([&] { m.unapprove(); }).text(), QStringLiteral("该单已有领料单《%1》，不能反审核！").arg(take));
+        EXPECT_EQ(snapshot(), before);
+    }
+    EXPECT_BOOKS_BALANCE(*conn);
+    booksNeedNotBalance("the case takes an order's approval back with a statement of its own");
+    conn->exec(QStringLiteral("UPDATE SCManuOrder SET CheckFlag=0 WHERE OrderNo=?"), Params{manu});
+    m.load(manu);
+    EXPECT_EQ(thrownBy([&] { m.remove(); }).text(), QStringLiteral("删除单据失败！，原因：该单已有领料单《%1》，不能删除！").arg(take));
+}

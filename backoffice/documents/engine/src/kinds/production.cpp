@@ -289,14 +289,21 @@ void refuseUnapprovedManuOrders(Document &d)
            + (first.value(0, 2).isNull() ? QStringLiteral("不存在！") : QStringLiteral("未审核！")));
 }
 
-// An approved stock-in naming the processing order no (one not in red first, the latest): the
-// order must stay approved and stored while it stands.
-QString stockInNaming(Connection &c, const QString &no)
+// An approved stock-in, take or return naming the processing order no (one not in red first, the
+// latest), as "生产入库单《X》": the order must stay approved and stored while it stands.
+QString documentNaming(Connection &c, const QString &no)
 {
-    return c.scalar(QStringLiteral("SELECT h.OrderNo FROM SCInStoreOrder h WHERE h.CheckFlag=1 AND EXISTS (SELECT 1 FROM SCInStoreOrderDetail d "
-                                   "WHERE d.OrderNo=h.OrderNo AND d.RelatedOrderNo=?) ORDER BY COALESCE(h.RedFlag,0), h.OrderNo DESC LIMIT 1"),
-                    Params{no})
-        .toString();
+    static const char *const kinds[][2] = {{"SCInStoreOrder", "生产入库单"}, {"SCTakeMaterial", "领料单"}, {"SCReturnMaterial", "退料单"}};
+    for (const auto &[table, caption] : kinds) {
+        const QString found = c.scalar(QStringLiteral("SELECT h.OrderNo FROM %1 h WHERE h.CheckFlag=1 AND EXISTS (SELECT 1 FROM %1Detail d "
+                                                      "WHERE d.OrderNo=h.OrderNo AND d.RelatedOrderNo=?) ORDER BY COALESCE(h.RedFlag,0), h.OrderNo DESC LIMIT 1")
+                                           .arg(QLatin1String(table)),
+                                       Params{no})
+                                  .toString();
+        if (!found.isEmpty())
+            return QString::fromUtf8(caption) + QStringLiteral("《") + found + QStringLiteral("》");
+    }
+    return {};
 }
 
 const DocumentKind::Reference kGoodsRef{QStringLiteral("GoodsNo"), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), QStringLiteral("商品")};
@@ -477,17 +484,17 @@ const DocumentKind &manuOrderKind()
         k.beforeUnapprove = [](Document &d) {
             if (headerNumber(d, QStringLiteral("InStoreQty")) != 0)
                 refuse(QStringLiteral("该单入库，不能反审核！"));
-            // Stock-ins in red net to nothing received, yet still name the order.
+            // Documents in red net to nothing, yet still name the order.
             if (d.headerFlag(QStringLiteral("CheckFlag")) != 1)
                 return;
-            const QString in = stockInNaming(d.db(), d.number());
-            if (!in.isEmpty())
-                refuse(QStringLiteral("该单已有生产入库单《%1》，不能反审核！").arg(in));
+            const QString by = documentNaming(d.db(), d.number());
+            if (!by.isEmpty())
+                refuse(QStringLiteral("该单已有%1，不能反审核！").arg(by));
         };
         k.beforeDelete = [](Document &d) {
-            const QString in = stockInNaming(d.db(), d.number());
-            if (!in.isEmpty())
-                refuse(QStringLiteral("该单已有生产入库单《%1》，不能删除！").arg(in));
+            const QString by = documentNaming(d.db(), d.number());
+            if (!by.isEmpty())
+                refuse(QStringLiteral("该单已有%1，不能删除！").arg(by));
         };
         k.unapprove = [](Document &d) {
             const Session &s = d.session();
