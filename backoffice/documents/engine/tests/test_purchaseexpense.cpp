@@ -150,3 +150,34 @@ TEST_P(PurchaseExpenseTest, RedReversalWaitsForThePaymentCollatingIt)
     d.redReverse();
     EXPECT_EQ(state(), start);
 }
+
+// An expense settled at once whose own payment was reversed alone stands unsettled: un-approved it
+// takes back only its payable, leaving the payment and its red copy; approved again it is settled
+// by a new payment, which its red reversal then reverses.
+TEST_P(PurchaseExpenseTest, SettledExpenseWhosePaymentWasReversedAlone)
+{
+    for (const char *type : {"对方垫付", "我方垫付"}) {
+        SCOPED_TRACE(type);
+        const QString start = state();
+        const QString no = saveExpense(QString::fromUtf8(type), true);
+        Document d(session(), purchaseExpenseKind());
+        d.load(no);
+        d.approve();
+        const QString first = text(QStringLiteral("SELECT JHPayOrderNO FROM JHExpense WHERE OrderNo=?"), Params{no});
+        Document p(session(), supplierPaymentKind());
+        p.load(first);
+        p.redReverse();
+        EXPECT_EQ(amount(QStringLiteral("JHExpense"), QStringLiteral("PayAmount"), no), 0);
+        d.load(no);
+        d.unapprove();
+        EXPECT_EQ(state(), start);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JHPay WHERE BillOrderNo=?"), Params{no}), 2);  // the payment and its red copy
+        d.load(no);
+        d.approve();
+        const QString second = text(QStringLiteral("SELECT JHPayOrderNO FROM JHExpense WHERE OrderNo=?"), Params{no});
+        EXPECT_NE(second, first);
+        d.redReverse();
+        EXPECT_EQ(state(), start);
+        EXPECT_EQ(text(QStringLiteral("SELECT HasRed FROM JHPay WHERE OrderNo=?"), Params{second}), QStringLiteral("1"));
+    }
+}

@@ -109,14 +109,25 @@ struct Expense {
         UpdateOrderField(s, o.header, no, o.link, pay);
     }
 
+    // Its own payment was reversed on its own: it and its red copy gave back the settlement, and
+    // the expense stands unsettled, as one never settled at once.
+    bool settlementReversed(const Session &s, const Stored &st) const
+    {
+        return st.collate && !st.payNo.isEmpty() && IsOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), st.payNo);
+    }
+
     // Once a payment has settled part of an unsettled expense, it stays approved.
     void beforeUnapprove(Document &d) const
     {
-        const Dataset h = d.db().query(QStringLiteral("SELECT CollateType FROM %1 WHERE OrderNo=? AND (COALESCE(PayAmount,0)<>0 OR "
-                                                      "COALESCE(AdjustAmount,0)<>0)")
-                                           .arg(o.header),
-                                       Params{d.number()});
-        if (!h.isEmpty() && h.toInt(QStringLiteral("CollateType")) == 0)
+        const Session &s = d.session();
+        const Stored st = readStored(s, d.number());
+        if (st.collate && !settlementReversed(s, st))
+            return;
+        if (!d.db()
+                 .query(QStringLiteral("SELECT OrderNo FROM %1 WHERE OrderNo=? AND (COALESCE(PayAmount,0)<>0 OR COALESCE(AdjustAmount,0)<>0)")
+                            .arg(o.header),
+                        Params{d.number()})
+                 .isEmpty())
             refuse(QStringLiteral("该单已结款，不能反审核。"));
     }
 
@@ -133,9 +144,12 @@ struct Expense {
         const QString no = d.number();
         const Stored st = readStored(s, no);
         const int g = direction(st.type);
-        if (!st.collate) {
+        if (!st.collate || settlementReversed(s, st)) {
             if (g != 0)
                 partnerBalance(s, st.partner, -g * st.amount);
+            // The reversed payment and its red copy stay; the expense only lets go of them.
+            if (st.collate)
+                UpdateOrderField(s, o.header, no, o.link, QString());
             return;
         }
         if (g != 0) {
@@ -162,7 +176,7 @@ struct Expense {
         const double a = -st.amount;
         if (g == 0)
             return red;
-        if (!st.collate || IsBillOrderFlagSet(s, o.pay, QStringLiteral("HasRed"), no)) {
+        if (!st.collate || settlementReversed(s, st)) {
             // The red amount moves the partner's balance with the sign of the type.
             partnerBalance(s, st.partner, g * a);
         } else {
