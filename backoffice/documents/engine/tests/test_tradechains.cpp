@@ -294,8 +294,8 @@ TEST_P(TradeChainTest, AGeneratedSettlementReversesOnlyWhatItMoved)
     }
 }
 
-// A 清货 order's un-approval deletes the receipt or delivery it generated: not while a payment of
-// the partner collates it, as that document's own un-approval refuses; its own settlement (货款结清)
+// A 清货 order's un-approval deletes the receipt or delivery it generated, its red reversal
+// reverses it: neither while a payment of the partner collates it, as that document's own un-approval refuses; its own settlement (货款结清)
 // does not bind it.
 TEST_P(TradeChainTest, AnOrderKeepsWhatAPaymentCollates)
 {
@@ -318,6 +318,9 @@ TEST_P(TradeChainTest, AnOrderKeepsWhatAPaymentCollates)
                 const QString pay = approvedPayment(*c, generated, 200);
                 EXPECT_EQ(thrownBy([&] { o.unapprove(); }).text(),
                           sale ? QStringLiteral("该单已发生收款单结款，不能反审核。") : QStringLiteral("该单已发生付款单结款，不能反审核。"));
+                o.load(order);
+                EXPECT_EQ(thrownBy([&] { o.redReverse(); }).text(), QStringLiteral("该单已发生%1《%2》结款，不能冲红，请先反审核或冲红%1。")
+                                                                         .arg(sale ? QStringLiteral("收款单") : QStringLiteral("付款单"), pay));
                 EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(c->stock().headerTable), Params{generated}), 1);
                 Document p(session(), c->pay());
                 p.load(pay);

@@ -246,6 +246,7 @@ struct Side {
         if (mode != 1 && mode != 3)
             return;
         const QString r = d.header().value(0, o.stockLink).toString();
+        kinds::refuseWhileGeneratedCollated(d.session(), sale() ? kinds::salesMoney() : kinds::purchaseMoney(), r, true);
         if (!r.isEmpty() && !IsOrderFlagSet(d.session(), o.stock, QStringLiteral("HasRed"), r))
             kinds::refuseUndoBelowReturned(d.session(), sale() ? kinds::salesReturned() : kinds::purchaseReturned(), r, true);
     }
@@ -258,8 +259,7 @@ struct Side {
         if (mode == 1 || mode == 3) {
             kinds::refuseUnapprovalAfterGeneratedRed(d, o.stock, o.stockLink, o.stockCaption);
             const QString r = d.header().value(0, o.stockLink).toString();
-            if (!r.isEmpty() && kinds::collatedByOthers(d.session(), sale() ? kinds::salesMoney() : kinds::purchaseMoney(), r))
-                refuse(sale() ? QStringLiteral("该单已发生收款单结款，不能反审核。") : QStringLiteral("该单已发生付款单结款，不能反审核。"));
+            kinds::refuseWhileGeneratedCollated(d.session(), sale() ? kinds::salesMoney() : kinds::purchaseMoney(), r, false);
             // Past the refusal above, the generated document is reversed only where the order is
             // too. Its lines name this order alone, whose lock the action holds.
             const bool orderRed = d.header().value(0, QStringLiteral("HasRed")).toInt() == 1 || d.header().value(0, QStringLiteral("RedFlag")).toInt() == 1;

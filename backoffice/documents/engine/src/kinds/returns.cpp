@@ -1,6 +1,7 @@
 #include "returns.h"
 
 #include "kindsupport.h"
+#include "settlement.h"
 #include "warehousesource.h"
 #include "tavro/documents/postings.h"
 #include "tavro/documents/returntakeover.h"
@@ -205,6 +206,16 @@ struct Return {
         return red;
     }
 
+    const kinds::MoneySide &money() const { return sale() ? kinds::salesMoney() : kinds::purchaseMoney(); }
+
+    // The warehouse document it generated is reversed with it: not while a payment collates it.
+    void beforeRed(Document &d) const
+    {
+        const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
+        if (mode == 1 || mode == 3)
+            kinds::refuseWhileGeneratedCollated(d.session(), money(), d.header().value(0, o.stockLink).toString(), true);
+    }
+
     // Never more of the order back than was received (delivered) and not returned yet.
     void beforeApprove(Document &d) const
     {
@@ -217,8 +228,10 @@ struct Return {
     void beforeUnapprove(Document &d) const
     {
         const int mode = d.header().value(0, QStringLiteral("SettleTypeFlag")).toInt();
-        if (mode == 1 || mode == 3)
+        if (mode == 1 || mode == 3) {
             kinds::refuseUnapprovalAfterGeneratedRed(d, o.stock, o.stockLink, o.stockCaption);
+            kinds::refuseWhileGeneratedCollated(d.session(), money(), d.header().value(0, o.stockLink).toString(), false);
+        }
         // In every mode: its own generated warehouse document (modes 1 and 3) goes with it.
         const QString generated = mode == 1 || mode == 3 ? d.header().value(0, o.stockLink).toString() : QString();
         if (kinds::fulfilledByOthers(d.session(), o.retLines, QStringLiteral("InStoreQty"), d.number(), o.stockLines, generated))
@@ -280,6 +293,7 @@ DocumentKind makeReturnKind(const ReturnSide &side)
     k.linkFields = {side.stockLink, side.payLink};
     kinds::bindLife(k, r);
     k.beforeApprove = [r](Document &d) { r->beforeApprove(d); };
+    k.beforeRed = [r](Document &d) { r->beforeRed(d); };
     return k;
 }
 

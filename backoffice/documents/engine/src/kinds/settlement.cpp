@@ -270,4 +270,17 @@ void refuseRedWhileCollated(const Session &s, const MoneySide &m, const QString 
     refuseRedWhileCollated(s, m.pay, m.payLines, no, settlingPayment(s, m, no), m.payCaption);
 }
 
+void refuseWhileGeneratedCollated(const Session &s, const MoneySide &m, const QString &gen, bool red)
+{
+    if (gen.isEmpty())
+        return;
+    if (!red) {
+        if (collatedByOthers(s, m, gen))
+            refuse(QStringLiteral("该单已发生%1结款，不能反审核。").arg(m.payCaption));
+        return;
+    }
+    if (!IsOrderFlagSet(s, m.doc, QStringLiteral("HasRed"), gen))
+        refuseRedWhileCollated(s, m, gen);
+}
+
 } // namespace tavro::documents::kinds

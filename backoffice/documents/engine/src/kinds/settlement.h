@@ -50,6 +50,11 @@ void reverseSettlement(const Session &s, const MoneySide &m, const QString &no, 
 // A payment other than the document's own settlement collates it.
 bool collatedByOthers(const Session &s, const MoneySide &m, const QString &no);
 
+// The receipt or delivery gen that an order's or return's settlement generated goes with it: the
+// order is neither un-approved (red true: reversed) while a payment other than gen's own
+// settlement collates gen. Nothing for an empty gen or, at reversal, one reversed already.
+void refuseWhileGeneratedCollated(const Session &s, const MoneySide &m, const QString &gen, bool red);
+
 // The payment whose settlement the document's red copy gives back: the one its link names, or
 // for a document the retail day close made, the close's receipt; empty for none.
 QString settlingPayment(const Session &s, const MoneySide &m, const QString &no);
