@@ -199,6 +199,18 @@ void addSettled(QList<Invariant> &out, const PartnerSide &p)
                                         "%2 AS E FROM %1 d) q WHERE ABS(A)>ABS(E)+0.005 OR A*E<-0.005 ORDER BY K")
                              .arg(t.table, t.owed)};
     }
+    // An approved line collates a document of its side that is there: one deleted under it
+    // would leave the payment's money settling nothing.
+    out << Invariant{QStringLiteral("approved collation of a document that is not there"),
+                     {p.stock, p.expense, p.pay, payLines},
+                     QStringLiteral("document"),
+                     QStringLiteral("collated"),
+                     QStringLiteral("SELECT '%1 ' || x.OrderNo || ' line ' || x.SerialNo || ' (' || x.PayOrderNo || ')' AS K, 0 AS A, "
+                                    "COALESCE(x.NowCollated,0)+COALESCE(x.Adjust,0) AS E FROM %2 x JOIN %1 h ON h.OrderNo=x.OrderNo "
+                                    "WHERE h.CheckFlag=1 AND COALESCE(x.PayOrderNo,'')<>'' AND NOT EXISTS (SELECT 1 FROM %3 d WHERE d.OrderNo=x.PayOrderNo "
+                                    "AND COALESCE(x.TableType,1)=1) AND NOT EXISTS (SELECT 1 FROM %4 e WHERE e.OrderNo=x.PayOrderNo AND x.TableType=2) "
+                                    "ORDER BY 1")
+                         .arg(p.pay, payLines, p.stock, p.expense)};
     out << Invariant{QStringLiteral("advance below zero"),
                      {p.partner},
                      QStringLiteral("AdvanceAmount"),

@@ -74,6 +74,10 @@ TEST_P(BooksBalanceTest, EachKindOfBrokenRowIsFound)
         {"a return-out settled the wrong way",
          "INSERT INTO CKJHCheck (OrderNo, SupplierNo, InOutTypeNo, Amount, PayAmount) VALUES ('R9', 'SP1', 2, 50, 20)",
          "CKJHCheck R9: settled amount exceeds what the document owes: PayAmount + AdjustAmount 20, owed -50"},
+        {"a collated delivery deleted under its receipt",
+         "INSERT INTO XSReceive (OrderNo, ClientNo, PayType, CheckFlag, Amount) VALUES ('SK9', 'CL1', 1, 1, 0);"
+         "INSERT INTO XSReceiveDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust) VALUES ('SK9', 1, 'XC9', 1, 20, 0)",
+         "XSReceive SK9 line 1 (XC9): approved collation of a document that is not there"},
         {"an advance below zero", "UPDATE JBClient SET AdvanceAmount=-50", "JBClient CL1: advance below zero: AdvanceAmount -50, at least 0"},
         {"a count entry's total left off its header", "UPDATE CKSaveCheck SET CKAmount=0",
          "CKSaveCheck E1: header total differs from the sum of its lines: CKAmount 0, lines' CKAmount 40"},
