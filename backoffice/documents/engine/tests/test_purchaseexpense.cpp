@@ -152,8 +152,8 @@ TEST_P(PurchaseExpenseTest, RedReversalWaitsForThePaymentCollatingIt)
 }
 
 // An expense settled at once whose own payment was reversed alone stands unsettled: un-approved it
-// takes back only its payable, leaving the payment and its red copy; approved again it is settled
-// by a new payment, which its red reversal then reverses.
+// takes back its payable, and the payment and its red copy, which net to nothing, go; approved
+// again it is settled by a new payment, which its red reversal then reverses.
 TEST_P(PurchaseExpenseTest, SettledExpenseWhosePaymentWasReversedAlone)
 {
     for (const char *type : {"对方垫付", "我方垫付"}) {
@@ -171,7 +171,7 @@ TEST_P(PurchaseExpenseTest, SettledExpenseWhosePaymentWasReversedAlone)
         d.load(no);
         d.unapprove();
         EXPECT_EQ(state(), start);
-        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JHPay WHERE BillOrderNo=?"), Params{no}), 2);  // the payment and its red copy
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JHPay WHERE BillOrderNo=?"), Params{no}), 0);
         d.load(no);
         d.approve();
         const QString second = text(QStringLiteral("SELECT JHPayOrderNO FROM JHExpense WHERE OrderNo=?"), Params{no});

@@ -301,3 +301,21 @@ TEST_P(PurchaseReceiptTest, AWarehouseDocumentWithoutATypeIsRefused)
 }
 
 TAVRO_INSTANTIATE_ENGINES(PurchaseReceiptTest);
+
+// A receipt settled at approval whose own payment was reversed alone, then un-approved and
+// deleted: the payment and its red copy, which net to nothing, name no document that is gone.
+TEST_P(PurchaseReceiptTest, ASettledReceiptWhosePaymentWasReversedAloneIsDeleted)
+{
+    const QString no = saveReceipt(1, true, 100, 10);
+    Document d(session(), warehousePurchaseKind());
+    d.load(no);
+    d.approve();
+    Document p(session(), supplierPaymentKind());
+    p.load(field(QStringLiteral("CKJHCheck"), QStringLiteral("JHPayOrderNO"), no));
+    p.redReverse();
+    d.load(no);
+    d.unapprove();
+    d.load(no);
+    d.remove();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JHPayDetail WHERE PayOrderNo=?"), Params{no}), 0);
+}

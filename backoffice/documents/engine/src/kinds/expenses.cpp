@@ -147,9 +147,13 @@ struct Expense {
         if (!st.collate || settlementReversed(s, st)) {
             if (g != 0)
                 partnerBalance(s, st.partner, -g * st.amount);
-            // The reversed payment and its red copy stay; the expense only lets go of them.
-            if (st.collate)
+            // The reversed payment and its red copy net to nothing: they go with the settlement,
+            // so that none names the expense once it is edited or deleted.
+            if (st.collate) {
+                kinds::deleteRedCopyOfGenerated(s, o.pay, o.payLines, no, st.payNo);
+                DeleteOrderRows(s, o.pay, o.payLines, QStringLiteral("OrderNo"), st.payNo, true);
                 UpdateOrderField(s, o.header, no, o.link, QString());
+            }
             return;
         }
         if (g != 0) {

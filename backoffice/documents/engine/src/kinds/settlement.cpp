@@ -168,9 +168,11 @@ void takeBackSettlement(const Session &s, const MoneySide &m, const QString &no,
     const QString pay = own.isEmpty() ? QString() : own.text(QStringLiteral("OrderNo"));
     if (pay.isEmpty())
         return;
-    // Reversed on its own, it and its red copy have given back everything: they stay as they are
-    // and the document only lets go of them.
+    // Reversed on its own, it and its red copy have given back everything and net to nothing:
+    // they go with the settlement, so that none names the document once it is edited or deleted.
     if (own.toInt(QStringLiteral("HasRed")) == 1) {
+        deleteRedCopyOfGenerated(s, m.pay, m.payLines, no, pay);
+        DeleteOrderRows(s, m.pay, m.payLines, QStringLiteral("OrderNo"), pay, true);
         UpdateOrderField(s, m.doc, no, m.link, QString());
         return;
     }

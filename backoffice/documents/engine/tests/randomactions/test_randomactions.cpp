@@ -93,9 +93,9 @@ TEST_P(RandomActions, FoundSequencesKeepTheBooks)
          {V::Approve, K::CustomerReceipt, 0, 90}, {V::Red, K::Delivery, 2, 43, 1}},
         {{V::New, K::TillSale, 0, 37}, {V::DayClose, K::TillSale, 0, 0}, {V::Unapprove, K::CustomerReceipt, 0, 6},
          {V::Red, K::Delivery, 2, 53}},
-        // an expense settled at once whose receipt was reversed alone, then un-approved
+        // an expense settled at once whose receipt was reversed alone, then un-approved and deleted
         {{V::New, K::SalesExpense, 0, 84}, {V::Approve, K::SalesExpense, 0, 0}, {V::Red, K::CustomerReceipt, 0, 11},
-         {V::Unapprove, K::SalesExpense, 0, 0}},
+         {V::Unapprove, K::SalesExpense, 0, 0}, {V::Delete, K::SalesExpense, 0, 0}},
     };
     bool fresh = true;
     for (const std::vector<Action> &actions : found) {
