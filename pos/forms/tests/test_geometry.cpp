@@ -101,7 +101,6 @@ protected:
         for (int r = 1; r <= kCashierRightCount; ++r)
             server().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{r});
         addGoods(QStringLiteral("B"), 100);
-        booksNeedNotBalance("the windows are only shown");
     }
     void TearDown() override
     {

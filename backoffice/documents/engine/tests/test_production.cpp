@@ -584,8 +584,7 @@ TEST_P(ProductionTest, StockInNeedsAnApprovedOrder)
     EXPECT_EQ(num(QStringLiteral("SELECT CheckFlag FROM SCManuOrder WHERE OrderNo=?"), Params{manu}), 1);
 
     // An order taken back past the program, as a set from before these rules may hold.
-    EXPECT_BOOKS_BALANCE(*conn);
-    booksNeedNotBalance("the case takes an order's approval back with a statement of its own");
+    checkBooksThenOwnRows("the case takes an order's approval back with a statement of its own");
     conn->exec(QStringLiteral("UPDATE SCManuOrder SET CheckFlag=0 WHERE OrderNo=?"), Params{manu});
     m.load(manu);
     EXPECT_EQ(thrownBy([&] { m.remove(); }).text(), QStringLiteral("删除单据失败！，原因：该单已有生产入库单《%1》，不能删除！").arg(in));
@@ -1052,8 +1051,7 @@ TEST_P(ProductionTest, AnOrderStaysWhileMaterialNamesIt)
         EXPECT_EQ(thrownBy([&] { m.unapprove(); }).text(), QStringLiteral("该单已有领料单《%1》，不能反审核！").arg(take));
         EXPECT_EQ(snapshot(), before);
     }
-    EXPECT_BOOKS_BALANCE(*conn);
-    booksNeedNotBalance("the case takes an order's approval back with a statement of its own");
+    checkBooksThenOwnRows("the case takes an order's approval back with a statement of its own");
     conn->exec(QStringLiteral("UPDATE SCManuOrder SET CheckFlag=0 WHERE OrderNo=?"), Params{manu});
     m.load(manu);
     EXPECT_EQ(thrownBy([&] { m.remove(); }).text(), QStringLiteral("删除单据失败！，原因：该单已有领料单《%1》，不能删除！").arg(take));
