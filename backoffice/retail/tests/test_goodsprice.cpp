@@ -2,11 +2,17 @@
 
 #include "prices/goodsprice.h"
 
+#include "typing.h"
+
 #include "tavro/widgets/datagrid.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -99,6 +105,87 @@ TEST_P(GoodsPriceTest, WithoutTheEditRightNothingIsWritable)
     EXPECT_TRUE(w->suitbSave->isHidden());
     w->suitbSaveClick();
     EXPECT_EQ(prices(), QStringLiteral("SP01:100/90#4 SP02:10/9#7 SP03:30/28#2"));
+}
+
+// Typed prices not yet saved are not dropped without a word: 退出, the tab's close button and the
+// program's closing of its windows ask as document windows do; 否 keeps the window with its
+// prices, 是 closes it and writes nothing. Once saved, 退出 closes at once.
+TEST_P(GoodsPriceTest, ClosingWithUnsavedPricesAsksFirst)
+{
+    grantAll("frmSetGoodsPrice");
+    const QString question = QStringLiteral("数据没有保存，确实要退出吗？");
+    const QString unchanged = QStringLiteral("SP01:100/90#4 SP02:10/9#7 SP03:30/28#2");
+    enum class Way { QuitButton, TabClose, ProgramClose };
+    for (const Way way : {Way::QuitButton, Way::TabClose, Way::ProgramClose}) {
+        SCOPED_TRACE(int(way));
+        area->setViewMode(way == Way::TabClose ? QMdiArea::TabbedView : QMdiArea::SubWindowView);
+        area->setTabsClosable(true);
+        QPointer<retail::TfrmSetGoodsPrice> w = open();
+        ASSERT_TRUE(w);
+        w->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+        QTableView *view = w->dbgReport->view();
+        // Two 会员价 typed; the second is still in its cell editor when the window is closed.
+        for (const int row : {0, 2}) {
+            const QModelIndex cell = view->model()->index(row, w->dbgReport->columnIndex(QStringLiteral("MemberPrice")));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+            pumpEvents();
+            QTest::keyClick(view, Qt::Key_F2);
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            coretest::typeText(editor, row == 0 ? QStringLiteral("85") : QStringLiteral("26"));
+            pumpEvents();
+        }
+        const auto close = [&] {
+            switch (way) {
+            case Way::QuitButton:
+                QTest::mouseClick(w->suitbQuit, Qt::LeftButton);
+                break;
+            case Way::TabClose: {
+                auto *tabs = area->findChild<QTabBar *>();
+                ASSERT_NE(tabs, nullptr);
+                QWidget *button = tabs->tabButton(tabs->currentIndex(), QTabBar::RightSide);
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
+            case Way::ProgramClose:
+                area->closeAllSubWindows();  // as the main window closes its windows
+                break;
+            }
+            pumpEvents();
+        };
+        messages.clear();
+        messages.answers = {QMessageBox::No};
+        close();
+        EXPECT_EQ(messages.texts(), QStringList{question});
+        ASSERT_TRUE(w) << "否 closed the window";
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->dtsReport.value(0, QStringLiteral("MemberPrice")).toDouble(), 85);
+        EXPECT_EQ(w->dtsReport.value(2, QStringLiteral("MemberPrice")).toDouble(), 26);
+
+        messages.clear();
+        messages.answers = {QMessageBox::Yes};
+        close();
+        EXPECT_EQ(messages.texts(), QStringList{question});
+        EXPECT_TRUE(!w || !w->isVisible()) << "是 kept the window";
+        EXPECT_EQ(prices(), unchanged);
+        pumpEvents();
+    }
+
+    // Saved: nothing to ask.
+    area->setViewMode(QMdiArea::SubWindowView);
+    QPointer<retail::TfrmSetGoodsPrice> w = open();
+    ASSERT_TRUE(w);
+    w->dtsReport.setValue(1, QStringLiteral("MemberPrice"), 8);
+    QTest::mouseClick(w->suitbSave, Qt::LeftButton);
+    messages.clear();
+    QTest::mouseClick(w->suitbQuit, Qt::LeftButton);
+    pumpEvents();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(!w || !w->isVisible());
+    EXPECT_EQ(prices(), QStringLiteral("SP01:100/90#4 SP02:10/8#8 SP03:30/28#2"));
 }
 
 TAVRO_INSTANTIATE_ENGINES(GoodsPriceTest);

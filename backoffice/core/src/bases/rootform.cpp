@@ -365,7 +365,11 @@ void TfrmRoot::RequestClose()
     if (m_closeRequested)
         return;
     m_closeRequested = true;
-    QMetaObject::invokeMethod(this, [this] { CloseForm(this); }, Qt::QueuedConnection);
+    // A close the form refuses (unsaved data kept) leaves it free to be asked again.
+    QMetaObject::invokeMethod(this, [this] {
+        m_closeRequested = false;
+        CloseForm(this);
+    }, Qt::QueuedConnection);
 }
 
 // ---- rights gate

@@ -21,6 +21,7 @@
 #include "tavro/widgets/messages.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QComboBox>
 #include <QStackedWidget>
@@ -914,6 +915,25 @@ void TfrmRootReport::bQuitExecute()
 {
     dbgReport->setFooterVisible(false);
     RequestClose();
+}
+
+bool TfrmRootReport::HasUnsavedGridEdits() const
+{
+    return blnSavesGridEdits && !dbgReport->isReadOnly()
+           && (dtsReport.state() != Dataset::State::Browse || dtsReport.hasPendingChanges());
+}
+
+void TfrmRootReport::closeEvent(QCloseEvent *event)
+{
+    // The base's event filter has ended the open cell edit, so a price still being typed counts.
+    if (!OpNoViewRight && HasUnsavedGridEdits()) {
+        if (!AskYesNo(QStringLiteral("数据没有保存，确实要退出吗？"), QStringLiteral("提示"))) {
+            event->ignore();
+            return;
+        }
+        dtsReport.cancel();
+    }
+    TfrmRootMDI::closeEvent(event);
 }
 
 // ---- drill-down

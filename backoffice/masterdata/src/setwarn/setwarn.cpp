@@ -46,6 +46,7 @@ TfrmSetWarn::TfrmSetWarn(const core::FormCreateArgs &args) : TfrmRootReport(args
 {
     setWindowTitle(QStringLiteral("库存上下限设置"));
     setMDataSQL(QStringLiteral("SqlSetWarn"));
+    blnSavesGridEdits = true;
     // Opens on an empty grid; the first query lists rows.
     setQuerystr(QStringLiteral(" 1=2 "));
     using namespace core::ConditionTag;

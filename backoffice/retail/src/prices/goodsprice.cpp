@@ -20,6 +20,7 @@ TfrmSetGoodsPrice::TfrmSetGoodsPrice(const core::FormCreateArgs &args) : TfrmRoo
     AddEditBox(QStringLiteral("edtGoodsCode"), QStringLiteral("GoodsCode"), core::ConditionTag::TextContains, QStringLiteral("商品编号"));
     AddEditBox(QStringLiteral("edtGoodsName"), QStringLiteral("GoodsName"), core::ConditionTag::TextContains, QStringLiteral("商品名称"));
     setMDataSQL(QStringLiteral("SqlSetGoodsPrice"));
+    blnSavesGridEdits = true;
     suitbSave = new QToolButton(suitbHead);
     suitbSave->setObjectName(QStringLiteral("suitbSave"));
     suitbSave->setText(QStringLiteral("保 存"));

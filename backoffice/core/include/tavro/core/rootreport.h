@@ -290,6 +290,11 @@ protected:
     void FormCreate() override;
     void IniForm() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A list whose grid edits are written by its own save asks, as document windows do, before
+    // closing drops edits not yet saved (退出, the tab's close, the program's close).
+    void closeEvent(QCloseEvent *event) override;
+    // Edits in dtsReport that closing would drop: only where the list saves its grid edits.
+    virtual bool HasUnsavedGridEdits() const;
     // dtsReport over the masked view of what the grid shows ("Master" and "dtsReport").
     std::vector<report::DataSource> PrintSources() override;
 
@@ -313,6 +318,8 @@ protected:
     QString strQueryExplain;
     QStringList slstSumFields;
     int intViewFormType = 0;
+    // Set by a list whose grid is edited and saved by the list itself (prices, stock limits).
+    bool blnSavesGridEdits = false;
 
 private:
     void createComponents();
