@@ -19,6 +19,11 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QToolButton>
+#include <QApplication>
 #include <QPointer>
 #include <QTest>
 
@@ -173,6 +178,16 @@ protected:
         PlainOperatorTest::TearDown();
     }
 
+    // The program's main window shown for the logged-in operator, in front.
+    void showMainWindow()
+    {
+        main = std::make_unique<core::TfrmMain>();
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        coretest::pumpEvents();
+    }
+
     std::unique_ptr<core::TfrmMain> main;
 };
 
@@ -184,9 +199,8 @@ TEST_P(MainWindowTabs, AMenuCommandBringsItsOpenDocumentForward)
     logIn();
     if (HasFatalFailure())
         return;
-    main = std::make_unique<core::TfrmMain>();
-    main->show();
-    coretest::pumpEvents();
+    showMainWindow();
+    ASSERT_TRUE(main);
     ASSERT_TRUE(main->tabbedView());
     QMdiArea *area = main->MDIClient;
     const auto activeForm = [area] { return area->activeSubWindow() ? area->activeSubWindow()->widget() : nullptr; };
@@ -227,6 +241,95 @@ TEST_P(MainWindowTabs, AMenuCommandBringsItsOpenDocumentForward)
         area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(goods->parentWidget()));
         coretest::pumpEvents();
         ASSERT_EQ(activeForm(), goods);
+    }
+}
+
+// A menu command chosen with the mouse: the menu's title in the menu bar, then the item.
+void chooseFromMenu(QMainWindow *main, const char *menuKey, const char *commandKey)
+{
+    QMenuBar *bar = main->menuBar();
+    auto *menu = bar->findChild<QMenu *>(QLatin1String(menuKey));
+    ASSERT_NE(menu, nullptr) << menuKey;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000)) << menuKey << " did not open";
+    auto *item = menu->findChild<QAction *>(QLatin1String(commandKey));
+    ASSERT_NE(item, nullptr) << commandKey;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    coretest::pumpEvents();
+}
+
+// However a document window comes forward again (its menu command, its tab, the window above it
+// closing), its keys work at once, from the control that last had the keyboard: Ctrl+B (取消)
+// cancels the entry without a click inside it first.
+TEST_P(MainWindowTabs, AWindowBroughtForwardHasTheKeyboard)
+{
+    logIn();
+    if (HasFatalFailure())
+        return;
+    showMainWindow();
+    if (HasFatalFailure())
+        return;
+    QMdiArea *area = main->MDIClient;
+    const auto activeForm = [area] { return area->activeSubWindow() ? area->activeSubWindow()->widget() : nullptr; };
+
+    chooseFromMenu(main.get(), "NJH", "NJHORder");
+    const QPointer<documentforms::TfrmRootOrderBill> order = qobject_cast<documentforms::TfrmRootOrderBill *>(activeForm());
+    ASSERT_TRUE(order);
+    enum class Way { Menu, Tab, WindowAboveCloses };
+    for (const Way way : {Way::Menu, Way::Tab, Way::WindowAboveCloses}) {
+        SCOPED_TRACE(int(way));
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && order->isAncestorOf(focus)) << "the new order window has no keyboard";
+        auto *add = order->findChild<QToolButton *>(QStringLiteral("suitbAdd"));
+        ASSERT_NE(add, nullptr);
+        QTest::mouseClick(add, Qt::LeftButton);  // 新增
+        coretest::pumpEvents();
+        ASSERT_TRUE(order->bSave->isEnabled());
+        // The person moves on to the next box: that one is where the keys come back to.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        coretest::pumpEvents();
+        const QPointer<QWidget> lastBox = QApplication::focusWidget();
+        ASSERT_TRUE(lastBox && order->isAncestorOf(lastBox));
+
+        chooseFromMenu(main.get(), "NJB", "NJBGoods");
+        QWidget *goods = activeForm();
+        ASSERT_NE(goods, nullptr);
+        ASSERT_NE(goods, order.data());
+        switch (way) {
+        case Way::Menu:
+            chooseFromMenu(main.get(), "NJH", "NJHORder");
+            break;
+        case Way::Tab: {
+            auto *tabs = area->findChild<QTabBar *>();
+            ASSERT_NE(tabs, nullptr);
+            int tab = -1;
+            for (int i = 0; i < tabs->count(); ++i)
+                if (area->subWindowList().value(i) && area->subWindowList().value(i)->widget() == order.data())
+                    tab = i;
+            ASSERT_GE(tab, 0);
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+            coretest::pumpEvents();
+            break;
+        }
+        case Way::WindowAboveCloses:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // the goods list closes
+            coretest::pumpEvents();
+            break;
+        }
+        ASSERT_EQ(activeForm(), order.data());
+        const auto nameOf = [](QWidget *w) {
+            return w ? (w->objectName() + QLatin1Char('<') + (w->parentWidget() ? w->parentWidget()->objectName() : QString())).toStdString()
+                     : std::string("nothing");
+        };
+        EXPECT_EQ(QApplication::focusWidget(), lastBox.data()) << nameOf(QApplication::focusWidget()) << " instead of " << nameOf(lastBox);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main.get(), Qt::Key_B, Qt::ControlModifier);
+        coretest::pumpEvents();
+        EXPECT_FALSE(order->bSave->isEnabled()) << "Ctrl+B did nothing";
+        if (way != Way::WindowAboveCloses) {
+            core::CloseForm(goods);
+            coretest::pumpEvents();
+        }
+        ASSERT_EQ(activeForm(), order.data());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -713,3 +714,50 @@ TEST_P(GridStoreTest, SaveGridLayoutFailureIsRaisedAndWritesNothing)
 }
 
 TAVRO_INSTANTIATE_ENGINES(GridStoreTest);
+
+// A long text widens its column only to a share of the grid: a 10,000-character memo pasted into
+// a cell by keys, then the list read again, leaves every other column on screen; the cell shows the start
+// of the text and its tooltip the whole. A 100,000-character value read with the rows does the same.
+TEST_F(GridTest, ALongTextWidensItsColumnOnlyToAShareOfTheGrid)
+{
+    QTableView *view = grid.view();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    const QString memo = QString(10000, QLatin1Char('m'));
+    view->setCurrentIndex(cell(1, "Memo"));
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(memo);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ds.value(1, QStringLiteral("Memo")).toString() == memo; }, 5000))
+        << ds.value(1, QStringLiteral("Memo")).toString().size();
+
+    const auto checkBounds = [&](const QString &whole) {
+        const int width = view->viewport()->width();
+        EXPECT_LE(view->columnWidth(col("Memo")), qMax(DataGrid::kMinWidestColumn, grid.width() * 2 / 5));
+        EXPECT_GT(view->columnWidth(col("Memo")), 150) << "the memo column did not widen at all";
+        for (const char *other : {"OrderNo", "GoodsCode", "Quantity", "Amount"})
+            EXPECT_LE(view->columnViewportPosition(col(other)) + view->columnWidth(col(other)), width) << other << " is off screen";
+        EXPECT_LE(shown(1, "Memo").size(), DatasetModel::kShownTextLength + 1);
+        EXPECT_TRUE(whole.startsWith(shown(1, "Memo").chopped(1)));
+        EXPECT_EQ(cell(1, "Memo").data(Qt::ToolTipRole).toString(), whole);
+    };
+    // Read again, as a list is after its save or its query.
+    grid.setDataset(nullptr);
+    grid.setDataset(&ds);
+    QApplication::processEvents();
+    checkBounds(memo);
+
+    const QString paragraph = QString(100000, QChar(0x5B57));
+    ds.setValue(2, QStringLiteral("Memo"), paragraph);
+    ds.mergeChanges();
+    grid.setDataset(nullptr);
+    grid.setDataset(&ds);
+    QApplication::processEvents();
+    checkBounds(memo);
+    EXPECT_EQ(cell(2, "Memo").data(Qt::ToolTipRole).toString(), paragraph);
+    EXPECT_EQ(shown(2, "Memo").size(), DatasetModel::kShownTextLength + 1);
+}

@@ -16,6 +16,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTableView>
+#include <QPointer>
+#include <QMessageBox>
+#include <QMdiSubWindow>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -184,6 +188,54 @@ TEST_P(AllOrderMsg, PurchaseOrderRowOpensTheOrderOnceOwnedByTheReport)
     core::CloseForm(r);
     pumpEvents();
     EXPECT_TRUE(guard.isNull() || host->findMdiForm(QStringLiteral("frmBuyOrder")) == nullptr);
+}
+
+// The list keeps one window per document kind: opening a second order where the first is being
+// edited asks about that one by its number, names the one that would open and says what 否 keeps.
+// 否 keeps the first open as it was; 是 closes it and opens the second.
+TEST_P(AllOrderMsg, OpeningASecondDocumentNamesTheOneItWouldClose)
+{
+    TfrmRootReport *r = openReport();
+    ASSERT_NE(r, nullptr);
+    // The row, then its 单据 button.
+    const auto openRow = [&](const char *orderNo) {
+        ASSERT_TRUE(selectRow(*r, QLatin1String(orderNo)));
+        QTest::mouseClick(r->tbC, Qt::LeftButton);
+        pumpEvents();
+    };
+    openRow("JD01");
+    QPointer<documentforms::TfrmRootOrderBill> order =
+        qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(QStringLiteral("frmBuyOrder")));
+    ASSERT_TRUE(order);
+    auto *edit = order->findChild<QToolButton *>(QStringLiteral("suitbEdit"));
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton);  // 修改
+    pumpEvents();
+    ASSERT_TRUE(order->bSave->isEnabled());
+
+    const QString question = QStringLiteral("单据“JD01”的数据没有保存，打开单据“JD02”须先关闭它。\n"
+                                            "确实要关闭它吗？选“否”则保留单据“JD01”及其数据，不打开单据“JD02”。");
+    // Back to the list (its frame clicked), JD02 opened, the question answered.
+    const auto openSecond = [&](QMessageBox::StandardButton answer) {
+        area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(r->parentWidget()));
+        pumpEvents();
+        messages.clear();
+        messages.answers = {answer};
+        openRow("JD02");
+        EXPECT_EQ(messages.texts(), QStringList{question});
+    };
+    openSecond(QMessageBox::No);
+    ASSERT_TRUE(order) << "否 closed the order";
+    EXPECT_EQ(order->dtsMain.text(QStringLiteral("OrderNo")), QStringLiteral("JD01"));
+    EXPECT_TRUE(order->bSave->isEnabled());
+    EXPECT_EQ(area->activeSubWindow() ? area->activeSubWindow()->widget() : nullptr, order.data());
+
+    openSecond(QMessageBox::Yes);
+    pumpEvents();
+    auto *next = qobject_cast<documentforms::TfrmRootOrderBill *>(host->findMdiForm(QStringLiteral("frmBuyOrder")));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->dtsMain.text(QStringLiteral("OrderNo")), QStringLiteral("JD02"));
+    EXPECT_FALSE(next->bSave->isEnabled());
 }
 
 TEST_P(AllOrderMsg, DocumentTypeNamesMapToTheirWindows)

@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -190,6 +192,26 @@ protected:
         }
         QTableView::scrollTo(index, hint);
         keepClearOfFrozen(index);
+    }
+
+    // A cell whose text does not fit shows the whole text as its tooltip.
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QTableView::viewportEvent(event);
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString full = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+        const QString shown = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+        const QRect cell = visualRect(index);
+        const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+        if (full.isEmpty() || (shown == full && fontMetrics().horizontalAdvance(shown) + margins <= cell.width())) {
+            QToolTip::hideText();
+            return true;
+        }
+        // Rich text, so that a long text wraps instead of running off the screen.
+        QToolTip::showText(help->globalPos(), QStringLiteral("<qt>") + full.toHtmlEscaped() + QStringLiteral("</qt>"), viewport(), cell);
+        return true;
     }
 
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
@@ -493,15 +515,24 @@ void DataGrid::applyColumnState()
     updateFrozen();
 }
 
+int DataGrid::widestContentColumn() const
+{
+    // A share of the grid, so that one long text (a memo, a pasted paragraph) leaves the other
+    // columns in sight; never below what a short text needs.
+    const int shown = m_view->viewport()->width() > 0 && isVisible() ? m_view->viewport()->width() : width();
+    return qMax(kMinWidestColumn, shown * 2 / 5);
+}
+
 void DataGrid::widenColumnsToContent()
 {
     if (m_model->rowCount() == 0)
         return;
+    const int widest = widestContentColumn();
     for (int c = 0; c < columnCount(); ++c) {
         if (m_view->isColumnHidden(c))
             continue;
         // The view measures the rows it shows, or the first rows up to the header's precision.
-        const int needed = static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(c);
+        const int needed = qMin(static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(c), widest);
         if (needed > m_view->horizontalHeader()->sectionSize(c))
             m_view->horizontalHeader()->resizeSection(c, needed);
     }

@@ -345,7 +345,15 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const int col = index.column();
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        // A cell shows at most a column's share of the grid: a longer text is measured and drawn
+        // only so far (a 100,000-character value would cost seconds at every paint).
+        QString text = displayText(rawValue(index.row(), col), m_columns.at(col).displayFormat);
+        if (text.size() > kShownTextLength)
+            text = text.left(kShownTextLength) + QChar(0x2026);
+        return text;
+    }
+    case Qt::ToolTipRole:
         return displayText(rawValue(index.row(), col), m_columns.at(col).displayFormat);
     case Qt::EditRole:
         return editText(index.row(), col);

@@ -2,11 +2,13 @@
 
 #include "tavro/core/loginstate.h"
 #include "tavro/core/modulestore.h"
+#include "tavro/core/rootform.h"
 
 #include "tavro/widgets/modal.h"
 
 #include <QDialog>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <utility>
 
 namespace tavro::core {
@@ -174,7 +176,7 @@ QWidget *FormRegistry::reopen(const QString &className, MdiHost &host, QWidget *
 {
     if (!isRegistered(className))
         return nullptr;
-    if (!closeOpenForm(className, host)) {
+    if (!closeOpenForm(className, host, given.documentNo)) {
         if (QWidget *open = findOpen(className, host))
             host.bringToFront(open);
         return nullptr;
@@ -182,10 +184,18 @@ QWidget *FormRegistry::reopen(const QString &className, MdiHost &host, QWidget *
     return openNew(className, host, owner, given);
 }
 
-bool FormRegistry::closeOpenForm(const QString &className, MdiHost &host)
+bool FormRegistry::closeOpenForm(const QString &className, MdiHost &host, const QString &nextDocumentNo)
 {
     QWidget *open = findOpen(className, host);
-    return !open || CloseForm(open);
+    if (!open)
+        return true;
+    const QPointer<TfrmRoot> form = qobject_cast<TfrmRoot *>(open);
+    if (form)
+        form->makingWay = {true, nextDocumentNo};
+    const bool closed = CloseForm(open);
+    if (form)
+        form->makingWay = {};
+    return closed;
 }
 
 bool FormRegistry::runModal(const QString &className, QWidget *owner, const std::function<void(QWidget *)> &prepare,

@@ -1,12 +1,52 @@
 #include "tavro/core/formregistry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
 
 namespace tavro::core {
 
 namespace {
+
+// The widget the person's last key or mouse button went to (its first receiver). The keyboard's
+// moves inside a window count as the person's while that input went into the window: moves the
+// frames make while windows change places (a menu's command, a tab click, maximised tabs) do not.
+class InputWatch : public QObject {
+public:
+    static QWidget *lastReceiver()
+    {
+        static InputWatch *watch = [] {
+            auto *w = new InputWatch(qApp);
+            qApp->installEventFilter(w);
+            return w;
+        }();
+        return watch->m_receiver;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (event != m_event && watched->isWidgetType()
+            && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::KeyPress)) {
+            m_event = event;
+            m_receiver = static_cast<QWidget *>(watched);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    const QEvent *m_event = nullptr;
+    QPointer<QWidget> m_receiver;
+};
+
+// Set on the area while a window coming forward waits for the event loop to turn.
+const char *const kSettling = "tavroSettling";
 
 // The frame of one MDI form. Closing goes through the frame so that frame and form go together:
 // a form that closes itself is redirected here, and a form deleted from outside takes its
@@ -22,8 +62,45 @@ public:
             if (!m_closing)
                 QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         });
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now && now != this && isAncestorOf(now) && isAncestorOf(InputWatch::lastReceiver()))
+                m_lastFocus = now;
+        });
     }
     ~FormSubWindow() override { disconnect(m_formGone); }
+
+    // The window's shortcuts (保存, 取消, ...) answer only while the focus is inside it: the
+    // window in front gets the keyboard back at the control that last had it, else at its first
+    // control; a control clicked to bring it forward keeps it.
+    void takeKeyboard()
+    {
+        QWidget *form = widget();
+        if (!form || !isVisible() || isMinimized() || !isEnabled())
+            return;
+        const auto takes = [this](QWidget *w) {
+            return w && isAncestorOf(w) && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+        };
+        QWidget *focus = QApplication::focusWidget();
+        const bool inside = focus && focus != this && isAncestorOf(focus);
+        QWidget *target = nullptr;
+        if (inside && isAncestorOf(InputWatch::lastReceiver()))
+            target = focus;
+        else if (takes(m_lastFocus))
+            target = m_lastFocus;
+        else if (inside)
+            target = focus;
+        else if (takes(form->focusWidget()))
+            target = form->focusWidget();
+        for (QWidget *w = form->nextInFocusChain(); !target && w && w != form; w = w->nextInFocusChain())
+            if (takes(w) && (w->focusPolicy() & Qt::TabFocus))
+                target = w;
+        if (!target)
+            target = form;
+        if (target != focus)
+            target->setFocus(Qt::ActiveWindowFocusReason);
+        if (target != form)
+            m_lastFocus = target;
+    }
 
 protected:
     void closeEvent(QCloseEvent *event) override
@@ -52,7 +129,24 @@ protected:
 private:
     bool m_closing = false;
     QMetaObject::Connection m_formGone;
+    QPointer<QWidget> m_lastFocus;
 };
+
+// Once the windows have settled (next turn of the event loop), the one in front takes the
+// keyboard.
+void settleFront(QMdiArea *area)
+{
+    if (!area)
+        return;
+    if (area->property(kSettling).toBool())
+        return;
+    area->setProperty(kSettling, true);
+    QTimer::singleShot(0, area, [area] {
+        area->setProperty(kSettling, false);
+        if (auto *front = dynamic_cast<FormSubWindow *>(area->activeSubWindow()))
+            front->takeKeyboard();
+    });
+}
 
 QMdiSubWindow *frameOf(QWidget *form)
 {
@@ -106,7 +200,23 @@ void arrangeIcons(QMdiArea *area)
 
 } // namespace
 
-MdiAreaHost::MdiAreaHost(QMdiArea *area, QWidget *owner) : m_area(area), m_owner(owner) {}
+MdiAreaHost::MdiAreaHost(QMdiArea *area, QWidget *owner) : m_area(area), m_owner(owner)
+{
+    if (!area)
+        return;
+    InputWatch::lastReceiver();
+    // Closing a window brings back the one it covered.
+    area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // A window coming forward, however it comes, takes the keyboard; the main window merely
+    // being activated again leaves the focus where the person put it.
+    auto front = std::make_shared<QPointer<QMdiSubWindow>>();
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [area, front](QMdiSubWindow *sub) {
+        if (!sub || *front == sub)
+            return;
+        *front = sub;
+        settleFront(area);
+    });
+}
 
 QWidget *MdiAreaHost::ownerWindow() const
 {
@@ -146,6 +256,7 @@ void MdiAreaHost::bringToFront(QWidget *form)
     sub->showNormal();
     sub->raise();
     m_area->setActiveSubWindow(sub);
+    settleFront(m_area);
 }
 
 bool MdiAreaHost::hasMdiForms() const

@@ -910,11 +910,28 @@ void TfrmRootOrder::bQuitExecute()
 
 // ---- closing
 
+// Closing to make way for another document (the kind keeps one window) names this document, the
+// one that would open, and what 否 keeps.
+QString TfrmRootOrder::UnsavedQuestion() const
+{
+    if (!makingWay.active)
+        return QStringLiteral("数据没有保存，确实要退出吗？");
+    const QString number = HeaderText(strMTableID);
+    const QString current = number.isEmpty() ? QStringLiteral("当前单据") : QStringLiteral("单据“%1”").arg(number);
+    if (!number.isEmpty() && makingWay.nextDocumentNo == number)
+        return QStringLiteral("%1的数据没有保存，重新打开它须先关闭它。\n确实要关闭它吗？选“否”则保留它及其数据。").arg(current);
+    const QString next = makingWay.nextDocumentNo.isEmpty() ? QStringLiteral("另一张单据")
+                                                            : QStringLiteral("单据“%1”").arg(makingWay.nextDocumentNo);
+    return QStringLiteral("%1的数据没有保存，打开%2须先关闭它。\n确实要关闭它吗？"
+                          "选“否”则保留%1及其数据，不打开%2。")
+        .arg(current, next);
+}
+
 bool TfrmRootOrder::FormCloseQuery()
 {
     if (OpNoViewRight || !bSave->isEnabled())
         return true;
-    if (!AskYesNo(QStringLiteral("数据没有保存，确实要退出吗？"), QStringLiteral("提示")))
+    if (!AskYesNo(UnsavedQuestion(), QStringLiteral("提示")))
         return false;
     dtsDetail.cancel();
     dtsMain.cancel();

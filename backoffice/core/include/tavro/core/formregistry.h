@@ -160,8 +160,9 @@ public:
                   const std::function<void(QWidget *, int)> &finish = {});
 
     // Closes the open instance of a class (found in host, else its slot). True when none is open
-    // or it closed.
-    bool closeOpenForm(const QString &className, MdiHost &host);
+    // or it closed. The form is told it makes way for a new window (showing nextDocumentNo when
+    // given), so that a question before closing can name both.
+    bool closeOpenForm(const QString &className, MdiHost &host, const QString &nextDocumentNo = {});
 
 signals:
     // A class was registered or unregistered.

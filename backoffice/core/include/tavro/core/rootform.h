@@ -212,6 +212,15 @@ public:
 
     static const QString NoRightMessage;
 
+    // Set while the window is closed to make way for a new one of its kind (a kind kept in one
+    // window, opened again from a list): a question before closing names what would open instead.
+    // nextDocumentNo is the document the new window shows, empty when none is named.
+    struct MakingWay {
+        bool active = false;
+        QString nextDocumentNo;
+    };
+    MakingWay makingWay;
+
     // A row condition and its caption for the form's next reading (a list) or query (a report),
     // from FormCreateArgs or from the opener of a report right before it queries; used once.
     // narrows: the condition narrows what the report's own boxes (its dates) select, rather than

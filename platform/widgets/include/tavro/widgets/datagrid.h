@@ -76,6 +76,8 @@ public:
 
     // Empty: one column per dataset field, titled with the field name.
     void setColumns(const QVector<GridColumn> &columns);
+    // Longest text a cell shows (more than its widest column holds); the tooltip has the whole.
+    static constexpr int kShownTextLength = 500;
     const QVector<GridColumn> &columns() const { return m_columns; }
     bool autoColumns() const { return m_auto; }
     int fieldOf(int column) const;                 // dataset field of a column, -1 when absent
@@ -189,6 +191,9 @@ public:
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
+    // The widest a column grows to its cells' texts: a share of the grid, never below the minimum.
+    int widestContentColumn() const;
+    static constexpr int kMinWidestColumn = 240;
     // Background of every row by its dataset row; see DatasetModel::setRowColor.
     void setRowColor(DatasetModel::RowColor color);
     void setRowSelect(bool on);      // whole rows are selected and highlighted
@@ -254,7 +259,8 @@ private:
     void syncFrozenOrder();
     void syncScrollBar();
     void applyColumnState();
-    // Widens every shown column that its cells' texts need more room than it has.
+    // Widens every shown column that its cells' texts need more room than it has, up to
+    // widestContentColumn(); a longer text is cut in its cell and shown whole in its tooltip.
     void widenColumnsToContent();
     void followDataset(int row);
     void syncMarkersFromDataset();

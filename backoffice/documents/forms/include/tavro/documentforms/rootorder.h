@@ -188,6 +188,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // FormCloseQuery: false keeps the form open.
     virtual bool FormCloseQuery();
+    // The question before unsaved data is dropped by closing.
+    QString UnsavedQuestion() const;
 
     virtual void dtsMainAfterOpen();
     virtual void dtsDetailAfterOpen() {}
