@@ -529,7 +529,7 @@ TEST_P(HomeTest, HelpPageHasTwoHoverPicturesAndTheDocument)
 {
     loginAdmin();
     showMain();
-    TfrmFramHelp *help = home()->frmFramHelp1;
+    auto *help = qobject_cast<TfrmFramHelp *>(home()->frmFramHelp1);
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->findChildren<QLabel *>().size(), 0);
     home()->Panel3->setCurrentWidget(help);

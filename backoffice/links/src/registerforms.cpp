@@ -1,5 +1,6 @@
 #include "tavro/links/registerforms.h"
 
+#include "tavro/core/shellhint.h"
 #include "common/linkforms.h"
 
 #include "tavro/core/commandregistry.h"

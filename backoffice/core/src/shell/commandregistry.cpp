@@ -1,5 +1,6 @@
 #include "tavro/core/commandregistry.h"
 
+#include "tavro/core/shellhint.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/widgets/guard.h"

@@ -1,5 +1,6 @@
 #include "tavro/core/guidform.h"
 
+#include "tavro/core/shellhint.h"
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/config.h"
 #include "tavro/core/dmfm.h"

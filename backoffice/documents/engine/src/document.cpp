@@ -1,5 +1,6 @@
 #include "tavro/documents/document.h"
 
+#include "tavro/documents/actionfailure.h"
 #include "kinds/batchinsert.h"
 #include "kinds/kindsupport.h"
 #include "tavro/documents/postings.h"
@@ -64,6 +65,11 @@ double round4(double v)
 }
 
 } // namespace
+
+QString orderSaveErrorText(const DbError &e)
+{
+    return orderActionErrorText(QStringLiteral("保存"), e);
+}
 
 QString orderActionErrorText(const QString &action, const DbError &e)
 {

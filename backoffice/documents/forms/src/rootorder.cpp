@@ -1,4 +1,6 @@
 #include "tavro/documentforms/rootorder.h"
+
+#include "tavro/documents/actionfailure.h"
 #include "tavro/documentforms/rootselectorder.h"
 
 #include "fieldedit.h"

@@ -83,10 +83,6 @@ ShellRunner setShellRunner(ShellRunner runner);  // empty restores the default; 
 // False when nothing could take the target (no program for the page, say); a test's runner takes
 // every request.
 bool RunShell(const ShellRequest &request);
-// RunShell, and when nothing could take the target the operator is told what to open by hand
-// (what names it: "帮助页面", "公司网站"): a web page or page file in a browser, another file with
-// its program. Returns RunShell's answer.
-bool RunShellOrSay(const ShellRequest &request, const QString &what);
 
 // The desktop calculator standing in for "calc.exe".
 QString calculatorProgram();

@@ -21,7 +21,6 @@ class QVBoxLayout;
 
 namespace tavro::core {
 
-class TfrmFramHelp;
 class TfrmNavFrame;
 class TImageEx;
 struct FormCreateArgs;
@@ -103,7 +102,7 @@ public:
     // Pages by their component name (frmframsysmsg1, frmFramBaseInfo1, ...).
     TfrmNavFrame *page(const QString &name) const;
     TfrmNavFrame *frmframsysmsg1 = nullptr;
-    TfrmFramHelp *frmFramHelp1 = nullptr;
+    QWidget *frmFramHelp1 = nullptr;
 
     // ---- operations
     // Opens group index as a click on it does: its page to the front, its tree rebuilt.

@@ -298,11 +298,7 @@ private:
     QHash<QString, QVariant> m_options;
 };
 
-// What a failure inside an action's transaction shows, naming the action ("保存", "审核", "反审核",
-// "冲红"): "单据审核失败！失败原因：" + reason; a duplicate key on saving gives the duplicate-number
-// reason.
-QString orderActionErrorText(const QString &action, const DbError &e);
-// Whether a text is one of the above, a failure inside an action rather than a refusal before it.
-bool isOrderActionFailure(const QString &text);
+// "单据保存失败！失败原因：" + reason; a duplicate key gives the duplicate-number reason.
+QString orderSaveErrorText(const DbError &e);
 
 } // namespace tavro::documents
