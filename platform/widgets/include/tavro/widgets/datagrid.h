@@ -182,6 +182,10 @@ public:
     void moveColumn(int column, int toPosition);
     void setColumnWidth(int column, int width);
     int columnWidth(int column) const;
+    // Columns narrowed, none below its title, while the grid has not the room for their widths,
+    // so every column shows without a scroll (a till's lines on a small screen); their own
+    // widths again when it has. A cell's text longer than its column is elided. Off by default.
+    void setFitColumnsToWidth(bool on);
     void setColumnVisible(int column, bool visible);
     bool isColumnVisible(int column) const;
     void setColumnReadOnly(const QString &field, bool readOnly);
@@ -262,6 +266,7 @@ private:
     // Widens every shown column that its cells' texts need more room than it has, up to
     // widestContentColumn(); a longer text is cut in its cell and shown whole in its tooltip.
     void widenColumnsToContent();
+    void fitColumns();
     void followDataset(int row);
     void syncMarkersFromDataset();
     void markersChanged();
@@ -287,6 +292,8 @@ private:
     int m_frozen = 0;
     bool m_autoSort = true;
     bool m_syncing = false;
+    bool m_fitColumns = false;  // setFitColumnsToWidth
+    bool m_fitting = false;     // fitColumns is sizing the columns
     bool m_finishPosted = false;
     bool m_finishedNow = false;  // endEdit wrote what the posted finish would have written
     QPointer<QWidget> m_heldEditor;
