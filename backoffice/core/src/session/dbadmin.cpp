@@ -38,6 +38,9 @@ ConnectParams serverParams(QString server, QString user, QString password, QStri
     p.readTimeoutSec = IniFile(configIniPath()).ReadInteger(ini::ServerSection, ini::QueryTimeoutKey, p.readTimeoutSec);
     if (p.readTimeoutSec <= 0)
         p.readTimeoutSec = ConnectParams().readTimeoutSec;
+    p.readLimitMB = IniFile(configIniPath()).ReadInteger(ini::ServerSection, ini::QueryLimitKey, p.readLimitMB);
+    if (p.readLimitMB <= 0)
+        p.readLimitMB = ConnectParams().readLimitMB;
     return p;
 }
 
