@@ -107,6 +107,24 @@ protected:
         return c;
     }
 
+    // Waits, bounded, until the set's reader has as many sessions as wanted (only those in a
+    // read's pg_sleep when sleeping): the server drops a closed or ended session a moment later.
+    bool readerSessionsReach(Connection &c, int wanted, bool sleeping = false)
+    {
+        const QString sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name=?") +
+                            (sleeping ? QStringLiteral(" AND state='active' AND query LIKE '%pg_sleep%'") : QString());
+        const Params name{QStringLiteral("tavro-reader:") + dbName.toLower()};
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            if (c.scalar(sql, name).toInt() == wanted)
+                return true;
+            if (t.elapsed() > 60000)
+                return false;
+            QThread::msleep(10);
+        }
+    }
+
     QStringList m_serverDatabases;
 };
 
@@ -443,21 +461,25 @@ TEST_P(ReaderTest, AReadThatFailsLeavesTheWorkstationGoingOn)
     c.setGuardTimeoutMs(5000);
     EXPECT_EQ(c.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 2);
     slow.close();
+    EXPECT_TRUE(readerSessionsReach(*conn, 1)) << "the closed workstation's reader session stays";
     EXPECT_EQ(endReader(), 1);
-    QThread::msleep(50);
+    EXPECT_TRUE(readerSessionsReach(*conn, 0));
     EXPECT_EQ(c.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 2);
+    // Ended during a read that only the guard's limit would stop otherwise: the read fails as a
+    // lost session, not as the time limit.
+    c.setGuardTimeoutMs(120000);
     std::thread ender([&] {
-        QThread::msleep(300);
         Connection admin;
         admin.open(paramsFor(engine(), dbName));
-        admin.scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name=?"),
-                     Params{QStringLiteral("tavro-reader:") + dbName.toLower()});
+        if (readerSessionsReach(admin, 1, true))
+            admin.scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name=?"),
+                         Params{QStringLiteral("tavro-reader:") + dbName.toLower()});
     });
-    QElapsedTimer t;
-    t.start();
-    EXPECT_NE(thrownBy([&] { c.queryGuarded(QStringLiteral("SELECT pg_sleep(3) AS s")); }).kind(), DbError::Kind::Refused);
+    const DbError ended = thrownBy([&] { c.queryGuarded(QStringLiteral("SELECT pg_sleep(100) AS s")); });
     ender.join();
-    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_NE(ended.kind(), DbError::Kind::Refused) << ended.text().toStdString();
+    EXPECT_NE(ended.kind(), DbError::Kind::TimedOut) << ended.text().toStdString();
+    c.setGuardTimeoutMs(5000);
     EXPECT_EQ(c.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 2);
     c.exec(QStringLiteral("UPDATE Item SET Qty=Qty+1 WHERE Code='002'"));
 }
@@ -468,35 +490,26 @@ TEST_P(ReaderTest, AReadThatFailsLeavesTheWorkstationGoingOn)
 TEST_P(ReaderTest, AReadCannotHoldTheProgramsLocks)
 {
     ASSERT_EQ(conn->prepareGuardedReads(), QString());
-    std::atomic<bool> started{false};
     std::thread reader([&] {
         Connection c;
         c.open(paramsFor(engine(), dbName));
-        c.setGuardTimeoutMs(5000);
-        started = true;
+        c.setGuardTimeoutMs(120000);
         try {
-            c.queryGuarded(QStringLiteral("SELECT count(*) AS n, U&\"pg_\\0061dvisory_lock\"(74370002, hashtext(?)) AS l FROM Item, pg_sleep(1.5) s"),
+            c.queryGuarded(QStringLiteral("SELECT count(*) AS n, U&\"pg_\\0061dvisory_lock\"(74370002, hashtext(?)) AS l FROM Item, pg_sleep(100) s"),
                            Params{dbName.toLower() + QStringLiteral(".item")});
         } catch (const DbError &) {
         }
     });
-    // Until the read is seen running.
-    for (int i = 0; i < 200; ++i) {
-        if (started && conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name=? AND state='active'"),
-                                    Params{QStringLiteral("tavro-reader:") + dbName.toLower()})
-                               .toInt()
-                > 0)
-            break;
-        QThread::msleep(10);
-    }
-    QElapsedTimer t;
-    t.start();
+    // While the read is seen running, the draw waits for no lock (lock_timeout would refuse it).
+    EXPECT_TRUE(readerSessionsReach(*conn, 1, true));
     conn->begin();
     conn->exec(QStringLiteral("SET LOCAL lock_timeout = 1000"));
     conn->lockKeyDraw(QStringLiteral("Item"));
     conn->exec(QStringLiteral("INSERT INTO Item (Code, Qty) VALUES ('003', 3)"));
     conn->commit();
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_TRUE(readerSessionsReach(*conn, 1, true)) << "the read ended before the draw";
+    conn->scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name=?"),
+                 Params{QStringLiteral("tavro-reader:") + dbName.toLower()});
     reader.join();
 }
 
