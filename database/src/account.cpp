@@ -7,6 +7,7 @@
 #include "tavro/database/till.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QSet>

@@ -178,7 +178,6 @@ void Connection::open(const ConnectParams &params)
     close();
     m_params = params;
     m_guardTimeoutMs = qMax(1, params.readTimeoutSec) * 1000;
-    m_guardLimitBytes = qint64(qMax(1, params.readLimitMB)) << 20;
     m_driver = SqlDriver::create(params);
     const QString kept = !params.isEmbedded() && sessionSource().take ? sessionSource().take(params) : QString();
     m_connName = kept.isEmpty() ? nextConnectionName() : kept;

@@ -544,7 +544,7 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         bool answered = false;
         QElapsedTimer took;
         took.start();
-        QSqlError err = runRead(text, params, timeoutMs, conn.guardLimitBytes(), rows, &answered);
+        QSqlError err = runRead(text, params, timeoutMs, SqlDriver::guardLimitBytes(), rows, &answered);
         if (!m_pg && !answered && attempt == 0)
             continue;
         // The server says the same when another session cancelled the read (the reader may

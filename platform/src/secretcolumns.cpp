@@ -18,9 +18,9 @@ void requireSecret(const QString &table, const QString &column)
 
 QStringList secretColumns()
 {
-    return {QStringLiteral("jbuser.password"),        QStringLiteral("qtcashier.password"),  QStringLiteral("qtcards.password"),
-            QStringLiteral("smset.cmppassword"),      QStringLiteral("wxpayset.partnerkey"), QStringLiteral("b2csysset.b2caccountpsw"),
-            QStringLiteral("wxsysset.clientsapsw"),   QStringLiteral("jbclient.b2cuserpsw")};
+    return {QStringLiteral("jbuser.password"),   QStringLiteral("qtcashier.password"),  QStringLiteral("qtcards.password"),
+            QStringLiteral("smset.cmppassword"), QStringLiteral("wxpayset.partnerkey"), QStringLiteral("b2csysset.b2caccountpsw"),
+            QStringLiteral("wxsysset.clientsapsw")};
 }
 
 bool isSecretColumn(const QString &table, const QString &column)

@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -608,7 +609,7 @@ public:
         m_guardRefused = false;
         m_guardRefusal.clear();
         m_guardDeadline = QDeadlineTimer(timeoutMs);
-        m_guardLimitBytes = conn.guardLimitBytes();
+        m_guardLimitBytes = guardLimitBytes();
         m_guardBytesLeft = m_guardLimitBytes;
         m_readFunctions.clear();
         // No value of the read grows past the limit (a call building a huge text fails at once
@@ -926,6 +927,20 @@ private:
 } // namespace
 
 std::unique_ptr<SqlDriver> makePostgresDriver();
+
+namespace {
+std::atomic<qint64> guardLimit{qint64(256) << 20};
+}
+
+qint64 SqlDriver::guardLimitBytes()
+{
+    return guardLimit;
+}
+
+void SqlDriver::setGuardLimitBytes(qint64 bytes)
+{
+    guardLimit = qMax<qint64>(1, bytes);
+}
 
 QString SqlDriver::resultTooLarge(qint64 limitBytes)
 {

@@ -1,8 +1,12 @@
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/test/engines.h"
 
 #include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 using namespace tavro;
 using namespace tavro::test;
@@ -27,6 +31,13 @@ protected:
         if (engine() == Engine::PostgreSQL)
             ASSERT_EQ(conn->prepareGuardedReads(), QString());
     }
+
+    // The process's size limit of guarded reads for a while.
+    struct LimitBytes {
+        explicit LimitBytes(qint64 bytes) : was(SqlDriver::guardLimitBytes()) { SqlDriver::setGuardLimitBytes(bytes); }
+        ~LimitBytes() { SqlDriver::setGuardLimitBytes(was); }
+        qint64 was;
+    };
 
     DbError thrownBy(const QString &text)
     {
@@ -151,10 +162,10 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
          "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
         {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) AS v FROM n"), "查询超时，已停止！",
          "查询超时，已停止！"},
-        // rows of 4 MB the server is still making and sending when the limit passes
-        {QStringLiteral("SELECT repeat('x', 4000000) || CAST(pg_sleep(0.05) AS TEXT) AS v FROM generate_series(1, 1000)"), nullptr, "查询超时，已停止！"},
+        // rows of a megabyte the server is still making and sending when the limit passes
+        {QStringLiteral("SELECT repeat('x', 1000000) || CAST(pg_sleep(0.01) AS TEXT) AS v FROM generate_series(1, 10000)"), nullptr, "查询超时，已停止！"},
     };
-    conn->setGuardLimitBytes(qint64(4) << 30);
+    const LimitBytes limit(qint64(4) << 30);
     for (const Case &c : cases) {
         const char *want = server ? c.postgres : c.sqlite;
         if (!want)
@@ -173,11 +184,38 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 
+// A read another session cancels (an administrator, another workstation's program) says what
+// happened, not that a time limit passed that did not; the next read runs.
+TEST_P(GuardLimitsTest, AReadCancelledElsewhereSaysSo)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "nothing else reaches a read on the embedded engine";
+    conn->setGuardTimeoutMs(60000);
+    std::atomic<bool> cancelled{false};
+    std::thread canceller([&, params = conn->params()] {
+        Connection c;
+        c.open(params);
+        for (int i = 0; i < 3000 && !cancelled; ++i) {
+            cancelled = c.scalar(QStringLiteral("SELECT count(pg_cancel_backend(pid)) FROM pg_stat_activity WHERE application_name LIKE "
+                                                "'tavro-reader:%' AND state='active' AND query LIKE '%pg_sleep(30)%'"))
+                            .toInt()
+                > 0;
+            if (!cancelled)
+                QThread::msleep(10);
+        }
+    });
+    const DbError e = thrownBy(QStringLiteral("SELECT pg_sleep(30) AS x"));
+    canceller.join();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(e.text(), QStringLiteral("查询被另一个连接取消，已停止！请再运行一次。"));
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
+}
+
 // The rows of a guarded read stop at a total size (a setting), with a message naming it, however
 // fast they come; the workstation goes on.
 TEST_P(GuardLimitsTest, ARowsTotalSizeStopsTheRead)
 {
-    conn->setGuardLimitBytes(1 << 20);
+    const LimitBytes limit(1 << 20);
     const QString thousand(1000, QLatin1Char('x'));
     const QString many = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i, '%2' AS t FROM n");
     const DbError e = thrownBy(many.arg(100000).arg(thousand));
@@ -186,9 +224,6 @@ TEST_P(GuardLimitsTest, ARowsTotalSizeStopsTheRead)
     // Under the limit the rows read, and the limit is the guarded reads' alone.
     EXPECT_EQ(conn->queryGuarded(many.arg(500).arg(thousand)).rowCount(), 500);
     EXPECT_EQ(conn->query(many.arg(5000).arg(thousand)).rowCount(), 5000);
-    // The setting's default: megabytes of values.
-    ConnectParams p;
-    EXPECT_EQ(p.readLimitMB, 256);
 }
 
 // The program's own texts are its code: read as its other reads, with none of the guard's limits;

@@ -196,6 +196,29 @@ TEST_P(ReportWindows, OpenFromTheMenuOnTheServerMonth)
     }
 }
 
+// A report text an operator changed into one the guard refuses opens no rows and says so once,
+// in the program's words, whether the window opens or its query is run again.
+TEST_P(ReportWindows, ARefusedChangedTextShowsOneBox)
+{
+    db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLQryJHOrderDetail'"),
+              Params{QStringLiteral("SELECT a.OrderNo FROM JHOrder a WHERE %s UNION ALL SELECT Password FROM JBUser")});
+    const QString refused = engine() == test::Engine::PostgreSQL ? QStringLiteral("查询无权使用jbuser！")
+                                                                  : QStringLiteral("查询不能读取密码列JBUser.Password！");
+    messages.clear();
+    TfrmRootReport *r = openReport("N91", "frmQryJHOrderDetail");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->dtsReport.rowCount(), 0);
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.texts().first().contains(refused)) << messages.texts().first().toStdString();
+    messages.clear();
+    r->suiBtQuery->click();
+    pumpEvents();
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.texts().first().contains(refused)) << messages.texts().first().toStdString();
+    core::CloseForm(r);
+    pumpEvents();
+}
+
 // Each report prints its rows through the template it ships, for an operator with the print
 // right but not the design right.
 TEST_P(ReportWindows, PrintThroughTheirShippedTemplates)

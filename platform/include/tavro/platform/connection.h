@@ -37,8 +37,6 @@ struct ConnectParams {
     int connectTimeoutSec = 15;
     // How long a text an operator wrote may read before it is stopped (queryGuarded).
     int readTimeoutSec = 60;
-    // How large the rows of such a text may grow, in megabytes of values, before it is stopped.
-    int readLimitMB = 256;
 
     bool isEmbedded() const;
 };
@@ -138,9 +136,6 @@ public:
     void checkGuarded(const QString &sql);
     int guardTimeoutMs() const { return m_guardTimeoutMs; }
     void setGuardTimeoutMs(int ms) { m_guardTimeoutMs = ms; }
-    // The size limit of a guarded read's rows, in bytes of their values (ConnectParams::readLimitMB).
-    qint64 guardLimitBytes() const { return m_guardLimitBytes; }
-    void setGuardLimitBytes(qint64 bytes) { m_guardLimitBytes = bytes; }
     // Makes what guarded reads of the current set run under (SqlDriver::prepareGuardedReads):
     // account-set creation and upgrades call it. Empty when done, else the statements an
     // administrator runs by hand.
@@ -259,7 +254,6 @@ private:
     std::unique_ptr<SqlDriver> m_driver;
     int m_depth = 0;
     int m_guardTimeoutMs = 60000;
-    qint64 m_guardLimitBytes = qint64(256) << 20;
     int m_statements = 0;
     int m_failAt = 0;
     QHash<QString, QStringList> m_columnCache;

@@ -162,8 +162,11 @@ public:
         (void)err;
         return QStringLiteral("查询只能读取本帐套的数据！");
     }
-    // What a guarded read that grew past its size limit (Connection::guardLimitBytes) is told,
-    // naming the setting that sets it.
+    // The size limit of a guarded read's rows, in bytes of their values: the program's setting
+    // ("查询结果上限MB", 256 MB unless set), one for every connection of the process.
+    static qint64 guardLimitBytes();
+    static void setGuardLimitBytes(qint64 bytes);
+    // What a guarded read that grew past its size limit is told, naming the setting.
     static QString resultTooLarge(qint64 limitBytes);
     // Makes, or brings up to date, what guarded reads of the current account set run under (on the
     // server the set's reader and its grants). Outside a transaction. Empty when done;

@@ -22,8 +22,6 @@ inline const QString AdminPasswordKey = QStringLiteral("管理员密码");
 // Seconds an operator-written query (reports, user-defined reports) may read before it is
 // stopped; a minute when missing.
 inline const QString QueryTimeoutKey = QStringLiteral("查询超时秒");
-// Megabytes of values such a query's rows may hold before it is stopped; 256 when missing.
-inline const QString QueryLimitKey = QStringLiteral("查询结果上限MB");
 inline const QString SelectSection = QStringLiteral("Select");
 inline const QString TileColorSection = QStringLiteral("TileColor");
 inline const QString NavBarColorSection = QStringLiteral("ZCDHColor");
