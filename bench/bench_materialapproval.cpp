@@ -1,4 +1,4 @@
-// Approving and un-approving a material return of 200 lines naming a processing order's lines, and
+// Approving and un-approving a material return of 200 and of 2,000 lines naming a processing order's lines, and
 // a take of such lines while returns stand, through the document engine (with its refusals: what
 // each order line and the workshop still hold) and through hand-written set-based SQL doing the
 // same writes (stock by goods and generic cell, the order lines' taken quantities, the stamp),
@@ -14,8 +14,7 @@ using namespace tavro::bench;
 
 namespace {
 
-constexpr int kLines = 200;
-constexpr int kMaterials = 1000;   // each round's orders name 200 of them, in turn
+constexpr int kMaterials = 4000; // each round's orders name as many as they have lines, in turn
 
 QString materialNo(int i)
 {
@@ -40,8 +39,8 @@ void fillMaterials(Connection &c)
     t.commit();
 }
 
-// An approved processing order of the workshop with kLines material lines from material first on.
-QString approvedOrder(const documents::Session &s, int first)
+// An approved processing order of the workshop with the given material lines from material first on.
+QString approvedOrder(const documents::Session &s, int first, int lines)
 {
     documents::Document d(s, documents::manuOrderKind());
     d.newDocument();
@@ -51,7 +50,7 @@ QString approvedOrder(const documents::Session &s, int first)
     h.setValue(QStringLiteral("Quantity"), 1.0);
     h.setValue(QStringLiteral("BeginDate"), QDateTime(QDate(2026, 12, 1), QTime()));
     h.setValue(QStringLiteral("EndDate"), QDateTime(QDate(2026, 12, 20), QTime()));
-    for (int l = 0; l < kLines; ++l) {
+    for (int l = 0; l < lines; ++l) {
         d.lines().append();
         d.lines().setValue(QStringLiteral("SerialNo"), l + 1);
         d.lines().setValue(QStringLiteral("GoodsNo"), materialNo(first + l));
@@ -129,7 +128,7 @@ void handMaterial(Connection &c, const QString &table, const QString &no, int si
 
 // returns: a return of 4 of each line against a take of 10 standing; else a take of 3 of each
 // line while a take of 10 and a return of 4 of the same lines stand.
-void BM_Material(benchmark::State &state, Engine engine, bool returns)
+void BM_Material(benchmark::State &state, Engine engine, bool returns, int lines)
 {
     Connection c;
     const QString db = openGeneratedSet(c, engine, QStringLiteral("material"), 1, 1);
@@ -140,8 +139,8 @@ void BM_Material(benchmark::State &state, Engine engine, bool returns)
     int round = 0;
     const auto settle = [&] { settleLog(c, engine); };
     for (auto _ : state) {
-        const int first = 1 + (round++ % (kMaterials / kLines)) * kLines;
-        const QString a = approvedOrder(s, first), b = approvedOrder(s, first);
+        const int first = 1 + (round++ % (kMaterials / lines)) * lines;
+        const QString a = approvedOrder(s, first, lines), b = approvedOrder(s, first, lines);
         for (const QString &o : {a, b}) {
             approvedMaterial(s, documents::takeMaterialKind(), o, 10);
             if (!returns)
@@ -155,8 +154,8 @@ void BM_Material(benchmark::State &state, Engine engine, bool returns)
             [&] { handMaterial(c, kind.headerTable, byHand, -1); }, [&] { d.unapprove(); });
     }
     times.report(state, engine.name,
-                 returns ? QStringLiteral("material return of %1 lines naming a processing order's lines").arg(kLines)
-                         : QStringLiteral("material take of %1 lines naming a processing order's lines, a take and a return of them standing").arg(kLines));
+                 returns ? QStringLiteral("material return of %1 lines naming a processing order's lines").arg(lines)
+                         : QStringLiteral("material take of %1 lines naming a processing order's lines, a take and a return of them standing").arg(lines));
     dropScratchDatabase(c, db);
 }
 
@@ -166,8 +165,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     for (const Engine &e : engines()) {
-        registerManual(std::string("MaterialReturnApproval/") + e.name, 30, [e](benchmark::State &state) { BM_Material(state, e, true); });
-        registerManual(std::string("MaterialTakeApproval/") + e.name, 30, [e](benchmark::State &state) { BM_Material(state, e, false); });
+        for (const int lines : {200, 2000}) {
+            const std::string size = "/" + std::to_string(lines) + "/";
+            registerManual("MaterialReturnApproval" + size + e.name, 30, [e, lines](benchmark::State &state) { BM_Material(state, e, true, lines); });
+            registerManual("MaterialTakeApproval" + size + e.name, 30, [e, lines](benchmark::State &state) { BM_Material(state, e, false, lines); });
+        }
     }
     return runBenchmarks(argc, argv);
 }

@@ -23,6 +23,8 @@ int main(int argc, char **argv)
             return tavro::admin::RunBackupCommand(args);
         }
     }
+    // Qt's own dialogs format and name things in Chinese too (file sizes, dates, file types).
+    tavro::UseChineseLocale();
     tavro::core::TApplication app(argc, argv);
     QCoreApplication::setApplicationName(tavro::core::ApplicationTitle);
     // Qt's own buttons and dialogs in Chinese from the first window (the account-set wizard) on.

@@ -16,14 +16,15 @@ INSERT INTO QTAddCardAmount (AddCardNo, CardsCode, EndAmount, InAmount, GiveAmou
     ('1001000003', 'C0002', 220, 100, 10, 110, '2024-06-18 00:00:00', '管理员');
 
 -- Promotion schemes of the shop's store "002": a special price and a spend-and-get rebate, both
--- approved (the rebate's gift goods "ZS001" with them), and a timed price still being entered.
+-- approved (the rebate's gift goods "ZS001" with them), and a timed price still being entered, for
+-- days of the demo's own weeks (its dates move with the set's).
 INSERT INTO QTCXOrder (OrderNo, OrderDate, Memo, BeginDate, EndDate, CXFlag, CXQty, GiftQty, AddMoney, StoreCodeList, StoreNoList,
                        CheckFlag, CheckMan, CheckDate) VALUES
     ('1001CX0001', '2026-03-05 09:00:00', '条纹T恤特价', '2024-01-01 00:00:00', '2030-12-31 00:00:00', 1, 0, 0, 0, '002', '1001000002',
      1, '系统管理员', '2026-03-05 09:10:00'),
     ('1001CX0002', '2026-03-05 09:30:00', '满300送30', '2024-01-01 00:00:00', '2030-12-31 00:00:00', 4, 300, 30, 0, '002', '1001000002',
      1, '系统管理员', '2026-03-05 09:40:00'),
-    ('1001CX0003', '2026-03-06 10:00:00', '圆领T恤限时价', '2026-12-01 00:00:00', '2026-12-31 00:00:00', 6, 0, 0, 0, '002', '1001000002',
+    ('1001CX0003', '2026-03-06 10:00:00', '圆领T恤限时价', '2026-03-07 00:00:00', '2026-03-11 23:59:59', 6, 0, 0, 0, '002', '1001000002',
      0, NULL, NULL);
 INSERT INTO QTCXOrderDetail (OrderNo, SerialNo, GoodsNo, GoodsCode, GoodsName, BaseUnit, SRefPrice, BRefPrice, SPrice, SalesPrice, SalesQty,
                              Discount, OldSPrice, OldSalesPrice, OldSalesQty, OldDiscount) VALUES

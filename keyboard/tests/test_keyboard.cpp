@@ -3,6 +3,7 @@
 #include "keyboardform.h"
 #include "tavro/test/screenshot.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QScreen>
@@ -174,7 +175,8 @@ TEST(XTestSenderTest, TheFocusedWindowReceivesTheKeys)
     server.start(xvfb, {display, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     ASSERT_TRUE(server.waitForStarted());
     Display *d = nullptr;
-    for (int i = 0; i < 50 && !d; ++i) {
+    // Bounded generously: a busy machine starts the server slowly.
+    for (QDeadlineTimer until(60000); !d && !until.hasExpired();) {
         QTest::qWait(100);
         d = XOpenDisplay(display.toLocal8Bit().constData());
     }
@@ -197,7 +199,7 @@ TEST(XTestSenderTest, TheFocusedWindowReceivesTheKeys)
     sender->tap(40);
 
     QStringList got;
-    for (int tries = 0; tries < 50 && got.size() < 5; ++tries) {
+    for (QDeadlineTimer until(60000); got.size() < 5 && !until.hasExpired();) {
         QTest::qWait(20);
         while (XPending(d)) {
             XEvent e;

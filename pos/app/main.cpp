@@ -2,11 +2,13 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/pos/mainwindow.h"
 #include "tavro/pos/posdata.h"
+#include "tavro/widgets/qttranslations.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    tavro::UseChineseLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavro服装鞋业POS收银"));
     tavro::db::init();

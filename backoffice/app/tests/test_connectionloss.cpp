@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
@@ -63,7 +64,8 @@ protected:
         }
         const QVariant pid = shared().scalar(QStringLiteral("SELECT pg_backend_pid()"));
         ASSERT_TRUE(conn->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), Params{pid}).toBool());
-        for (int i = 0; i < 100 && conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid=?"), Params{pid}).toInt() > 0; ++i)
+        for (QDeadlineTimer until(60000);
+             conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid=?"), Params{pid}).toInt() > 0 && !until.hasExpired();)
             QThread::msleep(20);
     }
 

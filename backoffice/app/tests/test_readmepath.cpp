@@ -15,7 +15,11 @@
 #include "tavro/core/tiles.h"
 #include "tavro/core/upgrade.h"
 #include "tavro/core/useaccount.h"
+#include "tavro/core/rootreport.h"
 #include "tavro/database/accountdb.h"
+#include "tavro/documents/document.h"
+#include "tavro/documents/retailkinds.h"
+#include "tavro/documents/webshopkinds.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/mainwindow.h"
@@ -60,6 +64,61 @@ void typeInto(QLineEdit *edit, const QString &text)
     QTest::keyClick(edit, Qt::Key_Delete);
     if (!text.isEmpty())
         QTest::keyClicks(edit, text);
+}
+
+// The examples the demo leaves to approve, each approved in the order an operator meets them: the
+// home page's 待审核单据 (its types by count) and, per type, the documents as 单据汇总信息 lists
+// them; then those in windows of their own in the README's order (the promotion scheme, the web
+// shop's order and its delivery). Returns each refusal with the document it refused.
+QStringList approveExamplesTopDown(Connection &c)
+{
+    documents::Session s = documents::counterSession(c, QStringLiteral("系统管理员"));
+    s.minusStorage = false;
+    QStringList refused;
+    int approved = 0;
+    auto approve = [&](const documents::DocumentKind &kind, const QString &no) {
+        try {
+            documents::Document d(s, kind);
+            d.load(no);
+            d.approve();
+            ++approved;
+        } catch (const DbError &e) {
+            refused << no + QLatin1Char(' ') + e.text();
+        }
+    };
+    auto kindOfForm = [](const QString &formClass) -> const documents::DocumentKind * {
+        for (const documents::DocumentKind *k : documents::allKinds())
+            if (k->formClass == formClass)
+                return k;
+        return nullptr;
+    };
+    const Dataset types = c.query(QStringLiteral("Select OrderType,Count(OrderType) As OrderCount From V_JXCAllOrder Where COALESCE(CheckFlag,0)=0 "
+                                                 "Group By OrderType Order By OrderCount Desc"));
+    const QString listed = c.scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLQryAllOrderMsg'")).toString();
+    EXPECT_FALSE(listed.isEmpty());
+    for (int t = 0; t < types.rowCount(); ++t) {
+        const QString type = types.value(t, 0).toString().trimmed();
+        const documents::DocumentKind *kind = kindOfForm(core::TfrmRootReport::DocumentClassOfType(type));
+        EXPECT_NE(kind, nullptr) << type.toStdString();
+        if (!kind)
+            continue;
+        const Dataset docs = c.query(QString(listed).replace(QStringLiteral("%s"), QStringLiteral("COALESCE(CheckFlag,0)=0 AND OrderType=:t")),
+                                     QVariantMap{{QStringLiteral("t"), type}});
+        for (int r = 0; r < docs.rowCount(); ++r)
+            approve(*kind, docs.value(r, QStringLiteral("OrderNo")).toString());
+    }
+    const struct {
+        const documents::DocumentKind &kind;
+        const char *table;
+    } own[] = {{documents::promotionKind(), "QTCXOrder"}, {documents::webShopOrderKind(), "B2COrder"}, {documents::webShopDeliveryKind(), "B2CCKXSCheck"}};
+    for (const auto &o : own) {
+        const Dataset docs = c.query(QStringLiteral("SELECT OrderNo FROM %1 WHERE COALESCE(CheckFlag,0)=0 ORDER BY OrderNo").arg(QLatin1String(o.table)));
+        EXPECT_EQ(docs.rowCount(), 1) << o.table;
+        for (int r = 0; r < docs.rowCount(); ++r)
+            approve(o.kind, docs.value(r, 0).toString());
+    }
+    EXPECT_EQ(approved + refused.size(), 14);
+    return refused;
 }
 
 class ReadmePath : public tavro::test::EngineTest {
@@ -301,6 +360,23 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
     close.allowNegative = false;
     EXPECT_EQ(retail::RunRetailDayClose(tillServer, close).deliveries, 1);
     EXPECT_DOUBLE_EQ(tillServer.scalar(shopStock).toDouble(), stockBefore - 1);
+    EXPECT_BOOKS_BALANCE(tillServer);
+
+    // ---- the examples the demo leaves are dated inside its weeks: from its first business to the
+    // first start; then every one of them is approved top-down, none refused
+    const QDateTime first = tillServer.scalar(QStringLiteral("SELECT MIN(OrderDate) FROM CKInitStore")).toDateTime();
+    for (const char *table : {"QTCXOrder", "B2COrder", "B2CCKXSCheck", "SMOrder", "CKXSCheck", "CKJHCheck", "XSOrder", "JHOrder", "CKCheck"})
+        for (const char *column : {"OrderDate", "BeginDate", "EndDate", "TimingDate"}) {
+            if (!tillServer.columnNames(QLatin1String(table)).contains(QLatin1String(column), Qt::CaseInsensitive))
+                continue;
+            const Dataset span = tillServer.query(QStringLiteral("SELECT MIN(%1) AS F, MAX(%1) AS L FROM %2 WHERE COALESCE(CheckFlag,0)=0")
+                                                      .arg(QLatin1String(column), QLatin1String(table)));
+            if (span.isEmpty() || !span.toDateTime(QStringLiteral("L")).isValid())
+                continue;
+            EXPECT_GE(span.toDateTime(QStringLiteral("F")), first) << table << "." << column;
+            EXPECT_LE(span.toDateTime(QStringLiteral("L")).date(), QDate::currentDate()) << table << "." << column;
+        }
+    EXPECT_EQ(approveExamplesTopDown(tillServer), QStringList{});
     EXPECT_BOOKS_BALANCE(tillServer);
 }
 

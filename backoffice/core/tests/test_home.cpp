@@ -5,6 +5,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/guidform.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/platform/usererror.h"
 #include "tavro/core/maindock.h"
 #include "tavro/core/mainform.h"
 #include "tavro/core/modulestore.h"
@@ -19,6 +20,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QScopeGuard>
 #include <QChart>
 #include <QLineSeries>
@@ -488,6 +494,73 @@ TEST_P(HomeTest, BannerLoadsItsPicturesAndTheHoverPictureShowsUnderTheMouse)
     EXPECT_TRUE(bare.ShownPicture().isNull());
 }
 
+// Where nothing can open a banner button's target (this test's desktop has no browser), a click
+// tells the operator what to open by hand instead of doing nothing.
+TEST_P(HomeTest, BannerButtonsSayWhatToOpenWhereNothingCanOpenIt)
+{
+    loginAdmin();
+    showMain();
+    const ShellRunner previous = setShellRunner({});
+    const auto restore = qScopeGuard([&] { setShellRunner(previous); });
+    const struct {
+        TImageEx *button;
+        QString text;
+    } cases[] = {{home()->imgGS, QStringLiteral("没有可以打开公司网站的浏览器，请用浏览器打开网址：\nhttps://www.tavro.cn/")},
+                 {home()->imgLT, QStringLiteral("没有可以打开论坛的浏览器，请用浏览器打开网址：\nhttps://bbs.tavro.cn/")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        messages.clear();
+        QTest::mouseClick(c.button, Qt::LeftButton, {}, c.button->rect().center());
+        pumpEvents();
+        EXPECT_EQ(messages.texts(), QStringList{c.text});
+    }
+    // 在线客服 names its address too.
+    messages.clear();
+    QTest::mouseClick(home()->imgQQ, Qt::LeftButton, {}, home()->imgQQ->rect().center());
+    pumpEvents();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().at(0).startsWith(QStringLiteral("没有可以打开在线客服的浏览器，请用浏览器打开网址：\nhttp")))
+        << messages.texts().at(0).toStdString();
+}
+
+// The help page holds two hover pictures, each clicking its command, above the read-me document;
+// the pictures were read band by band as the page opened.
+TEST_P(HomeTest, HelpPageHasTwoHoverPicturesAndTheDocument)
+{
+    loginAdmin();
+    showMain();
+    auto *help = qobject_cast<TfrmFramHelp *>(home()->frmFramHelp1);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->findChildren<QLabel *>().size(), 0);
+    home()->Panel3->setCurrentWidget(help);
+    pumpEvents();
+    ASSERT_NE(help->WebBrowser1, nullptr);
+    EXPECT_FALSE(help->WebBrowser1->toPlainText().trimmed().isEmpty());
+    QStringList opened;
+    const ShellRunner previous = setShellRunner([&](const ShellRequest &r) { opened << r.target; });
+    const auto restore = qScopeGuard([&] { setShellRunner(previous); });
+    for (TImageEx *image : {help->Image1, help->Image2}) {
+        SCOPED_TRACE(image->objectName().toStdString());
+        ASSERT_FALSE(image->Picture().isNull());
+        EXPECT_TRUE(image->IncrementalDisplay);
+        EXPECT_EQ(image->PictureGraphic(), TImageEx::Graphic::Other);   // read from a PNG file
+        const QImage normal = image->ShownPicture().toImage();
+        image->setActive(true);
+        EXPECT_NE(image->ShownPicture().toImage(), normal);
+        image->setActive(false);
+    }
+    // 帮助说明: the manual is not installed here, which it says; 在线客服 opens its address.
+    messages.clear();
+    QTest::mouseClick(help->Image1, Qt::LeftButton, {}, help->Image1->rect().center());
+    pumpEvents();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().at(0).startsWith(QStringLiteral("找不到帮助说明文件："))) << messages.texts().at(0).toStdString();
+    QTest::mouseClick(help->Image2, Qt::LeftButton, {}, help->Image2->rect().center());
+    pumpEvents();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.at(0).startsWith(QLatin1String("http"))) << opened.at(0).toStdString();
+}
+
 // ---- replacing the banner through its pop-up "更换图片": the new picture takes the old one's
 // place in one step; a file that is no picture, or a picture that cannot be written, leaves the
 // old banner as it was, on disk and on screen.
@@ -835,5 +908,129 @@ TEST_P(HomeTest, Screenshots)
 }
 
 TAVRO_INSTANTIATE_ENGINES(HomeTest);
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A picture read from a file notifies its progress band by band; with IncrementalDisplay each band
+// is painted as it arrives (the control shows the picture growing), without it nothing is painted
+// until the picture is complete. Either way the notices reach OnProgress in order and the whole
+// picture ends up shown.
+TEST(HoverPicture, IncrementalDisplayPaintsEachBandAsItIsRead)
+{
+    QTemporaryDir dir;
+    QImage source(40, 64, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgb(x * 6, y * 4, 90));
+    const QString file = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(source.save(file));
+    for (const bool incremental : {true, false}) {
+        SCOPED_TRACE(incremental ? "incremental" : "whole");
+        TImageEx image;
+        image.resize(40, 64);
+        image.IncrementalDisplay = incremental;
+        image.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&image));
+        pumpEvents();
+        PaintCounter counter(&image);
+        struct Notice {
+            TImageEx::ProgressStage stage;
+            int percent;
+            int paints;
+            QRect rect;
+        };
+        QList<Notice> notices;
+        QObject::connect(&image, &TImageEx::OnProgress, &image,
+                         [&](QObject *sender, TImageEx::ProgressStage stage, int percent, bool, const QRect &r, const QString &) {
+                             EXPECT_EQ(sender, &image);
+                             notices << Notice{stage, percent, counter.paints, r};
+                         });
+        ASSERT_TRUE(image.LoadPicture(file));
+        ASSERT_EQ(notices.size(), 10);   // starting, eight bands, ending
+        EXPECT_EQ(notices.first().stage, TImageEx::ProgressStage::Starting);
+        EXPECT_EQ(notices.last().stage, TImageEx::ProgressStage::Ending);
+        EXPECT_EQ(notices.last().percent, 100);
+        int covered = 0;
+        for (int i = 1; i <= 8; ++i) {
+            const Notice &n = notices.at(i);
+            EXPECT_EQ(n.stage, TImageEx::ProgressStage::Running);
+            EXPECT_EQ(n.percent, 100 * i / 8);
+            EXPECT_EQ(n.rect.top(), covered);
+            covered = n.rect.bottom() + 1;
+            // Painted at once when the picture shows as it comes, else not before it is complete.
+            EXPECT_EQ(n.paints, incremental ? i : 0) << i;
+        }
+        EXPECT_EQ(covered, 64);
+        EXPECT_EQ(image.Picture().toImage().convertToFormat(QImage::Format_RGB32), source);
+        EXPECT_EQ(image.PictureGraphic(), TImageEx::Graphic::Other);
+    }
+    // A file that holds no picture leaves the control empty.
+    TImageEx empty;
+    QFile text(dir.filePath(QStringLiteral("not.png")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no picture");
+    text.close();
+    EXPECT_FALSE(empty.LoadPicture(text.fileName()));
+    EXPECT_EQ(empty.PictureGraphic(), TImageEx::Graphic::None);
+}
+
+// The canvas: an empty control gets a bitmap of its own size to draw on, which it then shows; a
+// bitmap read from a file can be drawn on too; another graphic is refused with the message.
+TEST(HoverPicture, TheCanvasDrawsOnBitmapsOnly)
+{
+    TImageEx image;
+    image.resize(30, 20);
+    {
+        QPainter p(&image.Canvas());
+        p.fillRect(QRect(0, 0, 5, 5), Qt::red);
+    }
+    EXPECT_EQ(image.PictureGraphic(), TImageEx::Graphic::Bitmap);
+    EXPECT_EQ(image.Picture().size(), QSize(30, 20));
+    EXPECT_EQ(image.Picture().toImage().pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(image.Picture().toImage().pixelColor(20, 10), QColor(Qt::white));
+
+    QTemporaryDir dir;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const struct {
+        const char *file;
+        bool drawable;
+    } cases[] = {{"picture.bmp", true}, {"picture.png", false}, {"picture.jpg", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = dir.filePath(QLatin1String(c.file));
+        ASSERT_TRUE(picture.save(file));
+        TImageEx loaded;
+        ASSERT_TRUE(loaded.LoadPicture(file));
+        if (c.drawable) {
+            {
+                QPainter p(&loaded.Canvas());
+                p.fillRect(QRect(0, 0, 1, 1), Qt::green);
+            }
+            EXPECT_EQ(loaded.Picture().toImage().pixelColor(0, 0), QColor(Qt::green));
+            EXPECT_EQ(loaded.Picture().size(), QSize(8, 8));
+        } else {
+            try {
+                loaded.Canvas();
+                ADD_FAILURE() << "drawn on a picture that is not a bitmap";
+            } catch (const UserError &e) {
+                EXPECT_EQ(e.text(), QStringLiteral("Can only modify an image if it contains a bitmap"));
+            }
+        }
+    }
+}
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tavro/links/registerforms.h"
 
+#include "tavro/core/shellhint.h"
 #include "common/linkforms.h"
 
 #include "tavro/core/commandregistry.h"
@@ -51,13 +52,7 @@ QPushButton *HelpLink(QWidget *parent, const char *name, const QString &caption,
     }
     b->setVisible(!target.isEmpty());
     // Without a browser to take the page the operator is told where it is, to open it by hand.
-    QObject::connect(b, &QPushButton::clicked, b, [target] {
-        if (core::RunShell({target, QStringLiteral("open"), QString()}))
-            return;
-        const bool local = !target.startsWith(QLatin1String("http"), Qt::CaseInsensitive);
-        ShowHintBox(QStringLiteral("没有可以打开帮助页面的浏览器，请用浏览器打开%1：\n").arg(local ? QStringLiteral("文件") : QStringLiteral("网址"))
-                    + QDir::toNativeSeparators(target));
-    });
+    QObject::connect(b, &QPushButton::clicked, b, [target] { core::RunShellOrSay({target, QStringLiteral("open"), QString()}, QStringLiteral("帮助页面")); });
     return b;
 }
 

@@ -498,6 +498,9 @@ TEST_P(Ledgers, SlowSellingGoodsRunWithOrWithoutDatesAndThresholds)
          {{"XC01", "G1", 2.0, 20.0}, {"XC00", "G2", 3.0, 15.0}});
     TfrmOwnQueryReport *report = open("NReportStopXS", "frmQryXSZSTotal");
     ASSERT_NE(report, nullptr);
+    // It opens on the current month, as the document reports do, not on empty dates.
+    EXPECT_EQ(report->dtBeginDate->date(), monthStart);
+    EXPECT_FALSE(report->dtEndDate->isNull());
     auto *out = report->findChild<QLineEdit *>(QStringLiteral("suiEditOutQuantity"));
     auto *stock = report->findChild<QLineEdit *>(QStringLiteral("suiEditQuantity"));
     const struct {

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QLineEdit>
 #include <QSet>
@@ -834,6 +835,32 @@ TEST_P(EveryReportRow, TheStockReportsOfferNoPeriod)
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(!r->bbtCC->isHidden(), c.offered);
     }
+}
+
+// The slow-selling report's ten filters in a window 1024 pixels wide: every caption shows its
+// whole text beside its box, none drawn over the next (the panel scrolls when they do not fit).
+TEST_P(EveryReportRow, FilterCaptionsStayBesideTheirBoxes)
+{
+    grantForm(QStringLiteral("TfrmQryXSZSTotal"), {"01"});
+    main->resize(1024, 768);
+    main->show();
+    ASSERT_TRUE(menu->click(commandOf(QStringLiteral("TfrmQryXSZSTotal"))));
+    pumpEvents();
+    auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(QStringLiteral("frmQryXSZSTotal")));
+    ASSERT_NE(r, nullptr);
+    pumpEvents();
+    QLayout *panel = r->pnlSimpleQuery->layout();
+    QList<QWidget *> shown;
+    for (int i = 0; i < panel->count(); ++i)
+        if (QWidget *w = panel->itemAt(i)->widget(); w && w->isVisible())
+            shown << w;
+    ASSERT_GE(shown.size(), 20);
+    for (int i = 1; i < shown.size(); ++i)
+        EXPECT_LE(shown[i - 1]->geometry().right(), shown[i]->geometry().left())
+            << shown[i - 1]->objectName().toStdString() << " over " << shown[i]->objectName().toStdString();
+    for (QWidget *w : shown)
+        if (auto *label = qobject_cast<QLabel *>(w))
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
 }
 
 // The stock position on the demo set: every stock row, the costs masked without the cost right,

@@ -120,6 +120,17 @@ protected:
         EXPECT_EQ(type->currentIndex(), index);
     }
     double value(const QString &sql, const Params &p = {}) { return db().scalar(sql, p).toDouble(); }
+    // Ctrl+Alt+key pressed in the document window, its main window in front.
+    static void pressIn(TfrmRootOrderBill &w, Qt::Key key)
+    {
+        QWidget *main = w.window();
+        main->show();
+        main->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main));
+        w.setFocus();
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && w.isAncestorOf(focus) ? focus : &w, key, Qt::ControlModifier | Qt::AltModifier);
+    }
     // 选单, and every open document of the dialog chosen by keys (Ctrl+A, Enter).
     static void pickAll(TfrmRootOrderBill &w)
     {
@@ -363,6 +374,71 @@ TEST_P(PayWindows, PayTypesAndTheQuestionAfterTheChecks)
     w->bSave->trigger();
     EXPECT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM XSReceive")), saved + 1);
+}
+
+// A refused approval or un-approval says which it was: a delivery beyond the store's stock is
+// refused on approval, an advance another receipt drew on is refused on un-approval and names
+// that receipt; both pressed by their keys in the windows, and nothing moves.
+TEST_P(PayWindows, ARefusedApprovalOrUnapprovalSaysSoAndNamesWhatDrewTheAdvance)
+{
+    const Side &receipt = sides().at(1);
+    const QStringList open = openDocuments(receipt);
+    documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
+    auto approvedReceipt = [&](int payType, double amount, const QString &collated) {
+        documents::Document d(s, documents::customerReceiptKind());
+        d.newDocument();
+        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"ClientNo", "KH1"}, {"PayType", payType}, {"RePayType", "A1"}, {"Amount", amount}})
+            d.header().setValue(0, QLatin1String(f), v);
+        if (!collated.isEmpty()) {
+            d.lines().append();
+            for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                     {"SerialNo", 1}, {"PayOrderNo", collated}, {"TableType", 1}, {"NowCollated", amount}, {"Amount", amount}})
+                d.lines().setValue(QLatin1String(f), v);
+            d.lines().post();
+        }
+        d.save();
+        d.approve();
+        return d.number();
+    };
+    const QString advance = approvedReceipt(2, 0.1, QString());
+    const QString offset = approvedReceipt(3, 0.1, open.at(0));
+
+    const QString before = db().scalar(QStringLiteral("SELECT CAST(AdvanceAmount AS VARCHAR(40)) FROM JBClient WHERE ClientNo='KH1'")).toString();
+    TfrmRootOrderBill *w = openStoredDocument(documents::customerReceiptKind(), advance);
+    ASSERT_NE(w, nullptr);
+    messages.clear();
+    pressIn(*w, Qt::Key_U);
+    pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("单据反审核失败！失败原因：客户《南城服饰》的预收款余额只有0，不够冲减0.1！"
+                                                           "预收款已被以下单据使用：《%1》").arg(offset)});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM XSReceive WHERE OrderNo=?"), Params{advance}).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CAST(AdvanceAmount AS VARCHAR(40)) FROM JBClient WHERE ClientNo='KH1'")).toString(), before);
+    w->close();
+    pumpEvents();
+
+    // a delivery of more than the store holds, with negative stock not allowed
+    core::Login().AccMinusStorage = false;
+    documents::Document delivery(s, documents::salesDeliveryKind());
+    delivery.newDocument();
+    for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{{"InOutTypeNo", 1}, {"ClientNo", "KH1"}, {"StoreNo", "K1"}})
+        delivery.header().setValue(0, QLatin1String(f), v);
+    delivery.lines().append();
+    for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"SerialNo", 1}, {"GoodsNo", "G2"}, {"Quantity", 1000}, {"Price", 1}, {"SaleAmount", 1000}, {"Amount", 1000}, {"CKPrice", 1}})
+        delivery.lines().setValue(QLatin1String(f), v);
+    delivery.lines().post();
+    delivery.save();
+    TfrmRootOrderBill *out = openStoredDocument(documents::salesDeliveryKind(), delivery.number());
+    ASSERT_NE(out, nullptr);
+    messages.clear();
+    pressIn(*out, Qt::Key_C);
+    pumpEvents();
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages.texts().at(0).startsWith(QStringLiteral("单据审核失败！失败原因：商品\"")))
+        << messages.texts().at(0).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM CKXSCheck WHERE OrderNo=?"), Params{delivery.number()}).toInt(), 0);
+    core::Login().AccMinusStorage = true;
 }
 
 // A partner with no open document in the dialog's dates gets an empty list that says why; dates

@@ -29,4 +29,22 @@ TEST(QtTranslations, StandardButtonsSpeakChinese)
     EXPECT_TRUE(question.button(QMessageBox::No)->text().startsWith(QStringLiteral("否")));
 }
 
+// The categories Qt's file dialogs format by are put into Chinese; a session-wide LC_ALL, which
+// would override them, is cleared and kept as LANG for the character set.
+TEST(QtTranslations, ChineseLocaleSettingsLeaveTheCharacterSetToTheSession)
+{
+    const QList<QPair<QByteArray, QByteArray>> chinese = {{"LC_MESSAGES", "zh_CN.UTF-8"}, {"LC_NUMERIC", "zh_CN.UTF-8"}, {"LC_TIME", "zh_CN.UTF-8"}};
+    const struct {
+        const char *lcAll;
+        bool clearAll;
+        QList<QPair<QByteArray, QByteArray>> set;
+    } cases[] = {{"", false, chinese}, {"en_US.UTF-8", true, QList<QPair<QByteArray, QByteArray>>{{"LANG", "en_US.UTF-8"}} + chinese}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lcAll);
+        const LocaleSettings s = ChineseLocaleSettings(QByteArray(c.lcAll));
+        EXPECT_EQ(s.clearAll, c.clearAll);
+        EXPECT_EQ(s.set, c.set);
+    }
+}
+
 } // namespace

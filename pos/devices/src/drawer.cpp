@@ -4,33 +4,11 @@
 #include "tavro/platform/inifile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSerialPort>
 
 namespace tavro::pos {
-
-namespace {
-
-// Writes bytes to a port's device file as one write; false after a message naming the device.
-bool writeDevice(const QString &port, const QByteArray &bytes, const QString &failure)
-{
-    QFile f;
-    QString error;
-    if (!OpenPortFile(f, port, QIODevice::WriteOnly | QIODevice::Unbuffered, &error)) {
-        tellError(failure + QStringLiteral("原因：") + error);
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        tellError(failure + QStringLiteral("原因：") + f.fileName() + QStringLiteral(" ") + f.errorString());
-        return false;
-    }
-    f.close();
-    return true;
-}
-
-} // namespace
 
 QByteArray DrawerCommandBytes(const QString &command)
 {
@@ -52,15 +30,12 @@ bool SendRawToPrinter(const QString &printer, const QByteArray &bytes)
 {
     // A printer is reached through its device file ([Ports] by the printer's name); the job is
     // the bytes in one write, with nothing added.
-    QFile f;
     QString error;
-    if (!OpenPortFile(f, QStringLiteral("USB|") + printer, QIODevice::WriteOnly | QIODevice::Unbuffered, &error)) {
-        tellError(QStringLiteral("打开钱箱错误 ") + QString::number(int(f.error())) + QStringLiteral(" ") + error);
-        return false;
-    }
-    f.write(bytes);
-    f.close();
-    return true;
+    int number = 0;
+    if (WritePort(QStringLiteral("USB|") + printer, bytes, &error, &number))
+        return true;
+    tellError(QStringLiteral("打开钱箱错误 ") + QString::number(number) + QStringLiteral(" ") + error);
+    return false;
 }
 
 bool OpenCashDrawer()
@@ -82,7 +57,7 @@ bool OpenCashDrawer()
         }
         if (port.startsWith(QLatin1String("USB|")))
             return SendRawToPrinter(port.mid(4), command);
-        return writeDevice(port, command + QByteArrayLiteral("\r\n"), QStringLiteral("打开钱箱失败！"));
+        return WritePort(port, command + QByteArrayLiteral("\r\n"), QStringLiteral("打开钱箱失败！"));
     }
     if (where == QLatin1String("2")) {
         const QString port = HardwareSetting("ScreenPort");

@@ -3,8 +3,24 @@
 #include "tavro/pos/posdata.h"
 #include "tavro/platform/inifile.h"
 
+#include "tavro/documents/linecalc.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QSerialPort>
 #include <QStringEncoder>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <csignal>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace tavro::pos {
 
@@ -37,22 +53,152 @@ QString PortDevicePath(const QString &name)
     return name;
 }
 
-bool OpenPortFile(QFile &file, const QString &port, QIODevice::OpenMode mode, QString *error)
+int PortTimeOutMs()
 {
+    bool ok = false;
+    const double seconds = HardwareSetting("PortTimeOut").trimmed().toDouble(&ok);
+    return ok && seconds > 0 ? int(qMin(seconds, 600.0) * 1000) : 5000;
+}
+
+namespace {
+
+QString systemText(int number)
+{
+    return QString::fromLocal8Bit(::strerror(number));
+}
+
+// A pipe whose reader went away answers a write with SIGPIPE, which would end the till: the signal
+// is held while this lives and one it raised is taken back, so the write fails with EPIPE instead.
+class QuietPipe {
+public:
+    QuietPipe()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        m_wasPending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~QuietPipe()
+    {
+        if (!m_wasPending) {
+            const timespec zero{};
+            while (::sigtimedwait(&m_pipe, nullptr, &zero) > 0) {
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    QuietPipe(const QuietPipe &) = delete;
+    QuietPipe &operator=(const QuietPipe &) = delete;
+
+private:
+    sigset_t m_pipe{}, m_old{};
+    bool m_wasPending = false;
+};
+
+// Waits until fd takes more bytes or the deadline passes; false when it passed.
+bool waitWritable(int fd, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        const int n = ::poll(&p, 1, int(qMin<qint64>(left, 1000)));
+        if (n > 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return true;   // the write that follows says what is wrong
+    }
+}
+
+} // namespace
+
+bool WritePort(const QString &port, const QByteArray &bytes, QString *error, int *systemError)
+{
+    const auto fail = [&](const QString &reason, int number) {
+        *error = reason;
+        if (systemError)
+            *systemError = number;
+        return false;
+    };
     const bool printer = port.startsWith(QLatin1String("USB|"));
     const QString device = PortDevicePath(port);
-    if (device.isEmpty()) {
-        *error = QStringLiteral("没有找到打印机“%1”的设备，请在[Ports]中设置").arg(port.mid(4));
-        return false;
+    if (device.isEmpty())
+        return fail(QStringLiteral("没有找到打印机“%1”的设备，请在[Ports]中设置").arg(port.mid(4)), ENODEV);
+    const int limit = PortTimeOutMs();
+    const QString noAnswer = device + QStringLiteral(" 在%1秒内没有应答").arg(documents::generalNumber(limit / 1000.0));
+    const QDeadlineTimer deadline(limit);
+    const QByteArray path = QFile::encodeName(device);
+    // Never a blocking open: a pipe without its reader or a line waiting for its carrier would
+    // hold the till for good. A printer's device is never made in its place.
+    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (printer ? 0 : O_CREAT | O_TRUNC);
+    int fd = -1;
+    for (;;) {
+        fd = ::open(path.constData(), flags, 0666);
+        if (fd >= 0)
+            break;
+        const int number = errno;
+        if (number == EINTR)
+            continue;
+        // A pipe whose reader is not there yet may still get one within the limit.
+        struct stat st {};
+        if (number == ENXIO && ::stat(path.constData(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+            if (deadline.hasExpired())
+                return fail(noAnswer, ETIMEDOUT);
+            QThread::msleep(quint64(qMin<qint64>(deadline.remainingTime(), 50)));
+            continue;
+        }
+        return fail(device + QStringLiteral(" ") + systemText(number), number);
     }
-    file.setFileName(device);
-    if (printer)
-        mode |= QIODevice::ExistingOnly;
-    if (!file.open(mode)) {
-        *error = device + QStringLiteral(" ") + file.errorString();
-        return false;
+    const bool terminal = ::isatty(fd);
+    const auto giveUp = [&](const QString &reason, int number) {
+        // What a line did not send is dropped, so that closing it does not wait for it either.
+        if (terminal)
+            ::tcflush(fd, TCOFLUSH);
+        ::close(fd);
+        return fail(reason, number);
+    };
+    const QuietPipe quiet;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        const int number = n < 0 ? errno : EAGAIN;
+        if (number == EINTR)
+            continue;
+        if (number != EAGAIN && number != EWOULDBLOCK)
+            return giveUp(device + QStringLiteral(" ") + systemText(number), number);
+        if (!waitWritable(fd, deadline))
+            return giveUp(noAnswer, ETIMEDOUT);
     }
+    // A line holds what it took until the device has it: closing waits for that, so the wait is
+    // bounded here.
+    if (terminal) {
+        for (;;) {
+            int pending = 0;
+            if (::ioctl(fd, TIOCOUTQ, &pending) != 0 || pending <= 0)
+                break;
+            if (deadline.hasExpired())
+                return giveUp(noAnswer, ETIMEDOUT);
+            QThread::msleep(quint64(qMin<qint64>(deadline.remainingTime(), 20)));
+        }
+    }
+    ::close(fd);
     return true;
+}
+
+bool WritePort(const QString &port, const QByteArray &bytes, const QString &failure)
+{
+    QString error;
+    if (WritePort(port, bytes, &error))
+        return true;
+    tellError(failure + QStringLiteral("原因：") + error);
+    return false;
 }
 
 QByteArray AnsiBytes(const QString &text)

@@ -6,7 +6,6 @@
 #include "tavro/documents/linecalc.h"
 #include "tavro/platform/inifile.h"
 
-#include <QFile>
 
 namespace tavro::pos {
 
@@ -152,18 +151,7 @@ bool WriteTextLines(const QString &port, const QStringList &lines, const QString
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += AnsiBytes(line) + QByteArrayLiteral("\r\n");
-    QFile f;
-    QString error;
-    if (!OpenPortFile(f, port, QIODevice::WriteOnly | QIODevice::Truncate, &error)) {
-        tellError(failure + QStringLiteral("原因：") + error);
-        return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        tellError(failure + QStringLiteral("原因：") + f.fileName() + QStringLiteral(" ") + f.errorString());
-        return false;
-    }
-    f.close();
-    return true;
+    return WritePort(port, bytes, failure);
 }
 
 bool WriteTextReceipt(const QString &port, int width, const Dataset &header, const Dataset &lines)

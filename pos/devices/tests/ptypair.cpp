@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -66,6 +67,64 @@ QByteArray PtyPair::read(int atLeast)
         ::poll(&p, 1, 100);
     }
     return out;
+}
+
+void PtyPair::holdOutput(bool held)
+{
+    if (m_terminal >= 0)
+        ::tcflow(m_terminal, held ? TCOOFF : TCOON);
+}
+
+SilentDevice::SilentDevice(Kind kind, int rescueAfterMs)
+{
+    if (kind == HeldLine) {
+        m_line = std::make_unique<PtyPair>();
+        m_line->holdOutput(true);
+    } else {
+        m_folder = QDir(scratchFolder()).filePath(QStringLiteral("fifo-") + QUuid::createUuid().toString(QUuid::Id128));
+        QDir().mkpath(m_folder);
+        m_pipe = m_folder + QStringLiteral("/printer");
+        if (::mkfifo(QFile::encodeName(m_pipe).constData(), 0600) != 0)
+            m_pipe.clear();
+    }
+    m_rescuer = std::thread([this, rescueAfterMs] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_wake.wait_for(lock, std::chrono::milliseconds(rescueAfterMs), [this] { return m_stop; }))
+            rescue();
+    });
+}
+
+void SilentDevice::rescue()
+{
+    m_rescued = true;
+    if (m_line)
+        m_line->holdOutput(false);
+    else if (!m_pipe.isEmpty())
+        m_reader = ::open(QFile::encodeName(m_pipe).constData(), O_RDONLY | O_NONBLOCK);   // kept open: the writer may go on
+}
+
+SilentDevice::~SilentDevice()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_rescuer.join();
+    if (m_reader >= 0)
+        ::close(m_reader);
+    if (!m_folder.isEmpty())
+        QDir(m_folder).removeRecursively();
+}
+
+bool SilentDevice::ok() const
+{
+    return m_line ? m_line->ok() : !m_pipe.isEmpty();
+}
+
+QString SilentDevice::device() const
+{
+    return m_line ? m_line->device() : m_pipe;
 }
 
 void writeHardware(const QString &iniFile, std::initializer_list<std::pair<const char *, QString>> keys)

@@ -7,6 +7,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 namespace tavro::test {
 
 class PtyPair {
@@ -18,6 +24,9 @@ public:
 
     bool ok() const { return m_master >= 0 && m_terminal >= 0; }
     QString device() const { return m_device; }   // the end the till writes to
+    // Output held as a device holds it by flow control (XOFF, a busy line): a write to the
+    // terminal end waits until it is let go again.
+    void holdOutput(bool held);
     // Everything written so far, once at least `atLeast` bytes came (or after five seconds).
     QByteArray read(int atLeast = 1);
 
@@ -25,6 +34,34 @@ private:
     QString m_folder, m_device;
     int m_master = -1;
     int m_terminal = -1;   // held open so that the line keeps its raw settings between the till's opens
+};
+
+// A device that never answers: a pipe nobody opens to read (an open for writing waits for a
+// reader), or a line whose output is held (a write waits). After rescueAfterMs it answers after
+// all (a reader comes, the line is let go), so a till that waits for it without a limit is let go
+// and its test fails instead of hanging; rescued() says whether that was needed.
+class SilentDevice {
+public:
+    enum Kind { UnreadPipe, HeldLine };
+    SilentDevice(Kind kind, int rescueAfterMs);
+    ~SilentDevice();
+    SilentDevice(const SilentDevice &) = delete;
+    SilentDevice &operator=(const SilentDevice &) = delete;
+    bool ok() const;
+    QString device() const;
+    bool rescued() const { return m_rescued.load(); }
+    static const char *name(Kind kind) { return kind == UnreadPipe ? "a pipe nobody reads" : "a line held by flow control"; }
+
+private:
+    void rescue();
+    std::unique_ptr<PtyPair> m_line;
+    QString m_folder, m_pipe;
+    int m_reader = -1;
+    std::atomic<bool> m_rescued{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_rescuer;
 };
 
 // The ini file of a test till: every device switch and port written as given.

@@ -3,6 +3,7 @@
 
 #include "tavro/pos/devices.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -108,7 +109,8 @@ TEST_F(Drawer, ADrawerCardRunsItsProgramFromTheTillFolder)
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     writeHardware(iniFile, {{"HaveCashBox", "Y"}, {"CashBoxPort", "1"}, {"CashBoxCommand", "Open1.com"}});
     EXPECT_TRUE(pos::OpenCashDrawer());
-    for (int i = 0; i < 100 && !QFileInfo::exists(flag); ++i)
+    // The command runs in a process of its own: waited for, bounded generously.
+    for (QDeadlineTimer until(60000); !QFileInfo::exists(flag) && !until.hasExpired();)
         QThread::msleep(20);
     EXPECT_TRUE(QFileInfo::exists(flag));
     // A missing file does nothing and says nothing; a path never leaves the till's folder.

@@ -6,7 +6,11 @@
 #include "tavro/pos/sale.h"
 #include "tavro/platform/inifile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <cerrno>
+#include <functional>
 #include <QStringDecoder>
 
 using namespace tavro;
@@ -155,6 +159,52 @@ TEST_F(Receipt, PrintingWritesThePortInThePrintersCodePage)
     EXPECT_TRUE(pos::PrintReceipt(sale.dtsMain, sale.dtsDetail)) << messages.join(u'\n').toStdString();
     const QString printed = QStringDecoder("GB18030").decode(printer.read(int(bytes.size())));
     EXPECT_TRUE(printed.contains(QStringLiteral("衬衫"))) << printed.toStdString();
+}
+
+// A printer that never answers (a pipe nobody reads, a line held by flow control) holds neither
+// the receipt nor the drawer's kick through it for longer than the ports' time limit: each gives
+// up within it and says so. Should a write wait past ten times the limit, the device answers after
+// all, so the case fails instead of hanging.
+TEST_F(Receipt, APrinterThatNeverAnswersIsGivenUpWithinThePortsTimeLimit)
+{
+    addLine(QStringLiteral("衬衫"), 1, 100, 100);
+    writeHardware(iniFile, {{"PortTimeOut", "0.5"}, {"HavePrinter", "Y"}, {"PrintModel", "0"}, {"HaveCashBox", "Y"}, {"CashBoxPort", "0"},
+                            {"CashBoxCommand", "27+112+0+50+250"}});
+    const int limit = pos::PortTimeOutMs();
+    ASSERT_EQ(limit, 500);
+    struct Writer {
+        const char *what;
+        QString printPort;
+        std::function<bool()> write;
+        QString told;
+    };
+    const Writer writers[] = {
+        {"receipt", QStringLiteral("LPT1"), [&] { return pos::PrintReceipt(sale.dtsMain, sale.dtsDetail); }, QStringLiteral("打印小票失败！原因：")},
+        {"drawer", QStringLiteral("LPT1"), [] { return pos::OpenCashDrawer(); }, QStringLiteral("打开钱箱失败！原因：")},
+        {"drawer on a printer of the machine", QStringLiteral("USB|POS58"), [] { return pos::OpenCashDrawer(); },
+         QStringLiteral("打开钱箱错误 ") + QString::number(ETIMEDOUT) + QStringLiteral(" ")},
+    };
+    for (const SilentDevice::Kind kind : {SilentDevice::UnreadPipe, SilentDevice::HeldLine}) {
+        for (const Writer &w : writers) {
+            SCOPED_TRACE(std::string(w.what) + " on " + SilentDevice::name(kind));
+            SilentDevice printer(kind, 10 * limit);
+            ASSERT_TRUE(printer.ok());
+            writeHardware(iniFile, {{"PrintPort", w.printPort}, {"Ports/LPT1", printer.device()}, {"Ports/POS58", printer.device()}});
+            messages.clear();
+            QElapsedTimer took;
+            took.start();
+            EXPECT_FALSE(w.write());
+            const qint64 ms = took.elapsed();
+            EXPECT_FALSE(printer.rescued());
+            EXPECT_GE(ms, limit);
+            EXPECT_LT(ms, 10 * limit);
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_EQ(messages.first(), w.told + printer.device() + QStringLiteral(" 在0.5秒内没有应答"));
+        }
+    }
+    // Without the setting the limit is five seconds.
+    writeHardware(iniFile, {{"PortTimeOut", ""}});
+    EXPECT_EQ(pos::PortTimeOutMs(), 5000);
 }
 
 TEST_F(Receipt, TemplateVariablesAreQuotedValues)

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QMediaPlayer>
 #include <QVideoWidget>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -123,6 +124,12 @@ protected:
     }
     // A key as the cashier presses it, into the goods box (command keys work from anywhere).
     void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(screen->suiEdtGoods, Qt::Key(key), mods); }
+    // A code typed into the goods box as a scanner types it, ending with its Enter.
+    void typeScan(const QString &code)
+    {
+        QTest::keyClicks(screen->suiEdtGoods, code);
+        press(Qt::Key_Return);
+    }
     void scan(const QString &code)
     {
         screen->suiEdtGoods->setText(code);
@@ -448,7 +455,7 @@ TEST_P(SaleScreenTest, AStoredValueCardPaysItsPartAndCashTheRest)
                 card->btnOK->click();
             }));
     desk.on(QStringLiteral("frmQTXSPay"), answer<TfrmQTXSPay>([](TfrmQTXSPay *pay) {
-                EXPECT_TRUE(pay->suiEdtReciveAmount->isReadOnly());
+                EXPECT_EQ(pay->lblCardPart->text(), QStringLiteral("储值卡付：80.00  现金：20.00"));
                 EXPECT_EQ(pay->suiEdtReciveAmount->text().trimmed(), QStringLiteral("100.00"));
                 QTest::keyClick(pay, Qt::Key_F12);
             }));
@@ -483,6 +490,18 @@ KeyCashier::Keys takeCard(const QString &code)
     };
 }
 
+// Enter n times; a dialog that refused and stayed is left with Esc, so the test goes on to say
+// what went wrong.
+KeyCashier::Keys enters(int n)
+{
+    return [n](QWidget *w) {
+        for (int i = 0; i < n && w->isVisible(); ++i)
+            QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_Return);
+        if (w->isVisible())
+            QTest::keyClick(w, Qt::Key_Escape);
+    };
+}
+
 // Online a card pays part of a sale; offline afterwards the till offers the balance the server
 // gave, not the one of the last download.
 TEST_P(SaleScreenTest, OfflineTheCardOffersWhatTheServerLastSaid)
@@ -491,10 +510,6 @@ TEST_P(SaleScreenTest, OfflineTheCardOffersWhatTheServerLastSaid)
     addGoods(QStringLiteral("B"), 100, {}, &local());
     KeyCashier k;
     open();
-    const auto typeScan = [&](const QString &code) {
-        QTest::keyClicks(screen->suiEdtGoods, code);
-        press(Qt::Key_Return);
-    };
     typeScan(QStringLiteral("B"));
     k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("C0002")));
     press(Qt::Key_F4);
@@ -535,20 +550,6 @@ TEST_P(SaleScreenTest, AnOverdrawnCardPaysNothingComesOffTheSaleAndAReturnGoesBy
     storedValueCard(QStringLiteral("V8"), -50);
     KeyCashier k;
     open();
-    const auto typeScan = [&](const QString &code) {
-        QTest::keyClicks(screen->suiEdtGoods, code);
-        press(Qt::Key_Return);
-    };
-    // Enter n times; a dialog that refused and stayed is left with Esc, so the test goes on to
-    // say what went wrong.
-    const auto enters = [](int n) {
-        return [n](QWidget *w) {
-            for (int i = 0; i < n && w->isVisible(); ++i)
-                QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_Return);
-            if (w->isVisible())
-                QTest::keyClick(w, Qt::Key_Escape);
-        };
-    };
     typeScan(QStringLiteral("B"));
     k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V8")));
     press(Qt::Key_F4);
@@ -605,6 +606,231 @@ TEST_P(SaleScreenTest, AnOverdrawnCardPaysNothingComesOffTheSaleAndAReturnGoesBy
     EXPECT_DOUBLE_EQ(paid.toDouble(QStringLiteral("CardAmount")), 0);
     EXPECT_DOUBLE_EQ(paid.toDouble(QStringLiteral("CashAmount")), -100);
     EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V8'")).toDouble(), -50);
+}
+
+// A sale of 69 paid 50 from a stored-value card and 19 in cash, returned: the card dialog opens
+// with what goes back onto the card and the cash paid out, checkout says so, and those are the
+// figures saved. The drawer opens only where cash moves: a sale and its return wholly on the card
+// leave it shut.
+TEST_P(SaleScreenTest, AReturnShowsWhatGoesBackOntoTheCardAndTheDrawerOpensOnlyForCash)
+{
+    storedValueCard(QStringLiteral("V5"), 200);
+    addGoods(QStringLiteral("S69"), 69);
+    addGoods(QStringLiteral("S50"), 50);
+    // The drawer hangs on the printer, whose device is a file here: each kick writes it.
+    const QString kicks = home + QStringLiteral("/drawer.bin");
+    hardware({{"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PrintPort", "LPT1"}, {"Ports/LPT1", kicks}, {"HaveCashBox", "Y"}, {"CashBoxPort", "0"},
+              {"CashBoxCommand", "27+112+0+50+250"}});
+    const auto drawerOpened = [&] {
+        const bool opened = QFile::exists(kicks);
+        QFile::remove(kicks);
+        return opened;
+    };
+    Options().BackFlag = true;
+    KeyCashier k;
+    open();
+    QString cardWindow, checkout;
+    // What the card dialog opens with, then Enter through it.
+    const auto cardDialog = [&](QWidget *w) {
+        auto *card = static_cast<TfrmCardPay *>(w);
+        cardWindow = card->suiEdtCardPay->text().trimmed() + u'/' + card->suiEdtCash->text().trimmed()
+                     + (card->suiEdtCardPay->isReadOnly() ? QStringLiteral(" fixed") : QString());
+        enters(3)(w);
+    };
+    // What checkout shows; no receipt (the printer's device is the drawer's file), then F12.
+    const auto checkoutShown = [&](QWidget *w) {
+        auto *pay = static_cast<TfrmQTXSPay *>(w);
+        checkout = pay->suiEdtAmount->text().trimmed() + u'/' + pay->suiEdtReciveAmount->text().trimmed() + u'/'
+                   + pay->suiEdtBackAmount->text().trimmed() + u' ' + pay->lblCardPart->text();
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_F9);
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_F12);
+    };
+    const auto saved = [&](const QString &number) {
+        return server().query(QStringLiteral("SELECT CardAmount, CashAmount FROM QTSaleOrder WHERE OrderNo=?"), Params{number});
+    };
+    const auto balance = [&] { return server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V5'")).toDouble(); };
+
+    // 69: 50 from the card, 19 in cash.
+    typeScan(QStringLiteral("S69"));
+    k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V5")));
+    press(Qt::Key_F4);
+    k.on(QStringLiteral("frmCardPay"), [&](QWidget *w) {
+        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("50"));
+        enters(3)(w);
+    });
+    k.on(QStringLiteral("frmQTXSPay"), checkoutShown);
+    QString number = orderNo();
+    press(Qt::Key_F12);
+    ASSERT_EQ(serverSales(), 1) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(checkout, QStringLiteral("69.00/69.00/0.00 储值卡付：50.00  现金：19.00"));
+    Dataset row = saved(number);
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("CardAmount")), 50);
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("CashAmount")), 19);
+    EXPECT_DOUBLE_EQ(balance(), 150);
+    EXPECT_TRUE(drawerOpened());
+
+    // Its return, picked from the sale: 50 back onto the card, 19 paid out, as shown.
+    k.on(QStringLiteral("frmQTback"), KeyCashier::press(Qt::Key_Return));
+    press(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(lines().rowCount(), 1) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(screen->lblCardCode->text(), QStringLiteral("V5"));
+    k.on(QStringLiteral("frmCardPay"), cardDialog);
+    k.on(QStringLiteral("frmQTXSPay"), checkoutShown);
+    number = orderNo();
+    press(Qt::Key_F12);
+    ASSERT_EQ(serverSales(), 2) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(cardWindow, QStringLiteral("-50.00/-19.00 fixed"));
+    EXPECT_EQ(checkout, QStringLiteral("-69.00/-69.00/0.00 退回储值卡：50.00  退现金：19.00"));
+    row = saved(number);
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("CardAmount")), -50);
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("CashAmount")), -19);
+    EXPECT_DOUBLE_EQ(balance(), 200);
+    EXPECT_TRUE(drawerOpened());
+
+    // 50 wholly from the card, and its return wholly onto it: no cash, the drawer stays shut.
+    typeScan(QStringLiteral("S50"));
+    k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V5")));
+    press(Qt::Key_F4);
+    k.on(QStringLiteral("frmCardPay"), cardDialog);
+    k.on(QStringLiteral("frmQTXSPay"), checkoutShown);
+    const QString wholly = orderNo();
+    press(Qt::Key_F12);
+    ASSERT_EQ(serverSales(), 3) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(cardWindow, QStringLiteral("50.00/0.00"));
+    EXPECT_EQ(checkout, QStringLiteral("50.00/50.00/0.00 储值卡付：50.00  现金：0.00"));
+    EXPECT_FALSE(drawerOpened());
+    k.on(QStringLiteral("frmQTback"), [&](QWidget *w) {
+        auto *back = static_cast<TfrmQTback *>(w);
+        QTest::keyClicks(back->edtORder, wholly);
+        back->btnQuery->click();
+        back->dbgrid->view()->setFocus();
+        QTest::keyClick(back->dbgrid->view(), Qt::Key_Return);
+    });
+    press(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(lines().rowCount(), 1) << k.shown.join(u'|').toStdString();
+    k.on(QStringLiteral("frmCardPay"), cardDialog);
+    k.on(QStringLiteral("frmQTXSPay"), checkoutShown);
+    number = orderNo();
+    press(Qt::Key_F12);
+    ASSERT_EQ(serverSales(), 4) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(cardWindow, QStringLiteral("-50.00/0.00 fixed"));
+    EXPECT_EQ(checkout, QStringLiteral("-50.00/-50.00/0.00 退回储值卡：50.00  退现金：0.00"));
+    row = saved(number);
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("CardAmount")), -50);
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("CashAmount")), 0);
+    EXPECT_DOUBLE_EQ(balance(), 200);
+    EXPECT_FALSE(drawerOpened());
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+}
+
+// Esc in the card window leaves the sale as it was before the window opened, whatever card it
+// looked up meanwhile. A card payment short of the sale goes on to checkout, which takes the rest
+// in cash as the cashier types it.
+TEST_P(SaleScreenTest, EscInTheCardWindowKeepsTheSaleAndAShortCardPaymentTakesTheRestInCash)
+{
+    storedValueCard(QStringLiteral("V5"), 200);
+    addCard(QStringLiteral("M1"), QStringLiteral("固定折扣"), 90);
+    addGoods(QStringLiteral("S69"), 69);
+    KeyCashier k;
+    open();
+    typeScan(QStringLiteral("S69"));
+    ASSERT_EQ(lines().rowCount(), 1);
+    const auto lookUpThenEsc = [](const QString &code) {
+        return [code](QWidget *) {
+            QTest::keyClicks(KeyCashier::focus(), code);
+            QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
+            QTest::keyClick(KeyCashier::focus(), Qt::Key_Escape);
+        };
+    };
+    const auto saleShows = [&] {
+        const SaleValues &sv = CurrentSale();
+        return screen->lblCardCode->text() + u'/' + screen->lblPriceType->text() + u'/' + sv.strCardCode + u'/' + QString::number(sv.intCardKind)
+               + u'/' + screen->sale.dtsMain.value(0, QStringLiteral("CardCode")).toString() + u'/' + ShortNumber(lineValue(0, "Amount"));
+    };
+    // No card before: none after.
+    k.on(QStringLiteral("frmSelectCards"), lookUpThenEsc(QStringLiteral("V5")));
+    press(Qt::Key_F4);
+    EXPECT_EQ(saleShows(), QStringLiteral("///0//69"));
+    // A member card before: it, its price type and its discount after.
+    k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("M1")));
+    press(Qt::Key_F4);
+    const QString member = QStringLiteral("M1/固定折扣/M1/1/M1/62.1");
+    ASSERT_EQ(saleShows(), member);
+    k.on(QStringLiteral("frmSelectCards"), lookUpThenEsc(QStringLiteral("V5")));
+    press(Qt::Key_F4);
+    EXPECT_EQ(saleShows(), member);
+    EXPECT_DOUBLE_EQ(CurrentSale().fltCardDiscount, 90);
+
+    // The stored-value card instead, paying 50 and 0 in cash against 69.
+    k.on(QStringLiteral("frmSelectCards"), KeyCashier::press(Qt::Key_F3));
+    press(Qt::Key_F4);
+    k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V5")));
+    press(Qt::Key_F4);
+    ASSERT_EQ(saleShows(), QStringLiteral("V5/固定折扣/V5/2/V5/69"));
+    k.on(QStringLiteral("frmCardPay"), [](QWidget *w) {
+        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("50"));
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
+        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("0"));
+        for (int i = 0; i < 2 && w->isVisible(); ++i)
+            QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
+    });
+    // Checkout shows the shortfall; confirming refuses it, and the cash typed then is taken at once.
+    QString shown;
+    k.on(QStringLiteral("frmQTXSPay"), [&](QWidget *w) {
+        auto *pay = static_cast<TfrmQTXSPay *>(w);
+        shown = pay->suiEdtReciveAmount->text().trimmed() + u'/' + pay->suiEdtBackAmount->text().trimmed() + u' ' + pay->lblCardPart->text();
+        QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_F12);
+        QTest::keyClicks(KeyCashier::fieldOf(w), QStringLiteral("70"));
+        shown += u' ' + pay->suiEdtBackAmount->text().trimmed();
+        QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_F12);
+    });
+    k.on(QStringLiteral("实收款不能小于应收款"), KeyCashier::enterAndBack());
+    const QString number = orderNo();
+    press(Qt::Key_F12);
+    ASSERT_EQ(serverSales(), 1) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(shown, QStringLiteral("50.00/-19.00 储值卡付：50.00  现金：19.00 1.00"));
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+    const Dataset row = server().query(QStringLiteral("SELECT CardAmount, CashAmount FROM QTSaleOrder WHERE OrderNo=?"), Params{number});
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("CardAmount")), 50);
+    EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("CashAmount")), 19);
+    EXPECT_EQ(screen->lblPChangeAmount->text(), QStringLiteral("1.00"));
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V5'")).toDouble(), 150);
+}
+
+// A receipt printer that never answers (a pipe nobody reads, a line held by flow control): the
+// sale is saved, the cashier told, and the till back for the next sale within the ports' time
+// limit. Should it wait past ten times the limit, the printer answers after all and the case fails.
+TEST_P(SaleScreenTest, APrinterThatNeverAnswersLeavesTheSaleSavedAndTheTillFreeWithinItsLimit)
+{
+    hardware({{"PortTimeOut", "1"}, {"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PrintPort", "LPT1"}});
+    const int limit = PortTimeOutMs();
+    ASSERT_EQ(limit, 1000);
+    KeyCashier k;
+    open();
+    int sales = 0;
+    for (const SilentDevice::Kind kind : {SilentDevice::UnreadPipe, SilentDevice::HeldLine}) {
+        SCOPED_TRACE(SilentDevice::name(kind));
+        SilentDevice printer(kind, 10 * limit);
+        ASSERT_TRUE(printer.ok());
+        hardware({{"Ports/LPT1", printer.device()}});
+        typeScan(QStringLiteral("B"));
+        ASSERT_EQ(lines().rowCount(), 1);
+        const QString number = orderNo();
+        const QString told = QStringLiteral("打印小票失败！原因：") + printer.device() + QStringLiteral(" 在1秒内没有应答");
+        k.on(QStringLiteral("frmQTXSPay"), KeyCashier::type(QStringLiteral("100"), Qt::Key_F12));
+        k.on(told, KeyCashier::press(Qt::Key_Return));
+        QElapsedTimer took;
+        took.start();
+        press(Qt::Key_F12);
+        const qint64 ms = took.elapsed();
+        EXPECT_FALSE(printer.rescued());
+        EXPECT_LT(ms, 10 * limit);
+        EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+        EXPECT_EQ(serverSales(), ++sales);
+        EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toInt(), 1);
+        EXPECT_NE(orderNo(), number);
+        EXPECT_TRUE(lines().isEmpty());
+    }
 }
 
 // Every number the sale screen takes is checked where it is typed, naming its field: the pad
@@ -755,8 +981,10 @@ TEST_P(SaleScreenTest, CardPointsBuyGiftsAndAStoredValueCardIsToppedUp)
     ASSERT_EQ(row.rowCount(), 1);
     EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("EndAmount")), 50);
     EXPECT_DOUBLE_EQ(row.toDouble(QStringLiteral("Amount")), 120);
-    // The card stays attached after cancel, and the top-up needs its right.
-    EXPECT_EQ(screen->lblCardCode->text(), QStringLiteral("S1"));
+    // Cancel leaves the sale as it was before the window (the top-up stays booked), and the
+    // top-up needs its right.
+    EXPECT_TRUE(screen->lblCardCode->text().isEmpty());
+    EXPECT_TRUE(CurrentSale().strCardCode.isEmpty());
     revoke(RightTopUp);
     boxes.clear();
     desk.on(QStringLiteral("frmSelectCards"), answer<TfrmSelectCards>([](TfrmSelectCards *cards) {

@@ -271,7 +271,7 @@ TEST_P(StartupTest, AConnectedHandoverUploadsTheShiftAndTheOfflineSales)
     }
     main.show();
     // The start's download runs in the background.
-    for (int i = 0; i < 500 && Till().blnDownloading; ++i)
+    for (QDeadlineTimer until(60000); Till().blnDownloading && !until.hasExpired();)
         QTest::qWait(20);
     KeyCashier k;
     // The float is a figure of money: refused where it is typed, naming its field.

@@ -50,28 +50,45 @@ double RoundToWhole(double amount)
     return std::trunc(amount >= 0 ? cents(amount) + 0.5 : cents(amount) - 0.5);
 }
 
-CardSplit OpeningCardSplit(double balance, double due)
+CardSplit OpeningCardSplit(double balance, double due, double refund)
 {
-    // A card without balance offers nothing, and a return is paid back in cash.
+    // A card without balance offers nothing; a return goes back onto the card as far as its save
+    // puts it there, the rest in cash.
     if (due <= 0)
-        return {0, due};
+        return {cents(0.0 - refund), cents(due + refund)};
     const double usable = qMax(balance, 0.0);
     if (usable >= due)
         return {due, 0};
     return {usable, cents(due - usable)};
 }
 
-QString CheckCardPay(double card, double cash, double due, double balance)
+QString CheckCardPay(double card, double cash, double due, double balance, double refund)
 {
     if (card > 0 && cents(card) > cents(balance))
         return QStringLiteral("卡内余额不足，不能支付！");
-    if (card < 0)
+    if (refund > 0 && cents(card) != cents(0.0 - refund))
+        return QStringLiteral("退货应退回储值卡%1！").arg(ShortNumber(cents(refund)));
+    if (refund <= 0 && card < 0)
         return QStringLiteral("储值卡支付不能为负数，退货请退现金！");
     if (cents(due - (card + cash)) > kMaxChange)
         return QStringLiteral("应收金额与客付总金额不等！");
     if (cents(card + cash - due) > kMaxChange)
         return QStringLiteral("输入金额太大！客付总金额减应收总金额不能大于100");
     return {};
+}
+
+QString CardPartsText(double due, double cardPay)
+{
+    const double cash = cents(due - cardPay);
+    if (due < 0)
+        return QStringLiteral("退回储值卡：") + MoneyText(0.0 - cardPay).trimmed() + QStringLiteral("  退现金：")
+               + MoneyText(0.0 - cash).trimmed();
+    return QStringLiteral("储值卡付：") + MoneyText(cardPay).trimmed() + QStringLiteral("  现金：") + MoneyText(cash).trimmed();
+}
+
+bool CashChangesHands(double cashKept, double change)
+{
+    return cents(cashKept) != 0 || cents(change) != 0;
 }
 
 QString CheckBankPay(double bank, double voucher, double cash, double due)

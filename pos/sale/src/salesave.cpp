@@ -207,25 +207,34 @@ double CardRefundOfReturn(Connection &conn, const QString &card, const Dataset &
     return std::round(qBound(0.0, refundable, amount) * 100) / 100;
 }
 
+double StoredValueRefund(const Dataset &dtsMain, const Dataset &dtsDetail, double due)
+{
+    const QString card = dtsMain.rowCount() == 1 ? dtsMain.value(0, kCardCode).toString() : QString();
+    if (card.isEmpty() || CurrentSale().intCardKind != 2 || due >= 0)
+        return 0;
+    return CardRefundOfReturn(connectionFor(Till().blnNetMode), card, dtsDetail, -due);
+}
+
 bool SaveSaleOrder(Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift)
 {
     SaleValues &sv = CurrentSale();
     // A return on the stored-value card that paid the earlier sale goes back onto the card.
-    const QString card = dtsMain.rowCount() == 1 ? dtsMain.value(0, kCardCode).toString() : QString();
-    const double due = card.isEmpty() ? 0 : dtsMain.value(0, QStringLiteral("RealAmount")).toDouble();
-    if (sv.intCardKind == 2 && due < 0 && dtsMain.value(0, QStringLiteral("CardAmount")).toDouble() == 0) {
-        double refund = 0;
-        try {
-            refund = CardRefundOfReturn(connectionFor(Till().blnNetMode), card, dtsDetail, -due);
-        } catch (const UserError &e) {
-            tellError(QStringLiteral("保存单据错误！原因：") + e.text(), QString());
-            return false;
-        }
-        if (refund > 0) {
-            dtsMain.setValue(0, QStringLiteral("CardAmount"), -refund);
-            dtsMain.setValue(0, QStringLiteral("CashAmount"),
-                             std::round((dtsMain.value(0, QStringLiteral("CashAmount")).toDouble() + refund) * 100) / 100);
-        }
+    const double due = dtsMain.rowCount() == 1 ? dtsMain.value(0, QStringLiteral("RealAmount")).toDouble() : 0;
+    double refund = 0;
+    try {
+        refund = StoredValueRefund(dtsMain, dtsDetail, due);
+    } catch (const UserError &e) {
+        tellError(QStringLiteral("保存单据错误！原因：") + e.text(), QString());
+        return false;
+    }
+    const double written = due < 0 && sv.intCardKind == 2 ? dtsMain.value(0, QStringLiteral("CardAmount")).toDouble() : 0;
+    if (written < 0 && std::round(written * 100) != std::round(-refund * 100)) {
+        tellError(QStringLiteral("保存单据错误！原因：储值卡可退金额已变为") + ShortNumber(refund) + QStringLiteral("，请重新收款！"), QString());
+        return false;
+    }
+    if (refund > 0 && written == 0) {
+        dtsMain.setValue(0, QStringLiteral("CardAmount"), -refund);
+        dtsMain.setValue(0, QStringLiteral("CashAmount"), std::round((dtsMain.value(0, QStringLiteral("CashAmount")).toDouble() + refund) * 100) / 100);
     }
     Dataset header = dtsMain;
     // The card's kind and the amount earning no points travel with an offline sale, so its upload

@@ -55,32 +55,51 @@ TEST(CheckoutRules, RoundOffs)
 
 TEST(CheckoutRules, CardAndBankSplits)
 {
-    // Balance, due, and the card and cash parts offered: an overdrawn card offers nothing, and a
-    // return is paid back in cash.
-    const double splits[][4] = {{80, 100, 80, 20}, {150, 100, 100, 0}, {-50, 69, 0, 69}, {0, 69, 0, 69}, {150, -69, 0, -69}};
+    // Balance, due, what a return gives back onto the card, and the card and cash parts offered:
+    // an overdrawn card offers nothing, a return goes back onto the card as far as it paid, the
+    // rest in cash.
+    const double splits[][5] = {{80, 100, 0, 80, 20},  {150, 100, 0, 100, 0}, {-50, 69, 0, 0, 69},
+                                {0, 69, 0, 0, 69},     {150, -69, 0, 0, -69}, {150, -69, 50, -50, -19},
+                                {0, -69, 69, -69, 0}};
     for (const auto &c : splits) {
-        const CardSplit split = OpeningCardSplit(c[0], c[1]);
-        EXPECT_DOUBLE_EQ(split.card, c[2]) << c[0] << " on " << c[1];
-        EXPECT_DOUBLE_EQ(split.cash, c[3]) << c[0] << " on " << c[1];
+        const CardSplit split = OpeningCardSplit(c[0], c[1], c[2]);
+        EXPECT_DOUBLE_EQ(split.card, c[3]) << c[0] << " on " << c[1];
+        EXPECT_DOUBLE_EQ(split.cash, c[4]) << c[0] << " on " << c[1];
+        // Shown as the saved figures are: no "-0.00".
+        EXPECT_FALSE(MoneyText(split.card).startsWith(QStringLiteral("-0.00"))) << c[0] << " on " << c[1];
     }
 
     struct Card {
-        double card, cash, due, balance;
+        double card, cash, due, balance, refund;
         const char *refusal;
     };
     const Card cards[] = {
-        {80, 20, 100, 80, ""},
-        {0, 0, 100, 150, ""},   // a shortfall of exactly 100 passes here
-        {0, 0, 100.01, 150, "应收金额与客付总金额不等！"},
-        {160, 0, 100, 150, "卡内余额不足，不能支付！"},
-        {-10, 0, -10, 150, "储值卡支付不能为负数，退货请退现金！"},
-        {0, 69, 69, -50, ""},
-        {1, 68, 69, -50, "卡内余额不足，不能支付！"},
-        {0, -69, -69, 150, ""},
-        {100, 100.01, 100, 150, "输入金额太大！客付总金额减应收总金额不能大于100"},
+        {80, 20, 100, 80, 0, ""},
+        {0, 0, 100, 150, 0, ""},   // a shortfall of exactly 100 passes here
+        {0, 0, 100.01, 150, 0, "应收金额与客付总金额不等！"},
+        {160, 0, 100, 150, 0, "卡内余额不足，不能支付！"},
+        {-10, 0, -10, 150, 0, "储值卡支付不能为负数，退货请退现金！"},
+        {0, 69, 69, -50, 0, ""},
+        {1, 68, 69, -50, 0, "卡内余额不足，不能支付！"},
+        {0, -69, -69, 150, 0, ""},
+        {100, 100.01, 100, 150, 0, "输入金额太大！客付总金额减应收总金额不能大于100"},
+        // A return onto the card that paid: exactly what its save puts back there.
+        {-50, -19, -69, 0, 50, ""},
+        {0, -69, -69, 0, 50, "退货应退回储值卡50！"},
+        {-60, -9, -69, 0, 50, "退货应退回储值卡50！"},
     };
     for (const Card &c : cards)
-        EXPECT_EQ(CheckCardPay(c.card, c.cash, c.due, c.balance), QString::fromUtf8(c.refusal)) << c.card << "+" << c.cash;
+        EXPECT_EQ(CheckCardPay(c.card, c.cash, c.due, c.balance, c.refund), QString::fromUtf8(c.refusal)) << c.card << "+" << c.cash;
+
+    // What checkout shows of a card sale, and whether the drawer has cash to take or give.
+    EXPECT_EQ(CardPartsText(69, 50), QStringLiteral("储值卡付：50.00  现金：19.00"));
+    EXPECT_EQ(CardPartsText(-69, -50), QStringLiteral("退回储值卡：50.00  退现金：19.00"));
+    EXPECT_EQ(CardPartsText(-69, 0), QStringLiteral("退回储值卡：0.00  退现金：69.00"));
+    EXPECT_EQ(CardPartsText(-50, -50), QStringLiteral("退回储值卡：50.00  退现金：0.00"));
+    EXPECT_FALSE(CashChangesHands(0, 0));
+    EXPECT_FALSE(CashChangesHands(0.001, -0.004));
+    EXPECT_TRUE(CashChangesHands(-19, 0));
+    EXPECT_TRUE(CashChangesHands(0, 1));
 
     struct Bank {
         double bank, voucher, cash, due;

@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -147,6 +149,61 @@ DateTextEdit::DateTextEdit(QWidget *parent) : QLineEdit(parent) {}
 
 // ---- the form
 
+namespace {
+
+// Keeps a panel of filters at its full width inside a strip that scrolls sideways when the window
+// is narrower, so that no caption is drawn over its box; the strip is as high as the panel (and
+// its scroll bar when shown) and goes with the panel when it is hidden.
+class SideScroll : public QScrollArea {
+public:
+    explicit SideScroll(QWidget *panel)
+    {
+        setObjectName(panel->objectName() + QStringLiteral("Scroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setWidget(panel);
+        panel->installEventFilter(this);
+        horizontalScrollBar()->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            if (watched == widget() && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+                setVisible(event->type() == QEvent::ShowToParent);
+            fit();
+            break;
+        default:
+            break;
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        const QScrollBar *bar = horizontalScrollBar();
+        setFixedHeight(widget()->sizeHint().height() + (bar->isVisible() ? bar->sizeHint().height() : 0));
+    }
+};
+
+QWidget *sideScrolling(QWidget *panel)
+{
+    return new SideScroll(panel);
+}
+
+} // namespace
+
 TfrmRootReport::TfrmRootReport(const FormCreateArgs &args) : TfrmRootMDI(args)
 {
     createComponents();
@@ -227,7 +284,7 @@ void TfrmRootReport::createComponents()
     query->setAutoDefault(false);
     suiBtQuery = query;
     panel->addWidget(query);
-    layout->addWidget(pnlSimpleQuery);
+    layout->addWidget(sideScrolling(pnlSimpleQuery));
 
     pnlQueryExplain = new QFrame(this);
     pnlQueryExplain->setObjectName(QStringLiteral("pnlQueryExplain"));

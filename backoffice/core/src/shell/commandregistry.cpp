@@ -1,5 +1,6 @@
 #include "tavro/core/commandregistry.h"
 
+#include "tavro/core/shellhint.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/widgets/guard.h"
@@ -117,6 +118,21 @@ bool RunShell(const ShellRequest &request)
         return runShellDefault(request);
     runner(request);
     return true;
+}
+
+bool RunShellOrSay(const ShellRequest &request, const QString &what)
+{
+    if (RunShell(request))
+        return true;
+    const QString &target = request.target;
+    const bool web = target.startsWith(QLatin1String("http"), Qt::CaseInsensitive);
+    const bool page = web || target.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) || target.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive);
+    const QString shown = web ? target : QDir::toNativeSeparators(target);
+    if (page)
+        ShowHintBox(QStringLiteral("没有可以打开%1的浏览器，请用浏览器打开%2：\n").arg(what, web ? QStringLiteral("网址") : QStringLiteral("文件")) + shown);
+    else
+        ShowHintBox(QStringLiteral("没有可以打开%1的程序，请用相应的程序打开文件：\n").arg(what) + shown);
+    return false;
 }
 
 QString calculatorProgram()
@@ -408,7 +424,7 @@ bool launcherTargetPresent(const QString &target, const QString &what)
 void launchIfPresent(const QString &target, const QString &verb, const QString &what)
 {
     if (launcherTargetPresent(target, what))
-        RunShell({target, verb, QString()});
+        RunShellOrSay({target, verb, QString()}, what);
 }
 
 } // namespace
@@ -424,7 +440,7 @@ void CommandMenu::launch(const MenuEntry &entry)
     } else if (key == QLatin1String("N57")) {
         launchIfPresent(home + QStringLiteral("/tavroread/tavroreadme.html"), QString(), QStringLiteral("安装必读文件"));
     } else if (key == QLatin1String("QQ1")) {
-        RunShell({QString::fromLatin1(kSupportChatLink), QStringLiteral("open"), QString()});
+        RunShellOrSay({QString::fromLatin1(kSupportChatLink), QStringLiteral("open"), QString()}, QStringLiteral("在线客服"));
     } else if (key == QLatin1String("N58")) {
         if (AskYesNo(QString::fromUtf8(kRemoteSupportQuestion), QStringLiteral("提示"), QMessageBox::Question))
             launchIfPresent(home + QStringLiteral("/tavroread/TeamViewer/TeamViewer.exe"), QString(), QStringLiteral("远程协助程序"));

@@ -1,5 +1,6 @@
 #include "tavro/core/guidform.h"
 
+#include "tavro/core/shellhint.h"
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/config.h"
 #include "tavro/core/dmfm.h"
@@ -355,8 +356,8 @@ void TfrmGuidForm::setUp()
         banner->addWidget(img, 0, Qt::AlignVCenter);
         *targets[i] = img;
     }
-    connect(imgGS, &TImageEx::clicked, this, [] { RunShell({QStringLiteral("https://www.tavro.cn/"), QStringLiteral("open"), {}}); });
-    connect(imgLT, &TImageEx::clicked, this, [] { RunShell({QStringLiteral("https://bbs.tavro.cn/"), QStringLiteral("open"), {}}); });
+    connect(imgGS, &TImageEx::clicked, this, [] { RunShellOrSay({QStringLiteral("https://www.tavro.cn/"), QStringLiteral("open"), {}}, QStringLiteral("公司网站")); });
+    connect(imgLT, &TImageEx::clicked, this, [] { RunShellOrSay({QStringLiteral("https://bbs.tavro.cn/"), QStringLiteral("open"), {}}, QStringLiteral("论坛")); });
     connect(imgQQ, &TImageEx::clicked, this, [] { ClickMainMenuItem(QStringLiteral("QQ1")); });
     connect(imgHelp, &TImageEx::clicked, this, [] { ClickMainMenuItem(QStringLiteral("NHelpDocunment")); });
     connect(imgYS, &TImageEx::mousePressed, this, [this](QMouseEvent *e) {
@@ -428,9 +429,8 @@ void TfrmGuidForm::setUp()
         m_pages << page;
     }
     frmframsysmsg1 = m_pages.first();
-    frmFramHelp1 = new QLabel(QStringLiteral("<h2>Tavro服装鞋业软件</h2><p>左侧导航栏选择业务分组，右侧图形导航点击进入对应功能。</p>"), Panel3);
+    frmFramHelp1 = new TfrmFramHelp(Panel3);
     frmFramHelp1->setObjectName(QStringLiteral("frmFramHelp1"));
-    static_cast<QLabel *>(frmFramHelp1)->setAlignment(Qt::AlignCenter);
     Panel3->addWidget(frmFramHelp1);
     connect(ZCDHMain, &TdxNavBar::groupClicked, this, &TfrmGuidForm::GroupClick);
 

@@ -3,6 +3,9 @@
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/tiles.h"
 
+#include <QHBoxLayout>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -190,6 +193,47 @@ void TfrmNavFrame::AttachDetailFrame(TdxTileItem *item)
     page->hide();
     item->setDetailPage(page);
     ++m_detailsCreated;
+}
+
+TfrmFramHelp::TfrmFramHelp(QWidget *parent) : TfrmRootFram(parent)
+{
+    setObjectName(QStringLiteral("frmFramHelp"));
+    auto *layout = new QVBoxLayout(pnlMain);
+    auto *pictures = new QHBoxLayout;
+    pictures->addStretch(1);
+    const struct {
+        TImageEx **image;
+        const char *name, *picture, *hot, *hint, *command;
+    } buttons[] = {{&Image1, "Image1", "Image/Help.png", "Image/Help1.png", "帮助说明", "NHelpDocunment"},
+                   {&Image2, "Image2", "Image/QQ.png", "Image/QQ1.png", "在线客服", "QQ1"}};
+    for (const auto &b : buttons) {
+        auto *image = new TImageEx(pnlMain);
+        image->setObjectName(QString::fromLatin1(b.name));
+        image->setToolTip(QString::fromUtf8(b.hint));
+        image->setFixedSize(64, 64);
+        image->Center = true;
+        image->Proportional = true;
+        // Read as the page opens: each picture shows as it comes.
+        image->IncrementalDisplay = true;
+        image->LoadPicture(FindProgramPath(QString::fromLatin1(b.picture)));
+        image->setHotPicture(QPixmap(FindProgramPath(QString::fromLatin1(b.hot))));
+        const QString command = QString::fromLatin1(b.command);
+        connect(image, &TImageEx::clicked, this, [command] { ClickMainMenuItem(command); });
+        pictures->addWidget(image);
+        *b.image = image;
+    }
+    pictures->addStretch(1);
+    layout->addLayout(pictures);
+    WebBrowser1 = new QTextBrowser(pnlMain);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setFrameShape(QFrame::NoFrame);
+    WebBrowser1->setOpenExternalLinks(true);
+    const QString readMe = FindProgramPath(QStringLiteral("tavroread/tavroreadme.html"));
+    if (!readMe.isEmpty())
+        WebBrowser1->setSource(QUrl::fromLocalFile(readMe));
+    else
+        WebBrowser1->setHtml(QStringLiteral("<h2>Tavro服装鞋业软件</h2><p>左侧导航栏选择业务分组，右侧图形导航点击进入对应功能。</p>"));
+    layout->addWidget(WebBrowser1, 1);
 }
 
 TfrmNavFrame *CreateNavFrame(const QString &className, QWidget *parent)

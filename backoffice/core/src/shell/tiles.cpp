@@ -4,6 +4,7 @@
 #include "tavro/core/config.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/mainform.h"
+#include "tavro/platform/usererror.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -489,10 +491,77 @@ TImageEx::TImageEx(QWidget *parent) : QWidget(parent)
 void TImageEx::setPicture(const QPixmap &picture)
 {
     m_picture = picture;
-    if (AutoSize && !picture.isNull())
-        resize(picture.size());
+    m_graphic = picture.isNull() ? Graphic::None : Graphic::Bitmap;
+    pictureChanged();
+}
+
+void TImageEx::pictureChanged()
+{
+    if (AutoSize && !m_picture.isNull())
+        resize(m_picture.size());
     setAttribute(Qt::WA_OpaquePaintEvent, !Transparent && Stretch && !Proportional);
     update();
+}
+
+bool TImageEx::LoadPicture(const QString &file)
+{
+    QImageReader probe(file);
+    const QSize size = probe.size();
+    const QByteArray format = probe.format();
+    if (!size.isValid() || size.isEmpty()) {
+        m_picture = QPixmap();
+        m_graphic = Graphic::None;
+        pictureChanged();
+        return false;
+    }
+    m_graphic = format == "bmp" ? Graphic::Bitmap : Graphic::Other;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    m_picture = QPixmap::fromImage(image);
+    pictureChanged();
+    PictureProgress(ProgressStage::Starting, 0, false, QRect(), QString());
+    // Band by band, each read on its own (a reader that cannot clip reads the whole and cuts it).
+    const int bands = qMin(8, size.height());
+    for (int b = 0; b < bands; ++b) {
+        const int top = size.height() * b / bands, bottom = size.height() * (b + 1) / bands;
+        const QRect band(0, top, size.width(), bottom - top);
+        QImageReader reader(file);
+        reader.setClipRect(band);
+        const QImage part = reader.read();
+        if (part.isNull())
+            break;
+        {
+            QPainter p(&image);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(band.topLeft(), part);
+        }
+        m_picture = QPixmap::fromImage(image);
+        PictureProgress(ProgressStage::Running, 100 * (b + 1) / bands, true, band, QString());
+    }
+    PictureProgress(ProgressStage::Ending, 100, true, QRect(QPoint(0, 0), size), QString());
+    return true;
+}
+
+void TImageEx::PictureProgress(ProgressStage stage, int percentDone, bool redrawNow, const QRect &rect, const QString &message)
+{
+    if (IncrementalDisplay && redrawNow)
+        repaint();
+    emit OnProgress(this, stage, percentDone, redrawNow, rect, message);
+}
+
+QPixmap &TImageEx::Canvas()
+{
+    if (m_graphic == Graphic::None) {
+        m_picture = QPixmap(qMax(1, width()), qMax(1, height()));
+        m_picture.fill(Qt::white);
+        m_graphic = Graphic::Bitmap;
+        pictureChanged();
+    }
+    if (m_graphic != Graphic::Bitmap)
+        throw UserError(QStringLiteral("Can only modify an image if it contains a bitmap"));
+    // Painted after the caller has drawn, in the next paint.
+    update();
+    return m_active && !m_hotPicture.isNull() ? m_hotPicture : m_picture;
 }
 
 QRect TImageEx::DestRect() const

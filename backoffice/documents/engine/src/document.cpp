@@ -1,5 +1,6 @@
 #include "tavro/documents/document.h"
 
+#include "tavro/documents/actionfailure.h"
 #include "kinds/batchinsert.h"
 #include "kinds/kindsupport.h"
 #include "tavro/documents/postings.h"
@@ -16,11 +17,11 @@ namespace {
 
 using kinds::refuse;
 
-// A failure inside an action's transaction: the user's message, with the reason itself kept in
-// detail() for the user log.
-[[noreturn]] void failAction(const DbError &e)
+// A failure inside an action's transaction: the user's message naming the action that failed,
+// with the reason itself kept in detail() for the user log.
+[[noreturn]] void failAction(const QString &action, const DbError &e)
 {
-    throw DbError(orderSaveErrorText(e), e.kind(), e.text());
+    throw DbError(orderActionErrorText(action, e), e.kind(), e.text());
 }
 
 QString aliasOf(const QString &keyExpr)
@@ -67,9 +68,23 @@ double round4(double v)
 
 QString orderSaveErrorText(const DbError &e)
 {
-    if (e.isDuplicateKey())
-        return QStringLiteral("单据保存失败！失败原因：单号不允许重复，而您输入的单号已经存在。");
-    return QStringLiteral("单据保存失败！失败原因：") + e.text();
+    return orderActionErrorText(QStringLiteral("保存"), e);
+}
+
+QString orderActionErrorText(const QString &action, const DbError &e)
+{
+    const QString head = QStringLiteral("单据") + action + QStringLiteral("失败！失败原因：");
+    if (e.isDuplicateKey() && action == QStringLiteral("保存"))
+        return head + QStringLiteral("单号不允许重复，而您输入的单号已经存在。");
+    return head + e.text();
+}
+
+bool isOrderActionFailure(const QString &text)
+{
+    for (const char *action : {"保存", "审核", "反审核", "冲红"})
+        if (text.startsWith(QStringLiteral("单据") + QString::fromUtf8(action) + QStringLiteral("失败！")))
+            return true;
+    return false;
 }
 
 Document::Document(Session session, const DocumentKind &kind) : Document(std::move(session), kind, m_ownHeader, m_ownLines, m_ownCs) {}
@@ -336,7 +351,7 @@ void Document::save()
     } catch (const DbError &e) {
         t.rollback();
         restore();
-        failAction(e);
+        failAction(QStringLiteral("保存"), e);
     }
     reloadAfterCommit(no);
 }
@@ -766,7 +781,7 @@ void Document::approve()
             t.commit();
         } catch (const DbError &e) {
             t.rollback();
-            failAction(e);
+            failAction(QStringLiteral("审核"), e);
         }
         reloadAfterCommit(no, keepLines);
     });
@@ -799,7 +814,7 @@ QString Document::redReverse()
             t.commit();
         } catch (const DbError &e) {
             t.rollback();
-            failAction(e);
+            failAction(QStringLiteral("冲红"), e);
         }
         reloadAfterCommit(red.isEmpty() ? no : red);
     });
@@ -832,7 +847,7 @@ void Document::unapprove()
             t.commit();
         } catch (const DbError &e) {
             t.rollback();
-            failAction(e);
+            failAction(QStringLiteral("反审核"), e);
         }
         reloadAfterCommit(no, keepLines);
     });

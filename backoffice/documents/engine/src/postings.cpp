@@ -350,11 +350,27 @@ void RefuseAdvanceBelowZero(const Session &s, bool sale, const QString &partnerN
                                    Params{partnerNo});
     if (p.isEmpty() || p.toDouble(QStringLiteral("A")) >= -0.005)
         return;
-    throw DbError(QStringLiteral("%1《%2》的%3余额只有%4，不够冲减%5！")
-                      .arg(sale ? QStringLiteral("客户") : QStringLiteral("供应商"), p.text(QStringLiteral("Name")),
-                           sale ? QStringLiteral("预收款") : QStringLiteral("预付款"), generalNumber(p.toDouble(QStringLiteral("A")) + drawn),
-                           generalNumber(drawn)),
-                  DbError::Kind::Refused);
+    const QString advance = sale ? QStringLiteral("预收款") : QStringLiteral("预付款");
+    QString text = QStringLiteral("%1《%2》的%3余额只有%4，不够冲减%5！")
+                       .arg(sale ? QStringLiteral("客户") : QStringLiteral("供应商"), p.text(QStringLiteral("Name")), advance,
+                            generalNumber(p.toDouble(QStringLiteral("A")) + drawn), generalNumber(drawn));
+    // What drew the advance, so that the operator knows which documents to take back first: the
+    // standing payments that offset it and the approved warehouse documents that carried an
+    // order's prepayment.
+    const QString pay = sale ? QStringLiteral("XSReceive") : QStringLiteral("JHPay");
+    const QString stock = sale ? QStringLiteral("CKXSCheck") : QStringLiteral("CKJHCheck");
+    const QString key = sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo");
+    const QString standing = QStringLiteral("COALESCE(CheckFlag,0)=1 AND COALESCE(RedFlag,0)=0 AND COALESCE(HasRed,0)=0");
+    const Dataset used = s.db().query(QStringLiteral("SELECT OrderNo FROM (SELECT OrderNo, OrderDate FROM %1 WHERE %3=:p AND PayType=3 AND %4 "
+                                                     "UNION ALL SELECT OrderNo, OrderDate FROM %2 WHERE %3=:p AND COALESCE(OrderPreAmt,0)>0.00001 AND %4) u ORDER BY OrderDate, OrderNo")
+                                          .arg(pay, stock, key, standing),
+                                      NamedParams{{QStringLiteral("p"), partnerNo}});
+    QStringList numbers;
+    for (int r = 0; r < used.rowCount(); ++r)
+        numbers << QStringLiteral("《%1》").arg(used.value(r, 0).toString());
+    if (!numbers.isEmpty())
+        text += QStringLiteral("%1已被以下单据使用：%2").arg(advance, numbers.join(QStringLiteral("、")));
+    throw DbError(text, DbError::Kind::Refused);
 }
 
 void UpdateAccountBalance(const Session &s, const QString &accSubjectNo, bool add, double amount)

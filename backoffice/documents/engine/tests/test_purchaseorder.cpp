@@ -171,13 +171,13 @@ TEST_P(PurchaseOrderTest, NegativeStockRollsBackTheWholeAction)
     loseStock({{QStringLiteral("G2"), 2, 0, {}}});
     const test::DatabaseSnapshot before = snapshot();
     const DbError e = thrownBy([&] { d.unapprove(); });
-    EXPECT_EQ(e.text(), QStringLiteral("单据保存失败！失败原因：商品\"裤子\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+    EXPECT_EQ(e.text(), QStringLiteral("单据反审核失败！失败原因：商品\"裤子\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
     EXPECT_EQ(snapshot(), before);
 
     // the first offending cell, in line order, names the goods
     loseStock({{QStringLiteral("G1"), 5, 0, {{QStringLiteral("C1/Z2"), 5}}}});
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(),
-              QStringLiteral("单据保存失败！失败原因：商品\"衬衫\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+              QStringLiteral("单据反审核失败！失败原因：商品\"衬衫\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
 
     Session allow = session();
     allow.minusStorage = true;

@@ -264,7 +264,7 @@ TEST_P(PurchaseReceiptTest, ASettlementAtApprovalStaysWithinTheAmount)
 {
     Document d = open(saveReceipt(1, true, 250, 30));
     const test::DatabaseSnapshot before = snapshot();
-    EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), QStringLiteral("单据保存失败！失败原因：本单结算金额（280）超过了单据金额（270），不能审核！"));
+    EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), QStringLiteral("单据审核失败！失败原因：本单结算金额（280）超过了单据金额（270），不能审核！"));
     EXPECT_EQ(snapshot(), before);
 }
 

@@ -131,7 +131,7 @@ TEST_P(SalesOrderTest, Refusals)
     loseStock({{QStringLiteral("G2"), stock(QStringLiteral("G2")) - 2, 0, {}}});
     const test::DatabaseSnapshot held = snapshot();
     Document short_ = open(no);
-    EXPECT_TRUE(thrownBy([&] { short_.approve(); }).text().startsWith(QStringLiteral("单据保存失败！失败原因：商品")));
+    EXPECT_TRUE(thrownBy([&] { short_.approve(); }).text().startsWith(QStringLiteral("单据审核失败！失败原因：商品")));
     EXPECT_EQ(snapshot(), held);
 }
 

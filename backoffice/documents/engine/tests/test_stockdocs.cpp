@@ -304,7 +304,7 @@ TEST_P(StockDocTest, TransferLegsMoveTogether)
     d.save();
     const QString before = allStock();
     EXPECT_EQ(thrownBy([&] { d.approve(); }).text(),
-              QStringLiteral("单据保存失败！失败原因：商品\"裤子\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+              QStringLiteral("单据审核失败！失败原因：商品\"裤子\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
     EXPECT_EQ(allStock(), before);
     EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 0);
 
@@ -317,7 +317,7 @@ TEST_P(StockDocTest, TransferLegsMoveTogether)
     loseStock({{QStringLiteral("G1"), 6, 0, {{QStringLiteral("C1/Z2"), 6}}}}, QStringLiteral("S2"));
     const test::DatabaseSnapshot sold = snapshot();
     const QString refusal = thrownBy([&] { t.redReverse(); }).text();
-    EXPECT_TRUE(refusal.startsWith(QStringLiteral("单据保存失败！失败原因：商品\"衬衫\" 的出库数量可能使库存变为负数！，该商品当前库存为")))
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("单据冲红失败！失败原因：商品\"衬衫\" 的出库数量可能使库存变为负数！，该商品当前库存为")))
         << refusal.toStdString();
     EXPECT_EQ(snapshot(), sold);
 }
@@ -495,7 +495,7 @@ TEST_P(StockDocTest, AssemblyAndDisassembly)
     d.save();
     const test::DatabaseSnapshot before = snapshot();
     EXPECT_EQ(thrownBy([&] { d.approve(); }).text(),
-              QStringLiteral("单据保存失败！失败原因：商品\"套装\" 的出库数量可能使库存变为负数！，该商品当前库存为7\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+              QStringLiteral("单据审核失败！失败原因：商品\"套装\" 的出库数量可能使库存变为负数！，该商品当前库存为7\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
     EXPECT_EQ(snapshot(), before);
     // a kit saved without colour and size is kept in the generic ones
     Document g(session(), assemblyKind());
@@ -682,7 +682,7 @@ TEST_P(StockDocTest, UndoingACountThatRaisedStockIsRefusedBelowZero)
     loss.approve();
     const QString before = allStock();
     const DbError refused = thrownBy([&] { d.unapprove(); });
-    EXPECT_EQ(refused.text(), QStringLiteral("单据保存失败！失败原因：商品\"衬衫\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+    EXPECT_EQ(refused.text(), QStringLiteral("单据反审核失败！失败原因：商品\"衬衫\" 的出库数量可能使库存变为负数！\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
     EXPECT_EQ(allStock(), before);
     d.load(d.number());
     EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);

@@ -116,14 +116,16 @@ TEST_P(SupplierPaymentTest, ApprovalUnapprovalAndRedByPayType)
     Document d(session(), supplierPaymentKind());
     d.load(beyond);
     const test::DatabaseSnapshot before = snapshot();
-    EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), QStringLiteral("单据保存失败！失败原因：供应商《供应商甲》的预付款余额只有100，不够冲减150！"));
+    EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), QStringLiteral("单据审核失败！失败原因：供应商《供应商甲》的预付款余额只有100，不够冲减150！"));
     EXPECT_EQ(snapshot(), before);
     Document prepaid(session(), supplierPaymentKind());
     prepaid.load(approvedMoney(supplierPaymentKind(), 2, 60, QStringLiteral("AC1")));
-    approvedMoney(supplierPaymentKind(), 3, 160, QString(), {{r1, 160}});
+    const QString offset = approvedMoney(supplierPaymentKind(), 3, 160, QString(), {{r1, 160}});
     const test::DatabaseSnapshot drawn = snapshot();
-    EXPECT_EQ(thrownBy([&] { prepaid.unapprove(); }).text(), QStringLiteral("单据保存失败！失败原因：供应商《供应商甲》的预付款余额只有0，不够冲减60！"));
-    EXPECT_EQ(thrownBy([&] { prepaid.redReverse(); }).text(), QStringLiteral("单据保存失败！失败原因：供应商《供应商甲》的预付款余额只有0，不够冲减60！"));
+    // The refusal names the payment that drew on the advance.
+    const QString spent = QStringLiteral("失败！失败原因：供应商《供应商甲》的预付款余额只有0，不够冲减60！预付款已被以下单据使用：《%1》").arg(offset);
+    EXPECT_EQ(thrownBy([&] { prepaid.unapprove(); }).text(), QStringLiteral("单据反审核") + spent);
+    EXPECT_EQ(thrownBy([&] { prepaid.redReverse(); }).text(), QStringLiteral("单据冲红") + spent);
     EXPECT_EQ(snapshot(), drawn);
 }
 

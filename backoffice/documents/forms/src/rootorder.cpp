@@ -1,4 +1,6 @@
 #include "tavro/documentforms/rootorder.h"
+
+#include "tavro/documents/actionfailure.h"
 #include "tavro/documentforms/rootselectorder.h"
 
 #include "fieldedit.h"
@@ -764,7 +766,7 @@ QString TfrmRootOrder::RunDocumentAction(const std::function<void(documents::Doc
         strMTableIDValue = number;
         error = ErrorMessageOf(e);
         const auto *db = dynamic_cast<const DbError *>(&e);
-        if (db && db->kind() == DbError::Kind::Refused && !db->text().startsWith(QStringLiteral("单据保存失败")))
+        if (db && db->kind() == DbError::Kind::Refused && !documents::isOrderActionFailure(db->text()))
             ShowMessageBox(db->text(), QString(), QMessageBox::Information);
         else
             ShowError(e);

@@ -226,6 +226,8 @@ OwnQuerySettings slowSelling()
                Box("suiEditOutQuantity", "OutQuantity", TextContains, "实销数量小于"),
                Box("suiEditQuantity", "Quantity", TextContains, "库存数量大于")};
     r.datesOptional = true;
+    // Opens on the current month; emptied, the dates take every sale.
+    s.currentMonth = true;
     s.report.queryParams = {{QStringLiteral("BeginDate"), Source::BeginDate, {}},
                             {QStringLiteral("EndDate"), Source::EndDate, {}},
                             {QStringLiteral("GoodsTypeName"), Source::TypeCode, QStringLiteral("suiEdtGoodsTypeName")},

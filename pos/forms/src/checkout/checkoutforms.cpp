@@ -104,10 +104,31 @@ void TfrmCardPay::showEvent(QShowEvent *event)
     m_balance = card.isEmpty() ? 0 : card.toDouble(QStringLiteral("Amount"));
     lblAmount->setText(ShortNumber(m_balance));
     lblDiscount->setText(ShortNumber(sv.fltCardDiscount));
-    const CardSplit split = OpeningCardSplit(m_balance, fltRealAmount);
+    const CardSplit split = OpeningCardSplit(m_balance, fltRealAmount, fltCardRefund);
     suiEdtCardPay->setText(MoneyText(split.card));
     suiEdtCash->setText(MoneyText(split.cash));
+    suiEdtCardPay->setReadOnly(fltCardRefund > 0);
     selectAndFocus(suiEdtCardPay);
+}
+
+bool TfrmCardPay::readCard(double &card)
+{
+    // A return's card part is what goes back onto the card, below zero.
+    return readAmount(suiEdtCardPay, card, fltCardRefund > 0 ? kSignedMoneyRange : kPaidRange);
+}
+
+bool AskCardPay(SaleEngine &sale, QWidget *parent, double &card, double &cash)
+{
+    TfrmCardPay dialog(parent);
+    dialog.fltRealAmount = sale.amount();
+    if (!RunGuarded([&] { dialog.fltCardRefund = StoredValueRefund(sale.dtsMain, sale.dtsDetail, dialog.fltRealAmount); }))
+        return false;
+    ShowModal(&dialog);
+    if (!dialog.blnOK)
+        return false;
+    card = dialog.fltCardAmount;
+    cash = dialog.fltCashAmount;
+    return true;
 }
 
 void TfrmCardPay::keyPressEvent(QKeyEvent *event)
@@ -115,7 +136,7 @@ void TfrmCardPay::keyPressEvent(QKeyEvent *event)
     if (isEnter(event) && focusWidget() == suiEdtCardPay) {
         zeroWhenEmpty(suiEdtCardPay);
         double card = 0;
-        if (!readAmount(suiEdtCardPay, card, kPaidRange))
+        if (!readCard(card))
             return;
         // Nothing from the card always passes on to the cash: the balance may be below zero and
         // a return's amount due is.
@@ -130,7 +151,7 @@ void TfrmCardPay::keyPressEvent(QKeyEvent *event)
     if (isEnter(event) && focusWidget() == suiEdtCash) {
         zeroWhenEmpty(suiEdtCash);
         double card = 0, cash = 0;
-        if (!readAmount(suiEdtCardPay, card, kPaidRange) || !readAmount(suiEdtCash, cash))
+        if (!readCard(card) || !readAmount(suiEdtCash, cash))
             return;
         if (fltRealAmount - (card + cash) > kMaxChange)
             return hint(QStringLiteral("输入金额太小！应收金额减客付总金额不能大于100"), suiEdtCash);
@@ -148,14 +169,14 @@ void TfrmCardPay::keyPressEvent(QKeyEvent *event)
 
 void TfrmCardPay::confirm()
 {
-    // The card never pays a negative part (a return is paid back in cash): refused as its box's
-    // figure, at Enter as here.
+    // The card never pays a negative part but what a return gives back onto it: refused as its
+    // box's figure, at Enter as here.
     double card = 0, cash = 0;
-    if (!readAmount(suiEdtCardPay, card, kPaidRange) || !readAmount(suiEdtCash, cash))
+    if (!readCard(card) || !readAmount(suiEdtCash, cash))
         return;
     fltCardAmount = card;
     fltCashAmount = cash;
-    const QString refusal = CheckCardPay(card, cash, fltRealAmount, CurrentSale().fltCardBalance);
+    const QString refusal = CheckCardPay(card, cash, fltRealAmount, CurrentSale().fltCardBalance, fltCardRefund);
     if (!refusal.isEmpty()) {
         ShowHintBox(refusal);
         return;
@@ -529,6 +550,10 @@ TfrmQTXSPay::TfrmQTXSPay(SaleEngine &sale, QWidget *parent)
         boxes->addWidget(edit, row++, 1);
     }
     layout->addLayout(boxes);
+    lblCardPart = named<QLabel>(this, "lblCardPart");
+    lblCardPart->setFont(big);
+    lblCardPart->hide();
+    layout->addWidget(lblCardPart);
 
     auto *keys = new QGridLayout;
     const QStringList pad{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"),
@@ -578,7 +603,14 @@ double TfrmQTXSPay::due() const
 void TfrmQTXSPay::setDue(double amount)
 {
     suiEdtAmount->setText(MoneyText(amount));
+    showCardPart();
     tenderedChanged();
+}
+
+void TfrmQTXSPay::showCardPart()
+{
+    if (lblCardPay->isVisibleTo(this))
+        lblCardPart->setText(CardPartsText(due(), CardPayAmount));
 }
 
 void TfrmQTXSPay::showEvent(QShowEvent *event)
@@ -592,9 +624,13 @@ void TfrmQTXSPay::showEvent(QShowEvent *event)
     suiEdtAmount->setText(MoneyText(real));
     const bool cardSale = CurrentSale().intCardKind == 2;
     lblCardPay->setVisible(cardSale);
-    suiEdtReciveAmount->setReadOnly(cardSale);
+    lblCardPart->setVisible(cardSale);
+    showCardPart();
     if (cardSale) {
+        // What the card dialog took, card and cash; a cashier who takes more cash types what was
+        // handed over, as for any sale.
         suiEdtReciveAmount->setText(MoneyText(CardPayAmount + CashAmount));
+        suiEdtReciveAmount->selectAll();
     } else {
         suiEdtReciveAmount->clear();
         suiEdtBackAmount->clear();
@@ -633,7 +669,7 @@ void TfrmQTXSPay::tenderedChanged()
 
 void TfrmQTXSPay::padKey(const QString &key)
 {
-    if (blnFinish || suiEdtReciveAmount->isReadOnly())
+    if (blnFinish || !suiEdtReciveAmount->isEnabled())
         return;
     QString t = suiEdtReciveAmount->text();
     if (key == QLatin1String("Del"))
@@ -649,13 +685,12 @@ void TfrmQTXSPay::cardPayment()
 {
     if (!lblCardPay->isVisible())
         return;
-    TfrmCardPay card(this);
-    card.fltRealAmount = m_sale.amount();
-    ShowModal(&card);
-    if (!card.blnOK)
+    double card = 0, cash = 0;
+    if (!AskCardPay(m_sale, this, card, cash))
         return;
-    CardPayAmount = card.fltCardAmount;
-    CashAmount = card.fltCashAmount;
+    CardPayAmount = card;
+    CashAmount = cash;
+    showCardPart();
     suiEdtReciveAmount->setText(MoneyText(CardPayAmount + CashAmount));
 }
 
@@ -808,7 +843,9 @@ void TfrmQTXSPay::afterSave(double amountDue, double change)
     blnFinish = true;
     const auto device = [](const std::function<void()> &fn) { RunGuarded(fn); };
     device([&] { ShowOnCustomerDisplay(2, change + amountDue); });
-    device([] { OpenCashDrawer(); });
+    // The drawer opens for cash only: a sale or a return wholly on cards leaves it shut.
+    if (CashChangesHands(m_sale.dtsMain.value(0, QStringLiteral("CashAmount")).toDouble(), change))
+        device([] { OpenCashDrawer(); });
     if (blnPrint) {
         device([&] {
             if (PrintReceipt(m_sale.dtsMain, m_sale.dtsDetail) && Options().blnPrintTwo)

@@ -432,15 +432,8 @@ void TfrmQTSale::checkout()
     focusGoods();
     recalc();
     double cardAmount = 0, cashAmount = 0;
-    if (!CurrentSale().strCardCode.isEmpty() && CurrentSale().intCardKind == 2) {
-        TfrmCardPay card(this);
-        card.fltRealAmount = sale.amount();
-        ShowModal(&card);
-        if (!card.blnOK)
-            return;
-        cardAmount = card.fltCardAmount;
-        cashAmount = card.fltCashAmount;
-    }
+    if (!CurrentSale().strCardCode.isEmpty() && CurrentSale().intCardKind == 2 && !AskCardPay(sale, this, cardAmount, cashAmount))
+        return;
     TfrmQTXSPay pay(sale, this);
     pay.CardPayAmount = cardAmount;
     pay.CashAmount = cashAmount;

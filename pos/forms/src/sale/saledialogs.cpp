@@ -364,9 +364,20 @@ void TfrmSelectCards::showEvent(QShowEvent *event)
     TfrmRootDialog::showEvent(event);
     blnSave = false;
     blnRemoved = false;
+    m_confirmed = false;
+    m_before = CurrentSale();
     suibtNoCard->setVisible(!CurrentSale().strCardCode.isEmpty());
     clearCardShown();
     suiEdtCardCode->setFocus();
+}
+
+void TfrmSelectCards::closeEvent(QCloseEvent *event)
+{
+    if (!m_confirmed && !blnRemoved && isVisible()) {
+        CurrentSale() = m_before;
+        blnSave = false;
+    }
+    TfrmRootDialog::closeEvent(event);
 }
 
 void TfrmSelectCards::clearCardShown()
@@ -572,9 +583,10 @@ void TfrmSelectCards::accept()
 
 void TfrmSelectCards::save()
 {
-    if (!CurrentSale().strCardCode.isEmpty() && blnSave)
+    if (!CurrentSale().strCardCode.isEmpty() && blnSave) {
+        m_confirmed = true;
         close();
-    else
+    } else
         accept();
 }
 

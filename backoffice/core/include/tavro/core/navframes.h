@@ -7,12 +7,14 @@
 #include <QStringList>
 #include <span>
 
+class QTextBrowser;
 class QWidget;
 
 namespace tavro::core {
 
 class TdxTileControl;
 class TdxTileItem;
+class TImageEx;
 
 // ---- the pages of tiles that show the main menu on the home page
 
@@ -65,6 +67,19 @@ private:
     QString m_folder;
     QHash<QString, QString> m_drillDowns;
     int m_detailsCreated = 0;
+};
+
+// The help page: no tiles; two hover pictures, 帮助说明 (Image1) and 在线客服 (Image2), each
+// clicking its main-menu command, above the embedded read-me document (WebBrowser1): the program
+// home's "tavroread/tavroreadme.html", or a short guide to the home page when that is missing.
+class TfrmFramHelp : public TfrmRootFram {
+    Q_OBJECT
+public:
+    explicit TfrmFramHelp(QWidget *parent = nullptr);
+
+    TImageEx *Image1 = nullptr;
+    TImageEx *Image2 = nullptr;
+    QTextBrowser *WebBrowser1 = nullptr;
 };
 
 // Creates a page of the table by class name, or null for an unknown one.

@@ -144,8 +144,26 @@ class TImageEx : public QWidget {
 public:
     explicit TImageEx(QWidget *parent = nullptr);
 
+    // What the picture holds: nothing, a bitmap (drawn in code or read from a .bmp file), or another
+    // graphic (a compressed image, an icon), which is shown but cannot be drawn on.
+    enum class Graphic { None, Bitmap, Other };
+    // Where a picture being read is (the stages of its progress notifications).
+    enum class ProgressStage { Starting, Running, Ending };
+
     QPixmap Picture() const { return m_picture; }
+    // A bitmap.
     void setPicture(const QPixmap &picture);
+    Graphic PictureGraphic() const { return m_graphic; }
+    // Reads the picture from a file, band by band, notifying its progress (PictureProgress) after
+    // each band; false when the file holds no picture (the picture is then empty).
+    bool LoadPicture(const QString &file);
+    // The picture's progress notification: with IncrementalDisplay a band that asks to be redrawn
+    // is painted at once, so the picture shows as it is read; then passed on to OnProgress.
+    void PictureProgress(ProgressStage stage, int percentDone, bool redrawNow, const QRect &rect, const QString &message);
+    // The bitmap to draw on: an empty picture first becomes a bitmap of the control's size; any
+    // other graphic raises UserError "Can only modify an image if it contains a bitmap". The
+    // control repaints with what was drawn.
+    QPixmap &Canvas();
     QPixmap HotPicture() const { return m_hotPicture; }
     void setHotPicture(const QPixmap &picture) { m_hotPicture = picture; }
     // The picture drawn now (the hover picture while the mouse is over the control).
@@ -156,6 +174,7 @@ public:
     bool Center = false;
     bool Transparent = false;
     bool AutoSize = false;
+    bool IncrementalDisplay = false;
     bool Active() const { return m_active; }
 
     // Where the picture is drawn in the client area.
@@ -166,6 +185,8 @@ public:
 
 signals:
     void OnActiveChange(QObject *sender, bool active);
+    void OnProgress(QObject *sender, tavro::core::TImageEx::ProgressStage stage, int percentDone, bool redrawNow, const QRect &rect,
+                    const QString &message);
     void clicked();
     void mousePressed(QMouseEvent *event);
 
@@ -177,8 +198,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void pictureChanged();
+
     QPixmap m_picture;
     QPixmap m_hotPicture;
+    Graphic m_graphic = Graphic::None;
     bool m_active = false;
 };
 

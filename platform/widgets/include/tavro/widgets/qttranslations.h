@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace tavro {
@@ -9,6 +12,20 @@ namespace tavro {
 // Every program calls it once at start-up; later calls do nothing. False when the translation
 // is not installed (the texts stay English).
 bool InstallQtTranslations();
+
+// The session's locale settings that put Qt's own formatting into Chinese: the file dialogs'
+// sizes and dates (LC_NUMERIC, LC_TIME) and file-type names (LC_MESSAGES). A session-wide LC_ALL,
+// which would override them, becomes LANG, so the character set stays the session's. Returns the
+// variables to set (name, value) and whether LC_ALL is to be cleared.
+struct LocaleSettings {
+    QList<QPair<QByteArray, QByteArray>> set;
+    bool clearAll = false;
+};
+LocaleSettings ChineseLocaleSettings(const QByteArray &lcAll);
+// Applies ChineseLocaleSettings to the process and makes Qt show its own (translated) file dialogs
+// rather than the desktop's, which speak the session's language. Called by every program before
+// its application object is made.
+void UseChineseLocale();
 
 // Where the translation is looked for: Qt's translations folder.
 QString QtTranslationsFolder();

@@ -6,7 +6,6 @@
 // A device that fails tells the cashier and gives up; it never throws into the sale.
 
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -20,9 +19,16 @@ int ComPortNumber(const QString &name);
 // The device file behind a port name or printer name; for a printer of the machine ("USB|" +
 // its name) its [Ports] entry, empty when it has none.
 QString PortDevicePath(const QString &name);
-// Opens the device file of a port for writing: a printer only when its device is there (no file
-// is made in its place). False with the reason in *error.
-bool OpenPortFile(QFile &file, const QString &port, QIODevice::OpenMode mode, QString *error);
+// The longest a port may keep the till waiting for one write, open included: [HardWareSet]
+// PortTimeOut in seconds, 5 when not set.
+int PortTimeOutMs();
+// Writes bytes to the device file of a port (created or replaced when it is a file; a printer's
+// only when its device is there) within the time limit, so that a device that never answers (a
+// pipe nobody reads, a line held by flow control) cannot hold the till. False with the reason in
+// *error and the system's error number in *systemError.
+bool WritePort(const QString &port, const QByteArray &bytes, QString *error, int *systemError = nullptr);
+// The same; a failure is told as failure + "原因：" + the reason.
+bool WritePort(const QString &port, const QByteArray &bytes, const QString &failure);
 // Text in the printers' and displays' code page (GB18030, of which code page 936 is a part).
 QByteArray AnsiBytes(const QString &text);
 

@@ -14,12 +14,15 @@
 
 namespace tavro::pos {
 
-// "储值卡支付": the amount due split between the sale's stored-value card and cash.
+// "储值卡支付": the amount due split between the sale's stored-value card and cash. A return
+// opens with what its save gives back onto the card (fltCardRefund), which the cashier cannot
+// change, and the rest in cash.
 class TfrmCardPay : public TfrmRootDialog {
     Q_OBJECT
 public:
     explicit TfrmCardPay(QWidget *parent = nullptr);
     double fltRealAmount = 0;
+    double fltCardRefund = 0;
     bool blnOK = false;
     double fltCardAmount = 0, fltCashAmount = 0;
     QLabel *lblRealAmount = nullptr, *lblCardCode = nullptr, *lblDiscount = nullptr, *lblAmount = nullptr, *lblPayToTal = nullptr;
@@ -32,8 +35,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool readCard(double &card);
     double m_balance = 0;
 };
+
+// The card dialog over the open sale (its amount and what a return gives back onto the card);
+// false when it was not confirmed, else the card and cash parts.
+bool AskCardPay(SaleEngine &sale, QWidget *parent, double &card, double &cash);
 
 // "银行卡/现金卷支付": the amount due split between bank card, cash voucher and cash.
 class TfrmBankCardPay : public TfrmRootDialog {
@@ -123,6 +131,8 @@ public:
 
     QLineEdit *suiEdtAmount = nullptr, *suiEdtReciveAmount = nullptr, *suiEdtBackAmount = nullptr;
     QLabel *Label4 = nullptr, *Label7 = nullptr, *Label6 = nullptr, *Label5 = nullptr, *lblCardPay = nullptr, *lblWXPay = nullptr;
+    // A stored-value card sale: the card's part and the cash part as they are saved.
+    QLabel *lblCardPart = nullptr;
     QPushButton *btnOK = nullptr, *btnCancel = nullptr;
 
     void tenderedChanged();
@@ -143,6 +153,7 @@ protected:
 private:
     double due() const;
     void setDue(double amount);
+    void showCardPart();
     bool roundingAllowed();
     void afterSave(double due, double change);
     SaleEngine &m_sale;

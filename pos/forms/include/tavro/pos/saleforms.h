@@ -140,6 +140,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closed without "确 定" or "撤 卡": the sale's card values go back to what they were before
+    // the window opened, whatever card it looked up meanwhile.
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -147,6 +150,8 @@ private:
     // The card box emptied, the discount and balance labels and the two card buttons hidden,
     // every value label emptied.
     void clearCardShown();
+    SaleValues m_before;
+    bool m_confirmed = false;
     // A card command may run: its button is offered, the cashier has its right (else noRight),
     // a card is accepted and the till is connected; each refusal told.
     bool cardCommandReady(QPushButton *command, int right, const QString &noRight, const QString &card);

@@ -43,13 +43,22 @@ double RoundOffByAmount(double amount, double r);
 double RoundToWhole(double amount);
 
 // The stored-value card dialog: its opening split and the refusal of its confirm (empty: OK).
-// Nothing from the card is always a split: for a return, or from a card without balance.
+// Nothing from the card is always a split from a card without balance. A return (due below 0)
+// gives back onto the card what refund says (what its save books there, StoredValueRefund) as a
+// card part of -refund, and the rest in cash; the card part of a return is that or nothing else.
 struct CardSplit {
     double card = 0;
     double cash = 0;
 };
-CardSplit OpeningCardSplit(double balance, double due);
-QString CheckCardPay(double card, double cash, double due, double balance);
+CardSplit OpeningCardSplit(double balance, double due, double refund);
+QString CheckCardPay(double card, double cash, double due, double balance, double refund);
+
+// The card's and the cash part of a stored-value card sale as checkout saves them ("储值卡付：",
+// for a return "退回储值卡：" and the cash paid out).
+QString CardPartsText(double due, double cardPay);
+
+// Cash goes into or out of the drawer: cash kept or change handed back.
+bool CashChangesHands(double cashKept, double change);
 
 // The bank card and voucher dialog: the refusal of its confirm (empty: OK).
 QString CheckBankPay(double bank, double voucher, double cash, double due);

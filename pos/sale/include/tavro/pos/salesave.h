@@ -30,8 +30,9 @@ struct CardBooking {
 // Saves the current sale (booking from the current-sale values); adds its payments to the open
 // shift when addToShift. False after the error "保存单据错误！原因：..." with nothing written.
 // A return on a stored-value card that paid the earlier sale is paid back onto the card (up to
-// what the card paid there, less what earlier returns put back), the rest in cash: the header's
-// card and cash amounts say so.
+// what the card paid there, less what earlier returns put back; StoredValueRefund), the rest in
+// cash: the header's card and cash amounts say so. A header that already names another card part
+// of the return (what checkout showed) is refused, so what is saved is what was shown.
 bool SaveSaleOrder(Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift);
 // Same with the booking given, on the server (onServer) or the local file.
 bool SaveSaleOrder(const Dataset &dtsMain, const Dataset &dtsDetail, bool addToShift, const CardBooking &booking, bool onServer);
@@ -51,6 +52,11 @@ double LoadCardBalance(Connection &conn, const QString &cardCode);
 // card paid for the earlier sales it names, less what their earlier returns put back, at most
 // amount.
 double CardRefundOfReturn(Connection &conn, const QString &card, const Dataset &lines, double amount);
+
+// What the current sale's stored-value card gets back of a return of due (below 0): the
+// refund of the header's card for the sale's lines, on the work mode's connection; 0 for a sale,
+// without a card or with a member card.
+double StoredValueRefund(const Dataset &dtsMain, const Dataset &dtsDetail, double due);
 
 // Points spent on gift lines of a stored sale (header and line tables of the local file).
 double GetGiftAmountOfOrder(const QString &headerTable, const QString &detailTable, const QString &orderNo);
