@@ -565,9 +565,12 @@ public:
             at = At::BeforeRow;
             if (self->m_guardBytesLeft >= 0) {
                 // A guarded read's rows count against its size limit before they are kept.
+                // (asking a number's length would turn it into text)
                 qint64 size = 16;
-                for (int i = 0; i < columns; ++i)
-                    size += 8 + sqlite3_column_bytes(stmt, i);
+                for (int i = 0; i < columns; ++i) {
+                    const int type = sqlite3_column_type(stmt, i);
+                    size += 8 + (type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_column_bytes(stmt, i) : 0);
+                }
                 self->m_guardBytesLeft -= size;
                 if (self->m_guardBytesLeft < 0) {
                     self->m_guardRefused = true;
