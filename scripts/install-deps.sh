@@ -13,7 +13,7 @@ PACKAGES=(
   libzint-dev libqrencode-dev
   poppler-utils zbar-tools
   fonts-noto-cjk
-  libx11-dev libxtst-dev xvfb
+  libx11-dev libxtst-dev xvfb openbox x11-utils
   qt6-serialport-dev
   qt6-multimedia-dev
   mariadb-server libqt6sql6-mysql

@@ -98,6 +98,13 @@ protected:
         MainWindowTest::TearDown();
     }
     void booksNeedNotBalance(const char *why) { m_booksUnchecked = QString::fromUtf8(why); }
+    // A case about to write rows of its own to meet a refusal: the books as the postings left them
+    // are checked now, not at its end.
+    void checkBooksThenOwnRows(const char *why)
+    {
+        EXPECT_BOOKS_BALANCE(db());
+        booksNeedNotBalance(why);
+    }
 
     // The test program's library registers its forms here.
     virtual void registerForms() = 0;

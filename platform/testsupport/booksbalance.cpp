@@ -211,6 +211,28 @@ void addSettled(QList<Invariant> &out, const PartnerSide &p)
                                     "AND COALESCE(x.TableType,1)=1) AND NOT EXISTS (SELECT 1 FROM %4 e WHERE e.OrderNo=x.PayOrderNo AND x.TableType=2) "
                                     "ORDER BY 1")
                          .arg(p.pay, payLines, p.stock, p.expense)};
+    // A standing approved payment (neither a red copy nor reversed) settles only approved
+    // documents of its own partner that are neither red copies nor reversed, as its approval
+    // demands; what later un-approves or reverses such a document first lets go of the payment.
+    const struct {
+        const char *what;
+        QString fault;
+    } collated[] = {
+        {"approved collation of another partner's document", QStringLiteral("COALESCE(d.P,'')<>COALESCE(h.%1,'')").arg(p.key)},
+        {"approved collation of a document that is not approved", QStringLiteral("COALESCE(d.CheckFlag,0)<>1")},
+        {"approved collation of a red copy or a reversed document", QStringLiteral("(COALESCE(d.RedFlag,0)=1 OR COALESCE(d.HasRed,0)=1)")},
+    };
+    for (const auto &c : collated)
+        out << Invariant{QLatin1String(c.what),
+                         {p.stock, p.expense, p.pay, payLines},
+                         QStringLiteral("document"),
+                         QStringLiteral("collated"),
+                         QStringLiteral("SELECT '%1 ' || x.OrderNo || ' line ' || x.SerialNo || ' (' || x.PayOrderNo || ')' AS K, 0 AS A, "
+                                        "COALESCE(x.NowCollated,0)+COALESCE(x.Adjust,0) AS E FROM %2 x JOIN %1 h ON h.OrderNo=x.OrderNo "
+                                        "JOIN (SELECT 1 AS T, OrderNo, %3 AS P, CheckFlag, RedFlag, HasRed FROM %4 UNION ALL "
+                                        "SELECT 2, OrderNo, %3, CheckFlag, RedFlag, HasRed FROM %5) d ON d.T=COALESCE(x.TableType,1) AND d.OrderNo=x.PayOrderNo "
+                                        "WHERE h.CheckFlag=1 AND COALESCE(h.RedFlag,0)<>1 AND COALESCE(h.HasRed,0)<>1 AND %6 ORDER BY 1")
+                             .arg(p.pay, payLines, p.key, p.stock, p.expense, c.fault)};
     out << Invariant{QStringLiteral("advance below zero"),
                      {p.partner},
                      QStringLiteral("AdvanceAmount"),
@@ -329,30 +351,30 @@ Invariant stockAgainstMovements(const QString &what, const QString &table, const
                           .arg(keyText, keyList, table, stockMovementCells(), join(QStringLiteral("s")), join(QStringLiteral("m"))))};
 }
 
-// The count entry, the till sale and the opening stock against their lines: the header's total
-// is its lines' sum, no line outlives its header, and a line with colour x size cells holds their
-// sum, which no cell outlives either (the stock is posted from the cells, the cost recomputation
-// reads the lines).
+// The count entry, the till sale and the opening stock against their lines: the header's totals
+// are its lines' sums (the count entry's Amount is the figure its list shows), no line outlives
+// its header, and a line with colour x size cells holds their sum, which no cell outlives either
+// (the stock is posted from the cells, the cost recomputation reads the lines).
 void addHeadersAgainstLines(QList<Invariant> &out)
 {
     const struct {
         const char *header, *lines, *cs;
-        const char *total;  // the header's column its lines' same column sums; null: among the totals already
+        QList<const char *> totals;  // the header's columns its lines' same columns sum; the others are among the totals already
     } docs[] = {
-        {"CKSaveCheck", "CKSaveCheckDetail", "CKSaveCheckDetailCS", "CKAmount"},
-        {"QTSaleOrder", "QTSaleOrderDetail", nullptr, "Amount"},
-        {"CKInitStore", "CKInitStoreDetail", "CKInitStoreDetailCS", nullptr},
+        {"CKSaveCheck", "CKSaveCheckDetail", "CKSaveCheckDetailCS", {"CKAmount", "Amount"}},
+        {"QTSaleOrder", "QTSaleOrderDetail", nullptr, {"Amount"}},
+        {"CKInitStore", "CKInitStoreDetail", "CKInitStoreDetailCS", {}},
     };
     for (const auto &d : docs) {
         const QString header = QLatin1String(d.header), lines = QLatin1String(d.lines);
-        if (d.total)
+        for (const char *total : d.totals)
             out << Invariant{QStringLiteral("header total differs from the sum of its lines"),
                              {header, lines},
-                             QLatin1String(d.total),
-                             QStringLiteral("lines' ") + QLatin1String(d.total),
+                             QLatin1String(total),
+                             QStringLiteral("lines' ") + QLatin1String(total),
                              differing(QStringLiteral("SELECT '%1 ' || h.OrderNo AS K, COALESCE(h.%3,0) AS A, COALESCE(l.S,0) AS E FROM %1 h "
                                                       "LEFT JOIN (SELECT OrderNo, SUM(COALESCE(%3,0)) AS S FROM %2 GROUP BY OrderNo) l ON l.OrderNo=h.OrderNo")
-                                           .arg(header, lines, QLatin1String(d.total)))};
+                                           .arg(header, lines, QLatin1String(total)))};
         out << Invariant{QStringLiteral("line without its header"),
                          {header, lines},
                          QStringLiteral("lines"),
@@ -378,6 +400,26 @@ void addHeadersAgainstLines(QList<Invariant> &out)
                                         "WHERE l.OrderNo=o.OrderNo AND l.SerialNo=o.SerialNo) ORDER BY 1")
                              .arg(cellKey(cs), cs, lines)};
     }
+}
+
+// A till sale's takings: RealAmount is its Amount less the round-off (AdjustAmount), and it was
+// paid by its cash, card, bank-card, voucher and WeChat parts (a return pays them back).
+void addTillTakings(QList<Invariant> &out)
+{
+    const QString key = QStringLiteral("'QTSaleOrder ' || OrderNo");
+    out << Invariant{QStringLiteral("till sale's takings differ from its amount less the round-off"),
+                     {QStringLiteral("QTSaleOrder")},
+                     QStringLiteral("RealAmount"),
+                     QStringLiteral("Amount - AdjustAmount"),
+                     differing(QStringLiteral("SELECT %1 AS K, COALESCE(RealAmount,0) AS A, COALESCE(Amount,0)-COALESCE(AdjustAmount,0) AS E FROM QTSaleOrder")
+                                   .arg(key))};
+    out << Invariant{QStringLiteral("till sale's takings differ from what paid them"),
+                     {QStringLiteral("QTSaleOrder")},
+                     QStringLiteral("RealAmount"),
+                     QStringLiteral("cash + card + bank card + voucher + WeChat"),
+                     differing(QStringLiteral("SELECT %1 AS K, COALESCE(RealAmount,0) AS A, COALESCE(CashAmount,0)+COALESCE(CardAmount,0)"
+                                              "+COALESCE(BankCardAmount,0)+COALESCE(Card1Amount,0)+COALESCE(WXAmount,0) AS E FROM QTSaleOrder")
+                                   .arg(key))};
 }
 
 // Production: what a processing order's material lines count as taken (TakeQuantity) is the
@@ -415,6 +457,21 @@ void addProduction(QList<Invariant> &out)
                      QStringLiteral("SELECT 'workshop ' || COALESCE(D,'') || ' goods ' || COALESCE(G,'') AS K, SUM(Q) AS A, 0 AS E FROM (%1) x "
                                     "WHERE COALESCE(K,'')='' GROUP BY D, G HAVING SUM(Q)<-0.005 ORDER BY 1")
                          .arg(moves)};
+    // A plan's ManuQuantity is what the approved processing orders cut from it make; an order's
+    // InStoreQty what the approved stock-ins naming it brought in (red copies take theirs back).
+    out << Invariant{QStringLiteral("plan's ordered quantity differs from the approved processing orders cut from it"),
+                     {QStringLiteral("SCMPlan"), QStringLiteral("SCManuOrder")},
+                     QStringLiteral("ManuQuantity"),
+                     QStringLiteral("approved orders' Quantity"),
+                     differing(QStringLiteral("SELECT 'SCMPlan ' || p.OrderNo AS K, COALESCE(p.ManuQuantity,0) AS A, COALESCE((SELECT SUM(COALESCE(o.Quantity,0)) "
+                                              "FROM SCManuOrder o WHERE o.MPlanOrderNo=p.OrderNo AND o.CheckFlag=1),0) AS E FROM SCMPlan p"))};
+    out << Invariant{QStringLiteral("processing order's received quantity differs from the approved stock-ins naming it"),
+                     {QStringLiteral("SCManuOrder"), QStringLiteral("SCInStoreOrder"), QStringLiteral("SCInStoreOrderDetail")},
+                     QStringLiteral("InStoreQty"),
+                     QStringLiteral("approved stock-ins' Quantity"),
+                     differing(QStringLiteral("SELECT 'SCManuOrder ' || o.OrderNo AS K, COALESCE(o.InStoreQty,0) AS A, COALESCE((SELECT SUM(COALESCE(d.Quantity,0)) "
+                                              "FROM SCInStoreOrderDetail d JOIN SCInStoreOrder h ON h.OrderNo=d.OrderNo WHERE d.RelatedOrderNo=o.OrderNo "
+                                              "AND h.CheckFlag=1 AND COALESCE(d.GoodsNo,'')<>''),0) AS E FROM SCManuOrder o"))};
     out << Invariant{QStringLiteral("approved stock-in names a processing order that is not approved"),
                      {QStringLiteral("SCInStoreOrder"), QStringLiteral("SCInStoreOrderDetail"), QStringLiteral("SCManuOrder")},
                      QStringLiteral("order's CheckFlag"),
@@ -473,7 +530,7 @@ QList<Invariant> invariants()
         {"XSReOrder", "XSReOrderDetail", {{"Amount", "Amount"}, {"SaleAmount", "SaleAmount"}, {"TaxAmount", "TaxAmount"}, {"CKAmount", "CKAmount"}}},
         {"B2COrder", "B2COrderDetail", {{"Amount", "Amount"}, {"SaleAmount", "SaleAmount"}, {"TaxAmount", "TaxAmount"}, {"CKAmount", "CKAmount"}}},
         {"B2CCKXSCheck", "B2CCKXSCheckDetail", {{"Amount", "Amount"}, {"SaleAmount", "SaleAmount"}, {"TaxAmount", "TaxAmount"}, {"CKAmount", "CKAmount"}}},
-        {"CKInitStore", "CKInitStoreDetail", {{"CKAmount", "CKAmount"}}},
+        {"CKInitStore", "CKInitStoreDetail", {{"CKAmount", "CKAmount"}, {"Amount", "Amount"}}},
         {"CKOtherInOut", "CKOtherInOutDetail", {{"CKAmount", "CKAmount"}}},
         {"CKLose", "CKLoseDetail", {{"CKAmount", "CKAmount"}}},
         {"CKMove", "CKMoveDetail", {{"Amount", "Amount"}, {"CKAmount", "CKAmount"}}},
@@ -566,6 +623,7 @@ QList<Invariant> invariants()
                                     "SELECT 'QTSaleOrder ' || s.CardCode, COALESCE(s.CardAmount,0) FROM QTSaleOrder s WHERE COALESCE(s.CardAmount,0)<>0 "
                                     "AND NOT EXISTS (SELECT 1 FROM QTCards c WHERE c.CardsCode=s.CardCode)) x GROUP BY K ORDER BY K")};
     addHeadersAgainstLines(out);
+    addTillTakings(out);
     addProduction(out);
     return out;
 }

@@ -113,6 +113,7 @@ TEST_P(PlanningDialogs, RequirementConsolidation)
 // stock, "考虑损耗率" the materials of the plan with their loss rates.
 TEST_P(PlanningDialogs, MrpRun)
 {
+    checkBooksThenOwnRows("the plan and the 20 in processing are rows of the case's own");
     exec("INSERT INTO SCMPlan (OrderNo, OrderDate, GoodsNo, Quantity, ManuQuantity, FinishDate, CheckFlag) VALUES (?,?,?,?,?,?,1)",
          {{"JH01", "2026-12-01 00:00:00", "P1", 50, 20, "2026-12-20 00:00:00"}});
     QString first;

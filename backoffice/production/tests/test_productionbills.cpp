@@ -101,6 +101,7 @@ protected:
         save(*w);
         w->bCheck->trigger();
         const QString no = w->HeaderText(QStringLiteral("OrderNo"));
+        checkBooksThenOwnRows("30 of the plan are put into processing by a row of the case's own");
         exec("UPDATE SCMPlan SET ManuQuantity=30 WHERE OrderNo=?", {{no}});
         return no;
     }
@@ -141,6 +142,7 @@ TEST_P(ProductionWindows, MasterPlan)
     w->bUnCheck->trigger();
     EXPECT_EQ(value(QStringLiteral("SELECT CheckFlag FROM SCMPlan WHERE OrderNo=?"), Params{no}), 0);
     w->bCheck->trigger();
+    checkBooksThenOwnRows("the plan is put into processing by a row of the case's own");
     exec("UPDATE SCMPlan SET ManuQuantity=5 WHERE OrderNo=?", {{no}});
     w->bUnCheck->trigger();
     EXPECT_EQ(messages.last().text, QStringLiteral("该单已加工，不能反审核！"));

@@ -144,6 +144,63 @@ TEST_P(CardsTest, DeletingASpentTopUpSaysWhatTheCardWillOweAndAsks)
     }
 }
 
+// Editing a spent top-up down, or moving it to another card, takes back more than the card still
+// holds: it says what the card will owe and asks, as deleting it does; No keeps the record and the
+// balance (the edit stays open), Yes saves and leaves the card owing that much.
+TEST_P(CardsTest, EditingASpentTopUpSaysWhatTheCardWillOweAndAsks)
+{
+    grantAll("frmAddCardAmount");
+    core::TfrmRootBaseInfo *list = openList("NQTCardADD", "frmAddCardAmount");
+    ASSERT_NE(list, nullptr);
+    const struct {
+        const char *what, *card, *in;
+        const char *question;
+        double owing, other;  // V001 after Yes, and V002
+    } cases[] = {
+        {"100 paid in edited to 10", "", "10", "该冲值已被消费，修改后卡[V001]将欠款60.00元，确实要修改吗？", -60, 0},
+        {"moved to another card", "V002", "", "该冲值已被消费，修改后卡[V001]将欠款90.00元，确实要修改吗？", -90, 120},
+    };
+    for (const auto &c : cases) {
+        for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == QMessageBox::Yes ? ": yes" : ": no"));
+            exec("DELETE FROM QTAddCardAmount WHERE AddCardNo<>'000000'");
+            exec("DELETE FROM QTSaleOrderDetail");
+            exec("DELETE FROM QTSaleOrder");
+            exec("UPDATE QTCards SET Amount=? WHERE CardsCode='V001'", {{10}});
+            exec("UPDATE QTCards SET Amount=0 WHERE CardsCode='V002'");
+            editTopUp(list, true, "V001", "100", "20");
+            ASSERT_DOUBLE_EQ(balance("V001"), 130);
+            // A till spent 100 of it.
+            exec("INSERT INTO QTSaleOrder (OrderNo, StoreNo, CardCode, CardAmount, Amount, RealAmount) VALUES ('T1', 'K1', 'V001', 100, 100, 100)");
+            exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, Quantity, Price, Amount) VALUES ('T1', 1, 1, 100, 100)");
+            exec("UPDATE QTCards SET Amount=Amount-100 WHERE CardsCode='V001'");
+            const QString topUp =
+                db().scalar(QStringLiteral("SELECT AddCardNo FROM QTAddCardAmount WHERE CardsCode='V001' AND AddCardNo<>'000000'")).toString();
+            ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("AddCardNo"), topUp));
+            messages.clear();
+            messages.answers = {answer};
+            editTopUp(list, false, c.card, c.in, "");
+            const QString question = QString::fromUtf8(c.question);
+            // No leaves the edit open: closing it then asks about the unsaved change.
+            const QStringList shown = answer == QMessageBox::Yes ? QStringList{question, QStringLiteral("冲值成功")}
+                                                                 : QStringList{question, QStringLiteral("基本资料未保存,是否要退出吗？")};
+            EXPECT_EQ(messages.texts(), shown);
+            EXPECT_DOUBLE_EQ(balance("V001"), answer == QMessageBox::Yes ? c.owing : 30);
+            EXPECT_DOUBLE_EQ(balance("V002"), answer == QMessageBox::Yes ? c.other : 0);
+            EXPECT_EQ(num(QStringLiteral("SELECT Amount FROM QTAddCardAmount WHERE AddCardNo=?"), {topUp}),
+                      answer == QMessageBox::Yes && !*c.card ? 30 : 120);
+        }
+    }
+    // Edited up, or down within what the card holds, it asks nothing.
+    messages.clear();
+    messages.answers = {};
+    const QString topUp = db().scalar(QStringLiteral("SELECT AddCardNo FROM QTAddCardAmount WHERE CardsCode='V002'")).toString();
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("AddCardNo"), topUp));
+    editTopUp(list, false, "", "90", "");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("冲值成功")});
+    EXPECT_DOUBLE_EQ(balance("V002"), 110);
+}
+
 // Card levels and discount bands refuse what is missing or not above 0, in order; a system level
 // keeps its code and name.
 TEST_P(CardsTest, LevelAndBandEditorsCheckTheirInputs)

@@ -43,12 +43,14 @@ protected:
                                       {{QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("S1"), 5},
                                        {QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("S2"), 5},
                                        {QStringLiteral("G2"), QStringLiteral("001"), QStringLiteral("001"), 20}});
-        exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, EmployeeNo, Amount, AdjustAmount, TotalFlag, Memo) VALUES (?,?,'K1','P1',?,?,?,?,?)",
-             {{"S1", "2026-12-10 10:00:00", "E1", 100, 0.5, 0, ""},
-              {"S2", "2026-12-10 15:00:00", "E1", 70, 0.3, QVariant(), QVariant()},
-              {"S3", "2026-12-10 16:00:00", QVariant(), 24, 0, 0, ""},
-              {"S4", "2026-12-10 17:00:00", "E1", 10, 9, 0, "X"},
-              {"S5", "2026-12-11 11:00:00", "E2", 20, QVariant(), 0, ""}});
+        // Taken in cash: RealAmount is the amount less the round-off.
+        exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, EmployeeNo, Amount, AdjustAmount, RealAmount, CashAmount, TotalFlag, Memo) "
+             "VALUES (?,?,'K1','P1',?,?,?,?,?,?,?)",
+             {{"S1", "2026-12-10 10:00:00", "E1", 100, 0.5, 99.5, 99.5, 0, ""},
+              {"S2", "2026-12-10 15:00:00", "E1", 70, 0.3, 69.7, 69.7, QVariant(), QVariant()},
+              {"S3", "2026-12-10 16:00:00", QVariant(), 24, 0, 24, 24, 0, ""},
+              {"S4", "2026-12-10 17:00:00", "E1", 10, 9, 1, 1, 0, "X"},
+              {"S5", "2026-12-11 11:00:00", "E2", 20, QVariant(), 20, 20, 0, ""}});
         exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount, CKAmount, Memo) "
              "VALUES (?,?,?,?,?,?,?,?,?,?,?)",
              {{"S1", 1, "G1", "C1", "S1", 2, 90, 90, 180, 60, QVariant()},
@@ -162,10 +164,10 @@ TEST_P(DayCloseTest, WriteOffsAgreeInDeliveriesReceiptsAndTheAccount)
 {
     exec("DELETE FROM QTSaleOrderDetail");
     exec("DELETE FROM QTSaleOrder");
-    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, EmployeeNo, Amount, RealAmount, AdjustAmount, TotalFlag, Memo) "
-         "VALUES (?,?,'K1','P1',?,?,?,?,0,'')",
-         {{"R1", "2026-12-12 10:00:00", "E3", -10.3, -10, -0.3}, {"U1", "2026-12-12 11:00:00", "E4", 9.96, 10, -0.04},
-          {"D1", "2026-12-12 12:00:00", "E5", 20.5, 20, 0.5}, {"D2", "2026-12-12 13:00:00", "E5", -5.2, -5.2, 0}});
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, EmployeeNo, Amount, RealAmount, CashAmount, AdjustAmount, TotalFlag, Memo) "
+         "VALUES (?,?,'K1','P1',?,?,?,?,?,0,'')",
+         {{"R1", "2026-12-12 10:00:00", "E3", -10.3, -10, -10, -0.3}, {"U1", "2026-12-12 11:00:00", "E4", 9.96, 10, 10, -0.04},
+          {"D1", "2026-12-12 12:00:00", "E5", 20.5, 20, 20, 0.5}, {"D2", "2026-12-12 13:00:00", "E5", -5.2, -5.2, -5.2, 0}});
     exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount, CKAmount) "
          "VALUES (?,1,'G2','001','001',?,?,100,?,?)",
          {{"R1", -1, 10.3, -10.3, -5}, {"U1", 1, 9.96, 9.96, 5}, {"D1", 2, 10.25, 20.5, 10}, {"D2", -1, 5.2, -5.2, -5}});
@@ -256,7 +258,7 @@ TEST_P(DayCloseTest, AFailedCloseLeavesNothingBehind)
     }
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKXSCheck")), 4);
 
-    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, Amount, TotalFlag) VALUES ('S9','2026-12-12 10:00:00','K1',630,0)");
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, Amount, RealAmount, CashAmount, TotalFlag) VALUES ('S9','2026-12-12 10:00:00','K1',630,630,630,0)");
     exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount) "
          "VALUES ('S9',1,'G1','C1','S1',7,90,90,630)");
     core::Login().AccMinusStorage = false;
@@ -274,7 +276,7 @@ TEST_P(DayCloseTest, AFailedCloseLeavesNothingBehind)
 TEST_P(DayCloseTest, TheDialogClosesAndChecksForAPlainOperator)
 {
     grantAll("frmQTDaySale_Total");
-    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, Amount, TotalFlag) VALUES ('S8','2026-12-12 10:00:00','GONE',10,0)");
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, Amount, RealAmount, CashAmount, TotalFlag) VALUES ('S8','2026-12-12 10:00:00','GONE',10,10,10,0)");
     exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount) "
          "VALUES ('S8',1,'G2','001','001',1,10,100,10)");
     QStringList shown;
@@ -311,7 +313,8 @@ TEST_P(DayCloseTest, TheDataCheckCountsWhatTheTillHasNotTakenOut)
     core::Login().AccMinusStorage = false;
     // The rebate line's sale is closed: only the goods below are in question.
     exec("UPDATE QTSaleOrder SET TotalFlag=1 WHERE OrderNo='S2'");
-    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, Amount, TotalFlag, StockFlag) VALUES ('S10','2026-12-12 10:00:00','K1','P1',360,0,?)",
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, Amount, RealAmount, CashAmount, TotalFlag, StockFlag) "
+         "VALUES ('S10','2026-12-12 10:00:00','K1','P1',360,360,360,0,?)",
          {{QVariant()}});
     exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount) "
          "VALUES ('S10',1,'G1','C1','S1',4,90,100,360)");
@@ -441,7 +444,7 @@ TEST_P(DayCloseTest, TheSilentCloseShowsOnlyAFailure)
     close();
     EXPECT_TRUE(messages.texts().isEmpty());
 
-    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, Amount, TotalFlag) VALUES ('S9','2026-12-12 10:00:00','K1',4500,0)");
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, Amount, RealAmount, CashAmount, TotalFlag) VALUES ('S9','2026-12-12 10:00:00','K1',4500,4500,4500,0)");
     exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Discount, Amount) "
          "VALUES ('S9',1,'G1','C1','S1',50,90,100,4500)");
     core::Login().AccMinusStorage = false;

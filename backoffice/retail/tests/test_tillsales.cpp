@@ -34,8 +34,8 @@ protected:
         exec("INSERT INTO QTShop (ShopNo, ShopCode, ShopNAme, StoreNo) VALUES (?,?,?,?)", {{"P1", "01", "天河店", "K1"}, {"P2", "02", "北京路店", "K2"}});
         exec("INSERT INTO QTCashier (CashierNo, CashierCode, CashierName, ShopNo) VALUES (?,?,?,?)",
              {{"C1", "01", "收银一号", "P1"}, {"C2", "02", "收银二号", "P2"}});
-        exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, Amount, RealAmount, TotalFlag) VALUES (?,?,?,?,?,?,?,?)",
-             {{"S1", "2026-12-10 10:00:00", "K1", "P1", "C1", 100, 100, 1}, {"S2", "2026-12-10 11:00:00", "K1", "P1", "C1", 50, 50, 0}});
+        exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, Amount, RealAmount, CashAmount, TotalFlag) VALUES (?,?,?,?,?,?,?,?,?)",
+             {{"S1", "2026-12-10 10:00:00", "K1", "P1", "C1", 100, 100, 100, 1}, {"S2", "2026-12-10 11:00:00", "K1", "P1", "C1", 50, 50, 50, 0}});
         exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price, Amount) VALUES (?,?,?,?,?,?)",
              {{"S1", 1, "G1", 1, 100, 100}, {"S2", 1, "G1", 1, 30, 30}, {"S2", 2, "G2", 2, 10, 20}});
     }
@@ -64,8 +64,8 @@ TEST_P(TillSalesTest, OnlyAnOpenSaleIsDeleted)
     exec("INSERT INTO JBColor (ColorNo, ColorCode, ColorName) VALUES (?,?,?)", {{"C1", "01", "红"}});
     exec("INSERT INTO JBSize (SizeNo, SizeCode, SizeName) VALUES (?,?,?)", {{"S1", "01", "S"}});
     coretest::approveOpeningStock(db(), QStringLiteral("K1"), {{QStringLiteral("G1"), QStringLiteral("C1"), QStringLiteral("S1"), 10}});
-    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, Amount, RealAmount, TotalFlag) "
-         "VALUES ('S3','2026-12-10 12:00:00','K1','P1','C1',90,90,0)");
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, Amount, RealAmount, CashAmount, TotalFlag) "
+         "VALUES ('S3','2026-12-10 12:00:00','K1','P1','C1',90,90,90,0)");
     exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, GoodsNo, ColorNo, SizeNo, Quantity, Price, Amount) VALUES ('S3',1,'G1','C1','S1',3,30,90)");
     db::ensureRegistry(db());
     ASSERT_EQ(db().call(QStringLiteral("P_QTDaySale_Total"), Params{QStringLiteral("张三"), QStringLiteral("S3")}).outputs.value(0).toInt(), 0);
@@ -102,9 +102,9 @@ TEST_P(TillSalesTest, TheFinderListsSalesWithoutAStatus)
     const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     const QString first = QStringLiteral("XS0101") + day + QStringLiteral("0001");
     const QString second = QStringLiteral("XS0201") + day + QStringLiteral("0002");
-    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, Amount, RealAmount, TotalFlag) VALUES (?,?,?,?,?,?,?,?)",
-         {{first, QDateTime(QDate::currentDate(), QTime(9, 30)), "K1", "P1", "C1", 70, 70, 0},
-          {second, QDateTime(QDate::currentDate(), QTime(10, 30)), "K1", "P2", "C2", 80, 80, 1}});
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, Amount, RealAmount, CashAmount, TotalFlag) VALUES (?,?,?,?,?,?,?,?,?)",
+         {{first, QDateTime(QDate::currentDate(), QTime(9, 30)), "K1", "P1", "C1", 70, 70, 70, 0},
+          {second, QDateTime(QDate::currentDate(), QTime(10, 30)), "K1", "P2", "C2", 80, 80, 80, 1}});
     exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, Quantity, Price, Amount) VALUES (?,1,1,?,?)", {{first, 70, 70}, {second, 80, 80}});
     ASSERT_TRUE(menu->click(QStringLiteral("NQTSaleOrder")));
     pumpEvents();

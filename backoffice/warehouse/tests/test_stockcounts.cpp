@@ -124,7 +124,7 @@ TEST_P(CountWindows, TheUnapprovedNoticeWaitsUntilTheGoodsPickerHasClosed)
 // full count then clears the goods the sheet lacks.
 TEST_P(CountWindows, MethodOneSheet)
 {
-    exec("INSERT INTO QTSaleOrder (OrderNo, StoreNo, Amount, TotalFlag) VALUES (?,?,?,?)", {{"T01-1", "K1", 10, 0}});
+    exec("INSERT INTO QTSaleOrder (OrderNo, StoreNo, Amount, RealAmount, CashAmount, TotalFlag) VALUES (?,?,?,?,?,?)", {{"T01-1", "K1", 10, 10, 10, 0}});
     exec("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, Quantity, Price, Amount) VALUES (?,1,1,?,?)", {{"T01-1", 10, 10}});
     auto *w = qobject_cast<warehouse::TfrmCKCheck *>(open("NCKCheck", documents::stockCheckKind()));
     ASSERT_NE(w, nullptr);

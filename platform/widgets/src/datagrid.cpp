@@ -167,8 +167,10 @@ protected:
     void resizeEvent(QResizeEvent *e) override
     {
         QTableView::resizeEvent(e);
-        if (!m_frozen)
+        if (!m_frozen) {
+            m_grid->fitColumns();
             m_grid->viewGeometryChanged();
+        }
     }
 
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
@@ -384,7 +386,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 
     // Column sizes and order: the user works on the main titles or on the fixed ones.
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
-        if (size > 0 && c < m_widths.size())
+        if (size > 0 && c < m_widths.size() && !m_fitting)
             m_widths[c] = size;
         if (!m_syncing) {
             m_syncing = true;
@@ -490,12 +492,13 @@ void DataGrid::applyColumnState()
     }
     m_syncing = false;
     widenColumnsToContent();
+    fitColumns();
     updateFrozen();
 }
 
 void DataGrid::widenColumnsToContent()
 {
-    if (m_model->rowCount() == 0)
+    if (m_model->rowCount() == 0 || m_fitColumns)
         return;
     for (int c = 0; c < columnCount(); ++c) {
         if (m_view->isColumnHidden(c))
@@ -557,6 +560,47 @@ void DataGrid::setColumnWidth(int column, int width)
         return;
     m_widths[column] = width;
     m_view->horizontalHeader()->resizeSection(column, width);
+}
+
+void DataGrid::setFitColumnsToWidth(bool on)
+{
+    m_fitColumns = on;
+    if (on)
+        fitColumns();
+    else
+        applyColumnState();
+}
+
+void DataGrid::fitColumns()
+{
+    if (!m_fitColumns || m_fitting)
+        return;
+    QHeaderView *header = m_view->horizontalHeader();
+    struct Shown {
+        int column, width, least;
+    };
+    QVector<Shown> shown;
+    int total = 0, spare = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (m_view->isColumnHidden(c))
+            continue;
+        const int width = m_widths.value(c, 90);
+        const int least = qMin(width, header->sectionSizeHint(c));
+        shown.append({c, width, least});
+        total += width;
+        spare += width - least;
+    }
+    // What the columns give up, shared by the room each has above its title.
+    const int cut = qBound(0, total - m_view->viewport()->width(), spare);
+    m_fitting = true;
+    int given = 0, room = 0;
+    for (const Shown &s : shown) {
+        room += s.width - s.least;
+        const int upTo = spare > 0 ? int(qint64(cut) * room / spare) : 0;
+        header->resizeSection(s.column, s.width - (upTo - given));
+        given = upTo;
+    }
+    m_fitting = false;
 }
 
 int DataGrid::columnWidth(int column) const

@@ -30,6 +30,8 @@ public:
     // The next time a window called `name` (object name, or a message box's text) comes, keys
     // runs; steps for one name run in the order added.
     void on(const QString &name, Keys keys) { m_steps.append({name, std::move(keys)}); }
+    // A modal window the test types into itself (from a step of the window under it).
+    void leave(const QString &name) { m_left << name; }
     // Types text then presses key, into the focused widget.
     static Keys type(const QString &text, Qt::Key key = Qt::Key_Return)
     {
@@ -47,6 +49,14 @@ public:
     {
         QWidget *w = QApplication::focusWidget();
         return w ? w : QApplication::activeModalWidget();
+    }
+    // Answers a question whose default is 否 with 是: back from 否 to 是, then Enter.
+    static Keys yes()
+    {
+        return [](QWidget *) {
+            QTest::keyClick(focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::keyClick(focus(), Qt::Key_Return);
+        };
     }
     // Answers a message box with Enter; the window under it then has the keyboard again, as a
     // window manager gives it back (the offscreen platform gives it to no window by itself).
@@ -90,6 +100,8 @@ private:
         if (!f || (f != w && !w->isAncestorOf(f)))
             return;
         const QString name = nameOf(w);
+        if (m_left.contains(name))
+            return;
         bool seen = false;
         for (const QPointer<QWidget> &s : std::as_const(m_seen))
             seen = seen || s == w;
@@ -120,6 +132,7 @@ private:
 
     QTimer m_timer;
     QList<Step> m_steps;
+    QStringList m_left;
     QList<QPointer<QWidget>> m_handling, m_seen;
 };
 

@@ -1,6 +1,7 @@
 // Every till window on a till's screen, 800 x 600 and 1024 x 768: the window lies within the
 // screen, and every button, caption, figure and entry box shown lies within it, cut by nothing,
-// at least as large as its text needs. The screens are real ones (a private Xvfb server each).
+// at least as large as its text needs, a box as wide as its text, a list's key columns shown
+// without a scroll. The screens are real ones (a private Xvfb server each).
 #include "saletest.h"
 #include "xvfbchild.h"
 
@@ -12,6 +13,7 @@
 #include "tavro/pos/settingsforms.h"
 #include "tavro/pos/shiftforms.h"
 #include "tavro/pos/startforms.h"
+#include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/messages.h"
 
 #include <QAbstractButton>
@@ -20,7 +22,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QScreen>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -81,9 +86,60 @@ QStringList geometryFaults(QWidget *w, const QRect &screen)
             faults << window + QStringLiteral(": ") + nameOf(c) + QStringLiteral(" is ") + QString::number(c->width()) + u'x'
                           + QString::number(c->height()) + QStringLiteral(", its text needs ") + QString::number(needs.width()) + u'x'
                           + QString::number(needs.height());
+        // A box's text shows whole (a date "2026-12-14", not "026-12-14").
+        if (auto *edit = qobject_cast<QLineEdit *>(c); edit && !edit->text().isEmpty() && edit->echoMode() == QLineEdit::Normal) {
+            const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+            const QMargins m = edit->textMargins();
+            constexpr int kTextMargin = 2;   // the line edit's own margin each side of its text
+            const int room = edit->contentsRect().width() - m.left() - m.right() - 2 * frame - 2 * kTextMargin;
+            const int needs = edit->fontMetrics().horizontalAdvance(edit->text());
+            if (needs > room)
+                faults << window + QStringLiteral(": ") + nameOf(c) + QStringLiteral(" shows ") + QString::number(room) + QStringLiteral(" of the ")
+                              + QString::number(needs) + QStringLiteral(" its text \"") + edit->text() + QStringLiteral("\" needs");
+        }
         if (label && !label->wordWrap() && label->pixmap().isNull() && c->width() < label->sizeHint().width())
             faults << window + QStringLiteral(": ") + nameOf(c) + QStringLiteral(" is ") + QString::number(c->width())
                           + QStringLiteral(" wide, its text needs ") + QString::number(label->sizeHint().width());
+    }
+    return faults;
+}
+
+// The columns of a till's list the cashier works by: they show without a scroll, each as wide
+// as its title at least.
+struct KeyColumns {
+    const char *window, *grid;
+    QStringList fields;
+};
+const KeyColumns kKeyColumns[] = {
+    {"frmQTSale", "dbgDetail", {"GoodsNAme", "ColorName", "SizeName", "Price", "Quantity", "Discount", "Amount"}},
+    {"frmQTback", "dbgrid", {"OrderNo", "GoodsName", "ColorName", "SizeName", "Price", "Discount", "Quantity", "Amount"}},
+};
+
+QStringList gridFaults(QWidget *w)
+{
+    QStringList faults;
+    for (const KeyColumns &k : kKeyColumns) {
+        if (w->objectName() != QLatin1String(k.window))
+            continue;
+        auto *grid = w->findChild<DataGrid *>(QLatin1String(k.grid));
+        if (!grid || !grid->isVisible()) {
+            faults << w->objectName() + QStringLiteral(": no list ") + QLatin1String(k.grid);
+            continue;
+        }
+        QTableView *view = grid->view();
+        const int room = view->viewport()->width();
+        for (const QString &field : k.fields) {
+            const int c = grid->columnIndex(field);
+            const int at = view->columnViewportPosition(c);
+            const int width = view->columnWidth(c);
+            const QString title = grid->columns().value(c).title;
+            if (c < 0 || view->isColumnHidden(c) || at < 0 || at + width > room)
+                faults << w->objectName() + QStringLiteral(": column ") + title + QStringLiteral(" of ") + QLatin1String(k.grid)
+                              + QStringLiteral(" beyond the list's ") + QString::number(room) + QStringLiteral(" (at ") + QString::number(at) + u')';
+            else if (width < view->horizontalHeader()->sectionSizeHint(c))
+                faults << w->objectName() + QStringLiteral(": column ") + title + QStringLiteral(" is ") + QString::number(width)
+                              + QStringLiteral(" wide, its title needs ") + QString::number(view->horizontalHeader()->sectionSizeHint(c));
+        }
     }
     return faults;
 }
@@ -171,9 +227,11 @@ TEST_P(TillGeometry, EveryWindowFitsTheScreenWithEverythingShown)
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get()) || !w->isVisible())
             continue;   // a window that refuses to open (a right, a setting) is not seen
-        QApplication::processEvents();
         shown << w->objectName();
-        faults << geometryFaults(w.get(), area);
+        // A window manager frames and places a window after it shows; its layout follows.
+        QStringList found;
+        QTest::qWaitFor([&] { return (found = geometryFaults(w.get(), area) + gridFaults(w.get())).isEmpty(); }, 3000);
+        faults << found;
         w->hide();   // not closed: the main window's and the sale screen's close asks
     }
     EXPECT_EQ(shown.size(), int(windows.size())) << shown.join(u' ').toStdString();
@@ -182,16 +240,14 @@ TEST_P(TillGeometry, EveryWindowFitsTheScreenWithEverythingShown)
 
 TAVRO_INSTANTIATE_ENGINES(TillGeometry);
 
-// A till's two screen sizes, each on a server of its own.
+// A till's two screen sizes, each on a server of its own, with a window manager and without.
 TEST(TillScreens, EveryTillWindowFitsAt800x600And1024x768)
 {
-    for (const char *size : {"800x600x24", "1024x768x24"}) {
-        SCOPED_TRACE(size);
-        const XvfbRun run = runOnXvfb({QString::fromLatin1(size)}, QStringLiteral("*TillGeometry.*/SQLite"));
-        if (!run.ran)
-            GTEST_SKIP() << "no Xvfb";
-        EXPECT_TRUE(run.passed) << run.output.toStdString();
-    }
+    QStringList skipped;
+    for (const char *size : {"800x600x24", "1024x768x24"})
+        skipped << expectPassOnXvfb({QString::fromLatin1(size)}, QStringLiteral("*TillGeometry.*/SQLite"));
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.join(u' ').toStdString();
 }
 
 } // namespace

@@ -35,12 +35,18 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QDeadlineTimer>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWindow>
 #include <QStringDecoder>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace tavro;
 using namespace tavro::pos;
@@ -107,6 +113,10 @@ protected:
     void TearDown() override
     {
         screen.reset();
+        // The customer screen is a window of its own that outlives the sale screen.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmDoubelScreen *>(w))
+                delete w;
         Options() = TillOptions();
         qunsetenv("TAVRO_HOME");
         SaleTest::TearDown();
@@ -1362,6 +1372,42 @@ TEST_P(SaleScreenTest, ACardsDiscountGoesOntoTheLinesAndLaterTheBoxDiscountsAWho
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您真的要删除该单吗？")});
 }
 
+// A question that would lose the sale has No as its default: a scanner's code typed into it ends
+// with an Enter that keeps the sale, lines and all; only 是 (Y) gives it up.
+TEST_P(SaleScreenTest, AScannersEnterNeverDropsTheSale)
+{
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QString question;
+    } questions[] = {{Qt::Key_Escape, Qt::NoModifier, QStringLiteral("确实退出前台销售吗？")},
+                     {Qt::Key_Delete, Qt::ControlModifier, QStringLiteral("您真的要删除该单吗？")}};
+    open();
+    for (const auto &q : questions) {
+        SCOPED_TRACE(q.question.toStdString());
+        scan(QStringLiteral("B"));
+        scan(QStringLiteral("A"));
+        const int rung = lines().rowCount();
+        KeyCashier k;
+        k.on(q.question, [](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+            KeyCashier::type(QStringLiteral("B"))(w);   // the next scan and its Enter
+        });
+        press(q.key, q.mods);
+        EXPECT_FALSE(k.pendingSteps());
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(lines().rowCount(), rung);
+    }
+    // 是 still leaves: the sale is given up and the screen closes.
+    KeyCashier k;
+    k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::yes());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(k.pendingSteps());
+    EXPECT_FALSE(screen->isVisible());
+}
+
 TEST_P(SaleScreenTest, TheDiscountBoxAndTheCashiersLimit)
 {
     RecordingScope boxes;
@@ -1541,8 +1587,9 @@ TEST_P(SaleScreenTest, ModeSwitchAndUploadSayWhatHappened)
         key(Qt::Key_Escape, Qt::NoModifier);
     });
     for (const char *box : {"已切换到【断网销售】模式！", "上传只能在连网模式下操作！", "已切换到【连网销售】模式！", "上传完成，共上传1条销售记录！",
-                            "已切换到【断网销售】模式！", "确实退出前台销售吗？"})
+                            "已切换到【断网销售】模式！"})
         k.on(QString::fromUtf8(box), KeyCashier::press(Qt::Key_Return));
+    k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::yes());
     QTest::keyClick(&main, Qt::Key_F6);
     EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
     EXPECT_EQ(serverSales(), 1);
@@ -1842,10 +1889,7 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
     Desk desk;
     open();
     press(Qt::Key_D, Qt::ControlModifier);
-    TfrmDoubelScreen *second = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<TfrmDoubelScreen *>(w); d && d->isVisible())
-            second = d;
+    TfrmDoubelScreen *second = TfrmDoubelScreen::current();
     ASSERT_TRUE(second);
     pollSoon(second);
     scan(QStringLiteral("B"));
@@ -1854,16 +1898,16 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsThePayCodeDuringAQRPayment)
     hand.strPayGoods = QStringLiteral("货B(B)  数量:1;");
     hand.strPayAmount = QStringLiteral("4560");
     hand.intScreenPayKind = 1;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second->pnlWXPay->isVisible(); }, 10000));
-    EXPECT_FALSE(second->PanleMain->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->pnlWXPay->isVisibleTo(second); }, 10000));
+    EXPECT_FALSE(second->PanleMain->isVisibleTo(second));
     EXPECT_EQ(second->lblPayOrderNo->text(), QStringLiteral("XS9"));
     EXPECT_EQ(second->lblPayAmount->text().trimmed(), QStringLiteral("45.60"));
     EXPECT_FALSE(second->lblPayPage->pixmap().isNull()) << second->lblPayPage->text().toStdString();
     EXPECT_TRUE(service.asked.value(0).contains(QStringLiteral("KEY=k9")));
     EXPECT_TRUE(hand.strPayOrderNo.isEmpty());   // the page is up: the payment dialog may poll
     hand.intScreenPayKind = 0;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !second->pnlWXPay->isVisible(); }, 10000));
-    EXPECT_TRUE(second->PanleMain->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !second->pnlWXPay->isVisibleTo(second); }, 10000));
+    EXPECT_TRUE(second->PanleMain->isVisibleTo(second));
     second->close();
     PaySet() = PaySettings();
     PayValues() = PayHandOver();
@@ -1883,26 +1927,24 @@ void typeToFocusWindow(const QString &text, Qt::Key last = Qt::Key_unknown, Qt::
         QTest::keyClick(w, last, mods);
 }
 
-// The customer screen shows without taking the keyboard (as a window manager honouring its hints
-// gives it none, and as one that activates whatever is shown leaves the sale active again), so the
-// next scan goes to the sale. Its settings open with a key of their own, take the cashier's keys
-// although the sale screen is modal, and Esc hands the keyboard back to the sale.
+// The customer screen never takes the keyboard from the sale: with one monitor it waits hidden
+// (the next scan goes to the sale). Its settings open with a key of their own, take the cashier's
+// keys although the sale screen is modal, and Esc hands the keyboard back to the sale. It is a
+// window of its own, no transient of the sale screen, and stays when the sale screen closes.
 TEST_P(SaleScreenTest, TheCustomerScreenLeavesTheKeyboardToTheSaleAndItsSettingsHaveAKeyOfTheirOwn)
 {
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
     TfrmMain main;
     KeyCashier k;
+    k.leave(QStringLiteral("frmDoubelScreen"));   // its settings are typed into below
     QPointer<TfrmDoubelScreen> second;
     k.on(QStringLiteral("frmQTSale"), [&](QWidget *w) {
         auto *s = static_cast<TfrmQTSale *>(w);
         typeToFocusWindow(QString(), Qt::Key_D, Qt::ControlModifier);
-        second = s->findChild<TfrmDoubelScreen *>();
+        second = TfrmDoubelScreen::current();
         ASSERT_TRUE(second);
-        EXPECT_TRUE(second->isVisible());
-        ASSERT_TRUE(second->windowHandle());
-        EXPECT_EQ(second->windowHandle()->transientParent(), s->windowHandle());   // kept above the sale screen
-        EXPECT_TRUE(second->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
-        EXPECT_TRUE(second->testAttribute(Qt::WA_ShowWithoutActivating));
-        EXPECT_FALSE(second->Panel3->isVisible());
+        EXPECT_FALSE(second->isVisible());
+        EXPECT_EQ(second->parentWidget(), nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == s->windowHandle(); }, 5000));
         EXPECT_EQ(QApplication::focusWidget(), s->suiEdtGoods);
         // The scanner's next code is a sale line, not the customer screen's title.
@@ -1912,33 +1954,37 @@ TEST_P(SaleScreenTest, TheCustomerScreenLeavesTheKeyboardToTheSaleAndItsSettings
 
         // The settings: Ctrl+Shift+D, typed into, Esc back to the sale.
         typeToFocusWindow(QString(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(second->isVisible());
         EXPECT_TRUE(second->Panel3->isVisible());
+        ASSERT_TRUE(second->windowHandle());
+        EXPECT_EQ(second->windowHandle()->transientParent(), nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == second->windowHandle(); }, 5000));
         EXPECT_EQ(QApplication::focusWidget(), second->edtTop);
         typeToFocusWindow(QStringLiteral("X"));
         EXPECT_EQ(second->LabelTop2->text(), QStringLiteral("X"));
         typeToFocusWindow(QString(), Qt::Key_Escape);
-        EXPECT_TRUE(second->isVisible());
-        EXPECT_FALSE(second->Panel3->isVisible());
+        EXPECT_FALSE(second->isVisible());
+        EXPECT_FALSE(second->Panel3->isVisibleTo(second));
         EXPECT_TRUE(second->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        EXPECT_TRUE(second->testAttribute(Qt::WA_ShowWithoutActivating));
         EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == s->windowHandle(); }, 5000));
         EXPECT_EQ(QApplication::focusWidget(), s->suiEdtGoods);
         typeToFocusWindow(QString(), Qt::Key_Delete);
         EXPECT_EQ(s->sale.dtsDetail.rowCount(), 0);
         typeToFocusWindow(QString(), Qt::Key_Escape);
     });
-    k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::press(Qt::Key_Return));
+    k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::yes());
     QTest::keyClick(&main, Qt::Key_F6);
     EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
     ASSERT_TRUE(second);
-    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(TfrmDoubelScreen::current(), second.data());
     delete second;
 }
 
 // Every window that closes hands the keyboard back to the till window below it, whatever was
 // shown in between (the customer screen and its settings, a question answered No), so the
 // cashier's next keys work without a mouse click. With one monitor the customer screen waits
-// minimised and never stays over the sale screen.
+// hidden and never stays over the sale screen.
 TEST_P(SaleScreenTest, KeysReachTheTillWindowBelowEveryWindowThatCloses)
 {
     ASSERT_EQ(QGuiApplication::screens().size(), 1);
@@ -1947,20 +1993,21 @@ TEST_P(SaleScreenTest, KeysReachTheTillWindowBelowEveryWindowThatCloses)
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     KeyCashier k;
+    k.leave(QStringLiteral("frmDoubelScreen"));   // its settings are typed into below
     QPointer<TfrmDoubelScreen> second;
     const auto sale = [&](QWidget *w) {
         auto *s = static_cast<TfrmQTSale *>(w);
         const auto saleHasKeys = [&] { return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == s->windowHandle(); }, 5000); };
         typeToFocusWindow(QString(), Qt::Key_D, Qt::ControlModifier);
-        second = s->findChild<TfrmDoubelScreen *>();
+        second = TfrmDoubelScreen::current();
         ASSERT_TRUE(second);
-        EXPECT_TRUE(second->isMinimized());
+        EXPECT_FALSE(second->isVisible());
         EXPECT_TRUE(saleHasKeys());
         typeToFocusWindow(QString(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_FALSE(second->isMinimized());
+        EXPECT_TRUE(second->isVisible());
         EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == second->windowHandle(); }, 5000));
         typeToFocusWindow(QString(), Qt::Key_Escape);
-        EXPECT_TRUE(second->isMinimized());
+        EXPECT_FALSE(second->isVisible());
         EXPECT_TRUE(saleHasKeys());
         // Esc asks; No keeps the sale screen, which has the keys again; Esc then Yes leaves.
         typeToFocusWindow(QString(), Qt::Key_Escape);
@@ -1971,14 +2018,14 @@ TEST_P(SaleScreenTest, KeysReachTheTillWindowBelowEveryWindowThatCloses)
     };
     k.on(QStringLiteral("frmQTSale"), sale);
     k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::press(Qt::Key_Escape));
-    k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::press(Qt::Key_Return));
+    k.on(QStringLiteral("确实退出前台销售吗？"), KeyCashier::yes());
     typeToFocusWindow(QString(), Qt::Key_F6);
     EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
     // Back on the main window: its F-keys work at once, and the customer screen that lives on
     // stays out of the way.
     EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == main.windowHandle(); }, 5000));
     ASSERT_TRUE(second);
-    EXPECT_TRUE(second->isMinimized());
+    EXPECT_FALSE(second->isVisible());
     typeToFocusWindow(QString(), Qt::Key_F5);
     EXPECT_EQ(main.MainForm1->currentWidget(), main.pageOther);
     // A message box over the main window gives the keys back too.
@@ -1995,13 +2042,7 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonito
     Desk desk;
     open();
     press(Qt::Key_D, Qt::ControlModifier);
-    auto find = [] {
-        TfrmDoubelScreen *found = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<TfrmDoubelScreen *>(w); d && d->isVisible())
-                found = d;
-        return found;
-    };
+    auto find = [] { return TfrmDoubelScreen::current(); };
     TfrmDoubelScreen *second = find();
     ASSERT_TRUE(second);
     pollSoon(second);
@@ -2024,7 +2065,7 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonito
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您只有一个显示器，无法双屏显示！")});
     EXPECT_TRUE(second->moveToLastScreen({QRect(0, 0, 1024, 768), QRect(1024, 0, 800, 600)}));
     EXPECT_EQ(second->geometry(), QRect(1024, 0, 800, 600));
-    EXPECT_FALSE(second->Panel3->isVisible());
+    EXPECT_FALSE(second->Panel3->isVisibleTo(second));
     // Its texts are kept in the settings file.
     second->edtTop->setText(QStringLiteral("新品上市"));
     second->SaveScreenSettings();
@@ -2063,11 +2104,7 @@ TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
     open();
     const auto second = [this] {
         press(Qt::Key_D, Qt::ControlModifier);
-        TfrmDoubelScreen *found = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<TfrmDoubelScreen *>(w); d && d->isVisible())
-                found = d;
-        return found;
+        return TfrmDoubelScreen::current();
     };
     const auto waitFor = [](const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); };
 
@@ -2080,36 +2117,36 @@ TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
         setFilm(m.file, 2);
         TfrmDoubelScreen *screen2 = second();
         ASSERT_TRUE(screen2);
-        EXPECT_TRUE(screen2->lblFilm->isVisible()) << m.file.toStdString();
+        EXPECT_TRUE(screen2->lblFilm->isVisibleTo(screen2)) << m.file.toStdString();
         EXPECT_EQ(screen2->lblFilm->text(), m.told);
-        EXPECT_TRUE(screen2->PanleTop->isVisible());
-        EXPECT_FALSE(screen2->filmArea->isVisible());
+        EXPECT_TRUE(screen2->PanleTop->isVisibleTo(screen2));
+        EXPECT_FALSE(screen2->filmArea->isVisibleTo(screen2));
     }
 
     // A film: it plays round and round over the main panel, the title and figures give way.
     setFilm(film, 2);
     TfrmDoubelScreen *screen2 = second();
     ASSERT_TRUE(screen2);
-    EXPECT_TRUE(screen2->filmArea->isVisible());
-    EXPECT_FALSE(screen2->PanleTop->isVisible());
-    EXPECT_FALSE(screen2->lblAmount->isVisible());
+    EXPECT_TRUE(screen2->filmArea->isVisibleTo(screen2));
+    EXPECT_FALSE(screen2->PanleTop->isVisibleTo(screen2));
+    EXPECT_FALSE(screen2->lblAmount->isVisibleTo(screen2));
     EXPECT_EQ(screen2->MediaPlayer1->source(), QUrl::fromLocalFile(film));
     EXPECT_EQ(screen2->MediaPlayer1->loops(), int(QMediaPlayer::Infinite));
     EXPECT_TRUE(waitFor([&] { return screen2->MediaPlayer1->playbackState() == QMediaPlayer::PlayingState; }));
     EXPECT_EQ(screen2->MediaPlayer1->error(), QMediaPlayer::NoError) << screen2->MediaPlayer1->errorString().toStdString();
     EXPECT_TRUE(waitFor([&] { return screen2->MediaPlayer1->duration() > 0; }));   // the film was read: ten frames, one second
-    EXPECT_FALSE(screen2->lblFilm->isVisible());
+    EXPECT_FALSE(screen2->lblFilm->isVisibleTo(screen2));
     // The first line brings back the title and the figures.
     scan(QStringLiteral("B"));
     EXPECT_TRUE(waitFor([&] { return screen2->lblAmount->text() == QStringLiteral("100"); }));
-    EXPECT_TRUE(screen2->PanleTop->isVisible());
-    EXPECT_TRUE(screen2->lblAmount->isVisible());
-    EXPECT_FALSE(screen2->filmArea->isVisible());
+    EXPECT_TRUE(screen2->PanleTop->isVisibleTo(screen2));
+    EXPECT_TRUE(screen2->lblAmount->isVisibleTo(screen2));
+    EXPECT_FALSE(screen2->filmArea->isVisibleTo(screen2));
     EXPECT_NE(screen2->MediaPlayer1->playbackState(), QMediaPlayer::PlayingState);
     // The sale gone, the film comes back.
     press(Qt::Key_Delete);
-    EXPECT_TRUE(waitFor([&] { return screen2->filmArea->isVisible(); })) << lines().rowCount();
-    EXPECT_FALSE(screen2->PanleTop->isVisible());
+    EXPECT_TRUE(waitFor([&] { return screen2->filmArea->isVisibleTo(screen2); })) << lines().rowCount();
+    EXPECT_FALSE(screen2->PanleTop->isVisibleTo(screen2));
 
     // A file that is no film: the player's error shows where the film would be.
     const QString broken = home + QStringLiteral("/broken.mp4");
@@ -2119,9 +2156,9 @@ TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
     bad.close();
     screen2->chooseFilm(broken);
     EXPECT_EQ(IniReadString(iniFile, QStringLiteral("doublescreen"), QStringLiteral("Moviepath")), broken);
-    EXPECT_TRUE(waitFor([&] { return screen2->lblFilm->isVisible(); }));
+    EXPECT_TRUE(waitFor([&] { return screen2->lblFilm->isVisibleTo(screen2); }));
     EXPECT_TRUE(screen2->lblFilm->text().startsWith(QStringLiteral("视频无法播放："))) << screen2->lblFilm->text().toStdString();
-    EXPECT_TRUE(screen2->PanleTop->isVisible());
+    EXPECT_TRUE(screen2->PanleTop->isVisibleTo(screen2));
 
     // Film only (ShowType 1): a sale's figures never take the screen.
     setFilm(film, 1);
@@ -2131,8 +2168,8 @@ TEST_P(SaleScreenTest, TheSecondScreenPlaysItsFilmBetweenSales)
     QSignalSpy polled(screen2->Timer1, &QTimer::timeout);
     EXPECT_TRUE(QTest::qWaitFor([&] { return polled.count() > 0; }, 10000));   // a poll that saw the sale
     EXPECT_FALSE(screen2->Timer2->isActive());
-    EXPECT_TRUE(screen2->filmArea->isVisible());
-    EXPECT_FALSE(screen2->lblAmount->isVisible());
+    EXPECT_TRUE(screen2->filmArea->isVisibleTo(screen2));
+    EXPECT_FALSE(screen2->lblAmount->isVisibleTo(screen2));
     screen2->close();
 }
 
@@ -2143,6 +2180,202 @@ TAVRO_INSTANTIATE_ENGINES(SaleScreenTest);
 
 namespace tavro::test {
 namespace {
+
+// The till on a real X server at a till's 800 x 600, driven by keys as the keyboard types them,
+// once under a window manager (openbox) and once without one: what the server shows (mapped,
+// minimised, on top, focused) and where the keys go. The cashier's script runs beside the
+// program, which stays in its own loops (the sale screen and its questions are modal).
+class TillOnXScreen : public SaleScreenTest {
+protected:
+    void SetUp() override
+    {
+        if (!inXvfbChild())
+            GTEST_SKIP() << "runs inside its Xvfb parent";
+        SaleScreenTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (inXvfbChild())
+            SaleScreenTest::TearDown();
+    }
+};
+
+// f() on the program's thread, also while a modal window's loop runs there.
+template <class F> auto onMain(F f)
+{
+    decltype(f()) result{};
+    QMetaObject::invokeMethod(qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+// Waits for done(), bounded; polls from the script's thread.
+bool within(const std::function<bool()> &done, int ms = 15000)
+{
+    const QDeadlineTimer limit(ms);
+    while (!done()) {
+        if (limit.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+XWindowId shownWindow(const char *name)
+{
+    return onMain([name]() -> XWindowId {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
+                return w->internalWinId();
+        return 0;
+    });
+}
+
+XWindowId customerScreen()
+{
+    return onMain([]() -> XWindowId {
+        TfrmDoubelScreen *c = TfrmDoubelScreen::current();
+        return c ? c->internalWinId() : 0;
+    });
+}
+
+int saleLines()
+{
+    return onMain([] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<TfrmQTSale *>(w); s && s->isVisible())
+                return int(s->sale.dtsDetail.rowCount());
+        return -1;
+    });
+}
+
+QString customerTitle()
+{
+    return onMain([] {
+        TfrmDoubelScreen *c = TfrmDoubelScreen::current();
+        return c ? c->LabelTop2->text() : QString();
+    });
+}
+
+QString openQuestion()
+{
+    return onMain([] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        return box && box->isVisible() ? box->text() : QString();
+    });
+}
+
+XWindowId questionWindow()
+{
+    return onMain([]() -> XWindowId {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        return box ? box->internalWinId() : 0;
+    });
+}
+
+TEST_P(TillOnXScreen, TheCustomerScreenNeverCoversOrMinimisesTheSaleAndAScanNeverDropsIt)
+{
+    const bool wm = underWindowManager();
+    TfrmMain main;
+    main.show();
+    main.activateWindow();
+    std::atomic<bool> done{false};
+    std::thread cashier([&] {
+        XDisplay x;
+        const auto script = [&] {
+            ASSERT_TRUE(x);
+            // A window the cashier sees and types into: shown, not minimised, on top at its
+            // middle, with the keyboard (and the window manager's active window).
+            const auto works = [&](XWindowId w) {
+                return w && x.viewable(w) && !x.minimised(w) && x.focused(w) && x.onTopAt(w, x.rect(w).center())
+                       && (!wm || x.activeWindow() == w);
+            };
+            const auto customerAway = [&] {
+                const XWindowId c = customerScreen();
+                return !c || !x.viewable(c);
+            };
+            const XWindowId mainWindow = shownWindow("frmMain");
+            ASSERT_TRUE(within([&] { return works(mainWindow); })) << "the main window has not the keyboard";
+            x.key("F6");
+            XWindowId sale = 0;
+            ASSERT_TRUE(within([&] { return works(sale = shownWindow("frmQTSale")); })) << "the sale screen";
+            x.type(QStringLiteral("B\nA\n"));
+            ASSERT_TRUE(within([] { return saleLines() == 2; })) << saleLines();
+
+            // Ctrl+D on one monitor: the customer screen neither covers the sale nor takes a key.
+            x.key("d", {"Control_L"});
+            ASSERT_TRUE(within([] { return onMain([] { return TfrmDoubelScreen::current() != nullptr; }); }));
+            EXPECT_TRUE(within([&] { return works(sale) && customerAway(); })) << "after Ctrl+D";
+            x.type(QStringLiteral("B\n"));
+            EXPECT_TRUE(within([] { return saleLines() == 3; })) << saleLines();
+            EXPECT_EQ(customerTitle(), QStringLiteral("欢迎光临"));
+
+            // Its settings take the keys while open; Esc leaves them and the sale screen, the
+            // main window under it, stay shown with the keyboard back on the sale.
+            x.key("d", {"Control_L", "Shift_L"});
+            EXPECT_TRUE(within([&] { return works(customerScreen()); })) << "the settings";
+            x.type(QStringLiteral("Q"));
+            EXPECT_TRUE(within([] { return customerTitle() == QLatin1String("Q"); })) << customerTitle().toStdString();
+            x.key("Escape");
+            EXPECT_TRUE(within([&] { return works(sale) && customerAway(); })) << "after the settings";
+            EXPECT_TRUE(x.viewable(mainWindow));
+            EXPECT_FALSE(x.minimised(mainWindow));
+            x.type(QStringLiteral("A\n"));   // the last line's goods again would add to that line
+            EXPECT_TRUE(within([] { return saleLines() == 4; })) << saleLines();
+
+            // Esc, then the scanner's next code: its Enter answers No and the sale stays.
+            const struct {
+                const char *key;
+                bool ctrl;
+                QString question;
+            } questions[] = {{"Escape", false, QStringLiteral("确实退出前台销售吗？")}, {"Delete", true, QStringLiteral("您真的要删除该单吗？")}};
+            for (const auto &q : questions) {
+                const QString question = q.question;
+                if (q.ctrl)
+                    x.key(q.key, {"Control_L"});
+                else
+                    x.key(q.key);
+                // The question has the keyboard: what the scanner types now goes to it.
+                EXPECT_TRUE(within([&] { return openQuestion() == question && x.focused(questionWindow()); })) << question.toStdString();
+                x.type(QStringLiteral("B\n"));
+                EXPECT_TRUE(within([&] { return works(sale) && openQuestion().isEmpty(); })) << question.toStdString();
+                EXPECT_EQ(saleLines(), 4) << question.toStdString();
+            }
+            // 是 (Y) leaves: the sale screen goes, the main window has the keys, and nothing
+            // typed reaches the customer screen.
+            x.key("Escape");
+            EXPECT_TRUE(within([&] { return !openQuestion().isEmpty() && x.focused(questionWindow()); }));
+            x.type(QStringLiteral("y"));
+            EXPECT_TRUE(within([&] { return shownWindow("frmQTSale") == 0 && works(mainWindow) && customerAway(); })) << "back on the main window";
+            x.type(QStringLiteral("z"));
+            EXPECT_EQ(customerTitle(), QStringLiteral("Q"));
+        };
+        script();
+        // Whatever the script left open is closed, so the program's loops end.
+        onMain([] {
+            for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i)
+                if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    d->done(0);
+            return 0;
+        });
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 120000));
+    cashier.join();
+}
+
+TAVRO_INSTANTIATE_ENGINES(TillOnXScreen);
+
+// The cases above on a till's screen, with and without a window manager, on each engine.
+TEST(TillOnXScreens, At800x600WithAndWithoutAWindowManager)
+{
+    QStringList skipped;
+    for (const Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
+        if (engineAvailable(e))
+            skipped << expectPassOnXvfb({QStringLiteral("800x600x24")}, QStringLiteral("Engines/TillOnXScreen.*/") + QString::fromStdString(engineName(e)));
+    }
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.join(u' ').toStdString();
+}
 
 // On a display with two screens the second screen takes the last one. Run by the test below in a
 // child process on a private Xvfb server with two screens.
@@ -2166,11 +2399,9 @@ TEST(SecondMonitorChild, TheCustomerScreenMovesToTheSecondMonitor)
 
 TEST(SecondMonitor, OnAnXvfbServerWithTwoScreens)
 {
-    const XvfbRun run = runOnXvfb({QStringLiteral("1024x768x24"), QStringLiteral("800x600x24")}, QStringLiteral("SecondMonitorChild.*"));
-    if (!run.ran)
-        GTEST_SKIP() << "no Xvfb";
-    EXPECT_TRUE(run.passed) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    const QStringList skipped = expectPassOnXvfb({QStringLiteral("1024x768x24"), QStringLiteral("800x600x24")}, QStringLiteral("SecondMonitorChild.*"));
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.join(u' ').toStdString();
 }
 
 } // namespace

@@ -2,13 +2,19 @@
 
 // Runs cases of this test program in a child process on a private Xvfb server with the screens
 // given (each "WIDTHxHEIGHTxDEPTH"), for what the offscreen platform cannot show: several
-// monitors, the sizes of a till's screen. The child sees TAVRO_XVFB_CHILD; its cases skip without.
+// monitors, the sizes of a till's screen, what a window manager does to the till's windows. The
+// child sees TAVRO_XVFB_CHILD (and TAVRO_XVFB_WM with the window manager's name); its cases skip
+// without. Only a machine without Xvfb (or without the window manager asked for) skips; a server
+// that does not start, a child that cannot start, fails or hangs is a failure.
+
+#include "xwindows.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
 
 namespace tavro::test {
 
@@ -17,47 +23,132 @@ inline bool inXvfbChild()
     return !qEnvironmentVariableIsEmpty("TAVRO_XVFB_CHILD");
 }
 
+// The window manager the child runs under: none, or Debian's openbox as on a shop's desktop.
+enum class WindowManager { Bare, Openbox };
+
+inline QString wmName(WindowManager wm)
+{
+    return wm == WindowManager::Openbox ? QStringLiteral("openbox") : QStringLiteral("none");
+}
+
+// In the child: whether a window manager acts on its windows.
+inline bool underWindowManager()
+{
+    return !qEnvironmentVariableIsEmpty("TAVRO_XVFB_WM");
+}
+
 struct XvfbRun {
-    bool ran = false;      // false: no Xvfb on this machine
+    bool ran = false;      // false: no Xvfb (or no window manager asked for) on this machine
     bool passed = false;   // the child ended well and ran at least one case
+    QString skipped;       // why it did not run
     QString output;
 };
 
-inline XvfbRun runOnXvfb(const QStringList &screens, const QString &gtestFilter)
+// A child that runs longer than this has hung: it is killed and fails.
+inline constexpr int kXvfbChildLimitMs = 150000;
+
+inline XvfbRun runOnXvfb(const QStringList &screens, const QString &gtestFilter, WindowManager wm = WindowManager::Bare)
 {
     XvfbRun run;
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
+    if (xvfb.isEmpty()) {
+        run.skipped = QStringLiteral("no Xvfb");
         return run;
-    int display = 80;
-    while (display < 200 && QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
-        ++display;
-    QStringList args{QStringLiteral(":%1").arg(display)};
+    }
+    const QString wmProgram = wm == WindowManager::Bare ? QString() : QStandardPaths::findExecutable(wmName(wm));
+    if (wm != WindowManager::Bare && wmProgram.isEmpty()) {
+        run.skipped = QStringLiteral("no ") + wmName(wm);
+        return run;
+    }
+    run.ran = true;
+    const auto fail = [&run](const QString &why) {
+        run.output += why + u'\n';
+        return run;
+    };
+    // The server picks a free display itself and writes its number on its standard output.
+    QStringList args{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp")};
     for (int i = 0; i < screens.size(); ++i)
         args << QStringLiteral("-screen") << QString::number(i) << screens.at(i);
     QProcess server;
     server.start(xvfb, args);
-    if (!server.waitForStarted())
-        return run;
-    for (int i = 0; i < 100 && !QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)); ++i)
-        QTest::qWait(50);
-    QProcess child;
+    struct Stop {
+        QProcess &p;
+        ~Stop()
+        {
+            if (p.state() == QProcess::NotRunning)
+                return;
+            p.terminate();
+            if (!p.waitForFinished(10000)) {
+                p.kill();
+                p.waitForFinished(10000);
+            }
+        }
+    } stopServer{server};
+    if (!server.waitForStarted(10000))
+        return fail(QStringLiteral("Xvfb did not start: ") + server.errorString());
+    QByteArray number;
+    const QDeadlineTimer serverUp(30000);
+    while (!number.contains('\n') && !serverUp.hasExpired() && server.state() == QProcess::Running) {
+        server.waitForReadyRead(200);
+        number += server.readAllStandardOutput();
+    }
+    if (!number.contains('\n'))
+        return fail(QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(server.readAllStandardError()));
+    const QString display = u':' + QString::fromLatin1(number.trimmed());
+
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    QProcess manager;
+    Stop stopManager{manager};
+    if (!wmProgram.isEmpty()) {
+        manager.setProcessEnvironment(env);
+        manager.setProcessChannelMode(QProcess::MergedChannels);
+        manager.start(wmProgram, {QStringLiteral("--sm-disable")});
+        if (!manager.waitForStarted(10000))
+            return fail(wmName(wm) + QStringLiteral(" did not start: ") + manager.errorString());
+        XDisplay x(display);
+        const QDeadlineTimer wmUp(30000);
+        while (!(x && x.windowManagerRuns()) && !wmUp.hasExpired() && manager.state() == QProcess::Running)
+            QThread::msleep(50);
+        if (!(x && x.windowManagerRuns()))
+            return fail(wmName(wm) + QStringLiteral(" did not take the screen: ") + QString::fromLocal8Bit(manager.readAll()));
+        env.insert(QStringLiteral("TAVRO_XVFB_WM"), wmName(wm));
+    }
+    QProcess child;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
     env.insert(QStringLiteral("TAVRO_XVFB_CHILD"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + gtestFilter});
-    run.ran = child.waitForFinished(300000);
-    run.output = QString::fromLocal8Bit(child.readAll());
-    run.passed = run.ran && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-                 && run.output.contains(QStringLiteral("[  PASSED  ]")) && !run.output.contains(QStringLiteral("[  SKIPPED ]"));
-    if (!run.ran)
+    if (!child.waitForStarted(10000))
+        return fail(QStringLiteral("the test child did not start: ") + child.errorString());
+    const bool ended = child.waitForFinished(kXvfbChildLimitMs);
+    if (!ended) {
         child.kill();
-    server.terminate();
-    server.waitForFinished();
+        child.waitForFinished(10000);
+    }
+    run.output = QString::fromLocal8Bit(child.readAll());
+    if (!ended)
+        return fail(QStringLiteral("the test child hung: killed after %1 s").arg(kXvfbChildLimitMs / 1000));
+    run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && run.output.contains(QStringLiteral("[  PASSED  ]"))
+                 && !run.output.contains(QStringLiteral("[  SKIPPED ]"));
     return run;
+}
+
+// Runs the cases once without a window manager and once under one, each on a server of its own:
+// each run must pass. Returns why a run could not be made (no Xvfb, no window manager).
+inline QStringList expectPassOnXvfb(const QStringList &screens, const QString &gtestFilter)
+{
+    QStringList skipped;
+    for (const WindowManager wm : {WindowManager::Bare, WindowManager::Openbox}) {
+        SCOPED_TRACE(screens.join(u' ').toStdString() + " " + wmName(wm).toStdString() + " " + gtestFilter.toStdString());
+        const XvfbRun run = runOnXvfb(screens, gtestFilter, wm);
+        if (!run.ran)
+            skipped << run.skipped;
+        else
+            EXPECT_TRUE(run.passed) << run.output.toStdString();
+    }
+    return skipped;
 }
 
 } // namespace tavro::test

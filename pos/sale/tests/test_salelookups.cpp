@@ -121,6 +121,8 @@ TEST_P(SaleLookupTest, ReturnCandidatesAndTheReturnPeriod)
     ASSERT_TRUE(sale.AddGoods(QStringLiteral("A")));
     ASSERT_TRUE(sale.AddGoods(QStringLiteral("B")));
     sale.RecalcSaleTotals();
+    // paid in cash
+    sale.dtsMain.setValue(0, QStringLiteral("CashAmount"), sale.realAmount());
     ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
     const QString number = sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
     const QDate today = GetServerTime().date();

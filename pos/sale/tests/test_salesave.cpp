@@ -107,7 +107,8 @@ TEST_P(SaleSaveTest, CardPointsFollowTheAmountDueTheOptionsAndTheGifts)
         sale.NewSale();
         attachCard(code, QStringLiteral("固定折扣"), 100, c.kind);
         CurrentSale().fltCardPoints = c.pointsBefore;
-        ASSERT_TRUE(sale.AddGoods(QStringLiteral("A"), QString(), false, 100, c.realAmount, c.realAmount < 0 ? -1 : 1));
+        // A return takes one piece back at its price.
+        ASSERT_TRUE(sale.AddGoods(QStringLiteral("A"), QString(), false, 100, std::abs(c.realAmount), c.realAmount < 0 ? -1 : 1));
         sale.RecalcSaleTotals();
         Options().PerJFAmount = c.perPoint;
         CurrentSale().fltNoPointAmount = c.noPoint;
@@ -608,6 +609,7 @@ TEST_P(SaleSaveTest, UploadAsksAboutEarlierDaysAndSkipsSalesTheServerHas)
 
     // The server already has it (an earlier upload stopped before the local delete): it is only
     // removed from the file.
+    checkBooksThenOwnRows("the server's copy of the sale is a marker row of the case's own");
     server().exec(QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, RealAmount) VALUES (?, 1)"), Params{number});
     QString progress;
     EXPECT_EQ(UploadLocalData([](const QString &) { return true; }, [&](const QString &t) { progress = t; }), 1);

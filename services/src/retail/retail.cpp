@@ -42,25 +42,47 @@ void TakeBackTopUp(Connection &conn, const QString &addCardNo)
     ApplyTopUpChange(conn, card, row.toDouble(QStringLiteral("Amount")), card, 0);
 }
 
-TopUpShortfall TopUpDeletionShortfall(Connection &conn, const QString &addCardNo)
+TopUpShortfall TopUpChangeShortfall(Connection &conn, const QString &oldCard, double oldAmount, const QString &newCard, double newAmount)
 {
-    const Dataset row = conn.query(QStringLiteral("SELECT t.CardsCode, COALESCE(t.Amount,0) AS Amount, COALESCE(c.Amount,0) AS Balance "
-                                                  "FROM QTAddCardAmount t LEFT JOIN QTCards c ON c.CardsCode=t.CardsCode WHERE t.AddCardNo=?"),
-                                   Params{addCardNo});
     TopUpShortfall s;
-    if (row.isEmpty())
+    const double taken = oldCard.isEmpty() ? 0 : oldCard == newCard ? oldAmount - newAmount : oldAmount;
+    if (taken <= 0)
         return s;
-    s.card = row.text(QStringLiteral("CardsCode"));
-    const double after = row.toDouble(QStringLiteral("Balance")) - row.toDouble(QStringLiteral("Amount"));
+    s.card = oldCard;
+    const double after = conn.scalar(QStringLiteral("SELECT COALESCE(Amount,0) FROM QTCards WHERE CardsCode=?"), Params{oldCard}).toDouble() - taken;
     s.owed = after < 0 ? std::round(-after * 100) / 100 : 0;
     return s;
 }
 
-QString TopUpDeletionQuestion(const TopUpShortfall &s)
+TopUpShortfall TopUpDeletionShortfall(Connection &conn, const QString &addCardNo)
+{
+    const Dataset row = conn.query(QStringLiteral("SELECT CardsCode, COALESCE(Amount,0) AS Amount FROM QTAddCardAmount WHERE AddCardNo=?"),
+                                   Params{addCardNo});
+    if (row.isEmpty())
+        return {};
+    const QString card = row.text(QStringLiteral("CardsCode"));
+    return TopUpChangeShortfall(conn, card, row.toDouble(QStringLiteral("Amount")), card, 0);
+}
+
+namespace {
+
+QString topUpQuestion(const TopUpShortfall &s, const QString &verb)
 {
     if (s.owed <= 0)
         return {};
-    return QStringLiteral("该冲值已被消费，删除后卡[%1]将欠款%2元，确实要删除吗？").arg(s.card, QString::number(s.owed, 'f', 2));
+    return QStringLiteral("该冲值已被消费，%1后卡[%2]将欠款%3元，确实要%1吗？").arg(verb, s.card, QString::number(s.owed, 'f', 2));
+}
+
+} // namespace
+
+QString TopUpChangeQuestion(const TopUpShortfall &s)
+{
+    return topUpQuestion(s, QStringLiteral("修改"));
+}
+
+QString TopUpDeletionQuestion(const TopUpShortfall &s)
+{
+    return topUpQuestion(s, QStringLiteral("删除"));
 }
 
 double PointsDiscount(Connection &conn, double points)

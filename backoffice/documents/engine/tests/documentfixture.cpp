@@ -299,8 +299,8 @@ double DocumentTest::account()
     return num(QStringLiteral("SELECT Amount FROM JBAccountDetail WHERE AccSubjectNo='AC1'"));
 }
 
-QString DocumentTest::approvedMoney(const DocumentKind &kind, int payType, double amount, const QString &account,
-                                   const QList<QPair<QString, double>> &collated)
+QString DocumentTest::savedMoney(const DocumentKind &kind, int payType, double amount, const QString &account,
+                                const QList<QPair<QString, double>> &collated)
 {
     const bool sale = kind.side == DocumentKind::Side::Sale;
     Document d(session(), kind);
@@ -324,6 +324,14 @@ QString DocumentTest::approvedMoney(const DocumentKind &kind, int payType, doubl
         l.post();
     }
     d.save();
+    return d.number();
+}
+
+QString DocumentTest::approvedMoney(const DocumentKind &kind, int payType, double amount, const QString &account,
+                                   const QList<QPair<QString, double>> &collated)
+{
+    Document d(session(), kind);
+    d.load(savedMoney(kind, payType, amount, account, collated));
     d.approve();
     return d.number();
 }

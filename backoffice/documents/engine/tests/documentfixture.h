@@ -59,9 +59,11 @@ protected:
     static void appendCells(documents::Document &d, int serial, const QList<QPair<QString, double>> &cells);
     QString saveDocument(const documents::DocumentKind &kind, int mode, const QList<TestLine> &lines, double preAmount = 0,
                          Connection *on = nullptr);
-    // An approved payment (supplierPaymentKind) or receipt (customerReceiptKind) of SP1 or CL1 of
-    // the pay type and amount through account (none: empty), collating the warehouse documents
-    // given (number -> amount).
+    // A payment (supplierPaymentKind) or receipt (customerReceiptKind) of SP1 or CL1 of the pay
+    // type and amount through account (none: empty), collating the warehouse documents given
+    // (number -> amount): saved only, or approved.
+    QString savedMoney(const documents::DocumentKind &kind, int payType, double amount, const QString &account,
+                       const QList<QPair<QString, double>> &collated = {});
     QString approvedMoney(const documents::DocumentKind &kind, int payType, double amount, const QString &account,
                           const QList<QPair<QString, double>> &collated = {});
     // A new warehouse document of kind (purchase receipt or sales delivery) of type, taken over

@@ -94,6 +94,37 @@ TEST_P(BooksBalanceTest, EachKindOfBrokenRowIsFound)
         {"an opening stock's total left off its header", "UPDATE CKInitStore SET CKAmount=CKAmount+1",
          ": header total differs from the sum of its lines: CKAmount"},
         {"an opening stock's header gone", "DELETE FROM CKInitStore", "line without its header"},
+        {"a count entry's listed amount left off its header", "UPDATE CKSaveCheckDetail SET Amount=60",
+         "CKSaveCheck E1: header total differs from the sum of its lines: Amount 0, lines' Amount 60"},
+        {"an opening stock's listed amount left off its header", "UPDATE CKInitStore SET Amount=COALESCE(Amount,0)+7",
+         ": header total differs from the sum of its lines: Amount"},
+        {"a till sale's takings beside its amount and round-off", "UPDATE QTSaleOrder SET AdjustAmount=2",
+         "QTSaleOrder T1: till sale's takings differ from its amount less the round-off: RealAmount 30, Amount - AdjustAmount 28"},
+        {"a till sale paid more than it took", "UPDATE QTSaleOrder SET CashAmount=5",
+         "QTSaleOrder T1: till sale's takings differ from what paid them: RealAmount 30, cash + card + bank card + voucher + WeChat 35"},
+        {"a receipt's line collating another client's delivery",
+         "INSERT INTO JBClient (ClientNo, ClientCode, ClientName) VALUES ('CL2', 'KH02', '客户乙');"
+         "INSERT INTO XSReceive (OrderNo, ClientNo, PayType, CheckFlag, Amount) VALUES ('SK9', 'CL2', 1, 1, 0);"
+         "INSERT INTO XSReceiveDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) "
+         "SELECT 'SK9', 1, OrderNo, 1, 0, 0, 0 FROM CKXSCheck",
+         "approved collation of another partner's document"},
+        {"a receipt's line collating a delivery not approved",
+         "INSERT INTO CKXSCheck (OrderNo, ClientNo, InOutTypeNo, Amount, CheckFlag) VALUES ('XC8', 'CL1', 1, 0, 0);"
+         "INSERT INTO XSReceive (OrderNo, ClientNo, PayType, CheckFlag, Amount) VALUES ('SK9', 'CL1', 1, 1, 0);"
+         "INSERT INTO XSReceiveDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) VALUES ('SK9', 1, 'XC8', 1, 0, 0, 0)",
+         "XSReceive SK9 line 1 (XC8): approved collation of a document that is not approved"},
+        {"a payment's line collating a reversed receipt",
+         "INSERT INTO CKJHCheck (OrderNo, SupplierNo, InOutTypeNo, Amount, CheckFlag, HasRed) VALUES ('JC8', 'SP1', 1, 0, 1, 1);"
+         "INSERT INTO JHPay (OrderNo, SupplierNo, PayType, CheckFlag, Amount) VALUES ('FK9', 'SP1', 1, 1, 0);"
+         "INSERT INTO JHPayDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust, Amount) VALUES ('FK9', 1, 'JC8', 1, 0, 0, 0)",
+         "JHPay FK9 line 1 (JC8): approved collation of a red copy or a reversed document"},
+        {"a plan whose processing order is not counted",
+         "INSERT INTO SCMPlan (OrderNo, GoodsNo, Quantity, ManuQuantity, CheckFlag) VALUES ('MP1', 'G1', 10, 0, 1);"
+         "INSERT INTO SCManuOrder (OrderNo, GoodsNo, Quantity, MPlanOrderNo, CheckFlag) VALUES ('MO1', 'G1', 4, 'MP1', 1)",
+         "SCMPlan MP1: plan's ordered quantity differs from the approved processing orders cut from it: ManuQuantity 0, approved orders' Quantity 4"},
+        {"a processing order received with no stock-in",
+         "INSERT INTO SCManuOrder (OrderNo, GoodsNo, Quantity, InStoreQty, CheckFlag) VALUES ('MO1', 'G1', 4, 3, 1)",
+         "SCManuOrder MO1: processing order's received quantity differs from the approved stock-ins naming it: InStoreQty 3, approved stock-ins' Quantity 0"},
         {"a table the check needs", "DROP TABLE QTAddCardAmount", "QTAddCardAmount: table not found"},
     };
     for (const auto &c : cases) {

@@ -199,7 +199,8 @@ TEST_P(ProductionTest, MasterPlanLife)
     EXPECT_EQ(d.header().text(QStringLiteral("CheckMan")), QString());
 
     d.approve();
-    conn->exec(QStringLiteral("UPDATE SCMPlan SET ManuQuantity=5 WHERE OrderNo=?"), Params{no});
+    // a processing order of 5 cut from it
+    saveManu(5, no, true);
     EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已加工，不能反审核！"));
     EXPECT_EQ(planValue(no, "CheckFlag"), 1);
 }
@@ -216,7 +217,8 @@ TEST_P(ProductionTest, ProcessingOrderFromPlan)
         pd.load(p);
         pd.approve();
     }
-    conn->exec(QStringLiteral("UPDATE SCMPlan SET ManuQuantity=30 WHERE OrderNo=?"), Params{p});
+    // 30 in processing already
+    saveManu(30, p, true);
     const PlanProposal proposal = ProposeFromPlan(*conn, p);
     EXPECT_EQ(proposal.goodsNo, QStringLiteral("P1"));
     EXPECT_EQ(proposal.quantity, 70);
@@ -956,6 +958,7 @@ TEST_P(ProductionTest, PlanningFromSalesOrders)
     EXPECT_EQ(OpenSalesOrderLines(*conn, from, to).rowCount(), 0);
 
     // the MRP run: approved plans with quantity still to put into processing
+    checkBooksThenOwnRows("the plans are approved and put into processing by rows of the case's own");
     conn->exec(QStringLiteral("UPDATE SCMPlan SET CheckFlag=1, ManuQuantity=1 WHERE SaleORder='SO1'"));
     Dataset planned = MrpPlannedLines(*conn);
     ASSERT_EQ(planned.rowCount(), 1);

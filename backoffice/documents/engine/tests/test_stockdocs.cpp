@@ -708,7 +708,7 @@ TEST_P(StockDocTest, CountsWaitForTheTillAndEntriesForTheirCount)
     // a count starts when it is saved
     EXPECT_TRUE(QDateTime::fromString(whole.header().text(QStringLiteral("BeginTime")), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
 
-    conn->exec(QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, StoreNo, Amount, TotalFlag) VALUES ('T01-1', 'S1', 10, 0)"));
+    conn->exec(QStringLiteral("INSERT INTO QTSaleOrder (OrderNo, StoreNo, Amount, RealAmount, CashAmount, TotalFlag) VALUES ('T01-1', 'S1', 10, 10, 10, 0)"));
     conn->exec(QStringLiteral("INSERT INTO QTSaleOrderDetail (OrderNo, SerialNo, Quantity, Price, Amount) VALUES ('T01-1', 1, 1, 10, 10)"));
     for (const DocumentKind *kind : {&stockCheckKind(), &wholeCheckKind()}) {
         SCOPED_TRACE(kind->moduleNo.toStdString());

@@ -324,13 +324,52 @@ TEST_P(TradeChainTest, AnOrderKeepsWhatAPaymentCollates)
                 EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(c->stock().headerTable), Params{generated}), 1);
                 Document p(session(), c->pay());
                 p.load(pay);
-                // a payment saved with the line binds it too: it is un-approved and deleted
+                // un-approved, the payment settles nothing and lets the order go
                 p.unapprove();
-                p.remove();
                 o.load(order);
             }
             o.unapprove();
             EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(c->stock().headerTable), Params{generated}), 0);
+        }
+    }
+}
+
+// A payment only saved, or approved and un-approved since, settles nothing: the receipt or
+// delivery it names, or the 清货 order that generated it, is un-approved; the payment's approval
+// later finds the line's document unapproved or gone and refuses, naming the line.
+TEST_P(TradeChainTest, APaymentNotApprovedBindsNothing)
+{
+    for (const Chain *c : chains()) {
+        for (const bool wasApproved : {false, true}) {
+            for (const bool generated : {false, true}) {
+                SCOPED_TRACE(std::string(c->name) + (wasApproved ? ": un-approved payment" : ": saved payment")
+                             + (generated ? " of a 清货 order's document" : " of a document"));
+                QString order;
+                QString doc;
+                if (generated) {
+                    order = approvedOrder(*c, 1);
+                    doc = text(QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(QLatin1String(c->stockLink), c->order().headerTable), Params{order});
+                } else {
+                    doc = saveDocument(c->stock(), 1, kLines);
+                    approve(c->stock(), doc);
+                }
+                const QString pay = wasApproved ? approvedMoney(c->pay(), 1, 50, QStringLiteral("AC1"), {{doc, 50}})
+                                                : savedMoney(c->pay(), 1, 50, QStringLiteral("AC1"), {{doc, 50}});
+                Document p(session(), c->pay());
+                p.load(pay);
+                if (wasApproved) {
+                    p.unapprove();
+                    p.load(pay);
+                }
+                Document d(session(), generated ? c->order() : c->stock());
+                d.load(generated ? order : doc);
+                d.unapprove();
+                EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND CheckFlag=1").arg(c->stock().headerTable), Params{doc}), 0);
+                const QString refusal = thrownBy([&] { p.approve(); }).text();
+                EXPECT_TRUE(refusal.startsWith(QStringLiteral("第1行的单据《%1》").arg(doc)) && refusal.endsWith(QStringLiteral("，不能审核！")))
+                    << refusal.toStdString();
+                EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=? AND CheckFlag=1").arg(c->pay().headerTable), Params{pay}), 0);
+            }
         }
     }
 }

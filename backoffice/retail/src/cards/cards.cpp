@@ -151,7 +151,10 @@ protected:
             return false;
         const double amount = dtsBaseInfo.toDouble(QStringLiteral("InAmount")) + dtsBaseInfo.toDouble(QStringLiteral("GiveAmount"));
         setField(QStringLiteral("Amount"), amount);
-        return true;
+        // Cut or moved after the card spent it, the record leaves the card owing: ask, as deleting it does.
+        const QString question = services::TopUpChangeQuestion(
+            services::TopUpChangeShortfall(SharedConnection(), strOpenCard, fltOpenAmount, text(QStringLiteral("CardsCode")), amount));
+        return question.isEmpty() || AskYesNo(question, QStringLiteral("询问"), QMessageBox::Information);
     }
     void AfterRowSaved(Connection &conn, bool) override
     {

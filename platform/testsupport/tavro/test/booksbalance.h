@@ -16,14 +16,20 @@ namespace tavro::test {
 // - every stock row carries its goods' one cost (JBGoods.CostPrice) and is valued at it;
 // - stock of each goods x store and of each cell equals the opening stock plus the approved
 //   movements (warehouse, production and web-shop documents, kits, till sales taken at once);
-// - each document's header totals equal its lines, every amount the header shows;
-// - a collation line's Amount = NowCollated + Adjust;
+// - each document's header totals equal its lines, every amount the header shows (the count
+//   entry's and the opening stock's Amount too, the figure their lists show);
+// - a till sale's RealAmount is its Amount less AdjustAmount, and its cash, card, bank-card,
+//   voucher and WeChat parts add up to it;
+// - a collation line's Amount = NowCollated + Adjust; a standing approved payment's line names an
+//   approved document of the payment's partner that is neither a red copy nor reversed;
 // - each order and return line's fulfilled quantities (InStoreQty, OutStoreQty, their colour x
 //   size cells, ReturnQty) equal the sum over the approved warehouse documents taken from it, and
 //   never exceed what was ordered (returned: never more than delivered);
 // - each processing-order material line's taken quantity equals its approved takes less returns
 //   and is never below zero, no workshop got back by lines naming no order more of a goods than
-//   it took by such lines, and an approved stock-in names only approved processing orders;
+//   it took by such lines, and an approved stock-in names only approved processing orders; a
+//   plan's ManuQuantity is the approved processing orders cut from it, a processing order's
+//   InStoreQty the approved stock-ins naming it;
 // - each supplier's payable and client's receivable equal the opening balance plus the approved
 //   documents, and their advances equal the approved prepayments less what settlements drew (the
 //   web-shop documents move no receivable: the shop's orders come down paid);

@@ -2,6 +2,7 @@
 
 #include "tavro/pos/checkout.h"
 #include "tavro/pos/devices.h"
+#include "tavro/pos/doublescreen.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/qrpay.h"
 #include "tavro/pos/receipt.h"
@@ -725,10 +726,7 @@ void TfrmQTXSPay::qrPayment()
     const int shownOn = Options().intWXBarShow;
     const int before = hand.intScreenPayKind;
     if (shownOn == 0) {
-        bool secondScreen = false;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            secondScreen = secondScreen || (w->objectName() == QLatin1String("frmDoubelScreen") && w->isVisible());
-        if (!secondScreen) {
+        if (!TfrmDoubelScreen::current()) {
             ShowHintBox(QStringLiteral("您未启用双屏显示，请在销售界面打开双屏显示！"));
             return;
         }

@@ -75,6 +75,16 @@ QLineEdit *TfrmQryBase::addFilter(const char *name, const QString &caption)
     return edit;
 }
 
+QLineEdit *TfrmQryBase::addDateFilter(const char *name, const QString &caption)
+{
+    QLineEdit *edit = addFilter(name, caption);
+    // The filter row shares what a small screen leaves; a date keeps its room, with the box's
+    // frame and margins either side of its text.
+    constexpr int kFrameAndMargins = 16;
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + kFrameAndMargins);
+    return edit;
+}
+
 void TfrmQryBase::showEvent(QShowEvent *event)
 {
     TfrmRootDialog::showEvent(event);
@@ -131,8 +141,8 @@ void TfrmQryBase::exportGrid(DataGrid *grid)
 TfrmQrySaleDetail::TfrmQrySaleDetail(QWidget *parent)
     : TfrmQryBase("frmQrySaleDetail", QStringLiteral("前台销售明细表"), RightSaleQuery, kNoQueryRight, parent)
 {
-    dtBeginDate = addFilter("dtBeginDate", QStringLiteral("开始日期"));
-    dtEndDate = addFilter("dtEndDate", QStringLiteral("结束日期"));
+    dtBeginDate = addDateFilter("dtBeginDate", QStringLiteral("开始日期"));
+    dtEndDate = addDateFilter("dtEndDate", QStringLiteral("结束日期"));
     edtOrderNo = addFilter("edtOrderNo", QStringLiteral("单号"));
     edtCashier = addFilter("edtCashier", QStringLiteral("收银员"));
     edtEmployee = addFilter("edtEmployee", QStringLiteral("导购员"));

@@ -9,7 +9,9 @@
 #include "tavro/widgets/formbuild.h"
 #include "tavro/widgets/messages.h"
 
+#include <QApplication>
 #include <QAudioOutput>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QFileDialog>
@@ -83,6 +85,10 @@ TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmDoubelScreen"));
     setWindowTitle(QStringLiteral("双屏显示"));
+    // A window of its own, no dialog and no transient of the sale screen: a window manager
+    // treats a transient chain as one, so hiding or minimising this one would take the sale
+    // screen and the main window with it.
+    setWindowFlags(Qt::Window);
     setModal(false);
     setTakesKeys(false);
     auto *layout = new QVBoxLayout(this);
@@ -372,6 +378,10 @@ void TfrmDoubelScreen::setTakesKeys(bool on)
 
 void TfrmDoubelScreen::openSettings()
 {
+    // The sale screen runs modally; the settings take the cashier's keys over it as a modal
+    // window of their own, for as long as they are open. Modality changes while hidden.
+    hide();
+    setWindowModality(Qt::ApplicationModal);
     Panel3->show();
     setTakesKeys(true);
     showNormal();
@@ -384,6 +394,8 @@ void TfrmDoubelScreen::openSettings()
 void TfrmDoubelScreen::closeSettings()
 {
     Panel3->hide();
+    hide();
+    setWindowModality(Qt::NonModal);
     setTakesKeys(false);
     showForCustomer();
     emit settingsLeft();
@@ -392,11 +404,28 @@ void TfrmDoubelScreen::closeSettings()
 void TfrmDoubelScreen::showForCustomer()
 {
     if (QGuiApplication::screens().size() < 2) {
-        showMinimized();
+        hide();
         return;
     }
     showNormal();
     raise();
+}
+
+TfrmDoubelScreen *TfrmDoubelScreen::current()
+{
+    TfrmDoubelScreen *found = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *screen = qobject_cast<TfrmDoubelScreen *>(w); screen && screen->m_open)
+            found = screen;
+    }
+    return found;
+}
+
+void TfrmDoubelScreen::closeEvent(QCloseEvent *event)
+{
+    TfrmRoot::closeEvent(event);
+    if (event->isAccepted())
+        m_open = false;
 }
 
 void TfrmDoubelScreen::keyPressEvent(QKeyEvent *event)

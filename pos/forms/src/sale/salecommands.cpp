@@ -376,7 +376,7 @@ void TfrmQTSale::resumeSale()
 
 void TfrmQTSale::discardSale()
 {
-    if (askYes(QStringLiteral("您真的要删除该单吗？")))
+    if (AskBeforeLosing(QStringLiteral("您真的要删除该单吗？")))
         endSale();
 }
 

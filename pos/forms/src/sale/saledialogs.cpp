@@ -659,6 +659,7 @@ TfrmQTback::TfrmQTback(QWidget *parent)
                         {QStringLiteral("Amount"), QStringLiteral("金额"), 70}});
     dbgrid->setReadOnly(true);
     dbgrid->setRowSelect(true);
+    dbgrid->setFitColumnsToWidth(true);
     connect(dbgrid, &DataGrid::cellDoubleClicked, this, [this] { pick(); });
     layout->addWidget(dbgrid);
     btnSelect = button(this, "btnSelect", QStringLiteral("选 择"), this, &TfrmQTback::pick);

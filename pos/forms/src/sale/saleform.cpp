@@ -144,7 +144,7 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
         {QStringLiteral("OrigPrice"), QStringLiteral("参考价"), 70, false},
         {QStringLiteral("Price"), QStringLiteral("价格"), 64},
         {QStringLiteral("Quantity"), QStringLiteral("数量"), 50},
-        {QStringLiteral("Discount"), QStringLiteral("折扣(%)"), 56},
+        {QStringLiteral("Discount"), QStringLiteral("折扣(%)"), 70},
         {QStringLiteral("Amount"), QStringLiteral("金额"), 72},
         {QStringLiteral("Model"), QStringLiteral("规格"), 60, false},
         {QStringLiteral("Memo"), QStringLiteral("备注"), 90},
@@ -152,6 +152,8 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
     dbgDetail->setRowNumbersVisible(false);
     dbgDetail->setReadOnly(true);
     dbgDetail->setRowSelect(true);
+    // Every column, the amount above all, shows on a till's small screen.
+    dbgDetail->setFitColumnsToWidth(true);
     dbgDetail->setRowColor([](const Dataset &, int row) { return row % 2 ? QColor(0xFF, 0xF8, 0xDC) : QColor(Qt::white); });
     outer->addWidget(dbgDetail, 1, 0);
 
@@ -381,14 +383,15 @@ void TfrmQTSale::openSecondScreen()
 {
     // One customer screen at a time: an open one is replaced.
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("frmDoubelScreen"))
+        if (qobject_cast<TfrmDoubelScreen *>(w))
             delete w;
     }
-    // A window of the sale screen's own: it takes input while the sale screen is modal and stays
-    // above it. With a customer's monitor it opens there.
-    auto *screen = new TfrmDoubelScreen(this);
+    // A top-level window of its own that lives on beside the main window when the sale screen
+    // closes. With a customer's monitor it opens there; with one monitor it waits hidden.
+    auto *screen = new TfrmDoubelScreen;
     screen->setAttribute(Qt::WA_DeleteOnClose);
     connect(screen, &TfrmDoubelScreen::settingsLeft, this, [this] {
+        raise();
         activateWindow();
         focusGoods();
     });
@@ -403,14 +406,9 @@ void TfrmQTSale::openSecondScreen()
 
 void TfrmQTSale::secondScreenSettings()
 {
-    TfrmDoubelScreen *screen = nullptr;
-    for (TfrmDoubelScreen *s : findChildren<TfrmDoubelScreen *>(Qt::FindDirectChildrenOnly))
-        screen = s;
-    if (!screen) {
+    if (!TfrmDoubelScreen::current())
         openSecondScreen();
-        screen = findChild<TfrmDoubelScreen *>(QString(), Qt::FindDirectChildrenOnly);
-    }
-    if (screen)
+    if (TfrmDoubelScreen *screen = TfrmDoubelScreen::current())
         screen->openSettings();
 }
 
@@ -540,20 +538,11 @@ bool TfrmQTSale::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmQTSale::closeEvent(QCloseEvent *event)
 {
-    if (!m_leaving && !askYesNo(QStringLiteral("确实退出前台销售吗？"), QString())) {
+    if (!m_leaving && !AskBeforeLosing(QStringLiteral("确实退出前台销售吗？"), QString())) {
         event->ignore();
         return;
     }
     m_leaving = true;
-    // The customer's screen lives on beside the main window.
-    for (TfrmDoubelScreen *second : findChildren<TfrmDoubelScreen *>(Qt::FindDirectChildrenOnly)) {
-        const QRect where = second->geometry();
-        const bool shown = second->isVisible();
-        second->setParent(nullptr, second->windowFlags());
-        second->setGeometry(where);
-        if (shown)
-            second->showForCustomer();
-    }
     TfrmRootFullSreen::closeEvent(event);
 }
 

@@ -36,15 +36,19 @@ void ApplyTopUpChange(Connection &conn, const QString &oldCard, double oldAmount
 // the card without the top-up that explains it. Nothing for a record that is not there.
 void TakeBackTopUp(Connection &conn, const QString &addCardNo);
 
-// What deleting a stored top-up would leave its card owing: the part of its amount the card has
-// spent since (the card's balance would go below zero by that much); 0 when the balance still
-// covers it or the record is not there.
+// What changing a stored top-up (as ApplyTopUpChange takes it) would leave the card it credited
+// owing: the part of what comes off that card (the amount cut, or all of it when the record moves
+// to another card) the card has spent since, by which its balance would go below zero; 0 when the
+// balance still covers it or nothing comes off.
 struct TopUpShortfall {
     QString card;
     double owed = 0;
 };
+TopUpShortfall TopUpChangeShortfall(Connection &conn, const QString &oldCard, double oldAmount, const QString &newCard, double newAmount);
+// The same for deleting the stored top-up addCardNo (nothing when the record is not there).
 TopUpShortfall TopUpDeletionShortfall(Connection &conn, const QString &addCardNo);
-// The question asked before such a deletion; empty when the card owes nothing after it.
+// The questions asked before such a change or deletion; empty when the card owes nothing after it.
+QString TopUpChangeQuestion(const TopUpShortfall &s);
 QString TopUpDeletionQuestion(const TopUpShortfall &s);
 
 // Discount in percent of the band holding points (DownAmount <= points <= UpAmount, the first band

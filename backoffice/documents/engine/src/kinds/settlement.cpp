@@ -239,11 +239,12 @@ void reverseSettlement(const Session &s, const MoneySide &m, const QString &no, 
 bool collatedByOthers(const Session &s, const MoneySide &m, const QString &no)
 {
     // The payment that settled the document at its approval, its own or its order's, does not bind
-    // it; nor does a payment reversed in red, as it and its red copy collate nothing together.
+    // it; nor does a payment reversed in red, as it and its red copy collate nothing together; nor
+    // one not approved, which settled nothing (its approval checks its lines again).
     return !s.db()
                 .query(QStringLiteral("SELECT p.OrderNo FROM %1 p JOIN %4 h ON h.OrderNo=p.OrderNo WHERE p.PayOrderNo=? "
                                       "AND p.OrderNo<>COALESCE((SELECT %2 FROM %3 WHERE OrderNo=?),'') "
-                                      "AND COALESCE(h.HasRed,0)<>1 AND COALESCE(h.RedFlag,0)<>1 LIMIT 1")
+                                      "AND h.CheckFlag=1 AND COALESCE(h.HasRed,0)<>1 AND COALESCE(h.RedFlag,0)<>1 LIMIT 1")
                            .arg(m.payLines, m.link, m.doc, m.pay),
                        Params{no, no})
                 .isEmpty();

@@ -47,7 +47,7 @@ bool settlementIsRed(const Session &s, const MoneySide &m, const QString &no, co
 // used, the account the money; the settling payment is marked reversed.
 void reverseSettlement(const Session &s, const MoneySide &m, const QString &no, const QString &red, int direction, const QString &memo);
 
-// A payment other than the document's own settlement collates it.
+// An approved payment other than the document's own settlement collates it.
 bool collatedByOthers(const Session &s, const MoneySide &m, const QString &no);
 
 // The receipt or delivery gen that an order's or return's settlement generated goes with it: the

@@ -367,6 +367,8 @@ const DocumentKind &countEntryKind()
         StockDoc sd = describe("CKSaveCheck", "frmCKInputCheck", "盘点数录入单(方法二)", "TfrmCKInputCheck", "TfrmSelectInputCheck",
                                "SQLSelectCKSaveCheck", "SQLSelectCKSaveCheckDetail");
         sd.footer = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity")};
+        // Its list shows Amount: the header carries its lines' sum, as it does CKAmount.
+        sd.sums << qMakePair(QStringLiteral("Amount"), QStringLiteral("Amount"));
         DocumentKind k = makeStockKind(sd);
         k.canRed = false;
         k.frameStamps = true;

@@ -295,8 +295,11 @@ const DocumentKind &openingStockKind()
 {
     using namespace stockdocs_private;
     static const DocumentKind kind = [] {
-        DocumentKind k = makeStockKind(describe("CKInitStore", "frmInitStoreGoods", "期初库存录入单", "TfrmInitStoreGoods", "TfrmSelectCKInitStore",
-                                           "SelectSQLInitStore", "SelectSQLInitStoreDetail"));
+        StockDoc sd = describe("CKInitStore", "frmInitStoreGoods", "期初库存录入单", "TfrmInitStoreGoods", "TfrmSelectCKInitStore",
+                               "SelectSQLInitStore", "SelectSQLInitStoreDetail");
+        // Its list shows Amount: the header carries its lines' sum, and a red copy negates it.
+        sd.sums << qMakePair(QStringLiteral("Amount"), QStringLiteral("Amount"));
+        DocumentKind k = makeStockKind(sd);
         k.validate = [](const Document &d) {
             const Invalid i = validatePlain(d, QStringLiteral("仓库不能为空！ "));
             return i.failed() ? i : noLines(d);
@@ -307,7 +310,7 @@ const DocumentKind &openingStockKind()
         k.approve = [](Document &d) { ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKInitStore"), 0, 1, 4, 0, d.session().userName); };
         k.unapprove = [](Document &d) { ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKInitStore"), 1, 1, 4, 1, d.session().userName); };
         k.redReverse = [](Document &d) {
-            const QString red = makeRedCopy(d, kCostHeader, kCostLines);
+            const QString red = makeRedCopy(d, kCostHeader + QStringList{QStringLiteral("Amount")}, kCostLines + QStringList{QStringLiteral("Amount")});
             // The negative quantities received at their cost take the goods and their cost out.
             postLines(d.session(), d.kind(), red, headerText(d, QStringLiteral("StoreNo")), 1, true, QStringLiteral("CKPrice"));
             SetOrderHasRed(d.session(), d.kind().headerTable, d.number());

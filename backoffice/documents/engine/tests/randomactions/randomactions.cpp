@@ -553,6 +553,150 @@ QStringList RandomActions::numbers(K k)
     return out;
 }
 
+QStringList RandomActions::records(K k)
+{
+    if (k != K::TillSale)
+        return numbers(k);
+    const Dataset d = conn->query(QStringLiteral("SELECT OrderNo FROM QTSaleOrder ORDER BY OrderNo"));
+    QStringList out;
+    for (int r = 0; r < d.rowCount(); ++r)
+        out << d.value(r, 0).toString();
+    return out;
+}
+
+RandomActions::Before RandomActions::beforeAction(const Action &a)
+{
+    Before b;
+    b.records = records(a.kind);
+    switch (a.verb) {
+    case V::Edit: case V::Approve: case V::Unapprove: case V::Red: case V::Delete:
+        b.target = picked(a.kind, a.pick);
+        break;
+    case V::Finish:
+        b.target = picked(K::ManuOrder, a.pick);
+        break;
+    default:
+        break;
+    }
+    if (a.kind == K::TopUp && !b.target.isEmpty())
+        b.card = conn->scalar(QStringLiteral("SELECT CardsCode FROM QTAddCardAmount WHERE AddCardNo=?"), Params{b.target}).toString();
+    return b;
+}
+
+bool RandomActions::booksSeeApproval(const DocumentKind &kind, const QString &no, int flag)
+{
+    Transaction t(*conn);
+    conn->exec(QStringLiteral("UPDATE %1 SET CheckFlag=? WHERE %2=?").arg(kind.headerTable, kind.keyField), Params{flag, no});
+    const bool seen = !test::booksBalanceFaults(*conn).empty();
+    t.rollback();
+    return seen;
+}
+
+namespace {
+
+bool moneyOnly(K k);
+
+// The kinds whose approval the books-balance check follows through CheckFlag: their stock,
+// balances, accounts, taken material, received or planned quantities. (Orders, returns, plans,
+// count entries, cost adjustments and promotions post what the check reads elsewhere, or nothing.)
+bool postingFollowsFlag(K k)
+{
+    switch (k) {
+    case K::Receipt: case K::Delivery: case K::SupplierPayment: case K::CustomerReceipt: case K::PurchaseExpense: case K::SalesExpense:
+    case K::OtherExpense: case K::OtherIncome: case K::Bank: case K::OpeningStock: case K::Transfer: case K::OtherInOut: case K::Loss:
+    case K::Assembly: case K::Disassembly: case K::StockCheck: case K::WholeCheck: case K::TakeMaterial: case K::ReturnMaterial: case K::InStore:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool RandomActions::movesNothing(K k, const QString &no)
+{
+    const DocumentKind &kind = *kindOf(k);
+    // An expense of the shop's own cost moves no partner's balance.
+    if (k == K::PurchaseExpense || k == K::SalesExpense) {
+        const QString type = conn->scalar(QStringLiteral("SELECT ExpenseType FROM %1 WHERE OrderNo=?").arg(kind.headerTable), Params{no}).toString().trimmed();
+        if (type != u("对方垫付") && type != u("我方垫付"))
+            return true;
+    }
+    // Money of 0; lines of nothing (a count that found the book).
+    if (moneyOnly(k))
+        return std::abs(num(QStringLiteral("SELECT COALESCE(Amount,0) FROM %1 WHERE OrderNo=?").arg(kind.headerTable), Params{no})) < 0.005;
+    return num(QStringLiteral("SELECT COALESCE(SUM(ABS(COALESCE(Quantity,0))),0) FROM %1 WHERE OrderNo=?").arg(kind.lineTable), Params{no}) < 0.005;
+}
+
+std::string RandomActions::brokenPromise(const Action &a, const Before &was)
+{
+    const QStringList now = records(a.kind);
+    QStringList made;
+    for (const QString &r : now)
+        if (!was.records.contains(r))
+            made << r;
+    const DocumentKind *kind = kindOf(a.kind);
+    auto flags = [&](const QString &no) {
+        return conn->query(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(kind->headerTable, kind->keyField), Params{no});
+    };
+    // A kind without red copies keeps no red flags.
+    auto flag = [](const Dataset &row, const char *f) { return row.hasField(QLatin1String(f)) ? row.value(0, QLatin1String(f)).toInt() : 0; };
+    const std::string target = was.target.toStdString();
+    switch (a.verb) {
+    case V::New: case V::TakeOver: case V::ReturnOf: case V::Collate:
+        if (made.size() != 1)
+            return "made " + std::to_string(made.size()) + " records of its kind, not one";
+        return {};
+    case V::Edit:
+        if (a.kind == K::TopUp) {
+            const QString card = conn->scalar(QStringLiteral("SELECT CardsCode FROM QTAddCardAmount WHERE AddCardNo=?"), Params{was.target}).toString();
+            return card == was.card ? "top-up " + target + " stayed on card " + card.toStdString() : std::string();
+        }
+        if (!now.contains(was.target) || !made.isEmpty())
+            return "the edit of " + target + " did not keep it as the one record it is";
+        return flag(flags(was.target), "CheckFlag") == 1 ? target + " is approved after an edit" : std::string();
+    case V::Approve: case V::Unapprove: {
+        // Approved, its posting shows (cleared for a moment, the books break); un-approved, it is
+        // gone (set for a moment, the books break).
+        const int approved = a.verb == V::Approve ? 1 : 0;
+        const Dataset f = flags(was.target);
+        if (f.isEmpty() || flag(f, "CheckFlag") != approved)
+            return target + (approved ? " is not approved" : " is still approved or gone");
+        if (postingFollowsFlag(a.kind) && !movesNothing(a.kind, was.target) && !booksSeeApproval(*kind, was.target, 1 - approved))
+            return target + (approved ? " is approved, but the books do not show its posting" : " is un-approved, but the books still show its posting");
+        return {};
+    }
+    case V::Red: {
+        const Dataset f = flags(was.target);
+        if (f.isEmpty() || flag(f, "HasRed") != 1 || flag(f, "CheckFlag") != 1)
+            return target + " is not marked reversed";
+        if (made.size() != 1)
+            return "made " + std::to_string(made.size()) + " records of its kind, not one red copy";
+        const Dataset r = flags(made.first());
+        if (flag(r, "RedFlag") != 1 || flag(r, "CheckFlag") != 1)
+            return "the red copy " + made.first().toStdString() + " is not an approved red copy";
+        if (postingFollowsFlag(a.kind) && !movesNothing(a.kind, made.first()) && !booksSeeApproval(*kind, made.first(), 0))
+            return "the red copy " + made.first().toStdString() + " stands, but the books do not show its posting";
+        return {};
+    }
+    case V::Delete:
+        if (now.contains(was.target))
+            return target + " is still there";
+        if (kind && !kind->lineTable.isEmpty()
+            && num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderNo=?").arg(kind->lineTable), Params{was.target}) != 0)
+            return "the lines of " + target + " stayed";
+        return {};
+    case V::DayClose:
+        return num(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE COALESCE(TotalFlag,0)=0")) == 0 ? std::string()
+                                                                                                          : "till sales are left open";
+    case V::Finish:
+        return num(QStringLiteral("SELECT COALESCE(InAllFlag,0) FROM SCManuOrder WHERE OrderNo=?"), Params{was.target}) == 1
+                   ? std::string()
+                   : target + " is not finished";
+    }
+    return {};
+}
+
 QString RandomActions::picked(K k, int pick)
 {
     const QStringList all = numbers(k);
@@ -1173,6 +1317,7 @@ std::optional<Failure> RandomActions::play(const std::vector<Action> &actions, Q
         if (a.verb == V::New && a.kind == K::TillSale && (a.variant / 24) % 2 == 0)
             pos::Downloader(pos::DMFM().conServer, pos::DMFM().conClient).DownloadBaseData(pos::DownloadMode::Whole, false);
         const test::DatabaseSnapshot before(*conn, ignored);
+        const Before was = beforeAction(a);
         // The till's local file holds its sales and cards between uploads (its sale counter moves
         // as a sale starts, before the sale is refused or kept).
         Connection &local = pos::DMFM().conClient;
@@ -1210,6 +1355,8 @@ std::optional<Failure> RandomActions::play(const std::vector<Action> &actions, Q
             }
             continue;
         }
+        if (const std::string broken = brokenPromise(a, was); !broken.empty())
+            return Failure{i, code(a) + " was accepted, but " + broken};
         const std::vector<QString> faults = test::booksBalanceFaults(*conn);
         if (!faults.empty()) {
             QStringList text;

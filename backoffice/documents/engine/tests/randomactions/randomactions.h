@@ -125,6 +125,25 @@ private:
     void tillReturn(int pick, int variant);
     void dayClose();
     std::vector<Action> shrink(const std::vector<Action> &actions, const Failure &first);
+    // What an action promises, read before it runs: the records of its kind and the one it acts on.
+    struct Before {
+        QStringList records;
+        QString target;  // the stored record the verb acts on; empty for a new one
+        QString card;    // an edited top-up's card
+    };
+    Before beforeAction(const Action &a);
+    // The records of a kind: its documents, cards, top-ups or till sales.
+    QStringList records(K k);
+    // How an accepted action left its record, against what its verb promises (a document saved
+    // anew, approved with its posting made, un-approved with it gone, reversed by an approved
+    // red copy, deleted with its lines; a card, top-up or till sale made, a top-up moved, the
+    // till's sales closed, a processing order finished); empty when it kept the promise.
+    std::string brokenPromise(const Action &a, const Before &was);
+    // Whether the books see the document's approval: with its CheckFlag set to the other value
+    // (for a moment, rolled back) the books-balance check finds a fault.
+    bool booksSeeApproval(const documents::DocumentKind &kind, const QString &no, int flag);
+    // The document's approval posts nothing: an expense of the shop's own cost, lines of nothing.
+    bool movesNothing(K k, const QString &no);
     // The operator's session with the set's negative-stock option; who 1: the second operator's,
     // on a connection of their own.
     documents::Session user();

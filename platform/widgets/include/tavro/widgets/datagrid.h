@@ -180,6 +180,10 @@ public:
     void moveColumn(int column, int toPosition);
     void setColumnWidth(int column, int width);
     int columnWidth(int column) const;
+    // Columns narrowed, none below its title, while the grid has not the room for their widths,
+    // so every column shows without a scroll (a till's lines on a small screen); their own
+    // widths again when it has. A cell's text longer than its column is elided. Off by default.
+    void setFitColumnsToWidth(bool on);
     void setColumnVisible(int column, bool visible);
     bool isColumnVisible(int column) const;
     void setColumnReadOnly(const QString &field, bool readOnly);
@@ -256,6 +260,7 @@ private:
     void applyColumnState();
     // Widens every shown column that its cells' texts need more room than it has.
     void widenColumnsToContent();
+    void fitColumns();
     void followDataset(int row);
     void syncMarkersFromDataset();
     void markersChanged();
@@ -281,6 +286,8 @@ private:
     int m_frozen = 0;
     bool m_autoSort = true;
     bool m_syncing = false;
+    bool m_fitColumns = false;  // setFitColumnsToWidth
+    bool m_fitting = false;     // fitColumns is sizing the columns
     bool m_finishPosted = false;
     bool m_finishedNow = false;  // endEdit wrote what the posted finish would have written
     QPointer<QWidget> m_heldEditor;

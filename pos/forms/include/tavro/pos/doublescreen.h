@@ -58,9 +58,12 @@ public:
     void openSettings();
     void closeSettings();
     // Shown for the customer: on the customer's monitor as it is; a machine with one monitor has
-    // the sale screen on it, so there the screen waits minimised and never stays over the sale
-    // (its settings bring it up while they are open).
+    // the sale screen on it, so there the screen waits hidden (never minimised: a window manager
+    // may take other windows down with a minimised one) and never covers the sale or takes its
+    // keys; its settings bring it up while they are open.
     void showForCustomer();
+    // The customer screen the sale screen opened (Ctrl+D) and nobody has closed; none: nullptr.
+    static TfrmDoubelScreen *current();
 
 signals:
     void settingsLeft();
@@ -68,13 +71,15 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void loadPicture(QWidget *panel, const QString &file);
     void showFigures(bool on);
     void filmFailed(const QString &why);
     void setTakesKeys(bool on);
-    QString m_film;   // the file the player has open
+    QString m_film;      // the file the player has open
+    bool m_open = true;  // false once closed (gone at the next turn of the event loop)
 };
 
 } // namespace tavro::pos

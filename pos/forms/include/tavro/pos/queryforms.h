@@ -39,6 +39,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     virtual void firstOpen() { query(); }
     QLineEdit *addFilter(const char *name, const QString &caption);
+    // A date box of the filter row: never narrower than a whole date.
+    QLineEdit *addDateFilter(const char *name, const QString &caption);
     void open(Connection &conn, const QString &sql, const Params &params);
     // " AND column LIKE ?" for a box that is not empty.
     static void like(QString &sql, Params &params, const QString &column, QLineEdit *box);
