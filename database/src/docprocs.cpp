@@ -5,6 +5,7 @@
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tavro::db {
@@ -105,7 +106,8 @@ void fulfil(Connection &conn, int jxFlag, const QString &lines, const QString &c
             std::optional<bool> shared);
 
 // ---- P_UpdateCKStock (@OrderNo, @InOutFlag, @NegInFlag, @ChangCPrice, @JXFlag, @TableName,
-// @IsUnCheck, @CheckMan; out @ReturnMsg, @ReturnQty, @GoodsName)
+// @IsUnCheck, @CheckMan, then our @CostStep (0 average, 1 approval, 2 un-approval); out
+// @ReturnMsg, @ReturnQty, @GoodsName)
 void updateCKStock(Connection &conn, ProcedureCall &call)
 {
     const QString orderNo = call.argText(0);
@@ -134,6 +136,7 @@ void updateCKStock(Connection &conn, ProcedureCall &call)
     p.sign = inOut == 1 ? -1 : 1;
     p.refuseNegative = negCheck;
     p.updateCost = changeCost;
+    p.costStep = static_cast<CostStep>(std::clamp(call.argInt(8), 0, 2));
     if (table.compare(QLatin1String("CKInitStore"), Qt::CaseInsensitive) == 0
         || table.compare(QLatin1String("SCInStoreOrder"), Qt::CaseInsensitive) == 0)
         p.priceColumn = QStringLiteral("CKPrice");
@@ -367,6 +370,30 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
     return shape;
 }
 
+// The goods' moving-average cost as a posting moves it: x selects per goods the quantity Q moved
+// by :sg, its value A, the stock S before, and for an un-approval the costs F and L its approval
+// kept in table (the lines, or the header of a kit) for the document :no. An approval keeps the
+// cost it finds and the one it leaves there; its un-approval puts back what it found where it
+// moved the cost (exactly while the cost is the one it left, else averaging its goods out while
+// stock stays above zero); a document that kept nothing averages as before.
+void moveCost(Connection &conn, const QString &table, const QString &x, CostStep step, const NamedParams &params)
+{
+    const QString keepCost = QStringLiteral("UPDATE %1 SET %2=COALESCE((SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=%1.GoodsNo),0) "
+                                            "WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''");
+    if (step == CostStep::Approval)
+        conn.exec(keepCost.arg(table, QStringLiteral("CostFound")), params);
+    const QString average = QStringLiteral("x.S>0 AND x.S+:sg*x.Q>0 THEN (x.S*COALESCE(JBGoods.CostPrice,0)+:sg*x.A)/(x.S+:sg*x.Q) ");
+    const QString fromEmpty = QStringLiteral("x.S<=0 AND :sg*x.Q>0 THEN x.A/x.Q ");
+    const QString cases = step == CostStep::Unapproval
+        ? QStringLiteral("WHEN x.F IS NULL AND %1WHEN x.F IS NULL AND %2WHEN x.F IS NULL OR x.F=x.L THEN JBGoods.CostPrice "
+                         "WHEN COALESCE(JBGoods.CostPrice,0)=x.L THEN x.F WHEN %1ELSE x.F ")
+              .arg(average, fromEmpty)
+        : QStringLiteral("WHEN %1WHEN %2ELSE JBGoods.CostPrice ").arg(average, fromEmpty);
+    conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=CASE %1END FROM (%2) x WHERE JBGoods.GoodsNo=x.GoodsNo").arg(cases, x), params);
+    if (step == CostStep::Approval)
+        conn.exec(keepCost.arg(table, QStringLiteral("CostLeft")), params);
+}
+
 StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentShape &shape)
 {
     // The direction is bound, so that a posting and its reversal share their statements.
@@ -443,15 +470,13 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     // The cost reads the goods totals before they change.
     if (p.updateCost) {
         const QString price = ident(p.priceColumn);
-        conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=CASE "
-                                 "WHEN x.S>0 AND x.S+%1*x.Q>0 THEN (x.S*COALESCE(JBGoods.CostPrice,0)+%1*x.A)/(x.S+%1*x.Q) "
-                                 "WHEN x.S<=0 AND %1*x.Q>0 THEN x.A/x.Q ELSE JBGoods.CostPrice END "
-                                 "FROM (SELECT d.GoodsNo, SUM(COALESCE(d.Quantity,0)) AS Q, SUM(COALESCE(d.Quantity,0)*COALESCE(d.%2,0)) AS A, "
-                                 "(SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE s.GoodsNo=d.GoodsNo) AS S "
-                                 "FROM %3 d WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo) x "
-                                 "WHERE JBGoods.GoodsNo=x.GoodsNo")
-                      .arg(sg, price, p.lines),
-                  no);
+        moveCost(conn, p.lines,
+                 QStringLiteral("SELECT d.GoodsNo, SUM(COALESCE(d.Quantity,0)) AS Q, SUM(COALESCE(d.Quantity,0)*COALESCE(d.%1,0)) AS A, "
+                                "(SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE s.GoodsNo=d.GoodsNo) AS S%3 "
+                                "FROM %2 d WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo")
+                     .arg(price, p.lines,
+                          p.costStep == CostStep::Unapproval ? QStringLiteral(", MIN(d.CostFound) AS F, MIN(d.CostLeft) AS L") : QString()),
+                 p.costStep, no);
     }
     // The goods totals are created or changed by one upsert, after the cells and the cost. The
     // stock value follows the quantity at the row's cost; a new row takes the goods' cost, and so
@@ -632,6 +657,18 @@ void addWholeOrderFulfilment(Connection &conn, int jxFlag, const QString &orderN
                   .arg(t.lines, t.column),
               no);
     updateFinishFlags(conn, t, QStringLiteral(":no"), no);
+}
+
+void postKitCost(Connection &conn, const QString &header, const QString &orderNo, int sign, CostStep step)
+{
+    const NamedParams no{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign < 0 ? -1 : 1}};
+    moveCost(conn, ident(header),
+             QStringLiteral("SELECT h.GoodsNo, COALESCE(h.Quantity,0) AS Q, COALESCE(h.Quantity,0)*COALESCE(h.CKPrice,0) AS A, "
+                            "(SELECT COALESCE(SUM(s.Quantity),0) FROM CKCurrStore s WHERE s.GoodsNo=h.GoodsNo) AS S, h.CostFound AS F, "
+                            "h.CostLeft AS L FROM %1 h WHERE h.OrderNo=:no AND COALESCE(h.GoodsNo,'')<>''")
+                 .arg(header),
+             step, no);
+    restateStockValue(conn, QStringLiteral("SELECT GoodsNo FROM %1 WHERE OrderNo=:no").arg(header), no);
 }
 
 void updateCostPrice(Connection &conn, const QString &goodsNo, double qty, double price, int inOutFlag)

@@ -258,6 +258,34 @@ TEST_P(WebShopDocuments, RedReversalOfADeliveryReturnsItsGoods)
     EXPECT_DOUBLE_EQ(value(g2), 0);
 }
 
+// The download took the delivery's goods out of 总仓: its store cannot change, so that its red
+// reversal brings them back where they left, and not into the store chosen since.
+TEST_P(WebShopDocuments, ADownloadedDeliveryKeepsItsStore)
+{
+    exec("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES ('K2','CK02','分仓',0)");
+    const char *stock = "SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE StoreNo=?";
+    const auto inStore = [&](const char *store) { return db().scalar(QString::fromUtf8(stock), Params{QString::fromLatin1(store)}).toDouble(); };
+    ASSERT_DOUBLE_EQ(inStore("K1"), -7);
+    TfrmRootOrderBill *w = openDocumentWindow(QStringLiteral("N218"), documents::webShopDeliveryKind());
+    ASSERT_NE(w, nullptr);
+    w->OpenDocument(QStringLiteral("FH2001"));
+    w->bEdit->trigger();
+    w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK02"));
+    w->bSave->trigger();
+    EXPECT_TRUE(messages.texts().contains(QStringLiteral("该单由网店下载生成，仓库不能修改！"))) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT StoreNo FROM B2CCKXSCheck WHERE OrderNo='FH2001'")).toString(), QStringLiteral("K1"));
+    w->bCancel->trigger();
+    pumpEvents();
+    messages.clear();
+    w->OpenDocument(QStringLiteral("FH2001"));
+    w->bCheck->trigger();
+    w->bRed->trigger();
+    pumpEvents();
+    EXPECT_EQ(value("SELECT HasRed FROM B2CCKXSCheck WHERE OrderNo='FH2001'"), 1) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_DOUBLE_EQ(inStore("K1"), 0);
+    EXPECT_DOUBLE_EQ(inStore("K2"), 0);
+}
+
 // A delivery line names no colour or size: it takes the goods' one cell of the order it delivers
 // (FH2001 took red M from WS1001). Goods the order holds in two cells cannot be placed: the
 // delivery is refused, naming the line, and nothing of it is taken over.

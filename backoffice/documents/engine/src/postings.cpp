@@ -272,16 +272,16 @@ void DeleteOrderRowsCS(const Session &s, const QString &header, const QString &l
 // ---- stock
 
 void ExecUpdateCKStock(const Session &s, const QString &orderNo, const QString &tableName, int inOutFlag, int changCPrice, int jxFlag,
-                       int isUnCheck, const QString &checkMan)
+                       int isUnCheck, const QString &checkMan, db::CostStep cost)
 {
-    const ProcedureCall r = s.db().call(QStringLiteral("P_UpdateCKStock"),
-                                        Params{orderNo, inOutFlag, s.minusStorage ? 0 : 1, changCPrice, jxFlag, tableName, isUnCheck, checkMan});
+    const ProcedureCall r = s.db().call(QStringLiteral("P_UpdateCKStock"), Params{orderNo, inOutFlag, s.minusStorage ? 0 : 1, changCPrice, jxFlag,
+                                                                                  tableName, isUnCheck, checkMan, int(cost)});
     if (!s.minusStorage && !r.outputs.isEmpty() && r.outputs.at(0).toInt() == 1)
         refuse(negativeStockText(r.outputs.value(2).toString()));
 }
 
 void PostDetailStock(const Session &s, const QString &moduleNo, const QString &header, const QString &lines, const QString &csTable,
-                     const QString &orderNo, int inOutFlag, bool updateCost)
+                     const QString &orderNo, int inOutFlag, bool updateCost, db::CostStep cost)
 {
     db::StockPosting p;
     p.lines = lines;
@@ -291,6 +291,7 @@ void PostDetailStock(const Session &s, const QString &moduleNo, const QString &h
     p.sign = inOutFlag == 1 ? -1 : 1;
     p.refuseNegative = !s.minusStorage;
     p.updateCost = updateCost;
+    p.costStep = cost;
     if (moduleNo == QLatin1String("frmInitStoreGoods") || moduleNo == QLatin1String("frmSCInStoreOrder"))
         p.priceColumn = QStringLiteral("CKPrice");
     const db::StockRefusal r = db::postStock(s.db(), p);

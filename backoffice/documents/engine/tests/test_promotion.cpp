@@ -214,7 +214,7 @@ TEST_P(CostAdjustmentTest, UnapprovingInTheReverseOrderOfApprovalRestoresTheCost
         const char *name;
         int order[3];  // 0 the receipt, 1 the adjustment, 2 the delivery
         bool restored;
-    } cases[] = {{"delivery, adjustment, receipt", {2, 1, 0}, true}, {"adjustment, receipt, delivery", {1, 0, 2}, false}};
+    } cases[] = {{"delivery, adjustment, receipt", {2, 1, 0}, true}, {"receipt, adjustment, delivery", {0, 1, 2}, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_DOUBLE_EQ(cost(), 20);
@@ -229,6 +229,75 @@ TEST_P(CostAdjustmentTest, UnapprovingInTheReverseOrderOfApprovalRestoresTheCost
         EXPECT_EQ(std::abs(cost() - 20) < 0.005, c.restored) << cost();
         if (!c.restored)
             break;
+    }
+}
+
+// Stock sold out and restocked, or restocked and returned whole: un-approved in the reverse order
+// of their approvals, the documents bring the goods back to 100 at 20 (value 2000), whichever of
+// them moved the cost on the way through zero.
+TEST_P(CostAdjustmentTest, UnapprovingInTheReverseOrderRestoresTheCostThroughZero)
+{
+    openingStock({{QStringLiteral("G2"), 100, 0, {}}});
+    enum Step { Deliver, Receive, ReturnOut, PurchaseReturn, Opening };
+    struct Move {
+        Step step;
+        double quantity, price;
+    };
+    const struct {
+        const char *name;
+        QList<Move> moves;
+    } cases[] = {
+        {"all delivered, 10 received at 30", {{Deliver, 100, 40}, {Receive, 10, 30}}},
+        {"50 received at 26, all returned out", {{Receive, 50, 26}, {ReturnOut, 150, 26}}},
+        {"50 received at 26, all returned by a purchase return", {{Receive, 50, 26}, {PurchaseReturn, 150, 26}}},
+        {"all delivered, 10 opened at 30", {{Deliver, 100, 40}, {Opening, 10, 30}}},
+        {"all delivered, restocked, sold out, restocked", {{Deliver, 100, 40}, {Receive, 10, 30}, {Deliver, 10, 40}, {Receive, 5, 50}}},
+        {"received at 26, half delivered, all returned out, 10 received at 30",
+         {{Receive, 50, 26}, {Deliver, 75, 40}, {ReturnOut, 75, 26}, {Receive, 10, 30}}},
+    };
+    const auto kindOf = [](Step step) -> const DocumentKind & {
+        switch (step) {
+        case Deliver: return salesDeliveryKind();
+        case PurchaseReturn: return purchaseReturnKind();
+        case Opening: return openingStockKind();
+        default: return warehousePurchaseKind();
+        }
+    };
+    const auto cost = [&] { return num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G2'")); };
+    const auto value = [&] { return num(QStringLiteral("SELECT SUM(Amount) FROM CKCurrStore WHERE GoodsNo='G2'")); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList approved;
+        for (const Move &m : c.moves) {
+            Document d(session(), kindOf(m.step));
+            if (m.step == Opening) {
+                // Opening stock at its own cost price.
+                d.newDocument();
+                d.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S1"));
+                d.header().post();
+                d.lines().append();
+                for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                         {"SerialNo", 1}, {"GoodsNo", QStringLiteral("G2")}, {"Quantity", m.quantity}, {"CKPrice", m.price}, {"CKAmount", m.quantity * m.price}})
+                    d.lines().setValue(QLatin1String(f), v);
+                d.lines().post();
+            } else {
+                // A purchase return 清货 takes its goods out by the return-out it generates.
+                fill(d, m.step == PurchaseReturn ? 1 : 0, {{QStringLiteral("G2"), m.quantity, m.price, {}}});
+                if (m.step == ReturnOut)
+                    d.header().setValue(0, QStringLiteral("InOutTypeNo"), 2);
+            }
+            d.save();
+            d.approve();
+            approved.prepend(d.number());
+        }
+        for (int i = 0; i < approved.size(); ++i) {
+            Document d(session(), kindOf(c.moves.at(c.moves.size() - 1 - i).step));
+            d.load(approved.at(i));
+            d.unapprove();
+        }
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2")), 100);
+        EXPECT_DOUBLE_EQ(cost(), 20);
+        EXPECT_DOUBLE_EQ(value(), 2000);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "documentfixture.h"
 
+#include "tavro/database/stock.h"
+
 using namespace tavro;
 using namespace tavro::documents;
 using namespace tavro::doctest;
@@ -238,6 +240,20 @@ TEST_P(SalesDeliveryTest, UnapprovalRefusals)
 
     // a document of neither type is not saved: it would post nothing
     EXPECT_EQ(thrownBy([&] { save(3); }).text(), QStringLiteral("请选择出库类型"));
+}
+
+// The memo that marks the retail day close's deliveries, whose sales the till took out of stock,
+// is refused on a delivery saved here (a copy of one, or typed): its approval would take the goods
+// out, and neither its un-approval nor its red reversal would bring them back.
+TEST_P(SalesDeliveryTest, TheDayCloseMemoIsRefusedAtSave)
+{
+    Document d(session(), salesDeliveryKind());
+    fill(d, 0, kLines);
+    d.header().setValue(0, QStringLiteral("Memo"), db::tillStockTakenMemo());
+    const test::DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(thrownBy([&] { d.save(); }).text(),
+              QStringLiteral("备注“由(零售)单《日结》的方式生成(前台已出库)”只用于零售日结生成的单据，请修改备注！"));
+    EXPECT_EQ(snapshot(), before);
 }
 
 // Selling below cost with the account option on refuses naming the first such line.

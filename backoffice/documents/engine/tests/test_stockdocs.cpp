@@ -467,6 +467,25 @@ TEST_P(StockDocTest, CountsAndEntriesMeetOnceAcrossWorkstations)
     EXPECT_EQ(race(on(countEntryKind(), entry, unapprove), on(countEntryKind(), entry, unapprove)), QStringLiteral("该单未审核，不能反审核。"));
 }
 
+// Kits sold out, then 2 assembled at 50: the assembly moved the kit's cost from 0 to 50 through
+// zero stock, and its un-approval puts the 0 it found back.
+TEST_P(StockDocTest, UnapprovingAnAssemblyRestoresTheKitCostThroughZero)
+{
+    stockS1();
+    loseStock({{QStringLiteral("K1"), 5, 0, {{QStringLiteral("C1/Z1"), 5}}}});
+    const auto cost = [&] { return num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='K1'")); };
+    ASSERT_EQ(cost(), 0);
+    Document a(session(), assemblyKind());
+    fillStock(a, {{QStringLiteral("G1"), 2, 10, {{QStringLiteral("C1/Z1"), 2}}}, {QStringLiteral("G2"), 4, 20, {}}});
+    a.header().setValue(0, QStringLiteral("Quantity"), 2.0);
+    a.save();
+    a.approve();
+    EXPECT_EQ(cost(), 50);
+    a.unapprove();
+    EXPECT_EQ(stock(QStringLiteral("K1")), 0);
+    EXPECT_EQ(cost(), 0);
+}
+
 // Assembling 2 kits adds 2 kits to the goods and the colour x size stock, values the kit at its
 // components' cost and issues every component; taking apart more kits than the store holds is
 // refused naming the kit and its stock, and nothing changes.

@@ -6,6 +6,14 @@
 
 namespace tavro::db {
 
+// What a cost-changing posting does with the cost it finds. An approval keeps on each line of a
+// goods (CostFound, CostLeft) the goods' cost before and after it; its un-approval puts back the
+// cost found wherever the approval moved it, where no document moved it since exactly, else by
+// taking its goods out of the average while stock stays above zero; where the approval left the
+// cost as it was, so does the un-approval. A line without CostFound (approved before the lines
+// kept it) and every other posting (red copies) average as they always did.
+enum class CostStep { Average, Approval, Unapproval };
+
 // Set-based stock posting of one stored document, shared by the stock procedures and the
 // documents' line posting. For all lines at once: missing stock rows are created, the rows
 // touched are locked in one order (goods, store, colour, size) where the engine locks rows, and
@@ -21,6 +29,7 @@ struct StockPosting {
     bool refuseNegative = false;
     bool updateCost = false;
     QString priceColumn = QStringLiteral("Price");  // price a receipt values its goods at
+    CostStep costStep = CostStep::Average;          // with updateCost; lines then hold CostFound and CostLeft
 };
 
 struct StockRefusal {
@@ -55,6 +64,11 @@ QString goodsCost(const QString &goodsExpr);
 // price, and its Amount becomes Quantity x CostPrice: a goods has one cost, on its card and on
 // each of its stock rows.
 void restateStockValue(Connection &conn, const QString &goodsSelect = {}, const NamedParams &params = {});
+
+// The cost of the kit an assembly (header, with its GoodsNo, Quantity and CKPrice) brings into
+// stock (sign +1) or takes out (-1), kept in and put back from the header's CostFound and
+// CostLeft as postStock does on lines (step); the goods' stock rows are restated.
+void postKitCost(Connection &conn, const QString &header, const QString &orderNo, int sign, CostStep step);
 
 // Moving-average cost of one goods after qty (signed by inOut: 0 in, 1 out) at price.
 void updateCostPrice(Connection &conn, const QString &goodsNo, double qty, double price, int inOutFlag);

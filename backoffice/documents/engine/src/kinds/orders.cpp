@@ -52,7 +52,8 @@ struct Side {
         if (sale())
             ExecUpdateCKStock(s, no, o.stock, undo ? 0 : 1, 0, kFulfilsNothing, 4, QString());
         else
-            ExecUpdateCKStock(s, no, o.stock, undo ? 1 : 0, 1, kFulfilsNothing, 4, QString());
+            ExecUpdateCKStock(s, no, o.stock, undo ? 1 : 0, 1, kFulfilsNothing, 4, QString(),
+                              undo ? db::CostStep::Unapproval : db::CostStep::Approval);
         UpdateWholeOrderFinish(s, sale() ? 2 : 0, orderNo, !undo);
     }
     void execPay(const Session &s, const QString &no, int type, int qingKuan, int unCheck, int add, int getPay, const QString &man) const

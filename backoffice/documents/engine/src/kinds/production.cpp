@@ -542,12 +542,12 @@ const DocumentKind &inStoreKind()
         // P_UpdateCKStock books the goods at CKPrice, recomputes the cost and stamps the approval.
         k.approve = [](Document &d) {
             const Session &s = d.session();
-            ExecUpdateCKStock(s, d.number(), QStringLiteral("SCInStoreOrder"), 0, 1, 4, 0, s.userName);
+            ExecUpdateCKStock(s, d.number(), QStringLiteral("SCInStoreOrder"), 0, 1, 4, 0, s.userName, db::CostStep::Approval);
             addManuInStore(s, d.number(), 1);
         };
         k.unapprove = [](Document &d) {
             const Session &s = d.session();
-            ExecUpdateCKStock(s, d.number(), QStringLiteral("SCInStoreOrder"), 1, 1, 4, 1, s.userName);
+            ExecUpdateCKStock(s, d.number(), QStringLiteral("SCInStoreOrder"), 1, 1, 4, 1, s.userName, db::CostStep::Unapproval);
             addManuInStore(s, d.number(), -1);
         };
         k.redReverse = [](Document &d) {

@@ -106,10 +106,10 @@ void approve(Document &d)
     const Stored st = readStored(s, no);
     const int k = st.collate ? 1 : 0;
     if (st.type == 1) {
-        ExecUpdateCKStock(s, no, kHeader, 0, 1, 0, 4, QString());
+        ExecUpdateCKStock(s, no, kHeader, 0, 1, 0, 4, QString(), db::CostStep::Approval);
         ExecUpdateJHPay(s, no, 0, k, 0, 1, 0, s.userName);
     } else if (st.type == 2) {
-        ExecUpdateCKStock(s, no, kHeader, 1, 1, 1, 4, QString());
+        ExecUpdateCKStock(s, no, kHeader, 1, 1, 1, 4, QString(), db::CostStep::Approval);
         ExecUpdateJHPay(s, no, 0, k, 0, 0, 0, s.userName);
         // The purchase order behind the returned lines learns what went back.
         UpdateReturnQtyViaReturnOrder(s, 1, kLines, no, true);
@@ -145,10 +145,10 @@ void unapprove(Document &d)
     if (st.collate)
         kinds::takeBackSettlement(s, purchaseMoney(), no, direction(st.type));
     if (st.type == 1) {
-        ExecUpdateCKStock(s, no, kHeader, 1, 1, 0, 4, QString());
+        ExecUpdateCKStock(s, no, kHeader, 1, 1, 0, 4, QString(), db::CostStep::Unapproval);
         ExecUpdateJHPay(s, no, 0, k, 1, 0, 0, s.userName);
     } else {
-        ExecUpdateCKStock(s, no, kHeader, 0, 1, 1, 4, QString());
+        ExecUpdateCKStock(s, no, kHeader, 0, 1, 1, 4, QString(), db::CostStep::Unapproval);
         ExecUpdateJHPay(s, no, 0, k, 1, 1, 0, s.userName);
         UpdateReturnQtyViaReturnOrder(s, 1, kLines, no, false);
     }

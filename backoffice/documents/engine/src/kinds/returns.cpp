@@ -74,11 +74,13 @@ struct Return {
         UpdateAccountBalance(s, account, sale() == undo, amount);
     }
     // The goods leave the store to the supplier or come back from the client (a red copy's
-    // negative quantities move them the other way); undo reverses the direction.
-    void postGoods(const Session &s, const QString &moduleNo, const QString &no, bool undo) const
+    // negative quantities move them the other way); the un-approval reverses the direction. What
+    // goes back to the supplier moves the cost (cost says how).
+    void postGoods(const Session &s, const QString &moduleNo, const QString &no, db::CostStep cost) const
     {
         const bool out = !sale();
-        PostDetailStock(s, moduleNo, o.ret, o.retLines, o.retCs, no, out != undo ? 1 : 0, !sale());
+        const bool undo = cost == db::CostStep::Unapproval;
+        PostDetailStock(s, moduleNo, o.ret, o.retLines, o.retCs, no, out != undo ? 1 : 0, !sale(), cost);
     }
     // The return's own lines are carried out and the source order's returned quantities follow.
     void finishLines(const Session &s, const QString &no, const QString &sourceOrder, bool add) const
@@ -121,7 +123,7 @@ struct Return {
         if (mode == 1 || mode == 3) {
             r = insertStock(s, no, mode, false);
             UpdateOrderField(s, o.ret, no, o.stockLink, r);
-            postGoods(s, d.kind().moduleNo, no, false);
+            postGoods(s, d.kind().moduleNo, no, db::CostStep::Approval);
             if (mode == 1)
                 partnerBalance(s, partner, false, amount, false);
             finishLines(s, no, source, true);
@@ -177,7 +179,7 @@ struct Return {
             // red lines.
             if (!IsBillOrderFlagSet(s, o.stock, QStringLiteral("HasRed"), no)) {
                 redStock = insertStock(s, red, mode, true);
-                postGoods(s, d.kind().moduleNo, red, false);
+                postGoods(s, d.kind().moduleNo, red, db::CostStep::Average);
                 if (mode == 1 || payReversed)
                     partnerBalance(s, partner, false, redAmount, false);
                 SetOrderHasRed(s, o.stock, GetOrderFieldValue(s, o.ret, o.stockLink, no));
@@ -250,7 +252,7 @@ struct Return {
         if (mode == 1 || mode == 3) {
             DeleteOrderRowsCS(s, o.stock, o.stockLines, o.stockCs, QStringLiteral("OrderNo"), GetOrderFieldValue(s, o.ret, o.stockLink, no), true);
             links << o.stockLink;
-            postGoods(s, d.kind().moduleNo, no, true);
+            postGoods(s, d.kind().moduleNo, no, db::CostStep::Unapproval);
             if (mode == 1)
                 partnerBalance(s, partner, false, amount, true);
             finishLines(s, no, source, false);

@@ -63,6 +63,10 @@ Invalid validate(const Document &d)
         return {QStringLiteral("单据明细不能为空！"), QString(), P::Lines};
     if (h.value(0, QStringLiteral("CollateType")).toInt() == 1 && isBlank(h, QStringLiteral("RePayType")))
         return {QStringLiteral("结款时,请选择结算帐户！"), QStringLiteral("RePayType")};
+    // Only the retail day close writes its mark, with the delivery approved at once: a delivery
+    // saved with it would leave the store at approval and never come back.
+    if (!movesStock(h))
+        return {QStringLiteral("备注“%1”只用于零售日结生成的单据，请修改备注！").arg(db::tillStockTakenMemo()), QStringLiteral("Memo")};
     return checkOfferedSource(d, kSource);
 }
 
@@ -105,7 +109,8 @@ void approve(Document &d)
         return;
     const Session &s = d.session();
     const bool collate = d.header().value(0, QStringLiteral("CollateType")).toInt() != 0;
-    post(s, d.number(), type, collate, false);
+    // Its stock as its un-approval and red reversal will take it back.
+    post(s, d.number(), type, collate, false, movesStock(d.header()));
     // The sales order behind the returned lines learns what came back.
     if (type == 2)
         UpdateReturnQtyViaReturnOrder(s, 2, kLines, d.number(), true);

@@ -307,8 +307,12 @@ const DocumentKind &openingStockKind()
         // The goods its import made for unknown barcodes exist from this save on, not before.
         k.beforeSave = makeGoodsOfLines;
         k.costPriceAmount = true;
-        k.approve = [](Document &d) { ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKInitStore"), 0, 1, 4, 0, d.session().userName); };
-        k.unapprove = [](Document &d) { ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKInitStore"), 1, 1, 4, 1, d.session().userName); };
+        k.approve = [](Document &d) {
+            ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKInitStore"), 0, 1, 4, 0, d.session().userName, db::CostStep::Approval);
+        };
+        k.unapprove = [](Document &d) {
+            ExecUpdateCKStock(d.session(), d.number(), QStringLiteral("CKInitStore"), 1, 1, 4, 1, d.session().userName, db::CostStep::Unapproval);
+        };
         k.redReverse = [](Document &d) {
             const QString red = makeRedCopy(d, kCostHeader + QStringList{QStringLiteral("Amount")}, kCostLines + QStringList{QStringLiteral("Amount")});
             // The negative quantities received at their cost take the goods and their cost out.

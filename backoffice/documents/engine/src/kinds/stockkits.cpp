@@ -60,7 +60,8 @@ void postKit(Document &d, const QString &orderNo, bool assembly, bool undo)
     // Only the assembly values its kit, from the components' cost; the cost reads the stock
     // before the kit moves.
     if (assembly)
-        db::updateCostPrice(s.db(), k.goodsNo, k.quantity, k.price, undo ? 1 : 0);
+        db::postKitCost(s.db(), d.kind().headerTable, orderNo, undo ? -1 : 1,
+                        orderNo != d.number() ? db::CostStep::Average : undo ? db::CostStep::Unapproval : db::CostStep::Approval);
     const int componentSign = (assembly ? -1 : 1) * (undo ? -1 : 1);
     // Issues first: a refusal then finds every receipt unwritten.
     if (kitDelta < 0) {

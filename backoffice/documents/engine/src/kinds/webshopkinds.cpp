@@ -68,14 +68,17 @@ QStringList deliveredCells(const Dataset &lines, const Dataset &cs)
     return out;
 }
 
-// The goods and quantities of a delivery taken over are what the shop sent: neither they change
-// nor the delivery goes, which would leave the store without the document that explains it; a
-// red reversal brings the goods back.
+// The goods, quantities and store of a delivery taken over are what the shop sent and the download
+// took out of stock: neither they change nor the delivery goes, which would leave the store
+// without the document that explains it; a red reversal brings the goods back where they left.
 void refuseChangedDownload(Document &d)
 {
     if (d.editState() == Document::EditState::New || !downloaded(d))
         return;
     const Params no{d.number()};
+    const QString store = d.db().scalar(QStringLiteral("SELECT StoreNo FROM B2CCKXSCheck WHERE OrderNo=?"), no).toString();
+    if (d.header().value(0, QStringLiteral("StoreNo")).toString() != store)
+        refuse(QStringLiteral("该单由网店下载生成，仓库不能修改！"));
     const Dataset lines = d.db().query(QStringLiteral("SELECT SerialNo, GoodsNo, Quantity FROM B2CCKXSCheckDetail WHERE OrderNo=?"), no);
     const Dataset cs = d.db().query(QStringLiteral("SELECT SerialNo, ColorNo, SizeNo, Quantity FROM B2CCKXSCheckDetailCS WHERE OrderNo=?"), no);
     if (deliveredCells(lines, cs) != deliveredCells(d.lines(), d.colorSize()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavro/database/stock.h"
 #include "tavro/documents/session.h"
 
 #include <QMap>
@@ -41,14 +42,18 @@ void DeleteOrderRowsCS(const Session &s, const QString &header, const QString &l
 // ---- stock (P_UpdateCKStock and the line postings)
 // Whole-document posting by the procedure; refusal "商品"<name>" 的出库数量可能使库存变为负数！..."
 // when negative stock is not allowed.
+// cost: what a cost-changing approval keeps of the cost, and its un-approval puts back
+// (db::CostStep).
 void ExecUpdateCKStock(const Session &s, const QString &orderNo, const QString &tableName, int inOutFlag,
-                       int changCPrice, int jxFlag, int isUnCheck, const QString &checkMan);
+                       int changCPrice, int jxFlag, int isUnCheck, const QString &checkMan,
+                       db::CostStep cost = db::CostStep::Average);
 // Line posting of a stored document: cost price (when updateCost; the line's CKPrice for
 // "frmInitStoreGoods" and "frmSCInStoreOrder", its Price otherwise), colour x size stock from
 // the document's colour x size rows (csTable empty: none), goods stock per line, all into the
 // header's StoreNo. The first refused line (in line order) raises its message before any write.
 void PostDetailStock(const Session &s, const QString &moduleNo, const QString &header, const QString &lines,
-                     const QString &csTable, const QString &orderNo, int inOutFlag, bool updateCost);
+                     const QString &csTable, const QString &orderNo, int inOutFlag, bool updateCost,
+                     db::CostStep cost = db::CostStep::Average);
 // One colour x size cell, no check (assembly and disassembly).
 void AddStockColorSize(const Session &s, const QString &goodsNo, const QString &storeNo, const QString &colorNo,
                        const QString &sizeNo, double quantity, bool isOut);
