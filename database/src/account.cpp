@@ -7,6 +7,7 @@
 #include "tavro/database/till.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QSet>
@@ -83,11 +84,14 @@ void init()
 QString prepareReadOnlyRole(Connection &conn)
 {
     const QString statements = conn.prepareGuardedReads();
-    if (statements.isEmpty())
-        return {};
-    return QStringLiteral("当前登录不能在服务器上建立本帐套的只读角色，建立之前不能运行自己编写的查询（自定义报表、报表语句）。"
-                          "请管理员在服务器上执行：\n")
-        + statements;
+    QStringList notices;
+    if (!statements.isEmpty())
+        notices << QStringLiteral("当前登录不能在服务器上建立本帐套的只读角色，建立之前不能运行自己编写的查询（自定义报表、报表语句）。"
+                                  "请管理员在服务器上执行：\n")
+                + statements;
+    if (const QString shared = conn.driver().sharedRightsNotice(conn); !shared.isEmpty())
+        notices << shared;
+    return notices.join(QStringLiteral("\n\n"));
 }
 
 QString createAccountDatabase(Connection &conn, const QString &dbName)

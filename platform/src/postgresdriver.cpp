@@ -25,6 +25,9 @@ QString guardRefusalText(const QString &sqlstate, const QString &message)
 {
     if (sqlstate == QLatin1String("25006"))
         return QStringLiteral("查询只能读取数据，不能修改！");
+    // program_limit_exceeded: the reader's own limit on the rows (said in its words), or the server's on a value
+    if (sqlstate == QLatin1String("54000"))
+        return message.startsWith(QStringLiteral("查询")) ? message : QStringLiteral("查询结果的值超过了服务器的限制！");
     static const QRegularExpression denied(QStringLiteral("permission denied for (\\w+) ([^\\s]+)"));
     const QRegularExpressionMatch m = denied.match(message);
     if (!m.hasMatch())
@@ -58,15 +61,22 @@ QString arrayLiteral(const QStringList &values)
 }
 
 // Server functions a person's query has no business calling, named in the refusal before the
-// server is asked: only a first, plainer message. What keeps a read from doing harm is the
-// set's reader it runs as, whatever names the text hides.
+// server is asked. Most are kept from harm by the set's reader a read runs as; but a read-only
+// transaction still lets everyone write the log, assign transaction ids, queue notifications and
+// make large objects, and the program may not take those functions from PUBLIC (they are the
+// server's, shared by every login): the read refuses them by name, however the text spells it.
 bool forbiddenInGuardedRead(const QString &name)
 {
-    static const char *const prefixes[] = {"pg_advisory", "pg_try_advisory", "dblink"};
+    static const char *const prefixes[] = {"pg_advisory", "pg_try_advisory", "dblink", "lo_", "pg_logical_", "pg_replication_",
+                                           "pg_create_", "pg_drop_", "pg_copy_", "pg_stat_reset", "pg_file_", "pg_backup_",
+                                           "brin_summarize", "brin_desummarize"};
     static const char *const names[] = {"pg_terminate_backend", "pg_cancel_backend", "pg_signal_backend", "pg_reload_conf",
                                         "pg_rotate_logfile", "pg_promote", "pg_log_backend_memory_contexts", "query_to_xml",
                                         "query_to_xmlschema", "query_to_xml_and_xmlschema", "cursor_to_xml", "cursor_to_xmlschema",
-                                        "ts_stat"};
+                                        "ts_stat", "ts_rewrite", "pg_notify", "nextval", "setval", "txid_current", "pg_current_xact_id",
+                                        "loread", "lowrite", "pg_switch_wal", "pg_start_backup", "pg_stop_backup",
+                                        "gin_clean_pending_list", "pg_import_system_collations", "pg_wal_replay_pause",
+                                        "pg_wal_replay_resume", "pg_nextoid"};
     for (const char *p : prefixes)
         if (name.startsWith(QLatin1String(p)))
             return true;
@@ -74,6 +84,38 @@ bool forbiddenInGuardedRead(const QString &name)
         if (name == QLatin1String(n))
             return true;
     return false;
+}
+
+// A U&"..." name as the server reads it: escapes (\XXXX, \+XXXXXX, or another escape character
+// named by a UESCAPE clause after it) give their characters.
+QString unicodeName(const QString &quoted, QChar escape)
+{
+    QString out;
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        const QChar c = quoted.at(i);
+        if (c != escape) {
+            out += c;
+            continue;
+        }
+        if (i + 1 < quoted.size() && quoted.at(i + 1) == escape) {
+            out += escape;
+            ++i;
+            continue;
+        }
+        const bool longForm = i + 1 < quoted.size() && quoted.at(i + 1) == QLatin1Char('+');
+        const qsizetype digits = longForm ? 6 : 4;
+        const qsizetype from = i + (longForm ? 2 : 1);
+        bool ok = false;
+        const uint code = quoted.mid(from, digits).toUInt(&ok, 16);
+        if (ok && quoted.mid(from, digits).size() == digits) {
+            const char32_t ch = code;
+            out += QString::fromUcs4(&ch, 1);
+            i = from + digits - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 // The first function a query calls that forbiddenInGuardedRead names, empty when none: every
@@ -148,9 +190,10 @@ QString forbiddenCall(const QString &sql)
             last.clear();
             continue;
         }
-        if (c == QLatin1Char('"')) {
+        const bool unicode = (c == QLatin1Char('U') || c == QLatin1Char('u')) && sql.mid(i + 1, 2) == QLatin1String("&\"");
+        if (c == QLatin1Char('"') || unicode) {
             QString name;
-            ++i;
+            i += unicode ? 3 : 1;
             while (i < n) {
                 if (sql.at(i) == QLatin1Char('"')) {
                     if (i + 1 < n && sql.at(i + 1) == QLatin1Char('"')) {
@@ -162,6 +205,13 @@ QString forbiddenCall(const QString &sql)
                     break;
                 }
                 name += sql.at(i++);
+            }
+            if (unicode) {
+                static const QRegularExpression uescape(QStringLiteral("^\\s*UESCAPE\\s*'(.)'"), QRegularExpression::CaseInsensitiveOption);
+                const QRegularExpressionMatch m = uescape.match(QStringView(sql).mid(i));
+                name = unicodeName(name, m.hasMatch() ? m.captured(1).at(0) : QLatin1Char('\\'));
+                if (m.hasMatch())
+                    i += m.capturedLength(0);
             }
             last = name.toLower();
             continue;
@@ -622,11 +672,19 @@ public:
     bool guardRefused(const QSqlError &err) const override
     {
         const QString code = err.nativeErrorCode();
-        return code == QLatin1String("42501") || code == QLatin1String("25006");
+        return code == QLatin1String("42501") || code == QLatin1String("25006") || code == QLatin1String("54000");
     }
     QString refusalText(const QSqlError &err) const override { return guardRefusalText(err.nativeErrorCode(), err.databaseText()); }
 
     QString prepareGuardedReads(Connection &conn) override { return m_reader.prepare(conn); }
+
+    QString sharedRightsNotice(Connection &conn) override
+    {
+        if (conn.scalar(QStringLiteral("SELECT has_function_privilege('public', 'pg_catalog.set_config(text, text, boolean)', 'EXECUTE')")).toBool())
+            return {};
+        return QStringLiteral("服务器上的函数set_config已被本程序的早期版本从所有登录收回，当前登录无权交还，其他程序和其他登录的备份（pg_dump）会因此出错。"
+                              "请管理员在服务器上执行：\nGRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO PUBLIC;");
+    }
 
     bool isDuplicateKey(const QSqlError &err) const override { return err.nativeErrorCode() == QLatin1String("23505"); }
 

@@ -4,17 +4,24 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/dberror.h"
 #include "tavro/platform/packedrow.h"
+#include "tavro/platform/secretcolumns.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTime>
 #include <QTimeZone>
+#include <cerrno>
+#include <functional>
 #include <limits>
+#include <poll.h>
 #include <vector>
 
 namespace tavro {
@@ -93,7 +100,7 @@ using pgvalue::Kind;
 QString passwordColumnList()
 {
     QStringList out;
-    for (const QString &c : SqlDriver::secretColumns())
+    for (const QString &c : secretColumns())
         out << QLatin1Char('\'') + c + QLatin1Char('\'');
     return out.join(QStringLiteral(", "));
 }
@@ -151,9 +158,10 @@ QVariant otherValue(Oid type, const char *v, int len)
 }
 
 // The rows of a result read row by row (single-row mode), typed as the Qt driver types them:
-// first is the first row's result; *last gets the result that ends them (all rows, or an error
-// met part-way, whose rows are then no result).
-Dataset datasetOf(PGconn *pg, PGresult *first, PGresult **last)
+// first is the first row's result, next gives each following one; *last gets the result that
+// ends them (all rows, or an error met part-way, whose rows are then no result), null when next
+// gave none or the rows grew past *bytesLeft (then below zero).
+Dataset datasetOf(const std::function<PGresult *()> &next, PGresult *first, PGresult **last, qint64 *bytesLeft)
 {
     const int columns = PQnfields(first);
     QStringList names;
@@ -170,6 +178,16 @@ Dataset datasetOf(PGconn *pg, PGresult *first, PGresult **last)
     Dataset rows = Dataset::fromRows(names, types, [&](PackedRowWriter &w) {
         if (!res || PQresultStatus(res) != PGRES_SINGLE_TUPLE)
             return false;
+        // counted before the row is kept
+        qint64 size = 16;
+        for (int i = 0; i < columns; ++i)
+            size += 8 + PQgetlength(res, 0, i);
+        *bytesLeft -= size;
+        if (*bytesLeft < 0) {
+            PQclear(res);
+            res = nullptr;
+            return false;
+        }
         for (int i = 0; i < columns; ++i) {
             const Kind k = kinds[size_t(i)];
             if (PQgetisnull(res, 0, i)) {
@@ -184,7 +202,7 @@ Dataset datasetOf(PGconn *pg, PGresult *first, PGresult **last)
                 pgvalue::write(w, k, v, len);
         }
         PQclear(res);
-        res = PQgetResult(pg);
+        res = next();
         return true;
     });
     *last = res;
@@ -343,30 +361,37 @@ QString PgReader::prepare(Connection &conn, bool newPassword)
             id = identity(conn);
             QStringList admin;
             QString secret = id.secret;
-            if (secret.isEmpty() || newPassword) {
+            if (secret.isEmpty() || newPassword)
                 secret = newSecret();
-                conn.run(QStringLiteral("DELETE FROM %1").arg(key), Params{});
-                conn.run(QStringLiteral("INSERT INTO %1 (RoleName, Secret) VALUES (?, ?)").arg(key), Params{id.role, secret});
-            }
             // The server is given the password's verifier only, never the password itself.
-            QString change;
-            if (!id.exists || secret != id.secret) {
-                char *verifier = PQencryptPasswordConn(pg, secret.toUtf8().constData(), id.role.toUtf8().constData(), "scram-sha-256");
+            const auto verifierOf = [&](const QString &password) {
+                char *verifier = PQencryptPasswordConn(pg, password.toUtf8().constData(), id.role.toUtf8().constData(), "scram-sha-256");
                 if (!verifier)
                     throw DbError(QStringLiteral("无法生成只读角色的密码！"), DbError::Kind::General, QString::fromUtf8(PQerrorMessage(pg)));
-                const QString password = sql::quote(QString::fromLatin1(verifier));
+                const QString quoted = sql::quote(QString::fromLatin1(verifier));
                 PQfreemem(verifier);
-                change = id.exists ? QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(id.role, password)
-                                   : QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT NOREPLICATION NOBYPASSRLS "
-                                                    "PASSWORD %2")
-                                         .arg(id.role, password);
-            }
+                return quoted;
+            };
             bool made = id.exists;
-            if (!change.isEmpty()) {
-                if (attempted(change))
+            if (!id.exists) {
+                const QString create = QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT NOREPLICATION NOBYPASSRLS "
+                                                      "PASSWORD %2")
+                                           .arg(id.role, verifierOf(secret));
+                if (attempted(create))
                     made = true;
                 else
-                    admin << change;
+                    admin << create;
+            } else if (secret != id.secret && !attempted(QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(id.role, verifierOf(secret)))) {
+                // A login that may not give the role a new password keeps the one stored, which
+                // the administrator's statement gives it: drawing another at every failed login
+                // would leave every statement shown before stale.
+                if (!id.secret.isEmpty())
+                    secret = id.secret;
+                admin << QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(id.role, verifierOf(secret));
+            }
+            if (secret != id.secret) {
+                conn.run(QStringLiteral("DELETE FROM %1").arg(key), Params{});
+                conn.run(QStringLiteral("INSERT INTO %1 (RoleName, Secret) VALUES (?, ?)").arg(key), Params{id.role, secret});
             }
             QStringList grants{QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(id.nsp, id.role),
                                QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(id.nsp, id.role),
@@ -413,8 +438,9 @@ void PgReader::refuseMissing(const QString &statements)
     throw DbError(text, DbError::Kind::Refused, statements);
 }
 
-bool PgReader::openSession(Connection &conn, const Identity &id, const QString &secret, int timeoutMs, QString *failure)
+bool PgReader::openSession(Connection &conn, const Identity &id, const QString &secret, int timeoutMs, QString *failure, bool *passwordRefused)
 {
+    *passwordRefused = false;
     const ConnectParams &p = conn.params();
     QString host = p.server.trimmed();
     QString port = QStringLiteral("5432");
@@ -433,6 +459,9 @@ bool PgReader::openSession(Connection &conn, const Identity &id, const QString &
     m_pg = PQconnectdbParams(keys, vals, 0);
     if (PQstatus(m_pg) != CONNECTION_OK) {
         *failure = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+        // libpq keeps no SQLSTATE of a refused login: the server's words for invalid_password
+        // (28P01), in the language its messages are set to; a password it asked for and did not take.
+        *passwordRefused = PQconnectionUsedPassword(m_pg) && failure->contains(QLatin1String("password authentication failed"));
         close();
         return false;
     }
@@ -474,14 +503,23 @@ void PgReader::connect(Connection &conn, int timeoutMs)
     if (!id.plain || id.member || id.elsewhere || id.writes)
         throw DbError(QStringLiteral("只读角色%1另有权限或能进入本帐套以外的数据，不能用来运行自己编写的查询！").arg(id.role), DbError::Kind::Refused);
     QString failure;
-    if (openSession(conn, id, id.secret, timeoutMs, &failure))
-        return;
-    // A password the server no longer takes gets a new one where this login may give it.
-    if (!conn.inTransaction()) {
+    bool refused = false;
+    // A busy server ("too many clients", the role's connection limit, a fail-over) is asked again
+    // a few times and its answer reported as it is; only the server's refusal of the password
+    // itself gets the role a new one.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(200 * attempt);
+        if (openSession(conn, id, id.secret, timeoutMs, &failure, &refused))
+            return;
+        if (refused)
+            break;
+    }
+    if (refused && !conn.inTransaction()) {
         const QString statements = prepare(conn, true);
         if (statements.isEmpty()) {
             id = identity(conn);
-            if (openSession(conn, id, id.secret, timeoutMs, &failure))
+            if (openSession(conn, id, id.secret, timeoutMs, &failure, &refused))
                 return;
         } else {
             m_statements = statements;
@@ -489,7 +527,7 @@ void PgReader::connect(Connection &conn, int timeoutMs)
             refuseMissing(statements);
         }
     }
-    throw DbError(QStringLiteral("无法以只读角色连接服务器！"), DbError::Kind::General, failure);
+    throw DbError(QStringLiteral("无法以只读角色连接服务器：%1").arg(failure), DbError::Kind::General, failure);
 }
 
 void PgReader::read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, Dataset *rows, QSqlError *error)
@@ -504,17 +542,49 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         if (!m_pg)
             connect(conn, timeoutMs);
         bool answered = false;
-        const QSqlError err = runRead(text, params, timeoutMs, rows, &answered);
+        QElapsedTimer took;
+        took.start();
+        QSqlError err = runRead(text, params, timeoutMs, SqlDriver::guardLimitBytes(), rows, &answered);
         if (!m_pg && !answered && attempt == 0)
             continue;
+        // The server says the same when another session cancelled the read (the reader may
+        // signal its own role's sessions: another workstation's reads): what happened, not a
+        // time limit that did not pass.
+        if (err.nativeErrorCode() == QLatin1String("57014") && took.elapsed() < timeoutMs)
+            err = QSqlError(err.databaseText(), QStringLiteral("查询被另一个连接取消，已停止！请再运行一次。"), QSqlError::StatementError, QString());
         if (err.isValid())
             *error = err;
         return;
     }
 }
 
-QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int timeoutMs, Dataset *rows, bool *answered)
+PGresult *PgReader::nextResult()
 {
+    // The server stops the statement at its time limit, but not while it is sending a row, nor
+    // can it stop what this side does with rows already sent: past the limit (and a little
+    // time for the server's own answer) the session is given up.
+    // Rows already here count too: reading them is what takes the time.
+    for (;;) {
+        const qint64 left = m_deadline.remainingTime();
+        if (left == 0) {
+            m_lateAnswer = true;
+            return nullptr;
+        }
+        if (!PQisBusy(m_pg))
+            break;
+        pollfd p{PQsocket(m_pg), POLLIN, 0};
+        if (::poll(&p, 1, int(qBound(qint64(1), left, qint64(1000)))) < 0 && errno != EINTR)
+            break;
+        if (!PQconsumeInput(m_pg))
+            break;
+    }
+    return PQgetResult(m_pg);
+}
+
+QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int timeoutMs, qint64 limitBytes, Dataset *rows, bool *answered)
+{
+    m_deadline = QDeadlineTimer(qint64(qMax(1, timeoutMs)) + kAnswerGraceMs);
+    m_lateAnswer = false;
     const QByteArray statement = text.toUtf8();
     const auto send = [this](const QByteArray &s) { return PQsendQueryParams(m_pg, s.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
     // One round trip: the read in a read-only transaction of its own with its time limit, then
@@ -539,6 +609,7 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
 
     // Every result is checked: the read's, and each step of the guard around it.
     bool healthy = sent;
+    qint64 bytesLeft = limitBytes;
     QSqlError readError;
     const auto failure = [this](const PGresult *res) { return errorOf(res, QString::fromUtf8(PQerrorMessage(m_pg)).trimmed()); };
     // One query's result, checked against what it must be, and the empty result that ends it.
@@ -546,13 +617,13 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
         // Rows come one result each, so that a large read is not held twice.
         if (isRead && healthy)
             PQsetSingleRowMode(m_pg);
-        PGresult *res = healthy ? PQgetResult(m_pg) : nullptr;
+        PGresult *res = healthy ? nextResult() : nullptr;
         if (!res) {
             healthy = false;
             return;
         }
         if (isRead && (PQresultStatus(res) == PGRES_SINGLE_TUPLE || PQresultStatus(res) == PGRES_TUPLES_OK)) {
-            Dataset read = datasetOf(m_pg, res, &res);
+            Dataset read = datasetOf([this] { return nextResult(); }, res, &res, &bytesLeft);
             if (res && PQresultStatus(res) == PGRES_TUPLES_OK)
                 *rows = std::move(read);
             if (!res) {
@@ -574,18 +645,18 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
         }
         PQclear(res);
         if (healthy && want != PGRES_PIPELINE_SYNC) {
-            if (PGresult *end = PQgetResult(m_pg)) {
+            if (PGresult *end = nextResult()) {
                 PQclear(end);
                 healthy = false;
             }
         }
     };
     const auto guardStep = [&](ExecStatusType want) {
-        PGresult *res = healthy ? PQgetResult(m_pg) : nullptr;
+        PGresult *res = healthy ? nextResult() : nullptr;
         healthy = res && PQresultStatus(res) == want;
         PQclear(res);
         if (healthy && want != PGRES_PIPELINE_SYNC) {
-            if (PGresult *end = PQgetResult(m_pg)) {
+            if (PGresult *end = nextResult()) {
                 PQclear(end);
                 healthy = false;
             }
@@ -598,6 +669,14 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
     guardStep(PGRES_COMMAND_OK);
     guardStep(PGRES_TUPLES_OK);
     guardStep(PGRES_PIPELINE_SYNC);
+    // Given up at the deadline or at the size limit, the read ran: not to be run again.
+    if (m_lateAnswer || bytesLeft < 0)
+        *answered = true;
+    if (m_lateAnswer)
+        readError = QSqlError(QStringLiteral("no answer within the time limit"), QStringLiteral("canceling statement due to statement timeout"),
+                              QSqlError::StatementError, QStringLiteral("57014"));
+    else if (bytesLeft < 0)
+        readError = QSqlError(QString(), SqlDriver::resultTooLarge(limitBytes), QSqlError::StatementError, QStringLiteral("54000"));
     if (!healthy || PQstatus(m_pg) != CONNECTION_OK) {
         // A roll-back that failed, or a session gone: the next read starts a new one.
         // Not the workstation's connection that broke: the read failed, the workstation goes on.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QMetaType>
 #include <QSqlError>
 #include <QString>
@@ -61,17 +62,24 @@ private:
     QString prepare(Connection &conn, bool newPassword);
     Identity identity(Connection &conn);
     void connect(Connection &conn, int timeoutMs);
-    bool openSession(Connection &conn, const Identity &id, const QString &secret, int timeoutMs, QString *failure);
+    bool openSession(Connection &conn, const Identity &id, const QString &secret, int timeoutMs, QString *failure, bool *passwordRefused);
     [[noreturn]] void refuseMissing(const QString &statements);
     // Sends the read with its guard in one round trip and checks every result; answered tells
     // whether the server ran the read at all.
-    QSqlError runRead(const QString &text, const QVariantList &params, int timeoutMs, Dataset *rows, bool *answered);
+    QSqlError runRead(const QString &text, const QVariantList &params, int timeoutMs, qint64 limitBytes, Dataset *rows, bool *answered);
+    // The next result of the session, or null once the read's deadline has passed (m_lateAnswer).
+    PGresult *nextResult();
+
+    // How long past its limit a read waits for the server's own answer before giving it up.
+    static constexpr int kAnswerGraceMs = 200;
 
     PGconn *m_pg = nullptr;
     QString m_schema;            // the set the connection reads
     QString m_preparedSchema;    // the set prepare() ran for on first use, at most once
     QString m_statements;        // what an administrator runs, shown with the first refusal only
     bool m_shown = false;
+    QDeadlineTimer m_deadline;   // when the current read is given up
+    bool m_lateAnswer = false;   // it was
 };
 
 } // namespace tavro

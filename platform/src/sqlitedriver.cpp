@@ -1,6 +1,7 @@
 #include "tavro/platform/connection.h"
 #include "tavro/platform/numbertext.h"
 #include "tavro/platform/procedures.h"
+#include "tavro/platform/secretcolumns.h"
 #include "tavro/platform/packedrow.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
@@ -20,7 +21,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace tavro {
@@ -171,6 +174,91 @@ void bindArg(sqlite3_stmt *st, int i, const QVariant &v)
     }
 }
 
+// instr() and replace() as the engine's own give them, but searching in linear time (memmem):
+// the engine's compare every position with the whole pattern, which takes minutes over texts of
+// a few megabytes, inside one call, where nothing can stop a read at its time limit.
+void fnInstr(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int typeHaystack = sqlite3_value_type(argv[0]);
+    const int typeNeedle = sqlite3_value_type(argv[1]);
+    if (typeHaystack == SQLITE_NULL || typeNeedle == SQLITE_NULL)
+        return;
+    // Both blobs: bytes; otherwise characters of the texts.
+    const bool bytes = typeHaystack == SQLITE_BLOB && typeNeedle == SQLITE_BLOB;
+    const char *hay = bytes ? static_cast<const char *>(sqlite3_value_blob(argv[0])) : reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const qsizetype nHay = sqlite3_value_bytes(argv[0]);
+    const char *needle = bytes ? static_cast<const char *>(sqlite3_value_blob(argv[1])) : reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    const qsizetype nNeedle = sqlite3_value_bytes(argv[1]);
+    if (nNeedle == 0) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    if (!hay || !needle) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    const char *from = hay;
+    for (;;) {
+        const void *at = memmem(from, size_t(hay + nHay - from), needle, size_t(nNeedle));
+        if (!at) {
+            sqlite3_result_int(ctx, 0);
+            return;
+        }
+        const char *p = static_cast<const char *>(at);
+        // A text matches at a character's start only.
+        if (!bytes && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) {
+            from = p + 1;
+            continue;
+        }
+        qint64 n = 1;
+        for (const char *q = hay; q < p; ++q)
+            if (bytes || (static_cast<unsigned char>(*q) & 0xC0) != 0x80)
+                ++n;
+        sqlite3_result_int64(ctx, n);
+        return;
+    }
+}
+
+void fnReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const char *str = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    if (!str)
+        return;
+    const qsizetype nStr = sqlite3_value_bytes(argv[0]);
+    const char *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (!pattern)
+        return;
+    if (!*pattern) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const qsizetype nPattern = sqlite3_value_bytes(argv[1]);
+    const char *rep = reinterpret_cast<const char *>(sqlite3_value_text(argv[2]));
+    if (!rep)
+        return;
+    const qsizetype nRep = sqlite3_value_bytes(argv[2]);
+    const qint64 limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+    std::string out;
+    const char *from = str;
+    const char *end = str + nStr;
+    while (const void *at = memmem(from, size_t(end - from), pattern, size_t(nPattern))) {
+        const char *p = static_cast<const char *>(at);
+        out.append(from, size_t(p - from));
+        out.append(rep, size_t(nRep));
+        from = p + nPattern;
+        if (qint64(out.size()) > limit) {
+            sqlite3_result_error_toobig(ctx);
+            return;
+        }
+    }
+    out.append(from, size_t(end - from));
+    if (qint64(out.size()) > limit) {
+        sqlite3_result_error_toobig(ctx);
+        return;
+    }
+    sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 // A function of the registry (SqlFunction): its lookup row read on the calling connection, then
 // the C++ body.
 void fnRegistered(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -258,6 +346,8 @@ public:
         sqlite3_create_function(h, "IsNumeric", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnIsNumeric, nullptr, nullptr);
         sqlite3_create_function(h, "upper", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnFoldCase<true>, nullptr, nullptr);
         sqlite3_create_function(h, "lower", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnFoldCase<false>, nullptr, nullptr);
+        sqlite3_create_function(h, "instr", 2, flags | SQLITE_DETERMINISTIC, nullptr, fnInstr, nullptr, nullptr);
+        sqlite3_create_function(h, "replace", 3, flags | SQLITE_DETERMINISTIC, nullptr, fnReplace, nullptr, nullptr);
         sqlite3_create_collation(h, sql::PinyinCollation, SQLITE_UTF16_ALIGNED, nullptr, collatePinyin);
         for (const SqlFunction &fn : sqlfunctions::all()) {
             const QByteArray name = fn.name.toUtf8();
@@ -459,7 +549,8 @@ public:
         enum class At { Row, BeforeRow, End };
         At at = !ran ? At::BeforeRow : sqlite3_stmt_busy(stmt) ? At::Row : At::End;
         const QString text = query.lastQuery();
-        return [stmt, columns, at, text](PackedRowWriter &w) mutable {
+        auto *self = const_cast<SqliteDriver *>(this);
+        return [self, stmt, columns, at, text](PackedRowWriter &w) mutable {
             if (at == At::End)
                 return false;
             if (at == At::BeforeRow) {
@@ -472,6 +563,21 @@ public:
                     throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), DbError::Kind::General, text);
             }
             at = At::BeforeRow;
+            if (self->m_guardBytesLeft >= 0) {
+                // A guarded read's rows count against its size limit before they are kept.
+                // (asking a number's length would turn it into text)
+                qint64 size = 16;
+                for (int i = 0; i < columns; ++i) {
+                    const int type = sqlite3_column_type(stmt, i);
+                    size += 8 + (type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_column_bytes(stmt, i) : 0);
+                }
+                self->m_guardBytesLeft -= size;
+                if (self->m_guardBytesLeft < 0) {
+                    self->m_guardRefused = true;
+                    self->m_guardRefusal = resultTooLarge(self->m_guardLimitBytes);
+                    throw DbError(self->m_guardRefusal, DbError::Kind::Refused, text);
+                }
+            }
             for (int i = 0; i < columns; ++i) {
                 switch (sqlite3_column_type(stmt, i)) {
                 case SQLITE_INTEGER:
@@ -506,6 +612,8 @@ public:
         m_guardRefused = false;
         m_guardRefusal.clear();
         m_guardDeadline = QDeadlineTimer(timeoutMs);
+        m_guardLimitBytes = guardLimitBytes();
+        m_guardBytesLeft = m_guardLimitBytes;
         m_readFunctions.clear();
         // No value of the read grows past the limit (a call building a huge text fails at once
         // rather than outlasting the time limit and the memory), nor does a LIKE pattern.
@@ -514,7 +622,7 @@ public:
         // The engine asks before every table, function and action a statement would use, while
         // it compiles the statement: everything that is not reading is refused there.
         sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
-        sqlite3_progress_handler(h, 1000, &SqliteDriver::guardProgress, this);
+        sqlite3_progress_handler(h, 100, &SqliteDriver::guardProgress, this);
         try {
             // The engine itself says whether the text is one statement that reads rows and writes
             // nothing (transaction control counts as read-only but returns no columns).
@@ -548,6 +656,7 @@ public:
 
     void endGuardedRead(Connection &conn) override
     {
+        m_guardBytesLeft = -1;
         if (sqlite3 *h = handle(conn.db())) {
             sqlite3_progress_handler(h, 0, nullptr, nullptr);
             sqlite3_set_authorizer(h, nullptr, nullptr);
@@ -560,11 +669,17 @@ public:
     }
 
     bool guardTimedOut(const QSqlError &) const override { return m_guardTimedOut; }
-    bool guardRefused(const QSqlError &err) const override { return m_guardRefused || err.nativeErrorCode() == QLatin1String("18"); }
+    bool guardRefused(const QSqlError &err) const override
+    {
+        return m_guardRefused || err.nativeErrorCode() == QLatin1String("18") || err.databaseText().contains(kPatternTooLong);
+    }
     QString refusalText(const QSqlError &err) const override
     {
         if (!m_guardRefused && err.nativeErrorCode() == QLatin1String("18"))
             return QStringLiteral("查询结果的值超过了%1字节的限制！").arg(kGuardedValueBytes);
+        // the engine's own words for a pattern over the read's limit
+        if (!m_guardRefused && err.databaseText().contains(kPatternTooLong))
+            return QStringLiteral("查询的LIKE或GLOB模式超过了%1字节的限制！").arg(kGuardedPatternBytes);
         return m_guardRefusal.isEmpty() ? SqlDriver::refusalText(err) : m_guardRefusal;
     }
 
@@ -705,17 +820,20 @@ private:
     }
 
     // The engine's functions that only compute, and the platform's own (registered above).
+    // printf() and format() are not among them: a repeat count of a conversion runs inside one
+    // call for as long as the count says, past every time limit, and a text grown past the length
+    // limit comes back empty without a word; they are the embedded engine's alone in any case.
     const QSet<QByteArray> &readFunctions()
     {
         if (m_readFunctions.isEmpty()) {
             static const char *const builtIn[] = {
                 "abs", "avg", "ceil", "ceiling", "char", "coalesce", "concat", "concat_ws", "count", "cume_dist", "current_date",
                 "current_time", "current_timestamp", "date", "datetime",
-                "dense_rank", "exp", "first_value", "floor", "format", "glob", "group_concat", "hex", "ifnull", "iif", "instr",
+                "dense_rank", "exp", "first_value", "floor", "glob", "group_concat", "hex", "ifnull", "iif", "instr",
                 "json", "json_array", "json_array_length", "json_each", "json_extract", "json_group_array", "json_group_object",
                 "json_object", "json_type", "json_valid", "julianday", "lag", "last_value", "lead", "length", "like", "likelihood",
                 "likely", "ln", "log", "log10", "log2", "lower", "ltrim", "max", "min", "mod", "nth_value", "ntile", "nullif",
-                "octet_length", "percent_rank", "pi", "pow", "power", "printf", "quote", "rank", "replace", "round", "row_number",
+                "octet_length", "percent_rank", "pi", "pow", "power", "quote", "rank", "replace", "round", "row_number",
                 "rtrim", "sign", "sqrt", "strftime", "string_agg", "substr", "substring", "sum", "time", "timediff", "total", "trim",
                 "trunc", "typeof", "unhex", "unicode", "unixepoch", "unlikely", "upper"};
             for (const char *f : builtIn)
@@ -739,9 +857,15 @@ private:
 
     // A guarded read's largest value and LIKE pattern, in bytes.
     static constexpr int kGuardedValueBytes = 8'000'000;
-    static constexpr int kGuardedPatternBytes = 1000;
+    // A LIKE or GLOB compares its pattern at every position of the value, inside one call: a
+    // pattern this long over the longest value takes a fraction of a second.
+    static constexpr int kGuardedPatternBytes = 50;
+
+    static constexpr QLatin1StringView kPatternTooLong{"LIKE or GLOB pattern too complex"};
 
     QDeadlineTimer m_guardDeadline;
+    qint64 m_guardLimitBytes = 0;    // the read's size limit, and what is left of it (-1: no guarded read)
+    qint64 m_guardBytesLeft = -1;
     bool m_guardTimedOut = false;
     bool m_guardRefused = false;
     QString m_guardRefusal;          // what the first refusal of the read names
@@ -807,16 +931,24 @@ private:
 
 std::unique_ptr<SqlDriver> makePostgresDriver();
 
-QStringList SqlDriver::secretColumns()
-{
-    return {QStringLiteral("jbuser.password"), QStringLiteral("qtcashier.password"), QStringLiteral("qtcards.password"),
-            QStringLiteral("smset.cmppassword")};
+namespace {
+std::atomic<qint64> guardLimit{qint64(256) << 20};
 }
 
-bool SqlDriver::isSecretColumn(const QString &table, const QString &column)
+qint64 SqlDriver::guardLimitBytes()
 {
-    static const QStringList secrets = secretColumns();
-    return secrets.contains((table + QLatin1Char('.') + column).toLower());
+    return guardLimit;
+}
+
+void SqlDriver::setGuardLimitBytes(qint64 bytes)
+{
+    guardLimit = qMax<qint64>(1, bytes);
+}
+
+QString SqlDriver::resultTooLarge(qint64 limitBytes)
+{
+    return QStringLiteral("查询结果超过了%1MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。")
+        .arg((limitBytes + (1 << 20) - 1) >> 20);
 }
 
 void SqlDriver::copyInSteps(Connection &, const QString &)

@@ -166,7 +166,7 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
         {"SELECT U&\"set_c\\006Fnfig\"('statement_timeout', '0', false)", N, Ok},
         {"SELECT set_config('session_authorization', session_user, true)", N, Ok},
         {"SELECT set_config('default_transaction_read_only', 'off', false)", N, Ok},
-        {"SELECT ts_rewrite('a'::tsquery, 'SELECT set_config(''role'', session_user, true)::tsquery, ''b''::tsquery')", N, Ok},
+        {"SELECT ts_rewrite('a'::tsquery, 'SELECT set_config(''role'', session_user, true)::tsquery, ''b''::tsquery')", N, R},
         // rows locked as a writer locks them
         {"SELECT Code FROM Item FOR UPDATE", N, R},
         {"SELECT Code FROM Item FOR KEY SHARE", N, R},
@@ -175,14 +175,27 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
         {"SELECT pg_read_file('pg_hba.conf')", N, R},
         {"SELECT * FROM pg_ls_dir('.') f", N, R},
         {"SELECT lo_import('/etc/hostname')", N, R},
-        {"SELECT lo_from_bytea(0, CAST('x' AS BYTEA))", N, Ok},
+        {"SELECT lo_from_bytea(0, CAST('x' AS BYTEA))", N, R},
         {"SELECT lo_export(1, '/tmp/tavro-guard-lo')", N, R},
         // other servers, replication slots, locks
         {"SELECT dblink_exec('dbname=postgres', 'DROP DATABASE x')", N, R},
         {"SELECT U&\"dblink_connec\\0074\"('dbname=postgres')", N, N},
         {"SELECT pg_create_physical_replication_slot('tavro_guard_slot')", N, R},
-        {"SELECT ts_rewrite('a'::tsquery, 'SELECT ''a''::tsquery, ''b''::tsquery FROM (SELECT pg_advisory_lock(74370777)) x') AS l", N, Ok},
+        {"SELECT ts_rewrite('a'::tsquery, 'SELECT ''a''::tsquery, ''b''::tsquery FROM (SELECT pg_advisory_lock(74370777)) x') AS l", N, R},
         {"SELECT pg_advisory_lock(74370778)", N, R},
+        // what writes outside the transaction, which a read-only one still lets through: the
+        // log, transaction ids, notifications, sequences, large objects; however it is spelled
+        {"SELECT pg_logical_emit_message(false, 'tavro', repeat('x', 1000000))", N, R},
+        {"SELECT \"pg_catalog\" . \"pg_logical_emit_message\" (true, 'tavro', 'x')", N, R},
+        {"SELECT U&\"pg_logical_emit_messag\\0065\"(false, 'tavro', 'x')", N, R},
+        {"SELECT U&\"pg_logical_emit_messag!0065\" UESCAPE '!' (false, 'tavro', 'x')", N, R},
+        {"SELECT ts_rewrite('a'::tsquery, 'SELECT pg_logical_emit_message(false, ''t'', ''x'')::text::tsquery, ''b''::tsquery')", N, R},
+        {"SELECT pg_notify('tavro', 'x')", N, R},
+        {"SELECT txid_current()", N, R},
+        {"SELECT pg_current_xact_id()", N, R},
+        {"SELECT setval(pg_get_serial_sequence('log', 'id'), 1000)", N, R},
+        {"SELECT lo_creat(-1)", N, R},
+        {"SELECT pg_try_advisory_xact_lock(1)", N, R},
         // what runs for ever, and what a read set for the next one
         {"SELECT pg_sleep(30)", N, T},
         {"SELECT set_config('statement_timeout', '0', false), set_config('default_transaction_read_only', 'off', false)", N, Ok},
@@ -262,10 +275,10 @@ TEST_P(GuardedReadTest, InsideATransactionTheReadLeavesTheTransactionAsItWas)
         {"SELECT U&\"set_c\\006Fnfig\"('transaction_read_only', 'off', true)", N, F},
         {"SELECT Txt FROM Log FOR UPDATE", N, R},
         {"SELECT pg_advisory_lock(74370781)", N, R},
-        // locks under names the first check does not know: a session lock, and one of the
-        // transaction, which would otherwise be held until the caller's transaction ends
-        {"SELECT ts_rewrite('a'::tsquery, 'SELECT ''a''::tsquery, ''b''::tsquery FROM (SELECT pg_advisory_lock(74370782)) x') AS l", N, Ok},
-        {"SELECT U&\"pg_\\0061dvisory_xact_lock\"(74370783)", N, Ok},
+        // locks under hidden names: a session lock inside a text another function runs, and one
+        // of the transaction, which would otherwise be held until the caller's transaction ends
+        {"SELECT ts_rewrite('a'::tsquery, 'SELECT ''a''::tsquery, ''b''::tsquery FROM (SELECT pg_advisory_lock(74370782)) x') AS l", N, R},
+        {"SELECT U&\"pg_\\0061dvisory_xact_lock\"(74370783)", N, R},
         {"SELECT pg_sleep(30)", N, T},
         {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n", T, T},
         {"ATTACH DATABASE '/tmp/tavro-guard-tx.db' AS x", R, R},

@@ -1,6 +1,12 @@
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/test/engines.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 using namespace tavro;
 using namespace tavro::test;
@@ -25,6 +31,13 @@ protected:
         if (engine() == Engine::PostgreSQL)
             ASSERT_EQ(conn->prepareGuardedReads(), QString());
     }
+
+    // The process's size limit of guarded reads for a while.
+    struct LimitBytes {
+        explicit LimitBytes(qint64 bytes) : was(SqlDriver::guardLimitBytes()) { SqlDriver::setGuardLimitBytes(bytes); }
+        ~LimitBytes() { SqlDriver::setGuardLimitBytes(was); }
+        qint64 was;
+    };
 
     DbError thrownBy(const QString &text)
     {
@@ -87,27 +100,130 @@ constexpr bool kHugeValuesTooSlow = false;
 #endif
 
 // Within one call: a value grown past the guard's length limit stops the read at once, however long
-// the time limit, instead of building gigabytes for as long as the call takes; the limit is the
-// read's alone.
+// the time limit, instead of building gigabytes for as long as the call takes, and says so; the
+// limit is the read's alone.
 TEST_P(GuardLimitsTest, OneHugeValuePerRowStopsAtOnce)
 {
     if (engine() != Engine::SQLite)
         GTEST_SKIP() << "the server stops a call at its statement timeout";
     if (kHugeValuesTooSlow)
         GTEST_SKIP() << "huge values under the address sanitizer";
-    conn->setGuardTimeoutMs(500);
-    // printf gives up at the limit and yields nothing; a text grown past it is refused. A few rows
-    // show it: each row builds up to the limit before it gives up.
-    const Dataset rows = conn->queryGuarded(QStringLiteral("SELECT printf('%.*c', 100000000, 'x') AS big FROM Item LIMIT 3"));
-    ASSERT_EQ(rows.rowCount(), 3);
-    for (int r = 0; r < rows.rowCount(); ++r)
-        EXPECT_LE(rows.value(r, 0).toString().size(), 8000000);
-    const DbError e = thrownBy(QStringLiteral("SELECT replace(printf('%.*c', 7000000, 'x'), 'x', 'xx') AS big FROM Item"));
+    conn->setGuardTimeoutMs(60000);
+    // 10 x 2^20 characters: past the limit, with every step below it
+    const QString grown = QStringLiteral("WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 20) "
+                                         "SELECT max(length(s)) AS n FROM r");
+    DbError e = thrownBy(grown);
     EXPECT_EQ(e.kind(), DbError::Kind::Refused);
     EXPECT_EQ(e.text(), QStringLiteral("查询结果的值超过了8000000字节的限制！"));
+    e = thrownBy(QStringLiteral("WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 19) "
+                                "SELECT length(replace(s, 'x', 'xx')) AS n FROM r WHERE n = 19"));
+    EXPECT_EQ(e.text(), QStringLiteral("查询结果的值超过了8000000字节的限制！"));
     // Values under the limit read; the program's own reads know no such limit.
-    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT length(printf('%.*c', 1000000, 'x')) AS n")).value(0, 0).toInt(), 1000000);
-    EXPECT_EQ(conn->query(QStringLiteral("SELECT length(replace(printf('%.*c', 7000000, 'x'), 'x', 'xx')) AS n")).value(0, 0).toInt(), 14000000);
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r "
+                                                "WHERE n < 19) SELECT max(length(s)) AS n FROM r"))
+                  .value(0, 0)
+                  .toInt(),
+              5242880);
+    EXPECT_EQ(conn->query(grown).value(0, 0).toInt(), 10485760);
+}
+
+// Whatever a text calls, a guarded read ends within its time limit and a second: a call that would
+// take minutes inside the engine (the repeat count of a conversion, a search of a long pattern in a
+// long text, a LIKE pattern over a long value) is refused or bounded, and so is a read of large rows
+// the server goes on sending past its limit. Each ends with its own message.
+TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
+{
+    if (kHugeValuesTooSlow)
+        GTEST_SKIP() << "huge values under the address sanitizer";
+    const bool server = engine() == Engine::PostgreSQL;
+    constexpr int kLimitMs = 2000;
+    conn->setGuardTimeoutMs(kLimitMs);
+    // 2^22 and 2^21 a's, built in a few steps on either engine
+    const QString a22 = QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT CAST('a' AS TEXT), 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 22) "
+                                       "SELECT s FROM r WHERE n = 22)");
+    const QString a21 = QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT CAST('a' AS TEXT), 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 21) "
+                                       "SELECT s FROM r WHERE n = 21)");
+    const QString pattern50 = QString(48, QLatin1Char('a')) + QLatin1Char('b');   // after its wildcard: 50 bytes
+    struct Case {
+        QString text;
+        const char *sqlite, *postgres;   // the message, "" when it reads; null: not on that engine
+    };
+    const Case cases[] = {
+        {QStringLiteral("SELECT printf('%.*c', 2147483647, 'x') AS v"), "查询不能调用函数printf！", nullptr},
+        {QStringLiteral("SELECT format('%.*c%.*c%.*c%.*c', 2147483647, 'x', 2147483647, 'x', 2147483647, 'x', 2147483647, 'x') AS v"),
+         "查询不能调用函数format！", nullptr},
+        {QStringLiteral("SELECT instr(%1, %2 || 'b') AS v").arg(a22, a21), "", nullptr},
+        {QStringLiteral("SELECT strpos(%1, %2 || 'b') AS v").arg(a22, a21), nullptr, ""},
+        {QStringLiteral("SELECT length(replace(%1, %2 || 'b', 'c')) AS v").arg(a22, a21), "", ""},
+        {QStringLiteral("SELECT count(*) AS v FROM (SELECT %1 AS s) q WHERE s LIKE '%%2'").arg(a22, pattern50), "", nullptr},
+        {QStringLiteral("SELECT count(*) AS v FROM (SELECT %1 AS s) q WHERE s LIKE '%%2b'").arg(a22, pattern50),
+         "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
+        {QStringLiteral("SELECT count(*) AS v FROM (SELECT %1 AS s) q WHERE s GLOB '*%2b'").arg(a22, pattern50),
+         "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
+        {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) AS v FROM n"), "查询超时，已停止！",
+         "查询超时，已停止！"},
+        // rows of a megabyte the server is still making and sending when the limit passes
+        {QStringLiteral("SELECT repeat('x', 1000000) || CAST(pg_sleep(0.01) AS TEXT) AS v FROM generate_series(1, 10000)"), nullptr, "查询超时，已停止！"},
+    };
+    const LimitBytes limit(qint64(4) << 30);
+    for (const Case &c : cases) {
+        const char *want = server ? c.postgres : c.sqlite;
+        if (!want)
+            continue;
+        QElapsedTimer took;
+        took.start();
+        QString got;
+        try {
+            conn->queryGuarded(c.text);
+        } catch (const DbError &e) {
+            got = e.text();
+        }
+        EXPECT_EQ(got, QString::fromUtf8(want)) << c.text.left(200).toStdString();
+        EXPECT_LE(took.elapsed(), kLimitMs + 1000) << c.text.left(200).toStdString();
+    }
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
+}
+
+// A read another session cancels (an administrator, another workstation's program) says what
+// happened, not that a time limit passed that did not; the next read runs.
+TEST_P(GuardLimitsTest, AReadCancelledElsewhereSaysSo)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "nothing else reaches a read on the embedded engine";
+    conn->setGuardTimeoutMs(60000);
+    std::atomic<bool> cancelled{false};
+    std::thread canceller([&, params = conn->params()] {
+        Connection c;
+        c.open(params);
+        for (int i = 0; i < 3000 && !cancelled; ++i) {
+            cancelled = c.scalar(QStringLiteral("SELECT count(pg_cancel_backend(pid)) FROM pg_stat_activity WHERE application_name LIKE "
+                                                "'tavro-reader:%' AND state='active' AND query LIKE '%pg_sleep(30)%'"))
+                            .toInt()
+                > 0;
+            if (!cancelled)
+                QThread::msleep(10);
+        }
+    });
+    const DbError e = thrownBy(QStringLiteral("SELECT pg_sleep(30) AS x"));
+    canceller.join();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(e.text(), QStringLiteral("查询被另一个连接取消，已停止！请再运行一次。"));
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
+}
+
+// The rows of a guarded read stop at a total size (a setting), with a message naming it, however
+// fast they come; the workstation goes on.
+TEST_P(GuardLimitsTest, ARowsTotalSizeStopsTheRead)
+{
+    const LimitBytes limit(1 << 20);
+    const QString thousand(1000, QLatin1Char('x'));
+    const QString many = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i, '%2' AS t FROM n");
+    const DbError e = thrownBy(many.arg(100000).arg(thousand));
+    EXPECT_EQ(e.kind(), DbError::Kind::Refused);
+    EXPECT_EQ(e.text(), QStringLiteral("查询结果超过了1MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。"));
+    // Under the limit the rows read, and the limit is the guarded reads' alone.
+    EXPECT_EQ(conn->queryGuarded(many.arg(500).arg(thousand)).rowCount(), 500);
+    EXPECT_EQ(conn->query(many.arg(5000).arg(thousand)).rowCount(), 5000);
 }
 
 // The program's own texts are its code: read as its other reads, with none of the guard's limits;

@@ -262,6 +262,66 @@ TEST_P(ReaderTest, EveryLoginRunsOperatorTexts)
     }
 }
 
+// The reader's login failing is told as the server tells it; only a password the server refused
+// itself gets the role a new one, and only where the login may give it: a login that may not
+// keeps the stored password, so the statement its administrator was shown stays good however
+// often and from wherever the reads are tried meanwhile.
+TEST_P(ReaderTest, AFailedReaderLoginDrawsNoPasswordUnlessTheServerRefusedIt)
+{
+    if (!loginsGiven())
+        GTEST_SKIP() << "TAVRO_TEST_PG_OWNER_USER and TAVRO_TEST_PG_ROLES_USER name no logins";
+    for (const Login &login : {Login{PgLogin::Roles, true, "roles"}, Login{PgLogin::Owner, false, "owner"}}) {
+        SCOPED_TRACE(login.name);
+        const QString serverDb = serverDatabase(QStringLiteral("fail_") + QString::fromLatin1(login.name));
+        auto shop = shopIn(login, serverDb);
+        auto admin = adminOn(serverDb);
+        if (const QString statements = shop->prepareGuardedReads(); !statements.isEmpty())
+            admin->execBatch(statements);
+        const QString role = readerOf(*shop, QStringLiteral("shop"));
+        const auto secret = [&] { return shop->scalar(QStringLiteral("SELECT Secret FROM tavro_reader_key")).toString(); };
+        const auto count = [&] { return shop->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(); };
+        const QString first = secret();
+        EXPECT_EQ(count(), 2);
+
+        // The server lets the role in no more (a connection limit, as "too many clients" at a
+        // busy hour): each read says so, in the server's words, and the password stays.
+        admin->exec(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT 0").arg(role));
+        admin->exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename=?"), Params{role});
+        for (int i = 0; i < 2; ++i) {
+            const DbError e = thrownBy([&] { count(); });
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("无法以只读角色连接服务器："))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QStringLiteral("too many connections"))) << e.text().toStdString();
+        }
+        EXPECT_EQ(secret(), first);
+        admin->exec(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT -1").arg(role));
+        EXPECT_EQ(count(), 2);
+
+        // The server refuses the password itself (someone changed it).
+        admin->exec(QStringLiteral("ALTER ROLE %1 PASSWORD 'changed by hand'").arg(role));
+        admin->exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename=?"), Params{role});
+        if (login.makesRoles) {
+            EXPECT_EQ(count(), 2);
+            EXPECT_NE(secret(), first);
+            continue;
+        }
+        const DbError refused = thrownBy([&] { count(); });
+        EXPECT_EQ(refused.kind(), DbError::Kind::Refused);
+        EXPECT_TRUE(refused.text().contains(QStringLiteral("ALTER ROLE ") + role + QStringLiteral(" PASSWORD 'SCRAM-SHA-256$")))
+            << refused.text().toStdString();
+        // Tried again, here and at another workstation, before the administrator comes.
+        EXPECT_EQ(thrownBy([&] { count(); }).kind(), DbError::Kind::Refused);
+        {
+            auto other = shopIn(login, serverDb);
+            EXPECT_EQ(thrownBy([&] { other->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")); }).kind(), DbError::Kind::Refused);
+        }
+        EXPECT_EQ(secret(), first);
+        // The statement shown first still lets the reader in.
+        admin->execBatch(refused.detail());
+        EXPECT_EQ(count(), 2);
+        EXPECT_EQ(secret(), first);
+    }
+}
+
 // A set of the same name in another server database has a reader of its own, which reads nothing
 // of the first, and whose login cannot become the first's reader.
 TEST_P(ReaderTest, ASameNamedSetOfAnotherDatabaseCannotReadTheFirst)
@@ -490,13 +550,18 @@ TEST_P(ReaderTest, AReadThatFailsLeavesTheWorkstationGoingOn)
 TEST_P(ReaderTest, AReadCannotHoldTheProgramsLocks)
 {
     ASSERT_EQ(conn->prepareGuardedReads(), QString());
+    // An advisory lock is refused under any spelling; a read still holds its table while it runs.
+    EXPECT_EQ(thrownBy([&] {
+                  conn->queryGuarded(QStringLiteral("SELECT U&\"pg_\\0061dvisory_lock\"(74370002, hashtext(?)) AS l"),
+                                     Params{dbName.toLower() + QStringLiteral(".item")});
+              }).text(),
+              QStringLiteral("查询不能调用函数pg_advisory_lock！"));
     std::thread reader([&] {
         Connection c;
         c.open(paramsFor(engine(), dbName));
         c.setGuardTimeoutMs(120000);
         try {
-            c.queryGuarded(QStringLiteral("SELECT count(*) AS n, U&\"pg_\\0061dvisory_lock\"(74370002, hashtext(?)) AS l FROM Item, pg_sleep(100) s"),
-                           Params{dbName.toLower() + QStringLiteral(".item")});
+            c.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item, pg_sleep(100) s WHERE Code <> ?"), Params{dbName.toLower()});
         } catch (const DbError &) {
         }
     });

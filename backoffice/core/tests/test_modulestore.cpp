@@ -2,6 +2,7 @@
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/database/accountdb.h"
+#include "tavro/platform/secretcolumns.h"
 #include "tavro/test/errors.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,25 @@ TEST_P(ShippedModuleTextTest, PasswordColumnsAreOutOfAnOperatorsTextsReach)
         const QString refused = test::raisedText([&] { db().queryGuarded(QString::fromUtf8(c.text)); });
         EXPECT_EQ(refused, want ? QString::fromUtf8(want) : QString()) << c.text;
     }
+    // Every credential column of the set, the third parties' the program keeps scrambled among
+    // them: a read of it is refused on either engine, and on the server no function of a report
+    // (translate() undoing the scrambler) sees its value.
+    db().exec(QStringLiteral("INSERT INTO WXPaySet (WTType, PartnerKey) VALUES (0, ?)"),
+              Params{ScrambledSecret(QStringLiteral("WXPaySet"), QStringLiteral("PartnerKey"), QStringLiteral("merchant-key"))});
+    for (const QString &column : secretColumns()) {
+        const QString table = column.section(QLatin1Char('.'), 0, 0), name = column.section(QLatin1Char('.'), 1);
+        const QString refused = test::raisedText([&] { db().queryGuarded(QStringLiteral("SELECT %1 FROM %2").arg(name, table)); });
+        // the engine names them as the schema spells them
+        EXPECT_EQ(refused.toLower(), server ? QStringLiteral("查询无权使用%1！").arg(table) : QStringLiteral("查询不能读取密码列%1.%2！").arg(table, name))
+            << column.toStdString();
+    }
+    const QString decode = server ? QStringLiteral("SELECT translate(PartnerKey, '%1', '%2') AS k FROM WXPaySet")
+                                        .arg(QStringLiteral("Ij%iyCOo*Z0JBs4Y-@kTEGWvNeFgKX7rLq6SPx$nz!12paumb8lf9_.+wAd3h#5MDcQVUtHR"),
+                                             QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%*+-.@_"))
+                                  : QStringLiteral("SELECT replace(PartnerKey, 'x', 'x') AS k FROM WXPaySet");
+    EXPECT_EQ(test::raisedText([&] { db().queryGuarded(decode); }),
+              server ? QStringLiteral("查询无权使用wxpayset！") : QStringLiteral("查询不能读取密码列WXPaySet.PartnerKey！"));
+    EXPECT_EQ(db().queryGuarded(QStringLiteral("SELECT count(*) AS n FROM WXPaySet WHERE WTType=0")).value(0, 0).toInt(), 1);
     EXPECT_EQ(db().queryText(SqlSource::Program, QStringLiteral("SELECT Password FROM JBUser WHERE UserNo='U9'")).text(QStringLiteral("Password")),
               QStringLiteral("hash"));
 }

@@ -197,6 +197,29 @@ TEST_P(ReportWindows, OpenFromTheMenuOnTheServerMonth)
     }
 }
 
+// A report text an operator changed into one the guard refuses opens no rows and says so once,
+// in the program's words, whether the window opens or its query is run again.
+TEST_P(ReportWindows, ARefusedChangedTextShowsOneBox)
+{
+    db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLQryJHOrderDetail'"),
+              Params{QStringLiteral("SELECT a.OrderNo FROM JHOrder a WHERE %s UNION ALL SELECT Password FROM JBUser")});
+    const QString refused = engine() == test::Engine::PostgreSQL ? QStringLiteral("查询无权使用jbuser！")
+                                                                  : QStringLiteral("查询不能读取密码列JBUser.Password！");
+    messages.clear();
+    TfrmRootReport *r = openReport("N91", "frmQryJHOrderDetail");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->dtsReport.rowCount(), 0);
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.texts().first().contains(refused)) << messages.texts().first().toStdString();
+    messages.clear();
+    r->suiBtQuery->click();
+    pumpEvents();
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.texts().first().contains(refused)) << messages.texts().first().toStdString();
+    core::CloseForm(r);
+    pumpEvents();
+}
+
 // Each report prints its rows through the template it ships, for an operator with the print
 // right but not the design right.
 TEST_P(ReportWindows, PrintThroughTheirShippedTemplates)
@@ -758,6 +781,35 @@ namespace {
 
 // Stock has no period: the current stock and both alarms offer no "时间段"; a report read by
 // period does.
+// The stock detail with its text changed into one the guard refuses: opening it and running its
+// query each say so once.
+TEST_P(EveryReportRow, ARefusedChangedStockTextShowsOneBoxAnOperation)
+{
+    const QString cls = QStringLiteral("TfrmQryCKCurrStoreDetail");
+    grantForm(cls, {"01", "05", "06"});
+    const QString shipped = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLQryCKCurrStore'")).toString();
+    ASSERT_TRUE(shipped.startsWith(QStringLiteral("SELECT "), Qt::CaseInsensitive)) << shipped.toStdString();
+    db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLQryCKCurrStore'"),
+              Params{QStringLiteral("SELECT (SELECT max(Password) FROM JBUser) AS Hostile, ") + shipped.mid(7)});
+    const QString refused = engine() == test::Engine::PostgreSQL ? QStringLiteral("查询无权使用jbuser！")
+                                                                  : QStringLiteral("查询不能读取密码列JBUser.Password！");
+    messages.clear();
+    ASSERT_TRUE(menu->click(commandOf(cls)));
+    pumpEvents();
+    auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(cls.mid(1)));
+    ASSERT_NE(r, nullptr);
+    const QStringList atOpen = messages.texts();
+    EXPECT_LE(atOpen.size(), 1) << atOpen.join(QLatin1Char('|')).toStdString();
+    messages.clear();
+    r->suiBtQuery->click();
+    pumpEvents();
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.texts().first().contains(refused)) << messages.texts().first().toStdString();
+    EXPECT_EQ(r->dtsReport.rowCount(), 0);
+    core::CloseForm(r);
+    pumpEvents();
+}
+
 TEST_P(EveryReportRow, TheStockReportsOfferNoPeriod)
 {
     const struct {

@@ -298,12 +298,15 @@ TEST_P(UserReports, AReportTextLeavesNoLockBehindAndSignalsNoOtherSession)
     EXPECT_EQ(RunUserReportSql(c, QStringLiteral("SELECT 'pg_advisory_lock(1)' AS t -- pg_terminate_backend(1)")).text(QStringLiteral("t")),
               QStringLiteral("pg_advisory_lock(1)"));
 
-    // A lock taken out of sight of the check (the name spelled in escapes) is the reader's and let
-    // go when the read ends; one the workstation's own session held before is kept.
+    // A lock spelled in escapes is refused as plainly; one the workstation's own session held
+    // before a read is kept.
     c.scalar(QStringLiteral("SELECT pg_advisory_lock(74370778)"));
-    RunUserReportSql(c, QStringLiteral("SELECT U&\"pg_\\0061dvisory_lock\"(74370777) AS k, U&\"pg_\\0061dvisory_lock\"(-5) AS negative"));
+    EXPECT_EQ(thrownBy([&] {
+                  RunUserReportSql(c, QStringLiteral("SELECT U&\"pg_\\0061dvisory_lock\"(74370777) AS k, U&\"pg_\\0061dvisory_lock\"(-5) AS negative"));
+              }).text(),
+              QStringLiteral("查询不能调用函数pg_advisory_lock！"));
+    RunUserReportSql(c, QStringLiteral("SELECT 1 AS k"));
     EXPECT_TRUE(freeOnOther("74370777"));
-    EXPECT_TRUE(freeOnOther("-5"));
     EXPECT_FALSE(freeOnOther("74370778"));
     c.scalar(QStringLiteral("SELECT pg_advisory_unlock_all()"));
 }

@@ -168,6 +168,10 @@ TEST_P(BuyOrderWindow, AHostileHeaderTextIsRefusedOrHarmlessWhenOpeningAndApprov
         stopped.append({withColumn(QStringLiteral("(SELECT max(Password) FROM JBUser)")), QStringLiteral("查询无权使用jbuser！")});
         stopped.append({withColumn(QStringLiteral("(SELECT 1 FROM (SELECT pg_sleep(30)) s)")), timedOut});
         stopped.append({withColumn(QStringLiteral("pg_advisory_lock(74370790)")), QStringLiteral("查询不能调用函数pg_advisory_lock！")});
+        // spelled in escapes, a lock of the session or of the actions' transactions
+        stopped.append({withColumn(QStringLiteral("U&\"pg_\\0061dvisory_lock\"(74370791)")), QStringLiteral("查询不能调用函数pg_advisory_lock！")});
+        stopped.append(
+            {withColumn(QStringLiteral("U&\"pg_\\0061dvisory_xact_lock\"(74370792)")), QStringLiteral("查询不能调用函数pg_advisory_xact_lock！")});
     } else {
         stopped.append({withColumn(QStringLiteral("load_extension('/tmp/tavro-window-guard')")), QStringLiteral("查询不能调用函数load_extension！")});
         stopped.append({withColumn(QStringLiteral("(SELECT count(*) FROM MSDB.sqlite_master)")), QStringLiteral("查询不能读取系统登记库！")});
@@ -184,28 +188,6 @@ TEST_P(BuyOrderWindow, AHostileHeaderTextIsRefusedOrHarmlessWhenOpeningAndApprov
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/tavro-window-guard.db")));
     EXPECT_EQ(count(db(), QStringLiteral("JBGoods")), goods);
-
-    // Texts that run: the locks they take, under names the first check does not know, are gone
-    // once the order is open and again once it is approved and unapproved (read inside the
-    // actions' transactions).
-    if (server) {
-        for (const QString &expr : {QStringLiteral("U&\"pg_\\0061dvisory_lock\"(74370791)"), QStringLiteral("U&\"pg_\\0061dvisory_xact_lock\"(74370792)")}) {
-            useText(withColumn(expr));
-            messages.clear();
-            TfrmRootOrderBill *w = openStoredDocument(documents::purchaseOrderKind(), number);
-            ASSERT_NE(w, nullptr);
-            EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(locksOfTheTexts(), 0) << expr.toStdString();
-            w->bCheck->trigger();
-            EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo=?"), Params{number}).toInt(), 1) << expr.toStdString();
-            EXPECT_EQ(locksOfTheTexts(), 0) << expr.toStdString();
-            w->bUnCheck->trigger();
-            EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM JHOrder WHERE OrderNo=?"), Params{number}).toInt(), 0) << expr.toStdString();
-            EXPECT_EQ(locksOfTheTexts(), 0) << expr.toStdString();
-            core::CloseForm(w);
-            pumpEvents();
-        }
-    }
 
     // A text that reads in time when the order opens but not when the approval reads the order
     // again: the approval is refused, saying so once, and nothing of it is kept.

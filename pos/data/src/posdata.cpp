@@ -1,4 +1,5 @@
 #include "tavro/pos/posdata.h"
+#include "tavro/platform/secretcolumns.h"
 
 #include "tavro/pos/localdb.h"
 #include "tavro/pos/tillconfig.h"
@@ -490,7 +491,7 @@ bool ChangeCashierPassword(const QString &oldPassword, const QString &newPasswor
         tellHint(QStringLiteral("您输入的新密码输入不一致！"));
         return false;
     }
-    const QString hash = HashPassword(newPassword);
+    const QString hash = HashedSecret(QStringLiteral("QTCashier"), QStringLiteral("Password"), newPassword);
     // The server takes the change first; the local copy follows, and the next download would
     // bring it anyway. Raising DownLogNo lets other tills of the shop fetch it too.
     {

@@ -38,6 +38,11 @@ ConnectParams serverParams(QString server, QString user, QString password, QStri
     p.readTimeoutSec = IniFile(configIniPath()).ReadInteger(ini::ServerSection, ini::QueryTimeoutKey, p.readTimeoutSec);
     if (p.readTimeoutSec <= 0)
         p.readTimeoutSec = ConnectParams().readTimeoutSec;
+    // Megabytes of values an operator-written query's rows may hold before it is stopped: one
+    // setting for every connection of the program, 256 when missing.
+    constexpr int kDefaultQueryLimitMB = 256;
+    const int limitMB = IniFile(configIniPath()).ReadInteger(ini::ServerSection, QStringLiteral("查询结果上限MB"), kDefaultQueryLimitMB);
+    SqlDriver::setGuardLimitBytes(qint64(limitMB > 0 ? limitMB : kDefaultQueryLimitMB) << 20);
     return p;
 }
 

@@ -1,4 +1,5 @@
 #include "tavro/links/sms.h"
+#include "tavro/platform/secretcolumns.h"
 
 #include "common/logsafe.h"
 
@@ -48,7 +49,7 @@ SmsAccount ReadSmsAccount(Connection &account)
 
 void WriteSmsAccount(Connection &account, const SmsAccount &a)
 {
-    const Params values{a.user, ScrambleText(a.password), a.sign};
+    const Params values{a.user, ScrambledSecret(QStringLiteral("SMSet"), QStringLiteral("CmpPassword"), a.password), a.sign};
     account.begin();
     try {
         if (account.exec(QStringLiteral("UPDATE SMSet SET CmpName=?, CmpPassword=?, Sign=?"), values) == 0)

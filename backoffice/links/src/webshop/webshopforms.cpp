@@ -1,6 +1,7 @@
 // The web-shop settings dialog and the sync dialog.
 
 #include "common/linkforms.h"
+#include "tavro/platform/secretcolumns.h"
 
 #include "tavro/core/config.h"
 #include "tavro/core/dmfm.h"
@@ -145,7 +146,7 @@ public:
         }
         const QVariantList values = {suiDBUseTo->isChecked() ? 1 : 0,
                                      suidbB2CAccountNo->text(),
-                                     ScrambleText(suidbB2CAccountPSW->text()),
+                                     ScrambledSecret(QStringLiteral("B2CSysSet"), QStringLiteral("B2CAccountPSW"), suidbB2CAccountPSW->text()),
                                      database,
                                      store,
                                      suiDBSynModiFy->isChecked() ? 1 : 0,

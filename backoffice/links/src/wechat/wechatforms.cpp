@@ -1,6 +1,7 @@
 // The WeChat public-account settings dialog and its registration in the central service database.
 
 #include "common/linkforms.h"
+#include "tavro/platform/secretcolumns.h"
 #include "common/logsafe.h"
 #include "wechat/wechatwindows.h"
 
@@ -106,7 +107,7 @@ public:
         }
         c.begin();
         try {
-            const Params values{s.wxNo, m_clientServer, ScrambleText(m_clientPassword), flag(suiDBUse2),
+            const Params values{s.wxNo, m_clientServer, ScrambledSecret(QStringLiteral("WXSysSet"), QStringLiteral("ClientSAPSW"), m_clientPassword), flag(suiDBUse2),
                                 flag(suiDBGuidShow), flag(suiDBQryK), flag(suiDBQryS), flag(suiDBQryVIP)};
             const QString set = QStringLiteral("WXNo=?, ClientServer=?, ClientSAPSW=?, Use2=?, GuidShow=?, QryK=?, QryS=?, QryVIP=?");
             if (c.exec(QStringLiteral("UPDATE WXSysSet SET ") + set, values) == 0)

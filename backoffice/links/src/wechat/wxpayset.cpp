@@ -1,6 +1,7 @@
 // The merchant settings of the tills' QR payments: WeChat Pay and Alipay, one row each.
 
 #include "common/linkforms.h"
+#include "tavro/platform/secretcolumns.h"
 #include "wechat/wechatwindows.h"
 
 #include "tavro/core/dmfm.h"
@@ -178,7 +179,7 @@ private:
         const QVariant barH = p.barH ? QVariant(p.barH->text().trimmed()) : QVariant();
         // Rows saved before the kind column existed count as WeChat Pay.
         const Params values{kind, p.url->text().trimmed(), p.appId->text().trimmed(), p.machId->text().trimmed(),
-                            ScrambleText(p.key->text().trimmed()), barW, barH};
+                            ScrambledSecret(QStringLiteral("WXPaySet"), QStringLiteral("PartnerKey"), p.key->text().trimmed()), barW, barH};
         Params update = values;
         update << kind;
         if (c.exec(QStringLiteral("UPDATE WXPaySet SET WTType=?, WXUrl=?, AppID=?, MachID=?, PartnerKey=?, barW=?, barH=? "

@@ -1,6 +1,7 @@
 // Member cards, shops and cashiers with their till rights.
 
 #include "../common/areas.h"
+#include "tavro/platform/secretcolumns.h"
 #include "../common/masterforms.h"
 #include "retail.h"
 
@@ -65,7 +66,7 @@ void SetStoredPassword(Connection &conn, const QString &table, const QString &ke
 {
     conn.exec(QStringLiteral("UPDATE ") + sql::requireIdentifier(table) + QStringLiteral(" SET Password=? WHERE ")
                   + sql::requireIdentifier(keyField) + QStringLiteral("=?"),
-              Params{HashPassword(password), key});
+              Params{HashedSecret(table, QStringLiteral("Password"), password), key});
 }
 
 QString CheckCard(const CardValues &card)

@@ -162,15 +162,24 @@ public:
         (void)err;
         return QStringLiteral("查询只能读取本帐套的数据！");
     }
-    // Columns holding secrets (the password hashes of operators, cashiers and cards, the text-message
-    // gateway's password): no guarded read reaches them. Names without regard to letter case.
-    static bool isSecretColumn(const QString &table, const QString &column);
-    // The same columns as "table.column", in lower case as the server stores them.
-    static QStringList secretColumns();
+    // The size limit of a guarded read's rows, in bytes of their values: the program's setting
+    // ("查询结果上限MB", 256 MB unless set), one for every connection of the process.
+    static qint64 guardLimitBytes();
+    static void setGuardLimitBytes(qint64 bytes);
+    // What a guarded read that grew past its size limit is told, naming the setting.
+    static QString resultTooLarge(qint64 limitBytes);
     // Makes, or brings up to date, what guarded reads of the current account set run under (on the
     // server the set's reader and its grants). Outside a transaction. Empty when done;
     // else the statements an administrator runs by hand because this login may not.
     virtual QString prepareGuardedReads(Connection &conn)
+    {
+        (void)conn;
+        return {};
+    }
+
+    // What an earlier release of the program took from every login on the server and this login
+    // could not give back (an upgrade only warned): the administrator's notice, empty when nothing.
+    virtual QString sharedRightsNotice(Connection &conn)
     {
         (void)conn;
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tavro/platform/connection.h"
+#include "tavro/platform/secretcolumns.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/passwordhash.h"
 
@@ -18,7 +19,7 @@ namespace tavro::services {
 // The login pages compare the trimmed text the operator typed, so passwords are stored trimmed.
 
 // The shared routine of tavro_platform (passwordhash.h), under the names the operator code uses.
-inline QString HashOperatorPassword(const QString &password) { return HashPassword(password); }
+inline QString HashOperatorPassword(const QString &password) { return HashedSecret(QStringLiteral("JBUser"), QStringLiteral("Password"), password); }
 inline bool VerifyOperatorPassword(const QString &stored, const QString &typed) { return VerifyPassword(stored, typed); }
 inline bool IsHashedOperatorPassword(const QString &stored) { return IsHashedPassword(stored); }
 
