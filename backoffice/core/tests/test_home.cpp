@@ -503,7 +503,7 @@ TEST_P(HomeTest, BannerButtonsSayWhatToOpenWhereNothingCanOpenIt)
     const ShellRunner previous = setShellRunner({});
     const auto restore = qScopeGuard([&] { setShellRunner(previous); });
     const struct {
-        TImageEx *button;
+        TImageEx *button = nullptr;
         QString text;
     } cases[] = {{home()->imgGS, QStringLiteral("没有可以打开公司网站的浏览器，请用浏览器打开网址：\nhttps://www.tavro.cn/")},
                  {home()->imgLT, QStringLiteral("没有可以打开论坛的浏览器，请用浏览器打开网址：\nhttps://bbs.tavro.cn/")}};

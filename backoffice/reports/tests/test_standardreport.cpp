@@ -20,6 +20,7 @@
 #include "tavro/widgets/dateinput.h"
 #include <QAction>
 #include <QDir>
+#include <QTest>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -212,7 +213,9 @@ TEST_P(ReportWindows, ARefusedChangedTextShowsOneBox)
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(messages.texts().first().contains(refused)) << messages.texts().first().toStdString();
     messages.clear();
-    r->suiBtQuery->click();
+    ASSERT_TRUE(r->suiBtQuery->isVisible() && r->suiBtQuery->isEnabled());
+    r->suiBtQuery->setFocus();
+    QTest::keyClick(r->suiBtQuery, Qt::Key_Space);
     pumpEvents();
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(messages.texts().first().contains(refused)) << messages.texts().first().toStdString();
@@ -801,7 +804,9 @@ TEST_P(EveryReportRow, ARefusedChangedStockTextShowsOneBoxAnOperation)
     const QStringList atOpen = messages.texts();
     EXPECT_LE(atOpen.size(), 1) << atOpen.join(QLatin1Char('|')).toStdString();
     messages.clear();
-    r->suiBtQuery->click();
+    ASSERT_TRUE(r->suiBtQuery->isVisible() && r->suiBtQuery->isEnabled());
+    r->suiBtQuery->setFocus();
+    QTest::keyClick(r->suiBtQuery, Qt::Key_Space);
     pumpEvents();
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(messages.texts().first().contains(refused)) << messages.texts().first().toStdString();

@@ -712,7 +712,9 @@ TEST_P(SaleScreenTest, AReturnShowsWhatGoesBackOntoTheCardAndTheDrawerOpensOnlyF
     k.on(QStringLiteral("frmQTback"), [&](QWidget *w) {
         auto *back = static_cast<TfrmQTback *>(w);
         QTest::keyClicks(back->edtORder, wholly);
-        back->btnQuery->click();
+        ASSERT_TRUE(back->btnQuery->isVisible() && back->btnQuery->isEnabled());
+        back->btnQuery->setFocus();
+        QTest::keyClick(back->btnQuery, Qt::Key_Space);
         back->dbgrid->view()->setFocus();
         QTest::keyClick(back->dbgrid->view(), Qt::Key_Return);
     });
