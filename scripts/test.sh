@@ -29,8 +29,13 @@ fi
 "$root/scripts/install-deps.sh"
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tavro-ccache}
-# Relative paths let every checkout of the tree share one cache.
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# Relative paths let every checkout of the tree share one cache. A base folder from the caller
+# counts only when it holds this tree: one naming another checkout would turn every hit into a miss.
+case "$root/" in
+  "${CCACHE_BASEDIR:-/}"/*) ;;
+  *) CCACHE_BASEDIR=$root ;;
+esac
+export CCACHE_BASEDIR CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S "$root" -B "$build" "${configure[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
