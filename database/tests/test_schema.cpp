@@ -1,8 +1,10 @@
 #include "accounttest.h"
 
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/secretcolumns.h"
 #include "tavro/platform/sqldriver.h"
 
+#include <QRegularExpression>
 #include <gmock/gmock.h>
 
 using namespace tavro;
@@ -94,6 +96,29 @@ TEST_P(SchemaTest, EveryTableIsRegisteredInXTTables)
     tables.sort();
     EXPECT_EQ(registered.join(QLatin1Char(',')).toStdString(), tables.join(QLatin1Char(',')).toStdString())
         << "the migration that creates a table also inserts its XTTables row";
+}
+
+// A column the set keeps a credential in is named for it; each such column of the latest schema
+// is a secret one, out of every guarded read's reach, whoever writes it (the program through its
+// scrambler, or the web shop handing its members' passwords over as they are).
+TEST_P(SchemaTest, EveryColumnNamedForACredentialIsASecretColumn)
+{
+    db::migrate(*conn);
+    static const QRegularExpression credential(QStringLiteral("password|passwd|psw|pwd|secret|token|(?:partner|sign|app|api|private)key"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const QString &table : conn->tableNames()) {
+        for (const QString &column : conn->columnNames(table)) {
+            if (!credential.match(column).hasMatch())
+                continue;
+            found << (table + QLatin1Char('.') + column).toLower();
+            EXPECT_TRUE(isSecretColumn(table, column)) << table.toStdString() << "." << column.toStdString() << " is not a secret column";
+        }
+    }
+    // The scan sees them: the operators', the cashiers', the cards', the gateway's, the merchant's,
+    // the web shop's, its members' and the WeChat client's.
+    for (const QString &secret : secretColumns())
+        EXPECT_TRUE(found.contains(secret)) << secret.toStdString();
 }
 
 TEST_P(SchemaTest, StopsAtRequestedVersionAndRefusesUnknownOnes)
