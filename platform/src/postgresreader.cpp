@@ -1,5 +1,7 @@
 #include "postgresreader.h"
 
+#include "pgconnect.h"
+
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/dberror.h"
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QThread>
@@ -91,6 +94,39 @@ void write(PackedRowWriter &w, Kind k, const char *v, int len)
 }
 
 } // namespace pgvalue
+
+namespace pgconnect {
+
+namespace {
+
+// A message of the server as libpq words it verbosely: the severity, two blanks, the SQLSTATE.
+const QRegularExpression &sqlState()
+{
+    static const QRegularExpression re(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    return re;
+}
+
+} // namespace
+
+bool passwordRefused(const QString &verboseMessage)
+{
+    // invalid_password; a message per address tried, any of them
+    for (auto it = sqlState().globalMatch(verboseMessage); it.hasNext();)
+        if (it.next().captured(1) == QLatin1String("28P01"))
+            return true;
+    return false;
+}
+
+QString shownText(const QString &verboseMessage)
+{
+    // "LOCATION:  auth_failed, auth.c:334", its label in the workstation's language
+    static const QRegularExpression location(QStringLiteral("\\s\\w+, [\\w./-]+\\.c:\\d+\\s*$"));
+    QStringList lines = verboseMessage.trimmed().split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &l) { return location.match(l).hasMatch(); });
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace pgconnect
 
 namespace {
 
@@ -456,15 +492,34 @@ bool PgReader::openSession(Connection &conn, const Identity &id, const QString &
     const char *vals[9] = {};
     for (int i = 0; i < 8; ++i)
         vals[i] = values[i].constData();
-    m_pg = PQconnectdbParams(keys, vals, 0);
-    if (PQstatus(m_pg) != CONNECTION_OK) {
-        *failure = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
-        // libpq keeps no SQLSTATE of a refused login: the server's words for invalid_password
-        // (28P01), in the language its messages are set to; a password it asked for and did not take.
-        *passwordRefused = PQconnectionUsedPassword(m_pg) && failure->contains(QLatin1String("password authentication failed"));
+    m_pg = PQconnectStartParams(keys, vals, 0);
+    // A refused login leaves no result to ask for its SQLSTATE: the verbose message carries it,
+    // whatever language the server's messages are in. Set before the server is reached.
+    PQsetErrorVerbosity(m_pg, PQERRORS_VERBOSE);
+    // connect_timeout is libpq's blocking connect's own: here the deadline is kept by hand.
+    const QDeadlineTimer deadline(qint64(qMax(1, p.connectTimeoutSec)) * 1000);
+    bool timedOut = false;
+    for (PostgresPollingStatusType st = PGRES_POLLING_WRITING; m_pg && st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED;) {
+        pollfd fd{PQsocket(m_pg), short(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const qint64 left = deadline.remainingTime();
+        if (left == 0 || fd.fd < 0) {
+            timedOut = left == 0;
+            break;
+        }
+        if (::poll(&fd, 1, int(qBound(qint64(1), left, qint64(1000)))) < 0 && errno != EINTR)
+            break;
+        if (fd.revents != 0 || st == PGRES_POLLING_ACTIVE)
+            st = PQconnectPoll(m_pg);
+    }
+    if (!m_pg || PQstatus(m_pg) != CONNECTION_OK) {
+        const QString message = m_pg ? QString::fromUtf8(PQerrorMessage(m_pg)) : QString();
+        *failure = timedOut ? QStringLiteral("连接超时（%1秒）").arg(qMax(1, p.connectTimeoutSec)) : pgconnect::shownText(message);
+        // a password the server asked for and did not take
+        *passwordRefused = m_pg && PQconnectionUsedPassword(m_pg) && pgconnect::passwordRefused(message);
         close();
         return false;
     }
+    PQsetErrorVerbosity(m_pg, PQERRORS_DEFAULT);
     // The session's settings, the program's own text; every read still sets its own limit and
     // is rolled back, so nothing a read sets outlives it.
     const QString tz = QString::fromUtf8(QTimeZone::systemTimeZoneId());
