@@ -95,6 +95,25 @@ void write(PackedRowWriter &w, Kind k, const char *v, int len)
 
 } // namespace pgvalue
 
+qsizetype blockCommentEnd(const QString &sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    int depth = 0;
+    while (i < n) {
+        if (sql.mid(i, 2) == QLatin1String("/*")) {
+            ++depth;
+            i += 2;
+        } else if (sql.mid(i, 2) == QLatin1String("*/")) {
+            i += 2;
+            if (--depth == 0)
+                break;
+        } else {
+            ++i;
+        }
+    }
+    return i;
+}
+
 namespace pgconnect {
 
 namespace {
@@ -252,6 +271,71 @@ QSqlError errorOf(const PGresult *res, const QString &fallback)
         text = fallback;
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     return QSqlError(QString(), text, QSqlError::StatementError, state ? QString::fromLatin1(state) : QString());
+}
+
+// What the size bound raises on the server, in the value that fails to read as a number: the
+// value is quoted in the message whatever its language.
+const QString kRowOverLimit = QStringLiteral("tavro-row-over-limit");
+
+// The text without what follows its last token: semicolons, blanks and comments, which a
+// sub-query may not end in.
+QString withoutTrailingSemicolons(const QString &text)
+{
+    const qsizetype n = text.size();
+    qsizetype end = 0;  // after the last character of a token
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c.isSpace() || c == QLatin1Char(';')) {
+            ++i;
+        } else if (text.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype nl = text.indexOf(QLatin1Char('\n'), i);
+            i = nl < 0 ? n : nl;
+        } else if (text.mid(i, 2) == QLatin1String("/*")) {
+            i = blockCommentEnd(text, i);
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const bool escapes = c == QLatin1Char('\'') && i > 0 && (text.at(i - 1) == QLatin1Char('E') || text.at(i - 1) == QLatin1Char('e'));
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (escapes && text.at(j) == QLatin1Char('\\'))
+                    j += 2;
+                else if (text.at(j) == c && j + 1 < n && text.at(j + 1) == c)
+                    j += 2;
+                else if (text.at(j) == c)
+                    break;
+                else
+                    ++j;
+            }
+            i = qMin(n, j + 1);
+            end = i;
+        } else if (c == QLatin1Char('$')) {
+            qsizetype j = i + 1;
+            while (j < n && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('_')))
+                ++j;
+            if (j < n && text.at(j) == QLatin1Char('$') && !(i > 0 && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == QLatin1Char('_')))) {
+                const QString tag = text.mid(i, j - i + 1);
+                const qsizetype close = text.indexOf(tag, j + 1);
+                i = close < 0 ? n : close + tag.size();
+            } else {
+                i = j;
+            }
+            end = i;
+        } else {
+            ++i;
+            end = i;
+        }
+    }
+    return text.left(end);
+}
+
+// The read as a sub-query whose every row the server measures before it sends it: a row larger
+// than the whole result may be fails there, never held here. OFFSET 0 keeps the text's own
+// columns from being worked out twice, once for the measure and once for the row.
+QString rowBounded(const QString &text, qint64 limitBytes)
+{
+    return QStringLiteral("SELECT q.* FROM (SELECT * FROM (\n") + withoutTrailingSemicolons(text)
+        + QStringLiteral("\n) i OFFSET 0) q WHERE CAST(CASE WHEN pg_catalog.pg_column_size(q.*) > ") + QString::number(limitBytes)
+        + QStringLiteral(" THEN '") + kRowOverLimit + QStringLiteral("' END AS integer) IS NULL");
 }
 
 // A password of 256 random bits.
@@ -599,9 +683,17 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         bool answered = false;
         QElapsedTimer took;
         took.start();
-        QSqlError err = runRead(text, params, timeoutMs, SqlDriver::guardLimitBytes(), rows, &answered);
+        const qint64 limit = SqlDriver::guardLimitBytes();
+        QSqlError err = runRead(rowBounded(text, limit), params, timeoutMs, limit, rows, &answered);
         if (!m_pg && !answered && attempt == 0)
             continue;
+        // What may not stand as a sub-query (a data-modifying WITH, SELECT ... INTO) is run as it
+        // stands, for the server's own answer, in what is left of the time.
+        const QString code = err.nativeErrorCode();
+        if (m_pg && (code == QLatin1String("0A000") || code == QLatin1String("42601")) && took.elapsed() < timeoutMs)
+            err = runRead(text, params, int(timeoutMs - took.elapsed()), limit, rows, &answered);
+        if (err.nativeErrorCode() == QLatin1String("22P02") && err.databaseText().contains(kRowOverLimit))
+            err = QSqlError(QString(), SqlDriver::resultTooLarge(limit), QSqlError::StatementError, QStringLiteral("54000"));
         // The server says the same when another session cancelled the read (the reader may
         // signal its own role's sessions: another workstation's reads): what happened, not a
         // time limit that did not pass.

@@ -627,6 +627,8 @@ TEST(ReaderLogin, AServerSpeakingChineseIsUnderstood)
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/lib/postgresql")))
         GTEST_SKIP() << "no PostgreSQL server here";
+    if (QDir(QStringLiteral("/usr/share/locale/zh_CN/LC_MESSAGES")).entryList({QStringLiteral("postgres-*.mo")}).isEmpty())
+        GTEST_SKIP() << "the server's messages are not translated into Chinese here";
     const QString locales = madeLocale(QStringLiteral("zh_CN.UTF-8"));
     if (locales.isEmpty())
         GTEST_SKIP() << "the zh_CN.UTF-8 locale cannot be made here";
