@@ -1,5 +1,7 @@
 #include "tavro/test/privatepg.h"
 
+#include "tavro/test/programfolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -36,7 +38,7 @@ QString runScript(const QStringList &args, const QProcessEnvironment &env, bool 
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(TAVRO_PG_SERVER_SCRIPT)} + args);
+    p.start(QStringLiteral("bash"), QStringList{besideProgram(TAVRO_PG_SERVER_SCRIPT)} + args);
     *ok = p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return QString::fromLocal8Bit(p.readAll()).trimmed();
 }
