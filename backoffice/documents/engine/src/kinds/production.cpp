@@ -4,6 +4,7 @@
 
 #include "tavro/documents/postings.h"
 #include "tavro/database/production.h"
+#include "tavro/database/stock.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/documents/productionkinds.h"
 #include "tavro/platform/dataset.h"
@@ -36,9 +37,10 @@ void addPlanManuQuantity(const Session &s, const QString &planNo, double quantit
 // Adds sign x the quantities of a document's lines to column of the target rows they name (keys:
 // target key column = line column, in key order), all rows in one statement from the lines summed
 // per target row. lockFirst: the target rows are locked in key order first so that two documents
-// on one target wait for each other (else the caller holds a lock that orders them).
+// on one target wait for each other (else the caller holds a lock that orders them). summed
+// false: each line names a target row of its own and moves it by its own quantity.
 void addLineQuantities(const Session &s, const QString &target, const QString &column, const QList<QPair<QString, QString>> &keys,
-                       const QString &lineTable, const QString &orderNo, int sign, bool lockFirst)
+                       const QString &lineTable, const QString &orderNo, int sign, bool lockFirst, bool summed = true)
 {
     Connection &c = s.db();
     QStringList lineKeys, match, order;
@@ -48,9 +50,11 @@ void addLineQuantities(const Session &s, const QString &target, const QString &c
         order << QStringLiteral("%1.%2").arg(target, t);
     }
     const QString lk = lineKeys.join(QStringLiteral(", "));
-    const QString grouped = QStringLiteral("(SELECT %1, SUM(COALESCE(l.Quantity,0)) AS Q FROM %2 l WHERE l.OrderNo=:no AND COALESCE(l.GoodsNo,'')<>'' "
-                                           "GROUP BY %1) x")
-                                .arg(lk, lineTable);
+    const QString grouped = summed ? QStringLiteral("(SELECT %1, SUM(COALESCE(l.Quantity,0)) AS Q FROM %2 l WHERE l.OrderNo=:no "
+                                                    "AND COALESCE(l.GoodsNo,'')<>'' GROUP BY %1) x")
+                                         .arg(lk, lineTable)
+                                   : QStringLiteral("(SELECT %1, COALESCE(l.Quantity,0) AS Q FROM %2 l WHERE l.OrderNo=:no AND COALESCE(l.GoodsNo,'')<>'') x")
+                                         .arg(lk, lineTable);
     const NamedParams p{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign}};
     const QString lock = lockFirst ? c.driver().lockRowsClause(target) : QString();
     if (!lock.isEmpty())
@@ -64,11 +68,11 @@ void addLineQuantities(const Session &s, const QString &target, const QString &c
 // The processing-order lines a material document's lines name: their TakeQuantity. Every action
 // of a material document holds the orders its lines name (their header rows, locked in key order
 // before it reads what they hold), which orders the writers of their lines.
-void addManuTaken(const Session &s, const QString &lineTable, const QString &orderNo, int sign)
+void addManuTaken(const Session &s, const QString &lineTable, const QString &orderNo, int sign, bool shared)
 {
     addLineQuantities(s, QStringLiteral("SCManuOrderDetail"), QStringLiteral("TakeQuantity"),
                       {{QStringLiteral("OrderNo"), QStringLiteral("RelatedOrderNo")}, {QStringLiteral("SerialNo"), QStringLiteral("OrderSerialNo")}},
-                      lineTable, orderNo, sign, false);
+                      lineTable, orderNo, sign, false, shared);
 }
 
 // The processing orders a stock-in's lines finish: their InStoreQty.
@@ -168,6 +172,22 @@ void refuseForeignManuLines(Document &d)
     const QString lineTable = d.kind().lineTable;
     kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lineTable, d.number());
     const QString department = headerText(d, QStringLiteral("DepartmentNo"));
+    const NamedParams p{{QStringLiteral("no"), d.number()}, {QStringLiteral("dept"), department}};
+    // Nearly always nothing offends: the lines looked up in their orders, and the order lines
+    // named twice, tell so without numbering and ordering every line; only an offence is looked
+    // for line by line.
+    const bool offends =
+        c.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 q LEFT JOIN SCManuOrder o ON o.OrderNo=TRIM(q.RelatedOrderNo) "
+                                "WHERE q.OrderNo=:no AND COALESCE(q.GoodsNo,'')<>'' AND COALESCE(TRIM(q.RelatedOrderNo),'')<>'' "
+                                "AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 OR COALESCE(o.DepartmentNo,'')<>:dept)) "
+                                "OR EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>'' AND COALESCE(TRIM(RelatedOrderNo),'')<>'' "
+                                "GROUP BY UPPER(TRIM(RelatedOrderNo)), OrderSerialNo HAVING COUNT(*)>1) THEN 1 ELSE 0 END")
+                     .arg(lineTable),
+                 p)
+            .toInt()
+        == 1;
+    if (!offends)
+        return;
     const Dataset first = c.query(
         QStringLiteral("SELECT q.N, TRIM(q.K) AS K, o.OrderNo AS O, COALESCE(o.CheckFlag,0) AS C, COALESCE(o.InAllFlag,0) AS F, "
                        "COALESCE(o.DepartmentNo,'') AS D FROM (SELECT SerialNo, RelatedOrderNo AS K, ROW_NUMBER() OVER (ORDER BY SerialNo) AS N, "
@@ -176,7 +196,7 @@ void refuseForeignManuLines(Document &d)
                        "WHERE COALESCE(TRIM(q.K),'')<>'' AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 "
                        "OR COALESCE(o.DepartmentNo,'')<>:dept OR q.R>1) ORDER BY q.SerialNo LIMIT 1")
             .arg(lineTable),
-        NamedParams{{QStringLiteral("no"), d.number()}, {QStringLiteral("dept"), department}});
+        p);
     if (first.isEmpty())
         return;
     const QString head = QStringLiteral("第%1行的加工单“%2”").arg(first.value(0, QStringLiteral("N")).toInt()).arg(first.text(QStringLiteral("K")));
@@ -197,8 +217,9 @@ void refuseForeignManuLines(Document &d)
 // typed hold, each by dir x its quantity (a return's approval and a take's undo: -1), so that
 // neither draws on the other and the workshop's whole hold is their sum. Read under the
 // workshop's and the orders' locks: the first line, in line order, that lowers a hold below
-// zero, with the order line it names (K, S; none: typed) and what is held before (L).
-Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &no, const QString &department, int dir)
+// zero, with the order line it names (K, S; none: typed) and what is held before (L). shared
+// false: no two lines name one order line, and each is compared with its own.
+Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &no, const QString &department, int dir, bool shared)
 {
     const QString m = c.driver().materializedClause();
     auto held = [](const char *header, const char *sign) {
@@ -209,8 +230,7 @@ Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &
     return c.query(
         QStringLiteral("WITH m AS %1(SELECT SerialNo AS SN, GoodsNo AS G, RelatedOrderNo AS K, OrderSerialNo AS S, :dir*COALESCE(Quantity,0) AS Q "
                        "FROM %2 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''), "
-                       "a AS %1(SELECT K, S, MIN(CASE WHEN Q<0 THEN SN END) AS SN, MIN(G) AS G, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')<>'' GROUP BY K, S "
-                       "HAVING SUM(Q)<0), "
+                       "a AS %1(%5), "
                        "w AS %1(SELECT G, MIN(CASE WHEN Q<0 THEN SN END) AS SN, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')='' GROUP BY G HAVING SUM(Q)<0), "
                        "t AS %1(SELECT G, SUM(Q) AS Q FROM (%3 UNION ALL %4) x GROUP BY G) "
                        "SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM ("
@@ -219,7 +239,10 @@ Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &
                        "UNION ALL "
                        "SELECT w.SN, NULL, NULL, w.G, COALESCE(t.Q,0) FROM w LEFT JOIN t ON t.G=w.G WHERE COALESCE(t.Q,0)+w.Q<-0.00001) q "
                        "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN, CASE WHEN q.K IS NULL THEN 1 ELSE 0 END LIMIT 1")
-            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-")),
+            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-"),
+                 shared ? QStringLiteral("SELECT K, S, MIN(CASE WHEN Q<0 THEN SN END) AS SN, MIN(G) AS G, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')<>'' "
+                                         "GROUP BY K, S HAVING SUM(Q)<0")
+                        : QStringLiteral("SELECT K, S, SN, G, Q FROM m WHERE COALESCE(K,'')<>'' AND Q<0")),
         NamedParams{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}, {QStringLiteral("dir"), dir}});
 }
 
@@ -238,14 +261,14 @@ void lockWorkshop(Document &d)
 // firstBelowTaken) is refused where that would fall below zero: an approval as returning more
 // than is held, an un-approval or red reversal (verb) naming the approved return to undo first.
 // The caller holds the workshop (lockWorkshop); the orders the lines name are locked here unless
-// the caller holds them too.
-void refuseBelowTaken(Document &d, int dir, const QString &verb, bool ordersLocked = false)
+// the caller holds them too. shared: whether two lines may name one order line.
+void refuseBelowTaken(Document &d, int dir, const QString &verb, bool shared, bool ordersLocked = false)
 {
     Connection &c = d.db();
     const QString department = headerText(d, QStringLiteral("DepartmentNo")).trimmed();
     if (!ordersLocked)
         kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), d.kind().lineTable, d.number());
-    const Dataset first = firstBelowTaken(c, d.kind().lineTable, d.number(), department, dir);
+    const Dataset first = firstBelowTaken(c, d.kind().lineTable, d.number(), department, dir, shared);
     if (first.isEmpty())
         return;
     const QString order = first.text(QStringLiteral("K"));
@@ -344,26 +367,37 @@ DocumentKind materialKind(bool take)
         return {fault.text, QStringLiteral("RelatedOrderNo"), Invalid::Part::Lines, fault.line - 1};
     };
     const int out = take ? 1 : -1;   // +1: the approval issues from the store
+    // Whether two lines name one order line, as the checks before an action found it, for the
+    // action's posting; unknown (not set by this action) counts as shared.
+    static const QString kSharedManuLines = QStringLiteral("material.sharedManuLines");
+    const auto checked = [](Document &d, bool shared) { d.setActionOption(kSharedManuLines, !shared); };
     // The workshop is locked before the orders by every action that moves what it holds.
-    k.beforeApprove = [out](Document &d) {
+    k.beforeApprove = [out, checked](Document &d) {
         lockWorkshop(d);
+        // Passed, it leaves each order line named by one line at most.
         refuseForeignManuLines(d);
-        refuseBelowTaken(d, out, {}, true);
+        refuseBelowTaken(d, out, {}, false, true);
+        checked(d, false);
     };
-    k.beforeUnapprove = [out](Document &d) {
+    const auto beforeUndo = [out, checked](Document &d, const QString &verb) {
+        lockWorkshop(d);
+        const bool shared = db::linesShareSourceLines(d.db(), d.kind().lineTable, d.number());
+        refuseBelowTaken(d, -out, verb, shared);
+        checked(d, shared);
+    };
+    k.beforeUnapprove = [beforeUndo](Document &d) {
         // Runs before the status test: only an approved document standing undoes anything.
         if (d.headerFlag(QStringLiteral("CheckFlag")) != 1 || d.headerFlag(QStringLiteral("HasRed")) == 1 || d.headerFlag(QStringLiteral("RedFlag")) == 1)
             return;
-        lockWorkshop(d);
-        refuseBelowTaken(d, -out, QStringLiteral("反审核"));
+        beforeUndo(d, QStringLiteral("反审核"));
     };
-    k.beforeRed = [out](Document &d) {
-        lockWorkshop(d);
-        refuseBelowTaken(d, -out, QStringLiteral("冲红"));
-    };
+    k.beforeRed = [beforeUndo](Document &d) { beforeUndo(d, QStringLiteral("冲红")); };
     auto post = [out](Document &d, const QString &no, int sign) {
         const Session &s = d.session();
-        addManuTaken(s, d.kind().lineTable, no, out * sign);
+        // Read once (a red copy's lines are the document's, negated): a later action checks anew.
+        const bool shared = !d.actionOption(kSharedManuLines).toBool();
+        d.setActionOption(kSharedManuLines, QVariant());
+        addManuTaken(s, d.kind().lineTable, no, out * sign, shared);
         postLines(s, d.kind(), no, headerText(d, QStringLiteral("StoreNo")), -out * sign, false);
     };
     k.approve = [post](Document &d) { post(d, d.number(), 1); };
