@@ -345,6 +345,16 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
     // that lowers stock: a document that lowers nothing (a count's reversal that raises stock)
     // would be read whole for it.
     const bool writesTell = p.refuseNegative && conn.driver().writesInWith();
+    // There, a posting that leaves the cost, fulfils nothing and is told its store reads nothing
+    // first: it sums its lines per goods and cell on the way (a hash of the document's rows),
+    // which costs less than a look at them.
+    if (conn.driver().writesInWith() && !p.updateCost && storeSource.isEmpty() && !fulfils) {
+        DocumentShape shape;
+        shape.storeNo = p.storeNo;
+        shape.lowers = writesTell;
+        shape.repeats = true;
+        return shape;
+    }
     const QString lowers = p.refuseNegative && !writesTell
         ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)%3 THEN 1 ELSE 0 END")
               .arg(p.lines, sg, p.cs.isEmpty() ? QString() : QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)").arg(p.cs, sg))
@@ -657,15 +667,6 @@ StockRefusal postStock(Connection &conn, const StockPosting &p)
 void addOrderFulfilment(Connection &conn, int jxFlag, const QString &lines, const QString &cs, const QString &orderNo, int keyKind, int sign)
 {
     fulfil(conn, jxFlag, lines, cs, orderNo, keyKind, sign, std::nullopt);
-}
-
-bool linesShareSourceLines(Connection &conn, const QString &lines, const QString &orderNo)
-{
-    return conn.scalar(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END")
-                           .arg(sharedOrderLines(ident(lines), QStringLiteral("RelatedOrderNo"), QStringLiteral("OrderSerialNo"))),
-                       NamedParams{{QStringLiteral("no"), orderNo}})
-               .toInt()
-        == 1;
 }
 
 void addWholeOrderFulfilment(Connection &conn, int jxFlag, const QString &orderNo, int sign)

@@ -105,8 +105,4 @@ void addOrderFulfilment(Connection &conn, int jxFlag, const QString &lines, cons
 // matching the document's rows to the order's.
 void addWholeOrderFulfilment(Connection &conn, int jxFlag, const QString &orderNo, int sign);
 
-// True when two stored lines of document orderNo in table lines name one source line
-// (RelatedOrderNo, OrderSerialNo): only then must they be summed per source line first.
-bool linesShareSourceLines(Connection &conn, const QString &lines, const QString &orderNo);
-
 } // namespace tavro::db

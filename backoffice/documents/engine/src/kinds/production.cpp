@@ -4,7 +4,6 @@
 
 #include "tavro/documents/postings.h"
 #include "tavro/database/production.h"
-#include "tavro/database/stock.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/documents/productionkinds.h"
 #include "tavro/platform/dataset.h"
@@ -163,31 +162,10 @@ QList<ManuLineRef> manuLineRefs(const Dataset &l)
     return out;
 }
 
-// Approval holds the processing orders the stored lines name until it ends, so an order cannot be
-// un-approved or finished between the check and the posting; one statement finds the first
-// stored line, in line order, that names something manuLineFault refuses, with its line number.
-void refuseForeignManuLines(Document &d)
+// The first stored line, in line order, that names something manuLineFault refuses, refused with
+// its line number; read under the orders' lock.
+void refuseForeignManuLine(Connection &c, const QString &lineTable, const QString &no, const QString &department)
 {
-    Connection &c = d.db();
-    const QString lineTable = d.kind().lineTable;
-    kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lineTable, d.number());
-    const QString department = headerText(d, QStringLiteral("DepartmentNo"));
-    const NamedParams p{{QStringLiteral("no"), d.number()}, {QStringLiteral("dept"), department}};
-    // Nearly always nothing offends: the lines looked up in their orders, and the order lines
-    // named twice, tell so without numbering and ordering every line; only an offence is looked
-    // for line by line.
-    const bool offends =
-        c.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 q LEFT JOIN SCManuOrder o ON o.OrderNo=TRIM(q.RelatedOrderNo) "
-                                "WHERE q.OrderNo=:no AND COALESCE(q.GoodsNo,'')<>'' AND COALESCE(TRIM(q.RelatedOrderNo),'')<>'' "
-                                "AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 OR COALESCE(o.DepartmentNo,'')<>:dept)) "
-                                "OR EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>'' AND COALESCE(TRIM(RelatedOrderNo),'')<>'' "
-                                "GROUP BY UPPER(TRIM(RelatedOrderNo)), OrderSerialNo HAVING COUNT(*)>1) THEN 1 ELSE 0 END")
-                     .arg(lineTable),
-                 p)
-            .toInt()
-        == 1;
-    if (!offends)
-        return;
     const Dataset first = c.query(
         QStringLiteral("SELECT q.N, TRIM(q.K) AS K, o.OrderNo AS O, COALESCE(o.CheckFlag,0) AS C, COALESCE(o.InAllFlag,0) AS F, "
                        "COALESCE(o.DepartmentNo,'') AS D FROM (SELECT SerialNo, RelatedOrderNo AS K, ROW_NUMBER() OVER (ORDER BY SerialNo) AS N, "
@@ -196,7 +174,7 @@ void refuseForeignManuLines(Document &d)
                        "WHERE COALESCE(TRIM(q.K),'')<>'' AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 "
                        "OR COALESCE(o.DepartmentNo,'')<>:dept OR q.R>1) ORDER BY q.SerialNo LIMIT 1")
             .arg(lineTable),
-        p);
+        NamedParams{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}});
     if (first.isEmpty())
         return;
     const QString head = QStringLiteral("第%1行的加工单“%2”").arg(first.value(0, QStringLiteral("N")).toInt()).arg(first.text(QStringLiteral("K")));
@@ -211,15 +189,22 @@ void refuseForeignManuLines(Document &d)
     refuse(head + QStringLiteral("已选过！"));
 }
 
-// The workshop's hold on material: per processing-order line its TakeQuantity (the approved takes
-// less returns naming it); per goods what its approved typed lines (naming no order) took less
-// what they returned. A line naming an order line moves that line's hold, a typed line the
-// typed hold, each by dir x its quantity (a return's approval and a take's undo: -1), so that
-// neither draws on the other and the workshop's whole hold is their sum. Read under the
-// workshop's and the orders' locks: the first line, in line order, that lowers a hold below
-// zero, with the order line it names (K, S; none: typed) and what is held before (L). shared
-// false: no two lines name one order line, and each is compared with its own.
-Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &no, const QString &department, int dir, bool shared)
+// What a material action must know of the stored lines before it moves anything, read in one
+// statement under the workshop's and the orders' locks, as one row:
+// - O (asked at approval only): a line names an order line manuLineFault refuses: a missing,
+//   unapproved or finished order, one of another workshop (lineDepartment), an order line named
+//   by two lines;
+// - H: two lines may name one order line (in other letters or blanks too): only then are the
+//   lines summed per order line before they are compared with it or move it;
+// - the workshop's hold on material: per processing-order line its TakeQuantity (the approved
+//   takes less returns naming it); per goods what its approved typed lines (naming no order) took
+//   less what they returned. A line naming an order line moves that line's hold, a typed line the
+//   typed hold, each by dir x its quantity (a return's approval and a take's undo: -1), so that
+//   neither draws on the other and the workshop's whole hold is their sum. The first line, in
+//   line order, that lowers a hold below zero (SN; null: none), with the order line it names (K,
+//   S; none: typed), its goods and what is held before (L).
+Dataset materialLines(Connection &c, const QString &lineTable, const QString &no, const QString &lineDepartment, const QString &department,
+                      int dir, bool ordersAsked)
 {
     const QString m = c.driver().materializedClause();
     auto held = [](const char *header, const char *sign) {
@@ -227,23 +212,33 @@ Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &
                               "WHERE h.CheckFlag=1 AND COALESCE(h.DepartmentNo,'')=:dept AND d.GoodsNo IN (SELECT G FROM w) AND COALESCE(d.RelatedOrderNo,'')=''")
             .arg(QLatin1String(header), QLatin1String(sign));
     };
+    const QString foreign = ordersAsked
+        ? QStringLiteral("CASE WHEN (SELECT H FROM h)=1 OR EXISTS (SELECT 1 FROM m LEFT JOIN SCManuOrder o ON o.OrderNo=TRIM(m.K) "
+                         "WHERE COALESCE(TRIM(m.K),'')<>'' AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 "
+                         "OR COALESCE(o.DepartmentNo,'')<>:ldept)) THEN 1 ELSE 0 END")
+        : QStringLiteral("0");
+    NamedParams p{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}, {QStringLiteral("dir"), dir}};
+    if (ordersAsked)
+        p.insert(QStringLiteral("ldept"), lineDepartment);
     return c.query(
         QStringLiteral("WITH m AS %1(SELECT SerialNo AS SN, GoodsNo AS G, RelatedOrderNo AS K, OrderSerialNo AS S, :dir*COALESCE(Quantity,0) AS Q "
                        "FROM %2 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''), "
-                       "a AS %1(%5), "
+                       "h AS %1(SELECT CASE WHEN EXISTS (SELECT 1 FROM m WHERE COALESCE(TRIM(K),'')<>'' GROUP BY UPPER(TRIM(K)), S "
+                       "HAVING COUNT(*)>1) THEN 1 ELSE 0 END AS H), "
+                       "a AS %1(SELECT K, S, MIN(CASE WHEN Q<0 THEN SN END) AS SN, MIN(G) AS G, SUM(Q) AS Q FROM m "
+                       "WHERE COALESCE(K,'')<>'' AND (SELECT H FROM h)=1 GROUP BY K, S HAVING SUM(Q)<0 "
+                       "UNION ALL SELECT K, S, SN, G, Q FROM m WHERE COALESCE(K,'')<>'' AND Q<0 AND (SELECT H FROM h)=0), "
                        "w AS %1(SELECT G, MIN(CASE WHEN Q<0 THEN SN END) AS SN, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')='' GROUP BY G HAVING SUM(Q)<0), "
                        "t AS %1(SELECT G, SUM(Q) AS Q FROM (%3 UNION ALL %4) x GROUP BY G) "
-                       "SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM ("
+                       "SELECT %5 AS O, (SELECT H FROM h) AS H, f.SN, f.K, f.S, f.G, f.GoodsCode, f.GoodsName, f.L FROM (SELECT 1 AS One) z "
+                       "LEFT JOIN (SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM ("
                        "SELECT a.SN, a.K, a.S, a.G, COALESCE(o.TakeQuantity,0) AS L FROM a JOIN SCManuOrderDetail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
                        "WHERE COALESCE(o.TakeQuantity,0)+a.Q<-0.00001 "
                        "UNION ALL "
                        "SELECT w.SN, NULL, NULL, w.G, COALESCE(t.Q,0) FROM w LEFT JOIN t ON t.G=w.G WHERE COALESCE(t.Q,0)+w.Q<-0.00001) q "
-                       "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN, CASE WHEN q.K IS NULL THEN 1 ELSE 0 END LIMIT 1")
-            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-"),
-                 shared ? QStringLiteral("SELECT K, S, MIN(CASE WHEN Q<0 THEN SN END) AS SN, MIN(G) AS G, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')<>'' "
-                                         "GROUP BY K, S HAVING SUM(Q)<0")
-                        : QStringLiteral("SELECT K, S, SN, G, Q FROM m WHERE COALESCE(K,'')<>'' AND Q<0")),
-        NamedParams{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}, {QStringLiteral("dir"), dir}});
+                       "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN, CASE WHEN q.K IS NULL THEN 1 ELSE 0 END LIMIT 1) f ON 1=1")
+            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-"), foreign),
+        p);
 }
 
 // The document's workshop, locked by every material action before the orders its lines name, so
@@ -258,21 +253,27 @@ void lockWorkshop(Document &d)
 }
 
 // A material document's action that moves what the workshop holds by dir x its lines (see
-// firstBelowTaken) is refused where that would fall below zero: an approval as returning more
-// than is held, an un-approval or red reversal (verb) naming the approved return to undo first.
-// The caller holds the workshop (lockWorkshop); the orders the lines name are locked here unless
-// the caller holds them too. shared: whether two lines may name one order line.
-void refuseBelowTaken(Document &d, int dir, const QString &verb, bool shared, bool ordersLocked = false)
+// materialLines) is refused where that would fall below zero: an approval as returning more than
+// is held, an un-approval or red reversal (verb) naming the approved return to undo first. An
+// approval (verb empty) first refuses lines naming what they may not: approval holds the
+// processing orders the stored lines name until it ends, so an order cannot be un-approved or
+// finished between the check and the posting. The caller holds the workshop (lockWorkshop); the
+// orders the lines name are locked here. Returns whether two lines may name one order line.
+bool refuseBelowTaken(Document &d, int dir, const QString &verb)
 {
     Connection &c = d.db();
+    const QString lineTable = d.kind().lineTable;
     const QString department = headerText(d, QStringLiteral("DepartmentNo")).trimmed();
-    if (!ordersLocked)
-        kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), d.kind().lineTable, d.number());
-    const Dataset first = firstBelowTaken(c, d.kind().lineTable, d.number(), department, dir, shared);
-    if (first.isEmpty())
-        return;
+    kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lineTable, d.number());
+    const bool approval = verb.isEmpty();
+    const Dataset first = materialLines(c, lineTable, d.number(), headerText(d, QStringLiteral("DepartmentNo")), department, dir, approval);
+    if (approval && first.toInt(QStringLiteral("O")) == 1)
+        refuseForeignManuLine(c, lineTable, d.number(), headerText(d, QStringLiteral("DepartmentNo")));
+    const bool shared = first.toInt(QStringLiteral("H")) == 1;
+    if (first.value(0, QStringLiteral("SN")).isNull())
+        return shared;
     const QString order = first.text(QStringLiteral("K"));
-    if (verb.isEmpty()) {
+    if (approval) {
         const QString holder = order.isEmpty() ? QStringLiteral("本部门车间") : QStringLiteral("加工单“%1”").arg(order);
         refuse(QStringLiteral("商品\"[%1]%2\" 的退料数量超过了%3已领料未退料的数量（%4），不能审核！")
                    .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")), holder,
@@ -367,36 +368,27 @@ DocumentKind materialKind(bool take)
         return {fault.text, QStringLiteral("RelatedOrderNo"), Invalid::Part::Lines, fault.line - 1};
     };
     const int out = take ? 1 : -1;   // +1: the approval issues from the store
-    // Whether two lines name one order line, as the checks before an action found it, for the
-    // action's posting; unknown (not set by this action) counts as shared.
-    static const QString kSharedManuLines = QStringLiteral("material.sharedManuLines");
-    const auto checked = [](Document &d, bool shared) { d.setActionOption(kSharedManuLines, !shared); };
+    // Set when the checks before an action found no two lines naming one order line, for the
+    // action's posting; unset (not set by this action), the lines are summed per order line.
+    static const QString kEachOrderLineOnce = QStringLiteral("material.eachOrderLineOnce");
     // The workshop is locked before the orders by every action that moves what it holds.
-    k.beforeApprove = [out, checked](Document &d) {
+    const auto check = [out](Document &d, int dir, const QString &verb) {
         lockWorkshop(d);
-        // Passed, it leaves each order line named by one line at most.
-        refuseForeignManuLines(d);
-        refuseBelowTaken(d, out, {}, false, true);
-        checked(d, false);
+        d.setActionOption(kEachOrderLineOnce, !refuseBelowTaken(d, dir * out, verb));
     };
-    const auto beforeUndo = [out, checked](Document &d, const QString &verb) {
-        lockWorkshop(d);
-        const bool shared = db::linesShareSourceLines(d.db(), d.kind().lineTable, d.number());
-        refuseBelowTaken(d, -out, verb, shared);
-        checked(d, shared);
-    };
-    k.beforeUnapprove = [beforeUndo](Document &d) {
+    k.beforeApprove = [check](Document &d) { check(d, 1, {}); };
+    k.beforeUnapprove = [check](Document &d) {
         // Runs before the status test: only an approved document standing undoes anything.
         if (d.headerFlag(QStringLiteral("CheckFlag")) != 1 || d.headerFlag(QStringLiteral("HasRed")) == 1 || d.headerFlag(QStringLiteral("RedFlag")) == 1)
             return;
-        beforeUndo(d, QStringLiteral("反审核"));
+        check(d, -1, QStringLiteral("反审核"));
     };
-    k.beforeRed = [beforeUndo](Document &d) { beforeUndo(d, QStringLiteral("冲红")); };
+    k.beforeRed = [check](Document &d) { check(d, -1, QStringLiteral("冲红")); };
     auto post = [out](Document &d, const QString &no, int sign) {
         const Session &s = d.session();
         // Read once (a red copy's lines are the document's, negated): a later action checks anew.
-        const bool shared = !d.actionOption(kSharedManuLines).toBool();
-        d.setActionOption(kSharedManuLines, QVariant());
+        const bool shared = !d.actionOption(kEachOrderLineOnce).toBool();
+        d.setActionOption(kEachOrderLineOnce, QVariant());
         addManuTaken(s, d.kind().lineTable, no, out * sign, shared);
         postLines(s, d.kind(), no, headerText(d, QStringLiteral("StoreNo")), -out * sign, false);
     };
