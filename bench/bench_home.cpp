@@ -11,6 +11,7 @@
 #include "tavro/core/mainform.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/database/accountdb.h"
+#include "tavro/test/programfolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -129,7 +130,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("TAVRO_HOME", home.path().toUtf8());
-    QFile::link(QStringLiteral(TAVRO_BIN_DIR "/Image"), home.path() + QStringLiteral("/Image"));
+    QFile::link(tavro::test::besideProgram("Image"), home.path() + QStringLiteral("/Image"));
     QApplication app(argc, argv);
     db::init();
     registerHomeForms(formRegistry());

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <vector>
 
 using namespace tavro;
@@ -62,7 +63,22 @@ Prepared &prepared(const bench::Engine &engine)
     return *p;
 }
 
-// Medians in milliseconds by "engine/case/plain|guarded".
+// This thread's CPU time in milliseconds: on a loaded machine it moves far less than the wall
+// clock, which counts the time other processes take the core.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t.empty() ? 0 : t[t.size() / 2];
+}
+
+// Medians in milliseconds by "engine/case/plain|guarded" (wall clock) and ".../cpu" (this thread's CPU).
 std::map<std::string, double> &medians()
 {
     static std::map<std::string, double> m;
@@ -79,23 +95,23 @@ void run(benchmark::State &state, const bench::Engine &engine, bool list)
     // The reader's session is made before the first timed read, as a workstation's first read does.
     p.conn.queryGuarded(text, params);
     p.conn.query(text, params);
-    std::vector<double> times[2];
+    std::vector<double> times[2], cpu[2];
     for (auto _ : state) {
         for (const bool guarded : {false, true}) {
             QElapsedTimer clock;
             clock.start();
+            const double cpuFrom = cpuMs();
             const Dataset rows = guarded ? p.conn.queryGuarded(text, params) : p.conn.query(text, params);
+            cpu[guarded].push_back(cpuMs() - cpuFrom);
             times[guarded].push_back(clock.nsecsElapsed() / 1e6);
             if (rows.rowCount() != expected)
                 state.SkipWithError("wrong row count");
         }
     }
     for (const bool guarded : {false, true}) {
-        std::vector<double> &t = times[guarded];
-        std::sort(t.begin(), t.end());
-        const double median = t.empty() ? 0 : t[t.size() / 2];
-        state.counters[guarded ? "guarded_ms" : "plain_ms"] = median;
-        medians()[std::string(engine.name) + (list ? "/list/" : "/row/") + (guarded ? "guarded" : "plain")] = median;
+        const std::string key = std::string(engine.name) + (list ? "/list/" : "/row/") + (guarded ? "guarded" : "plain");
+        state.counters[guarded ? "guarded_ms" : "plain_ms"] = medians()[key] = median(times[guarded]);
+        state.counters[guarded ? "guarded_cpu_ms" : "plain_cpu_ms"] = medians()[key + "/cpu"] = median(cpu[guarded]);
     }
 }
 
@@ -121,8 +137,12 @@ int main(int argc, char **argv)
             continue;
         const double lp = m.at(e + "/list/plain"), lg = m.at(e + "/list/guarded");
         const double rp = m.at(e + "/row/plain"), rg = m.at(e + "/row/guarded");
-        std::printf("%s: goods list of %d: plain %.2f ms, guarded %.2f ms (%.2fx, target <= 1.15x)\n", engine.name, kGoods, lp, lg, lg / lp);
-        std::printf("%s: one goods: plain %.3f ms, guarded %.3f ms (%+.3f ms, target <= 0.3 ms)\n", engine.name, rp, rg, rg - rp);
+        const double lpc = m.at(e + "/list/plain/cpu"), lgc = m.at(e + "/list/guarded/cpu");
+        const double rpc = m.at(e + "/row/plain/cpu"), rgc = m.at(e + "/row/guarded/cpu");
+        std::printf("%s: goods list of %d: plain %.2f ms, guarded %.2f ms (%.2fx, target <= 1.15x); CPU %.2f / %.2f ms (%.2fx)\n", engine.name,
+                    kGoods, lp, lg, lg / lp, lpc, lgc, lgc / lpc);
+        std::printf("%s: one goods: plain %.3f ms, guarded %.3f ms (%+.3f ms, target <= 0.3 ms); CPU %+.3f ms\n", engine.name, rp, rg, rg - rp,
+                    rgc - rpc);
     }
     benchmark::Shutdown();
     // The connections go while the application still lives.

@@ -5,6 +5,7 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/mainform.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/test/programfolder.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -47,7 +48,7 @@ void BM_StartToWizard(benchmark::State &state)
     for (auto _ : state) {
         QDir(g_home + QStringLiteral("/Data")).removeRecursively();
         QDir().mkpath(g_home + QStringLiteral("/Data"));
-        QFile::copy(QStringLiteral(TAVRO_BIN_DIR "/Data/Tavr.dat"), g_home + QStringLiteral("/Data/Tavr.dat"));
+        QFile::copy(tavro::test::besideProgram("Data/Tavr.dat"), g_home + QStringLiteral("/Data/Tavr.dat"));
         first += startOnce();
         later += startOnce();
         ++n;
@@ -66,7 +67,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     g_home = home.path();
     qputenv("TAVRO_HOME", g_home.toUtf8());
-    QFile::copy(QStringLiteral(TAVRO_BIN_DIR "/Upgrade.dat"), g_home + QStringLiteral("/Upgrade.dat"));
+    QFile::copy(tavro::test::besideProgram("Upgrade.dat"), g_home + QStringLiteral("/Upgrade.dat"));
     QApplication app(argc, argv);
     benchmark::RegisterBenchmark("StartToWizard/SQLite", BM_StartToWizard)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -17,6 +17,15 @@ function(tavro_test_compile_options target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0 -g1>)
 endfunction()
 
+# tavro_beside_programs(<out> <path>)
+# <path> (a generator expression may give it) relative to the folder the programs are written to,
+# for a compile definition of a test or benchmark, which reads it with tavro::test::besideProgram()
+# (programfolder.h): a definition that names the checkout's own folder would make every new
+# checkout compile the sources that use it again rather than take them from the compiler cache.
+function(tavro_beside_programs out path)
+  set(${out} "$<PATH:RELATIVE_PATH,${path},${CMAKE_RUNTIME_OUTPUT_DIRECTORY}>" PARENT_SCOPE)
+endfunction()
+
 # tavro_add_gtest(<target> SOURCES <files...> LIBS <targets...>)
 # A gtest executable. Each test suite makes one ctest entry per engine, "<suite>.sqlite" and
 # "<suite>.postgresql" (cases whose full name contains "PostgreSQL", the engine parameter of

@@ -5,6 +5,7 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/test/booksbalance.h"
 #include "tavro/test/engines.h"
+#include "tavro/test/programfolder.h"
 
 #include <QSet>
 #include <algorithm>
@@ -20,7 +21,7 @@ protected:
     Connection &restoreDemo()
     {
         db::init();
-        db::restoreAccount(*conn, QStringLiteral(TAVRO_BUILT_DEMO_DATA), test::uniqueDatabaseName(QStringLiteral("demo")));
+        db::restoreAccount(*conn, tavro::test::besideProgram(TAVRO_BUILT_DEMO_DATA), test::uniqueDatabaseName(QStringLiteral("demo")));
         return *conn;
     }
     int count(const char *sql) { return conn->scalar(QString::fromUtf8(sql)).toInt(); }

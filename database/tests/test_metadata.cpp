@@ -2,6 +2,7 @@
 
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
+#include "tavro/test/programfolder.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -149,7 +150,7 @@ protected:
 // "-- @version N" block per version).
 QList<db::Migration> legacyMigrations(const QString &engine)
 {
-    QFile f(QStringLiteral(TAVRO_DATABASE_TEST_DATA "/legacy_metadata.sql"));
+    QFile f(tavro::test::besideProgram(TAVRO_DATABASE_TEST_DATA "/legacy_metadata.sql"));
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("cannot read ") + f.fileName());
     QMap<int, QString> rows;

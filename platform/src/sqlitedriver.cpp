@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <string>
+#include <vector>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -550,7 +551,14 @@ public:
         At at = !ran ? At::BeforeRow : sqlite3_stmt_busy(stmt) ? At::Row : At::End;
         const QString text = query.lastQuery();
         auto *self = const_cast<SqliteDriver *>(this);
-        return [self, stmt, columns, at, text](PackedRowWriter &w) mutable {
+        // Each value is asked of the engine once (type, then text or bytes and length), before
+        // the guarded read's size count: every call takes the connection's lock.
+        struct Kind {
+            int type = SQLITE_NULL;
+            const char *data = nullptr;
+            int bytes = 0;
+        };
+        return [self, stmt, columns, at, text, kinds = std::vector<Kind>(size_t(columns))](PackedRowWriter &w) mutable {
             if (at == At::End)
                 return false;
             if (at == At::BeforeRow) {
@@ -563,14 +571,20 @@ public:
                     throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), DbError::Kind::General, text);
             }
             at = At::BeforeRow;
+            // A guarded read's rows count against its size limit before they are kept.
+            // (asking a number's length would turn it into text)
+            qint64 size = 16;
+            for (int i = 0; i < columns; ++i) {
+                Kind &k = kinds[size_t(i)];
+                k.type = sqlite3_column_type(stmt, i);
+                // the text first: its length is then that of its UTF-8 form
+                k.data = k.type == SQLITE_TEXT ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))
+                    : k.type == SQLITE_BLOB    ? static_cast<const char *>(sqlite3_column_blob(stmt, i))
+                                               : nullptr;
+                k.bytes = k.type == SQLITE_TEXT || k.type == SQLITE_BLOB ? sqlite3_column_bytes(stmt, i) : 0;
+                size += 8 + k.bytes;
+            }
             if (self->m_guardBytesLeft >= 0) {
-                // A guarded read's rows count against its size limit before they are kept.
-                // (asking a number's length would turn it into text)
-                qint64 size = 16;
-                for (int i = 0; i < columns; ++i) {
-                    const int type = sqlite3_column_type(stmt, i);
-                    size += 8 + (type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_column_bytes(stmt, i) : 0);
-                }
                 self->m_guardBytesLeft -= size;
                 if (self->m_guardBytesLeft < 0) {
                     self->m_guardRefused = true;
@@ -579,7 +593,8 @@ public:
                 }
             }
             for (int i = 0; i < columns; ++i) {
-                switch (sqlite3_column_type(stmt, i)) {
+                const Kind &k = kinds[size_t(i)];
+                switch (k.type) {
                 case SQLITE_INTEGER:
                     w.int64(sqlite3_column_int64(stmt, i));
                     break;
@@ -590,13 +605,11 @@ public:
                     w.null(QMetaType::fromType<QString>());
                     break;
                 case SQLITE_BLOB:
-                    w.variant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i)));
+                    w.variant(QByteArray(k.data, k.bytes));
                     break;
-                default: {
-                    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                    w.utf8(t, sqlite3_column_bytes(stmt, i));
+                default:
+                    w.utf8(k.data, k.bytes);
                     break;
-                }
                 }
             }
             return true;

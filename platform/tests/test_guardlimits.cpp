@@ -4,6 +4,7 @@
 #include "tavro/test/engines.h"
 
 #include <QElapsedTimer>
+#include <sys/resource.h>
 #include <QThread>
 #include <atomic>
 #include <thread>
@@ -224,6 +225,40 @@ TEST_P(GuardLimitsTest, ARowsTotalSizeStopsTheRead)
     // Under the limit the rows read, and the limit is the guarded reads' alone.
     EXPECT_EQ(conn->queryGuarded(many.arg(500).arg(thousand)).rowCount(), 500);
     EXPECT_EQ(conn->query(many.arg(5000).arg(thousand)).rowCount(), 5000);
+}
+
+// A single row larger than the whole result may be is stopped on the server before it is sent:
+// the message names the setting, and the workstation never holds the row (its memory's high-water
+// mark grows by far less than the row), however the text ends.
+TEST_P(GuardLimitsTest, ARowLargerThanTheLimitIsNeverHeld)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "an embedded read's values stop at their length limit";
+    const LimitBytes limit(qint64(8) << 20);
+    conn->setGuardTimeoutMs(60000);
+    const auto peakKb = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return qint64(u.ru_maxrss);
+    };
+    const qint64 before = peakKb();
+    for (const char *end : {"", ";", " ;\n-- the whole row\n", "/* a /* nested */ comment */ ;;"}) {
+        const QString text = QStringLiteral("SELECT 1 AS n, repeat('0123456789', 10000000) AS big") + QString::fromUtf8(end);
+        const DbError e = thrownBy(text);
+        EXPECT_EQ(e.kind(), DbError::Kind::Refused) << text.toStdString();
+        EXPECT_EQ(e.text(), QStringLiteral("查询结果超过了8MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。"))
+            << text.toStdString();
+    }
+    EXPECT_LT(peakKb() - before, 40 * 1024) << "a 100 MB row was held";
+    // A row under the limit reads, with the text's own columns and order.
+    const Dataset rows = conn->queryGuarded(QStringLiteral("SELECT Code, length(repeat(Code, 1000)) AS n, Code AS Code FROM Item "
+                                                           "WHERE Qty <= 3 ORDER BY Code DESC; -- newest first"));
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(rows.fieldNames(), (QStringList{QStringLiteral("code"), QStringLiteral("n"), QStringLiteral("code")}));
+    EXPECT_EQ(rows.value(0, 0).toString(), QStringLiteral("003"));
+    EXPECT_EQ(rows.value(2, 1).toInt(), 3000);
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT length(repeat('x', 5000000)) AS n, repeat('x', 5000000) AS big")).value(0, 0).toInt(),
+              5000000);
 }
 
 // The program's own texts are its code: read as its other reads, with none of the guard's limits;

@@ -2,6 +2,7 @@
 #include "tavro/platform/passwordhash.h"
 #include "tavro/platform/scrambler.h"
 #include "tavro/platform/secretcolumns.h"
+#include "tavro/test/programfolder.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -16,7 +17,7 @@ namespace {
 QList<QPair<QString, QString>> sourceLines()
 {
     QList<QPair<QString, QString>> out;
-    const QString root = QStringLiteral(TAVRO_SOURCE_ROOT);
+    const QString root = tavro::test::besideProgram(TAVRO_SOURCE_ROOT);
     for (const char *folder : {"platform", "database", "services", "backoffice", "pos", "keyboard"}) {
         QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);

@@ -4,6 +4,7 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/xlsreader.h"
 #include "tavro/platform/xlswriter.h"
+#include "tavro/test/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 
 QString dataFile(const char *name)
 {
-    return QStringLiteral(TAVRO_TEST_DATA "/") + QString::fromLatin1(name);
+    return tavro::test::besideProgram(TAVRO_TEST_DATA) + QLatin1Char('/') + QString::fromLatin1(name);
 }
 
 TEST(XlsReader, ReadsSheetsByPositionWithTextsNumbersAndEmptyCells)

@@ -7,6 +7,7 @@
 
 #include "tavro/database/accountdb.h"
 #include "tavro/test/forkedchild.h"
+#include "tavro/test/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
     int runChild(const QString &command, int killAfter, const QStringList &rest)
     {
         const ConnectParams p = tavro::test::paramsFor(engine());
-        test::ForkedChild child(QStringLiteral(TAVRO_ADMIN_TEST_CHILD));
+        test::ForkedChild child(tavro::test::besideProgram(TAVRO_ADMIN_TEST_CHILD));
         child.start(QStringList{command, p.server, p.pgDatabase, p.dataFolder, QString::number(killAfter)} + rest);
         if (!child.waitForFinished(120000)) {
             child.kill();

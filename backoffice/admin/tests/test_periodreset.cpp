@@ -5,6 +5,7 @@
 #include "rebuild/periodreset.h"
 
 #include "tavro/database/accountdb.h"
+#include "tavro/test/programfolder.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -190,7 +191,7 @@ TEST_P(PeriodReset, ARebuildWithoutBaseDataSeedsTheLookupsFromTheProgramsDefault
         ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Data")));
         QFile::remove(home + QStringLiteral("/Data/yszt.dat"));
         if (demoFile)
-            ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRO_BUILT_DEMO_DATA), home + QStringLiteral("/Data/yszt.dat")));
+            ASSERT_TRUE(QFile::copy(tavro::test::besideProgram(TAVRO_BUILT_DEMO_DATA), home + QStringLiteral("/Data/yszt.dat")));
         const QByteArray savedHome = qgetenv("TAVRO_HOME");
         qputenv("TAVRO_HOME", home.toUtf8());
         setSeedDatabaseFile(QString());

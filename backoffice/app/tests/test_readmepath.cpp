@@ -33,6 +33,7 @@
 #include "tavro/test/engines.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/test/programfolder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -133,7 +134,7 @@ protected:
         home = tavro::test::scratchFolder() + QLatin1Char('/') + tavro::test::uniqueDatabaseName(QStringLiteral("readme"));
         QProcess seed;
         seed.setProcessChannelMode(QProcess::MergedChannels);
-        seed.start(QStringLiteral("bash"), {QStringLiteral(TAVRO_SOURCE_DIR "/scripts/seed-home.sh"), QStringLiteral(TAVRO_BUILD_DIR), home});
+        seed.start(QStringLiteral("bash"), {tavro::test::besideProgram(TAVRO_SOURCE_DIR "/scripts/seed-home.sh"), tavro::test::besideProgram(TAVRO_BUILD_DIR), home});
         ASSERT_TRUE(seed.waitForFinished(60000));
         ASSERT_EQ(seed.exitCode(), 0) << seed.readAll().toStdString();
         for (const char *file : {"Data/Tavr.dat", "Data/yszt.dat", "Upgrade.dat", "Image/MainTop.jpg"})

@@ -7,6 +7,7 @@ if(CMAKE_RUNTIME_OUTPUT_DIRECTORY)
 else()
   set(TAVRO_IMAGE_HOME ${CMAKE_BINARY_DIR}/bin)
 endif()
+tavro_beside_programs(_tavro_image_home ${TAVRO_IMAGE_HOME})
 tavro_add_feature(tavro_core
   SOURCES
     include/tavro/core/tiles.h
@@ -18,7 +19,7 @@ tavro_add_feature(tavro_core
     src/shell/guidform.cpp
     src/shell/maindock.cpp
   TESTS tests/test_home.cpp
-  TEST_DEFINITIONS TAVRO_IMAGE_HOME="${TAVRO_IMAGE_HOME}"
+  TEST_DEFINITIONS TAVRO_IMAGE_HOME="${_tavro_image_home}"
   TEST_DEPENDS tavro_program_images)
 target_link_libraries(tavro_core PUBLIC Qt6::Charts)
 

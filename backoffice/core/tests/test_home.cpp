@@ -13,6 +13,7 @@
 #include "tavro/core/tiles.h"
 #include "tavro/database/accountdb.h"
 #include "tavro/widgets/dateinput.h"
+#include "tavro/test/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ protected:
         // The pictures the build drew for the program.
         const QString image = programHome() + QStringLiteral("/Image");
         if (!QFileInfo::exists(image))
-            QFile::link(QStringLiteral(TAVRO_IMAGE_HOME "/Image"), image);
+            QFile::link(tavro::test::besideProgram(TAVRO_IMAGE_HOME "/Image"), image);
         loadShippedModules();   // the module SQL every account set ships
         registerHomeForms(formRegistry());
         grant("01", "90004", {"01"});   // op1 may see the turnover
@@ -370,7 +371,7 @@ TEST_P(HomeTest, ATilePictureReplacedOnDiskShowsOnTheNextPage)
     // A folder of the program's own: each entry links to the build's, the page's pictures are
     // copies this test may replace.
     const QString image = programHome() + QStringLiteral("/Image");
-    const QString built = QStringLiteral(TAVRO_IMAGE_HOME "/Image");
+    const QString built = tavro::test::besideProgram(TAVRO_IMAGE_HOME "/Image");
     QFile::remove(image);
     QDir(image).removeRecursively();
     const auto restore = qScopeGuard([&] {
@@ -569,7 +570,7 @@ TEST_P(HomeTest, BannerReplacementKeepsTheOldPictureUntilTheNewOneIsInPlace)
     // A folder of the program's own for the pictures, so that the build's pictures stay as drawn:
     // each entry links to the build's, the banner is a copy this test may replace.
     const QString image = programHome() + QStringLiteral("/Image");
-    const QString built = QStringLiteral(TAVRO_IMAGE_HOME "/Image");
+    const QString built = tavro::test::besideProgram(TAVRO_IMAGE_HOME "/Image");
     QFile::remove(image);
     QDir(image).removeRecursively();
     QDir().mkpath(image);

@@ -8,6 +8,7 @@
 #include "tavro/database/upgradepackage.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/test/forkedchild.h"
+#include "tavro/test/programfolder.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -36,7 +37,7 @@ protected:
     }
     ForkedChild *start(const QString &command, int killAfter, const QStringList &rest)
     {
-        auto *child = new ForkedChild(QStringLiteral(TAVRO_TEST_CHILD));
+        auto *child = new ForkedChild(tavro::test::besideProgram(TAVRO_TEST_CHILD));
         child->start(childArgs(command, killAfter, rest));
         m_children.emplace_back(child);
         return child;
@@ -220,7 +221,7 @@ TEST_P(ProcessTest, KilledFirstStartIsMadeGoodAtTheNextStart)
     // The server of this test holds nothing but what the first start makes.
     conn->useDatabase(QString());
     QFile::remove(DemoBackupPath());
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRO_BUILT_DEMO_BACKUP), DemoBackupPath()));
+    ASSERT_TRUE(QFile::copy(tavro::test::besideProgram(TAVRO_BUILT_DEMO_BACKUP), DemoBackupPath()));
     const auto cleanDemo = [&] {
         conn->exec(QStringLiteral("DELETE FROM msdb.AccountInfo WHERE LOWER(DBName)=?"), Params{DemoDatabaseName().toLower()});
         if (conn->databaseExists(DemoDatabaseName()))

@@ -9,6 +9,7 @@
 #include "tavro/database/upgradepackage.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
+#include "tavro/test/programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,7 +125,7 @@ TEST(UpgradePackageFormat, ShippedScriptsAreTheMigrationsOfEveryVersion)
 
 TEST(UpgradePackageFormat, TheBuiltPackageCarriesEveryVersionAndTheSystemData)
 {
-    db::UpgradePackage package(QStringLiteral(TAVRO_BUILT_UPGRADE_PACKAGE));
+    db::UpgradePackage package(tavro::test::besideProgram(TAVRO_BUILT_UPGRADE_PACKAGE));
     EXPECT_EQ(package.highestVersion(), db::latestSchemaVersion());
     const QList<db::UpgradeScript> shipped = db::shippedUpgradeScripts();
     const QList<db::UpgradeScript> all = package.scriptsAfter(0, QStringLiteral("sqlite"));
@@ -591,7 +592,7 @@ protected:
         const QString home = tavro::test::scratchFolder() + QLatin1Char('/') + tavro::test::uniqueDatabaseName(QStringLiteral("home"));
         QDir().mkpath(home + QStringLiteral("/Data"));
         qputenv("TAVRO_HOME", home.toUtf8());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRO_BUILT_DEMO_BACKUP), DemoBackupPath()));
+        ASSERT_TRUE(QFile::copy(tavro::test::besideProgram(TAVRO_BUILT_DEMO_BACKUP), DemoBackupPath()));
 
         ConnectParams p = paramsFor(engine());
         if (engine() == Engine::SQLite) {

@@ -1,5 +1,6 @@
 # The web-shop link: connection, statement batches, goods upload and order download, the
 # settings and sync dialogs.
+tavro_beside_programs(_tavro_standin ${CMAKE_CURRENT_SOURCE_DIR}/tests/webshop_standin.sql)
 tavro_add_feature(tavro_links
   SOURCES
     include/tavro/links/webshop.h
@@ -15,4 +16,4 @@ tavro_add_feature(tavro_links
     tests/test_webshopforms.cpp
     tests/test_syncworker.cpp
   TEST_LIBS tavro_backoffice_testsupport
-  TEST_DEFINITIONS TAVRO_WEBSHOP_STANDIN="${CMAKE_CURRENT_SOURCE_DIR}/tests/webshop_standin.sql")
+  TEST_DEFINITIONS TAVRO_WEBSHOP_STANDIN="${_tavro_standin}")

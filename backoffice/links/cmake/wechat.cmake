@@ -42,5 +42,6 @@ foreach(page IN LISTS TAVRO_HELP_PAGES)
   list(APPEND TAVRO_HELP_OUTPUTS ${TAVRO_LINKS_HOME}/Help/${name})
 endforeach()
 add_custom_target(tavro_help_pages ALL DEPENDS ${TAVRO_HELP_OUTPUTS})
+tavro_beside_programs(_tavro_help ${TAVRO_LINKS_HOME}/Help)
 tavro_add_feature(tavro_links TEST_DEPENDS tavro_help_pages
-  TEST_DEFINITIONS "TAVRO_BUILT_HELP_DIR=\"${TAVRO_LINKS_HOME}/Help\"")
+  TEST_DEFINITIONS "TAVRO_BUILT_HELP_DIR=\"${_tavro_help}\"")

@@ -7,6 +7,7 @@
 #include "tavro/platform/inifile.h"
 #include "tavro/platform/scrambler.h"
 #include "tavro/widgets/dateinput.h"
+#include "tavro/test/programfolder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -156,7 +157,7 @@ TEST_P(WeChatWindows, HelpLinksOpenThePagesTheSettingsNameOrTheShippedOnes)
         if (shipped) {
             ASSERT_TRUE(QDir().mkpath(help));
             for (const Link &l : links)
-                ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRO_BUILT_HELP_DIR "/") + QLatin1String(l.key) + QStringLiteral(".html"),
+                ASSERT_TRUE(QFile::copy(tavro::test::besideProgram(TAVRO_BUILT_HELP_DIR) + QLatin1Char('/') + QLatin1String(l.key) + QStringLiteral(".html"),
                                         help + QLatin1Char('/') + QLatin1String(l.key) + QStringLiteral(".html")))
                     << l.key << " ships";
         }

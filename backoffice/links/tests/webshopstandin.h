@@ -3,6 +3,7 @@
 // The stand-in web shop on the private MariaDB server (TAVRO_TEST_MYSQL, with _USER and
 // _PASSWORD): the tests' and the benchmarks' own shop databases, made from webshop_standin.sql.
 #include "tavro/links/webshop.h"
+#include "tavro/test/programfolder.h"
 
 #include <QFile>
 #include <QStringList>
@@ -28,7 +29,7 @@ inline WebShopParams mariaDbFromEnvironment()
 // Statements of the stand-in shop's script.
 inline QStringList standInStatements()
 {
-    QFile f(QStringLiteral(TAVRO_WEBSHOP_STANDIN));
+    QFile f(tavro::test::besideProgram(TAVRO_WEBSHOP_STANDIN));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QStringList out;

@@ -7,6 +7,7 @@
 #include "tavro/masterdata/goods.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/test/engines.h"
+#include "tavro/test/programfolder.h"
 
 #include <thread>
 
@@ -216,7 +217,7 @@ TEST_P(GoodsDataTest, ImportSheetResolvesRowsAgainstTheGoodsGroups)
     goods(QStringLiteral("02"), QStringLiteral("K2"), QStringLiteral("B2"), 0, QStringLiteral("001"), QStringLiteral("001"));
     goods(QStringLiteral("03"), QStringLiteral("K'1"), QStringLiteral("C1"), 3, QStringLiteral("G1"), QStringLiteral("H1"));
 
-    const QList<ImportedSku> rows = ReadSkuBarcodeSheet(db(), QStringLiteral(TAVRO_TEST_DATA "/skubarcodes.xls"));
+    const QList<ImportedSku> rows = ReadSkuBarcodeSheet(db(), tavro::test::besideProgram(TAVRO_TEST_DATA "/skubarcodes.xls"));
     QStringList got;
     for (const ImportedSku &r : rows)
         got << QStringList{r.barCode, r.goodsNo, r.goodsCode, r.goodsName, r.colorNo, r.colorCode, r.colorName, r.sizeNo, r.sizeCode, r.sizeName}
@@ -231,7 +232,7 @@ TEST_P(GoodsDataTest, ImportSheetResolvesRowsAgainstTheGoodsGroups)
     EXPECT_EQ(hit.goodsNo + hit.colorNo + hit.sizeNo, QStringLiteral("03C1S2"));
 
     try {
-        ReadSkuBarcodeSheet(db(), QStringLiteral(TAVRO_TEST_DATA "/skubarcodes_nobarcode.xls"));
+        ReadSkuBarcodeSheet(db(), tavro::test::besideProgram(TAVRO_TEST_DATA "/skubarcodes_nobarcode.xls"));
         ADD_FAILURE() << "a sheet without barcodes was read";
     } catch (const DbError &e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("条形码"))) << e.text().toStdString();

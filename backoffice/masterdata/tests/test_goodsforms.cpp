@@ -17,6 +17,7 @@
 #include "tavro/platform/dataset.h"
 #include "goods/setbarcode.h"
 #include "tavro/test/screenshot.h"
+#include "tavro/test/programfolder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -423,7 +424,7 @@ TEST_P(GoodsFormsTest, SetBarCodeEntersSavesQueriesImportsAndDeletes)
     }
 
     // The import replaces the grid's lines; saving adds them as new explicit rows.
-    f->chooseImportFile = [](QWidget *) { return QStringLiteral(TAVRO_TEST_DATA "/skubarcodes.xls"); };
+    f->chooseImportFile = [](QWidget *) { return tavro::test::besideProgram(TAVRO_TEST_DATA "/skubarcodes.xls"); };
     f->tbWord->click();
     ASSERT_EQ(lines.rowCount(), 3);
     EXPECT_EQ(lines.value(2, QStringLiteral("BarCode")).toString() + lines.value(2, QStringLiteral("ColorName")).toString(),

@@ -4,6 +4,7 @@
 #include "tavro/test/xlsreadback.h"
 #include "tavro/widgets/gridexport.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/test/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST_F(XlsExportTest, DatasetIsWrittenByteForByteAsTheGoldenFile)
 {
     Dataset ds = goldenDataset();
     ExportDatasetToXls(path(QStringLiteral("out.xls")), true, ds, kGoldenLabels);
-    const QByteArray golden = fileBytes(QStringLiteral(TAVRO_XLSEXPORT_TESTDATA "/xlsexport_golden.xls"));
+    const QByteArray golden = fileBytes(tavro::test::besideProgram(TAVRO_XLSEXPORT_TESTDATA "/xlsexport_golden.xls"));
     ASSERT_FALSE(golden.isEmpty());
     EXPECT_EQ(fileBytes(path(QStringLiteral("out.xls"))).toHex().toStdString(), golden.toHex().toStdString());
 }

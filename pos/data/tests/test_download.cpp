@@ -5,6 +5,7 @@
 
 #include "tavro/pos/download.h"
 #include "tavro/pos/localdb.h"
+#include "tavro/test/programfolder.h"
 
 #include <QFile>
 #include <QProcess>
@@ -219,7 +220,7 @@ TEST_P(DownloadTest, ADownloadKilledAnywhereLeavesEachTableWholeOrAsItWas)
     const ConnectParams p = paramsFor(engine());
     const auto runChild = [&](int killAt) {
         QProcess child;
-        child.start(QStringLiteral(TAVRO_POS_CHILD), {QStringLiteral("download"), p.server, p.pgDatabase, p.dataFolder, dbName, localFile,
+        child.start(tavro::test::besideProgram(TAVRO_POS_CHILD), {QStringLiteral("download"), p.server, p.pgDatabase, p.dataFolder, dbName, localFile,
                                                       QStringLiteral("1"), QString::number(killAt)});
         EXPECT_TRUE(child.waitForFinished(60000));
         return QString::fromUtf8(child.readAllStandardOutput());

@@ -6,6 +6,7 @@
 #include "tavro/pos/shift.h"
 #include "tavro/platform/inifile.h"
 #include "tavro/test/engines.h"
+#include "tavro/test/programfolder.h"
 
 #include <QDir>
 #include <algorithm>
@@ -173,7 +174,7 @@ TEST_F(LocalDbTest, AClearKilledAtAnyStatementLeavesAllOrNothing)
     const int statements = int(clearedLocalTables().size()) + 1;
     for (int killAt = 1; killAt <= statements + 1; ++killAt) {
         QProcess child;
-        child.start(QStringLiteral(TAVRO_POS_CHILD), {QStringLiteral("clear"), file, ini, QString::number(killAt)});
+        child.start(tavro::test::besideProgram(TAVRO_POS_CHILD), {QStringLiteral("clear"), file, ini, QString::number(killAt)});
         ASSERT_TRUE(child.waitForFinished(60000));
         openLocalFile(local, file);
         EXPECT_EQ(local.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
@@ -198,7 +199,7 @@ TEST_F(LocalDbTest, OneTillProgramPerHome)
     const QString lock = folder + QStringLiteral("/QTTavro.lock");
     const auto other = [&](bool hold) {
         QProcess child;
-        child.start(QStringLiteral(TAVRO_POS_CHILD), {QStringLiteral("lock"), lock, hold ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("0")});
+        child.start(tavro::test::besideProgram(TAVRO_POS_CHILD), {QStringLiteral("lock"), lock, hold ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("0")});
         EXPECT_TRUE(child.waitForFinished(60000));
         return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     };
@@ -216,7 +217,7 @@ TEST_F(LocalDbTest, AShiftKilledAtAnyPointRestartsInOneState)
     for (int killAt = 1;; ++killAt) {
         ASSERT_LT(killAt, 30);
         QProcess child;
-        child.start(QStringLiteral(TAVRO_POS_CHILD), {QStringLiteral("shift"), file, ini, QString::number(killAt)});
+        child.start(tavro::test::besideProgram(TAVRO_POS_CHILD), {QStringLiteral("shift"), file, ini, QString::number(killAt)});
         ASSERT_TRUE(child.waitForFinished(60000));
         const bool finished = child.exitStatus() == QProcess::NormalExit;
         ASSERT_TRUE(!finished || child.exitCode() == 0) << child.readAllStandardOutput().toStdString();

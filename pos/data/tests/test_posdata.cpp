@@ -9,6 +9,7 @@
 #include "tavro/platform/passwordhash.h"
 #include "tavro/platform/scrambler.h"
 #include "tavro/platform/inifile.h"
+#include "tavro/test/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +232,7 @@ TEST_P(PosDataTest, ACashierOfTheShippedDemoSetLogsIn)
 {
     const QString name = track(uniqueDatabaseName(QStringLiteral("demo")));
     conn->useDatabase(QString());
-    db::restoreAccount(*conn, QStringLiteral(TAVRO_DEMO_DATA), name);
+    db::restoreAccount(*conn, tavro::test::besideProgram(TAVRO_DEMO_DATA), name);
     const int no = switchTillsSet(name);
     ASSERT_TRUE(connectTill());
     const Dataset shops = server().query(QStringLiteral("SELECT ShopNo, StoreNo FROM QTShop WHERE COALESCE(IsRegist,0)=0"));

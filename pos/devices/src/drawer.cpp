@@ -30,12 +30,9 @@ bool SendRawToPrinter(const QString &printer, const QByteArray &bytes)
 {
     // A printer is reached through its device file ([Ports] by the printer's name); the job is
     // the bytes in one write, with nothing added.
-    QString error;
-    int number = 0;
-    if (WritePort(QStringLiteral("USB|") + printer, bytes, &error, &number))
-        return true;
-    tellError(QStringLiteral("打开钱箱错误 ") + QString::number(number) + QStringLiteral(" ") + error);
-    return false;
+    return WritePort(QStringLiteral("USB|") + printer, bytes, [](const QString &reason, int number) {
+        return QStringLiteral("打开钱箱错误 ") + QString::number(number) + QStringLiteral(" ") + reason;
+    });
 }
 
 bool OpenCashDrawer()

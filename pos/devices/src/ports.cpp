@@ -113,7 +113,29 @@ bool waitWritable(int fd, const QDeadlineTimer &deadline)
     }
 }
 
+PortWaits *&currentWaits()
+{
+    static PortWaits *current = nullptr;
+    return current;
+}
+
 } // namespace
+
+PortWaits::PortWaits()
+    : m_outer(std::exchange(currentWaits(), this))
+{
+}
+
+PortWaits::~PortWaits()
+{
+    currentWaits() = m_outer;
+}
+
+bool PortWaits::givenUp(const QString &port)
+{
+    const PortWaits *waits = currentWaits();
+    return waits && waits->m_dead.contains(PortDevicePath(port));
+}
 
 bool WritePort(const QString &port, const QByteArray &bytes, QString *error, int *systemError)
 {
@@ -129,6 +151,14 @@ bool WritePort(const QString &port, const QByteArray &bytes, QString *error, int
         return fail(QStringLiteral("没有找到打印机“%1”的设备，请在[Ports]中设置").arg(port.mid(4)), ENODEV);
     const int limit = PortTimeOutMs();
     const QString noAnswer = device + QStringLiteral(" 在%1秒内没有应答").arg(documents::generalNumber(limit / 1000.0));
+    PortWaits *waits = currentWaits();
+    if (waits && waits->m_dead.contains(device))
+        return fail(noAnswer, ETIMEDOUT);
+    const auto noAnswerInTime = [&] {
+        if (waits)
+            waits->m_dead << device;
+        return fail(noAnswer, ETIMEDOUT);
+    };
     const QDeadlineTimer deadline(limit);
     const QByteArray path = QFile::encodeName(device);
     // Never a blocking open: a pipe without its reader or a line waiting for its carrier would
@@ -146,19 +176,26 @@ bool WritePort(const QString &port, const QByteArray &bytes, QString *error, int
         struct stat st {};
         if (number == ENXIO && ::stat(path.constData(), &st) == 0 && S_ISFIFO(st.st_mode)) {
             if (deadline.hasExpired())
-                return fail(noAnswer, ETIMEDOUT);
+                return noAnswerInTime();
             QThread::msleep(quint64(qMin<qint64>(deadline.remainingTime(), 50)));
             continue;
         }
         return fail(device + QStringLiteral(" ") + systemText(number), number);
     }
     const bool terminal = ::isatty(fd);
-    const auto giveUp = [&](const QString &reason, int number) {
+    const auto drop = [&] {
         // What a line did not send is dropped, so that closing it does not wait for it either.
         if (terminal)
             ::tcflush(fd, TCOFLUSH);
         ::close(fd);
+    };
+    const auto giveUp = [&](const QString &reason, int number) {
+        drop();
         return fail(reason, number);
+    };
+    const auto outOfTime = [&] {
+        drop();
+        return noAnswerInTime();
     };
     const QuietPipe quiet;
     qsizetype done = 0;
@@ -174,7 +211,7 @@ bool WritePort(const QString &port, const QByteArray &bytes, QString *error, int
         if (number != EAGAIN && number != EWOULDBLOCK)
             return giveUp(device + QStringLiteral(" ") + systemText(number), number);
         if (!waitWritable(fd, deadline))
-            return giveUp(noAnswer, ETIMEDOUT);
+            return outOfTime();
     }
     // A line holds what it took until the device has it: closing waits for that, so the wait is
     // bounded here.
@@ -184,7 +221,7 @@ bool WritePort(const QString &port, const QByteArray &bytes, QString *error, int
             if (::ioctl(fd, TIOCOUTQ, &pending) != 0 || pending <= 0)
                 break;
             if (deadline.hasExpired())
-                return giveUp(noAnswer, ETIMEDOUT);
+                return outOfTime();
             QThread::msleep(quint64(qMin<qint64>(deadline.remainingTime(), 20)));
         }
     }
@@ -192,13 +229,21 @@ bool WritePort(const QString &port, const QByteArray &bytes, QString *error, int
     return true;
 }
 
+bool WritePort(const QString &port, const QByteArray &bytes, const std::function<QString(const QString &reason, int number)> &told)
+{
+    const bool toldBefore = PortWaits::givenUp(port);
+    QString error;
+    int number = 0;
+    if (WritePort(port, bytes, &error, &number))
+        return true;
+    if (!toldBefore)
+        tellError(told(error, number));
+    return false;
+}
+
 bool WritePort(const QString &port, const QByteArray &bytes, const QString &failure)
 {
-    QString error;
-    if (WritePort(port, bytes, &error))
-        return true;
-    tellError(failure + QStringLiteral("原因：") + error);
-    return false;
+    return WritePort(port, bytes, [&failure](const QString &reason, int) { return failure + QStringLiteral("原因：") + reason; });
 }
 
 QByteArray AnsiBytes(const QString &text)

@@ -97,10 +97,34 @@ SilentDevice::SilentDevice(Kind kind, int rescueAfterMs)
 void SilentDevice::rescue()
 {
     m_rescued = true;
+    letGo();
+}
+
+void SilentDevice::answer()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    letGo();
+}
+
+// Under m_mutex: from the rescuer thread or the test's.
+void SilentDevice::letGo()
+{
     if (m_line)
         m_line->holdOutput(false);
-    else if (!m_pipe.isEmpty())
+    else if (!m_pipe.isEmpty() && m_reader < 0)
         m_reader = ::open(QFile::encodeName(m_pipe).constData(), O_RDONLY | O_NONBLOCK);   // kept open: the writer may go on
+}
+
+QByteArray SilentDevice::arrived()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_line)
+        return m_line->read(0);
+    QByteArray out;
+    char buf[512];
+    for (ssize_t n = 0; m_reader >= 0 && (n = ::read(m_reader, buf, sizeof buf)) > 0;)
+        out.append(buf, int(n));
+    return out;
 }
 
 SilentDevice::~SilentDevice()

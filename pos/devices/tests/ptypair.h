@@ -50,10 +50,16 @@ public:
     bool ok() const;
     QString device() const;
     bool rescued() const { return m_rescued.load(); }
+    // Answers from now on, as a printer that comes back (the test's own rescue, not counted by
+    // rescued()).
+    void answer();
+    // What the device took since it answers; nothing when it never did.
+    QByteArray arrived();
     static const char *name(Kind kind) { return kind == UnreadPipe ? "a pipe nobody reads" : "a line held by flow control"; }
 
 private:
     void rescue();
+    void letGo();
     std::unique_ptr<PtyPair> m_line;
     QString m_folder, m_pipe;
     int m_reader = -1;

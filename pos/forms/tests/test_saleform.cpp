@@ -327,6 +327,58 @@ TEST_P(SaleScreenTest, TheTemplateReceiptPrintsThroughTheReportEngineTwiceWhenAs
     EXPECT_EQ(serverSales(), 1);
 }
 
+// A template receipt for a printer on a port goes there as the printer's dots (ESC/POS raster, 72
+// bytes a row on 80 mm paper), never to the system printer, and within the ports' time limit: a
+// printer that never answers leaves the sale saved and the cashier told once.
+TEST_P(SaleScreenTest, TheTemplateReceiptGoesToThePrintersPortAsDotsWithinTheLimit)
+{
+    const QString file = home + QStringLiteral("/receipt.bin");
+    hardware({{"PortTimeOut", "1"}, {"HavePrinter", "Y"}, {"PrintModel", "1"}, {"PaperType", "0"}, {"PrintPort", "LPT1"}, {"Ports/LPT1", file}});
+    bool systemPrinter = false;
+    const TillPrinter before = setTillPrinter([&](const report::RenderedReport &) { systemPrinter = true; });
+    KeyCashier k;
+    open();
+    typeScan(QStringLiteral("B"));
+    k.on(QStringLiteral("frmQTXSPay"), KeyCashier::type(QStringLiteral("100"), Qt::Key_F12));
+    press(Qt::Key_F12);
+    EXPECT_EQ(k.shown, QStringList{QStringLiteral("frmQTXSPay")});
+    EXPECT_EQ(serverSales(), 1);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_GT(bytes.size(), 12);
+    EXPECT_EQ(bytes.left(8).toHex(' ').toStdString(), "1b 40 1d 76 30 00 48 00");
+    const int rows = uchar(bytes.at(8)) | uchar(bytes.at(9)) << 8;
+    EXPECT_GT(rows, 0);
+    ASSERT_EQ(bytes.size(), 10 + 72 * rows + 3);
+    EXPECT_TRUE(bytes.endsWith("\n\n\n"));
+    const QByteArray dots = bytes.mid(10, 72 * rows);
+    EXPECT_GT(dots.count('\0'), 0);
+    EXPECT_LT(dots.count('\0'), dots.size());
+    EXPECT_NE(dots.right(72), QByteArray(72, '\0'));   // no blank foot
+
+    int sales = 1;
+    for (const SilentDevice::Kind kind : {SilentDevice::UnreadPipe, SilentDevice::HeldLine}) {
+        SCOPED_TRACE(SilentDevice::name(kind));
+        SilentDevice printer(kind, 10000);
+        ASSERT_TRUE(printer.ok());
+        hardware({{"Ports/LPT1", printer.device()}});
+        typeScan(QStringLiteral("B"));
+        const QString told = QStringLiteral("打印小票失败！原因：") + printer.device() + QStringLiteral(" 在1秒内没有应答");
+        k.shown.clear();
+        k.on(QStringLiteral("frmQTXSPay"), KeyCashier::type(QStringLiteral("100"), Qt::Key_F12));
+        k.on(told, KeyCashier::press(Qt::Key_Return));
+        press(Qt::Key_F12);
+        EXPECT_FALSE(printer.rescued());
+        EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+        EXPECT_EQ(k.shown, (QStringList{QStringLiteral("frmQTXSPay"), told}));
+        EXPECT_EQ(serverSales(), ++sales);
+        EXPECT_TRUE(lines().isEmpty());
+    }
+    setTillPrinter(before);
+    EXPECT_FALSE(systemPrinter);
+}
+
 TEST_P(SaleScreenTest, OfflineTheSaleIsKeptLocallyAndUploadedOnceConnected)
 {
     addGoods(QStringLiteral("L"), 50);
@@ -810,38 +862,64 @@ TEST_P(SaleScreenTest, EscInTheCardWindowKeepsTheSaleAndAShortCardPaymentTakesTh
 }
 
 // A receipt printer that never answers (a pipe nobody reads, a line held by flow control): the
-// sale is saved, the cashier told, and the till back for the next sale within the ports' time
-// limit. Should it wait past ten times the limit, the printer answers after all and the case fails.
-TEST_P(SaleScreenTest, APrinterThatNeverAnswersLeavesTheSaleSavedAndTheTillFreeWithinItsLimit)
+// sale is saved, the cashier told once, and the till back for the next sale. Should it wait past
+// ten times the limit, the printer answers after all and the case fails. When the printer also
+// carries the drawer, the drawer's kick waits out the limit and the receipt after it does not try
+// that printer again: the printer answers from the moment the cashier is told, so a second try
+// would reach it. The next sale tries the printer anew and prints there.
+TEST_P(SaleScreenTest, APrinterThatNeverAnswersLeavesTheSaleSavedAndTheTillFreeAfterOneWait)
 {
-    hardware({{"PortTimeOut", "1"}, {"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PrintPort", "LPT1"}});
+    hardware({{"PortTimeOut", "1"}, {"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PaperType", "0"}, {"PrintPort", "LPT1"},
+              {"CashBoxPort", "0"}, {"CashBoxCommand", "27+112+0+50+250"}});
     const int limit = PortTimeOutMs();
     ASSERT_EQ(limit, 1000);
+    const QByteArray kick = QByteArray::fromHex("1B700032FA0D0A");
     KeyCashier k;
     open();
     int sales = 0;
-    for (const SilentDevice::Kind kind : {SilentDevice::UnreadPipe, SilentDevice::HeldLine}) {
-        SCOPED_TRACE(SilentDevice::name(kind));
-        SilentDevice printer(kind, 10 * limit);
-        ASSERT_TRUE(printer.ok());
-        hardware({{"Ports/LPT1", printer.device()}});
-        typeScan(QStringLiteral("B"));
-        ASSERT_EQ(lines().rowCount(), 1);
-        const QString number = orderNo();
-        const QString told = QStringLiteral("打印小票失败！原因：") + printer.device() + QStringLiteral(" 在1秒内没有应答");
-        k.on(QStringLiteral("frmQTXSPay"), KeyCashier::type(QStringLiteral("100"), Qt::Key_F12));
-        k.on(told, KeyCashier::press(Qt::Key_Return));
-        QElapsedTimer took;
-        took.start();
-        press(Qt::Key_F12);
-        const qint64 ms = took.elapsed();
-        EXPECT_FALSE(printer.rescued());
-        EXPECT_LT(ms, 10 * limit);
-        EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
-        EXPECT_EQ(serverSales(), ++sales);
-        EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toInt(), 1);
-        EXPECT_NE(orderNo(), number);
-        EXPECT_TRUE(lines().isEmpty());
+    for (const bool drawer : {false, true}) {
+        hardware({{"HaveCashBox", drawer ? "Y" : "N"}});
+        for (const SilentDevice::Kind kind : {SilentDevice::UnreadPipe, SilentDevice::HeldLine}) {
+            SCOPED_TRACE(std::string(SilentDevice::name(kind)) + (drawer ? " carrying the drawer" : ""));
+            SilentDevice printer(kind, 10 * limit);
+            ASSERT_TRUE(printer.ok());
+            hardware({{"Ports/LPT1", printer.device()}});
+            typeScan(QStringLiteral("B"));
+            ASSERT_EQ(lines().rowCount(), 1);
+            const QString number = orderNo();
+            const QString told = (drawer ? QStringLiteral("打开钱箱失败！原因：") : QStringLiteral("打印小票失败！原因：")) + printer.device()
+                                 + QStringLiteral(" 在1秒内没有应答");
+            k.shown.clear();
+            k.on(QStringLiteral("frmQTXSPay"), KeyCashier::type(QStringLiteral("100"), Qt::Key_F12));
+            k.on(told, [&printer](QWidget *) {
+                printer.answer();
+                QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
+            });
+            QElapsedTimer took;
+            took.start();
+            press(Qt::Key_F12);
+            const qint64 ms = took.elapsed();
+            EXPECT_FALSE(printer.rescued());
+            EXPECT_LT(ms, 10 * limit);
+            EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+            EXPECT_EQ(k.shown, (QStringList{QStringLiteral("frmQTXSPay"), told}));
+            EXPECT_EQ(printer.arrived().toHex(' ').toStdString(), "");
+            EXPECT_EQ(serverSales(), ++sales);
+            EXPECT_EQ(server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder WHERE OrderNo=?"), Params{number}).toInt(), 1);
+            EXPECT_NE(orderNo(), number);
+            EXPECT_TRUE(lines().isEmpty());
+
+            // Back again: the next sale kicks the drawer and prints its receipt there.
+            typeScan(QStringLiteral("B"));
+            k.shown.clear();
+            k.on(QStringLiteral("frmQTXSPay"), KeyCashier::type(QStringLiteral("100"), Qt::Key_F12));
+            press(Qt::Key_F12);
+            EXPECT_EQ(k.shown, QStringList{QStringLiteral("frmQTXSPay")});
+            EXPECT_EQ(serverSales(), ++sales);
+            const QByteArray bytes = printer.arrived();
+            EXPECT_EQ(bytes.startsWith(kick), drawer) << bytes.toHex(' ').toStdString();
+            EXPECT_TRUE(QString(QStringDecoder("GB18030").decode(bytes)).contains(QStringLiteral("货B"))) << bytes.toHex(' ').toStdString();
+        }
     }
 }
 

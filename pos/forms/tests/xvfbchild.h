@@ -7,13 +7,10 @@
 // without. Only a machine without Xvfb (or without the window manager asked for) skips; a server
 // that does not start, a child that cannot start, fails or hangs is a failure.
 
-#include "xwindows.h"
+#include "xvfbserver.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace tavro::test {
@@ -21,14 +18,6 @@ namespace tavro::test {
 inline bool inXvfbChild()
 {
     return !qEnvironmentVariableIsEmpty("TAVRO_XVFB_CHILD");
-}
-
-// The window manager the child runs under: none, or Debian's openbox as on a shop's desktop.
-enum class WindowManager { Bare, Openbox };
-
-inline QString wmName(WindowManager wm)
-{
-    return wm == WindowManager::Openbox ? QStringLiteral("openbox") : QStringLiteral("none");
 }
 
 // In the child: whether a window manager acts on its windows.
@@ -50,72 +39,21 @@ inline constexpr int kXvfbChildLimitMs = 150000;
 inline XvfbRun runOnXvfb(const QStringList &screens, const QString &gtestFilter, WindowManager wm = WindowManager::Bare)
 {
     XvfbRun run;
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) {
-        run.skipped = QStringLiteral("no Xvfb");
+    const XvfbServer server(screens, wm);
+    run.ran = server.skipped.isEmpty();
+    run.skipped = server.skipped;
+    if (!run.ran)
+        return run;
+    if (!server.failure.isEmpty()) {
+        run.output = server.failure + u'\n';
         return run;
     }
-    const QString wmProgram = wm == WindowManager::Bare ? QString() : QStandardPaths::findExecutable(wmName(wm));
-    if (wm != WindowManager::Bare && wmProgram.isEmpty()) {
-        run.skipped = QStringLiteral("no ") + wmName(wm);
-        return run;
-    }
-    run.ran = true;
     const auto fail = [&run](const QString &why) {
         run.output += why + u'\n';
         return run;
     };
-    // The server picks a free display itself and writes its number on its standard output.
-    QStringList args{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp")};
-    for (int i = 0; i < screens.size(); ++i)
-        args << QStringLiteral("-screen") << QString::number(i) << screens.at(i);
-    QProcess server;
-    server.start(xvfb, args);
-    struct Stop {
-        QProcess &p;
-        ~Stop()
-        {
-            if (p.state() == QProcess::NotRunning)
-                return;
-            p.terminate();
-            if (!p.waitForFinished(10000)) {
-                p.kill();
-                p.waitForFinished(10000);
-            }
-        }
-    } stopServer{server};
-    if (!server.waitForStarted(10000))
-        return fail(QStringLiteral("Xvfb did not start: ") + server.errorString());
-    QByteArray number;
-    const QDeadlineTimer serverUp(30000);
-    while (!number.contains('\n') && !serverUp.hasExpired() && server.state() == QProcess::Running) {
-        server.waitForReadyRead(200);
-        number += server.readAllStandardOutput();
-    }
-    if (!number.contains('\n'))
-        return fail(QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(server.readAllStandardError()));
-    const QString display = u':' + QString::fromLatin1(number.trimmed());
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    QProcess manager;
-    Stop stopManager{manager};
-    if (!wmProgram.isEmpty()) {
-        manager.setProcessEnvironment(env);
-        manager.setProcessChannelMode(QProcess::MergedChannels);
-        manager.start(wmProgram, {QStringLiteral("--sm-disable")});
-        if (!manager.waitForStarted(10000))
-            return fail(wmName(wm) + QStringLiteral(" did not start: ") + manager.errorString());
-        XDisplay x(display);
-        const QDeadlineTimer wmUp(30000);
-        while (!(x && x.windowManagerRuns()) && !wmUp.hasExpired() && manager.state() == QProcess::Running)
-            QThread::msleep(50);
-        if (!(x && x.windowManagerRuns()))
-            return fail(wmName(wm) + QStringLiteral(" did not take the screen: ") + QString::fromLocal8Bit(manager.readAll()));
-        env.insert(QStringLiteral("TAVRO_XVFB_WM"), wmName(wm));
-    }
+    QProcessEnvironment env = server.environment();
     QProcess child;
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("TAVRO_XVFB_CHILD"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);

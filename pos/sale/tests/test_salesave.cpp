@@ -10,6 +10,7 @@
 #include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/test/forkedchild.h"
+#include "tavro/test/programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -454,7 +455,7 @@ TEST_P(SaleSaveTest, ATillKilledAnywhereInASaveOrAnUploadLosesAndDoublesNothing)
     stockForChildTill();
     const ConnectParams p = paramsFor(engine());
     const auto runChild = [&](const char *mode, bool online, int killAt) {
-        tavro::test::ForkedChild child(QStringLiteral(TAVRO_SALE_CHILD));
+        tavro::test::ForkedChild child(tavro::test::besideProgram(TAVRO_SALE_CHILD));
         child.start({QString::fromLatin1(mode), iniFile, localFile, p.dataFolder, p.pgDatabase, online ? QStringLiteral("1") : QStringLiteral("0"),
                      QString::number(killAt)});
         EXPECT_TRUE(child.waitForFinished(60000));
@@ -573,7 +574,7 @@ TEST_P(SaleSaveTest, TwoUploadsAtOnceSendEachSaleOnceAndReportNoFailure)
         ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
     }
     const ConnectParams p = paramsFor(engine());
-    tavro::test::ForkedChild first(QStringLiteral(TAVRO_SALE_CHILD)), second(QStringLiteral(TAVRO_SALE_CHILD));
+    tavro::test::ForkedChild first(tavro::test::besideProgram(TAVRO_SALE_CHILD)), second(tavro::test::besideProgram(TAVRO_SALE_CHILD));
     for (tavro::test::ForkedChild *c : {&first, &second})
         c->start({QStringLiteral("upload"), iniFile, localFile, p.dataFolder, p.pgDatabase, QStringLiteral("1"), QStringLiteral("0")});
     ASSERT_TRUE(first.waitForFinished(60000));

@@ -6,8 +6,9 @@ target_link_libraries(tavro_documents_test_child PRIVATE tavro_documents)
 # Started once per test process as a fork server (tavro/test/forkedchild.h).
 target_include_directories(tavro_documents_test_child PRIVATE ${PROJECT_SOURCE_DIR}/platform/testsupport)
 
+tavro_beside_programs(_tavro_child $<TARGET_FILE:tavro_documents_test_child>)
 tavro_add_feature(tavro_documents
   SOURCES src/document.cpp src/session.cpp src/countersession.cpp
   TESTS tests/documentfixture.cpp tests/test_document.cpp tests/test_faults.cpp tests/test_concurrency.cpp
   TEST_DEPENDS tavro_documents_test_child
-  TEST_DEFINITIONS "TAVRO_DOCUMENTS_CHILD=\"$<TARGET_FILE:tavro_documents_test_child>\"")
+  TEST_DEFINITIONS "TAVRO_DOCUMENTS_CHILD=\"${_tavro_child}\"")

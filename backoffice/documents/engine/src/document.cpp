@@ -662,6 +662,11 @@ int Document::copyAsNew()
         clear(header, {QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount")}, 0);
     clear(lines, {QStringLiteral("InStoreQty"), QStringLiteral("ReturnQty"), QStringLiteral("OutStoreQty")}, 0);
     clear(cs, {QStringLiteral("InStoreQty"), QStringLiteral("OutStoreQty")}, 0);
+    // The cost an approval found and left belongs to that approval (its un-approval puts it back):
+    // the copy is approved by nobody yet.
+    const QStringList keptCost{QStringLiteral("CostFound"), QStringLiteral("CostLeft")};
+    clear(header, keptCost, QVariant());
+    clear(lines, keptCost, QVariant());
 
     newDocument();
     const QString number = this->number();

@@ -130,6 +130,27 @@ void DocumentTest::expectShowsStored(const documents::Document &d, const char *w
     EXPECT_FALSE(d.lines().hasPendingChanges() || d.colorSize().hasPendingChanges());
 }
 
+void DocumentTest::expectCopyKeepsNoCost(documents::Document &d)
+{
+    const documents::DocumentKind &k = d.kind();
+    QList<QPair<QString, QString>> tables;  // table, its key
+    for (const auto &[table, key] : {qMakePair(k.headerTable, k.keyField), qMakePair(k.lineTable, QStringLiteral("OrderNo"))})
+        if (!table.isEmpty() && conn->columnNames(table).contains(QStringLiteral("CostFound"), Qt::CaseInsensitive))
+            tables.append({table, key});
+    ASSERT_FALSE(tables.isEmpty()) << k.moduleNo.toStdString() << " keeps no cost";
+    const auto kept = [&](const QString &no) {
+        double rows = 0;
+        for (const auto &[table, key] : tables)
+            rows += num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=? AND (CostFound IS NOT NULL OR CostLeft IS NOT NULL)").arg(table, key),
+                        Params{no});
+        return rows;
+    };
+    ASSERT_GT(kept(d.number()), 0) << "the approval kept the cost it found";
+    d.copyAsNew();
+    d.save();
+    EXPECT_EQ(kept(d.number()), 0) << k.moduleNo.toStdString();
+}
+
 QString DocumentTest::saveOrder(int mode, const QList<TestLine> &lines, double preAmount, Connection *on)
 {
     return saveDocument(purchaseOrderKind(), mode, lines, preAmount, on);

@@ -101,6 +101,10 @@ protected:
     // still owed on one warehouse document; 0 when it does not list it.
     double arrears(const documents::DocumentKind &kind, const QString &orderNo);
 
+    // Copies the stored, approved document d as new and saves the copy: the cost its approval
+    // found and left (CostFound, CostLeft of its lines or of a kit's header) stays the original's.
+    void expectCopyKeepsNoCost(documents::Document &d);
+
     // Every row of a dataset as "field=value ..." lines, in its order.
     static QStringList datasetRows(const Dataset &ds);
     // The document in memory shows what is stored: its header, lines and cells as a fresh load reads them.

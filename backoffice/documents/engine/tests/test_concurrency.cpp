@@ -2,6 +2,7 @@
 
 #include "tavro/documents/purchasing.h"
 #include "tavro/test/forkedchild.h"
+#include "tavro/test/programfolder.h"
 
 #include <atomic>
 #include <memory>
@@ -34,7 +35,7 @@ protected:
         const ConnectParams p = tavro::test::paramsFor(engine(), dbName);
         std::vector<std::unique_ptr<tavro::test::ForkedChild>> children;
         for (const QStringList &mine : orders) {
-            children.push_back(std::make_unique<tavro::test::ForkedChild>(QStringLiteral(TAVRO_DOCUMENTS_CHILD)));
+            children.push_back(std::make_unique<tavro::test::ForkedChild>(tavro::test::besideProgram(TAVRO_DOCUMENTS_CHILD)));
             children.back()->start(QStringList{p.dataFolder, dbName, approve ? QStringLiteral("approve") : QStringLiteral("unapprove")} + mine);
         }
         for (auto &child : children) {

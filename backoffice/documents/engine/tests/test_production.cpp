@@ -785,6 +785,10 @@ TEST_P(ProductionTest, ProductionStockIn)
     EXPECT_EQ(num(QStringLiteral("SELECT InStoreQty FROM SCManuOrder WHERE OrderNo=?"), Params{manu}), 0);
     EXPECT_EQ(num(QStringLiteral("SELECT Quantity FROM SCInStoreOrder WHERE OrderNo=?"), Params{red}), -4);
     EXPECT_EQ(text(QStringLiteral("SELECT Memo FROM SCInStoreOrder WHERE OrderNo=?"), Params{red}), QStringLiteral("冲红单据[") + no + QLatin1Char(']'));
+    // a copy of it keeps nothing of the cost its approval found
+    Document original(session(), inStoreKind());
+    original.load(no);
+    expectCopyKeepsNoCost(original);
 
     Document empty(session(), inStoreKind());
     empty.newDocument();

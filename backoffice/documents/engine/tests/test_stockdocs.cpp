@@ -1,5 +1,6 @@
 #include "documentfixture.h"
 
+#include "tavro/documents/purchasing.h"
 #include "tavro/documents/stockkinds.h"
 
 #include <gtest/gtest-spi.h>
@@ -484,6 +485,24 @@ TEST_P(StockDocTest, UnapprovingAnAssemblyRestoresTheKitCostThroughZero)
     a.unapprove();
     EXPECT_EQ(stock(QStringLiteral("K1")), 0);
     EXPECT_EQ(cost(), 0);
+}
+
+// A document copied as new is one of its own: the cost the original's approval found and left,
+// on its lines or on a kit's header, is not carried over: the copy is approved by nobody yet.
+TEST_P(StockDocTest, ACopyCarriesNoCostOfTheOriginalsApproval)
+{
+    stockS1();
+    for (const DocumentKind *kind : {&openingStockKind(), &assemblyKind(), &warehousePurchaseKind(), &purchaseReturnKind()}) {
+        SCOPED_TRACE(kind->moduleNo.toStdString());
+        Document d(session(), *kind);
+        if (kind->side == DocumentKind::Side::None)
+            fillStock(d, {{QStringLiteral("G1"), 2, 10, {{QStringLiteral("C1/Z1"), 2}}}, {QStringLiteral("G2"), 4, 20, {}}});
+        else
+            fill(d, 1, kLines);
+        d.save();
+        d.approve();
+        expectCopyKeepsNoCost(d);
+    }
 }
 
 // Assembling 2 kits adds 2 kits to the goods and the colour x size stock, values the kit at its

@@ -839,6 +839,7 @@ void TfrmQTXSPay::afterSave(double amountDue, double change)
     sv.fltScreenReceived = change + amountDue;
     sv.fltScreenChange = change;
     blnFinish = true;
+    const PortWaits ports;   // a dead printer that carries the drawer is waited for once
     const auto device = [](const std::function<void()> &fn) { RunGuarded(fn); };
     device([&] { ShowOnCustomerDisplay(2, change + amountDue); });
     // The drawer opens for cash only: a sale or a return wholly on cards leaves it shut.

@@ -580,7 +580,35 @@ RandomActions::Before RandomActions::beforeAction(const Action &a)
     }
     if (a.kind == K::TopUp && !b.target.isEmpty())
         b.card = conn->scalar(QStringLiteral("SELECT CardsCode FROM QTAddCardAmount WHERE AddCardNo=?"), Params{b.target}).toString();
+    if (a.verb == V::Approve || a.verb == V::Unapprove)
+        b.costs = keptCosts(a.kind, b.target);
     return b;
+}
+
+std::map<QString, RandomActions::KeptCost> RandomActions::keptCosts(K k, const QString &no)
+{
+    std::map<QString, KeptCost> out;
+    const DocumentKind *kind = kindOf(k);
+    if (!kind || no.isEmpty())
+        return out;
+    for (const auto &[table, key] : {std::pair(kind->headerTable, kind->keyField), std::pair(kind->lineTable, QStringLiteral("OrderNo"))}) {
+        if (table.isEmpty())
+            continue;
+        const auto known = m_keepsCost.find(table);
+        const bool keeps = known != m_keepsCost.end()
+            ? known->second
+            : (m_keepsCost[table] = conn->columnNames(table).contains(QStringLiteral("CostFound"), Qt::CaseInsensitive));
+        if (!keeps)
+            continue;
+        // The engine compares the goods' cost as it reads it, a missing one as 0.
+        const Dataset d = conn->query(QStringLiteral("SELECT t.GoodsNo, MIN(COALESCE(g.CostPrice,0)) AS C, MIN(t.CostFound) AS F, MIN(t.CostLeft) AS L "
+                                                     "FROM %1 t JOIN JBGoods g ON g.GoodsNo=t.GoodsNo WHERE t.%2=? GROUP BY t.GoodsNo")
+                                          .arg(table, key),
+                                      Params{no});
+        for (int r = 0; r < d.rowCount(); ++r)
+            out[d.value(r, 0).toString()] = {d.value(r, 1).toDouble(), d.value(r, 2), d.value(r, 3)};
+    }
+    return out;
 }
 
 bool RandomActions::booksSeeApproval(const DocumentKind &kind, const QString &no, int flag)
@@ -664,6 +692,24 @@ std::string RandomActions::brokenPromise(const Action &a, const Before &was)
             return target + (approved ? " is not approved" : " is still approved or gone");
         if (postingFollowsFlag(a.kind) && !movesNothing(a.kind, was.target) && !booksSeeApproval(*kind, was.target, 1 - approved))
             return target + (approved ? " is approved, but the books do not show its posting" : " is un-approved, but the books still show its posting");
+        // The goods' cost: an approval keeps the one it found and the one it left; an un-approval
+        // that finds the cost its approval left puts back the one it found, also where the stock
+        // went through zero in between.
+        const std::map<QString, KeptCost> now = keptCosts(a.kind, was.target);
+        const auto fig = [](double v) { return QString::number(v, 'g', 17).toStdString(); };
+        for (const auto &[goods, before] : was.costs) {
+            const auto it = now.find(goods);
+            if (it == now.end())
+                continue;
+            const KeptCost &after = it->second;
+            const std::string g = goods.toStdString();
+            if (approved && !after.found.isNull() && (after.found.toDouble() != before.now || after.left.toDouble() != after.now))
+                return target + " kept " + g + "'s cost as found " + fig(after.found.toDouble()) + ", left " + fig(after.left.toDouble())
+                    + ", but it was " + fig(before.now) + " before and is " + fig(after.now) + " after";
+            if (!approved && !before.found.isNull() && before.left.toDouble() == before.now && after.now != before.found.toDouble())
+                return target + " is un-approved with " + g + "'s cost at the " + fig(before.now) + " its approval left, but the cost is "
+                    + fig(after.now) + ", not the " + fig(before.found.toDouble()) + " it found";
+        }
         return {};
     }
     case V::Red: {

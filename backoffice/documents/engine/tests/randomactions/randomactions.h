@@ -125,11 +125,21 @@ private:
     void tillReturn(int pick, int variant);
     void dayClose();
     std::vector<Action> shrink(const std::vector<Action> &actions, const Failure &first);
+    // Per goods of a document whose approval keeps the cost it found and left (CostFound,
+    // CostLeft of its lines or of a kit's header): the goods' cost now and what the document kept
+    // (null where nothing).
+    struct KeptCost {
+        double now = 0;
+        QVariant found;
+        QVariant left;
+    };
+    std::map<QString, KeptCost> keptCosts(K k, const QString &no);
     // What an action promises, read before it runs: the records of its kind and the one it acts on.
     struct Before {
         QStringList records;
         QString target;  // the stored record the verb acts on; empty for a new one
         QString card;    // an edited top-up's card
+        std::map<QString, KeptCost> costs;  // an approval's or un-approval's target's goods
     };
     Before beforeAction(const Action &a);
     // The records of a kind: its documents, cards, top-ups or till sales.
@@ -150,6 +160,7 @@ private:
     bool m_negativeStock = false;
     int m_who = 0;  // the operator of the action being played
     bool m_counting = false;  // plays of the seeds count into tally
+    std::map<QString, bool> m_keepsCost;  // per table: it has CostFound
     std::unique_ptr<Connection> m_second;
     int m_accountNo = 0;
     QString m_tillHome;

@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace tavro::pos {
 
@@ -29,6 +32,26 @@ int PortTimeOutMs();
 bool WritePort(const QString &port, const QByteArray &bytes, QString *error, int *systemError = nullptr);
 // The same; a failure is told as failure + "原因：" + the reason.
 bool WritePort(const QString &port, const QByteArray &bytes, const QString &failure);
+// The same; a failure is told as told(reason, system error number) makes it. A port already given
+// up in the current PortWaits is not told again.
+bool WritePort(const QString &port, const QByteArray &bytes, const std::function<QString(const QString &reason, int number)> &told);
+// While one lives (the devices' round after a sale is saved), a port whose device did not answer
+// within the limit is not waited for again: its further writes fail at once, untold, so a dead
+// printer that also carries the drawer holds the till for one limit and says so once.
+class PortWaits {
+public:
+    PortWaits();
+    ~PortWaits();
+    PortWaits(const PortWaits &) = delete;
+    PortWaits &operator=(const PortWaits &) = delete;
+    // The port's device did not answer in the round of the PortWaits living now.
+    static bool givenUp(const QString &port);
+
+private:
+    friend bool WritePort(const QString &port, const QByteArray &bytes, QString *error, int *systemError);
+    QStringList m_dead;   // the devices given up
+    PortWaits *m_outer = nullptr;
+};
 // Text in the printers' and displays' code page (GB18030, of which code page 936 is a part).
 QByteArray AnsiBytes(const QString &text);
 
