@@ -1,7 +1,10 @@
 // The sale screen: a key press to the updated screen with a sale of 30 lines (a scan merged into
 // the current line, totals and the grid repainted), F6 to the quantity pad on the screen, and
-// checkout's confirm to the written plain-text receipt, on each server engine.
+// checkout's confirm to the written plain-text receipt, on each server engine. F6 is also timed
+// on a real X server of its own (Xvfb, bare and under openbox), typed through XTest, up to the pad
+// as the server shows it.
 #include "benchengines.h"
+#include "tavro/test/xvfbserver.h"
 
 #include "tavro/database/accountdb.h"
 #include "tavro/pos/checkoutforms.h"
@@ -16,7 +19,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 using namespace tavro;
 
@@ -127,6 +138,193 @@ void BM_QuantityPad(benchmark::State &state, const bench::Engine &engine)
     }
 }
 
+// ---- F6 on a real X server
+
+constexpr int kPadPresses = 20;
+const char *const kPadChild = "TAVRO_BENCH_PAD_ON_X";   // set in the child that runs the sale screen
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+template <class Ready> bool waitUntil(Ready ready, int ms)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (!ready()) {
+        if (Clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// In the child, on the server: the sale screen with 30 lines has the keyboard; a thread of its
+// own, on its own connection to the server, presses F6 through XTest and times the pad: until
+// the server exposes its window (mapped and viewable, asking for paint), and until the server
+// shows its OK key as on a pad left to settle (painted and flushed). Esc closes it each time.
+// Prints one line of figures in ms per measure.
+int padOnXChild()
+{
+    openTill(bench::engines().front());
+    RecordingScope boxes;
+    pos::TfrmQTSale screen;
+    screen.show();
+    screen.activateWindow();
+    ringThirty(screen);
+    using test::XDisplay;
+    const test::XWindowId screenWin = screen.winId();
+    std::vector<double> exposed, painted;
+    QString error;
+    std::atomic<bool> finished{false};
+    std::thread presser([&] {
+        XDisplay x;
+        const auto fail = [&](const QString &why) {
+            error = why;
+            finished = true;
+        };
+        const auto keyboardOnScreen = [&] { return waitUntil([&] { return x.focused(screenWin); }, 10000); };
+        // The pad on the screen now, and where its OK key is.
+        QRect ok;
+        const auto shownPad = [&] {
+            test::XWindowId pad = 0;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    if (auto *p = qobject_cast<pos::TfrmRootInput *>(QApplication::activeModalWidget()); p && p->isVisible()) {
+                        pad = p->internalWinId();
+                        ok = QRect(p->btnOK->mapTo(p, QPoint()), p->btnOK->size());
+                    }
+                },
+                Qt::BlockingQueuedConnection);
+            return pad;
+        };
+        if (!x || !keyboardOnScreen())
+            return fail(QStringLiteral("the sale screen never had the keyboard"));
+        // Windows (or their window manager's frames) coming and going on the screen.
+        x.watch(x.root());
+        // The pad shown the first time and again, left to settle: how its OK key looks.
+        test::XWindowId pad = 0;
+        QByteArray settled;
+        for (int i = 0; i < 2; ++i) {
+            x.key("F6");
+            if (!waitUntil([&] { return (pad = shownPad()) != 0 && x.viewable(pad); }, 10000))
+                return fail(QStringLiteral("no pad"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            settled = x.pixels(pad, ok);
+            if (i == 0) {
+                x.key("Escape");
+                if (!waitUntil([&] { return !x.viewable(pad); }, 10000) || !keyboardOnScreen())
+                    return fail(QStringLiteral("the pad did not close"));
+            }
+        }
+        for (int i = 0; i <= kPadPresses; ++i) {
+            x.key("Escape");
+            if (!waitUntil([&] { return !x.viewable(pad); }, 10000))
+                return fail(QStringLiteral("the pad did not close"));
+            if (i == kPadPresses)
+                break;
+            if (!keyboardOnScreen())
+                return fail(QStringLiteral("the keyboard did not come back to the sale screen"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));   // the screen idle, as between a cashier's keys
+            x.drain();
+            const Clock::time_point pressed = Clock::now();
+            x.key("F6");
+            if (!x.waitFor(x.root(), XDisplay::Event::Mapped, 10000) || !waitUntil([&] { return (pad = shownPad()) != 0 && x.viewable(pad); }, 10000))
+                return fail(QStringLiteral("the pad was not shown"));
+            exposed.push_back(msSince(pressed));
+            if (!waitUntil([&] { return x.pixels(pad, ok) == settled; }, 10000))
+                return fail(QStringLiteral("the pad was not painted as it settles"));
+            painted.push_back(msSince(pressed));
+        }
+        finished = true;
+    });
+    // Ends once the presser is done and no pad is left open (one left by a failure is closed).
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (!finished)
+            return;
+        if (QWidget *open = QApplication::activeModalWidget())
+            open->close();
+        else
+            QCoreApplication::quit();
+    });
+    done.start(50);
+    QApplication::exec();
+    presser.join();
+    pos::closeConnections();
+    if (!error.isEmpty()) {
+        std::fprintf(stdout, "error: %s\n", qPrintable(error));
+        return 1;
+    }
+    const auto line = [](const char *what, const std::vector<double> &v) {
+        std::fprintf(stdout, "%s:", what);
+        for (double ms : v)
+            std::fprintf(stdout, " %.3f", ms);
+        std::fprintf(stdout, "\n");
+    };
+    line("exposed", exposed);
+    line("painted", painted);
+    return 0;
+}
+
+std::vector<double> figures(const QString &output, const QString &what)
+{
+    std::vector<double> out;
+    for (const QString &l : output.split(u'\n')) {
+        if (!l.startsWith(what + u':'))
+            continue;
+        for (const QString &v : l.mid(what.size() + 1).split(u' ', Qt::SkipEmptyParts))
+            out.push_back(v.toDouble());
+    }
+    return out;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// F6 to the pad painted on a private Xvfb server (1024 x 768), bare or under openbox; skipped
+// on a machine without them. Each iteration is one press.
+void BM_QuantityPadOnX(benchmark::State &state, test::WindowManager wm)
+{
+    const test::XvfbServer server({QStringLiteral("1024x768x24")}, wm);
+    std::string why;   // kept while the state holds it
+    if (!server.skipped.isEmpty()) {
+        why = "skipped: " + server.skipped.toStdString();
+        return state.SkipWithError(why.c_str());
+    }
+    if (!server.failure.isEmpty()) {
+        why = server.failure.toStdString();
+        return state.SkipWithError(why.c_str());
+    }
+    QProcessEnvironment env = server.environment();
+    env.insert(QString::fromLatin1(kPadChild), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(180000))
+        child.kill();
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    const std::vector<double> exposed = figures(output, QStringLiteral("exposed")), painted = figures(output, QStringLiteral("painted"));
+    if (painted.size() != size_t(kPadPresses)) {
+        why = output.right(2000).toStdString();
+        return state.SkipWithError(why.c_str());
+    }
+    size_t i = 0;
+    for (auto _ : state)
+        state.SetIterationTime(painted.at(i++) / 1000);
+    state.counters["median_ms"] = median(painted);
+    state.counters["max_ms"] = *std::max_element(painted.begin(), painted.end());
+    state.counters["exposed_median_ms"] = median(exposed);
+    state.counters["exposed_max_ms"] = *std::max_element(exposed.begin(), exposed.end());
+}
+
 void BM_ConfirmToReceipt(benchmark::State &state, const bench::Engine &engine)
 {
     openTill(engine);
@@ -169,6 +367,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    if (!qEnvironmentVariableIsEmpty(kPadChild))
+        return padOnXChild();
+    for (const test::WindowManager wm : {test::WindowManager::Bare, test::WindowManager::Openbox})
+        bench::registerManual("QuantityPadShownOnX30Lines/" + test::wmName(wm).toStdString() + "/SQLite", kPadPresses,
+                              [wm](benchmark::State &s) { BM_QuantityPadOnX(s, wm); });
     for (const bench::Engine &e : bench::engines()) {
         bench::registerManual(std::string("KeyToUpdatedScreen30Lines/") + e.name, 50, [e](benchmark::State &s) { BM_KeyToScreen(s, e); });
         bench::registerManual(std::string("QuantityPadShown30Lines/") + e.name, 30, [e](benchmark::State &s) { BM_QuantityPad(s, e); });

@@ -3,6 +3,8 @@
 # of its own. PostgreSQL refuses to run as root, so under root it runs as the user "postgres".
 #   pg-server.sh start DIR PORT   -> prints the environment lines for the tests
 #   pg-server.sh stop DIR
+# TAVRO_PG_SETTINGS adds server settings ("-c lc_messages=zh_CN.UTF-8"); the server inherits the
+# environment (LOCPATH for a locale made outside the system's folders).
 set -euo pipefail
 
 cmd=${1:?start|stop}; dir=${2:?folder}
@@ -44,7 +46,7 @@ case "$cmd" in
     # A throw-away server for tests: no syncing to disk; no parallel workers or JIT compilation,
     # which cost a process start or a compile per statement on the tests' small tables.
     as_owner "$bindir/pg_ctl" -D "$dir" -l "$dir/server.log" -w -t 60 \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c max_parallel_workers_per_gather=0 -c jit=off" start >/dev/null
+      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c max_parallel_workers_per_gather=0 -c jit=off ${TAVRO_PG_SETTINGS:-}" start >/dev/null
     # Two more logins, as hosted servers give them: one that may only create databases (and owns
     # those it creates), one that may also create roles.
     PGPASSWORD=tavro "$bindir/psql" -q -h 127.0.0.1 -p "$port" -U tavro -d postgres -v ON_ERROR_STOP=1 >/dev/null <<'SQL'

@@ -1,8 +1,10 @@
 #include "accounttest.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/test/sqlparams.h"
 
 #include <gmock/gmock.h>
@@ -215,6 +217,44 @@ TEST_P(ModuleStoreTest, ReloadKeepsOtherKeysAndUserSettings)
     for (const db::ModuleSql &m : modules) {
         EXPECT_EQ(conn->scalar(QStringLiteral("SELECT COUNT(*) FROM XTSqlField WHERE DataNo=?"), Params{m.dataNo}).toInt(), m.fields.size())
             << m.dataNo.toStdString();
+    }
+}
+
+// The client list once read every column of JBClient, the members' web-shop passwords among them;
+// an upgrade gives a set still holding that text the one shipped now, and leaves a text an
+// operator changed as it is.
+TEST_P(ModuleStoreTest, AnUpgradeGivesTheClientListItsColumnsUnlessAnOperatorChangedIt)
+{
+    createAccount();
+    const QString key = QStringLiteral("SQLClient");
+    QString shipped;
+    for (const db::ModuleSql &m : db::shippedModules())
+        if (m.dataNo == key)
+            shipped = m.sql;
+    ASSERT_FALSE(shipped.contains(QLatin1String("a.*")));
+    ASSERT_FALSE(shipped.contains(QLatin1String("B2CUserPSW"), Qt::CaseInsensitive));
+    const QString before = QString(shipped).replace(
+        QRegularExpression(QStringLiteral("^SELECT .*b\\.TypeName"), QRegularExpression::DotMatchesEverythingOption), QStringLiteral("SELECT a.*, b.TypeName"));
+    ASSERT_NE(before, shipped);
+    QString upgrade;
+    for (const db::Migration &m : db::shippedMigrations(conn->driver().engineName()))
+        if (m.name.contains(QLatin1String("client_list_columns")))
+            upgrade = m.text;
+    ASSERT_FALSE(upgrade.isEmpty());
+    const struct {
+        QString stored, upgraded;
+    } cases[] = {
+        {before, shipped},
+        {before + QStringLiteral(" "), before + QStringLiteral(" ")},
+        {QString(before).replace(QStringLiteral("ORDER BY a.ClientCode"), QStringLiteral("ORDER BY a.ClientName")),
+         QString(before).replace(QStringLiteral("ORDER BY a.ClientCode"), QStringLiteral("ORDER BY a.ClientName"))},
+        {shipped, shipped},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        conn->exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo=?"), Params{c.stored, key});
+        conn->execSchema(upgrade);
+        EXPECT_EQ(conn->scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{key}).toString(), c.upgraded);
     }
 }
 

@@ -1,8 +1,12 @@
 #include "accounttest.h"
 
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/secretcolumns.h"
 #include "tavro/platform/sqldriver.h"
+#include "tavro/test/privatepg.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <gmock/gmock.h>
 
 using namespace tavro;
@@ -96,6 +100,29 @@ TEST_P(SchemaTest, EveryTableIsRegisteredInXTTables)
         << "the migration that creates a table also inserts its XTTables row";
 }
 
+// A column the set keeps a credential in is named for it; each such column of the latest schema
+// is a secret one, out of every guarded read's reach, whoever writes it (the program through its
+// scrambler, or the web shop handing its members' passwords over as they are).
+TEST_P(SchemaTest, EveryColumnNamedForACredentialIsASecretColumn)
+{
+    db::migrate(*conn);
+    static const QRegularExpression credential(QStringLiteral("password|passwd|psw|pwd|secret|token|(?:partner|sign|app|api|private)key"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const QString &table : conn->tableNames()) {
+        for (const QString &column : conn->columnNames(table)) {
+            if (!credential.match(column).hasMatch())
+                continue;
+            found << (table + QLatin1Char('.') + column).toLower();
+            EXPECT_TRUE(isSecretColumn(table, column)) << table.toStdString() << "." << column.toStdString() << " is not a secret column";
+        }
+    }
+    // The scan sees them: the operators', the cashiers', the cards', the gateway's, the merchant's,
+    // the web shop's, its members' and the WeChat client's.
+    for (const QString &secret : secretColumns())
+        EXPECT_TRUE(found.contains(secret)) << secret.toStdString();
+}
+
 TEST_P(SchemaTest, StopsAtRequestedVersionAndRefusesUnknownOnes)
 {
     QList<db::Migration> list = db::shippedMigrations(conn->driver().engineName());
@@ -153,32 +180,66 @@ TEST_P(SchemaTest, FailingMigrationLeavesNothing)
 }
 
 // An earlier release took EXECUTE on the server's set_config from every login but its own, which
-// broke other programs and other logins' dumps: the upgrade gives it back to everyone.
-TEST_P(SchemaTest, TheUpgradeGivesSetConfigBackToEveryLogin)
+// broke other programs and other logins' dumps. A login that may give it back does so at the
+// upgrade; one that may not is shown the statement after it creates, upgrades or restores a set,
+// until an administrator has run it. On a server of the test's own: the shared test server's
+// functions are every other test's.
+TEST(SharedRightsOnPostgreSQL, SetConfigIsGivenBackOrTheAdministratorIsShownHow)
 {
-    if (engine() != Engine::PostgreSQL)
-        GTEST_SKIP() << "the server's own function";
+    if (!QFileInfo::exists(QStringLiteral("/usr/lib/postgresql")))
+        GTEST_SKIP() << "no PostgreSQL server here";
+    db::init();
+    PrivatePgServer server;
+    ASSERT_TRUE(server.started()) << server.failure().toStdString();
     const QString setConfig = QStringLiteral("pg_catalog.set_config(text, text, boolean)");
-    db::migrate(*conn, 56);
-    conn->exec(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(setConfig));
-    struct GiveBack {
-        Connection &c;
-        QString f;
-        ~GiveBack()
-        {
-            try {
-                c.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO PUBLIC").arg(f));
-            } catch (const DbError &) {
-            }
-        }
-    } giveBack{*conn, setConfig};
-    const auto everyone = [&] { return conn->scalar(QStringLiteral("SELECT has_function_privilege('public', ?, 'EXECUTE')"), Params{setConfig}).toBool(); };
+    const QString grant = QStringLiteral("GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO PUBLIC;");
+    // The server's functions are each database's own: the administrator works in the shop's.
+    Connection setup;
+    setup.open(server.params(PgLogin::Superuser, QStringLiteral("postgres")));
+    setup.exec(QStringLiteral("CREATE DATABASE shopdb OWNER tavro_roles"));
+    Connection admin;
+    admin.open(server.params(PgLogin::Superuser, QStringLiteral("shopdb")));
+    const auto everyone = [&] { return admin.scalar(QStringLiteral("SELECT has_function_privilege('public', ?, 'EXECUTE')"), Params{setConfig}).toBool(); };
+    const auto takeIt = [&] { admin.exec(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(setConfig)); };
+    const auto setAt56 = [](Connection &c, const QString &name) {
+        c.createDatabase(name);
+        c.useDatabase(name);
+        db::migrate(c, 56);
+    };
+
+    // The login that took it (a superuser here) gives it back; run again, the upgrade changes nothing.
+    setAt56(admin, QStringLiteral("byadmin"));
+    takeIt();
     ASSERT_FALSE(everyone());
-    db::migrate(*conn);
+    db::migrate(admin);
     EXPECT_TRUE(everyone());
-    // Run again, the upgrade changes nothing.
-    db::migrate(*conn);
+    db::migrate(admin);
     EXPECT_TRUE(everyone());
+
+    // A login that may make roles but not give the server's functions away.
+    Connection c;
+    c.open(server.params(PgLogin::Roles, QStringLiteral("shopdb")));
+    takeIt();
+    const QString created = db::createAccountDatabase(c, QStringLiteral("shop"));
+    EXPECT_TRUE(created.contains(grant)) << created.toStdString();
+    EXPECT_FALSE(created.contains(QLatin1String("CREATE ROLE"))) << "it makes the reader itself";
+    c.useDatabase(QString());
+    setAt56(c, QStringLiteral("older"));
+    db::migrate(c);
+    EXPECT_EQ(db::schemaVersion(c), db::latestSchemaVersion());
+    EXPECT_FALSE(everyone()) << "only the server's warning at the upgrade";
+    const QString upgraded = db::prepareReadOnlyRole(c);
+    EXPECT_TRUE(upgraded.contains(grant)) << upgraded.toStdString();
+    const QString file = scratchFolder() + QStringLiteral("/shop.bak");
+    db::backupAccount(c, QStringLiteral("shop"), file);
+    const QString restored = db::restoreAccount(c, file, QStringLiteral("shop2"));
+    EXPECT_TRUE(restored.contains(grant)) << restored.toStdString();
+
+    // The administrator runs the statement shown; nothing is shown any more.
+    admin.execBatch(restored.section(QLatin1Char('\n'), -1));
+    EXPECT_TRUE(everyone());
+    EXPECT_EQ(db::prepareReadOnlyRole(c), QString());
+    EXPECT_EQ(db::restoreAccount(c, file, QStringLiteral("shop3")), QString());
 }
 
 TEST_P(SchemaTest, CreatesAccountSetWithSystemRows)

@@ -137,20 +137,7 @@ QString forbiddenCall(const QString &sql)
             continue;
         }
         if (sql.mid(i, 2) == QLatin1String("/*")) {
-            // comments nest on this server
-            int depth = 0;
-            while (i < n) {
-                if (sql.mid(i, 2) == QLatin1String("/*")) {
-                    ++depth;
-                    i += 2;
-                } else if (sql.mid(i, 2) == QLatin1String("*/")) {
-                    i += 2;
-                    if (--depth == 0)
-                        break;
-                } else {
-                    ++i;
-                }
-            }
+            i = blockCommentEnd(sql, i);
             continue;
         }
         if (c == QLatin1Char('\'')) {

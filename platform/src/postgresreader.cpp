@@ -1,5 +1,7 @@
 #include "postgresreader.h"
 
+#include "pgconnect.h"
+
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/dberror.h"
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QThread>
@@ -91,6 +94,58 @@ void write(PackedRowWriter &w, Kind k, const char *v, int len)
 }
 
 } // namespace pgvalue
+
+qsizetype blockCommentEnd(const QString &sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    int depth = 0;
+    while (i < n) {
+        if (sql.mid(i, 2) == QLatin1String("/*")) {
+            ++depth;
+            i += 2;
+        } else if (sql.mid(i, 2) == QLatin1String("*/")) {
+            i += 2;
+            if (--depth == 0)
+                break;
+        } else {
+            ++i;
+        }
+    }
+    return i;
+}
+
+namespace pgconnect {
+
+namespace {
+
+// A message of the server as libpq words it verbosely: the severity, two blanks, the SQLSTATE.
+const QRegularExpression &sqlState()
+{
+    static const QRegularExpression re(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    return re;
+}
+
+} // namespace
+
+bool passwordRefused(const QString &verboseMessage)
+{
+    // invalid_password; a message per address tried, any of them
+    for (auto it = sqlState().globalMatch(verboseMessage); it.hasNext();)
+        if (it.next().captured(1) == QLatin1String("28P01"))
+            return true;
+    return false;
+}
+
+QString shownText(const QString &verboseMessage)
+{
+    // "LOCATION:  auth_failed, auth.c:334", its label in the workstation's language
+    static const QRegularExpression location(QStringLiteral("\\s\\w+, [\\w./-]+\\.c:\\d+\\s*$"));
+    QStringList lines = verboseMessage.trimmed().split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &l) { return location.match(l).hasMatch(); });
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace pgconnect
 
 namespace {
 
@@ -216,6 +271,71 @@ QSqlError errorOf(const PGresult *res, const QString &fallback)
         text = fallback;
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     return QSqlError(QString(), text, QSqlError::StatementError, state ? QString::fromLatin1(state) : QString());
+}
+
+// What the size bound raises on the server, in the value that fails to read as a number: the
+// value is quoted in the message whatever its language.
+const QString kRowOverLimit = QStringLiteral("tavro-row-over-limit");
+
+// The text without what follows its last token: semicolons, blanks and comments, which a
+// sub-query may not end in.
+QString withoutTrailingSemicolons(const QString &text)
+{
+    const qsizetype n = text.size();
+    qsizetype end = 0;  // after the last character of a token
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c.isSpace() || c == QLatin1Char(';')) {
+            ++i;
+        } else if (text.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype nl = text.indexOf(QLatin1Char('\n'), i);
+            i = nl < 0 ? n : nl;
+        } else if (text.mid(i, 2) == QLatin1String("/*")) {
+            i = blockCommentEnd(text, i);
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const bool escapes = c == QLatin1Char('\'') && i > 0 && (text.at(i - 1) == QLatin1Char('E') || text.at(i - 1) == QLatin1Char('e'));
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (escapes && text.at(j) == QLatin1Char('\\'))
+                    j += 2;
+                else if (text.at(j) == c && j + 1 < n && text.at(j + 1) == c)
+                    j += 2;
+                else if (text.at(j) == c)
+                    break;
+                else
+                    ++j;
+            }
+            i = qMin(n, j + 1);
+            end = i;
+        } else if (c == QLatin1Char('$')) {
+            qsizetype j = i + 1;
+            while (j < n && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('_')))
+                ++j;
+            if (j < n && text.at(j) == QLatin1Char('$') && !(i > 0 && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == QLatin1Char('_')))) {
+                const QString tag = text.mid(i, j - i + 1);
+                const qsizetype close = text.indexOf(tag, j + 1);
+                i = close < 0 ? n : close + tag.size();
+            } else {
+                i = j;
+            }
+            end = i;
+        } else {
+            ++i;
+            end = i;
+        }
+    }
+    return text.left(end);
+}
+
+// The read as a sub-query whose every row the server measures before it sends it: a row larger
+// than the whole result may be fails there, never held here. OFFSET 0 keeps the text's own
+// columns from being worked out twice, once for the measure and once for the row.
+QString rowBounded(const QString &text, qint64 limitBytes)
+{
+    return QStringLiteral("SELECT q.* FROM (SELECT * FROM (\n") + withoutTrailingSemicolons(text)
+        + QStringLiteral("\n) i OFFSET 0) q WHERE CAST(CASE WHEN pg_catalog.pg_column_size(q.*) > ") + QString::number(limitBytes)
+        + QStringLiteral(" THEN '") + kRowOverLimit + QStringLiteral("' END AS integer) IS NULL");
 }
 
 // A password of 256 random bits.
@@ -456,15 +576,34 @@ bool PgReader::openSession(Connection &conn, const Identity &id, const QString &
     const char *vals[9] = {};
     for (int i = 0; i < 8; ++i)
         vals[i] = values[i].constData();
-    m_pg = PQconnectdbParams(keys, vals, 0);
-    if (PQstatus(m_pg) != CONNECTION_OK) {
-        *failure = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
-        // libpq keeps no SQLSTATE of a refused login: the server's words for invalid_password
-        // (28P01), in the language its messages are set to; a password it asked for and did not take.
-        *passwordRefused = PQconnectionUsedPassword(m_pg) && failure->contains(QLatin1String("password authentication failed"));
+    m_pg = PQconnectStartParams(keys, vals, 0);
+    // A refused login leaves no result to ask for its SQLSTATE: the verbose message carries it,
+    // whatever language the server's messages are in. Set before the server is reached.
+    PQsetErrorVerbosity(m_pg, PQERRORS_VERBOSE);
+    // connect_timeout is libpq's blocking connect's own: here the deadline is kept by hand.
+    const QDeadlineTimer deadline(qint64(qMax(1, p.connectTimeoutSec)) * 1000);
+    bool timedOut = false;
+    for (PostgresPollingStatusType st = PGRES_POLLING_WRITING; m_pg && st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED;) {
+        pollfd fd{PQsocket(m_pg), short(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const qint64 left = deadline.remainingTime();
+        if (left == 0 || fd.fd < 0) {
+            timedOut = left == 0;
+            break;
+        }
+        if (::poll(&fd, 1, int(qBound(qint64(1), left, qint64(1000)))) < 0 && errno != EINTR)
+            break;
+        if (fd.revents != 0 || st == PGRES_POLLING_ACTIVE)
+            st = PQconnectPoll(m_pg);
+    }
+    if (!m_pg || PQstatus(m_pg) != CONNECTION_OK) {
+        const QString message = m_pg ? QString::fromUtf8(PQerrorMessage(m_pg)) : QString();
+        *failure = timedOut ? QStringLiteral("连接超时（%1秒）").arg(qMax(1, p.connectTimeoutSec)) : pgconnect::shownText(message);
+        // a password the server asked for and did not take
+        *passwordRefused = m_pg && PQconnectionUsedPassword(m_pg) && pgconnect::passwordRefused(message);
         close();
         return false;
     }
+    PQsetErrorVerbosity(m_pg, PQERRORS_DEFAULT);
     // The session's settings, the program's own text; every read still sets its own limit and
     // is rolled back, so nothing a read sets outlives it.
     const QString tz = QString::fromUtf8(QTimeZone::systemTimeZoneId());
@@ -544,9 +683,17 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         bool answered = false;
         QElapsedTimer took;
         took.start();
-        QSqlError err = runRead(text, params, timeoutMs, SqlDriver::guardLimitBytes(), rows, &answered);
+        const qint64 limit = SqlDriver::guardLimitBytes();
+        QSqlError err = runRead(rowBounded(text, limit), params, timeoutMs, limit, rows, &answered);
         if (!m_pg && !answered && attempt == 0)
             continue;
+        // What may not stand as a sub-query (a data-modifying WITH, SELECT ... INTO) is run as it
+        // stands, for the server's own answer, in what is left of the time.
+        const QString code = err.nativeErrorCode();
+        if (m_pg && (code == QLatin1String("0A000") || code == QLatin1String("42601")) && took.elapsed() < timeoutMs)
+            err = runRead(text, params, int(timeoutMs - took.elapsed()), limit, rows, &answered);
+        if (err.nativeErrorCode() == QLatin1String("22P02") && err.databaseText().contains(kRowOverLimit))
+            err = QSqlError(QString(), SqlDriver::resultTooLarge(limit), QSqlError::StatementError, QStringLiteral("54000"));
         // The server says the same when another session cancelled the read (the reader may
         // signal its own role's sessions: another workstation's reads): what happened, not a
         // time limit that did not pass.

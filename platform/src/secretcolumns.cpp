@@ -20,7 +20,7 @@ QStringList secretColumns()
 {
     return {QStringLiteral("jbuser.password"),   QStringLiteral("qtcashier.password"),  QStringLiteral("qtcards.password"),
             QStringLiteral("smset.cmppassword"), QStringLiteral("wxpayset.partnerkey"), QStringLiteral("b2csysset.b2caccountpsw"),
-            QStringLiteral("wxsysset.clientsapsw")};
+            QStringLiteral("wxsysset.clientsapsw"), QStringLiteral("jbclient.b2cuserpsw")};
 }
 
 bool isSecretColumn(const QString &table, const QString &column)

@@ -1,10 +1,15 @@
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/test/engines.h"
+#include "tavro/test/privatepg.h"
+
+#include "../src/pgconnect.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
@@ -576,6 +581,101 @@ TEST_P(ReaderTest, AReadCannotHoldTheProgramsLocks)
     conn->scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name=?"),
                  Params{QStringLiteral("tavro-reader:") + dbName.toLower()});
     reader.join();
+}
+
+// A refused login is told apart by the server's state for it (invalid_password), which libpq
+// gives in its verbose wording, not by the server's words, which follow its message language.
+TEST(ReaderLogin, APasswordRefusalIsKnownByItsStateInEveryLanguage)
+{
+    const struct {
+        const char *message;
+        bool refused;
+        const char *shown;
+    } cases[] = {
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  28P01: password authentication failed for user \"r\"\n"
+         "LOCATION:  auth_failed, auth.c:334\n",
+         true, "connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  28P01: password authentication failed for user \"r\""},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  28P01: Passwort-Authentifizierung für Benutzer »r« fehlgeschlagen\n"
+         "LOCATION:  auth_failed, auth.c:334\n",
+         true, "connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  28P01: Passwort-Authentifizierung für Benutzer »r« fehlgeschlagen"},
+        {"连接到服务器 \"127.0.0.1\"，端口 5432 失败：致命错误:  28P01: 用户 \"r\" Password 认证失败\n位置：  auth_failed, auth.c:334",
+         true, "连接到服务器 \"127.0.0.1\"，端口 5432 失败：致命错误:  28P01: 用户 \"r\" Password 认证失败"},
+        // one address refused, the next one too: still the password
+        {"connection to server at \"localhost\" (::1), port 5432 failed: FATAL:  28P01: x\nconnection to server at \"localhost\" (127.0.0.1), "
+         "port 5432 failed: FATAL:  28P01: x",
+         true, nullptr},
+        // the role's connection limit, a full server, no entry for the host, a role that may not log in
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  53300: too many connections for role \"r\"", false, nullptr},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  53300: sorry, too many clients already", false, nullptr},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  28000: no pg_hba.conf entry for host \"10.0.0.1\"", false, nullptr},
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  28000: role \"r\" is not permitted to log in", false, nullptr},
+        // the English words without the state are no proof
+        {"connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  password authentication failed for user \"r\"", false, nullptr},
+        {"connection to server at \"h\" (10.0.0.1), port 5432 failed: Connection refused", false, nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString message = QString::fromUtf8(c.message);
+        EXPECT_EQ(pgconnect::passwordRefused(message), c.refused) << c.message;
+        if (c.shown)
+            EXPECT_EQ(pgconnect::shownText(message), QString::fromUtf8(c.shown));
+    }
+}
+
+// On a server whose messages are in Chinese, a password it refuses still gets the reader a new
+// one, and a login it only turned away (the role's connection limit) still does not.
+TEST(ReaderLoginOnPostgreSQL, AServerSpeakingChineseIsUnderstood)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/lib/postgresql")))
+        GTEST_SKIP() << "no PostgreSQL server here";
+    if (QDir(QStringLiteral("/usr/share/locale/zh_CN/LC_MESSAGES")).entryList({QStringLiteral("postgres-*.mo")}).isEmpty())
+        GTEST_SKIP() << "the server's messages are not translated into Chinese here";
+    const QString locales = madeLocale(QStringLiteral("zh_CN.UTF-8"));
+    if (locales.isEmpty())
+        GTEST_SKIP() << "the zh_CN.UTF-8 locale cannot be made here";
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("LOCPATH"), locales);
+    PrivatePgServer server({QStringLiteral("-c lc_messages=zh_CN.UTF-8")}, env);
+    ASSERT_TRUE(server.started()) << server.failure().toStdString();
+    const QString serverDb = QStringLiteral("postgres");
+    {
+        // It speaks Chinese where logins fail.
+        ConnectParams wrong = server.params(PgLogin::Superuser, serverDb);
+        wrong.password = QStringLiteral("wrong");
+        Connection c;
+        const DbError e = thrownBy([&] { c.open(wrong); });
+        EXPECT_FALSE(e.detail().contains(QLatin1String("password authentication failed"))) << e.detail().toStdString();
+        EXPECT_TRUE(e.detail().contains(QStringLiteral("认证失败"))) << e.detail().toStdString();
+    }
+    Connection shop;
+    shop.open(server.params(PgLogin::Superuser, serverDb));
+    shop.createDatabase(QStringLiteral("shop"));
+    shop.useDatabase(QStringLiteral("shop"));
+    shop.execSchema(QStringLiteral("CREATE TABLE Item (Code VARCHAR(20) NOT NULL PRIMARY KEY, Qty {DOUBLE})"));
+    shop.exec(QStringLiteral("INSERT INTO Item (Code, Qty) VALUES ('001', 1), ('002', 2)"));
+    ASSERT_EQ(shop.prepareGuardedReads(), QString());
+    const QString role = shop.scalar(QStringLiteral("SELECT 'tavro_reader_' || d.oid || '_' || n.oid FROM pg_database d, pg_namespace n "
+                                                    "WHERE d.datname=current_database() AND n.nspname='shop'"))
+                             .toString();
+    const auto secret = [&] { return shop.scalar(QStringLiteral("SELECT Secret FROM tavro_reader_key")).toString(); };
+    const auto count = [&] { return shop.queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(); };
+    const auto endSessions = [&] {
+        shop.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename=?"), Params{role});
+    };
+    EXPECT_EQ(count(), 2);
+    const QString first = secret();
+
+    shop.exec(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT 0").arg(role));
+    endSessions();
+    const DbError busy = thrownBy([&] { count(); });
+    EXPECT_TRUE(busy.text().startsWith(QStringLiteral("无法以只读角色连接服务器："))) << busy.text().toStdString();
+    EXPECT_TRUE(busy.text().contains(QStringLiteral("53300"))) << busy.text().toStdString();
+    EXPECT_EQ(secret(), first);
+    shop.exec(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT -1").arg(role));
+
+    shop.exec(QStringLiteral("ALTER ROLE %1 PASSWORD 'changed by hand'").arg(role));
+    endSessions();
+    EXPECT_EQ(count(), 2);
+    EXPECT_NE(secret(), first);
 }
 
 } // namespace

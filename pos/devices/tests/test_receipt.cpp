@@ -207,6 +207,50 @@ TEST_F(Receipt, APrinterThatNeverAnswersIsGivenUpWithinThePortsTimeLimit)
     EXPECT_EQ(pos::PortTimeOutMs(), 5000);
 }
 
+// In one round of writes (PortWaits), a printer that did not answer is not tried again, whatever
+// name its device is reached by, and not told again; the printer answers from its first failure,
+// so a second try would reach it. After the round it is tried anew.
+TEST_F(Receipt, APortThatDidNotAnswerIsNotTriedAgainInTheSameRound)
+{
+    addLine(QStringLiteral("衬衫"), 1, 100, 100);
+    writeHardware(iniFile, {{"PortTimeOut", "0.5"}, {"HavePrinter", "Y"}, {"PrintModel", "0"}, {"HaveCashBox", "Y"}, {"CashBoxPort", "0"},
+                            {"CashBoxCommand", "27+112+0+50+250"}});
+    const auto receipt = [&] { return pos::PrintReceipt(sale.dtsMain, sale.dtsDetail); };
+    const auto drawer = [] { return pos::OpenCashDrawer(); };
+    const struct {
+        const char *what;
+        QString printPort;
+        std::function<bool()> first, second;
+        QString told;
+    } rounds[] = {
+        {"drawer then receipt on LPT1", QStringLiteral("LPT1"), drawer, receipt, QStringLiteral("打开钱箱失败！原因：")},
+        {"receipt then drawer on LPT1", QStringLiteral("LPT1"), receipt, drawer, QStringLiteral("打印小票失败！原因：")},
+        {"drawer on a printer of the machine, then its receipt", QStringLiteral("USB|POS58"), drawer, receipt,
+         QStringLiteral("打开钱箱错误 ") + QString::number(ETIMEDOUT) + QStringLiteral(" ")},
+    };
+    for (const auto &r : rounds) {
+        SCOPED_TRACE(r.what);
+        SilentDevice printer(SilentDevice::HeldLine, 10000);
+        ASSERT_TRUE(printer.ok());
+        writeHardware(iniFile, {{"PrintPort", r.printPort}, {"Ports/LPT1", printer.device()}, {"Ports/POS58", printer.device()}});
+        messages.clear();
+        {
+            const pos::PortWaits round;
+            EXPECT_FALSE(r.first());
+            printer.answer();
+            EXPECT_FALSE(r.second());
+            EXPECT_TRUE(pos::PortWaits::givenUp(QStringLiteral("LPT1")));
+            EXPECT_TRUE(pos::PortWaits::givenUp(QStringLiteral("USB|POS58")));
+        }
+        EXPECT_EQ(messages, QStringList{r.told + printer.device() + QStringLiteral(" 在0.5秒内没有应答")});
+        EXPECT_EQ(printer.arrived().toHex(' ').toStdString(), "");
+        EXPECT_FALSE(pos::PortWaits::givenUp(QStringLiteral("LPT1")));
+        EXPECT_TRUE(r.second()) << messages.join(u'\n').toStdString();
+        EXPECT_FALSE(printer.arrived().isEmpty());
+        EXPECT_FALSE(printer.rescued());
+    }
+}
+
 TEST_F(Receipt, TemplateVariablesAreQuotedValues)
 {
     IniWriteString(iniFile, QStringLiteral("Options"), QStringLiteral("Header"), QStringLiteral("欢迎光临"));

@@ -1,5 +1,6 @@
 #include "tavro/pos/tillprint.h"
 
+#include "tavro/pos/devices.h"
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/posforms.h"
 #include "tavro/pos/receipt.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryFile>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -46,6 +48,43 @@ std::vector<report::DataSource> sources(const Dataset &header, const Dataset &li
 
 } // namespace
 
+QByteArray ReceiptRasterBytes(const report::RenderedReport &r, int dots)
+{
+    QByteArray out("\x1b\x40", 2);   // ESC @: the printer as it starts
+    const QSizeF mm = r.pageSizeMm();
+    for (int p = 0; p < r.pageCount(); ++p) {
+        const QImage page = r.pageImage(p, dots / (mm.width() / 25.4)).convertToFormat(QImage::Format_Grayscale8);
+        const int width = qMin(dots, page.width());
+        const auto dark = [&page](int x, int y) { return page.constScanLine(y)[x] < 128; };
+        const auto blankRow = [&](int y) {
+            for (int x = 0; x < width; ++x)
+                if (dark(x, y))
+                    return false;
+            return true;
+        };
+        // The page's blank foot would only feed paper.
+        int rows = qMin(page.height(), 0xFFFF);
+        while (rows > 0 && blankRow(rows - 1))
+            --rows;
+        const int bytesPerRow = (width + 7) / 8;
+        out += QByteArray("\x1d\x76\x30\x00", 4);   // GS v 0: a raster image, normal size
+        for (const int v : {bytesPerRow, rows}) {
+            out += char(v & 0xFF);
+            out += char(v >> 8);
+        }
+        for (int y = 0; y < rows; ++y) {
+            for (int b = 0; b < bytesPerRow; ++b) {
+                uchar bits = 0;
+                for (int i = 0; i < 8; ++i)
+                    if (b * 8 + i < width && dark(b * 8 + i, y))
+                        bits |= uchar(0x80 >> i);
+                out += char(bits);
+            }
+        }
+    }
+    return out + QByteArray("\n\n\n");   // past the tear bar
+}
+
 report::ReportTemplate LoadTillTemplate(const QString &file)
 {
     QFile f(sysFilePath(file));
@@ -73,7 +112,15 @@ TillPrinter setTillPrinter(TillPrinter printer)
 bool PrintTillTemplate(const QString &file, const Dataset &header, const Dataset &lines)
 {
     try {
-        tillPrinter()(report::render(LoadTillTemplate(file), sources(header, lines), variables()));
+        const report::RenderedReport r = report::render(LoadTillTemplate(file), sources(header, lines), variables());
+        // A receipt printer on a port gets the receipt as its dots, written within the ports'
+        // time limit like the text receipt, so that one that never answers cannot hold the till.
+        const QString port = HardwareSetting("PrintPort");
+        if (!port.isEmpty()) {
+            const int dots = HardwareSetting("PaperType") == QLatin1String("0") ? 576 : 384;
+            return WritePort(port, ReceiptRasterBytes(r, dots), QStringLiteral("打印小票失败！"));
+        }
+        tillPrinter()(r);
         return true;
     } catch (const UserError &e) {
         ShowErrorBox(QStringLiteral("打印小票失败！原因：") + e.text());

@@ -3,7 +3,7 @@
 // amounts; suspend, resume, return; and every refusal leaving the sale as it was.
 #include "saletest.h"
 #include "keycashier.h"
-#include "xvfbchild.h"
+#include "tavro/test/xvfbchild.h"
 #include "ptypair.h"
 #include "paypageserver.h"
 
@@ -325,6 +325,58 @@ TEST_P(SaleScreenTest, TheTemplateReceiptPrintsThroughTheReportEngineTwiceWhenAs
     EXPECT_TRUE(text.contains(QStringLiteral("货B"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("20"))) << text.toStdString();
     EXPECT_EQ(serverSales(), 1);
+}
+
+// A template receipt for a printer on a port goes there as the printer's dots (ESC/POS raster, 72
+// bytes a row on 80 mm paper), never to the system printer, and within the ports' time limit: a
+// printer that never answers leaves the sale saved and the cashier told once.
+TEST_P(SaleScreenTest, TheTemplateReceiptGoesToThePrintersPortAsDotsWithinTheLimit)
+{
+    const QString file = home + QStringLiteral("/receipt.bin");
+    hardware({{"PortTimeOut", "1"}, {"HavePrinter", "Y"}, {"PrintModel", "1"}, {"PaperType", "0"}, {"PrintPort", "LPT1"}, {"Ports/LPT1", file}});
+    bool systemPrinter = false;
+    const TillPrinter before = setTillPrinter([&](const report::RenderedReport &) { systemPrinter = true; });
+    KeyCashier k;
+    open();
+    typeScan(QStringLiteral("B"));
+    k.on(QStringLiteral("frmQTXSPay"), KeyCashier::type(QStringLiteral("100"), Qt::Key_F12));
+    press(Qt::Key_F12);
+    EXPECT_EQ(k.shown, QStringList{QStringLiteral("frmQTXSPay")});
+    EXPECT_EQ(serverSales(), 1);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_GT(bytes.size(), 12);
+    EXPECT_EQ(bytes.left(8).toHex(' ').toStdString(), "1b 40 1d 76 30 00 48 00");
+    const int rows = uchar(bytes.at(8)) | uchar(bytes.at(9)) << 8;
+    EXPECT_GT(rows, 0);
+    ASSERT_EQ(bytes.size(), 10 + 72 * rows + 3);
+    EXPECT_TRUE(bytes.endsWith("\n\n\n"));
+    const QByteArray dots = bytes.mid(10, 72 * rows);
+    EXPECT_GT(dots.count('\0'), 0);
+    EXPECT_LT(dots.count('\0'), dots.size());
+    EXPECT_NE(dots.right(72), QByteArray(72, '\0'));   // no blank foot
+
+    int sales = 1;
+    for (const SilentDevice::Kind kind : {SilentDevice::UnreadPipe, SilentDevice::HeldLine}) {
+        SCOPED_TRACE(SilentDevice::name(kind));
+        SilentDevice printer(kind, 10000);
+        ASSERT_TRUE(printer.ok());
+        hardware({{"Ports/LPT1", printer.device()}});
+        typeScan(QStringLiteral("B"));
+        const QString told = QStringLiteral("打印小票失败！原因：") + printer.device() + QStringLiteral(" 在1秒内没有应答");
+        k.shown.clear();
+        k.on(QStringLiteral("frmQTXSPay"), KeyCashier::type(QStringLiteral("100"), Qt::Key_F12));
+        k.on(told, KeyCashier::press(Qt::Key_Return));
+        press(Qt::Key_F12);
+        EXPECT_FALSE(printer.rescued());
+        EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+        EXPECT_EQ(k.shown, (QStringList{QStringLiteral("frmQTXSPay"), told}));
+        EXPECT_EQ(serverSales(), ++sales);
+        EXPECT_TRUE(lines().isEmpty());
+    }
+    setTillPrinter(before);
+    EXPECT_FALSE(systemPrinter);
 }
 
 TEST_P(SaleScreenTest, OfflineTheSaleIsKeptLocallyAndUploadedOnceConnected)
@@ -2227,26 +2279,6 @@ protected:
             SaleScreenTest::TearDown();
     }
 };
-
-// f() on the program's thread, also while a modal window's loop runs there.
-template <class F> auto onMain(F f)
-{
-    decltype(f()) result{};
-    QMetaObject::invokeMethod(qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
-    return result;
-}
-
-// Waits for done(), bounded; polls from the script's thread.
-bool within(const std::function<bool()> &done, int ms = 15000)
-{
-    const QDeadlineTimer limit(ms);
-    while (!done()) {
-        if (limit.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 XWindowId shownWindow(const char *name)
 {

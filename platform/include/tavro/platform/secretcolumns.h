@@ -7,8 +7,8 @@ namespace tavro {
 
 // Columns holding credentials: the password hashes of operators, cashiers and cards, and what the
 // program keeps through its scrambler to send on (the text-message gateway's and the web shop's
-// passwords, the payment merchant's signing key, the WeChat client's password). No guarded read
-// reaches them on either engine.
+// passwords, the payment merchant's signing key, the WeChat client's password), and the web-shop
+// members' passwords as the shop hands them over. No guarded read reaches them on either engine.
 // As "table.column", in lower case as the server stores them.
 QStringList secretColumns();
 // Names without regard to letter case.

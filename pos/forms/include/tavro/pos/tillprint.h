@@ -21,8 +21,9 @@ report::ReportTemplate LoadTillTemplate(const QString &file);
 using TillPrinter = std::function<void(const report::RenderedReport &)>;
 TillPrinter setTillPrinter(TillPrinter printer);
 
-// Prints the template once without preview over the sale (header "Master", lines "Detail").
-// False after an error box.
+// Prints the template once without preview over the sale (header "Master", lines "Detail"): to
+// the receipt printer's port ([HardWareSet] PrintPort) as its dots when one is set, else to the
+// system printer. False after an error box.
 bool PrintTillTemplate(const QString &file, const Dataset &header, const Dataset &lines);
 // Opens the designer on the template; "保存" writes the file.
 void DesignTillTemplate(const QString &file, const Dataset &header, const Dataset &lines, QWidget *parent);
@@ -30,6 +31,10 @@ void DesignTillTemplate(const QString &file, const Dataset &header, const Datase
 // The QR payment's code receipt: shop, order number, amount due and the code the pay page shows,
 // printed once like the template receipts. False after an error box.
 bool PrintPayCodeReceipt(const QByteArray &code, const QString &orderNo, const QString &amount);
+
+// The pages for a receipt printer on a port (ESC/POS): each page as one raster image `dots` wide
+// (576 for 80 mm paper, 384 for 58 mm), its blank foot left out, then three line feeds.
+QByteArray ReceiptRasterBytes(const report::RenderedReport &r, int dots);
 
 // Lets the receipt routine print the template receipt (PrintModel "1").
 void installTemplateReceipts();

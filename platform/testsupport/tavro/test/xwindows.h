@@ -5,6 +5,7 @@
 // that they go wherever the server sends them, not where the program thinks they go. Xlib stays
 // in the source file: its macros clash with Qt's names.
 
+#include <QByteArray>
 #include <QRect>
 #include <QString>
 
@@ -41,6 +42,19 @@ public:
     void type(const QString &text) const;
     // One key by its X name ("Escape", "F6", "d") with modifiers held ("Control_L", "Shift_L").
     void key(const char *name, std::initializer_list<const char *> modifiers = {}) const;
+
+    XWindowId root() const;
+    // What the server tells this connection about w from now on: its own and its children's
+    // mapping, its exposure.
+    void watch(XWindowId w) const;
+    enum class Event { Mapped, Exposed, Unmapped };
+    // Waits up to timeoutMs for the next such event on a watched w (of w or, for mapping, a child
+    // of it); false when none came.
+    bool waitFor(XWindowId w, Event what, int timeoutMs) const;
+    // Forgets the events that came so far.
+    void drain() const;
+    // The pixels of r (in w's coordinates) as the server shows them.
+    QByteArray pixels(XWindowId w, QRect r) const;
 
 private:
     bool within(XWindowId inner, XWindowId w) const;

@@ -1,10 +1,12 @@
-#include "xwindows.h"
+#include "tavro/test/xwindows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
+#include <poll.h>
 #include <vector>
 
 namespace tavro::test {
@@ -146,6 +148,57 @@ void XDisplay::key(const char *name, std::initializer_list<const char *> modifie
     for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m)
         XTestFakeKeyEvent(d, code(*m), False, CurrentTime);
     XSync(d, False);
+}
+
+XWindowId XDisplay::root() const
+{
+    return DefaultRootWindow(dpyOf(m_dpy));
+}
+
+void XDisplay::watch(XWindowId w) const
+{
+    XSelectInput(dpyOf(m_dpy), w, StructureNotifyMask | SubstructureNotifyMask | ExposureMask);
+    XSync(dpyOf(m_dpy), False);
+}
+
+void XDisplay::drain() const
+{
+    Display *d = dpyOf(m_dpy);
+    XSync(d, False);
+    while (XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+    }
+}
+
+bool XDisplay::waitFor(XWindowId w, Event what, int timeoutMs) const
+{
+    Display *d = dpyOf(m_dpy);
+    const int type = what == Event::Mapped ? MapNotify : what == Event::Exposed ? Expose : UnmapNotify;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == type && e.xany.window == w)
+                return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        ::poll(&p, 1, int(left));
+    }
+}
+
+QByteArray XDisplay::pixels(XWindowId w, QRect r) const
+{
+    XImage *image = XGetImage(dpyOf(m_dpy), w, r.x(), r.y(), unsigned(r.width()), unsigned(r.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    const QByteArray out(image->data, image->bytes_per_line * image->height);
+    XDestroyImage(image);
+    return out;
 }
 
 bool XDisplay::within(XWindowId inner, XWindowId w) const
