@@ -4,7 +4,7 @@
 // on a real X server of its own (Xvfb, bare and under openbox), typed through XTest, up to the pad
 // as the server shows it.
 #include "benchengines.h"
-#include "xvfbserver.h"
+#include "tavro/test/xvfbserver.h"
 
 #include "tavro/database/accountdb.h"
 #include "tavro/pos/checkoutforms.h"

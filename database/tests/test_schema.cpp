@@ -184,7 +184,7 @@ TEST_P(SchemaTest, FailingMigrationLeavesNothing)
 // upgrade; one that may not is shown the statement after it creates, upgrades or restores a set,
 // until an administrator has run it. On a server of the test's own: the shared test server's
 // functions are every other test's.
-TEST(SharedServerRights, SetConfigIsGivenBackOrTheAdministratorIsShownHow)
+TEST(SharedRightsOnPostgreSQL, SetConfigIsGivenBackOrTheAdministratorIsShownHow)
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/lib/postgresql")))
         GTEST_SKIP() << "no PostgreSQL server here";

@@ -623,7 +623,7 @@ TEST(ReaderLogin, APasswordRefusalIsKnownByItsStateInEveryLanguage)
 
 // On a server whose messages are in Chinese, a password it refuses still gets the reader a new
 // one, and a login it only turned away (the role's connection limit) still does not.
-TEST(ReaderLogin, AServerSpeakingChineseIsUnderstood)
+TEST(ReaderLoginOnPostgreSQL, AServerSpeakingChineseIsUnderstood)
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/lib/postgresql")))
         GTEST_SKIP() << "no PostgreSQL server here";

@@ -7,11 +7,17 @@
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/core/mainform.h"
+#include "tavro/core/rootform.h"
 #include "tavro/core/operatorpassword.h"
 #include "tavro/core/useaccount.h"
 
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
+#include <memory>
 
 namespace tavro::apptest {
 
@@ -54,6 +60,33 @@ protected:
     }
 
     QString set;
+};
+
+// The program's own main window, its forms as tabs, as the README's first start leaves it.
+class ProgramWindowTest : public PlainOperatorTest {
+protected:
+    void TearDown() override
+    {
+        if (main)
+            for (QMdiSubWindow *w : main->MDIClient->subWindowList())
+                if (auto *f = qobject_cast<core::TfrmRoot *>(w->widget()); f && f->bSave)
+                    f->bSave->setEnabled(false);  // no unsaved-data question at the end
+        main.reset();
+        coretest::pumpEvents();
+        PlainOperatorTest::TearDown();
+    }
+
+    // The program's main window shown for the logged-in operator, in front.
+    void showMainWindow()
+    {
+        main = std::make_unique<core::TfrmMain>();
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        coretest::pumpEvents();
+    }
+
+    std::unique_ptr<core::TfrmMain> main;
 };
 
 } // namespace tavro::apptest

@@ -165,31 +165,7 @@ TEST_P(MenuWalk, TheAdministratorOpensTheAccountOptionsOfHisSet)
 TAVRO_INSTANTIATE_ENGINES(MenuWalk);
 
 // The program's own main window, its forms as tabs, as the README's first start leaves it.
-class MainWindowTabs : public apptest::PlainOperatorTest {
-protected:
-    void TearDown() override
-    {
-        if (main)
-            for (QMdiSubWindow *w : main->MDIClient->subWindowList())
-                if (auto *f = qobject_cast<core::TfrmRoot *>(w->widget()); f && f->bSave)
-                    f->bSave->setEnabled(false);  // no unsaved-data question at the end
-        main.reset();
-        coretest::pumpEvents();
-        PlainOperatorTest::TearDown();
-    }
-
-    // The program's main window shown for the logged-in operator, in front.
-    void showMainWindow()
-    {
-        main = std::make_unique<core::TfrmMain>();
-        main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        coretest::pumpEvents();
-    }
-
-    std::unique_ptr<core::TfrmMain> main;
-};
+class MainWindowTabs : public apptest::ProgramWindowTest {};
 
 // A sales order opened from the home page, then the goods list, then 销售管理 → 销售订单 twice: each
 // time the order's own tab comes to the front as it stood (the same window, its typed memo, no

@@ -424,8 +424,9 @@ TEST_P(ReportWindows, PurchasePricesOfTheDetailFollowTheViewRight)
     loginAs("02", "op2", "李四");
     detail = openReport("N91", "frmQryJHOrderDetail");
     ASSERT_NE(detail, nullptr);
+    // Seen, each shows in its kind's decimals: prices to 3, amounts to 2.
     for (const QString &f : masked)
-        EXPECT_EQ(formatOf(*detail, f), QStringLiteral("0.###")) << f.toStdString();
+        EXPECT_EQ(formatOf(*detail, f), f.endsWith(QLatin1String("Price")) ? QStringLiteral("0.###") : QStringLiteral("0.##")) << f.toStdString();
 }
 
 // A row with chart and colour x size columns: "图形统计" is offered, and "颜色尺码" shows the

@@ -10,6 +10,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QScrollBar>
 #include <QTableView>
 
 using namespace tavro;
@@ -199,6 +202,178 @@ TEST_P(SaleOrderWindow, FiguresTypedIntoThePriceCellAreChecked)
     w->dtsDetail.moveTo(0);
     checkFigureCellTyping(*w, 0, QStringLiteral("OrigPrice"), QStringLiteral("原价"));
     EXPECT_DOUBLE_EQ(w->dtsDetail.value(0, QStringLiteral("Price")).toDouble(), 80 * w->dtsDetail.value(0, QStringLiteral("Discount")).toDouble() / 100);
+}
+
+// A discount typed with more digits than a percentage shows is shown rounded in its cell, and the
+// price and amounts it makes in theirs, while the line keeps and saves every digit typed and the
+// cell's editor offers them again.
+TEST_P(SaleOrderWindow, FiguresShowInTheDecimalsOfTheirKind)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    QTableView *view = w->dbgDetail->view();
+    const auto shown = [&](const char *field) {
+        return view->model()->index(0, w->dbgDetail->columnIndex(QLatin1String(field))).data().toString();
+    };
+    const struct {
+        const char *typed;
+        double kept;
+        const char *discount, *price, *amount, *footer;
+    } cases[] = {
+        {"96.6666", 96.6666, "96.67", "7.733", "77.33", "77.33"},
+        {"88.604651", 88.604651, "88.6", "7.088", "70.88", "70.88"},
+        {"50", 50, "50", "4", "40", "40"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(typeIntoCell(*w, 0, QStringLiteral("Discount"), QLatin1String(c.typed)), QStringList{});
+        EXPECT_DOUBLE_EQ(w->dtsDetail.value(0, QStringLiteral("Discount")).toDouble(), c.kept);
+        EXPECT_EQ(shown("Discount"), QLatin1String(c.discount));
+        EXPECT_EQ(shown("Price"), QLatin1String(c.price));
+        EXPECT_EQ(shown("SaleAmount"), QLatin1String(c.amount));
+        EXPECT_EQ(shown("Amount"), QLatin1String(c.amount));
+        EXPECT_EQ(shown("Quantity"), QStringLiteral("10"));
+        EXPECT_EQ(w->dbgDetail->footerText(w->dbgDetail->columnIndex(QStringLiteral("Amount"))), QLatin1String(c.footer));
+    }
+
+    EXPECT_EQ(typeIntoCell(*w, 0, QStringLiteral("Discount"), QStringLiteral("96.6666")), QStringList{});
+    w->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    pumpEvents();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString no = w->HeaderText(QStringLiteral("OrderNo"));
+    const Dataset line = db().query(QStringLiteral("SELECT Discount, Price, Amount FROM XSOrderDetail WHERE OrderNo=?"), Params{no});
+    ASSERT_EQ(line.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(line.value(0, 0).toDouble(), 96.6666);
+    EXPECT_NEAR(line.value(0, 1).toDouble(), 7.733328, 1e-9);
+    EXPECT_EQ(shown("Discount"), QStringLiteral("96.67"));
+
+    // Editing the cell again starts from the figure as kept, not as shown.
+    w->bEdit->trigger();
+    pumpEvents();
+    const QModelIndex cell = view->model()->index(0, w->dbgDetail->columnIndex(QStringLiteral("Discount")));
+    view->scrollTo(cell);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("96.6666"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    pumpEvents();
+}
+
+// A 10,000-character memo typed into a line's 备注 cell: the grid stays usable (its column widens
+// only to a share of the grid, the other columns stay in view, the cell shows a bounded part and
+// its tooltip the whole, the keys go on moving between cells), the save refuses it by name
+// without dropping it, and a memo of the stored length saves whole.
+TEST_P(SaleOrderWindow, ATenThousandCharacterMemoLeavesTheLinesUsable)
+{
+    TfrmRootOrderBill *w = newOrder();
+    ASSERT_NE(w, nullptr);
+    w->window()->show();
+    w->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    DataGrid *grid = w->dbgDetail;
+    QTableView *view = grid->view();
+    const auto index = [&](const char *field) { return view->model()->index(0, grid->columnIndex(QLatin1String(field))); };
+    const auto clickCell = [&](const char *field) {
+        view->scrollTo(index(field));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index(field)).center());
+        pumpEvents();
+    };
+
+    const int headerBefore = view->horizontalHeader()->length();
+    const auto positionsOfOthers = [&] {
+        QList<int> at;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (c != grid->columnIndex(QStringLiteral("Memo")))
+                at << view->columnViewportPosition(c) + view->horizontalScrollBar()->value();
+        return at;
+    };
+    view->horizontalScrollBar()->setValue(0);
+    pumpEvents();
+    const QList<int> othersBefore = positionsOfOthers();
+
+    // Entered as an input method commits Chinese: a phrase at a time, 10,000 characters in all.
+    QString memo;
+    for (int i = 0; memo.size() < 10000; ++i)
+        memo += QStringLiteral("第%1句备注：客户要求加急发货，").arg(i, 4, 10, QLatin1Char('0'));
+    memo.truncate(10000);
+    clickCell("Memo");
+    QTest::keyClick(view, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    for (qsizetype at = 0; at < memo.size(); at += 50) {
+        QInputMethodEvent commit;
+        commit.setCommitString(memo.mid(at, 50));
+        QApplication::sendEvent(editor, &commit);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    pumpEvents();
+    ASSERT_EQ(w->dtsDetail.value(0, QStringLiteral("Memo")).toString(), memo);
+
+    const auto checkUsable = [&] {
+        // The memo's column widens to a share of the grid at most: the others stay where they
+        // were, the lines a few screens wide at most rather than tens of thousands of pixels.
+        const int memoWidth = view->columnWidth(grid->columnIndex(QStringLiteral("Memo")));
+        EXPECT_LE(memoWidth, qMax(DataGrid::kMinWidestColumn, grid->width() * 2 / 5));
+        EXPECT_LE(view->horizontalHeader()->length(), headerBefore + qMax(DataGrid::kMinWidestColumn, grid->width() * 2 / 5));
+        view->horizontalScrollBar()->setValue(0);
+        pumpEvents();
+        const int width = view->viewport()->width();
+        for (const char *other : {"GoodsCode", "GoodsName", "Quantity"}) {
+            const int c = grid->columnIndex(QLatin1String(other));
+            EXPECT_LE(view->columnViewportPosition(c) + view->columnWidth(c), width) << other << " is off screen";
+        }
+        // Scrolled to the memo, other columns still share the screen with it.
+        view->scrollTo(index("Memo"));
+        pumpEvents();
+        EXPECT_GE(width - memoWidth, width / 2) << "the memo fills the screen";
+        view->horizontalScrollBar()->setValue(0);
+        pumpEvents();
+        EXPECT_EQ(positionsOfOthers(), othersBefore);
+        EXPECT_LE(index("Memo").data().toString().size(), DatasetModel::kShownTextLength + 1);
+        EXPECT_TRUE(memo.startsWith(index("Memo").data().toString().chopped(1)));
+        EXPECT_EQ(index("Memo").data(Qt::ToolTipRole).toString(), memo);
+        // The lines paint, and the keys walk the cells: Right then Left come back to where they left.
+        EXPECT_FALSE(view->viewport()->grab().isNull());
+        clickCell("Quantity");
+        ASSERT_EQ(view->currentIndex(), index("Quantity"));
+        QTest::keyClick(view, Qt::Key_Right);
+        EXPECT_NE(view->currentIndex(), index("Quantity"));
+        EXPECT_EQ(view->currentIndex().row(), 0);
+        QTest::keyClick(view, Qt::Key_Left);
+        EXPECT_EQ(view->currentIndex(), index("Quantity"));
+    };
+    checkUsable();
+
+    messages.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    pumpEvents();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("第1行“备注”超过了200个字符！")});
+    EXPECT_TRUE(w->bSave->isEnabled());
+    EXPECT_EQ(w->dtsDetail.value(0, QStringLiteral("Memo")).toString(), memo) << "the refused memo was dropped";
+    EXPECT_EQ(view->currentIndex().column(), grid->columnIndex(QStringLiteral("Memo")));
+    checkUsable();
+
+    // Cut to the stored length by keys, it saves whole.
+    const QString kept = memo.left(200);
+    w->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    clickCell("Memo");
+    QTest::keyClick(view, Qt::Key_F2);
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    coretest::typeText(editor, kept);
+    QTest::keyClick(editor, Qt::Key_Return);
+    pumpEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    pumpEvents();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Memo FROM XSOrderDetail WHERE OrderNo=?"), Params{w->HeaderText(QStringLiteral("OrderNo"))}).toString(),
+              kept);
 }
 
 TAVRO_INSTANTIATE_ENGINES(SaleOrderWindow);

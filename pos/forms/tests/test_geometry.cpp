@@ -3,7 +3,7 @@
 // at least as large as its text needs, a box as wide as its text, a list's key columns shown
 // without a scroll. The screens are real ones (a private Xvfb server each).
 #include "saletest.h"
-#include "xvfbchild.h"
+#include "tavro/test/xvfbchild.h"
 
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/doublescreen.h"

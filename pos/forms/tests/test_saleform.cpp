@@ -3,7 +3,7 @@
 // amounts; suspend, resume, return; and every refusal leaving the sale as it was.
 #include "saletest.h"
 #include "keycashier.h"
-#include "xvfbchild.h"
+#include "tavro/test/xvfbchild.h"
 #include "ptypair.h"
 #include "paypageserver.h"
 
@@ -2279,26 +2279,6 @@ protected:
             SaleScreenTest::TearDown();
     }
 };
-
-// f() on the program's thread, also while a modal window's loop runs there.
-template <class F> auto onMain(F f)
-{
-    decltype(f()) result{};
-    QMetaObject::invokeMethod(qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
-    return result;
-}
-
-// Waits for done(), bounded; polls from the script's thread.
-bool within(const std::function<bool()> &done, int ms = 15000)
-{
-    const QDeadlineTimer limit(ms);
-    while (!done()) {
-        if (limit.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 XWindowId shownWindow(const char *name)
 {

@@ -618,9 +618,9 @@ void TfrmRootReport::applyMasking()
     if (!CostPriceFields.isEmpty() && !HasModuleRight(CostPriceViewModule))
         m_maskedFields << CostPriceFields;
     for (const QString &f : BuyPriceFields)
-        dbgReport->setColumnFormat(f, IsMaskedField(f) ? PriceMaskedFormat : PriceShownFormat);
+        dbgReport->setColumnFormat(f, IsMaskedField(f) ? PriceMaskedFormat : ShownPriceFormat(f));
     for (const QString &f : CostPriceFields)
-        dbgReport->setColumnFormat(f, IsMaskedField(f) ? PriceMaskedFormat : PriceShownFormat);
+        dbgReport->setColumnFormat(f, IsMaskedField(f) ? PriceMaskedFormat : ShownPriceFormat(f));
 }
 
 bool TfrmRootReport::IsMaskedField(const QString &field) const

@@ -7,6 +7,7 @@
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace tavro::core {
@@ -39,6 +40,19 @@ bool flagValue(const QVariant &v, bool whenNull)
 
 } // namespace
 
+QString FigureFormat(const QString &fieldName)
+{
+    static const QRegularExpression percentage(QStringLiteral("(Discount|(?<!Unit)Rate)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression amount(QStringLiteral("(Amount|Amt|Fee|MoneyPaid|NeedPay)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression price(QStringLiteral("(Price|PriceLevel[0-9])$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression quantity(QStringLiteral("(Quantity|Qty)(CS|_[A-Z])?$|Storage$"), QRegularExpression::CaseInsensitiveOption);
+    if (percentage.match(fieldName).hasMatch() || amount.match(fieldName).hasMatch())
+        return QStringLiteral("0.##");
+    if (price.match(fieldName).hasMatch() || quantity.match(fieldName).hasMatch())
+        return QStringLiteral("0.###");
+    return {};
+}
+
 QVector<GridColumn> columnsFromModuleFields(const Dataset &fields)
 {
     QVector<GridColumn> out;
@@ -59,6 +73,7 @@ QVector<GridColumn> columnsFromModuleFields(const Dataset &fields)
         c.tag = fieldValue(fields, r, "SerialNo").toInt();
         c.fixed = flagValue(fieldValue(fields, r, "FixFlag"), false);
         c.key = flagValue(fieldValue(fields, r, "KeyFlag"), false);
+        c.displayFormat = FigureFormat(c.fieldName);
         out.append(c);
     }
     return out;

@@ -1,6 +1,7 @@
 #include "tavro/core/rights.h"
 
 #include "tavro/core/dmfm.h"
+#include "tavro/core/gridlayout.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/widgets/datagrid.h"
 
@@ -15,10 +16,10 @@ Connection &db()
 
 void applyPriceView(DataGrid &grid, const QString &pseudoModule, const QStringList &fields)
 {
-    const QString format = PriceViewFormat(pseudoModule);
+    const bool shown = HasModuleRight(pseudoModule);
     for (const QString &f : fields) {
         if (!f.isEmpty())
-            grid.setColumnFormat(f, format);
+            grid.setColumnFormat(f, shown ? ShownPriceFormat(f) : PriceMaskedFormat);
     }
 }
 
@@ -89,6 +90,12 @@ QStringList OperationRights(const QString &userNo, const QString &moduleNo)
 QString PriceViewFormat(const QString &pseudoModule)
 {
     return HasModuleRight(pseudoModule) ? PriceShownFormat : PriceMaskedFormat;
+}
+
+QString ShownPriceFormat(const QString &field)
+{
+    const QString kind = FigureFormat(field);
+    return kind.isEmpty() ? PriceShownFormat : kind;
 }
 
 void ApplyCostPriceView(DataGrid &grid, const QString &field1, const QString &field2, const QString &field3)

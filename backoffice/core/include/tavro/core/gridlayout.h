@@ -15,9 +15,16 @@ namespace tavro::core {
 
 // The grid's column settings in the module SQL store (XTSqlField).
 
+// Display format of a figure by its kind, told by the field's name (the settings rows carry no
+// decimals): percentages (discounts, rates) and amounts at most 2 decimals, prices and quantities
+// at most 3, trailing zeros dropped; empty for anything else (codes, counts, texts). Only what
+// a cell shows: values and what an editor offers keep every digit.
+QString FigureFormat(const QString &fieldName);
+
 // Columns from XTSqlField rows in their order: field SqFieldName, title CClientName (else
 // SqCFieldName, else the field name), width ClientWidth (90 below 1), visible ClientVisibleFlag
-// (VisibleFlag when null), read-only ReadFlag, tag SerialNo, fixed FixFlag, key KeyFlag.
+// (VisibleFlag when null), read-only ReadFlag, tag SerialNo, fixed FixFlag, key KeyFlag, display
+// format FigureFormat of the field.
 QVector<GridColumn> columnsFromModuleFields(const Dataset &fields);
 // Lays the grid's columns out from the module's settings on the shared connection. Without
 // settings rows, or when they cannot be read, the grid keeps its columns and OpenModuleFields's

@@ -48,8 +48,11 @@ QStringList OperationRights(const QString &userNo, const QString &moduleNo);
 // ---- prices hidden from operators without the matching pseudo-module right
 // "0.###" when the logged-in operator holds any right on pseudoModule, else "******".
 QString PriceViewFormat(const QString &pseudoModule);
-// Sets that format on the grid's columns of the named fields (empty names are skipped); the
-// values themselves stay as they are. Display formats live with the grid here, not the dataset.
+// The format of a price field the operator may see: its figure kind's (FigureFormat), else
+// PriceShownFormat.
+QString ShownPriceFormat(const QString &field);
+// Sets the mask, or the field's shown format, on the grid's columns of the named fields (empty
+// names are skipped); the values themselves stay as they are. Display formats live with the grid here, not the dataset.
 void ApplyCostPriceView(DataGrid &grid, const QString &field1, const QString &field2 = {}, const QString &field3 = {});
 void ApplyBuyPriceView(DataGrid &grid, const QString &field1, const QString &field2 = {}, const QString &field3 = {});
 

@@ -5,7 +5,7 @@
 // show (several monitors, a till's screen size, what a window manager does to the windows, the
 // time a window takes to come on a real X server). Stopped with the object.
 
-#include "xwindows.h"
+#include "tavro/test/xwindows.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "xwindows.h"
+#include "tavro/test/xwindows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -7,10 +7,13 @@
 // without. Only a machine without Xvfb (or without the window manager asked for) skips; a server
 // that does not start, a child that cannot start, fails or hangs is a failure.
 
-#include "xvfbserver.h"
+#include "tavro/test/xvfbserver.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tavro::test {
@@ -24,6 +27,27 @@ inline bool inXvfbChild()
 inline bool underWindowManager()
 {
     return !qEnvironmentVariableIsEmpty("TAVRO_XVFB_WM");
+}
+
+// A child's script types through the X server from a thread of its own while the program's event
+// loop runs: f() on the program's thread, also while a modal window's loop runs there.
+template <class F> auto onMain(F f)
+{
+    decltype(f()) result{};
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+// Waits for done(), bounded; polls from the script's thread.
+inline bool within(const std::function<bool()> &done, int ms = 15000)
+{
+    const QDeadlineTimer limit(ms);
+    while (!done()) {
+        if (limit.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 struct XvfbRun {
