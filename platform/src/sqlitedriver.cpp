@@ -5,6 +5,7 @@
 #include "tavro/platform/packedrow.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
+#include "sqlitepattern.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,7 +13,11 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +35,49 @@
 namespace tavro {
 
 namespace {
+
+// A guarded read's time as the functions below ask it (their user data): a text can make any
+// number of calls on long values between two of the engine's own checks, each inside the engine.
+struct GuardClock {
+    // The engine's LIKE wildcards (any run, one character, no set, case counts), where the engine
+    // looks for them in a LIKE function's data: a read that ends while its statement is still open
+    // cannot have the engine's LIKE back, and the pragma that makes it then marks this one as the
+    // LIKE, whose patterns the planner reads with these.
+    const unsigned char likeWildcards[4] = {'%', '_', 0, 0};
+    QDeadlineTimer deadline;
+    bool active = false;
+    bool timedOut = false;
+    quint32 calls = 0;
+
+    // True once the read's time is up.
+    bool expired()
+    {
+        if (!active || !deadline.hasExpired())
+            return false;
+        timedOut = true;
+        return true;
+    }
+    static bool expiredOf(void *self) { return static_cast<GuardClock *>(self)->expired(); }
+
+    // Whether a call stops before it starts (told to the engine as the call's error): a call on a
+    // long value asks the clock each time, others every 64th time.
+    static bool stops(sqlite3_context *ctx, qint64 bytes)
+    {
+        auto *clock = static_cast<GuardClock *>(sqlite3_user_data(ctx));
+        if (!clock || !clock->active || (bytes < kLongValue && (++clock->calls & 63) != 0) || !clock->expired())
+            return false;
+        sqlite3_result_error(ctx, "interrupted", -1);
+        return true;
+    }
+    static constexpr qint64 kLongValue = 65536;
+};
+static_assert(std::is_standard_layout_v<GuardClock>);
+
+sqlitepattern::Budget budgetOf(sqlite3_context *ctx)
+{
+    auto *clock = static_cast<GuardClock *>(sqlite3_user_data(ctx));
+    return clock && clock->active ? sqlitepattern::Budget{&GuardClock::expiredOf, clock} : sqlitepattern::Budget{};
+}
 
 QString textArg(sqlite3_value *v)
 {
@@ -113,6 +161,8 @@ template <bool Upper> void fnFoldCase(sqlite3_context *ctx, int, sqlite3_value *
     // without a round trip through QString. Any other text takes the code-point mapping below.
     const auto *bytes = sqlite3_value_text(argv[0]);
     const int n = sqlite3_value_bytes(argv[0]);
+    if (GuardClock::stops(ctx, n))
+        return;
     std::string fast;
     fast.reserve(size_t(n));
     bool plain = true;
@@ -190,6 +240,8 @@ void fnInstr(sqlite3_context *ctx, int, sqlite3_value **argv)
     const qsizetype nHay = sqlite3_value_bytes(argv[0]);
     const char *needle = bytes ? static_cast<const char *>(sqlite3_value_blob(argv[1])) : reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
     const qsizetype nNeedle = sqlite3_value_bytes(argv[1]);
+    if (GuardClock::stops(ctx, nHay))
+        return;
     if (nNeedle == 0) {
         sqlite3_result_int(ctx, 1);
         return;
@@ -226,6 +278,8 @@ void fnReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!str)
         return;
     const qsizetype nStr = sqlite3_value_bytes(argv[0]);
+    if (GuardClock::stops(ctx, nStr))
+        return;
     const char *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
     if (!pattern)
         return;
@@ -258,6 +312,115 @@ void fnReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// LIKE (case-sensitive, as the connection sets it) and GLOB as the engine's own, searching in
+// steps that ask the guarded read's clock; the engine's own cannot be stopped inside one call,
+// nor between calls that follow one another with no loop between them.
+void fnPattern(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool glob)
+{
+    const int nPattern = sqlite3_value_bytes(argv[0]);
+    if (nPattern > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
+        sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
+        return;
+    }
+    char32_t escape = 0;
+    if (argc == 3) {
+        const auto *e = reinterpret_cast<const char *>(sqlite3_value_text(argv[2]));
+        if (!e)
+            return;
+        // exactly one character, as the engine reads characters
+        const auto *z = reinterpret_cast<const unsigned char *>(e);
+        const unsigned char *end = z + strlen(e);
+        escape = z < end ? sqlitepattern::readChar(z, end) : 0;
+        if (z != end || end == reinterpret_cast<const unsigned char *>(e)) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+    }
+    const auto *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    if (!pattern || !text)
+        return;
+    const qsizetype nText = sqlite3_value_bytes(argv[1]);
+    if (GuardClock::stops(ctx, nText))
+        return;
+    const sqlitepattern::Budget budget = budgetOf(ctx);
+    const sqlitepattern::Match m = glob ? sqlitepattern::glob(pattern, nPattern, text, nText, budget)
+                                        : sqlitepattern::like(pattern, nPattern, text, nText, argc == 3 ? &escape : nullptr, budget);
+    if (m == sqlitepattern::Match::Stopped)
+        sqlite3_result_error(ctx, "interrupted", -1);
+    else
+        sqlite3_result_int(ctx, m == sqlitepattern::Match::Yes ? 1 : 0);
+}
+
+void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    fnPattern(ctx, argc, argv, false);
+}
+
+void fnGlob(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    fnPattern(ctx, argc, argv, true);
+}
+
+// trim(), ltrim() and rtrim() of a set of characters as the engine's own, looking each character
+// up in the set: the engine's compare every character with the whole set, which over a set of a
+// few megabytes takes hours inside one call. Sides: 1 the start, 2 the end, 3 both.
+template <int Sides> void fnTrimSet(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    const auto *in = sqlite3_value_text(argv[0]);
+    if (!in)
+        return;
+    qsizetype nIn = sqlite3_value_bytes(argv[0]);
+    const auto *set = sqlite3_value_text(argv[1]);
+    if (!set)
+        return;
+    if (GuardClock::stops(ctx, nIn + sqlite3_value_bytes(argv[1])))
+        return;
+    // The set's characters (a lead byte and its continuation bytes), each at its first place: where
+    // characters of different lengths match, the one first in the set is taken, as the engine does.
+    std::unordered_map<std::string_view, int> first;
+    std::vector<int> lengths;
+    int index = 0;
+    for (const unsigned char *z = set; *z; ++index) {
+        const unsigned char *from = z;
+        if (*z++ >= 0xC0)
+            while ((*z & 0xC0) == 0x80)
+                ++z;
+        const int len = int(quint8(z - from));
+        first.try_emplace(std::string_view(reinterpret_cast<const char *>(from), size_t(len)), index);
+        if (std::find(lengths.begin(), lengths.end(), len) == lengths.end())
+            lengths.push_back(len);
+    }
+    // The length of the set's character at a place (0: none); at(len) is where one of len bytes
+    // would begin.
+    const auto matchAt = [&](auto at) {
+        int best = -1, bestLength = 0;
+        for (const int len : lengths) {
+            if (len > nIn)
+                continue;
+            const auto found = first.find(std::string_view(reinterpret_cast<const char *>(at(len)), size_t(len)));
+            if (found != first.end() && (best < 0 || found->second < best)) {
+                best = found->second;
+                bestLength = len;
+            }
+        }
+        return bestLength;
+    };
+    if (Sides & 1) {
+        while (int len = nIn > 0 ? matchAt([&](int) { return in; }) : 0) {
+            in += len;
+            nIn -= len;
+        }
+    }
+    if (Sides & 2) {
+        while (int len = nIn > 0 ? matchAt([&](int l) { return in + nIn - l; }) : 0)
+            nIn -= len;
+    }
+    sqlite3_result_text64(ctx, reinterpret_cast<const char *>(in), sqlite3_uint64(nIn), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 // A function of the registry (SqlFunction): its lookup row read on the calling connection, then
@@ -345,10 +508,17 @@ public:
         sqlite3_create_function(h, "GetDate", 0, flags, nullptr, fnGetDate, nullptr, nullptr);
         sqlite3_create_function(h, "DayDiff", 2, flags | SQLITE_DETERMINISTIC, nullptr, fnDayDiff, nullptr, nullptr);
         sqlite3_create_function(h, "IsNumeric", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnIsNumeric, nullptr, nullptr);
-        sqlite3_create_function(h, "upper", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnFoldCase<true>, nullptr, nullptr);
-        sqlite3_create_function(h, "lower", 1, flags | SQLITE_DETERMINISTIC, nullptr, fnFoldCase<false>, nullptr, nullptr);
-        sqlite3_create_function(h, "instr", 2, flags | SQLITE_DETERMINISTIC, nullptr, fnInstr, nullptr, nullptr);
-        sqlite3_create_function(h, "replace", 3, flags | SQLITE_DETERMINISTIC, nullptr, fnReplace, nullptr, nullptr);
+        GuardClock *clock = &m_clock;
+        sqlite3_create_function(h, "upper", 1, flags | SQLITE_DETERMINISTIC, clock, fnFoldCase<true>, nullptr, nullptr);
+        sqlite3_create_function(h, "lower", 1, flags | SQLITE_DETERMINISTIC, clock, fnFoldCase<false>, nullptr, nullptr);
+        sqlite3_create_function(h, "instr", 2, flags | SQLITE_DETERMINISTIC, clock, fnInstr, nullptr, nullptr);
+        sqlite3_create_function(h, "replace", 3, flags | SQLITE_DETERMINISTIC, clock, fnReplace, nullptr, nullptr);
+        sqlite3_create_function(h, "trim", 2, flags | SQLITE_DETERMINISTIC, clock, fnTrimSet<3>, nullptr, nullptr);
+        sqlite3_create_function(h, "ltrim", 2, flags | SQLITE_DETERMINISTIC, clock, fnTrimSet<1>, nullptr, nullptr);
+        sqlite3_create_function(h, "rtrim", 2, flags | SQLITE_DETERMINISTIC, clock, fnTrimSet<2>, nullptr, nullptr);
+        // The program's own texts use no GLOB; LIKE stays the engine's outside guarded reads,
+        // where its patterns with a fixed start read through an index.
+        sqlite3_create_function(h, "glob", 2, flags | SQLITE_DETERMINISTIC, clock, fnGlob, nullptr, nullptr);
         sqlite3_create_collation(h, sql::PinyinCollation, SQLITE_UTF16_ALIGNED, nullptr, collatePinyin);
         for (const SqlFunction &fn : sqlfunctions::all()) {
             const QByteArray name = fn.name.toUtf8();
@@ -621,10 +791,11 @@ public:
         sqlite3 *h = handle(conn.db());
         if (!h)
             throw DbError(QStringLiteral("无法取得数据库句柄！"), DbError::Kind::Connection);
-        m_guardTimedOut = false;
+        m_clock.timedOut = false;
         m_guardRefused = false;
         m_guardRefusal.clear();
-        m_guardDeadline = QDeadlineTimer(timeoutMs);
+        m_clock.deadline = QDeadlineTimer(timeoutMs);
+        m_clock.active = true;
         m_guardLimitBytes = guardLimitBytes();
         m_guardBytesLeft = m_guardLimitBytes;
         m_readFunctions.clear();
@@ -636,6 +807,11 @@ public:
         // it compiles the statement: everything that is not reading is refused there.
         sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
         sqlite3_progress_handler(h, 100, &SqliteDriver::guardProgress, this);
+        // LIKE through the clock for the read; the engine's own again at its end (the pragma
+        // makes it anew). Where a statement of the connection is still running neither can be
+        // changed: the read goes on with the one the connection has.
+        for (const int args : {2, 3})
+            sqlite3_create_function(h, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &m_clock, fnLike, nullptr, nullptr);
         try {
             // The engine itself says whether the text is one statement that reads rows and writes
             // nothing (transaction control counts as read-only but returns no columns).
@@ -670,9 +846,11 @@ public:
     void endGuardedRead(Connection &conn) override
     {
         m_guardBytesLeft = -1;
+        m_clock.active = false;
         if (sqlite3 *h = handle(conn.db())) {
             sqlite3_progress_handler(h, 0, nullptr, nullptr);
             sqlite3_set_authorizer(h, nullptr, nullptr);
+            sqlite3_exec(h, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
             if (m_savedLength > 0)
                 sqlite3_limit(h, SQLITE_LIMIT_LENGTH, m_savedLength);
             if (m_savedPattern > 0)
@@ -681,7 +859,7 @@ public:
         }
     }
 
-    bool guardTimedOut(const QSqlError &) const override { return m_guardTimedOut; }
+    bool guardTimedOut(const QSqlError &) const override { return m_clock.timedOut; }
     bool guardRefused(const QSqlError &err) const override
     {
         return m_guardRefused || err.nativeErrorCode() == QLatin1String("18") || err.databaseText().contains(kPatternTooLong);
@@ -861,11 +1039,7 @@ private:
 
     static int guardProgress(void *self)
     {
-        auto *d = static_cast<SqliteDriver *>(self);
-        if (!d->m_guardDeadline.hasExpired())
-            return 0;
-        d->m_guardTimedOut = true;
-        return 1;
+        return static_cast<SqliteDriver *>(self)->m_clock.expired() ? 1 : 0;
     }
 
     // A guarded read's largest value and LIKE pattern, in bytes.
@@ -876,10 +1050,9 @@ private:
 
     static constexpr QLatin1StringView kPatternTooLong{"LIKE or GLOB pattern too complex"};
 
-    QDeadlineTimer m_guardDeadline;
+    GuardClock m_clock;
     qint64 m_guardLimitBytes = 0;    // the read's size limit, and what is left of it (-1: no guarded read)
     qint64 m_guardBytesLeft = -1;
-    bool m_guardTimedOut = false;
     bool m_guardRefused = false;
     QString m_guardRefusal;          // what the first refusal of the read names
     int m_savedLength = -1;          // the limits the read replaced, put back at its end

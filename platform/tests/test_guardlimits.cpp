@@ -1,12 +1,15 @@
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
+#include "tavro/platform/sqltext.h"
 #include "tavro/test/engines.h"
 
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <sys/resource.h>
 #include <QThread>
 #include <atomic>
+#include <sqlite3.h>
 #include <thread>
 
 using namespace tavro;
@@ -145,6 +148,15 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
     const QString a21 = QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT CAST('a' AS TEXT), 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 21) "
                                        "SELECT s FROM r WHERE n = 21)");
     const QString pattern50 = QString(48, QLatin1Char('a')) + QLatin1Char('b');   // after its wildcard: 50 bytes
+    // Calls one after another in one row, with no loop between them where the engine would look at
+    // the time: each searches the long text for a run of a's that is not there.
+    const auto manyCalls = [&](const QString &call, int count) {
+        QStringList calls;
+        for (int i = 0; i < count; ++i)
+            calls << call.arg(i);
+        return QStringLiteral("SELECT %1 FROM (SELECT %2 AS s) q").arg(calls.join(QStringLiteral(", ")), a22);
+    };
+    const QString run48 = QString(47, QLatin1Char('a')) + QLatin1Char('c');   // with its two wildcards: 50 bytes
     struct Case {
         QString text;
         const char *sqlite, *postgres;   // the message, "" when it reads; null: not on that engine
@@ -163,6 +175,11 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
          "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
         {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) AS v FROM n"), "查询超时，已停止！",
          "查询超时，已停止！"},
+        {manyCalls(QStringLiteral("s LIKE '%") + run48 + QStringLiteral("%' AS v%1"), 200), "查询超时，已停止！", "查询超时，已停止！"},
+        {manyCalls(QStringLiteral("s GLOB '*") + run48 + QStringLiteral("*' AS v%1"), 200), "查询超时，已停止！", nullptr},
+        {manyCalls(QStringLiteral("length(upper(s)) AS v%1"), 2000), "查询超时，已停止！", nullptr},
+        // a set of characters of 2^21 + 1 to trim the 2^22 a's with, the last one an a
+        {QStringLiteral("SELECT length(trim(%1, replace(%2, 'a', 'b') || 'a')) AS v").arg(a22, a21), "", nullptr},
         // rows of a megabyte the server is still making and sending when the limit passes
         {QStringLiteral("SELECT repeat('x', 1000000) || CAST(pg_sleep(0.01) AS TEXT) AS v FROM generate_series(1, 10000)"), nullptr, "查询超时，已停止！"},
     };
@@ -183,6 +200,70 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         EXPECT_LE(took.elapsed(), kLimitMs + 1000) << c.text.left(200).toStdString();
     }
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
+}
+
+// The embedded engine's LIKE, GLOB and trim of a set of characters, as a guarded read gives them
+// (the guard's own, which look at the time as they go), answer as the engine's own do: wildcards,
+// escapes, sets and ranges, characters of several bytes, the ends of the texts.
+TEST_P(GuardLimitsTest, BoundedPatternsAndTrimsAnswerAsTheEnginesOwn)
+{
+    if (engine() != Engine::SQLite)
+        GTEST_SKIP() << "the server's own functions answer there";
+    const char *const values[] = {"", "abc", "aXbXc", "a%b_c", "[x]", "a]b", "a-b", "ABC", "x\\y", "aaaaab", "mississippi", "日本語テキスト",
+                                  "ab\xC3\xA9", "\xC3\xA9t\xC3\xA9", "a^b", "*?[", "a\xE6\x97" "b"};
+    // (the expression, with @ for the value)
+    const char *const calls[] = {
+        "@ LIKE '%'", "@ LIKE ''", "@ LIKE 'a%'", "@ LIKE '%c'", "@ LIKE 'a_c'", "@ LIKE '%X%X%'", "@ LIKE '_'", "@ LIKE '___'",
+        "@ LIKE '%b_c'", "@ LIKE '日%'", "@ LIKE '%語%'", "@ LIKE 'a%a'", "@ LIKE '%ss%ss%'", "@ LIKE 'm%i'", "@ LIKE 'ABC'", "@ LIKE 'abc'",
+        "@ LIKE 'a%%%c'", "@ LIKE '%_%'", "@ LIKE '%_'", "@ LIKE '_%_'", "@ LIKE '%\xC3\xA9'", "@ LIKE '_t_'", "@ LIKE 'a_b'",
+        "@ LIKE 'a!%b!_c' ESCAPE '!'", "@ LIKE '%!%%' ESCAPE '!'", "@ LIKE 'a%!' ESCAPE '!'", "@ LIKE 'x\\\\y' ESCAPE '\\'",
+        "@ LIKE 'a%b%' ESCAPE '%'", "@ LIKE 'a_%b__c' ESCAPE '_'", "@ LIKE '%t%' ESCAPE '\xC3\xA9'", "@ LIKE 'mi%' ESCAPE ''",
+        "@ LIKE 'mi%' ESCAPE 'ab'", "@ LIKE NULL", "NULL LIKE @", "@ LIKE 'a%' ESCAPE NULL", "like('%ss%', @)", "like('a_b', @, '_')",
+        "@ GLOB '*'", "@ GLOB ''", "@ GLOB 'a*'", "@ GLOB '*[a-c]'", "@ GLOB '[^a]*'", "@ GLOB '[]]*'", "@ GLOB '*[]x]*'", "@ GLOB 'a?c'",
+        "@ GLOB '['", "@ GLOB 'a['", "@ GLOB '*[x-]*'", "@ GLOB '[a-]*'", "@ GLOB '*日*'", "@ GLOB '?" "?'", "@ GLOB '[!a]*'",
+        "@ GLOB 'm*ss*i'", "@ GLOB '*[^a-z]*'", "@ GLOB '[-a]*'", "@ GLOB '*[^]]'", "@ GLOB '*[c-a]*'", "@ GLOB '[\xC3\xA9]*'",
+        "@ GLOB '*[a-\xC3\xA9]'", "@ GLOB 'a[^-]b'", "@ GLOB '[*][?][[]'", "@ GLOB '*\xC3\xA9'", "@ GLOB '[^'", "@ GLOB NULL",
+        "trim(@, 'a')", "trim(@, 'abc')", "ltrim(@, 'cba')", "rtrim(@, 'ics')", "trim(@, '日ト')", "trim(@, '')", "trim(@, NULL)",
+        "ltrim(@, '\xC3\xA9')", "rtrim(@, '\xC3')", "trim(@, '\xE6\x97')", "trim(@, 'a\xE6')", "rtrim(@, 'XY')",
+    };
+    sqlite3 *own = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &own), SQLITE_OK);
+    sqlite3_exec(own, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
+    for (const char *call : calls) {
+        QStringList columns;
+        for (const char *v : values)
+            columns << QString::fromUtf8(call).replace(QLatin1Char('@'), sql::quote(QString::fromUtf8(v))) + QStringLiteral(" AS c%1").arg(columns.size());
+        const QString text = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
+        sqlite3_stmt *st = nullptr;
+        const QByteArray utf8 = text.toUtf8();
+        ASSERT_EQ(sqlite3_prepare_v2(own, utf8.constData(), int(utf8.size()), &st, nullptr), SQLITE_OK) << call;
+        const int rc = sqlite3_step(st);
+        QString ownError;
+        if (rc != SQLITE_ROW)
+            ownError = QString::fromUtf8(sqlite3_errmsg(own));
+        QStringList want;
+        for (int i = 0; rc == SQLITE_ROW && i < sqlite3_column_count(st); ++i) {
+            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+            want << (t ? QString::fromUtf8(t, sqlite3_column_bytes(st, i)) : QStringLiteral("<null>"));
+        }
+        sqlite3_finalize(st);
+        QStringList got;
+        QString error;
+        try {
+            const Dataset rows = conn->queryGuarded(text);
+            for (int i = 0; i < rows.fieldCount(); ++i)
+                got << (rows.value(0, i).isNull() ? QStringLiteral("<null>") : rows.value(0, i).toString());
+        } catch (const DbError &e) {
+            error = e.text() + QLatin1Char('\n') + e.detail();
+        }
+        if (!ownError.isEmpty()) {
+            EXPECT_TRUE(error.contains(ownError)) << call << ": " << error.toStdString() << " / " << ownError.toStdString();
+            continue;
+        }
+        EXPECT_EQ(error, QString()) << call;
+        EXPECT_EQ(got, want) << call;
+    }
+    sqlite3_close(own);
 }
 
 // A read another session cancels (an administrator, another workstation's program) says what
@@ -278,6 +359,40 @@ TEST_P(GuardLimitsTest, TheProgramsOwnTextsReadWithoutTheGuard)
         EXPECT_EQ(e.kind(), DbError::Kind::Refused);
     }
     EXPECT_EQ(conn->queryText(SqlSource::Program, QStringLiteral("DELETE FROM Log")).rowCount(), 0);
+}
+
+// A guarded read's LIKE on the embedded engine is the guard's own for that read only: the program's
+// reads after it (and after one that failed) have the engine's, whose fixed start reads through an
+// index.
+TEST_P(GuardLimitsTest, TheProgramsLikeReadsThroughAnIndexAfterAGuardedRead)
+{
+    if (engine() != Engine::SQLite)
+        GTEST_SKIP() << "the server's LIKE is its own throughout";
+    const QString plan = QStringLiteral("EXPLAIN QUERY PLAN SELECT Code FROM Item WHERE Code LIKE '01%'");
+    const auto planText = [&] {
+        QStringList steps;
+        QSqlQuery q = conn->run(plan, Params{});
+        while (nextRow(q))
+            steps << q.value(3).toString();
+        return steps.join(QLatin1Char(';'));
+    };
+    const QString before = planText();
+    ASSERT_TRUE(before.contains(QLatin1String("INDEX"))) << before.toStdString();
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code LIKE '01%'")).value(0, 0).toInt(), 10);
+    EXPECT_EQ(planText(), before);
+    thrownBy(QStringLiteral("SELECT Code LIKE 'x' ESCAPE 'ab' AS v FROM Item"));
+    EXPECT_EQ(planText(), before);
+    EXPECT_EQ(conn->query(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code LIKE '01%'")).value(0, 0).toInt(), 10);
+    // a read stopped part-way through its rows, its statement still open as the read ends
+    {
+        const LimitBytes limit(1000);
+        EXPECT_EQ(thrownBy(QStringLiteral("SELECT Code, Code LIKE '0%' AS v FROM Item")).kind(), DbError::Kind::Refused);
+    }
+    for (const char *pattern : {"01%", "0_1", "%1", "01"})
+        EXPECT_EQ(conn->query(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code LIKE ?"), Params{QString::fromLatin1(pattern)}).value(0, 0).toInt(),
+                  conn->query(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code || '' LIKE ?"), Params{QString::fromLatin1(pattern)}).value(0, 0).toInt())
+            << pattern;
+    EXPECT_EQ(conn->query(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code LIKE '01%'")).value(0, 0).toInt(), 10);
 }
 
 } // namespace
