@@ -54,6 +54,18 @@ QString goodsQuantities(const QString &lines, const QString &cs)
 }
 
 // True for a document whose lines name one order line together (then summed before it changes).
+// What each stored line adds to its goods' total, for a document that has each goods on one
+// line only: its colour x size rows summed (their keys lead the table), or its own Quantity.
+QString lineTotals(const QString &lines, const QString &cs)
+{
+    if (cs.isEmpty())
+        return goodsQuantities(lines, cs);
+    return QStringLiteral("SELECT d.GoodsNo, CASE WHEN c.SerialNo IS NULL THEN COALESCE(d.Quantity,0) ELSE c.Q END AS Q FROM %1 d "
+                          "LEFT JOIN (SELECT SerialNo, SUM(COALESCE(Quantity,0)) AS Q FROM %2 WHERE OrderNo=:no GROUP BY SerialNo) c "
+                          "ON c.SerialNo=d.SerialNo WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>''")
+        .arg(lines, cs);
+}
+
 QString sharedOrderLines(const QString &lines, const QString &orderCol, const QString &serialCol)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND COALESCE(%2,'')<>'' GROUP BY %2, %3 HAVING COUNT(*)>1)")
@@ -333,6 +345,16 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
     // that lowers stock: a document that lowers nothing (a count's reversal that raises stock)
     // would be read whole for it.
     const bool writesTell = p.refuseNegative && conn.driver().writesInWith();
+    // There, a posting that leaves the cost, fulfils nothing and is told its store reads nothing
+    // first: it sums its lines per goods and cell on the way (a hash of the document's rows),
+    // which costs less than a look at them.
+    if (conn.driver().writesInWith() && !p.updateCost && storeSource.isEmpty() && !fulfils) {
+        DocumentShape shape;
+        shape.storeNo = p.storeNo;
+        shape.lowers = writesTell;
+        shape.repeats = true;
+        return shape;
+    }
     const QString lowers = p.refuseNegative && !writesTell
         ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)%3 THEN 1 ELSE 0 END")
               .arg(p.lines, sg, p.cs.isEmpty() ? QString() : QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 WHERE OrderNo=:no AND %2*Quantity<0)").arg(p.cs, sg))
@@ -401,7 +423,6 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     const NamedParams no{{QStringLiteral("no"), p.orderNo}, {QStringLiteral("sg"), p.sign < 0 ? -1 : 1}};
     NamedParams ns = no;
     ns.insert(QStringLiteral("store"), p.storeNo);
-    const QString docGoods = QStringLiteral("SELECT GoodsNo FROM %1 WHERE OrderNo=:no").arg(p.lines);
     // Rows are written in key order only where the engine locks them, so that two postings
     // meet their common rows in one order.
     const bool locksRows = !conn.driver().lockRowsClause().isEmpty();
@@ -481,11 +502,15 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     // The goods totals are created or changed by one upsert, after the cells and the cost. The
     // stock value follows the quantity at the row's cost; a new row takes the goods' cost, and so
     // does a row whose goods' cost the posting changed.
+    // A goods on one line only takes that line's quantity, without the lines sorted by goods.
     upsert(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT :store, y.GoodsNo, %1*y.Q, "
-                          "COALESCE(g.CostPrice,0), %1*y.Q*COALESCE(g.CostPrice,0) FROM (SELECT z.GoodsNo, SUM(z.Q) AS Q FROM (%2) z GROUP BY z.GoodsNo) y "
+                          "COALESCE(g.CostPrice,0), %1*y.Q*COALESCE(g.CostPrice,0) FROM (%2) y "
                           "LEFT JOIN JBGoods g ON g.GoodsNo=y.GoodsNo WHERE %4%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE "
                           "SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity, %5")
-               .arg(sg, goodsQuantities(p.lines, p.cs), locksRows ? QStringLiteral(" ORDER BY 2") : QString(),
+               .arg(sg,
+                    repeats ? QStringLiteral("SELECT z.GoodsNo, SUM(z.Q) AS Q FROM (%1) z GROUP BY z.GoodsNo").arg(goodsQuantities(p.lines, p.cs))
+                            : lineTotals(p.lines, p.cs),
+                    locksRows ? QStringLiteral(" ORDER BY 2") : QString(),
                     moves(QStringLiteral("CKCurrStore"), QStringLiteral("s.StoreNo=:store AND s.GoodsNo=y.GoodsNo"), QStringLiteral("y.Q")),
                     p.updateCost ? QStringLiteral("CostPrice=excluded.CostPrice, Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*excluded.CostPrice")
                                  : QStringLiteral("Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*COALESCE(CKCurrStore.CostPrice,0)")),
@@ -501,12 +526,14 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     // offends.
     const bool negative = writesTell
         ? leftNegative
-        : conn.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM CKCurrStore WHERE StoreNo=:store AND GoodsNo IN (%1) "
-                                     "AND Quantity<0)%2 THEN 1 ELSE 0 END")
-                          .arg(docGoods, p.cs.isEmpty() ? QString()
-                                                        : QStringLiteral(" OR EXISTS (SELECT 1 FROM CKCurrStoreCS WHERE StoreNo=:store "
-                                                                         "AND GoodsNo IN (%1) AND Quantity<0)")
-                                                              .arg(docGoods)),
+        // Each line looks up its goods' rows: an IN list of the document's goods would be sorted
+        // into a look-up table first, twice.
+        : conn.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 d JOIN CKCurrStore s ON s.GoodsNo=d.GoodsNo AND s.StoreNo=:store "
+                                     "WHERE d.OrderNo=:no AND s.Quantity<0)%2 THEN 1 ELSE 0 END")
+                          .arg(p.lines, p.cs.isEmpty() ? QString()
+                                                       : QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 d JOIN CKCurrStoreCS s ON s.GoodsNo=d.GoodsNo "
+                                                                        "AND s.StoreNo=:store WHERE d.OrderNo=:no AND s.Quantity<0)")
+                                                             .arg(p.lines)),
                       ns)
                   .toInt()
             == 1;

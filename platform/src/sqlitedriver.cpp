@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 #include <QFile>
@@ -38,6 +39,11 @@ namespace {
 // A guarded read's time as the functions below ask it (their user data): a text can make any
 // number of calls on long values between two of the engine's own checks, each inside the engine.
 struct GuardClock {
+    // The engine's LIKE wildcards (any run, one character, no set, case counts), where the engine
+    // looks for them in a LIKE function's data: a read that ends while its statement is still open
+    // cannot have the engine's LIKE back, and the pragma that makes it then marks this one as the
+    // LIKE, whose patterns the planner reads with these.
+    const unsigned char likeWildcards[4] = {'%', '_', 0, 0};
     QDeadlineTimer deadline;
     bool active = false;
     bool timedOut = false;
@@ -65,6 +71,7 @@ struct GuardClock {
     }
     static constexpr qint64 kLongValue = 65536;
 };
+static_assert(std::is_standard_layout_v<GuardClock>);
 
 sqlitepattern::Budget budgetOf(sqlite3_context *ctx)
 {

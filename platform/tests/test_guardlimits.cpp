@@ -383,6 +383,16 @@ TEST_P(GuardLimitsTest, TheProgramsLikeReadsThroughAnIndexAfterAGuardedRead)
     thrownBy(QStringLiteral("SELECT Code LIKE 'x' ESCAPE 'ab' AS v FROM Item"));
     EXPECT_EQ(planText(), before);
     EXPECT_EQ(conn->query(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code LIKE '01%'")).value(0, 0).toInt(), 10);
+    // a read stopped part-way through its rows, its statement still open as the read ends
+    {
+        const LimitBytes limit(1000);
+        EXPECT_EQ(thrownBy(QStringLiteral("SELECT Code, Code LIKE '0%' AS v FROM Item")).kind(), DbError::Kind::Refused);
+    }
+    for (const char *pattern : {"01%", "0_1", "%1", "01"})
+        EXPECT_EQ(conn->query(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code LIKE ?"), Params{QString::fromLatin1(pattern)}).value(0, 0).toInt(),
+                  conn->query(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code || '' LIKE ?"), Params{QString::fromLatin1(pattern)}).value(0, 0).toInt())
+            << pattern;
+    EXPECT_EQ(conn->query(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code LIKE '01%'")).value(0, 0).toInt(), 10);
 }
 
 } // namespace

@@ -66,7 +66,7 @@ protected:
 // 采购订单 in edit mode, a price typed into its line, 资料管理 → 商品资料 and 销售管理 → 销售订单 by
 // the menu's keys, then 采购管理 → 采购订单 by keys again: the order comes forward with the keyboard
 // (the server's input focus in the main window, the program's inside the order), so Ctrl+S typed
-// now saves it with the typed price.
+// now saves it with the typed price. The same when the window above it is closed by Esc.
 TEST_P(OrderOnXScreen, AnOrderBroughtBackByTheMenuSavesOnCtrlS)
 {
     logIn();
@@ -125,45 +125,68 @@ TEST_P(OrderOnXScreen, AnOrderBroughtBackByTheMenuSavesOnCtrlS)
             ASSERT_TRUE(within(orderHasTheKeys)) << "the order in edit mode has not the keyboard";
             // The price is typed and left in its cell's editor, as a person goes straight on to
             // the menu.
-            x.key("F2");
-            x.type(QStringLiteral("140"));
-            ASSERT_TRUE(within([&] {
-                return onMain([&] {
-                    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-                    return editor && lines->isAncestorOf(editor) && editor->text() == QLatin1String("140");
+            const auto typePrice = [&](const QString &price) {
+                x.key("F2");
+                x.type(price);
+                return within([&] {
+                    return onMain([&] {
+                        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                        return editor && lines->isAncestorOf(editor) && editor->text() == price;
+                    });
                 });
-            })) << onMain([&] { return whatIsInFront(); }).toStdString();
-
-            const struct {
+            };
+            struct Other {
                 const char *menu;
                 int down;
                 QString title;
-            } others[] = {{"a", 4, QStringLiteral("商品资料")},   // 资料管理 → 商品资料
-                          {"d", 0, QStringLiteral("销售订单")}};  // 销售管理 → 销售订单
-            for (const auto &other : others) {
-                SCOPED_TRACE(other.title.toStdString());
+            };
+            const Other goods{"a", 4, QStringLiteral("商品资料")};       // 资料管理 → 商品资料
+            const Other salesOrder{"d", 0, QStringLiteral("销售订单")};  // 销售管理 → 销售订单
+            const auto openByMenu = [&](const Other &other) {
                 x.key(other.menu, {"Alt_L"});
                 for (int i = 0; i < other.down; ++i)
                     x.key("Down");
                 x.key("Return");
-                ASSERT_TRUE(within([&] {
+                return within([&] {
                     return onMain([&] {
                         QMdiSubWindow *sub = main->MDIClient->activeSubWindow();
                         return sub && sub->widget() != order.data() && sub->widget()->windowTitle() == other.title;
                     });
-                })) << "did not open by the menu's keys: " << onMain([&] { return whatIsInFront(); }).toStdString();
-            }
+                });
+            };
+            const auto saveByKeys = [&](double price) {
+                x.key("s", {"Control_L"});
+                EXPECT_TRUE(within([&] { return onMain([&] { return !order->bSave->isEnabled(); }); }))
+                    << "Ctrl+S did not save: " << onMain([&] { return messages.texts().join(QLatin1Char('|')); }).toStdString();
+                EXPECT_EQ(onMain(linePrice), price);
+                EXPECT_EQ(onMain(storedPrice), price);
+            };
 
+            ASSERT_TRUE(typePrice(QStringLiteral("140"))) << onMain([&] { return whatIsInFront(); }).toStdString();
+            for (const Other &other : {goods, salesOrder})
+                ASSERT_TRUE(openByMenu(other)) << other.title.toStdString() << " did not open by the menu's keys: "
+                                               << onMain([&] { return whatIsInFront(); }).toStdString();
             x.key("c", {"Alt_L"});  // 采购管理: its first command, 采购订单
             x.key("Return");
-            ASSERT_TRUE(within(orderHasTheKeys)) << "the order came back without the keyboard";
+            ASSERT_TRUE(within(orderHasTheKeys)) << "the order came back by the menu without the keyboard";
             EXPECT_TRUE(onMain([&] { return order->bSave->isEnabled(); }));
+            saveByKeys(140);
 
-            x.key("s", {"Control_L"});
-            EXPECT_TRUE(within([&] { return onMain([&] { return !order->bSave->isEnabled(); }); }))
-                << "Ctrl+S did not save: " << onMain([&] { return messages.texts().join(QLatin1Char('|')); }).toStdString();
-            EXPECT_EQ(onMain(linePrice), 140.0);
-            EXPECT_EQ(onMain(storedPrice), 140.0);
+            // Edited again, the goods list brought over it by the menu's keys and closed by Esc:
+            // the order it covered comes back with the keyboard.
+            ASSERT_TRUE(onMain([&] {
+                order->bEdit->trigger();
+                lines->setCurrentIndex(lines->model()->index(0, order->dbgDetail->columnIndex(QStringLiteral("Price"))));
+                lines->setFocus();  // as a click on the price cell
+                return order->bSave->isEnabled();
+            }));
+            ASSERT_TRUE(within(orderHasTheKeys)) << "the order in edit mode again has not the keyboard";
+            ASSERT_TRUE(typePrice(QStringLiteral("150"))) << onMain([&] { return whatIsInFront(); }).toStdString();
+            ASSERT_TRUE(openByMenu(goods)) << onMain([&] { return whatIsInFront(); }).toStdString();
+            x.key("Escape");
+            ASSERT_TRUE(within(orderHasTheKeys)) << "the order came back without the keyboard when the window above it closed: "
+                                                 << onMain([&] { return whatIsInFront(); }).toStdString();
+            saveByKeys(150);
         };
         script();
         done = true;

@@ -9,6 +9,7 @@
 #include "tavro/database/upgradepackage.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
+#include "tavro/test/privatepg.h"
 #include "tavro/test/programfolder.h"
 
 #include <QCoreApplication>
@@ -387,6 +388,49 @@ TEST_P(UpgradeTest, MinorUpgradeRunsTheNewerVersionsInOrderThenTakesThePackagesS
     // The shared connection is still on the account set and free of any transaction.
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(db().currentDatabase(), account.currentDatabase());
+}
+
+// An upgrade by a login that may not give back set_config (which an earlier release took from
+// every login) completes, and then tells the administrator the GRANT to run. On a server of the
+// test's own: the shared test server's functions are every other test's.
+TEST_P(UpgradeTest, AnUpgradeThatCannotGiveSetConfigBackSaysHow)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's own function";
+    tavro::test::PrivatePgServer server;
+    ASSERT_TRUE(server.started()) << server.failure().toStdString();
+    // The shared connection goes back to the shared test server before this one stops.
+    struct Back {
+        Connection &shared;
+        QString set;
+        Engine engine;
+        ~Back() { shared.open(paramsFor(engine, set)); }
+    } back{db(), db().currentDatabase(), engine()};
+    {
+        Connection setup;
+        setup.open(server.params(tavro::test::PgLogin::Superuser, QStringLiteral("postgres")));
+        setup.exec(QStringLiteral("CREATE DATABASE shopdb OWNER tavro_roles"));
+    }
+    Connection admin;
+    admin.open(server.params(tavro::test::PgLogin::Superuser, QStringLiteral("shopdb")));
+    Connection account;
+    account.open(server.params(tavro::test::PgLogin::Roles, QStringLiteral("shopdb")));
+    account.createDatabase(QStringLiteral("older"));
+    account.useDatabase(QStringLiteral("older"));
+    db::migrate(account, 56);
+    account.exec(QStringLiteral("INSERT INTO JBUser (UserNo, UserCode, UserName, SystemFlag) VALUES ('001', 'system', '系统管理员', 1)"));
+    admin.exec(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) FROM PUBLIC"));
+    writePackage(db::shippedUpgradeScripts());
+    db().open(server.params(tavro::test::PgLogin::Roles, QStringLiteral("shopdb"), QStringLiteral("older")));
+
+    EXPECT_EQ(upgrade(), UpgradeCompleted);
+    EXPECT_EQ(db::schemaVersion(account), latest);
+    const QStringList shown = messages.texts();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shown.first(), kQuestion);
+    EXPECT_TRUE(shown.last().endsWith(QStringLiteral("\nGRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO PUBLIC;")))
+        << shown.last().toStdString();
+    EXPECT_FALSE(admin.scalar(QStringLiteral("SELECT has_function_privilege('public', 'pg_catalog.set_config(text, text, boolean)', 'EXECUTE')")).toBool());
 }
 
 // A set that recorded an earlier build's empty placeholder for a number gets that number's

@@ -12,6 +12,9 @@ namespace tavro::core {
 
 namespace {
 
+// The turn at which a window last came to the front with the keyboard.
+constexpr char kFrontSince[] = "tavroFrontSince";
+
 // The widget the person's last key or mouse button went to (its first receiver). The keyboard's
 // moves inside a window count as the person's while that input went into the window: moves the
 // frames make while windows change places (a menu's command, a tab click, maximised tabs) do not.
@@ -100,15 +103,34 @@ public:
             target->setFocus(Qt::ActiveWindowFocusReason);
         if (target != form)
             m_lastFocus = target;
+        static quint64 fronts = 0;
+        setProperty(kFrontSince, ++fronts);
     }
 
 protected:
     void closeEvent(QCloseEvent *event) override
     {
         const QPointer<QWidget> form = widget();
+        // The window it covered comes back: the one in front last before it (the tab bar alone
+        // would bring its neighbour on the right).
+        QMdiArea *area = mdiArea();
+        QPointer<QMdiSubWindow> covered;
+        if (area && area->activeSubWindow() == this) {
+            quint64 latest = 0;
+            for (QMdiSubWindow *sub : area->subWindowList())
+                if (sub != this && !sub->isHidden() && sub->property(kFrontSince).toULongLong() > latest) {
+                    latest = sub->property(kFrontSince).toULongLong();
+                    covered = sub;
+                }
+        }
         m_closing = true;
         QMdiSubWindow::closeEvent(event);
         m_closing = false;
+        if (event->isAccepted() && covered && area)
+            QTimer::singleShot(0, area, [area, covered] {
+                if (covered && area->activeSubWindow() != covered)
+                    area->setActiveSubWindow(covered);
+            });
         // A closed form is no longer open, though its deletion is still pending.
         if (event->isAccepted() && form)
             form->setObjectName(QString());

@@ -777,12 +777,11 @@ void Document::approve()
             refuse(QStringLiteral("该单已审核，不能再次审核。"));
         if (m_kind->beforeApprove)
             m_kind->beforeApprove(*this);
-        const QDateTime when = m_session.serverTime();
         try {
             if (m_kind->approve)
                 m_kind->approve(*this);
             if (m_kind->frameStamps)
-                SetOrderChecked(m_session, m_kind->headerTable, no, when, m_session.userName);
+                SetOrderChecked(m_session, m_kind->headerTable, no, m_session.userName);
             t.commit();
         } catch (const DbError &e) {
             t.rollback();

@@ -159,11 +159,10 @@ QString negativeLineStockText(const QString &goodsName, double stock)
 
 // ---- stamps and by-number access
 
-void SetOrderChecked(const Session &s, const QString &table, const QString &orderNo, const QDateTime &when, const QString &checkMan)
+void SetOrderChecked(const Session &s, const QString &table, const QString &orderNo, const QString &checkMan)
 {
-    s.db().exec(QStringLiteral("UPDATE %1 SET CheckMan=:CheckMan, CheckDate=:CheckDate, CheckFlag=:CheckFlag WHERE OrderNo=:OrderNo").arg(ident(table)),
-                NamedParams{{QStringLiteral("CheckMan"), checkMan}, {QStringLiteral("CheckDate"), when}, {QStringLiteral("CheckFlag"), 1},
-                            {QStringLiteral("OrderNo"), orderNo}});
+    s.db().exec(QStringLiteral("UPDATE %1 SET CheckMan=:CheckMan, CheckDate=GetDate(), CheckFlag=:CheckFlag WHERE OrderNo=:OrderNo").arg(ident(table)),
+                NamedParams{{QStringLiteral("CheckMan"), checkMan}, {QStringLiteral("CheckFlag"), 1}, {QStringLiteral("OrderNo"), orderNo}});
 }
 
 void ClearOrderChecked(const Session &s, const QString &table, const QString &orderNo)

@@ -77,8 +77,8 @@ void FaultTest::failEveryActionOfKinds(DocumentKind::Side side)
             });
             d.load(no);
             const int approveStatements = failEveryStatement([&] { d.approve(); });
-            // more than the frame's own: the header locked and read, the time, the stamp, the re-read
-            EXPECT_GT(approveStatements, mode == 0 ? 1 : 4);
+            // more than the frame's own: the header locked and read, the stamp at the server's time, the re-read
+            EXPECT_GT(approveStatements, mode == 0 ? 1 : 3);
             d.load(no);  // a failure in the re-read after the commit leaves the datasets empty
             EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
             failEveryStatement([&] { d.unapprove(); });

@@ -554,6 +554,94 @@ TEST_P(ProductionTest, MaterialComesBackOnlyAfterItLeft)
     EXPECT_EQ(store(), QStringLiteral("100/100"));
 }
 
+// The approval reads what the stored lines name again, whatever was written since the save: an
+// order finished meanwhile, a header moved to another workshop, an order line a second line names
+// with a blank after it, an order that is not there. Each is refused at its line and changes
+// nothing; stored lines as the save left them pass.
+TEST_P(ProductionTest, MaterialApprovalChecksTheStoredLines)
+{
+    conn->exec(QStringLiteral("INSERT INTO JBDepartMent (DepartmentNo, DepartmentCode, DepartmentName) VALUES ('D2', '02', '缝纫车间')"));
+    struct Case {
+        const char *name;
+        // Changes the stored document no naming the approved order manu; returns the refusal.
+        std::function<QString(const QString &table, const QString &no, const QString &manu)> change;
+    };
+    const Case cases[] = {
+        {"order finished",
+         [&](const QString &, const QString &, const QString &manu) {
+             FinishManuOrder(session(), manu);
+             return QStringLiteral("第1行的加工单“%1”已完工！").arg(manu);
+         }},
+        {"another workshop",
+         [&](const QString &table, const QString &no, const QString &manu) {
+             conn->exec(QStringLiteral("UPDATE %1 SET DepartmentNo='D2' WHERE OrderNo=?").arg(table), Params{no});
+             return QStringLiteral("第1行的加工单“%1”不是本部门车间的！").arg(manu);
+         }},
+        {"an order line named twice",
+         [&](const QString &table, const QString &no, const QString &manu) {
+             conn->exec(QStringLiteral("UPDATE %1Detail SET RelatedOrderNo=RelatedOrderNo || ' ', OrderSerialNo=(SELECT MIN(OrderSerialNo) "
+                                       "FROM %1Detail WHERE OrderNo=?) WHERE OrderNo=? AND SerialNo=2")
+                            .arg(table),
+                        Params{no, no});
+             return QStringLiteral("第2行的加工单“%1”已选过！").arg(manu);
+         }},
+        {"no such order",
+         [&](const QString &table, const QString &no, const QString &) {
+             conn->exec(QStringLiteral("UPDATE %1Detail SET RelatedOrderNo='NONE' WHERE OrderNo=? AND SerialNo=2").arg(table), Params{no});
+             return QStringLiteral("第2行的加工单“NONE”不存在！");
+         }},
+    };
+    for (const DocumentKind *kind : {&takeMaterialKind(), &returnMaterialKind()}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(kind->moduleNo.toStdString() + " " + c.name);
+            const QString manu = saveManu(5, {}, true);
+            Document d(session(), *kind);
+            d.load(saveMaterial(*kind, manu, {1, 1}));
+            const QString refusal = c.change(kind->headerTable, d.number(), manu);
+            const test::DatabaseSnapshot before = snapshot();
+            EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), refusal);
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
+    const QString manu = saveManu(5, {}, true);
+    Document d(session(), takeMaterialKind());
+    d.load(saveMaterial(takeMaterialKind(), manu, {1, 2}));
+    d.approve();
+    EXPECT_EQ(taken(manu), QStringLiteral("2/1"));
+}
+
+// A take whose two lines name one order line, as a set from before each order line could be named
+// once may hold: its undo compares the order line with both lines together and takes both back.
+TEST_P(ProductionTest, LinesSharingAnOrderLineAreUndoneTogether)
+{
+    const QString manu = saveManu(5, {}, true);   // lines: G2 15, M1 10
+    Document t(session(), takeMaterialKind());
+    t.load(saveMaterial(takeMaterialKind(), manu, {3, 4}));
+    t.approve();
+    ASSERT_EQ(taken(manu), QStringLiteral("4/3"));
+    EXPECT_BOOKS_BALANCE(*conn);
+    // the M1 line names the G2 order line too, and the order lines hold what the lines took
+    conn->exec(QStringLiteral("UPDATE SCTakeMaterialDetail SET OrderSerialNo=(SELECT OrderSerialNo FROM SCTakeMaterialDetail WHERE OrderNo=? "
+                              "AND SerialNo=1) WHERE OrderNo=? AND SerialNo=2"),
+               Params{t.number(), t.number()});
+    conn->exec(QStringLiteral("UPDATE SCManuOrderDetail SET TakeQuantity=CASE WHEN GoodsNo='G2' THEN 7 ELSE 0 END WHERE OrderNo=?"), Params{manu});
+    ASSERT_EQ(taken(manu), QStringLiteral("0/7"));
+
+    // 3 of the 7 back: 4 are left, less than the two lines together, though more than either
+    Document r(session(), returnMaterialKind());
+    r.load(saveMaterial(returnMaterialKind(), manu, {3, 0}));
+    r.approve();
+    t.load(t.number());
+    const test::DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(thrownBy([&] { t.unapprove(); }).text(), QStringLiteral("该单的领料已有退料，请先反审核对应的退料单《%1》！").arg(r.number()));
+    EXPECT_EQ(snapshot(), before);
+    r.unapprove();
+    t.load(t.number());
+    t.unapprove();
+    EXPECT_EQ(taken(manu), QStringLiteral("0/0"));
+    EXPECT_EQ(store(), QStringLiteral("100/100"));
+}
+
 // A stock-in names approved processing orders only, at save and again at approval under the
 // orders' lock; an order that approved stock-ins name, in red or not, is neither un-approved nor
 // deleted. Making more than was ordered stays allowed.

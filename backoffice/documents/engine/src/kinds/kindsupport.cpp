@@ -231,9 +231,13 @@ bool fillWarehouseFrom(Document &d, const QString &sourceNo, const WarehouseSour
 bool fulfilledByOthers(const Session &s, const QString &lines, const QString &done, const QString &no, const QString &stockLines,
                        const QString &generated)
 {
+    // The order's lines and the generated document's lines naming them summed per order line in
+    // one pass: joined, a server without statistics of the fresh lines pairs them up the slow way
+    // round (every generated line read again for every order line).
     return !s.db()
-                .query(QStringLiteral("SELECT a.OrderNo FROM %1 a WHERE a.OrderNo=:no AND ABS(COALESCE(a.%2,0)-COALESCE((SELECT SUM(COALESCE(g.Quantity,0)) "
-                                      "FROM %3 g WHERE g.OrderNo=:gen AND g.RelatedOrderNo=a.OrderNo AND g.OrderSerialNo=a.SerialNo),0))>0.00001 LIMIT 1")
+                .query(QStringLiteral("SELECT x.K FROM (SELECT OrderNo AS K, SerialNo AS S, COALESCE(%2,0) AS X, 1 AS N FROM %1 WHERE OrderNo=:no "
+                                      "UNION ALL SELECT RelatedOrderNo, OrderSerialNo, -COALESCE(Quantity,0), 0 FROM %3 WHERE OrderNo=:gen "
+                                      "AND RelatedOrderNo=:no) x GROUP BY x.K, x.S HAVING MAX(x.N)=1 AND ABS(SUM(x.X))>0.00001 LIMIT 1")
                            .arg(lines, done, stockLines),
                        NamedParams{{QStringLiteral("no"), no}, {QStringLiteral("gen"), generated}})
                 .isEmpty();

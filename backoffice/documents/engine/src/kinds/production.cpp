@@ -36,9 +36,10 @@ void addPlanManuQuantity(const Session &s, const QString &planNo, double quantit
 // Adds sign x the quantities of a document's lines to column of the target rows they name (keys:
 // target key column = line column, in key order), all rows in one statement from the lines summed
 // per target row. lockFirst: the target rows are locked in key order first so that two documents
-// on one target wait for each other (else the caller holds a lock that orders them).
+// on one target wait for each other (else the caller holds a lock that orders them). summed
+// false: each line names a target row of its own and moves it by its own quantity.
 void addLineQuantities(const Session &s, const QString &target, const QString &column, const QList<QPair<QString, QString>> &keys,
-                       const QString &lineTable, const QString &orderNo, int sign, bool lockFirst)
+                       const QString &lineTable, const QString &orderNo, int sign, bool lockFirst, bool summed = true)
 {
     Connection &c = s.db();
     QStringList lineKeys, match, order;
@@ -48,9 +49,11 @@ void addLineQuantities(const Session &s, const QString &target, const QString &c
         order << QStringLiteral("%1.%2").arg(target, t);
     }
     const QString lk = lineKeys.join(QStringLiteral(", "));
-    const QString grouped = QStringLiteral("(SELECT %1, SUM(COALESCE(l.Quantity,0)) AS Q FROM %2 l WHERE l.OrderNo=:no AND COALESCE(l.GoodsNo,'')<>'' "
-                                           "GROUP BY %1) x")
-                                .arg(lk, lineTable);
+    const QString grouped = summed ? QStringLiteral("(SELECT %1, SUM(COALESCE(l.Quantity,0)) AS Q FROM %2 l WHERE l.OrderNo=:no "
+                                                    "AND COALESCE(l.GoodsNo,'')<>'' GROUP BY %1) x")
+                                         .arg(lk, lineTable)
+                                   : QStringLiteral("(SELECT %1, COALESCE(l.Quantity,0) AS Q FROM %2 l WHERE l.OrderNo=:no AND COALESCE(l.GoodsNo,'')<>'') x")
+                                         .arg(lk, lineTable);
     const NamedParams p{{QStringLiteral("no"), orderNo}, {QStringLiteral("sg"), sign}};
     const QString lock = lockFirst ? c.driver().lockRowsClause(target) : QString();
     if (!lock.isEmpty())
@@ -64,11 +67,11 @@ void addLineQuantities(const Session &s, const QString &target, const QString &c
 // The processing-order lines a material document's lines name: their TakeQuantity. Every action
 // of a material document holds the orders its lines name (their header rows, locked in key order
 // before it reads what they hold), which orders the writers of their lines.
-void addManuTaken(const Session &s, const QString &lineTable, const QString &orderNo, int sign)
+void addManuTaken(const Session &s, const QString &lineTable, const QString &orderNo, int sign, bool shared)
 {
     addLineQuantities(s, QStringLiteral("SCManuOrderDetail"), QStringLiteral("TakeQuantity"),
                       {{QStringLiteral("OrderNo"), QStringLiteral("RelatedOrderNo")}, {QStringLiteral("SerialNo"), QStringLiteral("OrderSerialNo")}},
-                      lineTable, orderNo, sign, false);
+                      lineTable, orderNo, sign, false, shared);
 }
 
 // The processing orders a stock-in's lines finish: their InStoreQty.
@@ -159,15 +162,10 @@ QList<ManuLineRef> manuLineRefs(const Dataset &l)
     return out;
 }
 
-// Approval holds the processing orders the stored lines name until it ends, so an order cannot be
-// un-approved or finished between the check and the posting; one statement finds the first
-// stored line, in line order, that names something manuLineFault refuses, with its line number.
-void refuseForeignManuLines(Document &d)
+// The first stored line, in line order, that names something manuLineFault refuses, refused with
+// its line number; read under the orders' lock.
+void refuseForeignManuLine(Connection &c, const QString &lineTable, const QString &no, const QString &department)
 {
-    Connection &c = d.db();
-    const QString lineTable = d.kind().lineTable;
-    kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lineTable, d.number());
-    const QString department = headerText(d, QStringLiteral("DepartmentNo"));
     const Dataset first = c.query(
         QStringLiteral("SELECT q.N, TRIM(q.K) AS K, o.OrderNo AS O, COALESCE(o.CheckFlag,0) AS C, COALESCE(o.InAllFlag,0) AS F, "
                        "COALESCE(o.DepartmentNo,'') AS D FROM (SELECT SerialNo, RelatedOrderNo AS K, ROW_NUMBER() OVER (ORDER BY SerialNo) AS N, "
@@ -176,7 +174,7 @@ void refuseForeignManuLines(Document &d)
                        "WHERE COALESCE(TRIM(q.K),'')<>'' AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 "
                        "OR COALESCE(o.DepartmentNo,'')<>:dept OR q.R>1) ORDER BY q.SerialNo LIMIT 1")
             .arg(lineTable),
-        NamedParams{{QStringLiteral("no"), d.number()}, {QStringLiteral("dept"), department}});
+        NamedParams{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}});
     if (first.isEmpty())
         return;
     const QString head = QStringLiteral("第%1行的加工单“%2”").arg(first.value(0, QStringLiteral("N")).toInt()).arg(first.text(QStringLiteral("K")));
@@ -191,14 +189,22 @@ void refuseForeignManuLines(Document &d)
     refuse(head + QStringLiteral("已选过！"));
 }
 
-// The workshop's hold on material: per processing-order line its TakeQuantity (the approved takes
-// less returns naming it); per goods what its approved typed lines (naming no order) took less
-// what they returned. A line naming an order line moves that line's hold, a typed line the
-// typed hold, each by dir x its quantity (a return's approval and a take's undo: -1), so that
-// neither draws on the other and the workshop's whole hold is their sum. Read under the
-// workshop's and the orders' locks: the first line, in line order, that lowers a hold below
-// zero, with the order line it names (K, S; none: typed) and what is held before (L).
-Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &no, const QString &department, int dir)
+// What a material action must know of the stored lines before it moves anything, read in one
+// statement under the workshop's and the orders' locks, as one row:
+// - O (asked at approval only): a line names an order line manuLineFault refuses: a missing,
+//   unapproved or finished order, one of another workshop (lineDepartment), an order line named
+//   by two lines;
+// - H: two lines may name one order line (in other letters or blanks too): only then are the
+//   lines summed per order line before they are compared with it or move it;
+// - the workshop's hold on material: per processing-order line its TakeQuantity (the approved
+//   takes less returns naming it); per goods what its approved typed lines (naming no order) took
+//   less what they returned. A line naming an order line moves that line's hold, a typed line the
+//   typed hold, each by dir x its quantity (a return's approval and a take's undo: -1), so that
+//   neither draws on the other and the workshop's whole hold is their sum. The first line, in
+//   line order, that lowers a hold below zero (SN; null: none), with the order line it names (K,
+//   S; none: typed), its goods and what is held before (L).
+Dataset materialLines(Connection &c, const QString &lineTable, const QString &no, const QString &lineDepartment, const QString &department,
+                      int dir, bool ordersAsked)
 {
     const QString m = c.driver().materializedClause();
     auto held = [](const char *header, const char *sign) {
@@ -206,21 +212,33 @@ Dataset firstBelowTaken(Connection &c, const QString &lineTable, const QString &
                               "WHERE h.CheckFlag=1 AND COALESCE(h.DepartmentNo,'')=:dept AND d.GoodsNo IN (SELECT G FROM w) AND COALESCE(d.RelatedOrderNo,'')=''")
             .arg(QLatin1String(header), QLatin1String(sign));
     };
+    const QString foreign = ordersAsked
+        ? QStringLiteral("CASE WHEN (SELECT H FROM h)=1 OR EXISTS (SELECT 1 FROM m LEFT JOIN SCManuOrder o ON o.OrderNo=TRIM(m.K) "
+                         "WHERE COALESCE(TRIM(m.K),'')<>'' AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 "
+                         "OR COALESCE(o.DepartmentNo,'')<>:ldept)) THEN 1 ELSE 0 END")
+        : QStringLiteral("0");
+    NamedParams p{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}, {QStringLiteral("dir"), dir}};
+    if (ordersAsked)
+        p.insert(QStringLiteral("ldept"), lineDepartment);
     return c.query(
         QStringLiteral("WITH m AS %1(SELECT SerialNo AS SN, GoodsNo AS G, RelatedOrderNo AS K, OrderSerialNo AS S, :dir*COALESCE(Quantity,0) AS Q "
                        "FROM %2 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''), "
-                       "a AS %1(SELECT K, S, MIN(CASE WHEN Q<0 THEN SN END) AS SN, MIN(G) AS G, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')<>'' GROUP BY K, S "
-                       "HAVING SUM(Q)<0), "
+                       "h AS %1(SELECT CASE WHEN EXISTS (SELECT 1 FROM m WHERE COALESCE(TRIM(K),'')<>'' GROUP BY UPPER(TRIM(K)), S "
+                       "HAVING COUNT(*)>1) THEN 1 ELSE 0 END AS H), "
+                       "a AS %1(SELECT K, S, MIN(CASE WHEN Q<0 THEN SN END) AS SN, MIN(G) AS G, SUM(Q) AS Q FROM m "
+                       "WHERE COALESCE(K,'')<>'' AND (SELECT H FROM h)=1 GROUP BY K, S HAVING SUM(Q)<0 "
+                       "UNION ALL SELECT K, S, SN, G, Q FROM m WHERE COALESCE(K,'')<>'' AND Q<0 AND (SELECT H FROM h)=0), "
                        "w AS %1(SELECT G, MIN(CASE WHEN Q<0 THEN SN END) AS SN, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')='' GROUP BY G HAVING SUM(Q)<0), "
                        "t AS %1(SELECT G, SUM(Q) AS Q FROM (%3 UNION ALL %4) x GROUP BY G) "
-                       "SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM ("
+                       "SELECT %5 AS O, (SELECT H FROM h) AS H, f.SN, f.K, f.S, f.G, f.GoodsCode, f.GoodsName, f.L FROM (SELECT 1 AS One) z "
+                       "LEFT JOIN (SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM ("
                        "SELECT a.SN, a.K, a.S, a.G, COALESCE(o.TakeQuantity,0) AS L FROM a JOIN SCManuOrderDetail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
                        "WHERE COALESCE(o.TakeQuantity,0)+a.Q<-0.00001 "
                        "UNION ALL "
                        "SELECT w.SN, NULL, NULL, w.G, COALESCE(t.Q,0) FROM w LEFT JOIN t ON t.G=w.G WHERE COALESCE(t.Q,0)+w.Q<-0.00001) q "
-                       "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN, CASE WHEN q.K IS NULL THEN 1 ELSE 0 END LIMIT 1")
-            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-")),
-        NamedParams{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}, {QStringLiteral("dir"), dir}});
+                       "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN, CASE WHEN q.K IS NULL THEN 1 ELSE 0 END LIMIT 1) f ON 1=1")
+            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-"), foreign),
+        p);
 }
 
 // The document's workshop, locked by every material action before the orders its lines name, so
@@ -235,21 +253,27 @@ void lockWorkshop(Document &d)
 }
 
 // A material document's action that moves what the workshop holds by dir x its lines (see
-// firstBelowTaken) is refused where that would fall below zero: an approval as returning more
-// than is held, an un-approval or red reversal (verb) naming the approved return to undo first.
-// The caller holds the workshop (lockWorkshop); the orders the lines name are locked here unless
-// the caller holds them too.
-void refuseBelowTaken(Document &d, int dir, const QString &verb, bool ordersLocked = false)
+// materialLines) is refused where that would fall below zero: an approval as returning more than
+// is held, an un-approval or red reversal (verb) naming the approved return to undo first. An
+// approval (verb empty) first refuses lines naming what they may not: approval holds the
+// processing orders the stored lines name until it ends, so an order cannot be un-approved or
+// finished between the check and the posting. The caller holds the workshop (lockWorkshop); the
+// orders the lines name are locked here. Returns whether two lines may name one order line.
+bool refuseBelowTaken(Document &d, int dir, const QString &verb)
 {
     Connection &c = d.db();
+    const QString lineTable = d.kind().lineTable;
     const QString department = headerText(d, QStringLiteral("DepartmentNo")).trimmed();
-    if (!ordersLocked)
-        kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), d.kind().lineTable, d.number());
-    const Dataset first = firstBelowTaken(c, d.kind().lineTable, d.number(), department, dir);
-    if (first.isEmpty())
-        return;
+    kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lineTable, d.number());
+    const bool approval = verb.isEmpty();
+    const Dataset first = materialLines(c, lineTable, d.number(), headerText(d, QStringLiteral("DepartmentNo")), department, dir, approval);
+    if (approval && first.toInt(QStringLiteral("O")) == 1)
+        refuseForeignManuLine(c, lineTable, d.number(), headerText(d, QStringLiteral("DepartmentNo")));
+    const bool shared = first.toInt(QStringLiteral("H")) == 1;
+    if (first.value(0, QStringLiteral("SN")).isNull())
+        return shared;
     const QString order = first.text(QStringLiteral("K"));
-    if (verb.isEmpty()) {
+    if (approval) {
         const QString holder = order.isEmpty() ? QStringLiteral("本部门车间") : QStringLiteral("加工单“%1”").arg(order);
         refuse(QStringLiteral("商品\"[%1]%2\" 的退料数量超过了%3已领料未退料的数量（%4），不能审核！")
                    .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")), holder,
@@ -344,26 +368,28 @@ DocumentKind materialKind(bool take)
         return {fault.text, QStringLiteral("RelatedOrderNo"), Invalid::Part::Lines, fault.line - 1};
     };
     const int out = take ? 1 : -1;   // +1: the approval issues from the store
+    // Set when the checks before an action found no two lines naming one order line, for the
+    // action's posting; unset (not set by this action), the lines are summed per order line.
+    static const QString kEachOrderLineOnce = QStringLiteral("material.eachOrderLineOnce");
     // The workshop is locked before the orders by every action that moves what it holds.
-    k.beforeApprove = [out](Document &d) {
+    const auto check = [out](Document &d, int dir, const QString &verb) {
         lockWorkshop(d);
-        refuseForeignManuLines(d);
-        refuseBelowTaken(d, out, {}, true);
+        d.setActionOption(kEachOrderLineOnce, !refuseBelowTaken(d, dir * out, verb));
     };
-    k.beforeUnapprove = [out](Document &d) {
+    k.beforeApprove = [check](Document &d) { check(d, 1, {}); };
+    k.beforeUnapprove = [check](Document &d) {
         // Runs before the status test: only an approved document standing undoes anything.
         if (d.headerFlag(QStringLiteral("CheckFlag")) != 1 || d.headerFlag(QStringLiteral("HasRed")) == 1 || d.headerFlag(QStringLiteral("RedFlag")) == 1)
             return;
-        lockWorkshop(d);
-        refuseBelowTaken(d, -out, QStringLiteral("反审核"));
+        check(d, -1, QStringLiteral("反审核"));
     };
-    k.beforeRed = [out](Document &d) {
-        lockWorkshop(d);
-        refuseBelowTaken(d, -out, QStringLiteral("冲红"));
-    };
+    k.beforeRed = [check](Document &d) { check(d, -1, QStringLiteral("冲红")); };
     auto post = [out](Document &d, const QString &no, int sign) {
         const Session &s = d.session();
-        addManuTaken(s, d.kind().lineTable, no, out * sign);
+        // Read once (a red copy's lines are the document's, negated): a later action checks anew.
+        const bool shared = !d.actionOption(kEachOrderLineOnce).toBool();
+        d.setActionOption(kEachOrderLineOnce, QVariant());
+        addManuTaken(s, d.kind().lineTable, no, out * sign, shared);
         postLines(s, d.kind(), no, headerText(d, QStringLiteral("StoreNo")), -out * sign, false);
     };
     k.approve = [post](Document &d) { post(d, d.number(), 1); };

@@ -17,7 +17,8 @@ namespace tavro::documents {
 // the program's own identifiers (checked); every value is bound.
 
 // ---- status stamps and by-number access
-void SetOrderChecked(const Session &s, const QString &table, const QString &orderNo, const QDateTime &when, const QString &checkMan);
+// Stamped at the server's time as the statement runs.
+void SetOrderChecked(const Session &s, const QString &table, const QString &orderNo, const QString &checkMan);
 void ClearOrderChecked(const Session &s, const QString &table, const QString &orderNo);
 void SetOrderHasRed(const Session &s, const QString &table, const QString &orderNo);
 void UpdateOrderField(const Session &s, const QString &table, const QString &orderNo, const QString &field, const QString &value);
