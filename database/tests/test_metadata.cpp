@@ -86,9 +86,22 @@ TEST(MetadataFile, ShippedFilesFillTheMetadataTablesAndMigrationsOnlyTheirSchema
     const QStringList names = db::metadataTables() << QStringLiteral("XTSqlData") << QStringLiteral("XTSqlField");
     const QRegularExpression write(QStringLiteral("\\b(INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(%1)\\b").arg(names.join(QLatin1Char('|'))),
                                    QRegularExpression::CaseInsensitiveOption);
+    // The one write a migration may make there: a module's text replaced where the set still holds
+    // the text shipped before it, word for word (the store is loaded only at creation, and an
+    // operator's own text is theirs).
+    const QRegularExpression oldShippedText(QStringLiteral("UPDATE\\s+XTSqlData\\s+SET\\s+DataSql\\s*=\\s*'(?:[^']|'')*'\\s*"
+                                                           "WHERE\\s+DataNo\\s*=\\s*'[^']+'\\s+AND\\s+DataSql\\s*=\\s*'(?:[^']|'')*'\\s*;"),
+                                            QRegularExpression::CaseInsensitiveOption);
     for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
-        for (const db::Migration &m : db::shippedMigrations(engine))
-            EXPECT_FALSE(write.match(m.text).hasMatch()) << m.name.toStdString() << " writes metadata rows: " << write.match(m.text).captured(0).toStdString();
+        for (const db::Migration &m : db::shippedMigrations(engine)) {
+            for (auto it = write.globalMatch(m.text); it.hasNext();) {
+                const QRegularExpressionMatch w = it.next();
+                const bool allowed = oldShippedText.match(m.text, w.capturedStart(), QRegularExpression::NormalMatch,
+                                                          QRegularExpression::AnchorAtOffsetMatchOption)
+                                         .hasMatch();
+                EXPECT_TRUE(allowed) << m.name.toStdString() << " writes metadata rows: " << w.captured(0).toStdString();
+            }
+        }
     }
 }
 
