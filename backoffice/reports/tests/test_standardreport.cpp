@@ -40,6 +40,16 @@ using reports::StandardReportSettings;
 
 namespace {
 
+// 查 询 pressed as a person does, by its key once it has the focus; false where it cannot be pressed.
+bool pressQueryByKeys(TfrmRootReport *r)
+{
+    if (!r->suiBtQuery->isVisible() || !r->suiBtQuery->isEnabled())
+        return false;
+    r->suiBtQuery->setFocus();
+    QTest::keyClick(r->suiBtQuery, Qt::Key_Space);
+    return true;
+}
+
 // ---- the settings rows themselves
 
 TEST(StandardReportRows, KeyFragmentQuotesTheRowValue)
@@ -213,9 +223,7 @@ TEST_P(ReportWindows, ARefusedChangedTextShowsOneBox)
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(messages.texts().first().contains(refused)) << messages.texts().first().toStdString();
     messages.clear();
-    ASSERT_TRUE(r->suiBtQuery->isVisible() && r->suiBtQuery->isEnabled());
-    r->suiBtQuery->setFocus();
-    QTest::keyClick(r->suiBtQuery, Qt::Key_Space);
+    ASSERT_TRUE(pressQueryByKeys(r));
     pumpEvents();
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(messages.texts().first().contains(refused)) << messages.texts().first().toStdString();
@@ -805,9 +813,7 @@ TEST_P(EveryReportRow, ARefusedChangedStockTextShowsOneBoxAnOperation)
     const QStringList atOpen = messages.texts();
     EXPECT_LE(atOpen.size(), 1) << atOpen.join(QLatin1Char('|')).toStdString();
     messages.clear();
-    ASSERT_TRUE(r->suiBtQuery->isVisible() && r->suiBtQuery->isEnabled());
-    r->suiBtQuery->setFocus();
-    QTest::keyClick(r->suiBtQuery, Qt::Key_Space);
+    ASSERT_TRUE(pressQueryByKeys(r));
     pumpEvents();
     ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(messages.texts().first().contains(refused)) << messages.texts().first().toStdString();
