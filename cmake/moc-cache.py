@@ -8,7 +8,7 @@ the same text in any checkout: its includes name the header relative to the outp
 or build folder would run it again on every header; this takes the output from the cache when the
 arguments (with the checkout's folders left out), the header, the files named on the command line
 and every file moc read (its dependency file lists them) are as they were, and runs moc otherwise.
-Files of the tree are compared by content, others (Qt's and the system's headers) by size and time.
+Files of the tree are compared by content (the checkout's folders left out), others (Qt's and the system's headers) by size and time.
 TAVRO_MOC_CACHE names the cache folder (default ~/.cache/tavro-moc); entries unused for 30 days go.
 """
 import hashlib
@@ -43,8 +43,8 @@ def main():
     def signature(path):
         st = os.stat(path)
         if path.startswith(source + os.sep) or path.startswith(build + os.sep):
-            with open(path, "rb") as f:
-                return hashlib.sha256(f.read()).hexdigest()
+            with open(path, "rb") as f:   # moc_predefs.h names the checkout (QT_TESTCASE_BUILDDIR)
+                return hashlib.sha256(fold(f.read())).hexdigest()
         return "%d:%d" % (st.st_size, st.st_mtime_ns)
 
     key = hashlib.sha256()
