@@ -3,6 +3,7 @@
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/test/engines.h"
+#include "tavro/test/sanitizer.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -130,20 +131,6 @@ TEST_P(GuardLimitsTest, ARefusalNamesWhatWasRefusedInTheProgramsWords)
     // The connection goes on.
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
-
-// Under the address sanitizer its allocator moves every multi-megabyte value the system SQLite
-// grows, which takes minutes; the plain build runs the huge-value cases.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHugeValuesTooSlow = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kHugeValuesTooSlow = true;
-#else
-constexpr bool kHugeValuesTooSlow = false;
-#endif
-#else
-constexpr bool kHugeValuesTooSlow = false;
-#endif
 
 // Within one call: a value grown past the guard's length limit stops the read at once, however long
 // the time limit, instead of building gigabytes for as long as the call takes, and says so; the

@@ -7,6 +7,7 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/report/engine.h"
 #include "tavro/test/pdftext.h"
+#include "tavro/test/sanitizer.h"
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/documents/document.h"
 #include "tavro/masterdata/registerforms.h"
@@ -856,7 +857,7 @@ TEST_P(EveryReportRow, ARefusedChangedStockTextShowsOneBoxAnOperation)
     const qint64 limitWas = SqlDriver::guardLimitBytes();
     for (const Case &c : cases) {
         const char *want = server ? c.postgres : c.sqlite;
-        if (!want)
+        if (!want || (test::kHugeValuesTooSlow && c.column.contains(QLatin1String("s || s"))))
             continue;
         SCOPED_TRACE(c.column.toStdString());
         db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLQryCKCurrStore'"),
