@@ -137,7 +137,7 @@ QString forbiddenCall(const QString &sql)
             continue;
         }
         if (sql.mid(i, 2) == QLatin1String("/*")) {
-            i = blockCommentEnd(sql, i);
+            i = sql::blockCommentEnd(sql, i);
             continue;
         }
         if (c == QLatin1Char('\'')) {
@@ -239,8 +239,7 @@ QString numberedPlaceholders(const QString &sql)
             const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
             copyUntil(end < 0 ? n : end);
         } else if (sql.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            copyUntil(end < 0 ? n : end + 2);
+            copyUntil(sql::blockCommentEnd(sql, i));
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             // doubled quotes stay inside; a backslash-escaped literal may hide a quote
             const bool escapes = c == QLatin1Char('\'') && i > 0 && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e'));

@@ -95,25 +95,6 @@ void write(PackedRowWriter &w, Kind k, const char *v, int len)
 
 } // namespace pgvalue
 
-qsizetype blockCommentEnd(const QString &sql, qsizetype i)
-{
-    const qsizetype n = sql.size();
-    int depth = 0;
-    while (i < n) {
-        if (sql.mid(i, 2) == QLatin1String("/*")) {
-            ++depth;
-            i += 2;
-        } else if (sql.mid(i, 2) == QLatin1String("*/")) {
-            i += 2;
-            if (--depth == 0)
-                break;
-        } else {
-            ++i;
-        }
-    }
-    return i;
-}
-
 namespace pgconnect {
 
 namespace {
@@ -292,7 +273,7 @@ QString withoutTrailingSemicolons(const QString &text)
             const qsizetype nl = text.indexOf(QLatin1Char('\n'), i);
             i = nl < 0 ? n : nl;
         } else if (text.mid(i, 2) == QLatin1String("/*")) {
-            i = blockCommentEnd(text, i);
+            i = sql::blockCommentEnd(text, i);
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const bool escapes = c == QLatin1Char('\'') && i > 0 && (text.at(i - 1) == QLatin1Char('E') || text.at(i - 1) == QLatin1Char('e'));
             qsizetype j = i + 1;
