@@ -590,7 +590,7 @@ bool PgReader::openSession(Connection &conn, const Identity &id, const QString &
     const QString tz = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     const QString setup = QStringLiteral("SET client_min_messages TO warning; SET standard_conforming_strings TO on; SET DateStyle TO 'ISO'; "
                                          "SET jit TO off; SET default_transaction_read_only TO on; SET statement_timeout TO %1; "
-                                         "SET search_path TO %2, public")
+                                         "SET search_path TO tavro_guard, pg_catalog, %2, public")
                               .arg(qMax(1, timeoutMs))
                               .arg(id.nsp)
         + (tz.isEmpty() ? QString() : QStringLiteral("; SET TimeZone TO ") + sql::quote(tz));
@@ -656,7 +656,7 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         close();
     // Inside the caller's transaction the reader sees what is saved: the rows the caller has locked
     // stay as saved while it holds them, and its own unsaved rows are not read.
-    const QString text = numberedPlaceholders(sql);
+    const QString &text = sql;  // its placeholders numbered by the driver
     // A session that ended while idle (a restarted server, an administrator) is made again once.
     for (int attempt = 0;; ++attempt) {
         if (!m_pg)
