@@ -390,7 +390,8 @@ DocumentKind materialKind(bool take)
         const bool shared = !d.actionOption(kEachOrderLineOnce).toBool();
         d.setActionOption(kEachOrderLineOnce, QVariant());
         addManuTaken(s, d.kind().lineTable, no, out * sign, shared);
-        postLines(s, d.kind(), no, headerText(d, QStringLiteral("StoreNo")), -out * sign, false);
+        // The checks before it have just read the lines.
+        postLines(s, d.kind(), no, headerText(d, QStringLiteral("StoreNo")), -out * sign, false, QStringLiteral("Price"), true);
     };
     k.approve = [post](Document &d) { post(d, d.number(), 1); };
     k.unapprove = [post](Document &d) { post(d, d.number(), -1); };
