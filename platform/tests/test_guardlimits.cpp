@@ -203,6 +203,11 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         {manyCalls(QStringLiteral("s LIKE '%") + run48 + QStringLiteral("%' AS v%1"), 200), "查询超时，已停止！", "查询超时，已停止！"},
         {manyCalls(QStringLiteral("s GLOB '*") + run48 + QStringLiteral("*' AS v%1"), 200), "查询超时，已停止！", nullptr},
         {manyCalls(QStringLiteral("length(upper(s)) AS v%1"), 2000), "查询超时，已停止！", nullptr},
+        // the engine's own functions over megabytes, a thousand times in one row
+        {manyCalls(QStringLiteral("length(hex(substr(s, %1 + 1, 3000000))) AS v%1"), 1000), "查询超时，已停止！", nullptr},
+        {manyCalls(QStringLiteral("length(quote(substr(s, %1 + 1))) AS v%1"), 1000), "查询超时，已停止！", nullptr},
+        {manyCalls(QStringLiteral("length(substr(s, -%1 - 1, 1)) AS v%1"), 1000), "查询超时，已停止！", nullptr},
+        {manyCalls(QStringLiteral("json_array_length(json_array(s, %1)) AS v%1"), 1000), "查询超时，已停止！", nullptr},
         // a set of characters of 2^21 + 1 to trim the 2^22 a's with, the last one an a
         {QStringLiteral("SELECT length(trim(%1, replace(%2, 'a', 'b') || 'a')) AS v").arg(a22, a21), "", nullptr},
         // rows of a megabyte the server is still making and sending when the limit passes
@@ -264,6 +269,16 @@ TEST_P(GuardLimitsTest, BoundedPatternsAndTrimsAnswerAsTheEnginesOwn)
         "@ GLOB '*[a-\xC3\xA9]'", "@ GLOB 'a[^-]b'", "@ GLOB '[*][?][[]'", "@ GLOB '*\xC3\xA9'", "@ GLOB '[^'", "@ GLOB NULL",
         "trim(@, 'a')", "trim(@, 'abc')", "ltrim(@, 'cba')", "rtrim(@, 'ics')", "trim(@, '日ト')", "trim(@, '')", "trim(@, NULL)",
         "ltrim(@, '\xC3\xA9')", "rtrim(@, '\xC3')", "trim(@, '\xE6\x97')", "trim(@, 'a\xE6')", "rtrim(@, 'XY')",
+        "hex(@)", "quote(@)", "quote(CAST(@ AS BLOB))", "quote(length(@) / 3.0)", "quote(NULL)", "substr(@, 2)", "substr(@, -2, 1)",
+        "substring(@, 0, 2)", "hex(substr(CAST(@ AS BLOB), 2, 2))", "length(@)", "length(CAST(@ AS BLOB))", "unicode(@)",
+        "char(unicode(@), 26085)", "trim(' ' || @ || ' ')", "ltrim(' ' || @)", "rtrim(@ || '  ')", "abs(-length(@))",
+        "CAST(round(length(@) / 7.0, 2) AS TEXT)", "quote(length(@) / 7.0)", "quote(1e999)", "quote(-0.1)", "json(json_array(@))",
+        "json_array(@, json('[1, 2]'), json_extract('{\"a\":[1,{\"b\":2}]}', '$.a'), json_object('k', 1))",
+        "json_object('k', @, 'j', json_array(@, 2))", "json_array_length(json_array(@, 1))", "json_array_length('[1,[2,3]]', '$[1]')",
+        "json_type(json_array(@))", "json_type('{\"a\":1}', '$.a')", "json_valid(@)", "json_extract(json_array(@, 2), '$[0]', '$[1]')",
+        "json_extract(json_array(json_array(@)), '$[0]')", "substr(@, 2, 'x')", "json_extract(@, '$')", "hex(1.5)", "hex(NULL)",
+        "substr(@, 0)", "substr(@, 3, -2)", "substr(@, -1, -2)", "substr(@, 2, 4294967297)", "substr(CAST(@ AS BLOB), -2)", "substr(@, NULL)",
+        "quote(CAST(@ AS BLOB) || x'00')", "json_array()", "json_object()",
     };
     sqlite3 *own = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &own), SQLITE_OK);
