@@ -41,9 +41,8 @@ namespace {
 // number of calls on long values between two of the engine's own checks, each inside the engine.
 struct GuardClock {
     // The engine's LIKE wildcards (any run, one character, no set, case counts), where the engine
-    // looks for them in a LIKE function's data: a read that ends while its statement is still open
-    // cannot have the engine's LIKE back, and the pragma that makes it then marks this one as the
-    // LIKE, whose patterns the planner reads with these.
+    // looks for them in a LIKE function's data: the connection's LIKE is the platform's, marked as
+    // the LIKE, whose patterns the planner reads with these.
     const unsigned char likeWildcards[4] = {'%', '_', 0, 0};
     QDeadlineTimer deadline;
     bool active = false;
@@ -772,9 +771,17 @@ public:
         sqlite3_create_function(h, "trim", 2, flags | SQLITE_DETERMINISTIC, clock, fnTrimSet<3>, nullptr, nullptr);
         sqlite3_create_function(h, "ltrim", 2, flags | SQLITE_DETERMINISTIC, clock, fnTrimSet<1>, nullptr, nullptr);
         sqlite3_create_function(h, "rtrim", 2, flags | SQLITE_DETERMINISTIC, clock, fnTrimSet<2>, nullptr, nullptr);
-        // The program's own texts use no GLOB; LIKE stays the engine's outside guarded reads,
-        // where its patterns with a fixed start read through an index.
         sqlite3_create_function(h, "glob", 2, flags | SQLITE_DETERMINISTIC, clock, fnGlob, nullptr, nullptr);
+        // LIKE is the platform's on every read: the engine's could not be put in place of the
+        // guard's for a read begun while another statement of the connection is running. The
+        // pragma that makes the engine's LIKE only marks the one in place as the LIKE while a
+        // statement runs, so that a pattern with a fixed start still reads through an index.
+        for (const int args : {2, 3})
+            sqlite3_create_function(h, "like", args, flags | SQLITE_DETERMINISTIC, clock, fnLike, nullptr, nullptr);
+        sqlite3_stmt *running = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT 1", -1, &running, nullptr) == SQLITE_OK && sqlite3_step(running) == SQLITE_ROW)
+            sqlite3_exec(h, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
+        sqlite3_finalize(running);
         sqlite3_create_collation(h, sql::PinyinCollation, SQLITE_UTF16_ALIGNED, nullptr, collatePinyin);
         for (const SqlFunction &fn : sqlfunctions::all()) {
             const QByteArray name = fn.name.toUtf8();
@@ -1066,11 +1073,6 @@ public:
         // it compiles the statement: everything that is not reading is refused there.
         sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
         sqlite3_progress_handler(h, 100, &SqliteDriver::guardProgress, this);
-        // LIKE through the clock for the read; the engine's own again at its end (the pragma
-        // makes it anew). Where a statement of the connection is still running neither can be
-        // changed: the read goes on with the one the connection has.
-        for (const int args : {2, 3})
-            sqlite3_create_function(h, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &m_clock, fnLike, nullptr, nullptr);
         try {
             // The engine itself says whether the text is one statement that reads rows and writes
             // nothing (transaction control counts as read-only but returns no columns).
@@ -1109,7 +1111,6 @@ public:
         if (sqlite3 *h = handle(conn.db())) {
             sqlite3_progress_handler(h, 0, nullptr, nullptr);
             sqlite3_set_authorizer(h, nullptr, nullptr);
-            sqlite3_exec(h, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
             if (m_savedLength > 0)
                 sqlite3_limit(h, SQLITE_LIMIT_LENGTH, m_savedLength);
             if (m_savedPattern > 0)

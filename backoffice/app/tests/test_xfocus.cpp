@@ -15,9 +15,21 @@
 #include "tavro/test/xwindows.h"
 #include "tavro/widgets/datagrid.h"
 #include "tavro/widgets/messages.h"
+#include "tavro/widgets/qttranslations.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -42,7 +54,7 @@ using test::XWindowId;
 
 namespace {
 
-class OrderOnXScreen : public apptest::ProgramWindowTest {
+class ProgramOnXScreen : public apptest::ProgramWindowTest {
 protected:
     void SetUp() override
     {
@@ -241,7 +253,7 @@ protected:
 // the menu's keys, then 采购管理 → 采购订单 by keys again: the order comes forward with the keyboard
 // (the server's input focus in the main window, the program's inside the order), so Ctrl+S typed
 // now saves it with the typed price. The same when the window above it is closed by Esc.
-TEST_P(OrderOnXScreen, AnOrderBroughtBackByTheMenuSavesOnCtrlS)
+TEST_P(ProgramOnXScreen, AnOrderBroughtBackByTheMenuSavesOnCtrlS)
 {
     openStoredOrderForEditing();
     if (HasFatalFailure())
@@ -280,7 +292,7 @@ TEST_P(OrderOnXScreen, AnOrderBroughtBackByTheMenuSavesOnCtrlS)
 // the home page's tile 采购订单, and from the desktop's 待审核单据 through 单据汇总信息, whose
 // drill-down to the open order is refused (否 to the unsaved-data question). Each time the order
 // has the keyboard at once: Ctrl+S typed saves the typed price, Ctrl+B cancels it.
-TEST_P(OrderOnXScreen, AnOrderBroughtForwardByTheMouseTakesItsKeys)
+TEST_P(ProgramOnXScreen, AnOrderBroughtForwardByTheMouseTakesItsKeys)
 {
     openStoredOrderForEditing();
     if (HasFatalFailure())
@@ -375,17 +387,145 @@ TEST_P(OrderOnXScreen, AnOrderBroughtForwardByTheMouseTakesItsKeys)
     });
 }
 
-TAVRO_INSTANTIATE_ENGINES(OrderOnXScreen);
+// 导出 of the goods list clicked: Qt's file dialog shows nothing in English. Its captions,
+// buttons and column titles, and of a folder and an Excel file of 773 bytes their type, size and
+// date, as the program's locale formats them; only the names of files and the filter the program
+// itself gives ("Excel Files(*.xls)") may hold Latin letters.
+TEST_P(ProgramOnXScreen, TheExportFileDialogSpeaksChinese)
+{
+    logIn();
+    if (HasFatalFailure())
+        return;
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("备份")));
+    QFile sheet(folder.filePath(QStringLiteral("商品.xls")));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    ASSERT_EQ(sheet.write(QByteArray(773, '\0')), 773);
+    ASSERT_TRUE(sheet.flush());
+    ASSERT_TRUE(sheet.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(10, 30)), QFileDevice::FileModificationTime));
+    sheet.close();
+    showMainWindow();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(main->suiMainMenu1->click(QStringLiteral("NJBGoods")));
+    coretest::pumpEvents();
+
+    asAPerson([&](XDisplay &x) {
+        const auto inFront = [&] { return onMain([&] { return whatIsInFront(); }).toStdString(); };
+        ASSERT_TRUE(clickOn(x, [&] {
+            QMdiSubWindow *sub = main->MDIClient->activeSubWindow();
+            return sub ? sub->widget()->findChild<QWidget *>(QStringLiteral("suitbExcel")) : nullptr;
+        })) << "no 导出 in the goods list: " << inFront();
+        QPointer<QFileDialog> dialog;
+        ASSERT_TRUE(within([&] {
+            return onMain([&] {
+                dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                return dialog && dialog->isVisible();
+            });
+        })) << "导出 opened no file dialog: " << inFront();
+        // The person goes to the folder; its two entries come with their details.
+        QTreeView *details = onMain([&] {
+            dialog->setDirectory(folder.path());
+            return dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        });
+        ASSERT_NE(details, nullptr);
+        const auto entry = [&](const QString &name, int column) {
+            const QModelIndex root = details->rootIndex();
+            for (int r = 0; r < details->model()->rowCount(root); ++r)
+                if (details->model()->index(r, 0, root).data().toString() == name)
+                    return details->model()->index(r, column, root).data().toString();
+            return QString();
+        };
+        ASSERT_TRUE(within([&] {
+            return onMain([&] { return details->isVisible() && !entry(QStringLiteral("备份"), 2).isEmpty() && !entry(QStringLiteral("商品.xls"), 2).isEmpty(); });
+        })) << "the folder's entries did not show in the detail view";
+
+        QStringList shown;  // every text the dialog shows but names
+        onMain([&] {
+            for (QWidget *w : dialog->findChildren<QWidget *>()) {
+                if (!w->isVisible())
+                    continue;
+                if (auto *label = qobject_cast<QLabel *>(w))
+                    shown << label->text();
+                if (auto *button = qobject_cast<QAbstractButton *>(w))
+                    shown << button->text() << button->toolTip();
+            }
+            shown << dialog->windowTitle();
+            for (int c = 0; c < details->model()->columnCount(); ++c)
+                if (!details->header()->isSectionHidden(c))
+                    shown << details->model()->headerData(c, Qt::Horizontal).toString();
+            for (const QString &name : {QStringLiteral("备份"), QStringLiteral("商品.xls")})
+                for (int c = 1; c < 4; ++c)
+                    shown << entry(name, c);
+            if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+                for (int i = 0; i < types->count(); ++i)
+                    shown << types->itemText(i);
+            return 0;
+        });
+        static const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+        for (const QString &text : shown) {
+            QString rest = text;
+            rest.remove(QStringLiteral("Excel Files(*.xls)")).remove(QStringLiteral("Excel"));
+            EXPECT_FALSE(rest.contains(english)) << "English in the file dialog: " << text.toStdString();
+        }
+        EXPECT_EQ(onMain([&] { return entry(QStringLiteral("备份"), 2); }), QStringLiteral("文件夹"));
+        EXPECT_EQ(onMain([&] { return entry(QStringLiteral("商品.xls"), 1); }), QStringLiteral("773 字节"));
+        const QString date = onMain([&] { return entry(QStringLiteral("商品.xls"), 3); });
+        EXPECT_TRUE(date.startsWith(QStringLiteral("2026/12/15"))) << date.toStdString();
+
+        // The dialog has the keyboard: Esc closes it.
+        const XWindowId dialogWindow = onMain([&] { return XWindowId(dialog->internalWinId()); });
+        EXPECT_TRUE(within([&] { return x.focused(dialogWindow) && onMain([&] { return QApplication::activeWindow() == dialog; }); }))
+            << "the file dialog has not the keyboard";
+
+        x.key("Escape");
+        EXPECT_TRUE(within([&] { return onMain([&] { return !dialog || !dialog->isVisible(); }); })) << "Esc did not close the file dialog";
+    });
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TAVRO_INSTANTIATE_ENGINES(ProgramOnXScreen);
+
+// The program's locale as its start-up sets it, for the children started while it lives; the
+// test program's own comes back afterwards.
+class ProgramLocale {
+public:
+    ProgramLocale()
+    {
+        for (const char *name : kNames)
+            m_saved.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        UseChineseLocale();
+    }
+    ~ProgramLocale()
+    {
+        for (const Saved &s : m_saved)
+            s.set ? qputenv(s.name, s.value) : qunsetenv(s.name);
+    }
+    ProgramLocale(const ProgramLocale &) = delete;
+    ProgramLocale &operator=(const ProgramLocale &) = delete;
+
+private:
+    static constexpr const char *kNames[] = {"LC_ALL", "LANG", "LC_MESSAGES", "LC_NUMERIC", "LC_TIME"};
+    struct Saved {
+        const char *name = nullptr;
+        bool set = false;
+        QByteArray value;
+    };
+    QList<Saved> m_saved;
+};
 
 // The cases above on a private X server, bare and under openbox, on each engine, each case in a
-// child of its own.
-TEST(OrderOnXScreens, WithAndWithoutAWindowManager)
+// child of its own started in the program's locale.
+TEST(ProgramOnXScreens, WithAndWithoutAWindowManager)
 {
+    const ProgramLocale locale;
     QStringList skipped;
     for (const test::Engine e : {test::Engine::SQLite, test::Engine::PostgreSQL})
         if (test::engineAvailable(e))
-            for (const char *name : {"AnOrderBroughtBackByTheMenuSavesOnCtrlS", "AnOrderBroughtForwardByTheMouseTakesItsKeys"})
-                skipped << test::expectPassOnXvfb({QStringLiteral("1280x800x24")}, QStringLiteral("Engines/OrderOnXScreen.%1/%2")
+            for (const char *name : {"AnOrderBroughtBackByTheMenuSavesOnCtrlS", "AnOrderBroughtForwardByTheMouseTakesItsKeys",
+                                     "TheExportFileDialogSpeaksChinese"})
+                skipped << test::expectPassOnXvfb({QStringLiteral("1280x800x24")}, QStringLiteral("Engines/ProgramOnXScreen.%1/%2")
                                                                                        .arg(QLatin1String(name), QString::fromStdString(test::engineName(e))));
     if (!skipped.isEmpty())
         GTEST_SKIP() << skipped.join(u' ').toStdString();
