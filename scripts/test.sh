@@ -5,23 +5,28 @@
 #   scripts/test.sh --sanitize   the same suite built with clang's AddressSanitizer and
 #                                UndefinedBehaviorSanitizer in build-asan/: the first fault stops
 #                                its program (leak detection off)
+#   scripts/test.sh --build      installs and builds only (with --sanitize: build-asan/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=0
-case "${1:-}" in
-  --sanitize) sanitize=1 ;;
-  "") ;;
-  *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
-esac
+build_only=0
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) sanitize=1 ;;
+    --build) build_only=1 ;;
+    *) echo "usage: $0 [--sanitize] [--build]" >&2; exit 2 ;;
+  esac
+done
 configure=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-timeout=600
+# An entry's time limit catches a hang, not a slow machine: under a load of 40 the longest plain
+# entry (ProcessTest.postgresql) ran past 600 s.
+timeout=1800
 if [ "$sanitize" = 1 ]; then
   build=${TAVRO_ASAN_BUILD_DIR:-$root/build-asan}
   configure+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRO_SANITIZE=address,undefined)
   # Every program the build runs (test listing, the demo set) and every test runs instrumented.
   export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1
-  timeout=1800
 else
   build=${TAVRO_BUILD_DIR:-$root/build}
 fi
@@ -38,6 +43,7 @@ esac
 export CCACHE_BASEDIR CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S "$root" -B "$build" "${configure[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
+[ "$build_only" = 0 ] || exit 0
 
 pgdir=$(mktemp -d /tmp/tavro-pg-XXXXXX)
 mydir=$(mktemp -d /tmp/tavro-my-XXXXXX)
@@ -49,8 +55,9 @@ stop_servers() {
 }
 trap stop_servers EXIT
 
-# A free loopback port for the private server.
-port=$((20000 + $$ % 20000))
+# A free loopback port for the private server; each run starts three servers, so runs of the
+# command side by side (.ci/run) begin their search three ports apart.
+port=$((20000 + 3 * ($$ % 6666)))
 while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
 chmod 755 "$pgdir"
 eval "$("$root/scripts/pg-server.sh" start "$pgdir/data" "$port")"

@@ -60,24 +60,33 @@ inline void typeKeys(const QString &keys)
     }
 }
 
-// Message boxes shown as the real modal windows and answered as a user does, by Enter (the box's
-// default button); what they said is recorded. Installed for the object's lifetime.
-class BoxesAnsweredByEnter : public MessagePresenter {
+// Message boxes shown as the real modal windows; what they said is recorded. Installed for the
+// object's lifetime. Left open for the test to answer as a person does (keys or mouse through the
+// X server), or answered at once by Enter (the box's default button).
+class RealMessageBoxes : public MessagePresenter {
 public:
-    BoxesAnsweredByEnter() : m_scope(this) {}
+    enum class Answer { ByThePerson, ByEnter };
+    explicit RealMessageBoxes(Answer answer = Answer::ByThePerson) : m_answer(answer), m_scope(this) {}
 
     QMessageBox::StandardButton present(const MessageBoxRequest &request) override
     {
         texts << request.text;
         const std::unique_ptr<QMessageBox> box = MakeMessageBox(request);
-        QTimer::singleShot(0, box.get(), [b = box.get()] { QTest::keyClick(b, Qt::Key_Return); });
+        if (m_answer == Answer::ByEnter)
+            QTimer::singleShot(0, box.get(), [b = box.get()] { QTest::keyClick(b, Qt::Key_Return); });
         return QMessageBox::StandardButton(box->exec());
     }
 
     QStringList texts;
 
 private:
+    Answer m_answer = Answer::ByThePerson;
     ScopedMessagePresenter m_scope;
+};
+
+class BoxesAnsweredByEnter : public RealMessageBoxes {
+public:
+    BoxesAnsweredByEnter() : RealMessageBoxes(Answer::ByEnter) {}
 };
 
 // open brings a modal window up for real; once the first modal window of type T shows, keys work it

@@ -28,6 +28,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -40,9 +41,8 @@ namespace {
 // number of calls on long values between two of the engine's own checks, each inside the engine.
 struct GuardClock {
     // The engine's LIKE wildcards (any run, one character, no set, case counts), where the engine
-    // looks for them in a LIKE function's data: a read that ends while its statement is still open
-    // cannot have the engine's LIKE back, and the pragma that makes it then marks this one as the
-    // LIKE, whose patterns the planner reads with these.
+    // looks for them in a LIKE function's data: the connection's LIKE is the platform's, marked as
+    // the LIKE, whose patterns the planner reads with these.
     const unsigned char likeWildcards[4] = {'%', '_', 0, 0};
     QDeadlineTimer deadline;
     bool active = false;
@@ -61,9 +61,9 @@ struct GuardClock {
 
     // Whether a call stops before it starts (told to the engine as the call's error): a call on a
     // long value asks the clock each time, others every 64th time.
-    static bool stops(sqlite3_context *ctx, qint64 bytes)
+    static bool stops(sqlite3_context *ctx, qint64 bytes) { return stops(ctx, static_cast<GuardClock *>(sqlite3_user_data(ctx)), bytes); }
+    static bool stops(sqlite3_context *ctx, GuardClock *clock, qint64 bytes)
     {
-        auto *clock = static_cast<GuardClock *>(sqlite3_user_data(ctx));
         if (!clock || !clock->active || (bytes < kLongValue && (++clock->calls & 63) != 0) || !clock->expired())
             return false;
         sqlite3_result_error(ctx, "interrupted", -1);
@@ -471,6 +471,254 @@ void fnRegistered(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultText(ctx, result.toString());
 }
 
+// hex(), quote() and substr() as the engine's own give them, looking at a guarded read's clock
+// first: over a value of megabytes each takes milliseconds inside the engine, where nothing stops a
+// read, and a text can make thousands of such calls in one row. They are the platform's on every
+// read (a function of the engine, once replaced on a connection, cannot be had back there).
+void fnHex(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *in = static_cast<const unsigned char *>(sqlite3_value_blob(argv[0]));
+    const qsizetype n = sqlite3_value_bytes(argv[0]);
+    if (GuardClock::stops(ctx, n))
+        return;
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out(size_t(n) * 2, '\0');
+    for (qsizetype i = 0; i < n; ++i) {
+        out[size_t(i) * 2] = kDigits[in[i] >> 4];
+        out[size_t(i) * 2 + 1] = kDigits[in[i] & 15];
+    }
+    sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// substr(X, start[, length]): characters of a text, bytes of a blob; a start below 1 counts from
+// the end, a negative length takes the characters before the start (the engine's arithmetic,
+// its counts read as 32-bit integers).
+void fnSubstr(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || (argc == 3 && sqlite3_value_type(argv[2]) == SQLITE_NULL))
+        return;
+    const int type = sqlite3_value_type(argv[0]);
+    qint64 p1 = sqlite3_value_int(argv[1]);
+    const unsigned char *z = nullptr;
+    qint64 len = 0;
+    const auto skipChar = [](const unsigned char *&q) {
+        if (*q++ >= 0xC0)
+            while ((*q & 0xC0) == 0x80)
+                ++q;
+    };
+    if (type == SQLITE_BLOB) {
+        z = static_cast<const unsigned char *>(sqlite3_value_blob(argv[0]));
+        len = sqlite3_value_bytes(argv[0]);
+        if (!z)
+            return;
+    } else {
+        z = sqlite3_value_text(argv[0]);
+        if (!z)
+            return;
+    }
+    if (GuardClock::stops(ctx, sqlite3_value_bytes(argv[0])))
+        return;
+    if (type != SQLITE_BLOB && p1 < 0)
+        for (const unsigned char *q = z; *q; ++len)
+            skipChar(q);
+    qint64 p2 = 0;
+    bool negative = false;
+    if (argc == 3) {
+        p2 = sqlite3_value_int(argv[2]);
+        if (p2 < 0) {
+            p2 = -p2;
+            negative = true;
+        }
+    } else {
+        p2 = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+    }
+    if (p1 < 0) {
+        p1 += len;
+        if (p1 < 0) {
+            p2 = std::max<qint64>(0, p2 + p1);
+            p1 = 0;
+        }
+    } else if (p1 > 0) {
+        --p1;
+    } else if (p2 > 0) {
+        --p2;
+    }
+    if (negative) {
+        p1 -= p2;
+        if (p1 < 0) {
+            p2 += p1;
+            p1 = 0;
+        }
+    }
+    if (type != SQLITE_BLOB) {
+        for (; *z && p1; --p1)
+            skipChar(z);
+        const unsigned char *end = z;
+        for (; *end && p2; --p2)
+            skipChar(end);
+        sqlite3_result_text64(ctx, reinterpret_cast<const char *>(z), sqlite3_uint64(end - z), SQLITE_TRANSIENT, SQLITE_UTF8);
+    } else {
+        if (p1 + p2 > len)
+            p2 = std::max<qint64>(0, len - p1);
+        sqlite3_result_blob64(ctx, p2 > 0 ? z + p1 : z, sqlite3_uint64(p2), SQLITE_TRANSIENT);
+    }
+}
+
+// The engine's own functions, run on a private connection that has nothing but the engine's
+// built-ins, for those the platform gives in place of the engine's where it does not compute
+// them itself (the JSON functions, quote() of a real number), so that they answer as the engine's.
+class EngineCalls {
+public:
+    EngineCalls() = default;
+    EngineCalls(const EngineCalls &) = delete;
+    EngineCalls &operator=(const EngineCalls &) = delete;
+    ~EngineCalls()
+    {
+        for (auto &[key, st] : m_statements)
+            sqlite3_finalize(st);
+        sqlite3_close(m_db);
+    }
+
+    void run(sqlite3_context *ctx, const char *name, int argc, sqlite3_value **argv)
+    {
+        if (!m_db && sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            sqlite3_result_error(ctx, sqlite3_errmsg(m_db), -1);
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            return;
+        }
+        // A JSON value stays JSON for the function it is given to (the engine marks it so).
+        std::string key(name);
+        key += '/';
+        for (int i = 0; i < argc; ++i)
+            key += sqlite3_value_subtype(argv[i]) == kJsonSubtype ? 'j' : 'v';
+        sqlite3_stmt *&st = m_statements[key];
+        if (!st) {
+            QByteArray text = QByteArray("SELECT ") + name + '(';
+            for (int i = 0; i < argc; ++i) {
+                const QByteArray arg = '?' + QByteArray::number(i + 1);
+                text += (i ? ", " : "") + (key[strlen(name) + 1 + size_t(i)] == 'j' ? "json(" + arg + ')' : arg);
+            }
+            text += ')';
+            if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+                sqlite3_result_error(ctx, sqlite3_errmsg(m_db), -1);
+                sqlite3_finalize(st);
+                m_statements.erase(key);
+                return;
+            }
+        }
+        // the caller's value limit holds here too
+        sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1));
+        // The values are the caller's for the length of the call: bound where they lie.
+        for (int i = 0; i < argc; ++i) {
+            sqlite3_value *v = argv[i];
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER:
+                sqlite3_bind_int64(st, i + 1, sqlite3_value_int64(v));
+                break;
+            case SQLITE_FLOAT:
+                sqlite3_bind_double(st, i + 1, sqlite3_value_double(v));
+                break;
+            case SQLITE_TEXT:
+                sqlite3_bind_text64(st, i + 1, reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_uint64(sqlite3_value_bytes(v)),
+                                    SQLITE_STATIC, SQLITE_UTF8);
+                break;
+            case SQLITE_BLOB: {
+                const void *p = sqlite3_value_blob(v);
+                sqlite3_bind_blob64(st, i + 1, p ? p : "", sqlite3_uint64(sqlite3_value_bytes(v)), SQLITE_STATIC);
+                break;
+            }
+            default:
+                sqlite3_bind_null(st, i + 1);
+                break;
+            }
+        }
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
+        else if (rc == SQLITE_TOOBIG)
+            sqlite3_result_error_toobig(ctx);
+        else if (rc == SQLITE_NOMEM)
+            sqlite3_result_error_nomem(ctx);
+        else
+            sqlite3_result_error(ctx, sqlite3_errmsg(m_db), -1);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+
+private:
+    static constexpr unsigned kJsonSubtype = 'J';
+    sqlite3 *m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt *> m_statements;
+};
+
+// What the functions given through the engine's own get: the guarded read's clock and the private
+// connection.
+struct EngineCall {
+    GuardClock *clock = nullptr;
+    EngineCalls *engine = nullptr;
+    const char *name = nullptr;
+};
+
+// The JSON functions: the clock, then the engine's own.
+void fnThroughEngine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto *call = static_cast<EngineCall *>(sqlite3_user_data(ctx));
+    qint64 bytes = 0;
+    for (int i = 0; i < argc; ++i)
+        bytes += sqlite3_value_bytes(argv[i]);
+    if (!GuardClock::stops(ctx, call->clock, bytes))
+        call->engine->run(ctx, call->name, argc, argv);
+}
+
+// quote(): an SQL literal of the value; a real number as the engine writes it.
+void fnQuote(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *call = static_cast<EngineCall *>(sqlite3_user_data(ctx));
+    sqlite3_value *v = argv[0];
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        sqlite3_result_text(ctx, "NULL", 4, SQLITE_STATIC);
+        return;
+    case SQLITE_INTEGER: {
+        const std::string s = std::to_string(sqlite3_value_int64(v));
+        sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case SQLITE_FLOAT:
+        call->engine->run(ctx, "quote", 1, argv);
+        return;
+    default:
+        break;
+    }
+    const bool blob = sqlite3_value_type(v) == SQLITE_BLOB;
+    const auto *in = blob ? static_cast<const unsigned char *>(sqlite3_value_blob(v)) : sqlite3_value_text(v);
+    // a text ends at its first NUL, as the engine reads it
+    const qsizetype n = !in ? 0 : blob ? sqlite3_value_bytes(v) : qsizetype(strnlen(reinterpret_cast<const char *>(in), size_t(sqlite3_value_bytes(v))));
+    if (GuardClock::stops(ctx, call->clock, n))
+        return;
+    std::string out;
+    if (blob) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        out.reserve(size_t(n) * 2 + 3);
+        out += "X'";
+        for (qsizetype i = 0; i < n; ++i) {
+            out += kDigits[in[i] >> 4];
+            out += kDigits[in[i] & 15];
+        }
+    } else {
+        out.reserve(size_t(n) + 2);
+        out += '\'';
+        for (qsizetype i = 0; i < n; ++i) {
+            out += char(in[i]);
+            if (in[i] == '\'')
+                out += '\'';
+        }
+    }
+    out += '\'';
+    sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 // The pinyin collation over UTF-16 texts (lengths in bytes).
 int collatePinyin(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
@@ -513,12 +761,27 @@ public:
         sqlite3_create_function(h, "lower", 1, flags | SQLITE_DETERMINISTIC, clock, fnFoldCase<false>, nullptr, nullptr);
         sqlite3_create_function(h, "instr", 2, flags | SQLITE_DETERMINISTIC, clock, fnInstr, nullptr, nullptr);
         sqlite3_create_function(h, "replace", 3, flags | SQLITE_DETERMINISTIC, clock, fnReplace, nullptr, nullptr);
+        sqlite3_create_function(h, "hex", 1, flags | SQLITE_DETERMINISTIC, clock, fnHex, nullptr, nullptr);
+        for (const char *name : {"substr", "substring"})
+            for (const int args : {2, 3})
+                sqlite3_create_function(h, name, args, flags | SQLITE_DETERMINISTIC, clock, fnSubstr, nullptr, nullptr);
+        sqlite3_create_function(h, "quote", 1, flags | SQLITE_DETERMINISTIC, &m_quoteCall, fnQuote, nullptr, nullptr);
+        for (EngineCall &call : m_jsonCalls)
+            sqlite3_create_function(h, call.name, -1, flags | SQLITE_DETERMINISTIC, &call, fnThroughEngine, nullptr, nullptr);
         sqlite3_create_function(h, "trim", 2, flags | SQLITE_DETERMINISTIC, clock, fnTrimSet<3>, nullptr, nullptr);
         sqlite3_create_function(h, "ltrim", 2, flags | SQLITE_DETERMINISTIC, clock, fnTrimSet<1>, nullptr, nullptr);
         sqlite3_create_function(h, "rtrim", 2, flags | SQLITE_DETERMINISTIC, clock, fnTrimSet<2>, nullptr, nullptr);
-        // The program's own texts use no GLOB; LIKE stays the engine's outside guarded reads,
-        // where its patterns with a fixed start read through an index.
         sqlite3_create_function(h, "glob", 2, flags | SQLITE_DETERMINISTIC, clock, fnGlob, nullptr, nullptr);
+        // LIKE is the platform's on every read: the engine's could not be put in place of the
+        // guard's for a read begun while another statement of the connection is running. The
+        // pragma that makes the engine's LIKE only marks the one in place as the LIKE while a
+        // statement runs, so that a pattern with a fixed start still reads through an index.
+        for (const int args : {2, 3})
+            sqlite3_create_function(h, "like", args, flags | SQLITE_DETERMINISTIC, clock, fnLike, nullptr, nullptr);
+        sqlite3_stmt *running = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT 1", -1, &running, nullptr) == SQLITE_OK && sqlite3_step(running) == SQLITE_ROW)
+            sqlite3_exec(h, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
+        sqlite3_finalize(running);
         sqlite3_create_collation(h, sql::PinyinCollation, SQLITE_UTF16_ALIGNED, nullptr, collatePinyin);
         for (const SqlFunction &fn : sqlfunctions::all()) {
             const QByteArray name = fn.name.toUtf8();
@@ -662,6 +925,9 @@ public:
             throw DbError(QStringLiteral("无法替换数据库文件%1！").arg(target));
     }
 
+    // Its upsert takes the rows one at a time.
+    bool upsertMeetsRowTwice() const override { return true; }
+
     TextRows textRows(const QList<QStringList> &columns) const override
     {
         QJsonArray rows;
@@ -674,7 +940,7 @@ public:
         }
         QStringList values;
         for (qsizetype c = 0; c < columns.size(); ++c)
-            values << QStringLiteral("json_extract(value, '$[%1]') AS c%2").arg(c).arg(c + 1);
+            values << QStringLiteral("value ->> %1 AS c%2").arg(c).arg(c + 1);
         return {QStringLiteral("(SELECT %1 FROM json_each(?)) v").arg(values.join(QStringLiteral(", "))),
                 {QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}};
     }
@@ -807,11 +1073,6 @@ public:
         // it compiles the statement: everything that is not reading is refused there.
         sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
         sqlite3_progress_handler(h, 100, &SqliteDriver::guardProgress, this);
-        // LIKE through the clock for the read; the engine's own again at its end (the pragma
-        // makes it anew). Where a statement of the connection is still running neither can be
-        // changed: the read goes on with the one the connection has.
-        for (const int args : {2, 3})
-            sqlite3_create_function(h, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &m_clock, fnLike, nullptr, nullptr);
         try {
             // The engine itself says whether the text is one statement that reads rows and writes
             // nothing (transaction control counts as read-only but returns no columns).
@@ -850,7 +1111,6 @@ public:
         if (sqlite3 *h = handle(conn.db())) {
             sqlite3_progress_handler(h, 0, nullptr, nullptr);
             sqlite3_set_authorizer(h, nullptr, nullptr);
-            sqlite3_exec(h, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
             if (m_savedLength > 0)
                 sqlite3_limit(h, SQLITE_LIMIT_LENGTH, m_savedLength);
             if (m_savedPattern > 0)
@@ -1051,6 +1311,12 @@ private:
     static constexpr QLatin1StringView kPatternTooLong{"LIKE or GLOB pattern too complex"};
 
     GuardClock m_clock;
+    EngineCalls m_engineCalls;
+    EngineCall m_quoteCall{&m_clock, &m_engineCalls, "quote"};
+    EngineCall m_jsonCalls[7] = {{&m_clock, &m_engineCalls, "json"},        {&m_clock, &m_engineCalls, "json_array"},
+                                 {&m_clock, &m_engineCalls, "json_object"}, {&m_clock, &m_engineCalls, "json_array_length"},
+                                 {&m_clock, &m_engineCalls, "json_extract"}, {&m_clock, &m_engineCalls, "json_type"},
+                                 {&m_clock, &m_engineCalls, "json_valid"}};
     qint64 m_guardLimitBytes = 0;    // the read's size limit, and what is left of it (-1: no guarded read)
     qint64 m_guardBytesLeft = -1;
     bool m_guardRefused = false;

@@ -3,6 +3,7 @@
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/test/engines.h"
+#include "tavro/test/sanitizer.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -65,6 +66,26 @@ protected:
         qint64 was;
     };
 
+    // 2^22 a's, built in a few steps on either engine
+    static QString a22()
+    {
+        return QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT CAST('a' AS TEXT), 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 22) "
+                              "SELECT s FROM r WHERE n = 22)");
+    }
+
+    // Calls one after another in one row over those a's (s), with no loop between them where the
+    // engine would look at the time.
+    static QString manyCalls(const QString &call, int count)
+    {
+        QStringList calls;
+        for (int i = 0; i < count; ++i)
+            calls << call.arg(i);
+        return QStringLiteral("SELECT %1 FROM (SELECT %2 AS s) q").arg(calls.join(QStringLiteral(", ")), a22());
+    }
+
+    // a LIKE that searches the long text for a run of a's that is not there
+    static QString likeRun(int count) { return manyCalls(QStringLiteral("s LIKE '%") + QString(47, QLatin1Char('a')) + QStringLiteral("c%' AS v%1"), count); }
+
     DbError thrownBy(const QString &text)
     {
         try {
@@ -111,20 +132,6 @@ TEST_P(GuardLimitsTest, ARefusalNamesWhatWasRefusedInTheProgramsWords)
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 
-// Under the address sanitizer its allocator moves every multi-megabyte value the system SQLite
-// grows, which takes minutes; the plain build runs the huge-value cases.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHugeValuesTooSlow = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kHugeValuesTooSlow = true;
-#else
-constexpr bool kHugeValuesTooSlow = false;
-#endif
-#else
-constexpr bool kHugeValuesTooSlow = false;
-#endif
-
 // Within one call: a value grown past the guard's length limit stops the read at once, however long
 // the time limit, instead of building gigabytes for as long as the call takes, and says so; the
 // limit is the read's alone.
@@ -167,20 +174,11 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
     constexpr int kLimitMs = 2000;
     constexpr int kReadLimitMs = 30000;
     const QString stopped = QStringLiteral("查询超时，已停止！");
-    // 2^22 and 2^21 a's, built in a few steps on either engine
-    const QString a22 = QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT CAST('a' AS TEXT), 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 22) "
-                                       "SELECT s FROM r WHERE n = 22)");
+    const QString a22 = GuardLimitsTest::a22();
+    // and 2^21
     const QString a21 = QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT CAST('a' AS TEXT), 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 21) "
                                        "SELECT s FROM r WHERE n = 21)");
     const QString pattern50 = QString(48, QLatin1Char('a')) + QLatin1Char('b');   // after its wildcard: 50 bytes
-    // Calls one after another in one row, with no loop between them where the engine would look at
-    // the time: each searches the long text for a run of a's that is not there.
-    const auto manyCalls = [&](const QString &call, int count) {
-        QStringList calls;
-        for (int i = 0; i < count; ++i)
-            calls << call.arg(i);
-        return QStringLiteral("SELECT %1 FROM (SELECT %2 AS s) q").arg(calls.join(QStringLiteral(", ")), a22);
-    };
     const QString run48 = QString(47, QLatin1Char('a')) + QLatin1Char('c');   // with its two wildcards: 50 bytes
     struct Case {
         QString text;
@@ -233,9 +231,14 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
          "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
         {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) AS v FROM n"), "查询超时，已停止！",
          "查询超时，已停止！"},
-        {manyCalls(QStringLiteral("s LIKE '%") + run48 + QStringLiteral("%' AS v%1"), 200), "查询超时，已停止！", "查询超时，已停止！"},
+        {likeRun(200), "查询超时，已停止！", "查询超时，已停止！"},
         {manyCalls(QStringLiteral("s GLOB '*") + run48 + QStringLiteral("*' AS v%1"), 200), "查询超时，已停止！", nullptr},
         {manyCalls(QStringLiteral("length(upper(s)) AS v%1"), 2000), "查询超时，已停止！", nullptr},
+        // the engine's own functions over megabytes, a thousand times in one row
+        {manyCalls(QStringLiteral("length(hex(substr(s, %1 + 1, 3000000))) AS v%1"), 1000), "查询超时，已停止！", nullptr},
+        {manyCalls(QStringLiteral("length(quote(substr(s, %1 + 1))) AS v%1"), 1000), "查询超时，已停止！", nullptr},
+        {manyCalls(QStringLiteral("length(substr(s, -%1 - 1, 1)) AS v%1"), 1000), "查询超时，已停止！", nullptr},
+        {manyCalls(QStringLiteral("json_array_length(json_array(s, %1)) AS v%1"), 1000), "查询超时，已停止！", nullptr},
         // a set of characters of 2^21 + 1 to trim the 2^22 a's with, the last one an a
         {QStringLiteral("SELECT length(trim(%1, replace(%2, 'a', 'b') || 'a')) AS v").arg(a22, a21), "", "查询中的btrim要处理的数据过多，已停止！"},
         // trims each just under the bound, one after another in a row: each looks for a cancel first
@@ -318,6 +321,16 @@ TEST_P(GuardLimitsTest, BoundedPatternsAndTrimsAnswerAsTheEnginesOwn)
         "@ GLOB '*[a-\xC3\xA9]'", "@ GLOB 'a[^-]b'", "@ GLOB '[*][?][[]'", "@ GLOB '*\xC3\xA9'", "@ GLOB '[^'", "@ GLOB NULL",
         "trim(@, 'a')", "trim(@, 'abc')", "ltrim(@, 'cba')", "rtrim(@, 'ics')", "trim(@, '日ト')", "trim(@, '')", "trim(@, NULL)",
         "ltrim(@, '\xC3\xA9')", "rtrim(@, '\xC3')", "trim(@, '\xE6\x97')", "trim(@, 'a\xE6')", "rtrim(@, 'XY')",
+        "hex(@)", "quote(@)", "quote(CAST(@ AS BLOB))", "quote(length(@) / 3.0)", "quote(NULL)", "substr(@, 2)", "substr(@, -2, 1)",
+        "substring(@, 0, 2)", "hex(substr(CAST(@ AS BLOB), 2, 2))", "length(@)", "length(CAST(@ AS BLOB))", "unicode(@)",
+        "char(unicode(@), 26085)", "trim(' ' || @ || ' ')", "ltrim(' ' || @)", "rtrim(@ || '  ')", "abs(-length(@))",
+        "CAST(round(length(@) / 7.0, 2) AS TEXT)", "quote(length(@) / 7.0)", "quote(1e999)", "quote(-0.1)", "json(json_array(@))",
+        "json_array(@, json('[1, 2]'), json_extract('{\"a\":[1,{\"b\":2}]}', '$.a'), json_object('k', 1))",
+        "json_object('k', @, 'j', json_array(@, 2))", "json_array_length(json_array(@, 1))", "json_array_length('[1,[2,3]]', '$[1]')",
+        "json_type(json_array(@))", "json_type('{\"a\":1}', '$.a')", "json_valid(@)", "json_extract(json_array(@, 2), '$[0]', '$[1]')",
+        "json_extract(json_array(json_array(@)), '$[0]')", "substr(@, 2, 'x')", "json_extract(@, '$')", "hex(1.5)", "hex(NULL)",
+        "substr(@, 0)", "substr(@, 3, -2)", "substr(@, -1, -2)", "substr(@, 2, 4294967297)", "substr(CAST(@ AS BLOB), -2)", "substr(@, NULL)",
+        "quote(CAST(@ AS BLOB) || x'00')", "json_array()", "json_object()",
     };
     sqlite3 *own = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &own), SQLITE_OK);
@@ -488,9 +501,9 @@ TEST_P(GuardLimitsTest, TheProgramsOwnTextsReadWithoutTheGuard)
     EXPECT_EQ(conn->queryText(SqlSource::Program, QStringLiteral("DELETE FROM Log")).rowCount(), 0);
 }
 
-// A guarded read's LIKE on the embedded engine is the guard's own for that read only: the program's
-// reads after it (and after one that failed) have the engine's, whose fixed start reads through an
-// index.
+// The embedded engine's LIKE is the platform's on every read, marked as the connection's LIKE: the
+// program's reads, before and after a guarded read (and one that failed), read a fixed start through
+// an index and find what the engine's finds.
 TEST_P(GuardLimitsTest, TheProgramsLikeReadsThroughAnIndexAfterAGuardedRead)
 {
     if (engine() != Engine::SQLite)
@@ -520,6 +533,31 @@ TEST_P(GuardLimitsTest, TheProgramsLikeReadsThroughAnIndexAfterAGuardedRead)
                   conn->query(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code || '' LIKE ?"), Params{QString::fromLatin1(pattern)}).value(0, 0).toInt())
             << pattern;
     EXPECT_EQ(conn->query(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code LIKE '01%'")).value(0, 0).toInt(), 10);
+}
+
+// A guarded read begun while another statement of the connection is still reading its rows (a
+// caller going through a query's rows) ends within its limit too, and the other statement reads on.
+TEST_P(GuardLimitsTest, AGuardedReadWithAnotherStatementOpenEndsInTime)
+{
+    if (engine() != Engine::SQLite)
+        GTEST_SKIP() << "the server's reads are the reader's own session";
+    if (kHugeValuesTooSlow)
+        GTEST_SKIP() << "huge values under the address sanitizer";
+    constexpr int kLimitMs = 2000;
+    conn->setGuardTimeoutMs(kLimitMs);
+    QSqlQuery open = conn->run(QStringLiteral("SELECT Code FROM Item ORDER BY Code"), Params{});
+    ASSERT_TRUE(nextRow(open));
+    EXPECT_EQ(open.value(0).toString(), QStringLiteral("001"));
+    const qint64 cpu0 = threadCpuMs();
+    EXPECT_EQ(thrownBy(likeRun(200)).text(), QStringLiteral("查询超时，已停止！"));
+    EXPECT_LE(threadCpuMs() - cpu0, kLimitMs + 1000);
+    // LIKE answers as before while the statement stays open, and after it
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code LIKE '01%'")).value(0, 0).toInt(), 10);
+    int rest = 0;
+    while (nextRow(open))
+        ++rest;
+    EXPECT_EQ(rest, 39);
+    EXPECT_EQ(conn->query(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code LIKE '0_1'")).value(0, 0).toInt(), 4);
 }
 
 } // namespace

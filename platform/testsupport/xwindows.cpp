@@ -150,6 +150,17 @@ void XDisplay::key(const char *name, std::initializer_list<const char *> modifie
     XSync(d, False);
 }
 
+void XDisplay::click(QPoint p, int times) const
+{
+    Display *d = dpyOf(m_dpy);
+    XTestFakeMotionEvent(d, -1, p.x(), p.y(), CurrentTime);
+    for (int i = 0; i < times; ++i) {
+        XTestFakeButtonEvent(d, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(d, Button1, False, CurrentTime);
+    }
+    XSync(d, False);
+}
+
 XWindowId XDisplay::root() const
 {
     return DefaultRootWindow(dpyOf(m_dpy));

@@ -4,6 +4,7 @@
 #include "import/baseimport.h"
 
 #include "tavro/platform/xlswriter.h"
+#include "tavro/test/booksbalance.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -110,6 +111,45 @@ TEST_P(BaseImport, FiguresBeyondTheBooksFailTheirRow)
     EXPECT_TRUE(joined.contains(QStringLiteral("【负】") + why + QStringLiteral("-100000000”超出了范围，不能超过99999999！")))
         << joined.toStdString();
     EXPECT_EQ(count(db(), QStringLiteral("JBGoods WHERE GoodsCode LIKE 'B0%'")), 1);
+}
+
+// A partner or card comes in with its opening figure, and its balance is that figure: what it
+// owes or holds beyond that comes only from approved documents, top-ups and sales. A sheet giving
+// only the balance gives it as the opening one; an advance comes only through a receipt or payment.
+TEST_P(BaseImport, ImportedBalancesAreTheirOpeningFigures)
+{
+    const QStringList client{QStringLiteral("PreAmount"), QStringLiteral("NeedRecive"), QStringLiteral("AdvanceAmount")};
+    const QStringList supplier{QStringLiteral("PreAmount"), QStringLiteral("NeedPay"), QStringLiteral("AdvanceAmount")};
+    const QStringList card{QStringLiteral("SendAmount"), QStringLiteral("Amount")};
+    const struct {
+        const char *table;
+        QStringList fields;  // the code and name, then the figures
+        QVariantList row;
+        QStringList shown;   // opening, balance (and advance) after the import
+        const char *expected;
+    } cases[] = {
+        {"JBClient", {"ClientCode", "ClientName", "PreAmount", "NeedRecive", "AdvanceAmount"}, {QStringLiteral("K901"), QStringLiteral("甲"), 300, 500, 50}, client, "300|300|0"},
+        {"JBClient", {"ClientCode", "ClientName", "NeedRecive"}, {QStringLiteral("K902"), QStringLiteral("乙"), 120}, client, "120|120|0"},
+        {"JBSupplier", {"SupplierCode", "SupplierName", "PreAmount", "NeedPay", "AdvanceAmount"}, {QStringLiteral("G901"), QStringLiteral("丙"), 200, 90, 20}, supplier, "200|200|0"},
+        {"QTCards", {"CardsCode", "HolderNAme", "SendAmount", "Amount"}, {QStringLiteral("C900"), QStringLiteral("丁"), 100, 80}, card, "100|100"},
+        {"QTCards", {"CardsCode", "HolderNAme", "Amount"}, {QStringLiteral("C901"), QStringLiteral("戊"), 60}, card, "60|60"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fields.join(QLatin1Char(',')).toStdString());
+        SourceTable sheet;
+        sheet.columns = c.fields;
+        sheet.rows = {c.row};
+        const ImportTarget &t = target(c.table);
+        const ImportReport report = ImportBaseRows(db(), t, sheet, mapped(sheet, c.fields), QStringLiteral("01"));
+        ASSERT_EQ(report.imported, 1) << report.lines.join('|').toStdString();
+        const QVariant name = c.row.at(c.fields.indexOf(t.nameField));
+        QStringList shown;
+        for (const QString &column : c.shown)
+            shown << QString::number(db().scalar(QStringLiteral("SELECT COALESCE(%1,0) FROM %2 WHERE %3=?").arg(column, t.table, t.nameField), Params{name})
+                                         .toDouble());
+        EXPECT_EQ(shown.join(QLatin1Char('|')), QLatin1String(c.expected));
+    }
+    EXPECT_BOOKS_BALANCE(db());
 }
 
 // A sheet whose name, captions and cells look like SQL is imported as text through the wizard

@@ -2,22 +2,47 @@
 // server (XTest) go where the server sends them, so a window the program brings forward must
 // really hold the keyboard, not only believe it does.
 #include "plainoperatorfixture.h"
+#include "typing.h"
 
+#include "tavro/core/guidform.h"
+#include "tavro/core/maindock.h"
 #include "tavro/core/mainform.h"
+#include "tavro/core/navframes.h"
+#include "tavro/core/rootreport.h"
+#include "tavro/core/tiles.h"
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/test/xvfbchild.h"
+#include "tavro/test/xwindows.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/messages.h"
+#include "tavro/widgets/qttranslations.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 using namespace tavro;
@@ -29,7 +54,7 @@ using test::XWindowId;
 
 namespace {
 
-class OrderOnXScreen : public apptest::ProgramWindowTest {
+class ProgramOnXScreen : public apptest::ProgramWindowTest {
 protected:
     void SetUp() override
     {
@@ -61,150 +86,448 @@ protected:
                  popup ? popup->objectName() + u' ' + popup->windowTitle() : QStringLiteral("none"),
                  focus ? focus->objectName() + u'<' + (focus->parentWidget() ? focus->parentWidget()->objectName() : QString()) : QStringLiteral("none"));
     }
+
+    // A stored 采购订单 opened again for editing in the program's main window, the price cell of
+    // its line current and holding the keyboard.
+    void openStoredOrderForEditing()
+    {
+        logIn();
+        if (HasFatalFailure())
+            return;
+        Connection &conn = core::DMFM().PADOConnetion1;
+        conn.exec(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, StopFlag) VALUES ('S1','GYS01','东方布业',0)"));
+        conn.exec(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES ('K1','CK01','总仓',0)"));
+        conn.exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, CSOptions, CGroupNo, SGroupNo, BRefPrice, "
+                                 "SRefPrice, CostPrice, StopFlag) VALUES ('G2','SP002','袜子','双',0,'001','001',5,8,3,0)"));
+        showMainWindow();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(main->suiMainMenu1->click(QStringLiteral("NJHORder")));
+        coretest::pumpEvents();
+        order = frontDocument();
+        ASSERT_TRUE(order);
+        order->bAdd->trigger();
+        order->dtsMain.setValue(QStringLiteral("SupplierName"), QStringLiteral("GYS01"));
+        order->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+        order->dtsDetail.moveTo(0);
+        order->dtsDetail.setValue(QStringLiteral("GoodsCode"), QStringLiteral("SP002"));
+        order->dtsDetail.setValue(QStringLiteral("Quantity"), 10);
+        order->dtsDetail.post();
+        order->bSave->trigger();
+        ASSERT_FALSE(order->bSave->isEnabled()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        number = order->HeaderText(QStringLiteral("OrderNo"));
+        order->bEdit->trigger();
+        coretest::pumpEvents();
+        ASSERT_TRUE(order->bSave->isEnabled());
+        lines = order->dbgDetail->view();
+        lines->setCurrentIndex(priceCell());
+        lines->setFocus();
+        coretest::pumpEvents();
+    }
+
+    QModelIndex priceCell() const { return lines->model()->index(0, order->dbgDetail->columnIndex(QStringLiteral("Price"))); }
+    double linePrice() const { return order->dtsDetail.value(0, QStringLiteral("Price")).toDouble(); }
+    double storedPrice() const
+    {
+        return core::DMFM().PADOConnetion1.scalar(QStringLiteral("SELECT Price FROM JHOrderDetail WHERE OrderNo=?"), Params{number}).toDouble();
+    }
+
+    // A person at the X server's keyboard and mouse: script runs on a thread of its own while the
+    // program's event loop runs here.
+    void asAPerson(const std::function<void(XDisplay &)> &script)
+    {
+        std::atomic<bool> done{false};
+        std::thread person([&] {
+            XDisplay x;
+            if (x)
+                script(x);
+            else
+                ADD_FAILURE() << "no connection to the X server";
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 120000));
+        person.join();
+    }
+
+    // The server sends the keys to the main window, and the program on to the order.
+    bool orderHasTheKeys(const XDisplay &x) const
+    {
+        const XWindowId mainWindow = onMain([&] { return XWindowId(main->internalWinId()); });
+        return x.focused(mainWindow) && onMain([&] {
+                   QWidget *focus = QApplication::focusWidget();
+                   return order && frontDocument() == order.data() && focus && order->isAncestorOf(focus);
+               });
+    }
+
+    // The price typed into the current cell and left in its editor, as a person goes straight on.
+    bool typePrice(const XDisplay &x, const QString &price) const
+    {
+        x.key("F2");
+        x.type(price);
+        return within([&] {
+            return onMain([&] {
+                auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                return editor && lines->isAncestorOf(editor) && editor->text() == price;
+            });
+        });
+    }
+
+    struct Other {
+        const char *menu;
+        int down;
+        QString title;
+    };
+    const Other goods{"a", 4, QStringLiteral("商品资料")};       // 资料管理 → 商品资料
+    const Other salesOrder{"d", 0, QStringLiteral("销售订单")};  // 销售管理 → 销售订单
+
+    bool openByMenu(const XDisplay &x, const Other &other) const
+    {
+        x.key(other.menu, {"Alt_L"});
+        for (int i = 0; i < other.down; ++i)
+            x.key("Down");
+        x.key("Return");
+        return within([&] {
+            return onMain([&] {
+                QMdiSubWindow *sub = main->MDIClient->activeSubWindow();
+                return sub && sub->widget() != order.data() && sub->widget()->windowTitle() == other.title;
+            });
+        });
+    }
+
+    // Ctrl+S typed: the order is saved with price.
+    void saveByKeys(const XDisplay &x, double price) const
+    {
+        x.key("s", {"Control_L"});
+        EXPECT_TRUE(within([&] { return onMain([&] { return !order->bSave->isEnabled(); }); }))
+            << "Ctrl+S did not save: " << onMain([&] { return messages.texts().join(QLatin1Char('|')); }).toStdString();
+        EXPECT_EQ(onMain([&] { return linePrice(); }), price);
+        EXPECT_EQ(onMain([&] { return storedPrice(); }), price);
+    }
+
+    // Where a point of a widget lies on the screen, as the server places its window.
+    QPoint onScreen(const XDisplay &x, QWidget *widget, QPoint local) const
+    {
+        XWindowId window = 0;
+        const QPoint inWindow = onMain([&] {
+            QWidget *top = widget->window();
+            window = XWindowId(top->internalWinId());
+            return widget->mapTo(top, local);
+        });
+        return x.rect(window).topLeft() + inWindow;
+    }
+    // The widget found on the program's thread, clicked at its middle (or at local).
+    bool clickOn(const XDisplay &x, const std::function<QWidget *()> &find, int times = 1, std::function<QPoint(QWidget *)> local = {}) const
+    {
+        QPointer<QWidget> widget;
+        if (!within([&] {
+                return onMain([&] {
+                    widget = find();
+                    return widget && widget->isVisible();
+                });
+            }))
+            return false;
+        const QPoint at = onMain([&] { return local ? local(widget) : widget->rect().center(); });
+        x.click(onScreen(x, widget, at), times);
+        return true;
+    }
+    // The tab of form in the main window's tab bar, clicked.
+    bool clickTabOf(const XDisplay &x, const std::function<QWidget *()> &form) const
+    {
+        QTabBar *tabs = onMain([&] { return main->MDIClient->findChild<QTabBar *>(); });
+        return tabs && clickOn(x, [tabs] { return tabs; }, 1, [&](QWidget *) {
+                   const QList<QMdiSubWindow *> windows = main->MDIClient->subWindowList();
+                   for (int i = 0; i < windows.size(); ++i)
+                       if (windows.at(i)->widget() == form())
+                           return tabs->tabRect(i).center();
+                   return QPoint(-1, -1);
+               });
+    }
+    QWidget *openForm(const char *className) const { return core::formRegistry().slot(QString::fromLatin1(className)); }
+
+    QPointer<TfrmRootOrderBill> order;
+    QTableView *lines = nullptr;
+    QString number;
 };
 
 // 采购订单 in edit mode, a price typed into its line, 资料管理 → 商品资料 and 销售管理 → 销售订单 by
 // the menu's keys, then 采购管理 → 采购订单 by keys again: the order comes forward with the keyboard
 // (the server's input focus in the main window, the program's inside the order), so Ctrl+S typed
 // now saves it with the typed price. The same when the window above it is closed by Esc.
-TEST_P(OrderOnXScreen, AnOrderBroughtBackByTheMenuSavesOnCtrlS)
+TEST_P(ProgramOnXScreen, AnOrderBroughtBackByTheMenuSavesOnCtrlS)
+{
+    openStoredOrderForEditing();
+    if (HasFatalFailure())
+        return;
+    asAPerson([&](XDisplay &x) {
+        ASSERT_TRUE(within([&] { return orderHasTheKeys(x); })) << "the order in edit mode has not the keyboard";
+        ASSERT_TRUE(typePrice(x, QStringLiteral("140"))) << onMain([&] { return whatIsInFront(); }).toStdString();
+        for (const Other &other : {goods, salesOrder})
+            ASSERT_TRUE(openByMenu(x, other)) << other.title.toStdString() << " did not open by the menu's keys: "
+                                              << onMain([&] { return whatIsInFront(); }).toStdString();
+        x.key("c", {"Alt_L"});  // 采购管理: its first command, 采购订单
+        x.key("Return");
+        ASSERT_TRUE(within([&] { return orderHasTheKeys(x); })) << "the order came back by the menu without the keyboard";
+        EXPECT_TRUE(onMain([&] { return order->bSave->isEnabled(); }));
+        saveByKeys(x, 140);
+
+        // Edited again, the goods list brought over it by the menu's keys and closed by Esc:
+        // the order it covered comes back with the keyboard.
+        ASSERT_TRUE(onMain([&] {
+            order->bEdit->trigger();
+            lines->setCurrentIndex(priceCell());
+            lines->setFocus();  // as a click on the price cell
+            return order->bSave->isEnabled();
+        }));
+        ASSERT_TRUE(within([&] { return orderHasTheKeys(x); })) << "the order in edit mode again has not the keyboard";
+        ASSERT_TRUE(typePrice(x, QStringLiteral("150"))) << onMain([&] { return whatIsInFront(); }).toStdString();
+        ASSERT_TRUE(openByMenu(x, goods)) << onMain([&] { return whatIsInFront(); }).toStdString();
+        x.key("Escape");
+        ASSERT_TRUE(within([&] { return orderHasTheKeys(x); })) << "the order came back without the keyboard when the window above it closed: "
+                                                                << onMain([&] { return whatIsInFront(); }).toStdString();
+        saveByKeys(x, 150);
+    });
+}
+
+// The order in edit mode with a typed price brought forward again by the mouse: by its tab, by
+// the home page's tile 采购订单, and from the desktop's 待审核单据 through 单据汇总信息, whose
+// drill-down to the open order is refused (否 to the unsaved-data question). Each time the order
+// has the keyboard at once: Ctrl+S typed saves the typed price, Ctrl+B cancels it.
+TEST_P(ProgramOnXScreen, AnOrderBroughtForwardByTheMouseTakesItsKeys)
+{
+    openStoredOrderForEditing();
+    if (HasFatalFailure())
+        return;
+    asAPerson([&](XDisplay &x) {
+        const auto inFront = [&] { return onMain([&] { return whatIsInFront(); }).toStdString(); };
+        ASSERT_TRUE(within([&] { return orderHasTheKeys(x); })) << "the order in edit mode has not the keyboard";
+        // Ctrl+E (修改), wherever the keyboard is in the order, and a click on the price cell: the
+        // order in edit mode again.
+        const auto editAgain = [&] {
+            x.key("e", {"Control_L"});
+            ASSERT_TRUE(within([&] { return onMain([&] { return order->bSave->isEnabled(); }); })) << "Ctrl+E did not edit: " << inFront();
+            ASSERT_TRUE(clickOn(x, [&] { return lines->viewport(); }, 1, [&](QWidget *) { return lines->visualRect(priceCell()).center(); }));
+            ASSERT_TRUE(within([&] { return onMain([&] { return lines->currentIndex() == priceCell() && lines->hasFocus(); }); }))
+                << "the click did not reach the price cell: " << inFront();
+        };
+
+        // By its tab, over the goods list: Ctrl+S saves.
+        ASSERT_TRUE(typePrice(x, QStringLiteral("141"))) << inFront();
+        ASSERT_TRUE(openByMenu(x, goods)) << inFront();
+        ASSERT_TRUE(clickTabOf(x, [&] { return static_cast<QWidget *>(order.data()); }));
+        ASSERT_TRUE(within([&] { return orderHasTheKeys(x); })) << "the order came forward by its tab without the keyboard: " << inFront();
+        saveByKeys(x, 141);
+
+        // By the home page's tile, the group 采购管理 opened first: Ctrl+B cancels the typed price.
+        editAgain();
+        ASSERT_TRUE(typePrice(x, QStringLiteral("142"))) << inFront();
+        ASSERT_TRUE(clickTabOf(x, [&] { return openForm("TfrmGuidForm"); })) << "no home page";
+        ASSERT_TRUE(clickOn(x, [&]() -> QWidget * {
+            auto *home = qobject_cast<core::TfrmGuidForm *>(openForm("TfrmGuidForm"));
+            if (!home)
+                return nullptr;
+            for (QAbstractButton *group : home->ZCDHMain->findChildren<QAbstractButton *>())
+                if (group->text() == QStringLiteral("采购管理") && group->isVisible())
+                    return group;
+            return nullptr;
+        })) << "no group 采购管理 on the home page";
+        ASSERT_TRUE(clickOn(x, [&]() -> QWidget * {
+            auto *home = qobject_cast<core::TfrmGuidForm *>(openForm("TfrmGuidForm"));
+            core::TfrmNavFrame *page = home ? home->page(QStringLiteral("frmFramJH1")) : nullptr;
+            return page ? page->tile(QStringLiteral("NJHORder")) : nullptr;
+        })) << "no tile 采购订单 on the home page's 采购管理";
+        ASSERT_TRUE(within([&] { return orderHasTheKeys(x); })) << "the order came forward by the home page without the keyboard: " << inFront();
+        x.key("b", {"Control_L"});
+        EXPECT_TRUE(within([&] { return onMain([&] { return !order->bSave->isEnabled(); }); })) << "Ctrl+B did not cancel: " << inFront();
+        EXPECT_EQ(onMain([&] { return linePrice(); }), 141);
+        EXPECT_EQ(onMain([&] { return storedPrice(); }), 141);
+
+        // From the desktop's 待审核单据: 查询, the row of 进货订单, then a double click on the
+        // order's row of 单据汇总信息. The open order is asked to make way, 否 keeps it, and it
+        // comes forward: Ctrl+S saves.
+        editAgain();
+        ASSERT_TRUE(typePrice(x, QStringLiteral("143"))) << inFront();
+        ASSERT_TRUE(clickTabOf(x, [&] { return openForm("TfrmMainDock"); })) << "no desktop";
+        ASSERT_TRUE(clickOn(x, [&]() -> QWidget * {
+            auto *desk = qobject_cast<core::TfrmMainDock *>(openForm("TfrmMainDock"));
+            return desk ? desk->cxButton5 : nullptr;
+        }));
+        QTreeWidget *pending = onMain([&] { return qobject_cast<core::TfrmMainDock *>(openForm("TfrmMainDock"))->cxListView9; });
+        const auto orderRow = [&]() -> QTreeWidgetItem * {
+            const QList<QTreeWidgetItem *> rows = pending->findItems(QStringLiteral("进货订单"), Qt::MatchExactly);
+            return rows.isEmpty() ? nullptr : rows.first();
+        };
+        ASSERT_TRUE(within([&] { return onMain([&] { return orderRow() != nullptr; }); })) << "待审核单据 lists no 进货订单";
+        ASSERT_TRUE(clickOn(x, [&] { return pending->viewport(); }, 1, [&](QWidget *) { return pending->visualItemRect(orderRow()).center(); }));
+        QPointer<core::TfrmRootReport> report;
+        ASSERT_TRUE(within([&] {
+            return onMain([&] {
+                report = qobject_cast<core::TfrmRootReport *>(openForm("TfrmQryAllOrderMsg"));
+                return report && report->isVisible() && report->dbgReport->view()->model()->rowCount() > 0;
+            });
+        })) << "单据汇总信息 did not come with the order: " << inFront();
+        QTableView *rows = onMain([&] { return report->dbgReport->view(); });
+        const coretest::RealMessageBoxes *boxes = onMain([] { return new coretest::RealMessageBoxes; });
+        ASSERT_TRUE(clickOn(x, [&] { return rows->viewport(); }, 2, [&](QWidget *) { return rows->visualRect(rows->model()->index(0, 1)).center(); }));
+        QPointer<QMessageBox> question;
+        ASSERT_TRUE(within([&] {
+            return onMain([&] {
+                question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                return question && question->isVisible() && QApplication::activeWindow() == question;
+            });
+        })) << "no question on the open order: " << inFront();
+        ASSERT_TRUE(clickOn(x, [&] { return static_cast<QWidget *>(question->button(QMessageBox::No)); }));
+        ASSERT_TRUE(within([&] { return onMain([&] { return !question; }); })) << "否 did not answer the question";
+        const QStringList asked = onMain([&] {
+            const QStringList texts = boxes->texts;
+            delete boxes;
+            return texts;
+        });
+        EXPECT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+        ASSERT_TRUE(within([&] { return orderHasTheKeys(x); })) << "the order kept by 否 came forward without the keyboard: " << inFront();
+        saveByKeys(x, 143);
+    });
+}
+
+// 导出 of the goods list clicked: Qt's file dialog shows nothing in English. Its captions,
+// buttons and column titles, and of a folder and an Excel file of 773 bytes their type, size and
+// date, as the program's locale formats them; only the names of files and the filter the program
+// itself gives ("Excel Files(*.xls)") may hold Latin letters.
+TEST_P(ProgramOnXScreen, TheExportFileDialogSpeaksChinese)
 {
     logIn();
     if (HasFatalFailure())
         return;
-    Connection &conn = core::DMFM().PADOConnetion1;
-    conn.exec(QStringLiteral("INSERT INTO JBSupplier (SupplierNo, SupplierCode, SupplierName, StopFlag) VALUES ('S1','GYS01','东方布业',0)"));
-    conn.exec(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName, StopFlag) VALUES ('K1','CK01','总仓',0)"));
-    conn.exec(QStringLiteral("INSERT INTO JBGoods (GoodsNo, GoodsCode, GoodsName, BaseUnit, CSOptions, CGroupNo, SGroupNo, BRefPrice, "
-                             "SRefPrice, CostPrice, StopFlag) VALUES ('G2','SP002','袜子','双',0,'001','001',5,8,3,0)"));
-
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("备份")));
+    QFile sheet(folder.filePath(QStringLiteral("商品.xls")));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    ASSERT_EQ(sheet.write(QByteArray(773, '\0')), 773);
+    ASSERT_TRUE(sheet.flush());
+    ASSERT_TRUE(sheet.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(10, 30)), QFileDevice::FileModificationTime));
+    sheet.close();
     showMainWindow();
     if (HasFatalFailure())
         return;
-
-    // A stored order, opened again for editing with the price cell of its line current.
-    ASSERT_TRUE(main->suiMainMenu1->click(QStringLiteral("NJHORder")));
-    coretest::pumpEvents();
-    const QPointer<TfrmRootOrderBill> order = frontDocument();
-    ASSERT_TRUE(order);
-    order->bAdd->trigger();
-    order->dtsMain.setValue(QStringLiteral("SupplierName"), QStringLiteral("GYS01"));
-    order->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
-    order->dtsDetail.moveTo(0);
-    order->dtsDetail.setValue(QStringLiteral("GoodsCode"), QStringLiteral("SP002"));
-    order->dtsDetail.setValue(QStringLiteral("Quantity"), 10);
-    order->dtsDetail.post();
-    order->bSave->trigger();
-    ASSERT_FALSE(order->bSave->isEnabled()) << messages.texts().join(QLatin1Char('|')).toStdString();
-    const QString number = order->HeaderText(QStringLiteral("OrderNo"));
-    order->bEdit->trigger();
-    coretest::pumpEvents();
-    ASSERT_TRUE(order->bSave->isEnabled());
-    QTableView *lines = order->dbgDetail->view();
-    lines->setCurrentIndex(lines->model()->index(0, order->dbgDetail->columnIndex(QStringLiteral("Price"))));
-    lines->setFocus();
+    ASSERT_TRUE(main->suiMainMenu1->click(QStringLiteral("NJBGoods")));
     coretest::pumpEvents();
 
-    const auto linePrice = [&] { return order->dtsDetail.value(0, QStringLiteral("Price")).toDouble(); };
-    const auto storedPrice = [&conn, number] {
-        return conn.scalar(QStringLiteral("SELECT Price FROM JHOrderDetail WHERE OrderNo=?"), Params{number}).toDouble();
-    };
-    std::atomic<bool> done{false};
-    std::thread person([&] {
-        XDisplay x;
-        const auto script = [&] {
-            ASSERT_TRUE(x);
-            const XWindowId mainWindow = onMain([&] { return XWindowId(main->internalWinId()); });
-            // The server sends the keys to the main window, and the program on to the order.
-            const auto orderHasTheKeys = [&] {
-                return x.focused(mainWindow) && onMain([&] {
-                           QWidget *focus = QApplication::focusWidget();
-                           return order && frontDocument() == order.data() && focus && order->isAncestorOf(focus);
-                       });
-            };
-            ASSERT_TRUE(within(orderHasTheKeys)) << "the order in edit mode has not the keyboard";
-            // The price is typed and left in its cell's editor, as a person goes straight on to
-            // the menu.
-            const auto typePrice = [&](const QString &price) {
-                x.key("F2");
-                x.type(price);
-                return within([&] {
-                    return onMain([&] {
-                        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-                        return editor && lines->isAncestorOf(editor) && editor->text() == price;
-                    });
-                });
-            };
-            struct Other {
-                const char *menu;
-                int down;
-                QString title;
-            };
-            const Other goods{"a", 4, QStringLiteral("商品资料")};       // 资料管理 → 商品资料
-            const Other salesOrder{"d", 0, QStringLiteral("销售订单")};  // 销售管理 → 销售订单
-            const auto openByMenu = [&](const Other &other) {
-                x.key(other.menu, {"Alt_L"});
-                for (int i = 0; i < other.down; ++i)
-                    x.key("Down");
-                x.key("Return");
-                return within([&] {
-                    return onMain([&] {
-                        QMdiSubWindow *sub = main->MDIClient->activeSubWindow();
-                        return sub && sub->widget() != order.data() && sub->widget()->windowTitle() == other.title;
-                    });
-                });
-            };
-            const auto saveByKeys = [&](double price) {
-                x.key("s", {"Control_L"});
-                EXPECT_TRUE(within([&] { return onMain([&] { return !order->bSave->isEnabled(); }); }))
-                    << "Ctrl+S did not save: " << onMain([&] { return messages.texts().join(QLatin1Char('|')); }).toStdString();
-                EXPECT_EQ(onMain(linePrice), price);
-                EXPECT_EQ(onMain(storedPrice), price);
-            };
-
-            ASSERT_TRUE(typePrice(QStringLiteral("140"))) << onMain([&] { return whatIsInFront(); }).toStdString();
-            for (const Other &other : {goods, salesOrder})
-                ASSERT_TRUE(openByMenu(other)) << other.title.toStdString() << " did not open by the menu's keys: "
-                                               << onMain([&] { return whatIsInFront(); }).toStdString();
-            x.key("c", {"Alt_L"});  // 采购管理: its first command, 采购订单
-            x.key("Return");
-            ASSERT_TRUE(within(orderHasTheKeys)) << "the order came back by the menu without the keyboard";
-            EXPECT_TRUE(onMain([&] { return order->bSave->isEnabled(); }));
-            saveByKeys(140);
-
-            // Edited again, the goods list brought over it by the menu's keys and closed by Esc:
-            // the order it covered comes back with the keyboard.
-            ASSERT_TRUE(onMain([&] {
-                order->bEdit->trigger();
-                lines->setCurrentIndex(lines->model()->index(0, order->dbgDetail->columnIndex(QStringLiteral("Price"))));
-                lines->setFocus();  // as a click on the price cell
-                return order->bSave->isEnabled();
-            }));
-            ASSERT_TRUE(within(orderHasTheKeys)) << "the order in edit mode again has not the keyboard";
-            ASSERT_TRUE(typePrice(QStringLiteral("150"))) << onMain([&] { return whatIsInFront(); }).toStdString();
-            ASSERT_TRUE(openByMenu(goods)) << onMain([&] { return whatIsInFront(); }).toStdString();
-            x.key("Escape");
-            ASSERT_TRUE(within(orderHasTheKeys)) << "the order came back without the keyboard when the window above it closed: "
-                                                 << onMain([&] { return whatIsInFront(); }).toStdString();
-            saveByKeys(150);
+    asAPerson([&](XDisplay &x) {
+        const auto inFront = [&] { return onMain([&] { return whatIsInFront(); }).toStdString(); };
+        ASSERT_TRUE(clickOn(x, [&] {
+            QMdiSubWindow *sub = main->MDIClient->activeSubWindow();
+            return sub ? sub->widget()->findChild<QWidget *>(QStringLiteral("suitbExcel")) : nullptr;
+        })) << "no 导出 in the goods list: " << inFront();
+        QPointer<QFileDialog> dialog;
+        ASSERT_TRUE(within([&] {
+            return onMain([&] {
+                dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                return dialog && dialog->isVisible();
+            });
+        })) << "导出 opened no file dialog: " << inFront();
+        // The person goes to the folder; its two entries come with their details.
+        QTreeView *details = onMain([&] {
+            dialog->setDirectory(folder.path());
+            return dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        });
+        ASSERT_NE(details, nullptr);
+        const auto entry = [&](const QString &name, int column) {
+            const QModelIndex root = details->rootIndex();
+            for (int r = 0; r < details->model()->rowCount(root); ++r)
+                if (details->model()->index(r, 0, root).data().toString() == name)
+                    return details->model()->index(r, column, root).data().toString();
+            return QString();
         };
-        script();
-        done = true;
+        ASSERT_TRUE(within([&] {
+            return onMain([&] { return details->isVisible() && !entry(QStringLiteral("备份"), 2).isEmpty() && !entry(QStringLiteral("商品.xls"), 2).isEmpty(); });
+        })) << "the folder's entries did not show in the detail view";
+
+        QStringList shown;  // every text the dialog shows but names
+        onMain([&] {
+            for (QWidget *w : dialog->findChildren<QWidget *>()) {
+                if (!w->isVisible())
+                    continue;
+                if (auto *label = qobject_cast<QLabel *>(w))
+                    shown << label->text();
+                if (auto *button = qobject_cast<QAbstractButton *>(w))
+                    shown << button->text() << button->toolTip();
+            }
+            shown << dialog->windowTitle();
+            for (int c = 0; c < details->model()->columnCount(); ++c)
+                if (!details->header()->isSectionHidden(c))
+                    shown << details->model()->headerData(c, Qt::Horizontal).toString();
+            for (const QString &name : {QStringLiteral("备份"), QStringLiteral("商品.xls")})
+                for (int c = 1; c < 4; ++c)
+                    shown << entry(name, c);
+            if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+                for (int i = 0; i < types->count(); ++i)
+                    shown << types->itemText(i);
+            return 0;
+        });
+        static const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+        for (const QString &text : shown) {
+            QString rest = text;
+            rest.remove(QStringLiteral("Excel Files(*.xls)")).remove(QStringLiteral("Excel"));
+            EXPECT_FALSE(rest.contains(english)) << "English in the file dialog: " << text.toStdString();
+        }
+        EXPECT_EQ(onMain([&] { return entry(QStringLiteral("备份"), 2); }), QStringLiteral("文件夹"));
+        EXPECT_EQ(onMain([&] { return entry(QStringLiteral("商品.xls"), 1); }), QStringLiteral("773 字节"));
+        const QString date = onMain([&] { return entry(QStringLiteral("商品.xls"), 3); });
+        EXPECT_TRUE(date.startsWith(QStringLiteral("2026/12/15"))) << date.toStdString();
+
+        // The dialog has the keyboard: Esc closes it.
+        const XWindowId dialogWindow = onMain([&] { return XWindowId(dialog->internalWinId()); });
+        EXPECT_TRUE(within([&] { return x.focused(dialogWindow) && onMain([&] { return QApplication::activeWindow() == dialog; }); }))
+            << "the file dialog has not the keyboard";
+
+        x.key("Escape");
+        EXPECT_TRUE(within([&] { return onMain([&] { return !dialog || !dialog->isVisible(); }); })) << "Esc did not close the file dialog";
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 120000));
-    person.join();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
 }
 
-TAVRO_INSTANTIATE_ENGINES(OrderOnXScreen);
+TAVRO_INSTANTIATE_ENGINES(ProgramOnXScreen);
 
-// The case above on a private X server, bare and under openbox, on each engine.
-TEST(OrderOnXScreens, WithAndWithoutAWindowManager)
+// The program's locale as its start-up sets it, for the children started while it lives; the
+// test program's own comes back afterwards.
+class ProgramLocale {
+public:
+    ProgramLocale()
+    {
+        for (const char *name : kNames)
+            m_saved.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        UseChineseLocale();
+    }
+    ~ProgramLocale()
+    {
+        for (const Saved &s : m_saved)
+            s.set ? qputenv(s.name, s.value) : qunsetenv(s.name);
+    }
+    ProgramLocale(const ProgramLocale &) = delete;
+    ProgramLocale &operator=(const ProgramLocale &) = delete;
+
+private:
+    static constexpr const char *kNames[] = {"LC_ALL", "LANG", "LC_MESSAGES", "LC_NUMERIC", "LC_TIME"};
+    struct Saved {
+        const char *name = nullptr;
+        bool set = false;
+        QByteArray value;
+    };
+    QList<Saved> m_saved;
+};
+
+// The cases above on a private X server, bare and under openbox, on each engine, each case in a
+// child of its own started in the program's locale.
+TEST(ProgramOnXScreens, WithAndWithoutAWindowManager)
 {
+    const ProgramLocale locale;
     QStringList skipped;
     for (const test::Engine e : {test::Engine::SQLite, test::Engine::PostgreSQL})
         if (test::engineAvailable(e))
-            skipped << test::expectPassOnXvfb({QStringLiteral("1280x800x24")},
-                                              QStringLiteral("Engines/OrderOnXScreen.*/") + QString::fromStdString(test::engineName(e)));
+            for (const char *name : {"AnOrderBroughtBackByTheMenuSavesOnCtrlS", "AnOrderBroughtForwardByTheMouseTakesItsKeys",
+                                     "TheExportFileDialogSpeaksChinese"})
+                skipped << test::expectPassOnXvfb({QStringLiteral("1280x800x24")}, QStringLiteral("Engines/ProgramOnXScreen.%1/%2")
+                                                                                       .arg(QLatin1String(name), QString::fromStdString(test::engineName(e))));
     if (!skipped.isEmpty())
         GTEST_SKIP() << skipped.join(u' ').toStdString();
 }

@@ -286,6 +286,72 @@ TEST_P(WebShopDocuments, ADownloadedDeliveryKeepsItsStore)
     EXPECT_DOUBLE_EQ(inStore("K2"), 0);
 }
 
+// A copy of the downloaded delivery took nothing out of 总仓: it is no download (and is saved
+// beside it), and its red reversal brings nothing back. Nor does the original stop being one, whatever a writer puts in
+// its shop number: it could then be deleted with its goods still out of the store, or downloaded
+// a second time.
+TEST_P(WebShopDocuments, OnlyTheDownloadedDeliveryIsADownload)
+{
+    const char *stock = "SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE StoreNo='K1'";
+    ASSERT_DOUBLE_EQ(value(stock), -7);
+    TfrmRootOrderBill *w = openDocumentWindow(QStringLiteral("N218"), documents::webShopDeliveryKind());
+    ASSERT_NE(w, nullptr);
+    w->OpenDocument(QStringLiteral("FH2001"));
+    w->bCopy->trigger();
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString copy = db().scalar(QStringLiteral("SELECT OrderNo FROM B2CCKXSCheck WHERE OrderNo<>'FH2001'")).toString();
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT B2CDeliveryid FROM B2CCKXSCheck WHERE OrderNo=?"), Params{copy}).isNull());
+    w->bCheck->trigger();
+    w->bRed->trigger();
+    pumpEvents();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT HasRed FROM B2CCKXSCheck WHERE OrderNo=?"), Params{copy}).toInt(), 1)
+        << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_DOUBLE_EQ(value(stock), -7);
+
+    // Nor does its day move: the goods left the store on the day the shop sent them.
+    const QDateTime sent = db().scalar(QStringLiteral("SELECT OrderDate FROM B2CCKXSCheck WHERE OrderNo='FH2001'")).toDateTime();
+    const struct {
+        const char *field;
+        QVariant value;
+        const char *refusal;
+    } edits[] = {{"B2CDeliveryid", QVariant(), "该单由网店下载生成，网店发货单号不能修改！"},
+                 {"B2CDeliveryid", 777, "该单由网店下载生成，网店发货单号不能修改！"},
+                 {"OrderDate", sent.addDays(-1), "该单由网店下载生成，日期不能修改！"}};
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.field);
+        messages.clear();
+        w->OpenDocument(QStringLiteral("FH2001"));
+        w->bEdit->trigger();
+        w->dtsMain.setValue(QLatin1String(e.field), e.value);
+        w->bSave->trigger();
+        EXPECT_TRUE(messages.texts().contains(QString::fromUtf8(e.refusal))) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(value("SELECT B2CDeliveryid FROM B2CCKXSCheck WHERE OrderNo='FH2001'"), 501);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT OrderDate FROM B2CCKXSCheck WHERE OrderNo='FH2001'")).toDateTime(), sent);
+        w->bCancel->trigger();
+        pumpEvents();
+    }
+    // What the download did not post stays the operator's to change.
+    messages.clear();
+    w->OpenDocument(QStringLiteral("FH2001"));
+    w->bEdit->trigger();
+    w->dtsMain.setValue(QStringLiteral("Memo"), QStringLiteral("已电话确认"));
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Memo FROM B2CCKXSCheck WHERE OrderNo='FH2001'")).toString(), QStringLiteral("已电话确认"));
+    EXPECT_DOUBLE_EQ(value(stock), -7);
+
+    // Nor is a copy of a downloaded order the shop's order.
+    TfrmRootOrderBill *order = openDocumentWindow(QStringLiteral("N216"), documents::webShopOrderKind());
+    ASSERT_NE(order, nullptr);
+    order->OpenDocument(QStringLiteral("WS1001"));
+    order->bCopy->trigger();
+    order->bSave->trigger();
+    ASSERT_FALSE(order->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM B2COrder WHERE B2COrderId IS NULL"), 1);
+}
+
 // A delivery line names no colour or size: it takes the goods' one cell of the order it delivers
 // (FH2001 took red M from WS1001). Goods the order holds in two cells cannot be placed: the
 // delivery is refused, naming the line, and nothing of it is taken over.

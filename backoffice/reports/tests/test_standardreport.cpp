@@ -7,9 +7,11 @@
 #include "tavro/database/accountdb.h"
 #include "tavro/report/engine.h"
 #include "tavro/test/pdftext.h"
+#include "tavro/test/sanitizer.h"
 #include "tavro/documentforms/rootorderbill.h"
 #include "tavro/documents/document.h"
 #include "tavro/masterdata/registerforms.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/retail/registerforms.h"
 #include "tavro/test/xlsreadback.h"
@@ -28,7 +30,10 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QSet>
+#include <QThread>
 #include <QToolButton>
+#include <atomic>
+#include <thread>
 
 #include <iostream>
 
@@ -793,33 +798,109 @@ namespace {
 
 // Stock has no period: the current stock and both alarms offer no "时间段"; a report read by
 // period does.
-// The stock detail with its text changed into one the guard refuses: opening it and running its
-// query each say so once.
+// The stock detail with its text changed into one the guard refuses or stops: running its query by
+// keys says so in one box, in the program's words, naming what happened (a password column, a
+// value past the length limit, a pattern too long, the time limit, a cancel from another session,
+// the size limit of the rows); the window goes on.
 TEST_P(EveryReportRow, ARefusedChangedStockTextShowsOneBoxAnOperation)
 {
     const QString cls = QStringLiteral("TfrmQryCKCurrStoreDetail");
     grantForm(cls, {"01", "05", "06"});
     const QString shipped = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLQryCKCurrStore'")).toString();
     ASSERT_TRUE(shipped.startsWith(QStringLiteral("SELECT "), Qt::CaseInsensitive)) << shipped.toStdString();
-    db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLQryCKCurrStore'"),
-              Params{QStringLiteral("SELECT (SELECT max(Password) FROM JBUser) AS Hostile, ") + shipped.mid(7)});
-    const QString refused = engine() == test::Engine::PostgreSQL ? QStringLiteral("查询无权使用jbuser！")
-                                                                  : QStringLiteral("查询不能读取密码列JBUser.Password！");
-    messages.clear();
-    ASSERT_TRUE(menu->click(commandOf(cls)));
-    pumpEvents();
-    auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(cls.mid(1)));
+    const bool server = engine() == test::Engine::PostgreSQL;
+    const QString tooLarge = SqlDriver::resultTooLarge(1);
+    struct Case {
+        QString column;            // the column put first in the shipped text
+        const char *sqlite, *postgres;   // the box on each engine; null: not on that engine
+        int timeoutMs = 30000;
+        qint64 limitBytes = 0;     // the rows' size limit, 0: as it is
+        bool cancelElsewhere = false;
+    };
+    const QByteArray tooLargeText = tooLarge.toUtf8();
+    const Case cases[] = {
+        {QStringLiteral("(SELECT max(Password) FROM JBUser)"), "查询不能读取密码列JBUser.Password！", "查询无权使用jbuser！"},
+        {QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 20) "
+                        "SELECT max(length(s)) FROM r)"),
+         "查询结果的值超过了8000000字节的限制！", nullptr},
+        {QStringLiteral("('a' LIKE '%") + QString(60, QLatin1Char('a')) + QStringLiteral("')"), "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
+        {QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n)"), "查询超时，已停止！",
+         "查询超时，已停止！", 500},
+        {QStringLiteral("(SELECT pg_sleep(30))"), nullptr, "查询被另一个连接取消，已停止！请再运行一次。", 60000, 0, true},
+        {QStringLiteral("'x'"), tooLargeText.constData(), tooLargeText.constData(), 30000, 1},
+    };
+    // The window reads its text as it opens.
+    const auto open = [&] {
+        messages.clear();
+        EXPECT_TRUE(menu->click(commandOf(cls)));
+        pumpEvents();
+        auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(cls.mid(1)));
+        EXPECT_NE(r, nullptr);
+        return r;
+    };
+    const auto press = [&](TfrmRootReport *r) {
+        messages.clear();
+        EXPECT_TRUE(pressQueryByKeys(r));
+        pumpEvents();
+    };
+    const auto close = [&](TfrmRootReport *r) {
+        core::CloseForm(r);
+        pumpEvents();
+    };
+    TfrmRootReport *r = open();
     ASSERT_NE(r, nullptr);
-    const QStringList atOpen = messages.texts();
-    EXPECT_LE(atOpen.size(), 1) << atOpen.join(QLatin1Char('|')).toStdString();
-    messages.clear();
-    ASSERT_TRUE(pressQueryByKeys(r));
-    pumpEvents();
-    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(messages.texts().first().contains(refused)) << messages.texts().first().toStdString();
-    EXPECT_EQ(r->dtsReport.rowCount(), 0);
-    core::CloseForm(r);
-    pumpEvents();
+    press(r);
+    ASSERT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_GT(r->dtsReport.rowCount(), 0);
+    close(r);
+    const int timeoutWas = db().guardTimeoutMs();
+    const qint64 limitWas = SqlDriver::guardLimitBytes();
+    for (const Case &c : cases) {
+        const char *want = server ? c.postgres : c.sqlite;
+        if (!want || (test::kHugeValuesTooSlow && c.column.contains(QLatin1String("s || s"))))
+            continue;
+        SCOPED_TRACE(c.column.toStdString());
+        db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLQryCKCurrStore'"),
+                  Params{QStringLiteral("SELECT ") + c.column + QStringLiteral(" AS Hostile, ") + shipped.mid(7)});
+        db().setGuardTimeoutMs(c.timeoutMs);
+        if (c.limitBytes)
+            SqlDriver::setGuardLimitBytes(c.limitBytes);
+        // another workstation's session cancels each read of the text once it is running
+        std::atomic<bool> done{false};
+        std::thread canceller;
+        if (c.cancelElsewhere)
+            canceller = std::thread([&, params = db().params()] {
+                Connection other;
+                other.open(params);
+                for (int i = 0; i < 6000 && !done; ++i) {
+                    other.scalar(QStringLiteral("SELECT count(pg_cancel_backend(pid)) FROM pg_stat_activity WHERE application_name "
+                                                "LIKE 'tavro-reader:%' AND state='active' AND query LIKE '%pg_sleep(30)%'"));
+                    QThread::msleep(10);
+                }
+            });
+        r = open();
+        if (r) {
+            EXPECT_LE(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
+            press(r);
+        }
+        done = true;
+        if (canceller.joinable())
+            canceller.join();
+        db().setGuardTimeoutMs(timeoutWas);
+        SqlDriver::setGuardLimitBytes(limitWas);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(want)});
+        EXPECT_EQ(r->dtsReport.rowCount(), 0);
+        close(r);
+    }
+    // The shipped text again: the window reads its rows.
+    db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLQryCKCurrStore'"), Params{shipped});
+    r = open();
+    ASSERT_NE(r, nullptr);
+    press(r);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(r->dtsReport.rowCount(), 0);
+    close(r);
 }
 
 TEST_P(EveryReportRow, TheStockReportsOfferNoPeriod)

@@ -33,6 +33,37 @@ void UseChineseLocale()
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
+namespace {
+
+// The few texts of Qt's own dialogs that Qt's Chinese translation lacks: the file dialogs' type
+// of a folder and of a drive. Installed after Qt's, so it is asked first; it answers nothing
+// else, which leaves every other text to Qt's translation.
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        static const struct {
+            const char *context;
+            const char *source;
+            const char *chinese;
+        } texts[] = {
+            {"QAbstractFileIconProvider", "Folder", "文件夹"},
+            {"QAbstractFileIconProvider", "Drive", "驱动器"},
+        };
+        if (!context || !sourceText)
+            return {};
+        for (const auto &t : texts)
+            if (qstrcmp(context, t.context) == 0 && qstrcmp(sourceText, t.source) == 0)
+                return QString::fromUtf8(t.chinese);
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
 bool InstallQtTranslations()
 {
     static QTranslator *installed = nullptr;
@@ -43,6 +74,7 @@ bool InstallQtTranslations()
         delete translator;
         return false;
     }
+    QCoreApplication::installTranslator(new MissingQtTexts(QCoreApplication::instance()));
     installed = translator;
     return true;
 }

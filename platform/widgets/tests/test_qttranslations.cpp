@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractFileIconProvider>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -27,6 +30,11 @@ TEST(QtTranslations, StandardButtonsSpeakChinese)
                          QMessageBox::Yes | QMessageBox::No);
     EXPECT_TRUE(question.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")));
     EXPECT_TRUE(question.button(QMessageBox::No)->text().startsWith(QStringLiteral("否")));
+
+    // The file dialogs' type of a folder, which Qt's translation lacks, and a text it has.
+    const QAbstractFileIconProvider types;
+    EXPECT_EQ(types.type(QFileInfo(QDir::tempPath())), QStringLiteral("文件夹"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "New Folder"), QStringLiteral("新建文件夹"));
 }
 
 // The categories Qt's file dialogs format by are put into Chinese; a session-wide LC_ALL, which

@@ -114,6 +114,24 @@ QVariantList rowValues(const SourceTable &t, int row)
     return t.rows.at(row);
 }
 
+// The figures of the books a new partner or card starts from: its opening figure, the balance
+// the program keeps from it, and the advance only receipts and payments bring.
+struct StartingFigures {
+    QString table, opening, balance, advance;
+};
+
+const StartingFigures *startingFigures(const QString &table)
+{
+    static const QList<StartingFigures> figures{
+        {QStringLiteral("JBClient"), QStringLiteral("PreAmount"), QStringLiteral("NeedRecive"), QStringLiteral("AdvanceAmount")},
+        {QStringLiteral("JBSupplier"), QStringLiteral("PreAmount"), QStringLiteral("NeedPay"), QStringLiteral("AdvanceAmount")},
+        {QStringLiteral("QTCards"), QStringLiteral("SendAmount"), QStringLiteral("Amount"), QString()}};
+    for (const StartingFigures &f : figures)
+        if (f.table.compare(table, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
 } // namespace
 
 const QList<ImportTarget> &ImportTargets()
@@ -254,6 +272,15 @@ ImportReport ImportBaseRows(Connection &conn, const ImportTarget &target, const 
     QStringList own = {target.keyField, QStringLiteral("Password"), QStringLiteral("DownLogNo"), QStringLiteral("ParentNo"), QStringLiteral("AutoCode")};
     for (const Translation &t : used)
         own << t.keyField;
+    // A partner or card starts from its opening figure, and the balance kept from it is that
+    // figure: more comes only from approved documents, top-ups and sales, an advance only from a
+    // receipt or payment. A sheet giving the balance alone gives it as the opening figure.
+    const StartingFigures *start = startingFigures(target.table);
+    if (start) {
+        own << start->balance;
+        if (!start->advance.isEmpty())
+            own << start->advance;
+    }
     QStringList columns;
     QList<int> sources;
     for (const auto &f : fields) {
@@ -264,6 +291,17 @@ ImportReport ImportBaseRows(Connection &conn, const ImportTarget &target, const 
             continue;
         columns << real.value(f.first.toLower()).name;
         sources << f.second;
+    }
+    int openingAt = -1;
+    if (start) {
+        for (int i = 0; i < columns.size() && openingAt < 0; ++i)
+            if (columns.at(i).compare(start->opening, Qt::CaseInsensitive) == 0)
+                openingAt = i;
+        if (openingAt < 0 && columnOf(start->balance) >= 0) {
+            openingAt = int(columns.size());
+            columns << start->opening;
+            sources << columnOf(start->balance);
+        }
     }
     const bool typeTarget = target.table.endsWith(QLatin1String("Type"), Qt::CaseInsensitive);
     const bool syncMark = real.contains(QStringLiteral("downlogno"));
@@ -318,6 +356,10 @@ ImportReport ImportBaseRows(Connection &conn, const ImportTarget &target, const 
                 if (typeTarget) {
                     names << QStringLiteral("ParentNo") << QStringLiteral("AutoCode");
                     values << QStringLiteral("0") << key;
+                }
+                if (start) {
+                    names << start->balance;
+                    values << (openingAt >= 0 ? values.at(openingAt) : QVariant(0));
                 }
                 names << target.keyField;
                 values << key;

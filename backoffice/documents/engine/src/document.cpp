@@ -657,6 +657,7 @@ int Document::copyAsNew()
                    QStringLiteral("StopFlag")}, 0);
     clear(header, {QStringLiteral("CheckMan"), QStringLiteral("CheckDate"), QStringLiteral("RedMan"), QStringLiteral("RedDate")}, QVariant());
     clear(header, m_kind->linkFields, QString());
+    clear(header, m_kind->takenOverIds, QVariant());
     // What payments settled of the original is no part of the new document.
     if (header.hasField(QStringLiteral("PayAmount")))
         clear(header, {QStringLiteral("PayAmount"), QStringLiteral("AdjustAmount")}, 0);

@@ -234,11 +234,11 @@ TEST_P(CostAdjustmentTest, UnapprovingInTheReverseOrderOfApprovalRestoresTheCost
 
 // Stock sold out and restocked, or restocked and returned whole: un-approved in the reverse order
 // of their approvals, the documents bring the goods back to 100 at 20 (value 2000), whichever of
-// them moved the cost on the way through zero.
+// them moved the cost on the way through zero, a receipt a purchase order generated among them.
 TEST_P(CostAdjustmentTest, UnapprovingInTheReverseOrderRestoresTheCostThroughZero)
 {
     openingStock({{QStringLiteral("G2"), 100, 0, {}}});
-    enum Step { Deliver, Receive, ReturnOut, PurchaseReturn, Opening };
+    enum Step { Deliver, Receive, ReturnOut, PurchaseReturn, Opening, OrderCleared, OrderSettled };
     struct Move {
         Step step;
         double quantity, price;
@@ -254,12 +254,18 @@ TEST_P(CostAdjustmentTest, UnapprovingInTheReverseOrderRestoresTheCostThroughZer
         {"all delivered, restocked, sold out, restocked", {{Deliver, 100, 40}, {Receive, 10, 30}, {Deliver, 10, 40}, {Receive, 5, 50}}},
         {"received at 26, half delivered, all returned out, 10 received at 30",
          {{Receive, 50, 26}, {Deliver, 75, 40}, {ReturnOut, 75, 26}, {Receive, 10, 30}}},
+        {"all delivered, 10 received by a 清货 order at 30", {{Deliver, 100, 40}, {OrderCleared, 10, 30}}},
+        {"all delivered, 10 received by a 货款结清 order at 30, sold out, 5 received at 50",
+         {{Deliver, 100, 40}, {OrderSettled, 10, 30}, {Deliver, 10, 40}, {Receive, 5, 50}}},
+        {"50 received by a 清货 order at 26, all returned out", {{OrderCleared, 50, 26}, {ReturnOut, 150, 26}}},
     };
     const auto kindOf = [](Step step) -> const DocumentKind & {
         switch (step) {
         case Deliver: return salesDeliveryKind();
         case PurchaseReturn: return purchaseReturnKind();
         case Opening: return openingStockKind();
+        case OrderCleared:
+        case OrderSettled: return purchaseOrderKind();
         default: return warehousePurchaseKind();
         }
     };
@@ -281,8 +287,10 @@ TEST_P(CostAdjustmentTest, UnapprovingInTheReverseOrderRestoresTheCostThroughZer
                     d.lines().setValue(QLatin1String(f), v);
                 d.lines().post();
             } else {
-                // A purchase return 清货 takes its goods out by the return-out it generates.
-                fill(d, m.step == PurchaseReturn ? 1 : 0, {{QStringLiteral("G2"), m.quantity, m.price, {}}});
+                // A purchase return 清货 takes its goods out by the return-out it generates, a
+                // purchase order 清货 or 货款结清 brings them in by the receipt it generates.
+                const int mode = m.step == PurchaseReturn || m.step == OrderCleared ? 1 : m.step == OrderSettled ? 3 : 0;
+                fill(d, mode, {{QStringLiteral("G2"), m.quantity, m.price, {}}});
                 if (m.step == ReturnOut)
                     d.header().setValue(0, QStringLiteral("InOutTypeNo"), 2);
             }

@@ -42,6 +42,9 @@ public:
     void type(const QString &text) const;
     // One key by its X name ("Escape", "F6", "d") with modifiers held ("Control_L", "Shift_L").
     void key(const char *name, std::initializer_list<const char *> modifiers = {}) const;
+    // The pointer moved to p of the screen and the left button clicked there, twice for a double
+    // click.
+    void click(QPoint p, int times = 1) const;
 
     XWindowId root() const;
     // What the server tells this connection about w from now on: its own and its children's

@@ -591,6 +591,21 @@ std::map<QString, RandomActions::KeptCost> RandomActions::keptCosts(K k, const Q
     const DocumentKind *kind = kindOf(k);
     if (!kind || no.isEmpty())
         return out;
+    // The engine compares the goods' cost as it reads it, a missing one as 0.
+    const auto read = [&](const QString &sql, const Params &params) {
+        const Dataset d = conn->query(sql, params);
+        for (int r = 0; r < d.rowCount(); ++r)
+            out[d.value(r, 0).toString()] = {d.value(r, 1).toDouble(), d.value(r, 2), d.value(r, 3)};
+    };
+    // A purchase order moves the cost through the receipt its approval generates (清货, 货款结清),
+    // whose lines keep it; its own lines name the goods while there is none.
+    if (k == K::PurchaseOrder) {
+        read(QStringLiteral("SELECT t.GoodsNo, MIN(COALESCE(g.CostPrice,0)) AS C, MIN(r.CostFound) AS F, MIN(r.CostLeft) AS L "
+                            "FROM JHOrderDetail t JOIN JBGoods g ON g.GoodsNo=t.GoodsNo LEFT JOIN CKJHCheckDetail r ON r.GoodsNo=t.GoodsNo "
+                            "AND r.OrderNo=(SELECT h.CKJHCheckOrderNO FROM JHOrder h WHERE h.OrderNo=?) WHERE t.OrderNo=? GROUP BY t.GoodsNo"),
+             Params{no, no});
+        return out;
+    }
     for (const auto &[table, key] : {std::pair(kind->headerTable, kind->keyField), std::pair(kind->lineTable, QStringLiteral("OrderNo"))}) {
         if (table.isEmpty())
             continue;
@@ -600,15 +615,27 @@ std::map<QString, RandomActions::KeptCost> RandomActions::keptCosts(K k, const Q
             : (m_keepsCost[table] = conn->columnNames(table).contains(QStringLiteral("CostFound"), Qt::CaseInsensitive));
         if (!keeps)
             continue;
-        // The engine compares the goods' cost as it reads it, a missing one as 0.
-        const Dataset d = conn->query(QStringLiteral("SELECT t.GoodsNo, MIN(COALESCE(g.CostPrice,0)) AS C, MIN(t.CostFound) AS F, MIN(t.CostLeft) AS L "
-                                                     "FROM %1 t JOIN JBGoods g ON g.GoodsNo=t.GoodsNo WHERE t.%2=? GROUP BY t.GoodsNo")
-                                          .arg(table, key),
-                                      Params{no});
-        for (int r = 0; r < d.rowCount(); ++r)
-            out[d.value(r, 0).toString()] = {d.value(r, 1).toDouble(), d.value(r, 2), d.value(r, 3)};
+        read(QStringLiteral("SELECT t.GoodsNo, MIN(COALESCE(g.CostPrice,0)) AS C, MIN(t.CostFound) AS F, MIN(t.CostLeft) AS L "
+                            "FROM %1 t JOIN JBGoods g ON g.GoodsNo=t.GoodsNo WHERE t.%2=? GROUP BY t.GoodsNo")
+                 .arg(table, key),
+             Params{no});
     }
     return out;
+}
+
+bool RandomActions::approvalKeepsCost(K k, const QString &no)
+{
+    switch (k) {
+    case K::Receipt: case K::OpeningStock: case K::InStore: case K::Assembly:
+        return true;
+    // Orders and returns post goods in 清货 and 货款结清 only.
+    case K::PurchaseOrder: case K::PurchaseReturn: {
+        const int mode = int(num(QStringLiteral("SELECT COALESCE(SettleTypeFlag,0) FROM %1 WHERE OrderNo=?").arg(kindOf(k)->headerTable), Params{no}));
+        return mode == 1 || mode == 3;
+    }
+    default:
+        return false;
+    }
 }
 
 bool RandomActions::booksSeeApproval(const DocumentKind &kind, const QString &no, int flag)
@@ -703,6 +730,8 @@ std::string RandomActions::brokenPromise(const Action &a, const Before &was)
                 continue;
             const KeptCost &after = it->second;
             const std::string g = goods.toStdString();
+            if (approved && after.found.isNull() && approvalKeepsCost(a.kind, was.target))
+                return target + " is approved, but kept no cost of " + g;
             if (approved && !after.found.isNull() && (after.found.toDouble() != before.now || after.left.toDouble() != after.now))
                 return target + " kept " + g + "'s cost as found " + fig(after.found.toDouble()) + ", left " + fig(after.left.toDouble())
                     + ", but it was " + fig(before.now) + " before and is " + fig(after.now) + " after";

@@ -134,6 +134,8 @@ private:
         QVariant left;
     };
     std::map<QString, KeptCost> keptCosts(K k, const QString &no);
+    // Whether the approval of the stored document no moves the goods' cost and so must keep it.
+    bool approvalKeepsCost(K k, const QString &no);
     // What an action promises, read before it runs: the records of its kind and the one it acts on.
     struct Before {
         QStringList records;

@@ -96,6 +96,10 @@ TEST_P(RandomActions, FoundSequencesKeepTheBooks)
         // an expense settled at once whose receipt was reversed alone, then un-approved and deleted
         {{V::New, K::SalesExpense, 0, 84}, {V::Approve, K::SalesExpense, 0, 0}, {V::Red, K::CustomerReceipt, 0, 11},
          {V::Unapprove, K::SalesExpense, 0, 0}, {V::Delete, K::SalesExpense, 0, 0}},
+        // an order's generated receipt moved the cost, a sale took goods out since: the order's
+        // un-approval puts back the cost the receipt found
+        {{V::New, K::PurchaseOrder, 1, 37, 1}, {V::Approve, K::PurchaseOrder, 0, 23, 1}, {V::New, K::SalesOrder, 0, 1},
+         {V::Approve, K::SalesOrder, 0, 0}, {V::Unapprove, K::PurchaseOrder, 0, 57}},
     };
     bool fresh = true;
     for (const std::vector<Action> &actions : found) {

@@ -8,7 +8,8 @@
 namespace tavro {
 
 // Puts Qt's own texts (message-box and dialog buttons, file dialogs, edit menus) into Chinese:
-// installs Qt's qtbase_zh_CN translation from Qt's translations folder into the application.
+// installs Qt's qtbase_zh_CN translation from Qt's translations folder into the application, and
+// after it our own Chinese for the few texts it lacks (a folder's type in the file dialogs).
 // Every program calls it once at start-up; later calls do nothing. False when the translation
 // is not installed (the texts stay English).
 bool InstallQtTranslations();

@@ -101,6 +101,9 @@ struct DocumentKind {
     QHash<QString, QString> fieldCaptions;
     // Header columns linking the documents approval generated; a copy starts without them.
     QStringList linkFields;
+    // Header columns naming the outside record the document was taken over from (the web shop's
+    // order or delivery): a copy is no such record and starts without them.
+    QStringList takenOverIds;
 
     // Header totals written on save from the line sums: header column <- line column.
     QList<QPair<QString, QString>> headerSums;
