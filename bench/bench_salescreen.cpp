@@ -162,10 +162,10 @@ template <class Ready> bool waitUntil(Ready ready, int ms)
 }
 
 // In the child, on the server: the sale screen with 30 lines has the keyboard; a thread of its
-// own, on its own connection to the server, presses F6 through XTest and times the pad: until
-// the server exposes its window (mapped and viewable, asking for paint), and until the server
-// shows its OK key as on a pad left to settle (painted and flushed). Esc closes it each time.
-// Prints one line of figures in ms per measure.
+// own, on its own connection to the server, presses F6 through XTest and times the pad, which comes
+// within the sale screen's window: until the program has it shown, and until the server shows its
+// OK key as on a pad left to settle (painted and flushed). Esc closes it each time, and the server
+// shows the screen under it again before the next press. Prints one line of figures in ms per measure.
 int padOnXChild()
 {
     openTill(bench::engines().front());
@@ -176,7 +176,7 @@ int padOnXChild()
     ringThirty(screen);
     using test::XDisplay;
     const test::XWindowId screenWin = screen.winId();
-    std::vector<double> exposed, painted;
+    std::vector<double> shown, painted;
     QString error;
     std::atomic<bool> finished{false};
     std::thread presser([&] {
@@ -186,58 +186,50 @@ int padOnXChild()
             finished = true;
         };
         const auto keyboardOnScreen = [&] { return waitUntil([&] { return x.focused(screenWin); }, 10000); };
-        // The pad on the screen now, and where its OK key is.
+        // Whether the pad is up, and where its OK key is in the screen's window.
         QRect ok;
-        const auto shownPad = [&] {
-            test::XWindowId pad = 0;
+        const auto padUp = [&] {
+            bool up = false;
             QMetaObject::invokeMethod(
                 qApp,
                 [&] {
-                    if (auto *p = qobject_cast<pos::TfrmRootInput *>(QApplication::activeModalWidget()); p && p->isVisible()) {
-                        pad = p->internalWinId();
-                        ok = QRect(p->btnOK->mapTo(p, QPoint()), p->btnOK->size());
+                    if (auto *p = qobject_cast<pos::TfrmRootInput *>(pos::ActiveModalForm()); p && p->isVisible()) {
+                        up = true;
+                        ok = QRect(p->btnOK->mapTo(p->window(), QPoint()), p->btnOK->size());
                     }
                 },
                 Qt::BlockingQueuedConnection);
-            return pad;
+            return up;
         };
         if (!x || !keyboardOnScreen())
             return fail(QStringLiteral("the sale screen never had the keyboard"));
-        // Windows (or their window manager's frames) coming and going on the screen.
-        x.watch(x.root());
         // The pad shown the first time and again, left to settle: how its OK key looks.
-        test::XWindowId pad = 0;
         QByteArray settled;
+        const auto closed = [&] {
+            x.key("Escape");
+            return waitUntil([&] { return !padUp() && x.pixels(screenWin, ok) != settled; }, 10000) && keyboardOnScreen();
+        };
         for (int i = 0; i < 2; ++i) {
             x.key("F6");
-            if (!waitUntil([&] { return (pad = shownPad()) != 0 && x.viewable(pad); }, 10000))
+            if (!waitUntil(padUp, 10000))
                 return fail(QStringLiteral("no pad"));
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            settled = x.pixels(pad, ok);
-            if (i == 0) {
-                x.key("Escape");
-                if (!waitUntil([&] { return !x.viewable(pad); }, 10000) || !keyboardOnScreen())
-                    return fail(QStringLiteral("the pad did not close"));
-            }
-        }
-        for (int i = 0; i <= kPadPresses; ++i) {
-            x.key("Escape");
-            if (!waitUntil([&] { return !x.viewable(pad); }, 10000))
+            settled = x.pixels(screenWin, ok);
+            if (!closed())
                 return fail(QStringLiteral("the pad did not close"));
-            if (i == kPadPresses)
-                break;
-            if (!keyboardOnScreen())
-                return fail(QStringLiteral("the keyboard did not come back to the sale screen"));
+        }
+        for (int i = 0; i < kPadPresses; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));   // the screen idle, as between a cashier's keys
-            x.drain();
             const Clock::time_point pressed = Clock::now();
             x.key("F6");
-            if (!x.waitFor(x.root(), XDisplay::Event::Mapped, 10000) || !waitUntil([&] { return (pad = shownPad()) != 0 && x.viewable(pad); }, 10000))
+            if (!waitUntil(padUp, 10000))
                 return fail(QStringLiteral("the pad was not shown"));
-            exposed.push_back(msSince(pressed));
-            if (!waitUntil([&] { return x.pixels(pad, ok) == settled; }, 10000))
+            shown.push_back(msSince(pressed));
+            if (!waitUntil([&] { return x.pixels(screenWin, ok) == settled; }, 10000))
                 return fail(QStringLiteral("the pad was not painted as it settles"));
             painted.push_back(msSince(pressed));
+            if (!closed())
+                return fail(QStringLiteral("the pad did not close, or the keyboard did not come back to the sale screen"));
         }
         finished = true;
     });
@@ -246,7 +238,7 @@ int padOnXChild()
     QObject::connect(&done, &QTimer::timeout, [&] {
         if (!finished)
             return;
-        if (QWidget *open = QApplication::activeModalWidget())
+        if (QWidget *open = pos::ActiveModalForm())
             open->close();
         else
             QCoreApplication::quit();
@@ -265,7 +257,7 @@ int padOnXChild()
             std::fprintf(stdout, " %.3f", ms);
         std::fprintf(stdout, "\n");
     };
-    line("exposed", exposed);
+    line("shown", shown);
     line("painted", painted);
     return 0;
 }
@@ -311,7 +303,7 @@ void BM_QuantityPadOnX(benchmark::State &state, test::WindowManager wm)
     if (!child.waitForFinished(180000))
         child.kill();
     const QString output = QString::fromLocal8Bit(child.readAll());
-    const std::vector<double> exposed = figures(output, QStringLiteral("exposed")), painted = figures(output, QStringLiteral("painted"));
+    const std::vector<double> shown = figures(output, QStringLiteral("shown")), painted = figures(output, QStringLiteral("painted"));
     if (painted.size() != size_t(kPadPresses)) {
         why = output.right(2000).toStdString();
         return state.SkipWithError(why.c_str());
@@ -321,8 +313,8 @@ void BM_QuantityPadOnX(benchmark::State &state, test::WindowManager wm)
         state.SetIterationTime(painted.at(i++) / 1000);
     state.counters["median_ms"] = median(painted);
     state.counters["max_ms"] = *std::max_element(painted.begin(), painted.end());
-    state.counters["exposed_median_ms"] = median(exposed);
-    state.counters["exposed_max_ms"] = *std::max_element(exposed.begin(), exposed.end());
+    state.counters["shown_median_ms"] = median(shown);
+    state.counters["shown_max_ms"] = *std::max_element(shown.begin(), shown.end());
 }
 
 void BM_ConfirmToReceipt(benchmark::State &state, const bench::Engine &engine)

@@ -14,11 +14,7 @@ TAVRO_MOC_CACHE names the cache folder (default ~/.cache/tavro-moc); entries unu
 import hashlib
 import json
 import os
-import random
-import re
-import subprocess
 import sys
-import time
 
 
 def main():
@@ -74,6 +70,7 @@ def main():
     except (OSError, ValueError, KeyError):
         pass
 
+    import random, re, subprocess   # a hit does without them (a fifth of the start under load)
     rc = subprocess.call([moc] + args)
     if rc != 0:
         return rc
@@ -103,6 +100,7 @@ def main():
 
 
 def prune(folder):
+    import time
     limit = time.time() - 30 * 86400
     for top, _, names in os.walk(folder):
         for name in names:

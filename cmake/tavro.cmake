@@ -204,7 +204,7 @@ function(tavro_cache_moc folder)
     endif()
     set(_tavro_moc_wrapper ${CMAKE_BINARY_DIR}/moc-cache)
     file(CONFIGURE OUTPUT ${_tavro_moc_wrapper}.sh CONTENT
-      "#!/bin/sh\nexec '${TAVRO_PYTHON3}' '${TAVRO_CMAKE_DIR}/moc-cache.py' '${moc}' '${CMAKE_SOURCE_DIR}' '${CMAKE_BINARY_DIR}' \"$@\"\n")
+      "#!/bin/sh\nexec '${TAVRO_PYTHON3}' -S '${TAVRO_CMAKE_DIR}/moc-cache.py' '${moc}' '${CMAKE_SOURCE_DIR}' '${CMAKE_BINARY_DIR}' \"$@\"\n")
     file(COPY_FILE ${_tavro_moc_wrapper}.sh ${_tavro_moc_wrapper} ONLY_IF_DIFFERENT)
     file(CHMOD ${_tavro_moc_wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endif()

@@ -18,14 +18,15 @@ for arg in "$@"; do
   esac
 done
 configure=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-timeout=600
+# An entry's time limit catches a hang, not a slow machine: under a load of 40 the longest plain
+# entry (ProcessTest.postgresql) ran past 600 s.
+timeout=1800
 if [ "$sanitize" = 1 ]; then
   build=${TAVRO_ASAN_BUILD_DIR:-$root/build-asan}
   configure+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRO_SANITIZE=address,undefined)
   # Every program the build runs (test listing, the demo set) and every test runs instrumented.
   export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1
-  timeout=1800
 else
   build=${TAVRO_BUILD_DIR:-$root/build}
 fi

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <QHash>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -165,7 +166,16 @@ TEST_P(MenuWalk, TheAdministratorOpensTheAccountOptionsOfHisSet)
 TAVRO_INSTANTIATE_ENGINES(MenuWalk);
 
 // The program's own main window, its forms as tabs, as the README's first start leaves it.
-class MainWindowTabs : public apptest::ProgramWindowTest {};
+class MainWindowTabs : public apptest::ProgramWindowTest {
+protected:
+    // The operator logged in and the main window shown.
+    void openMainWindow()
+    {
+        logIn();
+        if (!HasFatalFailure())
+            showMainWindow();
+    }
+};
 
 // A sales order opened from the home page, then the goods list, then 销售管理 → 销售订单 twice: each
 // time the order's own tab comes to the front as it stood (the same window, its typed memo, no
@@ -239,10 +249,7 @@ void chooseFromMenu(QMainWindow *main, const char *menuKey, const char *commandK
 // cancels the entry without a click inside it first.
 TEST_P(MainWindowTabs, AWindowBroughtForwardHasTheKeyboard)
 {
-    logIn();
-    if (HasFatalFailure())
-        return;
-    showMainWindow();
+    openMainWindow();
     if (HasFatalFailure())
         return;
     QMdiArea *area = main->MDIClient;
@@ -307,6 +314,47 @@ TEST_P(MainWindowTabs, AWindowBroughtForwardHasTheKeyboard)
         }
         ASSERT_EQ(activeForm(), order.data());
     }
+}
+
+// A window's command key typed into one of its boxes acts when the command is enabled, though the
+// box has a use of its own for the key (Ctrl+A selects a box's text, Ctrl+E moves to its end on
+// this desktop); a disabled command leaves the key to the box.
+TEST_P(MainWindowTabs, AnEnabledCommandsKeyWinsOverTheBoxHoldingTheKeyboard)
+{
+    openMainWindow();
+    if (HasFatalFailure())
+        return;
+    chooseFromMenu(main.get(), "NJH", "NJHORder");
+    QMdiSubWindow *sub = main->MDIClient->activeSubWindow();
+    const QPointer<documentforms::TfrmRootOrderBill> order = sub ? qobject_cast<documentforms::TfrmRootOrderBill *>(sub->widget()) : nullptr;
+    ASSERT_TRUE(order);
+    // A box of the header that takes the keyboard itself (not through a combo box holding it).
+    QLineEdit *box = nullptr;
+    for (QLineEdit *e : order->pnlMain->findChildren<QLineEdit *>()) {
+        if (box || !e->isVisible() || !e->isEnabled())
+            continue;
+        e->setFocus();
+        coretest::pumpEvents();
+        if (QApplication::focusWidget() == e)
+            box = e;
+    }
+    ASSERT_NE(box, nullptr);
+
+    // No entry open: 新增 is enabled and Ctrl+A starts one.
+    ASSERT_TRUE(order->bAdd->isEnabled());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    coretest::pumpEvents();
+    EXPECT_TRUE(order->bSave->isEnabled()) << "Ctrl+A in a box did not start an entry";
+
+    // The entry open: 新增 is disabled, so Ctrl+A selects the box's text.
+    ASSERT_FALSE(order->bAdd->isEnabled());
+    box->setFocus();
+    box->setText(QStringLiteral("加急"));
+    box->deselect();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    coretest::pumpEvents();
+    EXPECT_EQ(box->selectedText(), QStringLiteral("加急"));
+    EXPECT_TRUE(order->bSave->isEnabled());
 }
 
 TAVRO_INSTANTIATE_ENGINES(MainWindowTabs);

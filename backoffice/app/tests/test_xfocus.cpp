@@ -300,10 +300,11 @@ TEST_P(ProgramOnXScreen, AnOrderBroughtForwardByTheMouseTakesItsKeys)
     asAPerson([&](XDisplay &x) {
         const auto inFront = [&] { return onMain([&] { return whatIsInFront(); }).toStdString(); };
         ASSERT_TRUE(within([&] { return orderHasTheKeys(x); })) << "the order in edit mode has not the keyboard";
-        // 修改 and a click on the price cell: the order in edit mode again.
+        // Ctrl+E (修改), wherever the keyboard is in the order, and a click on the price cell: the
+        // order in edit mode again.
         const auto editAgain = [&] {
-            ASSERT_TRUE(clickOn(x, [&] { return order->findChild<QWidget *>(QStringLiteral("suitbEdit")); }));
-            ASSERT_TRUE(within([&] { return onMain([&] { return order->bSave->isEnabled(); }); })) << "修改 did not edit: " << inFront();
+            x.key("e", {"Control_L"});
+            ASSERT_TRUE(within([&] { return onMain([&] { return order->bSave->isEnabled(); }); })) << "Ctrl+E did not edit: " << inFront();
             ASSERT_TRUE(clickOn(x, [&] { return lines->viewport(); }, 1, [&](QWidget *) { return lines->visualRect(priceCell()).center(); }));
             ASSERT_TRUE(within([&] { return onMain([&] { return lines->currentIndex() == priceCell() && lines->hasFocus(); }); }))
                 << "the click did not reach the price cell: " << inFront();

@@ -310,23 +310,36 @@ TEST_P(WebShopDocuments, OnlyTheDownloadedDeliveryIsADownload)
         << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_DOUBLE_EQ(value(stock), -7);
 
+    // Nor does its day move: the goods left the store on the day the shop sent them.
+    const QDateTime sent = db().scalar(QStringLiteral("SELECT OrderDate FROM B2CCKXSCheck WHERE OrderNo='FH2001'")).toDateTime();
     const struct {
-        const char *name;
-        QVariant id;
-    } edits[] = {{"cleared", QVariant()}, {"another", 777}};
+        const char *field;
+        QVariant value;
+        const char *refusal;
+    } edits[] = {{"B2CDeliveryid", QVariant(), "该单由网店下载生成，网店发货单号不能修改！"},
+                 {"B2CDeliveryid", 777, "该单由网店下载生成，网店发货单号不能修改！"},
+                 {"OrderDate", sent.addDays(-1), "该单由网店下载生成，日期不能修改！"}};
     for (const auto &e : edits) {
-        SCOPED_TRACE(e.name);
+        SCOPED_TRACE(e.field);
         messages.clear();
         w->OpenDocument(QStringLiteral("FH2001"));
         w->bEdit->trigger();
-        w->dtsMain.setValue(QStringLiteral("B2CDeliveryid"), e.id);
+        w->dtsMain.setValue(QLatin1String(e.field), e.value);
         w->bSave->trigger();
-        EXPECT_TRUE(messages.texts().contains(QStringLiteral("该单由网店下载生成，网店发货单号不能修改！")))
-            << messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(messages.texts().contains(QString::fromUtf8(e.refusal))) << messages.texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(value("SELECT B2CDeliveryid FROM B2CCKXSCheck WHERE OrderNo='FH2001'"), 501);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT OrderDate FROM B2CCKXSCheck WHERE OrderNo='FH2001'")).toDateTime(), sent);
         w->bCancel->trigger();
         pumpEvents();
     }
+    // What the download did not post stays the operator's to change.
+    messages.clear();
+    w->OpenDocument(QStringLiteral("FH2001"));
+    w->bEdit->trigger();
+    w->dtsMain.setValue(QStringLiteral("Memo"), QStringLiteral("已电话确认"));
+    w->bSave->trigger();
+    ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Memo FROM B2CCKXSCheck WHERE OrderNo='FH2001'")).toString(), QStringLiteral("已电话确认"));
     EXPECT_DOUBLE_EQ(value(stock), -7);
 
     // Nor is a copy of a downloaded order the shop's order.

@@ -54,7 +54,9 @@ ModalFormRunner &currentRunner()
 KeyboardReturn::KeyboardReturn(QWidget *form)
     : m_below(QApplication::activeWindow())
 {
-    if (m_below == form)
+    // A form shown within a window never takes the keyboard from it: asking the window manager
+    // again would only make it busy with a window it has already.
+    if (m_below == form || !form->isWindow())
         m_below = nullptr;
 }
 

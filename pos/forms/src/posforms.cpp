@@ -6,6 +6,7 @@
 #include "tavro/widgets/modal.h"
 
 #include <QAbstractItemView>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -119,7 +121,113 @@ bool isInteger(const QString &text)
     return ok;
 }
 
+// A form shown modally within its parent's window: placed over the middle of the window when it
+// shows; while it is up, keys and clicks for any other widget of the program are dropped and the
+// window's keyboard stays with the form (unless a modal window has come over it, which Qt's own
+// modality then guards), and when it goes, the control that had the keyboard before it has it again.
+class WithinWindow : public QObject {
+public:
+    explicit WithinWindow(QWidget *form) : QObject(form), m_form(form) { form->installEventFilter(this); }
+    static QList<QPointer<QWidget>> &shown()
+    {
+        static QList<QPointer<QWidget>> forms;
+        return forms;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_form) {
+            if (event->type() == QEvent::Show)
+                showing();
+            else if (event->type() == QEvent::Hide)
+                hiding();
+            return false;
+        }
+        if (event->type() == QEvent::FocusIn && !forTheForm(watched)) {
+            // A click, or a control of the window taking the keyboard by itself: it goes back
+            // to the form's own control, as to a modal window's.
+            if (auto *w = qobject_cast<QWidget *>(watched); w && w->window() == m_form->window())
+                takeKeyboardBack();
+            return false;
+        }
+        return isInput(event) && !forTheForm(watched);
+    }
+
+private:
+    static bool isInput(const QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+        }
+    }
+    // Input reaches windows (Qt's own routing) and this form's widgets, and anything once a modal
+    // window is over the form. A shortcut of another widget never fires.
+    bool forTheForm(QObject *receiver) const
+    {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && !modal->isAncestorOf(m_form))
+            return true;
+        auto *w = qobject_cast<QWidget *>(receiver);
+        if (!w)
+            return receiver->isWindowType();
+        return w == m_form || m_form->isAncestorOf(w);
+    }
+    void takeKeyboardBack()
+    {
+        if (QWidget *own = m_form->focusWidget(); own && own != m_form && own->isVisible())
+            own->setFocus(Qt::OtherFocusReason);
+        else
+            m_form->setFocus(Qt::OtherFocusReason);
+    }
+    void showing()
+    {
+        QWidget *host = m_form->parentWidget();
+        m_focusBefore = host->window()->focusWidget();
+        const QSize size = m_form->sizeHint().expandedTo(m_form->minimumSizeHint()).boundedTo(host->size());
+        m_form->setGeometry(QRect(QPoint((host->width() - size.width()) / 2, (host->height() - size.height()) / 2), size));
+        m_form->raise();
+        shown().removeAll(m_form);
+        shown().append(m_form);
+        qApp->installEventFilter(this);
+    }
+    void hiding()
+    {
+        qApp->removeEventFilter(this);
+        shown().removeAll(m_form);
+        shown().removeAll(nullptr);
+        // Before Qt moves the keyboard on to the next control of the window by itself.
+        QWidget *back = m_focusBefore && m_focusBefore->isVisible() ? m_focusBefore.data() : m_form->parentWidget()->window();
+        back->setFocus(Qt::OtherFocusReason);
+    }
+
+    QWidget *m_form = nullptr;
+    QPointer<QWidget> m_focusBefore;
+};
+
 } // namespace
+
+QWidget *ActiveModalForm()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    QList<QPointer<QWidget>> &within = WithinWindow::shown();
+    within.removeAll(nullptr);
+    if (!within.isEmpty() && (!modal || modal->isAncestorOf(within.constLast())))
+        return within.constLast();
+    return modal;
+}
 
 // Shown through the widgets library's helper, which the back office uses as well; a runner of
 // the till's takes its dialogs there.
@@ -191,6 +299,69 @@ bool LoadSysFilePhoto(QLabel *panel, const QString &name)
 TfrmRoot::TfrmRoot(QWidget *parent)
     : QDialog(parent)
 {
+}
+
+void TfrmRoot::showWithinParent()
+{
+    if (m_within || !parentWidget())
+        return;
+    setWindowFlags(Qt::Widget);
+    setAutoFillBackground(true);
+    m_caption = named<QLabel>(this, "lblCaption", windowTitle());
+    m_caption->setAutoFillBackground(true);
+    m_caption->setBackgroundRole(QPalette::Highlight);
+    m_caption->setForegroundRole(QPalette::HighlightedText);
+    m_caption->setMargin(4);
+    QFont bold = m_caption->font();
+    bold.setBold(true);
+    m_caption->setFont(bold);
+    if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+        box->insertWidget(0, m_caption);
+    m_within = new WithinWindow(this);
+    hide();
+}
+
+bool TfrmRoot::inFormWithinWindow(const QWidget *w)
+{
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        if (auto *form = qobject_cast<const TfrmRoot *>(w); form && form->shownWithinParent())
+            return true;
+    return false;
+}
+
+bool TfrmRoot::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowTitleChange && m_caption)
+        m_caption->setText(windowTitle());
+    return QDialog::event(event);
+}
+
+void TfrmRoot::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    if (!m_within)
+        return;
+    // Its edge, as a window's frame would set it off from the window under it.
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::Shadow), 2));
+    p.drawRect(rect().adjusted(1, 1, -1, -1));
+}
+
+bool TfrmRoot::focusNextPrevChild(bool next)
+{
+    if (!m_within)
+        return QDialog::focusNextPrevChild(next);
+    // Round this form's own controls, never on into the window it is shown in.
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain << w;
+    if (chain.isEmpty())
+        return false;
+    const qsizetype at = chain.indexOf(focusWidget());
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TfrmRoot::showEvent(QShowEvent *event)
@@ -276,6 +447,9 @@ void TfrmRoot::keyPressEvent(QKeyEvent *event)
         break;
     }
     QDialog::keyPressEvent(event);
+    // Within a window, a key the form leaves would go on to the window under it.
+    if (m_within)
+        event->accept();
 }
 
 void TfrmRoot::padOnDoubleClick(std::initializer_list<QLineEdit *> edits)

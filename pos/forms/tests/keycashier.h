@@ -5,6 +5,8 @@
 // the focus there. Every modal window that came is recorded: a message box by its text, a dialog
 // by its object name. A window without a step is left with Esc, so a test never hangs.
 
+#include "tavro/pos/posforms.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -48,7 +50,7 @@ public:
     static QWidget *focus()
     {
         QWidget *w = QApplication::focusWidget();
-        return w ? w : QApplication::activeModalWidget();
+        return w ? w : pos::ActiveModalForm();
     }
     // Answers a question whose default is 否 with 是: back from 否 to 是, then Enter.
     static Keys yes()
@@ -65,7 +67,7 @@ public:
         return [](QWidget *) {
             QTest::keyClick(focus(), Qt::Key_Return);
             QTimer::singleShot(0, [] {
-                if (QWidget *under = QApplication::activeModalWidget())
+                if (QWidget *under = pos::ActiveModalForm())
                     under->activateWindow();
             });
         };
@@ -89,7 +91,7 @@ private:
     }
     void poll()
     {
-        QWidget *w = QApplication::activeModalWidget();
+        QWidget *w = pos::ActiveModalForm();
         if (!w || !w->isVisible())
             return;
         for (const QPointer<QWidget> &h : std::as_const(m_handling))

@@ -46,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 using namespace tavro;
@@ -1635,6 +1636,69 @@ TEST_P(SaleScreenTest, EveryLineKeyShowsTheNewTotalAtOnce)
     DisplayDriver().com_rest();
 }
 
+// The number pad comes over the sale screen within its window, and is modal there: its title and
+// prompt shown, the keys go to it (the screen's command keys, Tab and clicks on the screen never
+// leave it), Enter confirms, Esc cancels, and the goods box has the keyboard again.
+TEST_P(SaleScreenTest, TheQuantityPadKeepsTheKeysWithinTheSaleScreenUntilItCloses)
+{
+    open();
+    scan(QStringLiteral("B"));
+    KeyCashier k;
+    const auto inPad = [](TfrmRootInput *pad) {
+        QWidget *f = QApplication::focusWidget();
+        return f && pad->isAncestorOf(f);
+    };
+    k.on(QStringLiteral("frmRootInput"), [&](QWidget *w) {
+        auto *pad = qobject_cast<TfrmRootInput *>(w);
+        ASSERT_TRUE(pad);
+        EXPECT_FALSE(pad->isWindow());
+        EXPECT_EQ(pad->window(), screen.get());
+        EXPECT_TRUE(screen->rect().contains(pad->geometry()));
+        auto *caption = pad->findChild<QLabel *>(QStringLiteral("lblCaption"));
+        ASSERT_TRUE(caption);
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_EQ(caption->text(), QStringLiteral("商品数量"));
+        EXPECT_EQ(pad->lblMsg->text(), QStringLiteral("数量"));
+        EXPECT_EQ(QApplication::focusWidget(), pad->suiEdtInput);
+        // The screen's keys and a click on its goods box do nothing while the pad is up.
+        for (Qt::Key key : {Qt::Key_F6, Qt::Key_F12, Qt::Key_F3, Qt::Key_Delete})
+            QTest::keyClick(KeyCashier::focus(), key);
+        QTest::mouseClick(screen->suiEdtGoods, Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), pad->suiEdtInput);
+        EXPECT_TRUE(pad->isVisible());
+        // Tab goes round the pad's own controls, back to its box.
+        int tabs = 0;
+        do {
+            QTest::keyClick(KeyCashier::focus(), Qt::Key_Tab);
+            EXPECT_TRUE(inPad(pad)) << tabs << ": " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+        } while (QApplication::focusWidget() != pad->suiEdtInput && ++tabs < 10);
+        EXPECT_LT(tabs, 10);
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(inPad(pad));
+        EXPECT_NE(QApplication::focusWidget(), pad->suiEdtInput);
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Tab);
+        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("4"));
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
+    });
+    press(Qt::Key_F6);
+    EXPECT_FALSE(k.pendingSteps());
+    EXPECT_EQ(k.shown, QStringList{QStringLiteral("frmRootInput")});
+    EXPECT_DOUBLE_EQ(lineValue(0, "Quantity"), 4);
+    EXPECT_EQ(lines().rowCount(), 1);
+    EXPECT_EQ(serverSales(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), screen->suiEdtGoods);
+    EXPECT_FALSE(screen->findChild<TfrmRootInput *>(QStringLiteral("frmRootInput"))->isVisible());
+
+    // Esc: nothing changes, the goods box has the keys and a scan lands.
+    k.on(QStringLiteral("frmRootInput"), KeyCashier::type(QStringLiteral("7"), Qt::Key_Escape));
+    press(Qt::Key_F6);
+    EXPECT_FALSE(k.pendingSteps());
+    EXPECT_DOUBLE_EQ(lineValue(0, "Quantity"), 4);
+    EXPECT_EQ(QApplication::focusWidget(), screen->suiEdtGoods);
+    typeScan(QStringLiteral("A"));
+    EXPECT_EQ(lines().rowCount(), 2);
+}
+
 // The work-mode switch and the upload say what they did; the main window's title follows a switch
 // made in the sale screen. All on the real windows, by keys.
 TEST_P(SaleScreenTest, ModeSwitchAndUploadSayWhatHappened)
@@ -2278,6 +2342,40 @@ protected:
         if (inXvfbChild())
             SaleScreenTest::TearDown();
     }
+
+    // A window the cashier sees and types into: shown, not minimised, on top at its middle, with
+    // the keyboard (and the window manager's active window).
+    using Works = std::function<bool(XWindowId)>;
+    // The main window shown; the script types through the server from a thread of its own while
+    // the program's loops run here. Whatever it leaves open is closed, so those loops end.
+    void asCashier(const std::function<void(XDisplay &x, const Works &works)> &script)
+    {
+        const bool wm = underWindowManager();
+        TfrmMain main;
+        main.show();
+        main.activateWindow();
+        std::atomic<bool> done{false};
+        std::thread cashier([&] {
+            XDisplay x;
+            const Works works = [&](XWindowId w) {
+                return w && x.viewable(w) && !x.minimised(w) && x.focused(w) && x.onTopAt(w, x.rect(w).center())
+                       && (!wm || x.activeWindow() == w);
+            };
+            [&] {
+                ASSERT_TRUE(x);
+                script(x, works);
+            }();
+            onMain([] {
+                for (int i = 0; i < 10 && ActiveModalForm(); ++i)
+                    if (auto *d = qobject_cast<QDialog *>(ActiveModalForm()))
+                        d->done(0);
+                return 0;
+            });
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 120000));
+        cashier.join();
+    }
 };
 
 XWindowId shownWindow(const char *name)
@@ -2334,104 +2432,172 @@ XWindowId questionWindow()
 
 TEST_P(TillOnXScreen, TheCustomerScreenNeverCoversOrMinimisesTheSaleAndAScanNeverDropsIt)
 {
-    const bool wm = underWindowManager();
-    TfrmMain main;
-    main.show();
-    main.activateWindow();
-    std::atomic<bool> done{false};
-    std::thread cashier([&] {
-        XDisplay x;
-        const auto script = [&] {
-            ASSERT_TRUE(x);
-            // A window the cashier sees and types into: shown, not minimised, on top at its
-            // middle, with the keyboard (and the window manager's active window).
-            const auto works = [&](XWindowId w) {
-                return w && x.viewable(w) && !x.minimised(w) && x.focused(w) && x.onTopAt(w, x.rect(w).center())
-                       && (!wm || x.activeWindow() == w);
-            };
-            const auto customerAway = [&] {
-                const XWindowId c = customerScreen();
-                return !c || !x.viewable(c);
-            };
-            const XWindowId mainWindow = shownWindow("frmMain");
-            ASSERT_TRUE(within([&] { return works(mainWindow); })) << "the main window has not the keyboard";
-            x.key("F6");
-            XWindowId sale = 0;
-            ASSERT_TRUE(within([&] { return works(sale = shownWindow("frmQTSale")); })) << "the sale screen";
-            x.type(QStringLiteral("B\nA\n"));
-            ASSERT_TRUE(within([] { return saleLines() == 2; })) << saleLines();
-
-            // Ctrl+D on one monitor: the customer screen neither covers the sale nor takes a key.
-            x.key("d", {"Control_L"});
-            ASSERT_TRUE(within([] { return onMain([] { return TfrmDoubelScreen::current() != nullptr; }); }));
-            EXPECT_TRUE(within([&] { return works(sale) && customerAway(); })) << "after Ctrl+D";
-            x.type(QStringLiteral("B\n"));
-            EXPECT_TRUE(within([] { return saleLines() == 3; })) << saleLines();
-            EXPECT_EQ(customerTitle(), QStringLiteral("欢迎光临"));
-
-            // Its settings take the keys while open; Esc leaves them and the sale screen, the
-            // main window under it, stay shown with the keyboard back on the sale.
-            x.key("d", {"Control_L", "Shift_L"});
-            EXPECT_TRUE(within([&] { return works(customerScreen()); })) << "the settings";
-            x.type(QStringLiteral("Q"));
-            EXPECT_TRUE(within([] { return customerTitle() == QLatin1String("Q"); })) << customerTitle().toStdString();
-            x.key("Escape");
-            EXPECT_TRUE(within([&] { return works(sale) && customerAway(); })) << "after the settings";
-            EXPECT_TRUE(x.viewable(mainWindow));
-            EXPECT_FALSE(x.minimised(mainWindow));
-            x.type(QStringLiteral("A\n"));   // the last line's goods again would add to that line
-            EXPECT_TRUE(within([] { return saleLines() == 4; })) << saleLines();
-
-            // Esc, then the scanner's next code: its Enter answers No and the sale stays.
-            const struct {
-                const char *key;
-                bool ctrl;
-                QString question;
-            } questions[] = {{"Escape", false, QStringLiteral("确实退出前台销售吗？")}, {"Delete", true, QStringLiteral("您真的要删除该单吗？")}};
-            for (const auto &q : questions) {
-                const QString question = q.question;
-                if (q.ctrl)
-                    x.key(q.key, {"Control_L"});
-                else
-                    x.key(q.key);
-                // The question has the keyboard: what the scanner types now goes to it.
-                EXPECT_TRUE(within([&] { return openQuestion() == question && x.focused(questionWindow()); })) << question.toStdString();
-                x.type(QStringLiteral("B\n"));
-                EXPECT_TRUE(within([&] { return works(sale) && openQuestion().isEmpty(); })) << question.toStdString();
-                EXPECT_EQ(saleLines(), 4) << question.toStdString();
-            }
-            // 是 (Y) leaves: the sale screen goes, the main window has the keys, and nothing
-            // typed reaches the customer screen.
-            x.key("Escape");
-            EXPECT_TRUE(within([&] { return !openQuestion().isEmpty() && x.focused(questionWindow()); }));
-            x.type(QStringLiteral("y"));
-            EXPECT_TRUE(within([&] { return shownWindow("frmQTSale") == 0 && works(mainWindow) && customerAway(); })) << "back on the main window";
-            x.type(QStringLiteral("z"));
-            EXPECT_EQ(customerTitle(), QStringLiteral("Q"));
+    asCashier([&](XDisplay &x, const Works &works) {
+        const auto customerAway = [&] {
+            const XWindowId c = customerScreen();
+            return !c || !x.viewable(c);
         };
-        script();
-        // Whatever the script left open is closed, so the program's loops end.
-        onMain([] {
-            for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i)
-                if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                    d->done(0);
-            return 0;
-        });
-        done = true;
+        const XWindowId mainWindow = shownWindow("frmMain");
+        ASSERT_TRUE(within([&] { return works(mainWindow); })) << "the main window has not the keyboard";
+        x.key("F6");
+        XWindowId sale = 0;
+        ASSERT_TRUE(within([&] { return works(sale = shownWindow("frmQTSale")); })) << "the sale screen";
+        x.type(QStringLiteral("B\nA\n"));
+        ASSERT_TRUE(within([] { return saleLines() == 2; })) << saleLines();
+
+        // Ctrl+D on one monitor: the customer screen neither covers the sale nor takes a key.
+        x.key("d", {"Control_L"});
+        ASSERT_TRUE(within([] { return onMain([] { return TfrmDoubelScreen::current() != nullptr; }); }));
+        EXPECT_TRUE(within([&] { return works(sale) && customerAway(); })) << "after Ctrl+D";
+        x.type(QStringLiteral("B\n"));
+        EXPECT_TRUE(within([] { return saleLines() == 3; })) << saleLines();
+        EXPECT_EQ(customerTitle(), QStringLiteral("欢迎光临"));
+
+        // Its settings take the keys while open; Esc leaves them and the sale screen, the
+        // main window under it, stay shown with the keyboard back on the sale.
+        x.key("d", {"Control_L", "Shift_L"});
+        EXPECT_TRUE(within([&] { return works(customerScreen()); })) << "the settings";
+        x.type(QStringLiteral("Q"));
+        EXPECT_TRUE(within([] { return customerTitle() == QLatin1String("Q"); })) << customerTitle().toStdString();
+        x.key("Escape");
+        EXPECT_TRUE(within([&] { return works(sale) && customerAway(); })) << "after the settings";
+        EXPECT_TRUE(x.viewable(mainWindow));
+        EXPECT_FALSE(x.minimised(mainWindow));
+        x.type(QStringLiteral("A\n"));   // the last line's goods again would add to that line
+        EXPECT_TRUE(within([] { return saleLines() == 4; })) << saleLines();
+
+        // Esc, then the scanner's next code: its Enter answers No and the sale stays.
+        const struct {
+            const char *key;
+            bool ctrl;
+            QString question;
+        } questions[] = {{"Escape", false, QStringLiteral("确实退出前台销售吗？")}, {"Delete", true, QStringLiteral("您真的要删除该单吗？")}};
+        for (const auto &q : questions) {
+            const QString question = q.question;
+            if (q.ctrl)
+                x.key(q.key, {"Control_L"});
+            else
+                x.key(q.key);
+            // The question has the keyboard: what the scanner types now goes to it.
+            EXPECT_TRUE(within([&] { return openQuestion() == question && x.focused(questionWindow()); })) << question.toStdString();
+            x.type(QStringLiteral("B\n"));
+            EXPECT_TRUE(within([&] { return works(sale) && openQuestion().isEmpty(); })) << question.toStdString();
+            EXPECT_EQ(saleLines(), 4) << question.toStdString();
+        }
+        // 是 (Y) leaves: the sale screen goes, the main window has the keys, and nothing
+        // typed reaches the customer screen.
+        x.key("Escape");
+        EXPECT_TRUE(within([&] { return !openQuestion().isEmpty() && x.focused(questionWindow()); }));
+        x.type(QStringLiteral("y"));
+        EXPECT_TRUE(within([&] { return shownWindow("frmQTSale") == 0 && works(mainWindow) && customerAway(); })) << "back on the main window";
+        x.type(QStringLiteral("z"));
+        EXPECT_EQ(customerTitle(), QStringLiteral("Q"));
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 120000));
-    cashier.join();
+}
+
+// The sale screen's number pad on the server: it comes within the sale screen's window, which
+// keeps the server's keyboard; what the keyboard types goes into the pad, Enter or Esc ends it,
+// and the next scan lands in the goods box. The same with a window manager and without.
+TEST_P(TillOnXScreen, TheQuantityPadTakesTheKeysAndGivesThemBackToTheGoodsBox)
+{
+    asCashier([&](XDisplay &x, const Works &works) {
+        XWindowId sale = 0;
+        // The pad's title strip in the sale screen's window while the pad is up and has the
+        // keys, else an empty rectangle.
+        const auto pad = [] {
+            return onMain([] {
+                auto *p = qobject_cast<TfrmRootInput *>(ActiveModalForm());
+                auto *caption = p ? p->findChild<QLabel *>(QStringLiteral("lblCaption")) : nullptr;
+                return caption && caption->isVisible() && p->suiEdtInput->hasFocus() ? QRect(caption->mapTo(p->window(), QPoint()), caption->size())
+                                                                                    : QRect();
+            });
+        };
+        // The server shows r of the sale screen as the program paints it now (32-bit pixels).
+        const auto asPainted = [&](QRect r) {
+            const QByteArray shown = x.pixels(sale, r);
+            const QImage painted = onMain([r] {
+                auto *s = qobject_cast<TfrmQTSale *>(QApplication::activeWindow());
+                return s ? s->grab(r).toImage().convertToFormat(QImage::Format_RGB32) : QImage();
+            });
+            if (painted.size() != r.size() || shown.size() != qsizetype(r.width()) * r.height() * 4)
+                return false;
+            for (int y = 0; y < r.height(); ++y)
+                for (int col = 0; col < r.width(); ++col) {
+                    quint32 server = 0;
+                    std::memcpy(&server, shown.constData() + (qsizetype(y) * r.width() + col) * 4, 4);
+                    if ((server & 0xffffff) != (painted.pixel(col, y) & 0xffffff))
+                        return false;
+                }
+            return true;
+        };
+        const auto goodsBoxHasKeys = [] {
+            return onMain([] {
+                auto *s = qobject_cast<TfrmQTSale *>(QApplication::activeWindow());
+                return s && QApplication::focusWidget() == s->suiEdtGoods;
+            });
+        };
+        const auto quantity = [](int row) {
+            return onMain([row] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *s = qobject_cast<TfrmQTSale *>(w); s && s->isVisible() && row < s->sale.dtsDetail.rowCount())
+                        return s->sale.dtsDetail.value(row, QStringLiteral("Quantity")).toDouble();
+                return -1.0;
+            });
+        };
+        ASSERT_TRUE(within([&] { return works(shownWindow("frmMain")); })) << "the main window has not the keyboard";
+        x.key("F6");
+        ASSERT_TRUE(within([&] { return works(sale = shownWindow("frmQTSale")) && goodsBoxHasKeys(); })) << "the sale screen";
+        x.type(QStringLiteral("B\n"));
+        ASSERT_TRUE(within([] { return saleLines() == 1; })) << saleLines();
+        const QRect screenRect = x.rect(sale);
+
+        // F6: the pad on the sale screen, its title "商品数量" as the server shows it, over the
+        // screen's middle; the sale screen's window keeps the server's keyboard and no other
+        // window came over it.
+        x.key("F6");
+        QRect at;
+        ASSERT_TRUE(within([&] { return (at = pad()).isValid(); })) << "no pad";
+        EXPECT_TRUE(QRect(QPoint(), screenRect.size()).contains(at)) << at.x() << "," << at.y();
+        EXPECT_TRUE(works(sale));
+        EXPECT_TRUE(x.onTopAt(sale, screenRect.topLeft() + at.center()));
+        EXPECT_EQ(onMain([] { return ActiveModalForm()->windowTitle(); }), QStringLiteral("商品数量"));
+        EXPECT_TRUE(within([&] { return asPainted(at); })) << "the pad as the server shows it";
+        const QImage withPad = onMain([at] { return QApplication::activeWindow()->grab(at).toImage(); });
+        x.type(QStringLiteral("3\n"));
+        EXPECT_TRUE(within([&] { return !pad().isValid() && quantity(0) == 3; })) << quantity(0);
+        EXPECT_TRUE(within([&] { return works(sale) && goodsBoxHasKeys(); })) << "the keyboard after Enter";
+        // The screen under it is shown again.
+        EXPECT_TRUE(within([&] { return asPainted(at); })) << "the screen after the pad";
+        EXPECT_NE(onMain([at] { return QApplication::activeWindow()->grab(at).toImage(); }), withPad);
+        x.type(QStringLiteral("A\n"));
+        EXPECT_TRUE(within([] { return saleLines() == 2; })) << saleLines();
+
+        // Esc: what was typed is dropped and the goods box has the keys.
+        x.key("F6");
+        EXPECT_TRUE(within([&] { return pad().isValid(); })) << "no pad the second time";
+        x.type(QStringLiteral("9"));
+        x.key("Escape");
+        EXPECT_TRUE(within([&] { return !pad().isValid() && works(sale) && goodsBoxHasKeys(); })) << "the keyboard after Esc";
+        EXPECT_EQ(quantity(1), 1);
+        x.type(QStringLiteral("B\n"));
+        EXPECT_TRUE(within([] { return saleLines() == 3; })) << saleLines();
+        EXPECT_EQ(quantity(0), 3);
+    });
 }
 
 TAVRO_INSTANTIATE_ENGINES(TillOnXScreen);
 
-// The cases above on a till's screen, with and without a window manager, on each engine.
+// The cases above on a till's screen, with and without a window manager, on each engine; the
+// number pad also on the larger screen.
 TEST(TillOnXScreens, At800x600WithAndWithoutAWindowManager)
 {
     QStringList skipped;
     for (const Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
-        if (engineAvailable(e))
-            skipped << expectPassOnXvfb({QStringLiteral("800x600x24")}, QStringLiteral("Engines/TillOnXScreen.*/") + QString::fromStdString(engineName(e)));
+        if (!engineAvailable(e))
+            continue;
+        const QString engine = QString::fromStdString(engineName(e));
+        skipped << expectPassOnXvfb({QStringLiteral("800x600x24")}, QStringLiteral("Engines/TillOnXScreen.*/") + engine);
+        skipped << expectPassOnXvfb({QStringLiteral("1024x768x24")}, QStringLiteral("Engines/TillOnXScreen.TheQuantityPad*/") + engine);
     }
     if (!skipped.isEmpty())
         GTEST_SKIP() << skipped.join(u' ').toStdString();

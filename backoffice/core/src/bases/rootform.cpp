@@ -150,6 +150,47 @@ bool isEditLike(const QWidget *w)
         || qobject_cast<const QComboBox *>(w) || qobject_cast<const QListView *>(w);
 }
 
+// A form's enabled command comes before the box holding the keyboard when both want a key with
+// Ctrl or Alt (a box selects its text on Ctrl+A and, on this desktop, goes to its end on Ctrl+E,
+// which would swallow 新增 and 修改); a disabled command leaves the key to the box. Plain keys
+// (Delete) stay the box's while something is typed there.
+class CommandKeysFirst : public QObject {
+public:
+    static void install()
+    {
+        static const bool installed = [] {
+            qApp->installEventFilter(new CommandKeysFirst(qApp));
+            return true;
+        }();
+        Q_UNUSED(installed);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        TfrmRoot *form = nullptr;
+        for (QWidget *w = static_cast<QWidget *>(watched); w && !form; w = w->parentWidget())
+            form = qobject_cast<TfrmRoot *>(w);
+        if (!form)
+            return false;
+        const QKeySequence typed(key->keyCombination());
+        for (const QAction *a : form->findChildren<QAction *>())
+            if (a->isEnabled() && a->isVisible() && a->shortcuts().contains(typed)) {
+                event->ignore();  // not overridden: the command's shortcut goes ahead
+                return true;
+            }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
 } // namespace
 
 const QString TfrmRoot::NoRightMessage = QStringLiteral("对不起！您没有权限使用该功能，请与系统管理员联系!");
@@ -162,6 +203,7 @@ TfrmRoot::TfrmRoot(const FormCreateArgs &args)
     , m_weChatCards(args.weChatCards)
 {
     setObjectName(args.objectName);
+    CommandKeysFirst::install();
     createComponents();
 }
 

@@ -62,9 +62,12 @@ bool TfrmQTSale::askNumber(const QString &title, const QString &prompt, double &
 TfrmRootInput &TfrmQTSale::numberPad()
 {
     // One pad for the window's life, built and styled before the first key needs it: F6 and its
-    // kind then only show it (built anew, its keys and their styling made it slow to come).
+    // kind then only show it (built anew, its keys and their styling made it slow to come). It is
+    // shown over the screen within its window: a window of its own waited each time for a window
+    // manager to frame it.
     if (!m_numberPad) {
         m_numberPad = new TfrmRootInput(this);
+        m_numberPad->showWithinParent();
         m_numberPad->intDataType = 3;
         m_numberPad->ensurePolished();
     }

@@ -459,7 +459,8 @@ bool TfrmQTSale::runKey(QKeyCombination key)
 bool TfrmQTSale::eventFilter(QObject *watched, QEvent *event)
 {
     auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || w->window() != this)
+    // The number pad shown over the screen has its keys to itself.
+    if (!w || w->window() != this || inFormWithinWindow(w))
         return TfrmRootFullSreen::eventFilter(watched, event);
     if (event->type() == QEvent::ShortcutOverride) {
         // Command keys belong to the window, not to the entry box or the grid's editor.
@@ -522,7 +523,7 @@ bool TfrmQTSale::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && w == suiEdtDiscount && !m_checkingDiscount) {
         // Leaving the box for another control checks it; a box of its own (a message) does not.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !inFormWithinWindow(QApplication::focusWidget())) {
             m_checkingDiscount = true;
             discountBoxDone(false);
             m_checkingDiscount = false;

@@ -71,16 +71,19 @@ QStringList deliveredCells(const Dataset &lines, const Dataset &cs)
 // The goods, quantities and store of a delivery taken over are what the shop sent and the download
 // took out of stock: neither they change nor the delivery goes, which would leave the store
 // without the document that explains it; a red reversal brings the goods back where they left.
-// Its shop number marks it as taken over (and the shop's delivery as downloaded): it stays too.
+// Its shop number marks it as taken over (and the shop's delivery as downloaded), and its day is
+// the day the goods left: they stay too.
 void refuseChangedDownload(Document &d)
 {
     if (d.editState() == Document::EditState::New || !downloaded(d))
         return;
     const Params no{d.number()};
-    const Dataset stored = d.db().query(QStringLiteral("SELECT StoreNo, B2CDeliveryid FROM B2CCKXSCheck WHERE OrderNo=?"), no);
+    const Dataset stored = d.db().query(QStringLiteral("SELECT StoreNo, B2CDeliveryid, OrderDate FROM B2CCKXSCheck WHERE OrderNo=?"), no);
     const Dataset &h = d.header();
     if (h.value(0, QStringLiteral("StoreNo")).toString() != stored.text(QStringLiteral("StoreNo")))
         refuse(QStringLiteral("该单由网店下载生成，仓库不能修改！"));
+    if (h.toDateTime(QStringLiteral("OrderDate")).date() != stored.toDateTime(QStringLiteral("OrderDate")).date())
+        refuse(QStringLiteral("该单由网店下载生成，日期不能修改！"));
     if (h.isNull(QStringLiteral("B2CDeliveryid"))
         || h.value(0, QStringLiteral("B2CDeliveryid")).toLongLong() != stored.value(0, QStringLiteral("B2CDeliveryid")).toLongLong())
         refuse(QStringLiteral("该单由网店下载生成，网店发货单号不能修改！"));

@@ -50,16 +50,31 @@ QSize FitOnScreen(int width, int height);
 // Loads SysFile/<name>.jpg into the label; a missing or unreadable file leaves it as it was.
 bool LoadSysFilePhoto(QLabel *panel, const QString &name);
 
+// The modal form the cashier's keys go to now: a form shown within its owner's window while it is
+// up, else the application's modal window.
+QWidget *ActiveModalForm();
+
 // Base of every till window: the keyboard habits of the till and the skin (a style sheet from
 // SysFile/Themes/<name>.qss when the file is there).
 class TfrmRoot : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmRoot(QWidget *parent = nullptr);
+    // From now on the form is shown modally within its parent's window, over it, with its title
+    // drawn at its top, instead of as a window of its own: a window manager has no new window to
+    // frame, so it is on the screen at once and the window's keyboard never leaves the server's
+    // window that has it. While it is up, the rest of the program takes no keys or clicks.
+    void showWithinParent();
+    bool shownWithinParent() const { return m_within != nullptr; }
+    // True when w belongs to such a form (its keys are the form's, not its parent window's).
+    static bool inFormWithinWindow(const QWidget *w);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     // Esc closes through the close event, so a window's close check sees it.
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
@@ -69,6 +84,8 @@ protected:
 
 private:
     bool m_closing = false;
+    QLabel *m_caption = nullptr;   // the title of a form shown within its parent's window
+    QObject *m_within = nullptr;   // its modality and placement there
 };
 
 // Full-screen windows: the main window, the sale screen, the second screen.
