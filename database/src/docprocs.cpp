@@ -340,6 +340,13 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
     if (!p.cs.isEmpty())
         ident(p.cs);
     const QString sg = QStringLiteral(":sg");
+    if (p.shapeFromWrites && !p.updateCost && storeSource.isEmpty() && !fulfils) {
+        DocumentShape shape;
+        shape.storeNo = p.storeNo;
+        shape.lowers = p.refuseNegative;
+        shape.repeats = !conn.driver().upsertMeetsRowTwice();
+        return shape;
+    }
     // Where the engine hands on what a write wrote, a posting that may refuse learns from its own
     // writes whether it left stock below zero, and the document is not read beforehand for a row
     // that lowers stock: a document that lowers nothing (a count's reversal that raises stock)
@@ -430,22 +437,28 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     const bool repeats = shape.repeats;
     // A posting that may refuse writes under a savepoint of its own, checks the stock it left,
     // and on refusal takes its writes back: the caller's transaction goes on as if nothing was
-    // posted.
+    // posted. A caller that refuses at once has its whole action rolled back instead.
     std::optional<Transaction> undo;
-    if (lowers)
+    if (lowers && !p.refusalEndsAction)
         undo.emplace(conn);
-    // Where the engine hands on what a write wrote, the upserts of a posting that may refuse tell
-    // whether they left a row below zero, and the stock is not looked at again.
-    const bool writesTell = lowers && conn.driver().writesInWith();
+    // The upserts of a posting that may refuse tell whether they left a row below zero (counted
+    // where the engine hands on what a write wrote, else from the rows they return), and the
+    // stock is not looked at again.
     bool leftNegative = false;
     const auto upsert = [&](const QString &sql, const QString &table, const NamedParams &params) {
-        if (!writesTell) {
+        if (!lowers) {
             conn.exec(sql, params);
             return;
         }
-        if (conn.scalar(QStringLiteral("WITH w AS (%1 RETURNING %2.Quantity) SELECT COUNT(*) FROM w WHERE Quantity<0").arg(sql, table), params).toInt()
-            > 0)
-            leftNegative = true;
+        if (conn.driver().writesInWith()) {
+            if (conn.scalar(QStringLiteral("WITH w AS (%1 RETURNING %2.Quantity) SELECT COUNT(*) FROM w WHERE Quantity<0").arg(sql, table), params).toInt()
+                > 0)
+                leftNegative = true;
+            return;
+        }
+        const Dataset written = conn.query(sql + QStringLiteral(" RETURNING Quantity"), params);
+        for (int r = 0; r < written.rowCount() && !leftNegative; ++r)
+            leftNegative = written.value(r, 0).toDouble() < 0;
     };
 
     // Rows in one order on every path: goods records (locked with the shape), colour x size
@@ -521,22 +534,9 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     if (!lowers)
         return {};
 
-    // Stock a line lowered that is now below zero. Only the rows the posting wrote can be such a
-    // row (else only the document's goods in this store); while none of them is negative, nothing
-    // offends.
-    const bool negative = writesTell
-        ? leftNegative
-        // Each line looks up its goods' rows: an IN list of the document's goods would be sorted
-        // into a look-up table first, twice.
-        : conn.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 d JOIN CKCurrStore s ON s.GoodsNo=d.GoodsNo AND s.StoreNo=:store "
-                                     "WHERE d.OrderNo=:no AND s.Quantity<0)%2 THEN 1 ELSE 0 END")
-                          .arg(p.lines, p.cs.isEmpty() ? QString()
-                                                       : QStringLiteral(" OR EXISTS (SELECT 1 FROM %1 d JOIN CKCurrStoreCS s ON s.GoodsNo=d.GoodsNo "
-                                                                        "AND s.StoreNo=:store WHERE d.OrderNo=:no AND s.Quantity<0)")
-                                                             .arg(p.lines)),
-                      ns)
-                  .toInt()
-            == 1;
+    // Stock a line lowered that is now below zero: only the rows the posting wrote can be such a
+    // row, and while none of them is negative, nothing offends.
+    const bool negative = leftNegative;
     StockRefusal r;
     if (negative) {
         // The first offending line: the earliest cell, or the earliest goods total, whichever
@@ -566,10 +566,12 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
         }
     }
     if (!r.refused) {
-        undo->commit();
+        if (undo)
+            undo->commit();
         return {};
     }
-    undo->rollback();
+    if (undo)
+        undo->rollback();
     const Dataset g = conn.query(QStringLiteral("SELECT GoodsCode, GoodsName FROM JBGoods WHERE GoodsNo=?"), Params{r.goodsNo});
     if (!g.isEmpty()) {
         r.goodsCode = g.text(QStringLiteral("GoodsCode"));
@@ -577,14 +579,19 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     }
     r.stock = conn.scalar(QStringLiteral("SELECT COALESCE(Quantity,0) FROM CKCurrStore WHERE StoreNo=? AND GoodsNo=?"), Params{p.storeNo, r.goodsNo})
                   .toDouble();
-    if (!r.atColorSize) {
-        // The goods' stock at the line that takes it below zero, after the lines before it
-        // (issues of 3 and 4 from 5 name 2 at the second line), as a line-by-line posting sees it.
+    if (!r.atColorSize || !undo) {
         NamedParams gp = no;
         gp.insert(QStringLiteral("goods"), r.goodsNo);
         const Dataset own = conn.query(QStringLiteral("SELECT x.SerialNo, %1*x.Q AS D FROM (%2) x WHERE x.GoodsNo=:goods ORDER BY x.SerialNo")
                                            .arg(sg, lineQuantities(p.lines, p.cs)),
                                        gp);
+        // Not taken back, the goods' stock still holds what this posting moved.
+        for (int i = 0; i < own.rowCount() && !undo; ++i)
+            r.stock -= own.value(i, QStringLiteral("D")).toDouble();
+        if (r.atColorSize)
+            return r;
+        // The goods' stock at the line that takes it below zero, after the lines before it
+        // (issues of 3 and 4 from 5 name 2 at the second line), as a line-by-line posting sees it.
         double running = r.stock;
         for (int i = 0; i < own.rowCount(); ++i) {
             const double d = own.value(i, QStringLiteral("D")).toDouble();

@@ -13,6 +13,7 @@
 #include <QSqlResult>
 #include <QTimeZone>
 #include <libpq-fe.h>
+#include <algorithm>
 #include <limits>
 
 namespace tavro {
@@ -76,7 +77,9 @@ bool forbiddenInGuardedRead(const QString &name)
                                         "ts_stat", "ts_rewrite", "pg_notify", "nextval", "setval", "txid_current", "pg_current_xact_id",
                                         "loread", "lowrite", "pg_switch_wal", "pg_start_backup", "pg_stop_backup",
                                         "gin_clean_pending_list", "pg_import_system_collations", "pg_wal_replay_pause",
-                                        "pg_wal_replay_resume", "pg_nextoid"};
+                                        "pg_wal_replay_resume", "pg_nextoid",
+                                        // pads to a width in a loop that looks for no cancel
+                                        "format"};
     for (const char *p : prefixes)
         if (name.startsWith(QLatin1String(p)))
             return true;
@@ -118,29 +121,30 @@ QString unicodeName(const QString &quoted, QChar escape)
     return out;
 }
 
-// The first function a query calls that forbiddenInGuardedRead names, empty when none: every
-// name followed by "(" outside literals and comments, quoted or not, with or without its schema.
-QString forbiddenCall(const QString &sql)
+// One token of a query as the guard reads it: a name (unquoted folded to lower case, quoted as it
+// reads), a literal, or one other character; blanks and comments are none.
+struct GuardToken {
+    enum Kind { Word, Quoted, Literal, Other } kind = Other;
+    qsizetype start = 0, end = 0;
+    QString name;  // Word and Quoted: lower case; Other: the character
+};
+
+QList<GuardToken> guardTokens(const QString &sql)
 {
+    QList<GuardToken> out;
     const qsizetype n = sql.size();
-    QString last;  // the name just read, waiting to see whether "(" follows
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql.at(i);
+        const qsizetype start = i;
         if (c.isSpace()) {
             ++i;
-            continue;
-        }
-        if (sql.mid(i, 2) == QLatin1String("--")) {
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
             while (i < n && sql.at(i) != QLatin1Char('\n'))
                 ++i;
-            continue;
-        }
-        if (sql.mid(i, 2) == QLatin1String("/*")) {
-            i = blockCommentEnd(sql, i);
-            continue;
-        }
-        if (c == QLatin1Char('\'')) {
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            i = sql::blockCommentEnd(sql, i);
+        } else if (c == QLatin1Char('\'')) {
             // a literal, with doubled quotes (an E'' literal's backslashes escape too)
             const bool escapes = i > 0 && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e'));
             ++i;
@@ -158,11 +162,9 @@ QString forbiddenCall(const QString &sql)
                     ++i;
                 }
             }
-            last.clear();
-            continue;
-        }
-        if (c == QLatin1Char('$')) {
-            // a dollar-quoted literal: $tag$ ... $tag$
+            out.append({GuardToken::Literal, start, qMin(i, n), {}});
+        } else if (c == QLatin1Char('$')) {
+            // a dollar-quoted literal: $tag$ ... $tag$; else a parameter's number
             qsizetype j = i + 1;
             while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
                 ++j;
@@ -170,15 +172,12 @@ QString forbiddenCall(const QString &sql)
                 const QString tag = sql.mid(i, j - i + 1);
                 const qsizetype end = sql.indexOf(tag, j + 1);
                 i = end < 0 ? n : end + tag.size();
-                last.clear();
-                continue;
+            } else {
+                i = j;
             }
-            i = j;
-            last.clear();
-            continue;
-        }
-        const bool unicode = (c == QLatin1Char('U') || c == QLatin1Char('u')) && sql.mid(i + 1, 2) == QLatin1String("&\"");
-        if (c == QLatin1Char('"') || unicode) {
+            out.append({GuardToken::Literal, start, i, {}});
+        } else if (c == QLatin1Char('"') || ((c == QLatin1Char('U') || c == QLatin1Char('u')) && sql.mid(i + 1, 2) == QLatin1String("&\""))) {
+            const bool unicode = c != QLatin1Char('"');
             QString name;
             i += unicode ? 3 : 1;
             while (i < n) {
@@ -200,24 +199,121 @@ QString forbiddenCall(const QString &sql)
                 if (m.hasMatch())
                     i += m.capturedLength(0);
             }
-            last = name.toLower();
-            continue;
+            out.append({GuardToken::Quoted, start, i, name.toLower()});
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_') || sql.at(i) == QLatin1Char('$')))
+                ++i;
+            out.append({GuardToken::Word, start, i, sql.mid(start, i - start).toLower()});
+        } else {
+            ++i;
+            out.append({GuardToken::Other, start, i, QString(c)});
         }
-        if (c.isLetter() || c == QLatin1Char('_')) {
-            qsizetype j = i;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_') || sql.at(j) == QLatin1Char('$')))
-                ++j;
-            last = sql.mid(i, j - i).toLower();
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char('(') && forbiddenInGuardedRead(last))
-            return last;
-        // a schema's dot keeps the name that follows it as the one called
-        last.clear();
-        ++i;
     }
-    return {};
+    return out;
+}
+
+// Functions the reader's search path finds bounded first (tavro_guard): named with their schema,
+// the server's own would run unbounded.
+bool boundedOnServer(const QString &name)
+{
+    static const QSet<QString> names{QStringLiteral("btrim"), QStringLiteral("ltrim"), QStringLiteral("rtrim"), QStringLiteral("translate"),
+                                     QStringLiteral("strpos"), QStringLiteral("position"), QStringLiteral("replace"), QStringLiteral("split_part"),
+                                     QStringLiteral("string_to_array"), QStringLiteral("string_to_table"), QStringLiteral("lpad"),
+                                     QStringLiteral("rpad"), QStringLiteral("arrayoverlap"), QStringLiteral("arraycontains"),
+                                     QStringLiteral("arraycontained")};
+    return names.contains(name);
+}
+
+// The query as a guarded read sends it: refused (*refused says why) when it calls what writes
+// outside the transaction, names a bounded function with the server's schema or reaches the
+// server's own operators, or uses a syntax the server turns into such a call without a search:
+// TRIM(... FROM ...) with characters to trim and NORMALIZE. TRIM(a, b) and POSITION(a IN b) become
+// the calls they stand for (btrim(a, b), "position"(b, a)), which the search path finds bounded.
+QString guardedServerText(const QString &sql, QString *refused)
+{
+    const QList<GuardToken> t = guardTokens(sql);
+    const auto is = [&](qsizetype k, const char *text) { return k >= 0 && k < t.size() && t.at(k).kind != GuardToken::Literal && t.at(k).name == QLatin1String(text); };
+    const auto isName = [&](qsizetype k) { return k >= 0 && k < t.size() && (t.at(k).kind == GuardToken::Word || t.at(k).kind == GuardToken::Quoted); };
+    // where the parenthesis opened at k closes, and the tokens at its top level
+    const auto closing = [&](qsizetype k) {
+        int depth = 0;
+        for (qsizetype j = k; j < t.size(); ++j) {
+            if (is(j, "(") || is(j, "["))
+                ++depth;
+            else if ((is(j, ")") || is(j, "]")) && --depth == 0)
+                return j;
+        }
+        return t.size();
+    };
+    struct Edit {
+        qsizetype from, to;
+        QString text;
+    };
+    QList<Edit> edits;
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        if (t.at(k).kind == GuardToken::Word && t.at(k).name == QLatin1String("normalized")) {
+            *refused = QStringLiteral("查询不能调用函数is_normalized！");
+            return {};
+        }
+        if (!isName(k) || !is(k + 1, "("))
+            continue;
+        const QString &name = t.at(k).name;
+        const QString schema = is(k - 1, ".") && isName(k - 2) ? t.at(k - 2).name : QString();
+        const bool keyword = t.at(k).kind == GuardToken::Word && schema.isEmpty() && !is(k - 1, ".");
+        if (forbiddenInGuardedRead(name) || (schema == QLatin1String("pg_catalog") && boundedOnServer(name)) || (keyword && name == QLatin1String("normalize"))
+            || (keyword && name == QLatin1String("operator"))) {
+            *refused = name == QLatin1String("operator") ? QStringLiteral("查询不能使用OPERATOR(...)写法！")
+                                                         : QStringLiteral("查询不能调用函数%1！").arg(schema.isEmpty() ? name : schema + QLatin1Char('.') + name);
+            return {};
+        }
+        if (!keyword || (name != QLatin1String("trim") && name != QLatin1String("position")))
+            continue;
+        const qsizetype close = closing(k + 1);
+        QList<qsizetype> top;  // the top-level tokens inside
+        int depth = 0;
+        for (qsizetype j = k + 2; j < close; ++j) {
+            if (depth == 0)
+                top << j;
+            if (is(j, "(") || is(j, "["))
+                ++depth;
+            else if (is(j, ")") || is(j, "]"))
+                --depth;
+        }
+        const auto topWord = [&](const char *w) {
+            for (qsizetype j : top)
+                if (t.at(j).kind == GuardToken::Word && t.at(j).name == QLatin1String(w))
+                    return j;
+            return qsizetype(-1);
+        };
+        if (name == QLatin1String("position")) {
+            const qsizetype in = topWord("in");
+            if (in < 0 || close >= t.size())
+                continue;
+            // Both parts stay where they are, so that whatever they hold is read and rewritten too.
+            edits.append({t.at(k).start, t.at(k + 1).end, QStringLiteral("(SELECT \"position\"(tavro_b, tavro_a) FROM (SELECT (")});
+            edits.append({t.at(in).start, t.at(in).end, QStringLiteral(") AS tavro_a, (")});
+            edits.append({t.at(close).start, t.at(close).end, QStringLiteral(") AS tavro_b) tavro_p)")});
+            continue;
+        }
+        const qsizetype from = topWord("from");
+        const bool side = !top.isEmpty() && (is(top.first(), "both") || is(top.first(), "leading") || is(top.first(), "trailing"));
+        bool comma = false;
+        for (qsizetype j : top)
+            comma = comma || is(j, ",");
+        if (from < 0 && !side) {
+            edits.append({t.at(k).start, t.at(k).end, QStringLiteral("btrim")});
+        } else if (comma || (from >= 0 && top.indexOf(from) > (side ? 1 : 0))) {
+            // characters to trim, in a syntax the server calls its own trims with
+            *refused = QStringLiteral("查询不能用TRIM(... FROM ...)去除指定的字符，请改用btrim、ltrim或rtrim！");
+            return {};
+        }
+    }
+    // applied from the end, so that each one's place still holds
+    std::sort(edits.begin(), edits.end(), [](const Edit &x, const Edit &y) { return x.from < y.from; });
+    QString out = sql;
+    for (qsizetype e = edits.size() - 1; e >= 0; --e)
+        out.replace(edits.at(e).from, edits.at(e).to - edits.at(e).from, edits.at(e).text);
+    return out;
 }
 
 } // namespace
@@ -239,8 +335,7 @@ QString numberedPlaceholders(const QString &sql)
             const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
             copyUntil(end < 0 ? n : end);
         } else if (sql.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            copyUntil(end < 0 ? n : end + 2);
+            copyUntil(sql::blockCommentEnd(sql, i));
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             // doubled quotes stay inside; a backslash-escaped literal may hide a quote
             const bool escapes = c == QLatin1Char('\'') && i > 0 && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e'));
@@ -284,7 +379,7 @@ namespace {
 
 // Functions the portable dialect relies on, created once per server database under a lock.
 // Bump the version when the list changes.
-const int kFunctionsVersion = 2;
+const int kFunctionsVersion = 3;
 const char *const kFunctionsSql = R"SQL(
 CREATE SCHEMA IF NOT EXISTS msdb;
 CREATE OR REPLACE FUNCTION public.getdate() RETURNS timestamp LANGUAGE sql VOLATILE AS $$ SELECT date_trunc('second', clock_timestamp())::timestamp $$;
@@ -305,6 +400,77 @@ DO $$ BEGIN
         CREATE COLLATION public.pinyin FROM "C";
       END;
     END;
+  END IF;
+END $$;
+-- Guarded reads: bounded versions of the server's functions whose work grows with the product of
+-- two inputs' sizes in a loop that never looks for a cancel (a set of characters, a text searched
+-- for, two arrays), first in the reader's search path. A call over the bound is refused; every
+-- call first looks for a cancel (repeat does), so calls one after another in a row stop too.
+CREATE SCHEMA IF NOT EXISTS tavro_guard;
+GRANT USAGE ON SCHEMA tavro_guard TO PUBLIC;
+CREATE OR REPLACE FUNCTION tavro_guard.over_limit(fn text, cost bigint) RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+  RAISE EXCEPTION USING ERRCODE = '54000', MESSAGE = '查询中的' || fn || '要处理的数据过多，已停止！';
+END $$;
+CREATE OR REPLACE FUNCTION tavro_guard.checked(v anyelement, cost bigint, fn text) RETURNS anyelement LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT CASE WHEN pg_catalog.repeat('', 1 + (cost IS NULL)::int) = '' AND COALESCE(cost, 0) <= 20000000 THEN v
+   WHEN tavro_guard.over_limit(fn, cost) IS NULL THEN NULL END $$;
+CREATE OR REPLACE FUNCTION tavro_guard.btrim(s text, x text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.btrim(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'btrim'), x) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.ltrim(s text, x text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.ltrim(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'ltrim'), x) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.rtrim(s text, x text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.rtrim(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'rtrim'), x) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.btrim(s bytea, x bytea) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.btrim(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'btrim'), x) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.translate(s text, f text, t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.translate(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * (pg_catalog.octet_length(f) + pg_catalog.octet_length(t)), 'translate'), f, t) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.strpos(s text, x text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.strpos(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'strpos'), x) $$;
+CREATE OR REPLACE FUNCTION tavro_guard."position"(s text, x text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog."position"(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'position'), x) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.replace(s text, f text, t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.replace(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(f), 'replace'), f, t) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.split_part(s text, x text, n integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.split_part(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'split_part'), x, n) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.string_to_array(s text, x text) RETURNS text[] LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.string_to_array(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'string_to_array'), x) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.string_to_array(s text, x text, n text) RETURNS text[] LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.string_to_array(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * (pg_catalog.octet_length(x) + pg_catalog.octet_length(n)), 'string_to_array'), x, n) $$;
+-- Padding to a length builds the whole text in one loop.
+CREATE OR REPLACE FUNCTION tavro_guard.lpad(s text, n integer, x text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.lpad(tavro_guard.checked(s, n::bigint * 4, 'lpad'), n, x) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.rpad(s text, n integer, x text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.rpad(tavro_guard.checked(s, n::bigint * 4, 'rpad'), n, x) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.lpad(s text, n integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.lpad(tavro_guard.checked(s, n::bigint * 4, 'lpad'), n) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.rpad(s text, n integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.rpad(tavro_guard.checked(s, n::bigint * 4, 'rpad'), n) $$;
+-- Arrays overlapping or containing one another: every element against every other.
+CREATE OR REPLACE FUNCTION tavro_guard.arrayoverlap(a anyarray, b anyarray) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.arrayoverlap(tavro_guard.checked(a, pg_catalog.cardinality(a)::bigint * pg_catalog.cardinality(b), '&&'), b) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.arraycontains(a anyarray, b anyarray) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.arraycontains(tavro_guard.checked(a, pg_catalog.cardinality(a)::bigint * pg_catalog.cardinality(b), '@>'), b) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.arraycontained(a anyarray, b anyarray) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.arraycontained(tavro_guard.checked(a, pg_catalog.cardinality(a)::bigint * pg_catalog.cardinality(b), '<@'), b) $$;
+DO $$ BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '&&' AND oprnamespace = 'tavro_guard'::regnamespace) THEN
+    CREATE OPERATOR tavro_guard.&& (LEFTARG = anyarray, RIGHTARG = anyarray, FUNCTION = tavro_guard.arrayoverlap);
+    CREATE OPERATOR tavro_guard.@> (LEFTARG = anyarray, RIGHTARG = anyarray, FUNCTION = tavro_guard.arraycontains);
+    CREATE OPERATOR tavro_guard.<@ (LEFTARG = anyarray, RIGHTARG = anyarray, FUNCTION = tavro_guard.arraycontained);
+  END IF;
+  -- From version 14 on: trims of bytes at one end, and texts split into rows.
+  IF to_regprocedure('pg_catalog.ltrim(bytea, bytea)') IS NOT NULL THEN
+    EXECUTE 'CREATE OR REPLACE FUNCTION tavro_guard.ltrim(s bytea, x bytea) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE AS '
+      || quote_literal('SELECT pg_catalog.ltrim(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), ''ltrim''), x)');
+    EXECUTE 'CREATE OR REPLACE FUNCTION tavro_guard.rtrim(s bytea, x bytea) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE AS '
+      || quote_literal('SELECT pg_catalog.rtrim(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), ''rtrim''), x)');
+  END IF;
+  IF to_regprocedure('pg_catalog.string_to_table(text, text)') IS NOT NULL THEN
+    EXECUTE 'CREATE OR REPLACE FUNCTION tavro_guard.string_to_table(s text, x text) RETURNS SETOF text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS '
+      || quote_literal('SELECT pg_catalog.string_to_table(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), ''string_to_table''), x)');
+    EXECUTE 'CREATE OR REPLACE FUNCTION tavro_guard.string_to_table(s text, x text, n text) RETURNS SETOF text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS '
+      || quote_literal('SELECT pg_catalog.string_to_table(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * (pg_catalog.octet_length(x) + pg_catalog.octet_length(n)), ''string_to_table''), x, n)');
   END IF;
 END $$;
 CREATE OR REPLACE FUNCTION public.tavro_functions_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT %1 $$;
@@ -362,7 +528,7 @@ public:
     {
         QSqlQuery probe(conn.db());
         if (probe.exec(QStringLiteral("SELECT public.tavro_functions_version()")) && probe.next() && probe.value(0).toInt() >= kFunctionsVersion
-            && schemaExists(conn, QStringLiteral("msdb")))
+            && schemaExists(conn, QStringLiteral("msdb")) && schemaExists(conn, QStringLiteral("tavro_guard")))
             return;
         // Several processes may start at once: serialise the creation.
         conn.run(QStringLiteral("SELECT pg_advisory_lock(74370001)"), Params{});
@@ -647,9 +813,12 @@ public:
     void endGuardedRead(Connection &) override {}
     bool readGuarded(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, Dataset *rows, QSqlError *error) override
     {
-        if (const QString f = forbiddenCall(sql); !f.isEmpty())
-            throw DbError(QStringLiteral("查询不能调用函数%1！").arg(f), DbError::Kind::Refused, sql);
-        m_reader.read(conn, sql, params, timeoutMs, rows, error);
+        // Numbered first: a call rewritten may change the order of its arguments.
+        QString refused;
+        const QString text = guardedServerText(numberedPlaceholders(sql), &refused);
+        if (!refused.isEmpty())
+            throw DbError(refused, DbError::Kind::Refused, sql);
+        m_reader.read(conn, text, params, timeoutMs, rows, error);
         return true;
     }
 

@@ -95,25 +95,6 @@ void write(PackedRowWriter &w, Kind k, const char *v, int len)
 
 } // namespace pgvalue
 
-qsizetype blockCommentEnd(const QString &sql, qsizetype i)
-{
-    const qsizetype n = sql.size();
-    int depth = 0;
-    while (i < n) {
-        if (sql.mid(i, 2) == QLatin1String("/*")) {
-            ++depth;
-            i += 2;
-        } else if (sql.mid(i, 2) == QLatin1String("*/")) {
-            i += 2;
-            if (--depth == 0)
-                break;
-        } else {
-            ++i;
-        }
-    }
-    return i;
-}
-
 namespace pgconnect {
 
 namespace {
@@ -292,7 +273,7 @@ QString withoutTrailingSemicolons(const QString &text)
             const qsizetype nl = text.indexOf(QLatin1Char('\n'), i);
             i = nl < 0 ? n : nl;
         } else if (text.mid(i, 2) == QLatin1String("/*")) {
-            i = blockCommentEnd(text, i);
+            i = sql::blockCommentEnd(text, i);
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             const bool escapes = c == QLatin1Char('\'') && i > 0 && (text.at(i - 1) == QLatin1Char('E') || text.at(i - 1) == QLatin1Char('e'));
             qsizetype j = i + 1;
@@ -609,7 +590,7 @@ bool PgReader::openSession(Connection &conn, const Identity &id, const QString &
     const QString tz = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     const QString setup = QStringLiteral("SET client_min_messages TO warning; SET standard_conforming_strings TO on; SET DateStyle TO 'ISO'; "
                                          "SET jit TO off; SET default_transaction_read_only TO on; SET statement_timeout TO %1; "
-                                         "SET search_path TO %2, public")
+                                         "SET search_path TO tavro_guard, pg_catalog, %2, public")
                               .arg(qMax(1, timeoutMs))
                               .arg(id.nsp)
         + (tz.isEmpty() ? QString() : QStringLiteral("; SET TimeZone TO ") + sql::quote(tz));
@@ -675,7 +656,7 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         close();
     // Inside the caller's transaction the reader sees what is saved: the rows the caller has locked
     // stay as saved while it holds them, and its own unsaved rows are not read.
-    const QString text = numberedPlaceholders(sql);
+    const QString &text = sql;  // its placeholders numbered by the driver
     // A session that ended while idle (a restarted server, an administrator) is made again once.
     for (int attempt = 0;; ++attempt) {
         if (!m_pg)

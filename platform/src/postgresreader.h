@@ -27,10 +27,6 @@ void write(PackedRowWriter &w, Kind k, const char *v, int len);
 
 } // namespace pgvalue
 
-// Where the comment "/*" opening at i ends (comments nest on the server): past its "*/", or at the
-// text's end.
-qsizetype blockCommentEnd(const QString &sql, qsizetype i);
-
 // The text with each "?" placeholder outside literals, quoted names and comments numbered as the
 // server's own ($1, $2, ...).
 QString numberedPlaceholders(const QString &sql);

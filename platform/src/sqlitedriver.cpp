@@ -925,6 +925,9 @@ public:
             throw DbError(QStringLiteral("无法替换数据库文件%1！").arg(target));
     }
 
+    // Its upsert takes the rows one at a time.
+    bool upsertMeetsRowTwice() const override { return true; }
+
     TextRows textRows(const QList<QStringList> &columns) const override
     {
         QJsonArray rows;

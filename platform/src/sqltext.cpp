@@ -201,6 +201,26 @@ QStringList splitStatements(const QString &text)
     return out;
 }
 
+qsizetype blockCommentEnd(const QString &sql, qsizetype i)
+{
+    const QStringView text(sql);
+    const qsizetype n = text.size();
+    int depth = 0;
+    while (i < n) {
+        if (text.mid(i, 2) == QLatin1String("/*")) {
+            ++depth;
+            i += 2;
+        } else if (text.mid(i, 2) == QLatin1String("*/")) {
+            i += 2;
+            if (--depth == 0)
+                break;
+        } else {
+            ++i;
+        }
+    }
+    return i;
+}
+
 QList<Placeholder> placeholders(const QString &sql)
 {
     const auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
@@ -222,6 +242,10 @@ QList<Placeholder> placeholders(const QString &sql)
         if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
             while (i < n && sql.at(i) != QLatin1Char('\n'))
                 ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            i = int(blockCommentEnd(sql, i)) - 1;
             continue;
         }
         if (c == QLatin1Char('?')) {

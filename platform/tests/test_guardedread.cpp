@@ -124,6 +124,13 @@ TEST_P(GuardedReadTest, OrdinaryReadsRunWithTheirValuesBound)
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT 'a?b' || ? AS t FROM Item WHERE Code='001'"), Params{QStringLiteral("$1'")})
                   .text(QStringLiteral("t")),
               QStringLiteral("a?b$1'"));
+    // Nor is one in a comment; the server nests comments, so one after an inner comment's end is
+    // still comment there.
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT /* ? :x */ ? AS t"), Params{QStringLiteral("v")}).text(QStringLiteral("t")),
+              QStringLiteral("v"));
+    if (engine() == Engine::PostgreSQL)
+        EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT /* a /* b */ ? */ ? AS t"), Params{QStringLiteral("v")}).text(QStringLiteral("t")),
+                  QStringLiteral("v"));
     EXPECT_FALSE(conn->inTransaction());
     // The connection serves writes again afterwards.
     conn->exec(QStringLiteral("INSERT INTO Log (Txt) VALUES ('after')"));

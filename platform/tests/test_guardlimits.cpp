@@ -187,10 +187,43 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
     const Case cases[] = {
         {QStringLiteral("SELECT printf('%.*c', 2147483647, 'x') AS v"), "查询不能调用函数printf！", nullptr},
         {QStringLiteral("SELECT format('%.*c%.*c%.*c%.*c', 2147483647, 'x', 2147483647, 'x', 2147483647, 'x', 2147483647, 'x') AS v"),
-         "查询不能调用函数format！", nullptr},
+         "查询不能调用函数format！", "查询不能调用函数format！"},
         {QStringLiteral("SELECT instr(%1, %2 || 'b') AS v").arg(a22, a21), "", nullptr},
-        {QStringLiteral("SELECT strpos(%1, %2 || 'b') AS v").arg(a22, a21), nullptr, ""},
-        {QStringLiteral("SELECT length(replace(%1, %2 || 'b', 'c')) AS v").arg(a22, a21), "", ""},
+        {QStringLiteral("SELECT strpos(%1, %2 || 'b') AS v").arg(a22, a21), nullptr, "查询中的strpos要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT length(replace(%1, %2 || 'b', 'c')) AS v").arg(a22, a21), "", "查询中的replace要处理的数据过多，已停止！"},
+        // the server's searches of a text, trims and translations compare every character of one
+        // input with the other's, and look for no cancel meanwhile: over the bound they are
+        // refused, however the text calls them
+        {QStringLiteral("SELECT strpos(s, 'b' || c) AS v FROM (SELECT repeat('a', 300000) AS s, repeat('a', 150000) AS c) q"), nullptr,
+         "查询中的strpos要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT POSITION('b' || c IN s) AS v FROM (SELECT repeat('a', 300000) AS s, repeat('a', 150000) AS c) q"), nullptr,
+         "查询中的position要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT \"position\"(s, 'b' || c) AS v FROM (SELECT repeat('a', 300000) AS s, repeat('a', 150000) AS c) q"), nullptr,
+         "查询中的position要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT split_part(s, 'b' || c, 2) AS v FROM (SELECT repeat('a', 300000) AS s, repeat('a', 150000) AS c) q"), nullptr,
+         "查询中的split_part要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT string_to_array(s, 'b' || c) AS v FROM (SELECT repeat('a', 300000) AS s, repeat('a', 150000) AS c) q"), nullptr,
+         "查询中的string_to_array要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT translate(s, c || 'a', 'x') AS v FROM (SELECT repeat('a', 40000) AS s, repeat('b', 40000) AS c) q"), nullptr,
+         "查询中的translate要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT ltrim(s, c || 'a') AS v FROM (SELECT repeat('a', 50000) AS s, repeat('b', 50000) AS c) q"), nullptr,
+         "查询中的ltrim要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT btrim(decode(s, 'hex'), decode(c, 'hex')) AS v FROM (SELECT repeat('61', 100000) AS s, repeat('62', 100000) || '61' AS c) q"),
+         nullptr, "查询中的btrim要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT length(lpad('x', 100000000, 'ab')) AS v"), nullptr, "查询中的lpad要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT ARRAY(SELECT generate_series(1, 200000)) && ARRAY(SELECT -generate_series(1, 200000)) AS v"), nullptr,
+         "查询中的&&要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT arraycontains(ARRAY(SELECT generate_series(1, 200000)), ARRAY(SELECT -generate_series(1, 200000))) AS v"), nullptr,
+         "查询中的@>要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT pg_catalog.btrim(repeat('a', 50000), repeat('b', 50000) || 'a') AS v"), nullptr, "查询不能调用函数pg_catalog.btrim！"},
+        {QStringLiteral("SELECT \"pg_catalog\".\"strpos\"('a', 'b') AS v"), nullptr, "查询不能调用函数pg_catalog.strpos！"},
+        {QStringLiteral("SELECT ARRAY[1] OPERATOR(pg_catalog.&&) ARRAY[2] AS v"), nullptr, "查询不能使用OPERATOR(...)写法！"},
+        {QStringLiteral("SELECT TRIM(BOTH repeat('b', 50000) || 'a' FROM repeat('a', 50000)) AS v"), nullptr,
+         "查询不能用TRIM(... FROM ...)去除指定的字符，请改用btrim、ltrim或rtrim！"},
+        {QStringLiteral("SELECT TRIM(LEADING FROM repeat('a', 50000), repeat('b', 50000) || 'a') AS v"), nullptr,
+         "查询不能用TRIM(... FROM ...)去除指定的字符，请改用btrim、ltrim或rtrim！"},
+        {QStringLiteral("SELECT normalize(repeat(U&'\\0301\\0316', 50000), NFC) AS v"), nullptr, "查询不能调用函数normalize！"},
+        {QStringLiteral("SELECT repeat(U&'\\0301\\0316', 50000) IS NFC NORMALIZED AS v"), nullptr, "查询不能调用函数is_normalized！"},
         {QStringLiteral("SELECT count(*) AS v FROM (SELECT %1 AS s) q WHERE s LIKE '%%2'").arg(a22, pattern50), "", nullptr},
         {QStringLiteral("SELECT count(*) AS v FROM (SELECT %1 AS s) q WHERE s LIKE '%%2b'").arg(a22, pattern50),
          "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
@@ -207,7 +240,16 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         {manyCalls(QStringLiteral("length(substr(s, -%1 - 1, 1)) AS v%1"), 1000), "查询超时，已停止！", nullptr},
         {manyCalls(QStringLiteral("json_array_length(json_array(s, %1)) AS v%1"), 1000), "查询超时，已停止！", nullptr},
         // a set of characters of 2^21 + 1 to trim the 2^22 a's with, the last one an a
-        {QStringLiteral("SELECT length(trim(%1, replace(%2, 'a', 'b') || 'a')) AS v").arg(a22, a21), "", nullptr},
+        {QStringLiteral("SELECT length(trim(%1, replace(%2, 'a', 'b') || 'a')) AS v").arg(a22, a21), "", "查询中的btrim要处理的数据过多，已停止！"},
+        // trims each just under the bound, one after another in a row: each looks for a cancel first
+        {QStringLiteral("SELECT %1 FROM (SELECT repeat('a', 4400) AS s, repeat('b', 4400) || 'a' AS c OFFSET 0) q")
+             .arg([] {
+                 QStringList calls;
+                 for (int i = 0; i < 400; ++i)
+                     calls << QStringLiteral("length(trim(s, c || '%1')) AS v%1").arg(i);
+                 return calls.join(QStringLiteral(", "));
+             }()),
+         nullptr, "查询超时，已停止！"},
         // rows of a megabyte the server is still making and sending when the limit passes
         {QStringLiteral("SELECT repeat('x', 1000000) || CAST(pg_sleep(0.01) AS TEXT) AS v FROM generate_series(1, 10000)"), nullptr, "查询超时，已停止！"},
     };
@@ -239,6 +281,18 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
             EXPECT_LE(cpuMs, limitMs + 1000) << c.text.left(200).toStdString();
         const double slower = std::max(before, wallPerCpuNow());
         EXPECT_LE(wallMs, limitMs + qint64(1000 * slower)) << "x" << slower << " " << c.text.left(200).toStdString();
+        // and the server works on it no more: no reader's session of this database is still busy
+        if (server) {
+            QElapsedTimer idle;
+            idle.start();
+            int busy = 0;
+            do {
+                busy = conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname=current_database() "
+                                                   "AND application_name LIKE 'tavro-reader:%' AND state='active'"))
+                           .toInt();
+            } while (busy > 0 && idle.elapsed() < 1000 * slower && (QThread::msleep(20), true));
+            EXPECT_EQ(busy, 0) << c.text.left(200).toStdString();
+        }
     }
     conn->setGuardTimeoutMs(kLimitMs);
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
@@ -320,6 +374,40 @@ TEST_P(GuardLimitsTest, BoundedPatternsAndTrimsAnswerAsTheEnginesOwn)
 
 // A read another session cancels (an administrator, another workstation's program) says what
 // happened, not that a time limit passed that did not; the next read runs.
+// The server's functions a guarded read finds bounded, and the syntax it rewrites into their calls,
+// answer as the server's own do within the bound: every form, values bound anywhere in them,
+// empty and null inputs.
+TEST_P(GuardLimitsTest, TheServersBoundedCallsAnswerAsItsOwn)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's functions";
+    const char *const texts[] = {
+        "SELECT Code, TRIM(Code, '0') AS a, trim(Code) AS b, TRIM(BOTH FROM '  x ') AS c, TRIM(LEADING FROM ' x') AS d, "
+        "TRIM(TRAILING FROM 'x ') AS e, ltrim(Code, '0') AS f, rtrim(Code, '1') AS g, btrim(NULL, 'x') AS h, Trim('xax', NULL) AS i "
+        "FROM Item ORDER BY Code",
+        "SELECT Code, POSITION('1' IN Code) AS a, POSITION(? IN Code || ?) AS b, strpos(Code, '2') AS c, "
+        "POSITION('b' IN CAST(POSITION('a' IN 'ba') AS TEXT) || 'b') AS d, \"position\"(Code, '0') AS e, position('' in '') AS f "
+        "FROM Item ORDER BY Code",
+        "SELECT Code, replace(Code, '0', 'o') AS a, translate(Code, '01', 'a') AS b, split_part('a,b,c', ',', Qty::integer % 4 + 1) AS c, "
+        "array_to_string(string_to_array(Code, '0'), '|') AS d, array_to_string(string_to_array('a,,b', ',', ''), '|', '*') AS e, "
+        "lpad(Code, 6, '*') AS f, rpad(Code, 2) AS g, lpad(Code, -1) AS h, ARRAY[1, 2] && ARRAY[Qty::integer] AS i, "
+        "ARRAY[1, 2] @> ARRAY[Qty::integer] AS j, ARRAY[Qty::integer] <@ ARRAY[3, 4] AS k, btrim(CAST('xax' AS bytea), 'x'::bytea) AS l "
+        "FROM Item ORDER BY Code",
+    };
+    const Params params{QStringLiteral("2"), QStringLiteral("x")};
+    for (const char *t : texts) {
+        const QString text = QString::fromUtf8(t);
+        const Params p = text.contains(QLatin1Char('?')) ? params : Params{};
+        const Dataset own = conn->query(text, p);
+        const Dataset guarded = conn->queryGuarded(text, p);
+        ASSERT_EQ(guarded.rowCount(), own.rowCount()) << t;
+        ASSERT_EQ(guarded.fieldNames(), own.fieldNames()) << t;
+        for (int r = 0; r < own.rowCount(); ++r)
+            for (int c = 0; c < own.fieldNames().size(); ++c)
+                EXPECT_EQ(guarded.value(r, c), own.value(r, c)) << t << " row " << r << " " << own.fieldNames().at(c).toStdString();
+    }
+}
+
 TEST_P(GuardLimitsTest, AReadCancelledElsewhereSaysSo)
 {
     if (engine() != Engine::PostgreSQL)

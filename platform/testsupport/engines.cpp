@@ -478,11 +478,12 @@ const QString &processPgDatabase()
     return s.database;
 }
 
-// What an earlier process left in the slot goes: every schema but public (msdb, the registry,
-// comes back empty, as the first connection of a new database makes it) and public's tables.
+// What an earlier process left in the slot goes: every schema but public and tavro_guard (the
+// program's functions, which a connection makes once per database) (msdb, the registry, comes
+// back empty, as the first connection of a new database makes it) and public's tables.
 const char *const kEmptySlotSql = R"SQL(
 DO $$ DECLARE r record; BEGIN
-  FOR r IN SELECT nspname FROM pg_namespace WHERE nspname NOT IN ('public', 'information_schema') AND nspname NOT LIKE 'pg\_%' LOOP
+  FOR r IN SELECT nspname FROM pg_namespace WHERE nspname NOT IN ('public', 'tavro_guard', 'information_schema') AND nspname NOT LIKE 'pg\_%' LOOP
     EXECUTE format('DROP SCHEMA %I CASCADE', r.nspname);
   END LOOP;
   FOR r IN SELECT relname, relkind FROM pg_class WHERE relnamespace = 'public'::regnamespace AND relkind IN ('r', 'p', 'v', 'm', 'f', 'S') LOOP

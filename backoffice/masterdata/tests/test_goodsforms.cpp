@@ -15,6 +15,7 @@
 #include "tavro/masterdata/lookup.h"
 #include "tavro/masterdata/printbarcode.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
 #include "goods/setbarcode.h"
 #include "tavro/test/screenshot.h"
 #include "tavro/test/programfolder.h"
@@ -260,6 +261,56 @@ TEST_P(GoodsFormsTest, QuotesAndPercentInSearchesArePlainText)
         EXPECT_EQ(dialog.dtsSelect.rowCount(), rows) << text;
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The goods list under a text the operator changed has shown the goods a search found; a later
+// search whose read is refused (a pattern too long, the size limit of the rows) says so once and
+// leaves none of the earlier rows to pass for its answer.
+TEST_P(GoodsFormsTest, ARefusedSearchLeavesNoRowsOfTheEarlierOne)
+{
+    addGoods(QStringLiteral("0101000001"), QStringLiteral("A1"));
+    addGoods(QStringLiteral("0101000002"), QStringLiteral("A2"));
+    const QString shipped = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLGoods'")).toString();
+    ASSERT_TRUE(shipped.startsWith(QStringLiteral("SELECT "), Qt::CaseInsensitive)) << shipped.toStdString();
+    db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLGoods'"),
+              Params{QStringLiteral("SELECT 1 AS Changed, ") + shipped.mid(7)});
+    const bool server = engine() == test::Engine::PostgreSQL;
+    const struct {
+        QString typed;
+        qint64 limitBytes;   // 0: as it is
+        QString reason;      // empty: not on this engine
+    } cases[] = {
+        {QString(60, QLatin1Char('A')), 0, server ? QString() : QStringLiteral("查询的LIKE或GLOB模式超过了50字节的限制！")},
+        {QStringLiteral("A"), 1, SqlDriver::resultTooLarge(1)},
+    };
+    auto *list = openGoodsList();
+    ASSERT_NE(list, nullptr);
+    auto *code = list->findChild<QLineEdit *>(QStringLiteral("edtCode"));
+    auto *query = list->findChild<QPushButton *>(QStringLiteral("SpeedButton1"));
+    ASSERT_TRUE(code && query);
+    const auto search = [&](const QString &text) {
+        messages.clear();
+        code->clear();
+        code->setFocus();
+        QTest::keyClicks(code, text);
+        QTest::mouseClick(query, Qt::LeftButton);
+        coretest::pumpEvents();
+    };
+    const qint64 limitWas = SqlDriver::guardLimitBytes();
+    for (const auto &c : cases) {
+        if (c.reason.isEmpty())
+            continue;
+        SCOPED_TRACE(c.reason.toStdString());
+        search(QStringLiteral("A"));
+        ASSERT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(list->dtsBaseData.rowCount(), 2);
+        if (c.limitBytes)
+            SqlDriver::setGuardLimitBytes(c.limitBytes);
+        search(c.typed);
+        SqlDriver::setGuardLimitBytes(limitWas);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("打开数据失败！原因：") + c.reason});
+        EXPECT_EQ(list->dtsBaseData.rowCount(), 0);
+    }
 }
 
 TEST_P(GoodsFormsTest, BarcodeInputRefusesAnEmptyBarcodeAndCancelsEmpty)

@@ -25,7 +25,9 @@
 #include <QTest>
 #include <QFile>
 #include <QFileInfo>
+#include <QChartView>
 #include <QLabel>
+#include <QLineSeries>
 #include <QLayout>
 #include <QMenu>
 #include <QLineEdit>
@@ -33,6 +35,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <iostream>
@@ -523,6 +526,76 @@ namespace {
 // Every standard report row on the demo account set: a plain operator granted the report's module
 // opens it from its menu command, runs it over a period covering every document without a message,
 // and a total's first row opens its detail with that row's lines.
+// Another workstation's session cancels each read of a text with "pg_sleep(30)" once it is running,
+// until it goes.
+class CancelElsewhere {
+public:
+    explicit CancelElsewhere(const ConnectParams &params)
+        : m_thread([this, params] {
+              Connection other;
+              other.open(params);
+              for (int i = 0; i < 6000 && !m_done; ++i) {
+                  other.scalar(QStringLiteral("SELECT count(pg_cancel_backend(pid)) FROM pg_stat_activity WHERE application_name "
+                                              "LIKE 'tavro-reader:%' AND state='active' AND query LIKE '%pg_sleep(30)%'"));
+                  QThread::msleep(10);
+              }
+          })
+    {
+    }
+    ~CancelElsewhere()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+// A text the guard refuses or stops, the box it shows on each engine (null: not on that engine),
+// and what provokes it.
+struct GuardCase {
+    QString text;
+    const char *sqlite, *postgres;
+    int timeoutMs = 30000;
+    qint64 limitBytes = 0;   // the rows' size limit, 0: as it is
+    bool cancelElsewhere = false;
+
+    // The box on this engine; null where the case does not apply (or its huge values are too slow here).
+    const char *box(bool server) const
+    {
+        if (test::kHugeValuesTooSlow && text.contains(QLatin1String("s || s")))
+            return nullptr;
+        return server ? postgres : sqlite;
+    }
+};
+
+// A case's limits and canceller hold on the connection for as long as this lives.
+class Provoked {
+public:
+    Provoked(Connection &db, const GuardCase &c) : m_db(db), m_timeoutWas(db.guardTimeoutMs()), m_limitWas(SqlDriver::guardLimitBytes())
+    {
+        db.setGuardTimeoutMs(c.timeoutMs);
+        if (c.limitBytes)
+            SqlDriver::setGuardLimitBytes(c.limitBytes);
+        if (c.cancelElsewhere)
+            m_canceller.emplace(db.params());
+    }
+    ~Provoked()
+    {
+        m_canceller.reset();
+        m_db.setGuardTimeoutMs(m_timeoutWas);
+        SqlDriver::setGuardLimitBytes(m_limitWas);
+    }
+
+private:
+    Connection &m_db;
+    int m_timeoutWas = 0;
+    qint64 m_limitWas = 0;
+    std::optional<CancelElsewhere> m_canceller;
+};
+
 class EveryReportRow : public reportstest::DemoSetFixture {
 protected:
     QStringList viewedModules() const override { return {}; }
@@ -554,6 +627,15 @@ protected:
         ASSERT_FALSE(id.isEmpty()) << className.toStdString() << " has no module row";
         for (const char *t : types)
             grant(id.toLatin1().constData(), t);
+    }
+
+    // The stock detail granted to the operator; answers its shipped text.
+    QString stockDetailText()
+    {
+        grantForm(QStringLiteral("TfrmQryCKCurrStoreDetail"), {"01", "05", "06"});
+        const QString shipped = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLQryCKCurrStore'")).toString();
+        EXPECT_TRUE(shipped.startsWith(QStringLiteral("SELECT "), Qt::CaseInsensitive)) << shipped.toStdString();
+        return shipped;
     }
 
     static QString commandOf(const QString &className)
@@ -805,18 +887,12 @@ namespace {
 TEST_P(EveryReportRow, ARefusedChangedStockTextShowsOneBoxAnOperation)
 {
     const QString cls = QStringLiteral("TfrmQryCKCurrStoreDetail");
-    grantForm(cls, {"01", "05", "06"});
-    const QString shipped = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo='SQLQryCKCurrStore'")).toString();
-    ASSERT_TRUE(shipped.startsWith(QStringLiteral("SELECT "), Qt::CaseInsensitive)) << shipped.toStdString();
+    const QString shipped = stockDetailText();
+    ASSERT_FALSE(HasFailure());
     const bool server = engine() == test::Engine::PostgreSQL;
     const QString tooLarge = SqlDriver::resultTooLarge(1);
-    struct Case {
-        QString column;            // the column put first in the shipped text
-        const char *sqlite, *postgres;   // the box on each engine; null: not on that engine
-        int timeoutMs = 30000;
-        qint64 limitBytes = 0;     // the rows' size limit, 0: as it is
-        bool cancelElsewhere = false;
-    };
+    // the column put first in the shipped text
+    using Case = GuardCase;
     const QByteArray tooLargeText = tooLarge.toUtf8();
     const Case cases[] = {
         {QStringLiteral("(SELECT max(Password) FROM JBUser)"), "查询不能读取密码列JBUser.Password！", "查询无权使用jbuser！"},
@@ -853,41 +929,20 @@ TEST_P(EveryReportRow, ARefusedChangedStockTextShowsOneBoxAnOperation)
     ASSERT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_GT(r->dtsReport.rowCount(), 0);
     close(r);
-    const int timeoutWas = db().guardTimeoutMs();
-    const qint64 limitWas = SqlDriver::guardLimitBytes();
     for (const Case &c : cases) {
-        const char *want = server ? c.postgres : c.sqlite;
-        if (!want || (test::kHugeValuesTooSlow && c.column.contains(QLatin1String("s || s"))))
+        const char *want = c.box(server);
+        if (!want)
             continue;
-        SCOPED_TRACE(c.column.toStdString());
+        SCOPED_TRACE(c.text.toStdString());
         db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLQryCKCurrStore'"),
-                  Params{QStringLiteral("SELECT ") + c.column + QStringLiteral(" AS Hostile, ") + shipped.mid(7)});
-        db().setGuardTimeoutMs(c.timeoutMs);
-        if (c.limitBytes)
-            SqlDriver::setGuardLimitBytes(c.limitBytes);
-        // another workstation's session cancels each read of the text once it is running
-        std::atomic<bool> done{false};
-        std::thread canceller;
-        if (c.cancelElsewhere)
-            canceller = std::thread([&, params = db().params()] {
-                Connection other;
-                other.open(params);
-                for (int i = 0; i < 6000 && !done; ++i) {
-                    other.scalar(QStringLiteral("SELECT count(pg_cancel_backend(pid)) FROM pg_stat_activity WHERE application_name "
-                                                "LIKE 'tavro-reader:%' AND state='active' AND query LIKE '%pg_sleep(30)%'"));
-                    QThread::msleep(10);
-                }
-            });
+                  Params{QStringLiteral("SELECT ") + c.text + QStringLiteral(" AS Hostile, ") + shipped.mid(7)});
+        std::optional<Provoked> provoked(std::in_place, db(), c);
         r = open();
         if (r) {
             EXPECT_LE(messages.texts().size(), 1) << messages.texts().join(QLatin1Char('|')).toStdString();
             press(r);
         }
-        done = true;
-        if (canceller.joinable())
-            canceller.join();
-        db().setGuardTimeoutMs(timeoutWas);
-        SqlDriver::setGuardLimitBytes(limitWas);
+        provoked.reset();
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(want)});
         EXPECT_EQ(r->dtsReport.rowCount(), 0);
@@ -901,6 +956,77 @@ TEST_P(EveryReportRow, ARefusedChangedStockTextShowsOneBoxAnOperation)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_GT(r->dtsReport.rowCount(), 0);
     close(r);
+}
+
+// The stock detail has read its rows; a later press whose read is refused or stopped (the size
+// limit, the time limit, a cancel from another workstation, a value past the length limit, a
+// pattern too long) shows its one box and leaves no rows of the earlier read: no lines, no footer
+// sums, no chart points that would pass for the answer. The text stays harmless until another
+// workstation adds the client it waits for.
+TEST_P(EveryReportRow, ARefusedLaterReadLeavesNoRowsOfTheEarlierOne)
+{
+    const QString cls = QStringLiteral("TfrmQryCKCurrStoreDetail");
+    const QString shipped = stockDetailText();
+    ASSERT_FALSE(HasFailure());
+    const bool server = engine() == test::Engine::PostgreSQL;
+    const QByteArray tooLarge = SqlDriver::resultTooLarge(1).toUtf8();
+    // what the text reads once the client is there
+    using Case = GuardCase;
+    const Case cases[] = {
+        {QStringLiteral("0"), tooLarge.constData(), tooLarge.constData(), 30000, 1},
+        {QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n)"), "查询超时，已停止！",
+         "查询超时，已停止！", 500},
+        {QStringLiteral("(SELECT 1 FROM pg_sleep(30))"), nullptr, "查询被另一个连接取消，已停止！请再运行一次。", 60000, 0, true},
+        {QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 20) "
+                        "SELECT max(length(s)) FROM r)"),
+         "查询结果的值超过了8000000字节的限制！", nullptr},
+        {QStringLiteral("('a' LIKE '%") + QString(60, QLatin1Char('a')) + QStringLiteral("')"), "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
+    };
+    const auto press = [&](TfrmRootReport *r) {
+        messages.clear();
+        EXPECT_TRUE(pressQueryByKeys(r));
+        pumpEvents();
+    };
+    const auto chartPoints = [](TfrmRootReport *r) {
+        int points = 0;
+        for (QAbstractSeries *s : r->dbChartLine->chart()->series())
+            if (auto *line = qobject_cast<QLineSeries *>(s))
+                points += line->count();
+        return points;
+    };
+    for (const Case &c : cases) {
+        const char *want = c.box(server);
+        if (!want)
+            continue;
+        SCOPED_TRACE(c.text.toStdString());
+        db().exec(QStringLiteral("DELETE FROM JBClient WHERE ClientNo='STALE'"));
+        db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLQryCKCurrStore'"),
+                  Params{QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM JBClient WHERE ClientNo='STALE') THEN ") + c.text
+                         + QStringLiteral(" END AS Hostile, ") + shipped.mid(7)});
+        messages.clear();
+        ASSERT_TRUE(menu->click(commandOf(cls)));
+        pumpEvents();
+        auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(cls.mid(1)));
+        ASSERT_NE(r, nullptr);
+        r->NChartShowClick();
+        press(r);
+        ASSERT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_GT(r->dtsReport.rowCount(), 0);
+        ASSERT_GT(r->dbgReport->footerValue(QStringLiteral("Quantity")).toDouble(), 0);
+        ASSERT_GT(chartPoints(r), 0);
+
+        exec("INSERT INTO JBClient (ClientNo, ClientCode, ClientName, StopFlag) VALUES ('STALE', 'STALE', '另一台', 0)");
+        std::optional<Provoked> provoked(std::in_place, db(), c);
+        press(r);
+        provoked.reset();
+        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(want)});
+        EXPECT_EQ(r->dtsReport.rowCount(), 0);
+        EXPECT_EQ(r->dbgReport->footerValue(QStringLiteral("Quantity")).toDouble(), 0);
+        EXPECT_EQ(chartPoints(r), 0);
+        core::CloseForm(r);
+        pumpEvents();
+    }
+    db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLQryCKCurrStore'"), Params{shipped});
 }
 
 TEST_P(EveryReportRow, TheStockReportsOfferNoPeriod)

@@ -179,6 +179,8 @@ bool TfrmRootBaseInfo::OpenRows(const QString &condition)
         m_condition = condition;
         return true;
     } catch (const DbError &e) {
+        // A refused or stopped read has no answer: the earlier rows would pass for one.
+        dtsBaseData.clear();
         if (!PassConnectionLoss(e))
             ShowMessageBox(QStringLiteral("打开数据失败！原因：") + e.text(), QString(), QMessageBox::Critical);
         return false;

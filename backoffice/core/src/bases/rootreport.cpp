@@ -584,7 +584,13 @@ void TfrmRootReport::OpenReport(const QString &condition)
 {
     m_condition = condition;
     const QString sort = dtsReport.sort();
-    dtsReport = QueryReport(ReportSQLWith(condition));
+    try {
+        dtsReport = QueryReport(ReportSQLWith(condition));
+    } catch (const DbError &) {
+        // A refused or stopped read has no answer: the earlier rows, sums and chart would pass for one.
+        DropRows();
+        throw;
+    }
     if (!sort.isEmpty()) {
         try {
             dtsReport.setSort(sort);
@@ -594,6 +600,17 @@ void TfrmRootReport::OpenReport(const QString &condition)
     }
     dtsReport.first();
     dtsReportAfterOpen();
+}
+
+void TfrmRootReport::DropRows()
+{
+    dtsReport.clear();
+    dtsReport.first();
+    try {
+        dtsReportAfterOpen();
+    } catch (const DbError &) {
+        // The read's own refusal is the one the operator is told.
+    }
 }
 
 // A report's text is the set's module SQL: one an operator wrote or changed runs on the

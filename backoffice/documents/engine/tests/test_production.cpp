@@ -554,6 +554,57 @@ TEST_P(ProductionTest, MaterialComesBackOnlyAfterItLeft)
     EXPECT_EQ(store(), QStringLiteral("100/100"));
 }
 
+// While the set forbids negative stock, a take that would issue more than the store holds is
+// refused at the first line that would, naming the stock the lines before it left, and changes
+// nothing: a goods on one line, on two typed lines, on an order line and a typed one. So is the
+// un-approval of a return whose material has left the store again.
+TEST_P(ProductionTest, MaterialBeyondTheStoreIsRefused)
+{
+    documents::Session strict = session();
+    strict.minusStorage = false;
+    const QString manu = saveManu(40, {}, true);   // lines: G2 120, M1 80
+    const auto text = [](const char *verb, const char *goods, int stock) {
+        return QStringLiteral("单据%1失败！失败原因：商品\"%2\" 的出库数量可能使库存变为负数！，该商品当前库存为%3\r\n\r\n如果允许负库存，请在帐套参数中设置。")
+            .arg(QString::fromUtf8(verb), QString::fromUtf8(goods))
+            .arg(stock);
+    };
+    struct Case {
+        const char *name;
+        QList<double> quantities;  // of the order's lines G2, M1; empty: no order lines
+        QList<TestLine> typed;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"one line", {120, 0}, {}, text("审核", "裤子", 100)},
+        {"two typed lines", {}, {{QStringLiteral("M1"), 1, 5, {}}, {QStringLiteral("G2"), 60, 20, {}}, {QStringLiteral("G2"), 50, 20, {}}},
+         text("审核", "裤子", 40)},
+        {"an order line and a typed one", {30, 0}, {{QStringLiteral("G2"), 80, 20, {}}}, text("审核", "裤子", 70)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d(strict, takeMaterialKind());
+        d.load(saveMaterial(takeMaterialKind(), c.quantities.isEmpty() ? QString() : manu, c.quantities, c.typed));
+        const test::DatabaseSnapshot before = snapshot();
+        EXPECT_EQ(thrownBy([&] { d.approve(); }).text(), c.refusal);
+        EXPECT_EQ(snapshot(), before);
+    }
+
+    Document t(strict, takeMaterialKind());
+    t.load(saveMaterial(takeMaterialKind(), manu, {10, 0}));
+    t.approve();
+    Document r(strict, returnMaterialKind());
+    r.load(saveMaterial(returnMaterialKind(), manu, {4, 0}));
+    r.approve();
+    Document all(strict, takeMaterialKind());
+    all.load(saveMaterial(takeMaterialKind(), {}, {}, {{QStringLiteral("G2"), 93, 20, {}}}));
+    all.approve();
+    ASSERT_EQ(store(), QStringLiteral("100/1"));
+    const test::DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(thrownBy([&] { r.unapprove(); }).text(), text("反审核", "裤子", 1));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_BOOKS_BALANCE(*conn);
+}
+
 // The approval reads what the stored lines name again, whatever was written since the save: an
 // order finished meanwhile, a header moved to another workshop, an order line a second line names
 // with a blank after it, an order that is not there. Each is refused at its line and changes

@@ -18,8 +18,9 @@ enum class CostStep { Average, Approval, Unapproval };
 // documents' line posting. For all lines at once: missing stock rows are created, the rows
 // touched are locked in one order (goods, store, colour, size) where the engine locks rows, and
 // cost price, colour x size stock and goods stock change by relative updates. A posting that
-// lowers stock while negative stock is refused writes under a savepoint, finds the first line
-// whose outflow left stock negative, and on refusal takes back its own writes.
+// lowers stock while negative stock is refused learns from its own writes whether it left stock
+// negative, finds the first line whose outflow did, and on refusal takes back its own writes
+// (under a savepoint), unless its caller refuses at once and rolls the whole action back.
 struct StockPosting {
     QString lines;              // line table of the document ("CKJHCheckDetail")
     QString cs;                 // its colour x size table; empty: goods stock only
@@ -30,6 +31,14 @@ struct StockPosting {
     bool updateCost = false;
     QString priceColumn = QStringLiteral("Price");  // price a receipt values its goods at
     CostStep costStep = CostStep::Average;          // with updateCost; lines then hold CostFound and CostLeft
+    // The posting reads nothing of the lines before it writes (its caller has just read them; it
+    // leaves the cost): one that may refuse learns from its writes whether it left stock below
+    // zero, and goods on more than one line are summed first only where the engine's upsert
+    // cannot meet a row twice.
+    bool shapeFromWrites = false;
+    // The caller refuses the action at once on a refusal and its transaction is rolled back: the
+    // posting needs no savepoint of its own to take its writes back.
+    bool refusalEndsAction = false;
 };
 
 struct StockRefusal {

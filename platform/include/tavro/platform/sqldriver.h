@@ -99,6 +99,9 @@ public:
     // (INSERT ... RETURNING ...) SELECT ... FROM w"): one round trip writes rows and reads what it
     // wrote. False where it cannot (the embedded engine, whose statements cost no round trip).
     virtual bool writesInWith() const { return false; }
+    // An INSERT ... ON CONFLICT DO UPDATE whose rows name one key twice adds them one after the
+    // other; else such rows must be summed per key first.
+    virtual bool upsertMeetsRowTwice() const { return false; }
 
     // Brings the planner's statistics of tables up to date before a statement joins many rows
     // just written to them (the server's "ANALYZE"), inside the caller's transaction. Nothing where

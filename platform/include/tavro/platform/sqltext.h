@@ -46,7 +46,11 @@ QStringList splitStatements(const QString &text);
 // Splits a script into batches at lines whose upper-cased text is exactly "GO".
 QStringList splitGoBatches(const QString &script);
 
-// A ":Name" or "?" placeholder of a statement: quoted text and "--" comments are skipped, "::"
+// Where the comment "/*" opening at i ends: past its "*/", or at the text's end. Comments nest
+// on the server; a text the embedded engine reads the same way runs alike on both.
+qsizetype blockCommentEnd(const QString &sql, qsizetype i);
+
+// A ":Name" or "?" placeholder of a statement: quoted text and comments are skipped, "::"
 // is a cast, and a colon right after a word is no placeholder. name is empty for "?".
 struct Placeholder {
     int pos = 0; // of the ':' or '?'

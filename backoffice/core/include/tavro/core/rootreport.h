@@ -301,6 +301,8 @@ protected:
     // Opens dtsReport with the condition in "%s", then the after-open step; a report whose SQL
     // takes parameters instead opens it with them.
     virtual void OpenReport(const QString &condition);
+    // Empties what the window shows (lines, footer sums, chart) when a read brings no answer.
+    void DropRows();
     // The report SQL with the condition in its "%s".
     QString ReportSQLWith(const QString &condition) const;
     // Reads the rows of the report SQL (condition in place) on the shared connection as its source

@@ -213,9 +213,10 @@ Dataset materialLines(Connection &c, const QString &lineTable, const QString &no
             .arg(QLatin1String(header), QLatin1String(sign));
     };
     const QString foreign = ordersAsked
-        ? QStringLiteral("CASE WHEN (SELECT H FROM h)=1 OR EXISTS (SELECT 1 FROM m LEFT JOIN SCManuOrder o ON o.OrderNo=TRIM(m.K) "
-                         "WHERE COALESCE(TRIM(m.K),'')<>'' AND (o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 "
-                         "OR COALESCE(o.DepartmentNo,'')<>:ldept)) THEN 1 ELSE 0 END")
+        // Each order the lines name is looked up once, not once per line.
+        ? QStringLiteral("CASE WHEN (SELECT H FROM h)=1 OR EXISTS (SELECT 1 FROM (SELECT DISTINCT TRIM(K) AS K FROM m WHERE COALESCE(TRIM(K),'')<>'') n "
+                         "LEFT JOIN SCManuOrder o ON o.OrderNo=n.K WHERE o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 "
+                         "OR COALESCE(o.DepartmentNo,'')<>:ldept) THEN 1 ELSE 0 END")
         : QStringLiteral("0");
     NamedParams p{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}, {QStringLiteral("dir"), dir}};
     if (ordersAsked)
@@ -390,7 +391,8 @@ DocumentKind materialKind(bool take)
         const bool shared = !d.actionOption(kEachOrderLineOnce).toBool();
         d.setActionOption(kEachOrderLineOnce, QVariant());
         addManuTaken(s, d.kind().lineTable, no, out * sign, shared);
-        postLines(s, d.kind(), no, headerText(d, QStringLiteral("StoreNo")), -out * sign, false);
+        // The checks before it have just read the lines.
+        postLines(s, d.kind(), no, headerText(d, QStringLiteral("StoreNo")), -out * sign, false, QStringLiteral("Price"), true);
     };
     k.approve = [post](Document &d) { post(d, d.number(), 1); };
     k.unapprove = [post](Document &d) { post(d, d.number(), -1); };

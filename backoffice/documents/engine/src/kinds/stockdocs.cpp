@@ -218,7 +218,7 @@ QString makeRedCopy(const Document &d, const QStringList &negHeader, const QStri
 }
 
 void postLines(const Session &s, const DocumentKind &kind, const QString &orderNo, const QString &storeNo, int sign, bool updateCost,
-               const QString &priceColumn)
+               const QString &priceColumn, bool shapeFromWrites)
 {
     db::StockPosting p;
     p.lines = kind.lineTable;
@@ -229,6 +229,8 @@ void postLines(const Session &s, const DocumentKind &kind, const QString &orderN
     p.refuseNegative = !s.minusStorage;
     p.updateCost = updateCost;
     p.priceColumn = priceColumn;
+    p.shapeFromWrites = shapeFromWrites;
+    p.refusalEndsAction = true;
     const db::StockRefusal r = db::postStock(s.db(), p);
     if (r.refused)
         refuse(negativeIssueText(r.goodsName, r.stock));

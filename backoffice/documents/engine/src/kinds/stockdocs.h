@@ -40,8 +40,10 @@ Invalid noLines(const Document &d);
 QString makeRedCopy(const Document &d, const QStringList &negHeader, const QStringList &negLines);
 
 // Posts the stored lines of one document into (sign +1) or out of (-1) a store; refuses with the
-// line's negative-stock text when negative stock is not allowed.
+// line's negative-stock text when negative stock is not allowed (the action's transaction takes
+// the posting back). shapeFromWrites: the caller has just read the lines, the posting reads
+// nothing of them first (db::StockPosting).
 void postLines(const Session &s, const DocumentKind &kind, const QString &orderNo, const QString &storeNo, int sign, bool updateCost,
-               const QString &priceColumn = QStringLiteral("Price"));
+               const QString &priceColumn = QStringLiteral("Price"), bool shapeFromWrites = false);
 
 } // namespace tavro::documents::stock
