@@ -225,12 +225,13 @@ TEST_P(TillGeometry, EveryWindowFitsTheScreenWithEverythingShown)
     for (const auto &make : windows) {
         std::unique_ptr<QWidget> w(make());
         w->show();
-        if (!QTest::qWaitForWindowExposed(w.get()) || !w->isVisible())
+        if (!QTest::qWaitForWindowExposed(w.get(), 30000) || !w->isVisible())
             continue;   // a window that refuses to open (a right, a setting) is not seen
         shown << w->objectName();
-        // A window manager frames and places a window after it shows; its layout follows.
+        // A window manager frames and places a window after it shows; its layout follows, late on a
+        // loaded machine: the wait ends as soon as the window fits.
         QStringList found;
-        QTest::qWaitFor([&] { return (found = geometryFaults(w.get(), area) + gridFaults(w.get())).isEmpty(); }, 3000);
+        QTest::qWaitFor([&] { return (found = geometryFaults(w.get(), area) + gridFaults(w.get())).isEmpty(); }, 30000);
         faults << found;
         w->hide();   // not closed: the main window's and the sale screen's close asks
     }
