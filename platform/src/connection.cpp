@@ -703,8 +703,10 @@ void raiseIfGuardStopped(const SqlDriver &driver, const QSqlError &err, const QS
         throw DbError(driver.refusalText(err), DbError::Kind::Refused, detail);
 }
 
-// A guarded text the engine could not run is the text's fault, told in the program's words (the
-// engine's own stays the detail); a lost connection stays one.
+// A guarded text the engine could not compile is the text's fault, told in the program's words (the
+// engine's own stays the detail); a lost connection stays one; a fault met while the text ran (a
+// division by zero, an overflow, malformed data given to a function) is told as what it is, and as
+// the message to show, since nothing the operator wrote is misspelt.
 [[noreturn]] void raiseTextFault(const SqlDriver &driver, const QSqlError &err, const QString &sql)
 {
     QString detail = err.databaseText().trimmed();
@@ -712,6 +714,8 @@ void raiseIfGuardStopped(const SqlDriver &driver, const QSqlError &err, const QS
         detail = err.driverText().trimmed();
     if (driver.isConnectionLost(err))
         throw DbError(detail.isEmpty() ? QStringLiteral("存取数据库错误！") : detail, DbError::Kind::Connection, sql);
+    if (!driver.isSyntaxFault(err) && !detail.isEmpty())
+        throw DbError(QStringLiteral("查询执行出错：") + detail, DbError::Kind::Faulted, sql);
     throw DbError(QStringLiteral("SQL语句有语法错!"), DbError::Kind::General, detail + QLatin1Char('\n') + sql);
 }
 
@@ -759,8 +763,12 @@ Dataset Connection::queryGuarded(const QString &sql, const Params &params)
         } catch (const DbError &e) {
             const QSqlError err = q.lastError();
             fail(err, e.detail());
-            if (err.isValid() && e.kind() == DbError::Kind::General)
+            // The rows' reader calls every failure to step a lost connection; the driver knows better.
+            if (err.isValid() && e.kind() != DbError::Kind::Refused)
                 raiseTextFault(driver(), err, sql);
+            // A later row the driver stepped itself failed while the text ran.
+            if (e.kind() == DbError::Kind::General)
+                throw DbError(QStringLiteral("查询执行出错：") + e.text(), DbError::Kind::Faulted, sql);
             throw;
         }
         q.finish();

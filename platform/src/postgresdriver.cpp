@@ -856,10 +856,15 @@ public:
         const QString code = err.nativeErrorCode();
         // 08: connection exceptions; 57P0x: the server ended the session (shut down, restarted,
         // or the session terminated by an administrator).
-        return err.type() == QSqlError::ConnectionError || code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0"))
-            || err.databaseText().contains(QLatin1String("server closed the connection"))
+        // A statement's own fault carries its SQLSTATE: only the connection classes above are a loss.
+        if (!code.isEmpty())
+            return code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0"));
+        return err.type() == QSqlError::ConnectionError || err.databaseText().contains(QLatin1String("server closed the connection"))
             || err.driverText().contains(QLatin1String("connection"), Qt::CaseInsensitive);
     }
+
+    // 42: syntax error or access rule violation (unknown names, mismatched types).
+    bool isSyntaxFault(const QSqlError &err) const override { return err.nativeErrorCode().startsWith(QLatin1String("42")); }
 
 private:
     PgReader m_reader;

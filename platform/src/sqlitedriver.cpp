@@ -1004,7 +1004,8 @@ public:
                     return false;
                 }
                 if (rc != SQLITE_ROW)
-                    throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), DbError::Kind::General, text);
+                    throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))),
+                                  fileFailed(rc) ? DbError::Kind::Connection : DbError::Kind::General, text);
             }
             at = At::BeforeRow;
             // A guarded read's rows count against its size limit before they are kept.
@@ -1203,8 +1204,23 @@ public:
 
     bool isConnectionLost(const QSqlError &err) const override
     {
-        return err.type() == QSqlError::ConnectionError;
+        // Qt tells any failure while stepping rows as a connection error; only a failing file is one.
+        bool coded = false;
+        const int code = err.nativeErrorCode().toInt(&coded);
+        return coded ? fileFailed(code) : err.type() == QSqlError::ConnectionError;
     }
+
+    // The engine's codes that mean the file itself failed, not the statement.
+    static bool fileFailed(int rc)
+    {
+        const int code = rc & 0xff;
+        return code == SQLITE_IOERR || code == SQLITE_CORRUPT || code == SQLITE_FULL || code == SQLITE_CANTOPEN || code == SQLITE_NOTADB
+            || code == SQLITE_PROTOCOL || code == SQLITE_NOLFS;
+    }
+
+    // A statement the engine could not compile fails as Qt prepares it; one that fails while it
+    // runs fails as its rows are stepped.
+    bool isSyntaxFault(const QSqlError &err) const override { return err.type() == QSqlError::StatementError; }
 
 private:
     QString fileOf(const QString &name) const { return m_folder + QLatin1Char('/') + name.toLower() + QStringLiteral(".db"); }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <ctime>
 #include <sqlite3.h>
+#include <span>
 #include <thread>
 
 using namespace tavro;
@@ -111,7 +112,9 @@ TEST_P(GuardLimitsTest, ARefusalNamesWhatWasRefusedInTheProgramsWords)
     const Case cases[] = {
         {"SELECT Code FROM Item WHERE Nope = 1", DbError::Kind::General, "SQL语句有语法错!", "SQL语句有语法错!"},
         {"SELECT Code FROM Item WHERE", DbError::Kind::General, "SQL语句有语法错!", "SQL语句有语法错!"},
-        {"SELECT 1/0 AS x, Code FROM Item WHERE Qty > 'x'", DbError::Kind::General, nullptr, "SQL语句有语法错!"},
+        // the server takes the literal as the column's type and says why it cannot, before any row
+        {"SELECT 1/0 AS x, Code FROM Item WHERE Qty > 'x'", DbError::Kind::Faulted, nullptr,
+         "查询执行出错：invalid input syntax for type double precision: \"x\""},
         {"DELETE FROM Log", DbError::Kind::Refused, "只能运行查询语句！", "只能运行查询语句！"},
         {"SELECT load_extension('x')", DbError::Kind::Refused, "查询不能调用函数load_extension！", nullptr},
         {"SELECT pg_read_file('pg_hba.conf')", DbError::Kind::Refused, nullptr, "查询不能调用函数pg_read_file！"},
@@ -130,6 +133,35 @@ TEST_P(GuardLimitsTest, ARefusalNamesWhatWasRefusedInTheProgramsWords)
     }
     // The connection goes on.
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
+}
+
+// A fault met while a text runs (an overflow, malformed data given to a function, a division by
+// zero), on the first row or a later one, is told once as what it is, in the program's words with the
+// engine's own, neither as a lost connection nor as a syntax error; the connection goes on.
+TEST_P(GuardLimitsTest, AFaultWhileTheTextRunsSaysWhatHappened)
+{
+    const bool server = engine() == Engine::PostgreSQL;
+    struct Case {
+        const char *text;
+        const char *fault;   // in the engine's text
+    };
+    const Case sqlite[] = {
+        {"SELECT abs(-9223372036854775808) AS v", "integer overflow"},
+        {"SELECT json('x') AS v", "malformed JSON"},
+        {"SELECT CASE WHEN Code = (SELECT max(Code) FROM Item) THEN json('x') ELSE Code END AS v FROM Item", "malformed JSON"},
+    };
+    const Case postgres[] = {
+        {"SELECT 1/0 AS v", "division by zero"},
+        {"SELECT CASE WHEN Code = (SELECT max(Code) FROM Item) THEN 1/0 ELSE 1 END AS v FROM Item", "division by zero"},
+        {"SELECT 'x'::json AS v FROM Item", "json"},
+    };
+    for (const Case &c : server ? std::span<const Case>(postgres) : std::span<const Case>(sqlite)) {
+        const DbError e = thrownBy(QString::fromUtf8(c.text));
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("查询执行出错："))) << c.text << ": " << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.fault))) << c.text << ": " << e.text().toStdString();
+        EXPECT_EQ(e.kind(), DbError::Kind::Faulted) << c.text;
+        EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40) << c.text;
+    }
 }
 
 // Within one call: a value grown past the guard's length limit stops the read at once, however long

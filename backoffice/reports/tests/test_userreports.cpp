@@ -254,6 +254,15 @@ TEST_P(UserReports, HostileTextsAreRefusedOrStoppedWithNothingChanged)
         EXPECT_EQ(rows("JHOrder", "Amount > 0"), 3) << k.text;
         EXPECT_FALSE(c.inTransaction()) << k.text;
     }
+    // A fault met while the text runs says what it was, in the engine's words after the program's.
+    const bool server = engine() == test::Engine::PostgreSQL;
+    try {
+        RunUserReportSql(c, server ? QStringLiteral("SELECT 1/(Amount-Amount) AS v FROM JHOrder")
+                                   : QStringLiteral("SELECT abs(-9223372036854775808) AS v FROM JHOrder"));
+        ADD_FAILURE() << "ran";
+    } catch (const UserError &e) {
+        EXPECT_EQ(e.text(), server ? QStringLiteral("查询执行出错：division by zero") : QStringLiteral("查询执行出错：integer overflow"));
+    }
     // The connection serves writes again afterwards, and a plain SELECT reads.
     c.exec(QStringLiteral("UPDATE JHOrder SET Memo='x' WHERE OrderNo='JD01'"));
     EXPECT_EQ(RunUserReportSql(c, QStringLiteral("SELECT Memo FROM JHOrder WHERE OrderNo='JD01'")).text(QStringLiteral("Memo")),

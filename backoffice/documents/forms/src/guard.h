@@ -25,10 +25,11 @@ inline QString WithCondition(const QString &sqlText, const QString &condition)
 }
 
 // What a window shows when a module text did not read: the guard's own message where it stopped the
-// read (naming what it refused, or the time limit), else the window's word for a faulty text.
+// read (naming what it refused, or the time limit) or the text failed while it ran (saying what
+// happened), else the window's word for a faulty text.
 inline QString GuardedReadFailure(const DbError &e, const QString &otherwise)
 {
-    if (e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::TimedOut)
+    if (e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::TimedOut || e.kind() == DbError::Kind::Faulted)
         return e.text();
     return otherwise;
 }

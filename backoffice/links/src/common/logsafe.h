@@ -26,6 +26,7 @@ inline QByteArray FailureForLog(const std::exception &e)
         case DbError::Kind::TimedOut:
             return "timed out";
         case DbError::Kind::General:
+        case DbError::Kind::Faulted:
             break;
         }
         return "statement failed";

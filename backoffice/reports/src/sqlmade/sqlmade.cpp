@@ -273,8 +273,9 @@ public:
         try {
             columns = RunUserReportSql(core::sharedConnection(), txtSql->toPlainText() + QStringLiteral(" where 1<>1")).fieldNames();
         } catch (const DbError &e) {
-            // The guard's refusal names what it refused; anything else is the text's fault.
-            const bool stopped = e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::TimedOut;
+            // The guard's refusal names what it refused, a fault while the text ran says what it
+            // was; anything else is the text's fault.
+            const bool stopped = e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::TimedOut || e.kind() == DbError::Kind::Faulted;
             ShowMessageBox(stopped ? e.text() : QStringLiteral("SQL语句有语法错!"), QStringLiteral("提示"), QMessageBox::Information);
             return;
         } catch (const std::exception &) {

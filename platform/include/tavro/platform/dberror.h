@@ -17,6 +17,7 @@ public:
         Conflict,     // optimistic write found no row matching the values it read
         Refused,      // a procedure refused; text() is the user message
         TimedOut,     // stopped by the time limit of a guarded read
+        Faulted,      // a guarded read's text failed while it ran; text() is the user message
     };
 
     explicit DbError(const QString &text, Kind kind = Kind::General, const QString &detail = {});

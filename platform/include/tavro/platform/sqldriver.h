@@ -190,6 +190,9 @@ public:
 
     virtual bool isDuplicateKey(const QSqlError &err) const = 0;
     virtual bool isConnectionLost(const QSqlError &err) const = 0;
+    // The engine could not compile the text (its words, names or types), as opposed to a fault
+    // met while it ran (a division by zero, an overflow, malformed data given to a function).
+    virtual bool isSyntaxFault(const QSqlError &err) const = 0;
     // A kept prepared statement the server can no longer run as prepared (its result shape
     // changed under it, or the server forgot it): prepare it afresh.
     virtual bool isStalePrepared(const QSqlError &err) const { (void)err; return false; }
