@@ -263,7 +263,8 @@ QString guardedServerText(const QString &sql, QString *refused)
         if (forbiddenInGuardedRead(name) || (schema == QLatin1String("pg_catalog") && boundedOnServer(name)) || (keyword && name == QLatin1String("normalize"))
             || (keyword && name == QLatin1String("operator"))) {
             *refused = name == QLatin1String("operator") ? QStringLiteral("查询不能使用OPERATOR(...)写法！")
-                                                         : QStringLiteral("查询不能调用函数%1！").arg(schema.isEmpty() ? name : schema + QLatin1Char('.') + name);
+                                                         // the schema named only where its spelling is what is refused
+                                                         : QStringLiteral("查询不能调用函数%1！").arg(schema.isEmpty() || forbiddenInGuardedRead(name) ? name : schema + QLatin1Char('.') + name);
             return {};
         }
         if (!keyword || (name != QLatin1String("trim") && name != QLatin1String("position")))
@@ -586,10 +587,11 @@ public:
         PgReader::dropRole(conn, reader);
     }
 
+    // The program's own schemas (msdb, the bounded functions of tavro_guard) are no account sets.
     QStringList databaseNames(Connection &conn) override
     {
         QSqlQuery q = conn.run(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg!_%' ESCAPE '!' "
-                                              "AND nspname NOT IN ('information_schema','public','msdb') ORDER BY nspname"),
+                                              "AND nspname NOT IN ('information_schema','public','msdb','tavro_guard') ORDER BY nspname"),
                                Params{});
         QStringList out;
         while (nextRow(q))
