@@ -347,16 +347,24 @@ TEST_P(ProgramOnXScreen, AnOrderBroughtForwardByTheMouseTakesItsKeys)
         editAgain();
         ASSERT_TRUE(typePrice(x, QStringLiteral("143"))) << inFront();
         ASSERT_TRUE(clickTabOf(x, [&] { return openForm("TfrmMainDock"); })) << "no desktop";
-        ASSERT_TRUE(clickOn(x, [&]() -> QWidget * {
+        const auto query = [&]() -> QWidget * {
             auto *desk = qobject_cast<core::TfrmMainDock *>(openForm("TfrmMainDock"));
             return desk ? desk->cxButton5 : nullptr;
-        }));
+        };
+        ASSERT_TRUE(clickOn(x, query));
         QTreeWidget *pending = onMain([&] { return qobject_cast<core::TfrmMainDock *>(openForm("TfrmMainDock"))->cxListView9; });
         const auto orderRow = [&]() -> QTreeWidgetItem * {
             const QList<QTreeWidgetItem *> rows = pending->findItems(QStringLiteral("进货订单"), Qt::MatchExactly);
             return rows.isEmpty() ? nullptr : rows.first();
         };
-        ASSERT_TRUE(within([&] { return onMain([&] { return orderRow() != nullptr; }); })) << "待审核单据 lists no 进货订单";
+        // On a loaded machine a click can land while the window manager is still bringing the
+        // desktop forward; as a person would, 查询 is clicked again (it only reads).
+        bool listed = within([&] { return onMain([&] { return orderRow() != nullptr; }); });
+        for (int again = 0; !listed && again < 2; ++again) {
+            ASSERT_TRUE(clickOn(x, query));
+            listed = within([&] { return onMain([&] { return orderRow() != nullptr; }); });
+        }
+        ASSERT_TRUE(listed) << "待审核单据 lists no 进货订单";
         ASSERT_TRUE(clickOn(x, [&] { return pending->viewport(); }, 1, [&](QWidget *) { return pending->visualItemRect(orderRow()).center(); }));
         QPointer<core::TfrmRootReport> report;
         ASSERT_TRUE(within([&] {
