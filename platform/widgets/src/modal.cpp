@@ -58,6 +58,11 @@ KeyboardReturn::KeyboardReturn(QWidget *form)
     // again would only make it busy with a window it has already.
     if (m_below == form || !form->isWindow())
         m_below = nullptr;
+    // Without a window manager the server moves the keyboard at once but tells the program a
+    // moment later: a form asked for just after another closed finds no active window yet. The
+    // window it comes over is its owner's.
+    else if (!m_below && form->parentWidget())
+        m_below = form->parentWidget()->window();
 }
 
 KeyboardReturn::~KeyboardReturn()

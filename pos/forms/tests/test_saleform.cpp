@@ -2585,6 +2585,143 @@ TEST_P(TillOnXScreen, TheQuantityPadTakesTheKeysAndGivesThemBackToTheGoodsBox)
     });
 }
 
+// The modal form or question that has the program's keyboard now: its object name (a question's
+// text) and the server's window it is shown in; empty when none is up or its keys are elsewhere.
+struct FormUp {
+    QString name;
+    XWindowId window = 0;
+};
+FormUp formWithKeys()
+{
+    return onMain([] {
+        QWidget *form = ActiveModalForm();
+        QWidget *f = QApplication::focusWidget();
+        if (!form || !form->isVisible() || !f || (f != form && !form->isAncestorOf(f)))
+            return FormUp();
+        auto *box = qobject_cast<QMessageBox *>(form);
+        return FormUp{box ? box->text() : form->objectName(), form->window()->internalWinId()};
+    });
+}
+
+// The cashier's other windows on the server, each driven by keys as a cashier meets them in a
+// sale: the card lookup, the checkout with its card payment and a field's double-click pad, the
+// return picker, suspend and recall. While each is up it has the keyboard in a window the server
+// shows on top; after each the sale screen has it again in the goods box, never minimised or
+// covered, and the scanner's next code is a sale line there.
+TEST_P(TillOnXScreen, TheTillsOtherWindowsTakeTheKeysAndGiveThemBackToTheGoodsBox)
+{
+    storedValueCard(QStringLiteral("V9"), 500);
+    Options().BackFlag = true;
+    asCashier([&](XDisplay &x, const Works &works) {
+        const XWindowId mainWindow = shownWindow("frmMain");
+        ASSERT_TRUE(within([&] { return works(mainWindow); })) << "the main window has not the keyboard";
+        x.key("F6");
+        XWindowId sale = 0;
+        ASSERT_TRUE(within([&] { return works(sale = shownWindow("frmQTSale")); })) << "the sale screen";
+        const auto goodsBoxHasKeys = [&] {
+            return works(sale) && onMain([] {
+                       auto *s = qobject_cast<TfrmQTSale *>(QApplication::activeWindow());
+                       return s && ActiveModalForm() == s && QApplication::focusWidget() == s->suiEdtGoods;
+                   });
+        };
+        // Goods on the sale screen now, returns counted below zero.
+        const auto units = [] {
+            return onMain([] {
+                double sum = 0;
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *s = qobject_cast<TfrmQTSale *>(w); s && s->isVisible())
+                        for (int r = 0; r < s->sale.dtsDetail.rowCount(); ++r)
+                            sum += s->sale.dtsDetail.value(r, QStringLiteral("Quantity")).toDouble();
+                return sum;
+            });
+        };
+        const auto serverSales = [this] { return onMain([this] { return server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(); }); };
+        // A point of the screen inside the named control of the form up now.
+        const auto pointOf = [&](const char *control) {
+            const QPoint in = onMain([control] {
+                QWidget *form = ActiveModalForm();
+                auto *w = form ? form->findChild<QWidget *>(QLatin1String(control)) : nullptr;
+                return w ? w->mapTo(w->window(), w->rect().center()) : QPoint(-1, -1);
+            });
+            return x.rect(formWithKeys().window).topLeft() + in;
+        };
+        const auto tap = [&](const char *key, std::initializer_list<const char *> mods = {}) { return [&x, key, mods] { x.key(key, mods); }; };
+        const auto type = [&](const char *text) { return [&x, text] { x.type(QString::fromLatin1(text)); }; };
+        // What has the keys, for a failure's message.
+        const auto where = [&] {
+            const FormUp up = formWithKeys();
+            const QString qt = onMain([] {
+                QWidget *a = QApplication::activeWindow(), *f = QApplication::focusWidget(), *m = ActiveModalForm();
+                return QStringLiteral("active %1, focus %2, modal %3")
+                    .arg(a ? a->objectName() : QString(), f ? f->objectName() : QString(), m ? m->objectName() : QString());
+            });
+            return QStringLiteral("%1; form with keys '%2' %3; sale focused %4 active %5 on top %6 minimised %7")
+                .arg(qt, up.name)
+                .arg(up.window)
+                .arg(x.focused(sale))
+                .arg(x.activeWindow() == sale)
+                .arg(x.onTopAt(sale, x.rect(sale).center()))
+                .arg(x.minimised(sale))
+                .toStdString();
+        };
+        const QString nothing;   // back on the sale screen, the goods box with the keys
+
+        x.type(QStringLiteral("B\n"));
+        ASSERT_TRUE(within([&] { return units() == 1; })) << units();
+        const struct {
+            const char *what;
+            std::function<void()> keys;
+            QString upNow;
+            bool scanAfter = true;   // back on the sale screen, the scanner's next code
+        } steps[] = {
+            {"F4: the card lookup", tap("F4"), QStringLiteral("frmSelectCards")},
+            {"the card's code and Enter", type("V9\n"), QStringLiteral("frmSelectCards")},
+            {"F12 takes the card", tap("F12"), nothing},
+            {"F12: the card's part first", tap("F12"), QStringLiteral("frmCardPay")},
+            {"Enter, Enter, Enter", type("\n\n\n"), QStringLiteral("frmQTXSPay")},
+            {"F2 in the checkout: the card window again", tap("F2"), QStringLiteral("frmCardPay")},
+            {"Esc back to the checkout", tap("Escape"), QStringLiteral("frmQTXSPay")},
+            {"F12 saves the card sale", tap("F12"), nothing},
+            {"F12: the checkout of a cash sale", tap("F12"), QStringLiteral("frmQTXSPay")},
+            {"a double click on 实收: its key pad", [&] { x.click(pointOf("suiEdtReciveAmount"), 2); }, QStringLiteral("frmScreenEdit")},
+            {"the amount typed into the pad", type("150"), QStringLiteral("frmScreenEdit")},
+            {"its 确定 clicked", [&] { x.click(pointOf("btnOK")); }, QStringLiteral("frmQTXSPay")},
+            {"F12 saves the cash sale", tap("F12"), nothing},
+            {"Ctrl+T: the return picker", tap("t", {"Control_L"}), QStringLiteral("frmQTback")},
+            {"Enter picks the earlier sale", type("\n"), nothing},
+            {"F10: suspend?", tap("F10"), QStringLiteral("您真的要挂起该单吗？")},
+            {"yes", type("y"), nothing},
+            {"F11 while selling", tap("F11"), QStringLiteral("现在正在销售，不能取单！")},
+            {"Enter", type("\n"), nothing},
+            {"Del the line scanned since", tap("Delete"), nothing, false},
+            {"F11: the suspended sales", tap("F11"), QStringLiteral("frmHaltSaleOrder")},
+            {"Enter recalls the sale", type("\n"), nothing},
+        };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.what);
+            step.keys();
+            if (step.upNow.isEmpty()) {
+                EXPECT_TRUE(within(goodsBoxHasKeys)) << where();
+                if (!step.scanAfter)
+                    continue;
+                // The scanner's next code, Enter and all, is a line of the sale.
+                const double before = units();
+                x.type(QStringLiteral("B\n"));
+                EXPECT_TRUE(within([&] { return units() == before + 1; })) << before << " then " << units();
+                EXPECT_TRUE(goodsBoxHasKeys()) << where();
+            } else {
+                FormUp up;
+                EXPECT_TRUE(within([&] {
+                    up = formWithKeys();
+                    return up.name == step.upNow && works(up.window);
+                })) << where();
+            }
+            EXPECT_TRUE(x.viewable(sale) && !x.minimised(sale) && !x.minimised(mainWindow));
+        }
+        EXPECT_EQ(serverSales(), 2);
+    });
+}
+
 TAVRO_INSTANTIATE_ENGINES(TillOnXScreen);
 
 // The cases above on a till's screen, with and without a window manager, on each engine; the
@@ -2598,6 +2735,7 @@ TEST(TillOnXScreens, At800x600WithAndWithoutAWindowManager)
         const QString engine = QString::fromStdString(engineName(e));
         skipped << expectPassOnXvfb({QStringLiteral("800x600x24")}, QStringLiteral("Engines/TillOnXScreen.*/") + engine);
         skipped << expectPassOnXvfb({QStringLiteral("1024x768x24")}, QStringLiteral("Engines/TillOnXScreen.TheQuantityPad*/") + engine);
+        skipped << expectPassOnXvfb({QStringLiteral("1024x768x24")}, QStringLiteral("Engines/TillOnXScreen.TheTillsOtherWindows*/") + engine);
     }
     if (!skipped.isEmpty())
         GTEST_SKIP() << skipped.join(u' ').toStdString();
