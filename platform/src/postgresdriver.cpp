@@ -408,6 +408,8 @@ END $$;
 -- for, two arrays), first in the reader's search path. A call over the bound is refused; every
 -- call first looks for a cancel (repeat does), so calls one after another in a row stop too.
 CREATE SCHEMA IF NOT EXISTS tavro_guard;
+-- The database's own schema, holding only wrappers of the server's functions (which every login
+-- may call): every set's reader must find it, and the login that sets up a reader may not own it.
 GRANT USAGE ON SCHEMA tavro_guard TO PUBLIC;
 CREATE OR REPLACE FUNCTION tavro_guard.over_limit(fn text, cost bigint) RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 BEGIN

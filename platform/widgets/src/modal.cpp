@@ -49,6 +49,13 @@ ModalFormRunner &currentRunner()
     return runner;
 }
 
+// The window the keyboard was last handed back to.
+QPointer<QWidget> &handedTo()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
 } // namespace
 
 KeyboardReturn::KeyboardReturn(QWidget *form)
@@ -58,6 +65,11 @@ KeyboardReturn::KeyboardReturn(QWidget *form)
     // again would only make it busy with a window it has already.
     if (m_below == form || !form->isWindow())
         m_below = nullptr;
+    // Without a window manager the server moves the keyboard at once but tells the program a
+    // moment later: a form asked for just after another closed finds no active window yet. The
+    // window it comes over is its owner's, else the one that keyboard was just handed to.
+    else if (!m_below)
+        m_below = form->parentWidget() ? form->parentWidget()->window() : handedTo().data();
 }
 
 KeyboardReturn::~KeyboardReturn()
@@ -66,6 +78,7 @@ KeyboardReturn::~KeyboardReturn()
         return;
     m_below->raise();
     m_below->activateWindow();
+    handedTo() = m_below;
 }
 
 int runModalForm(QWidget *form)

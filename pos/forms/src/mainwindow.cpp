@@ -267,7 +267,10 @@ void TfrmMain::closeShift()
         terminate();
         return;
     }
+    // Shown again, it takes the keyboard: without a window manager nothing else gives it.
     show();
+    raise();
+    activateWindow();
 }
 
 void TfrmMain::openSale()

@@ -2352,6 +2352,7 @@ protected:
     {
         const bool wm = underWindowManager();
         TfrmMain main;
+        main.terminate = [] {};
         main.show();
         main.activateWindow();
         std::atomic<bool> done{false};
@@ -2585,6 +2586,215 @@ TEST_P(TillOnXScreen, TheQuantityPadTakesTheKeysAndGivesThemBackToTheGoodsBox)
     });
 }
 
+// The modal form or question that has the program's keyboard now: its object name (a question's
+// text) and the server's window it is shown in; empty when none is up or its keys are elsewhere.
+struct FormUp {
+    QString name;
+    XWindowId window = 0;
+};
+FormUp formWithKeys()
+{
+    return onMain([] {
+        QWidget *form = ActiveModalForm();
+        QWidget *f = QApplication::focusWidget();
+        if (!form || !form->isVisible() || !f || (f != form && !form->isAncestorOf(f)))
+            return FormUp();
+        auto *box = qobject_cast<QMessageBox *>(form);
+        return FormUp{box ? box->text() : form->objectName(), form->window()->internalWinId()};
+    });
+}
+
+// A cashier's walk through the till's windows by keys: each step's keys, then the form (or
+// question) that must have the keyboard in a window the server shows on top, or, with none
+// named, the window the walk comes back to with the keys there; `home` says so and `atHome`
+// types what the cashier types next there.
+struct KeyStep {
+    const char *what;
+    std::function<void()> keys;
+    QString upNow;
+    bool typeAtHome = true;
+};
+class KeyWalk {
+public:
+    KeyWalk(XDisplay &x, const std::function<bool(XWindowId)> &works) : m_x(x), m_works(works) {}
+    // A key, with one modifier held when given.
+    std::function<void()> tap(const char *key, const char *modifier = nullptr) const
+    {
+        return [this, key, modifier] {
+            if (modifier)
+                m_x.key(key, {modifier});
+            else
+                m_x.key(key);
+        };
+    }
+    std::function<void()> type(const char *text) const
+    {
+        return [this, text] { m_x.type(QString::fromUtf8(text)); };
+    }
+    // A point of the screen inside the named control of the form that has the keys.
+    QPoint pointOf(const char *control) const
+    {
+        const QPoint in = onMain([control] {
+            QWidget *form = ActiveModalForm();
+            auto *w = form ? form->findChild<QWidget *>(QLatin1String(control)) : nullptr;
+            return w ? w->mapTo(w->window(), w->rect().center()) : QPoint(-1, -1);
+        });
+        return m_x.rect(formWithKeys().window).topLeft() + in;
+    }
+    // What has the keys, for a failure's message.
+    std::string where(XWindowId home) const
+    {
+        const FormUp up = formWithKeys();
+        const QString qt = onMain([] {
+            QWidget *a = QApplication::activeWindow(), *f = QApplication::focusWidget(), *m = ActiveModalForm();
+            return QStringLiteral("active %1, focus %2, modal %3")
+                .arg(a ? a->objectName() : QString(), f ? f->objectName() : QString(), m ? m->objectName() : QString());
+        });
+        return QStringLiteral("%1; form with keys '%2' %3; home focused %4 active %5 on top %6 minimised %7")
+            .arg(qt, up.name)
+            .arg(up.window)
+            .arg(m_x.focused(home))
+            .arg(m_x.activeWindow() == home)
+            .arg(m_x.onTopAt(home, m_x.rect(home).center()))
+            .arg(m_x.minimised(home))
+            .toStdString();
+    }
+    // Each window named shown and never minimised after every step.
+    void walk(const std::vector<KeyStep> &steps, const std::function<XWindowId()> &home, const std::function<bool()> &homeHasKeys,
+              const std::function<void()> &atHome, const std::vector<XWindowId> &shown) const
+    {
+        for (const KeyStep &step : steps) {
+            SCOPED_TRACE(step.what);
+            step.keys();
+            if (step.upNow.isEmpty()) {
+                EXPECT_TRUE(within([&] { return m_works(home()) && homeHasKeys(); })) << where(home());
+                if (step.typeAtHome)
+                    atHome();
+            } else {
+                EXPECT_TRUE(within([&] {
+                    const FormUp up = formWithKeys();
+                    return up.name == step.upNow && m_works(up.window);
+                })) << where(home());
+            }
+            for (const XWindowId w : shown)
+                EXPECT_TRUE(m_x.viewable(w) && !m_x.minimised(w)) << where(home());
+        }
+    }
+
+private:
+    XDisplay &m_x;
+    std::function<bool(XWindowId)> m_works;
+};
+
+// The cashier's other windows on the server, each driven by keys as a cashier meets them in a
+// sale: the card lookup, the checkout with its card payment and a field's double-click pad, the
+// return picker, suspend and recall. While each is up it has the keyboard in a window the server
+// shows on top; after each the sale screen has it again in the goods box, never minimised or
+// covered, and the scanner's next code is a sale line there.
+TEST_P(TillOnXScreen, TheTillsOtherWindowsTakeTheKeysAndGiveThemBackToTheGoodsBox)
+{
+    storedValueCard(QStringLiteral("V9"), 500);
+    Options().BackFlag = true;
+    asCashier([&](XDisplay &x, const Works &works) {
+        const XWindowId mainWindow = shownWindow("frmMain");
+        ASSERT_TRUE(within([&] { return works(mainWindow); })) << "the main window has not the keyboard";
+        x.key("F6");
+        XWindowId sale = 0;
+        ASSERT_TRUE(within([&] { return works(sale = shownWindow("frmQTSale")); })) << "the sale screen";
+        const auto goodsBoxHasKeys = [] {
+            return onMain([] {
+                auto *s = qobject_cast<TfrmQTSale *>(QApplication::activeWindow());
+                return s && ActiveModalForm() == s && QApplication::focusWidget() == s->suiEdtGoods;
+            });
+        };
+        // Goods on the sale screen now, returns counted below zero.
+        const auto units = [] {
+            return onMain([] {
+                double sum = 0;
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *s = qobject_cast<TfrmQTSale *>(w); s && s->isVisible())
+                        for (int r = 0; r < s->sale.dtsDetail.rowCount(); ++r)
+                            sum += s->sale.dtsDetail.value(r, QStringLiteral("Quantity")).toDouble();
+                return sum;
+            });
+        };
+        const KeyWalk k(x, works);
+        // The scanner's next code, Enter and all, is a line of the sale.
+        const auto scan = [&] {
+            const double before = units();
+            x.type(QStringLiteral("B\n"));
+            EXPECT_TRUE(within([&] { return units() == before + 1; })) << before << " then " << units();
+            EXPECT_TRUE(works(sale) && goodsBoxHasKeys()) << k.where(sale);
+        };
+        const QString back;   // back on the sale screen, the goods box with the keys
+
+        x.type(QStringLiteral("B\n"));
+        ASSERT_TRUE(within([&] { return units() == 1; })) << units();
+        k.walk(
+            {
+                {"F4: the card lookup", k.tap("F4"), QStringLiteral("frmSelectCards")},
+                {"the card's code and Enter", k.type("V9\n"), QStringLiteral("frmSelectCards")},
+                {"F12 takes the card", k.tap("F12"), back},
+                {"F12: the card's part first", k.tap("F12"), QStringLiteral("frmCardPay")},
+                {"Enter, Enter, Enter", k.type("\n\n\n"), QStringLiteral("frmQTXSPay")},
+                {"F2 in the checkout: the card window again", k.tap("F2"), QStringLiteral("frmCardPay")},
+                {"Esc back to the checkout", k.tap("Escape"), QStringLiteral("frmQTXSPay")},
+                {"F12 saves the card sale", k.tap("F12"), back},
+                {"F12: the checkout of a cash sale", k.tap("F12"), QStringLiteral("frmQTXSPay")},
+                {"a double click on 实收: its key pad", [&] { x.click(k.pointOf("suiEdtReciveAmount"), 2); }, QStringLiteral("frmScreenEdit")},
+                {"the amount typed into the pad", k.type("150"), QStringLiteral("frmScreenEdit")},
+                {"its 确定 clicked", [&] { x.click(k.pointOf("btnOK")); }, QStringLiteral("frmQTXSPay")},
+                {"F12 saves the cash sale", k.tap("F12"), back},
+                {"Ctrl+T: the return picker", k.tap("t", "Control_L"), QStringLiteral("frmQTback")},
+                {"Enter picks the earlier sale", k.type("\n"), back},
+                {"F10: suspend?", k.tap("F10"), QStringLiteral("您真的要挂起该单吗？")},
+                {"yes", k.type("y"), back},
+                {"F11 while selling", k.tap("F11"), QStringLiteral("现在正在销售，不能取单！")},
+                {"Enter", k.type("\n"), back},
+                {"Del the line scanned since", k.tap("Delete"), back, false},
+                {"F11: the suspended sales", k.tap("F11"), QStringLiteral("frmHaltSaleOrder")},
+                {"Enter recalls the sale", k.type("\n"), back},
+            },
+            [&] { return sale; }, goodsBoxHasKeys, scan, {sale, mainWindow});
+        EXPECT_EQ(onMain([this] { return server().scalar(QStringLiteral("SELECT COUNT(*) FROM QTSaleOrder")).toInt(); }), 2);
+    });
+}
+
+// The shift handover by keys: the question, the summary, the next cashier's login while the main
+// window is away, the main window with the keys again, the new shift's cash pad, and a sale.
+TEST_P(TillOnXScreen, TheShiftHandoverAndTheNextShiftAreWorkedByKeys)
+{
+    asCashier([&](XDisplay &x, const Works &works) {
+        XWindowId mainWindow = shownWindow("frmMain");
+        ASSERT_TRUE(within([&] { return works(mainWindow); })) << "the main window has not the keyboard";
+        const auto mainHasKeys = [] {
+            return onMain([] {
+                QWidget *a = QApplication::activeWindow();
+                return a && a->objectName() == QLatin1String("frmMain") && !ActiveModalForm();
+            });
+        };
+        const KeyWalk k(x, works);
+        const QString back;   // the main window with the keys
+        k.walk(
+            {
+                {"F3: hand over?", k.tap("F3"), QStringLiteral("是否要进行交班操作?")},
+                {"yes", k.type("y"), QStringLiteral("frmShowOverMsg")},
+                {"Esc: the next cashier's login", k.tap("Escape"), QStringLiteral("frmConnectToServer")},
+                {"the code and the password", k.type("01\npw\n"), back},
+                {"F2: the new shift's cash", k.tap("F2"), QStringLiteral("frmGetBoxMoney")},
+                {"the amount", k.type("100\n"), QStringLiteral("当班操作完成，您可以开始销售了！")},
+                {"Enter", k.type("\n"), back},
+            },
+            [&] { return mainWindow = shownWindow("frmMain"); }, mainHasKeys, [] {}, {});
+        EXPECT_TRUE(onMain([] { return Shift().shiftOpen(); }));
+        x.key("F6");
+        XWindowId sale = 0;
+        EXPECT_TRUE(within([&] { return works(sale = shownWindow("frmQTSale")); })) << k.where(sale);
+        x.type(QStringLiteral("B\n"));
+        EXPECT_TRUE(within([] { return saleLines() == 1; })) << saleLines();
+    });
+}
+
 TAVRO_INSTANTIATE_ENGINES(TillOnXScreen);
 
 // The cases above on a till's screen, with and without a window manager, on each engine; the
@@ -2598,6 +2808,7 @@ TEST(TillOnXScreens, At800x600WithAndWithoutAWindowManager)
         const QString engine = QString::fromStdString(engineName(e));
         skipped << expectPassOnXvfb({QStringLiteral("800x600x24")}, QStringLiteral("Engines/TillOnXScreen.*/") + engine);
         skipped << expectPassOnXvfb({QStringLiteral("1024x768x24")}, QStringLiteral("Engines/TillOnXScreen.TheQuantityPad*/") + engine);
+        skipped << expectPassOnXvfb({QStringLiteral("1024x768x24")}, QStringLiteral("Engines/TillOnXScreen.TheTillsOtherWindows*/%1:Engines/TillOnXScreen.TheShift*/%1").arg(engine));
     }
     if (!skipped.isEmpty())
         GTEST_SKIP() << skipped.join(u' ').toStdString();

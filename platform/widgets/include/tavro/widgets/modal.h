@@ -17,9 +17,10 @@ int runModalForm(QWidget *form);
 // Installs a runner (an empty one restores the default) and returns the previous one.
 ModalFormRunner setModalFormRunner(ModalFormRunner runner);
 
-// While a modal window is up: when it goes, the window that had the keyboard before it gets the
-// keyboard back and comes to the front. A window manager may give it to no window by itself (the
-// closed one had it and the one below was not its owner), or to one that takes no keys.
+// While a modal window is up: when it goes, the window that had the keyboard before it (else its
+// owner's window, else the window a form that went just before gave it to) gets the keyboard back
+// and comes to the front. A window manager may give it to no window by itself (the closed one had
+// it and the one below was not its owner), or to one that takes no keys.
 class KeyboardReturn {
 public:
     explicit KeyboardReturn(QWidget *form);
