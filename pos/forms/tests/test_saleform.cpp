@@ -2671,9 +2671,11 @@ public:
                 if (step.typeAtHome)
                     atHome();
             } else {
+                // Whole on the screen, none of it off an edge.
+                const QRect screen = m_x.rect(m_x.root());
                 EXPECT_TRUE(within([&] {
                     const FormUp up = formWithKeys();
-                    return up.name == step.upNow && m_works(up.window);
+                    return up.name == step.upNow && m_works(up.window) && screen.contains(m_x.rect(up.window));
                 })) << where(home());
             }
             for (const XWindowId w : shown)
@@ -2797,18 +2799,16 @@ TEST_P(TillOnXScreen, TheShiftHandoverAndTheNextShiftAreWorkedByKeys)
 
 TAVRO_INSTANTIATE_ENGINES(TillOnXScreen);
 
-// The cases above on a till's screen, with and without a window manager, on each engine; the
-// number pad also on the larger screen.
-TEST(TillOnXScreens, At800x600WithAndWithoutAWindowManager)
+// The cases above on a till's two screen sizes, with and without a window manager, on each engine.
+TEST(TillOnXScreens, At800x600And1024x768WithAndWithoutAWindowManager)
 {
     QStringList skipped;
     for (const Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
         if (!engineAvailable(e))
             continue;
         const QString engine = QString::fromStdString(engineName(e));
-        skipped << expectPassOnXvfb({QStringLiteral("800x600x24")}, QStringLiteral("Engines/TillOnXScreen.*/") + engine);
-        skipped << expectPassOnXvfb({QStringLiteral("1024x768x24")}, QStringLiteral("Engines/TillOnXScreen.TheQuantityPad*/") + engine);
-        skipped << expectPassOnXvfb({QStringLiteral("1024x768x24")}, QStringLiteral("Engines/TillOnXScreen.TheTillsOtherWindows*/%1:Engines/TillOnXScreen.TheShift*/%1").arg(engine));
+        for (const char *size : {"800x600x24", "1024x768x24"})
+            skipped << expectPassOnXvfb({QString::fromLatin1(size)}, QStringLiteral("Engines/TillOnXScreen.*/") + engine);
     }
     if (!skipped.isEmpty())
         GTEST_SKIP() << skipped.join(u' ').toStdString();
