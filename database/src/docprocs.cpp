@@ -450,15 +450,8 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
             conn.exec(sql, params);
             return;
         }
-        if (conn.driver().writesInWith()) {
-            if (conn.scalar(QStringLiteral("WITH w AS (%1 RETURNING %2.Quantity) SELECT COUNT(*) FROM w WHERE Quantity<0").arg(sql, table), params).toInt()
-                > 0)
-                leftNegative = true;
-            return;
-        }
-        const Dataset written = conn.query(sql + QStringLiteral(" RETURNING Quantity"), params);
-        for (int r = 0; r < written.rowCount() && !leftNegative; ++r)
-            leftNegative = written.value(r, 0).toDouble() < 0;
+        if (writeLeavesBelow(conn, sql, table, QStringLiteral("Quantity"), 0, params))
+            leftNegative = true;
     };
 
     // Rows in one order on every path: goods records (locked with the shape), colour x size
@@ -650,6 +643,21 @@ void fulfil(Connection &conn, int jxFlag, const QString &lines, const QString &c
 }
 
 } // namespace
+
+bool writeLeavesBelow(Connection &conn, const QString &write, const QString &table, const QString &column, double limit,
+                      const NamedParams &params)
+{
+    const QString bound = QString::number(limit, 'g', 15);
+    if (conn.driver().writesInWith())
+        return conn.scalar(QStringLiteral("WITH w AS (%1 RETURNING %2.%3 AS V) SELECT COUNT(*) FROM w WHERE V<%4").arg(write, table, column, bound), params)
+                   .toInt()
+            > 0;
+    const Dataset written = conn.query(write + QStringLiteral(" RETURNING ") + column, params);
+    for (int r = 0; r < written.rowCount(); ++r)
+        if (written.value(r, 0).toDouble() < limit)
+            return true;
+    return false;
+}
 
 QString goodsCost(const QString &goodsExpr)
 {

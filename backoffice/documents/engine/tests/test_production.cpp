@@ -514,6 +514,8 @@ TEST_P(ProductionTest, MaterialComesBackOnlyAfterItLeft)
          ofWorkshop.arg(QStringLiteral("A002"), QStringLiteral("裤子"), QStringLiteral("6"))},
         {"typed, of what was taken for the order alone", {}, {{QStringLiteral("M1"), 1, 5, {}}},
          ofWorkshop.arg(QStringLiteral("B001"), QStringLiteral("布料"), QStringLiteral("0"))},
+        {"an order line, then a typed line, both beyond what is held: the first of them", {0, 15}, {{QStringLiteral("G2"), 7, 20, {}}},
+         ofOrder.arg(QStringLiteral("B001"), QStringLiteral("布料"), QStringLiteral("10"))},
     };
     Document r(session(), returnMaterialKind());
     for (const Case &c : cases) {
@@ -552,6 +554,28 @@ TEST_P(ProductionTest, MaterialComesBackOnlyAfterItLeft)
     t.unapprove();
     EXPECT_EQ(taken(manu), QStringLiteral("0/0"));
     EXPECT_EQ(store(), QStringLiteral("100/100"));
+}
+
+// An order line's hold already below zero (as a set written past the program may hold) refuses
+// only a line that lowers it: a take raising it is approved and moves it, a return lowering it
+// further is refused naming nothing held.
+TEST_P(ProductionTest, AHoldBelowZeroRefusesOnlyWhatLowersIt)
+{
+    const QString manu = saveManu(5, {}, true);   // lines: G2 15, M1 10
+    checkBooksThenOwnRows("the case sets the order lines' holds below zero with a statement of its own");
+    conn->exec(QStringLiteral("UPDATE SCManuOrderDetail SET TakeQuantity=-2 WHERE OrderNo=?"), Params{manu});
+    Document t(session(), takeMaterialKind());
+    t.load(saveMaterial(takeMaterialKind(), manu, {1, 1}));
+    t.approve();
+    EXPECT_EQ(taken(manu), QStringLiteral("-1/-1"));
+    EXPECT_EQ(store(), QStringLiteral("99/99"));
+
+    Document r(session(), returnMaterialKind());
+    r.load(saveMaterial(returnMaterialKind(), manu, {0, 1}));
+    const test::DatabaseSnapshot before = snapshot();
+    EXPECT_EQ(thrownBy([&] { r.approve(); }).text(),
+              QStringLiteral("商品\"[B001]布料\" 的退料数量超过了加工单“%1”已领料未退料的数量（0），不能审核！").arg(manu));
+    EXPECT_EQ(snapshot(), before);
 }
 
 // While the set forbids negative stock, a take that would issue more than the store holds is

@@ -52,6 +52,12 @@ struct StockRefusal {
 // Posts and returns an empty refusal, or refuses (writing nothing) when refuseNegative is set.
 StockRefusal postStock(Connection &conn, const StockPosting &p);
 
+// Runs write, an UPDATE or upsert of table, and tells whether a row it wrote holds column below
+// limit: counted in the statement where the engine hands on what a write wrote, else read from
+// the rows the write returns; nothing is read again afterwards.
+bool writeLeavesBelow(Connection &conn, const QString &write, const QString &table, const QString &column, double limit,
+                      const NamedParams &params);
+
 // Memo of a retail day close's delivery whose sales the till already took out of stock: the
 // delivery books their money, and neither its approval nor its reversal moves stock again.
 inline QString tillStockTakenMemo()

@@ -4,6 +4,7 @@
 
 #include "tavro/documents/postings.h"
 #include "tavro/database/production.h"
+#include "tavro/database/stock.h"
 #include "tavro/documents/linecalc.h"
 #include "tavro/documents/productionkinds.h"
 #include "tavro/platform/dataset.h"
@@ -37,9 +38,10 @@ void addPlanManuQuantity(const Session &s, const QString &planNo, double quantit
 // target key column = line column, in key order), all rows in one statement from the lines summed
 // per target row. lockFirst: the target rows are locked in key order first so that two documents
 // on one target wait for each other (else the caller holds a lock that orders them). summed
-// false: each line names a target row of its own and moves it by its own quantity.
+// false: each line names a target row of its own and moves it by its own quantity. belowZero set:
+// told whether a row written is left below zero, from the write itself.
 void addLineQuantities(const Session &s, const QString &target, const QString &column, const QList<QPair<QString, QString>> &keys,
-                       const QString &lineTable, const QString &orderNo, int sign, bool lockFirst, bool summed = true)
+                       const QString &lineTable, const QString &orderNo, int sign, bool lockFirst, bool summed = true, bool *belowZero = nullptr)
 {
     Connection &c = s.db();
     QStringList lineKeys, match, order;
@@ -61,17 +63,25 @@ void addLineQuantities(const Session &s, const QString &target, const QString &c
                                                                                  match.join(QStringLiteral(" AND ")))
                     + lock,
                 p);
-    c.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+:sg*x.Q FROM %3 WHERE %4").arg(target, column, grouped, match.join(QStringLiteral(" AND "))), p);
+    const QString update =
+        QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+:sg*x.Q FROM %3 WHERE %4").arg(target, column, grouped, match.join(QStringLiteral(" AND ")));
+    if (belowZero)
+        *belowZero = db::writeLeavesBelow(c, update, target, column, -0.00001, p);
+    else
+        c.exec(update, p);
 }
 
 // The processing-order lines a material document's lines name: their TakeQuantity. Every action
 // of a material document holds the orders its lines name (their header rows, locked in key order
-// before it reads what they hold), which orders the writers of their lines.
-void addManuTaken(const Session &s, const QString &lineTable, const QString &orderNo, int sign, bool shared)
+// before it reads what they hold), which orders the writers of their lines. Returns whether an
+// order line written is left holding less than nothing.
+bool addManuTaken(const Session &s, const QString &lineTable, const QString &orderNo, int sign, bool shared)
 {
+    bool below = false;
     addLineQuantities(s, QStringLiteral("SCManuOrderDetail"), QStringLiteral("TakeQuantity"),
                       {{QStringLiteral("OrderNo"), QStringLiteral("RelatedOrderNo")}, {QStringLiteral("SerialNo"), QStringLiteral("OrderSerialNo")}},
-                      lineTable, orderNo, sign, false, shared);
+                      lineTable, orderNo, sign, false, shared, &below);
+    return below;
 }
 
 // The processing orders a stock-in's lines finish: their InStoreQty.
@@ -204,7 +214,7 @@ void refuseForeignManuLine(Connection &c, const QString &lineTable, const QStrin
 //   line order, that lowers a hold below zero (SN; null: none), with the order line it names (K,
 //   S; none: typed), its goods and what is held before (L).
 Dataset materialLines(Connection &c, const QString &lineTable, const QString &no, const QString &lineDepartment, const QString &department,
-                      int dir, bool ordersAsked)
+                      int dir, bool ordersAsked, bool orderHolds)
 {
     const QString m = c.driver().materializedClause();
     auto held = [](const char *header, const char *sign) {
@@ -221,24 +231,31 @@ Dataset materialLines(Connection &c, const QString &lineTable, const QString &no
     NamedParams p{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}, {QStringLiteral("dir"), dir}};
     if (ordersAsked)
         p.insert(QStringLiteral("ldept"), lineDepartment);
+    // The order lines' holds, where asked, are compared here; else the update that moves them
+    // tells (addManuTaken).
+    const QString orderLines = orderHolds
+        ? QStringLiteral("a AS %1(SELECT K, S, MIN(CASE WHEN Q<0 THEN SN END) AS SN, MIN(G) AS G, SUM(Q) AS Q FROM m "
+                         "WHERE COALESCE(K,'')<>'' AND (SELECT H FROM h)=1 GROUP BY K, S HAVING SUM(Q)<0 "
+                         "UNION ALL SELECT K, S, SN, G, Q FROM m WHERE COALESCE(K,'')<>'' AND Q<0 AND (SELECT H FROM h)=0), ")
+              .arg(m)
+        : QString();
+    const QString orderFaults = orderHolds
+        ? QStringLiteral("SELECT a.SN, a.K, a.S, a.G, COALESCE(o.TakeQuantity,0) AS L FROM a JOIN SCManuOrderDetail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
+                         "WHERE COALESCE(o.TakeQuantity,0)+a.Q<-0.00001 UNION ALL ")
+        : QString();
     return c.query(
         QStringLiteral("WITH m AS %1(SELECT SerialNo AS SN, GoodsNo AS G, RelatedOrderNo AS K, OrderSerialNo AS S, :dir*COALESCE(Quantity,0) AS Q "
                        "FROM %2 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''), "
                        "h AS %1(SELECT CASE WHEN EXISTS (SELECT 1 FROM m WHERE COALESCE(TRIM(K),'')<>'' GROUP BY UPPER(TRIM(K)), S "
                        "HAVING COUNT(*)>1) THEN 1 ELSE 0 END AS H), "
-                       "a AS %1(SELECT K, S, MIN(CASE WHEN Q<0 THEN SN END) AS SN, MIN(G) AS G, SUM(Q) AS Q FROM m "
-                       "WHERE COALESCE(K,'')<>'' AND (SELECT H FROM h)=1 GROUP BY K, S HAVING SUM(Q)<0 "
-                       "UNION ALL SELECT K, S, SN, G, Q FROM m WHERE COALESCE(K,'')<>'' AND Q<0 AND (SELECT H FROM h)=0), "
+                       "%6"
                        "w AS %1(SELECT G, MIN(CASE WHEN Q<0 THEN SN END) AS SN, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')='' GROUP BY G HAVING SUM(Q)<0), "
                        "t AS %1(SELECT G, SUM(Q) AS Q FROM (%3 UNION ALL %4) x GROUP BY G) "
                        "SELECT %5 AS O, (SELECT H FROM h) AS H, f.SN, f.K, f.S, f.G, f.GoodsCode, f.GoodsName, f.L FROM (SELECT 1 AS One) z "
-                       "LEFT JOIN (SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM ("
-                       "SELECT a.SN, a.K, a.S, a.G, COALESCE(o.TakeQuantity,0) AS L FROM a JOIN SCManuOrderDetail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
-                       "WHERE COALESCE(o.TakeQuantity,0)+a.Q<-0.00001 "
-                       "UNION ALL "
-                       "SELECT w.SN, NULL, NULL, w.G, COALESCE(t.Q,0) FROM w LEFT JOIN t ON t.G=w.G WHERE COALESCE(t.Q,0)+w.Q<-0.00001) q "
+                       "LEFT JOIN (SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM (%7"
+                       "SELECT w.SN AS SN, NULL AS K, NULL AS S, w.G AS G, COALESCE(t.Q,0) AS L FROM w LEFT JOIN t ON t.G=w.G WHERE COALESCE(t.Q,0)+w.Q<-0.00001) q "
                        "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN, CASE WHEN q.K IS NULL THEN 1 ELSE 0 END LIMIT 1) f ON 1=1")
-            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-"), foreign),
+            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-"), foreign, orderLines, orderFaults),
         p);
 }
 
@@ -255,26 +272,18 @@ void lockWorkshop(Document &d)
 
 // A material document's action that moves what the workshop holds by dir x its lines (see
 // materialLines) is refused where that would fall below zero: an approval as returning more than
-// is held, an un-approval or red reversal (verb) naming the approved return to undo first. An
-// approval (verb empty) first refuses lines naming what they may not: approval holds the
-// processing orders the stored lines name until it ends, so an order cannot be un-approved or
-// finished between the check and the posting. The caller holds the workshop (lockWorkshop); the
-// orders the lines name are locked here. Returns whether two lines may name one order line.
-bool refuseBelowTaken(Document &d, int dir, const QString &verb)
+// is held, an un-approval or red reversal (verb) naming the approved return to undo first. Reads
+// the first line, in line order, that would, order lines' and typed holds alike; returns if none.
+void refuseBelowTaken(Document &d, int dir, const QString &verb)
 {
     Connection &c = d.db();
-    const QString lineTable = d.kind().lineTable;
     const QString department = headerText(d, QStringLiteral("DepartmentNo")).trimmed();
-    kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lineTable, d.number());
-    const bool approval = verb.isEmpty();
-    const Dataset first = materialLines(c, lineTable, d.number(), headerText(d, QStringLiteral("DepartmentNo")), department, dir, approval);
-    if (approval && first.toInt(QStringLiteral("O")) == 1)
-        refuseForeignManuLine(c, lineTable, d.number(), headerText(d, QStringLiteral("DepartmentNo")));
-    const bool shared = first.toInt(QStringLiteral("H")) == 1;
+    const Dataset first =
+        materialLines(c, d.kind().lineTable, d.number(), headerText(d, QStringLiteral("DepartmentNo")), department, dir, false, true);
     if (first.value(0, QStringLiteral("SN")).isNull())
-        return shared;
+        return;
     const QString order = first.text(QStringLiteral("K"));
-    if (approval) {
+    if (verb.isEmpty()) {
         const QString holder = order.isEmpty() ? QStringLiteral("本部门车间") : QStringLiteral("加工单“%1”").arg(order);
         refuse(QStringLiteral("商品\"[%1]%2\" 的退料数量超过了%3已领料未退料的数量（%4），不能审核！")
                    .arg(first.text(QStringLiteral("GoodsCode")), first.text(QStringLiteral("GoodsName")), holder,
@@ -292,6 +301,37 @@ bool refuseBelowTaken(Document &d, int dir, const QString &verb)
                    NamedParams{{QStringLiteral("no"), d.number()}, {QStringLiteral("k"), order}, {QStringLiteral("s"), first.value(0, QStringLiteral("S"))}})
               .toString();
     refuse(QStringLiteral("该单的领料已有退料，请先%1对应的退料单《%2》！").arg(verb, ret));
+}
+
+// What a material action (verb: see refuseBelowTaken) checks before it posts, and the hold it
+// moves by dir x its lines. An approval (verb empty) first refuses lines naming what they may
+// not: approval holds the processing orders the stored lines name until it ends, so an order
+// cannot be un-approved or finished between the check and the posting. Then the typed lines'
+// hold is compared; the order lines' holds are moved, and the update tells whether one fell below
+// zero. The caller holds the workshop (lockWorkshop); the orders the lines name are locked here.
+void moveMaterialHolds(Document &d, int dir, const QString &verb)
+{
+    Connection &c = d.db();
+    const QString lineTable = d.kind().lineTable;
+    const QString department = headerText(d, QStringLiteral("DepartmentNo")).trimmed();
+    kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lineTable, d.number());
+    const bool approval = verb.isEmpty();
+    const Dataset first = materialLines(c, lineTable, d.number(), headerText(d, QStringLiteral("DepartmentNo")), department, dir, approval, false);
+    if (approval && first.toInt(QStringLiteral("O")) == 1)
+        refuseForeignManuLine(c, lineTable, d.number(), headerText(d, QStringLiteral("DepartmentNo")));
+    // A typed line takes its hold below zero: an order line's before it may be the first.
+    if (!first.value(0, QStringLiteral("SN")).isNull())
+        refuseBelowTaken(d, dir, verb);
+    // Only where two lines may name one order line are the lines summed per order line first.
+    const bool shared = first.toInt(QStringLiteral("H")) == 1;
+    if (!addManuTaken(d.session(), lineTable, d.number(), dir, shared))
+        return;
+    // An order line is left holding less than nothing: taken back, the lines are compared with
+    // what was held before to name the first that takes a hold below zero. None does where a hold
+    // already below zero was only raised.
+    addManuTaken(d.session(), lineTable, d.number(), -dir, shared);
+    refuseBelowTaken(d, dir, verb);
+    addManuTaken(d.session(), lineTable, d.number(), dir, shared);
 }
 
 // The stock-in's lines name existing, approved processing orders: read from the stored lines
@@ -369,13 +409,11 @@ DocumentKind materialKind(bool take)
         return {fault.text, QStringLiteral("RelatedOrderNo"), Invalid::Part::Lines, fault.line - 1};
     };
     const int out = take ? 1 : -1;   // +1: the approval issues from the store
-    // Set when the checks before an action found no two lines naming one order line, for the
-    // action's posting; unset (not set by this action), the lines are summed per order line.
-    static const QString kEachOrderLineOnce = QStringLiteral("material.eachOrderLineOnce");
-    // The workshop is locked before the orders by every action that moves what it holds.
+    // The workshop is locked before the orders by every action that moves what it holds; the
+    // checks move the order lines' holds (a refusal there is the action's own, before it posts).
     const auto check = [out](Document &d, int dir, const QString &verb) {
         lockWorkshop(d);
-        d.setActionOption(kEachOrderLineOnce, !refuseBelowTaken(d, dir * out, verb));
+        moveMaterialHolds(d, dir * out, verb);
     };
     k.beforeApprove = [check](Document &d) { check(d, 1, {}); };
     k.beforeUnapprove = [check](Document &d) {
@@ -385,20 +423,16 @@ DocumentKind materialKind(bool take)
         check(d, -1, QStringLiteral("反审核"));
     };
     k.beforeRed = [check](Document &d) { check(d, -1, QStringLiteral("冲红")); };
+    // The checks before it have just read the lines.
     auto post = [out](Document &d, const QString &no, int sign) {
-        const Session &s = d.session();
-        // Read once (a red copy's lines are the document's, negated): a later action checks anew.
-        const bool shared = !d.actionOption(kEachOrderLineOnce).toBool();
-        d.setActionOption(kEachOrderLineOnce, QVariant());
-        addManuTaken(s, d.kind().lineTable, no, out * sign, shared);
-        // The checks before it have just read the lines.
-        postLines(s, d.kind(), no, headerText(d, QStringLiteral("StoreNo")), -out * sign, false, QStringLiteral("Price"), true);
+        postLines(d.session(), d.kind(), no, headerText(d, QStringLiteral("StoreNo")), -out * sign, false, QStringLiteral("Price"), true);
     };
     k.approve = [post](Document &d) { post(d, d.number(), 1); };
     k.unapprove = [post](Document &d) { post(d, d.number(), -1); };
     k.redReverse = [post](Document &d) {
         const QString red = makeRedCopy(d, {QStringLiteral("CKAmount")}, {QStringLiteral("Quantity"), QStringLiteral("CKAmount")});
-        // The negated copy posted as an approval undoes the document's effects.
+        // The negated copy posted as an approval undoes the document's stock; its holds moved back
+        // with the checks.
         post(d, red, 1);
         return red;
     };
