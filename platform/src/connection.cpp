@@ -748,6 +748,7 @@ Dataset Connection::queryGuarded(const QString &sql, const Params &params)
         // Prepared, so that the engine takes exactly one statement.
         bool ok = q.prepare(text);
         if (ok) {
+            driver().guardedReadPrepared(*this);
             for (const QVariant &v : params)
                 q.addBindValue(bindable(v));
             ok = q.exec();

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include <QFile>
 #include <QFileInfo>
@@ -719,6 +720,91 @@ void fnQuote(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+// concat(X, ...) and concat_ws(SEP, X, ...) as newer engines give them (the texts of the values
+// that are not NULL, joined; concat_ws NULL when its separator is), on every engine version:
+// otherwise a newer engine's own would join values of megabytes, thousands of times in one row,
+// with no check of the read's time.
+template <bool WithSeparator> void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc < (WithSeparator ? 2 : 1)) {
+        sqlite3_result_error(ctx, WithSeparator ? "wrong number of arguments to function concat_ws()" : "wrong number of arguments to function concat()", -1);
+        return;
+    }
+    std::string_view separator;
+    if (WithSeparator) {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+            return;
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        separator = std::string_view(p ? p : "", size_t(sqlite3_value_bytes(argv[0])));
+    }
+    qint64 bytes = 0;
+    for (int i = 0; i < argc; ++i)
+        bytes += sqlite3_value_bytes(argv[i]);
+    if (GuardClock::stops(ctx, bytes))
+        return;
+    const qint64 limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+    std::string out;
+    bool first = true;
+    for (int i = WithSeparator ? 1 : 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            continue;
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+        if (!p) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+        if (!first)
+            out.append(separator);
+        first = false;
+        out.append(p, size_t(sqlite3_value_bytes(argv[i])));
+        if (qint64(out.size()) > limit) {
+            sqlite3_result_error_toobig(ctx);
+            return;
+        }
+    }
+    sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// unhex(X[, Y]) as newer engines give it: the blob that the pairs of hexadecimal digits of X
+// spell, the characters of Y that are not digits allowed between pairs; NULL for anything else.
+void fnUnhex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_NULL))
+        return;
+    const auto *in = sqlite3_value_text(argv[0]);
+    const qsizetype n = sqlite3_value_bytes(argv[0]);
+    if (!in || GuardClock::stops(ctx, n + (argc == 2 ? sqlite3_value_bytes(argv[1]) : 0)))
+        return;
+    std::unordered_set<char32_t> ignored;
+    if (argc == 2) {
+        const auto *z = sqlite3_value_text(argv[1]);
+        const unsigned char *end = z + sqlite3_value_bytes(argv[1]);
+        while (z && z < end)
+            ignored.insert(sqlitepattern::readChar(z, end));
+    }
+    const auto digit = [](unsigned char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::string out;
+    out.reserve(size_t(n / 2));
+    const unsigned char *z = in;
+    const unsigned char *end = in + n;
+    while (z < end) {
+        const int high = digit(*z);
+        if (high < 0) {
+            if (!ignored.count(sqlitepattern::readChar(z, end)))
+                return;
+            continue;
+        }
+        const int low = z + 1 < end ? digit(z[1]) : -1;
+        if (low < 0)
+            return;
+        out += char(high * 16 + low);
+        z += 2;
+    }
+    sqlite3_result_blob64(ctx, out.data(), out.size(), SQLITE_TRANSIENT);
+}
+
 // The pinyin collation over UTF-16 texts (lengths in bytes).
 int collatePinyin(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
@@ -772,6 +858,10 @@ public:
         sqlite3_create_function(h, "ltrim", 2, flags | SQLITE_DETERMINISTIC, clock, fnTrimSet<1>, nullptr, nullptr);
         sqlite3_create_function(h, "rtrim", 2, flags | SQLITE_DETERMINISTIC, clock, fnTrimSet<2>, nullptr, nullptr);
         sqlite3_create_function(h, "glob", 2, flags | SQLITE_DETERMINISTIC, clock, fnGlob, nullptr, nullptr);
+        sqlite3_create_function(h, "concat", -1, flags | SQLITE_DETERMINISTIC, clock, fnConcat<false>, nullptr, nullptr);
+        sqlite3_create_function(h, "concat_ws", -1, flags | SQLITE_DETERMINISTIC, clock, fnConcat<true>, nullptr, nullptr);
+        for (const int args : {1, 2})
+            sqlite3_create_function(h, "unhex", args, flags | SQLITE_DETERMINISTIC, clock, fnUnhex, nullptr, nullptr);
         // LIKE is the platform's on every read: the engine's could not be put in place of the
         // guard's for a read begun while another statement of the connection is running. The
         // pragma that makes the engine's LIKE only marks the one in place as the LIKE while a
@@ -1068,6 +1158,7 @@ public:
         m_readFunctions.clear();
         // No value of the read grows past the limit (a call building a huge text fails at once
         // rather than outlasting the time limit and the memory), nor does a LIKE pattern.
+        m_valueLimit = kGuardedValueBytes;
         m_savedLength = sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kGuardedValueBytes);
         m_savedPattern = sqlite3_limit(h, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kGuardedPatternBytes);
         // The engine asks before every table, function and action a statement would use, while
@@ -1089,6 +1180,8 @@ public:
             }
             const bool reads = sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0;
             sqlite3_finalize(st);
+            if (reads)
+                limitValuesByWork(h, QByteArray(text.constData(), tail ? qsizetype(tail - text.constData()) : text.size()));
             // What follows the statement is compiled without the guard's leave: it only counts.
             sqlite3_set_authorizer(h, nullptr, nullptr);
             sqlite3_stmt *next = nullptr;
@@ -1103,6 +1196,14 @@ public:
             endGuardedRead(conn);
             throw;
         }
+    }
+
+    // The value limit the text's work allows, once the text itself (which the engine converts
+    // from Qt's UTF-16 as a value) is prepared.
+    void guardedReadPrepared(Connection &conn) override
+    {
+        if (sqlite3 *h = handle(conn.db()); h && m_clock.active)
+            sqlite3_limit(h, SQLITE_LIMIT_LENGTH, m_valueLimit);
     }
 
     void endGuardedRead(Connection &conn) override
@@ -1128,7 +1229,9 @@ public:
     QString refusalText(const QSqlError &err) const override
     {
         if (!m_guardRefused && err.nativeErrorCode() == QLatin1String("18"))
-            return QStringLiteral("查询结果的值超过了%1字节的限制！").arg(kGuardedValueBytes);
+            return m_valueLimit < kGuardedValueBytes
+                ? QStringLiteral("查询结果的值超过了%1字节的限制！查询中的运算越多，每个值允许的字节数越少，请简化查询。").arg(m_valueLimit)
+                : QStringLiteral("查询结果的值超过了%1字节的限制！").arg(m_valueLimit);
         // the engine's own words for a pattern over the read's limit
         if (!m_guardRefused && err.databaseText().contains(kPatternTooLong))
             return QStringLiteral("查询的LIKE或GLOB模式超过了%1字节的限制！").arg(kGuardedPatternBytes);
@@ -1313,6 +1416,49 @@ private:
         return m_readFunctions;
     }
 
+    // The engine asks the progress handler only where its program jumps back: one row's values
+    // are worked out in a run of steps with no check between them, each step moving or comparing
+    // whole values (`||`, comparisons, copies, conversions, the engine's functions; a thousand of
+    // them over megabytes took minutes). A step's work grows with the values' length, so the
+    // read's values may be no longer than its work budget spread over the steps of its program
+    // that can touch a value; a short text keeps the full limit.
+    void limitValuesByWork(sqlite3 *h, const QByteArray &statement)
+    {
+        sqlite3_stmt *ex = nullptr;
+        if (sqlite3_prepare_v2(h, QByteArray("EXPLAIN " + statement).constData(), -1, &ex, nullptr) != SQLITE_OK || !ex) {
+            sqlite3_finalize(ex);
+            return;
+        }
+        qint64 steps = 0;
+        while (sqlite3_step(ex) == SQLITE_ROW) {
+            const auto *op = reinterpret_cast<const char *>(sqlite3_column_text(ex, 1));
+            if (op && !valueFreeSteps().contains(QByteArray::fromRawData(op, qsizetype(strlen(op)))))
+                ++steps;
+        }
+        sqlite3_finalize(ex);
+        m_valueLimit = int(std::clamp<qint64>(kWorkBytes / std::max<qint64>(1, steps), 1, kGuardedValueBytes));
+    }
+
+    // The engine's steps whose work does not depend on a value's length: jumps, loops over rows,
+    // cursors, integers, and values passed on by reference.
+    static const QSet<QByteArray> &valueFreeSteps()
+    {
+        static const QSet<QByteArray> steps = [] {
+            QSet<QByteArray> s;
+            for (const char *op :
+                 {"Init", "Goto", "Gosub", "Return", "InitCoroutine", "EndCoroutine", "Yield", "BeginSubrtn", "Once", "Halt", "Integer",
+                  "Int64", "Real", "Null", "SoftNull", "String8", "String", "Blob", "Variable", "SCopy", "IntCopy", "Transaction",
+                  "TableLock", "OpenRead", "OpenEphemeral", "OpenAutoindex", "OpenPseudo", "OpenDup", "SorterOpen", "Close",
+                  "ColumnsUsed", "Rewind", "Last", "Next", "Prev", "NullRow", "Rowid", "SeekRowid", "NotExists", "DeferredSeek",
+                  "FinishSeek", "IfPos", "IfNotZero", "DecrJumpZero", "IfNullRow", "NotNull", "IsNull", "Noop", "Explain",
+                  "CursorHint", "ReleaseReg", "Sequence", "SequenceTest", "NewRowid", "ResultRow", "AddImm", "Jump", "Permutation",
+                  "ZeroOrNull", "Trace", "VOpen", "VFilter", "VNext", "MaxPgcnt", "Expire", "CursorLock", "CursorUnlock"})
+                s.insert(QByteArray(op));
+            return s;
+        }();
+        return steps;
+    }
+
     static int guardProgress(void *self)
     {
         return static_cast<SqliteDriver *>(self)->m_clock.expired() ? 1 : 0;
@@ -1320,6 +1466,9 @@ private:
 
     // A guarded read's largest value and LIKE pattern, in bytes.
     static constexpr int kGuardedValueBytes = 8'000'000;
+    // What the steps of one row may move between two of the engine's checks: a step takes up to a
+    // few nanoseconds a byte of its values, so this is well under a second.
+    static constexpr qint64 kWorkBytes = 320'000'000;
     // A LIKE or GLOB compares its pattern at every position of the value, inside one call: a
     // pattern this long over the longest value takes a fraction of a second.
     static constexpr int kGuardedPatternBytes = 50;
@@ -1337,6 +1486,7 @@ private:
     qint64 m_guardBytesLeft = -1;
     bool m_guardRefused = false;
     QString m_guardRefusal;          // what the first refusal of the read names
+    int m_valueLimit = kGuardedValueBytes;   // the read's largest value, in bytes
     int m_savedLength = -1;          // the limits the read replaced, put back at its end
     int m_savedPattern = -1;
     QSet<QByteArray> m_readFunctions;

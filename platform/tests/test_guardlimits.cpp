@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <ctime>
 #include <sqlite3.h>
 #include <span>
@@ -67,25 +68,87 @@ protected:
         qint64 was;
     };
 
-    // 2^22 a's, built in a few steps on either engine
-    static QString a22()
+    static constexpr char kValueOver[] = "查询结果的值超过了";
+
+    // 2^22 a's (and 2^21), built in a few steps on either engine: a replace that makes four of each
+    // a, eleven deep
+    static QString aPower(int power)
     {
-        return QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT CAST('a' AS TEXT), 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 22) "
-                              "SELECT s FROM r WHERE n = 22)");
+        QString s = power % 2 ? QStringLiteral("'aa'") : QStringLiteral("'a'");
+        for (int i = 0; i < power / 2; ++i)
+            s = QStringLiteral("replace(%1, 'a', 'aaaa')").arg(s);
+        return QStringLiteral("(SELECT CAST(%1 AS TEXT))").arg(s);
     }
+    static QString a22() { return aPower(22); }
 
     // Calls one after another in one row over those a's (s), with no loop between them where the
     // engine would look at the time.
-    static QString manyCalls(const QString &call, int count)
+    static QString manyCalls(const QString &call, int count, const QString &source = a22())
     {
         QStringList calls;
         for (int i = 0; i < count; ++i)
             calls << call.arg(i);
-        return QStringLiteral("SELECT %1 FROM (SELECT %2 AS s) q").arg(calls.join(QStringLiteral(", ")), a22());
+        return QStringLiteral("SELECT %1 FROM (SELECT %2 AS s) q").arg(calls.join(QStringLiteral(", ")), source);
+    }
+
+    // As many terms as a row may hold (columns of ten added together, past the engine's limit on
+    // columns): steps that move or compare whole values one after another, no loop between them.
+    static QString manyTerms(const QString &term, int count, const QString &source = a22())
+    {
+        QStringList columns;
+        for (int i = 0; i < count; i += 10) {
+            QStringList terms;
+            for (int j = i; j < std::min(count, i + 10); ++j)
+                terms << QLatin1Char('(') + QString(term).replace(QLatin1String("%1"), QString::number(j)) + QLatin1Char(')');
+            columns << terms.join(QStringLiteral(" + ")) + QStringLiteral(" AS v%1").arg(i);
+        }
+        return QStringLiteral("SELECT %1 FROM (SELECT %2 AS s) q").arg(columns.join(QStringLiteral(", ")), source);
     }
 
     // a LIKE that searches the long text for a run of a's that is not there
-    static QString likeRun(int count) { return manyCalls(QStringLiteral("s LIKE '%") + QString(47, QLatin1Char('a')) + QStringLiteral("c%' AS v%1"), count); }
+    static QString likeRun(int count, const QString &source = a22())
+    {
+        return manyCalls(QStringLiteral("s LIKE '%") + QString(47, QLatin1Char('a')) + QStringLiteral("c%' AS v%1"), count, source);
+    }
+
+    // Up to 2^22 a's, none of the steps longer than n (the text's shape is the same whatever n is).
+    static QString aUpTo(qint64 n)
+    {
+        QString s = QStringLiteral("'a'");
+        for (const int times : {16, 16, 16, 16, 16, 4})
+            s = QStringLiteral("substr(replace(substr(%1, 1, %2), 'a', '%3'), 1, %4)")
+                    .arg(s)
+                    .arg((n + times - 1) / times)
+                    .arg(QString(times, QLatin1Char('a')))
+                    .arg(n);
+        return QStringLiteral("(SELECT CAST(%1 AS TEXT))").arg(s);
+    }
+
+    // A text over a long value run with the longest value its limit lets through: 2^22 characters
+    // are over the limit, which the message names; the text is run again with a value just under
+    // it. Returns what the second run said ("" when it read) and its CPU time.
+    QString atTheTextsLimit(const std::function<QString(qint64)> &text, qint64 *cpuMs)
+    {
+        QString got;
+        try {
+            conn->queryGuarded(text(qint64(1) << 22));
+        } catch (const DbError &e) {
+            got = e.text();
+        }
+        EXPECT_TRUE(got.startsWith(QString::fromUtf8(kValueOver))) << got.toStdString();
+        const qint64 limit = got.mid(QString::fromUtf8(kValueOver).size()).section(QStringLiteral("字节"), 0, 0).toLongLong();
+        EXPECT_GT(limit, 64) << got.toStdString();
+        EXPECT_LT(limit, qint64(1) << 22);
+        const qint64 cpu0 = threadCpuMs();
+        got.clear();
+        try {
+            conn->queryGuarded(text(limit - 64));
+        } catch (const DbError &e) {
+            got = e.text();
+        }
+        *cpuMs = threadCpuMs() - cpu0;
+        return got;
+    }
 
     DbError thrownBy(const QString &text)
     {
@@ -208,8 +271,7 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
     const QString stopped = QStringLiteral("查询超时，已停止！");
     const QString a22 = GuardLimitsTest::a22();
     // and 2^21
-    const QString a21 = QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT CAST('a' AS TEXT), 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 21) "
-                                       "SELECT s FROM r WHERE n = 21)");
+    const QString a21 = aPower(21);
     const QString pattern50 = QString(48, QLatin1Char('a')) + QLatin1Char('b');   // after its wildcard: 50 bytes
     const QString run48 = QString(47, QLatin1Char('a')) + QLatin1Char('c');   // with its two wildcards: 50 bytes
     struct Case {
@@ -305,6 +367,9 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         }
         const qint64 wallMs = took.elapsed();
         const qint64 cpuMs = threadCpuMs() - cpu0;
+        // Many calls in a row may also meet the smaller value limit such a text gets, and end there.
+        if (!server && mustStop && got.startsWith(QString::fromUtf8(kValueOver)))
+            got = stopped;
         EXPECT_EQ(got, QString::fromUtf8(want)) << c.text.left(200).toStdString();
         // The embedded engine works in this thread: its CPU time is the guard's bound whatever the
         // load. The server's work is elsewhere; the workstation's wall time, in this machine's
@@ -328,6 +393,92 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
     }
     conn->setGuardTimeoutMs(kLimitMs);
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
+}
+
+// The engine looks at the time only where its program loops, not between the steps that work out
+// one row: thousands of joins, comparisons, copies and conversions of values of megabytes in one row
+// took minutes. Such a text gets a value limit its steps can move within a second, and says so
+// naming it; values just under that limit still end within the time limit and a second.
+TEST_P(GuardLimitsTest, StepsOverLongValuesEndWithinTheTimeLimit)
+{
+    if (engine() != Engine::SQLite)
+        GTEST_SKIP() << "the server stops a statement at its timeout";
+    if (kHugeValuesTooSlow)
+        GTEST_SKIP() << "huge values under the address sanitizer";
+    constexpr int kLimitMs = 2000;
+    conn->setGuardTimeoutMs(kLimitMs);
+    struct Case {
+        const char *term;   // %1: its place in the row; s: the long value
+        int count;
+        bool digits;        // the long value of digits rather than a's
+    };
+    const Case cases[] = {
+        {"length(s || %1)", 2000, false},
+        {"s = s", 10000, false},
+        {"s < s || ''", 3000, false},
+        {"s = s COLLATE NOCASE", 3000, false},
+        {"s + %1", 3000, true},
+        {"CAST(s AS INTEGER) = %1", 3000, true},
+        {"length(CAST(s AS BLOB) || x'00')", 3000, false},
+        {"length(trim(s))", 3000, false},
+        {"length(coalesce(NULL, s, %1))", 3000, false},
+        {"max(s, s || %1)", 2000, false},
+        {"length(replace(substr(s, %1 + 1), 'a', 'b'))", 1000, false},
+        {"unicode(s) + length(s)", 3000, false},
+        {"length(concat(s, %1))", 2000, false},
+        {"length(concat_ws(%1, s, ''))", 2000, false},
+        {"length(unhex(s, 'a'))", 3000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.term);
+        qint64 cpuMs = 0;
+        const QString got = atTheTextsLimit(
+            [&](qint64 n) {
+                const QString s = aUpTo(n);
+                return manyTerms(QString::fromUtf8(c.term), c.count, c.digits ? QStringLiteral("replace(%1, 'a', '1')").arg(s) : s);
+            },
+            &cpuMs);
+        EXPECT_TRUE(got.isEmpty() || got == QStringLiteral("查询超时，已停止！")) << got.toStdString();
+        EXPECT_LE(cpuMs, kLimitMs + 1000);
+    }
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
+}
+
+// concat, concat_ws and unhex are the platform's on every engine version (this one's engine has
+// none, a newer one's are not bounded), answering as a newer engine's do, guarded or not.
+TEST_P(GuardLimitsTest, ConcatAndUnhexAnswerAsNewerEnginesDo)
+{
+    if (engine() != Engine::SQLite)
+        GTEST_SKIP() << "the server's own functions";
+    struct Case {
+        const char *text;
+        QVariant want;
+    };
+    const Case cases[] = {
+        {"concat('a', NULL, 1, 2.5, x'6263')", QStringLiteral("a12.5bc")},
+        {"concat(NULL, NULL)", QStringLiteral("")},
+        {"concat_ws('-', 'a', NULL, 'b', 3)", QStringLiteral("a-b-3")},
+        {"concat_ws(NULL, 'a', 'b')", QVariant()},
+        {"concat_ws('日', '本', '語')", QStringLiteral("本日語")},
+        {"hex(unhex('4a6B'))", QStringLiteral("4A6B")},
+        {"hex(unhex('4a 6b-7C', ' -'))", QStringLiteral("4A6B7C")},
+        {"unhex('4a6')", QVariant()},
+        {"unhex('4 a', ' ')", QVariant()},
+        {"unhex('4g')", QVariant()},
+        {"unhex(NULL)", QVariant()},
+        {"unhex('41', NULL)", QVariant()},
+        {"length(unhex(''))", qlonglong(0)},
+    };
+    for (const Case &c : cases) {
+        const QString text = QStringLiteral("SELECT %1 AS v").arg(QString::fromUtf8(c.text));
+        for (const bool guarded : {true, false}) {
+            const QVariant got = (guarded ? conn->queryGuarded(text) : conn->query(text)).value(0, 0);
+            EXPECT_EQ(got.isNull(), c.want.isNull()) << c.text;
+            if (!c.want.isNull())
+                EXPECT_EQ(got.toString(), c.want.toString()) << c.text << (guarded ? " guarded" : "");
+        }
+    }
+    EXPECT_EQ(thrownBy(QStringLiteral("SELECT concat() AS v")).kind(), DbError::Kind::Faulted);
 }
 
 // The embedded engine's LIKE, GLOB and trim of a set of characters, as a guarded read gives them
@@ -580,9 +731,10 @@ TEST_P(GuardLimitsTest, AGuardedReadWithAnotherStatementOpenEndsInTime)
     QSqlQuery open = conn->run(QStringLiteral("SELECT Code FROM Item ORDER BY Code"), Params{});
     ASSERT_TRUE(nextRow(open));
     EXPECT_EQ(open.value(0).toString(), QStringLiteral("001"));
-    const qint64 cpu0 = threadCpuMs();
-    EXPECT_EQ(thrownBy(likeRun(200)).text(), QStringLiteral("查询超时，已停止！"));
-    EXPECT_LE(threadCpuMs() - cpu0, kLimitMs + 1000);
+    // the longest value such a text may have
+    qint64 cpuMs = 0;
+    EXPECT_EQ(atTheTextsLimit([](qint64 n) { return likeRun(200, aUpTo(n)); }, &cpuMs), QStringLiteral("查询超时，已停止！"));
+    EXPECT_LE(cpuMs, kLimitMs + 1000);
     // LIKE answers as before while the statement stays open, and after it
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item WHERE Code LIKE '01%'")).value(0, 0).toInt(), 10);
     int rest = 0;

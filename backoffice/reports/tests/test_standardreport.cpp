@@ -569,6 +569,17 @@ struct GuardCase {
             return nullptr;
         return server ? postgres : sqlite;
     }
+
+    // Whether the boxes shown are this case's one box: a value over the length limit names the
+    // read's limit, which depends on how much the text does.
+    static constexpr char kValueOver[] = "查询结果的值超过了";
+    bool oneBox(const QStringList &boxes, bool server) const
+    {
+        const QString want = QString::fromUtf8(box(server));
+        if (box(server) == kValueOver)
+            return boxes.size() == 1 && boxes.first().startsWith(want) && boxes.first().contains(QStringLiteral("字节的限制！"));
+        return boxes == QStringList{want};
+    }
 };
 
 // A case's limits and canceller hold on the connection for as long as this lives.
@@ -898,7 +909,7 @@ TEST_P(EveryReportRow, ARefusedChangedStockTextShowsOneBoxAnOperation)
         {QStringLiteral("(SELECT max(Password) FROM JBUser)"), "查询不能读取密码列JBUser.Password！", "查询无权使用jbuser！"},
         {QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 20) "
                         "SELECT max(length(s)) FROM r)"),
-         "查询结果的值超过了8000000字节的限制！", nullptr},
+         Case::kValueOver, nullptr},
         {QStringLiteral("('a' LIKE '%") + QString(60, QLatin1Char('a')) + QStringLiteral("')"), "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
         {QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n)"), "查询超时，已停止！",
          "查询超时，已停止！", 500},
@@ -944,7 +955,7 @@ TEST_P(EveryReportRow, ARefusedChangedStockTextShowsOneBoxAnOperation)
         }
         provoked.reset();
         ASSERT_NE(r, nullptr);
-        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(want)});
+        EXPECT_TRUE(c.oneBox(messages.texts(), server)) << messages.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(r->dtsReport.rowCount(), 0);
         close(r);
     }
@@ -979,7 +990,7 @@ TEST_P(EveryReportRow, ARefusedLaterReadLeavesNoRowsOfTheEarlierOne)
         {QStringLiteral("(SELECT 1 FROM pg_sleep(30))"), nullptr, "查询被另一个连接取消，已停止！请再运行一次。", 60000, 0, true},
         {QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 20) "
                         "SELECT max(length(s)) FROM r)"),
-         "查询结果的值超过了8000000字节的限制！", nullptr},
+         Case::kValueOver, nullptr},
         {QStringLiteral("('a' LIKE '%") + QString(60, QLatin1Char('a')) + QStringLiteral("')"), "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
     };
     const auto press = [&](TfrmRootReport *r) {
@@ -1019,7 +1030,7 @@ TEST_P(EveryReportRow, ARefusedLaterReadLeavesNoRowsOfTheEarlierOne)
         std::optional<Provoked> provoked(std::in_place, db(), c);
         press(r);
         provoked.reset();
-        EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(want)});
+        EXPECT_TRUE(c.oneBox(messages.texts(), server)) << messages.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(r->dtsReport.rowCount(), 0);
         EXPECT_EQ(r->dbgReport->footerValue(QStringLiteral("Quantity")).toDouble(), 0);
         EXPECT_EQ(chartPoints(r), 0);

@@ -156,6 +156,8 @@ public:
         (void)conn, (void)sql, (void)params, (void)timeoutMs, (void)rows, (void)error;
         return false;
     }
+    // The text is prepared and not yet run: limits that would refuse the text itself hold from here.
+    virtual void guardedReadPrepared(Connection &conn) { (void)conn; }
     virtual void endGuardedRead(Connection &conn) = 0;
     virtual bool guardTimedOut(const QSqlError &err) const = 0;
     virtual bool guardRefused(const QSqlError &err) const = 0;
