@@ -2614,6 +2614,7 @@ struct KeyStep {
     QString upNow;
     bool typeAtHome = true;
     bool inHomeWindow = false;   // the form comes within the home window, no window of its own
+    std::function<bool()> shows;   // what the program shows after the step, when given
 };
 class KeyWalk {
 public:
@@ -2680,6 +2681,8 @@ public:
                            && (!step.inHomeWindow || up.window == home());
                 })) << where(home());
             }
+            if (step.shows)
+                EXPECT_TRUE(step.shows()) << where(home());
             for (const XWindowId w : shown)
                 EXPECT_TRUE(m_x.viewable(w) && !m_x.minimised(w)) << where(home());
         }
@@ -2691,7 +2694,7 @@ private:
 };
 
 // The cashier's other windows on the server, each driven by keys as a cashier meets them in a
-// sale: the card lookup, the checkout with its card payment and a field's double-click pad, the
+// sale: the card lookup (left by Esc it leaves no card on the sale), the checkout with its card payment and a field's double-click pad, the
 // return picker, suspend and recall. While each is up it has the keyboard in a window the server
 // shows on top (the checkout and the card window within the sale screen's own); after each the sale screen has it again in the goods box, never minimised or
 // covered, and the scanner's next code is a sale line there.
@@ -2733,13 +2736,25 @@ TEST_P(TillOnXScreen, TheTillsOtherWindowsTakeTheKeysAndGiveThemBackToTheGoodsBo
         const QString back;   // back on the sale screen, the goods box with the keys
         const bool inSale = true;   // the checkout and its card window come within the sale screen's window
 
+        // The card the sale screen shows, with its price type.
+        const auto card = [](const QString &code, const QString &priceType) {
+            return [code, priceType] {
+                return onMain([&] {
+                    auto *s = qobject_cast<TfrmQTSale *>(ActiveModalForm());
+                    return s && s->lblCardCode->text() == code && s->lblPriceType->text() == priceType;
+                });
+            };
+        };
         x.type(QStringLiteral("B\n"));
         ASSERT_TRUE(within([&] { return units() == 1; })) << units();
         k.walk(
             {
                 {"F4: the card lookup", k.tap("F4"), QStringLiteral("frmSelectCards")},
                 {"the card's code and Enter", k.type("V9\n"), QStringLiteral("frmSelectCards")},
-                {"F12 takes the card", k.tap("F12"), back},
+                {"Esc: no card on the sale", k.tap("Escape"), back, true, false, card(QString(), QString())},
+                {"F4: the card lookup again", k.tap("F4"), QStringLiteral("frmSelectCards")},
+                {"the card's code and Enter", k.type("V9\n"), QStringLiteral("frmSelectCards")},
+                {"F12 takes the card", k.tap("F12"), back, true, false, card(QStringLiteral("V9"), QStringLiteral("固定折扣"))},
                 {"F12: the card's part first", k.tap("F12"), QStringLiteral("frmCardPay"), true, inSale},
                 {"Enter, Enter, Enter", k.type("\n\n\n"), QStringLiteral("frmQTXSPay"), true, inSale},
                 {"F2 in the checkout: the card window again", k.tap("F2"), QStringLiteral("frmCardPay"), true, inSale},
