@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include "tavro/test/xvfbchild.h"
 
 namespace tavro::doctest {
 
@@ -200,7 +201,7 @@ protected:
     {
         EXPECT_EQ(p.windowTitle(), title);
         p.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&p));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&p, tavro::test::kXWaitMs));
         QLineEdit *no = p.edtOrderNo;
         EXPECT_TRUE(no->isVisible() && no->isEnabled());
         QTest::mouseClick(no, Qt::LeftButton);
@@ -232,7 +233,7 @@ protected:
         coretest::BoxesAnsweredByEnter boxes;
         // The window is active again once a box closed, as on a desktop.
         w.window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window(), tavro::test::kXWaitMs));
         QTableView *view = w.dbgDetail->view();
         const QModelIndex cell = view->model()->index(row, w.dbgDetail->columnIndex(field));
         view->scrollTo(cell);
@@ -257,7 +258,7 @@ protected:
     {
         w.window()->show();
         w.window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window(), tavro::test::kXWaitMs));
         static QStringList warnings;
         warnings.clear();
         const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {

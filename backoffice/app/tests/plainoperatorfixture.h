@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+#include "tavro/test/xvfbchild.h"
 
 namespace tavro::apptest {
 
@@ -82,7 +83,7 @@ protected:
         main = std::make_unique<core::TfrmMain>();
         main->show();
         main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), tavro::test::kXWaitMs));
         coretest::pumpEvents();
     }
 

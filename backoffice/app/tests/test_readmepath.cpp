@@ -50,6 +50,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "tavro/test/xvfbchild.h"
 
 using namespace tavro;
 using tavro::test::Engine;
@@ -205,7 +206,7 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
                 return 0;
             w->show();
             w->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w, tavro::test::kXWaitMs));
             wizardPages << QString::number(w->pageControl->currentIndex());
             // The account list offers the demo set alone; Enter opens it.
             EXPECT_EQ(w->dtsAccount.rowCount(), 1);

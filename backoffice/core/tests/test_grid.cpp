@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include "tavro/test/xvfbchild.h"
 
 using namespace tavro;
 using namespace tavro::core;
@@ -722,7 +723,7 @@ TEST_F(GridTest, ALongTextWidensItsColumnOnlyToAShareOfTheGrid)
 {
     QTableView *view = grid.view();
     grid.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid, tavro::test::kXWaitMs));
     const QString memo = QString(10000, QLatin1Char('m'));
     view->setCurrentIndex(cell(1, "Memo"));
     QTest::keyClick(view, Qt::Key_F2);

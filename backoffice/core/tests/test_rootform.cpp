@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include "tavro/test/xvfbchild.h"
 
 using namespace tavro;
 using namespace tavro::core;
@@ -547,7 +548,7 @@ protected:
         form.resize(320, y);
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, tavro::test::kXWaitMs));
     }
 
     QWidget *focusAfter(QWidget *start, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -632,7 +633,7 @@ TEST_F(RootFormKeysTest, ActionsFirstEndTheOpenCellEdit)
     const auto typeInto = [&](QAbstractItemView *view, const QString &text) {
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, tavro::test::kXWaitMs));
         const QModelIndex cell = view->model()->index(0, 0);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
         coretest::typeKeys(text);

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include "tavro/test/xvfbchild.h"
 
 using namespace tavro;
 using namespace tavro::core;
@@ -243,7 +244,7 @@ TEST_P(SelectTest, PickReturnsTheCurrentRow)
     // Enter in the keyword box queries; Enter in the grid picks.
     auto keyed = open();
     keyed->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(keyed.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(keyed.get(), tavro::test::kXWaitMs));
     keyed->suiCodeWhere->setFocus();
     keyed->suiCodeWhere->setText(QStringLiteral("O'"));
     QTest::keyClick(keyed->suiCodeWhere, Qt::Key_Return);

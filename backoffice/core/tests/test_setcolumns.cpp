@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include "tavro/test/xvfbchild.h"
 
 using namespace tavro;
 using namespace tavro::core;
@@ -294,7 +295,7 @@ TEST_P(SetColumnsTest, WithoutAKeyTheUserFindsAModuleAndTheDialogStaysOpenAfterS
 
     // Enter in the name box finds, as "查找" does
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, tavro::test::kXWaitMs));
     dialog.suiEdtModlueName->setText(QStringLiteral("颜色尺码"));
     dialog.suiEdtModlueName->setFocus();
     QTest::keyClick(dialog.suiEdtModlueName, Qt::Key_Return);

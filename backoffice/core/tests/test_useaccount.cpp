@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 #include <optional>
+#include "tavro/test/xvfbchild.h"
 
 using namespace tavro;
 using namespace tavro::core;
@@ -242,7 +243,7 @@ TEST_P(UseAccountTest, OpeningASetPreparesItAndTheLoginMakesItTheProgramsState)
     ASSERT_TRUE(select(*w, set));
     // Enter in the list opens the set.
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), tavro::test::kXWaitMs));
     w->dbgAccount->view()->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(w->dbgAccount->view()));
     QTest::keyClick(w->dbgAccount->view(), Qt::Key_Return);

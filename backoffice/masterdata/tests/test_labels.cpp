@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QApplication>
 #include <QXmlStreamReader>
+#include "tavro/test/xvfbchild.h"
 
 using namespace tavro;
 using namespace tavro::core;
@@ -216,7 +217,7 @@ TEST_P(LabelsTest, ADocumentsColourSizeRowsGiveTheListAndAVariantWithoutBarcodeK
     // A goods code typed into the box and Enter append its barcodes with one copy each; the box
     // keeps the focus for the next code (Enter elsewhere in the form moves to the next input).
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, tavro::test::kXWaitMs));
     form.suiEdtGoods->setFocus();
     QTest::keyClicks(form.suiEdtGoods, QStringLiteral("008"));
     QTest::keyClick(form.suiEdtGoods, Qt::Key_Return);

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include "tavro/test/xvfbchild.h"
 
 using namespace tavro;
 using namespace tavro::retailtest;
@@ -79,7 +80,7 @@ TEST_P(GoodsPriceTest, SaveTakesThePriceBeingTyped)
     retail::TfrmSetGoodsPrice *w = open();
     ASSERT_NE(w, nullptr);
     w->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), tavro::test::kXWaitMs));
     QTableView *view = w->dbgReport->view();
     const QModelIndex cell = view->model()->index(1, w->dbgReport->columnIndex(QStringLiteral("SRefPrice")));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
@@ -123,7 +124,7 @@ TEST_P(GoodsPriceTest, ClosingWithUnsavedPricesAsksFirst)
         QPointer<retail::TfrmSetGoodsPrice> w = open();
         ASSERT_TRUE(w);
         w->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w->window(), tavro::test::kXWaitMs));
         QTableView *view = w->dbgReport->view();
         // Two 会员价 typed; the second is still in its cell editor when the window is closed.
         for (const int row : {0, 2}) {

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
+#include "tavro/test/xvfbchild.h"
 
 using namespace tavro;
 using documentforms::TfrmRootOrderBill;
@@ -126,7 +127,7 @@ protected:
         QWidget *main = w.window();
         main->show();
         main->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main, tavro::test::kXWaitMs));
         w.setFocus();
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus && w.isAncestorOf(focus) ? focus : &w, key, Qt::ControlModifier | Qt::AltModifier);

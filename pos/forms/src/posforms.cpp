@@ -174,8 +174,8 @@ private:
             return false;
         }
     }
-    // Input reaches windows (Qt's own routing) and this form's widgets, and anything once a modal
-    // window is over the form. A shortcut of another widget never fires.
+    // Input reaches windows (Qt's own routing), this form's widgets and the windows it owns, and
+    // anything once a modal window is over the form. A shortcut of another widget never fires.
     bool forTheForm(QObject *receiver) const
     {
         if (QWidget *modal = QApplication::activeModalWidget(); modal && !modal->isAncestorOf(m_form))
@@ -183,7 +183,10 @@ private:
         auto *w = qobject_cast<QWidget *>(receiver);
         if (!w)
             return receiver->isWindowType();
-        return w == m_form || m_form->isAncestorOf(w);
+        for (; w; w = w->parentWidget())
+            if (w == m_form)
+                return true;
+        return false;
     }
     void takeKeyboardBack()
     {
@@ -315,8 +318,14 @@ void TfrmRoot::showWithinParent()
     QFont bold = m_caption->font();
     bold.setBold(true);
     m_caption->setFont(bold);
-    if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+    if (auto *box = qobject_cast<QBoxLayout *>(layout())) {
         box->insertWidget(0, m_caption);
+    } else if (QLayout *grid = layout()) {
+        // Room above the form's own rows; the title takes it at each resize.
+        QMargins m = grid->contentsMargins();
+        m.setTop(m.top() + m_caption->sizeHint().height());
+        grid->setContentsMargins(m);
+    }
     m_within = new WithinWindow(this);
     hide();
 }
@@ -333,6 +342,8 @@ bool TfrmRoot::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowTitleChange && m_caption)
         m_caption->setText(windowTitle());
+    if (event->type() == QEvent::Resize && m_caption && !qobject_cast<QBoxLayout *>(layout()))
+        m_caption->setGeometry(0, 0, width(), m_caption->sizeHint().height());
     return QDialog::event(event);
 }
 

@@ -2613,6 +2613,8 @@ struct KeyStep {
     std::function<void()> keys;
     QString upNow;
     bool typeAtHome = true;
+    bool inHomeWindow = false;   // the form comes within the home window, no window of its own
+    std::function<bool()> shows;   // what the program shows after the step, when given
 };
 class KeyWalk {
 public:
@@ -2671,11 +2673,16 @@ public:
                 if (step.typeAtHome)
                     atHome();
             } else {
+                // Whole on the screen, none of it off an edge.
+                const QRect screen = m_x.rect(m_x.root());
                 EXPECT_TRUE(within([&] {
                     const FormUp up = formWithKeys();
-                    return up.name == step.upNow && m_works(up.window);
+                    return up.name == step.upNow && m_works(up.window) && screen.contains(m_x.rect(up.window))
+                           && (!step.inHomeWindow || up.window == home());
                 })) << where(home());
             }
+            if (step.shows)
+                EXPECT_TRUE(step.shows()) << where(home());
             for (const XWindowId w : shown)
                 EXPECT_TRUE(m_x.viewable(w) && !m_x.minimised(w)) << where(home());
         }
@@ -2687,9 +2694,9 @@ private:
 };
 
 // The cashier's other windows on the server, each driven by keys as a cashier meets them in a
-// sale: the card lookup, the checkout with its card payment and a field's double-click pad, the
+// sale: the card lookup (left by Esc it leaves no card on the sale), the checkout with its card payment and a field's double-click pad, the
 // return picker, suspend and recall. While each is up it has the keyboard in a window the server
-// shows on top; after each the sale screen has it again in the goods box, never minimised or
+// shows on top (the checkout and the card window within the sale screen's own); after each the sale screen has it again in the goods box, never minimised or
 // covered, and the scanner's next code is a sale line there.
 TEST_P(TillOnXScreen, TheTillsOtherWindowsTakeTheKeysAndGiveThemBackToTheGoodsBox)
 {
@@ -2727,23 +2734,36 @@ TEST_P(TillOnXScreen, TheTillsOtherWindowsTakeTheKeysAndGiveThemBackToTheGoodsBo
             EXPECT_TRUE(works(sale) && goodsBoxHasKeys()) << k.where(sale);
         };
         const QString back;   // back on the sale screen, the goods box with the keys
+        const bool inSale = true;   // the checkout and its card window come within the sale screen's window
 
+        // The card the sale screen shows, with its price type.
+        const auto card = [](const QString &code, const QString &priceType) {
+            return [code, priceType] {
+                return onMain([&] {
+                    auto *s = qobject_cast<TfrmQTSale *>(ActiveModalForm());
+                    return s && s->lblCardCode->text() == code && s->lblPriceType->text() == priceType;
+                });
+            };
+        };
         x.type(QStringLiteral("B\n"));
         ASSERT_TRUE(within([&] { return units() == 1; })) << units();
         k.walk(
             {
                 {"F4: the card lookup", k.tap("F4"), QStringLiteral("frmSelectCards")},
                 {"the card's code and Enter", k.type("V9\n"), QStringLiteral("frmSelectCards")},
-                {"F12 takes the card", k.tap("F12"), back},
-                {"F12: the card's part first", k.tap("F12"), QStringLiteral("frmCardPay")},
-                {"Enter, Enter, Enter", k.type("\n\n\n"), QStringLiteral("frmQTXSPay")},
-                {"F2 in the checkout: the card window again", k.tap("F2"), QStringLiteral("frmCardPay")},
-                {"Esc back to the checkout", k.tap("Escape"), QStringLiteral("frmQTXSPay")},
+                {"Esc: no card on the sale", k.tap("Escape"), back, true, false, card(QString(), QString())},
+                {"F4: the card lookup again", k.tap("F4"), QStringLiteral("frmSelectCards")},
+                {"the card's code and Enter", k.type("V9\n"), QStringLiteral("frmSelectCards")},
+                {"F12 takes the card", k.tap("F12"), back, true, false, card(QStringLiteral("V9"), QStringLiteral("固定折扣"))},
+                {"F12: the card's part first", k.tap("F12"), QStringLiteral("frmCardPay"), true, inSale},
+                {"Enter, Enter, Enter", k.type("\n\n\n"), QStringLiteral("frmQTXSPay"), true, inSale},
+                {"F2 in the checkout: the card window again", k.tap("F2"), QStringLiteral("frmCardPay"), true, inSale},
+                {"Esc back to the checkout", k.tap("Escape"), QStringLiteral("frmQTXSPay"), true, inSale},
                 {"F12 saves the card sale", k.tap("F12"), back},
-                {"F12: the checkout of a cash sale", k.tap("F12"), QStringLiteral("frmQTXSPay")},
+                {"F12: the checkout of a cash sale", k.tap("F12"), QStringLiteral("frmQTXSPay"), true, inSale},
                 {"a double click on 实收: its key pad", [&] { x.click(k.pointOf("suiEdtReciveAmount"), 2); }, QStringLiteral("frmScreenEdit")},
                 {"the amount typed into the pad", k.type("150"), QStringLiteral("frmScreenEdit")},
-                {"its 确定 clicked", [&] { x.click(k.pointOf("btnOK")); }, QStringLiteral("frmQTXSPay")},
+                {"its 确定 clicked", [&] { x.click(k.pointOf("btnOK")); }, QStringLiteral("frmQTXSPay"), true, inSale},
                 {"F12 saves the cash sale", k.tap("F12"), back},
                 {"Ctrl+T: the return picker", k.tap("t", "Control_L"), QStringLiteral("frmQTback")},
                 {"Enter picks the earlier sale", k.type("\n"), back},
@@ -2797,18 +2817,16 @@ TEST_P(TillOnXScreen, TheShiftHandoverAndTheNextShiftAreWorkedByKeys)
 
 TAVRO_INSTANTIATE_ENGINES(TillOnXScreen);
 
-// The cases above on a till's screen, with and without a window manager, on each engine; the
-// number pad also on the larger screen.
-TEST(TillOnXScreens, At800x600WithAndWithoutAWindowManager)
+// The cases above on a till's two screen sizes, with and without a window manager, on each engine.
+TEST(TillOnXScreens, At800x600And1024x768WithAndWithoutAWindowManager)
 {
     QStringList skipped;
     for (const Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
         if (!engineAvailable(e))
             continue;
         const QString engine = QString::fromStdString(engineName(e));
-        skipped << expectPassOnXvfb({QStringLiteral("800x600x24")}, QStringLiteral("Engines/TillOnXScreen.*/") + engine);
-        skipped << expectPassOnXvfb({QStringLiteral("1024x768x24")}, QStringLiteral("Engines/TillOnXScreen.TheQuantityPad*/") + engine);
-        skipped << expectPassOnXvfb({QStringLiteral("1024x768x24")}, QStringLiteral("Engines/TillOnXScreen.TheTillsOtherWindows*/%1:Engines/TillOnXScreen.TheShift*/%1").arg(engine));
+        for (const char *size : {"800x600x24", "1024x768x24"})
+            skipped << expectPassOnXvfb({QString::fromLatin1(size)}, QStringLiteral("Engines/TillOnXScreen.*/") + engine);
     }
     if (!skipped.isEmpty())
         GTEST_SKIP() << skipped.join(u' ').toStdString();

@@ -18,6 +18,10 @@
 
 namespace tavro::test {
 
+// A loaded machine's window manager may take seconds to place or activate a window: waits for
+// what the X server shows are bounded by this, never by QTest's 5 s.
+constexpr int kXWaitMs = 30000;
+
 inline bool inXvfbChild()
 {
     return !qEnvironmentVariableIsEmpty("TAVRO_XVFB_CHILD");

@@ -120,7 +120,10 @@ bool TfrmCardPay::readCard(double &card)
 
 bool AskCardPay(SaleEngine &sale, QWidget *parent, double &card, double &cash)
 {
+    // Within the window it is asked from (the sale screen's, or the checkout in it), as the
+    // checkout itself.
     TfrmCardPay dialog(parent);
+    dialog.showWithinParent();
     dialog.fltRealAmount = sale.amount();
     if (!RunGuarded([&] { dialog.fltCardRefund = StoredValueRefund(sale.dtsMain, sale.dtsDetail, dialog.fltRealAmount); }))
         return false;

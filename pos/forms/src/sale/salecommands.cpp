@@ -437,7 +437,10 @@ void TfrmQTSale::checkout()
     double cardAmount = 0, cashAmount = 0;
     if (!CurrentSale().strCardCode.isEmpty() && CurrentSale().intCardKind == 2 && !AskCardPay(sale, this, cardAmount, cashAmount))
         return;
+    // Within the sale screen's window, as the number pad: a window of its own waited for a
+    // window manager to frame it at each sale.
     TfrmQTXSPay pay(sale, this);
+    pay.showWithinParent();
     pay.CardPayAmount = cardAmount;
     pay.CashAmount = cashAmount;
     ShowModal(&pay);
