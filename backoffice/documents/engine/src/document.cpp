@@ -723,6 +723,21 @@ void Document::reloadAfterCommit(const QString &no, bool headerOnly)
     }
 }
 
+Dataset *Document::stampedRow(Dataset &stamped, bool headerOnly) const
+{
+    return headerOnly && m_selects[0].isEmpty() ? &stamped : nullptr;
+}
+
+void Document::adoptAfterCommit(const QString &number, Dataset &stamped, bool headerOnly)
+{
+    if (!stampedRow(stamped, headerOnly) || stamped.rowCount() != 1) {
+        reloadAfterCommit(number, headerOnly);
+        return;
+    }
+    m_header = std::move(stamped);
+    m_state = EditState::Browse;
+}
+
 QString Document::logCaption() const
 {
     return m_session.logCaption.isEmpty() ? m_kind->caption : m_session.logCaption;
@@ -778,17 +793,18 @@ void Document::approve()
             refuse(QStringLiteral("该单已审核，不能再次审核。"));
         if (m_kind->beforeApprove)
             m_kind->beforeApprove(*this);
+        Dataset stamped;
         try {
             if (m_kind->approve)
                 m_kind->approve(*this);
             if (m_kind->frameStamps)
-                SetOrderChecked(m_session, m_kind->headerTable, no, m_session.userName);
+                SetOrderChecked(m_session, m_kind->headerTable, no, m_session.userName, stampedRow(stamped, keepLines));
             t.commit();
         } catch (const DbError &e) {
             t.rollback();
             failAction(QStringLiteral("审核"), e);
         }
-        reloadAfterCommit(no, keepLines);
+        adoptAfterCommit(no, stamped, keepLines);
     });
     writeLog(actionLogText(QStringLiteral("审核"), logCaption(), no, {}));
 }
@@ -844,17 +860,18 @@ void Document::unapprove()
             refuse(QStringLiteral("该单未审核，不能反审核。"));
         if (headerFlag(QStringLiteral("HasRed")) == 1 || headerFlag(QStringLiteral("RedFlag")) == 1)
             refuse(QStringLiteral("该单已冲红，不能反审核。"));
+        Dataset stamped;
         try {
             if (m_kind->unapprove)
                 m_kind->unapprove(*this);
             if (m_kind->frameStamps)
-                ClearOrderChecked(m_session, m_kind->headerTable, no);
+                ClearOrderChecked(m_session, m_kind->headerTable, no, stampedRow(stamped, keepLines));
             t.commit();
         } catch (const DbError &e) {
             t.rollback();
             failAction(QStringLiteral("反审核"), e);
         }
-        reloadAfterCommit(no, keepLines);
+        adoptAfterCommit(no, stamped, keepLines);
     });
     writeLog(actionLogText(QStringLiteral("反审核"), logCaption(), no, {}));
 }

@@ -159,16 +159,29 @@ QString negativeLineStockText(const QString &goodsName, double stock)
 
 // ---- stamps and by-number access
 
-void SetOrderChecked(const Session &s, const QString &table, const QString &orderNo, const QString &checkMan)
+namespace {
+
+// One document's stamp; row given, the statement returns the row it wrote (instead of a read of it after).
+void stamp(const Session &s, const QString &sql, const NamedParams &params, Dataset *row)
 {
-    s.db().exec(QStringLiteral("UPDATE %1 SET CheckMan=:CheckMan, CheckDate=GetDate(), CheckFlag=:CheckFlag WHERE OrderNo=:OrderNo").arg(ident(table)),
-                NamedParams{{QStringLiteral("CheckMan"), checkMan}, {QStringLiteral("CheckFlag"), 1}, {QStringLiteral("OrderNo"), orderNo}});
+    if (row)
+        *row = s.db().query(sql + QStringLiteral(" RETURNING *"), params);
+    else
+        s.db().exec(sql, params);
 }
 
-void ClearOrderChecked(const Session &s, const QString &table, const QString &orderNo)
+} // namespace
+
+void SetOrderChecked(const Session &s, const QString &table, const QString &orderNo, const QString &checkMan, Dataset *row)
 {
-    s.db().exec(QStringLiteral("UPDATE %1 SET CheckMan=:CheckMan, CheckDate=NULL, CheckFlag=:CheckFlag WHERE OrderNo=:OrderNo").arg(ident(table)),
-                NamedParams{{QStringLiteral("CheckMan"), QString()}, {QStringLiteral("CheckFlag"), 0}, {QStringLiteral("OrderNo"), orderNo}});
+    stamp(s, QStringLiteral("UPDATE %1 SET CheckMan=:CheckMan, CheckDate=GetDate(), CheckFlag=:CheckFlag WHERE OrderNo=:OrderNo").arg(ident(table)),
+          NamedParams{{QStringLiteral("CheckMan"), checkMan}, {QStringLiteral("CheckFlag"), 1}, {QStringLiteral("OrderNo"), orderNo}}, row);
+}
+
+void ClearOrderChecked(const Session &s, const QString &table, const QString &orderNo, Dataset *row)
+{
+    stamp(s, QStringLiteral("UPDATE %1 SET CheckMan=:CheckMan, CheckDate=NULL, CheckFlag=:CheckFlag WHERE OrderNo=:OrderNo").arg(ident(table)),
+          NamedParams{{QStringLiteral("CheckMan"), QString()}, {QStringLiteral("CheckFlag"), 0}, {QStringLiteral("OrderNo"), orderNo}}, row);
 }
 
 void SetOrderHasRed(const Session &s, const QString &table, const QString &orderNo)

@@ -479,6 +479,50 @@ TEST_P(ProductionTest, MaterialTakeAndReturn)
     EXPECT_EQ(taken(manu), QStringLiteral("0/0"));
 }
 
+// After each action a material document in memory is the stored one: its header (the stamp, its
+// time and operator included, every column in the stored order) and its lines as a new load reads
+// them.
+TEST_P(ProductionTest, AMaterialActionLeavesTheStoredDocumentInMemory)
+{
+    const QString manu = saveManu(10, {}, true);
+    const auto fields = [](const Dataset &ds) {
+        QStringList out;
+        for (int i = 0; i < ds.fieldCount(); ++i)
+            out << ds.fieldName(i).toLower();
+        return out;
+    };
+    const auto rows = [](const Dataset &ds) {
+        QList<QVariantList> out;
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            QVariantList row;
+            for (int i = 0; i < ds.fieldCount(); ++i)
+                row << ds.value(r, i);
+            out << row;
+        }
+        return out;
+    };
+    for (const DocumentKind *kind : {&takeMaterialKind(), &returnMaterialKind()}) {
+        Document d(session(), *kind);
+        d.load(saveMaterial(*kind, manu, {3, 2}));
+        for (const char *verb : {"approve", "unapprove", "approve again"}) {
+            SCOPED_TRACE(kind->moduleNo.toStdString() + " " + verb);
+            if (qstrcmp(verb, "unapprove") == 0)
+                d.unapprove();
+            else
+                d.approve();
+            Document stored(session(), *kind);
+            ASSERT_TRUE(stored.load(d.number()));
+            EXPECT_EQ(fields(d.header()), fields(stored.header()));
+            EXPECT_EQ(rows(d.header()), rows(stored.header()));
+            EXPECT_EQ(rows(d.lines()), rows(stored.lines()));
+            EXPECT_FALSE(d.header().hasPendingChanges());
+        }
+        EXPECT_EQ(d.headerFlag(QStringLiteral("CheckFlag")), 1);
+        EXPECT_EQ(d.header().text(QStringLiteral("CheckMan")), QStringLiteral("张三"));
+    }
+    EXPECT_BOOKS_BALANCE(*conn);
+}
+
 // Material comes back only after it left: a return brings back no more of a processing-order line
 // than its approved takes less returns left there, and by a typed line no more of a goods than
 // the workshop's typed takes less typed returns; a take is neither un-approved nor reversed while

@@ -199,22 +199,16 @@ void refuseForeignManuLine(Connection &c, const QString &lineTable, const QStrin
     refuse(head + QStringLiteral("已选过！"));
 }
 
-// What a material action must know of the stored lines before it moves anything, read in one
-// statement under the workshop's and the orders' locks, as one row:
-// - O (asked at approval only): a line names an order line manuLineFault refuses: a missing,
-//   unapproved or finished order, one of another workshop (lineDepartment), an order line named
-//   by two lines;
-// - H: two lines may name one order line (in other letters or blanks too): only then are the
-//   lines summed per order line before they are compared with it or move it;
-// - the workshop's hold on material: per processing-order line its TakeQuantity (the approved
-//   takes less returns naming it); per goods what its approved typed lines (naming no order) took
-//   less what they returned. A line naming an order line moves that line's hold, a typed line the
-//   typed hold, each by dir x its quantity (a return's approval and a take's undo: -1), so that
-//   neither draws on the other and the workshop's whole hold is their sum. The first line, in
-//   line order, that lowers a hold below zero (SN; null: none), with the order line it names (K,
-//   S; none: typed), its goods and what is held before (L).
-Dataset materialLines(Connection &c, const QString &lineTable, const QString &no, const QString &lineDepartment, const QString &department,
-                      int dir, bool ordersAsked, bool orderHolds)
+// Where a material action refuses, the first line, in line order, that lowers a hold below zero,
+// read from the stored lines under the workshop's and the orders' locks, as one row. The
+// workshop's hold on material: per processing-order line its TakeQuantity (the approved takes
+// less returns naming it); per goods what its approved typed lines (naming no order) took less
+// what they returned. A line naming an order line moves that line's hold, a typed line the typed
+// hold, each by dir x its quantity (a return's approval and a take's undo: -1), so that neither
+// draws on the other and the workshop's whole hold is their sum; lines naming one order line (in
+// other letters or blanks too) are compared with it together. The row: the line (SN; null: none),
+// the order line it names (K, S; none: typed), its goods and what is held before (L).
+Dataset materialLines(Connection &c, const QString &lineTable, const QString &no, const QString &department, int dir)
 {
     const QString m = c.driver().materializedClause();
     auto held = [](const char *header, const char *sign) {
@@ -222,40 +216,25 @@ Dataset materialLines(Connection &c, const QString &lineTable, const QString &no
                               "WHERE h.CheckFlag=1 AND COALESCE(h.DepartmentNo,'')=:dept AND d.GoodsNo IN (SELECT G FROM w) AND COALESCE(d.RelatedOrderNo,'')=''")
             .arg(QLatin1String(header), QLatin1String(sign));
     };
-    const QString foreign = ordersAsked
-        // Each order the lines name is looked up once, not once per line.
-        ? QStringLiteral("CASE WHEN (SELECT H FROM h)=1 OR EXISTS (SELECT 1 FROM (SELECT DISTINCT TRIM(K) AS K FROM m WHERE COALESCE(TRIM(K),'')<>'') n "
-                         "LEFT JOIN SCManuOrder o ON o.OrderNo=n.K WHERE o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 "
-                         "OR COALESCE(o.DepartmentNo,'')<>:ldept) THEN 1 ELSE 0 END")
-        : QStringLiteral("0");
-    NamedParams p{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}, {QStringLiteral("dir"), dir}};
-    if (ordersAsked)
-        p.insert(QStringLiteral("ldept"), lineDepartment);
-    // The order lines' holds, where asked, are compared here; else the update that moves them
-    // tells (addManuTaken).
-    const QString orderLines = orderHolds
-        ? QStringLiteral("a AS %1(SELECT K, S, MIN(CASE WHEN Q<0 THEN SN END) AS SN, MIN(G) AS G, SUM(Q) AS Q FROM m "
-                         "WHERE COALESCE(K,'')<>'' AND (SELECT H FROM h)=1 GROUP BY K, S HAVING SUM(Q)<0 "
-                         "UNION ALL SELECT K, S, SN, G, Q FROM m WHERE COALESCE(K,'')<>'' AND Q<0 AND (SELECT H FROM h)=0), ")
-              .arg(m)
-        : QString();
-    const QString orderFaults = orderHolds
-        ? QStringLiteral("SELECT a.SN, a.K, a.S, a.G, COALESCE(o.TakeQuantity,0) AS L FROM a JOIN SCManuOrderDetail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
-                         "WHERE COALESCE(o.TakeQuantity,0)+a.Q<-0.00001 UNION ALL ")
-        : QString();
+    const NamedParams p{{QStringLiteral("no"), no}, {QStringLiteral("dept"), department}, {QStringLiteral("dir"), dir}};
     return c.query(
         QStringLiteral("WITH m AS %1(SELECT SerialNo AS SN, GoodsNo AS G, RelatedOrderNo AS K, OrderSerialNo AS S, :dir*COALESCE(Quantity,0) AS Q "
                        "FROM %2 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''), "
                        "h AS %1(SELECT CASE WHEN EXISTS (SELECT 1 FROM m WHERE COALESCE(TRIM(K),'')<>'' GROUP BY UPPER(TRIM(K)), S "
                        "HAVING COUNT(*)>1) THEN 1 ELSE 0 END AS H), "
-                       "%6"
+                       "a AS %1(SELECT K, S, MIN(CASE WHEN Q<0 THEN SN END) AS SN, MIN(G) AS G, SUM(Q) AS Q FROM m "
+                       "WHERE COALESCE(K,'')<>'' AND (SELECT H FROM h)=1 GROUP BY K, S HAVING SUM(Q)<0 "
+                       "UNION ALL SELECT K, S, SN, G, Q FROM m WHERE COALESCE(K,'')<>'' AND Q<0 AND (SELECT H FROM h)=0), "
                        "w AS %1(SELECT G, MIN(CASE WHEN Q<0 THEN SN END) AS SN, SUM(Q) AS Q FROM m WHERE COALESCE(K,'')='' GROUP BY G HAVING SUM(Q)<0), "
                        "t AS %1(SELECT G, SUM(Q) AS Q FROM (%3 UNION ALL %4) x GROUP BY G) "
-                       "SELECT %5 AS O, (SELECT H FROM h) AS H, f.SN, f.K, f.S, f.G, f.GoodsCode, f.GoodsName, f.L FROM (SELECT 1 AS One) z "
-                       "LEFT JOIN (SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM (%7"
-                       "SELECT w.SN AS SN, NULL AS K, NULL AS S, w.G AS G, COALESCE(t.Q,0) AS L FROM w LEFT JOIN t ON t.G=w.G WHERE COALESCE(t.Q,0)+w.Q<-0.00001) q "
+                       "SELECT f.SN, f.K, f.S, f.G, f.GoodsCode, f.GoodsName, f.L FROM (SELECT 1 AS One) z "
+                       "LEFT JOIN (SELECT q.SN, q.K, q.S, q.G, g.GoodsCode, g.GoodsName, q.L FROM ("
+                       "SELECT a.SN, a.K, a.S, a.G, COALESCE(o.TakeQuantity,0) AS L FROM a JOIN SCManuOrderDetail o ON o.OrderNo=a.K AND o.SerialNo=a.S "
+                       "WHERE COALESCE(o.TakeQuantity,0)+a.Q<-0.00001 "
+                       "UNION ALL "
+                       "SELECT w.SN, NULL, NULL, w.G, COALESCE(t.Q,0) FROM w LEFT JOIN t ON t.G=w.G WHERE COALESCE(t.Q,0)+w.Q<-0.00001) q "
                        "LEFT JOIN JBGoods g ON g.GoodsNo=q.G ORDER BY q.SN, CASE WHEN q.K IS NULL THEN 1 ELSE 0 END LIMIT 1) f ON 1=1")
-            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-"), foreign, orderLines, orderFaults),
+            .arg(m, lineTable, held("SCTakeMaterial", ""), held("SCReturnMaterial", "-")),
         p);
 }
 
@@ -278,8 +257,7 @@ void refuseBelowTaken(Document &d, int dir, const QString &verb)
 {
     Connection &c = d.db();
     const QString department = headerText(d, QStringLiteral("DepartmentNo")).trimmed();
-    const Dataset first =
-        materialLines(c, d.kind().lineTable, d.number(), headerText(d, QStringLiteral("DepartmentNo")), department, dir, false, true);
+    const Dataset first = materialLines(c, d.kind().lineTable, d.number(), department, dir);
     if (first.value(0, QStringLiteral("SN")).isNull())
         return;
     const QString order = first.text(QStringLiteral("K"));
@@ -306,24 +284,44 @@ void refuseBelowTaken(Document &d, int dir, const QString &verb)
 // What a material action (verb: see refuseBelowTaken) checks before it posts, and the hold it
 // moves by dir x its lines. An approval (verb empty) first refuses lines naming what they may
 // not: approval holds the processing orders the stored lines name until it ends, so an order
-// cannot be un-approved or finished between the check and the posting. Then the typed lines'
-// hold is compared; the order lines' holds are moved, and the update tells whether one fell below
-// zero. The caller holds the workshop (lockWorkshop); the orders the lines name are locked here.
+// cannot be un-approved or finished between the check and the posting. Where a typed line lowers
+// a hold, the lines are compared with the holds (refuseBelowTaken); the order lines' holds are
+// then moved, and the update tells whether one fell below zero. The caller holds the workshop
+// (lockWorkshop); the orders the lines name are locked here. What is asked of the stored lines
+// first is one row of three yes-or-no answers, without a temporary table per answer:
+// - H: two lines may name one order line (in other letters or blanks too): only then are the
+//   lines summed per order line before they move it;
+// - F (at approval): a line names an order that is missing, unapproved, finished or of another
+//   workshop; each order the lines name is looked up once;
+// - W: a typed line lowers the workshop's typed hold.
 void moveMaterialHolds(Document &d, int dir, const QString &verb)
 {
     Connection &c = d.db();
     const QString lineTable = d.kind().lineTable;
-    const QString department = headerText(d, QStringLiteral("DepartmentNo")).trimmed();
     kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lineTable, d.number());
     const bool approval = verb.isEmpty();
-    const Dataset first = materialLines(c, lineTable, d.number(), headerText(d, QStringLiteral("DepartmentNo")), department, dir, approval, false);
-    if (approval && first.toInt(QStringLiteral("O")) == 1)
+    const QString lines = QStringLiteral("FROM %1 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''").arg(lineTable);
+    const QString foreign = approval
+        ? QStringLiteral("EXISTS (SELECT 1 FROM (SELECT DISTINCT TRIM(RelatedOrderNo) AS K %1 AND COALESCE(TRIM(RelatedOrderNo),'')<>'') n "
+                         "LEFT JOIN SCManuOrder o ON o.OrderNo=n.K WHERE o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 "
+                         "OR COALESCE(o.DepartmentNo,'')<>:ldept)")
+              .arg(lines)
+        : QStringLiteral("0=1");
+    NamedParams p{{QStringLiteral("no"), d.number()}, {QStringLiteral("dir"), dir}};
+    if (approval)
+        p.insert(QStringLiteral("ldept"), headerText(d, QStringLiteral("DepartmentNo")));
+    const Dataset asked = c.query(
+        QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 %1 AND COALESCE(TRIM(RelatedOrderNo),'')<>'' GROUP BY UPPER(TRIM(RelatedOrderNo)), OrderSerialNo "
+                       "HAVING COUNT(*)>1) THEN 1 ELSE 0 END AS H, CASE WHEN %2 THEN 1 ELSE 0 END AS F, "
+                       "CASE WHEN EXISTS (SELECT 1 %1 AND COALESCE(RelatedOrderNo,'')='' AND :dir*COALESCE(Quantity,0)<0) THEN 1 ELSE 0 END AS W")
+            .arg(lines, foreign),
+        p);
+    const bool shared = asked.toInt(QStringLiteral("H")) == 1;
+    if (approval && (shared || asked.toInt(QStringLiteral("F")) == 1))
         refuseForeignManuLine(c, lineTable, d.number(), headerText(d, QStringLiteral("DepartmentNo")));
-    // A typed line takes its hold below zero: an order line's before it may be the first.
-    if (!first.value(0, QStringLiteral("SN")).isNull())
+    // A typed line's hold has no row of its own to tell; an order line's before it may be the first.
+    if (asked.toInt(QStringLiteral("W")) == 1)
         refuseBelowTaken(d, dir, verb);
-    // Only where two lines may name one order line are the lines summed per order line first.
-    const bool shared = first.toInt(QStringLiteral("H")) == 1;
     if (!addManuTaken(d.session(), lineTable, d.number(), dir, shared))
         return;
     // An order line is left holding less than nothing: taken back, the lines are compared with

@@ -273,6 +273,10 @@ private:
     mutable bool m_captionsRead = false;
     // headerOnly: the action wrote no line or cell, and those in memory are the stored ones.
     void reloadAfterCommit(const QString &number, bool headerOnly = false);
+    // Where the header is the table's own row and the action wrote no line or cell: the row its
+    // stamp returned (stamped: where it is kept) stands for the header read after the commit.
+    Dataset *stampedRow(Dataset &stamped, bool headerOnly) const;
+    void adoptAfterCommit(const QString &number, Dataset &stamped, bool headerOnly);
     // Before an action's status test under its lock: whether the lines and cells in memory are
     // those stored, judged by the header they were read with against the header read now.
     QVariantList headerValues() const;

@@ -17,9 +17,10 @@ namespace tavro::documents {
 // the program's own identifiers (checked); every value is bound.
 
 // ---- status stamps and by-number access
-// Stamped at the server's time as the statement runs.
-void SetOrderChecked(const Session &s, const QString &table, const QString &orderNo, const QString &checkMan);
-void ClearOrderChecked(const Session &s, const QString &table, const QString &orderNo);
+// Stamped at the server's time as the statement runs. row given: the stamped row, every column of
+// it as the statement left it.
+void SetOrderChecked(const Session &s, const QString &table, const QString &orderNo, const QString &checkMan, Dataset *row = nullptr);
+void ClearOrderChecked(const Session &s, const QString &table, const QString &orderNo, Dataset *row = nullptr);
 void SetOrderHasRed(const Session &s, const QString &table, const QString &orderNo);
 void UpdateOrderField(const Session &s, const QString &table, const QString &orderNo, const QString &field, const QString &value);
 // Several fields of one document set to one value by one statement.
