@@ -1286,6 +1286,10 @@ public:
         // it compiles the statement: everything that is not reading is refused there.
         sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
         sqlite3_progress_handler(h, 100, &SqliteDriver::guardProgress, this);
+        // Compiling is never stopped: a sub-query merged into the query around it is copied to
+        // every place that names its columns, level by level (nine levels naming four times each:
+        // 3.7 s for a text of 400 bytes, four times more for each level). Sub-queries stay apart.
+        sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, h, kQueryFlattener);
         try {
             // The engine itself says whether the text is one statement that reads rows and writes
             // nothing (transaction control counts as read-only but returns no columns).
@@ -1336,6 +1340,7 @@ public:
         if (sqlite3 *h = handle(conn.db())) {
             sqlite3_progress_handler(h, 0, nullptr, nullptr);
             sqlite3_set_authorizer(h, nullptr, nullptr);
+            sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, h, 0);
             if (m_savedLength > 0)
                 sqlite3_limit(h, SQLITE_LIMIT_LENGTH, m_savedLength);
             if (m_savedPattern > 0)
@@ -1597,6 +1602,8 @@ private:
     static constexpr int kGuardedPatternBytes = 50;
 
     static constexpr QLatin1StringView kPatternTooLong{"LIKE or GLOB pattern too complex"};
+    // The engine's bit of its optimizations for merging a sub-query into the query around it.
+    static constexpr int kQueryFlattener = 0x00000001;
 
     GuardClock m_clock;
     EngineCalls m_engineCalls;

@@ -477,6 +477,25 @@ TEST_P(GuardLimitsTest, ASortOfLongRowsEndsWithinTheTimeLimit)
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 
+// Compiling a text is never stopped: sub-queries whose columns the query around them names several
+// times, nested, would be copied into it at each name, level by level (ten levels naming four times
+// each: 3 s, four times more for each level, for each time the text is compiled). The read ends
+// within its time limit and a second, with the right answer.
+TEST_P(GuardLimitsTest, NestedSubQueriesCompileWithinTheTimeLimit)
+{
+    if (engine() != Engine::SQLite)
+        GTEST_SKIP() << "the server stops planning at its statement timeout";
+    constexpr int kLimitMs = 2000;
+    conn->setGuardTimeoutMs(kLimitMs);
+    QString text = QStringLiteral("SELECT 'x' AS c0");
+    for (int i = 1; i <= 10; ++i)
+        text = QStringLiteral("SELECT c%1 || c%1 || c%1 || c%1 AS c%2 FROM (%3) q%2").arg(i - 1).arg(i).arg(text);
+    const qint64 cpu0 = threadCpuMs();
+    const Dataset rows = conn->queryGuarded(QStringLiteral("SELECT length(c10) AS n FROM (%1) q").arg(text));
+    EXPECT_LE(threadCpuMs() - cpu0, kLimitMs + 1000);
+    EXPECT_EQ(rows.value(0, 0).toInt(), 1048576);
+}
+
 // concat, concat_ws and unhex are the platform's on every engine version (this one's engine has
 // none, a newer one's are not bounded), answering as a newer engine's do, guarded or not.
 TEST_P(GuardLimitsTest, ConcatAndUnhexAnswerAsNewerEnginesDo)
