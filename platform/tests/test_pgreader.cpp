@@ -1,5 +1,6 @@
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/test/engines.h"
 #include "tavro/test/privatepg.h"
 
@@ -110,6 +111,21 @@ protected:
         auto c = std::make_unique<Connection>();
         c->open(loginParams(Login{PgLogin::Superuser, true, "superuser"}, serverDb));
         return c;
+    }
+
+    // The set "shop" of a login in a server database of its own (tag and the login's name) with
+    // its reader, made by the superuser there where the login may not make roles.
+    struct ShopAndAdmin {
+        QString serverDb;
+        std::unique_ptr<Connection> shop, admin;
+    };
+    ShopAndAdmin shopWithReader(const Login &login, const QString &tag)
+    {
+        const QString serverDb = serverDatabase(tag + QString::fromLatin1(login.name));
+        ShopAndAdmin out{serverDb, shopIn(login, serverDb), adminOn(serverDb)};
+        if (const QString statements = out.shop->prepareGuardedReads(); !statements.isEmpty())
+            out.admin->execBatch(statements);
+        return out;
     }
 
     // Waits, bounded, until the set's reader has as many sessions as wanted (only those in a
@@ -277,11 +293,10 @@ TEST_P(ReaderTest, AFailedReaderLoginDrawsNoPasswordUnlessTheServerRefusedIt)
         GTEST_SKIP() << "TAVRO_TEST_PG_OWNER_USER and TAVRO_TEST_PG_ROLES_USER name no logins";
     for (const Login &login : {Login{PgLogin::Roles, true, "roles"}, Login{PgLogin::Owner, false, "owner"}}) {
         SCOPED_TRACE(login.name);
-        const QString serverDb = serverDatabase(QStringLiteral("fail_") + QString::fromLatin1(login.name));
-        auto shop = shopIn(login, serverDb);
-        auto admin = adminOn(serverDb);
-        if (const QString statements = shop->prepareGuardedReads(); !statements.isEmpty())
-            admin->execBatch(statements);
+        ShopAndAdmin set = shopWithReader(login, QStringLiteral("fail_"));
+        const QString &serverDb = set.serverDb;
+        auto &shop = set.shop;
+        auto &admin = set.admin;
         const QString role = readerOf(*shop, QStringLiteral("shop"));
         const auto secret = [&] { return shop->scalar(QStringLiteral("SELECT Secret FROM tavro_reader_key")).toString(); };
         const auto count = [&] { return shop->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(); };
@@ -676,6 +691,44 @@ TEST(ReaderLoginOnPostgreSQL, AServerSpeakingChineseIsUnderstood)
     endSessions();
     EXPECT_EQ(count(), 2);
     EXPECT_NE(secret(), first);
+}
+
+// For a login that is no superuser, in a server database of its own where it made the guard's
+// functions itself, the bounds hold as they do for the superuser: a call over its bound, a
+// function that writes outside the transaction, a row stored small and sent large; and the
+// functions it dropped are made again before a read runs.
+TEST_P(ReaderTest, ForALoginThatIsNoSuperuserTheGuardsBoundsHold)
+{
+    if (!loginsGiven())
+        GTEST_SKIP() << "TAVRO_TEST_PG_OWNER_USER and TAVRO_TEST_PG_ROLES_USER name no logins";
+    const qint64 limitWas = SqlDriver::guardLimitBytes();
+    SqlDriver::setGuardLimitBytes(qint64(1) << 20);
+    for (const Login &login : {Login{PgLogin::Roles, true, "roles"}, Login{PgLogin::Owner, false, "owner"}}) {
+        SCOPED_TRACE(login.name);
+        ShopAndAdmin set = shopWithReader(login, QStringLiteral("bound_"));
+        auto &shop = set.shop;
+        ASSERT_FALSE(shop->scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = session_user")).toBool());
+        shop->execSchema(QStringLiteral("CREATE TABLE Packed (Id INTEGER NOT NULL PRIMARY KEY, Txt TEXT)"));
+        shop->exec(QStringLiteral("INSERT INTO Packed (Id, Txt) VALUES (1, repeat('0123456789', 2000000))"));
+        const struct {
+            const char *text;
+            const char *message;
+        } cases[] = {
+            {"SELECT strpos(s, 'b' || c) AS v FROM (SELECT repeat('a', 300000) AS s, repeat('a', 150000) AS c) q", "查询中的strpos要处理的数据过多，已停止！"},
+            {"SELECT length(regexp_replace(repeat('ab', 10000001), 'b', 'xyz', 'g')) AS v", "查询中的regexp_replace要处理的数据过多，已停止！"},
+            {"SELECT pg_logical_emit_message(false, 'x', repeat('x', 1000000)) AS v", "查询不能调用函数pg_logical_emit_message！"},
+            {"SELECT Txt FROM Packed", "查询结果超过了1MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。"},
+        };
+        const auto check = [&] {
+            for (const auto &c : cases)
+                EXPECT_EQ(thrownBy([&] { shop->queryGuarded(QString::fromUtf8(c.text)); }).text(), QString::fromUtf8(c.message)) << c.text;
+        };
+        check();
+        shop->exec(QStringLiteral("DROP SCHEMA tavro_guard CASCADE"));
+        check();
+        EXPECT_EQ(shop->queryGuarded(QStringLiteral("SELECT length(Txt) AS n FROM Packed")).value(0, 0).toInt(), 20000000);
+    }
+    SqlDriver::setGuardLimitBytes(limitWas);
 }
 
 } // namespace
