@@ -1,8 +1,8 @@
 // The sale screen: a key press to the updated screen with a sale of 30 lines (a scan merged into
 // the current line, totals and the grid repainted), F6 to the quantity pad on the screen, and
-// checkout's confirm to the written plain-text receipt, on each server engine. F6 is also timed
-// on a real X server of its own (Xvfb, bare and under openbox), typed through XTest, up to the pad
-// as the server shows it.
+// checkout's confirm to the written plain-text receipt, on each server engine. F6 and F12 (the
+// checkout) are also timed on a real X server of its own (Xvfb, bare and under openbox), typed
+// through XTest, up to the pad or the checkout as the server shows it.
 #include "benchengines.h"
 #include "tavro/test/xvfbserver.h"
 
@@ -141,7 +141,7 @@ void BM_QuantityPad(benchmark::State &state, const bench::Engine &engine)
 // ---- F6 on a real X server
 
 constexpr int kPadPresses = 20;
-const char *const kPadChild = "TAVRO_BENCH_PAD_ON_X";   // set in the child that runs the sale screen
+const char *const kPadChild = "TAVRO_BENCH_PAD_ON_X";   // the key pressed, in the child that runs the sale screen
 
 using Clock = std::chrono::steady_clock;
 
@@ -162,11 +162,11 @@ template <class Ready> bool waitUntil(Ready ready, int ms)
 }
 
 // In the child, on the server: the sale screen with 30 lines has the keyboard; a thread of its
-// own, on its own connection to the server, presses F6 through XTest and times the pad, which comes
-// within the sale screen's window: until the program has it shown, and until the server shows its
-// OK key as on a pad left to settle (painted and flushed). Esc closes it each time, and the server
+// own, on its own connection to the server, presses the key (F6, F12) through XTest and times the
+// pad or checkout, which comes within the sale screen's window: until the program has it shown,
+// and until the server shows its OK key as on a form left to settle (painted and flushed). Esc closes it each time, and the server
 // shows the screen under it again before the next press. Prints one line of figures in ms per measure.
-int padOnXChild()
+int padOnXChild(const char *key)
 {
     openTill(bench::engines().front());
     RecordingScope boxes;
@@ -193,9 +193,11 @@ int padOnXChild()
             QMetaObject::invokeMethod(
                 qApp,
                 [&] {
-                    if (auto *p = qobject_cast<pos::TfrmRootInput *>(pos::ActiveModalForm()); p && p->isVisible()) {
+                    QWidget *p = pos::ActiveModalForm();
+                    auto *button = p && p != &screen ? p->findChild<QPushButton *>(QStringLiteral("btnOK")) : nullptr;
+                    if (button && p->isVisible()) {
                         up = true;
-                        ok = QRect(p->btnOK->mapTo(p->window(), QPoint()), p->btnOK->size());
+                        ok = QRect(button->mapTo(p->window(), QPoint()), button->size());
                     }
                 },
                 Qt::BlockingQueuedConnection);
@@ -210,7 +212,7 @@ int padOnXChild()
             return waitUntil([&] { return !padUp() && x.pixels(screenWin, ok) != settled; }, 10000) && keyboardOnScreen();
         };
         for (int i = 0; i < 2; ++i) {
-            x.key("F6");
+            x.key(key);
             if (!waitUntil(padUp, 10000))
                 return fail(QStringLiteral("no pad"));
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -221,7 +223,7 @@ int padOnXChild()
         for (int i = 0; i < kPadPresses; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));   // the screen idle, as between a cashier's keys
             const Clock::time_point pressed = Clock::now();
-            x.key("F6");
+            x.key(key);
             if (!waitUntil(padUp, 10000))
                 return fail(QStringLiteral("the pad was not shown"));
             shown.push_back(msSince(pressed));
@@ -280,9 +282,9 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// F6 to the pad painted on a private Xvfb server (1024 x 768), bare or under openbox; skipped
-// on a machine without them. Each iteration is one press.
-void BM_QuantityPadOnX(benchmark::State &state, test::WindowManager wm)
+// The key to its form painted on a private Xvfb server (1024 x 768), bare or under openbox;
+// skipped on a machine without them. Each iteration is one press.
+void BM_FormOnX(benchmark::State &state, test::WindowManager wm, const char *key)
 {
     const test::XvfbServer server({QStringLiteral("1024x768x24")}, wm);
     std::string why;   // kept while the state holds it
@@ -295,7 +297,7 @@ void BM_QuantityPadOnX(benchmark::State &state, test::WindowManager wm)
         return state.SkipWithError(why.c_str());
     }
     QProcessEnvironment env = server.environment();
-    env.insert(QString::fromLatin1(kPadChild), QStringLiteral("1"));
+    env.insert(QString::fromLatin1(kPadChild), QString::fromLatin1(key));
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
@@ -360,10 +362,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     if (!qEnvironmentVariableIsEmpty(kPadChild))
-        return padOnXChild();
-    for (const test::WindowManager wm : {test::WindowManager::Bare, test::WindowManager::Openbox})
-        bench::registerManual("QuantityPadShownOnX30Lines/" + test::wmName(wm).toStdString() + "/SQLite", kPadPresses,
-                              [wm](benchmark::State &s) { BM_QuantityPadOnX(s, wm); });
+        return padOnXChild(qgetenv(kPadChild).constData());
+    for (const test::WindowManager wm : {test::WindowManager::Bare, test::WindowManager::Openbox}) {
+        const std::string on = test::wmName(wm).toStdString() + "/SQLite";
+        bench::registerManual("QuantityPadShownOnX30Lines/" + on, kPadPresses, [wm](benchmark::State &s) { BM_FormOnX(s, wm, "F6"); });
+        bench::registerManual("CheckoutShownOnX30Lines/" + on, kPadPresses, [wm](benchmark::State &s) { BM_FormOnX(s, wm, "F12"); });
+    }
     for (const bench::Engine &e : bench::engines()) {
         bench::registerManual(std::string("KeyToUpdatedScreen30Lines/") + e.name, 50, [e](benchmark::State &s) { BM_KeyToScreen(s, e); });
         bench::registerManual(std::string("QuantityPadShown30Lines/") + e.name, 30, [e](benchmark::State &s) { BM_QuantityPad(s, e); });
