@@ -80,6 +80,10 @@ bool forbiddenInGuardedRead(const QString &name)
                                         "pg_wal_replay_resume", "pg_nextoid",
                                         // pads to a width in a loop that looks for no cancel
                                         "format"};
+    // XML is parsed, searched and printed whole, for many seconds over a large value, deaf to a
+    // cancel; and a cast to it cannot be given a bounded version.
+    if (name.contains(QLatin1String("xml")) || name.startsWith(QLatin1String("xpath")))
+        return true;
     for (const char *p : prefixes)
         if (name.startsWith(QLatin1String(p)))
             return true;
@@ -220,7 +224,12 @@ bool boundedOnServer(const QString &name)
                                      QStringLiteral("strpos"), QStringLiteral("position"), QStringLiteral("replace"), QStringLiteral("split_part"),
                                      QStringLiteral("string_to_array"), QStringLiteral("string_to_table"), QStringLiteral("lpad"),
                                      QStringLiteral("rpad"), QStringLiteral("arrayoverlap"), QStringLiteral("arraycontains"),
-                                     QStringLiteral("arraycontained")};
+                                     QStringLiteral("arraycontained"), QStringLiteral("encode"), QStringLiteral("decode"),
+                                     QStringLiteral("regexp_replace"), QStringLiteral("regexp_matches"), QStringLiteral("regexp_split_to_table"),
+                                     QStringLiteral("regexp_split_to_array"), QStringLiteral("array_to_string"), QStringLiteral("array_fill"),
+                                     QStringLiteral("jsonb_contains"), QStringLiteral("jsonb_contained"), QStringLiteral("poly_contain"),
+                                     QStringLiteral("poly_contained"), QStringLiteral("poly_overlap"), QStringLiteral("poly_same"),
+                                     QStringLiteral("poly_distance"), QStringLiteral("path_inter"), QStringLiteral("path_distance")};
     return names.contains(name);
 }
 
@@ -250,9 +259,22 @@ QString guardedServerText(const QString &sql, QString *refused)
         QString text;
     };
     QList<Edit> edits;
+    int depthSoFar = 0;
     for (qsizetype k = 0; k < t.size(); ++k) {
         if (t.at(k).kind == GuardToken::Word && t.at(k).name == QLatin1String("normalized")) {
             *refused = QStringLiteral("查询不能调用函数is_normalized！");
+            return {};
+        }
+        // the type, however a value is made one (a cast, a typed literal)
+        if (isName(k) && t.at(k).name == QLatin1String("xml")) {
+            *refused = QStringLiteral("查询不能使用xml类型！");
+            return {};
+        }
+        // A parenthesis closed that the text never opened would close the guard's own around it.
+        if (is(k, "(") || is(k, "["))
+            ++depthSoFar;
+        else if ((is(k, ")") || is(k, "]")) && --depthSoFar < 0) {
+            *refused = QStringLiteral("查询的括号不成对！");
             return {};
         }
         if (!isName(k) || !is(k + 1, "("))
@@ -380,7 +402,7 @@ namespace {
 
 // Functions the portable dialect relies on, created once per server database under a lock.
 // Bump the version when the list changes.
-const int kFunctionsVersion = 3;
+const int kFunctionsVersion = 4;
 const char *const kFunctionsSql = R"SQL(
 CREATE SCHEMA IF NOT EXISTS msdb;
 CREATE OR REPLACE FUNCTION public.getdate() RETURNS timestamp LANGUAGE sql VOLATILE AS $$ SELECT date_trunc('second', clock_timestamp())::timestamp $$;
@@ -476,6 +498,64 @@ DO $$ BEGIN
       || quote_literal('SELECT pg_catalog.string_to_table(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * (pg_catalog.octet_length(x) + pg_catalog.octet_length(n)), ''string_to_table''), x, n)');
   END IF;
 END $$;
+-- Functions that go through a large input, or through every pair of two inputs' parts, in one
+-- loop that looks for no cancel: refused over the same bound, each looking for a cancel first.
+-- Made after the server's own, argument for argument, so that every form a version has is bounded.
+DO $$
+DECLARE
+  f record;
+  args text;
+  pass text;
+BEGIN
+  FOR f IN
+    SELECT p.oid, p.proname, p.provolatile, c.cost, pg_get_function_result(p.oid) AS result
+    FROM pg_proc p JOIN (VALUES
+      ('encode', 'pg_catalog.octet_length(a1)::bigint'), ('decode', 'pg_catalog.octet_length(a1)::bigint'),
+      ('regexp_replace', 'pg_catalog.octet_length(a1)::bigint'), ('regexp_matches', 'pg_catalog.octet_length(a1)::bigint'),
+      ('regexp_split_to_table', 'pg_catalog.octet_length(a1)::bigint'), ('regexp_split_to_array', 'pg_catalog.octet_length(a1)::bigint'),
+      ('array_to_string', 'pg_catalog.cardinality(a1)::bigint * (1 + COALESCE(pg_catalog.octet_length(a2), 0))'),
+      ('array_fill', '(SELECT COALESCE(pg_catalog.round(pg_catalog.exp(pg_catalog.sum(pg_catalog.ln(GREATEST(d, 1))))), 1)::bigint FROM pg_catalog.unnest(a2) d)'),
+      -- elements against elements, about one in 16 bytes of each
+      ('jsonb_contains', '(pg_catalog.pg_column_size(a1) / 16 + 1)::bigint * (pg_catalog.pg_column_size(a2) / 16 + 1)'),
+      ('jsonb_contained', '(pg_catalog.pg_column_size(a1) / 16 + 1)::bigint * (pg_catalog.pg_column_size(a2) / 16 + 1)'),
+      -- points against points, about ten simple steps a pair
+      ('poly_contain', 'pg_catalog.npoints(a1)::bigint * pg_catalog.npoints(a2) * 10'),
+      ('poly_contained', 'pg_catalog.npoints(a1)::bigint * pg_catalog.npoints(a2) * 10'),
+      ('poly_overlap', 'pg_catalog.npoints(a1)::bigint * pg_catalog.npoints(a2) * 10'),
+      ('poly_same', 'pg_catalog.npoints(a1)::bigint * pg_catalog.npoints(a2) * 10'),
+      ('poly_distance', 'pg_catalog.npoints(a1)::bigint * pg_catalog.npoints(a2) * 10'),
+      ('path_inter', 'pg_catalog.npoints(a1)::bigint * pg_catalog.npoints(a2) * 10'),
+      ('path_distance', 'pg_catalog.npoints(a1)::bigint * pg_catalog.npoints(a2) * 10')
+    ) AS c(name, cost) ON p.proname = c.name
+    WHERE p.pronamespace = 'pg_catalog'::regnamespace AND p.prokind = 'f'
+      AND (p.proname NOT IN ('encode', 'decode') OR p.proargtypes[0] IN ('bytea'::regtype, 'text'::regtype))
+      AND (p.proname NOT LIKE 'poly%' OR p.proargtypes[1] = 'polygon'::regtype)
+      AND (p.proname NOT LIKE 'path%' OR p.proargtypes[1] = 'path'::regtype)
+  LOOP
+    SELECT string_agg('a' || a.i || ' ' || format_type(a.t, NULL), ', ' ORDER BY a.i),
+           string_agg(CASE WHEN a.i = 1 THEN 'tavro_guard.checked(a1, ' || f.cost || ', ' || quote_literal(f.proname) || ')' ELSE 'a' || a.i END, ', ' ORDER BY a.i)
+      INTO args, pass
+      FROM unnest((SELECT proargtypes::oid[] FROM pg_proc WHERE oid = f.oid)) WITH ORDINALITY AS a(t, i);
+    EXECUTE 'CREATE OR REPLACE FUNCTION tavro_guard.' || quote_ident(f.proname) || '(' || args || ') RETURNS ' || f.result
+      || ' LANGUAGE sql ' || CASE f.provolatile WHEN 'i' THEN 'IMMUTABLE' ELSE 'STABLE' END || ' PARALLEL SAFE AS '
+      || quote_literal('SELECT pg_catalog.' || quote_ident(f.proname) || '(' || pass || ')');
+  END LOOP;
+  IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '@>' AND oprnamespace = 'tavro_guard'::regnamespace AND oprleft = 'jsonb'::regtype) THEN
+    CREATE OPERATOR tavro_guard.@> (LEFTARG = jsonb, RIGHTARG = jsonb, FUNCTION = tavro_guard.jsonb_contains);
+    CREATE OPERATOR tavro_guard.<@ (LEFTARG = jsonb, RIGHTARG = jsonb, FUNCTION = tavro_guard.jsonb_contained);
+    CREATE OPERATOR tavro_guard.@> (LEFTARG = polygon, RIGHTARG = polygon, FUNCTION = tavro_guard.poly_contain);
+    CREATE OPERATOR tavro_guard.<@ (LEFTARG = polygon, RIGHTARG = polygon, FUNCTION = tavro_guard.poly_contained);
+    CREATE OPERATOR tavro_guard.&& (LEFTARG = polygon, RIGHTARG = polygon, FUNCTION = tavro_guard.poly_overlap);
+    CREATE OPERATOR tavro_guard.~= (LEFTARG = polygon, RIGHTARG = polygon, FUNCTION = tavro_guard.poly_same);
+    CREATE OPERATOR tavro_guard.<-> (LEFTARG = path, RIGHTARG = path, FUNCTION = tavro_guard.path_distance);
+  END IF;
+  IF to_regprocedure('tavro_guard.poly_distance(polygon, polygon)') IS NOT NULL
+     AND NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '<->' AND oprnamespace = 'tavro_guard'::regnamespace AND oprleft = 'polygon'::regtype) THEN
+    CREATE OPERATOR tavro_guard.<-> (LEFTARG = polygon, RIGHTARG = polygon, FUNCTION = tavro_guard.poly_distance);
+  END IF;
+END $$;
+-- A guarded read's size limit, named in every read: a read never runs while this schema is missing.
+CREATE OR REPLACE FUNCTION tavro_guard.row_limit(bytes bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT bytes $$;
 CREATE OR REPLACE FUNCTION public.tavro_functions_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT %1 $$;
 )SQL";
 

@@ -22,7 +22,11 @@
 #include <QTime>
 #include <QTimeZone>
 #include <cerrno>
+#include <cstddef>
 #include <functional>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <limits>
 #include <poll.h>
 #include <vector>
@@ -310,13 +314,36 @@ QString withoutTrailingSemicolons(const QString &text)
 }
 
 // The read as a sub-query whose every row the server measures before it sends it: a row larger
-// than the whole result may be fails there, never held here. OFFSET 0 keeps the text's own
-// columns from being worked out twice, once for the measure and once for the row.
+// than the whole result may be fails there, never held here. The measure is the row as stored
+// (once for a row of usual size), and where that is over a 256th of the limit (as far as a compressed value can expand) the row's
+// text too, as it is sent: measuring every row's text would cost the server its output twice.
+// What stays unseen (a number's digits, an array of nulls) the workstation counts as it arrives
+// (bytesReceived). OFFSET 0 keeps the text's own columns from being worked out twice. The limit
+// goes through the guard's schema, so that no read runs while its bounded functions are missing.
 QString rowBounded(const QString &text, qint64 limitBytes)
 {
     return QStringLiteral("SELECT q.* FROM (SELECT * FROM (\n") + withoutTrailingSemicolons(text)
-        + QStringLiteral("\n) i OFFSET 0) q WHERE CAST(CASE WHEN pg_catalog.pg_column_size(q.*) > ") + QString::number(limitBytes)
-        + QStringLiteral(" THEN '") + kRowOverLimit + QStringLiteral("' END AS integer) IS NULL");
+        + QStringLiteral("\n) i OFFSET 0) q WHERE CAST(CASE WHEN pg_catalog.pg_column_size(q.*) > tavro_guard.row_limit(%2) "
+                         "AND (pg_catalog.pg_column_size(q.*) > %1 OR pg_catalog.octet_length(CAST(q.* AS text)) > %1) THEN '%3' END AS integer) IS NULL")
+              .arg(QString::number(limitBytes), QString::number(limitBytes / 256), kRowOverLimit);
+}
+
+// What the session's socket has received since it was opened; -1 where the kernel does not say
+// (not a TCP connection).
+qint64 bytesReceived(PGconn *pg)
+{
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    if (getsockopt(PQsocket(pg), IPPROTO_TCP, TCP_INFO, &info, &len) != 0 || len < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return -1;
+    return qint64(info.tcpi_bytes_received);
+}
+
+// The guard's schema or its limit is missing (dropped since the connection made them).
+bool guardSchemaMissing(const QSqlError &err)
+{
+    const QString code = err.nativeErrorCode();
+    return (code == QLatin1String("3F000") || code == QLatin1String("42883")) && err.databaseText().contains(QLatin1String("tavro_guard"));
 }
 
 // A password of 256 random bits.
@@ -668,6 +695,20 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         QSqlError err = runRead(rowBounded(text, limit), params, timeoutMs, limit, rows, &answered);
         if (!m_pg && !answered && attempt == 0)
             continue;
+        // The bounded functions were dropped: made again where the login may, else the read is
+        // refused; never run without them.
+        if (guardSchemaMissing(err)) {
+            if (attempt == 0 && !conn.inTransaction()) {
+                try {
+                    conn.driver().registerFunctions(conn);
+                    continue;
+                } catch (const DbError &) {
+                }
+            }
+            *error = QSqlError(err.databaseText(), QStringLiteral("查询的保护函数（tavro_guard）已被删除，不能运行自己编写的查询！请重新登录本程序，或请管理员重建。"),
+                               QSqlError::StatementError, QStringLiteral("54000"));
+            return;
+        }
         // What may not stand as a sub-query (a data-modifying WITH, SELECT ... INTO) is run as it
         // stands, for the server's own answer, in what is left of the time.
         const QString code = err.nativeErrorCode();
@@ -705,6 +746,12 @@ PGresult *PgReader::nextResult()
             break;
         if (!PQconsumeInput(m_pg))
             break;
+        // A row's values may arrive far larger than the server measured them: what has come
+        // counts, before the row is whole.
+        if (m_wireFrom >= 0 && bytesReceived(m_pg) - m_wireFrom > m_wireAllowance) {
+            m_overSize = true;
+            return nullptr;
+        }
     }
     return PQgetResult(m_pg);
 }
@@ -713,6 +760,10 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
 {
     m_deadline = QDeadlineTimer(qint64(qMax(1, timeoutMs)) + kAnswerGraceMs);
     m_lateAnswer = false;
+    m_overSize = false;
+    // the rows' values and what the protocol adds to them
+    m_wireFrom = bytesReceived(m_pg);
+    m_wireAllowance = limitBytes + (qint64(1) << 20);
     const QByteArray statement = text.toUtf8();
     const auto send = [this](const QByteArray &s) { return PQsendQueryParams(m_pg, s.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
     // One round trip: the read in a read-only transaction of its own with its time limit, then
@@ -798,9 +849,11 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
     guardStep(PGRES_TUPLES_OK);
     guardStep(PGRES_PIPELINE_SYNC);
     // Given up at the deadline or at the size limit, the read ran: not to be run again.
-    if (m_lateAnswer || bytesLeft < 0)
+    if (m_lateAnswer || bytesLeft < 0 || m_overSize)
         *answered = true;
-    if (m_lateAnswer)
+    if (m_overSize)
+        readError = QSqlError(QString(), SqlDriver::resultTooLarge(limitBytes), QSqlError::StatementError, QStringLiteral("54000"));
+    else if (m_lateAnswer)
         readError = QSqlError(QStringLiteral("no answer within the time limit"), QStringLiteral("canceling statement due to statement timeout"),
                               QSqlError::StatementError, QStringLiteral("57014"));
     else if (bytesLeft < 0)

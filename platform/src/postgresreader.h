@@ -80,6 +80,9 @@ private:
     bool m_shown = false;
     QDeadlineTimer m_deadline;   // when the current read is given up
     bool m_lateAnswer = false;   // it was
+    qint64 m_wireFrom = -1;      // what the session had received when the read began (-1: not known)
+    qint64 m_wireAllowance = 0;  // what the read may receive
+    bool m_overSize = false;     // it received more
 };
 
 } // namespace tavro

@@ -344,6 +344,47 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
                  return calls.join(QStringLiteral(", "));
              }()),
          nullptr, "查询超时，已停止！"},
+        // functions that go through a large input, or every pair of two inputs' parts, without
+        // looking for a cancel: refused over the bound, whatever the version calls them
+        {QStringLiteral("SELECT length(encode(decode(s, 'hex'), 'base64')) AS v FROM (SELECT repeat('61', 10000001) AS s) q"), nullptr,
+         "查询中的decode要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT length(encode(b, 'escape')) AS v FROM (SELECT CAST(repeat('a', 20000001) AS bytea) AS b) q"), nullptr,
+         "查询中的encode要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT length(regexp_replace(repeat('ab', 10000001), 'b', 'xyz', 'g')) AS v"), nullptr,
+         "查询中的regexp_replace要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT count(*) AS v FROM (SELECT regexp_matches(repeat('ab', 10000001), 'b', 'g') AS m) q"), nullptr,
+         "查询中的regexp_matches要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT count(*) AS v FROM regexp_split_to_table(repeat('ab', 10000001), 'b') s"), nullptr,
+         "查询中的regexp_split_to_table要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT cardinality(array_fill(1, ARRAY[13000, 10000])) AS v"), nullptr, "查询中的array_fill要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT length(array_to_string(array_fill(1, ARRAY[1000]), repeat(',', 20000))) AS v"), nullptr,
+         "查询中的array_to_string要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT j @> j AS v FROM (SELECT (SELECT jsonb_agg(i) FROM generate_series(1, 200000) i) AS j) q"), nullptr,
+         "查询中的jsonb_contains要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT p @> p AS v FROM (SELECT polygon(100000, circle '((0,0),1)') AS p) q"), nullptr,
+         "查询中的poly_contain要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT p && polygon(100000, circle '((1,0),1)') AS v FROM (SELECT polygon(100000, circle '((0,0),1)') AS p) q"), nullptr,
+         "查询中的poly_overlap要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT p <-> p AS v FROM (SELECT path(polygon(100000, circle '((0,0),1)')) AS p) q"), nullptr,
+         "查询中的path_distance要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT path_inter(p, p) AS v FROM (SELECT path(polygon(100000, circle '((0,0),1)')) AS p) q"), nullptr,
+         "查询中的path_inter要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT pg_catalog.regexp_replace('a', 'a', 'b') AS v"), nullptr, "查询不能调用函数pg_catalog.regexp_replace！"},
+        {QStringLiteral("SELECT \"pg_catalog\".jsonb_contains('[1]', '[1]') AS v"), nullptr, "查询不能调用函数pg_catalog.jsonb_contains！"},
+        // XML is parsed and printed whole, deaf to a cancel, and a cast to it has no bounded form
+        {QStringLiteral("SELECT length(CAST(('<a>' || repeat('x', 300000000) || '</a>') AS xml)::text) AS v"), nullptr, "查询不能使用xml类型！"},
+        {QStringLiteral("SELECT length(('<a>' || repeat('x', 300000000) || '</a>')::pg_catalog.\"xml\"::text) AS v"), nullptr, "查询不能使用xml类型！"},
+        {QStringLiteral("SELECT xpath('/a/text()', XMLPARSE(DOCUMENT '<a>x</a>')) AS v"), nullptr, "查询不能调用函数xpath！"},
+        {QStringLiteral("SELECT length(XMLELEMENT(NAME a, repeat('x', 300000000))::text) AS v"), nullptr, "查询不能调用函数xmlelement！"},
+        {QStringLiteral("SELECT length(table_to_xml('item', true, false, '')::text) AS v"), nullptr, "查询不能调用函数table_to_xml！"},
+        // a parenthesis closed that the text never opened would leave rows outside the guard's measure
+        {QStringLiteral("SELECT repeat('x', 100000000) AS v) i OFFSET 0) q UNION ALL SELECT * FROM ((SELECT 'x' AS v"), nullptr,
+         "查询的括号不成对！"},
+        // what looks for a cancel as it goes stops at the limit: a series in the select list, an
+        // aggregate growing, bounded calls one after another in a row
+        {QStringLiteral("SELECT generate_series(1, 1000000000) AS v"), nullptr, "查询超时，已停止！"},
+        {QStringLiteral("SELECT length(string_agg('x', ',')) AS v FROM generate_series(1, 1000000000)"), nullptr, "查询超时，已停止！"},
+        {manyCalls(QStringLiteral("length(regexp_replace(s, 'a', 'b', 'g')) AS v%1"), 400), nullptr, "查询超时，已停止！"},
         // rows of a megabyte the server is still making and sending when the limit passes
         {QStringLiteral("SELECT repeat('x', 1000000) || CAST(pg_sleep(0.01) AS TEXT) AS v FROM generate_series(1, 10000)"), nullptr, "查询超时，已停止！"},
     };
@@ -637,6 +678,19 @@ TEST_P(GuardLimitsTest, TheServersBoundedCallsAnswerAsItsOwn)
         "lpad(Code, 6, '*') AS f, rpad(Code, 2) AS g, lpad(Code, -1) AS h, ARRAY[1, 2] && ARRAY[Qty::integer] AS i, "
         "ARRAY[1, 2] @> ARRAY[Qty::integer] AS j, ARRAY[Qty::integer] <@ ARRAY[3, 4] AS k, btrim(CAST('xax' AS bytea), 'x'::bytea) AS l "
         "FROM Item ORDER BY Code",
+        "SELECT Code, encode(CAST(Code AS bytea), 'base64') AS a, encode(decode(Code, 'escape'), 'hex') AS b, "
+        "length(decode(encode(CAST(Code AS bytea), 'base64'), 'base64')) AS c, regexp_replace(Code, '0', 'o') AS d, "
+        "regexp_replace(Code, '0', 'o', 'g') AS e, array_to_string(regexp_split_to_array(Code, '0'), '|') AS f, "
+        "(SELECT string_agg(x, '|') FROM regexp_split_to_table(Code, '') x) AS g, array_to_string(regexp_matches(Code, '(0)(.)'), ',') AS h, "
+        "array_to_string(ARRAY[Code, NULL, ?, ?], ',', '*') AS i, array_to_string(array_fill(Qty::integer % 3, ARRAY[2, 2], ARRAY[0, 1]), ';') AS j, "
+        "CAST(array_fill(Code, ARRAY[Qty::integer % 4]) AS text) AS k, "
+        "jsonb_build_array(Qty, Code) @> jsonb_build_array(Code) AS l, '{\"a\": 1}'::jsonb <@ jsonb_build_object('a', Qty) AS m, "
+        "polygon(4, circle(point(0, 0), Qty)) @> polygon(3, circle(point(1, 1), 1)) AS n, polygon(4, circle(point(0, 0), 2)) <@ polygon(5, circle(point(0, 0), Qty)) AS o, "
+        "polygon(4, circle(point(Qty, 0), 1)) && polygon(4, circle(point(0, 0), 2)) AS p, path(polygon(3, circle(point(0, 0), Qty))) <-> path(polygon(3, circle(point(9, 9), 1))) AS q, "
+        "path_inter(path(polygon(3, circle(point(0, 0), Qty))), path(polygon(3, circle(point(2, 0), 1)))) AS r, "
+        "polygon(4, circle(point(0, 0), 1)) ~= polygon(4, circle(point(0, 0), Qty)) AS s, "
+        "polygon(4, circle(point(0, 0), 1)) <-> polygon(4, circle(point(Qty, 0), 1)) AS t "
+        "FROM Item ORDER BY Code",
     };
     const Params params{QStringLiteral("2"), QStringLiteral("x")};
     for (const char *t : texts) {
@@ -724,6 +778,70 @@ TEST_P(GuardLimitsTest, ARowLargerThanTheLimitIsNeverHeld)
     EXPECT_EQ(rows.value(2, 1).toInt(), 3000);
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT length(repeat('x', 5000000)) AS n, repeat('x', 5000000) AS big")).value(0, 0).toInt(),
               5000000);
+}
+
+// A row whose values arrive far larger than the server stores them (a compressed text, a
+// number's digits, an array of them) is stopped as it arrives, with the same message: the
+// workstation never holds it; such values under the limit read.
+TEST_P(GuardLimitsTest, ARowSentLargerThanItIsStoredIsNeverHeld)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "an embedded read's values stop at their length limit";
+    const LimitBytes limit(qint64(8) << 20);
+    conn->setGuardTimeoutMs(60000);
+    conn->execSchema(QStringLiteral("CREATE TABLE Packed (Id INTEGER NOT NULL PRIMARY KEY, Txt TEXT)"));
+    conn->exec(QStringLiteral("INSERT INTO Packed (Id, Txt) VALUES (1, repeat('0123456789', 10000000)), (2, repeat('0123456789', 100000))"));
+    // the fixture's point: 100 MB stored in far less than the limit
+    ASSERT_LT(conn->scalar(QStringLiteral("SELECT pg_column_size(Txt) FROM Packed WHERE Id = 1")).toLongLong(), qint64(4) << 20);
+    const auto peakKb = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return qint64(u.ru_maxrss);
+    };
+    const QString over = QStringLiteral("查询结果超过了8MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。");
+    // the compressed value the server measures as sent, before it sends it; the number's digits
+    // and the nulls as they arrive
+    const qint64 before = peakKb();
+    for (const char *text : {"SELECT Id, Txt FROM Packed ORDER BY Id DESC", "SELECT Txt FROM Packed WHERE Id = 1",
+                             "SELECT array_fill(CAST(1e100000 AS numeric), ARRAY[200]) AS v",
+                             "SELECT (SELECT array_agg(CAST(NULL AS integer)) FROM generate_series(1, 3000000)) AS v"}) {
+        const DbError e = thrownBy(QString::fromUtf8(text));
+        EXPECT_EQ(e.kind(), DbError::Kind::Refused) << text;
+        EXPECT_EQ(e.text(), over) << text;
+        EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40) << text;
+        if (QByteArrayView(text).contains("Packed"))
+            EXPECT_LT(peakKb() - before, 40 * 1024) << "a 100 MB row was held: " << text;
+    }
+    const Dataset rows = conn->queryGuarded(QStringLiteral("SELECT Id, length(Txt) AS n, Txt FROM Packed WHERE Id = 2"));
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.value(0, 1).toInt(), 1000000);
+    EXPECT_EQ(rows.value(0, 2).toString().size(), 1000000);
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT length(Txt) AS n FROM Packed WHERE Id = 1")).value(0, 0).toInt(), 100000000);
+}
+
+// Without the guard's bounded functions (their schema dropped since the connection made it) no
+// read runs unbounded: outside a transaction they are made again first, inside one the read is
+// refused, saying why.
+TEST_P(GuardLimitsTest, AReadWithoutTheBoundedFunctionsNeverRunsUnbounded)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's bounded functions";
+    conn->setGuardTimeoutMs(30000);
+    const QString hostile = QStringLiteral("SELECT strpos(s, 'b' || c) AS v FROM (SELECT repeat('a', 300000) AS s, repeat('a', 150000) AS c) q");
+    const QString bounded = QStringLiteral("查询中的strpos要处理的数据过多，已停止！");
+    const auto schemaThere = [&] { return conn->scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'tavro_guard'")).toInt() == 1; };
+    EXPECT_EQ(thrownBy(hostile).text(), bounded);
+    conn->exec(QStringLiteral("DROP SCHEMA tavro_guard CASCADE"));
+    {
+        Transaction t(*conn);
+        const DbError e = thrownBy(hostile);
+        EXPECT_EQ(e.kind(), DbError::Kind::Refused);
+        EXPECT_EQ(e.text(), QStringLiteral("查询的保护函数（tavro_guard）已被删除，不能运行自己编写的查询！请重新登录本程序，或请管理员重建。"));
+        EXPECT_FALSE(schemaThere());
+    }
+    EXPECT_EQ(thrownBy(hostile).text(), bounded);
+    EXPECT_TRUE(schemaThere());
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 
 // The program's own texts are its code: read as its other reads, with none of the guard's limits;
