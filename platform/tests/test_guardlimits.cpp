@@ -485,8 +485,8 @@ TEST_P(GuardLimitsTest, StepsOverLongValuesEndWithinTheTimeLimit)
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 
-// Sorting rows of megabytes merges the sort's runs in one step of the engine, which looks at the
-// time in no loop there (120 rows of 4 MB: 8 s past a 2 s limit): the read ends within its time
+// Sorting rows of megabytes (an order, a grouping, a window) merges the sort's runs in one step of
+// the engine, which looks at the time in no loop there (120 rows of 4 MB: 8 s past a 2 s limit): the read ends within its time
 // limit and a second whichever part of the sort the limit meets. The limit is set from how long the
 // rows take to make here and now, so that it passes once they are sorted, while they are merged.
 TEST_P(GuardLimitsTest, ASortOfLongRowsEndsWithinTheTimeLimit)
@@ -495,25 +495,34 @@ TEST_P(GuardLimitsTest, ASortOfLongRowsEndsWithinTheTimeLimit)
         GTEST_SKIP() << "the server stops a sort at its statement timeout";
     if (kHugeValuesTooSlow)
         GTEST_SKIP() << "huge values under the address sanitizer";
-    const QString rows = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 120) "
-                                        "SELECT length(x) AS v FROM (SELECT %1 || n AS x FROM r) q")
+    const QString made = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 120) "
+                                        "SELECT %1 || n AS x, n FROM r")
                              .arg(a22());
-    conn->setGuardTimeoutMs(600000);
-    qint64 cpu0 = threadCpuMs();
-    EXPECT_EQ(conn->queryGuarded(rows).rowCount(), 120);
-    const qint64 madeMs = threadCpuMs() - cpu0;
-    const int limitMs = int(std::max<qint64>(2000, madeMs * 4));
-    conn->setGuardTimeoutMs(limitMs);
-    cpu0 = threadCpuMs();
-    QString got;
-    try {
-        conn->queryGuarded(rows + QStringLiteral(" ORDER BY x"));
-    } catch (const DbError &e) {
-        got = e.text();
+    // each sorts the rows made
+    const char *const sorts[] = {
+        "SELECT length(x) AS v FROM (%1) q ORDER BY x",
+        "SELECT length(x) AS v FROM (%1) q GROUP BY x",
+        "SELECT length(group_concat(substr(x, 1, 2000000)) OVER (ORDER BY n ROWS BETWEEN 1 PRECEDING AND CURRENT ROW)) AS v FROM (%1) q",
+    };
+    for (const char *sort : sorts) {
+        SCOPED_TRACE(sort);
+        conn->setGuardTimeoutMs(600000);
+        qint64 cpu0 = threadCpuMs();
+        EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT length(x) AS v FROM (%1) q").arg(made)).rowCount(), 120);
+        const qint64 madeMs = threadCpuMs() - cpu0;
+        const int limitMs = int(std::max<qint64>(2000, madeMs * 4));
+        conn->setGuardTimeoutMs(limitMs);
+        cpu0 = threadCpuMs();
+        QString got;
+        try {
+            conn->queryGuarded(QString::fromUtf8(sort).arg(made));
+        } catch (const DbError &e) {
+            got = e.text();
+        }
+        const qint64 cpuMs = threadCpuMs() - cpu0;
+        EXPECT_TRUE(got.isEmpty() || got == QStringLiteral("查询超时，已停止！")) << got.toStdString();
+        EXPECT_LE(cpuMs, limitMs + 1000) << "rows made in " << madeMs << " ms";
     }
-    const qint64 cpuMs = threadCpuMs() - cpu0;
-    EXPECT_TRUE(got.isEmpty() || got == QStringLiteral("查询超时，已停止！")) << got.toStdString();
-    EXPECT_LE(cpuMs, limitMs + 1000) << "rows made in " << madeMs << " ms";
     conn->setGuardTimeoutMs(2000);
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
