@@ -315,16 +315,19 @@ QString withoutTrailingSemicolons(const QString &text)
 
 // The read as a sub-query whose every row the server measures before it sends it: a row larger
 // than the whole result may be fails there, never held here. The measure is the row as stored
-// (once for a row of usual size), and where that is over a 256th of the limit (as far as a compressed value can expand) the row's
-// text too, as it is sent: measuring every row's text would cost the server its output twice.
-// What stays unseen (a number's digits, an array of nulls) the workstation counts as it arrives
-// (bytesReceived). OFFSET 0 keeps the text's own columns from being worked out twice. The limit
-// goes through the guard's schema, so that no read runs while its bounded functions are missing.
+// (once for a row of usual size); a row stored in over a 256th of the limit (as far as a
+// compressed value expands) and at most 4 MB is measured as text too, as it is sent: the text of
+// every row would cost the server its output twice, and of a larger one time it would not look
+// for a cancel in. What stays unseen (a number's digits, an array of nulls, a larger compressed
+// row) the workstation counts as it arrives (bytesReceived). OFFSET 0 keeps the text's own
+// columns from being worked out twice. The limit goes through the guard's schema, so that no read
+// runs while its bounded functions are missing.
 QString rowBounded(const QString &text, qint64 limitBytes)
 {
     return QStringLiteral("SELECT q.* FROM (SELECT * FROM (\n") + withoutTrailingSemicolons(text)
         + QStringLiteral("\n) i OFFSET 0) q WHERE CAST(CASE WHEN pg_catalog.pg_column_size(q.*) > tavro_guard.row_limit(%2) "
-                         "AND (pg_catalog.pg_column_size(q.*) > %1 OR pg_catalog.octet_length(CAST(q.* AS text)) > %1) THEN '%3' END AS integer) IS NULL")
+                         "AND (pg_catalog.pg_column_size(q.*) > %1 OR (pg_catalog.pg_column_size(q.*) <= 4194304 "
+                         "AND pg_catalog.octet_length(CAST(q.* AS text)) > %1)) THEN '%3' END AS integer) IS NULL")
               .arg(QString::number(limitBytes), QString::number(limitBytes / 256), kRowOverLimit);
 }
 
