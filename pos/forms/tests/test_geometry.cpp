@@ -229,9 +229,9 @@ TEST_P(TillGeometry, EveryWindowFitsTheScreenWithEverythingShown)
             continue;   // a window that refuses to open (a right, a setting) is not seen
         shown << w->objectName();
         // A window manager frames and places a window after it shows; its layout follows, late on a
-        // loaded machine: the wait ends as soon as the window fits.
+        // loaded machine: the wait ends as soon as the window fits (what is still wrong then is the fault).
         QStringList found;
-        QTest::qWaitFor([&] { return (found = geometryFaults(w.get(), area) + gridFaults(w.get())).isEmpty(); }, 30000);
+        (void)QTest::qWaitFor([&] { return (found = geometryFaults(w.get(), area) + gridFaults(w.get())).isEmpty(); }, 30000);
         faults << found;
         w->hide();   // not closed: the main window's and the sale screen's close asks
     }

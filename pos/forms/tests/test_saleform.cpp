@@ -2817,7 +2817,8 @@ TEST_P(TillOnXScreen, TheShiftHandoverAndTheNextShiftAreWorkedByKeys)
 
 TAVRO_INSTANTIATE_ENGINES(TillOnXScreen);
 
-// The cases above on a till's two screen sizes, with and without a window manager, on each engine.
+// The cases above on a till's two screen sizes, with and without a window manager, on each engine;
+// and a card sale's payment and refund, as a shop's screen shows them.
 TEST(TillOnXScreens, At800x600And1024x768WithAndWithoutAWindowManager)
 {
     QStringList skipped;
@@ -2827,6 +2828,11 @@ TEST(TillOnXScreens, At800x600And1024x768WithAndWithoutAWindowManager)
         const QString engine = QString::fromStdString(engineName(e));
         for (const char *size : {"800x600x24", "1024x768x24"})
             skipped << expectPassOnXvfb({QString::fromLatin1(size)}, QStringLiteral("Engines/TillOnXScreen.*/") + engine);
+        QStringList cashier;
+        for (const char *name : {"AStoredValueCardPaysItsPartAndCashTheRest", "AReturnShowsWhatGoesBackOntoTheCardAndTheDrawerOpensOnlyForCash",
+                                 "EscInTheCardWindowKeepsTheSaleAndAShortCardPaymentTakesTheRestInCash"})
+            cashier << QStringLiteral("Engines/SaleScreenTest.%1/%2").arg(QLatin1String(name), engine);
+        skipped << expectPassOnXvfb({QStringLiteral("800x600x24")}, cashier.join(u':'));
     }
     if (!skipped.isEmpty())
         GTEST_SKIP() << skipped.join(u' ').toStdString();
