@@ -130,6 +130,10 @@ protected:
     {
         screen = std::make_unique<TfrmQTSale>();
         screen->show();
+        // The till opens it from its main window, which hands it the keyboard; without a window
+        // manager a window shown alone has none.
+        screen->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen.get(), kXWaitMs));
         QApplication::processEvents();
         return *screen;
     }
@@ -2818,7 +2822,8 @@ TEST_P(TillOnXScreen, TheShiftHandoverAndTheNextShiftAreWorkedByKeys)
 TAVRO_INSTANTIATE_ENGINES(TillOnXScreen);
 
 // The cases above on a till's two screen sizes, with and without a window manager, on each engine;
-// and a card sale's payment and refund, as a shop's screen shows them.
+// and a card sale's payment and refund and a printer that never answers, as a shop's screen shows
+// them.
 TEST(TillOnXScreens, At800x600And1024x768WithAndWithoutAWindowManager)
 {
     QStringList skipped;
@@ -2830,7 +2835,8 @@ TEST(TillOnXScreens, At800x600And1024x768WithAndWithoutAWindowManager)
             skipped << expectPassOnXvfb({QString::fromLatin1(size)}, QStringLiteral("Engines/TillOnXScreen.*/") + engine);
         QStringList cashier;
         for (const char *name : {"AStoredValueCardPaysItsPartAndCashTheRest", "AReturnShowsWhatGoesBackOntoTheCardAndTheDrawerOpensOnlyForCash",
-                                 "EscInTheCardWindowKeepsTheSaleAndAShortCardPaymentTakesTheRestInCash"})
+                                 "EscInTheCardWindowKeepsTheSaleAndAShortCardPaymentTakesTheRestInCash",
+                                 "APrinterThatNeverAnswersLeavesTheSaleSavedAndTheTillFreeAfterOneWait"})
             cashier << QStringLiteral("Engines/SaleScreenTest.%1/%2").arg(QLatin1String(name), engine);
         skipped << expectPassOnXvfb({QStringLiteral("800x600x24")}, cashier.join(u':'));
     }
