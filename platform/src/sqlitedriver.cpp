@@ -89,8 +89,8 @@ sqlite3_vfs *g_base = nullptr;
 sqlite3_vfs g_vfs{};
 
 struct File {
-    sqlite3_file base;   // its methods: the ones below
-    sqlite3_file *real;  // the default file system's file, right after this
+    sqlite3_file base{};            // its methods: the ones below
+    sqlite3_file *real = nullptr;   // the default file system's file, right after this
 };
 
 sqlite3_file *realOf(sqlite3_file *f)
