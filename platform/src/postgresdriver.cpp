@@ -219,22 +219,8 @@ QList<GuardToken> guardTokens(const QString &sql)
 }
 
 // Functions the reader's search path finds bounded first (tavro_guard): named with their schema,
-// the server's own would run unbounded.
-bool boundedOnServer(const QString &name)
-{
-    static const QSet<QString> names{QStringLiteral("btrim"), QStringLiteral("ltrim"), QStringLiteral("rtrim"), QStringLiteral("translate"),
-                                     QStringLiteral("strpos"), QStringLiteral("position"), QStringLiteral("replace"), QStringLiteral("split_part"),
-                                     QStringLiteral("string_to_array"), QStringLiteral("string_to_table"), QStringLiteral("lpad"),
-                                     QStringLiteral("rpad"), QStringLiteral("arrayoverlap"), QStringLiteral("arraycontains"),
-                                     QStringLiteral("arraycontained"), QStringLiteral("encode"), QStringLiteral("decode"),
-                                     QStringLiteral("regexp_replace"), QStringLiteral("regexp_matches"), QStringLiteral("regexp_split_to_table"),
-                                     QStringLiteral("regexp_split_to_array"), QStringLiteral("array_to_string"), QStringLiteral("array_fill"),
-                                     QStringLiteral("jsonb_contains"), QStringLiteral("jsonb_contained"), QStringLiteral("poly_contain"),
-                                     QStringLiteral("poly_contained"), QStringLiteral("poly_overlap"), QStringLiteral("poly_same"),
-                                     QStringLiteral("poly_distance"), QStringLiteral("path_inter"), QStringLiteral("path_distance"), QStringLiteral("repeat"),
-                                     QStringLiteral("textcat"), QStringLiteral("textanycat"), QStringLiteral("anytextcat")};
-    return names.contains(name);
-}
+// the server's own would run unbounded. The names are those the functions' SQL makes.
+bool boundedOnServer(const QString &name);
 
 // The query as a guarded read sends it: refused (*refused says why) when it calls what writes
 // outside the transaction, names a bounded function with the server's schema or reaches the
@@ -604,6 +590,26 @@ END $$;
 CREATE OR REPLACE FUNCTION tavro_guard.row_limit(bytes bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT bytes $$;
 CREATE OR REPLACE FUNCTION public.tavro_functions_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT %1 $$;
 )SQL";
+
+bool boundedOnServer(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> out;
+        const QString sql = QString::fromUtf8(kFunctionsSql);
+        // written out (some in an EXECUTE's text) ...
+        static const QRegularExpression made(QStringLiteral("FUNCTION tavro_guard\\.(\"?)(\\w+)\\1\\("));
+        for (auto it = made.globalMatch(sql); it.hasNext();)
+            out.insert(it.next().captured(2));
+        // ... or made for every argument list of the server's own, from the rows naming them
+        static const QRegularExpression generated(QStringLiteral("^\\s*\\('(\\w+)', '|\\), \\('(\\w+)', '"), QRegularExpression::MultilineOption);
+        for (auto it = generated.globalMatch(sql); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out.insert(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+        }
+        return out;
+    }();
+    return names.contains(name);
+}
 
 // The columns of one table (schema, name) as information_schema.columns lists them: relations
 // and their columns this role may use, in column order. Queried from the catalog directly, since

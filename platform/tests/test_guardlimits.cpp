@@ -730,6 +730,25 @@ TEST_P(GuardLimitsTest, TheServersBoundedCallsAnswerAsItsOwn)
     }
 }
 
+// Every function the guard's schema bounds, named with the server's schema, is refused before the
+// server is asked: the list the guard checks and the functions the server holds are one.
+TEST_P(GuardLimitsTest, EveryBoundedFunctionNamedWithTheServersSchemaIsRefused)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's bounded functions";
+    const Dataset bounded = conn->query(QStringLiteral("SELECT DISTINCT p.proname FROM pg_proc p WHERE p.pronamespace = 'tavro_guard'::regnamespace "
+                                                       "AND EXISTS (SELECT 1 FROM pg_proc o WHERE o.pronamespace = 'pg_catalog'::regnamespace "
+                                                       "AND o.proname = p.proname) ORDER BY 1"));
+    ASSERT_GE(bounded.rowCount(), 36);
+    for (int r = 0; r < bounded.rowCount(); ++r) {
+        const QString name = bounded.value(r, 0).toString();
+        const DbError e = thrownBy(QStringLiteral("SELECT pg_catalog.\"%1\"(NULL) AS v").arg(name));
+        EXPECT_EQ(e.text(), QStringLiteral("查询不能调用函数pg_catalog.%1！").arg(name));
+    }
+    // the server's other functions keep their schema
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT pg_catalog.upper('a') || pg_catalog.length('ab') AS v")).value(0, 0).toString(), QStringLiteral("A2"));
+}
+
 TEST_P(GuardLimitsTest, AReadCancelledElsewhereSaysSo)
 {
     if (engine() != Engine::PostgreSQL)
