@@ -634,6 +634,7 @@ bool PgReader::openSession(Connection &conn, const Identity &id, const QString &
         return false;
     }
     m_schema = id.schema;
+    m_sessionTimeoutMs = qMax(1, timeoutMs);
     return true;
 }
 
@@ -770,8 +771,11 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
     const QByteArray statement = text.toUtf8();
     const auto send = [this](const QByteArray &s) { return PQsendQueryParams(m_pg, s.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
     // One round trip: the read in a read-only transaction of its own with its time limit, then
-    // the roll-back and the release of any lock of the session the read took.
-    bool sent = send("BEGIN READ ONLY") && send(QByteArray("SET LOCAL statement_timeout = ") + QByteArray::number(qMax(1, timeoutMs)));
+    // the roll-back and the release of any lock of the session the read took. The session's own
+    // limit serves while it is the read's (what a read sets is rolled back with it): one
+    // statement less for the server to compile and run on every read.
+    const bool ownLimit = qMax(1, timeoutMs) != m_sessionTimeoutMs;
+    bool sent = send("BEGIN READ ONLY") && (!ownLimit || send(QByteArray("SET LOCAL statement_timeout = ") + QByteArray::number(qMax(1, timeoutMs))));
     {
         std::vector<QByteArray> values;
         std::vector<const char *> pointers;
@@ -845,7 +849,8 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
         }
     };
     step(PGRES_COMMAND_OK, false);
-    step(PGRES_COMMAND_OK, false);
+    if (ownLimit)
+        step(PGRES_COMMAND_OK, false);
     step(PGRES_TUPLES_OK, true);
     guardStep(PGRES_PIPELINE_SYNC);
     guardStep(PGRES_COMMAND_OK);

@@ -83,6 +83,7 @@ private:
     qint64 m_wireFrom = -1;      // what the session had received when the read began (-1: not known)
     qint64 m_wireAllowance = 0;  // what the read may receive
     bool m_overSize = false;     // it received more
+    int m_sessionTimeoutMs = 0;  // the session's statement_timeout, set as it opened
 };
 
 } // namespace tavro
