@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -924,10 +926,22 @@ void fnUnhex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_blob64(ctx, out.data(), out.size(), SQLITE_TRANSIENT);
 }
 
-// The pinyin collation over UTF-16 texts (lengths in bytes).
+// The pinyin collation (lengths in bytes). A sort held in memory compares its rows inside one step
+// of the engine, where nothing asks the clock. The order takes the engine's UTF-8 as it stands (a collation in UTF-16 has the engine
+// convert and allocate both sides at every comparison: 30,000 rows of fifty empty keys took
+// 1.2 s in that one step), and past a guarded read's time it is the plain order of the bytes,
+// which costs next to nothing, until the read stops at its next look at the clock.
 int collatePinyin(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
-    return sql::comparePinyin(QStringView(static_cast<const QChar *>(a), lengthA / 2), QStringView(static_cast<const QChar *>(b), lengthB / 2));
+    const QByteArrayView ua(static_cast<const char *>(a), lengthA), ub(static_cast<const char *>(b), lengthB);
+    if (GuardClock *clock = tlGuardedRead; clock && (clock->timedOut || ((++clock->calls & 63) == 0 && clock->expired())))
+        return ua.compare(ub);
+    // UTF-16 never takes more units than UTF-8 takes bytes
+    QVarLengthArray<QChar, 128> wa(lengthA), wb(lengthB);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar *endA = decoder.appendToBuffer(wa.data(), ua);
+    const QChar *endB = decoder.appendToBuffer(wb.data(), ub);
+    return sql::comparePinyin(QStringView(wa.data(), endA), QStringView(wb.data(), endB));
 }
 
 class SqliteDriver final : public SqlDriver {
@@ -992,7 +1006,7 @@ public:
         if (sqlite3_prepare_v2(h, "SELECT 1", -1, &running, nullptr) == SQLITE_OK && sqlite3_step(running) == SQLITE_ROW)
             sqlite3_exec(h, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
         sqlite3_finalize(running);
-        sqlite3_create_collation(h, sql::PinyinCollation, SQLITE_UTF16_ALIGNED, nullptr, collatePinyin);
+        sqlite3_create_collation(h, sql::PinyinCollation, SQLITE_UTF8, nullptr, collatePinyin);
         for (const SqlFunction &fn : sqlfunctions::all()) {
             const QByteArray name = fn.name.toUtf8();
             sqlite3_create_function_v2(h, name.constData(), fn.argCount, flags, new SqlFunction(fn), fnRegistered, nullptr, nullptr,

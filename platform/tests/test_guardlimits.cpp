@@ -527,6 +527,46 @@ TEST_P(GuardLimitsTest, ASortOfLongRowsEndsWithinTheTimeLimit)
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 
+// A sort small enough to stay in memory (the engine's cache, about 2 MB) orders its rows inside one
+// step of the engine, where the time is never looked at: 30,000 rows of fifty keys in the pinyin
+// order took 1.2 s there. Whether its rows are ordered, grouped or numbered by a window, the read
+// ends within its time limit and a second, and says why.
+TEST_P(GuardLimitsTest, ASortHeldInMemoryEndsWithinTheTimeLimit)
+{
+    if (engine() != Engine::SQLite)
+        GTEST_SKIP() << "the server stops a sort at its statement timeout";
+    constexpr int kLimitMs = 50;
+    conn->setGuardTimeoutMs(kLimitMs);
+    QStringList keys;
+    for (int i = 0; i < 50; ++i)
+        keys << QStringLiteral("x COLLATE PINYIN");
+    struct Case {
+        const char *sort;   // %1: the rows, %2: the keys
+        const char *value;  // of every row's x
+    };
+    const Case cases[] = {
+        {"SELECT count(*) AS v FROM (SELECT 1 FROM (%1) q GROUP BY %2) g", "''"},
+        {"SELECT x AS v FROM (%1) q ORDER BY %2", "''"},
+        {"SELECT count(*) AS v FROM (SELECT row_number() OVER (ORDER BY %2) AS w FROM (%1) q) g", "''"},
+        {"SELECT x AS v FROM (%1) q ORDER BY %2", "char(20013 + n % 7)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sort);
+        const QString rows = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 30000) SELECT %1 AS x, n FROM r")
+                                 .arg(QString::fromUtf8(c.value));
+        const qint64 cpu0 = threadCpuMs();
+        QString got;
+        try {
+            conn->queryGuarded(QString::fromUtf8(c.sort).arg(rows, keys.join(QStringLiteral(", "))));
+        } catch (const DbError &e) {
+            got = e.text();
+        }
+        EXPECT_EQ(got, QStringLiteral("查询超时，已停止！"));
+        EXPECT_LE(threadCpuMs() - cpu0, kLimitMs + 1000);
+    }
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
+}
+
 // Compiling a text is never stopped: sub-queries whose columns the query around them names several
 // times, nested, would be copied into it at each name, level by level (ten levels naming four times
 // each: 3 s, four times more for each level, for each time the text is compiled). The read ends
