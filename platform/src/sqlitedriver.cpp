@@ -6,6 +6,7 @@
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "sqlitepattern.h"
+#include "sqliteshape.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -1303,11 +1304,15 @@ public:
         // Compiling is never stopped: a sub-query merged into the query around it is copied to
         // every place that names its columns, level by level (nine levels naming four times each:
         // 3.7 s for a text of 400 bytes, four times more for each level). Sub-queries stay apart.
-        sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, h, kQueryFlattener);
+        // Nor does the planner add the terms that follow from others (a = b and b = c give
+        // a = c): over many joined tables it weighs every such term for every table (sixty-four
+        // tables of five terms each, 6 KB: 4.7 s, 27 ms without).
+        sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, h, kCompilingBounded);
         try {
+            const QByteArray text = sql.toUtf8();
+            refuseLongCompiles(h, text);
             // The engine itself says whether the text is one statement that reads rows and writes
             // nothing (transaction control counts as read-only but returns no columns).
-            const QByteArray text = sql.toUtf8();
             sqlite3_stmt *st = nullptr;
             const char *tail = nullptr;
             if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK || !st) {
@@ -1319,8 +1324,18 @@ public:
             }
             const bool reads = sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0;
             sqlite3_finalize(st);
-            if (reads)
-                limitValuesByWork(h, QByteArray(text.constData(), tail ? qsizetype(tail - text.constData()) : text.size()));
+            const auto onlyQueries = [&] { return DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql); };
+            if (!reads)
+                throw onlyQueries();
+            // The text is compiled again for its steps, and once more to run: each time only if
+            // the read's time is not up already, so that a long compile is not made three times.
+            const auto inTime = [&] {
+                if (m_clock.expired())
+                    throw DbError(QStringLiteral("查询超时，已停止！"), DbError::Kind::TimedOut, sql);
+            };
+            inTime();
+            limitValuesByWork(h, QByteArray(text.constData(), tail ? qsizetype(tail - text.constData()) : text.size()));
+            inTime();
             // What follows the statement is compiled without the guard's leave: it only counts.
             sqlite3_set_authorizer(h, nullptr, nullptr);
             sqlite3_stmt *next = nullptr;
@@ -1329,12 +1344,40 @@ public:
             const bool single = next == nullptr;
             sqlite3_finalize(next);
             sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
-            if (!reads || !single)
-                throw DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql);
+            if (!single)
+                throw onlyQueries();
+            inTime();
         } catch (...) {
             endGuardedRead(conn);
             throw;
         }
+    }
+
+    // What compiling a text takes grows with its length (about 1 ms a kilobyte, up to 2 ms where
+    // a CASE has thousands of branches), with the square of its window functions (400: 0.5 s)
+    // and of the tables each FROM joins (fifteen FROMs of 64 tables, 94 KB: 0.3 s), and with
+    // every copy of a WITH sub-query or view the engine makes, and the engine never stops it: a
+    // text past a bound of these is refused before it is compiled.
+    void refuseLongCompiles(sqlite3 *h, const QByteArray &text)
+    {
+        if (text.size() > kMaxTextBytes)
+            throw DbError(QStringLiteral("查询语句超过了%1字节的限制！请简化查询。").arg(kMaxTextBytes), DbError::Kind::Refused, QString::fromUtf8(text));
+        QHash<QByteArray, qint64> views;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT name, length(sql) FROM main.sqlite_master WHERE type = 'view'", -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                views.insert(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toLower(), sqlite3_column_int64(st, 1));
+        }
+        sqlite3_finalize(st);
+        const sqliteshape::Shape shape = sqliteshape::measure(text, views);
+        if (shape.expandedBytes > kMaxExpandedBytes)
+            throw DbError(QStringLiteral("查询中的WITH子查询和视图每引用一次就展开一次，展开后的查询语句超过了%1字节的限制！请少引用几次。").arg(kMaxExpandedBytes),
+                          DbError::Kind::Refused, QString::fromUtf8(text));
+        if (shape.joinWeight > kMaxJoinWeight)
+            throw DbError(QStringLiteral("查询连接的表过多：每个FROM中表的个数的平方相加，超过了%1的限制！请减少连接的表。").arg(kMaxJoinWeight),
+                          DbError::Kind::Refused, QString::fromUtf8(text));
+        if (shape.windows > kMaxWindows)
+            throw DbError(QStringLiteral("查询中的窗口函数（OVER）超过了%1个的限制！").arg(kMaxWindows), DbError::Kind::Refused, QString::fromUtf8(text));
     }
 
     // The value limit the text's work allows, once the text itself (which the engine converts
@@ -1616,8 +1659,17 @@ private:
     static constexpr int kGuardedPatternBytes = 50;
 
     static constexpr QLatin1StringView kPatternTooLong{"LIKE or GLOB pattern too complex"};
-    // The engine's bit of its optimizations for merging a sub-query into the query around it.
-    static constexpr int kQueryFlattener = 0x00000001;
+    // The engine's bits of its optimizations for merging a sub-query into the query around it
+    // and for the terms that follow from others.
+    static constexpr int kCompilingBounded = 0x00000001 | 0x00000080;
+    // A guarded text's length (the longest the program ships is 25 KB), and what it is with every
+    // copy the engine makes of its WITH sub-queries and views (that one's: 80 KB), a copy costing
+    // less to compile than a text of its length; its windows.
+    static constexpr int kMaxTextBytes = 100'000;
+    static constexpr int kMaxExpandedBytes = 400'000;
+    static constexpr int kMaxWindows = 100;
+    // Two FROMs of the engine's most tables (64), or 32 of 16 tables: 35 ms a compile.
+    static constexpr int kMaxJoinWeight = 8192;
 
     GuardClock m_clock;
     EngineCalls m_engineCalls;
