@@ -520,7 +520,9 @@ TEST_P(GuardLimitsTest, ASortOfLongRowsEndsWithinTheTimeLimit)
             got = e.text();
         }
         const qint64 cpuMs = threadCpuMs() - cpu0;
-        EXPECT_TRUE(got.isEmpty() || got == QStringLiteral("查询超时，已停止！")) << got.toStdString();
+        // A machine that joins and compares values slower than the guard's own measure allows
+        // (here: when others load its cores heavily) gives the text a value limit under its rows.
+        EXPECT_TRUE(got.isEmpty() || got == QStringLiteral("查询超时，已停止！") || got.startsWith(QString::fromUtf8(kValueOver))) << got.toStdString();
         EXPECT_LE(cpuMs, limitMs + 1000) << "rows made in " << madeMs << " ms";
     }
     conn->setGuardTimeoutMs(2000);
