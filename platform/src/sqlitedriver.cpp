@@ -1363,14 +1363,26 @@ public:
     {
         if (text.size() > kMaxTextBytes)
             throw DbError(QStringLiteral("查询语句超过了%1字节的限制！请简化查询。").arg(kMaxTextBytes), DbError::Kind::Refused, QString::fromUtf8(text));
-        QHash<QByteArray, qint64> views;
+        // The views' lengths, read again only when the schema has changed (the program's own
+        // statements, which the guard would refuse).
+        sqlite3_set_authorizer(h, nullptr, nullptr);
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(h, "SELECT name, length(sql) FROM main.sqlite_master WHERE type = 'view'", -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW)
-                views.insert(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toLower(), sqlite3_column_int64(st, 1));
-        }
+        qint64 version = -1;
+        if (sqlite3_prepare_v2(h, "PRAGMA main.schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int64(st, 0);
         sqlite3_finalize(st);
-        const sqliteshape::Shape shape = sqliteshape::measure(text, views);
+        if (version != m_viewsSeen || version < 0) {
+            m_views.clear();
+            st = nullptr;
+            if (sqlite3_prepare_v2(h, "SELECT name, length(sql) FROM main.sqlite_master WHERE type = 'view'", -1, &st, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    m_views.insert(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toLower(), sqlite3_column_int64(st, 1));
+            }
+            sqlite3_finalize(st);
+            m_viewsSeen = version;
+        }
+        sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
+        const sqliteshape::Shape shape = sqliteshape::measure(text, m_views);
         if (shape.expandedBytes > kMaxExpandedBytes)
             throw DbError(QStringLiteral("查询中的WITH子查询和视图每引用一次就展开一次，展开后的查询语句超过了%1字节的限制！请少引用几次。").arg(kMaxExpandedBytes),
                           DbError::Kind::Refused, QString::fromUtf8(text));
@@ -1738,6 +1750,8 @@ private:
     QSet<QByteArray> m_readFunctions;
 
     qint64 m_schemaSeen = 0;   // the schema version the connection's copy of the shape was last brought to
+    QHash<QByteArray, qint64> m_views;   // the views' texts' lengths by name in lower case, as of
+    qint64 m_viewsSeen = -1;             // this schema version
 
     static sqlite3 *handle(QSqlDatabase &db)
     {

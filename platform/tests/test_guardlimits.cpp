@@ -636,11 +636,11 @@ TEST_P(GuardLimitsTest, WhatCompilesLongIsRefusedOrReadsWithinTheTimeLimit)
             text += QStringLiteral(" WHEN %1 THEN 'x%1'").arg(i);
         return text + QStringLiteral(" END AS v FROM Item");
     };
-    const auto views = [](int count) {
+    const auto views = [](int count, const QString &view = QStringLiteral("ItemView")) {
         QStringList from;
         for (int i = 1; i < count; ++i)
-            from << QStringLiteral("JOIN ItemView v%1 ON v%1.Code = v0.Code").arg(i);
-        return QStringLiteral("SELECT count(*) AS v FROM ItemView v0 %1").arg(from.join(QLatin1Char(' ')));
+            from << QStringLiteral("JOIN %1 v%2 ON v%2.Code = v0.Code").arg(view).arg(i);
+        return QStringLiteral("SELECT count(*) AS v FROM %1 v0 %2").arg(view, from.join(QLatin1Char(' ')));
     };
     const QString expanded = QStringLiteral("查询中的WITH子查询和视图每引用一次就展开一次，展开后的查询语句超过了400000字节的限制！请少引用几次。");
     const QString joins = QStringLiteral("查询连接的表过多：每个FROM中表的个数的平方相加，超过了8192的限制！请减少连接的表。");
@@ -683,6 +683,10 @@ TEST_P(GuardLimitsTest, WhatCompilesLongIsRefusedOrReadsWithinTheTimeLimit)
         if (!c.said.isEmpty())
             EXPECT_EQ(kind, DbError::Kind::Refused);
     }
+    // a view made since is counted as it is now
+    conn->execSchema(QStringLiteral("CREATE VIEW LaterView AS SELECT Code FROM Item WHERE Code <> '") + QString(10000, QLatin1Char('y')) +
+                     QStringLiteral("'"));
+    EXPECT_EQ(thrownBy(views(41, QStringLiteral("LaterView"))).text(), expanded);
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 
