@@ -680,7 +680,7 @@ void PgReader::connect(Connection &conn, int timeoutMs)
     throw DbError(QStringLiteral("无法以只读角色连接服务器：%1").arg(failure), DbError::Kind::General, failure);
 }
 
-void PgReader::read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, Dataset *rows, QSqlError *error)
+void PgReader::read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, int valueLimit, Dataset *rows, QSqlError *error)
 {
     if (m_pg && m_schema != currentSchema(conn))
         close();
@@ -695,7 +695,7 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         QElapsedTimer took;
         took.start();
         const qint64 limit = SqlDriver::guardLimitBytes();
-        QSqlError err = runRead(rowBounded(text, limit), params, timeoutMs, limit, rows, &answered);
+        QSqlError err = runRead(rowBounded(text, limit), params, timeoutMs, valueLimit, limit, rows, &answered);
         if (!m_pg && !answered && attempt == 0)
             continue;
         // The bounded functions were dropped: made again where the login may, else the read is
@@ -716,9 +716,15 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         // stands, for the server's own answer, in what is left of the time.
         const QString code = err.nativeErrorCode();
         if (m_pg && (code == QLatin1String("0A000") || code == QLatin1String("42601")) && took.elapsed() < timeoutMs)
-            err = runRead(text, params, int(timeoutMs - took.elapsed()), limit, rows, &answered);
+            err = runRead(text, params, int(timeoutMs - took.elapsed()), valueLimit, limit, rows, &answered);
         if (err.nativeErrorCode() == QLatin1String("22P02") && err.databaseText().contains(kRowOverLimit))
             err = QSqlError(QString(), SqlDriver::resultTooLarge(limit), QSqlError::StatementError, QStringLiteral("54000"));
+        // string_data_right_truncation: in a read only the guard's cap on a value raises it
+        if (err.nativeErrorCode() == QLatin1String("22001"))
+            err = QSqlError(err.databaseText(),
+                            QStringLiteral("查询结果的值超过了%1个字符的限制！").arg(valueLimit)
+                                + (valueLimit < kValueLimitChars ? QStringLiteral("查询中的运算越多，每个值允许的字符数越少，请简化查询。") : QString()),
+                            QSqlError::StatementError, QStringLiteral("54000"));
         // The server says the same when another session cancelled the read (the reader may
         // signal its own role's sessions: another workstation's reads): what happened, not a
         // time limit that did not pass.
@@ -759,7 +765,7 @@ PGresult *PgReader::nextResult()
     return PQgetResult(m_pg);
 }
 
-QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int timeoutMs, qint64 limitBytes, Dataset *rows, bool *answered)
+QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int timeoutMs, int valueLimit, qint64 limitBytes, Dataset *rows, bool *answered)
 {
     m_deadline = QDeadlineTimer(qint64(qMax(1, timeoutMs)) + kAnswerGraceMs);
     m_lateAnswer = false;
@@ -769,9 +775,10 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
     m_wireAllowance = limitBytes + (qint64(1) << 20);
     const QByteArray statement = text.toUtf8();
     const auto send = [this](const QByteArray &s) { return PQsendQueryParams(m_pg, s.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
-    // One round trip: the read in a read-only transaction of its own with its time limit, then
-    // the roll-back and the release of any lock of the session the read took.
-    bool sent = send("BEGIN READ ONLY") && send(QByteArray("SET LOCAL statement_timeout = ") + QByteArray::number(qMax(1, timeoutMs)));
+    // One round trip: the read in a read-only transaction of its own with its time limit and its cap
+    // on a value's size, then the roll-back and the release of any lock of the session the read took.
+    bool sent = send("BEGIN READ ONLY") && send(QByteArray("SET LOCAL statement_timeout = ") + QByteArray::number(qMax(1, timeoutMs)))
+        && send(QByteArray("SET LOCAL tavro.value_limit = ") + QByteArray::number(qMax(1, valueLimit)));
     {
         std::vector<QByteArray> values;
         std::vector<const char *> pointers;
@@ -844,6 +851,7 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
             }
         }
     };
+    step(PGRES_COMMAND_OK, false);
     step(PGRES_COMMAND_OK, false);
     step(PGRES_COMMAND_OK, false);
     step(PGRES_TUPLES_OK, true);

@@ -283,8 +283,9 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         {QStringLiteral("SELECT format('%.*c%.*c%.*c%.*c', 2147483647, 'x', 2147483647, 'x', 2147483647, 'x', 2147483647, 'x') AS v"),
          "查询不能调用函数format！", "查询不能调用函数format！"},
         {QStringLiteral("SELECT instr(%1, %2 || 'b') AS v").arg(a22, a21), "", nullptr},
-        {QStringLiteral("SELECT strpos(%1, %2 || 'b') AS v").arg(a22, a21), nullptr, "查询中的strpos要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT length(replace(%1, %2 || 'b', 'c')) AS v").arg(a22, a21), "", "查询中的replace要处理的数据过多，已停止！"},
+        // on the server the 2^22 a's, built in steps, are past the cap on a value such a text gets
+        {QStringLiteral("SELECT strpos(%1, %2 || 'b') AS v").arg(a22, a21), nullptr, "查询结果的值超过了640000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(replace(%1, %2 || 'b', 'c')) AS v").arg(a22, a21), "", "查询结果的值超过了615384个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         // the server's searches of a text, trims and translations compare every character of one
         // input with the other's, and look for no cancel meanwhile: over the bound they are
         // refused, however the text calls them
@@ -325,7 +326,7 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
          "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
         {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) AS v FROM n"), "查询超时，已停止！",
          "查询超时，已停止！"},
-        {likeRun(200), "查询超时，已停止！", "查询超时，已停止！"},
+        {likeRun(200), "查询超时，已停止！", "查询结果的值超过了74766个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         {manyCalls(QStringLiteral("s GLOB '*") + run48 + QStringLiteral("*' AS v%1"), 200), "查询超时，已停止！", nullptr},
         {manyCalls(QStringLiteral("length(upper(s)) AS v%1"), 2000), "查询超时，已停止！", nullptr},
         // the engine's own functions over megabytes, a thousand times in one row
@@ -334,7 +335,7 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         {manyCalls(QStringLiteral("length(substr(s, -%1 - 1, 1)) AS v%1"), 1000), "查询超时，已停止！", nullptr},
         {manyCalls(QStringLiteral("json_array_length(json_array(s, %1)) AS v%1"), 1000), "查询超时，已停止！", nullptr},
         // a set of characters of 2^21 + 1 to trim the 2^22 a's with, the last one an a
-        {QStringLiteral("SELECT length(trim(%1, replace(%2, 'a', 'b') || 'a')) AS v").arg(a22, a21), "", "查询中的btrim要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT length(trim(%1, replace(%2, 'a', 'b') || 'a')) AS v").arg(a22, a21), "", "查询结果的值超过了592592个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         // trims each just under the bound, one after another in a row: each looks for a cancel first
         {QStringLiteral("SELECT %1 FROM (SELECT repeat('a', 4400) AS s, repeat('b', 4400) || 'a' AS c OFFSET 0) q")
              .arg([] {
@@ -345,16 +346,17 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
              }()),
          nullptr, "查询超时，已停止！"},
         // functions that go through a large input, or every pair of two inputs' parts, without
-        // looking for a cancel: refused over the bound, whatever the version calls them
-        {QStringLiteral("SELECT length(encode(decode(s, 'hex'), 'base64')) AS v FROM (SELECT repeat('61', 10000001) AS s) q"), nullptr,
+        // looking for a cancel: refused over the bound, whatever the version calls them (the
+        // inputs aggregated, which no cap on a value holds)
+        {QStringLiteral("SELECT length(encode(decode(s, 'hex'), 'base64')) AS v FROM (SELECT string_agg('6161616161', '') AS s FROM generate_series(1, 2000001)) q"), nullptr,
          "查询中的decode要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT length(encode(b, 'escape')) AS v FROM (SELECT CAST(repeat('a', 20000001) AS bytea) AS b) q"), nullptr,
+        {QStringLiteral("SELECT length(encode(b, 'escape')) AS v FROM (SELECT CAST(string_agg('aaaaaaaaaa', '') AS bytea) AS b FROM generate_series(1, 2000001)) q"), nullptr,
          "查询中的encode要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT length(regexp_replace(repeat('ab', 10000001), 'b', 'xyz', 'g')) AS v"), nullptr,
+        {QStringLiteral("SELECT length(regexp_replace(s, 'b', 'xyz', 'g')) AS v FROM (SELECT string_agg('ababababab', '') AS s FROM generate_series(1, 2000001)) q"), nullptr,
          "查询中的regexp_replace要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT count(*) AS v FROM (SELECT regexp_matches(repeat('ab', 10000001), 'b', 'g') AS m) q"), nullptr,
+        {QStringLiteral("SELECT count(*) AS v FROM (SELECT regexp_matches(s, 'b', 'g') AS m FROM (SELECT string_agg('ababababab', '') AS s FROM generate_series(1, 2000001)) q) r"), nullptr,
          "查询中的regexp_matches要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT count(*) AS v FROM regexp_split_to_table(repeat('ab', 10000001), 'b') s"), nullptr,
+        {QStringLiteral("SELECT count(*) AS v FROM (SELECT string_agg('ababababab', '') AS s FROM generate_series(1, 2000001)) q, regexp_split_to_table(q.s, 'b') p"), nullptr,
          "查询中的regexp_split_to_table要处理的数据过多，已停止！"},
         {QStringLiteral("SELECT cardinality(array_fill(1, ARRAY[13000, 10000])) AS v"), nullptr, "查询中的array_fill要处理的数据过多，已停止！"},
         {QStringLiteral("SELECT length(array_to_string(array_fill(1, ARRAY[1000]), repeat(',', 20000))) AS v"), nullptr,
@@ -384,7 +386,22 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         // aggregate growing, bounded calls one after another in a row
         {QStringLiteral("SELECT generate_series(1, 1000000000) AS v"), nullptr, "查询超时，已停止！"},
         {QStringLiteral("SELECT length(string_agg('x', ',')) AS v FROM generate_series(1, 1000000000)"), nullptr, "查询超时，已停止！"},
-        {manyCalls(QStringLiteral("length(regexp_replace(s, 'a', 'b', 'g')) AS v%1"), 400), nullptr, "查询超时，已停止！"},
+        {manyCalls(QStringLiteral("length(regexp_replace(s, 'a', '', 'g')) AS v%1"), 400, QStringLiteral("(SELECT string_agg('aaaa', '') FROM generate_series(1, 1048576))")),
+         nullptr, "查询超时，已停止！"},
+        // a value a read builds is held to a cap in characters, however built (joined, repeated,
+        // replaced, padded): every step over a value of hundreds of megabytes ignores a cancel;
+        // the more steps a text has, the smaller the cap
+        {QStringLiteral("SELECT repeat('x', 100000000) || CAST(pg_sleep(0.4) AS TEXT) AS v FROM generate_series(1, 100)"), nullptr,
+         "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(s || s || s) AS v FROM (SELECT repeat('x', 3000000) AS s) q"), nullptr,
+         "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(replace(replace(s, 'a', 'aaaa'), 'a', 'aaaa')) AS v FROM (SELECT string_agg('aaaaaaaaaa', '') AS s FROM generate_series(1, 300000)) q"),
+         nullptr, "查询结果的值超过了2666666个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(lpad('x', 4000000, '中')) + 1 + 2 + 3 AS v"), nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {manyCalls(QStringLiteral("length(upper(s)) AS v%1"), 40, QStringLiteral("repeat('中', 7000000)")), nullptr,
+         "查询结果的值超过了195121个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT pg_catalog.repeat('x', 100000000) AS v"), nullptr, "查询不能调用函数pg_catalog.repeat！"},
+        {QStringLiteral("SELECT pg_catalog.textcat(s, s) AS v FROM (SELECT 'x' AS s) q"), nullptr, "查询不能调用函数pg_catalog.textcat！"},
         // rows of a megabyte the server is still making and sending when the limit passes
         {QStringLiteral("SELECT repeat('x', 1000000) || CAST(pg_sleep(0.01) AS TEXT) AS v FROM generate_series(1, 10000)"), nullptr, "查询超时，已停止！"},
     };
@@ -835,6 +852,13 @@ TEST_P(GuardLimitsTest, TheServersBoundedCallsAnswerAsItsOwn)
         "polygon(4, circle(point(0, 0), 1)) ~= polygon(4, circle(point(0, 0), Qty)) AS s, "
         "polygon(4, circle(point(0, 0), 1)) <-> polygon(4, circle(point(Qty, 0), 1)) AS t "
         "FROM Item ORDER BY Code",
+        // joined and repeated under the cap on a value: texts with NULLs, numbers, dates, arrays,
+        // parameters, Chinese characters and trailing blanks around them
+        "SELECT Code, Code || '-' || Qty AS a, Qty || Code AS b, Code || NULL AS c, NULL || Code AS d, 'x' || CAST(NULL AS integer) AS e, "
+        "Code || DATE '2026-12-16' AS f, ARRAY[1] || Qty::integer AS g, ARRAY[Code] || ARRAY['x'] AS h, CAST('ab' AS bytea) || CAST(Code AS bytea) AS i, "
+        "repeat(Code, Qty::integer % 3) AS j, repeat('中 ', 3) || 'k' AS k, repeat(NULL, 2) AS l, repeat(Code, NULL) AS m, repeat(Code, -1) AS n, "
+        "Code || repeat(' ', 5) AS o, ? || Code || ? AS p, length(repeat('x', 500000) || Code) AS q "
+        "FROM Item ORDER BY Code",
     };
     const Params params{QStringLiteral("2"), QStringLiteral("x")};
     for (const char *t : texts) {
@@ -848,6 +872,25 @@ TEST_P(GuardLimitsTest, TheServersBoundedCallsAnswerAsItsOwn)
             for (int c = 0; c < own.fieldNames().size(); ++c)
                 EXPECT_EQ(guarded.value(r, c), own.value(r, c)) << t << " row " << r << " " << own.fieldNames().at(c).toStdString();
     }
+}
+
+// Every function the guard's schema bounds, named with the server's schema, is refused before the
+// server is asked: the list the guard checks and the functions the server holds are one.
+TEST_P(GuardLimitsTest, EveryBoundedFunctionNamedWithTheServersSchemaIsRefused)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's bounded functions";
+    const Dataset bounded = conn->query(QStringLiteral("SELECT DISTINCT p.proname FROM pg_proc p WHERE p.pronamespace = 'tavro_guard'::regnamespace "
+                                                       "AND EXISTS (SELECT 1 FROM pg_proc o WHERE o.pronamespace = 'pg_catalog'::regnamespace "
+                                                       "AND o.proname = p.proname) ORDER BY 1"));
+    ASSERT_GE(bounded.rowCount(), 36);
+    for (int r = 0; r < bounded.rowCount(); ++r) {
+        const QString name = bounded.value(r, 0).toString();
+        const DbError e = thrownBy(QStringLiteral("SELECT pg_catalog.\"%1\"(NULL) AS v").arg(name));
+        EXPECT_EQ(e.text(), QStringLiteral("查询不能调用函数pg_catalog.%1！").arg(name));
+    }
+    // the server's other functions keep their schema
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT pg_catalog.upper('a') || pg_catalog.length('ab') AS v")).value(0, 0).toString(), QStringLiteral("A2"));
 }
 
 TEST_P(GuardLimitsTest, AReadCancelledElsewhereSaysSo)
@@ -906,7 +949,8 @@ TEST_P(GuardLimitsTest, ARowLargerThanTheLimitIsNeverHeld)
     };
     const qint64 before = peakKb();
     for (const char *end : {"", ";", " ;\n-- the whole row\n", "/* a /* nested */ comment */ ;;"}) {
-        const QString text = QStringLiteral("SELECT 1 AS n, repeat('0123456789', 10000000) AS big") + QString::fromUtf8(end);
+        // aggregated: no cap on a value a read builds holds it
+        const QString text = QStringLiteral("SELECT 1 AS n, (SELECT string_agg('0123456789', '') FROM generate_series(1, 10000000)) AS big") + QString::fromUtf8(end);
         const DbError e = thrownBy(text);
         EXPECT_EQ(e.kind(), DbError::Kind::Refused) << text.toStdString();
         EXPECT_EQ(e.text(), QStringLiteral("查询结果超过了8MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。"))
