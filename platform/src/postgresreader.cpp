@@ -615,14 +615,15 @@ bool PgReader::openSession(Connection &conn, const Identity &id, const QString &
         return false;
     }
     PQsetErrorVerbosity(m_pg, PQERRORS_DEFAULT);
-    // The session's settings, the program's own text; every read still sets its own limit and
-    // is rolled back, so nothing a read sets outlives it.
+    // The session's settings, the program's own text; a read sets its own time limit and cap on a
+    // value where they differ from these, and is rolled back, so nothing a read sets outlives it.
     const QString tz = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     const QString setup = QStringLiteral("SET client_min_messages TO warning; SET standard_conforming_strings TO on; SET DateStyle TO 'ISO'; "
                                          "SET jit TO off; SET default_transaction_read_only TO on; SET statement_timeout TO %1; "
-                                         "SET search_path TO tavro_guard, pg_catalog, %2, public")
+                                         "SET tavro.value_limit TO %3; SET search_path TO tavro_guard, pg_catalog, %2, public")
                               .arg(qMax(1, timeoutMs))
                               .arg(id.nsp)
+                              .arg(kValueLimitChars)
         + (tz.isEmpty() ? QString() : QStringLiteral("; SET TimeZone TO ") + sql::quote(tz));
     PGresult *res = PQexec(m_pg, setup.toUtf8().constData());
     const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
@@ -634,6 +635,8 @@ bool PgReader::openSession(Connection &conn, const Identity &id, const QString &
         return false;
     }
     m_schema = id.schema;
+    m_sessionTimeoutMs = qMax(1, timeoutMs);
+    m_sessionValueLimit = kValueLimitChars;
     return true;
 }
 
@@ -777,8 +780,12 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
     const auto send = [this](const QByteArray &s) { return PQsendQueryParams(m_pg, s.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
     // One round trip: the read in a read-only transaction of its own with its time limit and its cap
     // on a value's size, then the roll-back and the release of any lock of the session the read took.
-    bool sent = send("BEGIN READ ONLY") && send(QByteArray("SET LOCAL statement_timeout = ") + QByteArray::number(qMax(1, timeoutMs)))
-        && send(QByteArray("SET LOCAL tavro.value_limit = ") + QByteArray::number(qMax(1, valueLimit)));
+    // The session's own limit and cap serve while they are the read's (what a read sets is rolled
+    // back with it): a statement less for the server to compile and run on a read for each.
+    const bool ownLimit = qMax(1, timeoutMs) != m_sessionTimeoutMs;
+    const bool ownCap = qMax(1, valueLimit) != m_sessionValueLimit;
+    bool sent = send("BEGIN READ ONLY") && (!ownLimit || send(QByteArray("SET LOCAL statement_timeout = ") + QByteArray::number(qMax(1, timeoutMs))))
+        && (!ownCap || send(QByteArray("SET LOCAL tavro.value_limit = ") + QByteArray::number(qMax(1, valueLimit))));
     {
         std::vector<QByteArray> values;
         std::vector<const char *> pointers;
@@ -852,8 +859,10 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
         }
     };
     step(PGRES_COMMAND_OK, false);
-    step(PGRES_COMMAND_OK, false);
-    step(PGRES_COMMAND_OK, false);
+    if (ownLimit)
+        step(PGRES_COMMAND_OK, false);
+    if (ownCap)
+        step(PGRES_COMMAND_OK, false);
     step(PGRES_TUPLES_OK, true);
     guardStep(PGRES_PIPELINE_SYNC);
     guardStep(PGRES_COMMAND_OK);

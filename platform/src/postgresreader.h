@@ -92,6 +92,8 @@ private:
     qint64 m_wireFrom = -1;      // what the session had received when the read began (-1: not known)
     qint64 m_wireAllowance = 0;  // what the read may receive
     bool m_overSize = false;     // it received more
+    int m_sessionTimeoutMs = 0;  // the session's statement_timeout and tavro.value_limit, set as it opened
+    int m_sessionValueLimit = 0;
 };
 
 } // namespace tavro

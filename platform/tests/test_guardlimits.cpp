@@ -150,6 +150,21 @@ protected:
         return got;
     }
 
+    // The reader's sessions of this database the server is still busy with once they have had
+    // withinMs to finish.
+    int busyReaders(qint64 withinMs)
+    {
+        QElapsedTimer idle;
+        idle.start();
+        int busy = 0;
+        do {
+            busy = conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname=current_database() "
+                                               "AND application_name LIKE 'tavro-reader:%' AND state='active'"))
+                       .toInt();
+        } while (busy > 0 && idle.elapsed() < withinMs && (QThread::msleep(20), true));
+        return busy;
+    }
+
     DbError thrownBy(const QString &text)
     {
         try {
@@ -438,15 +453,7 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         EXPECT_LE(wallMs, limitMs + qint64(1000 * slower)) << "x" << slower << " " << c.text.left(200).toStdString();
         // and the server works on it no more: no reader's session of this database is still busy
         if (server) {
-            QElapsedTimer idle;
-            idle.start();
-            int busy = 0;
-            do {
-                busy = conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname=current_database() "
-                                                   "AND application_name LIKE 'tavro-reader:%' AND state='active'"))
-                           .toInt();
-            } while (busy > 0 && idle.elapsed() < 1000 * slower && (QThread::msleep(20), true));
-            EXPECT_EQ(busy, 0) << c.text.left(200).toStdString();
+            EXPECT_EQ(busyReaders(qint64(1000 * slower)), 0) << c.text.left(200).toStdString();
         }
     }
     conn->setGuardTimeoutMs(kLimitMs);
@@ -919,6 +926,42 @@ TEST_P(GuardLimitsTest, AReadCancelledElsewhereSaysSo)
     canceller.join();
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(e.text(), QStringLiteral("查询被另一个连接取消，已停止！请再运行一次。"));
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
+}
+
+// Every read runs under its own time limit and cap on a value's size, whichever its session was
+// opened with and whatever the reads before it had: the server stops a read at the limit and
+// works on it no more.
+TEST_P(GuardLimitsTest, EveryReadRunsUnderItsOwnTimeLimit)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's settings";
+    const QString settings = QStringLiteral("SELECT current_setting('statement_timeout') AS t, current_setting('tavro.value_limit') AS c");
+    // many steps in a row: a smaller cap on each value
+    QStringList steps;
+    for (int i = 0; i < 40; ++i)
+        steps << QStringLiteral("upper(lower(Code)) AS u%1").arg(i);
+    const QString manySteps = QStringLiteral("SELECT current_setting('statement_timeout') AS t, current_setting('tavro.value_limit') AS c, ")
+        + steps.join(QStringLiteral(", ")) + QStringLiteral(" FROM Item WHERE Code = '001'");
+    const struct {
+        int ms;
+        bool many;
+        const char *shown;
+    } reads[] = {{1000, false, "1s"}, {2500, false, "2500ms"}, {1000, true, "1s"}, {1000, false, "1s"}, {2500, true, "2500ms"}, {1000, false, "1s"}};
+    for (const auto &r : reads) {
+        conn->setGuardTimeoutMs(r.ms);
+        const Dataset got = conn->queryGuarded(r.many ? manySteps : settings);
+        EXPECT_EQ(got.value(0, 0).toString(), QString::fromUtf8(r.shown)) << r.ms << " " << r.many;
+        if (r.many)
+            EXPECT_LT(got.value(0, 1).toInt(), 8000000) << r.ms;
+        else
+            EXPECT_EQ(got.value(0, 1).toInt(), 8000000) << r.ms;
+    }
+    const DbError e = thrownBy(QStringLiteral("SELECT pg_sleep(30) AS v"));
+    EXPECT_EQ(e.kind(), DbError::Kind::TimedOut);
+    // The workstation gives a read up a little past its limit whatever the server does: the
+    // server's own limit shows in its session, no longer busy.
+    EXPECT_EQ(busyReaders(5000), 0);
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 
