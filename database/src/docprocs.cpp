@@ -645,18 +645,28 @@ void fulfil(Connection &conn, int jxFlag, const QString &lines, const QString &c
 } // namespace
 
 bool writeLeavesBelow(Connection &conn, const QString &write, const QString &table, const QString &column, double limit,
-                      const NamedParams &params)
+                      const NamedParams &params, int *written)
 {
     const QString bound = QString::number(limit, 'g', 15);
-    if (conn.driver().writesInWith())
-        return conn.scalar(QStringLiteral("WITH w AS (%1 RETURNING %2.%3 AS V) SELECT COUNT(*) FROM w WHERE V<%4").arg(write, table, column, bound), params)
-                   .toInt()
-            > 0;
-    const Dataset written = conn.query(write + QStringLiteral(" RETURNING ") + column, params);
-    for (int r = 0; r < written.rowCount(); ++r)
-        if (written.value(r, 0).toDouble() < limit)
-            return true;
-    return false;
+    if (conn.driver().writesInWith()) {
+        const Dataset counted = conn.query(
+            QStringLiteral("WITH w AS (%1 RETURNING %2.%3 AS V) SELECT COUNT(*) AS N, COUNT(CASE WHEN V<%4 THEN 1 END) AS B FROM w")
+                .arg(write, table, column, bound),
+            params);
+        if (written)
+            *written = counted.toInt(QStringLiteral("N"));
+        return counted.toInt(QStringLiteral("B")) > 0;
+    }
+    int rows = 0;
+    bool below = false;
+    conn.eachFirstValue(write + QStringLiteral(" RETURNING ") + column, params, [&](const QVariant &v) {
+        ++rows;
+        if (v.toDouble() < limit)
+            below = true;
+    });
+    if (written)
+        *written = rows;
+    return below;
 }
 
 QString goodsCost(const QString &goodsExpr)

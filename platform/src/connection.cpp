@@ -866,6 +866,15 @@ QVariant Connection::scalar(const QString &sql, const NamedParams &params)
     return scalar(sql, orderedParams(sql, params));
 }
 
+void Connection::eachFirstValue(const QString &sql, const NamedParams &params, const std::function<void(const QVariant &)> &fn)
+{
+    runKept(sql, orderedParams(sql, params), [&fn](QSqlQuery &q) {
+        while (nextRow(q))
+            fn(q.value(0));
+        return 0;
+    });
+}
+
 void Connection::execBatch(const QString &text)
 {
     const QStringList statements = sql::splitStatements(text);
