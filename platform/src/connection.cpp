@@ -1,4 +1,5 @@
 #include "tavro/platform/connection.h"
+#include "tavro/platform/packedrow.h"
 #include "tavro/platform/commithook.h"
 
 #include "tavro/platform/dataset.h"
@@ -868,7 +869,21 @@ QVariant Connection::scalar(const QString &sql, const NamedParams &params)
 
 void Connection::eachFirstValue(const QString &sql, const NamedParams &params, const std::function<void(const QVariant &)> &fn)
 {
-    runKept(sql, orderedParams(sql, params), [&fn](QSqlQuery &q) {
+    runKept(sql, orderedParams(sql, params), [this, &fn](QSqlQuery &q) {
+        // Read from the engine itself where the driver can (as a dataset is), row by row into
+        // one store.
+        const int columns = q.record().count();
+        if (const SqlDriver::RowReader read = columns > 0 ? driver().rowReader(q, columns) : SqlDriver::RowReader()) {
+            PackedStore store;
+            PackedRowWriter row;
+            for (;;) {
+                row.begin(columns);
+                if (!read(row))
+                    break;
+                fn(row.finish(store).value(0));
+            }
+            return 0;
+        }
         while (nextRow(q))
             fn(q.value(0));
         return 0;

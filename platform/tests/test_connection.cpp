@@ -173,6 +173,32 @@ TEST_P(ConnectionTest, GuardedStatementLetsTheTransactionGoOn)
 
 // The nth statement from the arming fails before it reaches the engine, prepared ones included;
 // the others and later statements run.
+// A statement's rows handed over one by one: the first value of each, a write's returned rows
+// and none, alike on its second run (the kept statement), values typed as a read gives them.
+TEST_P(ConnectionTest, EachFirstValueHandsEveryRowOnce)
+{
+    for (const char *code : {"a", "b", "c"})
+        conn->exec(QStringLiteral("INSERT INTO Item (Code, Name, Qty) VALUES (?, ?, 2)"), Params{QString::fromLatin1(code), QStringLiteral("名%1").arg(code)});
+    const auto values = [&](const QString &sql, const NamedParams &params) {
+        QVariantList out;
+        conn->eachFirstValue(sql, params, [&](const QVariant &v) { out << v; });
+        return out;
+    };
+    const QString names = QStringLiteral("SELECT Name, Qty FROM Item WHERE Qty>:q ORDER BY Code");
+    EXPECT_EQ(values(names, {{QStringLiteral("q"), 1}}), (QVariantList{QStringLiteral("名a"), QStringLiteral("名b"), QStringLiteral("名c")}));
+    EXPECT_TRUE(values(names, {{QStringLiteral("q"), 5}}).isEmpty());
+    Transaction t(*conn);
+    const QString lower = QStringLiteral("UPDATE Item SET Qty=Qty-:d WHERE Code<>'b' RETURNING Qty");
+    for (const double d : {1.5, 1.0}) {
+        const QVariantList left = values(lower, {{QStringLiteral("d"), d}});
+        ASSERT_EQ(left.size(), 2);
+        for (const QVariant &v : left)
+            EXPECT_DOUBLE_EQ(v.toDouble(), d == 1.5 ? 0.5 : -0.5);
+    }
+    t.commit();
+    EXPECT_DOUBLE_EQ(conn->scalar(QStringLiteral("SELECT SUM(Qty) FROM Item")).toDouble(), 1);
+}
+
 TEST_P(ConnectionTest, InjectedStatementFailure)
 {
     conn->failStatementAt(2);
