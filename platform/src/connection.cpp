@@ -867,25 +867,23 @@ QVariant Connection::scalar(const QString &sql, const NamedParams &params)
     return scalar(sql, orderedParams(sql, params));
 }
 
-void Connection::eachFirstValue(const QString &sql, const NamedParams &params, const std::function<void(const QVariant &)> &fn)
+void Connection::eachRow(const QString &sql, const NamedParams &params, const std::function<void(const PackedRow &)> &fn)
 {
     runKept(sql, orderedParams(sql, params), [this, &fn](QSqlQuery &q) {
         // Read from the engine itself where the driver can (as a dataset is), row by row into
         // one store.
         const int columns = q.record().count();
-        if (const SqlDriver::RowReader read = columns > 0 ? driver().rowReader(q, columns) : SqlDriver::RowReader()) {
-            PackedStore store;
-            PackedRowWriter row;
-            for (;;) {
-                row.begin(columns);
-                if (!read(row))
-                    break;
-                fn(row.finish(store).value(0));
-            }
+        if (columns == 0)
             return 0;
+        const SqlDriver::RowReader read = readRows(q, columns, &driver());
+        PackedStore store;
+        PackedRowWriter row;
+        for (;;) {
+            row.begin(columns);
+            if (!read(row))
+                break;
+            fn(row.finish(store));
         }
-        while (nextRow(q))
-            fn(q.value(0));
         return 0;
     });
 }

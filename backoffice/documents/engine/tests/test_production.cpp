@@ -733,6 +733,36 @@ TEST_P(ProductionTest, MaterialApprovalChecksTheStoredLines)
     EXPECT_EQ(taken(manu), QStringLiteral("2/1"));
 }
 
+// While the set forbids negative stock, a material return into a store that holds no row of its
+// goods makes the row at the goods' cost, its value following; taking it back leaves the row at
+// nothing, still at that cost.
+TEST_P(ProductionTest, MaterialMakesAStockRowAtItsGoodsCost)
+{
+    conn->exec(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S2', '02', '二仓')"));
+    documents::Session strict = session();
+    strict.minusStorage = false;
+    Document t(strict, takeMaterialKind());
+    t.load(saveMaterial(takeMaterialKind(), {}, {}, {{QStringLiteral("M1"), 1, 5, {}}, {QStringLiteral("G2"), 5, 20, {}}}));
+    t.approve();
+    Document r(strict, returnMaterialKind());
+    fillMaterial(r, {}, {}, {{QStringLiteral("M1"), 1, 5, {}}, {QStringLiteral("G2"), 3, 20, {}}});
+    r.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S2"));
+    r.save();
+    const auto row = [&](const QString &goods) {
+        const Dataset d = conn->query(QStringLiteral("SELECT Quantity, CostPrice, Amount FROM CKCurrStore WHERE StoreNo='S2' AND GoodsNo=?"), Params{goods});
+        return d.isEmpty() || d.value(0, 1).isNull() || d.value(0, 2).isNull()
+            ? QStringLiteral("none")
+            : QStringLiteral("%1 at %2 = %3").arg(d.toDouble(QStringLiteral("Quantity"))).arg(d.toDouble(QStringLiteral("CostPrice"))).arg(d.toDouble(QStringLiteral("Amount")));
+    };
+    r.approve();
+    EXPECT_EQ(row(QStringLiteral("G2")), QStringLiteral("3 at 20 = 60"));
+    EXPECT_EQ(row(QStringLiteral("M1")), QStringLiteral("1 at 5 = 5"));
+    EXPECT_BOOKS_BALANCE(*conn);
+    r.unapprove();
+    EXPECT_EQ(row(QStringLiteral("G2")), QStringLiteral("0 at 20 = 0"));
+    EXPECT_EQ(store(), QStringLiteral("99/95"));
+}
+
 // A line naming a line its order does not have (as a set written past the program may hold)
 // moves no order line; the other lines move theirs, at approval and back at un-approval.
 TEST_P(ProductionTest, ALineNamingNoOrderLineMovesNone)
