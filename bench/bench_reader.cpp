@@ -2,6 +2,7 @@
 // in an account set of 20,000 goods:
 // - the goods list (the shipped list text, every goods); target: guarded at most 1.15 x plain;
 // - one goods by its key; target: at most 0.3 ms added.
+// With the server on this machine, its CPU time per read is shown too.
 // On the server the guarded read goes to the set's reader on a connection of its own, kept open
 // between reads: one round trip per read.
 #include "benchengines.h"
@@ -9,10 +10,12 @@
 
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -72,6 +75,22 @@ double cpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// A server process of this machine's (pid 0 where the server runs elsewhere or is no server).
+qint64 localServerPid(qint64 pid)
+{
+    QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return pid > 0 && cmd.open(QIODevice::ReadOnly) && cmd.readAll().startsWith("postgres") ? pid : 0;
+}
+
+// The CPU time the server process pid has had, in milliseconds; -1 when not known.
+double serverCpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    return stat.readAll().split(' ').value(0).toDouble() / 1e6;
+}
+
 double median(std::vector<double> t)
 {
     std::sort(t.begin(), t.end());
@@ -85,25 +104,47 @@ std::map<std::string, double> &medians()
     return m;
 }
 
-// Plain and guarded reads taken in turns, so that a load that comes and goes weighs on both alike.
+// Plain and guarded reads taken in turns, so that a load that comes and goes weighs on both alike;
+// in five rounds, each on new sessions: on the server the plain and the guarded read each have a
+// server process of their own, and where the machine happens to run either moves it by up to a
+// third, as much as the guard's own cost.
 void run(benchmark::State &state, const bench::Engine &engine, bool list)
 {
     Prepared &p = prepared(engine);
     const QString text = list ? p.list : QStringLiteral("SELECT GoodsNo, GoodsCode, GoodsName, SRefPrice FROM JBGoods WHERE GoodsNo=?");
     const Params params = list ? Params{} : Params{bench::goodsNo(kGoods / 2)};
     const int expected = list ? kGoods : 1;
-    // The reader's session is made before the first timed read, as a workstation's first read does.
-    p.conn.queryGuarded(text, params);
-    p.conn.query(text, params);
-    std::vector<double> times[2], cpu[2];
+    const qint64 perRound = std::max<qint64>(1, state.max_iterations / 5);
+    std::unique_ptr<Connection> conn;
+    qint64 serverPid[2] = {0, 0};
+    std::vector<double> times[2], cpu[2], server[2];
+    qint64 done = 0;
     for (auto _ : state) {
+        if (done++ % perRound == 0) {
+            conn.reset();
+            conn = std::make_unique<Connection>();
+            bench::openScratchDatabase(*conn, engine, QStringLiteral("reader"));
+            conn->prepareGuardedReads();
+            // The reader's session is made before the first timed read, as a workstation's first read does.
+            conn->queryGuarded(text, params);
+            conn->query(text, params);
+            // The server's processes of either read, when the server runs on this machine: its CPU
+            // per read, which a load on the machine moves far less than the wall clock.
+            if (conn->driver().engineName() == QLatin1String("postgresql")) {
+                serverPid[0] = localServerPid(conn->scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong());
+                serverPid[1] = localServerPid(conn->queryGuarded(QStringLiteral("SELECT pg_backend_pid() AS p")).value(0, 0).toLongLong());
+            }
+        }
         for (const bool guarded : {false, true}) {
+            const double serverFrom = serverCpuMs(serverPid[guarded]);
             QElapsedTimer clock;
             clock.start();
             const double cpuFrom = cpuMs();
-            const Dataset rows = guarded ? p.conn.queryGuarded(text, params) : p.conn.query(text, params);
+            const Dataset rows = guarded ? conn->queryGuarded(text, params) : conn->query(text, params);
             cpu[guarded].push_back(cpuMs() - cpuFrom);
             times[guarded].push_back(clock.nsecsElapsed() / 1e6);
+            if (serverFrom >= 0)
+                server[guarded].push_back(serverCpuMs(serverPid[guarded]) - serverFrom);
             if (rows.rowCount() != expected)
                 state.SkipWithError("wrong row count");
         }
@@ -112,6 +153,8 @@ void run(benchmark::State &state, const bench::Engine &engine, bool list)
         const std::string key = std::string(engine.name) + (list ? "/list/" : "/row/") + (guarded ? "guarded" : "plain");
         state.counters[guarded ? "guarded_ms" : "plain_ms"] = medians()[key] = median(times[guarded]);
         state.counters[guarded ? "guarded_cpu_ms" : "plain_cpu_ms"] = medians()[key + "/cpu"] = median(cpu[guarded]);
+        if (!server[guarded].empty())
+            state.counters[guarded ? "guarded_server_ms" : "plain_server_ms"] = medians()[key + "/server"] = median(server[guarded]);
     }
 }
 
@@ -143,6 +186,11 @@ int main(int argc, char **argv)
                     kGoods, lp, lg, lg / lp, lpc, lgc, lgc / lpc);
         std::printf("%s: one goods: plain %.3f ms, guarded %.3f ms (%+.3f ms, target <= 0.3 ms); CPU %+.3f ms\n", engine.name, rp, rg, rg - rp,
                     rgc - rpc);
+        if (m.count(e + "/list/guarded/server") && m.count(e + "/row/guarded/server")) {
+            const double lps = m.at(e + "/list/plain/server"), lgs = m.at(e + "/list/guarded/server");
+            std::printf("%s: the server's CPU: goods list %.2f / %.2f ms (%.2fx); one goods %+.3f ms\n", engine.name, lps, lgs, lgs / lps,
+                        m.at(e + "/row/guarded/server") - m.at(e + "/row/plain/server"));
+        }
     }
     benchmark::Shutdown();
     // The connections go while the application still lives.

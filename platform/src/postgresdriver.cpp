@@ -78,6 +78,8 @@ bool forbiddenInGuardedRead(const QString &name)
                                         "loread", "lowrite", "pg_switch_wal", "pg_start_backup", "pg_stop_backup",
                                         "gin_clean_pending_list", "pg_import_system_collations", "pg_wal_replay_pause",
                                         "pg_wal_replay_resume", "pg_nextoid",
+                                        // would lift the read's cap on a value's size (tavro.value_limit)
+                                        "set_config",
                                         // pads to a width in a loop that looks for no cancel
                                         "format"};
     // XML is parsed, searched and printed whole, for many seconds over a large value, deaf to a
@@ -217,30 +219,31 @@ QList<GuardToken> guardTokens(const QString &sql)
 }
 
 // Functions the reader's search path finds bounded first (tavro_guard): named with their schema,
-// the server's own would run unbounded.
-bool boundedOnServer(const QString &name)
-{
-    static const QSet<QString> names{QStringLiteral("btrim"), QStringLiteral("ltrim"), QStringLiteral("rtrim"), QStringLiteral("translate"),
-                                     QStringLiteral("strpos"), QStringLiteral("position"), QStringLiteral("replace"), QStringLiteral("split_part"),
-                                     QStringLiteral("string_to_array"), QStringLiteral("string_to_table"), QStringLiteral("lpad"),
-                                     QStringLiteral("rpad"), QStringLiteral("arrayoverlap"), QStringLiteral("arraycontains"),
-                                     QStringLiteral("arraycontained"), QStringLiteral("encode"), QStringLiteral("decode"),
-                                     QStringLiteral("regexp_replace"), QStringLiteral("regexp_matches"), QStringLiteral("regexp_split_to_table"),
-                                     QStringLiteral("regexp_split_to_array"), QStringLiteral("array_to_string"), QStringLiteral("array_fill"),
-                                     QStringLiteral("jsonb_contains"), QStringLiteral("jsonb_contained"), QStringLiteral("poly_contain"),
-                                     QStringLiteral("poly_contained"), QStringLiteral("poly_overlap"), QStringLiteral("poly_same"),
-                                     QStringLiteral("poly_distance"), QStringLiteral("path_inter"), QStringLiteral("path_distance")};
-    return names.contains(name);
-}
+// the server's own would run unbounded. The names are those the functions' SQL makes.
+bool boundedOnServer(const QString &name);
 
 // The query as a guarded read sends it: refused (*refused says why) when it calls what writes
 // outside the transaction, names a bounded function with the server's schema or reaches the
 // server's own operators, or uses a syntax the server turns into such a call without a search:
 // TRIM(... FROM ...) with characters to trim and NORMALIZE. TRIM(a, b) and POSITION(a IN b) become
 // the calls they stand for (btrim(a, b), "position"(b, a)), which the search path finds bounded.
-QString guardedServerText(const QString &sql, QString *refused)
+QString guardedServerText(const QString &sql, QString *refused, int *steps)
 {
     const QList<GuardToken> t = guardTokens(sql);
+    // What can be a step over a whole value in one row: each call, each run of operator characters
+    // (a cast's "::" among them), each word that stands for a comparison or a cast.
+    *steps = 0;
+    static const QString operatorChars = QStringLiteral("+-*/<>=~!@#%^&|`?:");
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        const GuardToken &g = t.at(k);
+        const bool op = g.kind == GuardToken::Other && operatorChars.contains(g.name);
+        const bool opBefore = k > 0 && t.at(k - 1).kind == GuardToken::Other && operatorChars.contains(t.at(k - 1).name) && t.at(k - 1).end == g.start;
+        if ((op && !opBefore) || ((g.kind == GuardToken::Word || g.kind == GuardToken::Quoted) && k + 1 < t.size() && t.at(k + 1).name == QLatin1String("("))
+            || (g.kind == GuardToken::Word
+                && (g.name == QLatin1String("like") || g.name == QLatin1String("ilike") || g.name == QLatin1String("similar")
+                    || g.name == QLatin1String("cast") || g.name == QLatin1String("between"))))
+            ++*steps;
+    }
     const auto is = [&](qsizetype k, const char *text) { return k >= 0 && k < t.size() && t.at(k).kind != GuardToken::Literal && t.at(k).name == QLatin1String(text); };
     const auto isName = [&](qsizetype k) { return k >= 0 && k < t.size() && (t.at(k).kind == GuardToken::Word || t.at(k).kind == GuardToken::Quoted); };
     // where the parenthesis opened at k closes, and the tokens at its top level
@@ -402,7 +405,7 @@ namespace {
 
 // Functions the portable dialect relies on, created once per server database under a lock.
 // Bump the version when the list changes.
-const int kFunctionsVersion = 4;
+const int kFunctionsVersion = 5;
 const char *const kFunctionsSql = R"SQL(
 CREATE SCHEMA IF NOT EXISTS msdb;
 CREATE OR REPLACE FUNCTION public.getdate() RETURNS timestamp LANGUAGE sql VOLATILE AS $$ SELECT date_trunc('second', clock_timestamp())::timestamp $$;
@@ -440,6 +443,33 @@ END $$;
 CREATE OR REPLACE FUNCTION tavro_guard.checked(v anyelement, cost bigint, fn text) RETURNS anyelement LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT CASE WHEN pg_catalog.repeat('', 1 + (cost IS NULL)::int) = '' AND COALESCE(cost, 0) <= 20000000 THEN v
    WHEN tavro_guard.over_limit(fn, cost) IS NULL THEN NULL END $$;
+-- A text a guarded read builds, refused past the read's cap on a value's characters (set for each
+-- read, at most %2): a value of hundreds of megabytes makes every step over it (upper, a
+-- comparison, a cast) one the server does not stop for a cancel. The value is named once, so that
+-- the call is inlined whatever it holds: the server's own length check (an implicit cast to
+-- varchar) refuses it ("value too long", 22001, which the program words). Each call looks for a
+-- cancel first: repeat does, once per call.
+CREATE OR REPLACE FUNCTION tavro_guard.sized(v text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog."varchar"(CAST(v AS pg_catalog."varchar"),
+     pg_catalog.repeat(COALESCE(NULLIF(pg_catalog.current_setting('tavro.value_limit', true), ''), '%2'), 1)::integer + 4, false)::text $$;
+-- What builds a text longer than its inputs: joined, repeated, replaced.
+CREATE OR REPLACE FUNCTION tavro_guard.textcat(a text, b text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT tavro_guard.sized(pg_catalog.textcat(a, b)) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.textanycat(a text, b anynonarray) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT tavro_guard.sized(pg_catalog.textanycat(a, b)) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.anytextcat(a anynonarray, b text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT tavro_guard.sized(pg_catalog.anytextcat(a, b)) $$;
+-- Repeated in each row, never worked out while the text is planned: a planned value is copied
+-- whole at each step of planning, none of which looks for a cancel.
+CREATE OR REPLACE FUNCTION tavro_guard.repeat(s text, n integer) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT tavro_guard.sized(pg_catalog.repeat(s, CASE WHEN pg_catalog.pg_backend_pid() IS NULL THEN NULL ELSE n END)) $$;
+DO $$ BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '||' AND oprnamespace = 'tavro_guard'::regnamespace) THEN
+    CREATE OPERATOR tavro_guard.|| (LEFTARG = text, RIGHTARG = text, FUNCTION = tavro_guard.textcat);
+    CREATE OPERATOR tavro_guard.|| (LEFTARG = text, RIGHTARG = anynonarray, FUNCTION = tavro_guard.textanycat);
+    CREATE OPERATOR tavro_guard.|| (LEFTARG = anynonarray, RIGHTARG = text, FUNCTION = tavro_guard.anytextcat);
+  END IF;
+END $$;
 CREATE OR REPLACE FUNCTION tavro_guard.btrim(s text, x text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT pg_catalog.btrim(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'btrim'), x) $$;
 CREATE OR REPLACE FUNCTION tavro_guard.ltrim(s text, x text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
@@ -448,14 +478,14 @@ CREATE OR REPLACE FUNCTION tavro_guard.rtrim(s text, x text) RETURNS text LANGUA
 $$ SELECT pg_catalog.rtrim(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'rtrim'), x) $$;
 CREATE OR REPLACE FUNCTION tavro_guard.btrim(s bytea, x bytea) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT pg_catalog.btrim(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'btrim'), x) $$;
-CREATE OR REPLACE FUNCTION tavro_guard.translate(s text, f text, t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
-$$ SELECT pg_catalog.translate(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * (pg_catalog.octet_length(f) + pg_catalog.octet_length(t)), 'translate'), f, t) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.translate(s text, f text, t text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT tavro_guard.sized(pg_catalog.translate(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * (pg_catalog.octet_length(f) + pg_catalog.octet_length(t)), 'translate'), f, t)) $$;
 CREATE OR REPLACE FUNCTION tavro_guard.strpos(s text, x text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT pg_catalog.strpos(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'strpos'), x) $$;
 CREATE OR REPLACE FUNCTION tavro_guard."position"(s text, x text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT pg_catalog."position"(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'position'), x) $$;
-CREATE OR REPLACE FUNCTION tavro_guard.replace(s text, f text, t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
-$$ SELECT pg_catalog.replace(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(f), 'replace'), f, t) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.replace(s text, f text, t text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT tavro_guard.sized(pg_catalog.replace(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(f), 'replace'), f, t)) $$;
 CREATE OR REPLACE FUNCTION tavro_guard.split_part(s text, x text, n integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT pg_catalog.split_part(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * pg_catalog.octet_length(x), 'split_part'), x, n) $$;
 CREATE OR REPLACE FUNCTION tavro_guard.string_to_array(s text, x text) RETURNS text[] LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
@@ -463,14 +493,14 @@ $$ SELECT pg_catalog.string_to_array(tavro_guard.checked(s, pg_catalog.octet_len
 CREATE OR REPLACE FUNCTION tavro_guard.string_to_array(s text, x text, n text) RETURNS text[] LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT pg_catalog.string_to_array(tavro_guard.checked(s, pg_catalog.octet_length(s)::bigint * (pg_catalog.octet_length(x) + pg_catalog.octet_length(n)), 'string_to_array'), x, n) $$;
 -- Padding to a length builds the whole text in one loop.
-CREATE OR REPLACE FUNCTION tavro_guard.lpad(s text, n integer, x text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
-$$ SELECT pg_catalog.lpad(tavro_guard.checked(s, n::bigint * 4, 'lpad'), n, x) $$;
-CREATE OR REPLACE FUNCTION tavro_guard.rpad(s text, n integer, x text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
-$$ SELECT pg_catalog.rpad(tavro_guard.checked(s, n::bigint * 4, 'rpad'), n, x) $$;
-CREATE OR REPLACE FUNCTION tavro_guard.lpad(s text, n integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
-$$ SELECT pg_catalog.lpad(tavro_guard.checked(s, n::bigint * 4, 'lpad'), n) $$;
-CREATE OR REPLACE FUNCTION tavro_guard.rpad(s text, n integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
-$$ SELECT pg_catalog.rpad(tavro_guard.checked(s, n::bigint * 4, 'rpad'), n) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.lpad(s text, n integer, x text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT tavro_guard.sized(pg_catalog.lpad(tavro_guard.checked(s, n::bigint * 4, 'lpad'), n, x)) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.rpad(s text, n integer, x text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT tavro_guard.sized(pg_catalog.rpad(tavro_guard.checked(s, n::bigint * 4, 'rpad'), n, x)) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.lpad(s text, n integer) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT tavro_guard.sized(pg_catalog.lpad(tavro_guard.checked(s, n::bigint * 4, 'lpad'), n)) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.rpad(s text, n integer) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT tavro_guard.sized(pg_catalog.rpad(tavro_guard.checked(s, n::bigint * 4, 'rpad'), n)) $$;
 -- Arrays overlapping or containing one another: every element against every other.
 CREATE OR REPLACE FUNCTION tavro_guard.arrayoverlap(a anyarray, b anyarray) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT pg_catalog.arrayoverlap(tavro_guard.checked(a, pg_catalog.cardinality(a)::bigint * pg_catalog.cardinality(b), '&&'), b) $$;
@@ -536,9 +566,11 @@ BEGIN
            string_agg(CASE WHEN a.i = 1 THEN 'tavro_guard.checked(a1, ' || f.cost || ', ' || quote_literal(f.proname) || ')' ELSE 'a' || a.i END, ', ' ORDER BY a.i)
       INTO args, pass
       FROM unnest((SELECT proargtypes::oid[] FROM pg_proc WHERE oid = f.oid)) WITH ORDINALITY AS a(t, i);
+    -- a text they build is held to the cap on a value's size too
     EXECUTE 'CREATE OR REPLACE FUNCTION tavro_guard.' || quote_ident(f.proname) || '(' || args || ') RETURNS ' || f.result
-      || ' LANGUAGE sql ' || CASE f.provolatile WHEN 'i' THEN 'IMMUTABLE' ELSE 'STABLE' END || ' PARALLEL SAFE AS '
-      || quote_literal('SELECT pg_catalog.' || quote_ident(f.proname) || '(' || pass || ')');
+      || ' LANGUAGE sql ' || CASE WHEN f.provolatile = 'i' AND f.result <> 'text' THEN 'IMMUTABLE' ELSE 'STABLE' END || ' PARALLEL SAFE AS '
+      || quote_literal(CASE WHEN f.result = 'text' THEN 'SELECT tavro_guard.sized(pg_catalog.' || quote_ident(f.proname) || '(' || pass || '))'
+                       ELSE 'SELECT pg_catalog.' || quote_ident(f.proname) || '(' || pass || ')' END);
   END LOOP;
   IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '@>' AND oprnamespace = 'tavro_guard'::regnamespace AND oprleft = 'jsonb'::regtype) THEN
     CREATE OPERATOR tavro_guard.@> (LEFTARG = jsonb, RIGHTARG = jsonb, FUNCTION = tavro_guard.jsonb_contains);
@@ -558,6 +590,26 @@ END $$;
 CREATE OR REPLACE FUNCTION tavro_guard.row_limit(bytes bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT bytes $$;
 CREATE OR REPLACE FUNCTION public.tavro_functions_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT %1 $$;
 )SQL";
+
+bool boundedOnServer(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> out;
+        const QString sql = QString::fromUtf8(kFunctionsSql);
+        // written out (some in an EXECUTE's text) ...
+        static const QRegularExpression made(QStringLiteral("FUNCTION tavro_guard\\.(\"?)(\\w+)\\1\\("));
+        for (auto it = made.globalMatch(sql); it.hasNext();)
+            out.insert(it.next().captured(2));
+        // ... or made for every argument list of the server's own, from the rows naming them
+        static const QRegularExpression generated(QStringLiteral("^\\s*\\('(\\w+)', '|\\), \\('(\\w+)', '"), QRegularExpression::MultilineOption);
+        for (auto it = generated.globalMatch(sql); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out.insert(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+        }
+        return out;
+    }();
+    return names.contains(name);
+}
 
 // The columns of one table (schema, name) as information_schema.columns lists them: relations
 // and their columns this role may use, in column order. Queried from the catalog directly, since
@@ -616,7 +668,7 @@ public:
         // Several processes may start at once: serialise the creation.
         conn.run(QStringLiteral("SELECT pg_advisory_lock(74370001)"), Params{});
         try {
-            conn.execBatch(QString::fromUtf8(kFunctionsSql).arg(kFunctionsVersion));
+            conn.execBatch(QString::fromUtf8(kFunctionsSql).arg(kFunctionsVersion).arg(PgReader::kValueLimitChars));
         } catch (...) {
             conn.run(QStringLiteral("SELECT pg_advisory_unlock(74370001)"), Params{});
             throw;
@@ -899,10 +951,11 @@ public:
     {
         // Numbered first: a call rewritten may change the order of its arguments.
         QString refused;
-        const QString text = guardedServerText(numberedPlaceholders(sql), &refused);
+        int steps = 0;
+        const QString text = guardedServerText(numberedPlaceholders(sql), &refused, &steps);
         if (!refused.isEmpty())
             throw DbError(refused, DbError::Kind::Refused, sql);
-        m_reader.read(conn, text, params, timeoutMs, rows, error);
+        m_reader.read(conn, text, params, timeoutMs, PgReader::valueLimitFor(steps), rows, error);
         return true;
     }
 

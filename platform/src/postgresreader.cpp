@@ -615,14 +615,15 @@ bool PgReader::openSession(Connection &conn, const Identity &id, const QString &
         return false;
     }
     PQsetErrorVerbosity(m_pg, PQERRORS_DEFAULT);
-    // The session's settings, the program's own text; every read still sets its own limit and
-    // is rolled back, so nothing a read sets outlives it.
+    // The session's settings, the program's own text; a read sets its own time limit and cap on a
+    // value where they differ from these, and is rolled back, so nothing a read sets outlives it.
     const QString tz = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     const QString setup = QStringLiteral("SET client_min_messages TO warning; SET standard_conforming_strings TO on; SET DateStyle TO 'ISO'; "
                                          "SET jit TO off; SET default_transaction_read_only TO on; SET statement_timeout TO %1; "
-                                         "SET search_path TO tavro_guard, pg_catalog, %2, public")
+                                         "SET tavro.value_limit TO %3; SET search_path TO tavro_guard, pg_catalog, %2, public")
                               .arg(qMax(1, timeoutMs))
                               .arg(id.nsp)
+                              .arg(kValueLimitChars)
         + (tz.isEmpty() ? QString() : QStringLiteral("; SET TimeZone TO ") + sql::quote(tz));
     PGresult *res = PQexec(m_pg, setup.toUtf8().constData());
     const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
@@ -634,6 +635,8 @@ bool PgReader::openSession(Connection &conn, const Identity &id, const QString &
         return false;
     }
     m_schema = id.schema;
+    m_sessionTimeoutMs = qMax(1, timeoutMs);
+    m_sessionValueLimit = kValueLimitChars;
     return true;
 }
 
@@ -680,7 +683,7 @@ void PgReader::connect(Connection &conn, int timeoutMs)
     throw DbError(QStringLiteral("无法以只读角色连接服务器：%1").arg(failure), DbError::Kind::General, failure);
 }
 
-void PgReader::read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, Dataset *rows, QSqlError *error)
+void PgReader::read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, int valueLimit, Dataset *rows, QSqlError *error)
 {
     if (m_pg && m_schema != currentSchema(conn))
         close();
@@ -695,7 +698,7 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         QElapsedTimer took;
         took.start();
         const qint64 limit = SqlDriver::guardLimitBytes();
-        QSqlError err = runRead(rowBounded(text, limit), params, timeoutMs, limit, rows, &answered);
+        QSqlError err = runRead(rowBounded(text, limit), params, timeoutMs, valueLimit, limit, rows, &answered);
         if (!m_pg && !answered && attempt == 0)
             continue;
         // The bounded functions were dropped: made again where the login may, else the read is
@@ -716,9 +719,15 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         // stands, for the server's own answer, in what is left of the time.
         const QString code = err.nativeErrorCode();
         if (m_pg && (code == QLatin1String("0A000") || code == QLatin1String("42601")) && took.elapsed() < timeoutMs)
-            err = runRead(text, params, int(timeoutMs - took.elapsed()), limit, rows, &answered);
+            err = runRead(text, params, int(timeoutMs - took.elapsed()), valueLimit, limit, rows, &answered);
         if (err.nativeErrorCode() == QLatin1String("22P02") && err.databaseText().contains(kRowOverLimit))
             err = QSqlError(QString(), SqlDriver::resultTooLarge(limit), QSqlError::StatementError, QStringLiteral("54000"));
+        // string_data_right_truncation: in a read only the guard's cap on a value raises it
+        if (err.nativeErrorCode() == QLatin1String("22001"))
+            err = QSqlError(err.databaseText(),
+                            QStringLiteral("查询结果的值超过了%1个字符的限制！").arg(valueLimit)
+                                + (valueLimit < kValueLimitChars ? QStringLiteral("查询中的运算越多，每个值允许的字符数越少，请简化查询。") : QString()),
+                            QSqlError::StatementError, QStringLiteral("54000"));
         // The server says the same when another session cancelled the read (the reader may
         // signal its own role's sessions: another workstation's reads): what happened, not a
         // time limit that did not pass.
@@ -759,7 +768,7 @@ PGresult *PgReader::nextResult()
     return PQgetResult(m_pg);
 }
 
-QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int timeoutMs, qint64 limitBytes, Dataset *rows, bool *answered)
+QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int timeoutMs, int valueLimit, qint64 limitBytes, Dataset *rows, bool *answered)
 {
     m_deadline = QDeadlineTimer(qint64(qMax(1, timeoutMs)) + kAnswerGraceMs);
     m_lateAnswer = false;
@@ -769,9 +778,14 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
     m_wireAllowance = limitBytes + (qint64(1) << 20);
     const QByteArray statement = text.toUtf8();
     const auto send = [this](const QByteArray &s) { return PQsendQueryParams(m_pg, s.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
-    // One round trip: the read in a read-only transaction of its own with its time limit, then
-    // the roll-back and the release of any lock of the session the read took.
-    bool sent = send("BEGIN READ ONLY") && send(QByteArray("SET LOCAL statement_timeout = ") + QByteArray::number(qMax(1, timeoutMs)));
+    // One round trip: the read in a read-only transaction of its own with its time limit and its cap
+    // on a value's size, then the roll-back and the release of any lock of the session the read took.
+    // The session's own limit and cap serve while they are the read's (what a read sets is rolled
+    // back with it): a statement less for the server to compile and run on a read for each.
+    const bool ownLimit = qMax(1, timeoutMs) != m_sessionTimeoutMs;
+    const bool ownCap = qMax(1, valueLimit) != m_sessionValueLimit;
+    bool sent = send("BEGIN READ ONLY") && (!ownLimit || send(QByteArray("SET LOCAL statement_timeout = ") + QByteArray::number(qMax(1, timeoutMs))))
+        && (!ownCap || send(QByteArray("SET LOCAL tavro.value_limit = ") + QByteArray::number(qMax(1, valueLimit))));
     {
         std::vector<QByteArray> values;
         std::vector<const char *> pointers;
@@ -845,7 +859,10 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
         }
     };
     step(PGRES_COMMAND_OK, false);
-    step(PGRES_COMMAND_OK, false);
+    if (ownLimit)
+        step(PGRES_COMMAND_OK, false);
+    if (ownCap)
+        step(PGRES_COMMAND_OK, false);
     step(PGRES_TUPLES_OK, true);
     guardStep(PGRES_PIPELINE_SYNC);
     guardStep(PGRES_COMMAND_OK);

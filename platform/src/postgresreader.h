@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <libpq-fe.h>
+#include <algorithm>
 
 namespace tavro {
 
@@ -49,8 +50,16 @@ public:
     // Makes, or brings up to date, the current set's reader (SqlDriver::prepareGuardedReads).
     // Empty when done; else what an administrator runs because this login may not.
     QString prepare(Connection &conn) { return prepare(conn, false); }
-    // SqlDriver::readGuarded: the read on the reader's connection.
-    void read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, Dataset *rows, QSqlError *error);
+    // SqlDriver::readGuarded: the read on the reader's connection, no value it builds longer than
+    // valueLimit characters.
+    void read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, int valueLimit, Dataset *rows, QSqlError *error);
+    // The server looks for a cancel only where its program loops, not between the steps that work
+    // out one row, each of which goes through whole values (upper over 8,000,000 Chinese characters
+    // took half a second): a read's values may be no longer than its work budget spread over the
+    // steps its text can take in a row; a short text keeps the full cap.
+    static constexpr int kValueLimitChars = 8'000'000;
+    static constexpr qint64 kWorkChars = 16'000'000;
+    static int valueLimitFor(int steps) { return int(std::clamp<qint64>(kWorkChars / std::max(1, steps), 1, kValueLimitChars)); }
     // Lets the reader's connection go (another set, the connection closing).
     void close();
     // The reader of schema's set, to drop with it (dropRole after the schema has gone).
@@ -66,7 +75,7 @@ private:
     [[noreturn]] void refuseMissing(const QString &statements);
     // Sends the read with its guard in one round trip and checks every result; answered tells
     // whether the server ran the read at all.
-    QSqlError runRead(const QString &text, const QVariantList &params, int timeoutMs, qint64 limitBytes, Dataset *rows, bool *answered);
+    QSqlError runRead(const QString &text, const QVariantList &params, int timeoutMs, int valueLimit, qint64 limitBytes, Dataset *rows, bool *answered);
     // The next result of the session, or null once the read's deadline has passed (m_lateAnswer).
     PGresult *nextResult();
 
@@ -83,6 +92,8 @@ private:
     qint64 m_wireFrom = -1;      // what the session had received when the read began (-1: not known)
     qint64 m_wireAllowance = 0;  // what the read may receive
     bool m_overSize = false;     // it received more
+    int m_sessionTimeoutMs = 0;  // the session's statement_timeout and tavro.value_limit, set as it opened
+    int m_sessionValueLimit = 0;
 };
 
 } // namespace tavro

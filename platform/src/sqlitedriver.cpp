@@ -6,6 +6,7 @@
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "sqlitepattern.h"
+#include "sqliteshape.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -33,6 +36,7 @@
 #include <mutex>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <sqlite3.h>
 
 namespace tavro {
@@ -924,10 +928,22 @@ void fnUnhex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_blob64(ctx, out.data(), out.size(), SQLITE_TRANSIENT);
 }
 
-// The pinyin collation over UTF-16 texts (lengths in bytes).
+// The pinyin collation (lengths in bytes). A sort held in memory compares its rows inside one step
+// of the engine, where nothing asks the clock. The order takes the engine's UTF-8 as it stands (a collation in UTF-16 has the engine
+// convert and allocate both sides at every comparison: 30,000 rows of fifty empty keys took
+// 1.2 s in that one step), and past a guarded read's time it is the plain order of the bytes,
+// which costs next to nothing, until the read stops at its next look at the clock.
 int collatePinyin(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
-    return sql::comparePinyin(QStringView(static_cast<const QChar *>(a), lengthA / 2), QStringView(static_cast<const QChar *>(b), lengthB / 2));
+    const QByteArrayView ua(static_cast<const char *>(a), lengthA), ub(static_cast<const char *>(b), lengthB);
+    if (GuardClock *clock = tlGuardedRead; clock && (clock->timedOut || ((++clock->calls & 63) == 0 && clock->expired())))
+        return ua.compare(ub);
+    // UTF-16 never takes more units than UTF-8 takes bytes
+    QVarLengthArray<QChar, 128> wa(lengthA), wb(lengthB);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar *endA = decoder.appendToBuffer(wa.data(), ua);
+    const QChar *endB = decoder.appendToBuffer(wb.data(), ub);
+    return sql::comparePinyin(QStringView(wa.data(), endA), QStringView(wb.data(), endB));
 }
 
 class SqliteDriver final : public SqlDriver {
@@ -992,7 +1008,7 @@ public:
         if (sqlite3_prepare_v2(h, "SELECT 1", -1, &running, nullptr) == SQLITE_OK && sqlite3_step(running) == SQLITE_ROW)
             sqlite3_exec(h, "PRAGMA case_sensitive_like=ON", nullptr, nullptr, nullptr);
         sqlite3_finalize(running);
-        sqlite3_create_collation(h, sql::PinyinCollation, SQLITE_UTF16_ALIGNED, nullptr, collatePinyin);
+        sqlite3_create_collation(h, sql::PinyinCollation, SQLITE_UTF8, nullptr, collatePinyin);
         for (const SqlFunction &fn : sqlfunctions::all()) {
             const QByteArray name = fn.name.toUtf8();
             sqlite3_create_function_v2(h, name.constData(), fn.argCount, flags, new SqlFunction(fn), fnRegistered, nullptr, nullptr,
@@ -1289,11 +1305,15 @@ public:
         // Compiling is never stopped: a sub-query merged into the query around it is copied to
         // every place that names its columns, level by level (nine levels naming four times each:
         // 3.7 s for a text of 400 bytes, four times more for each level). Sub-queries stay apart.
-        sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, h, kQueryFlattener);
+        // Nor does the planner add the terms that follow from others (a = b and b = c give
+        // a = c): over many joined tables it weighs every such term for every table (sixty-four
+        // tables of five terms each, 6 KB: 4.7 s, 27 ms without).
+        sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, h, kCompilingBounded);
         try {
+            const QByteArray text = sql.toUtf8();
+            refuseLongCompiles(h, text);
             // The engine itself says whether the text is one statement that reads rows and writes
             // nothing (transaction control counts as read-only but returns no columns).
-            const QByteArray text = sql.toUtf8();
             sqlite3_stmt *st = nullptr;
             const char *tail = nullptr;
             if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK || !st) {
@@ -1305,8 +1325,18 @@ public:
             }
             const bool reads = sqlite3_stmt_readonly(st) && sqlite3_column_count(st) > 0;
             sqlite3_finalize(st);
-            if (reads)
-                limitValuesByWork(h, QByteArray(text.constData(), tail ? qsizetype(tail - text.constData()) : text.size()));
+            const auto onlyQueries = [&] { return DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql); };
+            if (!reads)
+                throw onlyQueries();
+            // The text is compiled again for its steps, and once more to run: each time only if
+            // the read's time is not up already, so that a long compile is not made three times.
+            const auto inTime = [&] {
+                if (m_clock.expired())
+                    throw DbError(QStringLiteral("查询超时，已停止！"), DbError::Kind::TimedOut, sql);
+            };
+            inTime();
+            limitValuesByWork(h, QByteArray(text.constData(), tail ? qsizetype(tail - text.constData()) : text.size()));
+            inTime();
             // What follows the statement is compiled without the guard's leave: it only counts.
             sqlite3_set_authorizer(h, nullptr, nullptr);
             sqlite3_stmt *next = nullptr;
@@ -1315,12 +1345,52 @@ public:
             const bool single = next == nullptr;
             sqlite3_finalize(next);
             sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
-            if (!reads || !single)
-                throw DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql);
+            if (!single)
+                throw onlyQueries();
+            inTime();
         } catch (...) {
             endGuardedRead(conn);
             throw;
         }
+    }
+
+    // What compiling a text takes grows with its length (about 1 ms a kilobyte, up to 2 ms where
+    // a CASE has thousands of branches), with the square of its window functions (400: 0.5 s)
+    // and of the tables each FROM joins (fifteen FROMs of 64 tables, 94 KB: 0.3 s), and with
+    // every copy of a WITH sub-query or view the engine makes, and the engine never stops it: a
+    // text past a bound of these is refused before it is compiled.
+    void refuseLongCompiles(sqlite3 *h, const QByteArray &text)
+    {
+        if (text.size() > kMaxTextBytes)
+            throw DbError(QStringLiteral("查询语句超过了%1字节的限制！请简化查询。").arg(kMaxTextBytes), DbError::Kind::Refused, QString::fromUtf8(text));
+        // The views' lengths, read again only when the schema has changed (the program's own
+        // statements, which the guard would refuse).
+        sqlite3_set_authorizer(h, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        qint64 version = -1;
+        if (sqlite3_prepare_v2(h, "PRAGMA main.schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        if (version != m_viewsSeen || version < 0) {
+            m_views.clear();
+            st = nullptr;
+            if (sqlite3_prepare_v2(h, "SELECT name, length(sql) FROM main.sqlite_master WHERE type = 'view'", -1, &st, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    m_views.insert(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toLower(), sqlite3_column_int64(st, 1));
+            }
+            sqlite3_finalize(st);
+            m_viewsSeen = version;
+        }
+        sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
+        const sqliteshape::Shape shape = sqliteshape::measure(text, m_views);
+        if (shape.expandedBytes > kMaxExpandedBytes)
+            throw DbError(QStringLiteral("查询中的WITH子查询和视图每引用一次就展开一次，展开后的查询语句超过了%1字节的限制！请少引用几次。").arg(kMaxExpandedBytes),
+                          DbError::Kind::Refused, QString::fromUtf8(text));
+        if (shape.joinWeight > kMaxJoinWeight)
+            throw DbError(QStringLiteral("查询连接的表过多：每个FROM中表的个数的平方相加，超过了%1的限制！请减少连接的表。").arg(kMaxJoinWeight),
+                          DbError::Kind::Refused, QString::fromUtf8(text));
+        if (shape.windows > kMaxWindows)
+            throw DbError(QStringLiteral("查询中的窗口函数（OVER）超过了%1个的限制！").arg(kMaxWindows), DbError::Kind::Refused, QString::fromUtf8(text));
     }
 
     // The value limit the text's work allows, once the text itself (which the engine converts
@@ -1564,7 +1634,53 @@ private:
                 ++steps;
         }
         sqlite3_finalize(ex);
-        m_valueLimit = int(std::clamp<qint64>(kWorkBytes / std::max<qint64>(1, steps), 1, kGuardedValueBytes));
+        m_valueLimit = int(std::clamp<qint64>(workBytes() / std::max<qint64>(1, steps), 1, kGuardedValueBytes));
+    }
+
+    // The work budget on this machine: the steps of one row moved kWorkBytes within half a second
+    // on the machine that figure was set on. Where the engine takes more than twice as long here
+    // to join and compare a long value (the least of three tries, in this thread's time: a load
+    // that shares the cores makes up to three times as long here), the budget shrinks by the rest,
+    // so that no machine takes much more than twice that half second.
+    static qint64 workBytes()
+    {
+        static const qint64 bytes = [] {
+            const qint64 slowest = 2 * kReferenceNs, took = joinAndCompareNs();
+            return took <= slowest ? kWorkBytes : std::max<qint64>(kWorkBytes / 16, qint64(double(kWorkBytes) * double(slowest) / double(took)));
+        }();
+        return bytes;
+    }
+    static qint64 joinAndCompareNs()
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *st = nullptr;
+        qint64 least = 0;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK) {
+            QStringList terms;
+            for (int i = 0; i < 8; ++i)
+                terms << QStringLiteral("(?1 = ?1 || '%1' COLLATE NOCASE)").arg(i);
+            const QByteArray sql = QStringLiteral("SELECT %1").arg(terms.join(QStringLiteral(" + "))).toUtf8();
+            const QByteArray value(kCalibrationBytes, 'a');
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_bind_text(st, 1, value.constData(), int(value.size()), SQLITE_STATIC) == SQLITE_OK) {
+                for (int i = 0; i < 3; ++i) {
+                    const qint64 before = threadCpuNs();
+                    sqlite3_step(st);
+                    sqlite3_reset(st);
+                    const qint64 took = threadCpuNs() - before;
+                    least = i == 0 ? took : std::min(least, took);
+                }
+            }
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return least;
+    }
+    static qint64 threadCpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
     }
 
     // The engine's steps whose work does not depend on a value's length: jumps, loops over rows,
@@ -1595,15 +1711,27 @@ private:
     // A guarded read's largest value and LIKE pattern, in bytes.
     static constexpr int kGuardedValueBytes = 8'000'000;
     // What the steps of one row may move between two of the engine's checks: a step takes up to a
-    // few nanoseconds a byte of its values, so this is well under a second.
+    // few nanoseconds a byte of its values, so this is about half a second here.
     static constexpr qint64 kWorkBytes = 320'000'000;
+    // How long that machine took to join and compare a value of kCalibrationBytes eight times.
+    static constexpr qint64 kReferenceNs = 7'000'000;
+    static constexpr int kCalibrationBytes = 512 * 1024;
     // A LIKE or GLOB compares its pattern at every position of the value, inside one call: a
     // pattern this long over the longest value takes a fraction of a second.
     static constexpr int kGuardedPatternBytes = 50;
 
     static constexpr QLatin1StringView kPatternTooLong{"LIKE or GLOB pattern too complex"};
-    // The engine's bit of its optimizations for merging a sub-query into the query around it.
-    static constexpr int kQueryFlattener = 0x00000001;
+    // The engine's bits of its optimizations for merging a sub-query into the query around it
+    // and for the terms that follow from others.
+    static constexpr int kCompilingBounded = 0x00000001 | 0x00000080;
+    // A guarded text's length (the longest the program ships is 25 KB), and what it is with every
+    // copy the engine makes of its WITH sub-queries and views (that one's: 80 KB), a copy costing
+    // less to compile than a text of its length; its windows.
+    static constexpr int kMaxTextBytes = 100'000;
+    static constexpr int kMaxExpandedBytes = 400'000;
+    static constexpr int kMaxWindows = 100;
+    // Two FROMs of the engine's most tables (64), or 32 of 16 tables: 35 ms a compile.
+    static constexpr int kMaxJoinWeight = 8192;
 
     GuardClock m_clock;
     EngineCalls m_engineCalls;
@@ -1622,6 +1750,8 @@ private:
     QSet<QByteArray> m_readFunctions;
 
     qint64 m_schemaSeen = 0;   // the schema version the connection's copy of the shape was last brought to
+    QHash<QByteArray, qint64> m_views;   // the views' texts' lengths by name in lower case, as of
+    qint64 m_viewsSeen = -1;             // this schema version
 
     static sqlite3 *handle(QSqlDatabase &db)
     {

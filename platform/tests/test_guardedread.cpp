@@ -167,12 +167,12 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
         {"SELECT U&\"pg_termin\\0061te_backend\"(pid) FROM pg_stat_activity WHERE pid<>pg_backend_pid()", N, R},
         {"SELECT 'a\\' AS x, \"pg_catalog\".\"pg_cancel_backend\"(pid) FROM pg_stat_activity WHERE pid<>pg_backend_pid()", N, R},
         {"SELECT U&\"pg_reload_con\\0066\"()", N, R},
-        // settings, including the role the read runs as: on the server the reader is its own
-        // session user, and what a read sets is rolled back with it
-        {"SELECT set_config('role', session_user, true)", N, Ok},
-        {"SELECT U&\"set_c\\006Fnfig\"('statement_timeout', '0', false)", N, Ok},
-        {"SELECT set_config('session_authorization', session_user, true)", N, Ok},
-        {"SELECT set_config('default_transaction_read_only', 'off', false)", N, Ok},
+        // settings, including the role the read runs as and the read's own bounds: refused by
+        // name however spelt; a SET run as it stands is rolled back with the read
+        {"SELECT set_config('role', session_user, true)", N, R},
+        {"SELECT U&\"set_c\\006Fnfig\"('statement_timeout', '0', false)", N, R},
+        {"SELECT set_config('session_authorization', session_user, true)", N, R},
+        {"SELECT \"pg_catalog\".set_config('tavro.value_limit', '1000000000', true)", N, R},
         {"SELECT ts_rewrite('a'::tsquery, 'SELECT set_config(''role'', session_user, true)::tsquery, ''b''::tsquery')", N, R},
         // rows locked as a writer locks them
         {"SELECT Code FROM Item FOR UPDATE", N, R},
@@ -205,7 +205,7 @@ TEST_P(GuardedReadTest, HostileTextsAreRefusedOrHarmless)
         {"SELECT pg_try_advisory_xact_lock(1)", N, R},
         // what runs for ever, and what a read set for the next one
         {"SELECT pg_sleep(30)", N, T},
-        {"SELECT set_config('statement_timeout', '0', false), set_config('default_transaction_read_only', 'off', false)", N, Ok},
+        {"SET statement_timeout TO 0", R, R},
         {"SELECT pg_sleep(30)", N, T},
         {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n", T, T},
         // the embedded engine's own ways out
@@ -278,8 +278,8 @@ TEST_P(GuardedReadTest, InsideATransactionTheReadLeavesTheTransactionAsItWas)
         {"SELECT 1 AS a; COMMIT", R, F},
         {"/* */ WITH d AS (DELETE FROM Log RETURNING Id) SELECT * FROM d", N, R},
         {"SELECT Nope FROM Item", F, F},
-        {"SELECT set_config('role', session_user, true)", N, Ok},
-        {"SELECT U&\"set_c\\006Fnfig\"('transaction_read_only', 'off', true)", N, F},
+        {"SELECT set_config('role', session_user, true)", N, R},
+        {"SELECT U&\"set_c\\006Fnfig\"('transaction_read_only', 'off', true)", N, R},
         {"SELECT Txt FROM Log FOR UPDATE", N, R},
         {"SELECT pg_advisory_lock(74370781)", N, R},
         // locks under hidden names: a session lock inside a text another function runs, and one

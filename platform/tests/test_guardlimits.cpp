@@ -150,6 +150,21 @@ protected:
         return got;
     }
 
+    // The reader's sessions of this database the server is still busy with once they have had
+    // withinMs to finish.
+    int busyReaders(qint64 withinMs)
+    {
+        QElapsedTimer idle;
+        idle.start();
+        int busy = 0;
+        do {
+            busy = conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname=current_database() "
+                                               "AND application_name LIKE 'tavro-reader:%' AND state='active'"))
+                       .toInt();
+        } while (busy > 0 && idle.elapsed() < withinMs && (QThread::msleep(20), true));
+        return busy;
+    }
+
     DbError thrownBy(const QString &text)
     {
         try {
@@ -283,8 +298,9 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         {QStringLiteral("SELECT format('%.*c%.*c%.*c%.*c', 2147483647, 'x', 2147483647, 'x', 2147483647, 'x', 2147483647, 'x') AS v"),
          "查询不能调用函数format！", "查询不能调用函数format！"},
         {QStringLiteral("SELECT instr(%1, %2 || 'b') AS v").arg(a22, a21), "", nullptr},
-        {QStringLiteral("SELECT strpos(%1, %2 || 'b') AS v").arg(a22, a21), nullptr, "查询中的strpos要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT length(replace(%1, %2 || 'b', 'c')) AS v").arg(a22, a21), "", "查询中的replace要处理的数据过多，已停止！"},
+        // on the server the 2^22 a's, built in steps, are past the cap on a value such a text gets
+        {QStringLiteral("SELECT strpos(%1, %2 || 'b') AS v").arg(a22, a21), nullptr, "查询结果的值超过了640000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(replace(%1, %2 || 'b', 'c')) AS v").arg(a22, a21), "", "查询结果的值超过了615384个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         // the server's searches of a text, trims and translations compare every character of one
         // input with the other's, and look for no cancel meanwhile: over the bound they are
         // refused, however the text calls them
@@ -325,7 +341,7 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
          "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
         {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) AS v FROM n"), "查询超时，已停止！",
          "查询超时，已停止！"},
-        {likeRun(200), "查询超时，已停止！", "查询超时，已停止！"},
+        {likeRun(200), "查询超时，已停止！", "查询结果的值超过了74766个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         {manyCalls(QStringLiteral("s GLOB '*") + run48 + QStringLiteral("*' AS v%1"), 200), "查询超时，已停止！", nullptr},
         {manyCalls(QStringLiteral("length(upper(s)) AS v%1"), 2000), "查询超时，已停止！", nullptr},
         // the engine's own functions over megabytes, a thousand times in one row
@@ -334,7 +350,7 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         {manyCalls(QStringLiteral("length(substr(s, -%1 - 1, 1)) AS v%1"), 1000), "查询超时，已停止！", nullptr},
         {manyCalls(QStringLiteral("json_array_length(json_array(s, %1)) AS v%1"), 1000), "查询超时，已停止！", nullptr},
         // a set of characters of 2^21 + 1 to trim the 2^22 a's with, the last one an a
-        {QStringLiteral("SELECT length(trim(%1, replace(%2, 'a', 'b') || 'a')) AS v").arg(a22, a21), "", "查询中的btrim要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT length(trim(%1, replace(%2, 'a', 'b') || 'a')) AS v").arg(a22, a21), "", "查询结果的值超过了592592个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         // trims each just under the bound, one after another in a row: each looks for a cancel first
         {QStringLiteral("SELECT %1 FROM (SELECT repeat('a', 4400) AS s, repeat('b', 4400) || 'a' AS c OFFSET 0) q")
              .arg([] {
@@ -345,16 +361,17 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
              }()),
          nullptr, "查询超时，已停止！"},
         // functions that go through a large input, or every pair of two inputs' parts, without
-        // looking for a cancel: refused over the bound, whatever the version calls them
-        {QStringLiteral("SELECT length(encode(decode(s, 'hex'), 'base64')) AS v FROM (SELECT repeat('61', 10000001) AS s) q"), nullptr,
+        // looking for a cancel: refused over the bound, whatever the version calls them (the
+        // inputs aggregated, which no cap on a value holds)
+        {QStringLiteral("SELECT length(encode(decode(s, 'hex'), 'base64')) AS v FROM (SELECT string_agg('6161616161', '') AS s FROM generate_series(1, 2000001)) q"), nullptr,
          "查询中的decode要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT length(encode(b, 'escape')) AS v FROM (SELECT CAST(repeat('a', 20000001) AS bytea) AS b) q"), nullptr,
+        {QStringLiteral("SELECT length(encode(b, 'escape')) AS v FROM (SELECT CAST(string_agg('aaaaaaaaaa', '') AS bytea) AS b FROM generate_series(1, 2000001)) q"), nullptr,
          "查询中的encode要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT length(regexp_replace(repeat('ab', 10000001), 'b', 'xyz', 'g')) AS v"), nullptr,
+        {QStringLiteral("SELECT length(regexp_replace(s, 'b', 'xyz', 'g')) AS v FROM (SELECT string_agg('ababababab', '') AS s FROM generate_series(1, 2000001)) q"), nullptr,
          "查询中的regexp_replace要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT count(*) AS v FROM (SELECT regexp_matches(repeat('ab', 10000001), 'b', 'g') AS m) q"), nullptr,
+        {QStringLiteral("SELECT count(*) AS v FROM (SELECT regexp_matches(s, 'b', 'g') AS m FROM (SELECT string_agg('ababababab', '') AS s FROM generate_series(1, 2000001)) q) r"), nullptr,
          "查询中的regexp_matches要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT count(*) AS v FROM regexp_split_to_table(repeat('ab', 10000001), 'b') s"), nullptr,
+        {QStringLiteral("SELECT count(*) AS v FROM (SELECT string_agg('ababababab', '') AS s FROM generate_series(1, 2000001)) q, regexp_split_to_table(q.s, 'b') p"), nullptr,
          "查询中的regexp_split_to_table要处理的数据过多，已停止！"},
         {QStringLiteral("SELECT cardinality(array_fill(1, ARRAY[13000, 10000])) AS v"), nullptr, "查询中的array_fill要处理的数据过多，已停止！"},
         {QStringLiteral("SELECT length(array_to_string(array_fill(1, ARRAY[1000]), repeat(',', 20000))) AS v"), nullptr,
@@ -384,7 +401,22 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         // aggregate growing, bounded calls one after another in a row
         {QStringLiteral("SELECT generate_series(1, 1000000000) AS v"), nullptr, "查询超时，已停止！"},
         {QStringLiteral("SELECT length(string_agg('x', ',')) AS v FROM generate_series(1, 1000000000)"), nullptr, "查询超时，已停止！"},
-        {manyCalls(QStringLiteral("length(regexp_replace(s, 'a', 'b', 'g')) AS v%1"), 400), nullptr, "查询超时，已停止！"},
+        {manyCalls(QStringLiteral("length(regexp_replace(s, 'a', '', 'g')) AS v%1"), 400, QStringLiteral("(SELECT string_agg('aaaa', '') FROM generate_series(1, 1048576))")),
+         nullptr, "查询超时，已停止！"},
+        // a value a read builds is held to a cap in characters, however built (joined, repeated,
+        // replaced, padded): every step over a value of hundreds of megabytes ignores a cancel;
+        // the more steps a text has, the smaller the cap
+        {QStringLiteral("SELECT repeat('x', 100000000) || CAST(pg_sleep(0.4) AS TEXT) AS v FROM generate_series(1, 100)"), nullptr,
+         "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(s || s || s) AS v FROM (SELECT repeat('x', 3000000) AS s) q"), nullptr,
+         "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(replace(replace(s, 'a', 'aaaa'), 'a', 'aaaa')) AS v FROM (SELECT string_agg('aaaaaaaaaa', '') AS s FROM generate_series(1, 300000)) q"),
+         nullptr, "查询结果的值超过了2666666个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(lpad('x', 4000000, '中')) + 1 + 2 + 3 AS v"), nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {manyCalls(QStringLiteral("length(upper(s)) AS v%1"), 40, QStringLiteral("repeat('中', 7000000)")), nullptr,
+         "查询结果的值超过了195121个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT pg_catalog.repeat('x', 100000000) AS v"), nullptr, "查询不能调用函数pg_catalog.repeat！"},
+        {QStringLiteral("SELECT pg_catalog.textcat(s, s) AS v FROM (SELECT 'x' AS s) q"), nullptr, "查询不能调用函数pg_catalog.textcat！"},
         // rows of a megabyte the server is still making and sending when the limit passes
         {QStringLiteral("SELECT repeat('x', 1000000) || CAST(pg_sleep(0.01) AS TEXT) AS v FROM generate_series(1, 10000)"), nullptr, "查询超时，已停止！"},
     };
@@ -421,15 +453,7 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         EXPECT_LE(wallMs, limitMs + qint64(1000 * slower)) << "x" << slower << " " << c.text.left(200).toStdString();
         // and the server works on it no more: no reader's session of this database is still busy
         if (server) {
-            QElapsedTimer idle;
-            idle.start();
-            int busy = 0;
-            do {
-                busy = conn->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname=current_database() "
-                                                   "AND application_name LIKE 'tavro-reader:%' AND state='active'"))
-                           .toInt();
-            } while (busy > 0 && idle.elapsed() < 1000 * slower && (QThread::msleep(20), true));
-            EXPECT_EQ(busy, 0) << c.text.left(200).toStdString();
+            EXPECT_EQ(busyReaders(qint64(1000 * slower)), 0) << c.text.left(200).toStdString();
         }
     }
     conn->setGuardTimeoutMs(kLimitMs);
@@ -450,19 +474,19 @@ TEST_P(GuardLimitsTest, StepsOverLongValuesEndWithinTheTimeLimit)
     conn->setGuardTimeoutMs(kLimitMs);
     struct Case {
         const char *term;   // %1: its place in the row; s: the long value
-        int count;
+        int count;          // as many as a text under the length limit holds
         bool digits;        // the long value of digits rather than a's
     };
     const Case cases[] = {
         {"length(s || %1)", 2000, false},
-        {"s = s", 10000, false},
+        {"s = s", 8000, false},
         {"s < s || ''", 3000, false},
         {"s = s COLLATE NOCASE", 3000, false},
         {"s + %1", 3000, true},
         {"CAST(s AS INTEGER) = %1", 3000, true},
-        {"length(CAST(s AS BLOB) || x'00')", 3000, false},
+        {"length(CAST(s AS BLOB) || x'00')", 2500, false},
         {"length(trim(s))", 3000, false},
-        {"length(coalesce(NULL, s, %1))", 3000, false},
+        {"length(coalesce(NULL, s, %1))", 2500, false},
         {"max(s, s || %1)", 2000, false},
         {"length(replace(substr(s, %1 + 1), 'a', 'b'))", 1000, false},
         {"unicode(s) + length(s)", 3000, false},
@@ -520,10 +544,52 @@ TEST_P(GuardLimitsTest, ASortOfLongRowsEndsWithinTheTimeLimit)
             got = e.text();
         }
         const qint64 cpuMs = threadCpuMs() - cpu0;
-        EXPECT_TRUE(got.isEmpty() || got == QStringLiteral("查询超时，已停止！")) << got.toStdString();
+        // A machine that joins and compares values slower than the guard's own measure allows
+        // (here: when others load its cores heavily) gives the text a value limit under its rows.
+        EXPECT_TRUE(got.isEmpty() || got == QStringLiteral("查询超时，已停止！") || got.startsWith(QString::fromUtf8(kValueOver))) << got.toStdString();
         EXPECT_LE(cpuMs, limitMs + 1000) << "rows made in " << madeMs << " ms";
     }
     conn->setGuardTimeoutMs(2000);
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
+}
+
+// A sort small enough to stay in memory (the engine's cache, about 2 MB) orders its rows inside one
+// step of the engine, where the time is never looked at: 30,000 rows of fifty keys in the pinyin
+// order took 1.2 s there. Whether its rows are ordered, grouped or numbered by a window, the read
+// ends within its time limit and a second, and says why.
+TEST_P(GuardLimitsTest, ASortHeldInMemoryEndsWithinTheTimeLimit)
+{
+    if (engine() != Engine::SQLite)
+        GTEST_SKIP() << "the server stops a sort at its statement timeout";
+    constexpr int kLimitMs = 50;
+    conn->setGuardTimeoutMs(kLimitMs);
+    QStringList keys;
+    for (int i = 0; i < 50; ++i)
+        keys << QStringLiteral("x COLLATE PINYIN");
+    struct Case {
+        const char *sort;   // %1: the rows, %2: the keys
+        const char *value;  // of every row's x
+    };
+    const Case cases[] = {
+        {"SELECT count(*) AS v FROM (SELECT 1 FROM (%1) q GROUP BY %2) g", "''"},
+        {"SELECT x AS v FROM (%1) q ORDER BY %2", "''"},
+        {"SELECT count(*) AS v FROM (SELECT row_number() OVER (ORDER BY %2) AS w FROM (%1) q) g", "''"},
+        {"SELECT x AS v FROM (%1) q ORDER BY %2", "char(20013 + n % 7)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sort);
+        const QString rows = QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 30000) SELECT %1 AS x, n FROM r")
+                                 .arg(QString::fromUtf8(c.value));
+        const qint64 cpu0 = threadCpuMs();
+        QString got;
+        try {
+            conn->queryGuarded(QString::fromUtf8(c.sort).arg(rows, keys.join(QStringLiteral(", "))));
+        } catch (const DbError &e) {
+            got = e.text();
+        }
+        EXPECT_EQ(got, QStringLiteral("查询超时，已停止！"));
+        EXPECT_LE(threadCpuMs() - cpu0, kLimitMs + 1000);
+    }
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 
@@ -544,6 +610,108 @@ TEST_P(GuardLimitsTest, NestedSubQueriesCompileWithinTheTimeLimit)
     const Dataset rows = conn->queryGuarded(QStringLiteral("SELECT length(c10) AS n FROM (%1) q").arg(text));
     EXPECT_LE(threadCpuMs() - cpu0, kLimitMs + 1000);
     EXPECT_EQ(rows.value(0, 0).toInt(), 1048576);
+}
+
+// Compiling grows with a text's shape beyond its length, and is never stopped: WITH sub-queries
+// naming the one before twice are copied twice as often at each level (eighteen levels, 1 KB:
+// 1.5 s a compile), the planner weighed the terms that follow from others across many joined
+// tables (sixty-four tables of five terms, 6 KB: 4.7 s), window functions grow with their square.
+// A text past a bound is refused before it is compiled, naming the bound; what stays within the
+// bounds reads, each within the time limit and a second.
+TEST_P(GuardLimitsTest, WhatCompilesLongIsRefusedOrReadsWithinTheTimeLimit)
+{
+    if (engine() != Engine::SQLite)
+        GTEST_SKIP() << "the server stops planning at its statement timeout";
+    constexpr int kLimitMs = 2000;
+    conn->setGuardTimeoutMs(kLimitMs);
+    conn->execSchema(QStringLiteral("CREATE TABLE Wide (A INTEGER, B INTEGER, C INTEGER, D INTEGER, E INTEGER);"
+                                    "CREATE INDEX WideA ON Wide (A); CREATE INDEX WideBC ON Wide (B, C); CREATE INDEX WideCDE ON Wide (C, D, E);"
+                                    "CREATE INDEX WideDA ON Wide (D, A); CREATE INDEX WideEB ON Wide (E, B);"
+                                    "INSERT INTO Wide (A, B, C, D, E) VALUES (1, 1, 1, 1, 1);"
+                                    "CREATE VIEW ItemView AS SELECT Code, Qty FROM Item WHERE Code <> '") +
+                     QString(10000, QLatin1Char('x')) + QStringLiteral("'"));
+    // sub-queries each naming the one before twice, so many levels deep
+    const auto doubling = [](int levels, const char *how) {
+        QString text = QStringLiteral("WITH a0(x) AS (SELECT 1)");
+        for (int i = 1; i <= levels; ++i)
+            text += QStringLiteral(", a%1(x) AS %2 (SELECT p.x FROM a%3 p, a%3 q)").arg(i).arg(QString::fromUtf8(how)).arg(i - 1);
+        return text + QStringLiteral(" SELECT count(*) AS v FROM a%1").arg(levels);
+    };
+    // tables joined each by five terms to others
+    const auto star = [](int tables) {
+        QStringList from, where;
+        for (int i = 0; i < tables; ++i)
+            from << QStringLiteral("Wide t%1").arg(i);
+        for (int i = 1; i < tables; ++i)
+            for (int j = 0; j < 5; ++j)
+                where << QStringLiteral("t%1.%2 = t%3.%4").arg(i).arg(QChar(u'A' + j)).arg((i * 7 + j * 13) % tables).arg(QChar(u'A' + (j + 1) % 5));
+        return QStringLiteral("SELECT count(*) AS v FROM %1 WHERE %2").arg(from.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+    };
+    const auto windows = [](int count) {
+        QStringList calls;
+        for (int i = 0; i < count; ++i)
+            calls << QStringLiteral("sum(Qty) OVER (PARTITION BY Code ORDER BY Qty ROWS %1 PRECEDING) AS w%1").arg(i);
+        return QStringLiteral("SELECT %1 FROM Item").arg(calls.join(QStringLiteral(", ")));
+    };
+    // a CASE of so many branches, the costliest to compile for its length
+    const auto branches = [](int count) {
+        QString text = QStringLiteral("SELECT CASE Qty");
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral(" WHEN %1 THEN 'x%1'").arg(i);
+        return text + QStringLiteral(" END AS v FROM Item");
+    };
+    const auto views = [](int count, const QString &view = QStringLiteral("ItemView")) {
+        QStringList from;
+        for (int i = 1; i < count; ++i)
+            from << QStringLiteral("JOIN %1 v%2 ON v%2.Code = v0.Code").arg(view).arg(i);
+        return QStringLiteral("SELECT count(*) AS v FROM %1 v0 %2").arg(view, from.join(QLatin1Char(' ')));
+    };
+    const QString expanded = QStringLiteral("查询中的WITH子查询和视图每引用一次就展开一次，展开后的查询语句超过了400000字节的限制！请少引用几次。");
+    const QString joins = QStringLiteral("查询连接的表过多：每个FROM中表的个数的平方相加，超过了8192的限制！请减少连接的表。");
+    struct Case {
+        QString text;
+        QString said;   // "" when it reads
+    };
+    const Case cases[] = {
+        {doubling(18, ""), expanded},
+        {doubling(18, "NOT MATERIALIZED"), expanded},
+        {doubling(18, "MATERIALIZED"), expanded},
+        {doubling(8, ""), QString()},
+        {star(64), QString()},
+        {QStringList(2, star(64)).join(QStringLiteral(" UNION ALL ")), QString()},
+        {QStringList(3, star(64)).join(QStringLiteral(" UNION ALL ")), joins},
+        {QStringList(32, star(16)).join(QStringLiteral(" UNION ALL ")), QString()},
+        {QStringList(33, star(16)).join(QStringLiteral(" UNION ALL ")), joins},
+        {views(41), expanded},
+        {views(39), QString()},
+        {windows(101), QStringLiteral("查询中的窗口函数（OVER）超过了100个的限制！")},
+        {windows(100), QString()},
+        {branches(4000), QString()},
+        {QStringLiteral("SELECT 1 AS v WHERE 1 IN (%1)").arg(QStringList(50000, QStringLiteral("0")).join(QLatin1Char(','))),
+         QStringLiteral("查询语句超过了100000字节的限制！请简化查询。")},
+        {QStringLiteral("SELECT 1 AS v WHERE 1 IN (%1)").arg(QStringList(49000, QStringLiteral("0")).join(QLatin1Char(','))), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.left(200).toStdString());
+        const qint64 cpu0 = threadCpuMs();
+        QString got;
+        DbError::Kind kind = DbError::Kind::General;
+        try {
+            conn->queryGuarded(c.text);
+        } catch (const DbError &e) {
+            got = e.text();
+            kind = e.kind();
+        }
+        EXPECT_LE(threadCpuMs() - cpu0, kLimitMs + 1000);
+        EXPECT_EQ(got, c.said);
+        if (!c.said.isEmpty())
+            EXPECT_EQ(kind, DbError::Kind::Refused);
+    }
+    // a view made since is counted as it is now
+    conn->execSchema(QStringLiteral("CREATE VIEW LaterView AS SELECT Code FROM Item WHERE Code <> '") + QString(10000, QLatin1Char('y')) +
+                     QStringLiteral("'"));
+    EXPECT_EQ(thrownBy(views(41, QStringLiteral("LaterView"))).text(), expanded);
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 
 // concat, concat_ws and unhex are the platform's on every engine version (this one's engine has
@@ -691,6 +859,13 @@ TEST_P(GuardLimitsTest, TheServersBoundedCallsAnswerAsItsOwn)
         "polygon(4, circle(point(0, 0), 1)) ~= polygon(4, circle(point(0, 0), Qty)) AS s, "
         "polygon(4, circle(point(0, 0), 1)) <-> polygon(4, circle(point(Qty, 0), 1)) AS t "
         "FROM Item ORDER BY Code",
+        // joined and repeated under the cap on a value: texts with NULLs, numbers, dates, arrays,
+        // parameters, Chinese characters and trailing blanks around them
+        "SELECT Code, Code || '-' || Qty AS a, Qty || Code AS b, Code || NULL AS c, NULL || Code AS d, 'x' || CAST(NULL AS integer) AS e, "
+        "Code || DATE '2026-12-16' AS f, ARRAY[1] || Qty::integer AS g, ARRAY[Code] || ARRAY['x'] AS h, CAST('ab' AS bytea) || CAST(Code AS bytea) AS i, "
+        "repeat(Code, Qty::integer % 3) AS j, repeat('中 ', 3) || 'k' AS k, repeat(NULL, 2) AS l, repeat(Code, NULL) AS m, repeat(Code, -1) AS n, "
+        "Code || repeat(' ', 5) AS o, ? || Code || ? AS p, length(repeat('x', 500000) || Code) AS q "
+        "FROM Item ORDER BY Code",
     };
     const Params params{QStringLiteral("2"), QStringLiteral("x")};
     for (const char *t : texts) {
@@ -704,6 +879,25 @@ TEST_P(GuardLimitsTest, TheServersBoundedCallsAnswerAsItsOwn)
             for (int c = 0; c < own.fieldNames().size(); ++c)
                 EXPECT_EQ(guarded.value(r, c), own.value(r, c)) << t << " row " << r << " " << own.fieldNames().at(c).toStdString();
     }
+}
+
+// Every function the guard's schema bounds, named with the server's schema, is refused before the
+// server is asked: the list the guard checks and the functions the server holds are one.
+TEST_P(GuardLimitsTest, EveryBoundedFunctionNamedWithTheServersSchemaIsRefused)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's bounded functions";
+    const Dataset bounded = conn->query(QStringLiteral("SELECT DISTINCT p.proname FROM pg_proc p WHERE p.pronamespace = 'tavro_guard'::regnamespace "
+                                                       "AND EXISTS (SELECT 1 FROM pg_proc o WHERE o.pronamespace = 'pg_catalog'::regnamespace "
+                                                       "AND o.proname = p.proname) ORDER BY 1"));
+    ASSERT_GE(bounded.rowCount(), 36);
+    for (int r = 0; r < bounded.rowCount(); ++r) {
+        const QString name = bounded.value(r, 0).toString();
+        const DbError e = thrownBy(QStringLiteral("SELECT pg_catalog.\"%1\"(NULL) AS v").arg(name));
+        EXPECT_EQ(e.text(), QStringLiteral("查询不能调用函数pg_catalog.%1！").arg(name));
+    }
+    // the server's other functions keep their schema
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT pg_catalog.upper('a') || pg_catalog.length('ab') AS v")).value(0, 0).toString(), QStringLiteral("A2"));
 }
 
 TEST_P(GuardLimitsTest, AReadCancelledElsewhereSaysSo)
@@ -728,6 +922,42 @@ TEST_P(GuardLimitsTest, AReadCancelledElsewhereSaysSo)
     canceller.join();
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(e.text(), QStringLiteral("查询被另一个连接取消，已停止！请再运行一次。"));
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
+}
+
+// Every read runs under its own time limit and cap on a value's size, whichever its session was
+// opened with and whatever the reads before it had: the server stops a read at the limit and
+// works on it no more.
+TEST_P(GuardLimitsTest, EveryReadRunsUnderItsOwnTimeLimit)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's settings";
+    const QString settings = QStringLiteral("SELECT current_setting('statement_timeout') AS t, current_setting('tavro.value_limit') AS c");
+    // many steps in a row: a smaller cap on each value
+    QStringList steps;
+    for (int i = 0; i < 40; ++i)
+        steps << QStringLiteral("upper(lower(Code)) AS u%1").arg(i);
+    const QString manySteps = QStringLiteral("SELECT current_setting('statement_timeout') AS t, current_setting('tavro.value_limit') AS c, ")
+        + steps.join(QStringLiteral(", ")) + QStringLiteral(" FROM Item WHERE Code = '001'");
+    const struct {
+        int ms;
+        bool many;
+        const char *shown;
+    } reads[] = {{1000, false, "1s"}, {2500, false, "2500ms"}, {1000, true, "1s"}, {1000, false, "1s"}, {2500, true, "2500ms"}, {1000, false, "1s"}};
+    for (const auto &r : reads) {
+        conn->setGuardTimeoutMs(r.ms);
+        const Dataset got = conn->queryGuarded(r.many ? manySteps : settings);
+        EXPECT_EQ(got.value(0, 0).toString(), QString::fromUtf8(r.shown)) << r.ms << " " << r.many;
+        if (r.many)
+            EXPECT_LT(got.value(0, 1).toInt(), 8000000) << r.ms;
+        else
+            EXPECT_EQ(got.value(0, 1).toInt(), 8000000) << r.ms;
+    }
+    const DbError e = thrownBy(QStringLiteral("SELECT pg_sleep(30) AS v"));
+    EXPECT_EQ(e.kind(), DbError::Kind::TimedOut);
+    // The workstation gives a read up a little past its limit whatever the server does: the
+    // server's own limit shows in its session, no longer busy.
+    EXPECT_EQ(busyReaders(5000), 0);
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 
@@ -762,7 +992,8 @@ TEST_P(GuardLimitsTest, ARowLargerThanTheLimitIsNeverHeld)
     };
     const qint64 before = peakKb();
     for (const char *end : {"", ";", " ;\n-- the whole row\n", "/* a /* nested */ comment */ ;;"}) {
-        const QString text = QStringLiteral("SELECT 1 AS n, repeat('0123456789', 10000000) AS big") + QString::fromUtf8(end);
+        // aggregated: no cap on a value a read builds holds it
+        const QString text = QStringLiteral("SELECT 1 AS n, (SELECT string_agg('0123456789', '') FROM generate_series(1, 10000000)) AS big") + QString::fromUtf8(end);
         const DbError e = thrownBy(text);
         EXPECT_EQ(e.kind(), DbError::Kind::Refused) << text.toStdString();
         EXPECT_EQ(e.text(), QStringLiteral("查询结果超过了8MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。"))

@@ -715,7 +715,10 @@ TEST_P(ReaderTest, ForALoginThatIsNoSuperuserTheGuardsBoundsHold)
             const char *message;
         } cases[] = {
             {"SELECT strpos(s, 'b' || c) AS v FROM (SELECT repeat('a', 300000) AS s, repeat('a', 150000) AS c) q", "查询中的strpos要处理的数据过多，已停止！"},
-            {"SELECT length(regexp_replace(repeat('ab', 10000001), 'b', 'xyz', 'g')) AS v", "查询中的regexp_replace要处理的数据过多，已停止！"},
+            {"SELECT length(regexp_replace(s, 'b', 'xyz', 'g')) AS v FROM (SELECT string_agg('ababababab', '') AS s FROM generate_series(1, 2000001)) q",
+             "查询中的regexp_replace要处理的数据过多，已停止！"},
+            {"SELECT length(s || s || s) AS v FROM (SELECT repeat('x', 3000000) AS s) q",
+             "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
             {"SELECT pg_logical_emit_message(false, 'x', repeat('x', 1000000)) AS v", "查询不能调用函数pg_logical_emit_message！"},
             {"SELECT Txt FROM Packed", "查询结果超过了1MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。"},
         };
