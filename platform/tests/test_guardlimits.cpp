@@ -637,14 +637,14 @@ TEST_P(GuardLimitsTest, WhatCompilesLongIsRefusedOrReadsWithinTheTimeLimit)
             text += QStringLiteral(", a%1(x) AS %2 (SELECT p.x FROM a%3 p, a%3 q)").arg(i).arg(QString::fromUtf8(how)).arg(i - 1);
         return text + QStringLiteral(" SELECT count(*) AS v FROM a%1").arg(levels);
     };
-    // tables joined each by five terms to others
-    const auto star = [](int tables) {
+    // tables joined each by so many terms to others
+    const auto star = [](int tables, int terms = 5) {
         QStringList from, where;
         for (int i = 0; i < tables; ++i)
             from << QStringLiteral("Wide t%1").arg(i);
         for (int i = 1; i < tables; ++i)
-            for (int j = 0; j < 5; ++j)
-                where << QStringLiteral("t%1.%2 = t%3.%4").arg(i).arg(QChar(u'A' + j)).arg((i * 7 + j * 13) % tables).arg(QChar(u'A' + (j + 1) % 5));
+            for (int j = 0; j < terms; ++j)
+                where << QStringLiteral("(t%1.%2 = t%3.%4)").arg(i).arg(QChar(u'A' + j % 5)).arg((i * 7 + j * 13 + j * j) % tables).arg(QChar(u'A' + (j + 1) % 5));
         return QStringLiteral("SELECT count(*) AS v FROM %1 WHERE %2").arg(from.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
     };
     const auto windows = [](int count) {
@@ -667,6 +667,7 @@ TEST_P(GuardLimitsTest, WhatCompilesLongIsRefusedOrReadsWithinTheTimeLimit)
         return QStringLiteral("SELECT count(*) AS v FROM %1 v0 %2").arg(view, from.join(QLatin1Char(' ')));
     };
     const QString expanded = QStringLiteral("查询中的WITH子查询和视图每引用一次就展开一次，展开后的查询语句超过了400000字节的限制！请少引用几次。");
+    const QString terms = QStringLiteral("查询连接表的条件过多：每个连接多个表的查询中比较的个数的平方相加，超过了250000的限制！请减少条件。");
     const QString joins = QStringLiteral("查询连接的表过多：每个FROM中表的个数的平方相加，超过了8192的限制！请减少连接的表。");
     struct Case {
         QString text;
@@ -682,6 +683,9 @@ TEST_P(GuardLimitsTest, WhatCompilesLongIsRefusedOrReadsWithinTheTimeLimit)
         {QStringList(3, star(64)).join(QStringLiteral(" UNION ALL ")), joins},
         {QStringList(32, star(16)).join(QStringLiteral(" UNION ALL ")), QString()},
         {QStringList(33, star(16)).join(QStringLiteral(" UNION ALL ")), joins},
+        {star(16, 33), QString()},
+        {star(16, 34), terms},
+        {QStringList(6, star(16, 30)).join(QStringLiteral(" UNION ALL ")), terms},
         {views(41), expanded},
         {views(39), QString()},
         {windows(101), QStringLiteral("查询中的窗口函数（OVER）超过了100个的限制！")},
