@@ -1,4 +1,5 @@
 #include "tavro/database/stock.h"
+#include "tavro/platform/packedrow.h"
 
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
@@ -110,6 +111,10 @@ struct DocumentShape {
     bool repeats = false;  // a goods is on more than one line: its cells are summed before they are written
     bool shared = false;   // lines name one order line together: they are summed before it changes
     bool sourced = false;  // a line names an order line it fulfils
+    // The goods totals' upsert makes a new row without its cost, and the rows it returns tell
+    // whether one needs its goods' cost given after: the goods are not looked up for every line
+    // whose row is there.
+    bool costAfter = false;
 };
 
 DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &storeSource, bool fulfils);
@@ -345,6 +350,7 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
         shape.storeNo = p.storeNo;
         shape.lowers = p.refuseNegative;
         shape.repeats = !conn.driver().upsertMeetsRowTwice();
+        shape.costAfter = shape.lowers;
         return shape;
     }
     // Where the engine hands on what a write wrote, a posting that may refuse learns from its own
@@ -509,18 +515,31 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     // stock value follows the quantity at the row's cost; a new row takes the goods' cost, and so
     // does a row whose goods' cost the posting changed.
     // A goods on one line only takes that line's quantity, without the lines sorted by goods.
-    upsert(QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT :store, y.GoodsNo, %1*y.Q, "
-                          "COALESCE(g.CostPrice,0), %1*y.Q*COALESCE(g.CostPrice,0) FROM (%2) y "
-                          "LEFT JOIN JBGoods g ON g.GoodsNo=y.GoodsNo WHERE %4%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE "
-                          "SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity, %5")
-               .arg(sg,
-                    repeats ? QStringLiteral("SELECT z.GoodsNo, SUM(z.Q) AS Q FROM (%1) z GROUP BY z.GoodsNo").arg(goodsQuantities(p.lines, p.cs))
-                            : lineTotals(p.lines, p.cs),
-                    locksRows ? QStringLiteral(" ORDER BY 2") : QString(),
-                    moves(QStringLiteral("CKCurrStore"), QStringLiteral("s.StoreNo=:store AND s.GoodsNo=y.GoodsNo"), QStringLiteral("y.Q")),
-                    p.updateCost ? QStringLiteral("CostPrice=excluded.CostPrice, Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*excluded.CostPrice")
-                                 : QStringLiteral("Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*COALESCE(CKCurrStore.CostPrice,0)")),
-           QStringLiteral("CKCurrStore"), ns);
+    const QString goodsTotals =
+        QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT :store, y.GoodsNo, %1*y.Q, %6 FROM (%2) y "
+                       "%7WHERE %4%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity, %5")
+            .arg(sg,
+                 repeats ? QStringLiteral("SELECT z.GoodsNo, SUM(z.Q) AS Q FROM (%1) z GROUP BY z.GoodsNo").arg(goodsQuantities(p.lines, p.cs))
+                         : lineTotals(p.lines, p.cs),
+                 locksRows ? QStringLiteral(" ORDER BY 2") : QString(),
+                 moves(QStringLiteral("CKCurrStore"), QStringLiteral("s.StoreNo=:store AND s.GoodsNo=y.GoodsNo"), QStringLiteral("y.Q")),
+                 p.updateCost ? QStringLiteral("CostPrice=excluded.CostPrice, Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*excluded.CostPrice")
+                              : QStringLiteral("Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*COALESCE(CKCurrStore.CostPrice,0)"),
+                 shape.costAfter ? QStringLiteral("NULL, NULL") : QStringLiteral("COALESCE(g.CostPrice,0), %1*y.Q*COALESCE(g.CostPrice,0)").arg(sg),
+                 shape.costAfter ? QString() : QStringLiteral("LEFT JOIN JBGoods g ON g.GoodsNo=y.GoodsNo "));
+    if (shape.costAfter) {
+        const WriteCounts counts = countWrite(conn, goodsTotals, QStringLiteral("CKCurrStore"), QStringLiteral("Quantity"), 0, ns, QStringLiteral("CostPrice"));
+        leftNegative = leftNegative || counts.below > 0;
+        // A row made without its cost (or found without one) takes its goods' cost, and its value
+        // follows.
+        if (counts.unset > 0)
+            conn.exec(QStringLiteral("UPDATE CKCurrStore SET CostPrice=%1, Amount=COALESCE(Quantity,0)*%1 WHERE StoreNo=:store AND CostPrice IS NULL "
+                                     "AND GoodsNo IN (SELECT GoodsNo FROM %2 WHERE OrderNo=:no)")
+                          .arg(goodsCost(QStringLiteral("CKCurrStore.GoodsNo")), p.lines),
+                      ns);
+    } else {
+        upsert(goodsTotals, QStringLiteral("CKCurrStore"), ns);
+    }
     // A goods has one cost: a posting that changed it restates every stock row of its goods.
     if (p.updateCost)
         restateStockValue(conn, QStringLiteral("SELECT GoodsNo FROM %1 WHERE OrderNo=:no").arg(p.lines), no);
@@ -644,19 +663,40 @@ void fulfil(Connection &conn, int jxFlag, const QString &lines, const QString &c
 
 } // namespace
 
-bool writeLeavesBelow(Connection &conn, const QString &write, const QString &table, const QString &column, double limit,
-                      const NamedParams &params)
+WriteCounts countWrite(Connection &conn, const QString &write, const QString &table, const QString &column, double limit,
+                       const NamedParams &params, const QString &unsetColumn)
 {
     const QString bound = QString::number(limit, 'g', 15);
-    if (conn.driver().writesInWith())
-        return conn.scalar(QStringLiteral("WITH w AS (%1 RETURNING %2.%3 AS V) SELECT COUNT(*) FROM w WHERE V<%4").arg(write, table, column, bound), params)
-                   .toInt()
-            > 0;
-    const Dataset written = conn.query(write + QStringLiteral(" RETURNING ") + column, params);
-    for (int r = 0; r < written.rowCount(); ++r)
-        if (written.value(r, 0).toDouble() < limit)
-            return true;
-    return false;
+    const QString unset = unsetColumn.isEmpty() ? QStringLiteral("NULL") : table + QLatin1Char('.') + unsetColumn;
+    WriteCounts counts;
+    if (conn.driver().writesInWith()) {
+        const Dataset counted = conn.query(QStringLiteral("WITH w AS (%1 RETURNING %2.%3 AS V, %5 AS U) SELECT COUNT(*) AS N, "
+                                                          "COUNT(CASE WHEN V<%4 THEN 1 END) AS B, COUNT(CASE WHEN U IS NULL THEN 1 END) AS E FROM w")
+                                               .arg(write, table, column, bound, unset),
+                                           params);
+        counts.rows = counted.toInt(QStringLiteral("N"));
+        counts.below = counted.toInt(QStringLiteral("B"));
+        counts.unset = unsetColumn.isEmpty() ? 0 : counted.toInt(QStringLiteral("E"));
+        return counts;
+    }
+    conn.eachRow(write + QStringLiteral(" RETURNING ") + (unsetColumn.isEmpty() ? column : column + QStringLiteral(", ") + unset), params,
+                 [&](const PackedRow &r) {
+        ++counts.rows;
+        if (r.value(0).toDouble() < limit)
+            ++counts.below;
+        if (!unsetColumn.isEmpty() && r.isNull(1))
+            ++counts.unset;
+    });
+    return counts;
+}
+
+bool writeLeavesBelow(Connection &conn, const QString &write, const QString &table, const QString &column, double limit,
+                      const NamedParams &params, int *written)
+{
+    const WriteCounts counts = countWrite(conn, write, table, column, limit, params, {});
+    if (written)
+        *written = counts.rows;
+    return counts.below > 0;
 }
 
 QString goodsCost(const QString &goodsExpr)

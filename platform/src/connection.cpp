@@ -1,4 +1,5 @@
 #include "tavro/platform/connection.h"
+#include "tavro/platform/packedrow.h"
 #include "tavro/platform/commithook.h"
 
 #include "tavro/platform/dataset.h"
@@ -864,6 +865,27 @@ QVariant Connection::scalar(const QString &sql, const Params &params)
 QVariant Connection::scalar(const QString &sql, const NamedParams &params)
 {
     return scalar(sql, orderedParams(sql, params));
+}
+
+void Connection::eachRow(const QString &sql, const NamedParams &params, const std::function<void(const PackedRow &)> &fn)
+{
+    runKept(sql, orderedParams(sql, params), [this, &fn](QSqlQuery &q) {
+        // Read from the engine itself where the driver can (as a dataset is), row by row into
+        // one store.
+        const int columns = q.record().count();
+        if (columns == 0)
+            return 0;
+        const SqlDriver::RowReader read = readRows(q, columns, &driver());
+        PackedStore store;
+        PackedRowWriter row;
+        for (;;) {
+            row.begin(columns);
+            if (!read(row))
+                break;
+            fn(row.finish(store));
+        }
+        return 0;
+    });
 }
 
 void Connection::execBatch(const QString &text)

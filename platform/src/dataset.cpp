@@ -547,17 +547,20 @@ Dataset Dataset::fromQuery(QSqlQuery &query, const SqlDriver *driver)
     }
     if (n == 0)
         return fromRows(names, types, {});
-    SqlDriver::RowReader read = driver ? driver->rowReader(query, n) : SqlDriver::RowReader();
-    if (!read) {
-        read = [&query, n](PackedRowWriter &w) {
-            if (!nextRow(query))
-                return false;
-            for (int i = 0; i < n; ++i)
-                w.variant(query.value(i));
-            return true;
-        };
-    }
-    return fromRows(names, types, read, query.size());
+    return fromRows(names, types, readRows(query, n, driver), query.size());
+}
+
+SqlDriver::RowReader readRows(QSqlQuery &query, int columns, const SqlDriver *driver)
+{
+    if (SqlDriver::RowReader read = driver ? driver->rowReader(query, columns) : SqlDriver::RowReader())
+        return read;
+    return [&query, columns](PackedRowWriter &w) {
+        if (!nextRow(query))
+            return false;
+        for (int i = 0; i < columns; ++i)
+            w.variant(query.value(i));
+        return true;
+    };
 }
 
 Dataset Dataset::fromRows(const QStringList &names, const QList<QMetaType> &types, const std::function<bool(PackedRowWriter &)> &read,

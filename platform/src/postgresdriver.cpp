@@ -292,6 +292,21 @@ QString guardedServerText(const QString &sql, QString *refused, int *steps)
                                                          : QStringLiteral("查询不能调用函数%1！").arg(schema.isEmpty() || forbiddenInGuardedRead(name) ? name : schema + QLatin1Char('.') + name);
             return {};
         }
+        // An aggregate's text grows row by row, each row looking for a cancel, up to a gigabyte:
+        // what it built is held to the cap before any step goes through it, its FILTER and OVER
+        // clauses with it.
+        if (name == QLatin1String("string_agg") && (schema.isEmpty() || schema == QLatin1String("pg_catalog"))) {
+            qsizetype end = closing(k + 1);
+            if (end < t.size() && is(end + 1, "filter") && is(end + 2, "("))
+                end = closing(end + 2);
+            if (end < t.size() && is(end + 1, "over"))
+                end = is(end + 2, "(") ? closing(end + 2) : end + 2;
+            if (end < t.size()) {
+                edits.append({t.at(schema.isEmpty() ? k : k - 2).start, t.at(schema.isEmpty() ? k : k - 2).start, QStringLiteral("tavro_guard.sized(")});
+                edits.append({t.at(end).end, t.at(end).end, QStringLiteral(")")});
+            }
+            continue;
+        }
         if (!keyword || (name != QLatin1String("trim") && name != QLatin1String("position")))
             continue;
         const qsizetype close = closing(k + 1);
@@ -335,7 +350,10 @@ QString guardedServerText(const QString &sql, QString *refused, int *steps)
         }
     }
     // applied from the end, so that each one's place still holds
-    std::sort(edits.begin(), edits.end(), [](const Edit &x, const Edit &y) { return x.from < y.from; });
+    // at one place, what is inserted goes before what is replaced there
+    std::sort(edits.begin(), edits.end(), [](const Edit &x, const Edit &y) {
+        return x.from != y.from ? x.from < y.from : (x.to == x.from && y.to != y.from);
+    });
     QString out = sql;
     for (qsizetype e = edits.size() - 1; e >= 0; --e)
         out.replace(edits.at(e).from, edits.at(e).to - edits.at(e).from, edits.at(e).text);
@@ -405,7 +423,7 @@ namespace {
 
 // Functions the portable dialect relies on, created once per server database under a lock.
 // Bump the version when the list changes.
-const int kFunctionsVersion = 5;
+const int kFunctionsVersion = 6;
 const char *const kFunctionsSql = R"SQL(
 CREATE SCHEMA IF NOT EXISTS msdb;
 CREATE OR REPLACE FUNCTION public.getdate() RETURNS timestamp LANGUAGE sql VOLATILE AS $$ SELECT date_trunc('second', clock_timestamp())::timestamp $$;
@@ -452,6 +470,16 @@ $$ SELECT CASE WHEN pg_catalog.repeat('', 1 + (cost IS NULL)::int) = '' AND COAL
 CREATE OR REPLACE FUNCTION tavro_guard.sized(v text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
 $$ SELECT pg_catalog."varchar"(CAST(v AS pg_catalog."varchar"),
      pg_catalog.repeat(COALESCE(NULLIF(pg_catalog.current_setting('tavro.value_limit', true), ''), '%2'), 1)::integer + 4, false)::text $$;
+-- Bytes aggregated (string_agg of bytea, which a guarded read's text hands to sized whatever it
+-- aggregates): refused past the same cap, as a text is.
+CREATE OR REPLACE FUNCTION tavro_guard.too_long() RETURNS bytea LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+BEGIN
+  RAISE EXCEPTION USING ERRCODE = '22001', MESSAGE = 'value too long';
+END $$;
+CREATE OR REPLACE FUNCTION tavro_guard.sized(v bytea) RETURNS bytea LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT CASE WHEN v IS NULL OR pg_catalog.octet_length(v)
+     <= pg_catalog.repeat(COALESCE(NULLIF(pg_catalog.current_setting('tavro.value_limit', true), ''), '%2'), 1)::integer THEN v
+   ELSE tavro_guard.too_long() END $$;
 -- What builds a text longer than its inputs: joined, repeated, replaced.
 CREATE OR REPLACE FUNCTION tavro_guard.textcat(a text, b text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
 $$ SELECT tavro_guard.sized(pg_catalog.textcat(a, b)) $$;

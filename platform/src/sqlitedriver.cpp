@@ -1356,7 +1356,8 @@ public:
 
     // What compiling a text takes grows with its length (about 1 ms a kilobyte, up to 2 ms where
     // a CASE has thousands of branches), with the square of its window functions (400: 0.5 s)
-    // and of the tables each FROM joins (fifteen FROMs of 64 tables, 94 KB: 0.3 s), and with
+    // and of the tables each FROM joins (fifteen FROMs of 64 tables, 94 KB: 0.3 s) and of the
+    // comparisons joining them (ten FROMs of 16 tables and 600 comparisons: 1 s), and with
     // every copy of a WITH sub-query or view the engine makes, and the engine never stops it: a
     // text past a bound of these is refused before it is compiled.
     void refuseLongCompiles(sqlite3 *h, const QByteArray &text)
@@ -1388,6 +1389,9 @@ public:
                           DbError::Kind::Refused, QString::fromUtf8(text));
         if (shape.joinWeight > kMaxJoinWeight)
             throw DbError(QStringLiteral("查询连接的表过多：每个FROM中表的个数的平方相加，超过了%1的限制！请减少连接的表。").arg(kMaxJoinWeight),
+                          DbError::Kind::Refused, QString::fromUtf8(text));
+        if (shape.termWeight > kMaxTermWeight)
+            throw DbError(QStringLiteral("查询连接表的条件过多：每个连接多个表的查询中比较的个数的平方相加，超过了%1的限制！请减少条件。").arg(kMaxTermWeight),
                           DbError::Kind::Refused, QString::fromUtf8(text));
         if (shape.windows > kMaxWindows)
             throw DbError(QStringLiteral("查询中的窗口函数（OVER）超过了%1个的限制！").arg(kMaxWindows), DbError::Kind::Refused, QString::fromUtf8(text));
@@ -1732,6 +1736,9 @@ private:
     static constexpr int kMaxWindows = 100;
     // Two FROMs of the engine's most tables (64), or 32 of 16 tables: 35 ms a compile.
     static constexpr int kMaxJoinWeight = 8192;
+    // A FROM of 16 tables joined by 600 comparisons: 0.1 s a compile, four times as long for twice
+    // the comparisons; 500 comparisons in all.
+    static constexpr int kMaxTermWeight = 250'000;
 
     GuardClock m_clock;
     EngineCalls m_engineCalls;

@@ -128,6 +128,25 @@ Shape measure(QByteArrayView text, const QHash<QByteArray, qint64> &views)
                 ++joined;
         }
         shape.joinWeight = added(shape.joinWeight, joined * joined);
+        if (joined < 2)
+            continue;
+        // The comparisons in its ON and WHERE, in parentheses too but not in a sub-query's.
+        static constexpr std::string_view kSelectEnds[] = {"group", "order", "limit", "window", "union", "except", "intersect"};
+        static constexpr std::string_view kComparing[] = {"in", "is", "like", "glob", "between", "match", "regexp"};
+        qint64 terms = 0;
+        for (size_t j = i + 1; j < n && depth[j] >= depth[i]; ++j) {
+            if (depth[j] == depth[i] &&
+                (t[j].kind == Kind::Close || (t[j].kind == Kind::Other && s[size_t(t[j].begin)] == ';') ||
+                 (t[j].kind == Kind::Word && std::find(std::begin(kSelectEnds), std::end(kSelectEnds), t[j].key) != std::end(kSelectEnds))))
+                break;
+            if (t[j].kind == Kind::Open && partner[j] < n && (isWord(j + 1, "select") || isWord(j + 1, "with") || isWord(j + 1, "values")))
+                j = partner[j];
+            else if (t[j].kind == Kind::Other && (s[size_t(t[j].begin)] == '=' || s[size_t(t[j].begin)] == '<' || s[size_t(t[j].begin)] == '>'))
+                ++terms;
+            else if (t[j].kind == Kind::Word && std::find(std::begin(kComparing), std::end(kComparing), t[j].key) != std::end(kComparing))
+                ++terms;
+        }
+        shape.termWeight = added(shape.termWeight, terms * terms);
     }
     // WITH sub-queries: a name after WITH, RECURSIVE or the comma that follows another's body,
     // its columns if any, AS, [NOT] MATERIALIZED, then its body in parentheses.

@@ -18,6 +18,9 @@ struct Shape {
     // The tables and sub-queries each FROM joins, squared and added up: the planner weighs every
     // table against every other of its FROM.
     qint64 joinWeight = 0;
+    // The comparisons that join them (in a FROM of two tables or more, its ON and WHERE), squared
+    // and added up: the planner weighs each against every other.
+    qint64 termWeight = 0;
 };
 
 // views: the views' texts' bytes by name in lower case, counted as a WITH sub-query of that name.

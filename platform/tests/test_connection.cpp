@@ -1,5 +1,6 @@
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/packedrow.h"
 #include "tavro/platform/procedures.h"
 #include "tavro/platform/sqldriver.h"
 #include "tavro/test/engines.h"
@@ -173,6 +174,42 @@ TEST_P(ConnectionTest, GuardedStatementLetsTheTransactionGoOn)
 
 // The nth statement from the arming fails before it reaches the engine, prepared ones included;
 // the others and later statements run.
+// A statement's rows handed over one by one: every value of each, a write's returned rows and
+// none, alike on its second run (the kept statement), values typed as a read gives them.
+TEST_P(ConnectionTest, EachRowHandsEveryRowOnce)
+{
+    for (const char *code : {"a", "b", "c"})
+        conn->exec(QStringLiteral("INSERT INTO Item (Code, Name, Qty) VALUES (?, ?, 2)"), Params{QString::fromLatin1(code), QStringLiteral("名%1").arg(code)});
+    const auto rows = [&](const QString &sql, const NamedParams &params) {
+        QList<QVariantList> out;
+        conn->eachRow(sql, params, [&](const PackedRow &r) {
+            QVariantList values;
+            for (int i = 0; i < r.size(); ++i)
+                values << r.value(i);
+            out << values;
+        });
+        return out;
+    };
+    const QString names = QStringLiteral("SELECT Name, Made FROM Item WHERE Qty>:q ORDER BY Code");
+    const QList<QVariantList> read = rows(names, {{QStringLiteral("q"), 1}});
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(read.at(1).at(0), QVariant(QStringLiteral("名b")));
+    EXPECT_TRUE(read.at(2).at(1).isNull());
+    EXPECT_TRUE(rows(names, {{QStringLiteral("q"), 5}}).isEmpty());
+    Transaction t(*conn);
+    const QString lower = QStringLiteral("UPDATE Item SET Qty=Qty-:d WHERE Code<>'b' RETURNING Qty, Code");
+    for (const double d : {1.5, 1.0}) {
+        const QList<QVariantList> left = rows(lower, {{QStringLiteral("d"), d}});
+        ASSERT_EQ(left.size(), 2);
+        for (const QVariantList &r : left) {
+            EXPECT_DOUBLE_EQ(r.at(0).toDouble(), d == 1.5 ? 0.5 : -0.5);
+            EXPECT_NE(r.at(1).toString(), QStringLiteral("b"));
+        }
+    }
+    t.commit();
+    EXPECT_DOUBLE_EQ(conn->scalar(QStringLiteral("SELECT SUM(Qty) FROM Item")).toDouble(), 1);
+}
+
 TEST_P(ConnectionTest, InjectedStatementFailure)
 {
     conn->failStatementAt(2);

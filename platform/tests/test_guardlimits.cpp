@@ -361,17 +361,17 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
              }()),
          nullptr, "查询超时，已停止！"},
         // functions that go through a large input, or every pair of two inputs' parts, without
-        // looking for a cancel: refused over the bound, whatever the version calls them (the
-        // inputs aggregated, which no cap on a value holds)
-        {QStringLiteral("SELECT length(encode(decode(s, 'hex'), 'base64')) AS v FROM (SELECT string_agg('6161616161', '') AS s FROM generate_series(1, 2000001)) q"), nullptr,
+        // looking for a cancel: refused over the bound, whatever the version calls them (over
+        // values as stored, which no cap on a value a read builds holds)
+        {QStringLiteral("SELECT length(encode(decode(s, 'hex'), 'base64')) AS v FROM (SELECT S AS s FROM Big WHERE Id = 2) q"), nullptr,
          "查询中的decode要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT length(encode(b, 'escape')) AS v FROM (SELECT CAST(string_agg('aaaaaaaaaa', '') AS bytea) AS b FROM generate_series(1, 2000001)) q"), nullptr,
+        {QStringLiteral("SELECT length(encode(b, 'escape')) AS v FROM (SELECT CAST(S AS bytea) AS b FROM Big WHERE Id = 1) q"), nullptr,
          "查询中的encode要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT length(regexp_replace(s, 'b', 'xyz', 'g')) AS v FROM (SELECT string_agg('ababababab', '') AS s FROM generate_series(1, 2000001)) q"), nullptr,
+        {QStringLiteral("SELECT length(regexp_replace(S, 'b', 'xyz', 'g')) AS v FROM Big WHERE Id = 1"), nullptr,
          "查询中的regexp_replace要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT count(*) AS v FROM (SELECT regexp_matches(s, 'b', 'g') AS m FROM (SELECT string_agg('ababababab', '') AS s FROM generate_series(1, 2000001)) q) r"), nullptr,
+        {QStringLiteral("SELECT count(*) AS v FROM (SELECT regexp_matches(S, 'b', 'g') AS m FROM Big WHERE Id = 1) q"), nullptr,
          "查询中的regexp_matches要处理的数据过多，已停止！"},
-        {QStringLiteral("SELECT count(*) AS v FROM (SELECT string_agg('ababababab', '') AS s FROM generate_series(1, 2000001)) q, regexp_split_to_table(q.s, 'b') p"), nullptr,
+        {QStringLiteral("SELECT count(*) AS v FROM Big, regexp_split_to_table(Big.S, 'b') p WHERE Id = 1"), nullptr,
          "查询中的regexp_split_to_table要处理的数据过多，已停止！"},
         {QStringLiteral("SELECT cardinality(array_fill(1, ARRAY[13000, 10000])) AS v"), nullptr, "查询中的array_fill要处理的数据过多，已停止！"},
         {QStringLiteral("SELECT length(array_to_string(array_fill(1, ARRAY[1000]), repeat(',', 20000))) AS v"), nullptr,
@@ -401,7 +401,7 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         // aggregate growing, bounded calls one after another in a row
         {QStringLiteral("SELECT generate_series(1, 1000000000) AS v"), nullptr, "查询超时，已停止！"},
         {QStringLiteral("SELECT length(string_agg('x', ',')) AS v FROM generate_series(1, 1000000000)"), nullptr, "查询超时，已停止！"},
-        {manyCalls(QStringLiteral("length(regexp_replace(s, 'a', '', 'g')) AS v%1"), 400, QStringLiteral("(SELECT string_agg('aaaa', '') FROM generate_series(1, 1048576))")),
+        {manyCalls(QStringLiteral("length(regexp_replace(s, 'a', '', 'g')) AS v%1"), 400, QStringLiteral("(SELECT S FROM Big WHERE Id = 3)")),
          nullptr, "查询超时，已停止！"},
         // a value a read builds is held to a cap in characters, however built (joined, repeated,
         // replaced, padded): every step over a value of hundreds of megabytes ignores a cancel;
@@ -410,8 +410,13 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
          "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         {QStringLiteral("SELECT length(s || s || s) AS v FROM (SELECT repeat('x', 3000000) AS s) q"), nullptr,
          "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
-        {QStringLiteral("SELECT length(replace(replace(s, 'a', 'aaaa'), 'a', 'aaaa')) AS v FROM (SELECT string_agg('aaaaaaaaaa', '') AS s FROM generate_series(1, 300000)) q"),
-         nullptr, "查询结果的值超过了2666666个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(string_agg(s, '')) AS v FROM (SELECT repeat('x', 1000000) AS s FROM generate_series(1, 20)) q"), nullptr,
+         "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(string_agg(CAST(s AS bytea), '' ORDER BY i) FILTER (WHERE i > 0)) AS v "
+                        "FROM (SELECT repeat('x', 1000000) AS s, i FROM generate_series(1, 20) i) q"),
+         nullptr, "查询结果的值超过了2000000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(replace(replace(s, 'a', 'aaaa'), 'a', 'aaaa')) AS v FROM (SELECT repeat('a', 300000) AS s) q"),
+         nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         {QStringLiteral("SELECT length(lpad('x', 4000000, '中')) + 1 + 2 + 3 AS v"), nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         {manyCalls(QStringLiteral("length(upper(s)) AS v%1"), 40, QStringLiteral("repeat('中', 7000000)")), nullptr,
          "查询结果的值超过了195121个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
@@ -421,6 +426,12 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         {QStringLiteral("SELECT repeat('x', 1000000) || CAST(pg_sleep(0.01) AS TEXT) AS v FROM generate_series(1, 10000)"), nullptr, "查询超时，已停止！"},
     };
     const LimitBytes limit(qint64(4) << 30);
+    if (server) {
+        // values as stored, past the bounds of calls over them (2 * 10,000,001 characters), and
+        // 2^22 a's for calls under their bound
+        conn->execSchema(QStringLiteral("CREATE TABLE Big (Id INTEGER NOT NULL PRIMARY KEY, S TEXT)"));
+        conn->exec(QStringLiteral("INSERT INTO Big (Id, S) VALUES (1, repeat('ab', 10000001)), (2, repeat('61', 10000001)), (3, repeat('a', 4194304))"));
+    }
     for (const Case &c : cases) {
         const char *want = server ? c.postgres : c.sqlite;
         if (!want)
@@ -637,14 +648,14 @@ TEST_P(GuardLimitsTest, WhatCompilesLongIsRefusedOrReadsWithinTheTimeLimit)
             text += QStringLiteral(", a%1(x) AS %2 (SELECT p.x FROM a%3 p, a%3 q)").arg(i).arg(QString::fromUtf8(how)).arg(i - 1);
         return text + QStringLiteral(" SELECT count(*) AS v FROM a%1").arg(levels);
     };
-    // tables joined each by five terms to others
-    const auto star = [](int tables) {
+    // tables joined each by so many terms to others
+    const auto star = [](int tables, int terms = 5) {
         QStringList from, where;
         for (int i = 0; i < tables; ++i)
             from << QStringLiteral("Wide t%1").arg(i);
         for (int i = 1; i < tables; ++i)
-            for (int j = 0; j < 5; ++j)
-                where << QStringLiteral("t%1.%2 = t%3.%4").arg(i).arg(QChar(u'A' + j)).arg((i * 7 + j * 13) % tables).arg(QChar(u'A' + (j + 1) % 5));
+            for (int j = 0; j < terms; ++j)
+                where << QStringLiteral("(t%1.%2 = t%3.%4)").arg(i).arg(QChar(u'A' + j % 5)).arg((i * 7 + j * 13 + j * j) % tables).arg(QChar(u'A' + (j + 1) % 5));
         return QStringLiteral("SELECT count(*) AS v FROM %1 WHERE %2").arg(from.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
     };
     const auto windows = [](int count) {
@@ -667,6 +678,7 @@ TEST_P(GuardLimitsTest, WhatCompilesLongIsRefusedOrReadsWithinTheTimeLimit)
         return QStringLiteral("SELECT count(*) AS v FROM %1 v0 %2").arg(view, from.join(QLatin1Char(' ')));
     };
     const QString expanded = QStringLiteral("查询中的WITH子查询和视图每引用一次就展开一次，展开后的查询语句超过了400000字节的限制！请少引用几次。");
+    const QString terms = QStringLiteral("查询连接表的条件过多：每个连接多个表的查询中比较的个数的平方相加，超过了250000的限制！请减少条件。");
     const QString joins = QStringLiteral("查询连接的表过多：每个FROM中表的个数的平方相加，超过了8192的限制！请减少连接的表。");
     struct Case {
         QString text;
@@ -682,6 +694,9 @@ TEST_P(GuardLimitsTest, WhatCompilesLongIsRefusedOrReadsWithinTheTimeLimit)
         {QStringList(3, star(64)).join(QStringLiteral(" UNION ALL ")), joins},
         {QStringList(32, star(16)).join(QStringLiteral(" UNION ALL ")), QString()},
         {QStringList(33, star(16)).join(QStringLiteral(" UNION ALL ")), joins},
+        {star(16, 33), QString()},
+        {star(16, 34), terms},
+        {QStringList(6, star(16, 30)).join(QStringLiteral(" UNION ALL ")), terms},
         {views(41), expanded},
         {views(39), QString()},
         {windows(101), QStringLiteral("查询中的窗口函数（OVER）超过了100个的限制！")},
@@ -866,6 +881,12 @@ TEST_P(GuardLimitsTest, TheServersBoundedCallsAnswerAsItsOwn)
         "repeat(Code, Qty::integer % 3) AS j, repeat('中 ', 3) || 'k' AS k, repeat(NULL, 2) AS l, repeat(Code, NULL) AS m, repeat(Code, -1) AS n, "
         "Code || repeat(' ', 5) AS o, ? || Code || ? AS p, length(repeat('x', 500000) || Code) AS q "
         "FROM Item ORDER BY Code",
+        // aggregated texts and bytes held to the cap, with their order, filter and window
+        "SELECT Code, string_agg(Code, ',') OVER (ORDER BY Code) AS a, string_agg(Code, '|') OVER w AS b, "
+        "(SELECT string_agg(x.Code, ';' ORDER BY x.Code DESC) FILTER (WHERE x.Qty > 2) FROM Item x WHERE x.Qty < 6) AS c, "
+        "(SELECT pg_catalog.string_agg(CAST(x.Code AS bytea), '\\x2c'::bytea) FROM Item x WHERE x.Qty < 3) AS d, "
+        "(SELECT string_agg(NULL, ',') FROM Item x) AS e, (SELECT POSITION(string_agg(x.Code, '')IN '9001x') FROM Item x WHERE x.Qty < 2) AS f "
+        "FROM Item WINDOW w AS (ORDER BY Qty DESC) ORDER BY Code",
     };
     const Params params{QStringLiteral("2"), QStringLiteral("x")};
     for (const char *t : texts) {
@@ -990,10 +1011,13 @@ TEST_P(GuardLimitsTest, ARowLargerThanTheLimitIsNeverHeld)
         getrusage(RUSAGE_SELF, &u);
         return qint64(u.ru_maxrss);
     };
+    // stored as it is sent, no cap on a value a read builds holding it: 100 MB of digits that
+    // hardly compress
+    conn->execSchema(QStringLiteral("CREATE TABLE Big (S TEXT)"));
+    conn->exec(QStringLiteral("INSERT INTO Big (S) SELECT string_agg(md5(CAST(i AS TEXT)), '') FROM generate_series(1, 3125000) i"));
     const qint64 before = peakKb();
     for (const char *end : {"", ";", " ;\n-- the whole row\n", "/* a /* nested */ comment */ ;;"}) {
-        // aggregated: no cap on a value a read builds holds it
-        const QString text = QStringLiteral("SELECT 1 AS n, (SELECT string_agg('0123456789', '') FROM generate_series(1, 10000000)) AS big") + QString::fromUtf8(end);
+        const QString text = QStringLiteral("SELECT 1 AS n, S AS big FROM Big") + QString::fromUtf8(end);
         const DbError e = thrownBy(text);
         EXPECT_EQ(e.kind(), DbError::Kind::Refused) << text.toStdString();
         EXPECT_EQ(e.text(), QStringLiteral("查询结果超过了8MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。"))

@@ -709,13 +709,13 @@ TEST_P(ReaderTest, ForALoginThatIsNoSuperuserTheGuardsBoundsHold)
         auto &shop = set.shop;
         ASSERT_FALSE(shop->scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = session_user")).toBool());
         shop->execSchema(QStringLiteral("CREATE TABLE Packed (Id INTEGER NOT NULL PRIMARY KEY, Txt TEXT)"));
-        shop->exec(QStringLiteral("INSERT INTO Packed (Id, Txt) VALUES (1, repeat('0123456789', 2000000))"));
+        shop->exec(QStringLiteral("INSERT INTO Packed (Id, Txt) VALUES (1, repeat('0123456789', 2000000)), (2, repeat('ab', 10000001))"));
         const struct {
             const char *text;
             const char *message;
         } cases[] = {
             {"SELECT strpos(s, 'b' || c) AS v FROM (SELECT repeat('a', 300000) AS s, repeat('a', 150000) AS c) q", "查询中的strpos要处理的数据过多，已停止！"},
-            {"SELECT length(regexp_replace(s, 'b', 'xyz', 'g')) AS v FROM (SELECT string_agg('ababababab', '') AS s FROM generate_series(1, 2000001)) q",
+            {"SELECT length(regexp_replace(Txt, 'b', 'xyz', 'g')) AS v FROM Packed WHERE Id = 2",
              "查询中的regexp_replace要处理的数据过多，已停止！"},
             {"SELECT length(s || s || s) AS v FROM (SELECT repeat('x', 3000000) AS s) q",
              "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
@@ -729,7 +729,7 @@ TEST_P(ReaderTest, ForALoginThatIsNoSuperuserTheGuardsBoundsHold)
         check();
         shop->exec(QStringLiteral("DROP SCHEMA tavro_guard CASCADE"));
         check();
-        EXPECT_EQ(shop->queryGuarded(QStringLiteral("SELECT length(Txt) AS n FROM Packed")).value(0, 0).toInt(), 20000000);
+        EXPECT_EQ(shop->queryGuarded(QStringLiteral("SELECT length(Txt) AS n FROM Packed WHERE Id = 1")).value(0, 0).toInt(), 20000000);
     }
     SqlDriver::setGuardLimitBytes(limitWas);
 }

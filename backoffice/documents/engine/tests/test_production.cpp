@@ -685,6 +685,16 @@ TEST_P(ProductionTest, MaterialApprovalChecksTheStoredLines)
         // Changes the stored document no naming the approved order manu; returns the refusal.
         std::function<QString(const QString &table, const QString &no, const QString &manu)> change;
     };
+    // The second line names the first one's order line, its order written with after added.
+    const auto namedTwice = [&](const char *after) {
+        return [&, after](const QString &table, const QString &no, const QString &manu) {
+            conn->exec(QStringLiteral("UPDATE %1Detail SET RelatedOrderNo=RelatedOrderNo || '%2', OrderSerialNo=(SELECT MIN(OrderSerialNo) "
+                                      "FROM %1Detail WHERE OrderNo=?) WHERE OrderNo=? AND SerialNo=2")
+                           .arg(table, QString::fromLatin1(after)),
+                       Params{no, no});
+            return QStringLiteral("第2行的加工单“%1”已选过！").arg(manu);
+        };
+    };
     const Case cases[] = {
         {"order finished",
          [&](const QString &, const QString &, const QString &manu) {
@@ -696,14 +706,8 @@ TEST_P(ProductionTest, MaterialApprovalChecksTheStoredLines)
              conn->exec(QStringLiteral("UPDATE %1 SET DepartmentNo='D2' WHERE OrderNo=?").arg(table), Params{no});
              return QStringLiteral("第1行的加工单“%1”不是本部门车间的！").arg(manu);
          }},
-        {"an order line named twice",
-         [&](const QString &table, const QString &no, const QString &manu) {
-             conn->exec(QStringLiteral("UPDATE %1Detail SET RelatedOrderNo=RelatedOrderNo || ' ', OrderSerialNo=(SELECT MIN(OrderSerialNo) "
-                                       "FROM %1Detail WHERE OrderNo=?) WHERE OrderNo=? AND SerialNo=2")
-                            .arg(table),
-                        Params{no, no});
-             return QStringLiteral("第2行的加工单“%1”已选过！").arg(manu);
-         }},
+        {"an order line named twice, with a blank after it", namedTwice(" ")},
+        {"an order line named twice in the same letters", namedTwice("")},
         {"no such order",
          [&](const QString &table, const QString &no, const QString &) {
              conn->exec(QStringLiteral("UPDATE %1Detail SET RelatedOrderNo='NONE' WHERE OrderNo=? AND SerialNo=2").arg(table), Params{no});
@@ -727,6 +731,63 @@ TEST_P(ProductionTest, MaterialApprovalChecksTheStoredLines)
     d.load(saveMaterial(takeMaterialKind(), manu, {1, 2}));
     d.approve();
     EXPECT_EQ(taken(manu), QStringLiteral("2/1"));
+}
+
+// While the set forbids negative stock, a material return into a store that holds no row of its
+// goods makes the row at the goods' cost, its value following; taking it back leaves the row at
+// nothing, still at that cost.
+TEST_P(ProductionTest, MaterialMakesAStockRowAtItsGoodsCost)
+{
+    conn->exec(QStringLiteral("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES ('S2', '02', '二仓')"));
+    documents::Session strict = session();
+    strict.minusStorage = false;
+    Document t(strict, takeMaterialKind());
+    t.load(saveMaterial(takeMaterialKind(), {}, {}, {{QStringLiteral("M1"), 1, 5, {}}, {QStringLiteral("G2"), 5, 20, {}}}));
+    t.approve();
+    Document r(strict, returnMaterialKind());
+    fillMaterial(r, {}, {}, {{QStringLiteral("M1"), 1, 5, {}}, {QStringLiteral("G2"), 3, 20, {}}});
+    r.header().setValue(QStringLiteral("StoreNo"), QStringLiteral("S2"));
+    r.save();
+    const auto row = [&](const QString &goods) {
+        const Dataset d = conn->query(QStringLiteral("SELECT Quantity, CostPrice, Amount FROM CKCurrStore WHERE StoreNo='S2' AND GoodsNo=?"), Params{goods});
+        return d.isEmpty() || d.value(0, 1).isNull() || d.value(0, 2).isNull()
+            ? QStringLiteral("none")
+            : QStringLiteral("%1 at %2 = %3").arg(d.toDouble(QStringLiteral("Quantity"))).arg(d.toDouble(QStringLiteral("CostPrice"))).arg(d.toDouble(QStringLiteral("Amount")));
+    };
+    r.approve();
+    EXPECT_EQ(row(QStringLiteral("G2")), QStringLiteral("3 at 20 = 60"));
+    EXPECT_EQ(row(QStringLiteral("M1")), QStringLiteral("1 at 5 = 5"));
+    EXPECT_BOOKS_BALANCE(*conn);
+    r.unapprove();
+    EXPECT_EQ(row(QStringLiteral("G2")), QStringLiteral("0 at 20 = 0"));
+    EXPECT_EQ(store(), QStringLiteral("99/95"));
+}
+
+// A line naming a line its order does not have (as a set written past the program may hold)
+// moves no order line; the other lines move theirs, at approval and back at un-approval.
+TEST_P(ProductionTest, ALineNamingNoOrderLineMovesNone)
+{
+    const QString manu = saveManu(5, {}, true);   // lines: G2 15, M1 10
+    checkBooksThenOwnRows("the case points stored lines at an order line that is not there");
+    for (const DocumentKind *kind : {&takeMaterialKind(), &returnMaterialKind()}) {
+        SCOPED_TRACE(kind->moduleNo.toStdString());
+        Document d(session(), *kind);
+        d.load(saveMaterial(*kind, manu, {1, 2}));
+        conn->exec(QStringLiteral("UPDATE %1Detail SET OrderSerialNo=99 WHERE OrderNo=? AND SerialNo=2").arg(kind->headerTable), Params{d.number()});
+        if (kind == &returnMaterialKind()) {
+            Document t(session(), takeMaterialKind());
+            t.load(saveMaterial(takeMaterialKind(), manu, {3, 3}));
+            t.approve();
+        }
+        const QString before = taken(manu);
+        d.load(d.number());
+        d.approve();
+        const QString moved = kind == &takeMaterialKind() ? QStringLiteral("0/1") : QStringLiteral("3/2");
+        EXPECT_EQ(taken(manu), moved);
+        d.load(d.number());
+        d.unapprove();
+        EXPECT_EQ(taken(manu), before);
+    }
 }
 
 // A take whose two lines name one order line, as a set from before each order line could be named

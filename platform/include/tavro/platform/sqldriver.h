@@ -203,4 +203,8 @@ public:
     QString registrySchema() const { return QStringLiteral("msdb"); }
 };
 
+// The rows of an executed forward-only query, read by the driver's own reader where it has one,
+// else through the query.
+SqlDriver::RowReader readRows(QSqlQuery &query, int columns, const SqlDriver *driver);
+
 } // namespace tavro

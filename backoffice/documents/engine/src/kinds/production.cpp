@@ -12,6 +12,7 @@
 #include "tavro/platform/sqltext.h"
 
 #include <QSet>
+#include <optional>
 
 namespace tavro::documents {
 
@@ -39,9 +40,11 @@ void addPlanManuQuantity(const Session &s, const QString &planNo, double quantit
 // per target row. lockFirst: the target rows are locked in key order first so that two documents
 // on one target wait for each other (else the caller holds a lock that orders them). summed
 // false: each line names a target row of its own and moves it by its own quantity. belowZero set:
-// told whether a row written is left below zero, from the write itself.
+// told whether a row written is left below zero, from the write itself, and written how many
+// rows it wrote.
 void addLineQuantities(const Session &s, const QString &target, const QString &column, const QList<QPair<QString, QString>> &keys,
-                       const QString &lineTable, const QString &orderNo, int sign, bool lockFirst, bool summed = true, bool *belowZero = nullptr)
+                       const QString &lineTable, const QString &orderNo, int sign, bool lockFirst, bool summed = true, bool *belowZero = nullptr,
+                       int *written = nullptr)
 {
     Connection &c = s.db();
     QStringList lineKeys, match, order;
@@ -66,7 +69,7 @@ void addLineQuantities(const Session &s, const QString &target, const QString &c
     const QString update =
         QStringLiteral("UPDATE %1 SET %2=COALESCE(%1.%2,0)+:sg*x.Q FROM %3 WHERE %4").arg(target, column, grouped, match.join(QStringLiteral(" AND ")));
     if (belowZero)
-        *belowZero = db::writeLeavesBelow(c, update, target, column, -0.00001, p);
+        *belowZero = db::writeLeavesBelow(c, update, target, column, -0.00001, p, written);
     else
         c.exec(update, p);
 }
@@ -74,13 +77,13 @@ void addLineQuantities(const Session &s, const QString &target, const QString &c
 // The processing-order lines a material document's lines name: their TakeQuantity. Every action
 // of a material document holds the orders its lines name (their header rows, locked in key order
 // before it reads what they hold), which orders the writers of their lines. Returns whether an
-// order line written is left holding less than nothing.
-bool addManuTaken(const Session &s, const QString &lineTable, const QString &orderNo, int sign, bool shared)
+// order line written is left holding less than nothing; written: how many order lines it moved.
+bool addManuTaken(const Session &s, const QString &lineTable, const QString &orderNo, int sign, bool shared, int *written = nullptr)
 {
     bool below = false;
     addLineQuantities(s, QStringLiteral("SCManuOrderDetail"), QStringLiteral("TakeQuantity"),
                       {{QStringLiteral("OrderNo"), QStringLiteral("RelatedOrderNo")}, {QStringLiteral("SerialNo"), QStringLiteral("OrderSerialNo")}},
-                      lineTable, orderNo, sign, false, shared, &below);
+                      lineTable, orderNo, sign, false, shared, &below, written);
     return below;
 }
 
@@ -288,48 +291,91 @@ void refuseBelowTaken(Document &d, int dir, const QString &verb)
 // a hold, the lines are compared with the holds (refuseBelowTaken); the order lines' holds are
 // then moved, and the update tells whether one fell below zero. The caller holds the workshop
 // (lockWorkshop); the orders the lines name are locked here. What is asked of the stored lines
-// first is one row of three yes-or-no answers, without a temporary table per answer:
-// - H: two lines may name one order line (in other letters or blanks too): only then are the
-//   lines summed per order line before they move it;
+// first is one row, in one pass over them, without a temporary table:
+// - N: how many lines name an order line;
 // - F (at approval): a line names an order that is missing, unapproved, finished or of another
 //   workshop; each order the lines name is looked up once;
 // - W: a typed line lowers the workshop's typed hold.
+// Whether two lines name one order line (in other letters or blanks too) takes a sort of the
+// lines, and is asked only where the answer counts: before a typed line's refusal, and where the
+// holds' update, moving each order line by the one line naming it, moved fewer order lines than N
+// (a line naming an order line twice, in other letters, or one that does not exist). The approval
+// refuses such lines; an un-approval or red reversal takes the update back to its savepoint and
+// moves the order lines by the lines summed per order line.
 void moveMaterialHolds(Document &d, int dir, const QString &verb)
 {
     Connection &c = d.db();
     const QString lineTable = d.kind().lineTable;
-    kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lineTable, d.number());
+    const QString no = d.number();
+    const QString department = headerText(d, QStringLiteral("DepartmentNo"));
+    kinds::lockSourcesOfLines(c, QStringLiteral("SCManuOrder"), lineTable, no);
     const bool approval = verb.isEmpty();
     const QString lines = QStringLiteral("FROM %1 WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''").arg(lineTable);
+    // Where every line names the same order (as one usually does) that order is looked up once;
+    // else each order the lines name, once.
     const QString foreign = approval
-        ? QStringLiteral("EXISTS (SELECT 1 FROM (SELECT DISTINCT TRIM(RelatedOrderNo) AS K %1 AND COALESCE(TRIM(RelatedOrderNo),'')<>'') n "
+        ? QStringLiteral("CASE WHEN a.K1 IS NULL THEN 0 WHEN a.K1=a.K2 THEN CASE WHEN EXISTS (SELECT 1 FROM SCManuOrder o WHERE o.OrderNo=TRIM(a.K1) "
+                         "AND COALESCE(o.CheckFlag,0)=1 AND COALESCE(o.InAllFlag,0)<>1 AND COALESCE(o.DepartmentNo,'')=:ldept) THEN 0 ELSE 1 END "
+                         "WHEN EXISTS (SELECT 1 FROM (SELECT DISTINCT TRIM(RelatedOrderNo) AS K %1 AND COALESCE(TRIM(RelatedOrderNo),'')<>'') n "
                          "LEFT JOIN SCManuOrder o ON o.OrderNo=n.K WHERE o.OrderNo IS NULL OR COALESCE(o.CheckFlag,0)<>1 OR COALESCE(o.InAllFlag,0)=1 "
-                         "OR COALESCE(o.DepartmentNo,'')<>:ldept)")
+                         "OR COALESCE(o.DepartmentNo,'')<>:ldept) THEN 1 ELSE 0 END")
               .arg(lines)
-        : QStringLiteral("0=1");
-    NamedParams p{{QStringLiteral("no"), d.number()}, {QStringLiteral("dir"), dir}};
+        : QStringLiteral("0");
+    NamedParams p{{QStringLiteral("no"), no}, {QStringLiteral("dir"), dir}};
     if (approval)
-        p.insert(QStringLiteral("ldept"), headerText(d, QStringLiteral("DepartmentNo")));
-    const Dataset asked = c.query(
-        QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 %1 AND COALESCE(TRIM(RelatedOrderNo),'')<>'' GROUP BY UPPER(TRIM(RelatedOrderNo)), OrderSerialNo "
-                       "HAVING COUNT(*)>1) THEN 1 ELSE 0 END AS H, CASE WHEN %2 THEN 1 ELSE 0 END AS F, "
-                       "CASE WHEN EXISTS (SELECT 1 %1 AND COALESCE(RelatedOrderNo,'')='' AND :dir*COALESCE(Quantity,0)<0) THEN 1 ELSE 0 END AS W")
-            .arg(lines, foreign),
-        p);
-    const bool shared = asked.toInt(QStringLiteral("H")) == 1;
-    if (approval && (shared || asked.toInt(QStringLiteral("F")) == 1))
-        refuseForeignManuLine(c, lineTable, d.number(), headerText(d, QStringLiteral("DepartmentNo")));
+        p.insert(QStringLiteral("ldept"), department);
+    // N counts a line whose order is blanks too: it moves nothing, and the count tells so.
+    const QString named = approval ? QStringLiteral(", MIN(CASE WHEN COALESCE(TRIM(RelatedOrderNo),'')<>'' THEN RelatedOrderNo END) AS K1, "
+                                                    "MAX(CASE WHEN COALESCE(TRIM(RelatedOrderNo),'')<>'' THEN RelatedOrderNo END) AS K2")
+                                   : QString();
+    const Dataset asked = c.query(QStringLiteral("SELECT a.N, a.W, %2 AS F FROM (SELECT COUNT(CASE WHEN COALESCE(RelatedOrderNo,'')<>'' THEN 1 END) AS N, "
+                                                 "MAX(CASE WHEN COALESCE(RelatedOrderNo,'')='' AND :dir*COALESCE(Quantity,0)<0 THEN 1 ELSE 0 END) AS W%3 %1) a")
+                                      .arg(lines, foreign, named),
+                                  p);
+    const auto twoOnOneOrderLine = [&] {
+        return c.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 %1 AND COALESCE(TRIM(RelatedOrderNo),'')<>'' "
+                                       "GROUP BY UPPER(TRIM(RelatedOrderNo)), OrderSerialNo HAVING COUNT(*)>1) THEN 1 ELSE 0 END")
+                            .arg(lines),
+                        NamedParams{{QStringLiteral("no"), no}})
+                   .toInt()
+            == 1;
+    };
+    // The first line naming a foreign order or an order line named before is refused.
+    if (approval && asked.toInt(QStringLiteral("F")) == 1)
+        refuseForeignManuLine(c, lineTable, no, department);
     // A typed line's hold has no row of its own to tell; an order line's before it may be the first.
-    if (asked.toInt(QStringLiteral("W")) == 1)
+    if (asked.toInt(QStringLiteral("W")) == 1) {
+        if (approval && twoOnOneOrderLine())
+            refuseForeignManuLine(c, lineTable, no, department);
         refuseBelowTaken(d, dir, verb);
-    if (!addManuTaken(d.session(), lineTable, d.number(), dir, shared))
+    }
+    std::optional<Transaction> undo;
+    if (!approval)
+        undo.emplace(c);
+    int moved = 0;
+    bool shared = false;
+    bool below = addManuTaken(d.session(), lineTable, no, dir, false, &moved);
+    if (moved != asked.toInt(QStringLiteral("N")) && twoOnOneOrderLine()) {
+        // The approval's refusal names the second line on that order line (grouped as here).
+        if (approval)
+            refuseForeignManuLine(c, lineTable, no, department);
+        if (undo) {
+            undo->rollback();
+            undo.reset();
+        }
+        shared = true;
+        below = addManuTaken(d.session(), lineTable, no, dir, true);
+    }
+    if (undo)
+        undo->commit();
+    if (!below)
         return;
     // An order line is left holding less than nothing: taken back, the lines are compared with
     // what was held before to name the first that takes a hold below zero. None does where a hold
     // already below zero was only raised.
-    addManuTaken(d.session(), lineTable, d.number(), -dir, shared);
+    addManuTaken(d.session(), lineTable, no, -dir, shared);
     refuseBelowTaken(d, dir, verb);
-    addManuTaken(d.session(), lineTable, d.number(), dir, shared);
+    addManuTaken(d.session(), lineTable, no, dir, shared);
 }
 
 // The stock-in's lines name existing, approved processing orders: read from the stored lines
