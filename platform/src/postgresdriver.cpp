@@ -292,10 +292,12 @@ QString guardedServerText(const QString &sql, QString *refused, int *steps)
                                                          : QStringLiteral("查询不能调用函数%1！").arg(schema.isEmpty() || forbiddenInGuardedRead(name) ? name : schema + QLatin1Char('.') + name);
             return {};
         }
-        // An aggregate's text grows row by row, each row looking for a cancel, up to a gigabyte:
-        // what it built is held to the cap before any step goes through it, its FILTER and OVER
-        // clauses with it.
-        if (name == QLatin1String("string_agg") && (schema.isEmpty() || schema == QLatin1String("pg_catalog"))) {
+        // An aggregate's text grows row by row, each row looking for a cancel, up to a gigabyte,
+        // and concat's (which takes any arguments, so has no bounded version) as long as all its
+        // arguments: what they built is held to the cap before any step goes through it, an
+        // aggregate's FILTER and OVER clauses with it.
+        if ((name == QLatin1String("string_agg") || name == QLatin1String("concat") || name == QLatin1String("concat_ws"))
+            && (schema.isEmpty() || schema == QLatin1String("pg_catalog"))) {
             qsizetype end = closing(k + 1);
             if (end < t.size() && is(end + 1, "filter") && is(end + 2, "("))
                 end = closing(end + 2);

@@ -415,6 +415,10 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         {QStringLiteral("SELECT length(string_agg(CAST(s AS bytea), '' ORDER BY i) FILTER (WHERE i > 0)) AS v "
                         "FROM (SELECT repeat('x', 1000000) AS s, i FROM generate_series(1, 20) i) q"),
          nullptr, "查询结果的值超过了2000000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(concat(s, s, s)) AS v FROM (SELECT repeat('x', 3000000) AS s) q"), nullptr,
+         "查询结果的值超过了4000000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(pg_catalog.concat_ws(s, s, s)) AS v FROM (SELECT repeat('x', 3000000) AS s) q"), nullptr,
+         "查询结果的值超过了4000000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         {QStringLiteral("SELECT length(replace(replace(s, 'a', 'aaaa'), 'a', 'aaaa')) AS v FROM (SELECT repeat('a', 300000) AS s) q"),
          nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         {QStringLiteral("SELECT length(lpad('x', 4000000, '中')) + 1 + 2 + 3 AS v"), nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
@@ -885,7 +889,8 @@ TEST_P(GuardLimitsTest, TheServersBoundedCallsAnswerAsItsOwn)
         "SELECT Code, string_agg(Code, ',') OVER (ORDER BY Code) AS a, string_agg(Code, '|') OVER w AS b, "
         "(SELECT string_agg(x.Code, ';' ORDER BY x.Code DESC) FILTER (WHERE x.Qty > 2) FROM Item x WHERE x.Qty < 6) AS c, "
         "(SELECT pg_catalog.string_agg(CAST(x.Code AS bytea), '\\x2c'::bytea) FROM Item x WHERE x.Qty < 3) AS d, "
-        "(SELECT string_agg(NULL, ',') FROM Item x) AS e, (SELECT POSITION(string_agg(x.Code, '')IN '9001x') FROM Item x WHERE x.Qty < 2) AS f "
+        "(SELECT string_agg(NULL, ',') FROM Item x) AS e, (SELECT POSITION(string_agg(x.Code, '')IN '9001x') FROM Item x WHERE x.Qty < 2) AS f, "
+        "concat(Code, NULL, Qty, DATE '2026-12-16') AS g, concat_ws('-', Code, NULL, Qty) AS h, concat(CAST(NULL AS text)) AS i "
         "FROM Item WINDOW w AS (ORDER BY Qty DESC) ORDER BY Code",
     };
     const Params params{QStringLiteral("2"), QStringLiteral("x")};
