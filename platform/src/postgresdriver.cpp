@@ -292,12 +292,27 @@ QString guardedServerText(const QString &sql, QString *refused, int *steps)
                                                          : QStringLiteral("查询不能调用函数%1！").arg(schema.isEmpty() || forbiddenInGuardedRead(name) ? name : schema + QLatin1Char('.') + name);
             return {};
         }
-        // An aggregate's text grows row by row, each row looking for a cancel, up to a gigabyte,
-        // and concat's (which takes any arguments, so has no bounded version) as long as all its
-        // arguments: what they built is held to the cap before any step goes through it, an
-        // aggregate's FILTER and OVER clauses with it.
-        if ((name == QLatin1String("string_agg") || name == QLatin1String("concat") || name == QLatin1String("concat_ws"))
-            && (schema.isEmpty() || schema == QLatin1String("pg_catalog"))) {
+        // An aggregate's text, array or json grows row by row, each row looking for a cancel, up
+        // to a gigabyte, and concat's (which takes any arguments, so has no bounded version) as
+        // long as all its arguments: what they built is held to the cap before any step goes
+        // through it, an aggregate's FILTER and OVER clauses with it.
+        static const QSet<QString> builtWhole = {QStringLiteral("string_agg"),
+                                                 QStringLiteral("array_agg"),
+                                                 QStringLiteral("json_agg"),
+                                                 QStringLiteral("jsonb_agg"),
+                                                 QStringLiteral("json_agg_strict"),
+                                                 QStringLiteral("jsonb_agg_strict"),
+                                                 QStringLiteral("json_object_agg"),
+                                                 QStringLiteral("jsonb_object_agg"),
+                                                 QStringLiteral("json_object_agg_strict"),
+                                                 QStringLiteral("jsonb_object_agg_strict"),
+                                                 QStringLiteral("json_object_agg_unique"),
+                                                 QStringLiteral("jsonb_object_agg_unique"),
+                                                 QStringLiteral("json_object_agg_unique_strict"),
+                                                 QStringLiteral("jsonb_object_agg_unique_strict"),
+                                                 QStringLiteral("concat"),
+                                                 QStringLiteral("concat_ws")};
+        if (builtWhole.contains(name) && (schema.isEmpty() || schema == QLatin1String("pg_catalog"))) {
             qsizetype end = closing(k + 1);
             if (end < t.size() && is(end + 1, "filter") && is(end + 2, "("))
                 end = closing(end + 2);
@@ -425,7 +440,7 @@ namespace {
 
 // Functions the portable dialect relies on, created once per server database under a lock.
 // Bump the version when the list changes.
-const int kFunctionsVersion = 6;
+const int kFunctionsVersion = 7;
 const char *const kFunctionsSql = R"SQL(
 CREATE SCHEMA IF NOT EXISTS msdb;
 CREATE OR REPLACE FUNCTION public.getdate() RETURNS timestamp LANGUAGE sql VOLATILE AS $$ SELECT date_trunc('second', clock_timestamp())::timestamp $$;
@@ -482,6 +497,13 @@ CREATE OR REPLACE FUNCTION tavro_guard.sized(v bytea) RETURNS bytea LANGUAGE sql
 $$ SELECT CASE WHEN v IS NULL OR pg_catalog.octet_length(v)
      <= pg_catalog.repeat(COALESCE(NULLIF(pg_catalog.current_setting('tavro.value_limit', true), ''), '%2'), 1)::integer THEN v
    ELSE tavro_guard.too_long() END $$;
+-- Arrays, json and jsonb (aggregated, or joined before they are built, from their inputs'
+-- sizes): refused past the same cap, in bytes as held, each call looking for a cancel first.
+CREATE OR REPLACE FUNCTION tavro_guard.fits(v anyelement, bytes bigint) RETURNS anyelement LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT CASE WHEN COALESCE(bytes, 0) <= pg_catalog.repeat(COALESCE(NULLIF(pg_catalog.current_setting('tavro.value_limit', true), ''), '%2'), 1)::integer THEN v
+   WHEN tavro_guard.too_long() IS NULL THEN NULL END $$;
+CREATE OR REPLACE FUNCTION tavro_guard.sized(v anyelement) RETURNS anyelement LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT tavro_guard.fits(v, pg_catalog.pg_column_size(v)) $$;
 -- What builds a text longer than its inputs: joined, repeated, replaced.
 CREATE OR REPLACE FUNCTION tavro_guard.textcat(a text, b text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
 $$ SELECT tavro_guard.sized(pg_catalog.textcat(a, b)) $$;
@@ -615,6 +637,30 @@ BEGIN
      AND NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '<->' AND oprnamespace = 'tavro_guard'::regnamespace AND oprleft = 'polygon'::regtype) THEN
     CREATE OPERATOR tavro_guard.<-> (LEFTARG = polygon, RIGHTARG = polygon, FUNCTION = tavro_guard.poly_distance);
   END IF;
+END $$;
+-- Bytes, arrays and jsonb joined, after the server's own operators, argument for argument.
+DO $$
+DECLARE
+  f record;
+BEGIN
+  FOR f IN
+    SELECT o.oprleft::regtype AS l, o.oprright::regtype AS r, c.name, c.bytes, pg_get_function_result(o.oprcode) AS result
+    FROM pg_operator o JOIN (VALUES
+      ('byteacat', 'pg_catalog.octet_length(a)::bigint + pg_catalog.octet_length(b)'),
+      ('array_cat', 'pg_catalog.pg_column_size(a)::bigint + pg_catalog.pg_column_size(b)'),
+      ('array_append', 'pg_catalog.pg_column_size(a)::bigint + pg_catalog.pg_column_size(b)'),
+      ('array_prepend', 'pg_catalog.pg_column_size(a)::bigint + pg_catalog.pg_column_size(b)'),
+      ('jsonb_concat', 'pg_catalog.pg_column_size(a)::bigint + pg_catalog.pg_column_size(b)')
+    ) AS c(name, bytes) ON o.oprcode::text = c.name
+    WHERE o.oprname = '||' AND o.oprnamespace = 'pg_catalog'::regnamespace
+  LOOP
+    EXECUTE 'CREATE OR REPLACE FUNCTION tavro_guard.' || f.name || '(a ' || f.l || ', b ' || f.r || ') RETURNS ' || f.result
+      || ' LANGUAGE sql STABLE PARALLEL SAFE AS '
+      || quote_literal('SELECT pg_catalog.' || f.name || '(tavro_guard.fits(a, ' || f.bytes || '), b)');
+    IF NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '||' AND oprnamespace = 'tavro_guard'::regnamespace AND oprleft = f.l AND oprright = f.r) THEN
+      EXECUTE 'CREATE OPERATOR tavro_guard.|| (LEFTARG = ' || f.l || ', RIGHTARG = ' || f.r || ', FUNCTION = tavro_guard.' || f.name || ')';
+    END IF;
+  END LOOP;
 END $$;
 -- A guarded read's size limit, named in every read: a read never runs while this schema is missing.
 CREATE OR REPLACE FUNCTION tavro_guard.row_limit(bytes bigint) RETURNS bigint LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT bytes $$;

@@ -419,6 +419,19 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
          "查询结果的值超过了4000000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         {QStringLiteral("SELECT length(pg_catalog.concat_ws(s, s, s)) AS v FROM (SELECT repeat('x', 3000000) AS s) q"), nullptr,
          "查询结果的值超过了4000000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        // arrays, json and bytes aggregated or joined are held to the same cap, in bytes as held
+        {QStringLiteral("SELECT cardinality(array_agg(s)) AS v FROM (SELECT repeat('x', 1000000) AS s FROM generate_series(1, 20)) q"), nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT json_array_length(json_agg(s ORDER BY i) FILTER (WHERE i > 0)) AS v FROM (SELECT repeat('x', 1000000) AS s, i FROM generate_series(1, 20) i) q"), nullptr, "查询结果的值超过了2285714个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT jsonb_array_length(pg_catalog.jsonb_agg(s)) AS v FROM (SELECT repeat('x', 1000000) AS s FROM generate_series(1, 20)) q"), nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT json_typeof(json_object_agg(i, s)) AS v FROM (SELECT repeat('x', 1000000) AS s, i FROM generate_series(1, 20) i) q"), nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT jsonb_typeof(jsonb_object_agg(i, s)) AS v FROM (SELECT repeat('x', 1000000) AS s, i FROM generate_series(1, 20) i) q"), nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(b || b || b) AS v FROM (SELECT CAST(repeat('x', 2000000) AS bytea) AS b) q"), nullptr, "查询结果的值超过了2666666个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT cardinality(a || a || a) AS v FROM (SELECT array_agg(i) AS a FROM generate_series(1, 500000) i) q"), nullptr, "查询结果的值超过了2666666个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT cardinality(array_append(a, s)) AS v FROM (SELECT ARRAY[repeat('x', 2500000)] AS a, repeat('y', 2500000) AS s) q"), nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT cardinality(s || a) AS v FROM (SELECT ARRAY[repeat('x', 2500000)] AS a, repeat('y', 2500000) AS s) q"), nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT jsonb_typeof(j || j || j) AS v FROM (SELECT to_jsonb(repeat('x', 2000000)) AS j) q"), nullptr, "查询结果的值超过了2666666个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT pg_catalog.array_cat(ARRAY[1], ARRAY[2]) AS v"), nullptr, "查询不能调用函数pg_catalog.array_cat！"},
+        {QStringLiteral("SELECT pg_catalog.jsonb_concat('[]', '[]') AS v"), nullptr, "查询不能调用函数pg_catalog.jsonb_concat！"},
         {QStringLiteral("SELECT length(replace(replace(s, 'a', 'aaaa'), 'a', 'aaaa')) AS v FROM (SELECT repeat('a', 300000) AS s) q"),
          nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         {QStringLiteral("SELECT length(lpad('x', 4000000, '中')) + 1 + 2 + 3 AS v"), nullptr, "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
@@ -892,6 +905,18 @@ TEST_P(GuardLimitsTest, TheServersBoundedCallsAnswerAsItsOwn)
         "(SELECT string_agg(NULL, ',') FROM Item x) AS e, (SELECT POSITION(string_agg(x.Code, '')IN '9001x') FROM Item x WHERE x.Qty < 2) AS f, "
         "concat(Code, NULL, Qty, DATE '2026-12-16') AS g, concat_ws('-', Code, NULL, Qty) AS h, concat(CAST(NULL AS text)) AS i "
         "FROM Item WINDOW w AS (ORDER BY Qty DESC) ORDER BY Code",
+        // arrays and json aggregated, and bytes, arrays and jsonb joined, under the cap
+        "SELECT Code, CAST(array_agg(Qty) OVER (ORDER BY Code) AS text) AS a, "
+        "(SELECT CAST(array_agg(x.Code ORDER BY x.Code DESC) FILTER (WHERE x.Qty > 2) AS text) FROM Item x WHERE x.Qty < 6) AS b, "
+        "(SELECT CAST(json_agg(x.Code ORDER BY x.Code) AS text) FROM Item x WHERE x.Qty < 4) AS c, "
+        "(SELECT CAST(pg_catalog.jsonb_agg(x.Qty) AS text) FROM Item x WHERE x.Qty < 4) AS d, "
+        "(SELECT CAST(json_object_agg(x.Code, x.Qty) AS text) FROM Item x WHERE x.Qty < 3) AS e, "
+        "(SELECT CAST(jsonb_object_agg(x.Code, NULL) AS text) FROM Item x WHERE x.Qty < 3) AS f, (SELECT array_agg(x.Qty) IS NULL FROM Item x WHERE x.Qty < 0) AS g, "
+        "CAST(ARRAY[Qty] || ARRAY[1, 2] AS text) AS h, CAST(ARRAY[Code] || Code AS text) AS i, CAST(Code || ARRAY[Code, NULL] AS text) AS j, "
+        "CAST(array_cat(ARRAY[[1, 2]], ARRAY[Qty::integer, 3]) AS text) AS k, CAST(array_append(NULL, Code) AS text) AS l, "
+        "CAST(jsonb_build_object('a', Qty) || '{\"b\": 2}'::jsonb AS text) AS m, CAST(to_jsonb(Code) || '[1]' AS text) AS n, "
+        "CAST(Code AS bytea) || NULL AS o, CAST(ARRAY[1] || NULL AS text) AS p, encode(CAST(Code AS bytea) || '\\x00'::bytea || CAST(Code AS bytea), 'hex') AS q "
+        "FROM Item ORDER BY Code",
     };
     const Params params{QStringLiteral("2"), QStringLiteral("x")};
     for (const char *t : texts) {
