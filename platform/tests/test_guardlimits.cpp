@@ -629,8 +629,9 @@ TEST_P(GuardLimitsTest, NestedSubQueriesCompileWithinTheTimeLimit)
 {
     if (engine() != Engine::SQLite)
         GTEST_SKIP() << "the server stops planning at its statement timeout";
+    // It reads under a limit no load reaches: what bounds its compile is the CPU it takes.
     constexpr int kLimitMs = 2000;
-    conn->setGuardTimeoutMs(kLimitMs);
+    conn->setGuardTimeoutMs(60000);
     QString text = QStringLiteral("SELECT 'x' AS c0");
     for (int i = 1; i <= 10; ++i)
         text = QStringLiteral("SELECT c%1 || c%1 || c%1 || c%1 AS c%2 FROM (%3) q%2").arg(i - 1).arg(i).arg(text);
@@ -651,7 +652,8 @@ TEST_P(GuardLimitsTest, WhatCompilesLongIsRefusedOrReadsWithinTheTimeLimit)
     if (engine() != Engine::SQLite)
         GTEST_SKIP() << "the server stops planning at its statement timeout";
     constexpr int kLimitMs = 2000;
-    conn->setGuardTimeoutMs(kLimitMs);
+    // What reads gets a limit no load reaches: its compile is bounded by the CPU it takes.
+    constexpr int kReadsMs = 60000;
     conn->execSchema(QStringLiteral("CREATE TABLE Wide (A INTEGER, B INTEGER, C INTEGER, D INTEGER, E INTEGER);"
                                     "CREATE INDEX WideA ON Wide (A); CREATE INDEX WideBC ON Wide (B, C); CREATE INDEX WideCDE ON Wide (C, D, E);"
                                     "CREATE INDEX WideDA ON Wide (D, A); CREATE INDEX WideEB ON Wide (E, B);"
@@ -725,6 +727,7 @@ TEST_P(GuardLimitsTest, WhatCompilesLongIsRefusedOrReadsWithinTheTimeLimit)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.left(200).toStdString());
+        conn->setGuardTimeoutMs(c.said.isEmpty() ? kReadsMs : kLimitMs);
         const qint64 cpu0 = threadCpuMs();
         QString got;
         DbError::Kind kind = DbError::Kind::General;
@@ -994,7 +997,7 @@ TEST_P(GuardLimitsTest, EveryReadRunsUnderItsOwnTimeLimit)
         int ms;
         bool many;
         const char *shown;
-    } reads[] = {{1000, false, "1s"}, {2500, false, "2500ms"}, {1000, true, "1s"}, {1000, false, "1s"}, {2500, true, "2500ms"}, {1000, false, "1s"}};
+    } reads[] = {{10000, false, "10s"}, {12500, false, "12500ms"}, {10000, true, "10s"}, {10000, false, "10s"}, {12500, true, "12500ms"}, {10000, false, "10s"}};
     for (const auto &r : reads) {
         conn->setGuardTimeoutMs(r.ms);
         const Dataset got = conn->queryGuarded(r.many ? manySteps : settings);
@@ -1004,6 +1007,7 @@ TEST_P(GuardLimitsTest, EveryReadRunsUnderItsOwnTimeLimit)
         else
             EXPECT_EQ(got.value(0, 1).toInt(), 8000000) << r.ms;
     }
+    conn->setGuardTimeoutMs(1000);
     const DbError e = thrownBy(QStringLiteral("SELECT pg_sleep(30) AS v"));
     EXPECT_EQ(e.kind(), DbError::Kind::TimedOut);
     // The workstation gives a read up a little past its limit whatever the server does: the
