@@ -321,20 +321,28 @@ TEST_P(ProgramOnXScreen, AnOrderBroughtForwardByTheMouseTakesItsKeys)
         editAgain();
         ASSERT_TRUE(typePrice(x, QStringLiteral("142"))) << inFront();
         ASSERT_TRUE(clickTabOf(x, [&] { return openForm("TfrmGuidForm"); })) << "no home page";
-        ASSERT_TRUE(clickOn(x, [&]() -> QWidget * {
-            auto *home = qobject_cast<core::TfrmGuidForm *>(openForm("TfrmGuidForm"));
-            if (!home)
-                return nullptr;
-            for (QAbstractButton *group : home->ZCDHMain->findChildren<QAbstractButton *>())
-                if (group->text() == QStringLiteral("采购管理") && group->isVisible())
-                    return group;
-            return nullptr;
-        })) << "no group 采购管理 on the home page";
-        ASSERT_TRUE(clickOn(x, [&]() -> QWidget * {
+        const auto purchaseTile = [&]() -> QWidget * {
             auto *home = qobject_cast<core::TfrmGuidForm *>(openForm("TfrmGuidForm"));
             core::TfrmNavFrame *page = home ? home->page(QStringLiteral("frmFramJH1")) : nullptr;
             return page ? page->tile(QStringLiteral("NJHORder")) : nullptr;
-        })) << "no tile 采购订单 on the home page's 采购管理";
+        };
+        // A click that a loaded machine delivers before the page just brought forward is laid
+        // out lands beside the group; a person clicks again, and so does this.
+        bool tileShown = false;
+        for (int click = 0; click < 3 && !tileShown; ++click) {
+            ASSERT_TRUE(clickOn(x, [&]() -> QWidget * {
+                auto *home = qobject_cast<core::TfrmGuidForm *>(openForm("TfrmGuidForm"));
+                if (!home)
+                    return nullptr;
+                for (QAbstractButton *group : home->ZCDHMain->findChildren<QAbstractButton *>())
+                    if (group->text() == QStringLiteral("采购管理") && group->isVisible())
+                        return group;
+                return nullptr;
+            })) << "no group 采购管理 on the home page";
+            tileShown = within([&] { return onMain([&] { QWidget *tile = purchaseTile(); return tile && tile->isVisible(); }); }, 5000);
+        }
+        ASSERT_TRUE(tileShown) << "no tile 采购订单 on the home page's 采购管理: " << inFront();
+        ASSERT_TRUE(clickOn(x, purchaseTile));
         ASSERT_TRUE(within([&] { return orderHasTheKeys(x); })) << "the order came forward by the home page without the keyboard: " << inFront();
         x.key("b", {"Control_L"});
         EXPECT_TRUE(within([&] { return onMain([&] { return !order->bSave->isEnabled(); }); })) << "Ctrl+B did not cancel: " << inFront();
