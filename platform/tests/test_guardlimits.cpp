@@ -623,8 +623,9 @@ TEST_P(GuardLimitsTest, ASortHeldInMemoryEndsWithinTheTimeLimit)
 
 // Compiling a text is never stopped: sub-queries whose columns the query around them names several
 // times, nested, would be copied into it at each name, level by level (ten levels naming four times
-// each: 3 s, four times more for each level, for each time the text is compiled). The read ends
-// within its time limit and a second, with the right answer.
+// each: 1.5–3 s, four times more for each level, for each time the text is compiled). The read ends
+// within its time limit and a second, with the right answer. Its values are numbers, so that no
+// value limit (smaller on a slower engine) stands in the way.
 TEST_P(GuardLimitsTest, NestedSubQueriesCompileWithinTheTimeLimit)
 {
     if (engine() != Engine::SQLite)
@@ -632,13 +633,13 @@ TEST_P(GuardLimitsTest, NestedSubQueriesCompileWithinTheTimeLimit)
     // It reads under a limit no load reaches: what bounds its compile is the CPU it takes.
     constexpr int kLimitMs = 2000;
     conn->setGuardTimeoutMs(60000);
-    QString text = QStringLiteral("SELECT 'x' AS c0");
-    for (int i = 1; i <= 10; ++i)
-        text = QStringLiteral("SELECT c%1 || c%1 || c%1 || c%1 AS c%2 FROM (%3) q%2").arg(i - 1).arg(i).arg(text);
+    QString text = QStringLiteral("SELECT 1 AS c0");
+    for (int i = 1; i <= 11; ++i)
+        text = QStringLiteral("SELECT c%1 + c%1 + c%1 + c%1 AS c%2 FROM (%3) q%2").arg(i - 1).arg(i).arg(text);
     const qint64 cpu0 = threadCpuMs();
-    const Dataset rows = conn->queryGuarded(QStringLiteral("SELECT length(c10) AS n FROM (%1) q").arg(text));
+    const Dataset rows = conn->queryGuarded(QStringLiteral("SELECT c11 AS n FROM (%1) q").arg(text));
     EXPECT_LE(threadCpuMs() - cpu0, kLimitMs + 1000);
-    EXPECT_EQ(rows.value(0, 0).toInt(), 1048576);
+    EXPECT_EQ(rows.value(0, 0).toInt(), 4194304);
 }
 
 // Compiling grows with a text's shape beyond its length, and is never stopped: WITH sub-queries
