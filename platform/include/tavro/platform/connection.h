@@ -116,8 +116,8 @@ public:
     Dataset query(const QString &sql, const NamedParams &params);
     QVariant scalar(const QString &sql, const Params &params = {});
     QVariant scalar(const QString &sql, const NamedParams &params);
-    // Runs a statement and hands each row it returns to fn as the row comes, keeping none: for a
-    // write's returned rows, which a dataset would only copy.
+    // Runs a statement and hands each row it returns to fn as the row comes, building no dataset:
+    // for a write's returned rows, which a dataset would only copy.
     void eachRow(const QString &sql, const NamedParams &params, const std::function<void(const PackedRow &)> &fn);
     // The one path for every SQL text an operator wrote (report texts, module SQL texts, user-
     // defined reports): one statement beginning with SELECT or WITH that can only read the account
