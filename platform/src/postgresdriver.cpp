@@ -260,8 +260,162 @@ QString guardedServerText(const QString &sql, QString *refused, int *steps)
     struct Edit {
         qsizetype from, to;
         QString text;
+        // a pair of insertions around a span: where the other one is, and which was made first
+        qsizetype partner = -1;
+        int pair = 0;
+        bool opens = false;
     };
     QList<Edit> edits;
+    int pairs = 0;
+    const auto wrap = [&](qsizetype from, qsizetype to, const QString &open, const QString &close) {
+        ++pairs;
+        edits.append({from, from, open, to, pairs, true});
+        edits.append({to, to, close, from, pairs, false});
+    };
+    // A value cast to a text is written out whole by its type, in a loop that looks for no cancel,
+    // however long that text comes out (an array's NULLs, a record's doubled quotes): the value
+    // goes through tavro_guard.shown first, which refuses it when its text could pass the cap.
+    const auto typeEnd = [&](qsizetype p, bool *isText) {
+        if (isName(p) && is(p + 1, ".") && isName(p + 2))
+            p += 2;
+        static const QSet<QString> texts = {QStringLiteral("text"),      QStringLiteral("varchar"), QStringLiteral("char"),
+                                            QStringLiteral("character"), QStringLiteral("bpchar"),  QStringLiteral("name")};
+        static const QSet<QString> more = {QStringLiteral("varying"), QStringLiteral("precision"), QStringLiteral("with"),
+                                           QStringLiteral("without"), QStringLiteral("time"),      QStringLiteral("zone")};
+        *isText = isName(p) && t.at(p).kind == GuardToken::Word && texts.contains(t.at(p).name);
+        for (;;) {
+            if (t.at(p).kind == GuardToken::Word && is(p + 1, "(") && p + 1 < t.size())
+                p = closing(p + 1);
+            else if (p + 1 < t.size() && t.at(p + 1).kind == GuardToken::Word && more.contains(t.at(p + 1).name))
+                ++p;
+            else
+                break;
+        }
+        while (p < t.size() && is(p + 1, "[")) {
+            *isText = false;
+            p = closing(p + 1);
+        }
+        return p;
+    };
+    const auto opening = [&](qsizetype j) {
+        int depth = 0;
+        for (; j >= 0; --j) {
+            if (is(j, ")") || is(j, "]"))
+                ++depth;
+            else if ((is(j, "(") || is(j, "[")) && --depth == 0)
+                return j;
+        }
+        return qsizetype(-1);
+    };
+    // words of the syntax a bracket can follow, where a name before one would be a call's
+    static const QSet<QString> syntax = {
+        QStringLiteral("select"), QStringLiteral("where"),  QStringLiteral("and"),    QStringLiteral("or"),       QStringLiteral("not"),
+        QStringLiteral("in"),     QStringLiteral("from"),   QStringLiteral("when"),   QStringLiteral("then"),     QStringLiteral("else"),
+        QStringLiteral("on"),     QStringLiteral("by"),     QStringLiteral("as"),     QStringLiteral("is"),       QStringLiteral("having"),
+        QStringLiteral("distinct"), QStringLiteral("all"),  QStringLiteral("values"), QStringLiteral("using"),    QStringLiteral("join"),
+        QStringLiteral("lateral"), QStringLiteral("like"),  QStringLiteral("ilike"),  QStringLiteral("similar"),  QStringLiteral("between"),
+        QStringLiteral("limit"),  QStringLiteral("offset"), QStringLiteral("union"),  QStringLiteral("except"),   QStringLiteral("intersect"),
+        QStringLiteral("with"),   QStringLiteral("escape"), QStringLiteral("case"),   QStringLiteral("return"),   QStringLiteral("to")};
+    const auto isCall = [&](qsizetype k) { return is(k, "(") && isName(k - 1) && !(t.at(k - 1).kind == GuardToken::Word && syntax.contains(t.at(k - 1).name)); };
+    // Records nest no deeper than the text makes them: ROW(...), a bracketed list, a query whose
+    // rows are taken whole. How many times a quote in one can be doubled.
+    qsizetype records = 1;
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        if (!is(k, "("))
+            continue;
+        if (is(k - 1, "row") || is(k + 1, "select") || is(k + 1, "with") || is(k + 1, "values")) {
+            ++records;
+        } else if (!isCall(k) && !is(k - 1, "in") && !is(k - 1, "values")) {
+            const qsizetype close = closing(k);
+            int depth = 0;
+            for (qsizetype j = k + 1; j < close; ++j) {
+                if (is(j, "(") || is(j, "["))
+                    ++depth;
+                else if (is(j, ")") || is(j, "]"))
+                    --depth;
+                else if (depth == 0 && is(j, ",")) {
+                    ++records;
+                    break;
+                }
+            }
+        }
+    }
+    const QString shownEnd = QStringLiteral(", %1)").arg(std::min<qsizetype>(records, 24));
+    const auto show = [&](qsizetype from, qsizetype to) {
+        wrap(t.at(from).start, t.at(to).end, QStringLiteral("tavro_guard.shown("), shownEnd);
+    };
+    // A literal or a number is its own text, and a sleep's nothing (which no function takes) is none.
+    const auto ownText = [&](qsizetype from, qsizetype to) {
+        return (from == to && (t.at(from).kind == GuardToken::Literal || t.at(from).kind == GuardToken::Other))
+               || (t.at(from).kind == GuardToken::Word && t.at(from).name.startsWith(QLatin1String("pg_sleep")) && is(from + 1, "(") && closing(from + 1) == to);
+    };
+    QHash<qsizetype, qsizetype> castFrom;   // where each cast's type ends: where its value begins
+    for (qsizetype k = 0; k + 1 < t.size(); ++k) {
+        const bool keywordCast = t.at(k).kind == GuardToken::Word && t.at(k).name == QLatin1String("cast") && is(k + 1, "(") && !is(k - 1, ".");
+        const bool colons = is(k, ":") && is(k + 1, ":") && t.at(k).end == t.at(k + 1).start;
+        if (keywordCast) {
+            const qsizetype close = closing(k + 1);
+            qsizetype as = -1;
+            int depth = 0;
+            for (qsizetype j = k + 2; j < close && as < 0; ++j) {
+                if (is(j, "(") || is(j, "["))
+                    ++depth;
+                else if (is(j, ")") || is(j, "]"))
+                    --depth;
+                else if (depth == 0 && t.at(j).kind == GuardToken::Word && t.at(j).name == QLatin1String("as"))
+                    as = j;
+            }
+            bool isText = false;
+            if (as > k + 2 && as + 1 < close && typeEnd(as + 1, &isText) + 1 == close && isText && !ownText(k + 2, as - 1))
+                show(k + 2, as - 1);
+            continue;
+        }
+        if (!colons || k + 2 >= t.size())
+            continue;
+        bool isText = false;
+        const qsizetype end = typeEnd(k + 2, &isText);
+        // the value cast: a name, a call, a bracket, a CASE, each with its parts, casts and subscripts
+        qsizetype j = k - 1;
+        for (;;) {
+            if (castFrom.contains(j)) {
+                j = castFrom.value(j);
+            } else if (is(j, ")") || is(j, "]")) {
+                j = opening(j);
+                // a call's name or a subscript's value, not a word of the syntax around
+                if (j > 0 && (isCall(j) || (is(j, "[") && isName(j - 1) && !syntax.contains(t.at(j - 1).name)) || is(j - 1, ")") || is(j - 1, "]")))
+                    --j;
+                else
+                    break;
+                continue;
+            } else if (j >= 0 && t.at(j).kind == GuardToken::Word && t.at(j).name == QLatin1String("end")) {
+                int depth = 0;
+                for (; j >= 0; --j) {
+                    if (t.at(j).kind == GuardToken::Word && t.at(j).name == QLatin1String("end"))
+                        ++depth;
+                    else if (t.at(j).kind == GuardToken::Word && t.at(j).name == QLatin1String("case") && --depth == 0)
+                        break;
+                }
+            }
+            if (j > 1 && is(j - 1, ".") && (isName(j - 2) || is(j - 2, ")"))) {
+                j -= 2;
+                continue;
+            }
+            // an aggregate's FILTER (...) and OVER (...) or OVER name belong to its call
+            if (j > 1 && t.at(j).kind == GuardToken::Word && (t.at(j).name == QLatin1String("over") || t.at(j).name == QLatin1String("filter")) && is(j - 1, ")")) {
+                --j;
+                continue;
+            }
+            if (j > 2 && isName(j) && is(j - 1, "over") && is(j - 2, ")")) {
+                j -= 2;
+                continue;
+            }
+            break;
+        }
+        castFrom.insert(end, j);
+        const bool simple = j >= 0 && ownText(j, k - 1);
+        if (isText && j >= 0 && !simple && (isName(j) || is(j, "(") || t.at(j).kind == GuardToken::Literal))
+            show(j, k - 1);
+    }
     int depthSoFar = 0;
     for (qsizetype k = 0; k < t.size(); ++k) {
         if (t.at(k).kind == GuardToken::Word && t.at(k).name == QLatin1String("normalized")) {
@@ -292,6 +446,25 @@ QString guardedServerText(const QString &sql, QString *refused, int *steps)
                                                          : QStringLiteral("查询不能调用函数%1！").arg(schema.isEmpty() || forbiddenInGuardedRead(name) ? name : schema + QLatin1Char('.') + name);
             return {};
         }
+        // What writes its arguments out as texts: each goes through shown first, as a cast does.
+        static const QSet<QString> writesOut = {QStringLiteral("concat"), QStringLiteral("concat_ws"), QStringLiteral("quote_literal"),
+                                                QStringLiteral("quote_nullable"), QStringLiteral("array_to_string")};
+        if (writesOut.contains(name) && (schema.isEmpty() || schema == QLatin1String("pg_catalog"))) {
+            const qsizetype close = closing(k + 1);
+            qsizetype from = k + 2;
+            int depth = 0;
+            for (qsizetype j = k + 2; j <= close && close < t.size(); ++j) {
+                if (j == close || (depth == 0 && is(j, ","))) {
+                    if (j > from && !ownText(from, j - 1) && !(t.at(from).kind == GuardToken::Word && t.at(from).name == QLatin1String("variadic")))
+                        show(from, j - 1);
+                    from = j + 1;
+                } else if (is(j, "(") || is(j, "[")) {
+                    ++depth;
+                } else if (is(j, ")") || is(j, "]")) {
+                    --depth;
+                }
+            }
+        }
         // An aggregate's text, array or json grows row by row, each row looking for a cancel, up
         // to a gigabyte, and concat's (which takes any arguments, so has no bounded version) as
         // long as all its arguments: what they built is held to the cap before any step goes
@@ -311,7 +484,35 @@ QString guardedServerText(const QString &sql, QString *refused, int *steps)
                                                  QStringLiteral("json_object_agg_unique_strict"),
                                                  QStringLiteral("jsonb_object_agg_unique_strict"),
                                                  QStringLiteral("concat"),
-                                                 QStringLiteral("concat_ws")};
+                                                 QStringLiteral("concat_ws"),
+                                                 // what writes a value out as json or a quoted text, or builds one
+                                                 // from others, a few times its inputs' size
+                                                 QStringLiteral("to_json"),
+                                                 QStringLiteral("to_jsonb"),
+                                                 QStringLiteral("row_to_json"),
+                                                 QStringLiteral("array_to_json"),
+                                                 QStringLiteral("json_build_array"),
+                                                 QStringLiteral("json_build_object"),
+                                                 QStringLiteral("jsonb_build_array"),
+                                                 QStringLiteral("jsonb_build_object"),
+                                                 QStringLiteral("json_object"),
+                                                 QStringLiteral("jsonb_object"),
+                                                 QStringLiteral("jsonb_set"),
+                                                 QStringLiteral("jsonb_set_lax"),
+                                                 QStringLiteral("jsonb_insert"),
+                                                 QStringLiteral("jsonb_pretty"),
+                                                 QStringLiteral("jsonb_path_query_array"),
+                                                 QStringLiteral("quote_literal"),
+                                                 QStringLiteral("quote_nullable"),
+                                                 QStringLiteral("quote_ident"),
+                                                 QStringLiteral("overlay"),
+                                                 QStringLiteral("array_replace"),
+                                                 QStringLiteral("convert"),
+                                                 QStringLiteral("convert_from"),
+                                                 QStringLiteral("convert_to"),
+                                                 QStringLiteral("to_tsvector"),
+                                                 QStringLiteral("array_to_tsvector"),
+                                                 QStringLiteral("ts_headline")};
         if (builtWhole.contains(name) && (schema.isEmpty() || schema == QLatin1String("pg_catalog"))) {
             qsizetype end = closing(k + 1);
             if (end < t.size() && is(end + 1, "filter") && is(end + 2, "("))
@@ -319,8 +520,7 @@ QString guardedServerText(const QString &sql, QString *refused, int *steps)
             if (end < t.size() && is(end + 1, "over"))
                 end = is(end + 2, "(") ? closing(end + 2) : end + 2;
             if (end < t.size()) {
-                edits.append({t.at(schema.isEmpty() ? k : k - 2).start, t.at(schema.isEmpty() ? k : k - 2).start, QStringLiteral("tavro_guard.sized(")});
-                edits.append({t.at(end).end, t.at(end).end, QStringLiteral(")")});
+                wrap(t.at(schema.isEmpty() ? k : k - 2).start, t.at(end).end, QStringLiteral("tavro_guard.sized("), QStringLiteral(")"));
             }
             continue;
         }
@@ -368,8 +568,18 @@ QString guardedServerText(const QString &sql, QString *refused, int *steps)
     }
     // applied from the end, so that each one's place still holds
     // at one place, what is inserted goes before what is replaced there
+    // and spans wrapped at one place nest: a span that closes first opens last, one that opened
+    // last closes first, spans alike close in the opposite order to the one they opened in
     std::sort(edits.begin(), edits.end(), [](const Edit &x, const Edit &y) {
-        return x.from != y.from ? x.from < y.from : (x.to == x.from && y.to != y.from);
+        if (x.from != y.from)
+            return x.from < y.from;
+        if ((x.to == x.from) != (y.to == y.from))
+            return x.to == x.from;
+        if (x.partner < 0 || y.partner < 0 || x.opens != y.opens)
+            return !x.opens && y.opens;
+        if (x.partner != y.partner)
+            return x.partner > y.partner;
+        return x.opens ? x.pair < y.pair : x.pair > y.pair;
     });
     QString out = sql;
     for (qsizetype e = edits.size() - 1; e >= 0; --e)
@@ -440,7 +650,7 @@ namespace {
 
 // Functions the portable dialect relies on, created once per server database under a lock.
 // Bump the version when the list changes.
-const int kFunctionsVersion = 7;
+const int kFunctionsVersion = 8;
 const char *const kFunctionsSql = R"SQL(
 CREATE SCHEMA IF NOT EXISTS msdb;
 CREATE OR REPLACE FUNCTION public.getdate() RETURNS timestamp LANGUAGE sql VOLATILE AS $$ SELECT date_trunc('second', clock_timestamp())::timestamp $$;
@@ -502,15 +712,39 @@ $$ SELECT CASE WHEN v IS NULL OR pg_catalog.octet_length(v)
 CREATE OR REPLACE FUNCTION tavro_guard.fits(v anyelement, bytes bigint) RETURNS anyelement LANGUAGE sql STABLE PARALLEL SAFE AS
 $$ SELECT CASE WHEN COALESCE(bytes, 0) <= pg_catalog.repeat(COALESCE(NULLIF(pg_catalog.current_setting('tavro.value_limit', true), ''), '%2'), 1)::integer THEN v
    WHEN tavro_guard.too_long() IS NULL THEN NULL END $$;
+-- A value's size as every step over it sees it: a stored value compressed counts as what it holds,
+-- not as the fraction of it on disk (an array made of it holds it uncompressed).
+DO $$ BEGIN
+  IF to_regprocedure('pg_catalog.pg_column_compression("any")') IS NOT NULL THEN
+    CREATE OR REPLACE FUNCTION tavro_guard.held(v anyelement) RETURNS bigint LANGUAGE sql STABLE PARALLEL SAFE AS
+    $f$ SELECT CASE WHEN pg_catalog.pg_column_compression(v) IS NULL THEN pg_catalog.pg_column_size(v)::bigint
+       ELSE pg_catalog.pg_column_size(ARRAY[v])::bigint END $f$;
+  ELSE
+    CREATE OR REPLACE FUNCTION tavro_guard.held(v anyelement) RETURNS bigint LANGUAGE sql STABLE PARALLEL SAFE AS
+    $f$ SELECT pg_catalog.pg_column_size(ARRAY[v])::bigint $f$;
+  END IF;
+END $$;
 CREATE OR REPLACE FUNCTION tavro_guard.sized(v anyelement) RETURNS anyelement LANGUAGE sql STABLE PARALLEL SAFE AS
-$$ SELECT tavro_guard.fits(v, pg_catalog.pg_column_size(v)) $$;
+$$ SELECT tavro_guard.fits(v, tavro_guard.held(v)) $$;
+-- A value about to be written out as a text (a cast, a join with a text, concat), refused before
+-- its text is made when that text could pass the cap: an array's NULLs take a bit each and are
+-- written as five characters, a number of four bytes as up to eleven, an element's quotes are
+-- escaped; a record's quotes are doubled at each record around it, as deep as the read's text
+-- nests them (depth, from the text). A text is its own text.
+CREATE OR REPLACE FUNCTION tavro_guard.shown(v text, depth integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT v $$;
+CREATE OR REPLACE FUNCTION tavro_guard.shown(v anynonarray, depth integer) RETURNS anynonarray LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT tavro_guard.fits(v, tavro_guard.held(v)
+     * CASE WHEN pg_catalog.pg_typeof(v) = 'record'::regtype THEN 1::bigint << LEAST(GREATEST(depth, 2), 24) ELSE 4 END) $$;
+CREATE OR REPLACE FUNCTION tavro_guard.shown(v anyarray, depth integer) RETURNS anyarray LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT tavro_guard.fits(v, (2 * tavro_guard.held(v) + 12 * pg_catalog.cardinality(v))
+     * CASE WHEN pg_catalog.pg_typeof(v) = 'record[]'::regtype THEN 1::bigint << LEAST(GREATEST(depth, 2), 24) ELSE 1 END) $$;
 -- What builds a text longer than its inputs: joined, repeated, replaced.
 CREATE OR REPLACE FUNCTION tavro_guard.textcat(a text, b text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
 $$ SELECT tavro_guard.sized(pg_catalog.textcat(a, b)) $$;
 CREATE OR REPLACE FUNCTION tavro_guard.textanycat(a text, b anynonarray) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
-$$ SELECT tavro_guard.sized(pg_catalog.textanycat(a, b)) $$;
+$$ SELECT tavro_guard.sized(pg_catalog.textanycat(a, tavro_guard.shown(b, 24))) $$;
 CREATE OR REPLACE FUNCTION tavro_guard.anytextcat(a anynonarray, b text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
-$$ SELECT tavro_guard.sized(pg_catalog.anytextcat(a, b)) $$;
+$$ SELECT tavro_guard.sized(pg_catalog.anytextcat(tavro_guard.shown(a, 24), b)) $$;
 -- Repeated in each row, never worked out while the text is planned: a planned value is copied
 -- whole at each step of planning, none of which looks for a cancel.
 CREATE OR REPLACE FUNCTION tavro_guard.repeat(s text, n integer) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS
@@ -596,10 +830,12 @@ BEGIN
       ('regexp_replace', 'pg_catalog.octet_length(a1)::bigint'), ('regexp_matches', 'pg_catalog.octet_length(a1)::bigint'),
       ('regexp_split_to_table', 'pg_catalog.octet_length(a1)::bigint'), ('regexp_split_to_array', 'pg_catalog.octet_length(a1)::bigint'),
       ('array_to_string', 'pg_catalog.cardinality(a1)::bigint * (1 + COALESCE(pg_catalog.octet_length(a2), 0))'),
-      ('array_fill', '(SELECT COALESCE(pg_catalog.round(pg_catalog.exp(pg_catalog.sum(pg_catalog.ln(GREATEST(d, 1))))), 1)::bigint FROM pg_catalog.unnest(a2) d)'),
+      -- elements made, each as large as the one given (in eighths of bytes)
+      ('array_fill', '(SELECT COALESCE(pg_catalog.round(pg_catalog.exp(pg_catalog.sum(pg_catalog.ln(GREATEST(d, 1))))), 1)::bigint FROM pg_catalog.unnest(a2) d) * (1 + tavro_guard.held(a1) / 8)'),
+      ('array_replace', 'pg_catalog.cardinality(a1)::bigint * (1 + tavro_guard.held(a3) / 8)'),
       -- elements against elements, about one in 16 bytes of each
-      ('jsonb_contains', '(pg_catalog.pg_column_size(a1) / 16 + 1)::bigint * (pg_catalog.pg_column_size(a2) / 16 + 1)'),
-      ('jsonb_contained', '(pg_catalog.pg_column_size(a1) / 16 + 1)::bigint * (pg_catalog.pg_column_size(a2) / 16 + 1)'),
+      ('jsonb_contains', '(tavro_guard.held(a1) / 16 + 1) * (tavro_guard.held(a2) / 16 + 1)'),
+      ('jsonb_contained', '(tavro_guard.held(a1) / 16 + 1) * (tavro_guard.held(a2) / 16 + 1)'),
       -- points against points, about ten simple steps a pair
       ('poly_contain', 'pg_catalog.npoints(a1)::bigint * pg_catalog.npoints(a2) * 10'),
       ('poly_contained', 'pg_catalog.npoints(a1)::bigint * pg_catalog.npoints(a2) * 10'),
@@ -620,7 +856,7 @@ BEGIN
       FROM unnest((SELECT proargtypes::oid[] FROM pg_proc WHERE oid = f.oid)) WITH ORDINALITY AS a(t, i);
     -- a text they build is held to the cap on a value's size too
     EXECUTE 'CREATE OR REPLACE FUNCTION tavro_guard.' || quote_ident(f.proname) || '(' || args || ') RETURNS ' || f.result
-      || ' LANGUAGE sql ' || CASE WHEN f.provolatile = 'i' AND f.result <> 'text' THEN 'IMMUTABLE' ELSE 'STABLE' END || ' PARALLEL SAFE AS '
+      || ' LANGUAGE sql ' || CASE WHEN f.provolatile = 'i' AND f.result <> 'text' AND f.cost NOT LIKE '%held%' THEN 'IMMUTABLE' ELSE 'STABLE' END || ' PARALLEL SAFE AS '
       || quote_literal(CASE WHEN f.result = 'text' THEN 'SELECT tavro_guard.sized(pg_catalog.' || quote_ident(f.proname) || '(' || pass || '))'
                        ELSE 'SELECT pg_catalog.' || quote_ident(f.proname) || '(' || pass || ')' END);
   END LOOP;
@@ -638,7 +874,8 @@ BEGIN
     CREATE OPERATOR tavro_guard.<-> (LEFTARG = polygon, RIGHTARG = polygon, FUNCTION = tavro_guard.poly_distance);
   END IF;
 END $$;
--- Bytes, arrays and jsonb joined, after the server's own operators, argument for argument.
+-- Bytes, arrays, jsonb, text search vectors and bit strings joined, after the server's own
+-- operators, argument for argument.
 DO $$
 DECLARE
   f record;
@@ -647,10 +884,12 @@ BEGIN
     SELECT o.oprleft::regtype AS l, o.oprright::regtype AS r, c.name, c.bytes, pg_get_function_result(o.oprcode) AS result
     FROM pg_operator o JOIN (VALUES
       ('byteacat', 'pg_catalog.octet_length(a)::bigint + pg_catalog.octet_length(b)'),
-      ('array_cat', 'pg_catalog.pg_column_size(a)::bigint + pg_catalog.pg_column_size(b)'),
-      ('array_append', 'pg_catalog.pg_column_size(a)::bigint + pg_catalog.pg_column_size(b)'),
-      ('array_prepend', 'pg_catalog.pg_column_size(a)::bigint + pg_catalog.pg_column_size(b)'),
-      ('jsonb_concat', 'pg_catalog.pg_column_size(a)::bigint + pg_catalog.pg_column_size(b)')
+      ('array_cat', 'tavro_guard.held(a) + tavro_guard.held(b)'),
+      ('array_append', 'tavro_guard.held(a) + tavro_guard.held(b)'),
+      ('array_prepend', 'tavro_guard.held(a) + tavro_guard.held(b)'),
+      ('jsonb_concat', 'tavro_guard.held(a) + tavro_guard.held(b)'),
+      ('tsvector_concat', 'tavro_guard.held(a) + tavro_guard.held(b)'),
+      ('bitcat', 'tavro_guard.held(a) + tavro_guard.held(b)')
     ) AS c(name, bytes) ON o.oprcode::text = c.name
     WHERE o.oprname = '||' AND o.oprnamespace = 'pg_catalog'::regnamespace
   LOOP

@@ -150,6 +150,15 @@ protected:
         return got;
     }
 
+    // A value inside records count deep: ROW(ROW(...ROW(value)...)).
+    static QString rowsAround(const QString &value, int count)
+    {
+        QString out = value;
+        for (int i = 0; i < count; ++i)
+            out = QStringLiteral("ROW(%1, %2)").arg(out).arg(i);
+        return out;
+    }
+
     // The reader's sessions of this database the server is still busy with once they have had
     // withinMs to finish.
     int busyReaders(qint64 withinMs)
@@ -439,6 +448,38 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
          "查询结果的值超过了195121个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         {QStringLiteral("SELECT pg_catalog.repeat('x', 100000000) AS v"), nullptr, "查询不能调用函数pg_catalog.repeat！"},
         {QStringLiteral("SELECT pg_catalog.textcat(s, s) AS v FROM (SELECT 'x' AS s) q"), nullptr, "查询不能调用函数pg_catalog.textcat！"},
+        // a value written out as a text is refused before its text is made when that text could
+        // pass the cap: an array's NULLs (a bit each, five characters written), a record's quotes
+        // (doubled at each record around them), whether cast, joined to a text or concatenated
+        {manyCalls(QStringLiteral("length(upper(s)) AS v%1"), 40, QStringLiteral("(SELECT array_fill(NULL::integer, ARRAY[19000000])::text)")), nullptr,
+         "查询结果的值超过了188235个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(CAST(%1 AS text)) AS v FROM (SELECT repeat('\"', 1000) AS s) q").arg(rowsAround(QStringLiteral("s"), 22)), nullptr,
+         "查询结果的值超过了615384个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(r || 'x') AS v FROM (SELECT %1 AS r FROM (SELECT repeat('\"', 1000) AS s) q) q2").arg(rowsAround(QStringLiteral("s"), 22)), nullptr,
+         "查询结果的值超过了592592个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(concat(%1)) AS v FROM (SELECT repeat('\"', 1000) AS s) q").arg(rowsAround(QStringLiteral("s"), 22)), nullptr,
+         "查询结果的值超过了615384个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(quote_literal(array_fill(NULL::integer, ARRAY[19000000]))) AS v"), nullptr,
+         "查询结果的值超过了4000000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        // json and quoted texts are held to the cap as they are made
+        {QStringLiteral("SELECT length(CAST(to_json(s) AS text)) AS v FROM (SELECT repeat(chr(1), 1000000) AS s) q"), nullptr,
+         "查询结果的值超过了2666666个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(quote_literal(quote_literal(quote_literal(s)))) AS v FROM (SELECT repeat('''', 1000000) AS s) q"), nullptr,
+         "查询结果的值超过了2666666个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        // text search vectors and bit strings joined; arrays filled or replaced with large elements
+        {QStringLiteral("SELECT length(v || v) + 1 + 2 + 3 AS v FROM (SELECT CAST(S AS tsvector) AS v FROM Big WHERE Id = 5) q"), nullptr,
+         "查询结果的值超过了2000000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(b || b) AS v FROM (SELECT CAST(S AS varbit) AS b FROM Big WHERE Id = 4) q"), nullptr,
+         "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT cardinality(array_fill(s, ARRAY[2000])) AS v FROM (SELECT repeat('x', 1000000) AS s) q"), nullptr,
+         "查询中的array_fill要处理的数据过多，已停止！"},
+        {QStringLiteral("SELECT cardinality(array_replace(a, 'a', s)) AS v FROM (SELECT array_fill('a'::text, ARRAY[2000]) AS a, repeat('x', 1000000) AS s) q"), nullptr,
+         "查询中的array_replace要处理的数据过多，已停止！"},
+        // an array or jsonb as stored counts at its size, not at its compressed size on disk
+        {QStringLiteral("SELECT cardinality(A || A) AS v FROM Packed"), nullptr,
+         "查询结果的值超过了8000000个字符的限制！"},
+        {QStringLiteral("SELECT jsonb_array_length(J || J) AS v FROM Packed"), nullptr,
+         "查询结果的值超过了8000000个字符的限制！"},
         // rows of a megabyte the server is still making and sending when the limit passes
         {QStringLiteral("SELECT repeat('x', 1000000) || CAST(pg_sleep(0.01) AS TEXT) AS v FROM generate_series(1, 10000)"), nullptr, "查询超时，已停止！"},
     };
@@ -447,7 +488,12 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
         // values as stored, past the bounds of calls over them (2 * 10,000,001 characters), and
         // 2^22 a's for calls under their bound
         conn->execSchema(QStringLiteral("CREATE TABLE Big (Id INTEGER NOT NULL PRIMARY KEY, S TEXT)"));
-        conn->exec(QStringLiteral("INSERT INTO Big (Id, S) VALUES (1, repeat('ab', 10000001)), (2, repeat('61', 10000001)), (3, repeat('a', 4194304))"));
+        conn->exec(QStringLiteral("INSERT INTO Big (Id, S) VALUES (1, repeat('ab', 10000001)), (2, repeat('61', 10000001)), (3, repeat('a', 4194304)), "
+                                  "(4, repeat('01', 10000000)), (5, (SELECT string_agg('w' || i, ' ') FROM generate_series(1, 120000) i))"));
+        // an array and a jsonb of 12 MB each, stored compressed in a fraction of it
+        conn->execSchema(QStringLiteral("CREATE TABLE Packed (Id INTEGER NOT NULL PRIMARY KEY, A INTEGER[], J JSONB)"));
+        conn->exec(QStringLiteral("INSERT INTO Packed (Id, A, J) SELECT 1, array_fill(1, ARRAY[3000000]), to_jsonb(array_fill(1, ARRAY[1000000]))"));
+        ASSERT_LT(conn->scalar(QStringLiteral("SELECT pg_column_size(A) + pg_column_size(J) FROM Packed")).toLongLong(), 4000000);
     }
     for (const Case &c : cases) {
         const char *want = server ? c.postgres : c.sqlite;
@@ -921,7 +967,34 @@ TEST_P(GuardLimitsTest, TheServersBoundedCallsAnswerAsItsOwn)
         "CAST(jsonb_build_object('a', Qty) || '{\"b\": 2}'::jsonb AS text) AS m, CAST(to_jsonb(Code) || '[1]' AS text) AS n, "
         "CAST(Code AS bytea) || NULL AS o, CAST(ARRAY[1] || NULL AS text) AS p, encode(CAST(Code AS bytea) || '\\x00'::bytea || CAST(Code AS bytea), 'hex') AS q "
         "FROM Item ORDER BY Code",
+        // values written out as texts, however cast, joined or concatenated: arrays, records,
+        // numbers, dates, a CASE, a window's aggregate, a whole row, parameters and NULLs
+        "SELECT Code, CAST(ARRAY[Qty, NULL] AS text) AS a, ARRAY[Code]::text AS b, ROW(Code, Qty)::text AS c, "
+        "CAST(ROW(Code, ROW(Qty, '\"x')) AS varchar(30)) AS d, (Qty)::text AS e, Qty::numeric::text AS f, Code::varchar(2)::text AS g, "
+        "x.Code::character varying(3) AS h, CASE WHEN Qty > 2 THEN Code END::text AS i, string_agg(Code, ',') OVER (ORDER BY Code)::text AS j, "
+        "x::text AS k, '{1,NULL}'::int[]::text AS l, ?::text AS m, NULL::text AS n, DATE '2026-12-16'::text AS o, "
+        "CAST(jsonb_build_object('a', Code) AS text) AS p, to_json(ARRAY[Code, NULL])::text AS q, CAST(x.Qty AS char(6)) AS r, "
+        "DATE '2026-12-16' || Code AS s, 'x' || x.Qty AS t, ARRAY[ARRAY[Qty]]::text AS u, CAST(? AS text) AS v, "
+        "array_agg(Qty) OVER w::text AS w, (ARRAY[Code, 'y'])[2]::text AS y, CAST(Qty AS text)::int AS z "
+        "FROM Item x WINDOW w AS (ORDER BY Code) ORDER BY Code",
+        "SELECT Code, concat(ROW(Code, Qty), ARRAY[Qty], CAST(? AS text), ?::text) AS a, concat_ws(',', VARIADIC ARRAY[Code, 'x']) AS b, quote_literal(Code) AS c, "
+        "quote_literal(ARRAY[Code, 'o''k']) AS d, quote_nullable(NULL::text) AS e, quote_ident(Code) AS f, array_to_string(ARRAY[Qty, NULL], ',', '*') AS g, "
+        "to_json(Code)::text AS h, to_jsonb(ROW(Code, Qty))::text AS i, row_to_json(ROW(Code))::text AS j, array_to_json(ARRAY[Qty])::text AS k, "
+        "json_build_object('a', Code)::text AS l, jsonb_build_array(Code, Qty)::text AS m, json_object(ARRAY['a', Code])::text AS n, "
+        "jsonb_set('{\"a\": 1}', '{a}', to_jsonb(Code))::text AS o, jsonb_insert('[1]', '{0}', to_jsonb(Qty))::text AS p, "
+        "jsonb_pretty(jsonb_build_object('a', Code)) AS q, jsonb_path_query_array('[1, 2]', '$[*]')::text AS r, "
+        "overlay(Code PLACING 'xx' FROM 2 FOR 1) AS s, array_replace(ARRAY[Code, 'x'], 'x', Code)::text AS t, encode(convert_to(Code, 'UTF8'), 'hex') AS u, "
+        "convert_from(convert_to(Code, 'UTF8'), 'UTF8') AS v, (to_tsvector('simple', Code) || to_tsvector('simple', 'x y'))::text AS w, "
+        "array_to_tsvector(ARRAY[Code])::text AS x, ts_headline('simple', Code, to_tsquery('simple', '001')) AS y, "
+        "(CAST('101' AS varbit) || B'1')::text AS z, array_fill(Code, ARRAY[2])::text AS z1 "
+        "FROM Item ORDER BY Code",
+        // arrays and jsonb stored compressed, under the cap
+        "SELECT Id, cardinality(A || A) AS a, jsonb_array_length(J || J) AS b, cardinality(array_append(A, 2)) AS c, length(CAST(A AS text)) AS d, "
+        "J @> '[1]' AS e FROM Packed ORDER BY Id",
     };
+    conn->execSchema(QStringLiteral("CREATE TABLE Packed (Id INTEGER NOT NULL PRIMARY KEY, A INTEGER[], J JSONB)"));
+    conn->exec(QStringLiteral("INSERT INTO Packed (Id, A, J) SELECT 1, array_fill(1, ARRAY[50000]), to_jsonb(array_fill(1, ARRAY[50000]))"));
+    ASSERT_EQ(conn->scalar(QStringLiteral("SELECT pg_column_compression(A) IS NOT NULL AND pg_column_compression(J) IS NOT NULL FROM Packed")).toBool(), true);
     const Params params{QStringLiteral("2"), QStringLiteral("x")};
     for (const char *t : texts) {
         const QString text = QString::fromUtf8(t);

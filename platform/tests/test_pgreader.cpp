@@ -719,6 +719,10 @@ TEST_P(ReaderTest, ForALoginThatIsNoSuperuserTheGuardsBoundsHold)
              "查询中的regexp_replace要处理的数据过多，已停止！"},
             {"SELECT length(s || s || s) AS v FROM (SELECT repeat('x', 3000000) AS s) q",
              "查询结果的值超过了3200000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+            {"SELECT length(quote_literal(array_fill(NULL::integer, ARRAY[19000000]))) AS v",
+             "查询结果的值超过了4000000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+            {"SELECT length(CAST(to_json(s) AS text)) AS v FROM (SELECT repeat(chr(1), 1000000) AS s) q",
+             "查询结果的值超过了2666666个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
             {"SELECT pg_logical_emit_message(false, 'x', repeat('x', 1000000)) AS v", "查询不能调用函数pg_logical_emit_message！"},
             {"SELECT Txt FROM Packed", "查询结果超过了1MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。"},
         };
