@@ -446,10 +446,13 @@ QString guardedServerText(const QString &sql, QString *refused, int *steps)
                                                          : QStringLiteral("查询不能调用函数%1！").arg(schema.isEmpty() || forbiddenInGuardedRead(name) ? name : schema + QLatin1Char('.') + name);
             return {};
         }
-        // What writes its arguments out as texts: each goes through shown first, as a cast does.
-        static const QSet<QString> writesOut = {QStringLiteral("concat"), QStringLiteral("concat_ws"), QStringLiteral("quote_literal"),
-                                                QStringLiteral("quote_nullable"), QStringLiteral("array_to_string")};
-        if (writesOut.contains(name) && (schema.isEmpty() || schema == QLatin1String("pg_catalog"))) {
+        // What writes its arguments out as texts: each goes through shown first, as a cast does
+        // (a text type's name called is a cast; after AS or :: it is the type of one).
+        static const QSet<QString> writesOut = {QStringLiteral("concat"),         QStringLiteral("concat_ws"), QStringLiteral("quote_literal"),
+                                                QStringLiteral("quote_nullable"), QStringLiteral("array_to_string"), QStringLiteral("text"),
+                                                QStringLiteral("varchar"),        QStringLiteral("bpchar"),    QStringLiteral("name")};
+        const qsizetype named = schema.isEmpty() ? k : k - 2;
+        if (writesOut.contains(name) && (schema.isEmpty() || schema == QLatin1String("pg_catalog")) && !is(named - 1, "as") && !is(named - 1, ":")) {
             const qsizetype close = closing(k + 1);
             qsizetype from = k + 2;
             int depth = 0;

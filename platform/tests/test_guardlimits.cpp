@@ -466,6 +466,8 @@ TEST_P(GuardLimitsTest, HostileCallsEndWithinTheTimeLimit)
          "查询结果的值超过了592592个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         {QStringLiteral("SELECT length(concat(%1)) AS v FROM (SELECT repeat('\"', 1000) AS s) q").arg(rowsAround(QStringLiteral("s"), 22)), nullptr,
          "查询结果的值超过了615384个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
+        {QStringLiteral("SELECT length(text(array_fill(NULL::integer, ARRAY[19000000]))) AS v"), nullptr,
+         "查询结果的值超过了4000000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         {QStringLiteral("SELECT length(quote_literal(array_fill(NULL::integer, ARRAY[19000000]))) AS v"), nullptr,
          "查询结果的值超过了4000000个字符的限制！查询中的运算越多，每个值允许的字符数越少，请简化查询。"},
         // json and quoted texts are held to the cap as they are made
@@ -982,7 +984,8 @@ TEST_P(GuardLimitsTest, TheServersBoundedCallsAnswerAsItsOwn)
         "x::text AS k, '{1,NULL}'::int[]::text AS l, ?::text AS m, NULL::text AS n, DATE '2026-12-16'::text AS o, "
         "CAST(jsonb_build_object('a', Code) AS text) AS p, to_json(ARRAY[Code, NULL])::text AS q, CAST(x.Qty AS char(6)) AS r, "
         "DATE '2026-12-16' || Code AS s, 'x' || x.Qty AS t, ARRAY[ARRAY[Qty]]::text AS u, CAST(? AS text) AS v, "
-        "array_agg(Qty) OVER w::text AS w, (ARRAY[Code, 'y'])[2]::text AS y, CAST(Qty AS text)::int AS z "
+        "array_agg(Qty) OVER w::text AS w, (ARRAY[Code, 'y'])[2]::text AS y, CAST(Qty AS text)::int AS z, text(ARRAY[Qty]) AS z1, pg_catalog.varchar(ARRAY[Code]) AS z2, "
+        "CAST(Code AS pg_catalog.varchar(3)) AS z3, Code::pg_catalog.varchar(2) AS z4, x.*::text AS z5 "
         "FROM Item x WINDOW w AS (ORDER BY Code) ORDER BY Code",
         "SELECT Code, concat(ROW(Code, Qty), ARRAY[Qty], CAST(? AS text), ?::text) AS a, concat_ws(',', VARIADIC ARRAY[Code, 'x']) AS b, quote_literal(Code) AS c, "
         "quote_literal(ARRAY[Code, 'o''k']) AS d, quote_nullable(NULL::text) AS e, quote_ident(Code) AS f, array_to_string(ARRAY[Qty, NULL], ',', '*') AS g, "
