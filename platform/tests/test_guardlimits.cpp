@@ -750,6 +750,91 @@ TEST_P(GuardLimitsTest, WhatCompilesLongIsRefusedOrReadsWithinTheTimeLimit)
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 
+// A row's work includes what the views a text reads work out for it, and on the server what the
+// set's functions it calls do: a text over a view whose column is a long chain of calls gets the
+// smaller cap on a value of a text that long, for every time it names the view, through views
+// that name it, and as the views and functions are now, after they have been made again.
+TEST_P(GuardLimitsTest, TheStepsOfTheViewsAndFunctionsATextNamesCount)
+{
+    if (kHugeValuesTooSlow)
+        GTEST_SKIP() << "huge values under the address sanitizer";
+    const bool server = engine() == Engine::PostgreSQL;
+    conn->setGuardTimeoutMs(60000);
+    // of, after as many steps over it as a text under the length limit holds
+    const auto chain = [](const char *of) {
+        const QString value = QString::fromUtf8(of);
+        return QStringLiteral("CASE WHEN %1 THEN %2 END").arg(QStringList(300, QStringLiteral("upper(%1) <> ''").arg(value)).join(QStringLiteral(" AND ")), value);
+    };
+    const QString plainView = QStringLiteral("SELECT Code, CAST(Code AS TEXT) AS V FROM Item");
+    const QString chainView = QStringLiteral("SELECT Code, %1 AS V FROM Item").arg(chain("CAST(Code AS TEXT)"));
+    // made again in place where the engine can (the server keeps the view's identity)
+    const auto replaceView = [&](const char *name, const QString &body) {
+        conn->execSchema(server ? QStringLiteral("CREATE OR REPLACE VIEW %1 AS %2").arg(QString::fromUtf8(name), body)
+                                : QStringLiteral("DROP VIEW %1; CREATE VIEW %1 AS %2").arg(QString::fromUtf8(name), body));
+    };
+    conn->execSchema(QStringLiteral("CREATE VIEW PlainView AS %1; CREATE VIEW ChainView AS %2; CREATE VIEW OuterView AS SELECT Code, V FROM ChainView")
+                         .arg(plainView, chainView));
+    // A value longer than any cap, built from the three characters of V for row 001: the cap the
+    // refusal names, and whether it says that the text's work made it smaller.
+    struct Cap {
+        qint64 chars = 0;
+        bool forWork = false;
+    };
+    const auto capOf = [&](const QString &from, const QString &value = QStringLiteral("a.V || b.V")) {
+        const QString text = server ? QStringLiteral("SELECT length(repeat(%1, 3000000)) AS n FROM %2 WHERE a.Code = '001'")
+                                    : QStringLiteral("SELECT length(replace(%3, 'a', %1)) AS n FROM %2 WHERE a.Code = '001'");
+        const QString said = thrownBy(server ? text.arg(value, from) : text.arg(value, from, a22())).text();
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(kValueOver))) << said.toStdString();
+        Cap cap;
+        for (const QChar c : said.mid(QString::fromUtf8(kValueOver).size())) {
+            if (!c.isDigit())
+                break;
+            cap.chars = cap.chars * 10 + c.digitValue();
+        }
+        cap.forWork = said.contains(QStringLiteral("查询中的运算越多"));
+        return cap;
+    };
+    const Cap plain = capOf(QStringLiteral("PlainView a JOIN PlainView b ON b.Code = a.Code"));
+    const auto expectSmaller = [&](const char *what, const Cap &cap, double times) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(cap.forWork);
+        EXPECT_GT(cap.chars, 0);
+        EXPECT_LT(double(cap.chars) * times, double(plain.chars)) << cap.chars << " against " << plain.chars;
+    };
+    const Cap once = capOf(QStringLiteral("ChainView a JOIN PlainView b ON b.Code = a.Code"));
+    expectSmaller("the view named once", once, 5);
+    // each time it is named, and named by another view
+    const Cap twice = capOf(QStringLiteral("ChainView a JOIN ChainView b ON b.Code = a.Code"));
+    expectSmaller("the view named twice", twice, 5);
+    EXPECT_LT(double(twice.chars), 0.6 * double(once.chars)) << twice.chars << " against " << once.chars;
+    expectSmaller("a view naming the view", capOf(QStringLiteral("OuterView a JOIN PlainView b ON b.Code = a.Code")), 5);
+    if (server) {
+        // A value the short text's cap holds reads over a short view, and is refused over the long one.
+        const QString text = QStringLiteral("SELECT length(repeat(a.V, 1000000)) AS n FROM %1 a WHERE a.Code = '001'");
+        EXPECT_EQ(conn->queryGuarded(text.arg(QStringLiteral("PlainView"))).value(0, 0).toInt(), 3000000);
+        EXPECT_TRUE(thrownBy(text.arg(QStringLiteral("ChainView"))).text().contains(QStringLiteral("查询中的运算越多")));
+    }
+    // made short, the view gives the short text's cap again; made long again, the view naming it follows
+    replaceView("ChainView", plainView);
+    const Cap madeShort = capOf(QStringLiteral("ChainView a JOIN PlainView b ON b.Code = a.Code"));
+    EXPECT_EQ(madeShort.chars, plain.chars);
+    replaceView("ChainView", chainView);
+    if (!server)
+        replaceView("OuterView", QStringLiteral("SELECT Code, V FROM ChainView"));
+    expectSmaller("a view naming the view made long again", capOf(QStringLiteral("OuterView a JOIN PlainView b ON b.Code = a.Code")), 5);
+    if (!server)
+        return;
+    // The set's functions a text calls, directly or through a view, count as views do, as they are now.
+    conn->exec(QStringLiteral("CREATE FUNCTION ChainFn(s TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT %1 $$").arg(chain("s")));
+    conn->execSchema(QStringLiteral("CREATE VIEW FnView AS SELECT Code, ChainFn(CAST(Code AS TEXT)) AS V FROM Item"));
+    expectSmaller("the function called", capOf(QStringLiteral("PlainView a JOIN PlainView b ON b.Code = a.Code"), QStringLiteral("ChainFn(a.V) || b.V")), 5);
+    expectSmaller("a view calling the function", capOf(QStringLiteral("FnView a JOIN PlainView b ON b.Code = a.Code")), 5);
+    conn->exec(QStringLiteral("CREATE OR REPLACE FUNCTION ChainFn(s TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT s $$"));
+    const Cap fnShort = capOf(QStringLiteral("FnView a JOIN PlainView b ON b.Code = a.Code"));
+    EXPECT_GT(fnShort.chars * 2, plain.chars) << fnShort.chars << " against " << plain.chars;
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT ChainFn(a.V) AS v FROM FnView a WHERE a.Code = '002'")).value(0, 0).toString(), QStringLiteral("002"));
+}
+
 // concat, concat_ws and unhex are the platform's on every engine version (this one's engine has
 // none, a newer one's are not bounded), answering as a newer engine's do, guarded or not.
 TEST_P(GuardLimitsTest, ConcatAndUnhexAnswerAsNewerEnginesDo)
