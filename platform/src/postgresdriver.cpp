@@ -7,6 +7,7 @@
 #include "postgresreader.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
@@ -388,15 +389,20 @@ QString guardedServerText(const QString &sql, const QList<GuardToken> &t, QStrin
 // function's body within the row that names them, no more looking for a cancel between those
 // steps than between the text's own. Each is counted every time it is named, with what it names in
 // turn. The definitions are read on the program's own connection when first named and again only
-// once their rows in the catalog have changed, which every read asks for by the names its text
-// holds (an indexed look-up each).
+// once their rows in the catalog have changed. Those rows are asked for (an indexed look-up by
+// name) at every read that names a view or function, so that one made again counts at once; a
+// name found to be neither (a table's, a column's) is taken as such for a second, sparing the reads
+// of tables a round trip each: a view or function made under it since counts from then on.
 class NamedSteps {
 public:
+    NamedSteps() { m_clock.start(); }
+
     qint64 of(Connection &conn, const QString &sql, const QList<GuardToken> &t)
     {
         const QString schema = conn.currentDatabase().toLower();
-        if (schema != m_schema) {
+        if (schema != m_schema || m_checked.size() > kMostNamesKept) {
             m_objects.clear();
+            m_checked.clear();
             m_schema = schema;
         }
         const QStringList named = namesIn(sql, t);
@@ -407,12 +413,19 @@ public:
             if (round > 0 && wanted == asked)
                 break;
             asked = wanted;
-            if (wanted.isEmpty())
+            const qint64 now = m_clock.elapsed();
+            if (round == 0 && std::none_of(wanted.cbegin(), wanted.cend(), [&](const QString &name) {
+                    const auto checked = m_checked.constFind(name);
+                    return checked == m_checked.constEnd() || now - *checked > kNoObjectTrustedMs || m_objects.contains(QStringLiteral("v") + name)
+                        || m_objects.contains(QStringLiteral("f") + name);
+                }))
                 break;
+            for (const QString &name : wanted)
+                m_checked.insert(name, now);
             QHash<QString, QString> versions;
             const QString names = arrayLiteral(wanted);
-            const Dataset rows = conn.query(QStringLiteral("SELECT o.k, o.v FROM (%1) o ORDER BY o.k, o.i").arg(kObjects.arg(QString(), QString())),
-                                            Params{names, m_schema, names, m_schema});
+            static const QString check = QStringLiteral("SELECT o.k, o.v FROM (%1) o ORDER BY o.k, o.i").arg(kObjects.arg(QString(), QString()));
+            const Dataset rows = conn.query(check, Params{names, m_schema, names, m_schema});
             for (int r = 0; r < rows.rowCount(); ++r) {
                 QString &v = versions[rows.value(r, 0).toString()];
                 v += rows.value(r, 1).toString() + QLatin1Char(' ');
@@ -548,8 +561,15 @@ private:
         return most;
     }
 
+    // How long a name found to be no view or function is taken as such, and how many such names
+    // are kept before all are asked for again.
+    static constexpr qint64 kNoObjectTrustedMs = 1000;
+    static constexpr qsizetype kMostNamesKept = 20000;
+
     QString m_schema;                  // the set the objects are of
     QHash<QString, Object> m_objects;  // by kind and name
+    QHash<QString, qint64> m_checked;  // each name asked for, when (m_clock)
+    QElapsedTimer m_clock;
 };
 
 } // namespace

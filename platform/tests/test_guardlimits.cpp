@@ -822,6 +822,20 @@ TEST_P(GuardLimitsTest, TheStepsOfTheViewsAndFunctionsATextNamesCount)
     if (!server)
         replaceView("OuterView", QStringLiteral("SELECT Code, V FROM ChainView"));
     expectSmaller("a view naming the view made long again", capOf(QStringLiteral("OuterView a JOIN PlainView b ON b.Code = a.Code")), 5);
+    // A table read before, made a view under its name (a text naming no view known): counted as a
+    // view within a second or so.
+    conn->execSchema(QStringLiteral("CREATE TABLE Later (Code VARCHAR(20), V TEXT); INSERT INTO Later (Code, V) VALUES ('001', '001')"));
+    const Cap asTable = capOf(QStringLiteral("Later a JOIN Later b ON b.Code = a.Code"));
+    EXPECT_GE(asTable.chars, plain.chars);
+    conn->execSchema(QStringLiteral("DROP TABLE Later; CREATE VIEW Later AS ") + chainView);
+    QElapsedTimer waited;
+    waited.start();
+    Cap later = capOf(QStringLiteral("Later a JOIN Later b ON b.Code = a.Code"));
+    while (later.chars == asTable.chars && waited.elapsed() < 30000) {
+        QThread::msleep(50);
+        later = capOf(QStringLiteral("Later a JOIN Later b ON b.Code = a.Code"));
+    }
+    expectSmaller("a view made under a table's name", later, 5);
     if (!server)
         return;
     // The set's functions a text calls, directly or through a view, count as views do, as they are now.
