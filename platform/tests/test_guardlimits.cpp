@@ -244,7 +244,8 @@ TEST_P(GuardLimitsTest, AFaultWhileTheTextRunsSaysWhatHappened)
 
 // Within one call: a value grown past the guard's length limit stops the read at once, however long
 // the time limit, instead of building gigabytes for as long as the call takes, and says so; the
-// limit is the read's alone.
+// limit is the read's alone. The limit is 8,000,000 bytes, less where the machine (or the load on
+// its cores) works values slower than the guard's measure allows; the message says which.
 TEST_P(GuardLimitsTest, OneHugeValuePerRowStopsAtOnce)
 {
     if (engine() != Engine::SQLite)
@@ -252,22 +253,28 @@ TEST_P(GuardLimitsTest, OneHugeValuePerRowStopsAtOnce)
     if (kHugeValuesTooSlow)
         GTEST_SKIP() << "huge values under the address sanitizer";
     conn->setGuardTimeoutMs(60000);
+    const auto limitNamed = [](const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Refused);
+        const qint64 limit = e.text().mid(QString::fromUtf8(kValueOver).size()).section(QStringLiteral("字节"), 0, 0).toLongLong();
+        EXPECT_GT(limit, 0) << e.text().toStdString();
+        EXPECT_LE(limit, 8000000) << e.text().toStdString();
+        EXPECT_EQ(e.text(), limit == 8000000 ? QStringLiteral("查询结果的值超过了8000000字节的限制！")
+                                             : QStringLiteral("查询结果的值超过了%1字节的限制！查询中的运算越多，每个值允许的字节数越少，请简化查询。").arg(limit));
+        return limit;
+    };
     // 10 x 2^20 characters: past the limit, with every step below it
-    const QString grown = QStringLiteral("WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 20) "
+    const QString grown = QStringLiteral("WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < %1) "
                                          "SELECT max(length(s)) AS n FROM r");
-    DbError e = thrownBy(grown);
-    EXPECT_EQ(e.kind(), DbError::Kind::Refused);
-    EXPECT_EQ(e.text(), QStringLiteral("查询结果的值超过了8000000字节的限制！"));
-    e = thrownBy(QStringLiteral("WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 19) "
-                                "SELECT length(replace(s, 'x', 'xx')) AS n FROM r WHERE n = 19"));
-    EXPECT_EQ(e.text(), QStringLiteral("查询结果的值超过了8000000字节的限制！"));
-    // Values under the limit read; the program's own reads know no such limit.
-    EXPECT_EQ(conn->queryGuarded(QStringLiteral("WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r "
-                                                "WHERE n < 19) SELECT max(length(s)) AS n FROM r"))
-                  .value(0, 0)
-                  .toInt(),
-              5242880);
-    EXPECT_EQ(conn->query(grown).value(0, 0).toInt(), 10485760);
+    const qint64 limit = limitNamed(thrownBy(grown.arg(20)));
+    limitNamed(thrownBy(QStringLiteral("WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 19) "
+                                       "SELECT length(replace(s, 'x', 'xx')) AS n FROM r WHERE n = 19")));
+    // Values under the limit read (the same text, so the same limit: 5242880 where nothing shrank
+    // it); the program's own reads know no such limit.
+    int under = 19;
+    while (under > 0 && (qint64(10) << under) > limit)
+        --under;
+    EXPECT_EQ(conn->queryGuarded(grown.arg(under)).value(0, 0).toInt(), 10 << under);
+    EXPECT_EQ(conn->query(grown.arg(20)).value(0, 0).toInt(), 10485760);
 }
 
 // Whatever a text calls, a guarded read ends within its time limit and a second: a call that would
@@ -965,7 +972,7 @@ TEST_P(GuardLimitsTest, AReadCancelledElsewhereSaysSo)
         Connection c;
         c.open(params);
         for (int i = 0; i < 3000 && !cancelled; ++i) {
-            cancelled = c.scalar(QStringLiteral("SELECT count(pg_cancel_backend(pid)) FROM pg_stat_activity WHERE application_name LIKE "
+            cancelled = c.scalar(QStringLiteral("SELECT count(pg_cancel_backend(pid)) FROM pg_stat_activity WHERE datname=current_database() AND application_name LIKE "
                                                 "'tavro-reader:%' AND state='active' AND query LIKE '%pg_sleep(30)%'"))
                             .toInt()
                 > 0;
@@ -1010,7 +1017,7 @@ TEST_P(GuardLimitsTest, EveryReadRunsUnderItsOwnTimeLimit)
     }
     conn->setGuardTimeoutMs(1000);
     const DbError e = thrownBy(QStringLiteral("SELECT pg_sleep(30) AS v"));
-    EXPECT_EQ(e.kind(), DbError::Kind::TimedOut);
+    EXPECT_EQ(e.kind(), DbError::Kind::TimedOut) << e.text().toStdString();
     // The workstation gives a read up a little past its limit whatever the server does: the
     // server's own limit shows in its session, no longer busy.
     EXPECT_EQ(busyReaders(5000), 0);

@@ -526,7 +526,7 @@ namespace {
 // Every standard report row on the demo account set: a plain operator granted the report's module
 // opens it from its menu command, runs it over a period covering every document without a message,
 // and a total's first row opens its detail with that row's lines.
-// Another workstation's session cancels each read of a text with "pg_sleep(30)" once it is running,
+// Another workstation's session cancels each read of this database with "pg_sleep(30)" once it is running,
 // until it goes.
 class CancelElsewhere {
 public:
@@ -535,7 +535,7 @@ public:
               Connection other;
               other.open(params);
               for (int i = 0; i < 6000 && !m_done; ++i) {
-                  other.scalar(QStringLiteral("SELECT count(pg_cancel_backend(pid)) FROM pg_stat_activity WHERE application_name "
+                  other.scalar(QStringLiteral("SELECT count(pg_cancel_backend(pid)) FROM pg_stat_activity WHERE datname=current_database() AND application_name "
                                               "LIKE 'tavro-reader:%' AND state='active' AND query LIKE '%pg_sleep(30)%'"));
                   QThread::msleep(10);
               }
