@@ -68,6 +68,14 @@ protected:
         qint64 was;
     };
 
+    // This process's memory high-water mark, in KB.
+    static qint64 peakKb()
+    {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return qint64(u.ru_maxrss);
+    }
+
     static constexpr char kValueOver[] = "查询结果的值超过了";
 
     // 2^22 a's (and 2^21), built in a few steps on either engine: a replace that makes four of each
@@ -165,10 +173,10 @@ protected:
         return busy;
     }
 
-    DbError thrownBy(const QString &text)
+    DbError thrownBy(const QString &text, const Params &params = {})
     {
         try {
-            conn->queryGuarded(text);
+            conn->queryGuarded(text, params);
         } catch (const DbError &e) {
             return e;
         }
@@ -1048,11 +1056,6 @@ TEST_P(GuardLimitsTest, ARowLargerThanTheLimitIsNeverHeld)
         GTEST_SKIP() << "an embedded read's values stop at their length limit";
     const LimitBytes limit(qint64(8) << 20);
     conn->setGuardTimeoutMs(60000);
-    const auto peakKb = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return qint64(u.ru_maxrss);
-    };
     // stored as it is sent, no cap on a value a read builds holding it: 100 MB of digits that
     // hardly compress
     conn->execSchema(QStringLiteral("CREATE TABLE Big (S TEXT)"));
@@ -1090,11 +1093,6 @@ TEST_P(GuardLimitsTest, ARowSentLargerThanItIsStoredIsNeverHeld)
     conn->exec(QStringLiteral("INSERT INTO Packed (Id, Txt) VALUES (1, repeat('0123456789', 10000000)), (2, repeat('0123456789', 100000))"));
     // the fixture's point: 100 MB stored in far less than the limit
     ASSERT_LT(conn->scalar(QStringLiteral("SELECT pg_column_size(Txt) FROM Packed WHERE Id = 1")).toLongLong(), qint64(4) << 20);
-    const auto peakKb = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return qint64(u.ru_maxrss);
-    };
     const QString over = QStringLiteral("查询结果超过了8MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。");
     // the compressed value the server measures as sent, before it sends it; the number's digits
     // and the nulls as they arrive
@@ -1125,11 +1123,6 @@ TEST_P(GuardLimitsTest, AReadAgainIsBoundByItsColumnsAsTheyAreNow)
         GTEST_SKIP() << "the server's statements";
     const LimitBytes limit(qint64(8) << 20);
     conn->setGuardTimeoutMs(60000);
-    const auto peakKb = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return qint64(u.ru_maxrss);
-    };
     conn->execSchema(QStringLiteral("CREATE TABLE Wide (Id INTEGER NOT NULL PRIMARY KEY, Txt VARCHAR(20))"));
     conn->exec(QStringLiteral("INSERT INTO Wide (Id, Txt) VALUES (1, 'short'), (3, 'third')"));
     const QString text = QStringLiteral("SELECT Id, Txt FROM Wide WHERE Id <> ? ORDER BY Id");
@@ -1143,15 +1136,7 @@ TEST_P(GuardLimitsTest, AReadAgainIsBoundByItsColumnsAsTheyAreNow)
     conn->exec(QStringLiteral("INSERT INTO Wide (Id, Txt) SELECT 2, string_agg(md5(CAST(i AS TEXT)), '') FROM generate_series(1, 3125000) i"));
     const qint64 before = peakKb();
     for (const int skipped : {1, 3}) {
-        const DbError e = [&] {
-            try {
-                conn->queryGuarded(text, Params{skipped});
-            } catch (const DbError &e) {
-                return e;
-            }
-            ADD_FAILURE() << "read a 100 MB row";
-            return DbError(QString());
-        }();
+        const DbError e = thrownBy(text, Params{skipped});
         EXPECT_EQ(e.kind(), DbError::Kind::Refused);
         EXPECT_EQ(e.text(), QStringLiteral("查询结果超过了8MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。"));
     }
@@ -1172,11 +1157,6 @@ TEST_P(GuardLimitsTest, OnlyTypesThatBoundARowReadUnmeasured)
         GTEST_SKIP() << "the server's statements";
     const LimitBytes limit(qint64(8) << 20);
     conn->setGuardTimeoutMs(60000);
-    const auto peakKb = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return qint64(u.ru_maxrss);
-    };
     conn->execSchema(QStringLiteral("CREATE TABLE Big (S TEXT)"));
     conn->exec(QStringLiteral("INSERT INTO Big (S) SELECT string_agg(md5(CAST(i AS TEXT)), '') FROM generate_series(1, 3125000) i"));
     const qint64 before = peakKb();
