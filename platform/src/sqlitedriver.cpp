@@ -1328,16 +1328,9 @@ public:
             const auto onlyQueries = [&] { return DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql); };
             if (!reads)
                 throw onlyQueries();
-            // The text is compiled again for its steps, and once more to run: each time only if
-            // the read's time is not up already, so that a long compile is not made three times.
-            const auto inTime = [&] {
-                if (m_clock.expired())
-                    throw DbError(QStringLiteral("查询超时，已停止！"), DbError::Kind::TimedOut, sql);
-            };
-            inTime();
-            limitValuesByWork(h, QByteArray(text.constData(), tail ? qsizetype(tail - text.constData()) : text.size()));
-            inTime();
             // What follows the statement is compiled without the guard's leave: it only counts.
+            // A text is refused for what it is before its time is looked at, however slow the
+            // machine; the text as a whole is within the compile bounds.
             sqlite3_set_authorizer(h, nullptr, nullptr);
             sqlite3_stmt *next = nullptr;
             if (tail && *tail)
@@ -1347,6 +1340,14 @@ public:
             sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
             if (!single)
                 throw onlyQueries();
+            // The text is compiled again for its steps, and once more to run: each time only if
+            // the read's time is not up already, so that a long compile is not made three times.
+            const auto inTime = [&] {
+                if (m_clock.expired())
+                    throw DbError(QStringLiteral("查询超时，已停止！"), DbError::Kind::TimedOut, sql);
+            };
+            inTime();
+            limitValuesByWork(h, QByteArray(text.constData(), tail ? qsizetype(tail - text.constData()) : text.size()));
             inTime();
         } catch (...) {
             endGuardedRead(conn);

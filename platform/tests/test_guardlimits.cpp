@@ -217,6 +217,21 @@ TEST_P(GuardLimitsTest, ARefusalNamesWhatWasRefusedInTheProgramsWords)
         EXPECT_EQ(e.text(), QString::fromUtf8(want)) << c.text;
         EXPECT_EQ(e.kind(), c.kind) << c.text;
     }
+    // On the embedded engine a text is refused for what it is however little time its read has:
+    // a slow machine's compile of a long first statement may take all of it.
+    if (!server) {
+        conn->setGuardTimeoutMs(1);
+        QStringList columns;
+        for (int i = 0; i < 400; ++i)
+            columns << QStringLiteral("Code || '%1' AS c%1").arg(i);
+        const QString longFirst = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM Item");
+        for (const QString &text : {longFirst + QStringLiteral("; DELETE FROM Log"), QStringLiteral("DELETE FROM Log")}) {
+            const DbError e = thrownBy(text);
+            EXPECT_EQ(e.text(), QStringLiteral("只能运行查询语句！")) << text.left(80).toStdString();
+            EXPECT_EQ(e.kind(), DbError::Kind::Refused);
+        }
+        conn->setGuardTimeoutMs(60000);
+    }
     // The connection goes on.
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
