@@ -68,6 +68,14 @@ protected:
         qint64 was;
     };
 
+    // This process's memory high-water mark, in KB.
+    static qint64 peakKb()
+    {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return qint64(u.ru_maxrss);
+    }
+
     static constexpr char kValueOver[] = "查询结果的值超过了";
 
     // 2^22 a's (and 2^21), built in a few steps on either engine: a replace that makes four of each
@@ -165,10 +173,10 @@ protected:
         return busy;
     }
 
-    DbError thrownBy(const QString &text)
+    DbError thrownBy(const QString &text, const Params &params = {})
     {
         try {
-            conn->queryGuarded(text);
+            conn->queryGuarded(text, params);
         } catch (const DbError &e) {
             return e;
         }
@@ -1162,11 +1170,6 @@ TEST_P(GuardLimitsTest, ARowLargerThanTheLimitIsNeverHeld)
         GTEST_SKIP() << "an embedded read's values stop at their length limit";
     const LimitBytes limit(qint64(8) << 20);
     conn->setGuardTimeoutMs(60000);
-    const auto peakKb = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return qint64(u.ru_maxrss);
-    };
     // stored as it is sent, no cap on a value a read builds holding it: 100 MB of digits that
     // hardly compress
     conn->execSchema(QStringLiteral("CREATE TABLE Big (S TEXT)"));
@@ -1204,11 +1207,6 @@ TEST_P(GuardLimitsTest, ARowSentLargerThanItIsStoredIsNeverHeld)
     conn->exec(QStringLiteral("INSERT INTO Packed (Id, Txt) VALUES (1, repeat('0123456789', 10000000)), (2, repeat('0123456789', 100000))"));
     // the fixture's point: 100 MB stored in far less than the limit
     ASSERT_LT(conn->scalar(QStringLiteral("SELECT pg_column_size(Txt) FROM Packed WHERE Id = 1")).toLongLong(), qint64(4) << 20);
-    const auto peakKb = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return qint64(u.ru_maxrss);
-    };
     const QString over = QStringLiteral("查询结果超过了8MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。");
     // the compressed value the server measures as sent, before it sends it; the number's digits
     // and the nulls as they arrive
@@ -1228,6 +1226,69 @@ TEST_P(GuardLimitsTest, ARowSentLargerThanItIsStoredIsNeverHeld)
     EXPECT_EQ(rows.value(0, 1).toInt(), 1000000);
     EXPECT_EQ(rows.value(0, 2).toString().size(), 1000000);
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT length(Txt) AS n FROM Packed WHERE Id = 1")).value(0, 0).toInt(), 100000000);
+}
+
+// A text read again on the same session is held to its columns as they are now: a column whose
+// length bounded every row, made a text since and holding 100 MB, stops the read as a row over
+// the limit, never held; the text reads its new columns; its parameters are each read's own.
+TEST_P(GuardLimitsTest, AReadAgainIsBoundByItsColumnsAsTheyAreNow)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's statements";
+    const LimitBytes limit(qint64(8) << 20);
+    conn->setGuardTimeoutMs(60000);
+    conn->execSchema(QStringLiteral("CREATE TABLE Wide (Id INTEGER NOT NULL PRIMARY KEY, Txt VARCHAR(20))"));
+    conn->exec(QStringLiteral("INSERT INTO Wide (Id, Txt) VALUES (1, 'short'), (3, 'third')"));
+    const QString text = QStringLiteral("SELECT Id, Txt FROM Wide WHERE Id <> ? ORDER BY Id");
+    // more reads than the server plans each one for
+    for (int i = 0; i < 8; ++i) {
+        const Dataset rows = conn->queryGuarded(text, Params{i % 2 ? 1 : 3});
+        ASSERT_EQ(rows.rowCount(), 1) << i;
+        EXPECT_EQ(rows.value(0, 1).toString(), QLatin1String(i % 2 ? "third" : "short")) << i;
+    }
+    conn->exec(QStringLiteral("ALTER TABLE Wide ALTER COLUMN Txt TYPE TEXT"));
+    conn->exec(QStringLiteral("INSERT INTO Wide (Id, Txt) SELECT 2, string_agg(md5(CAST(i AS TEXT)), '') FROM generate_series(1, 3125000) i"));
+    const qint64 before = peakKb();
+    for (const int skipped : {1, 3}) {
+        const DbError e = thrownBy(text, Params{skipped});
+        EXPECT_EQ(e.kind(), DbError::Kind::Refused);
+        EXPECT_EQ(e.text(), QStringLiteral("查询结果超过了8MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。"));
+    }
+    EXPECT_LT(peakKb() - before, 40 * 1024) << "a 100 MB row was held";
+    conn->exec(QStringLiteral("UPDATE Wide SET Txt = repeat('y', 30) WHERE Id = 2"));
+    const Dataset rows = conn->queryGuarded(text, Params{1});
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.value(0, 1).toString(), QString(30, QLatin1Char('y')));
+    EXPECT_EQ(rows.value(1, 1).toString(), QStringLiteral("third"));
+}
+
+// Types that do not bound a value's text keep every row measured on the server: a text cast to a
+// type with no length, or to one longer than the limit allows, never reaches the workstation
+// whole; and however many texts a session reads, it keeps a bounded number of them prepared.
+TEST_P(GuardLimitsTest, OnlyTypesThatBoundARowReadUnmeasured)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's statements";
+    const LimitBytes limit(qint64(8) << 20);
+    conn->setGuardTimeoutMs(60000);
+    conn->execSchema(QStringLiteral("CREATE TABLE Big (S TEXT)"));
+    conn->exec(QStringLiteral("INSERT INTO Big (S) SELECT string_agg(md5(CAST(i AS TEXT)), '') FROM generate_series(1, 3125000) i"));
+    const qint64 before = peakKb();
+    for (const char *text : {"SELECT CAST(S AS VARCHAR) AS v FROM Big", "SELECT 1 AS n, CAST(S AS BPCHAR) AS v FROM Big",
+                             "SELECT CAST(CAST(S AS VARCHAR(10485760)) AS VARCHAR) || S AS v FROM Big",
+                             "SELECT CAST(translate(left(S, 5000000), 'abcdef', '000000') AS NUMERIC) AS v FROM Big"}) {
+        for (int again = 0; again < 2; ++again) {
+            const DbError e = thrownBy(QString::fromUtf8(text));
+            EXPECT_EQ(e.kind(), DbError::Kind::Refused) << text;
+        }
+    }
+    EXPECT_LT(peakKb() - before, 40 * 1024) << "a row over the limit was held";
+    // Reads of many texts, the first again among them, each right; the session's statements bounded.
+    for (int i = 0; i < 150; ++i) {
+        const int n = i % 100 == 99 ? 0 : i;
+        EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) + %1 AS n FROM Item").arg(n)).value(0, 0).toInt(), 40 + n) << i;
+    }
+    EXPECT_LE(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM pg_prepared_statements")).value(0, 0).toInt(), 100);
 }
 
 // Without the guard's bounded functions (their schema dropped since the connection made it) no
