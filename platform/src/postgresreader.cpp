@@ -333,9 +333,10 @@ QString rowBounded(const QString &text, qint64 limitBytes)
 }
 
 // The text as a sub-query and nothing more: what a read runs when its columns' types bound a row.
-// The guard's schema is named, a term folded away when the read is planned: the server compiles
-// the statement again when the guard's functions change, and without them it fails rather than
-// find the engine's own.
+// The guard's schema is named through row_limit, a term folded away when the read is planned: the
+// server compiles a prepared read again when its functions are made anew (an upgrade replaces
+// them all, row_limit among them, so that a function the guard gains is found), and without them
+// the read fails rather than find the engine's own.
 QByteArray narrowed(const QString &text)
 {
     return (QStringLiteral("SELECT * FROM (\n") + withoutTrailingSemicolons(text) + QStringLiteral("\n) i WHERE tavro_guard.row_limit(0) IS NOT NULL"))
