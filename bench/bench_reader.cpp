@@ -4,7 +4,7 @@
 // - one goods by its key; target: at most 0.3 ms added.
 // With the server on this machine, its CPU time per read is shown too.
 // On the server the guarded read goes to the set's reader on a connection of its own, kept open
-// between reads: one round trip per read.
+// between reads, the text prepared there on its first read: one round trip per read.
 #include "benchengines.h"
 #include "generator/accountgen.h"
 

@@ -29,6 +29,7 @@
 #include <sys/socket.h>
 #include <limits>
 #include <poll.h>
+#include <utility>
 #include <vector>
 
 namespace tavro {
@@ -331,6 +332,59 @@ QString rowBounded(const QString &text, qint64 limitBytes)
               .arg(QString::number(limitBytes), QString::number(limitBytes / 256), kRowOverLimit);
 }
 
+// The text as a sub-query and nothing more: what a read runs when its columns' types bound a row.
+// The guard's schema is named through row_limit, a term folded away when the read is planned: the
+// server compiles a prepared read again when its functions are made anew (an upgrade replaces
+// them all, row_limit among them, so that a function the guard gains is found), and without them
+// the read fails rather than find the engine's own.
+QByteArray narrowed(const QString &text)
+{
+    return (QStringLiteral("SELECT * FROM (\n") + withoutTrailingSemicolons(text) + QStringLiteral("\n) i WHERE tavro_guard.row_limit(0) IS NOT NULL"))
+        .toUtf8();
+}
+
+// The most a row of the described columns can take as the workstation counts it (a value's text
+// and 8 bytes, 16 a row), or -1 where a column's type does not bound its text. Bounded are only a
+// length the server holds every value of the column to (char(n), varchar(n): n characters of at
+// most 4 bytes; numeric(p, s)) and types of a fixed width whose text is short.
+qint64 rowBytesBound(const PGresult *description)
+{
+    qint64 total = 16;
+    for (int i = 0; i < PQnfields(description); ++i) {
+        const int mod = PQfmod(description, i);
+        qint64 bound = -1;
+        switch (PQftype(description, i)) {
+        case 1042: case 1043:  // bpchar, varchar
+            if (mod > 4)
+                bound = qint64(mod - 4) * 4;
+            break;
+        case 1700:  // numeric: its digits and a scale of up to a thousand places either way
+            if (mod >= 4)
+                bound = qint64(((mod - 4) >> 16) & 0xffff) + 1003;
+            break;
+        // bool, "char", int8, int2, int4, oid, float4, float8, date, time, timestamp, timestamptz,
+        // interval, timetz, uuid
+        case 16: case 18: case 20: case 21: case 23: case 26: case 700: case 701:
+        case 1082: case 1083: case 1114: case 1184: case 1186: case 1266: case 2950:
+            bound = 128;
+            break;
+        default:
+            break;
+        }
+        if (bound < 0)
+            return -1;
+        total += 8 + bound;
+    }
+    return total;
+}
+
+// A read given up at its deadline, as the server words its own time limit.
+QSqlError lateAnswerError()
+{
+    return QSqlError(QStringLiteral("no answer within the time limit"), QStringLiteral("canceling statement due to statement timeout"),
+                     QSqlError::StatementError, QStringLiteral("57014"));
+}
+
 // What the session's socket has received since it was opened; -1 where the kernel does not say
 // (not a TCP connection).
 qint64 bytesReceived(PGconn *pg)
@@ -388,6 +442,10 @@ void PgReader::close()
         PQfinish(m_pg);
     m_pg = nullptr;
     m_schema.clear();
+    // the session's prepared statements went with it
+    m_prepared.clear();
+    m_unused.clear();
+    m_statementCount = 0;
 }
 
 QString PgReader::roleOf(Connection &conn, const QString &schema)
@@ -690,6 +748,10 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
     // Inside the caller's transaction the reader sees what is saved: the rows the caller has locked
     // stay as saved while it holds them, and its own unsaved rows are not read.
     const QString &text = sql;  // its placeholders numbered by the driver
+    QElapsedTimer whole;
+    whole.start();
+    int readMs = timeoutMs;
+    bool staleRetried = false;
     // A session that ended while idle (a restarted server, an administrator) is made again once.
     for (int attempt = 0;; ++attempt) {
         if (!m_pg)
@@ -698,7 +760,31 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         QElapsedTimer took;
         took.start();
         const qint64 limit = SqlDriver::guardLimitBytes();
-        QSqlError err = runRead(rowBounded(text, limit), params, timeoutMs, valueLimit, limit, rows, &answered);
+        m_readDeadline = QDeadlineTimer(qint64(qMax(1, readMs)) + kAnswerGraceMs);
+        const QString key = QString::number(limit) + QLatin1Char('\n') + text;
+        QSqlError err;
+        Statement *st = statementFor(text, limit, &err);
+        if (!m_pg) {
+            // given up at its deadline: not to be run again
+            answered = m_lateAnswer;
+        } else if (err.isValid()) {
+            answered = true;
+        } else if (st) {
+            const bool wasReady = st->ready;
+            err = runRead(QByteArray(), st, params, readMs, valueLimit, limit, rows, &answered);
+            if (m_pg && !st->ready)
+                forget(key);
+            // The server refuses a prepared read whose columns' types have changed since it was
+            // prepared (feature_not_supported): prepared again from its new description, in the time left.
+            if (m_pg && wasReady && err.nativeErrorCode() == QLatin1String("0A000") && !staleRetried && whole.elapsed() < timeoutMs) {
+                forget(key);
+                staleRetried = true;
+                readMs = int(timeoutMs - whole.elapsed());
+                continue;
+            }
+        } else {
+            err = runRead(rowBounded(text, limit).toUtf8(), nullptr, params, readMs, valueLimit, limit, rows, &answered);
+        }
         if (!m_pg && !answered && attempt == 0)
             continue;
         // The bounded functions were dropped: made again where the login may, else the read is
@@ -718,8 +804,8 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         // What may not stand as a sub-query (a data-modifying WITH, SELECT ... INTO) is run as it
         // stands, for the server's own answer, in what is left of the time.
         const QString code = err.nativeErrorCode();
-        if (m_pg && (code == QLatin1String("0A000") || code == QLatin1String("42601")) && took.elapsed() < timeoutMs)
-            err = runRead(text, params, int(timeoutMs - took.elapsed()), valueLimit, limit, rows, &answered);
+        if (m_pg && (code == QLatin1String("0A000") || code == QLatin1String("42601")) && took.elapsed() < readMs)
+            err = runRead(text.toUtf8(), nullptr, params, int(readMs - took.elapsed()), valueLimit, limit, rows, &answered);
         if (err.nativeErrorCode() == QLatin1String("22P02") && err.databaseText().contains(kRowOverLimit))
             err = QSqlError(QString(), SqlDriver::resultTooLarge(limit), QSqlError::StatementError, QStringLiteral("54000"));
         // string_data_right_truncation: in a read only the guard's cap on a value raises it
@@ -737,6 +823,90 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
             *error = err;
         return;
     }
+}
+
+PgReader::Statement *PgReader::statementFor(const QString &text, qint64 limitBytes, QSqlError *error)
+{
+    const QString key = QString::number(limitBytes) + QLatin1Char('\n') + text;
+    if (const auto it = m_prepared.find(key); it != m_prepared.end())
+        return &*it;
+    if (m_prepared.size() >= kMaxStatements) {
+        for (const Statement &s : std::as_const(m_prepared))
+            if (s.ready)
+                m_unused << s.name;
+        m_prepared.clear();
+    }
+    Statement st;
+    st.name = QByteArray("tavro_read_") + QByteArray::number(++m_statementCount);
+    // Prepared and described before the read: its types decide the form it runs in, and the
+    // server holds the statement to them.
+    m_deadline = m_readDeadline;
+    m_lateAnswer = false;
+    m_overSize = false;
+    m_wireFrom = -1;
+    const QByteArray narrow = narrowed(text);
+    bool healthy = PQsendPrepare(m_pg, st.name.constData(), narrow.constData(), 0, nullptr) == 1 && PQsendDescribePrepared(m_pg, st.name.constData()) == 1
+        && PQpipelineSync(m_pg) == 1;
+    bool prepared = false;
+    QSqlError compileError;
+    qint64 bound = -1;
+    for (int i = 0; i < 2 && healthy; ++i) {
+        PGresult *res = nextResult();
+        if (!res) {
+            healthy = false;
+            break;
+        }
+        if (i == 0) {
+            prepared = PQresultStatus(res) == PGRES_COMMAND_OK;
+            if (!prepared)
+                compileError = errorOf(res, QString::fromUtf8(PQerrorMessage(m_pg)).trimmed());
+        } else if (PQresultStatus(res) == PGRES_COMMAND_OK)
+            bound = rowBytesBound(res);
+        PQclear(res);
+        if (PGresult *end = nextResult()) {
+            PQclear(end);
+            healthy = false;
+        }
+    }
+    if (healthy) {
+        PGresult *sync = nextResult();
+        healthy = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+    }
+    if (!healthy || PQstatus(m_pg) != CONNECTION_OK) {
+        *error = m_lateAnswer ? lateAnswerError()
+                              : QSqlError(QString::fromUtf8(PQerrorMessage(m_pg)).trimmed(), QStringLiteral("查询的连接已中断，请再运行一次！"),
+                                          QSqlError::StatementError, QString());
+        close();
+        return nullptr;
+    }
+    // Not a sub-query: read as it stands, for the server's own answer; any other failure (a name
+    // unknown, a cancel) is the read's.
+    if (!prepared) {
+        const QString code = compileError.nativeErrorCode();
+        if (code != QLatin1String("0A000") && code != QLatin1String("42601"))
+            *error = compileError;
+        return nullptr;
+    }
+    if (bound < 0 || bound > limitBytes) {
+        // Rows its types do not bound are measured on the server before each is sent.
+        m_unused << st.name;
+        st.name = QByteArray("tavro_read_") + QByteArray::number(++m_statementCount);
+        st.text = rowBounded(text, limitBytes).toUtf8();
+    } else {
+        st.ready = true;
+    }
+    return &*m_prepared.insert(key, st);
+}
+
+void PgReader::forget(const QString &key)
+{
+    const auto it = m_prepared.find(key);
+    if (it == m_prepared.end())
+        return;
+    if (it->ready)
+        m_unused << it->name;
+    m_prepared.erase(it);
 }
 
 PGresult *PgReader::nextResult()
@@ -768,15 +938,15 @@ PGresult *PgReader::nextResult()
     return PQgetResult(m_pg);
 }
 
-QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int timeoutMs, int valueLimit, qint64 limitBytes, Dataset *rows, bool *answered)
+QSqlError PgReader::runRead(const QByteArray &statement, Statement *prepared, const QVariantList &params, int timeoutMs, int valueLimit, qint64 limitBytes,
+                            Dataset *rows, bool *answered)
 {
-    m_deadline = QDeadlineTimer(qint64(qMax(1, timeoutMs)) + kAnswerGraceMs);
+    m_deadline = qMin(QDeadlineTimer(qint64(qMax(1, timeoutMs)) + kAnswerGraceMs), m_readDeadline);
     m_lateAnswer = false;
     m_overSize = false;
     // the rows' values and what the protocol adds to them
     m_wireFrom = bytesReceived(m_pg);
     m_wireAllowance = limitBytes + (qint64(1) << 20);
-    const QByteArray statement = text.toUtf8();
     const auto send = [this](const QByteArray &s) { return PQsendQueryParams(m_pg, s.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
     // One round trip: the read in a read-only transaction of its own with its time limit and its cap
     // on a value's size, then the roll-back and the release of any lock of the session the read took.
@@ -798,10 +968,20 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
             lengths.push_back(int(values.back().size()));
             formats.push_back(binary ? 1 : 0);
         }
-        sent = sent
-            && PQsendQueryParams(m_pg, statement.constData(), int(params.size()), nullptr, pointers.data(), lengths.data(), formats.data(), 0) == 1;
+        if (!prepared)
+            sent = sent
+                && PQsendQueryParams(m_pg, statement.constData(), int(params.size()), nullptr, pointers.data(), lengths.data(), formats.data(), 0) == 1;
+        else
+            sent = sent && (prepared->ready || PQsendPrepare(m_pg, prepared->name.constData(), prepared->text.constData(), 0, nullptr) == 1)
+                && PQsendQueryPrepared(m_pg, prepared->name.constData(), int(params.size()), pointers.data(), lengths.data(), formats.data(), 0) == 1;
     }
-    sent = sent && PQpipelineSync(m_pg) == 1 && send("ROLLBACK") && send("SELECT pg_advisory_unlock_all()") && PQpipelineSync(m_pg) == 1;
+    const bool preparing = prepared && !prepared->ready;
+    // Statements no longer wanted go after the read's own, out of its transaction.
+    const QList<QByteArray> unused = std::exchange(m_unused, {});
+    sent = sent && PQpipelineSync(m_pg) == 1 && send("ROLLBACK") && send("SELECT pg_advisory_unlock_all()");
+    for (const QByteArray &name : unused)
+        sent = sent && send("DEALLOCATE " + name);
+    sent = sent && PQpipelineSync(m_pg) == 1;
 
     // Every result is checked: the read's, and each step of the guard around it.
     bool healthy = sent;
@@ -863,10 +1043,16 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
         step(PGRES_COMMAND_OK, false);
     if (ownCap)
         step(PGRES_COMMAND_OK, false);
+    if (preparing) {
+        step(PGRES_COMMAND_OK, false);
+        prepared->ready = healthy && !readError.isValid();
+    }
     step(PGRES_TUPLES_OK, true);
     guardStep(PGRES_PIPELINE_SYNC);
     guardStep(PGRES_COMMAND_OK);
     guardStep(PGRES_TUPLES_OK);
+    for (qsizetype i = 0; i < unused.size(); ++i)
+        guardStep(PGRES_COMMAND_OK);
     guardStep(PGRES_PIPELINE_SYNC);
     // Given up at the deadline or at the size limit, the read ran: not to be run again.
     if (m_lateAnswer || bytesLeft < 0 || m_overSize)
@@ -874,8 +1060,7 @@ QSqlError PgReader::runRead(const QString &text, const QVariantList &params, int
     if (m_overSize)
         readError = QSqlError(QString(), SqlDriver::resultTooLarge(limitBytes), QSqlError::StatementError, QStringLiteral("54000"));
     else if (m_lateAnswer)
-        readError = QSqlError(QStringLiteral("no answer within the time limit"), QStringLiteral("canceling statement due to statement timeout"),
-                              QSqlError::StatementError, QStringLiteral("57014"));
+        readError = lateAnswerError();
     else if (bytesLeft < 0)
         readError = QSqlError(QString(), SqlDriver::resultTooLarge(limitBytes), QSqlError::StatementError, QStringLiteral("54000"));
     if (!healthy || PQstatus(m_pg) != CONNECTION_OK) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QDeadlineTimer>
 #include <QMetaType>
 #include <QSqlError>
@@ -73,9 +74,24 @@ private:
     void connect(Connection &conn, int timeoutMs);
     bool openSession(Connection &conn, const Identity &id, const QString &secret, int timeoutMs, QString *failure, bool *passwordRefused);
     [[noreturn]] void refuseMissing(const QString &statements);
-    // Sends the read with its guard in one round trip and checks every result; answered tells
-    // whether the server ran the read at all.
-    QSqlError runRead(const QString &text, const QVariantList &params, int timeoutMs, int valueLimit, qint64 limitBytes, Dataset *rows, bool *answered);
+    // A text read on the session is prepared there once, in the form its columns call for, so that
+    // later reads of it skip the compile (and the plan, where it takes no parameters). The server
+    // refuses to run a prepared statement whose columns' types have changed since.
+    struct Statement {
+        QByteArray name;
+        QByteArray text;     // the measured form, prepared with the read that first needs it
+        bool ready = false;  // prepared on the server
+    };
+    // The text's statement on this session, prepared and described on its first read; null where
+    // the text does not stand as a sub-query, or with *error where it failed otherwise (the session
+    // given up where it failed: a broken connection, the time run out).
+    Statement *statementFor(const QString &text, qint64 limitBytes, QSqlError *error);
+    void forget(const QString &key);
+    // Sends the read (statement, or prepared's) with its guard in one round trip and checks every
+    // result; answered tells whether the server ran the read at all.
+    QSqlError runRead(const QByteArray &statement, Statement *prepared, const QVariantList &params, int timeoutMs, int valueLimit,
+                      qint64 limitBytes, Dataset *rows, bool *answered);
+    static constexpr int kMaxStatements = 64;
     // The next result of the session, or null once the read's deadline has passed (m_lateAnswer).
     PGresult *nextResult();
 
@@ -94,6 +110,10 @@ private:
     bool m_overSize = false;     // it received more
     int m_sessionTimeoutMs = 0;  // the session's statement_timeout and tavro.value_limit, set as it opened
     int m_sessionValueLimit = 0;
+    QDeadlineTimer m_readDeadline;                // the whole read's, its description included
+    QHash<QString, Statement> m_prepared;         // by the limit and the text
+    QList<QByteArray> m_unused;                   // statements to let go with the next read
+    int m_statementCount = 0;                     // names given on the session
 };
 
 } // namespace tavro

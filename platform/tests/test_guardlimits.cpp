@@ -68,6 +68,14 @@ protected:
         qint64 was;
     };
 
+    // This process's memory high-water mark, in KB.
+    static qint64 peakKb()
+    {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return qint64(u.ru_maxrss);
+    }
+
     static constexpr char kValueOver[] = "查询结果的值超过了";
 
     // 2^22 a's (and 2^21), built in a few steps on either engine: a replace that makes four of each
@@ -174,10 +182,10 @@ protected:
         return busy;
     }
 
-    DbError thrownBy(const QString &text)
+    DbError thrownBy(const QString &text, const Params &params = {})
     {
         try {
-            conn->queryGuarded(text);
+            conn->queryGuarded(text, params);
         } catch (const DbError &e) {
             return e;
         }
@@ -820,6 +828,105 @@ TEST_P(GuardLimitsTest, WhatCompilesLongIsRefusedOrReadsWithinTheTimeLimit)
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 
+// A row's work includes what the views a text reads work out for it, and on the server what the
+// set's functions it calls do: a text over a view whose column is a long chain of calls gets the
+// smaller cap on a value of a text that long, for every time it names the view, through views
+// that name it, and as the views and functions are now, after they have been made again.
+TEST_P(GuardLimitsTest, TheStepsOfTheViewsAndFunctionsATextNamesCount)
+{
+    if (kHugeValuesTooSlow)
+        GTEST_SKIP() << "huge values under the address sanitizer";
+    const bool server = engine() == Engine::PostgreSQL;
+    conn->setGuardTimeoutMs(60000);
+    // of, after as many steps over it as a text under the length limit holds
+    const auto chain = [](const char *of) {
+        const QString value = QString::fromUtf8(of);
+        return QStringLiteral("CASE WHEN %1 THEN %2 END").arg(QStringList(300, QStringLiteral("upper(%1) <> ''").arg(value)).join(QStringLiteral(" AND ")), value);
+    };
+    const QString plainView = QStringLiteral("SELECT Code, CAST(Code AS TEXT) AS V FROM Item");
+    const QString chainView = QStringLiteral("SELECT Code, %1 AS V FROM Item").arg(chain("CAST(Code AS TEXT)"));
+    // made again in place where the engine can (the server keeps the view's identity)
+    const auto replaceView = [&](const char *name, const QString &body) {
+        conn->execSchema(server ? QStringLiteral("CREATE OR REPLACE VIEW %1 AS %2").arg(QString::fromUtf8(name), body)
+                                : QStringLiteral("DROP VIEW %1; CREATE VIEW %1 AS %2").arg(QString::fromUtf8(name), body));
+    };
+    conn->execSchema(QStringLiteral("CREATE VIEW PlainView AS %1; CREATE VIEW ChainView AS %2; CREATE VIEW OuterView AS SELECT Code, V FROM ChainView")
+                         .arg(plainView, chainView));
+    // A value longer than any cap, built from the three characters of V for row 001: the cap the
+    // refusal names, and whether it says that the text's work made it smaller.
+    struct Cap {
+        qint64 chars = 0;
+        bool forWork = false;
+    };
+    const auto capOf = [&](const QString &from, const QString &value = QStringLiteral("a.V || b.V")) {
+        const QString text = server ? QStringLiteral("SELECT length(repeat(%1, 3000000)) AS n FROM %2 WHERE a.Code = '001'")
+                                    : QStringLiteral("SELECT length(replace(%3, 'a', %1)) AS n FROM %2 WHERE a.Code = '001'");
+        const QString said = thrownBy(server ? text.arg(value, from) : text.arg(value, from, a22())).text();
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(kValueOver))) << said.toStdString();
+        Cap cap;
+        for (const QChar c : said.mid(QString::fromUtf8(kValueOver).size())) {
+            if (!c.isDigit())
+                break;
+            cap.chars = cap.chars * 10 + c.digitValue();
+        }
+        cap.forWork = said.contains(QStringLiteral("查询中的运算越多"));
+        return cap;
+    };
+    const Cap plain = capOf(QStringLiteral("PlainView a JOIN PlainView b ON b.Code = a.Code"));
+    const auto expectSmaller = [&](const char *what, const Cap &cap, double times) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(cap.forWork);
+        EXPECT_GT(cap.chars, 0);
+        EXPECT_LT(double(cap.chars) * times, double(plain.chars)) << cap.chars << " against " << plain.chars;
+    };
+    const Cap once = capOf(QStringLiteral("ChainView a JOIN PlainView b ON b.Code = a.Code"));
+    expectSmaller("the view named once", once, 5);
+    // each time it is named, and named by another view
+    const Cap twice = capOf(QStringLiteral("ChainView a JOIN ChainView b ON b.Code = a.Code"));
+    expectSmaller("the view named twice", twice, 5);
+    EXPECT_LT(double(twice.chars), 0.6 * double(once.chars)) << twice.chars << " against " << once.chars;
+    expectSmaller("a view naming the view", capOf(QStringLiteral("OuterView a JOIN PlainView b ON b.Code = a.Code")), 5);
+    if (server) {
+        // A value the short text's cap holds reads over a short view, and is refused over the long one.
+        const QString text = QStringLiteral("SELECT length(repeat(a.V, 1000000)) AS n FROM %1 a WHERE a.Code = '001'");
+        EXPECT_EQ(conn->queryGuarded(text.arg(QStringLiteral("PlainView"))).value(0, 0).toInt(), 3000000);
+        EXPECT_TRUE(thrownBy(text.arg(QStringLiteral("ChainView"))).text().contains(QStringLiteral("查询中的运算越多")));
+    }
+    // made short, the view gives the short text's cap again; made long again, the view naming it follows
+    replaceView("ChainView", plainView);
+    const Cap madeShort = capOf(QStringLiteral("ChainView a JOIN PlainView b ON b.Code = a.Code"));
+    EXPECT_EQ(madeShort.chars, plain.chars);
+    replaceView("ChainView", chainView);
+    if (!server)
+        replaceView("OuterView", QStringLiteral("SELECT Code, V FROM ChainView"));
+    expectSmaller("a view naming the view made long again", capOf(QStringLiteral("OuterView a JOIN PlainView b ON b.Code = a.Code")), 5);
+    // A table read before, made a view under its name (a text naming no view known): counted as a
+    // view within a second or so.
+    conn->execSchema(QStringLiteral("CREATE TABLE Later (Code VARCHAR(20), V TEXT); INSERT INTO Later (Code, V) VALUES ('001', '001')"));
+    const Cap asTable = capOf(QStringLiteral("Later a JOIN Later b ON b.Code = a.Code"));
+    EXPECT_GE(asTable.chars, plain.chars);
+    conn->execSchema(QStringLiteral("DROP TABLE Later; CREATE VIEW Later AS ") + chainView);
+    QElapsedTimer waited;
+    waited.start();
+    Cap later = capOf(QStringLiteral("Later a JOIN Later b ON b.Code = a.Code"));
+    while (later.chars == asTable.chars && waited.elapsed() < 30000) {
+        QThread::msleep(50);
+        later = capOf(QStringLiteral("Later a JOIN Later b ON b.Code = a.Code"));
+    }
+    expectSmaller("a view made under a table's name", later, 5);
+    if (!server)
+        return;
+    // The set's functions a text calls, directly or through a view, count as views do, as they are now.
+    conn->exec(QStringLiteral("CREATE FUNCTION ChainFn(s TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT %1 $$").arg(chain("s")));
+    conn->execSchema(QStringLiteral("CREATE VIEW FnView AS SELECT Code, ChainFn(CAST(Code AS TEXT)) AS V FROM Item"));
+    expectSmaller("the function called", capOf(QStringLiteral("PlainView a JOIN PlainView b ON b.Code = a.Code"), QStringLiteral("ChainFn(a.V) || b.V")), 5);
+    expectSmaller("a view calling the function", capOf(QStringLiteral("FnView a JOIN PlainView b ON b.Code = a.Code")), 5);
+    conn->exec(QStringLiteral("CREATE OR REPLACE FUNCTION ChainFn(s TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT s $$"));
+    const Cap fnShort = capOf(QStringLiteral("FnView a JOIN PlainView b ON b.Code = a.Code"));
+    EXPECT_GT(fnShort.chars * 2, plain.chars) << fnShort.chars << " against " << plain.chars;
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT ChainFn(a.V) AS v FROM FnView a WHERE a.Code = '002'")).value(0, 0).toString(), QStringLiteral("002"));
+}
+
 // concat, concat_ws and unhex are the platform's on every engine version (this one's engine has
 // none, a newer one's are not bounded), answering as a newer engine's do, guarded or not.
 TEST_P(GuardLimitsTest, ConcatAndUnhexAnswerAsNewerEnginesDo)
@@ -1139,11 +1246,6 @@ TEST_P(GuardLimitsTest, ARowLargerThanTheLimitIsNeverHeld)
         GTEST_SKIP() << "an embedded read's values stop at their length limit";
     const LimitBytes limit(qint64(8) << 20);
     conn->setGuardTimeoutMs(60000);
-    const auto peakKb = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return qint64(u.ru_maxrss);
-    };
     // stored as it is sent, no cap on a value a read builds holding it: 100 MB of digits that
     // hardly compress
     conn->execSchema(QStringLiteral("CREATE TABLE Big (S TEXT)"));
@@ -1181,11 +1283,6 @@ TEST_P(GuardLimitsTest, ARowSentLargerThanItIsStoredIsNeverHeld)
     conn->exec(QStringLiteral("INSERT INTO Packed (Id, Txt) VALUES (1, repeat('0123456789', 10000000)), (2, repeat('0123456789', 100000))"));
     // the fixture's point: 100 MB stored in far less than the limit
     ASSERT_LT(conn->scalar(QStringLiteral("SELECT pg_column_size(Txt) FROM Packed WHERE Id = 1")).toLongLong(), qint64(4) << 20);
-    const auto peakKb = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return qint64(u.ru_maxrss);
-    };
     const QString over = QStringLiteral("查询结果超过了8MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。");
     // the compressed value the server measures as sent, before it sends it; the number's digits
     // and the nulls as they arrive
@@ -1205,6 +1302,69 @@ TEST_P(GuardLimitsTest, ARowSentLargerThanItIsStoredIsNeverHeld)
     EXPECT_EQ(rows.value(0, 1).toInt(), 1000000);
     EXPECT_EQ(rows.value(0, 2).toString().size(), 1000000);
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT length(Txt) AS n FROM Packed WHERE Id = 1")).value(0, 0).toInt(), 100000000);
+}
+
+// A text read again on the same session is held to its columns as they are now: a column whose
+// length bounded every row, made a text since and holding 100 MB, stops the read as a row over
+// the limit, never held; the text reads its new columns; its parameters are each read's own.
+TEST_P(GuardLimitsTest, AReadAgainIsBoundByItsColumnsAsTheyAreNow)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's statements";
+    const LimitBytes limit(qint64(8) << 20);
+    conn->setGuardTimeoutMs(60000);
+    conn->execSchema(QStringLiteral("CREATE TABLE Wide (Id INTEGER NOT NULL PRIMARY KEY, Txt VARCHAR(20))"));
+    conn->exec(QStringLiteral("INSERT INTO Wide (Id, Txt) VALUES (1, 'short'), (3, 'third')"));
+    const QString text = QStringLiteral("SELECT Id, Txt FROM Wide WHERE Id <> ? ORDER BY Id");
+    // more reads than the server plans each one for
+    for (int i = 0; i < 8; ++i) {
+        const Dataset rows = conn->queryGuarded(text, Params{i % 2 ? 1 : 3});
+        ASSERT_EQ(rows.rowCount(), 1) << i;
+        EXPECT_EQ(rows.value(0, 1).toString(), QLatin1String(i % 2 ? "third" : "short")) << i;
+    }
+    conn->exec(QStringLiteral("ALTER TABLE Wide ALTER COLUMN Txt TYPE TEXT"));
+    conn->exec(QStringLiteral("INSERT INTO Wide (Id, Txt) SELECT 2, string_agg(md5(CAST(i AS TEXT)), '') FROM generate_series(1, 3125000) i"));
+    const qint64 before = peakKb();
+    for (const int skipped : {1, 3}) {
+        const DbError e = thrownBy(text, Params{skipped});
+        EXPECT_EQ(e.kind(), DbError::Kind::Refused);
+        EXPECT_EQ(e.text(), QStringLiteral("查询结果超过了8MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。"));
+    }
+    EXPECT_LT(peakKb() - before, 40 * 1024) << "a 100 MB row was held";
+    conn->exec(QStringLiteral("UPDATE Wide SET Txt = repeat('y', 30) WHERE Id = 2"));
+    const Dataset rows = conn->queryGuarded(text, Params{1});
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.value(0, 1).toString(), QString(30, QLatin1Char('y')));
+    EXPECT_EQ(rows.value(1, 1).toString(), QStringLiteral("third"));
+}
+
+// Types that do not bound a value's text keep every row measured on the server: a text cast to a
+// type with no length, or to one longer than the limit allows, never reaches the workstation
+// whole; and however many texts a session reads, it keeps a bounded number of them prepared.
+TEST_P(GuardLimitsTest, OnlyTypesThatBoundARowReadUnmeasured)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's statements";
+    const LimitBytes limit(qint64(8) << 20);
+    conn->setGuardTimeoutMs(60000);
+    conn->execSchema(QStringLiteral("CREATE TABLE Big (S TEXT)"));
+    conn->exec(QStringLiteral("INSERT INTO Big (S) SELECT string_agg(md5(CAST(i AS TEXT)), '') FROM generate_series(1, 3125000) i"));
+    const qint64 before = peakKb();
+    for (const char *text : {"SELECT CAST(S AS VARCHAR) AS v FROM Big", "SELECT 1 AS n, CAST(S AS BPCHAR) AS v FROM Big",
+                             "SELECT CAST(CAST(S AS VARCHAR(10485760)) AS VARCHAR) || S AS v FROM Big",
+                             "SELECT CAST(translate(left(S, 5000000), 'abcdef', '000000') AS NUMERIC) AS v FROM Big"}) {
+        for (int again = 0; again < 2; ++again) {
+            const DbError e = thrownBy(QString::fromUtf8(text));
+            EXPECT_EQ(e.kind(), DbError::Kind::Refused) << text;
+        }
+    }
+    EXPECT_LT(peakKb() - before, 40 * 1024) << "a row over the limit was held";
+    // Reads of many texts, the first again among them, each right; the session's statements bounded.
+    for (int i = 0; i < 150; ++i) {
+        const int n = i % 100 == 99 ? 0 : i;
+        EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) + %1 AS n FROM Item").arg(n)).value(0, 0).toInt(), 40 + n) << i;
+    }
+    EXPECT_LE(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM pg_prepared_statements")).value(0, 0).toInt(), 100);
 }
 
 // Without the guard's bounded functions (their schema dropped since the connection made it) no

@@ -726,9 +726,14 @@ TEST_P(ReaderTest, ForALoginThatIsNoSuperuserTheGuardsBoundsHold)
             {"SELECT pg_logical_emit_message(false, 'x', repeat('x', 1000000)) AS v", "查询不能调用函数pg_logical_emit_message！"},
             {"SELECT Txt FROM Packed", "查询结果超过了1MB的上限，已停止！请缩小查询范围，或在ConfigServer.ini的[服务器配置]中调整“查询结果上限MB”。"},
         };
+        // a view of the set whose column is a long chain of steps, which this login reads the definition of
+        shop->execSchema(QStringLiteral("CREATE VIEW PackedChain AS SELECT Id, CASE WHEN %1 THEN CAST(Id AS TEXT) END AS V FROM Packed")
+                             .arg(QStringList(300, QStringLiteral("upper(CAST(Id AS TEXT)) <> ''")).join(QStringLiteral(" AND "))));
         const auto check = [&] {
             for (const auto &c : cases)
                 EXPECT_EQ(thrownBy([&] { shop->queryGuarded(QString::fromUtf8(c.text)); }).text(), QString::fromUtf8(c.message)) << c.text;
+            const QString overView = thrownBy([&] { shop->queryGuarded(QStringLiteral("SELECT length(repeat(V, 1000000)) AS v FROM PackedChain WHERE Id = 1")); }).text();
+            EXPECT_TRUE(overView.startsWith(QStringLiteral("查询结果的值超过了")) && overView.contains(QStringLiteral("查询中的运算越多"))) << overView.toStdString();
         };
         check();
         shop->exec(QStringLiteral("DROP SCHEMA tavro_guard CASCADE"));
