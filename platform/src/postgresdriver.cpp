@@ -249,7 +249,7 @@ int stepsOf(const QList<GuardToken> &t)
 // a search: TRIM(... FROM ...) with characters to trim and NORMALIZE. TRIM(a, b) and
 // POSITION(a IN b) become the calls they stand for (btrim(a, b), "position"(b, a)), which the
 // search path finds bounded.
-QString guardedServerText(const QString &sql, const QList<GuardToken> &t, QString *refused)
+QString guardedServerText(const QString &sql, const QList<GuardToken> &t, QString *refused, int *recordDepth)
 {
     const auto is = [&](qsizetype k, const char *text) { return k >= 0 && k < t.size() && t.at(k).kind != GuardToken::Literal && t.at(k).name == QLatin1String(text); };
     const auto isName = [&](qsizetype k) { return k >= 0 && k < t.size() && (t.at(k).kind == GuardToken::Word || t.at(k).kind == GuardToken::Quoted); };
@@ -347,7 +347,8 @@ QString guardedServerText(const QString &sql, const QList<GuardToken> &t, QStrin
             }
         }
     }
-    const QString shownEnd = QStringLiteral(", %1)").arg(std::min<qsizetype>(records, 24));
+    *recordDepth = int(std::min<qsizetype>(records, 24));
+    const QString shownEnd = QStringLiteral(", %1)").arg(*recordDepth);
     const auto show = [&](qsizetype from, qsizetype to) {
         wrap(t.at(from).start, t.at(to).end, QStringLiteral("tavro_guard.shown("), shownEnd);
     };
@@ -1466,11 +1467,13 @@ public:
         QString refused;
         const QString numbered = numberedPlaceholders(sql);
         const QList<GuardToken> tokens = guardTokens(numbered);
-        const QString text = guardedServerText(numbered, tokens, &refused);
+        int recordDepth = 1;
+        const QString text = guardedServerText(numbered, tokens, &refused, &recordDepth);
         if (!refused.isEmpty())
             throw DbError(refused, DbError::Kind::Refused, sql);
         const qint64 steps = stepsOf(tokens) + m_named.of(conn, numbered, tokens);
-        m_reader.read(conn, text, params, timeoutMs, PgReader::valueLimitFor(int(std::min<qint64>(steps, std::numeric_limits<int>::max()))), rows, error);
+        m_reader.read(conn, text, params, timeoutMs, PgReader::valueLimitFor(int(std::min<qint64>(steps, std::numeric_limits<int>::max()))), recordDepth,
+                      rows, error);
         return true;
     }
 

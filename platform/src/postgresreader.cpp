@@ -323,13 +323,29 @@ QString withoutTrailingSemicolons(const QString &text)
 // row) the workstation counts as it arrives (bytesReceived). OFFSET 0 keeps the text's own
 // columns from being worked out twice. The limit goes through the guard's schema, so that no read
 // runs while its bounded functions are missing.
-QString rowBounded(const QString &text, qint64 limitBytes)
+QString rowBounded(const QString &text, qint64 limitBytes, int recordShift = 0)
 {
+    // A row with records in it is written out in a loop that looks for no cancel, each level
+    // of records doubling its quotes: a row whose text could pass the limit is refused unsent.
+    const QString records = recordShift > 0 ? QStringLiteral("(pg_catalog.pg_column_size(q.*)::bigint << %1) > %2 OR ").arg(recordShift).arg(limitBytes)
+                                            : QString();
     return QStringLiteral("SELECT q.* FROM (SELECT * FROM (\n") + withoutTrailingSemicolons(text)
-        + QStringLiteral("\n) i OFFSET 0) q WHERE CAST(CASE WHEN pg_catalog.pg_column_size(q.*) > tavro_guard.row_limit(%2) "
+        + QStringLiteral("\n) i OFFSET 0) q WHERE CAST(CASE WHEN %4pg_catalog.pg_column_size(q.*) > tavro_guard.row_limit(%2) "
                          "AND (pg_catalog.pg_column_size(q.*) > %1 OR (pg_catalog.pg_column_size(q.*) <= 4194304 "
                          "AND pg_catalog.octet_length(CAST(q.* AS text)) > %1)) THEN '%3' END AS integer) IS NULL")
-              .arg(QString::number(limitBytes), QString::number(limitBytes / 256), kRowOverLimit);
+              .arg(QString::number(limitBytes), QString::number(limitBytes / 256), kRowOverLimit, records);
+}
+
+// Whether a described column holds records: anonymous ones, their arrays, or a type of the set
+// (a table's rows, an array of them).
+bool holdsRecords(const PGresult *description)
+{
+    for (int i = 0; i < PQnfields(description); ++i) {
+        const Oid type = PQftype(description, i);
+        if (type == 2249 || type == 2287 || type >= 16384)
+            return true;
+    }
+    return false;
 }
 
 // The text as a sub-query and nothing more: what a read runs when its columns' types bound a row.
@@ -741,7 +757,8 @@ void PgReader::connect(Connection &conn, int timeoutMs)
     throw DbError(QStringLiteral("无法以只读角色连接服务器：%1").arg(failure), DbError::Kind::General, failure);
 }
 
-void PgReader::read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, int valueLimit, Dataset *rows, QSqlError *error)
+void PgReader::read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, int valueLimit, int recordDepth, Dataset *rows,
+                    QSqlError *error)
 {
     if (m_pg && m_schema != currentSchema(conn))
         close();
@@ -763,7 +780,7 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         m_readDeadline = QDeadlineTimer(qint64(qMax(1, readMs)) + kAnswerGraceMs);
         const QString key = QString::number(limit) + QLatin1Char('\n') + text;
         QSqlError err;
-        Statement *st = statementFor(text, limit, &err);
+        Statement *st = statementFor(text, limit, recordDepth, &err);
         if (!m_pg) {
             // given up at its deadline: not to be run again
             answered = m_lateAnswer;
@@ -825,7 +842,7 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
     }
 }
 
-PgReader::Statement *PgReader::statementFor(const QString &text, qint64 limitBytes, QSqlError *error)
+PgReader::Statement *PgReader::statementFor(const QString &text, qint64 limitBytes, int recordDepth, QSqlError *error)
 {
     const QString key = QString::number(limitBytes) + QLatin1Char('\n') + text;
     if (const auto it = m_prepared.find(key); it != m_prepared.end())
@@ -850,6 +867,7 @@ PgReader::Statement *PgReader::statementFor(const QString &text, qint64 limitByt
     bool prepared = false;
     QSqlError compileError;
     qint64 bound = -1;
+    bool records = false;
     for (int i = 0; i < 2 && healthy; ++i) {
         PGresult *res = nextResult();
         if (!res) {
@@ -860,8 +878,10 @@ PgReader::Statement *PgReader::statementFor(const QString &text, qint64 limitByt
             prepared = PQresultStatus(res) == PGRES_COMMAND_OK;
             if (!prepared)
                 compileError = errorOf(res, QString::fromUtf8(PQerrorMessage(m_pg)).trimmed());
-        } else if (PQresultStatus(res) == PGRES_COMMAND_OK)
+        } else if (PQresultStatus(res) == PGRES_COMMAND_OK) {
             bound = rowBytesBound(res);
+            records = holdsRecords(res);
+        }
         PQclear(res);
         if (PGresult *end = nextResult()) {
             PQclear(end);
@@ -892,7 +912,8 @@ PgReader::Statement *PgReader::statementFor(const QString &text, qint64 limitByt
         // Rows its types do not bound are measured on the server before each is sent.
         m_unused << st.name;
         st.name = QByteArray("tavro_read_") + QByteArray::number(++m_statementCount);
-        st.text = rowBounded(text, limitBytes).toUtf8();
+        // an array of records adds one more level of quoting to the records' own
+        st.text = rowBounded(text, limitBytes, records ? std::max(recordDepth, 2) : 0).toUtf8();
     } else {
         st.ready = true;
     }

@@ -53,7 +53,10 @@ public:
     QString prepare(Connection &conn) { return prepare(conn, false); }
     // SqlDriver::readGuarded: the read on the reader's connection, no value it builds longer than
     // valueLimit characters.
-    void read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, int valueLimit, Dataset *rows, QSqlError *error);
+    // recordDepth: how deep the text can nest records, each level of which may double a quote
+    // in a record's text.
+    void read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, int valueLimit, int recordDepth, Dataset *rows,
+              QSqlError *error);
     // The server looks for a cancel only where its program loops, not between the steps that work
     // out one row, each of which goes through whole values (upper over 8,000,000 Chinese characters
     // took half a second): a read's values may be no longer than its work budget spread over the
@@ -85,7 +88,7 @@ private:
     // The text's statement on this session, prepared and described on its first read; null where
     // the text does not stand as a sub-query, or with *error where it failed otherwise (the session
     // given up where it failed: a broken connection, the time run out).
-    Statement *statementFor(const QString &text, qint64 limitBytes, QSqlError *error);
+    Statement *statementFor(const QString &text, qint64 limitBytes, int recordDepth, QSqlError *error);
     void forget(const QString &key);
     // Sends the read (statement, or prepared's) with its guard in one round trip and checks every
     // result; answered tells whether the server ran the read at all.

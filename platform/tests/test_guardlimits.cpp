@@ -1237,6 +1237,30 @@ TEST_P(GuardLimitsTest, ARowsTotalSizeStopsTheRead)
     EXPECT_EQ(conn->query(many.arg(5000).arg(thousand)).rowCount(), 5000);
 }
 
+// A row with records in it is written out on the server by a loop that looks for no cancel, each
+// level doubling the quotes inside: 22 levels around a thousand quotes would be 4 GB of text from
+// a row of a kilobyte. Such a row is refused before it is sent, the server's session idle within
+// the bound; records whose text fits read as the server writes them.
+TEST_P(GuardLimitsTest, ARowOfRecordsIsBoundByItsWrittenText)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded engine has no records";
+    const LimitBytes limit(64 << 20);
+    conn->setGuardTimeoutMs(2000);
+    const QString quotes = QStringLiteral("'") + QString(1000, QLatin1Char('"')) + QStringLiteral("'");
+    for (const QString &column : {rowsAround(quotes, 22), QStringLiteral("ARRAY[%1]").arg(rowsAround(quotes, 20))}) {
+        const DbError e = thrownBy(QStringLiteral("SELECT %1 AS r FROM Item WHERE Code = '001'").arg(column));
+        EXPECT_EQ(e.text(), SqlDriver::resultTooLarge(64 << 20)) << e.text().toStdString();
+        EXPECT_EQ(busyReaders(1000), 0);
+    }
+    const QString fits = QStringLiteral("SELECT ROW(Code, ROW(Qty, '\"x')) AS r, i AS whole, ARRAY[i] AS a FROM Item i WHERE Code = '002'");
+    const Dataset got = conn->queryGuarded(fits), own = conn->query(fits);
+    ASSERT_EQ(got.rowCount(), 1);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(got.value(0, c).toString(), own.value(0, c).toString()) << c;
+    EXPECT_EQ(got.value(0, 1).toString(), QStringLiteral("(002,2)"));
+}
+
 // A single row larger than the whole result may be is stopped on the server before it is sent:
 // the message names the setting, and the workstation never holds the row (its memory's high-water
 // mark grows by far less than the row), however the text ends.
