@@ -253,7 +253,7 @@ QString guardedServerText(const QString &sql, const QList<GuardToken> &t, QStrin
 {
     const auto is = [&](qsizetype k, const char *text) { return k >= 0 && k < t.size() && t.at(k).kind != GuardToken::Literal && t.at(k).name == QLatin1String(text); };
     const auto isName = [&](qsizetype k) { return k >= 0 && k < t.size() && (t.at(k).kind == GuardToken::Word || t.at(k).kind == GuardToken::Quoted); };
-    // where the parenthesis opened at k closes, and the tokens at its top level
+    // where the parenthesis opened at k closes
     const auto closing = [&](qsizetype k) {
         int depth = 0;
         for (qsizetype j = k; j < t.size(); ++j) {
@@ -263,6 +263,20 @@ QString guardedServerText(const QString &sql, const QList<GuardToken> &t, QStrin
                 return j;
         }
         return t.size();
+    };
+    // the tokens at the top level inside the parenthesis opened at k
+    const auto topLevel = [&](qsizetype k) {
+        QList<qsizetype> top;
+        int depth = 0;
+        for (qsizetype j = k + 1, close = closing(k); j < close; ++j) {
+            if (depth == 0)
+                top << j;
+            if (is(j, "(") || is(j, "["))
+                ++depth;
+            else if (is(j, ")") || is(j, "]"))
+                --depth;
+        }
+        return top;
     };
     struct Edit {
         qsizetype from, to;
@@ -333,18 +347,9 @@ QString guardedServerText(const QString &sql, const QList<GuardToken> &t, QStrin
         if (is(k - 1, "row") || is(k + 1, "select") || is(k + 1, "with") || is(k + 1, "values")) {
             ++records;
         } else if (!isCall(k) && !is(k - 1, "in") && !is(k - 1, "values")) {
-            const qsizetype close = closing(k);
-            int depth = 0;
-            for (qsizetype j = k + 1; j < close; ++j) {
-                if (is(j, "(") || is(j, "["))
-                    ++depth;
-                else if (is(j, ")") || is(j, "]"))
-                    --depth;
-                else if (depth == 0 && is(j, ",")) {
-                    ++records;
-                    break;
-                }
-            }
+            const QList<qsizetype> top = topLevel(k);
+            if (std::any_of(top.cbegin(), top.cend(), [&](qsizetype j) { return is(j, ","); }))
+                ++records;
         }
     }
     *recordDepth = int(std::min<qsizetype>(records, 24));
@@ -364,14 +369,11 @@ QString guardedServerText(const QString &sql, const QList<GuardToken> &t, QStrin
         if (keywordCast) {
             const qsizetype close = closing(k + 1);
             qsizetype as = -1;
-            int depth = 0;
-            for (qsizetype j = k + 2; j < close && as < 0; ++j) {
-                if (is(j, "(") || is(j, "["))
-                    ++depth;
-                else if (is(j, ")") || is(j, "]"))
-                    --depth;
-                else if (depth == 0 && t.at(j).kind == GuardToken::Word && t.at(j).name == QLatin1String("as"))
+            for (const qsizetype j : topLevel(k + 1)) {
+                if (t.at(j).kind == GuardToken::Word && t.at(j).name == QLatin1String("as")) {
                     as = j;
+                    break;
+                }
             }
             bool isText = false;
             if (as > k + 2 && as + 1 < close && typeEnd(as + 1, &isText) + 1 == close && isText && !ownText(k + 2, as - 1))
@@ -462,17 +464,17 @@ QString guardedServerText(const QString &sql, const QList<GuardToken> &t, QStrin
         const qsizetype named = schema.isEmpty() ? k : k - 2;
         if (writesOut.contains(name) && (schema.isEmpty() || schema == QLatin1String("pg_catalog")) && !is(named - 1, "as") && !is(named - 1, ":")) {
             const qsizetype close = closing(k + 1);
-            qsizetype from = k + 2;
-            int depth = 0;
-            for (qsizetype j = k + 2; j <= close && close < t.size(); ++j) {
-                if (j == close || (depth == 0 && is(j, ","))) {
+            if (close < t.size()) {
+                QList<qsizetype> ends;   // of each argument
+                for (const qsizetype j : topLevel(k + 1))
+                    if (is(j, ","))
+                        ends << j;
+                ends << close;
+                qsizetype from = k + 2;
+                for (const qsizetype j : std::as_const(ends)) {
                     if (j > from && !ownText(from, j - 1) && !(t.at(from).kind == GuardToken::Word && t.at(from).name == QLatin1String("variadic")))
                         show(from, j - 1);
                     from = j + 1;
-                } else if (is(j, "(") || is(j, "[")) {
-                    ++depth;
-                } else if (is(j, ")") || is(j, "]")) {
-                    --depth;
                 }
             }
         }
@@ -538,16 +540,7 @@ QString guardedServerText(const QString &sql, const QList<GuardToken> &t, QStrin
         if (!keyword || (name != QLatin1String("trim") && name != QLatin1String("position")))
             continue;
         const qsizetype close = closing(k + 1);
-        QList<qsizetype> top;  // the top-level tokens inside
-        int depth = 0;
-        for (qsizetype j = k + 2; j < close; ++j) {
-            if (depth == 0)
-                top << j;
-            if (is(j, "(") || is(j, "["))
-                ++depth;
-            else if (is(j, ")") || is(j, "]"))
-                --depth;
-        }
+        const QList<qsizetype> top = topLevel(k + 1);
         const auto topWord = [&](const char *w) {
             for (qsizetype j : top)
                 if (t.at(j).kind == GuardToken::Word && t.at(j).name == QLatin1String(w))

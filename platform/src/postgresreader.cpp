@@ -323,6 +323,12 @@ QString withoutTrailingSemicolons(const QString &text)
 // row) the workstation counts as it arrives (bytesReceived). OFFSET 0 keeps the text's own
 // columns from being worked out twice. The limit goes through the guard's schema, so that no read
 // runs while its bounded functions are missing.
+// What a session's prepared statements are kept by: the result's limit and the text.
+QString statementKey(const QString &text, qint64 limitBytes)
+{
+    return QString::number(limitBytes) + QLatin1Char('\n') + text;
+}
+
 QString rowBounded(const QString &text, qint64 limitBytes, int recordShift = 0)
 {
     // A row with records in it is written out in a loop that looks for no cancel, each level
@@ -778,7 +784,7 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         took.start();
         const qint64 limit = SqlDriver::guardLimitBytes();
         m_readDeadline = QDeadlineTimer(qint64(qMax(1, readMs)) + kAnswerGraceMs);
-        const QString key = QString::number(limit) + QLatin1Char('\n') + text;
+        const QString key = statementKey(text, limit);
         QSqlError err;
         Statement *st = statementFor(text, limit, recordDepth, &err);
         if (!m_pg) {
@@ -844,7 +850,7 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
 
 PgReader::Statement *PgReader::statementFor(const QString &text, qint64 limitBytes, int recordDepth, QSqlError *error)
 {
-    const QString key = QString::number(limitBytes) + QLatin1Char('\n') + text;
+    const QString key = statementKey(text, limitBytes);
     if (const auto it = m_prepared.find(key); it != m_prepared.end())
         return &*it;
     if (m_prepared.size() >= kMaxStatements) {
@@ -854,7 +860,7 @@ PgReader::Statement *PgReader::statementFor(const QString &text, qint64 limitByt
         m_prepared.clear();
     }
     Statement st;
-    st.name = QByteArray("tavro_read_") + QByteArray::number(++m_statementCount);
+    st.name = nextStatementName();
     // Prepared and described before the read: its types decide the form it runs in, and the
     // server holds the statement to them.
     m_deadline = m_readDeadline;
@@ -911,7 +917,7 @@ PgReader::Statement *PgReader::statementFor(const QString &text, qint64 limitByt
     if (bound < 0 || bound > limitBytes) {
         // Rows its types do not bound are measured on the server before each is sent.
         m_unused << st.name;
-        st.name = QByteArray("tavro_read_") + QByteArray::number(++m_statementCount);
+        st.name = nextStatementName();
         // an array of records adds one more level of quoting to the records' own
         st.text = rowBounded(text, limitBytes, records ? std::max(recordDepth, 2) : 0).toUtf8();
     } else {

@@ -90,6 +90,7 @@ private:
     // given up where it failed: a broken connection, the time run out).
     Statement *statementFor(const QString &text, qint64 limitBytes, int recordDepth, QSqlError *error);
     void forget(const QString &key);
+    QByteArray nextStatementName() { return QByteArray("tavro_read_") + QByteArray::number(++m_statementCount); }
     // Sends the read (statement, or prepared's) with its guard in one round trip and checks every
     // result; answered tells whether the server ran the read at all.
     QSqlError runRead(const QByteArray &statement, Statement *prepared, const QVariantList &params, int timeoutMs, int valueLimit,
