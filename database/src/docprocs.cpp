@@ -413,10 +413,8 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
 // stock stays above zero); a document that kept nothing averages as before.
 void moveCost(Connection &conn, const QString &table, const QString &x, CostStep step, const NamedParams &params)
 {
-    const QString keepCost = QStringLiteral("UPDATE %1 SET %2=COALESCE((SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=%1.GoodsNo),0) "
-                                            "WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''");
     if (step == CostStep::Approval)
-        conn.exec(keepCost.arg(table, QStringLiteral("CostFound")), params);
+        keepGoodsCost(conn, table, QStringLiteral("CostFound"), params);
     const QString average = QStringLiteral("x.S>0 AND x.S+:sg*x.Q>0 THEN (x.S*COALESCE(JBGoods.CostPrice,0)+:sg*x.A)/(x.S+:sg*x.Q) ");
     const QString fromEmpty = QStringLiteral("x.S<=0 AND :sg*x.Q>0 THEN x.A/x.Q ");
     const QString cases = step == CostStep::Unapproval
@@ -426,7 +424,7 @@ void moveCost(Connection &conn, const QString &table, const QString &x, CostStep
         : QStringLiteral("WHEN %1WHEN %2ELSE JBGoods.CostPrice ").arg(average, fromEmpty);
     conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=CASE %1END FROM (%2) x WHERE JBGoods.GoodsNo=x.GoodsNo").arg(cases, x), params);
     if (step == CostStep::Approval)
-        conn.exec(keepCost.arg(table, QStringLiteral("CostLeft")), params);
+        keepGoodsCost(conn, table, QStringLiteral("CostLeft"), params);
 }
 
 StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentShape &shape)
@@ -739,6 +737,14 @@ void addWholeOrderFulfilment(Connection &conn, int jxFlag, const QString &orderN
                   .arg(t.lines, t.column),
               no);
     updateFinishFlags(conn, t, QStringLiteral(":no"), no);
+}
+
+void keepGoodsCost(Connection &conn, const QString &table, const QString &column, const NamedParams &params)
+{
+    conn.exec(QStringLiteral("UPDATE %1 SET %2=COALESCE((SELECT g.CostPrice FROM JBGoods g WHERE g.GoodsNo=%1.GoodsNo),0) "
+                             "WHERE OrderNo=:no AND COALESCE(GoodsNo,'')<>''")
+                  .arg(ident(table), ident(column)),
+              params);
 }
 
 void postKitCost(Connection &conn, const QString &header, const QString &orderNo, int sign, CostStep step)

@@ -125,7 +125,37 @@ TAVRO_INSTANTIATE_ENGINES(PromotionTest);
 
 namespace {
 
-class CostAdjustmentTest : public DocumentTest {};
+class CostAdjustmentTest : public DocumentTest {
+protected:
+    // A saved adjustment of goods to newCost, its line as the window fills it when the goods are
+    // entered: the cost before (原成本) the goods' cost now, the quantity its stock over all stores.
+    Document enteredAdjustment(const QString &goods, double newCost)
+    {
+        const double was = num(QStringLiteral("SELECT COALESCE(CostPrice,0) FROM JBGoods WHERE GoodsNo=?"), Params{goods});
+        const double quantity = num(QStringLiteral("SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE GoodsNo=?"), Params{goods});
+        Document d(session(), costAdjustmentKind());
+        d.newDocument();
+        d.header().post();
+        d.lines().append();
+        for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"SerialNo", 1}, {"GoodsNo", goods}, {"CKOPrice", was}, {"CkNPrice", newCost}, {"Price", newCost - was},
+                 {"Quantity", quantity}, {"Amount", (newCost - was) * quantity}})
+            d.lines().setValue(QLatin1String(f), v);
+        d.lines().post();
+        d.save();
+        return d;
+    }
+    // A saved purchase receipt of G2.
+    Document savedReceipt(double quantity, double price)
+    {
+        Document d(session(), warehousePurchaseKind());
+        fill(d, 0, {{QStringLiteral("G2"), quantity, price, {}}});
+        d.save();
+        return d;
+    }
+    double cost(const char *goods) { return num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo=?"), Params{QLatin1String(goods)}); }
+    double value(const char *goods) { return num(QStringLiteral("SELECT SUM(Amount) FROM CKCurrStore WHERE GoodsNo=?"), Params{QLatin1String(goods)}); }
+};
 
 } // namespace
 
@@ -193,19 +223,9 @@ TEST_P(CostAdjustmentTest, EveryActionLeavesNothingBehindOnFailure)
 TEST_P(CostAdjustmentTest, UnapprovingInTheReverseOrderOfApprovalRestoresTheCost)
 {
     openingStock({{QStringLiteral("G2"), 10, 0, {}}});
-    const auto cost = [&] { return num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G2'")); };
-    Document receipt(session(), warehousePurchaseKind());
-    fill(receipt, 0, {{QStringLiteral("G2"), 10, 30, {}}});
-    receipt.save();
-    Document adjustment(session(), costAdjustmentKind());
-    adjustment.newDocument();
-    adjustment.header().post();
-    adjustment.lines().append();
-    for (const auto &[f, v] : std::initializer_list<std::pair<const char *, QVariant>>{
-             {"SerialNo", 1}, {"GoodsNo", QStringLiteral("G2")}, {"CKOPrice", 25}, {"CkNPrice", 15}, {"Quantity", 20}})
-        adjustment.lines().setValue(QLatin1String(f), v);
-    adjustment.lines().post();
-    adjustment.save();
+    // Entered at the cost of then (20), before the receipt moved it.
+    Document adjustment = enteredAdjustment(QStringLiteral("G2"), 15);
+    Document receipt = savedReceipt(10, 30);
     Document delivery(session(), salesDeliveryKind());
     fill(delivery, 0, {{QStringLiteral("G2"), 5, 40, {}}});
     delivery.save();
@@ -217,19 +237,48 @@ TEST_P(CostAdjustmentTest, UnapprovingInTheReverseOrderOfApprovalRestoresTheCost
     } cases[] = {{"delivery, adjustment, receipt", {2, 1, 0}, true}, {"receipt, adjustment, delivery", {0, 1, 2}, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_DOUBLE_EQ(cost(), 20);
+        ASSERT_DOUBLE_EQ(cost("G2"), 20);
         receipt.approve();
-        EXPECT_DOUBLE_EQ(cost(), 25);
+        EXPECT_DOUBLE_EQ(cost("G2"), 25);
         adjustment.approve();
-        EXPECT_DOUBLE_EQ(cost(), 15);
+        EXPECT_DOUBLE_EQ(cost("G2"), 15);
         delivery.approve();
-        EXPECT_DOUBLE_EQ(cost(), 15);
+        EXPECT_DOUBLE_EQ(cost("G2"), 15);
         for (const int i : c.order)
             docs[i]->unapprove();
-        EXPECT_EQ(std::abs(cost() - 20) < 0.005, c.restored) << cost();
+        EXPECT_EQ(std::abs(cost("G2") - 20) < 0.005, c.restored) << cost("G2");
         if (!c.restored)
             break;
     }
+}
+
+// An adjustment entered while the goods cost 20 (its 原成本) and approved after a receipt moved the
+// cost to 25 keeps the 25 it found and puts it back when un-approved; the receipt's un-approval
+// then meets the cost it left and brings the goods back to 100 at 20. The line keeps the cost
+// it was entered at.
+TEST_P(CostAdjustmentTest, UnapprovalPutsBackTheCostItsApprovalFound)
+{
+    openingStock({{QStringLiteral("G2"), 100, 0, {}}});
+    Document adjustment = enteredAdjustment(QStringLiteral("G2"), 28);
+    Document receipt = savedReceipt(100, 30);
+    const struct {
+        const char *step;
+        Document *d;
+        bool approve;
+        double cost, value;
+    } steps[] = {
+        {"the receipt approved", &receipt, true, 25, 5000},
+        {"the adjustment approved", &adjustment, true, 28, 5600},
+        {"the adjustment un-approved", &adjustment, false, 25, 5000},
+        {"the receipt un-approved", &receipt, false, 20, 2000},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.approve ? s.d->approve() : s.d->unapprove();
+        EXPECT_DOUBLE_EQ(cost("G2"), s.cost);
+        EXPECT_DOUBLE_EQ(value("G2"), s.value);
+    }
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT CKOPrice FROM CKAdjustPcDetail WHERE OrderNo=?"), Params{adjustment.number()}), 20);
 }
 
 // Stock sold out and restocked, or restocked and returned whole: un-approved in the reverse order
@@ -269,8 +318,6 @@ TEST_P(CostAdjustmentTest, UnapprovingInTheReverseOrderRestoresTheCostThroughZer
         default: return warehousePurchaseKind();
         }
     };
-    const auto cost = [&] { return num(QStringLiteral("SELECT CostPrice FROM JBGoods WHERE GoodsNo='G2'")); };
-    const auto value = [&] { return num(QStringLiteral("SELECT SUM(Amount) FROM CKCurrStore WHERE GoodsNo='G2'")); };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList approved;
@@ -304,8 +351,8 @@ TEST_P(CostAdjustmentTest, UnapprovingInTheReverseOrderRestoresTheCostThroughZer
             d.unapprove();
         }
         EXPECT_DOUBLE_EQ(stock(QStringLiteral("G2")), 100);
-        EXPECT_DOUBLE_EQ(cost(), 20);
-        EXPECT_DOUBLE_EQ(value(), 2000);
+        EXPECT_DOUBLE_EQ(cost("G2"), 20);
+        EXPECT_DOUBLE_EQ(value("G2"), 2000);
     }
 }
 

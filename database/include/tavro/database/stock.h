@@ -89,6 +89,11 @@ QString goodsCost(const QString &goodsExpr);
 // each of its stock rows.
 void restateStockValue(Connection &conn, const QString &goodsSelect = {}, const NamedParams &params = {});
 
+// Keeps on every goods line of the document :no in table (params) its goods' cost as it is now, 0
+// where it has none, in column: an approval keeps the cost it found (CostFound) before it moves
+// the cost and the one it left (CostLeft) after.
+void keepGoodsCost(Connection &conn, const QString &table, const QString &column, const NamedParams &params);
+
 // The cost of the kit an assembly (header, with its GoodsNo, Quantity and CKPrice) brings into
 // stock (sign +1) or takes out (-1), kept in and put back from the header's CostFound and
 // CostLeft as postStock does on lines (step); the goods' stock rows are restated.

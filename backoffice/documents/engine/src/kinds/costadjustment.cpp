@@ -1,6 +1,8 @@
 #include "kindsupport.h"
 
+#include "tavro/database/stock.h"
 #include "tavro/documents/retailkinds.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/services/retail.h"
 
 namespace tavro::documents {
@@ -20,18 +22,32 @@ Invalid validate(const Document &d)
     return {};
 }
 
-// The document's goods take price (CkNPrice or CKOPrice of their line) on every stock row, with
-// the stock value, and in the goods; then every sales line is re-costed. The goods' cost is written
-// from the document: re-deriving it from the stock rows would refuse the whole approval as soon as
-// any goods' rows disagree.
-void writeCostPrices(Document &d, const char *price)
+// The document's goods take, on approval, the new cost of their line (CkNPrice; a goods on more
+// than one line, its first) on every stock row, with the stock value, and in the goods; then every
+// sales line is re-costed. The approval keeps on its lines the goods' cost it found and the one it
+// left (CostFound, CostLeft); the un-approval puts back the cost found, not the one the line was
+// entered at (CKOPrice), which another approval may have moved since. A line approved before it
+// kept the cost found goes back to CKOPrice. The goods' cost is written from the document:
+// re-deriving it from the stock rows would refuse the whole approval as soon as any goods' rows
+// disagree.
+void writeCostPrices(Document &d, bool approve)
 {
-    const QString line = QStringLiteral("(SELECT l.%1 FROM CKAdjustPcDetail l WHERE l.OrderNo=:no AND l.GoodsNo=%2.GoodsNo ORDER BY l.SerialNo LIMIT 1)");
+    const QString line = QStringLiteral("(SELECT %1 FROM CKAdjustPcDetail l WHERE l.OrderNo=:no AND l.GoodsNo=%2.GoodsNo ORDER BY l.SerialNo LIMIT 1)");
     const QString mine = QStringLiteral(" WHERE GoodsNo IN (SELECT GoodsNo FROM CKAdjustPcDetail WHERE OrderNo=:no AND GoodsNo IS NOT NULL)");
     const NamedParams p{{QStringLiteral("no"), d.number()}};
-    const QString stock = line.arg(QLatin1String(price), QStringLiteral("CKCurrStore"));
+    const QString price = approve ? QStringLiteral("l.CkNPrice") : QStringLiteral("COALESCE(l.CostFound, l.CKOPrice)");
+    if (approve) {
+        // The cost found is the one written over: the goods records are locked first, in key
+        // order, as every posting that moves the cost locks them.
+        if (const QString lock = d.db().driver().lockRowsClause(); !lock.isEmpty())
+            d.db().query(QStringLiteral("SELECT GoodsNo FROM JBGoods") + mine + QStringLiteral(" ORDER BY GoodsNo") + lock, p);
+        db::keepGoodsCost(d.db(), d.kind().lineTable, QStringLiteral("CostFound"), p);
+    }
+    const QString stock = line.arg(price, QStringLiteral("CKCurrStore"));
     d.db().exec(QStringLiteral("UPDATE CKCurrStore SET CostPrice=%1, Amount=COALESCE(Quantity,0)*COALESCE(%1,0)").arg(stock) + mine, p);
-    d.db().exec(QStringLiteral("UPDATE JBGoods SET CostPrice=%1").arg(line.arg(QLatin1String(price), QStringLiteral("JBGoods"))) + mine, p);
+    d.db().exec(QStringLiteral("UPDATE JBGoods SET CostPrice=%1").arg(line.arg(price, QStringLiteral("JBGoods"))) + mine, p);
+    if (approve)
+        db::keepGoodsCost(d.db(), d.kind().lineTable, QStringLiteral("CostLeft"), p);
     services::RecostSales(d.db());
 }
 
@@ -61,8 +77,8 @@ const DocumentKind &costAdjustmentKind()
         k.offersCopy = false;
         k.approvalPanel = false;
         k.validate = validate;
-        k.approve = [](Document &d) { writeCostPrices(d, "CkNPrice"); };
-        k.unapprove = [](Document &d) { writeCostPrices(d, "CKOPrice"); };
+        k.approve = [](Document &d) { writeCostPrices(d, true); };
+        k.unapprove = [](Document &d) { writeCostPrices(d, false); };
         return k;
     }();
     return kind;

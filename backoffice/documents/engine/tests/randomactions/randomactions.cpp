@@ -626,7 +626,7 @@ std::map<QString, RandomActions::KeptCost> RandomActions::keptCosts(K k, const Q
 bool RandomActions::approvalKeepsCost(K k, const QString &no)
 {
     switch (k) {
-    case K::Receipt: case K::OpeningStock: case K::InStore: case K::Assembly:
+    case K::Receipt: case K::OpeningStock: case K::InStore: case K::Assembly: case K::CostAdjustment:
         return true;
     // Orders and returns post goods in 清货 and 货款结清 only.
     case K::PurchaseOrder: case K::PurchaseReturn: {
@@ -636,6 +636,41 @@ bool RandomActions::approvalKeepsCost(K k, const QString &no)
     default:
         return false;
     }
+}
+
+std::string RandomActions::adjustedCostBroken(const QString &no, const std::map<QString, KeptCost> &before, bool approved)
+{
+    // A goods on more than one line takes the first line's cost.
+    const Dataset lines = conn->query(QStringLiteral("SELECT l.GoodsNo, l.CkNPrice, COALESCE(g.CostPrice,0) AS C FROM CKAdjustPcDetail l "
+                                                     "JOIN JBGoods g ON g.GoodsNo=l.GoodsNo WHERE l.OrderNo=? AND l.SerialNo=(SELECT MIN(f.SerialNo) "
+                                                     "FROM CKAdjustPcDetail f WHERE f.OrderNo=l.OrderNo AND f.GoodsNo=l.GoodsNo)"),
+                                      Params{no});
+    const auto fig = [](double v) { return QString::number(v, 'g', 17).toStdString(); };
+    const std::string target = no.toStdString();
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        const QString goods = lines.value(r, QStringLiteral("GoodsNo")).toString();
+        const std::string g = goods.toStdString();
+        const double now = lines.value(r, QStringLiteral("C")).toDouble();
+        const auto was = before.find(goods);
+        if (!approved && (was == before.end() || was->second.found.isNull()))
+            return target + " is un-approved, but its approval had kept no cost of " + g;
+        const double promised = approved ? lines.value(r, QStringLiteral("CkNPrice")).toDouble() : was->second.found.toDouble();
+        if (std::abs(now - promised) > 1e-9)
+            return target + (approved ? " is approved, but " : " is un-approved, but ") + g + "'s cost is " + fig(now) + ", not the "
+                + fig(promised) + (approved ? " of its line" : " its approval found");
+        const Params at{goods, now, now};
+        const double rows = num(QStringLiteral("SELECT COUNT(*) FROM CKCurrStore WHERE GoodsNo=? AND (ABS(COALESCE(CostPrice,0)-?)>0.005 "
+                                               "OR ABS(COALESCE(Amount,0)-COALESCE(Quantity,0)*?)>0.005)"),
+                                at);
+        if (rows > 0)
+            return target + " left " + std::to_string(int(rows)) + " stock rows of " + g + " off its cost " + fig(now) + " or their value";
+        for (const char *sales : {"QTSaleOrderDetail", "CKXSCheckDetail"})
+            if (num(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE GoodsNo=? AND ABS(COALESCE(CKPrice,0)-?)>0.005").arg(QLatin1String(sales)),
+                    Params{goods, now})
+                > 0)
+                return target + " left sales lines of " + g + " in " + sales + " off its cost " + fig(now);
+    }
+    return {};
 }
 
 bool RandomActions::booksSeeApproval(const DocumentKind &kind, const QString &no, int flag)
@@ -739,7 +774,7 @@ std::string RandomActions::brokenPromise(const Action &a, const Before &was)
                 return target + " is un-approved with " + g + "'s cost at the " + fig(before.now) + " its approval left, but the cost is "
                     + fig(after.now) + ", not the " + fig(before.found.toDouble()) + " it found";
         }
-        return {};
+        return a.kind == K::CostAdjustment ? adjustedCostBroken(was.target, was.costs, approved == 1) : std::string();
     }
     case V::Red: {
         const Dataset f = flags(was.target);
@@ -1587,6 +1622,11 @@ std::vector<Group> tour(K k, bool full, int variant)
         break;
     }
     out.push_back({make});
+    if (k == K::CostAdjustment && full) {
+        // Approved after a receipt has moved the cost its lines were entered at.
+        one(V::New, K::Receipt, 0);
+        one(V::Approve, K::Receipt);
+    }
     std::vector<V> life = full ? std::vector<V>{V::Approve, V::Unapprove, V::Edit, V::Approve} : std::vector<V>{V::Edit, V::Approve, V::Unapprove, V::Delete};
     if (full && kindOf(k)->canRed)
         life.push_back(V::Red);

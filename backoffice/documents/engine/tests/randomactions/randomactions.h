@@ -136,6 +136,10 @@ private:
     std::map<QString, KeptCost> keptCosts(K k, const QString &no);
     // Whether the approval of the stored document no moves the goods' cost and so must keep it.
     bool approvalKeepsCost(K k, const QString &no);
+    // How the cost adjustment no left its goods against its promise: approved, each at its line's
+    // new cost; un-approved, at the cost its approval found (before, as read before the action);
+    // either way every stock row and sales line of the goods at that cost. Empty when it kept it.
+    std::string adjustedCostBroken(const QString &no, const std::map<QString, KeptCost> &before, bool approved);
     // What an action promises, read before it runs: the records of its kind and the one it acts on.
     struct Before {
         QStringList records;
