@@ -29,10 +29,6 @@ void write(PackedRowWriter &w, Kind k, const char *v, int len);
 
 } // namespace pgvalue
 
-// The text with each "?" placeholder outside literals, quoted names and comments numbered as the
-// server's own ($1, $2, ...).
-QString numberedPlaceholders(const QString &sql);
-
 // The set's reader: a login role of its own per server database and account set
 // ("tavro_reader_<database oid>_<schema oid>"), with USAGE on the set's schema and SELECT on its
 // tables and views but their password columns, and nothing else. Operator texts run on a

@@ -950,6 +950,7 @@ class SqliteDriver final : public SqlDriver {
 public:
     QString engineName() const override { return QStringLiteral("sqlite"); }
     QString qtDriverName() const override { return QStringLiteral("QSQLITE"); }
+    sql::Dialect dialect() const override { return sql::Dialect::SQLite; }
 
     void open(Connection &conn, QSqlDatabase &db, const ConnectParams &params) override
     {
