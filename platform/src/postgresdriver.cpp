@@ -1427,7 +1427,7 @@ public:
         if (!refused.isEmpty())
             throw DbError(refused, DbError::Kind::Refused, sql);
         const qint64 steps = stepsOf(tokens) + m_named.of(conn, numbered, tokens);
-        m_reader.read(conn, text, params, timeoutMs, PgReader::valueLimitFor(int(std::min<qint64>(steps, std::numeric_limits<int>::max()))), recordDepth,
+        m_reader.read(conn, text, params, timeoutMs, PgReader::valueLimitFor(steps), recordDepth,
                       rows, error);
         return true;
     }
