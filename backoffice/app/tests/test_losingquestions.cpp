@@ -10,6 +10,7 @@
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
+#include "tavro/core/typetree.h"
 #include "tavro/core/useaccount.h"
 #include "tavro/documentforms/rootorder.h"
 #include "tavro/documents/document.h"
@@ -24,6 +25,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QTreeWidget>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -176,6 +179,8 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
     exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('900','admin','管理员','',1)");
     exec("UPDATE JBGoods SET B2CGoodsId=101 WHERE GoodsNo='G2'");
     exec("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo, BarNo) VALUES ('G1','X690001','C03','Z04',1)");
+    exec("INSERT INTO JBGoodsType (GoodsTypeNo, GoodsTypeCode, GoodsTypeName, ParentNo, AutoCode) VALUES ('T9','T9','测试类别','0','T9')");
+    exec("INSERT INTO KHBSourece (KHSoureceNo, KHSoureceCode, KHSoureceName) VALUES ('S1','01','展会')");
     const QString approved = approvedSalesDocument(documents::salesDeliveryKind(), 2, {{"InOutTypeNo", 1}});
     const QString saved = savedSalesDocument(documents::salesDeliveryKind(), {{"Quantity", 1}, {"Price", 8}, {"Amount", 8}}, {{"InOutTypeNo", 1}});
     const QString adjustment = savedSalesDocument(documents::costAdjustmentKind(), {{"CKOPrice", 3}, {"CkNPrice", 4}});
@@ -290,6 +295,33 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
         {"颜色组资料: delete", QStringLiteral("确实要删除该资料吗？"), QMessageBox::No,
          [&] { byMenu("TfrmCGroupInfo", [](QWidget *f) { deleteRow(f, "CGroupNo", "CG1"); }); },
          [&] { return count("SELECT COUNT(*) FROM JBCGroupDetail WHERE CGroupNo='CG1'") == 3; }},
+        {"商品类别: delete", QStringLiteral("确实要删除该节点吗？"), QMessageBox::No,
+         [&] {
+             byMenu("TfrmGoodsType", [](QWidget *f) {
+                 auto *tree = qobject_cast<core::TfrmTypeBase *>(f);
+                 ASSERT_TRUE(tree);
+                 const QList<QTreeWidgetItem *> found = tree->suitreeBase->findItems(QStringLiteral("测试类别"), Qt::MatchContains | Qt::MatchRecursive);
+                 ASSERT_FALSE(found.isEmpty());
+                 tree->suitreeBase->setCurrentItem(found.first());
+                 EXPECT_TRUE(tree->suibtDelete->isVisible() && tree->suibtDelete->isEnabled());
+                 tree->suibtDelete->click();
+                 pumpEvents();
+             });
+         },
+         [&] { return count("SELECT COUNT(*) FROM JBGoodsType WHERE GoodsTypeNo='T9'") == 1; }},
+        {"客户基础数据: delete", QStringLiteral("确实要删除该资料吗？"), QMessageBox::No,
+         [&] {
+             byMenu("TfrmKHBaseData", [](QWidget *f) {
+                 auto *kind = f->findChild<QComboBox *>(QStringLiteral("cmbDataType"));
+                 ASSERT_TRUE(kind);
+                 const int page = kind->findText(QStringLiteral("客户来源"));
+                 ASSERT_GE(page, 0);
+                 kind->setCurrentIndex(page);
+                 emit kind->activated(page);
+                 click(f, "btDelete");
+             });
+         },
+         [&] { return count("SELECT COUNT(*) FROM KHBSourece") == 1; }},
         {"自定义条码: delete", QStringLiteral("删除后不能恢复，确实要删除该条吗？"), QMessageBox::No,
          [&] {
              byMenu("TfrmSetBarCode", [](QWidget *f) {
