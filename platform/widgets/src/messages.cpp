@@ -131,4 +131,9 @@ bool AskYesNo(const QString &text, const QString &caption, QMessageBox::Icon ico
     return ShowMessageBox(text, caption, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool AskBeforeLosing(const QString &text, const QString &caption, QMessageBox::Icon icon)
+{
+    return ShowMessageBox(text, caption, icon, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 } // namespace tavro

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QTest>
 
 using namespace tavro;
 
@@ -44,6 +45,32 @@ TEST(Messages, QuestionsTakeQueuedAnswersThenTheFallback)
     EXPECT_EQ(rec.texts(), (QStringList{QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q3"), QStringLiteral("x")}));
     EXPECT_EQ(rec.shown.first().caption, QStringLiteral("提示"));
     EXPECT_EQ(rec.shown.first().buttons, QMessageBox::Yes | QMessageBox::No);
+}
+
+// A question whose Yes loses work offers No as its default, so Enter on the real box keeps the
+// work; a plain question keeps Yes.
+TEST(Messages, EnterOnAQuestionThatLosesWorkAnswersNo)
+{
+    const struct {
+        bool (*ask)(const QString &, const QString &, QMessageBox::Icon);
+        QMessageBox::StandardButton enter;
+    } cases[] = {{AskBeforeLosing, QMessageBox::No}, {AskYesNo, QMessageBox::Yes}};
+    for (const auto &c : cases) {
+        RecordingScope rec;
+        c.ask(QStringLiteral("确实要删除该资料吗？"), QStringLiteral("询问"), QMessageBox::Information);
+        ASSERT_EQ(rec.shown.size(), 1);
+        EXPECT_EQ(rec.last().buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(rec.last().caption, QStringLiteral("询问"));
+        const std::unique_ptr<QMessageBox> box = MakeMessageBox(rec.last());
+        box->show();
+        QApplication::processEvents();
+        QTest::keyClick(box.get(), Qt::Key_Return);
+        EXPECT_EQ(box->standardButton(box->clickedButton()), c.enter);
+    }
+    RecordingScope rec;
+    AskBeforeLosing(QStringLiteral("q"));
+    EXPECT_EQ(rec.last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(rec.last().icon, QMessageBox::Question);
 }
 
 TEST(Messages, ScopedPresentersNestAndRestore)

@@ -244,7 +244,7 @@ void TfrmMain::closeShift()
         return;
     }
     if (!RunGuarded([&] {
-            if (SuspendedSaleCount() > 0 && ask(QStringLiteral("有挂单存在，是否要清除?"), QStringLiteral("提示")))
+            if (SuspendedSaleCount() > 0 && AskBeforeLosing(QStringLiteral("有挂单存在，是否要清除?"), QStringLiteral("提示")))
                 ClearSuspendedSales();
         }))
         return;
@@ -348,8 +348,7 @@ void TfrmMain::downloadData()
 
 void TfrmMain::clearAllData()
 {
-    if (ShowMessageBox(QStringLiteral("您确实要清空数据吗 ？"), QString(), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (!AskBeforeLosing(QStringLiteral("您确实要清空数据吗 ？"), QString()))
         return;
     if (Till().blnDownloading) {
         ShowHintBox(QStringLiteral("有线程正在下载，请稍侯！"));

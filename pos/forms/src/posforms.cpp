@@ -261,11 +261,6 @@ ModalRunner setModalRunner(ModalRunner runner)
     return previous;
 }
 
-bool AskBeforeLosing(const QString &text, const QString &caption)
-{
-    return ShowMessageBox(text, caption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-}
-
 void installMessageBoxes()
 {
     setMessageSink([](MessageKind kind, const QString &caption, const QString &text) {

@@ -2975,8 +2975,9 @@ TEST_P(TillOnXScreen, TheTillsOtherWindowsTakeTheKeysAndGiveThemBackToTheGoodsBo
     });
 }
 
-// The shift handover by keys: the question, the summary, the next cashier's login while the main
-// window is away, the main window with the keys again, the new shift's cash pad, and a sale.
+// The shift handover by keys: a sale suspended first, the question, Enter at the question whether
+// to clear the suspended sales (it keeps them), the summary, the next cashier's login while the
+// main window is away, the main window with the keys again, the new shift's cash pad, and a sale.
 TEST_P(TillOnXScreen, TheShiftHandoverAndTheNextShiftAreWorkedByKeys)
 {
     asCashier([&](XDisplay &x, const Works &works) {
@@ -2990,10 +2991,19 @@ TEST_P(TillOnXScreen, TheShiftHandoverAndTheNextShiftAreWorkedByKeys)
         };
         const KeyWalk k(x, works);
         const QString back;   // the main window with the keys
+        const auto suspended = [] { return onMain([] { return SuspendedSaleCount(); }); };
         k.walk(
             {
+                {"F6: the sale screen", k.tap("F6"), QStringLiteral("frmQTSale")},
+                {"a goods scanned", k.type("B\n"), QStringLiteral("frmQTSale")},
+                {"F10: suspend?", k.tap("F10"), QStringLiteral("您真的要挂起该单吗？")},
+                {"yes", k.type("y"), QStringLiteral("frmQTSale"), true, false, [&] { return suspended() == 1; }},
+                {"Esc: leave the sale?", k.tap("Escape"), QStringLiteral("确实退出前台销售吗？")},
+                {"yes", k.type("y"), back},
                 {"F3: hand over?", k.tap("F3"), QStringLiteral("是否要进行交班操作?")},
-                {"yes", k.type("y"), QStringLiteral("frmShowOverMsg")},
+                {"yes", k.type("y"), QStringLiteral("有挂单存在，是否要清除?")},
+                // A scanner's Enter, or a hurried one, keeps them.
+                {"Enter", k.type("\n"), QStringLiteral("frmShowOverMsg"), true, false, [&] { return suspended() == 1; }},
                 {"Esc: the next cashier's login", k.tap("Escape"), QStringLiteral("frmConnectToServer")},
                 {"the code and the password", k.type("01\npw\n"), back},
                 {"F2: the new shift's cash", k.tap("F2"), QStringLiteral("frmGetBoxMoney")},
@@ -3002,6 +3012,7 @@ TEST_P(TillOnXScreen, TheShiftHandoverAndTheNextShiftAreWorkedByKeys)
             },
             [&] { return mainWindow = shownWindow("frmMain"); }, mainHasKeys, [] {}, {});
         EXPECT_TRUE(onMain([] { return Shift().shiftOpen(); }));
+        EXPECT_EQ(suspended(), 1);
         x.key("F6");
         XWindowId sale = 0;
         EXPECT_TRUE(within([&] { return works(sale = shownWindow("frmQTSale")); })) << k.where(sale);

@@ -163,9 +163,7 @@ public:
             ShowHintBox(u("只有系统管理员才拥有此功能！"));
             return;
         }
-        if (ShowMessageBox(u("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？"), u("提示"), QMessageBox::Question,
-                           QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes)
+        if (!AskBeforeLosing(u("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？"), u("提示")))
             return;
         const QString path = CheckBackupPath(edtPath, u("请输入要恢复数据的路径名！"));
         if (path.isEmpty())

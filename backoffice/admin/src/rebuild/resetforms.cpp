@@ -87,9 +87,7 @@ public:
             ShowHintBox(u("只有系统管理员才拥有此功能！"));
             return;
         }
-        if (ShowMessageBox(u("系统重建将删除所有单据,往来帐,确实要系统重建吗?"), u("提示"), QMessageBox::Question,
-                           QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes)
+        if (!AskBeforeLosing(u("系统重建将删除所有单据,往来帐,确实要系统重建吗?"), u("提示")))
             return;
         RebuildOptions options;
         options.keepBase = chkKeepBase->isChecked();
@@ -160,8 +158,7 @@ public:
             ShowHintBox(u("对不起，只有系统管理员才拥有此权限！"));
             return;
         }
-        if (ShowMessageBox(u("结转之前请务必先备份您的数据！是否确定要结转?"), u("提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes)
+        if (!AskBeforeLosing(u("结转之前请务必先备份您的数据！是否确定要结转?"), u("提示")))
             return;
         const core::LoginState &login = core::Login();
         services::BillNumbering numbering;

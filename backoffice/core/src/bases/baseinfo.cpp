@@ -292,7 +292,7 @@ void TfrmRootBaseInfo::bDeleteOrderExecute()
     QString question;
     if (!RunGuarded([&] { question = DeleteQuestion(key); }))
         return;
-    if (!AskYesNo(question, QStringLiteral("询问"), QMessageBox::Information))
+    if (!AskBeforeLosing(question, QStringLiteral("询问"), QMessageBox::Information))
         return;
     const QString caption = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;
     const bool deleted = DeleteAndLog(QStringLiteral("删除") + caption + key.toString(), [&](Connection &conn) {
@@ -715,9 +715,7 @@ void TfrmRootSet::closeEvent(QCloseEvent *event)
 {
     const bool pending = dtsBaseInfo.state() != Dataset::State::Browse || dtsBaseInfo.hasPendingChanges();
     if (pending && !dtsBaseInfo.isEmpty()) {
-        if (ShowMessageBox(QStringLiteral("基本资料未保存,是否要退出吗？"), QStringLiteral("询问"), QMessageBox::Question,
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes) {
+        if (!AskBeforeLosing(QStringLiteral("基本资料未保存,是否要退出吗？"), QStringLiteral("询问"))) {
             event->ignore();
             return;
         }

@@ -338,8 +338,7 @@ void TfrmReportDesign::suitbDeleteOrderClick()
     }
     if (refuseWithoutRight())
         return;
-    if (ShowMessageBox(QStringLiteral("您确实要删除该报表吗？ "), QStringLiteral("提示"), QMessageBox::Question,
-                       QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (!AskBeforeLosing(QStringLiteral("您确实要删除该报表吗？ "), QStringLiteral("提示")))
         return;
     db::deleteUserTemplate(DMFM().PADOConnetion1, dtsRept.toInt(QStringLiteral("ReportNo")));
     requery();

@@ -437,9 +437,7 @@ void TfrmTypeBase::bDeleteOrderExecute()
         ShowMessageBox(QStringLiteral("该结点包含下级子结点,不能删除！ "), QStringLiteral("提示"), QMessageBox::Information);
         return;
     }
-    if (ShowMessageBox(QStringLiteral("确实要删除该节点吗？"), QStringLiteral("确认"), QMessageBox::Question,
-                       QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::No)
+    if (!AskBeforeLosing(QStringLiteral("确实要删除该节点吗？"), QStringLiteral("确认")))
         return;
     try {
         conn.guarded([&] {

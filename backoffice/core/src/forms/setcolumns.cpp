@@ -313,9 +313,7 @@ void TfrmSetColumns::spbtDefaultClick()
 {
     if (m_dataNo.isEmpty() || dbgColumns->rowCount() == 0)
         return;
-    if (ShowMessageBox(QStringLiteral("确认要恢复默认值吗？"), QStringLiteral("提示"), QMessageBox::Information,
-                       QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::No)
+    if (!AskBeforeLosing(QStringLiteral("确认要恢复默认值吗？"), QStringLiteral("提示"), QMessageBox::Information))
         return;
     // The defaults go into the grid like any edit and are written by the next save.
     QVector<ModuleColumnSetting> restored = columns();

@@ -158,9 +158,7 @@ bool KillDatabaseSessions(Connection &conn, const QString &database)
     const QList<db::OpenSetUser> programs = db::otherOpenSetUsers(conn, database);
     if (sessions.isEmpty() && programs.isEmpty())
         return true;
-    if (ShowMessageBox(QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"), QStringLiteral("提示"),
-                       QMessageBox::Information, QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (!AskBeforeLosing(QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"), QStringLiteral("提示"), QMessageBox::Information))
         return false;
     for (const QVariant &id : sessions)
         DMFM().PADOConnetion1.endSession(id);

@@ -485,9 +485,7 @@ void TfrmUseAccount::suibtDeleteAccountClick()
 {
     if (dtsAccount.isEmpty())
         return;
-    if (ShowMessageBox(QStringLiteral("警告：删除后该帐套的数据将全部丢失\n      确实要删除该帐套吗？"), QStringLiteral("提示"),
-                       QMessageBox::Information, QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (!AskBeforeLosing(QStringLiteral("警告：删除后该帐套的数据将全部丢失\n      确实要删除该帐套吗？"), QStringLiteral("提示"), QMessageBox::Information))
         return;
     const int accountNo = dtsAccount.toInt(QStringLiteral("AccountNo"));
     const QString dbName = dtsAccount.text(QStringLiteral("DBName"));

@@ -989,7 +989,7 @@ void TfrmRootOrder::bDeleteLineExecute()
 
 void TfrmRootOrder::bDeleteOrderExecute()
 {
-    if (!AskYesNo(QStringLiteral("删除该单后不能恢复，确认要删除该单吗？"), QStringLiteral("提示")))
+    if (!AskBeforeLosing(QStringLiteral("删除该单后不能恢复，确认要删除该单吗？"), QStringLiteral("提示"), QMessageBox::Information))
         return;
     const QString number = HeaderText(QStringLiteral("OrderNo"));
     if (m_kind) {
@@ -1065,7 +1065,7 @@ void TfrmRootOrder::bCheckExecute()
 
 void TfrmRootOrder::bRedExecute()
 {
-    if (!AskYesNo(QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"), QStringLiteral("提示")))
+    if (!AskBeforeLosing(QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"), QStringLiteral("提示"), QMessageBox::Information))
         return;
     QString error;
     RedReverseOrder(dtsMain, dtsDetail, error);

@@ -99,7 +99,7 @@ public:
     void bDeleteOrderExecute() override
     {
         const QVariant key = CurrentKey();
-        if (key.isNull() || !AskYesNo(u("确实要删除该资料吗？"), u("询问"), QMessageBox::Information))
+        if (key.isNull() || !AskBeforeLosing(u("确实要删除该资料吗？"), u("询问"), QMessageBox::Information))
             return;
         const QString caption = strModuleCName.isEmpty() ? windowTitle() : strModuleCName;
         bool deleted = true;

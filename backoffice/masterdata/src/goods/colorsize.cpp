@@ -354,7 +354,7 @@ public:
         const QString key = CurrentKey().toString();
         if (CurrentKey().isNull())
             return;
-        if (!AskYesNo(u8("确实要删除该资料吗？"), u8("询问"), QMessageBox::Information))
+        if (!AskBeforeLosing(u8("确实要删除该资料吗？"), u8("询问"), QMessageBox::Information))
             return;
         Connection &conn = sharedDb();
         try {

@@ -712,9 +712,9 @@ public:
             return;
         }
         if (!dtsBaseData.text(QStringLiteral("B2CGoodsId")).isEmpty()
-            && !AskYesNo(u8("该商品为网店B2C商品，删除可能导致下载订单错误，是否要删除？"), u8("询问")))
+            && !AskBeforeLosing(u8("该商品为网店B2C商品，删除可能导致下载订单错误，是否要删除？"), u8("询问"), QMessageBox::Information))
             return;
-        if (!AskYesNo(u8("确实要删除该资料吗？"), u8("询问")))
+        if (!AskBeforeLosing(u8("确实要删除该资料吗？"), u8("询问"), QMessageBox::Information))
             return;
         WriteModuleLog(Login().CurrentUserName, u8("删除") + ModuleCName() + key.toString());
         Connection &conn = sharedDb();

@@ -392,7 +392,7 @@ void TfrmSetBarCode::suitbPrintClick()
 {
     if (dtsReport.isEmpty() || dtsReport.isNull(QStringLiteral("BarNo")) || dtsReport.text(QStringLiteral("BarNo")).isEmpty())
         return;
-    if (!AskYesNo(QStringLiteral("删除后不能恢复，确实要删除该条吗？"), QStringLiteral("询问")))
+    if (!AskBeforeLosing(QStringLiteral("删除后不能恢复，确实要删除该条吗？"), QStringLiteral("询问"), QMessageBox::Information))
         return;
     sharedDb().exec(QStringLiteral("DELETE FROM JBClothBarCode WHERE BarNo=?"), Params{dtsReport.value(QStringLiteral("BarNo")).toLongLong()});
     suiBtQueryClick();

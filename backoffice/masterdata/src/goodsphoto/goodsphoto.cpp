@@ -191,7 +191,7 @@ void TfrmGoodsPhoto::SpeedButton2Click()
     QString goodsNo, colorNo;
     if (!currentKeys(goodsNo, colorNo))
         return;
-    if (!AskYesNo(QStringLiteral("确实要删除该图片吗？"), QStringLiteral("询问"), QMessageBox::Question))
+    if (!AskBeforeLosing(QStringLiteral("确实要删除该图片吗？"), QStringLiteral("询问")))
         return;
     setRowPicture({});
 }

@@ -259,8 +259,7 @@ public:
         if (!m_sqlChanged)
             return;
         m_sqlChanged = false;
-        if (ShowMessageBox(QStringLiteral("是否自动生成明细？"), QStringLiteral("提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::No)
+        if (!AskBeforeLosing(QStringLiteral("是否自动生成明细？"), QStringLiteral("提示")))
             return;
         BuildColumns();
     }

@@ -226,7 +226,7 @@ void TfrmKHBaseData::btDeleteClick()
 bool DeleteRecordRow(core::TfrmRoot &form, const QString &logText, const QString &table, const QString &keyField, const QVariant &key,
                      const std::function<void(Connection &)> &before)
 {
-    if (!AskYesNo(QStringLiteral("确实要删除该资料吗？"), QStringLiteral("询问"), QMessageBox::Information))
+    if (!AskBeforeLosing(QStringLiteral("确实要删除该资料吗？"), QStringLiteral("询问"), QMessageBox::Information))
         return false;
     const bool deleted = form.DeleteAndLog(logText, [&](Connection &conn) {
         if (before)

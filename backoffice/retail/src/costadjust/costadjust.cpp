@@ -82,7 +82,7 @@ void TfrmCKAdjPrice::ApproveOrder(Dataset &header, Dataset &lines, QString &erro
 {
     errorText.clear();
     const bool askable = !HeaderText(QStringLiteral("OrderNo")).isEmpty() && HeaderText(QStringLiteral("CheckFlag")) != QLatin1String("1");
-    if (askable && !AskYesNo(QStringLiteral("调整成本后将所有的[单据成本]更新为最新成本，！是否需要调整？"), QStringLiteral("提示")))
+    if (askable && !AskBeforeLosing(QStringLiteral("调整成本后将所有的[单据成本]更新为最新成本，！是否需要调整？"), QStringLiteral("提示"), QMessageBox::Information))
         return;
     TfrmRootOrderBill::ApproveOrder(header, lines, errorText);
 }

@@ -74,7 +74,7 @@ void TfrmAdjCostPrice::btStartClick()
         ShowHintBox(QStringLiteral("对不起，只有系统管理员才拥有此权限！"));
         return;
     }
-    if (!AskYesNo(QStringLiteral("重算成本后将更新为最新成本，旧成本将无法恢复！是否需要重算？"), QStringLiteral("提示")))
+    if (!AskBeforeLosing(QStringLiteral("重算成本后将更新为最新成本，旧成本将无法恢复！是否需要重算？"), QStringLiteral("提示"), QMessageBox::Information))
         return;
     pbProgress->setValue(0);
     pbProgress->show();

@@ -125,7 +125,7 @@ void TfrmQTSaleOrder::DeleteSale()
         ShowErrorBox(why);
         return;
     }
-    if (!AskYesNo(QStringLiteral("删除该单后不能恢复，确认要删除该单吗？"), QStringLiteral("提示")))
+    if (!AskBeforeLosing(QStringLiteral("删除该单后不能恢复，确认要删除该单吗？"), QStringLiteral("提示"), QMessageBox::Information))
         return;
     try {
         Transaction t(saleConnection());

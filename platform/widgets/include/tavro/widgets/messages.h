@@ -88,4 +88,10 @@ void ShowErrorDialog(const QString &text);
 bool AskYesNo(const QString &text, const QString &caption = QStringLiteral("提示"),
               QMessageBox::Icon icon = QMessageBox::Information);
 
+// A question whose Yes drops, deletes, clears or overwrites work: No is the default button, so
+// the Enter that ends a scanner's code, or a hurried hand, keeps the work. True on Yes. Every such
+// question goes through here rather than AskYesNo.
+bool AskBeforeLosing(const QString &text, const QString &caption = QStringLiteral("提示"),
+                     QMessageBox::Icon icon = QMessageBox::Question);
+
 } // namespace tavro

@@ -36,10 +36,6 @@ inline bool isEnter(const QKeyEvent *e)
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
-// A question whose Yes loses the cashier's work (the sale on the screen): No is the default
-// button, so the Enter that ends a scanner's code, or a hurried hand, keeps it. True on Yes.
-bool AskBeforeLosing(const QString &text, const QString &caption = QStringLiteral("提示"));
-
 // Routes the data layer's messages to the message boxes of the widgets library.
 void installMessageBoxes();
 
