@@ -6,7 +6,7 @@
 moc reads a header and every header it includes (over a second of CPU for one of ours) and writes
 the same text in any checkout: its includes name the header relative to the output. A new checkout
 or build folder would run it again on every header; this takes the output from the cache when the
-arguments (with the checkout's folders left out), the header, the files named on the command line
+arguments (with the checkout's folders left out), the way from the build folder to the checkout, the header, the files named on the command line
 and every file moc read (its dependency file lists them) are as they were, and runs moc otherwise.
 Files of the tree are compared by content (the checkout's folders left out), others (Qt's and the system's headers) by size and time.
 TAVRO_MOC_CACHE names the cache folder (default ~/.cache/tavro-moc); entries unused for 30 days go.
@@ -46,6 +46,10 @@ def main():
     key = hashlib.sha256()
     st = os.stat(moc)
     key.update(("%s %d %d\0" % (moc, st.st_size, st.st_mtime_ns)).encode())
+    # moc names the header relative to its output, so the way from the build folder to the source
+    # folder is part of the output: a build folder at another depth or outside the checkout would
+    # otherwise take an include that points nowhere.
+    key.update(os.path.relpath(source, build).encode() + b"\0")
     skip = False
     for arg in args:
         key.update(fold(arg.encode()) + b"\0")

@@ -207,6 +207,8 @@ function(tavro_cache_moc folder)
       "#!/bin/sh\nexec '${TAVRO_PYTHON3}' -S '${TAVRO_CMAKE_DIR}/moc-cache.py' '${moc}' '${CMAKE_SOURCE_DIR}' '${CMAKE_BINARY_DIR}' \"$@\"\n")
     file(COPY_FILE ${_tavro_moc_wrapper}.sh ${_tavro_moc_wrapper} ONLY_IF_DIFFERENT)
     file(CHMOD ${_tavro_moc_wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    add_test(NAME MocCache.AnyBuildFolder
+      COMMAND ${TAVRO_PYTHON3} ${TAVRO_CMAKE_DIR}/tests/moc_cache_test.py ${moc})
   endif()
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)

@@ -792,6 +792,106 @@ TEST_P(SaleScreenTest, AReturnShowsWhatGoesBackOntoTheCardAndTheDrawerOpensOnlyF
     EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
 }
 
+// A card sale's change as the checkout shows it is the change saved and printed: card 50 and 70
+// handed against 69 is 1 back in cash, which opens the drawer. A sale wholly on the card takes no
+// typed tendered amount (nor the cash typed in the card window): nothing back, the drawer shut.
+TEST_P(SaleScreenTest, ACardSalesChangeIsShownSavedAndPrintedAsOneAndOnlyCashOpensTheDrawer)
+{
+    storedValueCard(QStringLiteral("V5"), 500);
+    addGoods(QStringLiteral("S69"), 69);
+    addGoods(QStringLiteral("S138"), 138);
+    // The receipt printer, which carries the drawer, on a line the test reads.
+    PtyPair printer;
+    ASSERT_TRUE(printer.ok()) << "pseudo-terminal";
+    hardware({{"HavePrinter", "Y"}, {"PrintModel", "0"}, {"PaperType", "0"}, {"PrintPort", "LPT1"}, {"Ports/LPT1", printer.device()},
+              {"HaveCashBox", "Y"}, {"CashBoxPort", "0"}, {"CashBoxCommand", "27+112+0+50+250"}});
+    const QByteArray kick = QByteArray::fromHex("1B700032FA");
+    KeyCashier k;
+    open();
+    QString checkout;
+    // What the checkout shows; the cashier then types 200 as handed over and confirms.
+    const auto checkoutShown = [&](QWidget *w) {
+        auto *pay = static_cast<TfrmQTXSPay *>(w);
+        const auto figures = [pay] {
+            return pay->suiEdtAmount->text().trimmed() + u'/' + pay->suiEdtReciveAmount->text().trimmed() + u'/'
+                   + pay->suiEdtBackAmount->text().trimmed();
+        };
+        checkout = figures() + u' ' + pay->lblCardPart->text();
+        QTest::keyClicks(KeyCashier::fieldOf(w), QStringLiteral("200"));
+        checkout += u' ' + figures();
+        QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_F12);
+    };
+    const auto saved = [&](const QString &number) {
+        const Dataset row = server().query(QStringLiteral("SELECT RealAmount, CardAmount, CashAmount, BackAmount FROM QTSaleOrder WHERE OrderNo=?"),
+                                           Params{number});
+        QStringList out;
+        for (const char *f : {"RealAmount", "CardAmount", "CashAmount", "BackAmount"})
+            out << ShortNumber(row.toDouble(QString::fromLatin1(f)));
+        return out.join(u'/');
+    };
+    struct Printed {
+        QString receipt;
+        bool drawer = false;
+    };
+    const auto printed = [&] {
+        const QByteArray bytes = printer.read(1);
+        return Printed{QStringDecoder("GB18030").decode(bytes), bytes.contains(kick)};
+    };
+    const auto lastSale = [&] {
+        return screen->lblPRealAmount->text() + u'/' + screen->lblPClientAmount->text() + u'/' + screen->lblPChangeAmount->text();
+    };
+
+    // 69: 50 from the card and 20 handed over in the card window.
+    typeScan(QStringLiteral("S69"));
+    k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V5")));
+    press(Qt::Key_F4);
+    k.on(QStringLiteral("frmCardPay"), [](QWidget *w) {
+        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("50"));
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
+        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("20"));
+        enters(2)(w);
+    });
+    k.on(QStringLiteral("frmQTXSPay"), [&](QWidget *w) {
+        auto *pay = static_cast<TfrmQTXSPay *>(w);
+        checkout = pay->suiEdtAmount->text().trimmed() + u'/' + pay->suiEdtReciveAmount->text().trimmed() + u'/'
+                   + pay->suiEdtBackAmount->text().trimmed() + u' ' + pay->lblCardPart->text();
+        QTest::keyClick(KeyCashier::fieldOf(w), Qt::Key_F12);
+    });
+    QString number = orderNo();
+    press(Qt::Key_F12);
+    ASSERT_EQ(serverSales(), 1) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(checkout, QStringLiteral("69.00/70.00/1.00 储值卡付：50.00  现金：19.00"));
+    EXPECT_EQ(saved(number), QStringLiteral("69/50/19/1"));
+    Printed out = printed();
+    EXPECT_TRUE(out.receipt.contains(QStringLiteral("客付额：70  找零额：1"))) << out.receipt.toStdString();
+    EXPECT_TRUE(out.receipt.contains(QStringLiteral("现金额：19  卡付额：50"))) << out.receipt.toStdString();
+    EXPECT_TRUE(out.drawer);
+    EXPECT_EQ(lastSale(), QStringLiteral("69.00/70.00/1.00"));
+
+    // 138 wholly from the card, with 20 typed into the card window's cash: no cash is owed, so
+    // the checkout shows the card's part as tendered and takes no 200 typed.
+    typeScan(QStringLiteral("S138"));
+    k.on(QStringLiteral("frmSelectCards"), takeCard(QStringLiteral("V5")));
+    press(Qt::Key_F4);
+    k.on(QStringLiteral("frmCardPay"), [](QWidget *w) {
+        QTest::keyClick(KeyCashier::focus(), Qt::Key_Return);
+        QTest::keyClicks(KeyCashier::focus(), QStringLiteral("20"));
+        enters(2)(w);
+    });
+    k.on(QStringLiteral("frmQTXSPay"), checkoutShown);
+    number = orderNo();
+    press(Qt::Key_F12);
+    ASSERT_EQ(serverSales(), 2) << k.shown.join(u'|').toStdString();
+    EXPECT_EQ(checkout, QStringLiteral("138.00/138.00/0.00 储值卡付：138.00  现金：0.00 138.00/138.00/0.00"));
+    EXPECT_EQ(saved(number), QStringLiteral("138/138/0/0"));
+    out = printed();
+    EXPECT_TRUE(out.receipt.contains(QStringLiteral("客付额：138  找零额：0"))) << out.receipt.toStdString();
+    EXPECT_FALSE(out.drawer);
+    EXPECT_EQ(lastSale(), QStringLiteral("138.00/138.00/0.00"));
+    EXPECT_DOUBLE_EQ(server().scalar(QStringLiteral("SELECT Amount FROM QTCards WHERE CardsCode='V5'")).toDouble(), 312);
+    EXPECT_FALSE(k.pendingSteps()) << k.shown.join(u'|').toStdString();
+}
+
 // Esc in the card window leaves the sale as it was before the window opened, whatever card it
 // looked up meanwhile. A card payment short of the sale goes on to checkout, which takes the rest
 // in cash as the cashier types it.
@@ -2836,6 +2936,7 @@ TEST(TillOnXScreens, At800x600And1024x768WithAndWithoutAWindowManager)
         QStringList cashier;
         for (const char *name : {"AStoredValueCardPaysItsPartAndCashTheRest", "AReturnShowsWhatGoesBackOntoTheCardAndTheDrawerOpensOnlyForCash",
                                  "EscInTheCardWindowKeepsTheSaleAndAShortCardPaymentTakesTheRestInCash",
+                                 "ACardSalesChangeIsShownSavedAndPrintedAsOneAndOnlyCashOpensTheDrawer",
                                  "APrinterThatNeverAnswersLeavesTheSaleSavedAndTheTillFreeAfterOneWait"})
             cashier << QStringLiteral("Engines/SaleScreenTest.%1/%2").arg(QLatin1String(name), engine);
         skipped << expectPassOnXvfb({QStringLiteral("800x600x24")}, cashier.join(u':'));

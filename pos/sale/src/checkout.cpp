@@ -77,15 +77,6 @@ QString CheckCardPay(double card, double cash, double due, double balance, doubl
     return {};
 }
 
-QString CardPartsText(double due, double cardPay)
-{
-    const double cash = cents(due - cardPay);
-    if (due < 0)
-        return QStringLiteral("退回储值卡：") + MoneyText(0.0 - cardPay).trimmed() + QStringLiteral("  退现金：")
-               + MoneyText(0.0 - cash).trimmed();
-    return QStringLiteral("储值卡付：") + MoneyText(cardPay).trimmed() + QStringLiteral("  现金：") + MoneyText(cash).trimmed();
-}
-
 bool CashChangesHands(double cashKept, double change)
 {
     return cents(cashKept) != 0 || cents(change) != 0;
@@ -119,26 +110,61 @@ QString QRPayGoods(const Dataset &lines)
     return out;
 }
 
+double CheckoutPayments::cardPart() const
+{
+    return due > 0 && cardPay > due ? due : cardPay;
+}
+
+double CheckoutPayments::nonCash() const
+{
+    return cents(cardPart() + bankCard + voucher + wx);
+}
+
+double CheckoutPayments::cashOwed() const
+{
+    return cents(due - nonCash());
+}
+
+bool CheckoutPayments::takesCash() const
+{
+    return cashOwed() != 0;
+}
+
+double CheckoutPayments::tenderedWith(double cashHanded) const
+{
+    return takesCash() ? cents(nonCash() + cashHanded) : nonCash();
+}
+
+double CheckoutPayments::restAfterCard() const
+{
+    return cents(due - cardPart());
+}
+
+QString CardPartsText(const CheckoutPayments &p)
+{
+    const double card = p.cardPart(), cash = p.cashOwed();
+    if (p.due < 0)
+        return QStringLiteral("退回储值卡：") + MoneyText(0.0 - card).trimmed() + QStringLiteral("  退现金：")
+               + MoneyText(0.0 - cash).trimmed();
+    return QStringLiteral("储值卡付：") + MoneyText(card).trimmed() + QStringLiteral("  现金：") + MoneyText(cash).trimmed();
+}
+
 void WriteCheckoutPayments(Dataset &dtsMain, const CheckoutPayments &p, int cardKind, const QDateTime &when)
 {
     dtsMain.first();
+    const double amount = dtsMain.toDouble(QStringLiteral("Amount"));
     dtsMain.setValue(QStringLiteral("RealAmount"), p.due);
     dtsMain.setValue(QStringLiteral("OrderDate"), when);
-    if (cardKind == 2) {
-        // A card sale keeps the card and cash parts only; round-off and change stay as they were.
-        dtsMain.setValue(QStringLiteral("CardAmount"), p.cardPay);
-        dtsMain.setValue(QStringLiteral("CashAmount"), cents(p.due - p.cardPay));
-    } else {
-        const double amount = dtsMain.toDouble(QStringLiteral("Amount"));
-        // The sale tables keep no bank card number (the dialog collects none).
-        dtsMain.setValue(QStringLiteral("CardNo1"), p.voucherCode);
-        dtsMain.setValue(QStringLiteral("BankCardAmount"), p.bankCard);
-        dtsMain.setValue(QStringLiteral("Card1Amount"), p.voucher);
-        dtsMain.setValue(QStringLiteral("WXAmount"), p.wx);
-        dtsMain.setValue(QStringLiteral("CashAmount"), cents(p.due - p.bankCard - p.voucher - p.wx));
-        dtsMain.setValue(QStringLiteral("AdjustAmount"), cents(amount - p.due));
-        dtsMain.setValue(QStringLiteral("BackAmount"), p.change);
-    }
+    if (cardKind == 2)
+        dtsMain.setValue(QStringLiteral("CardAmount"), p.cardPart());
+    // The sale tables keep no bank card number (the dialog collects none).
+    dtsMain.setValue(QStringLiteral("CardNo1"), p.voucherCode);
+    dtsMain.setValue(QStringLiteral("BankCardAmount"), p.bankCard);
+    dtsMain.setValue(QStringLiteral("Card1Amount"), p.voucher);
+    dtsMain.setValue(QStringLiteral("WXAmount"), p.wx);
+    dtsMain.setValue(QStringLiteral("CashAmount"), p.cashOwed());
+    dtsMain.setValue(QStringLiteral("AdjustAmount"), cents(amount - p.due));
+    dtsMain.setValue(QStringLiteral("BackAmount"), p.change);
     dtsMain.post();
 }
 

@@ -92,10 +92,17 @@ TEST(CheckoutRules, CardAndBankSplits)
         EXPECT_EQ(CheckCardPay(c.card, c.cash, c.due, c.balance, c.refund), QString::fromUtf8(c.refusal)) << c.card << "+" << c.cash;
 
     // What checkout shows of a card sale, and whether the drawer has cash to take or give.
-    EXPECT_EQ(CardPartsText(69, 50), QStringLiteral("储值卡付：50.00  现金：19.00"));
-    EXPECT_EQ(CardPartsText(-69, -50), QStringLiteral("退回储值卡：50.00  退现金：19.00"));
-    EXPECT_EQ(CardPartsText(-69, 0), QStringLiteral("退回储值卡：0.00  退现金：69.00"));
-    EXPECT_EQ(CardPartsText(-50, -50), QStringLiteral("退回储值卡：50.00  退现金：0.00"));
+    const auto cardParts = [](double due, double card) {
+        CheckoutPayments p;
+        p.due = due;
+        p.cardPay = card;
+        return CardPartsText(p);
+    };
+    EXPECT_EQ(cardParts(69, 50), QStringLiteral("储值卡付：50.00  现金：19.00"));
+    EXPECT_EQ(cardParts(-69, -50), QStringLiteral("退回储值卡：50.00  退现金：19.00"));
+    EXPECT_EQ(cardParts(-69, 0), QStringLiteral("退回储值卡：0.00  退现金：69.00"));
+    EXPECT_EQ(cardParts(-50, -50), QStringLiteral("退回储值卡：50.00  退现金：0.00"));
+    EXPECT_EQ(cardParts(138, 138.4), QStringLiteral("储值卡付：138.00  现金：0.00"));
     EXPECT_FALSE(CashChangesHands(0, 0));
     EXPECT_FALSE(CashChangesHands(0.001, -0.004));
     EXPECT_TRUE(CashChangesHands(-19, 0));
@@ -178,16 +185,55 @@ TEST(CheckoutRules, PaymentsIntoTheHeader)
     EXPECT_EQ(h.text(QStringLiteral("CardNo1")), QStringLiteral("Q1"));
     EXPECT_EQ(h.toDateTime(QStringLiteral("OrderDate")), when);
 
-    // A stored-value card sale keeps only the card and cash parts.
+    // A stored-value card sale: its card part beside the others, the change it showed, the
+    // round-off made after the card window.
     CheckoutPayments card;
-    card.due = 100.4;
+    card.due = 100;
     card.cardPay = 80;
     card.change = 5;
     WriteCheckoutPayments(sale.dtsMain, card, 2, when);
     EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("CardAmount")), 80);
-    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("CashAmount")), 20.4);
+    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("CashAmount")), 20);
+    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("BankCardAmount")), 0);
     EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("AdjustAmount")), 0.4);
-    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("BackAmount")), 40);
+    EXPECT_DOUBLE_EQ(h.toDouble(QStringLiteral("BackAmount")), 5);
+    EXPECT_EQ(h.text(QStringLiteral("CardNo1")), QString());
+}
+
+// One reckoning of a checkout's parts: the card capped at what is owed, the cash still owed, the
+// tendered figure after a payment window and whether the tendered box takes typed cash.
+TEST(CheckoutRules, WhatTheCardAndTheOtherPartsLeaveInCash)
+{
+    struct Case {
+        double due, card, bank, voucher, wx, handed;
+        double cardPart, cashOwed, tendered, rest;
+        bool takesCash;
+    };
+    const Case cases[] = {
+        {69, 50, 0, 0, 0, 20, 50, 19, 70, 19, true},          // 1 back in cash
+        {69, 50, 0, 0, 0, 0, 50, 19, 50, 19, true},           // short: the cashier types the cash
+        {138, 138, 0, 0, 0, 20, 138, 0, 138, 0, false},       // wholly on the card: no cash taken
+        {138, 138.4, 0, 0, 0, 0, 138, 0, 138, 0, false},      // a round-off below the card's part
+        {100, 80, 15, 5, 0, 0, 80, 0, 100, 20, false},        // the rest by bank card and voucher
+        {100, 80, 10, 0, 0, 20, 80, 10, 110, 20, true},
+        {100, 0, 0, 0, 100, 0, 0, 0, 100, 100, false},        // a QR payment
+        {-69, -50, 0, 0, 0, -19, -50, -19, -69, -19, true},   // a return: 19 paid out
+        {-50, -50, 0, 0, 0, 0, -50, 0, -50, 0, false},        // a return wholly onto the card
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        CheckoutPayments p;
+        p.due = c.due;
+        p.cardPay = c.card;
+        p.bankCard = c.bank;
+        p.voucher = c.voucher;
+        p.wx = c.wx;
+        EXPECT_DOUBLE_EQ(p.cardPart(), c.cardPart) << c.due << " card " << c.card;
+        EXPECT_DOUBLE_EQ(p.cashOwed(), c.cashOwed) << c.due << " card " << c.card;
+        EXPECT_DOUBLE_EQ(p.tenderedWith(c.handed), c.tendered) << c.due << " card " << c.card;
+        EXPECT_DOUBLE_EQ(p.restAfterCard(), c.rest) << c.due << " card " << c.card;
+        EXPECT_EQ(p.takesCash(), c.takesCash) << c.due << " card " << c.card;
+    }
 }
 
 } // namespace

@@ -604,17 +604,42 @@ double TfrmQTXSPay::due() const
     return suiEdtAmount->text().trimmed().toDouble();
 }
 
+CheckoutPayments TfrmQTXSPay::payments() const
+{
+    CheckoutPayments p;
+    p.due = due();
+    p.cardPay = CardPayAmount;
+    p.bankCard = BankCardAmount;
+    p.voucher = CashCardAmount;
+    p.wx = WXPayAmount;
+    p.voucherCode = VoucherCode;
+    return p;
+}
+
 void TfrmQTXSPay::setDue(double amount)
 {
     suiEdtAmount->setText(MoneyText(amount));
     showCardPart();
-    tenderedChanged();
+    // A new due may leave no cash owed after the other parts, or some again.
+    const CheckoutPayments p = payments();
+    if (!p.takesCash() || suiEdtReciveAmount->isReadOnly())
+        showTendered(CashAmount);
+    else
+        tenderedChanged();
 }
 
 void TfrmQTXSPay::showCardPart()
 {
     if (lblCardPay->isVisibleTo(this))
-        lblCardPart->setText(CardPartsText(due(), CardPayAmount));
+        lblCardPart->setText(CardPartsText(payments()));
+}
+
+void TfrmQTXSPay::showTendered(double cashHanded)
+{
+    const CheckoutPayments p = payments();
+    suiEdtReciveAmount->setReadOnly(!p.takesCash());
+    suiEdtReciveAmount->setText(MoneyText(p.tenderedWith(cashHanded)));
+    tenderedChanged();
 }
 
 void TfrmQTXSPay::showEvent(QShowEvent *event)
@@ -630,10 +655,11 @@ void TfrmQTXSPay::showEvent(QShowEvent *event)
     lblCardPay->setVisible(cardSale);
     lblCardPart->setVisible(cardSale);
     showCardPart();
-    if (cardSale) {
+    suiEdtReciveAmount->setReadOnly(false);
+    if (cardSale || !payments().takesCash()) {
         // What the card dialog took, card and cash; a cashier who takes more cash types what was
-        // handed over, as for any sale.
-        suiEdtReciveAmount->setText(MoneyText(CardPayAmount + CashAmount));
+        // handed over, as for any sale, while cash is owed.
+        showTendered(CashAmount);
         suiEdtReciveAmount->selectAll();
     } else {
         suiEdtReciveAmount->clear();
@@ -673,7 +699,7 @@ void TfrmQTXSPay::tenderedChanged()
 
 void TfrmQTXSPay::padKey(const QString &key)
 {
-    if (blnFinish || !suiEdtReciveAmount->isEnabled())
+    if (blnFinish || !suiEdtReciveAmount->isEnabled() || suiEdtReciveAmount->isReadOnly())
         return;
     QString t = suiEdtReciveAmount->text();
     if (key == QLatin1String("Del"))
@@ -695,13 +721,13 @@ void TfrmQTXSPay::cardPayment()
     CardPayAmount = card;
     CashAmount = cash;
     showCardPart();
-    suiEdtReciveAmount->setText(MoneyText(CardPayAmount + CashAmount));
+    showTendered(CashAmount);
 }
 
 void TfrmQTXSPay::bankPayment()
 {
     TfrmBankCardPay bank(this);
-    bank.fltRealAmount = due();
+    bank.fltRealAmount = payments().restAfterCard();
     ShowModal(&bank);
     if (!bank.blnOK)
         return;
@@ -709,7 +735,8 @@ void TfrmQTXSPay::bankPayment()
     CashCardAmount = bank.fltCardCashAmount;
     BankCardAmount = bank.fltBankCardAmount;
     CashAmount = bank.fltCashAmount;
-    suiEdtReciveAmount->setText(MoneyText(BankCardAmount + CashAmount + CashCardAmount));
+    showCardPart();
+    showTendered(CashAmount);
 }
 
 void TfrmQTXSPay::qrPayment()
@@ -736,7 +763,8 @@ void TfrmQTXSPay::qrPayment()
         hand.intScreenPayKind = kind;
     }
     hand.strPayOrderNo = m_sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
-    hand.strPayAmount = QRPayAmount(kind, due());
+    const double rest = payments().restAfterCard();
+    hand.strPayAmount = QRPayAmount(kind, rest);
     hand.strPayGoods = QRPayGoods(m_sale.dtsDetail);
     TfrmWXPay pay(this);
     pay.PayWXOrTB = kind;
@@ -747,8 +775,9 @@ void TfrmQTXSPay::qrPayment()
     hand.intScreenPayKind = shownOn == 0 ? before : 0;
     if (!pay.blnWXOK)
         return;
-    WXPayAmount = due();
-    suiEdtReciveAmount->setText(suiEdtAmount->text());
+    WXPayAmount = rest;
+    showCardPart();
+    showTendered(0);
     suiEdtReciveAmount->setEnabled(false);
     btnOK->setFocus();
 }
@@ -814,14 +843,8 @@ void TfrmQTXSPay::confirm()
         selectAndFocus(suiEdtReciveAmount);
         return;
     }
-    CheckoutPayments p;
-    p.due = amountDue;
+    CheckoutPayments p = payments();
     p.change = change;
-    p.cardPay = CardPayAmount;
-    p.bankCard = BankCardAmount;
-    p.voucher = CashCardAmount;
-    p.wx = WXPayAmount;
-    p.voucherCode = VoucherCode;
     bool saved = false;
     RunGuarded([&] {
         WriteCheckoutPayments(m_sale.dtsMain, p, CurrentSale().intCardKind, GetServerTime());

@@ -4,6 +4,7 @@
 // between stored-value card, bank card, cash voucher and cash, the receipt switch; confirming
 // saves the sale before the display, drawer and receipt are driven.
 
+#include "tavro/pos/checkout.h"
 #include "tavro/pos/posforms.h"
 #include "tavro/pos/sale.h"
 
@@ -152,8 +153,11 @@ protected:
 
 private:
     double due() const;
+    CheckoutPayments payments() const;
     void setDue(double amount);
     void showCardPart();
+    // The tendered box after a payment: typed into only while cash is owed.
+    void showTendered(double cashHanded);
     bool roundingAllowed();
     void afterSave(double due, double change);
     SaleEngine &m_sale;

@@ -53,10 +53,6 @@ struct CardSplit {
 CardSplit OpeningCardSplit(double balance, double due, double refund);
 QString CheckCardPay(double card, double cash, double due, double balance, double refund);
 
-// The card's and the cash part of a stored-value card sale as checkout saves them ("储值卡付：",
-// for a return "退回储值卡：" and the cash paid out).
-QString CardPartsText(double due, double cardPay);
-
 // Cash goes into or out of the drawer: cash kept or change handed back.
 bool CashChangesHands(double cashKept, double change);
 
@@ -68,16 +64,37 @@ QString CheckBankPay(double bank, double voucher, double cash, double due);
 QString QRPayAmount(int kind, double due);
 QString QRPayGoods(const Dataset &lines);
 
-// What checkout collected, written into the header's payment columns.
+// What checkout collected. One reckoning for what the checkout shows, the header saves and the
+// receipt prints: the parts paid otherwise than in cash, the cash still owed after them, the
+// tendered figure (those parts and the cash handed over) and the change, tendered less due.
 struct CheckoutPayments {
     double due = 0;           // the amount due after round-off
     double change = 0;
-    double cardPay = 0;       // stored-value card
+    double cardPay = 0;       // stored-value card, as its window took it
     double bankCard = 0;
     double voucher = 0;
     double wx = 0;            // QR payment
     QString voucherCode;
+
+    // The card pays no more than a sale owes (a round-off after the card window lowers the
+    // due); a return's part is what its save gives back onto the card.
+    double cardPart() const;
+    double nonCash() const;
+    // Cash still owed after the other parts (below zero: paid out); the cash the drawer keeps.
+    double cashOwed() const;
+    // Only while cash is owed does the tendered box take a typed amount; otherwise it shows the
+    // other parts and nothing is handed back.
+    bool takesCash() const;
+    // The tendered figure once a payment window handed over cashHanded with its parts.
+    double tenderedWith(double cashHanded) const;
+    // What the card pays before the bank card, a voucher or a QR payment take the rest.
+    double restAfterCard() const;
 };
+// The card's and the cash part of a stored-value card sale as checkout saves them ("储值卡付：",
+// for a return "退回储值卡：" and the cash paid out).
+QString CardPartsText(const CheckoutPayments &p);
+// Written into the header's payment columns: the same parts for every sale, the card's part
+// with a stored-value card (cardKind 2), the round-off and the change shown.
 void WriteCheckoutPayments(Dataset &dtsMain, const CheckoutPayments &p, int cardKind, const QDateTime &when);
 
 } // namespace tavro::pos
