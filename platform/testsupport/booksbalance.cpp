@@ -199,18 +199,32 @@ void addSettled(QList<Invariant> &out, const PartnerSide &p)
                                         "%2 AS E FROM %1 d) q WHERE ABS(A)>ABS(E)+0.005 OR A*E<-0.005 ORDER BY K")
                              .arg(t.table, t.owed)};
     }
-    // An approved line collates a document of its side that is there: one deleted under it
-    // would leave the payment's money settling nothing.
+    // A standing approved payment's line collates a document of its side that is there: one
+    // deleted under it would leave the payment's money settling nothing. A payment reversed in red
+    // and its red copy settle nothing together, so the document they name may have gone since
+    // (un-approved and deleted, or with the return that generated it): their lines naming it net
+    // to nothing.
+    const QString missing = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 d WHERE d.OrderNo=x.PayOrderNo AND COALESCE(x.TableType,1)=1) "
+                                           "AND NOT EXISTS (SELECT 1 FROM %2 e WHERE e.OrderNo=x.PayOrderNo AND x.TableType=2)")
+                                .arg(p.stock, p.expense);
+    const QString reversed = QStringLiteral("(COALESCE(h.RedFlag,0)=1 OR COALESCE(h.HasRed,0)=1)");
     out << Invariant{QStringLiteral("approved collation of a document that is not there"),
                      {p.stock, p.expense, p.pay, payLines},
                      QStringLiteral("document"),
                      QStringLiteral("collated"),
                      QStringLiteral("SELECT '%1 ' || x.OrderNo || ' line ' || x.SerialNo || ' (' || x.PayOrderNo || ')' AS K, 0 AS A, "
                                     "COALESCE(x.NowCollated,0)+COALESCE(x.Adjust,0) AS E FROM %2 x JOIN %1 h ON h.OrderNo=x.OrderNo "
-                                    "WHERE h.CheckFlag=1 AND COALESCE(x.PayOrderNo,'')<>'' AND NOT EXISTS (SELECT 1 FROM %3 d WHERE d.OrderNo=x.PayOrderNo "
-                                    "AND COALESCE(x.TableType,1)=1) AND NOT EXISTS (SELECT 1 FROM %4 e WHERE e.OrderNo=x.PayOrderNo AND x.TableType=2) "
-                                    "ORDER BY 1")
-                         .arg(p.pay, payLines, p.stock, p.expense)};
+                                    "WHERE h.CheckFlag=1 AND COALESCE(x.PayOrderNo,'')<>'' AND NOT %3 AND %4 ORDER BY 1")
+                         .arg(p.pay, payLines, reversed, missing)};
+    out << Invariant{QStringLiteral("reversed collations of a document that is not there do not net to nothing"),
+                     {p.stock, p.expense, p.pay, payLines},
+                     QStringLiteral("collated and written off"),
+                     QStringLiteral("nothing"),
+                     QStringLiteral("SELECT '%1 (' || x.PayOrderNo || ')' AS K, SUM(COALESCE(x.NowCollated,0)) AS A, 0 AS E FROM %2 x "
+                                    "JOIN %1 h ON h.OrderNo=x.OrderNo WHERE h.CheckFlag=1 AND COALESCE(x.PayOrderNo,'')<>'' AND %3 AND %4 "
+                                    "GROUP BY x.PayOrderNo, COALESCE(x.TableType,1) "
+                                    "HAVING ABS(SUM(COALESCE(x.NowCollated,0)))>0.005 OR ABS(SUM(COALESCE(x.Adjust,0)))>0.005 ORDER BY 1")
+                         .arg(p.pay, payLines, reversed, missing)};
     // A standing approved payment (neither a red copy nor reversed) settles only approved
     // documents of its own partner that are neither red copies nor reversed, as its approval
     // demands; what later un-approves or reverses such a document first lets go of the payment.

@@ -286,6 +286,42 @@ TEST_P(WebShopDocuments, ADownloadedDeliveryKeepsItsStore)
     EXPECT_DOUBLE_EQ(inStore("K2"), 0);
 }
 
+// Only the download writes the shop's number: a document saved through the engine with one typed,
+// new or edited, is stored without it, so it is no download. Such a delivery took nothing out of
+// 总仓 and its red reversal brings nothing back; such an order leaves the shop's own number free
+// for the next download.
+TEST_P(WebShopDocuments, APlainSaveWritesNoShopNumber)
+{
+    const char *stock = "SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE StoreNo='K1'";
+    ASSERT_DOUBLE_EQ(value(stock), -7);
+    documents::Session s = documents::counterSession(db(), QStringLiteral("张三"));
+    const struct {
+        const documents::DocumentKind &kind;
+        const char *source, *id;
+    } cases[] = {{documents::webShopDeliveryKind(), "FH2001", "B2CDeliveryid"}, {documents::webShopOrderKind(), "WS1001", "B2COrderId"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        documents::Document d(s, c.kind);
+        d.load(QString::fromLatin1(c.source));
+        d.copyAsNew();
+        d.header().setValue(0, id, 888);
+        d.save();
+        const QString no = d.number();
+        const QString stored = QStringLiteral("SELECT %1 FROM %2 WHERE OrderNo=?").arg(id, c.kind.headerTable);
+        EXPECT_TRUE(db().scalar(stored, Params{no}).isNull());
+        d.load(no);
+        d.beginEdit();
+        d.header().setValue(0, id, 889);
+        d.save();
+        EXPECT_TRUE(db().scalar(stored, Params{no}).isNull());
+        d.load(no);
+        d.approve();
+        d.redReverse();
+        EXPECT_DOUBLE_EQ(value(stock), -7);
+    }
+}
+
 // A copy of the downloaded delivery took nothing out of 总仓: it is no download (and is saved
 // beside it), and its red reversal brings nothing back. Nor does the original stop being one, whatever a writer puts in
 // its shop number: it could then be deleted with its goods still out of the store, or downloaded

@@ -283,6 +283,17 @@ void Document::save()
             if (m_header.hasField(QLatin1String(stamp)) && !m_header.value(0, QLatin1String(stamp)).isNull())
                 m_header.setValue(0, QLatin1String(stamp), QVariant());
     }
+    // The outside record's identifier is written only by the download that took the document
+    // over, which moved its stock then: a plain save never makes a document such a one (a typed
+    // identifier would also hide the shop's own record of that number from the next download).
+    // A document the download made keeps its identifier; the kind refuses it changed.
+    for (const QString &f : m_kind->takenOverIds) {
+        if (m_header.isEmpty() || !m_header.hasField(f) || m_header.isNull(f))
+            continue;
+        if (m_state == EditState::New
+            || db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(f, m_kind->headerTable, m_kind->keyField), Params{number()}).isNull())
+            m_header.setValue(0, f, QVariant());
+    }
     const Invalid invalid = validate();
     if (invalid.failed())
         throw InvalidDocument(invalid);

@@ -355,7 +355,7 @@ void UpdateClientBalance(const Session &s, const QString &clientNo, bool toAdvan
         RefuseAdvanceBelowZero(s, true, clientNo, -d);
 }
 
-void RefuseAdvanceBelowZero(const Session &s, bool sale, const QString &partnerNo, double drawn)
+void RefuseAdvanceBelowZero(const Session &s, bool sale, const QString &partnerNo, double drawn, const QString &acting)
 {
     // Read after the move, whose update holds the partner's row until the action ends.
     const Dataset p = s.db().query(sale ? QStringLiteral("SELECT ClientName AS Name, COALESCE(AdvanceAmount,0) AS A FROM JBClient WHERE ClientNo=?")
@@ -375,9 +375,10 @@ void RefuseAdvanceBelowZero(const Session &s, bool sale, const QString &partnerN
     const QString key = sale ? QStringLiteral("ClientNo") : QStringLiteral("SupplierNo");
     const QString standing = QStringLiteral("COALESCE(CheckFlag,0)=1 AND COALESCE(RedFlag,0)=0 AND COALESCE(HasRed,0)=0");
     const Dataset used = s.db().query(QStringLiteral("SELECT OrderNo FROM (SELECT OrderNo, OrderDate FROM %1 WHERE %3=:p AND PayType=3 AND %4 "
-                                                     "UNION ALL SELECT OrderNo, OrderDate FROM %2 WHERE %3=:p AND COALESCE(OrderPreAmt,0)>0.00001 AND %4) u ORDER BY OrderDate, OrderNo")
+                                                     "UNION ALL SELECT OrderNo, OrderDate FROM %2 WHERE %3=:p AND COALESCE(OrderPreAmt,0)>0.00001 AND %4) u "
+                                                     "WHERE OrderNo<>COALESCE(:acting,'') ORDER BY OrderDate, OrderNo")
                                           .arg(pay, stock, key, standing),
-                                      NamedParams{{QStringLiteral("p"), partnerNo}});
+                                      NamedParams{{QStringLiteral("p"), partnerNo}, {QStringLiteral("acting"), acting}});
     QStringList numbers;
     for (int r = 0; r < used.rowCount(); ++r)
         numbers << QStringLiteral("《%1》").arg(used.value(r, 0).toString());

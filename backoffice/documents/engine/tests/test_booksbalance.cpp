@@ -78,6 +78,12 @@ TEST_P(BooksBalanceTest, EachKindOfBrokenRowIsFound)
          "INSERT INTO XSReceive (OrderNo, ClientNo, PayType, CheckFlag, Amount) VALUES ('SK9', 'CL1', 1, 1, 0);"
          "INSERT INTO XSReceiveDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust) VALUES ('SK9', 1, 'XC9', 1, 20, 0)",
          "XSReceive SK9 line 1 (XC9): approved collation of a document that is not there"},
+        {"a reversed receipt's line naming a delivery gone that its red copy does not take back whole",
+         "INSERT INTO XSReceive (OrderNo, ClientNo, PayType, CheckFlag, HasRed, Amount) VALUES ('SK9', 'CL1', 1, 1, 1, 0);"
+         "INSERT INTO XSReceiveDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust) VALUES ('SK9', 1, 'XC9', 1, 20, 0);"
+         "INSERT INTO XSReceive (OrderNo, ClientNo, PayType, CheckFlag, RedFlag, Amount) VALUES ('SK10', 'CL1', 1, 1, 1, 0);"
+         "INSERT INTO XSReceiveDetail (OrderNo, SerialNo, PayOrderNo, TableType, NowCollated, Adjust) VALUES ('SK10', 1, 'XC9', 1, -15, 0)",
+         "XSReceive (XC9): reversed collations of a document that is not there do not net to nothing: collated and written off 5, nothing 0"},
         {"an advance below zero", "UPDATE JBClient SET AdvanceAmount=-50", "JBClient CL1: advance below zero: AdvanceAmount -50, at least 0"},
         {"a count entry's total left off its header", "UPDATE CKSaveCheck SET CKAmount=0",
          "CKSaveCheck E1: header total differs from the sum of its lines: CKAmount 0, lines' CKAmount 40"},

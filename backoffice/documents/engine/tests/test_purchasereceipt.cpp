@@ -238,8 +238,8 @@ TEST_P(PurchaseReceiptTest, RefusalsOfUnapprovalAndSave)
     const QString plain = saveReceipt(1);
     Document p = open(plain);
     p.approve();
-    approvedMoney(supplierPaymentKind(), 1, 50, QStringLiteral("AC1"), {{plain, 50}});
-    EXPECT_EQ(thrownBy([&] { p.unapprove(); }).text(), QStringLiteral("该单已发生付款单结款，不能反审核。"));
+    const QString pay = approvedMoney(supplierPaymentKind(), 1, 50, QStringLiteral("AC1"), {{plain, 50}});
+    EXPECT_EQ(thrownBy([&] { p.unapprove(); }).text(), QStringLiteral("该单已发生付款单《%1》结款，不能反审核，请先反审核或冲红付款单。").arg(pay));
     c.unapprove();
     EXPECT_EQ(field(QStringLiteral("CKJHCheck"), QStringLiteral("CheckFlag"), collated), QStringLiteral("0"));
     EXPECT_EQ(thrownBy([&] { c.unapprove(); }).text(), QStringLiteral("该单未审核，不能反审核。"));

@@ -180,25 +180,44 @@ TEST_P(PurchaseReturnTest, Refusals)
 TAVRO_INSTANTIATE_ENGINES(PurchaseReturnTest);
 
 // A 清货 return whose return-out a payment collates keeps it: neither un-approved (which would
-// delete the return-out under the payment) nor reversed, until the payment lets go of it.
+// delete the return-out under the payment) nor reversed, until the payment lets go of it,
+// un-approved or reversed in red (it and its red copy settle nothing together); then the return
+// is reversed, or un-approved with its return-out, the pair's lines staying as they were.
 TEST_P(PurchaseReturnTest, ReturnOutCollatedByAPaymentHoldsTheReturn)
 {
-    const QString start = state();
-    const QString no = saveReturn(1, false);
-    Document d(session(), purchaseReturnKind());
-    d.load(no);
-    d.approve();
-    const QString out = text(QStringLiteral("SELECT CKJHCheckOrderNO FROM JHReOrder WHERE OrderNo=?"), Params{no});
-    const QString pay = approvedMoney(supplierPaymentKind(), 1, -50, QStringLiteral("AC1"), {{out, -50}});
-    d.load(no);
-    const test::DatabaseSnapshot before = snapshot();
-    EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已发生付款单结款，不能反审核。"));
-    EXPECT_EQ(thrownBy([&] { d.redReverse(); }).text(), QStringLiteral("该单已发生付款单《%1》结款，不能冲红，请先反审核或冲红付款单。").arg(pay));
-    EXPECT_EQ(snapshot(), before);
-    Document p(session(), supplierPaymentKind());
-    p.load(pay);
-    p.unapprove();
-    d.load(no);
-    d.redReverse();
-    EXPECT_EQ(state().section(QStringLiteral(" acc"), 0, 0), start.section(QStringLiteral(" acc"), 0, 0));
+    const struct {
+        const char *name;
+        bool payReversed, returnReversed;
+    } cases[] = {{"payment un-approved, return reversed", false, true}, {"payment reversed, return un-approved", true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString start = state();
+        const QString no = saveReturn(1, false);
+        Document d(session(), purchaseReturnKind());
+        d.load(no);
+        d.approve();
+        const QString out = text(QStringLiteral("SELECT CKJHCheckOrderNO FROM JHReOrder WHERE OrderNo=?"), Params{no});
+        const QString pay = approvedMoney(supplierPaymentKind(), 1, -50, QStringLiteral("AC1"), {{out, -50}});
+        d.load(no);
+        const test::DatabaseSnapshot before = snapshot();
+        EXPECT_EQ(thrownBy([&] { d.unapprove(); }).text(), QStringLiteral("该单已发生付款单《%1》结款，不能反审核，请先反审核或冲红付款单。").arg(pay));
+        EXPECT_EQ(thrownBy([&] { d.redReverse(); }).text(), QStringLiteral("该单已发生付款单《%1》结款，不能冲红，请先反审核或冲红付款单。").arg(pay));
+        EXPECT_EQ(snapshot(), before);
+        Document p(session(), supplierPaymentKind());
+        p.load(pay);
+        if (c.payReversed)
+            p.redReverse();
+        else
+            p.unapprove();
+        d.load(no);
+        if (c.returnReversed) {
+            d.redReverse();
+            EXPECT_EQ(state().section(QStringLiteral(" acc"), 0, 0), start.section(QStringLiteral(" acc"), 0, 0));
+        } else {
+            d.unapprove();
+            EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE OrderNo=?"), Params{out}), 0);
+            EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM JHPayDetail WHERE PayOrderNo=?"), Params{out}), 2);
+        }
+        EXPECT_BOOKS_BALANCE(*conn);
+    }
 }

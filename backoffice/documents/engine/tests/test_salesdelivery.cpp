@@ -213,9 +213,9 @@ TEST_P(SalesDeliveryTest, UnapprovalRefusals)
     EXPECT_EQ(snapshot(), before);
 
     // collated by a receipt of its own: refused before anything else
-    approvedMoney(customerReceiptKind(), 1, 100, QStringLiteral("AC1"), {{retail, 100}});
+    const QString receipt = approvedMoney(customerReceiptKind(), 1, 100, QStringLiteral("AC1"), {{retail, 100}});
     before = snapshot();
-    EXPECT_EQ(thrownBy([&] { r.unapprove(); }).text(), QStringLiteral("该单已发生收款单结款，不能反审核。"));
+    EXPECT_EQ(thrownBy([&] { r.unapprove(); }).text(), QStringLiteral("该单已发生收款单《%1》结款，不能反审核，请先反审核或冲红收款单。").arg(receipt));
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(thrownBy([&] { r.approve(); }).text(), QStringLiteral("该单已审核，不能再次审核。"));
 

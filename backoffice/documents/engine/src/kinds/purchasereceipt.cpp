@@ -125,8 +125,7 @@ void refuseUnapproval(Document &d)
 {
     const Session &s = d.session();
     const QString no = d.number();
-    if (kinds::collatedByOthers(s, purchaseMoney(), no))
-        refuse(QStringLiteral("该单已发生付款单结款，不能反审核。"));
+    kinds::refuseUnapprovalWhileCollated(s, purchaseMoney(), no);
     // A document an order's or return's settlement generated goes with that document.
     if (kinds::generatedBySettledSource(d, QStringLiteral("JHOrder"), QStringLiteral("JHReOrder"), QStringLiteral("CKJHCheckOrderNo")))
         refuse(QStringLiteral("该单为订单自动生成，不允许反审核，请反审核对应单据！"));
@@ -269,7 +268,7 @@ bool IsCollatedByPayment(const Session &s, const QString &orderNo)
 {
     using namespace purchasereceipt_private;
     // The document's own settlement payment collates it too; only other payments bind it.
-    return kinds::collatedByOthers(s, kinds::purchaseMoney(), orderNo);
+    return !kinds::collatedByOthers(s, kinds::purchaseMoney(), orderNo).isEmpty();
 }
 
 } // namespace tavro::documents

@@ -123,8 +123,7 @@ void beforeUnapprove(Document &d)
 {
     const Session &s = d.session();
     const QString no = d.number();
-    if (collatedByOthers(s, salesMoney(), no))
-        refuse(QStringLiteral("该单已发生收款单结款，不能反审核。"));
+    refuseUnapprovalWhileCollated(s, salesMoney(), no);
     if (d.headerFlag(QStringLiteral("CheckFlag")) != 1)
         refuse(QStringLiteral("该单未审核，不能反审核。"));
     if (d.header().value(0, QStringLiteral("Operator")).toString() == db::dayCloseOperator())

@@ -142,7 +142,7 @@ QString settleWithMoney(const Session &s, const MoneySide &m, const QString &no,
                                          Params{no});
     if (!carried.isEmpty() && direction * carried.toDouble(QStringLiteral("E")) > 0)
         RefuseAdvanceBelowZero(s, m.partnerTable == QLatin1String("JBClient"), carried.text(QStringLiteral("P")),
-                               direction * carried.toDouble(QStringLiteral("E")));
+                               direction * carried.toDouble(QStringLiteral("E")), no);
     // What the payment's line collates, and the link to it, in one statement.
     markSettled(s, m, no, pay, direction);
     return pay;
@@ -236,18 +236,25 @@ void reverseSettlement(const Session &s, const MoneySide &m, const QString &no, 
     UpdateOrderField(s, m.doc, red, m.link, pay);
 }
 
-bool collatedByOthers(const Session &s, const MoneySide &m, const QString &no)
+QString collatedByOthers(const Session &s, const MoneySide &m, const QString &no)
 {
     // The payment that settled the document at its approval, its own or its order's, does not bind
     // it; nor does a payment reversed in red, as it and its red copy collate nothing together; nor
     // one not approved, which settled nothing (its approval checks its lines again).
-    return !s.db()
-                .query(QStringLiteral("SELECT p.OrderNo FROM %1 p JOIN %4 h ON h.OrderNo=p.OrderNo WHERE p.PayOrderNo=? "
-                                      "AND p.OrderNo<>COALESCE((SELECT %2 FROM %3 WHERE OrderNo=?),'') "
-                                      "AND h.CheckFlag=1 AND COALESCE(h.HasRed,0)<>1 AND COALESCE(h.RedFlag,0)<>1 LIMIT 1")
-                           .arg(m.payLines, m.link, m.doc, m.pay),
-                       Params{no, no})
-                .isEmpty();
+    return s.db()
+        .scalar(QStringLiteral("SELECT MIN(p.OrderNo) FROM %1 p JOIN %4 h ON h.OrderNo=p.OrderNo WHERE p.PayOrderNo=? "
+                               "AND p.OrderNo<>COALESCE((SELECT %2 FROM %3 WHERE OrderNo=?),'') "
+                               "AND h.CheckFlag=1 AND COALESCE(h.HasRed,0)<>1 AND COALESCE(h.RedFlag,0)<>1")
+                    .arg(m.payLines, m.link, m.doc, m.pay),
+                Params{no, no})
+        .toString();
+}
+
+void refuseUnapprovalWhileCollated(const Session &s, const MoneySide &m, const QString &no)
+{
+    const QString other = collatedByOthers(s, m, no);
+    if (!other.isEmpty())
+        refuse(QStringLiteral("该单已发生%1《%2》结款，不能反审核，请先反审核或冲红%1。").arg(m.payCaption, other));
 }
 
 void refuseRedWhileCollated(const Session &s, const QString &pay, const QString &payLines, const QString &no, const QString &own,
@@ -278,8 +285,7 @@ void refuseWhileGeneratedCollated(const Session &s, const MoneySide &m, const QS
     if (gen.isEmpty())
         return;
     if (!red) {
-        if (collatedByOthers(s, m, gen))
-            refuse(QStringLiteral("该单已发生%1结款，不能反审核。").arg(m.payCaption));
+        refuseUnapprovalWhileCollated(s, m, gen);
         return;
     }
     if (!IsOrderFlagSet(s, m.doc, QStringLiteral("HasRed"), gen))

@@ -47,8 +47,12 @@ bool settlementIsRed(const Session &s, const MoneySide &m, const QString &no, co
 // used, the account the money; the settling payment is marked reversed.
 void reverseSettlement(const Session &s, const MoneySide &m, const QString &no, const QString &red, int direction, const QString &memo);
 
-// An approved payment other than the document's own settlement collates it.
-bool collatedByOthers(const Session &s, const MoneySide &m, const QString &no);
+// The first standing approved payment, other than the document's own settlement, that collates
+// it; empty for none. A payment reversed in red and its red copy together settle nothing.
+QString collatedByOthers(const Session &s, const MoneySide &m, const QString &no);
+
+// Refuses the un-approval of no while collatedByOthers names a payment, naming it.
+void refuseUnapprovalWhileCollated(const Session &s, const MoneySide &m, const QString &no);
 
 // The receipt or delivery gen that an order's or return's settlement generated goes with it: the
 // order is neither un-approved (red true: reversed) while a payment other than gen's own

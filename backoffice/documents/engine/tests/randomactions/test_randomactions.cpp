@@ -96,6 +96,12 @@ TEST_P(RandomActions, FoundSequencesKeepTheBooks)
         // an expense settled at once whose receipt was reversed alone, then un-approved and deleted
         {{V::New, K::SalesExpense, 0, 84}, {V::Approve, K::SalesExpense, 0, 0}, {V::Red, K::CustomerReceipt, 0, 11},
          {V::Unapprove, K::SalesExpense, 0, 0}, {V::Delete, K::SalesExpense, 0, 0}},
+        // a return whose return-out a payment collated, the payment reversed in red (it and its
+        // red copy settle nothing together), then the return un-approved with its return-out
+        {{V::New, K::PurchaseOrder, 0, 1}, {V::Approve, K::PurchaseOrder, 0, 0}, {V::ReturnOf, K::PurchaseReturn, 0, 1},
+         {V::Approve, K::PurchaseReturn, 0, 0}, {V::ReturnOf, K::PurchaseReturn, 0, 0}, {V::Collate, K::SupplierPayment, 0, 0},
+         {V::Approve, K::SupplierPayment, 0, 0}, {V::Red, K::SupplierPayment, 0, 0}, {V::New, K::PurchaseReturn, 0, 0},
+         {V::Unapprove, K::PurchaseReturn, 2, 0}},
         // an order's generated receipt moved the cost, a sale took goods out since: the order's
         // un-approval puts back the cost the receipt found
         {{V::New, K::PurchaseOrder, 1, 37, 1}, {V::Approve, K::PurchaseOrder, 0, 23, 1}, {V::New, K::SalesOrder, 0, 1},

@@ -68,8 +68,9 @@ void UpdateClientBalance(const Session &s, const QString &clientNo, bool toAdvan
 // A partner's advance is never below zero: after a move that drew drawn from the advance of the
 // supplier (the client when sale), one left below zero is refused, naming the partner and what
 // there was ("供应商《name》的预付款余额只有50，不够冲减80！"). The balance routines above check
-// every draw of theirs.
-void RefuseAdvanceBelowZero(const Session &s, bool sale, const QString &partnerNo, double drawn);
+// every draw of theirs. The refusal lists the standing documents that drew on the advance, but
+// acting, the document whose approval draws now.
+void RefuseAdvanceBelowZero(const Session &s, bool sale, const QString &partnerNo, double drawn, const QString &acting = QString());
 void UpdateAccountBalance(const Session &s, const QString &accSubjectNo, bool add, double amount);
 void ExecUpdateJHPay(const Session &s, const QString &orderNo, int intType, int isQingKuan, int isUnCheck,
                      int blnAddFlag, int blnGetJHPay, const QString &checkMan);
