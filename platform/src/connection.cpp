@@ -761,7 +761,7 @@ bool Connection::readOnOwnConnection(const QString &sql, const QString &text, co
     if (err.isValid()) {
         // A reader's session that failed is the driver's own to tell, in its words.
         if (err.nativeErrorCode().isEmpty())
-            throw DbError(err.databaseText(), DbError::Kind::General, err.driverText());
+            throw DbError(err.databaseText(), DbError::Kind::Unavailable, err.driverText());
         raiseIfGuardStopped(driver(), err, err.text());
         raiseTextFault(driver(), err, sql);
     }

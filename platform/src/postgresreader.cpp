@@ -710,7 +710,7 @@ void PgReader::connect(Connection &conn, int timeoutMs)
             refuseMissing(statements);
         }
     }
-    throw DbError(QStringLiteral("无法以只读角色连接服务器：%1").arg(failure), DbError::Kind::General, failure);
+    throw DbError(QStringLiteral("无法以只读角色连接服务器：%1").arg(failure), DbError::Kind::Unavailable, failure);
 }
 
 void PgReader::read(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, int valueLimit, int recordDepth, Dataset *rows,
@@ -791,7 +791,7 @@ void PgReader::read(Connection &conn, const QString &sql, const QVariantList &pa
         // signal its own role's sessions: another workstation's reads): what happened, not a
         // time limit that did not pass.
         if (err.nativeErrorCode() == QLatin1String("57014") && took.elapsed() < timeoutMs)
-            err = QSqlError(err.databaseText(), QStringLiteral("查询被另一个连接取消，已停止！请再运行一次。"), QSqlError::StatementError, QString());
+            throw DbError(QStringLiteral("查询被另一个连接取消，已停止！请再运行一次。"), DbError::Kind::Cancelled, err.databaseText());
         if (err.isValid())
             *error = err;
         return;

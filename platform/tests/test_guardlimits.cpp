@@ -3,6 +3,7 @@
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "tavro/test/engines.h"
+#include "tavro/test/readerfaults.h"
 #include "tavro/test/sanitizer.h"
 
 #include <QElapsedTimer>
@@ -1184,6 +1185,48 @@ TEST_P(GuardLimitsTest, AReadCancelledElsewhereSaysSo)
     canceller.join();
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(e.text(), QStringLiteral("查询被另一个连接取消，已停止！请再运行一次。"));
+    EXPECT_EQ(e.kind(), DbError::Kind::Cancelled);
+    EXPECT_TRUE(e.saysWhatHappened());
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
+}
+
+// A read's own failures carry kinds that say what happened, so that no caller takes them for the
+// text's fault; only a text the engine cannot compile is one.
+TEST_P(GuardLimitsTest, AReadsOwnFailuresSayWhatHappened)
+{
+    const bool server = engine() == Engine::PostgreSQL;
+    conn->setGuardTimeoutMs(500);
+    const LimitBytes limit(1 << 20);
+    const struct {
+        const char *what;
+        QString text;
+        DbError::Kind kind;
+    } cases[] = {
+        {"time limit", server ? QStringLiteral("SELECT pg_sleep(30) AS x")
+                              : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 1000000000) SELECT COUNT(*) AS c FROM n"),
+         DbError::Kind::TimedOut},
+        {"size bound",
+         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) SELECT i, '%1' AS t FROM n").arg(QString(1000, QLatin1Char('x'))),
+         DbError::Kind::Refused},
+        {"a fault as it runs", server ? QStringLiteral("SELECT 1/(Qty-Qty) AS v FROM Item") : QStringLiteral("SELECT abs(-9223372036854775808) AS v FROM Item"),
+         DbError::Kind::Faulted},
+        {"no such table", QStringLiteral("SELECT * FROM NoSuchTable"), DbError::Kind::General},
+    };
+    for (const auto &c : cases) {
+        const DbError e = thrownBy(c.text);
+        EXPECT_EQ(e.kind(), c.kind) << c.what << ": " << e.text().toStdString();
+        EXPECT_EQ(e.saysWhatHappened(), c.kind != DbError::Kind::General) << c.what;
+    }
+    if (!server)
+        return;
+    // The reader kept out by the server: said in the server's words, as the reader's own failure.
+    {
+        const tavro::test::ReaderKeptOut keptOut(*conn);
+        const DbError e = thrownBy(QStringLiteral("SELECT count(*) AS n FROM Item"));
+        EXPECT_EQ(e.kind(), DbError::Kind::Unavailable) << e.text().toStdString();
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("无法以只读角色连接服务器："))) << e.text().toStdString();
+    }
+    conn->setGuardTimeoutMs(10000);
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT count(*) AS n FROM Item")).value(0, 0).toInt(), 40);
 }
 

@@ -6,6 +6,7 @@
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/operatorpassword.h"
 #include "tavro/widgets/datagrid.h"
+#include "typing.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QApplication>
+#include <QTest>
 
 using namespace tavro;
 using namespace tavro::admintest;
@@ -224,6 +227,46 @@ TEST_P(Operators, TheAdministratorGrantsOneSetToTheMarkedModules)
         EXPECT_EQ(count(db(), QStringLiteral("XTOPRight WHERE UserNo='02' AND ModuleId='%1' AND RightTypeNo IN ('01','03')").arg(QLatin1String(m))), 2) << m;
     EXPECT_EQ(count(db(), QStringLiteral("XTOPRight WHERE UserNo='02' AND ModuleId='920002'")), 2);
     EXPECT_EQ(count(db(), QStringLiteral("XTOPRight WHERE UserNo='02' AND ModuleId='920007'")), 1);
+}
+
+// Enter typed in the module-name box finds the module, as 查找 does; it does not move on.
+TEST_P(Operators, EnterInTheModuleNameBoxFinds)
+{
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    logInAdministrator();
+    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("01")));
+    QString wanted, found;
+    bool gridFocused = false;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        form->show();
+        form->activateWindow();
+        pumpEvents();
+        auto *editor = dynamic_cast<admin::TfrmUserRightEdit *>(form);
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return 0;
+        QTreeWidgetItem *root = editor->suiTreeGroup->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            if (root->child(i)->text(0) == QStringLiteral("系统维护"))
+                editor->suiTreeGroupClick(root->child(i));
+        EXPECT_GT(editor->dtsModule.rowCount(), 3);
+        wanted = editor->dtsModule.value(3, QStringLiteral("ModuleName")).toString();
+        editor->dtsModule.moveTo(0);
+        editor->suiEdtModlueName->setFocus();
+        coretest::typeText(editor->suiEdtModlueName, wanted);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        pumpEvents();
+        found = editor->dtsModule.text(QStringLiteral("ModuleName"));
+        gridFocused = editor->dbgModule->hasFocus() || editor->dbgModule->isAncestorOf(QApplication::focusWidget());
+        core::CloseForm(editor);
+        return 0;
+    });
+    list->bbtAA->click();
+    pumpEvents();
+    EXPECT_FALSE(wanted.isEmpty());
+    EXPECT_EQ(found, wanted);
+    EXPECT_TRUE(gridFocused);
 }
 
 TEST_P(Operators, AnAdministratorNeedsNoGrant)

@@ -9,6 +9,7 @@
 #include "tavro/widgets/messages.h"
 
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -569,6 +570,14 @@ struct LaunchCase {
 
 TEST_F(MenuTest, LaunchersAskTheShell)
 {
+    // A home of its own: the files the cases make must not land among those the program ships.
+    const QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    struct HomeFor {
+        explicit HomeFor(const QString &home) : was(qgetenv("TAVRO_HOME")) { qputenv("TAVRO_HOME", home.toUtf8()); }
+        ~HomeFor() { was.isEmpty() ? qunsetenv("TAVRO_HOME") : qputenv("TAVRO_HOME", was); }
+        QByteArray was;
+    } homeFor(scratch.path());
     QList<ShellRequest> requests;
     const ShellRunner previous = setShellRunner([&](const ShellRequest &r) { requests << r; });
     const QString home = programHome();
@@ -592,7 +601,7 @@ TEST_F(MenuTest, LaunchersAskTheShell)
         QString made;
     } cases[] = {
         {"N55", QStringLiteral("gnome-calculator"), "open", bin + QStringLiteral("/gnome-calculator")},
-        {"NHelpDocunment", home + QStringLiteral("/Tavro说明书.chm"), "open", home + QStringLiteral("/Tavro说明书.chm")},
+        {"NHelpDocunment", home + QStringLiteral("/Help/index.html"), "open", home + QStringLiteral("/Help/index.html")},
         {"N57", home + QStringLiteral("/tavroread/tavroreadme.html"), "", home + QStringLiteral("/tavroread/tavroreadme.html")},
     };
     for (const auto &c : cases) {

@@ -415,7 +415,13 @@ protected:
         database = QStringLiteral("localdb");
         user = QStringLiteral("localuser");
         password = givenPassword;
-        return ResolveHostedServer(name, database, user, password, server, &error);
+        error.clear();
+        try {
+            return ResolveHostedServer(name, database, user, password, server);
+        } catch (const DbError &e) {
+            error = e.text();
+            return false;
+        }
     }
     void expectLocalSettingsKept(const QString &name, const QString &givenPassword = QStringLiteral("localpw"))
     {
@@ -443,7 +449,8 @@ TEST_F(HostedResolutionTest, ANameWithoutAHostedLabelIsUsedUnchangedWithoutAnyFe
     EXPECT_EQ(siteA.requests + siteB.requests, 0);
 }
 
-TEST_F(HostedResolutionTest, FailuresOfTheCentralFileLeaveTheLocalSettingsInForce)
+// A file or directory that cannot be read is told to the caller, with the settings left as given.
+TEST_F(HostedResolutionTest, FailuresOfTheCentralFileReachTheCallerAndLeaveTheLocalSettings)
 {
     struct Case {
         const char *what;
@@ -564,17 +571,17 @@ TEST_P(HostedDirectoryTest, HostedNamesResolveThroughTheDirectory)
         const char *givenPassword;
         bool onlyAlternativeWorks;
         bool resolved;
-        enum { Unchanged, Alias, Hosted, HostedRefused } outcome;
+        enum { Unchanged, Alias, Hosted, HostedRefused, Raised } outcome;
     };
     const Case cases[] = {
         {"tavro.shop1", "secret", false, true, Case::Hosted},
         {"tavro.shop1", "wrong", false, true, Case::HostedRefused},
         {"tavro.shop1.tavro", "secret", true, true, Case::Hosted},
-        {"tavro.shop1.tavro", "secret", false, false, Case::Unchanged},  // ip2 of the file is dead
-        {"tavro.shop1", "secret", true, false, Case::Unchanged},         // ip of the file is dead
+        {"tavro.shop1.tavro", "secret", false, false, Case::Raised},  // ip2 of the file is dead
+        {"tavro.shop1", "secret", true, false, Case::Raised},         // ip of the file is dead
         {"tavro.alias", "x", false, true, Case::Alias},
         {"tavro.nobody", "secret", false, false, Case::Unchanged},
-        {"tavro.broken", "", false, false, Case::Unchanged},
+        {"tavro.broken", "", false, false, Case::Raised},
         {"tavro2.shop2", "pw2", false, true, Case::Hosted},
         {"tavro2.shop2.tavro2", "pw2", true, true, Case::Hosted},
         {"tavro2.shop2", "secret", false, true, Case::HostedRefused},
@@ -587,7 +594,14 @@ TEST_P(HostedDirectoryTest, HostedNamesResolveThroughTheDirectory)
         Login().HostedDBName = QStringLiteral("from before");
         QString database = QStringLiteral("localdb"), user = QStringLiteral("localuser");
         QString password = QString::fromLatin1(c.givenPassword), server, error;
-        EXPECT_EQ(ResolveHostedServer(name, database, user, password, server, &error), c.resolved) << qPrintable(error);
+        bool resolved = false;
+        try {
+            resolved = ResolveHostedServer(name, database, user, password, server);
+        } catch (const DbError &e) {
+            error = e.text();
+        }
+        EXPECT_EQ(resolved, c.resolved) << qPrintable(error);
+        EXPECT_EQ(!error.isEmpty(), c.outcome == Case::Raised) << qPrintable(error);
         const bool hosted = c.outcome == Case::Hosted || c.outcome == Case::HostedRefused;
         EXPECT_EQ(server, hosted ? goodAddress() : c.outcome == Case::Alias ? QStringLiteral("10.9.8.7") : name);
         EXPECT_EQ(database, hosted ? dbName : QStringLiteral("localdb"));
@@ -613,6 +627,32 @@ TEST_P(HostedDirectoryTest, ConnectServerOpensTheHostedAccountSetThroughTheResol
     const ConnectParams p = tavro::test::paramsFor(engine());
     ASSERT_TRUE(ConnectServer(c, p.server, p.user, p.password, dbName));
     EXPECT_TRUE(Login().HostedDBName.isEmpty());
+
+    // A file or a directory that cannot be read reaches the caller as an error saying why, not as
+    // a connection that merely failed; the open connection is left as it was.
+    const struct {
+        const char *what;
+        std::function<void()> arrange;
+        const char *says;
+    } failures[] = {
+        {"file not there", [&] { siteA.status = 404; }, "读取中心参数失败：服务器应答 HTTP 404"},
+        {"directory not answering", [&] { serve(siteA, true); }, "无法读取中心服务器的目录数据库："},
+    };
+    for (const auto &f : failures) {
+        SCOPED_TRACE(f.what);
+        siteA.status = 200;
+        serve(siteA, false);
+        f.arrange();
+        const QString says = QString::fromUtf8(f.says);
+        try {
+            ConnectServer(c, QStringLiteral("tavro.shop1"), QStringLiteral("someone"), QStringLiteral("secret"), QStringLiteral("MSDB"));
+            ADD_FAILURE() << "connected";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.text().startsWith(says)) << e.text().toStdString();
+        }
+        EXPECT_EQ(c.currentDatabase(), dbName);
+        EXPECT_THROW(TestServerConnection(QStringLiteral("tavro.shop1"), QStringLiteral("someone"), QStringLiteral("secret"), {}), DbError);
+    }
 }
 
 TEST_P(HostedDirectoryTest, TheDirectoryIsReadAndOpenedFromEitherSite)

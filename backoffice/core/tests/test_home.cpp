@@ -550,7 +550,7 @@ TEST_P(HomeTest, HelpPageHasTwoHoverPicturesAndTheDocument)
         EXPECT_NE(image->ShownPicture().toImage(), normal);
         image->setActive(false);
     }
-    // 帮助说明: the manual is not installed here, which it says; 在线客服 opens its address.
+    // 帮助说明: the help pages are not installed in this home, which it says; 在线客服 opens its address.
     messages.clear();
     QTest::mouseClick(help->Image1, Qt::LeftButton, {}, help->Image1->rect().center());
     pumpEvents();

@@ -1,5 +1,8 @@
 #include "accountsetsfixture.h"
+#include "centralwebsite.h"
 
+#include "tavro/core/config.h"
+#include "tavro/core/dbadmin.h"
 #include "tavro/core/operatorpassword.h"
 #include "tavro/core/rights.h"
 #include "tavro/core/useaccount.h"
@@ -177,6 +180,28 @@ TEST_P(UseAccountTest, ServerPageTestsAndSavesTheServerSettings)
     EXPECT_TRUE(shared().isOpen());
     EXPECT_TRUE(shared().currentDatabase().isEmpty()) << "on the registry";
     EXPECT_TRUE(select(*w, set));
+}
+
+// A hosted server name whose central-parameter file cannot be read: the test and the next step
+// say why, and nothing is saved.
+TEST_P(UseAccountTest, AHostedNameWhoseDirectoryCannotBeReadSaysWhy)
+{
+    coretest::CentralWebSite site;
+    site.status = 404;
+    IniFile(configIniPath()).WriteString(ini::CentralSection, ini::CentralSiteAKey, site.url());
+    IniFile(configIniPath()).WriteString(ini::ServerSection, ini::ServerNameKey, QStringLiteral("unchanged"));
+    setHostedServerResolver(hostedServerResolver());
+    auto w = wizard(0);
+    w->suiSerName->setText(QStringLiteral("tavro.shop1"));
+    w->suibtCheckSave->click();
+    EXPECT_EQ(messages.last().text, QStringLiteral("连接失败！读取中心参数失败：服务器应答 HTTP 404"));
+    w->suiButton5->click();
+    EXPECT_EQ(messages.last().text, QStringLiteral("连接失败！读取中心参数失败：服务器应答 HTTP 404"));
+    setHostedServerResolver({});
+    EXPECT_EQ(site.requests, 2);
+    EXPECT_EQ(w->pageControl->currentIndex(), 0);
+    EXPECT_EQ(ReadServerSettings().server, QStringLiteral("unchanged"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_P(UseAccountTest, CancelOnTheServerPageEndsTheProgramAndHelpIsAskedFirst)

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -210,6 +211,26 @@ TEST_P(WeChatWindows, HelpLinksOpenThePagesTheSettingsNameOrTheShippedOnes)
                                             + QDir::toNativeSeparators(QFileInfo(help + QStringLiteral("/HelpWXBarCode.html")).absoluteFilePath())});
     QDir(help).removeRecursively();
     core::setShellRunner(previous);
+}
+
+// The help command opens the index of the help pages the program ships: it names every one of
+// them, and every page it names is there.
+TEST(ShippedHelp, TheIndexLinksEveryShippedPage)
+{
+    const QDir help(tavro::test::besideProgram(TAVRO_BUILT_HELP_DIR));
+    QFile index(help.filePath(QStringLiteral("index.html")));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly)) << index.fileName().toStdString();
+    const QString text = QString::fromUtf8(index.readAll());
+    QStringList linked;
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"]+)\""));
+    for (auto it = href.globalMatch(text); it.hasNext();)
+        linked << it.next().captured(1);
+    linked.sort();
+    QStringList pages = help.entryList({QStringLiteral("*.html")}, QDir::Files);
+    pages.removeAll(QStringLiteral("index.html"));
+    pages.sort();
+    EXPECT_FALSE(pages.isEmpty());
+    EXPECT_EQ(linked, pages);
 }
 
 TEST_P(WeChatWindows, PaymentSettingsOfAFreshSetSaveTheirDefaults)

@@ -8,6 +8,8 @@
 #include "tavro/reports/registerforms.h"
 #include "tavro/widgets/datagrid.h"
 
+#include "tavro/test/readerfaults.h"
+
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
@@ -120,6 +122,15 @@ TEST_P(SqlMade, ListsSearchesBuildsColumnsSavesAndDeletes)
         leaveWith(QStringLiteral("DELETE FROM JBUser"));
         EXPECT_EQ(messages.texts().last(), QStringLiteral("只能运行查询语句！"));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBUser")).toInt(), 2);
+        // A read that fails for a reason of its own says what happened, not that the text is faulty.
+        if (engine() == test::Engine::PostgreSQL) {
+            const tavro::test::ReaderKeptOut keptOut(db());
+            messages.clear();
+            leaveWith(QStringLiteral("SELECT UserCode, UserName, UserNo FROM JBUser"));
+            EXPECT_TRUE(messages.texts().last().startsWith(QStringLiteral("无法以只读角色连接服务器："))) << messages.texts().last().toStdString();
+            EXPECT_EQ(columns.rowCount(), 2);
+        }
+        leaveWith(QStringLiteral("DELETE FROM JBUser"));
 
         // Nor is it kept: every window runs the text under the read-only guard, and the save
         // refuses what the guard would, in its words, writing nothing.

@@ -1093,6 +1093,36 @@ TEST_P(EveryReportRow, FilterCaptionsStayBesideTheirBoxes)
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
 }
 
+// The slow-selling report opened from its menu in a window 1440 and 1024 pixels wide: its query
+// button is whole in view without scrolling the filters, and pressing it queries.
+TEST_P(EveryReportRow, TheQueryButtonIsInViewWhateverTheFilters)
+{
+    grantForm(QStringLiteral("TfrmQryXSZSTotal"), {"01"});
+    main->show();
+    for (const int width : {1440, 1024}) {
+        SCOPED_TRACE(width);
+        main->resize(width, 900);
+        pumpEvents();
+        ASSERT_TRUE(menu->click(commandOf(QStringLiteral("TfrmQryXSZSTotal"))));
+        pumpEvents();
+        auto *r = qobject_cast<TfrmRootReport *>(host->findMdiForm(QStringLiteral("frmQryXSZSTotal")));
+        ASSERT_NE(r, nullptr);
+        pumpEvents();
+        QAbstractButton *query = r->suiBtQuery;
+        ASSERT_TRUE(query->isVisible());
+        const QRect inMain(query->mapTo(main.get(), QPoint(0, 0)), query->size());
+        EXPECT_TRUE(main->rect().contains(inMain)) << inMain.x() << "," << inMain.y() << " " << inMain.width();
+        EXPECT_EQ(query->visibleRegion().boundingRect(), query->rect());
+        r->dtsReport = Dataset();
+        query->setFocus();
+        QTest::keyClick(query, Qt::Key_Space);
+        pumpEvents();
+        EXPECT_GT(r->dtsReport.fieldNames().size(), 0) << "queried";
+        core::CloseForm(r);
+        pumpEvents();
+    }
+}
+
 // The stock position on the demo set: every stock row, the costs masked without the cost right,
 // and a row's colour x size view holding that goods' cells in that warehouse only.
 TEST_P(EveryReportRow, StockPositionAndItsColourSizeView)

@@ -16,6 +16,7 @@
 #include "tavro/core/textdate.h"
 #include "tavro/reports/registerforms.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/test/readerfaults.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -371,6 +372,107 @@ TEST_P(UserReports, ATextTheGuardWouldStopIsRefusedAsItIsSaved)
     defineReport(list, QStringLiteral("采购订单"), QStringLiteral("SELECT OrderNo, Amount FROM JHOrder WHERE %s"), QStringLiteral("Amount"));
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
     EXPECT_EQ(rows("XTSqlData", "1=1"), stored + 1);
+}
+
+// A read's own failure (its time limit, a reader the server keeps out) is told as it is when the
+// editor builds a report's columns and when the report runs; only a text the engine cannot compile
+// is a syntax error.
+TEST_P(UserReports, AReadsOwnFailureIsToldAsItIs)
+{
+    const bool server = engine() == test::Engine::PostgreSQL;
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    defineReport(list, QStringLiteral("采购订单"), QStringLiteral("SELECT OrderNo, Amount FROM JHOrder WHERE %s"), QStringLiteral("Amount"));
+    ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+    core::BuildCustomReportMenu(*menu);
+    QAction *item = reportItem(QStringLiteral("SQLDE1"));
+    ASSERT_NE(item, nullptr);
+    // What building the columns of a text said, through the editor.
+    const auto columnsOf = [&](const QString &text) {
+        QString said;
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            form->show();
+            pumpEvents();
+            form->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("试验"));
+            form->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"))->setPlainText(text);
+            messages.clear();
+            form->findChild<QPushButton *>(QStringLiteral("btColumns"))->click();
+            pumpEvents();
+            said = messages.texts().join(QLatin1Char('|'));
+            messages.clear();
+            core::CloseForm(form);
+            return 0;
+        });
+        list->bAdd->trigger();
+        pumpEvents();
+        return said;
+    };
+    // What running the saved report from the menu said.
+    const auto reportSaid = [&] {
+        messages.clear();
+        item->trigger();
+        pumpEvents();
+        const QString said = messages.texts().join(QLatin1Char('|'));
+        if (QWidget *report = core::FindFormHandleByHint(QStringLiteral("SQLDE1")))
+            core::CloseForm(report);
+        pumpEvents();
+        return said;
+    };
+    EXPECT_EQ(columnsOf(QStringLiteral("SELECT NoSuchColumn FROM JHOrder WHERE %s")), QStringLiteral("SQL语句有语法错!"));
+    Connection &c = db();
+    const int previous = c.guardTimeoutMs();
+    c.setGuardTimeoutMs(300);
+    EXPECT_EQ(columnsOf(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n) "
+                                       "SELECT OrderNo FROM JHOrder WHERE %s OR (SELECT count(*) FROM n) > 0")),
+              QStringLiteral("查询超时，已停止！"));
+    c.setGuardTimeoutMs(previous);
+    EXPECT_EQ(reportSaid(), QString());
+    if (server) {
+        const tavro::test::ReaderKeptOut keptOut(c);
+        for (const QString &said : {columnsOf(QStringLiteral("SELECT OrderNo FROM JHOrder WHERE %s")), reportSaid()})
+            EXPECT_TRUE(said.startsWith(QStringLiteral("无法以只读角色连接服务器："))) << said.toStdString();
+    }
+    EXPECT_EQ(reportSaid(), QString());
+}
+
+// A save that fails inside its transaction says why, in the report editor's words, writes
+// nothing and leaves the editor open on the typed report.
+TEST_P(UserReports, AReportThatFailsToSaveSaysWhyAndWritesNothing)
+{
+    auto *list = openList();
+    ASSERT_NE(list, nullptr);
+    const int stored = rows("XTSqlData", "1=1");
+    const int modules = rows("XTModule", "1=1");
+    bool stayedOpen = false;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        form->show();
+        pumpEvents();
+        form->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("采购订单"));
+        form->findChild<QPlainTextEdit *>(QStringLiteral("txtSql"))->setPlainText(QStringLiteral("SELECT OrderNo, Amount FROM JHOrder WHERE %s"));
+        form->findChild<QPushButton *>(QStringLiteral("btColumns"))->click();
+        messages.clear();
+        // The server fails the first write of the save.
+        Connection &c = db();
+        Connection::setStatementHook([&c] {
+            if (c.inTransaction())
+                throw DbError(QStringLiteral("存取数据库错误！"), DbError::Kind::General, QStringLiteral("the server went away"));
+        });
+        form->findChild<QToolButton *>(QStringLiteral("suibtSave"))->click();
+        Connection::setStatementHook({});
+        pumpEvents();
+        stayedOpen = form->isVisible();
+        if (form->isVisible())
+            core::CloseForm(form);
+        return 0;
+    });
+    list->bAdd->trigger();
+    pumpEvents();
+    Connection::setStatementHook({});
+    EXPECT_EQ(messages.texts().value(0), QStringLiteral("保存失败,原因：存取数据库错误！"));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(rows("XTSqlData", "1=1"), stored);
+    EXPECT_EQ(rows("XTModule", "1=1"), modules);
+    EXPECT_EQ(rows("XTSqlField", "DataNo LIKE 'SQLDE%'"), 0);
 }
 
 TEST_P(UserReports, DefinedRunByAPlainOperatorFromTheMenuThenDeletedWithAllItOwns)

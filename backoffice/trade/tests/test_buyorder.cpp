@@ -3,6 +3,7 @@
 #include "typing.h"
 #include "tavro/test/pdftext.h"
 #include "tavro/test/xlsreadback.h"
+#include "tavro/test/readerfaults.h"
 
 #include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/dbcontrols.h"
@@ -60,6 +61,18 @@ protected:
         for (int r = 0; r < ds.rowCount(); ++r)
             out << ds.value(r, 0).toString();
         return out;
+    }
+
+    // The number of a two-line order saved through the window, the window closed.
+    QString savedOrderNumber()
+    {
+        TfrmRootOrderBill *saved = savedTwoLineOrder();
+        if (!saved)
+            return {};
+        const QString number = saved->HeaderText(QStringLiteral("OrderNo"));
+        core::CloseForm(saved);
+        pumpEvents();
+        return number;
     }
 
     // An order of two lines saved through the window: SP002 10 x 5 and SP001 (red, S) 3 x 20.
@@ -137,11 +150,8 @@ TEST_P(BuyOrderWindow, ApprovedAndReversedOrdersLockTheirActions)
 TEST_P(BuyOrderWindow, AHostileHeaderTextIsRefusedOrHarmlessWhenOpeningAndApproving)
 {
     const bool server = engine() == test::Engine::PostgreSQL;
-    TfrmRootOrderBill *saved = savedTwoLineOrder();
-    ASSERT_NE(saved, nullptr);
-    const QString number = saved->HeaderText(QStringLiteral("OrderNo"));
-    core::CloseForm(saved);
-    pumpEvents();
+    const QString number = savedOrderNumber();
+    ASSERT_FALSE(number.isEmpty());
     const QString key = documents::purchaseOrderKind().mainSql;
     const QString shipped = db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{key}).toString();
     ASSERT_TRUE(shipped.startsWith(QStringLiteral("select "), Qt::CaseInsensitive)) << shipped.toStdString();
@@ -229,6 +239,70 @@ TEST_P(BuyOrderWindow, AReceivedQuantityIsTheFloorOfTheOrderedOne)
     EXPECT_TRUE(messages.texts().contains(QStringLiteral("订货数量不能小于入库数量!")));
     l.setValue(QStringLiteral("Quantity"), 8);
     EXPECT_DOUBLE_EQ(l.toDouble(QStringLiteral("Quantity")), 8);
+}
+
+// A changed module text whose read fails for a reason of the read's own (its time limit, a reader
+// the server keeps out) says what happened, in the document window and in its picker; only a text
+// the engine cannot compile is told as a faulty text.
+TEST_P(BuyOrderWindow, AReadsOwnFailureIsToldAsItIsInTheWindowAndItsPicker)
+{
+    const bool server = engine() == test::Engine::PostgreSQL;
+    const QString number = savedOrderNumber();
+    ASSERT_FALSE(number.isEmpty());
+    const QString headerKey = documents::purchaseOrderKind().mainSql;
+    const QString pickerKey = QStringLiteral("SQLSelectBOrder");
+    const auto shippedOf = [&](const QString &key) { return db().scalar(QStringLiteral("SELECT DataSql FROM XTSqlData WHERE DataNo=?"), Params{key}).toString(); };
+    const QString shippedHeader = shippedOf(headerKey), shippedPicker = shippedOf(pickerKey);
+    ASSERT_TRUE(shippedHeader.startsWith(QStringLiteral("select "), Qt::CaseInsensitive));
+    ASSERT_TRUE(shippedPicker.startsWith(QStringLiteral("select "), Qt::CaseInsensitive));
+    // Both texts changed by an administrator: one more column in front.
+    const auto withColumn = [&](const QString &expr) {
+        db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo=?"),
+                  Params{QStringLiteral("SELECT ") + expr + QStringLiteral(" AS Extra, ") + shippedHeader.mid(7), headerKey});
+        db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo=?"),
+                  Params{QStringLiteral("SELECT ") + expr + QStringLiteral(" AS Extra, ") + shippedPicker.mid(7), pickerKey});
+    };
+    // What the window opening the order, then its picker, said.
+    const auto shown = [&] {
+        QStringList said;
+        messages.clear();
+        TfrmRootOrderBill *w = openStoredDocument(documents::purchaseOrderKind(), number);
+        if (!w) {
+            ADD_FAILURE() << "no window";
+            return said;
+        }
+        said << messages.texts().join(QLatin1Char('|'));
+        messages.clear();
+        {
+            core::ScopedModalRunner runner([&](QWidget *form) {
+                form->show();
+                pumpEvents();
+                qobject_cast<TfrmRootSelectOrder *>(form)->suiButton6Click();
+                return 0;
+            });
+            core::formRegistry().runModal(QStringLiteral("TfrmSelectBOrder"), w, [](QWidget *) {});
+        }
+        said << messages.texts().join(QLatin1Char('|'));
+        core::CloseForm(w);
+        pumpEvents();
+        return said;
+    };
+    const QString endless = QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n)");
+
+    withColumn(QStringLiteral("NoSuchColumn"));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("该模块SQL语句有语法错误"), QStringLiteral("SQL语句存在语法错误！")}));
+    db().setGuardTimeoutMs(500);
+    withColumn(endless);
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("查询超时，已停止！"), QStringLiteral("查询超时，已停止！")}));
+    db().setGuardTimeoutMs(60000);
+    withColumn(QStringLiteral("1"));
+    EXPECT_EQ(shown(), (QStringList{QString(), QString()}));
+    if (server) {
+        const tavro::test::ReaderKeptOut keptOut(db());
+        for (const QString &said : shown())
+            EXPECT_TRUE(said.startsWith(QStringLiteral("无法以只读角色连接服务器："))) << said.toStdString();
+    }
+    EXPECT_EQ(shown(), (QStringList{QString(), QString()}));
 }
 
 TEST_P(BuyOrderWindow, PickerFixesTheStatusForApprovedSources)

@@ -121,7 +121,7 @@ TfrmUserRightEdit::TfrmUserRightEdit(const core::FormCreateArgs &args) : TfrmRoo
     connect(spbtSave, &QPushButton::clicked, this, [this] { RunGuarded([this] { spbtSaveClick(); }); });
     connect(spbtQuit, &QPushButton::clicked, this, [this] { RunGuarded([this] { spbtQuitClick(); }); });
     connect(suiButton1, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton1Click(); }); });
-    connect(suiEdtModlueName, &QLineEdit::returnPressed, suiButton1, &QPushButton::click);
+    core::PressOnEnter(suiEdtModlueName, suiButton1);
 }
 
 // The datasets go before the grids that show them: nothing may react to their going.

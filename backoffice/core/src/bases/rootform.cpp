@@ -17,6 +17,7 @@
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -807,6 +808,12 @@ void TfrmRoot::moveFocus(QWidget *from, bool forward)
         w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return;
     }
+}
+
+void PressOnEnter(QLineEdit *box, QAbstractButton *button)
+{
+    box->setProperty(kHandlesEnterKey, true);
+    QObject::connect(box, &QLineEdit::returnPressed, button, &QAbstractButton::click);
 }
 
 bool TfrmRoot::FormKeyDown(QKeyEvent *event)

@@ -198,10 +198,34 @@ private:
     }
 };
 
-QWidget *sideScrolling(QWidget *panel)
-{
-    return new SideScroll(panel);
-}
+// The filters' strip with the query button beside it, outside what scrolls: however many filters a
+// report has, its query is in view. The button goes with the panel when the panel is hidden.
+class FilterStrip : public QWidget {
+public:
+    explicit FilterStrip(QWidget *panel) : m_panel(panel)
+    {
+        setObjectName(panel->objectName() + QStringLiteral("Strip"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(2);
+        row->addWidget(new SideScroll(panel), 1);
+        panel->installEventFilter(this);
+    }
+
+    void addButton(QWidget *button) { static_cast<QHBoxLayout *>(layout())->addWidget(button, 0, Qt::AlignVCenter); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_panel && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+            setVisible(event->type() == QEvent::ShowToParent);
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_panel = nullptr;
+};
 
 } // namespace
 
@@ -280,12 +304,13 @@ void TfrmRootReport::createComponents()
     auto *panel = new QHBoxLayout(pnlSimpleQuery);
     panel->setContentsMargins(4, 2, 4, 2);
     panel->addStretch();
-    auto *query = new QPushButton(QStringLiteral("查 询"), pnlSimpleQuery);
+    auto *strip = new FilterStrip(pnlSimpleQuery);
+    auto *query = new QPushButton(QStringLiteral("查 询"), strip);
     query->setObjectName(QStringLiteral("suiBtQuery"));
     query->setAutoDefault(false);
     suiBtQuery = query;
-    panel->addWidget(query);
-    layout->addWidget(sideScrolling(pnlSimpleQuery));
+    strip->addButton(query);
+    layout->addWidget(strip);
 
     pnlQueryExplain = new QFrame(this);
     pnlQueryExplain->setObjectName(QStringLiteral("pnlQueryExplain"));
@@ -375,8 +400,8 @@ namespace {
 void insertIntoPanel(QFrame *panel, QWidget *w)
 {
     auto *layout = static_cast<QHBoxLayout *>(panel->layout());
-    // Before the stretch and the query button.
-    layout->insertWidget(layout->count() - 2, w);
+    // Before the stretch.
+    layout->insertWidget(layout->count() - 1, w);
 }
 
 QLabel *caption(QFrame *panel, const QString &text)

@@ -23,9 +23,9 @@ constexpr qint64 kMaxFileBytes = 256 * 1024;
 // The connection template of the directory database.
 constexpr int kDirectoryConnectTimeoutSec = 53;
 
-[[noreturn]] void fail(const QString &why)
+[[noreturn]] void fail(const QString &why, const QString &detail = {})
 {
-    throw DbError(QStringLiteral("读取中心参数失败：") + why, DbError::Kind::Connection);
+    throw DbError(QStringLiteral("读取中心参数失败：") + why, DbError::Kind::Connection, detail);
 }
 
 ConnectParams directoryParams(const CentralParams &p, bool alternative)
@@ -115,9 +115,12 @@ CentralParams FetchCentralParams(const QUrl &url, int timeoutMs)
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxFileBytes)
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooLarge](qint64 received, qint64) {
+        if (received > kMaxFileBytes) {
+            tooLarge = true;
             reply->abort();
+        }
     });
     // The transfer timeout restarts with every byte; this bounds the whole fetch.
     QTimer deadline;
@@ -128,9 +131,25 @@ CentralParams FetchCentralParams(const QUrl &url, int timeoutMs)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     deadline.stop();
 
-    if (reply->error() != QNetworkReply::NoError)
-        fail(reply->errorString());
+    // The operator is told in the program's words; Qt's own stay in the detail.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && status != 200)
+        fail(QStringLiteral("服务器应答 HTTP %1").arg(status));
+    if (tooLarge)
+        fail(QStringLiteral("中心参数文件过大"));
+    switch (reply->error()) {
+    case QNetworkReply::NoError:
+        break;
+    case QNetworkReply::ConnectionRefusedError:
+        fail(QStringLiteral("中心参数网站拒绝连接"), reply->errorString());
+    case QNetworkReply::HostNotFoundError:
+        fail(QStringLiteral("找不到中心参数网站"), reply->errorString());
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        fail(QStringLiteral("中心参数网站没有及时应答"), reply->errorString());
+    default:
+        fail(QStringLiteral("无法取得中心参数文件"), reply->errorString());
+    }
     if (status != 200)
         fail(QStringLiteral("服务器应答 HTTP %1").arg(status));
     const QByteArray body = reply->read(kMaxFileBytes + 1);
@@ -189,12 +208,10 @@ bool ConnectCentralSite(Connection &conn, CentralSite site, bool alternative)
 }
 
 bool ResolveHostedServer(const QString &serverName, QString &database, QString &user, QString &password,
-                         QString &outServer, QString *error)
+                         QString &outServer)
 {
     Login().HostedDBName.clear();
     outServer = serverName;
-    if (error)
-        error->clear();
 
     const QString &name = serverName;
     if (!startsWithLabel(name, HostedLabelA) && !startsWithLabel(name, HostedLabelB))
@@ -215,41 +232,37 @@ bool ResolveHostedServer(const QString &serverName, QString &database, QString &
     else if (endsWithLabel(name, HostedLabelB))
         lookup.chop(HostedLabelB.size() + 1);
 
-    // Any failure leaves the settings as the caller has them; the connection then simply fails
-    // or goes where the local settings say.
+    // A file or directory that cannot be read is the caller's to report: the connection would
+    // otherwise fail without saying why. Nothing is changed before everything is known.
+    const CentralParams p = ReadCentralParams(site);
+    const ConnectParams dirParams = directoryParams(p, alternative);
+    Dataset row;
     try {
-        const CentralParams p = ReadCentralParams(site);
-        const ConnectParams dirParams = directoryParams(p, alternative);
-        Dataset row;
-        {
-            Connection directory;
-            directory.open(dirParams);
-            row = directory.query(QStringLiteral("Select IP,DBName,DBPSW From JBUser Where DnsName=?"), {lookup});
-        }
-        if (row.isEmpty())
-            fail(QStringLiteral("目录中没有服务器名 ") + lookup);
-        const QString dbName = row.text(QStringLiteral("DBName")).trimmed();
-        const QString ip = row.text(QStringLiteral("IP")).trimmed();
-        if (!dbName.isEmpty()) {
-            if (!sql::isIdentifier(dbName))
-                fail(QStringLiteral("目录中的数据库名无效：") + dbName);
-            outServer = dirParams.server;
-            Login().HostedDBName = dbName;
-            database = dbName;
-            user = p.sa;
-            password = row.text(QStringLiteral("DBPSW")) == password ? p.password : HostedInvalidPassword;
-            return true;
-        }
-        if (ip.isEmpty())
-            fail(QStringLiteral("目录中的服务器名没有地址：") + lookup);
-        outServer = ip;
-        return true;
+        Connection directory;
+        directory.open(dirParams);
+        row = directory.query(QStringLiteral("Select IP,DBName,DBPSW From JBUser Where DnsName=?"), {lookup});
     } catch (const DbError &e) {
-        if (error)
-            *error = e.text();
-        qWarning("hosted server %s not resolved: %s", qUtf8Printable(serverName), qUtf8Printable(e.text()));
-        return false;
+        throw DbError(QStringLiteral("无法读取中心服务器的目录数据库：") + e.text(), DbError::Kind::Connection, e.detail());
     }
+    // A name the directory does not know is used as it stands.
+    if (row.isEmpty())
+        return false;
+    const QString dbName = row.text(QStringLiteral("DBName")).trimmed();
+    const QString ip = row.text(QStringLiteral("IP")).trimmed();
+    if (!dbName.isEmpty()) {
+        if (!sql::isIdentifier(dbName))
+            fail(QStringLiteral("目录中的数据库名无效：") + dbName);
+        outServer = dirParams.server;
+        Login().HostedDBName = dbName;
+        database = dbName;
+        user = p.sa;
+        password = row.text(QStringLiteral("DBPSW")) == password ? p.password : HostedInvalidPassword;
+        return true;
+    }
+    if (ip.isEmpty())
+        return false;
+    outServer = ip;
+    return true;
 }
 
 HostedServerResolver hostedServerResolver()

@@ -436,7 +436,8 @@ void CommandMenu::launch(const MenuEntry &entry)
     if (key == QLatin1String("N55")) {
         launchIfPresent(calculatorProgram(), QStringLiteral("open"), QStringLiteral("计算器程序"));
     } else if (key == QLatin1String("NHelpDocunment")) {
-        launchIfPresent(home + QStringLiteral("/Tavro说明书.chm"), QStringLiteral("open"), QStringLiteral("帮助说明文件"));
+        // The help pages the program ships, through their index.
+        launchIfPresent(home + QStringLiteral("/Help/index.html"), QStringLiteral("open"), QStringLiteral("帮助说明文件"));
     } else if (key == QLatin1String("N57")) {
         launchIfPresent(home + QStringLiteral("/tavroread/tavroreadme.html"), QString(), QStringLiteral("安装必读文件"));
     } else if (key == QLatin1String("QQ1")) {

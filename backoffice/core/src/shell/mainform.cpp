@@ -282,7 +282,15 @@ bool TfrmMain::connectAtStartup(TfrmSplash *splash)
     splash->Animate1->setActive(true);
     splash->show();
     splash->repaint();
-    return ConnectServer(DMFM().PADOConnetion1, server.server, server.admin, server.password, QStringLiteral("MSDB"));
+    try {
+        return ConnectServer(DMFM().PADOConnetion1, server.server, server.admin, server.password, QStringLiteral("MSDB"));
+    } catch (const DbError &e) {
+        // A hosted server whose directory cannot be read: why, then the server settings as for
+        // any server that does not answer.
+        splash->hide();
+        ShowErrorBox(e.text());
+        return false;
+    }
 }
 
 bool TfrmMain::IniMain()

@@ -342,29 +342,33 @@ void TfrmUseAccount::suibtCheckSaveClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = false;
+    // A hosted name whose directory cannot be read says why.
+    QString why = QStringLiteral("请确认输入是否正确");
     try {
         ok = TestServerConnection(suiSerName->text().trimmed(), suiSaName->text().trimmed(), suiSAPasssword->text(), QString());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        why = e.text();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     }
     if (ok)
         ShowHintBox(QStringLiteral("连接成功，你可以进行下一步操作"));
     else
-        ShowErrorBox(QStringLiteral("连接失败！请确认输入是否正确"));
+        ShowErrorBox(QStringLiteral("连接失败！") + why);
 }
 
 void TfrmUseAccount::suiButton5Click()
 {
     const ServerSettings settings{suiSerName->text().trimmed(), suiSaName->text().trimmed(), suiSAPasssword->text()};
     bool ok = false;
+    QString why = QStringLiteral("请确认输入是否正确");
     try {
         ok = TestServerConnection(settings.server, settings.admin, settings.password, QString());
-    } catch (const DbError &) {
-        ok = false;
+    } catch (const DbError &e) {
+        why = e.text();
     }
     if (!ok) {
-        ShowErrorBox(QStringLiteral("连接失败！请确认输入是否正确"));
+        ShowErrorBox(QStringLiteral("连接失败！") + why);
         return;
     }
     try {
@@ -374,13 +378,14 @@ void TfrmUseAccount::suiButton5Click()
         return;
     }
     bool connected = false;
+    QString failed = QStringLiteral("与服务器建立连接失败,请重试");
     try {
         connected = ConnectServer(sharedConnection(), settings.server, settings.admin, settings.password, QString());
-    } catch (const DbError &) {
-        connected = false;
+    } catch (const DbError &e) {
+        failed = e.text();
     }
     if (!connected) {
-        ShowErrorBox(QStringLiteral("与服务器建立连接失败,请重试"));
+        ShowErrorBox(failed);
         return;
     }
     RunGuarded([] {

@@ -24,14 +24,12 @@ inline QString WithCondition(const QString &sqlText, const QString &condition)
     return sqlText + QStringLiteral(" where ") + condition;
 }
 
-// What a window shows when a module text did not read: the guard's own message where it stopped the
-// read (naming what it refused, or the time limit) or the text failed while it ran (saying what
-// happened), else the window's word for a faulty text.
+// What a window shows when a module text did not read: what happened where the read says so (the
+// guard's refusal or time limit, a cancel, a reader that could not connect, a fault as it ran),
+// else the window's word for a faulty text.
 inline QString GuardedReadFailure(const DbError &e, const QString &otherwise)
 {
-    if (e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::TimedOut || e.kind() == DbError::Kind::Faulted)
-        return e.text();
-    return otherwise;
+    return e.saysWhatHappened() ? e.text() : otherwise;
 }
 
 } // namespace tavro::documentforms

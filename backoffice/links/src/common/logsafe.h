@@ -25,6 +25,10 @@ inline QByteArray FailureForLog(const std::exception &e)
             return "refused";
         case DbError::Kind::TimedOut:
             return "timed out";
+        case DbError::Kind::Cancelled:
+            return "cancelled";
+        case DbError::Kind::Unavailable:
+            return "reader not reached";
         case DbError::Kind::General:
         case DbError::Kind::Faulted:
             break;

@@ -226,10 +226,8 @@ public:
         connect(suiButton1, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton1Click(); }); });
         connect(SpeedButton3, &QPushButton::clicked, this, [this] { colours->find(suiEdtColor->text().trimmed()); });
         connect(SpeedButton4, &QPushButton::clicked, this, [this] { sizes->find(suiEdtSize->text().trimmed()); });
-        suiEdtColor->setProperty(kHandlesEnterKey, true);
-        suiEdtSize->setProperty(kHandlesEnterKey, true);
-        connect(suiEdtColor, &QLineEdit::returnPressed, SpeedButton3, &QPushButton::click);
-        connect(suiEdtSize, &QLineEdit::returnPressed, SpeedButton4, &QPushButton::click);
+        PressOnEnter(suiEdtColor, SpeedButton3);
+        PressOnEnter(suiEdtSize, SpeedButton4);
         connect(SpeedButton5, &QPushButton::clicked, this, [this] { RunGuarded([this] { addDimension(true); }); });
         connect(SpeedButton6, &QPushButton::clicked, this, [this] { RunGuarded([this] { addDimension(false); }); });
         resize(760, 560);

@@ -98,8 +98,7 @@ void TfrmPrintBarcode::build()
     suiButton5 = button(this, "suiButton5", QStringLiteral("导出文本"));
     suiButton7 = button(this, "suiButton7", QStringLiteral("导出PDA"));
     suiButton3 = button(this, "suiButton3", QStringLiteral("退出"));
-    suiEdtGoods->setProperty(core::kHandlesEnterKey, true);
-    connect(suiEdtGoods, &QLineEdit::returnPressed, suiButton4, &QPushButton::click);
+    core::PressOnEnter(suiEdtGoods, suiButton4);
     connect(suiButton4, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton4Click(); }); });
     connect(suiButton2, &QPushButton::clicked, this, &TfrmPrintBarcode::suiButton2Click);
     connect(suibtPrint, &QPushButton::clicked, this, &TfrmPrintBarcode::suibtPrintMouseDown);

@@ -56,7 +56,6 @@ public:
         cmbType->addItems(kCategories);
         suiEdit1 = new QLineEdit(this);
         suiEdit1->setObjectName(QStringLiteral("suiEdit1"));
-        suiEdit1->setProperty(core::kHandlesEnterKey, true);
         suiButton6 = namedButton(this, "suiButton6", "查询");
         suiButton1 = namedButton(this, "suiButton1", "新  增");
         suiButton2 = namedButton(this, "suiButton2", "删  除");
@@ -116,7 +115,7 @@ public:
         binder->bind(chkClientUse, QStringLiteral("ClientUseFlag"));
 
         connect(cmbType, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { cmbTypeChange(); }); });
-        connect(suiEdit1, &QLineEdit::returnPressed, suiButton6, &QPushButton::click);
+        core::PressOnEnter(suiEdit1, suiButton6);
         connect(suiButton6, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton6Click(); }); });
         connect(suiButton1, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton1Click(); }); });
         connect(suiButton2, &QPushButton::clicked, this, [this] { RunGuarded([this] { suiButton2Click(); }); });
@@ -272,10 +271,8 @@ public:
         try {
             columns = RunUserReportSql(core::sharedConnection(), txtSql->toPlainText() + QStringLiteral(" where 1<>1")).fieldNames();
         } catch (const DbError &e) {
-            // The guard's refusal names what it refused, a fault while the text ran says what it
-            // was; anything else is the text's fault.
-            const bool stopped = e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::TimedOut || e.kind() == DbError::Kind::Faulted;
-            ShowMessageBox(stopped ? e.text() : QStringLiteral("SQL语句有语法错!"), QStringLiteral("提示"), QMessageBox::Information);
+            // What stopped the read says what happened; anything else is the text's fault.
+            ShowMessageBox(e.saysWhatHappened() ? e.text() : QStringLiteral("SQL语句有语法错!"), QStringLiteral("提示"), QMessageBox::Information);
             return;
         } catch (const std::exception &) {
             ShowMessageBox(QStringLiteral("SQL语句有语法错!"), QStringLiteral("提示"), QMessageBox::Information);

@@ -108,8 +108,7 @@ Dataset RunUserReportSql(Connection &conn, const QString &sql)
     try {
         return conn.queryGuarded(sql);
     } catch (const DbError &e) {
-        if (e.kind() == DbError::Kind::TimedOut || e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::Faulted
-            || e.kind() == DbError::Kind::Connection)
+        if (e.saysWhatHappened())
             throw;
         // The engine's own wording means nothing to the person who wrote the report.
         throw UserError(QStringLiteral("SQL语句有语法错!"));
@@ -141,9 +140,7 @@ QString StoredSqlTextFault(Connection &conn, const QString &sql)
     } catch (const DbError &e) {
         if (e.kind() == DbError::Kind::Connection)
             throw;
-        if (e.kind() == DbError::Kind::Refused || e.kind() == DbError::Kind::TimedOut || e.kind() == DbError::Kind::Faulted)
-            return e.text();
-        return QStringLiteral("SQL语句有语法错!");
+        return e.saysWhatHappened() ? e.text() : QStringLiteral("SQL语句有语法错!");
     }
     return {};
 }

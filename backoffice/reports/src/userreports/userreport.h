@@ -43,8 +43,8 @@ QStringList UserReportSumFields(Connection &conn, const QString &dataNo);
 
 // Reads an administrator's SELECT (the condition already in its "%s") through the connection's
 // guarded path: it cannot change or lock anything and stops after the connection's time limit.
-// A text that does not run says "SQL语句有语法错!"; one that is no single SELECT, reaches for
-// more than reading, or runs too long, says so.
+// A text the engine cannot compile says "SQL语句有语法错!"; one that is no single SELECT, reaches
+// for more than reading, runs too long, is cancelled, or whose reader cannot connect, says so.
 Dataset RunUserReportSql(Connection &conn, const QString &sql);
 
 // The result columns of a report's text, read with no row (" 1=2 " in its "%s"), under the guard.

@@ -196,6 +196,13 @@ protected:
 
     QWidget *FirstInput() const override { return txtName; }
 
+    // Whatever failed, the report's save says why in its own words.
+    QString SaveFailureMessage(const std::exception &e) const override
+    {
+        const auto *user = dynamic_cast<const UserError *>(&e);
+        return QStringLiteral("保存失败,原因：") + (user ? user->text() : QString::fromLocal8Bit(e.what()));
+    }
+
 private:
     void layoutColumns()
     {

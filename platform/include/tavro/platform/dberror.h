@@ -18,6 +18,8 @@ public:
         Refused,      // a procedure refused; text() is the user message
         TimedOut,     // stopped by the time limit of a guarded read
         Faulted,      // a guarded read's text failed while it ran; text() is the user message
+        Cancelled,    // a guarded read another session cancelled; text() is the user message
+        Unavailable,  // a guarded read's own session could not be made or was lost; text() is the user message
     };
 
     explicit DbError(const QString &text, Kind kind = Kind::General, const QString &detail = {});
@@ -26,6 +28,14 @@ public:
     Kind kind() const { return m_kind; }
     bool isDuplicateKey() const { return m_kind == Kind::DuplicateKey; }
     bool isConflict() const { return m_kind == Kind::Conflict; }
+    // A read that did not run as written for a reason of its own (the guard refused or stopped it,
+    // another session cancelled it, its session failed, a fault met as it ran, the connection):
+    // text() says what happened. Only a text the engine could not compile is told otherwise.
+    bool saysWhatHappened() const
+    {
+        return m_kind == Kind::Refused || m_kind == Kind::TimedOut || m_kind == Kind::Faulted || m_kind == Kind::Cancelled
+            || m_kind == Kind::Unavailable || m_kind == Kind::Connection;
+    }
 
 private:
     QString m_detail;

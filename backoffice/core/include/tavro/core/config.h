@@ -125,14 +125,14 @@ inline const QString HostedInvalidPassword = QStringLiteral("~hosted:refused~");
 
 // Resolves a hosted-service server name through the central-parameter file and the directory
 // database. Clears Login().HostedDBName first; outServer starts as serverName. A name without a
-// hosted label changes nothing else. A hosted name found with a database sets outServer to the
-// directory's address, database, user and password to the hosted account set's (password only
-// when the caller's matched, else HostedInvalidPassword) and Login().HostedDBName; found as a
-// plain alias it sets outServer to the alias's address. Any failure (file unreachable or
-// malformed, timeout, directory database unreachable, name unknown) leaves all settings as they
-// were; error (when given) then says why. True when the name was resolved.
+// hosted label, or one the directory does not know, changes nothing else (false). A hosted name
+// found with a database sets outServer to the directory's address, database, user and password to
+// the hosted account set's (password only when the caller's matched, else HostedInvalidPassword)
+// and Login().HostedDBName; found as a plain alias it sets outServer to the alias's address. A
+// file that cannot be read (unreachable, malformed, timed out) or a directory database that
+// cannot be reached throws DbError saying why, all settings left as they were.
 bool ResolveHostedServer(const QString &serverName, QString &database, QString &user, QString &password,
-                         QString &outServer, QString *error = nullptr);
+                         QString &outServer);
 // The resolver in the form ConnectServer / TestServerConnection take (setHostedServerResolver).
 HostedServerResolver hostedServerResolver();
 

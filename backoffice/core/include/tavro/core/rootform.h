@@ -15,9 +15,11 @@
 #include <QStringList>
 #include <functional>
 
+class QAbstractButton;
 class QAction;
 class QActionGroup;
 class QKeyEvent;
+class QLineEdit;
 class QMenu;
 
 namespace tavro {
@@ -69,6 +71,8 @@ struct PrintTemplate {
 // An input with this property set to true acts on Enter itself (a scan box, a find box): the
 // form does not turn its Enter into "next field".
 inline constexpr char kHandlesEnterKey[] = "handlesEnterKey";
+// Enter in box presses button (a find box and its 查找), instead of moving to the next field.
+void PressOnEnter(QLineEdit *box, QAbstractButton *button);
 
 // ---- the base form of the back office
 //
