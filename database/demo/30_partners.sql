@@ -1,7 +1,7 @@
 -- Demo shop: suppliers and clients with their types and levels, departments and employees,
 -- stores, shops with their cashiers and till rights, member cards and expense items. Keys follow
 -- the demo organisation's flag 1001 (see 10_organ.sql). The demo cashiers' and the stored-value
--- card.s password is "1" (stored as its hash, as the editors store passwords).
+-- card C0001's password is "1" (stored as its hash, as the editors store passwords).
 
 INSERT INTO JBSupplierType (SupplierTypeNo, SupplierTypeCode, SupplierTypeName, ParentNo, AutoCode) VALUES
     ('10010001', '01', '服装厂', '0', '10010001'),
@@ -60,7 +60,7 @@ INSERT INTO QTCards (CardNo, CardsCode, HolderNAme, CardType, SalesType, Discoun
                      SendOperator, TotalSaleCount, TotalSaleAmount, PointTotal, StopFlag) VALUES
     ('1001000001', 'V0001', '黄女士', '普通会员卡', '固定折扣', 85, 0, '', '女', '2024-01-05 00:00:00', '13900000001', '管理员', 0, 0, 0, 0),
     ('1001000002', 'C0001', '吴先生', '储值卡', '会员价消费', NULL, 500,
-     'pbkdf2$100000$NiTC90Q6AK7bgHsYZqGWuQ==$FJu/xf/68u0yIndJm1fi5bmrPQaPQZJgA6eNVGg4fEw=', '男', '2024-02-10 00:00:00', '13900000002',
+     'pbkdf2$100000$bOpyWsuQ3DKSGtQ3EB3MtA==$mfx77EJLOOQL+rdQf4pLpO5FkbM/lSEPLdvOFtVV3Bg=', '男', '2024-02-10 00:00:00', '13900000002',
      '管理员', 0, 0, 0, 0);
 
 INSERT INTO JBExpenseType (TypeNo, TypeCode, TypeName, ParentNo, AutoCode) VALUES

@@ -1,8 +1,10 @@
-// The demo purchasing documents agree with the postings written beside them, on both engines.
+// The demo purchasing documents agree with the postings written beside them, and the demo's
+// passwords are the ones the README gives, on both engines.
 #include "accounttest.h"
 
 #include "tavro/database/accountdb.h"
 #include "tavro/platform/dataset.h"
+#include "tavro/platform/passwordhash.h"
 #include "tavro/test/booksbalance.h"
 
 using namespace tavro;
@@ -50,6 +52,23 @@ TEST_P(DemoPurchasingTest, BooksBalance)
     db::loadModuleStore(*conn);
     db::loadDemoData(*conn);
     EXPECT_BOOKS_BALANCE(*conn);
+}
+
+// The cashiers and the stored-value card C0001 take "1", stored as its hash; the other cards have
+// none.
+TEST_P(DemoPurchasingTest, ThePasswordsAreTheOnesTheReadmeGivesStoredHashed)
+{
+    db::loadDemoData(*conn);
+    const Dataset rows = conn->query(QStringLiteral("SELECT CashierCode AS Code, Password FROM QTCashier UNION ALL "
+                                                    "SELECT CardsCode, Password FROM QTCards ORDER BY 1"));
+    QStringList found;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString stored = rows.value(r, QStringLiteral("Password")).toString();
+        found << rows.value(r, QStringLiteral("Code")).toString() + QLatin1Char(' ')
+                     + (stored.isEmpty() ? QStringLiteral("none") : IsHashedPassword(stored) && VerifyPassword(stored, QStringLiteral("1")) ? QStringLiteral("1") : QStringLiteral("?"));
+    }
+    EXPECT_EQ(found, (QStringList{QStringLiteral("01 1"), QStringLiteral("02 1"), QStringLiteral("C0001 1"), QStringLiteral("C0002 none"),
+                                  QStringLiteral("V0001 none")}));
 }
 
 } // namespace

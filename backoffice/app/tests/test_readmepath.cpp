@@ -364,6 +364,35 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
     EXPECT_DOUBLE_EQ(tillServer.scalar(shopStock).toDouble(), stockBefore - 1);
     EXPECT_BOOKS_BALANCE(tillServer);
 
+    // ---- the demo's stored-value card C0001 in the till's card window, with the password the demo
+    // gives it ("1", as the cashiers'): a wrong one is refused, then the card is taken
+    boxes.clear();
+    {
+        QStringList typed = {QStringLiteral("2"), QStringLiteral("1")};
+        bool taken = false;
+        pos::ScopedModalRunner cardWindow([&](QDialog *d) {
+            d->show();
+            if (auto *cards = qobject_cast<pos::TfrmSelectCards *>(d)) {
+                typeInto(cards->suiEdtCardCode, QStringLiteral("C0001"));
+                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
+                taken = cards->blnSave;
+            } else if (auto *input = qobject_cast<pos::TfrmCardPSWInput *>(d)) {
+                while (input->isVisible() && !typed.isEmpty()) {
+                    typeInto(input->suiEdtInput, typed.takeFirst());
+                    QTest::keyClick(input->suiEdtInput, Qt::Key_Return);
+                }
+            }
+            if (d->isVisible())
+                d->close();
+            return 0;
+        });
+        pos::TfrmSelectCards cards;
+        pos::ShowModal(&cards);
+        EXPECT_TRUE(taken) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(typed.isEmpty());
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您输入的密码不正确，请重新输入！")});
+    }
+
     // ---- the examples the demo leaves are dated inside its weeks: from its first business to the
     // first start; then every one of them is approved top-down, none refused
     const QDateTime first = tillServer.scalar(QStringLiteral("SELECT MIN(OrderDate) FROM CKInitStore")).toDateTime();

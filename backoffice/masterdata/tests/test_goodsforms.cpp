@@ -30,6 +30,7 @@
 #include <QTableView>
 #include <QKeyEvent>
 #include <QInputMethodEvent>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -821,6 +822,14 @@ TEST_P(GoodsFormsTest, SetBarCodeSaveShowsTheSavedLinesFromTheTop)
     for (int r = 0; r < 4; ++r)
         shown << view->model()->index(r, goodsColumn).data().toString();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("K2"), QStringLiteral("K3"), QStringLiteral("K2"), QString()}));
+
+    // Saved, with blank lines to type into again: 退出 has nothing to ask.
+    const QPointer<TfrmSetBarCode> window(f);
+    messages.clear();
+    QTest::mouseClick(f->suitbQuit, Qt::LeftButton);
+    coretest::pumpEvents();
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(!window || !window->isVisible());
 }
 
 TAVRO_INSTANTIATE_ENGINES(GoodsFormsTest);

@@ -6,6 +6,7 @@
 #include "tavro/platform/passwordhash.h"
 #include "tavro/platform/programhome.h"
 #include "tavro/platform/sqldriver.h"
+#include "tavro/services/passwords.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,6 +136,16 @@ Connection &connectionFor(bool onServer)
 Connection &workConnection()
 {
     return connectionFor(Till().blnNetMode);
+}
+
+QList<Connection *> passwordCopies()
+{
+    QList<Connection *> copies;
+    if (Till().blnNetMode)
+        copies << &DMFM().conServer;
+    if (DMFM().conClient.isOpen())
+        copies << &DMFM().conClient;
+    return copies;
 }
 
 const QString &checkedIdentifier(const QString &name)
@@ -450,7 +461,8 @@ bool CheckCashierLogin(const QString &code, const QString &password)
         QStringLiteral("SELECT CashierNo, CashierCode, CashierName, Password, PremiumRate FROM QTCashier WHERE ShopNo=? AND CashierCode=?"),
         Params{t.strShopNo, code});
     for (int r = 0; r < rows.rowCount(); ++r) {
-        if (!VerifyPassword(rows.value(r, QStringLiteral("Password")).toString(), password))
+        if (!services::CheckStoredPassword(passwordCopies(), QStringLiteral("QTCashier"), QStringLiteral("CashierNo"),
+                                           rows.value(r, QStringLiteral("CashierNo")), rows.value(r, QStringLiteral("Password")).toString(), password))
             continue;
         t.strCashierNo = rows.value(r, QStringLiteral("CashierNo")).toString();
         t.strCashierCode = rows.value(r, QStringLiteral("CashierCode")).toString();

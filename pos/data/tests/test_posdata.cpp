@@ -116,6 +116,8 @@ TEST_P(PosDataTest, CashierLoginIsPerShopAndChecksThePasswordHash)
         }
     };
     check("connected");
+    // The older plain-text password was stored hashed at its first login.
+    EXPECT_TRUE(IsHashedPassword(conn->scalar(QStringLiteral("SELECT Password FROM QTCashier WHERE CashierNo='C3'")).toString()));
     ASSERT_TRUE(CheckCashierLogin(QStringLiteral("01"), QStringLiteral("one")));
     EXPECT_EQ(Till().fltMinDiscount, 100.0);   // a stored 0 means no limit
     EXPECT_EQ(Till().strCashierName, QStringLiteral("收银C1"));

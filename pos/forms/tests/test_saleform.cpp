@@ -7,7 +7,9 @@
 #include "ptypair.h"
 #include "paypageserver.h"
 
+#include "tavro/platform/passwordhash.h"
 #include "tavro/platform/scrambler.h"
+#include "tavro/services/passwords.h"
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/devices.h"
 #include "tavro/pos/doublescreen.h"
@@ -1443,8 +1445,10 @@ TEST_P(SaleScreenTest, ACardWithAPasswordAndItsChange)
 {
     addCard(QStringLiteral("W1"), QStringLiteral("固定折扣"), 90);
     addCard(QStringLiteral("W1"), QStringLiteral("固定折扣"), 90, 0, 0, &local());
-    for (Connection *c : {&server(), &local()})
-        c->exec(QStringLiteral("UPDATE QTCards SET Password='old', Telephone='139' WHERE CardsCode='W1'"));
+    for (Connection *c : {&server(), &local()}) {
+        c->exec(QStringLiteral("UPDATE QTCards SET Telephone='139' WHERE CardsCode='W1'"));
+        services::SetStoredPassword(*c, QStringLiteral("QTCards"), QStringLiteral("CardsCode"), QStringLiteral("W1"), QStringLiteral("old"));
+    }
     RecordingScope boxes;
     Desk desk;
     open();
@@ -1478,8 +1482,11 @@ TEST_P(SaleScreenTest, ACardWithAPasswordAndItsChange)
     press(Qt::Key_F4);
     EXPECT_EQ(screen->lblCardCode->text(), QStringLiteral("W1"));
     EXPECT_DOUBLE_EQ(CurrentSale().fltCardDiscount, 90);
-    for (Connection *c : {&server(), &local()})
-        EXPECT_EQ(c->scalar(QStringLiteral("SELECT Password FROM QTCards WHERE CardsCode='W1'")).toString(), QStringLiteral("n1"));
+    for (Connection *c : {&server(), &local()}) {
+        const QString stored = c->scalar(QStringLiteral("SELECT Password FROM QTCards WHERE CardsCode='W1'")).toString();
+        EXPECT_TRUE(IsHashedPassword(stored));
+        EXPECT_TRUE(VerifyPassword(stored, QStringLiteral("n1")));
+    }
     EXPECT_EQ(boxes.texts().size(), 3);
 }
 
@@ -2805,6 +2812,8 @@ private:
 TEST_P(TillOnXScreen, TheTillsOtherWindowsTakeTheKeysAndGiveThemBackToTheGoodsBox)
 {
     storedValueCard(QStringLiteral("V9"), 500);
+    for (Connection *c : {&server(), &local()})
+        services::SetStoredPassword(*c, QStringLiteral("QTCards"), QStringLiteral("CardsCode"), QStringLiteral("V9"), QStringLiteral("v9pw"));
     Options().BackFlag = true;
     asCashier([&](XDisplay &x, const Works &works) {
         const XWindowId mainWindow = shownWindow("frmMain");
@@ -2854,10 +2863,12 @@ TEST_P(TillOnXScreen, TheTillsOtherWindowsTakeTheKeysAndGiveThemBackToTheGoodsBo
         k.walk(
             {
                 {"F4: the card lookup", k.tap("F4"), QStringLiteral("frmSelectCards")},
-                {"the card's code and Enter", k.type("V9\n"), QStringLiteral("frmSelectCards")},
+                {"the card's code and Enter", k.type("V9\n"), QStringLiteral("frmCardPSWInput")},
+                {"its password and Enter", k.type("v9pw\n"), QStringLiteral("frmSelectCards")},
                 {"Esc: no card on the sale", k.tap("Escape"), back, true, false, card(QString(), QString())},
                 {"F4: the card lookup again", k.tap("F4"), QStringLiteral("frmSelectCards")},
-                {"the card's code and Enter", k.type("V9\n"), QStringLiteral("frmSelectCards")},
+                {"the card's code and Enter", k.type("V9\n"), QStringLiteral("frmCardPSWInput")},
+                {"its password and Enter", k.type("v9pw\n"), QStringLiteral("frmSelectCards")},
                 {"F12 takes the card", k.tap("F12"), back, true, false, card(QStringLiteral("V9"), QStringLiteral("固定折扣"))},
                 {"F12: the card's part first", k.tap("F12"), QStringLiteral("frmCardPay"), true, inSale},
                 {"Enter, Enter, Enter", k.type("\n\n\n"), QStringLiteral("frmQTXSPay"), true, inSale},

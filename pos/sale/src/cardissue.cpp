@@ -2,6 +2,7 @@
 
 #include "tavro/pos/posdata.h"
 #include "tavro/services/figures.h"
+#include "tavro/services/passwords.h"
 #include "tavro/services/retail.h"
 
 #include <tuple>
@@ -27,7 +28,7 @@ QVariant CardTypeDiscount(const QString &typeName)
     return DMFM().conServer.scalar(QStringLiteral("SELECT Discount FROM JBCardType WHERE CardTypeName=?"), Params{typeName});
 }
 
-void IssueCard(Dataset &card)
+void IssueCard(Dataset &card, const QString &password)
 {
     if (!Till().blnNetMode)
         throw UserError(QStringLiteral("新增会员必须在连网下进行！"));
@@ -58,6 +59,7 @@ void IssueCard(Dataset &card)
     if (number.isEmpty())
         throw UserError(duplicate);
     card.setValue(QStringLiteral("CardNo"), number);
+    card.setValue(QStringLiteral("Password"), services::HashCardPassword(password));
     // The value it is issued with stays on the card: no top-up explains it.
     if (card.hasField(QStringLiteral("SendAmount")))
         card.setValue(QStringLiteral("SendAmount"), card.isNull(QStringLiteral("Amount")) ? 0.0 : card.toDouble(QStringLiteral("Amount")));

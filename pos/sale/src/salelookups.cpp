@@ -3,7 +3,10 @@
 #include "tavro/pos/posdata.h"
 #include "tavro/pos/tillconfig.h"
 #include "tavro/platform/connection.h"
+#include "tavro/platform/passwordhash.h"
 #include "tavro/platform/sqltext.h"
+#include "tavro/services/passwords.h"
+#include "tavro/services/retail.h"
 
 namespace tavro::pos {
 
@@ -51,20 +54,15 @@ QString CardRefusal(const Dataset &card, const QDate &today)
 
 bool CheckCardPassword(const QString &code, const QString &password)
 {
-    Connection &c = workConnection();
-    for (const char *field : {"CardsCode", "Telephone"}) {
-        const QVariant hit = c.scalar(QStringLiteral("SELECT COUNT(*) FROM QTCards WHERE %1=? AND Password=?").arg(QLatin1String(field)),
-                                      Params{code, password});
-        if (hit.toInt() > 0)
-            return true;
-    }
-    return false;
+    return services::CheckCardPassword(workConnection(), passwordCopies(), code, password);
 }
 
 PasswordChange ChangeCardPassword(const QString &cardCode, const QString &oldPassword, const QString &newPassword, const QString &confirm)
 {
     Connection &server = DMFM().conServer;
-    if (server.scalar(QStringLiteral("SELECT COUNT(*) FROM QTCards WHERE CardsCode=? AND COALESCE(Password,'')=?"), Params{cardCode, oldPassword}).toInt() == 0) {
+    const Dataset card = server.query(QStringLiteral("SELECT CardNo, Password FROM QTCards WHERE CardsCode=?"), Params{cardCode});
+    const QVariant stored = card.isEmpty() ? QVariant() : card.value(0, QStringLiteral("Password"));
+    if (card.isEmpty() || !VerifyPassword(stored.isNull() ? QString() : stored.toString(), oldPassword)) {
         tellHint(QStringLiteral("您输入旧密码不正确！"));
         return PasswordChange::Refused;
     }
@@ -72,12 +70,15 @@ PasswordChange ChangeCardPassword(const QString &cardCode, const QString &oldPas
         tellHint(QStringLiteral("您输入新密码与新密码确认不一致！"));
         return PasswordChange::Refused;
     }
+    // One hash in both copies; a new change number lets the other tills fetch it for their offline checks.
+    const QString hash = services::HashCardPassword(newPassword);
     Connection &local = DMFM().conClient;
     try {
         Transaction serverTx(server);
         Transaction localTx(local);
-        server.exec(QStringLiteral("UPDATE QTCards SET Password=? WHERE CardsCode=?"), Params{newPassword, cardCode});
-        local.exec(QStringLiteral("UPDATE QTCards SET Password=? WHERE CardsCode=?"), Params{newPassword, cardCode});
+        server.exec(QStringLiteral("UPDATE QTCards SET Password=?, DownLogNo=? WHERE CardsCode=?"),
+                    Params{hash, services::NextDownLogNo(server, QStringLiteral("QTCards")), cardCode});
+        local.exec(QStringLiteral("UPDATE QTCards SET Password=? WHERE CardsCode=?"), Params{hash, cardCode});
         serverTx.commit();
         localTx.commit();
     } catch (const UserError &e) {

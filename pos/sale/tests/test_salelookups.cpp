@@ -2,7 +2,10 @@
 // sales a return may be tied to.
 #include "saletest.h"
 
+#include "tavro/platform/passwordhash.h"
+#include "tavro/pos/cardissue.h"
 #include "tavro/pos/salelookups.h"
+#include "tavro/services/passwords.h"
 #include "tavro/pos/salesave.h"
 #include "tavro/pos/tillconfig.h"
 
@@ -55,8 +58,9 @@ TEST_P(SaleLookupTest, CardsByNumberOrTelephoneAndTheirRefusals)
     addCard(QStringLiteral("V1"), QStringLiteral("固定折扣"), 90);
     addCard(QStringLiteral("V2"), QStringLiteral("固定折扣"), 90);
     addCard(QStringLiteral("V3"), QStringLiteral("固定折扣"), 90);
-    server().exec(QStringLiteral("UPDATE QTCards SET Telephone='138', Password='' WHERE CardsCode IN ('V1','V2')"));
-    server().exec(QStringLiteral("UPDATE QTCards SET Password='secret', Telephone='139' WHERE CardsCode='V3'"));
+    server().exec(QStringLiteral("UPDATE QTCards SET Telephone='138' WHERE CardsCode IN ('V1','V2')"));
+    server().exec(QStringLiteral("UPDATE QTCards SET Telephone='139' WHERE CardsCode='V3'"));
+    services::SetStoredPassword(server(), QStringLiteral("QTCards"), QStringLiteral("CardsCode"), QStringLiteral("V3"), QStringLiteral("secret"));
     Dataset card;
     ASSERT_TRUE(FindCard(QStringLiteral("V3"), card));
     EXPECT_EQ(card.text(QStringLiteral("CardsCode")), QStringLiteral("V3"));
@@ -84,6 +88,80 @@ TEST_P(SaleLookupTest, CardsByNumberOrTelephoneAndTheirRefusals)
         ASSERT_TRUE(FindCard(QStringLiteral("V1"), card));
         EXPECT_EQ(CardRefusal(card, today), QString::fromUtf8(c.refusal)) << c.beginDate.toString().toStdString();
     }
+}
+
+// A card's password is one hash wherever it is set and checked: issued at the till with a password,
+// the card is accepted connected and, from the till's copy, offline; the till's change stores one
+// new hash in both copies with a new change number, so other tills fetch it.
+TEST_P(SaleLookupTest, ACardsPasswordIsItsHashConnectedAndOffline)
+{
+    const QString password = QStringLiteral("p'1 密");
+    Dataset issue = server().query(QStringLiteral("SELECT * FROM QTCards WHERE 1=2"));
+    issue.append();
+    for (const auto &[field, value] : {std::pair{"CardsCode", "P1"}, {"CardType", "会员卡"}, {"SalesType", "会员价消费"}, {"Telephone", "137"}})
+        issue.setValue(QLatin1String(field), QString::fromUtf8(value));
+    IssueCard(issue, password);
+    const auto stored = [](Connection &c) { return c.scalar(QStringLiteral("SELECT Password FROM QTCards WHERE CardsCode='P1'")).toString(); };
+    const QString hash = stored(server());
+    EXPECT_TRUE(IsHashedPassword(hash));
+    Dataset card;
+    ASSERT_TRUE(FindCard(QStringLiteral("P1"), card));
+    EXPECT_EQ(stored(local()), hash);   // the till's copy carries the hash
+    const auto accepts = [&](const QString &typed) {
+        QStringList modes;
+        for (bool net : {true, false}) {
+            Till().blnNetMode = net;
+            modes << QString::number(CheckCardPassword(QStringLiteral("P1"), typed)) + QString::number(CheckCardPassword(QStringLiteral("137"), typed));
+        }
+        Till().blnNetMode = true;
+        return modes.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(accepts(password), QStringLiteral("11 11"));
+    for (const QString &wrong : {QStringLiteral("p'1"), QString(), hash, QStringLiteral("' OR '1'='1")})
+        EXPECT_EQ(accepts(wrong), QStringLiteral("00 00")) << wrong.toStdString();
+
+    const qint64 logNo = server().scalar(QStringLiteral("SELECT DownLogNo FROM QTCards WHERE CardsCode='P1'")).toLongLong();
+    EXPECT_EQ(ChangeCardPassword(QStringLiteral("P1"), hash, QStringLiteral("n"), QStringLiteral("n")), PasswordChange::Refused);
+    ASSERT_EQ(ChangeCardPassword(QStringLiteral("P1"), password, QStringLiteral("新 1"), QStringLiteral("新 1")), PasswordChange::Changed);
+    EXPECT_TRUE(IsHashedPassword(stored(server())));
+    EXPECT_EQ(stored(local()), stored(server()));
+    EXPECT_GT(server().scalar(QStringLiteral("SELECT DownLogNo FROM QTCards WHERE CardsCode='P1'")).toLongLong(), logNo);
+    EXPECT_EQ(accepts(QStringLiteral("新 1")), QStringLiteral("11 11"));
+    EXPECT_EQ(accepts(password), QStringLiteral("00 00"));
+}
+
+// A plain-text password an older version left in the account set or in a till's copy is accepted
+// once, then stored hashed in each copy that held it.
+TEST_P(SaleLookupTest, AnOlderPlainCardPasswordIsAcceptedOnceThenHashed)
+{
+    addCard(QStringLiteral("L1"), QStringLiteral("固定折扣"), 90);
+    addCard(QStringLiteral("L1"), QStringLiteral("固定折扣"), 90, 0, 0, &local());
+    addCard(QStringLiteral("L2"), QStringLiteral("固定折扣"), 90, 0, 0, &local());
+    const auto olderPlain = [](Connection &c, const char *card, const char *text) {
+        c.exec(QStringLiteral("UPDATE QTCards SET Password=? WHERE CardsCode=?"), Params{QString::fromUtf8(text), QString::fromLatin1(card)});
+    };
+    const auto stored = [](Connection &c, const char *card) {
+        return c.scalar(QStringLiteral("SELECT Password FROM QTCards WHERE CardsCode=?"), Params{QString::fromLatin1(card)}).toString();
+    };
+    olderPlain(server(), "L1", "旧1");
+    olderPlain(local(), "L1", "旧1");
+    olderPlain(local(), "L2", "旧2");
+    // Connected: the account set and the till's copy both take the hash.
+    EXPECT_FALSE(CheckCardPassword(QStringLiteral("L1"), QStringLiteral("旧")));
+    EXPECT_EQ(stored(server(), "L1"), QStringLiteral("旧1"));
+    EXPECT_TRUE(CheckCardPassword(QStringLiteral("L1"), QStringLiteral("旧1")));
+    for (Connection *c : {&server(), &local()}) {
+        EXPECT_TRUE(IsHashedPassword(stored(*c, "L1")));
+        EXPECT_TRUE(VerifyPassword(stored(*c, "L1"), QStringLiteral("旧1")));
+    }
+    EXPECT_TRUE(CheckCardPassword(QStringLiteral("L1"), QStringLiteral("旧1")));
+    // Offline: the copy takes it.
+    Till().blnNetMode = false;
+    EXPECT_TRUE(CheckCardPassword(QStringLiteral("L2"), QStringLiteral("旧2")));
+    EXPECT_TRUE(IsHashedPassword(stored(local(), "L2")));
+    EXPECT_TRUE(CheckCardPassword(QStringLiteral("L2"), QStringLiteral("旧2")));
+    EXPECT_FALSE(CheckCardPassword(QStringLiteral("L2"), QStringLiteral("旧1")));
+    Till().blnNetMode = true;
 }
 
 TEST_P(SaleLookupTest, AssistantsAndVouchers)

@@ -1,6 +1,7 @@
 #include "tavro/services/passwords.h"
 
 #include "tavro/platform/dberror.h"
+#include "tavro/platform/sqltext.h"
 
 namespace tavro::services {
 
@@ -13,6 +14,48 @@ QString storedPasswordOf(const Dataset &rows)
 
 } // namespace
 
+int SetStoredPassword(Connection &conn, const QString &table, const QString &keyField, const QVariant &key, const QString &password)
+{
+    return conn.exec(QStringLiteral("UPDATE ") + sql::requireIdentifier(table) + QStringLiteral(" SET Password=? WHERE ")
+                         + sql::requireIdentifier(keyField) + QStringLiteral("=?"),
+                     Params{HashedSecret(table, QStringLiteral("Password"), password), key});
+}
+
+bool CheckStoredPassword(const QList<Connection *> &copies, const QString &table, const QString &keyField, const QVariant &key,
+                         const QString &stored, const QString &typed)
+{
+    if (!VerifyPassword(stored, typed))
+        return false;
+    if (!stored.isEmpty() && !IsHashedPassword(stored)) {
+        const QString hash = HashedSecret(table, QStringLiteral("Password"), typed);
+        const QString update = QStringLiteral("UPDATE ") + sql::requireIdentifier(table) + QStringLiteral(" SET Password=? WHERE ")
+                               + sql::requireIdentifier(keyField) + QStringLiteral("=? AND Password=?");
+        for (Connection *c : copies) {
+            try {
+                // Under a savepoint when the caller holds a transaction: a refused write must not end it.
+                c->guarded([&] { return c->exec(update, Params{hash, key, stored}); });
+            } catch (const UserError &) {
+            }
+        }
+    }
+    return true;
+}
+
+bool CheckCardPassword(Connection &read, const QList<Connection *> &copies, const QString &code, const QString &typed)
+{
+    for (const char *field : {"CardsCode", "Telephone"}) {
+        const Dataset cards = read.query(QStringLiteral("SELECT CardNo, Password FROM QTCards WHERE %1=? ORDER BY CardsCode").arg(QLatin1String(field)),
+                                         Params{code});
+        for (int r = 0; r < cards.rowCount(); ++r) {
+            const QVariant stored = cards.value(r, QStringLiteral("Password"));
+            if (CheckStoredPassword(copies, QStringLiteral("QTCards"), QStringLiteral("CardNo"), cards.value(r, QStringLiteral("CardNo")),
+                                    stored.isNull() ? QString() : stored.toString(), typed))
+                return true;
+        }
+    }
+    return false;
+}
+
 QString TypedPassword(const QString &typed)
 {
     const QString trimmed = typed.trimmed();
@@ -21,9 +64,7 @@ QString TypedPassword(const QString &typed)
 
 void SetOperatorPassword(Connection &conn, const QString &userNo, const QString &password)
 {
-    const int rows = conn.exec(QStringLiteral("UPDATE JBUser SET Password=? WHERE UserNo=?"),
-                               Params{HashOperatorPassword(TypedPassword(password)), userNo});
-    if (rows == 0)
+    if (SetStoredPassword(conn, QStringLiteral("JBUser"), QStringLiteral("UserNo"), userNo, TypedPassword(password)) == 0)
         throw DbError(QStringLiteral("操作员“%1”不存在！").arg(userNo));
 }
 
@@ -44,16 +85,9 @@ Dataset OperatorsNamed(Connection &conn, const QString &userName, OperatorScope 
 bool LocateOperatorByPassword(Connection &conn, Dataset &rows, const QString &typed)
 {
     for (rows.first(); !rows.eof(); rows.next()) {
-        const QString stored = storedPasswordOf(rows);
-        if (!VerifyOperatorPassword(stored, typed))
-            continue;
-        if (!stored.isEmpty() && !IsHashedOperatorPassword(stored)) {
-            try {
-                SetOperatorPassword(conn, rows.text(QStringLiteral("UserNo")), typed);
-            } catch (const DbError &) {
-            }
-        }
-        return true;
+        if (CheckStoredPassword({&conn}, QStringLiteral("JBUser"), QStringLiteral("UserNo"), rows.value(QStringLiteral("UserNo")),
+                                storedPasswordOf(rows), typed))
+            return true;
     }
     return false;
 }

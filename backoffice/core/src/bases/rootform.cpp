@@ -334,6 +334,7 @@ void TfrmRoot::showEvent(QShowEvent *event)
     m_showing = true;
     ensureCreated();
     m_closeRequested = false;
+    m_closeAgreed = false;
     m_openLogged = true;
     FormShow();
 }
@@ -367,6 +368,13 @@ void TfrmRoot::hideEvent(QHideEvent *event)
 
 void TfrmRoot::closeEvent(QCloseEvent *event)
 {
+    if (!std::exchange(m_closeAgreed, false)) {
+        if (!ConfirmClose()) {
+            event->ignore();
+            return;
+        }
+        DropUnsavedWork();
+    }
     QDialog::closeEvent(event);
     if (event->isAccepted())
         FormClose();
@@ -412,6 +420,37 @@ void TfrmRoot::RequestClose()
         m_closeRequested = false;
         CloseForm(this);
     }, Qt::QueuedConnection);
+}
+
+// ---- closing with unsaved work
+
+QString TfrmRoot::UnsavedQuestion() const
+{
+    return {};
+}
+
+void TfrmRoot::DropUnsavedWork() {}
+
+bool TfrmRoot::ConfirmClose(const std::function<void()> &beforeAsking)
+{
+    // A refused cell text keeps the form, as it stops every other action.
+    if (!EndCellEdits(this))
+        return false;
+    // The rights gate's own closing has loaded nothing to lose.
+    const QString question = OpNoViewRight ? QString() : UnsavedQuestion();
+    if (question.isEmpty())
+        return true;
+    if (beforeAsking)
+        beforeAsking();
+    return ShowMessageBox(question, QStringLiteral("提示"), QMessageBox::Information, QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void TfrmRoot::AgreeToClose()
+{
+    DropUnsavedWork();
+    m_closeAgreed = true;
 }
 
 // ---- rights gate

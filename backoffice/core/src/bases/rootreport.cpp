@@ -987,27 +987,79 @@ std::vector<report::DataSource> TfrmRootReport::PrintSources()
 
 void TfrmRootReport::bQuitExecute()
 {
-    dbgReport->setFooterVisible(false);
+    // The sum list goes off with the closing itself (DropUnsavedWork), not before a question
+    // whose 否 keeps the window.
     RequestClose();
 }
 
-bool TfrmRootReport::HasUnsavedGridEdits() const
+// ---- the list's own save
+
+QToolButton *TfrmRootReport::UseSaveButton(QToolButton *button, QAction *command, const QString &caption)
 {
-    return blnSavesGridEdits && !dbgReport->isReadOnly()
-           && (dtsReport.state() != Dataset::State::Browse || dtsReport.hasPendingChanges());
+    command->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setDefaultAction(command);
+    m_saveButton = button;
+    return button;
 }
 
-void TfrmRootReport::closeEvent(QCloseEvent *event)
+QToolButton *TfrmRootReport::SaveButton() const
 {
-    // The base's event filter has ended the open cell edit, so a price still being typed counts.
-    if (!OpNoViewRight && HasUnsavedGridEdits()) {
-        if (!AskYesNo(QStringLiteral("数据没有保存，确实要退出吗？"), QStringLiteral("提示"))) {
-            event->ignore();
-            return;
-        }
-        dtsReport.cancel();
+    return m_saveButton;
+}
+
+namespace {
+
+bool isBlank(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
+// Whether cancelling the rows' changes would lose a value the operator gave: a changed or deleted
+// row, a new row with any value (the blank lines a list offers to type into are no work), the
+// row in edit with a value it was not read with.
+bool holdsTypedValues(const Dataset &rows)
+{
+    if (rows.pendingUpdates() > 0 || rows.pendingDeletes() > 0)
+        return true;
+    const int fields = rows.fieldCount();
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (rows.rowStatus(r) != Dataset::RowStatus::Inserted && !(rows.state() == Dataset::State::Insert && r == rows.recNo()))
+            continue;
+        for (int f = 0; f < fields; ++f)
+            if (!isBlank(rows.value(r, f)))
+                return true;
     }
-    TfrmRootMDI::closeEvent(event);
+    if (rows.state() == Dataset::State::Edit)
+        for (int f = 0; f < fields; ++f) {
+            const QString name = rows.fieldName(f);
+            const QVariant now = rows.value(name), before = rows.oldValue(name);
+            if (!(isBlank(now) && isBlank(before)) && now != before)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool TfrmRootReport::HasUnsavedGridEdits() const
+{
+    // Only what the list itself can save is work that closing would drop: a save command the
+    // operator may use, over a grid he may type into.
+    return m_saveButton && !m_saveButton->isHidden() && m_saveButton->isEnabled() && !dbgReport->isReadOnly()
+           && holdsTypedValues(dtsReport);
+}
+
+QString TfrmRootReport::UnsavedQuestion() const
+{
+    return HasUnsavedGridEdits() ? QStringLiteral("数据没有保存，确实要退出吗？") : QString();
+}
+
+void TfrmRootReport::DropUnsavedWork()
+{
+    dbgReport->setFooterVisible(false);
+    dtsReport.cancel();
+    dtsReport.cancelChanges();
 }
 
 // ---- drill-down

@@ -9,6 +9,7 @@
 #include "tavro/core/loginstate.h"
 #include "tavro/core/oapoll.h"
 #include "tavro/core/recovery.h"
+#include "tavro/core/rootform.h"
 #include "tavro/core/tiles.h"
 #include "tavro/core/upgrade.h"
 #include "tavro/core/useaccount.h"
@@ -30,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -438,6 +440,24 @@ void TfrmMain::loadLocalizer()
 
 bool TfrmMain::closeWorkForms()
 {
+    // Every window holding unsaved work asks before any window closes: one answer that keeps
+    // its work keeps every window, and the work of those already answered.
+    QList<QPointer<TfrmRoot>> agreed;
+    for (QMdiSubWindow *sub : MDIClient->subWindowList()) {
+        auto *form = qobject_cast<TfrmRoot *>(sub->widget());
+        if (!form || sub->isHidden())
+            continue;
+        const QPointer<QMdiSubWindow> frame(sub);
+        if (!form->ConfirmClose([this, frame] {
+                if (frame)
+                    MDIClient->setActiveSubWindow(frame);
+            }))
+            return false;
+        agreed << form;
+    }
+    for (const QPointer<TfrmRoot> &form : agreed)
+        if (form)
+            form->AgreeToClose();
     MDIClient->closeAllSubWindows();
     const QList<QMdiSubWindow *> left = MDIClient->subWindowList();
     return std::none_of(left.begin(), left.end(), [](QMdiSubWindow *sub) { return !sub->isHidden(); });

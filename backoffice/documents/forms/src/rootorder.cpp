@@ -916,6 +916,8 @@ void TfrmRootOrder::bQuitExecute()
 // one that would open, and what 否 keeps.
 QString TfrmRootOrder::UnsavedQuestion() const
 {
+    if (!bSave->isEnabled())
+        return {};
     if (!makingWay.active)
         return QStringLiteral("数据没有保存，确实要退出吗？");
     const QString number = HeaderText(strMTableID);
@@ -929,25 +931,11 @@ QString TfrmRootOrder::UnsavedQuestion() const
         .arg(current, next);
 }
 
-bool TfrmRootOrder::FormCloseQuery()
+void TfrmRootOrder::DropUnsavedWork()
 {
-    if (OpNoViewRight || !bSave->isEnabled())
-        return true;
-    if (!AskYesNo(UnsavedQuestion(), QStringLiteral("提示")))
-        return false;
     dtsDetail.cancel();
     dtsMain.cancel();
     dbgDetail->setFooterVisible(false);
-    return true;
-}
-
-void TfrmRootOrder::closeEvent(QCloseEvent *event)
-{
-    if (!FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    TfrmRootMDI::closeEvent(event);
 }
 
 // ---- standard actions

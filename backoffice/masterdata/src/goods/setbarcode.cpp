@@ -99,7 +99,9 @@ TfrmSetBarCode::TfrmSetBarCode(const FormCreateArgs &args) : TfrmRootReport(args
     edtBarCode = AddEditBox(QStringLiteral("edtBarCode"), QStringLiteral("a.BarCode"), core::ConditionTag::TextContains, QStringLiteral("条形码"));
 
     auto *head = static_cast<QHBoxLayout *>(suitbHead->layout());
-    tbSave = ActionButton(suitbHead, "tbSave", bOtherA, QStringLiteral("保存"));
+    tbSave = new QToolButton(suitbHead);
+    tbSave->setObjectName(QStringLiteral("tbSave"));
+    UseSaveButton(tbSave, bOtherA, QStringLiteral("保存"));
     tbD = new QToolButton(suitbHead);
     tbD->setObjectName(QStringLiteral("tbD"));
     tbD->setText(QStringLiteral("删除行"));
@@ -369,6 +371,8 @@ void TfrmSetBarCode::bOtherAExecute()
     dtsReport.suspendHandlers();
     for (int r = 0; r < lines.size() && r < dtsReport.rowCount(); ++r)
         dtsReport.setValue(r, QStringLiteral("BarNo"), lines.at(r).barNo.toLongLong());
+    // What is saved is no longer work that closing would drop.
+    dtsReport.mergeChanges();
     dtsReport.first();
     dtsReport.resumeHandlers();
     ShowHintBox(QStringLiteral("保存成功！"));

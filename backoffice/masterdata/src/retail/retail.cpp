@@ -1,14 +1,13 @@
 // Member cards, shops and cashiers with their till rights.
 
 #include "../common/areas.h"
-#include "tavro/platform/secretcolumns.h"
 #include "../common/masterforms.h"
 #include "retail.h"
 
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/modulestore.h"
 #include "tavro/masterdata/lookup.h"
-#include "tavro/platform/passwordhash.h"
+#include "tavro/services/passwords.h"
 #include "tavro/platform/sqltext.h"
 
 #include <QCheckBox>
@@ -60,13 +59,6 @@ QList<int> ReadCashierRights(Connection &conn, const QString &cashierNo)
             out << id;
     }
     return out;
-}
-
-void SetStoredPassword(Connection &conn, const QString &table, const QString &keyField, const QString &key, const QString &password)
-{
-    conn.exec(QStringLiteral("UPDATE ") + sql::requireIdentifier(table) + QStringLiteral(" SET Password=? WHERE ")
-                  + sql::requireIdentifier(keyField) + QStringLiteral("=?"),
-              Params{HashedSecret(table, QStringLiteral("Password"), password), key});
 }
 
 QString CheckCard(const CardValues &card)
@@ -188,7 +180,7 @@ protected:
     void AfterRowSaved(Connection &conn, bool wasNew) override
     {
         if (!suiedtPassword->text().isEmpty())
-            SetStoredPassword(conn, strTableName, strTableKey, strKeyValue, suiedtPassword->text());
+            services::SetStoredPassword(conn, strTableName, strTableKey, strKeyValue, suiedtPassword->text());
         else if (wasNew)
             conn.exec(QStringLiteral("UPDATE QTCards SET Password='' WHERE CardNo=?"), Params{strKeyValue});
     }
@@ -423,7 +415,7 @@ protected:
     void AfterRowSaved(Connection &conn, bool) override
     {
         if (!suiedtPassword->text().isEmpty())
-            SetStoredPassword(conn, strTableName, strTableKey, strKeyValue, suiedtPassword->text());
+            services::SetStoredPassword(conn, strTableName, strTableKey, strKeyValue, suiedtPassword->text());
         WriteCashierRights(conn, strKeyValue, TickedRights());
     }
 

@@ -25,9 +25,6 @@ void WriteCashierRights(Connection &conn, const QString &cashierNo, const QList<
 // The rights the cashier holds, 1-18 only, in order.
 QList<int> ReadCashierRights(Connection &conn, const QString &cashierNo);
 
-// Stores the hash of password (the operators' routine) in the Password column of the row.
-void SetStoredPassword(Connection &conn, const QString &table, const QString &keyField, const QString &key, const QString &password);
-
 // The card editor's checks, in their order; the refusal's message, empty when the card may be saved.
 struct CardValues {
     QString code, cardType, salesType;

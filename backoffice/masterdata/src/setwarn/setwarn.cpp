@@ -46,7 +46,6 @@ TfrmSetWarn::TfrmSetWarn(const core::FormCreateArgs &args) : TfrmRootReport(args
 {
     setWindowTitle(QStringLiteral("库存上下限设置"));
     setMDataSQL(QStringLiteral("SqlSetWarn"));
-    blnSavesGridEdits = true;
     // Opens on an empty grid; the first query lists rows.
     setQuerystr(QStringLiteral(" 1=2 "));
     using namespace core::ConditionTag;
@@ -56,9 +55,8 @@ TfrmSetWarn::TfrmSetWarn(const core::FormCreateArgs &args) : TfrmRootReport(args
     AddEditBox(QStringLiteral("suiEdtGoodsType"), QStringLiteral("AutoCode"), TextEqual, QStringLiteral("商品类别"), core::PickerCode::GoodsType);
 
     // The base's document button serves as "保存" here; its drill-down does nothing in this window.
-    tbC->setText(QStringLiteral("保存"));
-    tbCSave = tbC;
-    connect(tbC, &QAbstractButton::clicked, this, [this] { RunGuarded([this] { tbCClick(); }); });
+    tbCSave = UseSaveButton(tbC, bSave, QStringLiteral("保存"));
+    OnAction(bSave, this, [this] { tbCClick(); });
     // After the report's own query: complete the table and show the rows it gained.
     connect(suiBtQuery, &QAbstractButton::clicked, this, [this] { RunGuarded([this] { QueryAndComplete(); }); });
 }

@@ -7,6 +7,7 @@
 #include "tavro/masterdata/masterforms.h"
 #include "tavro/services/retail.h"
 #include "tavro/widgets/datagrid.h"
+#include "tavro/widgets/formparts.h"
 #include "tavro/widgets/messages.h"
 
 #include <QHBoxLayout>
@@ -20,13 +21,12 @@ TfrmSetGoodsPrice::TfrmSetGoodsPrice(const core::FormCreateArgs &args) : TfrmRoo
     AddEditBox(QStringLiteral("edtGoodsCode"), QStringLiteral("GoodsCode"), core::ConditionTag::TextContains, QStringLiteral("商品编号"));
     AddEditBox(QStringLiteral("edtGoodsName"), QStringLiteral("GoodsName"), core::ConditionTag::TextContains, QStringLiteral("商品名称"));
     setMDataSQL(QStringLiteral("SqlSetGoodsPrice"));
-    blnSavesGridEdits = true;
     suitbSave = new QToolButton(suitbHead);
     suitbSave->setObjectName(QStringLiteral("suitbSave"));
-    suitbSave->setText(QStringLiteral("保 存"));
+    UseSaveButton(suitbSave, bSave, QStringLiteral("保 存"));
     if (auto *head = qobject_cast<QHBoxLayout *>(suitbHead->layout()))
         head->insertWidget(head->indexOf(suitbQuit), suitbSave);
-    connect(suitbSave, &QToolButton::clicked, this, [this] { suitbSaveClick(); });
+    OnAction(bSave, this, [this] { suitbSaveClick(); });
 }
 
 void TfrmSetGoodsPrice::IniForm()

@@ -88,7 +88,6 @@ TfrmQTAddCards::TfrmQTAddCards(QWidget *parent)
     m_binder->setDataset(&dtsBaseInfo);
     m_binder->bind(suidbCardNo, QStringLiteral("CardsCode"));
     m_binder->bind(suidbHoldName, QStringLiteral("HolderNAme"));
-    m_binder->bind(suidbPassword, QStringLiteral("Password"));
     m_binder->bind(suidbTelePhone, QStringLiteral("Telephone"));
     m_binder->bind(suidbPostNo, QStringLiteral("PostNo"));
     m_binder->bind(suidbAddress, QStringLiteral("Address"));
@@ -110,6 +109,8 @@ TfrmQTAddCards::TfrmQTAddCards(QWidget *parent)
     });
     connect(suidbSex, &QComboBox::currentTextChanged, this, [this](const QString &t) { setChoice(QStringLiteral("Sex"), t); });
     connect(suiDBIDCardType, &QComboBox::currentTextChanged, this, [this](const QString &t) { setChoice(QStringLiteral("IDCardType"), t); });
+    // The password box stays apart from the row: the card is written with its hash.
+    connect(suidbPassword, &QLineEdit::textEdited, this, [this] { startRow(); });
     connect(suidbDiscount, &QLineEdit::textEdited, this, [this] { startRow(); });
     connect(suidbAmount, &QLineEdit::textEdited, this, [this] { startRow(); });
 }
@@ -138,8 +139,6 @@ void TfrmQTAddCards::startRow()
         dtsBaseInfo.setValue(QStringLiteral("SendDate"), QDateTime(QDate::currentDate(), QTime(0, 0)));
     dtsBaseInfo.setValue(QStringLiteral("Amount"), 0.0);
     dtsBaseInfo.setValue(QStringLiteral("SendOperator"), Till().strCashierName);
-    if (dtsBaseInfo.isNull(QStringLiteral("Password")))
-        dtsBaseInfo.setValue(QStringLiteral("Password"), QString());
     m_binder->refresh();
 }
 
@@ -212,7 +211,7 @@ void TfrmQTAddCards::save()
         dtsBaseInfo.setValue(QStringLiteral("Discount"), discount);
     dtsBaseInfo.setValue(QStringLiteral("Amount"), amount);
     try {
-        IssueCard(dtsBaseInfo);
+        IssueCard(dtsBaseInfo, suidbPassword->text());
     } catch (const UserError &e) {
         // The window's own refusals as they are; a database's failure with its reason.
         const QString told = e.text();

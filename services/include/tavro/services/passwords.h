@@ -5,9 +5,37 @@
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/passwordhash.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace tavro::services {
+
+// ---- passwords kept in a row's Password column: operators (JBUser), cashiers (QTCashier) and
+// member cards (QTCards)
+//
+// One scheme in every program: the back office and the till store them through HashedSecret and
+// check them here, so a password set in one program's window is accepted in the other's. An older
+// plain-text password (an account set or a till's copy from before passwords were hashed) is still
+// accepted once and replaced by its hash.
+
+// Stores password (as given) hashed in table.Password of the rows keyField = key; the empty
+// password stays the empty text. Returns the rows written.
+int SetStoredPassword(Connection &conn, const QString &table, const QString &keyField, const QVariant &key, const QString &password);
+// True when typed is the password of stored, the Password read from the row keyField = key. A
+// plain-text password that matched is replaced by one hash of it in that row on each of copies (the
+// account set, a till's copy of it); a copy that cannot take it is left as it is: the check itself
+// succeeded.
+bool CheckStoredPassword(const QList<Connection *> &copies, const QString &table, const QString &keyField, const QVariant &key,
+                         const QString &stored, const QString &typed);
+
+// ---- card passwords (QTCards.Password), as typed: the back office's card window, the till's card
+// issue, its password change and its password check.
+
+inline QString HashCardPassword(const QString &password) { return HashedSecret(QStringLiteral("QTCards"), QStringLiteral("Password"), password); }
+// True when typed is the password of a card that code names: a card of that number, else one of that
+// telephone, as read on read. copies as CheckStoredPassword takes them.
+bool CheckCardPassword(Connection &read, const QList<Connection *> &copies, const QString &code, const QString &typed);
 
 // ---- operator passwords (JBUser.Password)
 //

@@ -136,7 +136,8 @@ protected:
     // First showing: IniForm, then home page, dashboard and, when the account set uses office
     // messages, the poll.
     void showEvent(QShowEvent *event) override;
-    // Asks "确实要退出系统吗？"; Yes closes the MDI forms (one that refuses keeps the program
+    // Asks "确实要退出系统吗？"; Yes asks each MDI form holding unsaved work its question, then
+    // closes the forms (an answer that keeps work, or a form that refuses, keeps the program
     // open) and writes "退出系统" to the user log; No leaves everything as it was.
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -153,7 +154,8 @@ private:
     // Runs a step of the window's set-up; its error goes to the unhandled-error handling.
     // Home page, dashboard and the office-message poll for the operator now logged in.
     void startSession();
-    // Asks every MDI form to close; false when one of them refused (it stays open).
+    // Asks every MDI form holding unsaved work first, then closes them all; false, with every
+    // form and its work kept, when an answer keeps work, and false when a form refused.
     bool closeWorkForms();
     void switchLogin(int page);
     AccountWizardResult runWizard(int page);

@@ -210,6 +210,19 @@ public:
     // Asks the form to close on the next turn of the event loop (through its MDI frame if any).
     void RequestClose();
 
+    // ---- closing with unsaved work (退出, the window's close box or tab, the program's close)
+    // The question closing asks before it drops what the form holds unsaved; empty when closing
+    // loses nothing. Descendants that hold typed work answer it.
+    virtual QString UnsavedQuestion() const;
+    // Ends the open cell edit (its text counts) and asks the unsaved-work question, 否 preselected
+    // so that a scanner's Enter keeps the work. True when the form may close; nothing is dropped
+    // yet. beforeAsking runs only when there is a question (the main window brings the form
+    // forward, so that the operator sees what he answers for).
+    bool ConfirmClose(const std::function<void()> &beforeAsking = {});
+    // The closing agreed by ConfirmClose: drops the unsaved work, and the form's next close goes
+    // through without asking again.
+    void AgreeToClose();
+
     static const QString NoRightMessage;
 
     // Set while the window is closed to make way for a new one of its kind (a kind kept in one
@@ -240,6 +253,8 @@ protected:
     virtual void FormShow();
     virtual void FormClose();
     virtual void FormActivate();
+    // Drops the unsaved work once closing is agreed; nothing here.
+    virtual void DropUnsavedWork();
     // Enter, Esc, Up and Down; true when the key was used.
     virtual bool FormKeyDown(QKeyEvent *event);
 
@@ -290,6 +305,7 @@ private:
     bool m_rightsManaged = false;   // the gate decided the managed actions
     bool m_openLogged = false;      // shown since the last close
     bool m_closeRequested = false;
+    bool m_closeAgreed = false;     // the unsaved work was already asked for and dropped
 };
 
 // ---- the skinned frame of a form (style, colours, title-bar buttons, border)

@@ -281,6 +281,12 @@ public:
     static QString DocumentClassOfType(const QString &caption);
     static const QStringList &DocumentTypeCaptions();
 
+    // A list with its own save asks, as document windows do, before closing drops values typed
+    // into its grid and not yet saved (退出, the tab's close, the program's close).
+    QString UnsavedQuestion() const override;
+    // The list's own save command (AddSaveButton); nullptr for a list without one.
+    QToolButton *SaveButton() const;
+
     // Where the report's drill-downs open their windows (the main window's MDI area); tests may
     // install their own. nullptr restores the lookup of the main window.
     static void setDrillDownHost(MdiHost *host);
@@ -290,11 +296,16 @@ protected:
     void FormCreate() override;
     void IniForm() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // A list whose grid edits are written by its own save asks, as document windows do, before
-    // closing drops edits not yet saved (退出, the tab's close, the program's close).
-    void closeEvent(QCloseEvent *event) override;
-    // Edits in dtsReport that closing would drop: only where the list saves its grid edits.
+    // Typed values in dtsReport that closing would drop: only where the list has its own save
+    // command, usable now, over a writable grid.
     virtual bool HasUnsavedGridEdits() const;
+    // Switches the sum list off (closing) and drops the typed values.
+    void DropUnsavedWork() override;
+    // Makes button (one of the list's toolbar, or a base button it takes over) the list's own
+    // save: captioned caption, it triggers command, on which the list runs its save. A list that
+    // writes its grid's edits itself gets its save command only here, which is how the base knows
+    // that the grid can hold work to lose. Answers button.
+    QToolButton *UseSaveButton(QToolButton *button, QAction *command, const QString &caption);
     // dtsReport over the masked view of what the grid shows ("Master" and "dtsReport").
     std::vector<report::DataSource> PrintSources() override;
 
@@ -320,8 +331,6 @@ protected:
     QString strQueryExplain;
     QStringList slstSumFields;
     int intViewFormType = 0;
-    // Set by a list whose grid is edited and saved by the list itself (prices, stock limits).
-    bool blnSavesGridEdits = false;
 
 private:
     void createComponents();
@@ -334,6 +343,7 @@ private:
     Dataset m_printCopy;
     QStringList m_maskedFields;
     bool m_chartsBound = false;
+    QPointer<QToolButton> m_saveButton;   // the list's own save, when it has one
 };
 
 // ---- the chart report base: a bar and a pie chart of the same rows above the grid

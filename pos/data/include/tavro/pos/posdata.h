@@ -88,6 +88,9 @@ void closeConnections();
 // The connection of the current work mode: the server while connected, else the local file.
 Connection &workConnection();
 Connection &connectionFor(bool onServer);
+// Where a password check that met an older plain-text password stores its hash: connected the
+// account set and the till's copy of it, offline the copy alone.
+QList<Connection *> passwordCopies();
 
 // ---- connections and work mode
 // Opens the local database file (created with its tables when missing), brought to the latest
@@ -136,7 +139,8 @@ int ClaimTillNumber(Connection &server, Connection &local, const QString &shopNo
 
 // ---- cashier
 // A cashier of the till's shop with that code (as typed) and password. The stored password is a
-// hash (plain texts of older rows are still accepted). Fills the login state on success.
+// hash (the plain text of an older row is accepted once and then stored hashed). Fills the login
+// state on success.
 bool CheckCashierLogin(const QString &code, const QString &password);
 bool HasCashierRight(const QString &cashierNo, int rightId);
 bool HasCashierRight(int rightId);   // the logged-in cashier

@@ -18,8 +18,9 @@ QStringList CardTypeNames();
 QVariant CardTypeDiscount(const QString &typeName);
 
 // Writes the new card (one row of QTCards) on the server in one transaction: StopFlag 0 when
-// empty, a new change number and the next internal number. Raises "新增会员必须在连网下进行！"
-// offline and "保存失败，已存在相同编号" when the card number is taken; nothing is written then.
-void IssueCard(Dataset &card);
+// empty, a new change number, the next internal number and the hash of password (the card's
+// Password as given is not used). Raises "新增会员必须在连网下进行！" offline and
+// "保存失败，已存在相同编号" when the card number is taken; nothing is written then.
+void IssueCard(Dataset &card, const QString &password = QString());
 
 } // namespace tavro::pos

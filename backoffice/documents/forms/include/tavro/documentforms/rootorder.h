@@ -185,11 +185,10 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void IniForm() override;
-    void closeEvent(QCloseEvent *event) override;
-    // FormCloseQuery: false keeps the form open.
-    virtual bool FormCloseQuery();
-    // The question before unsaved data is dropped by closing.
-    QString UnsavedQuestion() const;
+    // The question before closing drops the entry being made (while 保存 is enabled).
+    QString UnsavedQuestion() const override;
+    // Cancels the entry's header and lines and switches the sum list off.
+    void DropUnsavedWork() override;
 
     virtual void dtsMainAfterOpen();
     virtual void dtsDetailAfterOpen() {}
