@@ -265,8 +265,8 @@ TEST_P(GoodsFormsTest, QuotesAndPercentInSearchesArePlainText)
 }
 
 // The goods list under a text the operator changed has shown the goods a search found; a later
-// search whose read is refused (a pattern too long, the size limit of the rows) says so once and
-// leaves none of the earlier rows to pass for its answer.
+// search whose read is refused (the size limit of the rows) says so once and leaves none of the
+// earlier rows to pass for its answer.
 TEST_P(GoodsFormsTest, ARefusedSearchLeavesNoRowsOfTheEarlierOne)
 {
     addGoods(QStringLiteral("0101000001"), QStringLiteral("A1"));
@@ -275,13 +275,11 @@ TEST_P(GoodsFormsTest, ARefusedSearchLeavesNoRowsOfTheEarlierOne)
     ASSERT_TRUE(shipped.startsWith(QStringLiteral("SELECT "), Qt::CaseInsensitive)) << shipped.toStdString();
     db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLGoods'"),
               Params{QStringLiteral("SELECT 1 AS Changed, ") + shipped.mid(7)});
-    const bool server = engine() == test::Engine::PostgreSQL;
     const struct {
         QString typed;
         qint64 limitBytes;   // 0: as it is
         QString reason;      // empty: not on this engine
     } cases[] = {
-        {QString(60, QLatin1Char('A')), 0, server ? QString() : QStringLiteral("查询的LIKE或GLOB模式超过了50字节的限制！")},
         {QStringLiteral("A"), 1, SqlDriver::resultTooLarge(1)},
     };
     auto *list = openGoodsList();
@@ -312,6 +310,12 @@ TEST_P(GoodsFormsTest, ARefusedSearchLeavesNoRowsOfTheEarlierOne)
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("打开数据失败！原因：") + c.reason});
         EXPECT_EQ(list->dtsBaseData.rowCount(), 0);
     }
+    // A long typed search is a search, not a refusal: it finds nothing here and says nothing.
+    search(QStringLiteral("A"));
+    ASSERT_EQ(list->dtsBaseData.rowCount(), 2);
+    search(QString(60, QLatin1Char('A')));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(list->dtsBaseData.rowCount(), 0);
 }
 
 TEST_P(GoodsFormsTest, BarcodeInputRefusesAnEmptyBarcodeAndCancelsEmpty)

@@ -910,7 +910,7 @@ TEST_P(EveryReportRow, ARefusedChangedStockTextShowsOneBoxAnOperation)
         {QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 20) "
                         "SELECT max(length(s)) FROM r)"),
          Case::kValueOver, nullptr},
-        {QStringLiteral("('a' LIKE '%") + QString(60, QLatin1Char('a')) + QStringLiteral("')"), "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
+        {QStringLiteral("('a' LIKE '%") + QString(4010, QLatin1Char('a')) + QStringLiteral("')"), "查询的LIKE或GLOB模式超过了4002字节的限制！", nullptr},
         {QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n)"), "查询超时，已停止！",
          "查询超时，已停止！", 500},
         {QStringLiteral("(SELECT pg_sleep(30))"), nullptr, "查询被另一个连接取消，已停止！请再运行一次。", 60000, 0, true},
@@ -991,7 +991,7 @@ TEST_P(EveryReportRow, ARefusedLaterReadLeavesNoRowsOfTheEarlierOne)
         {QStringLiteral("(WITH RECURSIVE r(s, n) AS (SELECT 'xxxxxxxxxx', 0 UNION ALL SELECT s || s, n + 1 FROM r WHERE n < 20) "
                         "SELECT max(length(s)) FROM r)"),
          Case::kValueOver, nullptr},
-        {QStringLiteral("('a' LIKE '%") + QString(60, QLatin1Char('a')) + QStringLiteral("')"), "查询的LIKE或GLOB模式超过了50字节的限制！", nullptr},
+        {QStringLiteral("('a' LIKE '%") + QString(4010, QLatin1Char('a')) + QStringLiteral("')"), "查询的LIKE或GLOB模式超过了4002字节的限制！", nullptr},
     };
     const auto press = [&](TfrmRootReport *r) {
         messages.clear();
