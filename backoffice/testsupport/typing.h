@@ -62,10 +62,11 @@ inline void typeKeys(const QString &keys)
 
 // Message boxes shown as the real modal windows; what they said is recorded. Installed for the
 // object's lifetime. Left open for the test to answer as a person does (keys or mouse through the
-// X server), or answered at once by Enter (the box's default button).
+// X server), answered at once by Enter (the box's default button), or by a click on 是 where the
+// box offers it (a question whose default is 否).
 class RealMessageBoxes : public MessagePresenter {
 public:
-    enum class Answer { ByThePerson, ByEnter };
+    enum class Answer { ByThePerson, ByEnter, ByClickingYes };
     explicit RealMessageBoxes(Answer answer = Answer::ByThePerson) : m_answer(answer), m_scope(this) {}
 
     QMessageBox::StandardButton present(const MessageBoxRequest &request) override
@@ -74,6 +75,13 @@ public:
         const std::unique_ptr<QMessageBox> box = MakeMessageBox(request);
         if (m_answer == Answer::ByEnter)
             QTimer::singleShot(0, box.get(), [b = box.get()] { QTest::keyClick(b, Qt::Key_Return); });
+        if (m_answer == Answer::ByClickingYes)
+            QTimer::singleShot(0, box.get(), [b = box.get()] {
+                if (QAbstractButton *yes = b->button(QMessageBox::Yes))
+                    QTest::mouseClick(yes, Qt::LeftButton);
+                else
+                    QTest::keyClick(b, Qt::Key_Return);
+            });
         return QMessageBox::StandardButton(box->exec());
     }
 
@@ -87,6 +95,11 @@ private:
 class BoxesAnsweredByEnter : public RealMessageBoxes {
 public:
     BoxesAnsweredByEnter() : RealMessageBoxes(Answer::ByEnter) {}
+};
+
+class BoxesAnsweredYes : public RealMessageBoxes {
+public:
+    BoxesAnsweredYes() : RealMessageBoxes(Answer::ByClickingYes) {}
 };
 
 // open brings a modal window up for real; once the first modal window of type T shows, keys work it

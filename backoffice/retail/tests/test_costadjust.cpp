@@ -109,7 +109,8 @@ TEST_P(CostAdjustWindow, AnAdjustmentEnteredBeforeAnotherApprovalPutsBackTheCost
     receipt.approve();
     EXPECT_DOUBLE_EQ(cost(), 25);
 
-    // Approved and un-approved by the window's keys, the question answered by Enter.
+    // Approved and un-approved by the window's keys, the question answered 是 by a click (Enter
+    // would keep the costs: the approval's question defaults to 否).
     const struct {
         const char *step;
         Qt::Key key;
@@ -118,7 +119,7 @@ TEST_P(CostAdjustWindow, AnAdjustmentEnteredBeforeAnotherApprovalPutsBackTheCost
     } steps[] = {{"approved", Qt::Key_C, 1, 28, 5600}, {"un-approved", Qt::Key_U, 0, 25, 5000}};
     for (const auto &s : steps) {
         SCOPED_TRACE(s.step);
-        coretest::BoxesAnsweredByEnter boxes;
+        coretest::BoxesAnsweredYes boxes;
         key(s.key, Qt::ControlModifier | Qt::AltModifier);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT CheckFlag FROM CKAdjustPc")).toInt(), s.flag) << boxes.texts.join(QLatin1Char('|')).toStdString();
         EXPECT_DOUBLE_EQ(cost(), s.cost);
