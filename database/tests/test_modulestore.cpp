@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 #include <QHash>
+#include <functional>
 #include <QPair>
 
 using namespace tavro;
@@ -109,30 +110,65 @@ TEST(ModuleFile, ShippedModulesHaveOneConditionAndOneKey)
 
 class ModuleStoreTest : public AccountTest {};
 
-// Every shipped text runs on a fresh account set, on the guarded path the windows read module SQL
-// through (as the set's reader on the server), and returns every column its grid names.
-void expectEveryModuleRuns(Connection &c)
+// Reads every shipped text as its window first opens it (every row, no value bound), each under
+// its key's name; a failure is the test's.
+void forEveryShippedText(const std::function<void(const db::ModuleSql &m, const QString &sql, const NamedParams &nulls)> &read)
 {
     for (const db::ModuleSql &m : db::shippedModules()) {
         SCOPED_TRACE(m.dataNo.toStdString());
         QString sql = m.sql;
         sql.replace(QLatin1String("%s"), QLatin1String("1=1"));
-        // Before its first query a parameterised report opens with no value bound.
-        const NamedParams nulls = nullParameters(sql);
         try {
-            const Dataset ds = nulls.isEmpty() ? c.queryGuarded(sql) : c.queryGuarded(sql, nulls);
-            for (const db::ModuleField &f : m.fields)
-                EXPECT_TRUE(ds.hasField(f.fieldName)) << f.fieldName.toStdString();
+            read(m, sql, nullParameters(sql));
         } catch (const DbError &e) {
             ADD_FAILURE() << e.text().toStdString() << " / " << e.detail().toStdString();
         }
     }
 }
 
+// Every shipped text runs on a fresh account set, on the guarded path the windows read module SQL
+// through (as the set's reader on the server), and returns every column its grid names.
+void expectEveryModuleRuns(Connection &c)
+{
+    forEveryShippedText([&](const db::ModuleSql &m, const QString &sql, const NamedParams &nulls) {
+        const Dataset ds = nulls.isEmpty() ? c.queryGuarded(sql) : c.queryGuarded(sql, nulls);
+        for (const db::ModuleField &f : m.fields)
+            EXPECT_TRUE(ds.hasField(f.fieldName)) << f.fieldName.toStdString();
+    });
+}
+
 TEST_P(ModuleStoreTest, EveryShippedModuleRuns)
 {
     EXPECT_EQ(db::createAccountDatabase(*conn, track(uniqueDatabaseName(QStringLiteral("acc")))), QString()) << "the superuser login makes the role itself";
     expectEveryModuleRuns(*conn);
+}
+
+// Every shipped text reads the same rows through the guard as the program's own reads give, over
+// the demo set's business: the guard's rewrites and bounds change nothing an ordinary text reads.
+TEST_P(ModuleStoreTest, EveryShippedModuleReadsTheSameGuardedAndPlain)
+{
+    EXPECT_EQ(db::createAccountDatabase(*conn, track(uniqueDatabaseName(QStringLiteral("acc")))), QString());
+    db::loadDemoData(*conn);
+    const auto textOf = [](const Dataset &ds) {
+        QStringList out{ds.fieldNames().join(QLatin1Char('|'))};
+        for (int r = 0; r < ds.rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < ds.fieldNames().size(); ++c)
+                row << ds.value(r, c).toString();
+            out << row.join(QLatin1Char('|'));
+        }
+        // a text without an order may give its rows in any
+        std::sort(out.begin() + 1, out.end());
+        return out;
+    };
+    int withRows = 0;
+    forEveryShippedText([&](const db::ModuleSql &, const QString &sql, const NamedParams &nulls) {
+        const QStringList plain = textOf(conn->query(sql, nulls));
+        EXPECT_EQ(textOf(conn->queryGuarded(sql, nulls)), plain);
+        withRows += plain.size() > 1 ? 1 : 0;
+    });
+    // the demo set gives most texts rows to compare
+    EXPECT_GT(withRows, int(db::shippedModules().size()) / 3);
 }
 
 // The same through the reader of every login a shop's server may give, each in a server database

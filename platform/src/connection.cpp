@@ -35,24 +35,12 @@ bool isIdentChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-// Rewrites ":Name" placeholders to "?" so that both engines bind by position. names receives
-// the placeholder names in order of appearance (empty for "?").
-QString rewritePlaceholders(const QString &sql, QStringList *names)
+// The text with its ":Name" and "?" placeholders as the engine numbers them, so that both
+// engines bind by position. names receives the placeholder names in order of appearance (empty
+// for "?").
+QString rewritePlaceholders(const SqlDriver &driver, const QString &sql, QStringList *names)
 {
-    const QList<sql::Placeholder> list = sql::placeholders(sql);
-    if (list.isEmpty())
-        return sql;
-    QString out;
-    out.reserve(sql.size());
-    int from = 0;
-    for (const sql::Placeholder &p : list) {
-        out += QStringView(sql).mid(from, p.pos - from);
-        out += QLatin1Char('?');
-        from = p.pos + p.len;
-        names->append(p.name);
-    }
-    out += QStringView(sql).mid(from);
-    return out;
+    return sql::enginePlaceholders(sql, driver.dialect(), names);
 }
 
 QVariantList orderNamed(const QStringList &names, const NamedParams &params)
@@ -76,7 +64,7 @@ QVariantList orderNamed(const QStringList &names, const NamedParams &params)
 }
 
 // "Exec P_Name :a, 'x', 5" -> name and argument tokens
-bool parseExecText(const QString &sql, QString *name, QStringList *args)
+bool parseExecText(const QString &sql, sql::Dialect dialect, QString *name, QStringList *args)
 {
     const QString s = sql.trimmed();
     if (!s.startsWith(QLatin1String("exec"), Qt::CaseInsensitive))
@@ -95,25 +83,14 @@ bool parseExecText(const QString &sql, QString *name, QStringList *args)
     if (name->contains(QLatin1Char('.')))
         *name = name->section(QLatin1Char('.'), -1);
     QString cur;
-    bool inQuote = false;
-    for (int k = j; k < s.size(); ++k) {
-        const QChar c = s.at(k);
-        if (c == QLatin1Char('\'')) {
-            if (inQuote && k + 1 < s.size() && s.at(k + 1) == QLatin1Char('\'')) {
-                cur += QStringLiteral("''");
-                ++k;
-                continue;
-            }
-            inQuote = !inQuote;
-            cur += c;
-            continue;
-        }
-        if (c == QLatin1Char(',') && !inQuote) {
+    const QString rest = s.mid(j);
+    for (const sql::Token &t : sql::tokens(rest, dialect)) {
+        if (t.kind == sql::Token::Other && rest.at(t.start) == QLatin1Char(',')) {
             args->append(cur.trimmed());
             cur.clear();
-            continue;
+        } else {
+            cur += QStringView(rest).mid(t.start, t.end - t.start);
         }
-        cur += c;
     }
     if (!cur.trimmed().isEmpty() || !args->isEmpty())
         args->append(cur.trimmed());
@@ -152,10 +129,10 @@ QVariant literalValue(const QString &token)
 }
 
 // Named values in the order the text's placeholders ask for them.
-QVariantList orderedParams(const QString &sql, const NamedParams &params)
+QVariantList orderedParams(const SqlDriver &driver, const QString &sql, const NamedParams &params)
 {
     QStringList names;
-    rewritePlaceholders(sql, &names);
+    rewritePlaceholders(driver, sql, &names);
     return orderNamed(names, params);
 }
 
@@ -483,14 +460,14 @@ QSqlQuery Connection::run(const QString &sql, const Params &params)
     q.setForwardOnly(true);
     forgetShapes(sql);
     QStringList names;
-    const QString text = rewritePlaceholders(sql, &names);
+    const QString text = rewritePlaceholders(driver(), sql, &names);
     if (names.isEmpty()) {
         if (!q.exec(text))
             raise(q.lastError(), sql);
         return q;
     }
     checkParamCount(sql, params.size(), names.size());
-    if (!q.prepare(text))
+    if (!q.prepare(driver().preparedText(text)))
         raise(q.lastError(), sql);
     for (const QVariant &v : params)
         q.addBindValue(bindable(v));
@@ -529,7 +506,7 @@ template <class Consume>
 auto Connection::runKept(const QString &sql, const Params &params, Consume &&consume) -> decltype(consume(std::declval<QSqlQuery &>()))
 {
     QStringList names;
-    const QString text = rewritePlaceholders(sql, &names);
+    const QString text = rewritePlaceholders(driver(), sql, &names);
     if (names.isEmpty() || changesShape(sql)) {
         QSqlQuery q = run(sql, params);
         return consume(q);
@@ -540,7 +517,7 @@ auto Connection::runKept(const QString &sql, const Params &params, Consume &&con
     auto prepare = [&] {
         auto st = std::make_shared<CachedStatement>(m_db);
         st->q.setForwardOnly(true);
-        if (!st->q.prepare(text))
+        if (!st->q.prepare(m_driver->preparedText(text)))
             raise(st->q.lastError(), sql);
         return st;
     };
@@ -610,14 +587,14 @@ auto Connection::runKept(const QString &sql, const Params &params, Consume &&con
 
 QSqlQuery Connection::run(const QString &sql, const NamedParams &params)
 {
-    return run(sql, orderedParams(sql, params));
+    return run(sql, orderedParams(driver(), sql, params));
 }
 
 std::optional<ProcedureCall> Connection::callProcedureText(const QString &sql, const Params *pos, const NamedParams *named)
 {
     QString name;
     QStringList tokens;
-    if (!parseExecText(sql, &name, &tokens))
+    if (!parseExecText(sql, driver().dialect(), &name, &tokens))
         return std::nullopt;
     if (!procedures::find(name))
         throw DbError(QStringLiteral("找不到存储过程%1！").arg(name), DbError::Kind::General, sql);
@@ -653,7 +630,7 @@ int Connection::exec(const QString &sql, const Params &params)
 {
     QString name;
     QStringList tokens;
-    if (parseExecText(sql, &name, &tokens))
+    if (parseExecText(sql, driver().dialect(), &name, &tokens))
         return execProcedureText(sql, &params, nullptr);
     return runKept(sql, params, [](QSqlQuery &q) { return q.numRowsAffected(); });
 }
@@ -662,36 +639,27 @@ int Connection::exec(const QString &sql, const NamedParams &params)
 {
     QString name;
     QStringList tokens;
-    if (parseExecText(sql, &name, &tokens))
+    if (parseExecText(sql, driver().dialect(), &name, &tokens))
         return execProcedureText(sql, nullptr, &params);
-    return exec(sql, orderedParams(sql, params));
+    return exec(sql, orderedParams(driver(), sql, params));
 }
 
 namespace {
 
 // The first word of a statement, past blanks, comments and opening brackets, in upper case.
-QString leadingWord(const QString &sql)
+QString leadingWord(const QString &sql, sql::Dialect dialect)
 {
-    qsizetype i = 0;
-    const qsizetype n = sql.size();
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c.isSpace() || c == QLatin1Char('(')) {
-            ++i;
-        } else if (sql.mid(i, 2) == QLatin1String("--")) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else {
-            break;
-        }
+    for (const sql::Token &t : sql::tokens(sql, dialect)) {
+        if (t.kind == sql::Token::Blank || t.kind == sql::Token::Comment || (t.kind == sql::Token::Other && sql.at(t.start) == QLatin1Char('(')))
+            continue;
+        if (t.kind != sql::Token::Word)
+            return {};
+        qsizetype j = t.start;
+        while (j < t.end && (sql.at(j).isLetter() || sql.at(j) == QLatin1Char('_')))
+            ++j;
+        return sql.mid(t.start, j - t.start).toUpper();
     }
-    qsizetype j = i;
-    while (j < n && (sql.at(j).isLetter() || sql.at(j) == QLatin1Char('_')))
-        ++j;
-    return sql.mid(i, j - i).toUpper();
+    return {};
 }
 
 // What the guard stopped says so in the program's words, naming what it refused; the engine's
@@ -721,9 +689,9 @@ void raiseIfGuardStopped(const SqlDriver &driver, const QSqlError &err, const QS
 }
 
 // What a guarded read may be at all: one statement that begins as a query does.
-void requireQueryText(const QString &sql)
+void requireQueryText(const QString &sql, sql::Dialect dialect)
 {
-    const QString word = leadingWord(sql);
+    const QString word = leadingWord(sql, dialect);
     if (word != QLatin1String("SELECT") && word != QLatin1String("WITH"))
         throw DbError(QStringLiteral("只能运行查询语句！"), DbError::Kind::Refused, sql);
 }
@@ -732,9 +700,9 @@ void requireQueryText(const QString &sql)
 
 Dataset Connection::queryGuarded(const QString &sql, const Params &params)
 {
-    requireQueryText(sql);
+    requireQueryText(sql, driver().dialect());
     QStringList names;
-    const QString text = rewritePlaceholders(sql, &names);
+    const QString text = rewritePlaceholders(driver(), sql, &names);
     checkParamCount(sql, params.size(), names.size());
     enterStatement(sql);
     const auto fail = [&](const QSqlError &err, const QString &detail) { raiseIfGuardStopped(driver(), err, detail); };
@@ -747,7 +715,7 @@ Dataset Connection::queryGuarded(const QString &sql, const Params &params)
     q.setForwardOnly(true);
     try {
         // Prepared, so that the engine takes exactly one statement.
-        bool ok = q.prepare(text);
+        bool ok = q.prepare(driver().preparedText(text));
         if (ok) {
             driver().guardedReadPrepared(*this);
             for (const QVariant &v : params)
@@ -802,7 +770,7 @@ bool Connection::readOnOwnConnection(const QString &sql, const QString &text, co
 
 Dataset Connection::queryGuarded(const QString &sql, const NamedParams &params)
 {
-    return queryGuarded(sql, orderedParams(sql, params));
+    return queryGuarded(sql, orderedParams(driver(), sql, params));
 }
 
 Dataset Connection::queryText(SqlSource source, const QString &sql, const Params &params)
@@ -823,7 +791,7 @@ void Connection::checkGuarded(const QString &sql)
     // A text still reading when the check's short limit passes has passed everything the guard
     // refuses up front; whether a run finishes in time depends on its values and rows.
     QStringList names;
-    rewritePlaceholders(sql, &names);
+    rewritePlaceholders(driver(), sql, &names);
     const int limit = m_guardTimeoutMs;
     m_guardTimeoutMs = qMin(limit, kCheckTimeoutMs);
     try {
@@ -854,7 +822,7 @@ Dataset Connection::query(const QString &sql, const NamedParams &params)
 {
     if (std::optional<ProcedureCall> c = callProcedureText(sql, nullptr, &params))
         return c->rows ? *c->rows : Dataset();
-    return runKept(sql, orderedParams(sql, params), [this](QSqlQuery &q) { return Dataset::fromQuery(q, &driver()); });
+    return runKept(sql, orderedParams(driver(), sql, params), [this](QSqlQuery &q) { return Dataset::fromQuery(q, &driver()); });
 }
 
 QVariant Connection::scalar(const QString &sql, const Params &params)
@@ -864,12 +832,12 @@ QVariant Connection::scalar(const QString &sql, const Params &params)
 
 QVariant Connection::scalar(const QString &sql, const NamedParams &params)
 {
-    return scalar(sql, orderedParams(sql, params));
+    return scalar(sql, orderedParams(driver(), sql, params));
 }
 
 void Connection::eachRow(const QString &sql, const NamedParams &params, const std::function<void(const PackedRow &)> &fn)
 {
-    runKept(sql, orderedParams(sql, params), [this, &fn](QSqlQuery &q) {
+    runKept(sql, orderedParams(driver(), sql, params), [this, &fn](QSqlQuery &q) {
         // Read from the engine itself where the driver can (as a dataset is), row by row into
         // one store.
         const int columns = q.record().count();
@@ -890,7 +858,7 @@ void Connection::eachRow(const QString &sql, const NamedParams &params, const st
 
 void Connection::execBatch(const QString &text)
 {
-    const QStringList statements = sql::splitStatements(text);
+    const QStringList statements = sql::splitStatements(text, driver().dialect());
     // A script may reshape tables in ways a statement's head does not tell.
     clearStatementCache();
     for (const QString &s : statements)
@@ -1024,8 +992,8 @@ Connection::Statement::Statement(Connection &conn, const QString &sql)
     , m_sql(sql)
 {
     QStringList names;
-    const QString text = rewritePlaceholders(sql, &names);
-    if (!m_q.prepare(text))
+    const QString text = rewritePlaceholders(conn.driver(), sql, &names);
+    if (!m_q.prepare(conn.driver().preparedText(text)))
         conn.raise(m_q.lastError(), sql);
 }
 

@@ -140,81 +140,47 @@ struct GuardToken {
 QList<GuardToken> guardTokens(const QString &sql)
 {
     QList<GuardToken> out;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        const qsizetype start = i;
-        if (c.isSpace()) {
-            ++i;
-        } else if (sql.mid(i, 2) == QLatin1String("--")) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
-            i = sql::blockCommentEnd(sql, i);
-        } else if (c == QLatin1Char('\'')) {
-            // a literal, with doubled quotes (an E'' literal's backslashes escape too)
-            const bool escapes = i > 0 && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e'));
-            ++i;
-            while (i < n) {
-                if (escapes && sql.at(i) == QLatin1Char('\\')) {
-                    i += 2;
-                } else if (sql.at(i) == QLatin1Char('\'')) {
-                    if (i + 1 < n && sql.at(i + 1) == QLatin1Char('\'')) {
-                        i += 2;
-                    } else {
-                        ++i;
-                        break;
-                    }
-                } else {
-                    ++i;
-                }
-            }
-            out.append({GuardToken::Literal, start, qMin(i, n), {}});
-        } else if (c == QLatin1Char('$')) {
-            // a dollar-quoted literal: $tag$ ... $tag$; else a parameter's number
-            qsizetype j = i + 1;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-                ++j;
-            if (j < n && sql.at(j) == QLatin1Char('$')) {
-                const QString tag = sql.mid(i, j - i + 1);
-                const qsizetype end = sql.indexOf(tag, j + 1);
-                i = end < 0 ? n : end + tag.size();
-            } else {
-                i = j;
-            }
-            out.append({GuardToken::Literal, start, i, {}});
-        } else if (c == QLatin1Char('"') || ((c == QLatin1Char('U') || c == QLatin1Char('u')) && sql.mid(i + 1, 2) == QLatin1String("&\""))) {
-            const bool unicode = c != QLatin1Char('"');
-            QString name;
-            i += unicode ? 3 : 1;
-            while (i < n) {
-                if (sql.at(i) == QLatin1Char('"')) {
-                    if (i + 1 < n && sql.at(i + 1) == QLatin1Char('"')) {
-                        name += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                name += sql.at(i++);
-            }
+    const QList<sql::Token> tokens = sql::tokens(sql, sql::Dialect::PostgreSQL);
+    for (qsizetype k = 0; k < tokens.size(); ++k) {
+        const sql::Token &t = tokens.at(k);
+        switch (t.kind) {
+        case sql::Token::Blank:
+        case sql::Token::Comment:
+            break;
+        case sql::Token::Word:
+            out.append({GuardToken::Word, t.start, t.end, sql.mid(t.start, t.end - t.start).toLower()});
+            break;
+        case sql::Token::QuotedName: {
+            const bool unicode = sql.at(t.start) != QLatin1Char('"');
+            const qsizetype from = t.start + (unicode ? 3 : 1);
+            const bool closed = t.end - from >= 1 && sql.at(t.end - 1) == QLatin1Char('"');
+            QString name = sql.mid(from, t.end - from - (closed ? 1 : 0)).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            qsizetype end = t.end;
             if (unicode) {
+                // a UESCAPE clause after it names the escape character, and belongs to the name
                 static const QRegularExpression uescape(QStringLiteral("^\\s*UESCAPE\\s*'(.)'"), QRegularExpression::CaseInsensitiveOption);
-                const QRegularExpressionMatch m = uescape.match(QStringView(sql).mid(i));
+                const QRegularExpressionMatch m = uescape.match(QStringView(sql).mid(t.end));
                 name = unicodeName(name, m.hasMatch() ? m.captured(1).at(0) : QLatin1Char('\\'));
-                if (m.hasMatch())
-                    i += m.capturedLength(0);
+                if (m.hasMatch()) {
+                    end += m.capturedLength(0);
+                    while (k + 1 < tokens.size() && tokens.at(k + 1).start < end)
+                        ++k;
+                }
             }
-            out.append({GuardToken::Quoted, start, i, name.toLower()});
-        } else if (c.isLetter() || c == QLatin1Char('_')) {
-            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_') || sql.at(i) == QLatin1Char('$')))
-                ++i;
-            out.append({GuardToken::Word, start, i, sql.mid(start, i - start).toLower()});
-        } else {
-            ++i;
-            out.append({GuardToken::Other, start, i, QString(c)});
+            out.append({GuardToken::Quoted, t.start, end, name.toLower()});
+            break;
+        }
+        case sql::Token::Literal:
+        case sql::Token::Number:
+        case sql::Token::Parameter:
+            out.append({GuardToken::Literal, t.start, t.end, {}});
+            break;
+        case sql::Token::Placeholder:
+        case sql::Token::Other:
+            // one character each; a placeholder is numbered before the guard reads the text
+            for (qsizetype i = t.start; i < t.end; ++i)
+                out.append({GuardToken::Other, i, i + 1, QString(sql.at(i))});
+            break;
         }
     }
     return out;
@@ -781,63 +747,6 @@ private:
 
 } // namespace
 
-QString numberedPlaceholders(const QString &sql)
-{
-    QString out;
-    out.reserve(sql.size() + 8);
-    const qsizetype n = sql.size();
-    int number = 0;
-    qsizetype i = 0;
-    const auto copyUntil = [&](qsizetype end) {
-        out += sql.mid(i, end - i);
-        i = end;
-    };
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (sql.mid(i, 2) == QLatin1String("--")) {
-            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-            copyUntil(end < 0 ? n : end);
-        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
-            copyUntil(sql::blockCommentEnd(sql, i));
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // doubled quotes stay inside; a backslash-escaped literal may hide a quote
-            const bool escapes = c == QLatin1Char('\'') && i > 0 && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e'));
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (escapes && sql.at(j) == QLatin1Char('\\')) {
-                    j += 2;
-                } else if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c)
-                        j += 2;
-                    else
-                        break;
-                } else {
-                    ++j;
-                }
-            }
-            copyUntil(qMin(n, j + 1));
-        } else if (c == QLatin1Char('$')) {
-            qsizetype j = i + 1;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-                ++j;
-            if (j < n && sql.at(j) == QLatin1Char('$')) {
-                const QString tag = sql.mid(i, j - i + 1);
-                const qsizetype end = sql.indexOf(tag, j + 1);
-                copyUntil(end < 0 ? n : end + tag.size());
-            } else {
-                copyUntil(j);
-            }
-        } else if (c == QLatin1Char('?')) {
-            out += QLatin1Char('$') + QString::number(++number);
-            ++i;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
-}
-
 namespace {
 
 // Functions the portable dialect relies on, created once per server database under a lock.
@@ -1132,6 +1041,59 @@ class PostgresDriver final : public SqlDriver {
 public:
     QString engineName() const override { return QStringLiteral("postgresql"); }
     QString qtDriverName() const override { return QStringLiteral("QPSQL"); }
+    sql::Dialect dialect() const override { return sql::Dialect::PostgreSQL; }
+
+    // The Qt driver numbers every "?" it finds outside what it takes for quotes ('...', "..." and
+    // `...`, with neither escapes nor comments) as a parameter, though the placeholders are
+    // numbered already: a "?" left in a comment, a $tag$ literal or after an E'...' literal's \'
+    // would change the text. Those are written so that it reads them as the server does:
+    // comments left out, a $tag$ literal as a plain one, \' in an E'...' literal as ''.
+    QString preparedText(const QString &text) const override
+    {
+        const auto qtNumbersOne = [&] {
+            QChar closing;
+            for (const QChar c : text) {
+                if (!closing.isNull()) {
+                    if (c == closing)
+                        closing = QChar();
+                } else if (c == QLatin1Char('?')) {
+                    return true;
+                } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+                    closing = c;
+                }
+            }
+            return false;
+        };
+        if (!text.contains(QLatin1Char('?')) || !qtNumbersOne())
+            return text;
+        QString out;
+        out.reserve(text.size() + 8);
+        for (const sql::Token &t : sql::tokens(text, sql::Dialect::PostgreSQL)) {
+            const QStringView token = QStringView(text).mid(t.start, t.end - t.start);
+            if (t.kind == sql::Token::Comment) {
+                out += QLatin1Char(' ');
+            } else if (t.kind == sql::Token::Literal && token.startsWith(QLatin1Char('$'))) {
+                const qsizetype tag = token.indexOf(QLatin1Char('$'), 1) + 1;
+                const QStringView body = token.size() >= 2 * tag ? token.mid(tag, token.size() - 2 * tag) : token.mid(tag);
+                out += QLatin1Char('\'');
+                for (const QChar c : body)
+                    out += c == QLatin1Char('\'') ? QStringLiteral("''") : QString(c);
+                out += QLatin1Char('\'');
+            } else if (t.kind == sql::Token::Literal && (token.startsWith(QLatin1Char('E')) || token.startsWith(QLatin1Char('e')))) {
+                for (qsizetype i = 0; i < token.size(); ++i) {
+                    if (token.at(i) == QLatin1Char('\\') && i + 1 < token.size()) {
+                        out += token.at(i + 1) == QLatin1Char('\'') ? QStringLiteral("''") : token.mid(i, 2).toString();
+                        ++i;
+                    } else {
+                        out += token.at(i);
+                    }
+                }
+            } else {
+                out += token;
+            }
+        }
+        return out;
+    }
 
     void open(Connection &conn, QSqlDatabase &db, const ConnectParams &params) override
     {
@@ -1456,16 +1418,16 @@ public:
     void endGuardedRead(Connection &) override {}
     bool readGuarded(Connection &conn, const QString &sql, const QVariantList &params, int timeoutMs, Dataset *rows, QSqlError *error) override
     {
-        // Numbered first: a call rewritten may change the order of its arguments.
+        // Numbered already (enginePlaceholders): a call rewritten may change the order of its arguments.
         QString refused;
-        const QString numbered = numberedPlaceholders(sql);
+        const QString &numbered = sql;
         const QList<GuardToken> tokens = guardTokens(numbered);
         int recordDepth = 1;
         const QString text = guardedServerText(numbered, tokens, &refused, &recordDepth);
         if (!refused.isEmpty())
             throw DbError(refused, DbError::Kind::Refused, sql);
         const qint64 steps = stepsOf(tokens) + m_named.of(conn, numbered, tokens);
-        m_reader.read(conn, text, params, timeoutMs, PgReader::valueLimitFor(int(std::min<qint64>(steps, std::numeric_limits<int>::max()))), recordDepth,
+        m_reader.read(conn, text, params, timeoutMs, PgReader::valueLimitFor(steps), recordDepth,
                       rows, error);
         return true;
     }

@@ -263,56 +263,6 @@ QSqlError errorOf(const PGresult *res, const QString &fallback)
 // value is quoted in the message whatever its language.
 const QString kRowOverLimit = QStringLiteral("tavro-row-over-limit");
 
-// The text without what follows its last token: semicolons, blanks and comments, which a
-// sub-query may not end in.
-QString withoutTrailingSemicolons(const QString &text)
-{
-    const qsizetype n = text.size();
-    qsizetype end = 0;  // after the last character of a token
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text.at(i);
-        if (c.isSpace() || c == QLatin1Char(';')) {
-            ++i;
-        } else if (text.mid(i, 2) == QLatin1String("--")) {
-            const qsizetype nl = text.indexOf(QLatin1Char('\n'), i);
-            i = nl < 0 ? n : nl;
-        } else if (text.mid(i, 2) == QLatin1String("/*")) {
-            i = sql::blockCommentEnd(text, i);
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const bool escapes = c == QLatin1Char('\'') && i > 0 && (text.at(i - 1) == QLatin1Char('E') || text.at(i - 1) == QLatin1Char('e'));
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (escapes && text.at(j) == QLatin1Char('\\'))
-                    j += 2;
-                else if (text.at(j) == c && j + 1 < n && text.at(j + 1) == c)
-                    j += 2;
-                else if (text.at(j) == c)
-                    break;
-                else
-                    ++j;
-            }
-            i = qMin(n, j + 1);
-            end = i;
-        } else if (c == QLatin1Char('$')) {
-            qsizetype j = i + 1;
-            while (j < n && (text.at(j).isLetterOrNumber() || text.at(j) == QLatin1Char('_')))
-                ++j;
-            if (j < n && text.at(j) == QLatin1Char('$') && !(i > 0 && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == QLatin1Char('_')))) {
-                const QString tag = text.mid(i, j - i + 1);
-                const qsizetype close = text.indexOf(tag, j + 1);
-                i = close < 0 ? n : close + tag.size();
-            } else {
-                i = j;
-            }
-            end = i;
-        } else {
-            ++i;
-            end = i;
-        }
-    }
-    return text.left(end);
-}
 
 // The read as a sub-query whose every row the server measures before it sends it: a row larger
 // than the whole result may be fails there, never held here. The measure is the row as stored
@@ -335,7 +285,7 @@ QString rowBounded(const QString &text, qint64 limitBytes, int recordShift = 0)
     // of records doubling its quotes: a row whose text could pass the limit is refused unsent.
     const QString records = recordShift > 0 ? QStringLiteral("(pg_catalog.pg_column_size(q.*)::bigint << %1) > %2 OR ").arg(recordShift).arg(limitBytes)
                                             : QString();
-    return QStringLiteral("SELECT q.* FROM (SELECT * FROM (\n") + withoutTrailingSemicolons(text)
+    return QStringLiteral("SELECT q.* FROM (SELECT * FROM (\n") + sql::withoutTrailingSemicolons(text, sql::Dialect::PostgreSQL)
         + QStringLiteral("\n) i OFFSET 0) q WHERE CAST(CASE WHEN %4pg_catalog.pg_column_size(q.*) > tavro_guard.row_limit(%2) "
                          "AND (pg_catalog.pg_column_size(q.*) > %1 OR (pg_catalog.pg_column_size(q.*) <= 4194304 "
                          "AND pg_catalog.octet_length(CAST(q.* AS text)) > %1)) THEN '%3' END AS integer) IS NULL")
@@ -361,7 +311,7 @@ bool holdsRecords(const PGresult *description)
 // the read fails rather than find the engine's own.
 QByteArray narrowed(const QString &text)
 {
-    return (QStringLiteral("SELECT * FROM (\n") + withoutTrailingSemicolons(text) + QStringLiteral("\n) i WHERE tavro_guard.row_limit(0) IS NOT NULL"))
+    return (QStringLiteral("SELECT * FROM (\n") + sql::withoutTrailingSemicolons(text, sql::Dialect::PostgreSQL) + QStringLiteral("\n) i WHERE tavro_guard.row_limit(0) IS NOT NULL"))
         .toUtf8();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "guardvalues.h"
+
 #include <QByteArrayView>
 #include <QHash>
 #include <QDeadlineTimer>
@@ -28,10 +30,6 @@ void writeDouble(PackedRowWriter &w, QByteArrayView text);
 void write(PackedRowWriter &w, Kind k, const char *v, int len);
 
 } // namespace pgvalue
-
-// The text with each "?" placeholder outside literals, quoted names and comments numbered as the
-// server's own ($1, $2, ...).
-QString numberedPlaceholders(const QString &sql);
 
 // The set's reader: a login role of its own per server database and account set
 // ("tavro_reader_<database oid>_<schema oid>"), with USAGE on the set's schema and SELECT on its
@@ -63,7 +61,7 @@ public:
     // steps its text can take in a row; a short text keeps the full cap.
     static constexpr int kValueLimitChars = 8'000'000;
     static constexpr qint64 kWorkChars = 16'000'000;
-    static int valueLimitFor(int steps) { return int(std::clamp<qint64>(kWorkChars / std::max(1, steps), 1, kValueLimitChars)); }
+    static int valueLimitFor(qint64 steps) { return int(guard::valueLimitFor(steps, kWorkChars, kValueLimitChars)); }
     // Lets the reader's connection go (another set, the connection closing).
     void close();
     // The reader of schema's set, to drop with it (dropRole after the schema has gone).

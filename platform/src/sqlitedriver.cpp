@@ -6,6 +6,7 @@
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "sqlitepattern.h"
+#include "guardvalues.h"
 #include "sqliteshape.h"
 
 #include <QDate>
@@ -950,6 +951,7 @@ class SqliteDriver final : public SqlDriver {
 public:
     QString engineName() const override { return QStringLiteral("sqlite"); }
     QString qtDriverName() const override { return QStringLiteral("QSQLITE"); }
+    sql::Dialect dialect() const override { return sql::Dialect::SQLite; }
 
     void open(Connection &conn, QSqlDatabase &db, const ConnectParams &params) override
     {
@@ -1639,53 +1641,7 @@ private:
                 ++steps;
         }
         sqlite3_finalize(ex);
-        m_valueLimit = int(std::clamp<qint64>(workBytes() / std::max<qint64>(1, steps), 1, kGuardedValueBytes));
-    }
-
-    // The work budget on this machine: the steps of one row moved kWorkBytes within half a second
-    // on the machine that figure was set on. Where the engine takes more than twice as long here
-    // to join and compare a long value (the least of three tries, in this thread's time: a load
-    // that shares the cores makes up to three times as long here), the budget shrinks by the rest,
-    // so that no machine takes much more than twice that half second.
-    static qint64 workBytes()
-    {
-        static const qint64 bytes = [] {
-            const qint64 slowest = 2 * kReferenceNs, took = joinAndCompareNs();
-            return took <= slowest ? kWorkBytes : std::max<qint64>(kWorkBytes / 16, qint64(double(kWorkBytes) * double(slowest) / double(took)));
-        }();
-        return bytes;
-    }
-    static qint64 joinAndCompareNs()
-    {
-        sqlite3 *db = nullptr;
-        sqlite3_stmt *st = nullptr;
-        qint64 least = 0;
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK) {
-            QStringList terms;
-            for (int i = 0; i < 8; ++i)
-                terms << QStringLiteral("(?1 = ?1 || '%1' COLLATE NOCASE)").arg(i);
-            const QByteArray sql = QStringLiteral("SELECT %1").arg(terms.join(QStringLiteral(" + "))).toUtf8();
-            const QByteArray value(kCalibrationBytes, 'a');
-            if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_bind_text(st, 1, value.constData(), int(value.size()), SQLITE_STATIC) == SQLITE_OK) {
-                for (int i = 0; i < 3; ++i) {
-                    const qint64 before = threadCpuNs();
-                    sqlite3_step(st);
-                    sqlite3_reset(st);
-                    const qint64 took = threadCpuNs() - before;
-                    least = i == 0 ? took : std::min(least, took);
-                }
-            }
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return least;
-    }
-    static qint64 threadCpuNs()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+        m_valueLimit = int(guard::valueLimitFor(steps, kWorkBytes, kGuardedValueBytes));
     }
 
     // The engine's steps whose work does not depend on a value's length: jumps, loops over rows,
@@ -1716,14 +1672,13 @@ private:
     // A guarded read's largest value and LIKE pattern, in bytes.
     static constexpr int kGuardedValueBytes = 8'000'000;
     // What the steps of one row may move between two of the engine's checks: a step takes up to a
-    // few nanoseconds a byte of its values, so this is about half a second here.
-    static constexpr qint64 kWorkBytes = 320'000'000;
-    // How long that machine took to join and compare a value of kCalibrationBytes eight times.
-    static constexpr qint64 kReferenceNs = 7'000'000;
-    static constexpr int kCalibrationBytes = 512 * 1024;
-    // A LIKE or GLOB compares its pattern at every position of the value, inside one call: a
-    // pattern this long over the longest value takes a fraction of a second.
-    static constexpr int kGuardedPatternBytes = 50;
+    // few nanoseconds a byte of its values, so this is a quarter of a second on a quiet machine,
+    // and within the second past the time limit on one whose cores are shared several times over.
+    static constexpr qint64 kWorkBytes = 160'000'000;
+    // A LIKE or GLOB pattern: the longest search a person types (each character up to four bytes,
+    // escaped, between two wildcards). The program's own LIKE and GLOB look at the read's clock
+    // as they search, so that a long pattern over a long value ends at the time limit.
+    static constexpr int kGuardedPatternBytes = 4 * sql::kMaxSearchText + 2;
 
     static constexpr QLatin1StringView kPatternTooLong{"LIKE or GLOB pattern too complex"};
     // The engine's bits of its optimizations for merging a sub-query into the query around it

@@ -1,6 +1,9 @@
 #include "sqliteshape.h"
 
+#include "tavro/platform/sqltext.h"
+
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -13,65 +16,50 @@ enum class Kind { Word, Quoted, Open, Close, Comma, Dot, Other };
 
 struct Token {
     Kind kind = Kind::Other;
-    qsizetype begin = 0, end = 0;   // in the text
-    std::string_view key;           // a word or quoted name, in lower case, without its quotes
+    qsizetype begin = 0, end = 0;   // bytes, in the text
+    char first = 0;                 // its first character, where it is ASCII
+    std::string key;                // a word or quoted name, in lower case, without its quotes
 };
 
-bool isWordByte(unsigned char c)
+// The engine's tokens (sql::tokens) as far as names and parentheses go: comments and blanks left
+// out, a string one token, a number or a parameter one word.
+std::vector<Token> tokens(QByteArrayView utf8)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c >= 0x80;
-}
-
-// The engine's tokens as far as names and parentheses go: comments and blanks left out, a string
-// one token, a number one word.
-std::vector<Token> tokens(std::string_view s)
-{
+    const QString text = QString::fromUtf8(utf8);
+    // where each character begins in the text's bytes
+    std::vector<qsizetype> bytes(size_t(text.size()) + 1, 0);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        const qsizetype width = u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isHighSurrogate(u) ? 4 : QChar::isLowSurrogate(u) ? 0 : 3;
+        bytes[size_t(i + 1)] = bytes[size_t(i)] + width;
+    }
     std::vector<Token> out;
-    const qsizetype n = qsizetype(s.size());
-    qsizetype i = 0;
-    // the end of a run closed by q, which stands doubled inside it
-    const auto closedBy = [&](qsizetype from, char q) {
-        for (qsizetype j = from; j < n; ++j) {
-            if (s[size_t(j)] != q)
-                continue;
-            if (q != ']' && j + 1 < n && s[size_t(j + 1)] == q) {
-                ++j;
-                continue;
-            }
-            return j + 1;
+    for (const sql::Token &t : sql::tokens(text, sql::Dialect::SQLite)) {
+        const QChar c = text.at(t.start);
+        Token k{Kind::Other, bytes[size_t(t.start)], bytes[size_t(t.end)], c.unicode() < 0x80 ? char(c.unicode()) : char(0), {}};
+        switch (t.kind) {
+        case sql::Token::Blank:
+        case sql::Token::Comment:
+            continue;
+        case sql::Token::Word:
+        case sql::Token::Number:
+        case sql::Token::Parameter:
+            k.kind = Kind::Word;
+            k.key = text.mid(t.start, t.end - t.start).toUtf8().toLower().toStdString();
+            break;
+        case sql::Token::QuotedName:
+            k.kind = Kind::Quoted;
+            k.key = text.mid(t.start + 1, std::max<qsizetype>(0, t.end - t.start - 2)).toUtf8().toLower().toStdString();
+            break;
+        case sql::Token::Other:
+            k.kind = c == QLatin1Char('(') ? Kind::Open : c == QLatin1Char(')') ? Kind::Close : c == QLatin1Char(',') ? Kind::Comma
+                : c == QLatin1Char('.')                                         ? Kind::Dot
+                                                                                : Kind::Other;
+            break;
+        default:
+            break;
         }
-        return n;
-    };
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(s[size_t(i)]);
-        if (c <= ' ') {
-            ++i;
-        } else if (c == '-' && i + 1 < n && s[size_t(i + 1)] == '-') {
-            const size_t e = s.find('\n', size_t(i));
-            i = e == std::string_view::npos ? n : qsizetype(e);
-        } else if (c == '/' && i + 1 < n && s[size_t(i + 1)] == '*') {
-            const size_t e = s.find("*/", size_t(i + 2));
-            i = e == std::string_view::npos ? n : qsizetype(e) + 2;
-        } else if (c == '\'') {
-            const qsizetype e = closedBy(i + 1, '\'');
-            out.push_back({Kind::Other, i, e, {}});
-            i = e;
-        } else if (c == '"' || c == '`' || c == '[') {
-            const char q = c == '[' ? ']' : char(c);
-            const qsizetype e = closedBy(i + 1, q);
-            out.push_back({Kind::Quoted, i, e, s.substr(size_t(i + 1), size_t(std::max<qsizetype>(0, e - i - 2)))});
-            i = e;
-        } else if (isWordByte(c)) {
-            qsizetype e = i + 1;
-            while (e < n && isWordByte(static_cast<unsigned char>(s[size_t(e)])))
-                ++e;
-            out.push_back({Kind::Word, i, e, s.substr(size_t(i), size_t(e - i))});
-            i = e;
-        } else {
-            const Kind k = c == '(' ? Kind::Open : c == ')' ? Kind::Close : c == ',' ? Kind::Comma : c == '.' ? Kind::Dot : Kind::Other;
-            out.push_back({k, i, i + 1, {}});
-            ++i;
-        }
+        out.push_back(std::move(k));
     }
     return out;
 }
@@ -88,9 +76,7 @@ qint64 added(qint64 a, qint64 b)
 Shape measure(QByteArrayView text, const QHash<QByteArray, qint64> &views)
 {
     // Names are compared in lower case, as the engine compares them.
-    const QByteArray lower = text.toByteArray().toLower();
-    const std::string_view s(lower.constData(), size_t(lower.size()));
-    const std::vector<Token> t = tokens(s);
+    const std::vector<Token> t = tokens(text);
     const size_t n = t.size();
     const auto is = [&](size_t i, Kind k) { return i < n && t[i].kind == k; };
     const auto isWord = [&](size_t i, std::string_view w) { return is(i, Kind::Word) && t[i].key == w; };
@@ -121,7 +107,7 @@ Shape measure(QByteArrayView text, const QHash<QByteArray, qint64> &views)
         for (size_t j = i + 1; j < n && depth[j] >= depth[i]; ++j) {
             if (depth[j] > depth[i])
                 continue;
-            if (t[j].kind == Kind::Close || (t[j].kind == Kind::Other && s[size_t(t[j].begin)] == ';') ||
+            if (t[j].kind == Kind::Close || (t[j].kind == Kind::Other && t[j].first == ';') ||
                 (t[j].kind == Kind::Word && std::find(std::begin(kClauseEnds), std::end(kClauseEnds), t[j].key) != std::end(kClauseEnds)))
                 break;
             if (t[j].kind == Kind::Comma || isWord(j, "join"))
@@ -136,12 +122,12 @@ Shape measure(QByteArrayView text, const QHash<QByteArray, qint64> &views)
         qint64 terms = 0;
         for (size_t j = i + 1; j < n && depth[j] >= depth[i]; ++j) {
             if (depth[j] == depth[i] &&
-                (t[j].kind == Kind::Close || (t[j].kind == Kind::Other && s[size_t(t[j].begin)] == ';') ||
+                (t[j].kind == Kind::Close || (t[j].kind == Kind::Other && t[j].first == ';') ||
                  (t[j].kind == Kind::Word && std::find(std::begin(kSelectEnds), std::end(kSelectEnds), t[j].key) != std::end(kSelectEnds))))
                 break;
             if (t[j].kind == Kind::Open && partner[j] < n && (isWord(j + 1, "select") || isWord(j + 1, "with") || isWord(j + 1, "values")))
                 j = partner[j];
-            else if (t[j].kind == Kind::Other && (s[size_t(t[j].begin)] == '=' || s[size_t(t[j].begin)] == '<' || s[size_t(t[j].begin)] == '>'))
+            else if (t[j].kind == Kind::Other && (t[j].first == '=' || t[j].first == '<' || t[j].first == '>'))
                 ++terms;
             else if (t[j].kind == Kind::Word && std::find(std::begin(kComparing), std::end(kComparing), t[j].key) != std::end(kComparing))
                 ++terms;
@@ -197,7 +183,7 @@ Shape measure(QByteArrayView text, const QHash<QByteArray, qint64> &views)
         qint64 w = t[d.close].end - t[d.open].begin;
         for (size_t i = d.open + 1; i < d.close; ++i)
             w = added(w, reads(i));
-        qint64 &known = weight[t[d.name].key];
+        qint64 &known = weight[std::string_view(t[d.name].key)];
         known = std::max(known, w);
         ++inside[d.open + 1];
         --inside[d.close];

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace tavro::sql {
@@ -141,132 +142,252 @@ const QString &requireDatabaseName(const QString &name)
     return name;
 }
 
-QStringList splitStatements(const QString &text)
+namespace {
+
+bool isBlank(QChar c)
 {
-    QStringList out;
-    QString cur;
-    const int n = text.size();
-    int dollarDepth = 0; // PostgreSQL function bodies quoted with $$
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (dollarDepth == 0 && (c == QLatin1Char('\'') || c == QLatin1Char('"'))) {
-            const QChar q = c;
-            cur += c;
-            ++i;
-            while (i < n) {
-                cur += text.at(i);
-                if (text.at(i) == q) {
-                    if (i + 1 < n && text.at(i + 1) == q) {
-                        cur += text.at(++i);
-                    } else {
-                        break;
-                    }
-                }
-                ++i;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('$') && i + 1 < n && text.at(i + 1) == QLatin1Char('$')) {
-            dollarDepth = dollarDepth ? 0 : 1;
-            cur += QStringLiteral("$$");
-            ++i;
-            continue;
-        }
-        if (dollarDepth == 0 && c == QLatin1Char('-') && i + 1 < n && text.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && text.at(i) != QLatin1Char('\n'))
-                ++i;
-            cur += QLatin1Char('\n');
-            continue;
-        }
-        if (dollarDepth == 0 && c == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
-            i += 2;
-            while (i + 1 < n && !(text.at(i) == QLatin1Char('*') && text.at(i + 1) == QLatin1Char('/')))
-                ++i;
-            ++i;
-            cur += QLatin1Char(' ');
-            continue;
-        }
-        if (dollarDepth == 0 && c == QLatin1Char(';')) {
-            const QString s = cur.trimmed();
-            if (!s.isEmpty())
-                out << s;
-            cur.clear();
-            continue;
-        }
-        cur += c;
-    }
-    const QString s = cur.trimmed();
-    if (!s.isEmpty())
-        out << s;
-    return out;
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\f')
+        || c == QLatin1Char('\v');
 }
 
-qsizetype blockCommentEnd(const QString &sql, qsizetype i)
+// Both engines take every character past ASCII as part of a name, as their byte-wise readers do.
+bool isNameStart(QChar c)
 {
-    const QStringView text(sql);
-    const qsizetype n = text.size();
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u >= 0x80;
+}
+
+bool isNameChar(QChar c)
+{
+    return isNameStart(c) || (c.unicode() >= '0' && c.unicode() <= '9') || c == QLatin1Char('$');
+}
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// Where a run closed by q ends (past q), q standing doubled inside it where doubled; backslash:
+// a backslash takes the character after it (an E'...' literal).
+qsizetype closedBy(QStringView s, qsizetype i, QChar q, bool doubled, bool backslash = false)
+{
+    const qsizetype n = s.size();
+    while (i < n) {
+        const QChar c = s.at(i);
+        if (backslash && c == QLatin1Char('\\')) {
+            i += 2;
+        } else if (c == q) {
+            if (doubled && i + 1 < n && s.at(i + 1) == q)
+                i += 2;
+            else
+                return i + 1;
+        } else {
+            ++i;
+        }
+    }
+    return n;
+}
+
+// Where the comment "/*" opening at i ends: past its "*/", or at the text's end. Comments nest on
+// the server and not in the embedded engine.
+qsizetype blockCommentEnd(QStringView s, qsizetype i, Dialect dialect)
+{
+    const qsizetype n = s.size();
     int depth = 0;
     while (i < n) {
-        if (text.mid(i, 2) == QLatin1String("/*")) {
+        if (i + 1 < n && s.at(i) == QLatin1Char('/') && s.at(i + 1) == QLatin1Char('*')) {
             ++depth;
             i += 2;
-        } else if (text.mid(i, 2) == QLatin1String("*/")) {
+        } else if (i + 1 < n && s.at(i) == QLatin1Char('*') && s.at(i + 1) == QLatin1Char('/')) {
             i += 2;
-            if (--depth == 0)
+            if (--depth == 0 || dialect == Dialect::SQLite)
                 break;
         } else {
             ++i;
         }
     }
-    return i;
+    return std::min(i, n);
 }
 
-QList<Placeholder> placeholders(const QString &sql)
+// The length of a $tag$ opening at i on the server, or 0: a tag is a name without '$' that does
+// not begin with a digit, or nothing.
+qsizetype dollarTagLength(QStringView s, qsizetype i)
 {
-    const auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
-    QList<Placeholder> out;
-    const int n = sql.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            for (++i; i < n; ++i) {
-                if (sql.at(i) != c)
-                    continue;
-                if (i + 1 < n && sql.at(i + 1) == c)
-                    ++i; // doubled quote inside the text
-                else
-                    break;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            i = int(blockCommentEnd(sql, i)) - 1;
-            continue;
-        }
-        if (c == QLatin1Char('?')) {
-            out.append({i, 1, QString()});
-            continue;
-        }
-        if (c != QLatin1Char(':'))
-            continue;
-        if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
-            ++i;
-            continue;
-        }
-        if (i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_')) && !(i > 0 && identChar(sql.at(i - 1)))) {
-            int j = i + 1;
-            while (j < n && identChar(sql.at(j)))
+    const qsizetype n = s.size();
+    qsizetype j = i + 1;
+    if (j < n && isNameStart(s.at(j))) {
+        while (j < n && isNameChar(s.at(j)) && s.at(j) != QLatin1Char('$'))
+            ++j;
+    }
+    return j < n && s.at(j) == QLatin1Char('$') ? j - i + 1 : 0;
+}
+
+bool isSemicolon(const QString &text, const Token &t)
+{
+    return t.kind == Token::Other && text.at(t.start) == QLatin1Char(';');
+}
+
+} // namespace
+
+QList<Token> tokens(QStringView s, Dialect dialect)
+{
+    const bool server = dialect == Dialect::PostgreSQL;
+    QList<Token> out;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    const auto at = [&](qsizetype k) { return k < n ? s.at(k) : QChar(); };
+    const auto push = [&](Token::Kind kind, qsizetype end) {
+        out.append({kind, i, end});
+        i = end;
+    };
+    while (i < n) {
+        const QChar c = s.at(i);
+        const QChar next = at(i + 1);
+        if (isBlank(c)) {
+            qsizetype j = i + 1;
+            while (j < n && isBlank(s.at(j)))
                 ++j;
-            out.append({i, j - i, sql.mid(i + 1, j - i - 1)});
-            i = j - 1;
+            push(Token::Blank, j);
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            const qsizetype e = s.indexOf(QLatin1Char('\n'), i);
+            push(Token::Comment, e < 0 ? n : e);
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            push(Token::Comment, blockCommentEnd(s, i, dialect));
+        } else if (c == QLatin1Char('\'')) {
+            push(Token::Literal, closedBy(s, i + 1, c, true));
+        } else if (c == QLatin1Char('"') || (!server && c == QLatin1Char('`'))) {
+            push(Token::QuotedName, closedBy(s, i + 1, c, true));
+        } else if (!server && c == QLatin1Char('[')) {
+            push(Token::QuotedName, closedBy(s, i + 1, QLatin1Char(']'), false));
+        } else if (server && (c == QLatin1Char('E') || c == QLatin1Char('e')) && next == QLatin1Char('\'')) {
+            push(Token::Literal, closedBy(s, i + 2, next, true, true));
+        } else if (server && (c == QLatin1Char('U') || c == QLatin1Char('u')) && next == QLatin1Char('&')
+                   && (at(i + 2) == QLatin1Char('\'') || at(i + 2) == QLatin1Char('"'))) {
+            const QChar q = at(i + 2);
+            push(q == QLatin1Char('"') ? Token::QuotedName : Token::Literal, closedBy(s, i + 3, q, true));
+        } else if (next == QLatin1Char('\'')
+                   && (c == QLatin1Char('X') || c == QLatin1Char('x')
+                       || (server && (c == QLatin1Char('B') || c == QLatin1Char('b') || c == QLatin1Char('N') || c == QLatin1Char('n'))))) {
+            push(Token::Literal, closedBy(s, i + 2, next, true));
+        } else if (isNameStart(c)) {
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(s.at(j)))
+                ++j;
+            push(Token::Word, j);
+        } else if (isDigit(c) || (c == QLatin1Char('.') && isDigit(next))) {
+            qsizetype j = i;
+            while (j < n && isDigit(s.at(j)))
+                ++j;
+            if (j < n && s.at(j) == QLatin1Char('.')) {
+                ++j;
+                while (j < n && isDigit(s.at(j)))
+                    ++j;
+            }
+            if (j < n && (s.at(j) == QLatin1Char('e') || s.at(j) == QLatin1Char('E'))) {
+                qsizetype k = j + 1;
+                if (k < n && (s.at(k) == QLatin1Char('+') || s.at(k) == QLatin1Char('-')))
+                    ++k;
+                if (k < n && isDigit(s.at(k))) {
+                    while (k < n && isDigit(s.at(k)))
+                        ++k;
+                    j = k;
+                }
+            }
+            push(Token::Number, j);
+        } else if (server && c == QLatin1Char('$') && isDigit(next)) {
+            qsizetype j = i + 1;
+            while (j < n && isDigit(s.at(j)))
+                ++j;
+            push(Token::Parameter, j);
+        } else if (server && c == QLatin1Char('$') && dollarTagLength(s, i) > 0) {
+            const qsizetype length = dollarTagLength(s, i);
+            const qsizetype close = s.indexOf(s.mid(i, length), i + length);
+            push(Token::Literal, close < 0 ? n : close + length);
+        } else if (!server && (c == QLatin1Char('$') || c == QLatin1Char('@')) && isNameChar(next)) {
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(s.at(j)))
+                ++j;
+            push(Token::Parameter, j);
+        } else if (c == QLatin1Char('?')) {
+            push(Token::Placeholder, i + 1);
+        } else if (c == QLatin1Char(':') && next == QLatin1Char(':')) {
+            push(Token::Other, i + 1);
+            push(Token::Other, i + 1);
+        } else if (c == QLatin1Char(':') && (next.isLetter() || next == QLatin1Char('_'))
+                   && !(i > 0 && (s.at(i - 1).isLetterOrNumber() || s.at(i - 1) == QLatin1Char('_')))) {
+            qsizetype j = i + 1;
+            while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('_')))
+                ++j;
+            push(Token::Placeholder, j);
+        } else {
+            push(Token::Other, i + 1);
         }
     }
     return out;
+}
+
+QStringList splitStatements(const QString &text, Dialect dialect)
+{
+    QStringList out;
+    QString cur;
+    const auto flush = [&] {
+        const QString st = cur.trimmed();
+        if (!st.isEmpty())
+            out << st;
+        cur.clear();
+    };
+    for (const Token &t : tokens(text, dialect)) {
+        if (isSemicolon(text, t))
+            flush();
+        else if (t.kind == Token::Comment)
+            cur += text.at(t.start) == QLatin1Char('-') ? QLatin1Char('\n') : QLatin1Char(' ');
+        else
+            cur += QStringView(text).mid(t.start, t.end - t.start);
+    }
+    flush();
+    return out;
+}
+
+QList<Placeholder> placeholders(const QString &sql, Dialect dialect)
+{
+    QList<Placeholder> out;
+    for (const Token &t : tokens(sql, dialect)) {
+        if (t.kind == Token::Placeholder)
+            out.append({int(t.start), int(t.end - t.start), sql.mid(t.start + 1, t.end - t.start - 1)});
+    }
+    return out;
+}
+
+QString enginePlaceholders(const QString &sql, Dialect dialect, QStringList *names)
+{
+    const QList<Placeholder> list = placeholders(sql, dialect);
+    if (list.isEmpty())
+        return sql;
+    QString out;
+    out.reserve(sql.size() + 2 * list.size());
+    int from = 0;
+    int number = 0;
+    for (const Placeholder &p : list) {
+        out += QStringView(sql).mid(from, p.pos - from);
+        if (dialect == Dialect::PostgreSQL)
+            out += QLatin1Char('$') + QString::number(++number);
+        else
+            out += QLatin1Char('?');
+        from = p.pos + p.len;
+        names->append(p.name);
+    }
+    out += QStringView(sql).mid(from);
+    return out;
+}
+
+QString withoutTrailingSemicolons(const QString &text, Dialect dialect)
+{
+    qsizetype end = 0;
+    for (const Token &t : tokens(text, dialect)) {
+        if (t.kind != Token::Blank && t.kind != Token::Comment && !isSemicolon(text, t))
+            end = t.end;
+    }
+    return text.left(end);
 }
 
 QStringList splitGoBatches(const QString &script)

@@ -1,6 +1,7 @@
 #include "tavro/platform/connection.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/sqldriver.h"
+#include "tavro/platform/sqltext.h"
 #include "tavro/test/engines.h"
 
 #include <QFile>
@@ -131,6 +132,14 @@ TEST_P(GuardedReadTest, OrdinaryReadsRunWithTheirValuesBound)
     if (engine() == Engine::PostgreSQL)
         EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT /* a /* b */ ? */ ? AS t"), Params{QStringLiteral("v")}).text(QStringLiteral("t")),
                   QStringLiteral("v"));
+    // A search a person types fits the guard's LIKE, escaped as the program escapes it: 17 Chinese
+    // characters are 51 bytes.
+    const QString typed = QString(17, QChar(0x5E97));
+    conn->exec(QStringLiteral("INSERT INTO Item (Code, Name) VALUES ('003', ?)"), Params{typed + QStringLiteral("_x")});
+    EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT Code FROM Item WHERE Name LIKE ? ESCAPE '\\'"),
+                                 Params{QLatin1Char('%') + sql::escapeLike(typed + QStringLiteral("_")) + QLatin1Char('%')})
+                  .text(QStringLiteral("Code")),
+              QStringLiteral("003"));
     EXPECT_FALSE(conn->inTransaction());
     // The connection serves writes again afterwards.
     conn->exec(QStringLiteral("INSERT INTO Log (Txt) VALUES ('after')"));

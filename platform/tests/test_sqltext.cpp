@@ -45,7 +45,7 @@ TEST(SqlText, SplitStatementsRespectsQuotesCommentsAndBodies)
         "/* block ; */ update t set a=1;\n"
         "create function f() returns int language sql as $$ select 1; $$;\n"
         "select 2");
-    const QStringList s = sql::splitStatements(text);
+    const QStringList s = sql::splitStatements(text, sql::Dialect::PostgreSQL);
     ASSERT_EQ(s.size(), 5);
     EXPECT_EQ(s[0], QStringLiteral("insert into t values('a;b')"));
     EXPECT_EQ(s[1], QStringLiteral("insert into t values('it''s')"));

@@ -446,6 +446,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_model, &DatasetModel::datasetRefreshed, this, [this] {
         syncMarkersFromDataset();
         widenColumnsToContent();
+        fitColumns();
         invalidateFooter();
     });
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { invalidateFooter(); });
@@ -612,11 +613,17 @@ void DataGrid::fitColumns()
     };
     QVector<Shown> shown;
     int total = 0, spare = 0;
+    const QVector<GridColumn> &cols = m_model->columns();
     for (int c = 0; c < columnCount(); ++c) {
         if (m_view->isColumnHidden(c))
             continue;
-        const int width = m_widths.value(c, 90);
-        const int least = qMin(width, header->sectionSizeHint(c));
+        int width = m_widths.value(c, 90);
+        int least = qMin(width, header->sectionSizeHint(c));
+        if (cols.value(c).whole) {
+            // Never below its longest text, which tells its rows apart.
+            least = qMax(header->sectionSizeHint(c), static_cast<const QAbstractItemView *>(m_view)->sizeHintForColumn(c));
+            width = qMax(width, least);
+        }
         shown.append({c, width, least});
         total += width;
         spare += width - least;

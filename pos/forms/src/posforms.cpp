@@ -141,6 +141,10 @@ public:
                 showing();
             else if (event->type() == QEvent::Hide)
                 hiding();
+            // What the form's own show step filled in (a figure, a line shown only then) comes
+            // after its place was taken: it is placed again for what it holds now.
+            else if (event->type() == QEvent::LayoutRequest && m_form->isVisible())
+                place();
             return false;
         }
         if (event->type() == QEvent::FocusIn && !forTheForm(watched)) {
@@ -199,12 +203,20 @@ private:
     {
         QWidget *host = m_form->parentWidget();
         m_focusBefore = host->window()->focusWidget();
-        const QSize size = m_form->sizeHint().expandedTo(m_form->minimumSizeHint()).boundedTo(host->size());
-        m_form->setGeometry(QRect(QPoint((host->width() - size.width()) / 2, (host->height() - size.height()) / 2), size));
+        place();
         m_form->raise();
         shown().removeAll(m_form);
         shown().append(m_form);
         qApp->installEventFilter(this);
+    }
+    // In the middle of the window, as large as the form needs within it.
+    void place()
+    {
+        const QWidget *host = m_form->parentWidget();
+        const QSize size = m_form->sizeHint().expandedTo(m_form->minimumSizeHint()).boundedTo(host->size());
+        const QRect at(QPoint((host->width() - size.width()) / 2, (host->height() - size.height()) / 2), size);
+        if (m_form->geometry() != at)
+            m_form->setGeometry(at);
     }
     void hiding()
     {

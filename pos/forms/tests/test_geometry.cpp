@@ -8,8 +8,10 @@
 #include "tavro/pos/checkoutforms.h"
 #include "tavro/pos/doublescreen.h"
 #include "tavro/pos/mainwindow.h"
+#include "tavro/pos/posdata.h"
 #include "tavro/pos/queryforms.h"
 #include "tavro/pos/saleforms.h"
+#include "tavro/pos/salesave.h"
 #include "tavro/pos/settingsforms.h"
 #include "tavro/pos/shiftforms.h"
 #include "tavro/pos/startforms.h"
@@ -18,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -67,8 +70,8 @@ QStringList geometryFaults(QWidget *w, const QRect &screen)
             continue;
         if (label && label->text().isEmpty())
             continue;
-        // Parts of another control (a combo box's edit) are that control's to size.
-        if (qobject_cast<QComboBox *>(c->parentWidget()))
+        // Parts of another control (a combo box's or a spin box's edit) are that control's to size.
+        if (qobject_cast<QComboBox *>(c->parentWidget()) || qobject_cast<QAbstractSpinBox *>(c->parentWidget()))
             continue;
         bool scrolls = false;
         for (QWidget *p = c->parentWidget(); p && p != w && !scrolls; p = p->parentWidget())
@@ -109,10 +112,13 @@ QStringList geometryFaults(QWidget *w, const QRect &screen)
 struct KeyColumns {
     const char *window, *grid;
     QStringList fields;
+    // Of those, the ones whose every text shows whole, on a list that has rows: a sale's number
+    // and date tell lines of one goods from different sales apart.
+    QStringList whole = {};
 };
 const KeyColumns kKeyColumns[] = {
     {"frmQTSale", "dbgDetail", {"GoodsNAme", "ColorName", "SizeName", "Price", "Quantity", "Discount", "Amount"}},
-    {"frmQTback", "dbgrid", {"OrderNo", "GoodsName", "ColorName", "SizeName", "Price", "Discount", "Quantity", "Amount"}},
+    {"frmQTback", "dbgrid", {"OrderNo", "OrderDate", "GoodsName", "ColorName", "SizeName", "Price", "Discount", "Quantity", "Amount"}, {"OrderNo", "OrderDate"}},
 };
 
 QStringList gridFaults(QWidget *w)
@@ -139,6 +145,14 @@ QStringList gridFaults(QWidget *w)
             else if (width < view->horizontalHeader()->sectionSizeHint(c))
                 faults << w->objectName() + QStringLiteral(": column ") + title + QStringLiteral(" is ") + QString::number(width)
                               + QStringLiteral(" wide, its title needs ") + QString::number(view->horizontalHeader()->sectionSizeHint(c));
+            if (!k.whole.contains(field))
+                continue;
+            const int needs = static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(c);
+            if (view->model()->rowCount() == 0)
+                faults << w->objectName() + QStringLiteral(": no rows in ") + QLatin1String(k.grid) + QStringLiteral(" to show ") + title + QStringLiteral(" whole");
+            else if (width < needs)
+                faults << w->objectName() + QStringLiteral(": column ") + title + QStringLiteral(" is ") + QString::number(width)
+                              + QStringLiteral(" wide, its texts need ") + QString::number(needs);
         }
     }
     return faults;
@@ -157,6 +171,15 @@ protected:
         for (int r = 1; r <= kCashierRightCount; ++r)
             server().exec(QStringLiteral("INSERT INTO QTCashierRight (CashierNo, RightID) VALUES ('C01', ?)"), Params{r});
         addGoods(QStringLiteral("B"), 100);
+        addGoods(QStringLiteral("BIG"), 9999.99);
+        // A sale of this till to return from, with its number and time as the till makes them.
+        ASSERT_TRUE(sale.AddGoods(QStringLiteral("B")));
+        sale.RecalcSaleTotals();
+        CheckoutPayments cash;
+        cash.due = sale.realAmount();
+        WriteCheckoutPayments(sale.dtsMain, cash, 0, GetServerTime());
+        ASSERT_TRUE(SaveSaleOrder(sale.dtsMain, sale.dtsDetail, true));
+        sale.NewSale();
     }
     void TearDown() override
     {
@@ -218,6 +241,29 @@ TEST_P(TillGeometry, EveryWindowFitsTheScreenWithEverythingShown)
         [] { return new TfrmChangePasswor; },
         [] { return new TfrmDownloadOptions; },
         [] { return new TfrmDoubelScreen; },
+        // Its settings bar, as Ctrl+Shift+D opens it.
+        [] {
+            auto *screen = new TfrmDoubelScreen;
+            screen->chkTopScroll->setChecked(true);   // the sub-title stays where the layout put it
+            screen->Panel3->show();
+            return screen;
+        },
+        // A stored-value card sale at checkout, its card and cash parts in a line of their own,
+        // within the sale screen as the sale screen shows it.
+        [this] {
+            EXPECT_TRUE(sale.AddGoods(QStringLiteral("BIG"), QString(), false, 100, 0, 2));
+            sale.RecalcSaleTotals();
+            auto *screen = new TfrmQTSale;
+            auto *pay = new TfrmQTXSPay(sale, screen);
+            pay->showWithinParent();
+            pay->CardPayAmount = 9999.99;
+            pay->CashAmount = 9999.99;
+            screen->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(screen, 30000));
+            CurrentSale().intCardKind = 2;   // the sale screen starts its sale without a card
+            pay->show();
+            return screen;
+        },
         // Last: showing the handover summary closes the shift.
         [] { return new TfrmShowOverMsg; },
     };

@@ -44,6 +44,7 @@
 #include <QWindow>
 #include <QStringDecoder>
 #include <QTableView>
+#include <QHeaderView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -116,10 +117,13 @@ protected:
     void TearDown() override
     {
         screen.reset();
-        // The customer screen is a window of its own that outlives the sale screen.
+        // The customer screen is a window of its own that outlives the sale screen; it takes its
+        // own top-level windows (its boxes' lists) with it.
+        QList<TfrmDoubelScreen *> open;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TfrmDoubelScreen *>(w))
-                delete w;
+            if (auto *second = qobject_cast<TfrmDoubelScreen *>(w))
+                open << second;
+        qDeleteAll(open);
         Options() = TillOptions();
         qunsetenv("TAVRO_HOME");
         SaleTest::TearDown();
@@ -1377,13 +1381,23 @@ TEST_P(SaleScreenTest, PickersForGoodsColourSizeAndTheSalesAssistant)
                 g->btnSearch->click();
                 g->btnSelect->click();
             }));
-    desk.on(QStringLiteral("frmSelectColorSize"), answer<TfrmSelectColorSize>([](TfrmSelectColorSize *c) {
+    // Each list headed by what it lists; the arrow keys and Enter choose.
+    const auto heading = [](TfrmSelectColorSize *c) {
+        QTableWidgetItem *title = c->grdList->horizontalHeaderItem(0);
+        return c->grdList->horizontalHeader()->isVisible() && title ? title->text() : QString();
+    };
+    desk.on(QStringLiteral("frmSelectColorSize"), answer<TfrmSelectColorSize>([&](TfrmSelectColorSize *c) {
                 EXPECT_EQ(c->windowTitle(), QStringLiteral("选颜色［风衣甲］"));
+                EXPECT_EQ(heading(c), QStringLiteral("颜色"));
                 QTest::keyClick(c, Qt::Key_Escape);   // Esc does not close the list
                 EXPECT_TRUE(c->isVisible());
-                c->choose(1);
+                QTest::keyClick(c->grdList, Qt::Key_Down);
+                QTest::keyClick(c->grdList, Qt::Key_Return);
             }));
-    desk.on(QStringLiteral("frmSelectColorSize"), answer<TfrmSelectColorSize>([](TfrmSelectColorSize *c) { QTest::keyClick(c, Qt::Key_Return); }));
+    desk.on(QStringLiteral("frmSelectColorSize"), answer<TfrmSelectColorSize>([&](TfrmSelectColorSize *c) {
+                EXPECT_EQ(heading(c), QStringLiteral("尺码"));
+                QTest::keyClick(c->grdList, Qt::Key_Return);
+            }));
     scan(QStringLiteral("风衣"));
     ASSERT_EQ(lines().rowCount(), 1);
     EXPECT_EQ(lines().value(0, QStringLiteral("GoodsNo")).toString(), QStringLiteral("T1"));
@@ -2328,6 +2342,72 @@ TEST_P(SaleScreenTest, TheSecondScreenShowsTheSaleFiguresAndMovesToTheLastMonito
     second->close();
 }
 
+// The customer screen's settings by keys: the font, size and colour boxes of the title, the
+// sub-title and the four captions change their labels at once; "保存设置" keeps them in
+// [doublescreen], and the next customer screen opens with them, its boxes showing them.
+TEST_P(SaleScreenTest, TheCustomerScreensSettingsSetTheFontSizeAndColourOfItsTexts)
+{
+    open();
+    press(Qt::Key_D, Qt::ControlModifier);
+    QPointer<TfrmDoubelScreen> second = TfrmDoubelScreen::current();
+    ASSERT_TRUE(second);
+    press(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(second->Panel3->isVisible());
+    using Boxes = TfrmDoubelScreen::FontBoxes;
+    // The next font of the list, a size typed over the old one, a colour reached by the arrows.
+    const auto setBoxes = [](const Boxes &b, const QString &size, const QString &colour) {
+        QTest::keyClick(b.font, Qt::Key_Down);
+        QTest::keyClick(b.size, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(b.size, size);
+        const int to = b.colour->findText(colour);
+        while (b.colour->currentIndex() != to && to >= 0)
+            QTest::keyClick(b.colour, b.colour->currentIndex() < to ? Qt::Key_Down : Qt::Key_Up);
+        return b.font->currentFont().family();
+    };
+    const auto shows = [](const QLabel *l) {
+        return l->font().family() + u'/' + QString::number(l->font().pointSize()) + u'/' + l->styleSheet();
+    };
+    const QString title = setBoxes(second->topFont, QStringLiteral("40"), QStringLiteral("红色"));
+    const QString sub = setBoxes(second->accFont, QStringLiteral("20"), QStringLiteral("绿色"));
+    const QString main = setBoxes(second->mainFont, QStringLiteral("30"), QStringLiteral("紫色"));
+    const QString titleShows = title + QStringLiteral("/40/color: #ff0000"), subShows = sub + QStringLiteral("/20/color: #008000"),
+                  captionShows = main + QStringLiteral("/30/color: #800080");
+    EXPECT_EQ(shows(second->LabelTop2), titleShows);
+    EXPECT_EQ(shows(second->Label2), subShows);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(shows(second->findChild<QLabel *>(QStringLiteral("lblCaption%1").arg(i))), captionShows) << i;
+    // The figures keep their own font.
+    EXPECT_EQ(second->lblAmount->font().pointSize(), 28);
+    second->btnSave->setFocus();
+    QTest::keyClick(second->btnSave, Qt::Key_Space);
+    const auto stored = [&](const char *key) { return IniReadString(iniFile, QStringLiteral("doublescreen"), QString::fromLatin1(key)); };
+    EXPECT_EQ(stored("TopMainFontName"), title);
+    EXPECT_EQ(stored("TopMainFontSize"), QStringLiteral("40"));
+    EXPECT_EQ(stored("TopMainFontColor"), QStringLiteral("255"));
+    EXPECT_EQ(stored("AccMainFontName"), sub);
+    EXPECT_EQ(stored("AccMainFontSize"), QStringLiteral("20"));
+    EXPECT_EQ(stored("AccMainFontColor"), QString::number(0x008000));
+    EXPECT_EQ(stored("MainFontName"), main);
+    EXPECT_EQ(stored("MainFontSize"), QStringLiteral("30"));
+    EXPECT_EQ(stored("MainFontColor"), QString::number(0x800080));
+    QTest::keyClick(second->edtTop, Qt::Key_Escape);
+    EXPECT_FALSE(second->Panel3->isVisibleTo(second));
+
+    // The next customer screen reads them, and its boxes show them.
+    press(Qt::Key_D, Qt::ControlModifier);
+    QApplication::processEvents();
+    TfrmDoubelScreen *next = TfrmDoubelScreen::current();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(shows(next->LabelTop2), titleShows);
+    EXPECT_EQ(shows(next->Label2), subShows);
+    EXPECT_EQ(shows(next->findChild<QLabel *>(QStringLiteral("lblCaption3"))), captionShows);
+    EXPECT_EQ(next->topFont.font->currentFont().family(), title);
+    EXPECT_EQ(next->topFont.size->value(), 40);
+    EXPECT_EQ(next->topFont.colour->currentText(), QStringLiteral("红色"));
+    EXPECT_EQ(next->mainFont.colour->currentText(), QStringLiteral("紫色"));
+    next->close();
+}
+
 // A short film in the plain YUV4MPEG2 format: frames grey levels apart, so a decoder has
 // something to show.
 void writeFilm(const QString &file, int frames)
@@ -2948,6 +3028,8 @@ TEST(TillOnXScreens, At800x600And1024x768WithAndWithoutAWindowManager)
         for (const char *name : {"AStoredValueCardPaysItsPartAndCashTheRest", "AReturnShowsWhatGoesBackOntoTheCardAndTheDrawerOpensOnlyForCash",
                                  "EscInTheCardWindowKeepsTheSaleAndAShortCardPaymentTakesTheRestInCash",
                                  "ACardSalesChangeIsShownSavedAndPrintedAsOneAndOnlyCashOpensTheDrawer",
+                                 "PickersForGoodsColourSizeAndTheSalesAssistant",
+                                 "TheCustomerScreensSettingsSetTheFontSizeAndColourOfItsTexts",
                                  "APrinterThatNeverAnswersLeavesTheSaleSavedAndTheTillFreeAfterOneWait"})
             cashier << QStringLiteral("Engines/SaleScreenTest.%1/%2").arg(QLatin1String(name), engine);
         skipped << expectPassOnXvfb({QStringLiteral("800x600x24")}, cashier.join(u':'));

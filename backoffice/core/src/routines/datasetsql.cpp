@@ -18,10 +18,11 @@ namespace {
 
 using sql::Placeholder;
 
-// Templates name their fields; a "?" has no field to take its value from.
-QList<Placeholder> placeholders(const QString &text)
+// Templates name their fields; a "?" has no field to take its value from. Read as the engine of
+// the connection they run on reads them.
+QList<Placeholder> placeholders(const Connection &conn, const QString &text)
 {
-    const QList<Placeholder> out = sql::placeholders(text);
+    const QList<Placeholder> out = sql::placeholders(text, conn.driver().dialect());
     for (const Placeholder &p : out)
         if (p.name.isEmpty())
             throw DbError(QStringLiteral("SQL语句模板只能使用命名参数！"), DbError::Kind::General, text);
@@ -49,7 +50,7 @@ QString insertTemplate(const QString &table, const QStringList &columns)
 // Runs the template for the visible rows that take accepts, binding the placeholders' fields.
 int insertRows(Connection &conn, const QString &sqlTemplate, const Dataset &ds, const std::function<bool(int row)> &take)
 {
-    const QList<Placeholder> ph = placeholders(sqlTemplate);
+    const QList<Placeholder> ph = placeholders(conn, sqlTemplate);
     QList<int> columns;
     for (const Placeholder &p : ph) {
         const int c = ds.fieldIndex(p.name);
@@ -108,7 +109,7 @@ QString SubstituteFieldParams(const QString &sqlTemplate, const Dataset &ds)
     QString out;
     out.reserve(sqlTemplate.size() * 2);
     int from = 0;
-    for (const Placeholder &p : placeholders(sqlTemplate)) {
+    for (const Placeholder &p : placeholders(DMFM().PADOConnetion1, sqlTemplate)) {
         out += QStringView(sqlTemplate).mid(from, p.pos - from);
         out += literal(ds.value(p.name), p.name);
         from = p.pos + p.len;

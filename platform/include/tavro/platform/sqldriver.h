@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tavro/platform/sqltext.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -32,6 +34,11 @@ public:
 
     virtual QString engineName() const = 0;
     virtual QString qtDriverName() const = 0;
+    // How the engine reads a text's literals, names, comments and parameters.
+    virtual sql::Dialect dialect() const = 0;
+    // The text, its placeholders numbered as the engine's (sql::enginePlaceholders), as the Qt
+    // driver is to prepare it.
+    virtual QString preparedText(const QString &text) const { return text; }
 
     // Configures db (name, host, user, ...) and opens it; called by Connection::open.
     virtual void open(Connection &conn, QSqlDatabase &db, const ConnectParams &params) = 0;

@@ -39,16 +39,37 @@ bool isDatabaseName(const QString &name);
 // Throws DbError with the user's message when name is no database name; returns it otherwise.
 const QString &requireDatabaseName(const QString &name);
 
-// Splits a text holding several statements separated by ';' into single statements, respecting
-// quoted strings, quoted identifiers and comments. Empty statements are dropped.
-QStringList splitStatements(const QString &text);
+// How an engine reads an SQL text where the two differ: the server knows E'...' escapes, U&'...'
+// and U&"..." texts, $tag$ literals, $1 parameters and nested comments; the embedded engine
+// `...` and [...] names, $name and @name parameters, and comments that end at the first "*/".
+enum class Dialect { SQLite, PostgreSQL };
+
+// One token of an SQL text as its engine reads it; every character of the text belongs to one.
+// Every pass over a text (placeholders, statements, the guard's rewrites and measures) reads
+// these tokens, so that none takes a literal's or a comment's end elsewhere than the engine does.
+struct Token {
+    enum Kind : quint8 {
+        Blank,        // white space
+        Comment,      // -- to the line's end, /* ... */
+        Word,         // an unquoted name or key word
+        QuotedName,   // "..." (U&"..." on the server; `...` and [...] on the embedded engine)
+        Literal,      // '...', E'...', U&'...', B'...', X'...', N'...', $tag$...$tag$
+        Number,       // 12, 1.5, .5e3
+        Placeholder,  // the program's own: "?" or ":Name"
+        Parameter,    // the engine's own: $1 on the server, $name and @name on the embedded engine
+        Other,        // one other character
+    };
+    Kind kind = Other;
+    qsizetype start = 0, end = 0;
+};
+QList<Token> tokens(QStringView sql, Dialect dialect);
+
+// Splits a text holding several statements separated by ';' into single statements, without
+// their comments. Empty statements are dropped.
+QStringList splitStatements(const QString &text, Dialect dialect);
 
 // Splits a script into batches at lines whose upper-cased text is exactly "GO".
 QStringList splitGoBatches(const QString &script);
-
-// Where the comment "/*" opening at i ends: past its "*/", or at the text's end. Comments nest
-// on the server; a text the embedded engine reads the same way runs alike on both.
-qsizetype blockCommentEnd(const QString &sql, qsizetype i);
 
 // A ":Name" or "?" placeholder of a statement: quoted text and comments are skipped, "::"
 // is a cast, and a colon right after a word is no placeholder. name is empty for "?".
@@ -57,7 +78,14 @@ struct Placeholder {
     int len = 0; // ':' and name, or 1
     QString name;
 };
-QList<Placeholder> placeholders(const QString &sql);
+QList<Placeholder> placeholders(const QString &sql, Dialect dialect);
+
+// The text with each placeholder written as the engine numbers it: "?" on the embedded engine,
+// "$1", "$2", ... on the server. names receives the placeholders' names in order (empty for "?").
+QString enginePlaceholders(const QString &sql, Dialect dialect, QStringList *names);
+
+// The text without what follows its last token: semicolons, blanks and comments.
+QString withoutTrailingSemicolons(const QString &text, Dialect dialect);
 
 // The collation that puts Chinese texts in pinyin order, alike on both engines: registered on
 // every embedded connection, created once on a server. SQL texts write it as is:

@@ -20,8 +20,10 @@
 #include <QUrl>
 #include <QVideoWidget>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -76,6 +78,29 @@ QColor labelColour(const QLabel *label)
     const QString sheet = label->styleSheet();
     const int at = int(sheet.indexOf(QLatin1Char('#')));
     return at >= 0 ? QColor(sheet.mid(at, 7)) : QColor(Qt::blue);
+}
+
+// The colours a colour box offers; a label's own colour that is none of them is added to it.
+const std::pair<const char *, QRgb> kColours[] = {
+    {"黑色", 0x000000}, {"蓝色", 0x0000FF}, {"红色", 0xFF0000}, {"绿色", 0x008000}, {"黄色", 0xFFFF00}, {"白色", 0xFFFFFF},
+    {"紫色", 0x800080}, {"橙色", 0xFFA500}, {"灰色", 0x808080}, {"藏青", 0x000080}, {"褐红", 0x800000}, {"青色", 0x00FFFF},
+};
+
+void addColour(QComboBox *box, const QString &name, const QColor &c)
+{
+    QPixmap swatch(16, 16);
+    swatch.fill(c);
+    box->addItem(QIcon(swatch), name, c);
+}
+
+void selectColour(QComboBox *box, const QColor &c)
+{
+    int at = box->findData(c);
+    if (at < 0) {
+        addColour(box, c.name(), c);
+        at = box->count() - 1;
+    }
+    box->setCurrentIndex(at);
 }
 
 } // namespace
@@ -143,22 +168,37 @@ TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
     edtAcc = named<QLineEdit>(Panel3, "edtAcc");
     connect(edtTop, &QLineEdit::textChanged, LabelTop2, &QLabel::setText);
     connect(edtAcc, &QLineEdit::textChanged, Label2, &QLabel::setText);
-    bar->addWidget(new QLabel(QStringLiteral("主标题设置"), Panel3), 0, 0);
-    bar->addWidget(edtTop, 0, 1);
-    bar->addWidget(new QLabel(QStringLiteral("副标题设置"), Panel3), 0, 2);
-    bar->addWidget(edtAcc, 0, 3);
-    const char *types[] = {"只显示收银", "只播放视频", "两者交替自动显示"};
+    topFont = fontBoxes("Top", {LabelTop2});
+    accFont = fontBoxes("Acc", {Label2});
+    mainFont = fontBoxes("Main", captions());
+    // A row per group: its caption, its text (the captions have none: the display modes stand
+    // there), its font, size and colour.
+    auto *types = new QHBoxLayout;
+    const char *typeNames[] = {"只显示收银", "只播放视频", "两者交替自动显示"};
     for (int i = 0; i < 3; ++i) {
-        rbShowType[i] = new QRadioButton(QString::fromUtf8(types[i]), Panel3);
+        rbShowType[i] = new QRadioButton(QString::fromUtf8(typeNames[i]), Panel3);
         rbShowType[i]->setObjectName(QStringLiteral("rbShowType%1").arg(i));
-        bar->addWidget(rbShowType[i], 1, i);
+        types->addWidget(rbShowType[i]);
     }
+    int at = 0;
+    for (auto [caption, boxes] : {std::pair{"主标题设置", &topFont}, {"副标题设置", &accFont}, {"主界面设置", &mainFont}}) {
+        bar->addWidget(new QLabel(QString::fromUtf8(caption), Panel3), at, 0);
+        if (boxes == &mainFont)
+            bar->addLayout(types, at, 1);
+        else
+            bar->addWidget(boxes == &topFont ? edtTop : edtAcc, at, 1);
+        bar->addWidget(boxes->font, at, 2);
+        bar->addWidget(boxes->size, at, 3);
+        bar->addWidget(boxes->colour, at++, 4);
+    }
+    auto *checks = new QHBoxLayout;
     chkTopPic = named<QCheckBox>(Panel3, "chkTopPic", QStringLiteral("显示标题背景图"));
     chkMainPic = named<QCheckBox>(Panel3, "chkMainPic", QStringLiteral("显示主界面背景图"));
     chkTopScroll = named<QCheckBox>(Panel3, "chkTopScroll", QStringLiteral("副标题不滚动"));
-    bar->addWidget(chkTopPic, 2, 0);
-    bar->addWidget(chkMainPic, 2, 1);
-    bar->addWidget(chkTopScroll, 2, 2);
+    for (QCheckBox *c : {chkTopPic, chkMainPic, chkTopScroll})
+        checks->addWidget(c);
+    checks->addStretch();
+    bar->addLayout(checks, at++, 0, 1, 5);
     btnScreen = button(Panel3, "btnScreen", QStringLiteral("双屏显示"), this, [this] { showOnCustomerMonitor(); });
     btnMainPic = button(Panel3, "btnMainPic", QStringLiteral("加载主界面背景图"), this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("加载主界面背景图"), QString(), QStringLiteral("图片(*.jpg *.png *.bmp)"));
@@ -181,11 +221,10 @@ TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
         if (!file.isEmpty())
             chooseFilm(file);
     });
-    bar->addWidget(btnMovie, 3, 0);
-    bar->addWidget(btnScreen, 3, 1);
-    bar->addWidget(btnMainPic, 3, 2);
-    bar->addWidget(btnTopPic, 3, 3);
-    bar->addWidget(btnSave, 3, 4);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {btnMovie, btnScreen, btnMainPic, btnTopPic, btnSave})
+        buttons->addWidget(b);
+    bar->addLayout(buttons, at, 0, 1, 5);
     layout->addWidget(Panel3);
     Panel3->hide();
 
@@ -223,6 +262,40 @@ TfrmDoubelScreen::TfrmDoubelScreen(QWidget *parent)
     Timer1->start();
 }
 
+QList<QLabel *> TfrmDoubelScreen::captions() const
+{
+    QList<QLabel *> out;
+    for (int i = 0; i < 4; ++i)
+        out << PanleMain->findChild<QLabel *>(QStringLiteral("lblCaption%1").arg(i));
+    return out;
+}
+
+TfrmDoubelScreen::FontBoxes TfrmDoubelScreen::fontBoxes(const char *name, const QList<QLabel *> &labels)
+{
+    FontBoxes b;
+    b.font = named<QFontComboBox>(Panel3, (QByteArray("cmb") + name + "Font").constData());
+    b.font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    b.font->setMinimumContentsLength(10);
+    b.size = named<QSpinBox>(Panel3, (QByteArray("spn") + name + "Size").constData());
+    b.size->setRange(6, 96);
+    b.colour = named<QComboBox>(Panel3, (QByteArray("cmb") + name + "Color").constData());
+    for (const auto &[colourName, rgb] : kColours)
+        addColour(b.colour, QString::fromUtf8(colourName), QColor(rgb));
+    const auto apply = [labels, b] {
+        for (QLabel *l : labels) {
+            QFont f = l->font();
+            f.setFamily(b.font->currentFont().family());
+            f.setPointSize(b.size->value());
+            l->setFont(f);
+            l->setStyleSheet(QStringLiteral("color: %1").arg(b.colour->currentData().value<QColor>().name()));
+        }
+    };
+    connect(b.font, &QFontComboBox::currentFontChanged, this, apply);
+    connect(b.size, &QSpinBox::valueChanged, this, apply);
+    connect(b.colour, &QComboBox::currentIndexChanged, this, apply);
+    return b;
+}
+
 void TfrmDoubelScreen::loadPicture(QWidget *panel, const QString &file)
 {
     // A picture that cannot be read leaves the panel as it was.
@@ -245,14 +318,20 @@ void TfrmDoubelScreen::LoadScreenSettings()
     QFont subFont = Label2->font();
     subFont.setPointSize(18);
     applyFont(Label2, "AccMain", subFont, Qt::blue);
-    for (int i = 0; i < 4; ++i) {
-        auto *caption = PanleMain->findChild<QLabel *>(QStringLiteral("lblCaption%1").arg(i));
+    for (QLabel *caption : captions()) {
         QFont f = caption->font();
         f.setPointSize(24);
         applyFont(caption, "Main", f, Qt::black);
     }
     edtTop->setText(LabelTop2->text());
     edtAcc->setText(Label2->text());
+    // The boxes show what the labels took, without handing it back to them.
+    for (auto [boxes, label] : {std::pair{&topFont, LabelTop2}, {&accFont, Label2}, {&mainFont, captions().constFirst()}}) {
+        const QSignalBlocker font(boxes->font), size(boxes->size), colour(boxes->colour);
+        boxes->font->setCurrentFont(label->font());
+        boxes->size->setValue(label->font().pointSize());
+        selectColour(boxes->colour, labelColour(label));
+    }
     rbShowType[qBound(0, number("ShowType", 0), 2)]->setChecked(true);
     chkTopPic->setChecked(setting("ShowTopPic") == QLatin1String("1"));
     chkMainPic->setChecked(setting("ShowMainPic") == QLatin1String("1"));
@@ -278,8 +357,8 @@ bool TfrmDoubelScreen::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmDoubelScreen::showFigures(bool on)
 {
-    for (int i = 0; i < 4; ++i)
-        PanleMain->findChild<QLabel *>(QStringLiteral("lblCaption%1").arg(i))->setVisible(on);
+    for (QLabel *caption : captions())
+        caption->setVisible(on);
     for (QLabel *l : {lblQty, lblAmount, lblReceived, lblChange})
         l->setVisible(on);
 }
@@ -354,7 +433,7 @@ void TfrmDoubelScreen::SaveScreenSettings()
     store("AccMainFontName", Label2->font().family());
     store("AccMainFontSize", QString::number(Label2->font().pointSize()));
     store("AccMainFontColor", QString::number(colourValue(labelColour(Label2))));
-    const QLabel *caption = PanleMain->findChild<QLabel *>(QStringLiteral("lblCaption0"));
+    const QLabel *caption = captions().constFirst();
     store("MainFontName", caption->font().family());
     store("MainFontSize", QString::number(caption->font().pointSize()));
     store("MainFontColor", QString::number(colourValue(labelColour(caption))));

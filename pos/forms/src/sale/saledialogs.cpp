@@ -13,6 +13,7 @@
 #include "tavro/widgets/messages.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -157,11 +158,18 @@ TfrmSelectColorSize::TfrmSelectColorSize(QWidget *parent)
     setObjectName(QStringLiteral("frmSelectColorSize"));
     setWindowTitle(QStringLiteral("选择颜色尺码"));
     auto *layout = new QVBoxLayout(this);
-    grdList = named<QListWidget>(this, "grdList");
+    grdList = named<QTableWidget>(this, "grdList");
+    grdList->setColumnCount(1);
+    grdList->verticalHeader()->hide();
+    grdList->horizontalHeader()->setStretchLastSection(true);
+    grdList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdList->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdList->setShowGrid(false);
     QFont f = grdList->font();
     f.setPointSize(f.pointSize() + 6);
     grdList->setFont(f);
-    connect(grdList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(grdList->row(item)); });
+    connect(grdList, &QTableWidget::itemClicked, this, [this](QTableWidgetItem *item) { choose(item->row()); });
     layout->addWidget(grdList);
 }
 
@@ -179,22 +187,25 @@ bool TfrmSelectColorSize::load()
                                                               "LEFT JOIN JBSize b ON a.SizeNo=b.SizeNo WHERE SGroupNo=? ORDER BY a.SizeNo"),
                                       Params{strGroupNo});
     });
-    grdList->clear();
+    grdList->setHorizontalHeaderLabels({colour ? QStringLiteral("颜色") : QStringLiteral("尺码")});
+    grdList->setRowCount(int(rows.rowCount()));
     for (int r = 0; r < rows.rowCount(); ++r) {
-        auto *item = new QListWidgetItem(rows.value(r, 1).toString(), grdList);
+        auto *item = new QTableWidgetItem(rows.value(r, 1).toString());
         item->setData(Qt::UserRole, rows.value(r, 0));
+        grdList->setItem(r, 0, item);
     }
-    if (grdList->count() > 0)
-        grdList->setCurrentRow(0);
-    return grdList->count() > 0;
+    grdList->resizeRowsToContents();
+    if (grdList->rowCount() > 0)
+        grdList->setCurrentCell(0, 0);
+    return grdList->rowCount() > 0;
 }
 
 void TfrmSelectColorSize::choose(int row)
 {
-    if (row < 0 || row >= grdList->count())
+    if (row < 0 || row >= grdList->rowCount())
         return;
-    strCSNo = grdList->item(row)->data(Qt::UserRole).toString();
-    strColorSizeName = grdList->item(row)->text();
+    strCSNo = grdList->item(row, 0)->data(Qt::UserRole).toString();
+    strColorSizeName = grdList->item(row, 0)->text();
     close();
 }
 
@@ -646,8 +657,12 @@ TfrmQTback::TfrmQTback(QWidget *parent)
     layout->addLayout(filter);
     dbgrid = named<DataGrid>(this, "dbgrid");
     dbgrid->setDataset(&m_list);
-    dbgrid->setColumns({{QStringLiteral("OrderNo"), QStringLiteral("销售单号"), 160},
-                        {QStringLiteral("OrderDate"), QStringLiteral("单据日期"), 140},
+    // A sale's number and date shown whole: lines of one goods from different sales differ there.
+    GridColumn orderNo{QStringLiteral("OrderNo"), QStringLiteral("销售单号"), 160};
+    GridColumn orderDate{QStringLiteral("OrderDate"), QStringLiteral("单据日期"), 140};
+    orderNo.whole = orderDate.whole = true;
+    dbgrid->setColumns({orderNo,
+                        orderDate,
                         {QStringLiteral("EmployeeName"), QStringLiteral("导购员")},
                         {QStringLiteral("GoodsCode"), QStringLiteral("商品编号")},
                         {QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 140},
@@ -659,6 +674,7 @@ TfrmQTback::TfrmQTback(QWidget *parent)
                         {QStringLiteral("Amount"), QStringLiteral("金额"), 70}});
     dbgrid->setReadOnly(true);
     dbgrid->setRowSelect(true);
+    dbgrid->setRowNumbersVisible(false);
     dbgrid->setFitColumnsToWidth(true);
     connect(dbgrid, &DataGrid::cellDoubleClicked, this, [this] { pick(); });
     layout->addWidget(dbgrid);

@@ -381,11 +381,14 @@ void TfrmQTSale::layoutSidePanel()
 
 void TfrmQTSale::openSecondScreen()
 {
-    // One customer screen at a time: an open one is replaced.
+    // One customer screen at a time: an open one is replaced. Found first, deleted after: a
+    // screen takes its own top-level windows (its boxes' lists) with it.
+    QList<TfrmDoubelScreen *> open;
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<TfrmDoubelScreen *>(w))
-            delete w;
+        if (auto *screen = qobject_cast<TfrmDoubelScreen *>(w))
+            open << screen;
     }
+    qDeleteAll(open);
     // A top-level window of its own that lives on beside the main window when the sale screen
     // closes. With a customer's monitor it opens there; with one monitor it waits hidden.
     auto *screen = new TfrmDoubelScreen;

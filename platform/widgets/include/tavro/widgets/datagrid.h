@@ -46,6 +46,7 @@ struct GridColumn {
     bool key = false;            // KeyFlag: the key field of the module's main table
     QString displayFormat;       // numbers: "0.###", "#,##0.00"; a format without 0 or # shows as it is
     Qt::Alignment alignment;     // empty: numbers right, everything else left
+    bool whole = false;          // fitted to the grid's width: never narrower than its longest text
 };
 
 struct GridSortMarker {

@@ -7,7 +7,10 @@
 #include "tavro/pos/posforms.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 
 class QMediaPlayer;
@@ -25,6 +28,14 @@ public:
     QLabel *LabelTop2 = nullptr, *Label2 = nullptr;
     QLabel *lblQty = nullptr, *lblAmount = nullptr, *lblReceived = nullptr, *lblChange = nullptr;
     QLineEdit *edtTop = nullptr, *edtAcc = nullptr;
+    // The font, size and colour boxes of one group of labels of the settings bar; a change
+    // applies to the group's labels at once, and "保存设置" keeps what the labels show.
+    struct FontBoxes {
+        QFontComboBox *font = nullptr;
+        QSpinBox *size = nullptr;
+        QComboBox *colour = nullptr;
+    };
+    FontBoxes topFont, accFont, mainFont;   // the title, the sub-title, the four captions
     QRadioButton *rbShowType[3] = {};
     QCheckBox *chkTopPic = nullptr, *chkMainPic = nullptr, *chkTopScroll = nullptr;
     QPushButton *btnScreen = nullptr, *btnMainPic = nullptr, *btnTopPic = nullptr, *btnSave = nullptr, *btnMovie = nullptr;
@@ -74,6 +85,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    FontBoxes fontBoxes(const char *name, const QList<QLabel *> &labels);
+    QList<QLabel *> captions() const;
     void loadPicture(QWidget *panel, const QString &file);
     void showFigures(bool on);
     void filmFailed(const QString &why);

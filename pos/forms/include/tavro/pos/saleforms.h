@@ -9,7 +9,7 @@
 #include "tavro/widgets/guard.h"
 
 #include <QKeySequence>
-#include <QListWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <functional>
 
@@ -67,7 +67,8 @@ public:
     int intType = 1;
     QString strGroupNo, strGoodsName;
     QString strCSNo, strColorSizeName;
-    QListWidget *grdList = nullptr;
+    // One column headed "颜色" or "尺码"; each row's number in its item's data.
+    QTableWidget *grdList = nullptr;
     // False when the group has no entries (nothing to show).
     bool load();
     void choose(int row);

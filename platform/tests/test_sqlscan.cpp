@@ -1,0 +1,179 @@
+#include "tavro/platform/connection.h"
+#include "tavro/platform/dataset.h"
+#include "tavro/platform/sqldriver.h"
+#include "tavro/platform/sqltext.h"
+#include "tavro/test/engines.h"
+
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+using namespace tavro;
+using namespace tavro::test;
+
+namespace {
+
+using SqlScanTest = EngineTest;
+
+// What the engine itself makes of a text: how many parameters and statements it finds.
+struct EngineReading {
+    int parameters = -1, statements = -1;
+};
+
+// The embedded engine's own reading: each statement prepared in turn.
+EngineReading sqliteReading(Connection &c, const QString &text)
+{
+    const QVariant h = c.db().driver()->handle();
+    sqlite3 *db = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.data()) : nullptr;
+    if (!db)
+        return {};
+    const QByteArray utf8 = text.toUtf8();
+    const char *tail = utf8.constData();
+    EngineReading r{0, 0};
+    while (tail && *tail) {
+        sqlite3_stmt *st = nullptr;
+        const char *next = nullptr;
+        if (sqlite3_prepare_v2(db, tail, -1, &st, &next) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return {};
+        }
+        if (st) {
+            ++r.statements;
+            r.parameters += sqlite3_bind_parameter_count(st);
+        }
+        sqlite3_finalize(st);
+        tail = next;
+    }
+    return r;
+}
+
+// The server's own reading: the parameters of the text prepared with its placeholders numbered,
+// and the statements of the text sent whole with each placeholder a NULL.
+EngineReading serverReading(Connection &c, const QString &text)
+{
+    EngineReading r;
+    QStringList names;
+    const QString numbered = sql::enginePlaceholders(text, sql::Dialect::PostgreSQL, &names);
+    QSqlQuery q(c.db());
+    if (q.exec(QStringLiteral("PREPARE tavro_scan AS ") + numbered)
+        && q.exec(QStringLiteral("SELECT cardinality(parameter_types) FROM pg_prepared_statements WHERE name = 'tavro_scan'")) && q.next())
+        r.parameters = q.value(0).toInt();
+    q.exec(QStringLiteral("DEALLOCATE tavro_scan"));
+    QString nulls;
+    qsizetype from = 0;
+    for (const sql::Placeholder &p : sql::placeholders(text, sql::Dialect::PostgreSQL)) {
+        nulls += text.mid(from, p.pos - from) + QStringLiteral("NULL");
+        from = p.pos + p.len;
+    }
+    nulls += text.mid(from);
+    const QVariant h = c.db().driver()->handle();
+    PGconn *pg = h.isValid() && (qstrcmp(h.typeName(), "PGconn*") == 0 || qstrcmp(h.typeName(), "pg_conn*") == 0) ? *static_cast<PGconn *const *>(h.data()) : nullptr;
+    if (!pg || !PQsendQuery(pg, nulls.toUtf8().constData()))
+        return r;
+    r.statements = 0;
+    while (PGresult *res = PQgetResult(pg)) {
+        if (PQresultStatus(res) == PGRES_TUPLES_OK)
+            ++r.statements;
+        else
+            r.statements = -1000;
+        PQclear(res);
+    }
+    return r;
+}
+
+enum ScanEngines { OnSQLite = 1, OnServer = 2, OnBoth = 3 };
+
+// Each lexical case once, read by the scanner and by the engine, which must agree.
+TEST_P(SqlScanTest, TheScannerReadsEachTextAsTheEngineDoes)
+{
+    const struct {
+        const char *text;
+        int engines;
+        int placeholders, statements;
+    } cases[] = {
+        {"SELECT 'a?b' AS a, ? AS b", OnBoth, 1, 1},
+        {"SELECT 'it''s ?' AS a, ? AS b", OnBoth, 1, 1},
+        {"SELECT \"a?\" FROM (SELECT 1 AS \"a?\") x WHERE ? = 'x'", OnBoth, 1, 1},
+        {"SELECT 1 -- ? ; it's\n AS a, ? AS b", OnBoth, 1, 1},
+        {"SELECT /* ? ; it's */ ? AS b", OnBoth, 1, 1},
+        {"SELECT :Code AS a, ':x' AS b, ? AS c, 2 AS d", OnBoth, 2, 1},
+        {"SELECT 1 AS a; SELECT ';' AS b; -- c;\n SELECT 2 AS d;", OnBoth, 0, 3},
+        {"SELECT CAST(? AS INTEGER) AS a, 1.5e3 AS b, .5 AS c", OnBoth, 1, 1},
+        {"SELECT x'3f' AS a, ? AS b", OnBoth, 1, 1},
+        {"SELECT 1 AS \"a;\"; SELECT 2", OnBoth, 0, 2},
+        // the server's own forms
+        {"SELECT E'it\\'s ?' AS a, ? AS b", OnServer, 1, 1},
+        {"SELECT e'\\\\' AS a, ? AS b", OnServer, 1, 1},
+        {"SELECT $q$ ? ' $q$ AS a, ? AS b", OnServer, 1, 1},
+        {"SELECT $$ ; ' $$ AS a; SELECT 1", OnServer, 0, 2},
+        {"SELECT /* a /* ? */ ? ' */ ? AS b", OnServer, 1, 1},
+        {"SELECT U&'d\\0061t?' AS a, U&\"a?\" FROM (SELECT 1 AS \"a?\") x WHERE ? = 'x'", OnServer, 1, 1},
+        {"SELECT ?::text AS a, 2::int AS b, B'101' AS c, N'?' AS d", OnServer, 1, 1},
+        {"SELECT a$b FROM (SELECT 1 AS a$b) x WHERE ? = 'x'", OnServer, 1, 1},
+        // the embedded engine's own forms
+        {"SELECT [a?] FROM (SELECT 1 AS [a?]) WHERE ? = 'x'", OnSQLite, 1, 1},
+        {"SELECT `a?` FROM (SELECT 1 AS `a?`) WHERE ? = 'x'", OnSQLite, 1, 1},
+        {"SELECT /* a /* */ ? AS b", OnSQLite, 1, 1},
+        {"SELECT 'a\\' AS a, ? AS b", OnSQLite, 1, 1},
+    };
+    const bool server = engine() == Engine::PostgreSQL;
+    const sql::Dialect dialect = conn->driver().dialect();
+    EXPECT_EQ(dialect, server ? sql::Dialect::PostgreSQL : sql::Dialect::SQLite);
+    for (const auto &c : cases) {
+        if (!(c.engines & (server ? OnServer : OnSQLite)))
+            continue;
+        const QString text = QString::fromUtf8(c.text);
+        const int placeholders = int(sql::placeholders(text, dialect).size());
+        const int statements = int(sql::splitStatements(text, dialect).size());
+        EXPECT_EQ(placeholders, c.placeholders) << c.text;
+        EXPECT_EQ(statements, c.statements) << c.text;
+        const EngineReading engineReads = server ? serverReading(*conn, text) : sqliteReading(*conn, text);
+        if (c.statements == 1)
+            EXPECT_EQ(engineReads.parameters, placeholders) << c.text;
+        EXPECT_EQ(engineReads.statements, statements) << c.text;
+    }
+}
+
+// A value bound after a literal whose end only the engine's own rules find, on the program's
+// path and the guarded one alike.
+TEST_P(SqlScanTest, AValueBindsAfterEveryKindOfLiteral)
+{
+    const bool server = engine() == Engine::PostgreSQL;
+    const struct {
+        const char *text;
+        const char *a;
+    } cases[] = {
+        {"SELECT 'it''s ?' AS a, ? AS b", "it's ?"},
+        {"SELECT /* it's ? */ 'x' AS a, ? AS b", "x"},
+        {"SELECT 'x' AS a /* ? */, ? AS b", "x"},
+        {"SELECT 'x' AS a, -- it's ?\n ? AS b", "x"},
+        {server ? "SELECT E'it\\'s' AS a, ? AS b" : "SELECT 'it''s' AS a, ? AS b", "it's"},
+        {server ? "SELECT $q$ ? $q$ AS a, ? AS b" : "SELECT ' ? ' AS a, ? AS b", " ? "},
+        {server ? "SELECT E'a\\'?' AS a, ? AS b" : "SELECT 'a''?' AS a, ? AS b", "a'?"},
+        {server ? "SELECT $q$ it's ? $q$ AS a, ? AS b" : "SELECT ' it''s ? ' AS a, ? AS b", " it's ? "},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        for (const bool guarded : {false, true}) {
+            try {
+                const Dataset rows = guarded ? conn->queryGuarded(text, Params{QStringLiteral("v")}) : conn->query(text, Params{QStringLiteral("v")});
+                ASSERT_EQ(rows.rowCount(), 1) << c.text;
+                EXPECT_EQ(rows.text(QStringLiteral("a")), QString::fromUtf8(c.a)) << c.text << (guarded ? " guarded" : "");
+                EXPECT_EQ(rows.text(QStringLiteral("b")), QStringLiteral("v")) << c.text << (guarded ? " guarded" : "");
+            } catch (const DbError &e) {
+                ADD_FAILURE() << c.text << (guarded ? " guarded: " : ": ") << e.text().toStdString() << " " << e.detail().toStdString();
+            }
+        }
+    }
+    // A kept statement and one prepared for many runs read the text alike.
+    const QString text = QString::fromUtf8(server ? "SELECT $q$ ? $q$ || ? AS a" : "SELECT ' ? ' || ? AS a");
+    Connection::Statement st(*conn, text);
+    EXPECT_EQ(st.query(Params{QStringLiteral("v")}).text(QStringLiteral("a")), QStringLiteral(" ? v"));
+    EXPECT_EQ(conn->scalar(text, Params{QStringLiteral("w")}).toString(), QStringLiteral(" ? w"));
+}
+
+} // namespace
+
+TAVRO_INSTANTIATE_ENGINES(SqlScanTest);
