@@ -284,7 +284,7 @@ public:
     // A list with its own save asks, as document windows do, before closing drops values typed
     // into its grid and not yet saved (退出, the tab's close, the program's close).
     QString UnsavedQuestion() const override;
-    // The list's own save command (AddSaveButton); nullptr for a list without one.
+    // The list's own save command (UseSaveButton); nullptr for a list without one.
     QToolButton *SaveButton() const;
 
     // Where the report's drill-downs open their windows (the main window's MDI area); tests may
