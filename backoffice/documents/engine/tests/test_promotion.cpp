@@ -263,7 +263,7 @@ TEST_P(CostAdjustmentTest, UnapprovalPutsBackTheCostItsApprovalFound)
     Document receipt = savedReceipt(100, 30);
     const struct {
         const char *step;
-        Document *d;
+        Document *d = nullptr;
         bool approve;
         double cost, value;
     } steps[] = {
