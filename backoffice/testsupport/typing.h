@@ -3,6 +3,7 @@
 // Typing as a user does, for form tests: ASCII key by key, other characters (Chinese) as an input
 // method commits them, which QTest::keyClicks cannot send.
 
+#include "tavro/test/xvfbchild.h"
 #include "tavro/widgets/messages.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,15 @@ inline void typeText(QWidget *w, const QString &text)
     flush();
 }
 
+// A box's text replaced by keys: the box takes the focus, its text is selected and typed over.
+inline void keysInto(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    typeText(box, text);
+}
+
 // Keys typed one by one into whatever has the focus, the event loop turning between them as it does
 // between a person's keystrokes: a key that opens an editor hands the next keys to that editor.
 inline void typeKeys(const QString &keys)
@@ -59,6 +69,43 @@ inline void typeKeys(const QString &keys)
         typeText(focus, QString(c));
         QApplication::processEvents();
     }
+}
+
+// Tab typed into whatever holds the keyboard until target (or a control of it) holds it. Offscreen
+// no window manager hands the keyboard back when a message box closes: the window is brought
+// forward first, as a desktop does.
+inline bool tabTo(QWidget *target)
+{
+    if (!QApplication::focusWidget()) {
+        target->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(target->window(), tavro::test::kXWaitMs));
+    }
+    QStringList way;
+    for (int i = 0; i < 60; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == target || target->isAncestorOf(focus)))
+            return true;
+        if (!focus)
+            break;
+        way << focus->objectName();
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    const QString within = target->parentWidget() ? target->parentWidget()->objectName() : QString();
+    ADD_FAILURE() << "Tab does not reach " << target->objectName().toStdString() << " in " << within.toStdString() << " by "
+                  << way.join(QLatin1Char(' ')).toStdString();
+    return false;
+}
+
+// A button pressed as a person does: it is shown and usable, Tab reaches it, Space presses it.
+inline void pressByKeys(QAbstractButton *button)
+{
+    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
+    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    if (!tabTo(button))
+        return;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QApplication::processEvents();
 }
 
 // Message boxes shown as the real modal windows; what they said is recorded. Installed for the
