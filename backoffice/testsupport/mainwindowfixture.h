@@ -2,6 +2,7 @@
 
 #include "coretestsupport.h"
 
+#include "tavro/core/baseinfo.h"
 #include "tavro/core/commandregistry.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
@@ -12,6 +13,8 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
+#include <functional>
 #include <memory>
 
 namespace tavro::coretest {
@@ -28,6 +31,36 @@ inline void openMainWindow(std::unique_ptr<QMainWindow> &main, QMdiArea *&area, 
     main->show();
     host = std::make_unique<core::MdiAreaHost>(area);
     menu = new core::CommandMenu(main.get(), *host);
+}
+
+// A list opened through its menu command; inEditor works the editor that Ctrl+A (a new row) or
+// Ctrl+E (the row whose keyField is key) opens over it. Dialogs the editor opens itself are
+// cancelled.
+inline void inEditorOf(core::CommandMenu &menu, core::MdiAreaHost &host, const char *command, const char *list,
+                       const char *keyField, const QString &key, const std::function<void(core::TfrmRootSet &)> &inEditor)
+{
+    ASSERT_TRUE(menu.click(QString::fromLatin1(command)));
+    pumpEvents();
+    auto *rows = qobject_cast<core::TfrmRootBaseInfo *>(host.findMdiForm(QString::fromLatin1(list)));
+    ASSERT_NE(rows, nullptr);
+    rows->DataChangedMessage();
+    if (!key.isEmpty())
+        ASSERT_TRUE(rows->dtsBaseData.locate(QString::fromLatin1(keyField), key));
+    bool shown = false;
+    core::ScopedModalRunner runner([&](QWidget *form) {
+        auto *editor = qobject_cast<core::TfrmRootSet *>(form);
+        if (!editor || shown)
+            return 0;
+        shown = true;
+        form->show();
+        pumpEvents();
+        inEditor(*editor);
+        return 0;
+    });
+    rows->activateWindow();
+    rows->setFocus();
+    QTest::keyClick(rows, key.isEmpty() ? Qt::Key_A : Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(shown);
 }
 
 // Forms opened through their menu commands in the main window, by a plain operator (no system

@@ -46,6 +46,15 @@ inline void typeText(QWidget *w, const QString &text)
     flush();
 }
 
+// A box's text replaced by keys: the box takes the focus, its text is selected and typed over.
+inline void keysInto(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    typeText(box, text);
+}
+
 // Keys typed one by one into whatever has the focus, the event loop turning between them as it does
 // between a person's keystrokes: a key that opens an editor hands the next keys to that editor.
 inline void typeKeys(const QString &keys)

@@ -55,6 +55,9 @@ struct GuardClock {
     bool active = false;
     bool timedOut = false;
     quint32 calls = 0;
+    // The largest value a guarded read's text builds with the functions below; the engine's own
+    // length limit is above it by what the read's columns hold as stored.
+    qint64 builtLimit = 0;
 
     // True once the read's time is up.
     bool expired()
@@ -77,6 +80,14 @@ struct GuardClock {
         return true;
     }
     static constexpr qint64 kLongValue = 65536;
+
+    // The longest value a call may build: the guarded read's cap, else the engine's limit.
+    static qint64 builtLimitOf(sqlite3_context *ctx, const GuardClock *clock)
+    {
+        const qint64 engine = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+        return clock && clock->active ? std::min(engine, clock->builtLimit) : engine;
+    }
+    static qint64 builtLimitOf(sqlite3_context *ctx) { return builtLimitOf(ctx, static_cast<GuardClock *>(sqlite3_user_data(ctx))); }
 };
 static_assert(std::is_standard_layout_v<GuardClock>);
 
@@ -417,7 +428,7 @@ void fnReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!rep)
         return;
     const qsizetype nRep = sqlite3_value_bytes(argv[2]);
-    const qint64 limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+    const qint64 limit = GuardClock::builtLimitOf(ctx);
     std::string out;
     const char *from = str;
     const char *end = str + nStr;
@@ -606,6 +617,10 @@ void fnHex(sqlite3_context *ctx, int, sqlite3_value **argv)
     const qsizetype n = sqlite3_value_bytes(argv[0]);
     if (GuardClock::stops(ctx, n))
         return;
+    if (2 * qint64(n) > GuardClock::builtLimitOf(ctx)) {
+        sqlite3_result_error_toobig(ctx);
+        return;
+    }
     static const char kDigits[] = "0123456789ABCDEF";
     std::string out(size_t(n) * 2, '\0');
     for (qsizetype i = 0; i < n; ++i) {
@@ -704,7 +719,7 @@ public:
         sqlite3_close(m_db);
     }
 
-    void run(sqlite3_context *ctx, const char *name, int argc, sqlite3_value **argv)
+    void run(sqlite3_context *ctx, const GuardClock *clock, const char *name, int argc, sqlite3_value **argv)
     {
         if (!m_db && sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
             sqlite3_result_error(ctx, sqlite3_errmsg(m_db), -1);
@@ -732,8 +747,8 @@ public:
                 return;
             }
         }
-        // the caller's value limit holds here too
-        sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1));
+        // the caller's cap on built values holds here too
+        sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, int(GuardClock::builtLimitOf(ctx, clock)));
         // The values are the caller's for the length of the call: bound where they lie.
         for (int i = 0; i < argc; ++i) {
             sqlite3_value *v = argv[i];
@@ -793,7 +808,7 @@ void fnThroughEngine(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     for (int i = 0; i < argc; ++i)
         bytes += sqlite3_value_bytes(argv[i]);
     if (!GuardClock::stops(ctx, call->clock, bytes))
-        call->engine->run(ctx, call->name, argc, argv);
+        call->engine->run(ctx, call->clock, call->name, argc, argv);
 }
 
 // quote(): an SQL literal of the value; a real number as the engine writes it.
@@ -811,7 +826,7 @@ void fnQuote(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     case SQLITE_FLOAT:
-        call->engine->run(ctx, "quote", 1, argv);
+        call->engine->run(ctx, call->clock, "quote", 1, argv);
         return;
     default:
         break;
@@ -841,6 +856,10 @@ void fnQuote(sqlite3_context *ctx, int, sqlite3_value **argv)
         }
     }
     out += '\'';
+    if (qint64(out.size()) > GuardClock::builtLimitOf(ctx, call->clock)) {
+        sqlite3_result_error_toobig(ctx);
+        return;
+    }
     sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
@@ -866,7 +885,7 @@ template <bool WithSeparator> void fnConcat(sqlite3_context *ctx, int argc, sqli
         bytes += sqlite3_value_bytes(argv[i]);
     if (GuardClock::stops(ctx, bytes))
         return;
-    const qint64 limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+    const qint64 limit = GuardClock::builtLimitOf(ctx);
     std::string out;
     bool first = true;
     for (int i = WithSeparator ? 1 : 0; i < argc; ++i) {
@@ -1295,9 +1314,11 @@ public:
         m_guardLimitBytes = guardLimitBytes();
         m_guardBytesLeft = m_guardLimitBytes;
         m_readFunctions.clear();
+        m_readColumns.clear();
         // No value of the read grows past the limit (a call building a huge text fails at once
         // rather than outlasting the time limit and the memory), nor does a LIKE pattern.
-        m_valueLimit = kGuardedValueBytes;
+        m_valueLimit = m_engineLimit = kGuardedValueBytes;
+        m_clock.builtLimit = m_valueLimit;
         m_savedLength = sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kGuardedValueBytes);
         m_savedPattern = sqlite3_limit(h, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kGuardedPatternBytes);
         // The engine asks before every table, function and action a statement would use, while
@@ -1350,6 +1371,8 @@ public:
             };
             inTime();
             limitValuesByWork(h, QByteArray(text.constData(), tail ? qsizetype(tail - text.constData()) : text.size()));
+            inTime();
+            allowStoredValues(h);
             inTime();
         } catch (...) {
             endGuardedRead(conn);
@@ -1405,7 +1428,7 @@ public:
     void guardedReadPrepared(Connection &conn) override
     {
         if (sqlite3 *h = handle(conn.db()); h && m_clock.active)
-            sqlite3_limit(h, SQLITE_LIMIT_LENGTH, m_valueLimit);
+            sqlite3_limit(h, SQLITE_LIMIT_LENGTH, m_engineLimit);
     }
 
     void endGuardedRead(Connection &conn) override
@@ -1569,6 +1592,8 @@ private:
                 refusal = QStringLiteral("查询不能读取系统登记库！");
             else if (a1 && a2 && isSecretColumn(QString::fromUtf8(a1), QString::fromUtf8(a2)))
                 refusal = QStringLiteral("查询不能读取密码列%1.%2！").arg(QString::fromUtf8(a1), QString::fromUtf8(a2));
+            else if (a1 && a2 && *a2)
+                d->m_readColumns.insert({QByteArray(database ? database : "main"), QByteArray(a1), QByteArray(a2)});
             break;
         case SQLITE_FUNCTION:
             if (!a2 || !d->readFunctions().contains(QByteArray(a2).toLower()))
@@ -1642,6 +1667,45 @@ private:
         }
         sqlite3_finalize(ex);
         m_valueLimit = int(guard::valueLimitFor(steps, kWorkBytes, kGuardedValueBytes));
+        m_clock.builtLimit = m_engineLimit = m_valueLimit;
+    }
+
+    // A value read as it is stored (a goods photo) is the operator's data, not work of the text:
+    // the engine's own length limit, which it holds a stored value to as it reads it, is raised
+    // by what the columns the text reads can hold (twice over: a sort keeps a row's values in
+    // one record), while what the text builds with the functions above keeps the value cap.
+    // Columns of a declared length or of numbers and dates hold short values; the others are
+    // measured (under the connection's own limit), by their values' lengths alone where they are
+    // blobs.
+    void allowStoredValues(sqlite3 *h)
+    {
+        sqlite3_set_authorizer(h, nullptr, nullptr);
+        sqlite3_limit(h, SQLITE_LIMIT_LENGTH, m_savedLength);
+        const auto quoted = [](const QByteArray &name) { return '"' + QByteArray(name).replace('"', "\"\"") + '"'; };
+        static const QRegularExpression sized(QStringLiteral("\\(\\s*\\d+\\s*\\)"));
+        qint64 stored = 0;
+        for (const ReadColumn &c : std::as_const(m_readColumns)) {
+            const char *declared = nullptr;
+            if (sqlite3_table_column_metadata(h, c.database.constData(), c.table.constData(), c.column.constData(), &declared, nullptr,
+                                              nullptr, nullptr, nullptr)
+                != SQLITE_OK)
+                continue;
+            const QString type = QString::fromUtf8(declared ? declared : "").toUpper();
+            const bool textual = type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT"));
+            if (type.contains(QLatin1String("INT")) || (textual && sized.match(type).hasMatch())
+                || (!textual && !type.isEmpty() && !type.contains(QLatin1String("BLOB"))))
+                continue;
+            const QByteArray column = quoted(c.column);
+            const QByteArray text = "SELECT max(CASE typeof(" + column + ") WHEN 'blob' THEN length(" + column + ") ELSE length(CAST(" + column
+                + " AS BLOB)) END) FROM " + quoted(c.database) + '.' + quoted(c.table);
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                stored += sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_set_authorizer(h, &SqliteDriver::guardAuthorize, this);
+        m_engineLimit = int(std::min<qint64>(qint64(m_valueLimit) + 2 * stored, m_savedLength));
+        sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kGuardedValueBytes);
     }
 
     // The engine's steps whose work does not depend on a value's length: jumps, loops over rows,
@@ -1708,6 +1772,13 @@ private:
     bool m_guardRefused = false;
     QString m_guardRefusal;          // what the first refusal of the read names
     int m_valueLimit = kGuardedValueBytes;   // the read's largest value, in bytes
+    int m_engineLimit = kGuardedValueBytes;  // and the engine's, above it by the longest stored values it reads
+    struct ReadColumn {
+        QByteArray database, table, column;
+        bool operator==(const ReadColumn &) const = default;
+    };
+    friend size_t qHash(const ReadColumn &c, size_t seed = 0) { return qHashMulti(seed, c.database, c.table.toLower(), c.column.toLower()); }
+    QSet<ReadColumn> m_readColumns;   // the columns of tables the read names, as the engine reports them
     int m_savedLength = -1;          // the limits the read replaced, put back at its end
     int m_savedPattern = -1;
     QSet<QByteArray> m_readFunctions;

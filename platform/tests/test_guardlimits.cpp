@@ -6,6 +6,8 @@
 #include "tavro/test/readerfaults.h"
 #include "tavro/test/sanitizer.h"
 
+#include "../src/pgfunctions.h"
+
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <sys/resource.h>
@@ -1161,6 +1163,62 @@ TEST_P(GuardLimitsTest, EveryBoundedFunctionNamedWithTheServersSchemaIsRefused)
     }
     // the server's other functions keep their schema
     EXPECT_EQ(conn->queryGuarded(QStringLiteral("SELECT pg_catalog.upper('a') || pg_catalog.length('ab') AS v")).value(0, 0).toString(), QStringLiteral("A2"));
+}
+
+// Every function of the server's a guarded read's login may call by name is in the function
+// table: a function a new server version brings is refused until someone classifies it there.
+TEST_P(GuardLimitsTest, EveryServerFunctionAReadCanCallIsClassified)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's functions";
+    const QString reader = conn->queryGuarded(QStringLiteral("SELECT current_user AS r")).value(0, 0).toString();
+    ASSERT_NE(reader, conn->scalar(QStringLiteral("SELECT current_user")).toString());
+    const Dataset callable = conn->query(QStringLiteral("SELECT p.proname, oidvectortypes(p.proargtypes) FROM pg_proc p "
+                                                        "WHERE p.pronamespace = 'pg_catalog'::regnamespace AND p.prokind IN ('f', 'a', 'w') "
+                                                        "AND has_function_privilege(?, p.oid, 'EXECUTE') ORDER BY 1, 2"),
+                                         Params{reader});
+    ASSERT_GE(callable.rowCount(), 2000);
+    QSet<QPair<QString, QString>> listed;
+    for (const pgfunctions::Row &row : pgfunctions::rows())
+        listed.insert({row.name, row.arguments});
+    QStringList missing;
+    for (int r = 0; r < callable.rowCount(); ++r) {
+        const QString name = callable.value(r, 0).toString().toLower(), arguments = callable.value(r, 1).toString();
+        const bool byPattern = pgfunctions::treatmentOf(name) == pgfunctions::Refused;
+        if (!listed.contains({name, arguments}) && !listed.contains({name, QStringLiteral("*")}) && !byPattern)
+            missing << name + QLatin1Char('(') + arguments + QLatin1Char(')');
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral("\n")).toStdString();
+}
+
+// The bounded versions the server DDL makes are exactly the table's bounded rows that this server
+// has: none made that the guard would let be named with pg_catalog, none the table counts on missing.
+TEST_P(GuardLimitsTest, TheServersBoundedFunctionsAreTheTablesBoundedRows)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's bounded functions";
+    const auto pairs = [&](const QString &sql) {
+        QSet<QString> out;
+        const Dataset rows = conn->query(sql);
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out.insert(rows.value(r, 0).toString() + QLatin1Char('(') + rows.value(r, 1).toString() + QLatin1Char(')'));
+        return out;
+    };
+    const QSet<QString> made = pairs(QStringLiteral("SELECT p.proname, oidvectortypes(p.proargtypes) FROM pg_proc p WHERE p.pronamespace = 'tavro_guard'::regnamespace "
+                                                    "AND EXISTS (SELECT 1 FROM pg_proc o WHERE o.pronamespace = 'pg_catalog'::regnamespace AND o.proname = p.proname)"));
+    const QSet<QString> server = pairs(QStringLiteral("SELECT p.proname, oidvectortypes(p.proargtypes) FROM pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace"));
+    QSet<QString> bounded;
+    for (const pgfunctions::Row &row : pgfunctions::rows()) {
+        const QString key = row.name + QLatin1Char('(') + row.arguments + QLatin1Char(')');
+        if ((row.treat & pgfunctions::Bounded) && server.contains(key))
+            bounded.insert(key);
+    }
+    ASSERT_GE(bounded.size(), 50);
+    QStringList onlyMade(made.cbegin(), made.cend()), onlyListed(bounded.cbegin(), bounded.cend());
+    onlyMade.removeIf([&](const QString &k) { return bounded.contains(k); });
+    onlyListed.removeIf([&](const QString &k) { return made.contains(k); });
+    EXPECT_TRUE(onlyMade.isEmpty()) << "made but not in the table: " << onlyMade.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(onlyListed.isEmpty()) << "in the table but not made: " << onlyListed.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_P(GuardLimitsTest, AReadCancelledElsewhereSaysSo)

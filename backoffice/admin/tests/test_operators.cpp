@@ -5,8 +5,10 @@
 
 #include "tavro/core/baseinfo.h"
 #include "tavro/core/operatorpassword.h"
+#include "tavro/core/rights.h"
 #include "tavro/widgets/datagrid.h"
 #include "typing.h"
+#include "tavro/test/xvfbchild.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -32,6 +34,97 @@ protected:
         EXPECT_TRUE(menu->click(QStringLiteral("NXTUser")));
         pumpEvents();
         return dynamic_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmUserInfo")));
+    }
+
+    // The operator list through its menu command (a plain operator is granted it; an administrator
+    // needs no grant), the row of userNo chosen by keys, 权限 pressed by keys; keys work the rights
+    // editor while it is open. True when the editor came up and stayed.
+    bool inRightsEditorOf(const QString &userNo, const std::function<void(admin::TfrmUserRightEdit &)> &keys)
+    {
+        if (!core::IsAdminByCode(core::Login().CurrentUserCode))
+            grantAll("920001");
+        EXPECT_TRUE(menu->click(QStringLiteral("NXTUser")));
+        pumpEvents();
+        auto *list = dynamic_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QStringLiteral("frmUserInfo")));
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return false;
+        int row = -1;
+        for (int r = 0; r < list->dtsBaseData.rowCount() && row < 0; ++r)
+            if (list->dtsBaseData.value(r, QStringLiteral("UserNo")).toString() == userNo)
+                row = r;
+        EXPECT_GE(row, 0) << userNo.toStdString();
+        rowByKeys(list->dbgBaseInfo, row);
+        EXPECT_EQ(list->dtsBaseData.text(QStringLiteral("UserNo")), userNo);
+        return coretest::workModal<admin::TfrmUserRightEdit>([&] { press(list->bbtAA); }, keys);
+    }
+
+    // Tab typed into whatever holds the keyboard until target (or a control of it) holds it.
+    static bool tabTo(QWidget *target)
+    {
+        // Offscreen no window manager hands the keyboard back when a message box closes: the
+        // window is brought forward as a desktop does.
+        if (!QApplication::focusWidget()) {
+            target->window()->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(target->window(), tavro::test::kXWaitMs));
+        }
+        QStringList way;
+        for (int i = 0; i < 60; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && (focus == target || target->isAncestorOf(focus)))
+                return true;
+            if (!focus)
+                break;
+            way << focus->objectName();
+            QTest::keyClick(focus, Qt::Key_Tab);
+            pumpEvents();
+        }
+        ADD_FAILURE() << "Tab does not reach " << target->objectName().toStdString() << " of " << (target->parentWidget() ? target->parentWidget()->objectName().toStdString() : std::string()) << " by " << way.join(QLatin1Char(' ')).toStdString();
+        return false;
+    }
+
+    // A button pressed as a person does: it is shown and usable, Tab reaches it, Space presses it.
+    static void press(QAbstractButton *button)
+    {
+        ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        if (!tabTo(button))
+            return;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        pumpEvents();
+    }
+
+    // The grid's current row moved by the arrow keys.
+    static void rowByKeys(DataGrid *grid, int row)
+    {
+        if (!tabTo(grid->view()))
+            return;
+        const Dataset *ds = grid->dataset();
+        for (int i = 0; i < 100 && ds->recNo() != row; ++i)
+            QTest::keyClick(QApplication::focusWidget(), ds->recNo() < row ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(ds->recNo(), row) << grid->objectName().toStdString();
+    }
+
+    // A row's 选择 mark of the rights editor's grids toggled by Space on the row.
+    static void markByKeys(DataGrid *grid, int row)
+    {
+        rowByKeys(grid, row);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        pumpEvents();
+    }
+
+    // A module group chosen in the tree by the arrow keys.
+    static void groupByKeys(admin::TfrmUserRightEdit &editor, const QString &name)
+    {
+        QTreeWidget *tree = editor.suiTreeGroup;
+        if (!tabTo(tree))
+            return;
+        QTest::keyClick(tree, Qt::Key_Home);
+        for (int i = 0; i < 100 && !(tree->currentItem() && tree->currentItem()->text(0) == name); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        pumpEvents();
+        ASSERT_TRUE(tree->currentItem());
+        EXPECT_EQ(tree->currentItem()->text(0), name);
     }
 
     QString storedPassword(const QString &code)
@@ -150,79 +243,54 @@ TEST_P(Operators, DeletingRefusesAdministratorsAndTakesTheRights)
     EXPECT_EQ(count(db(), QStringLiteral("XTOPRight WHERE UserNo='02'")), 0);
 }
 
+// A plain operator who keeps operators opens the list by its menu command; 权限 pressed by keys on
+// his own row is refused, and the editor closes.
 TEST_P(Operators, ARightsEditorForAdministratorsOnly)
 {
-    auto *list = openList();
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("01")));
-    bool stayedOpen = true;
-    {
-        core::ScopedModalRunner runner([&](QWidget *form) {
-            QPointer<QWidget> guard(form);
-            form->show();
-            pumpEvents();
-            stayedOpen = guard && guard->isVisible();
-            return 0;
-        });
-        list->bbtAA->click();
-        pumpEvents();
-    }
+    coretest::BoxesAnsweredByEnter boxes;
+    bool stayedOpen = false;
+    inRightsEditorOf(QStringLiteral("01"), [&](admin::TfrmUserRightEdit &editor) {
+        stayedOpen = editor.isVisible();
+        core::CloseForm(&editor);
+    });
     EXPECT_FALSE(stayedOpen);
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("对不起，只有系统管理员有该权限！")});
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("对不起，只有系统管理员有该权限！")});
 }
 
-// The administrator grants op2 through the editor: marking edit marks the use right, the set is
-// saved for the three marked modules, and the fourth keeps its rows.
+// The administrator grants op2 through the editor, by keys: marking edit marks the use right, the
+// set is saved for the three marked modules, and the fourth keeps its rows.
 TEST_P(Operators, TheAdministratorGrantsOneSetToTheMarkedModules)
 {
-    auto *list = openList();
-    ASSERT_NE(list, nullptr);
     exec("INSERT INTO JBUser (UserNo, UserCode, UserName, Password, SystemFlag) VALUES ('02','op2','李四','',0)");
     exec("INSERT INTO XTOPRight (UserNo, ModuleId, RightTypeNo) VALUES ('02','920007','05')");
     logInAdministrator();
-    list->DataChangedMessage();
-    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("02")));
-    core::ScopedModalRunner runner([&](QWidget *form) {
-        form->show();
-        pumpEvents();
-        auto *editor = dynamic_cast<admin::TfrmUserRightEdit *>(form);
-        EXPECT_NE(editor, nullptr);
-        if (!editor)
-            return 0;
-        EXPECT_EQ(editor->lblState->text(), QStringLiteral("当前状态为查看状态"));
-        EXPECT_FALSE(editor->spbtSave->isVisible());
-        QTreeWidgetItem *root = editor->suiTreeGroup->topLevelItem(0);
-        EXPECT_EQ(root->text(0), QStringLiteral("系统模块组"));
-        QTreeWidgetItem *group = nullptr;
-        for (int i = 0; i < root->childCount(); ++i)
-            if (root->child(i)->text(0) == QStringLiteral("系统维护"))
-                group = root->child(i);
-        EXPECT_NE(group, nullptr);
-        if (!group)
-            return 0;
-        editor->suiTreeGroupClick(group);
-        EXPECT_EQ(editor->dtsModule.rowCount(), 9);
+    coretest::BoxesAnsweredByEnter boxes;
+    const bool came = inRightsEditorOf(QStringLiteral("02"), [&](admin::TfrmUserRightEdit &editor) {
+        EXPECT_EQ(editor.lblState->text(), QStringLiteral("当前状态为查看状态"));
+        EXPECT_FALSE(editor.spbtSave->isVisible());
+        EXPECT_EQ(editor.suiTreeGroup->topLevelItem(0)->text(0), QStringLiteral("系统模块组"));
+        groupByKeys(editor, QStringLiteral("系统维护"));
+        EXPECT_EQ(editor.dtsModule.rowCount(), 9);
         // A mark in view mode changes nothing.
-        editor->dbgGroupRightCellClick(2, QStringLiteral("SelectStr"));
-        EXPECT_FALSE(editor->blnChange);
-        editor->spbtView->click();
-        EXPECT_EQ(editor->lblState->text(), QStringLiteral("当前状态为授权状态"));
+        markByKeys(editor.dbgGroupRight, 2);
+        EXPECT_FALSE(editor.blnChange);
+        press(editor.spbtView);
+        EXPECT_EQ(editor.lblState->text(), QStringLiteral("当前状态为授权状态"));
         // No module marked yet.
-        editor->dbgGroupRightCellClick(2, QStringLiteral("SelectStr"));
-        EXPECT_EQ(messages.texts().value(0), QStringLiteral("请选择授权模块名"));
+        markByKeys(editor.dbgGroupRight, 2);
+        EXPECT_EQ(boxes.texts.value(0), QStringLiteral("请选择授权模块名"));
         for (int r : {0, 1, 2})
-            editor->dbgModuleCellClick(r, QStringLiteral("SelectFlag"));
-        editor->dtsModule.moveTo(0);
-        editor->dbgGroupRightCellClick(2, QStringLiteral("SelectStr"));
-        EXPECT_TRUE(editor->blnChange);
-        EXPECT_EQ(editor->dtsGroupRight.value(0, QStringLiteral("SelectStr")).toString(), QStringLiteral("Y"));
-        editor->spbtSave->click();
-        EXPECT_FALSE(editor->blnChange);
-        editor->spbtQuit->click();
-        return 0;
+            markByKeys(editor.dbgModule, r);
+        rowByKeys(editor.dbgModule, 0);
+        markByKeys(editor.dbgGroupRight, 2);
+        EXPECT_TRUE(editor.blnChange);
+        EXPECT_EQ(editor.dtsGroupRight.value(0, QStringLiteral("SelectStr")).toString(), QStringLiteral("Y"));
+        press(editor.spbtSave);
+        EXPECT_FALSE(editor.blnChange);
+        press(editor.spbtQuit);
     });
-    list->bbtAA->click();
-    pumpEvents();
+    EXPECT_TRUE(came);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("请选择授权模块名")});
     for (const char *m : {"920001", "920002", "920003"})
         EXPECT_EQ(count(db(), QStringLiteral("XTOPRight WHERE UserNo='02' AND ModuleId='%1' AND RightTypeNo IN ('01','03')").arg(QLatin1String(m))), 2) << m;
     EXPECT_EQ(count(db(), QStringLiteral("XTOPRight WHERE UserNo='02' AND ModuleId='920002'")), 2);
@@ -232,67 +300,48 @@ TEST_P(Operators, TheAdministratorGrantsOneSetToTheMarkedModules)
 // Enter typed in the module-name box finds the module, as 查找 does; it does not move on.
 TEST_P(Operators, EnterInTheModuleNameBoxFinds)
 {
-    auto *list = openList();
-    ASSERT_NE(list, nullptr);
     logInAdministrator();
-    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("01")));
+    coretest::BoxesAnsweredByEnter boxes;
     QString wanted, found;
     bool gridFocused = false;
-    core::ScopedModalRunner runner([&](QWidget *form) {
-        form->show();
-        form->activateWindow();
-        pumpEvents();
-        auto *editor = dynamic_cast<admin::TfrmUserRightEdit *>(form);
-        EXPECT_NE(editor, nullptr);
-        if (!editor)
-            return 0;
-        QTreeWidgetItem *root = editor->suiTreeGroup->topLevelItem(0);
-        for (int i = 0; i < root->childCount(); ++i)
-            if (root->child(i)->text(0) == QStringLiteral("系统维护"))
-                editor->suiTreeGroupClick(root->child(i));
-        EXPECT_GT(editor->dtsModule.rowCount(), 3);
-        wanted = editor->dtsModule.value(3, QStringLiteral("ModuleName")).toString();
-        editor->dtsModule.moveTo(0);
-        editor->suiEdtModlueName->setFocus();
-        coretest::typeText(editor->suiEdtModlueName, wanted);
+    const bool came = inRightsEditorOf(QStringLiteral("01"), [&](admin::TfrmUserRightEdit &editor) {
+        groupByKeys(editor, QStringLiteral("系统维护"));
+        EXPECT_GT(editor.dtsModule.rowCount(), 3);
+        EXPECT_EQ(editor.dtsModule.recNo(), 0);
+        wanted = editor.dtsModule.value(3, QStringLiteral("ModuleName")).toString();
+        ASSERT_TRUE(tabTo(editor.suiEdtModlueName));
+        coretest::typeKeys(wanted);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         pumpEvents();
-        found = editor->dtsModule.text(QStringLiteral("ModuleName"));
-        gridFocused = editor->dbgModule->hasFocus() || editor->dbgModule->isAncestorOf(QApplication::focusWidget());
-        core::CloseForm(editor);
-        return 0;
+        found = editor.dtsModule.text(QStringLiteral("ModuleName"));
+        gridFocused = editor.dbgModule->isAncestorOf(QApplication::focusWidget());
+        press(editor.spbtQuit);
     });
-    list->bbtAA->click();
-    pumpEvents();
+    EXPECT_TRUE(came);
     EXPECT_FALSE(wanted.isEmpty());
     EXPECT_EQ(found, wanted);
     EXPECT_TRUE(gridFocused);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_P(Operators, AnAdministratorNeedsNoGrant)
 {
-    auto *list = openList();
-    ASSERT_NE(list, nullptr);
     logInAdministrator();
-    ASSERT_TRUE(list->dtsBaseData.locate(QStringLiteral("UserNo"), QStringLiteral("900")));
-    core::ScopedModalRunner runner([&](QWidget *form) {
-        form->show();
-        pumpEvents();
-        auto *editor = dynamic_cast<admin::TfrmUserRightEdit *>(form);
-        if (!editor)
-            return 0;
-        QTreeWidgetItem *root = editor->suiTreeGroup->topLevelItem(0);
-        editor->suiTreeGroupClick(root->child(0));
-        for (int r = 0; r < editor->dtsGroupRight.rowCount(); ++r)
-            EXPECT_EQ(editor->dtsGroupRight.value(r, QStringLiteral("SelectStr")).toString(), QStringLiteral("Y"));
-        editor->spbtView->click();
-        EXPECT_EQ(editor->intViewFlag, 1);
-        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("系统管理员拥有全部权限，不需要授权")});
-        core::CloseForm(editor);
-        return 0;
+    coretest::BoxesAnsweredByEnter boxes;
+    const bool came = inRightsEditorOf(QStringLiteral("900"), [&](admin::TfrmUserRightEdit &editor) {
+        QTreeWidgetItem *root = editor.suiTreeGroup->topLevelItem(0);
+        ASSERT_GT(root->childCount(), 0);
+        groupByKeys(editor, root->child(0)->text(0));
+        EXPECT_GT(editor.dtsGroupRight.rowCount(), 0);
+        for (int r = 0; r < editor.dtsGroupRight.rowCount(); ++r)
+            EXPECT_EQ(editor.dtsGroupRight.value(r, QStringLiteral("SelectStr")).toString(), QStringLiteral("Y"));
+        press(editor.spbtView);
+        EXPECT_EQ(editor.intViewFlag, 1);
+        EXPECT_FALSE(editor.spbtSave->isVisible());
+        press(editor.spbtQuit);
     });
-    list->bbtAA->click();
-    pumpEvents();
+    EXPECT_TRUE(came);
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("系统管理员拥有全部权限，不需要授权")});
 }
 
 TEST_P(Operators, EveryOperatorChangesHisOwnPassword)

@@ -4,6 +4,7 @@
 // hash that the back office's window keeps and both programs accept.
 #include "plainoperatorfixture.h"
 #include "postest.h"
+#include "tillcardwindow.h"
 
 #include "mainwindowfixture.h"
 #include "tavro/core/baseinfo.h"
@@ -33,14 +34,7 @@ using namespace tavro;
 
 namespace {
 
-// Keys into the box that has them: the box takes the focus, its text is selected and replaced.
-void keysInto(QWidget *box, const QString &text)
-{
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Delete);
-    coretest::typeText(box, text);
-}
+using coretest::keysInto;
 
 // A drop-down list walked by the arrow key to the item shown as text.
 void chooseByKeys(QComboBox *box, const QString &text)
@@ -80,35 +74,14 @@ protected:
         PlainOperatorTest::TearDown();
     }
 
-    // A back-office list opened through its menu command; inEditor works the editor that Ctrl+A (a
-    // new row) or Ctrl+E (the row whose keyField is key) opens over it.
+    // A back-office list opened through its menu command, the editor Ctrl+A or Ctrl+E opens over it
+    // worked by inEditor.
     void inEditorOf(const char *command, const char *list, const char *keyField, const QString &key,
                     const std::function<void(core::TfrmRootSet &)> &inEditor)
     {
         if (!mainWindow)
             coretest::openMainWindow(mainWindow, area, host, menu);
-        ASSERT_TRUE(menu->click(QString::fromLatin1(command)));
-        coretest::pumpEvents();
-        auto *rows = qobject_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QString::fromLatin1(list)));
-        ASSERT_NE(rows, nullptr);
-        rows->DataChangedMessage();
-        if (!key.isEmpty())
-            ASSERT_TRUE(rows->dtsBaseData.locate(QString::fromLatin1(keyField), key));
-        bool shown = false;
-        core::ScopedModalRunner runner([&](QWidget *form) {
-            auto *editor = qobject_cast<core::TfrmRootSet *>(form);
-            if (!editor || shown)
-                return 0;
-            shown = true;
-            form->show();
-            coretest::pumpEvents();
-            inEditor(*editor);
-            return 0;
-        });
-        rows->activateWindow();
-        rows->setFocus();
-        QTest::keyClick(rows, key.isEmpty() ? Qt::Key_A : Qt::Key_E, Qt::ControlModifier);
-        EXPECT_TRUE(shown);
+        coretest::inEditorOf(*menu, *host, command, list, keyField, key, inEditor);
     }
     void inCardWindow(const QString &code, const std::function<void(core::TfrmRootSet &)> &inEditor)
     {
@@ -130,25 +103,13 @@ protected:
     bool tillAccepts(const QString &code, const QString &password, const std::function<void(pos::TfrmSelectCards &)> &afterwards = {})
     {
         pos::CurrentSale() = pos::SaleValues{};
+        QStringList passwords{password};
         bool accepted = false;
-        pos::ScopedModalRunner runner([&](QDialog *d) {
-            d->show();
-            if (auto *cards = qobject_cast<pos::TfrmSelectCards *>(d)) {
-                keysInto(cards->suiEdtCardCode, code);
-                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
-                accepted = cards->blnSave && pos::CurrentSale().strCardCode == code;
-                if (accepted && afterwards)
-                    afterwards(*cards);
-            } else if (auto *input = qobject_cast<pos::TfrmCardPSWInput *>(d)) {
-                coretest::typeText(input->suiEdtInput, password);
-                QTest::keyClick(input->suiEdtInput, Qt::Key_Return);
-            }
-            if (d->isVisible())
-                d->close();
-            return 0;
+        apptest::tillTakesCard(code, passwords, [&](pos::TfrmSelectCards &cards) {
+            accepted = pos::CurrentSale().strCardCode == code;
+            if (accepted && afterwards)
+                afterwards(cards);
         });
-        pos::TfrmSelectCards cards;
-        pos::ShowModal(&cards);
         return accepted;
     }
 

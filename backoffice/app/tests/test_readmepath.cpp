@@ -4,6 +4,7 @@
 // cashier 01 in, opens the sale screen and sells a demo goods, which reaches the server and lowers
 // the store's stock at the retail day close.
 #include "registerall.h"
+#include "tillcardwindow.h"
 
 #include "tavro/core/config.h"
 #include "tavro/core/dmfm.h"
@@ -58,15 +59,7 @@ using tavro::test::paramsFor;
 
 namespace {
 
-// Replaces a line edit's text by keys, as a user selects it and types.
-void typeInto(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    if (!text.isEmpty())
-        QTest::keyClicks(edit, text);
-}
+using coretest::keysInto;
 
 // The examples the demo leaves to approve, each approved in the order an operator meets them: the
 // home page's 待审核单据 (its types by count) and, per type, the documents as 单据汇总信息 lists
@@ -284,9 +277,9 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
         if (auto *options = qobject_cast<pos::TfrmLoginOptions *>(d)) {
             QTest::keyClick(options, Qt::Key_F4);   // 连网模式[F4]
         } else if (auto *page = qobject_cast<pos::TfrmConnectToServer *>(d); page && page->PageControl1->currentIndex() == 0) {
-            typeInto(page->edtServer, server);
-            typeInto(page->edtUser, user);
-            typeInto(page->edtPassword, password);
+            keysInto(page->edtServer, server);
+            keysInto(page->edtUser, user);
+            keysInto(page->edtPassword, password);
             page->btnConnect->setFocus();
             QTest::keyClick(page->btnConnect, Qt::Key_Space);
         } else if (auto *shop = qobject_cast<pos::TfrmSelectShop *>(d)) {
@@ -294,25 +287,25 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
             shop->cmbShop->setFocus();
             QTest::keyClick(shop->cmbShop, Qt::Key_Return);
         } else if (auto *login = qobject_cast<pos::TfrmConnectToServer *>(d)) {
-            typeInto(login->edtCode, QStringLiteral("01"));
-            typeInto(login->edtCashierPassword, QStringLiteral("1"));
+            keysInto(login->edtCode, QStringLiteral("01"));
+            keysInto(login->edtCashierPassword, QStringLiteral("1"));
             QTest::keyClick(login->edtCashierPassword, Qt::Key_Return);
         } else if (d->objectName() == QLatin1String("frmGetBoxMoney")) {
             // The shift opens with the cash in the drawer.
             auto *cash = static_cast<pos::TfrmRootInput *>(d);
-            typeInto(cash->suiEdtInput, QStringLiteral("200"));
+            keysInto(cash->suiEdtInput, QStringLiteral("200"));
             QTest::keyClick(cash->suiEdtInput, Qt::Key_Return);
         } else if (auto *sale = qobject_cast<pos::TfrmQTSale *>(d)) {
             soldOrder = sale->sale.dtsMain.value(0, QStringLiteral("OrderNo")).toString();
             // A demo goods' barcode, scanned; F12 to checkout.
-            typeInto(sale->suiEdtGoods, QStringLiteral("6901234567892"));
+            keysInto(sale->suiEdtGoods, QStringLiteral("6901234567892"));
             QTest::keyClick(sale->suiEdtGoods, Qt::Key_Return);
             EXPECT_EQ(sale->sale.dtsDetail.rowCount(), 1);
             QTest::keyClick(sale->suiEdtGoods, Qt::Key_F12);
             QTest::keyClick(sale->suiEdtGoods, Qt::Key_Escape);   // leaves the sale screen (asks)
         } else if (auto *pay = qobject_cast<pos::TfrmQTXSPay *>(d)) {
             // Cash: the amount received typed, Enter to the button, Enter to confirm.
-            typeInto(pay->suiEdtReciveAmount, QStringLiteral("100"));
+            keysInto(pay->suiEdtReciveAmount, QStringLiteral("100"));
             QTest::keyClick(pay->suiEdtReciveAmount, Qt::Key_Return);
             QTest::keyClick(pay->btnOK, Qt::Key_Return);
         }
@@ -369,25 +362,7 @@ TEST_P(ReadmePath, FirstStartThenTheTillSellsADemoGoods)
     boxes.clear();
     {
         QStringList typed = {QStringLiteral("2"), QStringLiteral("1")};
-        bool taken = false;
-        pos::ScopedModalRunner cardWindow([&](QDialog *d) {
-            d->show();
-            if (auto *cards = qobject_cast<pos::TfrmSelectCards *>(d)) {
-                typeInto(cards->suiEdtCardCode, QStringLiteral("C0001"));
-                QTest::keyClick(cards->suiEdtCardCode, Qt::Key_Return);
-                taken = cards->blnSave;
-            } else if (auto *input = qobject_cast<pos::TfrmCardPSWInput *>(d)) {
-                while (input->isVisible() && !typed.isEmpty()) {
-                    typeInto(input->suiEdtInput, typed.takeFirst());
-                    QTest::keyClick(input->suiEdtInput, Qt::Key_Return);
-                }
-            }
-            if (d->isVisible())
-                d->close();
-            return 0;
-        });
-        pos::TfrmSelectCards cards;
-        pos::ShowModal(&cards);
+        const bool taken = apptest::tillTakesCard(QStringLiteral("C0001"), typed);
         EXPECT_TRUE(taken) << boxes.texts().join(u'\n').toStdString();
         EXPECT_TRUE(typed.isEmpty());
         EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("您输入的密码不正确，请重新输入！")});

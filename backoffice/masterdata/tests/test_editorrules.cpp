@@ -37,38 +37,14 @@ protected:
         m_main.reset();
         BaseListsFixture::TearDown();
     }
-    // Opens the list through its command and runs add on it (key null) or edit on the row of key
-    // value; inEditor acts in the editor shown.
+    // Opens the list through its command and adds a row (key null) or edits the row of key value;
+    // inEditor acts in the editor shown.
     void throughList(const char *command, const char *module, const char *key, const QString &value,
                      const std::function<void(core::TfrmRootSet &)> &inEditor)
     {
         if (!m_main)
             coretest::openMainWindow(m_main, m_area, host, m_menu);
-        ASSERT_TRUE(m_menu->click(QString::fromLatin1(command)));
-        pumpEvents();
-        auto *list = qobject_cast<core::TfrmRootBaseInfo *>(host->findMdiForm(QString::fromLatin1(module)));
-        ASSERT_NE(list, nullptr);
-        if (key) {
-            list->DataChangedMessage();
-            ASSERT_TRUE(list->dtsBaseData.locate(QString::fromLatin1(key), value));
-        }
-        bool shown = false;
-        core::ScopedModalRunner runner([&](QWidget *form) {
-            auto *editor = qobject_cast<core::TfrmRootSet *>(form);
-            // Dialogs the editor opens itself are cancelled.
-            if (!editor || shown)
-                return 0;
-            shown = true;
-            form->show();
-            pumpEvents();
-            inEditor(*editor);
-            return 0;
-        });
-        if (key)
-            list->bEditExecute();
-        else
-            list->bAddExecute();
-        EXPECT_TRUE(shown);
+        coretest::inEditorOf(*m_menu, *host, command, module, key, key ? value : QString(), inEditor);
     }
     void addThroughList(const char *command, const char *module, const std::function<void(core::TfrmRootSet &)> &inEditor)
     {

@@ -200,6 +200,36 @@ TEST_P(PhotoWarnWindows, GoodsPhotosAreCompletedStoredAsJpegAndCleared)
     EXPECT_TRUE(w->Image1->pixmap().isNull());
 }
 
+// A photo list an operator changed reads through the guard: a photo is a value as stored, never
+// cut by the cap on values a text builds, however large (within the read's size limit).
+TEST_P(PhotoWarnWindows, AnOperatorsPhotoListShowsAPhotoLargerThanTheValueCap)
+{
+    QString shipped;
+    for (const db::ModuleSql &m : db::shippedModules())
+        if (m.dataNo == QLatin1String("SQLGoodsPhoto"))
+            shipped = m.sql;
+    ASSERT_FALSE(shipped.isEmpty());
+    db().exec(QStringLiteral("UPDATE XTSqlData SET DataSql=? WHERE DataNo='SQLGoodsPhoto'"), Params{shipped + QLatin1Char(' ')});
+    CompleteGoodsPhotos(db());
+    // past the largest value a guarded read builds on either engine (8 MB)
+    QByteArray large(9'000'000, '\0');
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char((i * 7919) >> 3);
+    const QByteArray small("\xFF\xD8small", 7);
+    db().exec(QStringLiteral("UPDATE JBGoodsPhoto SET Picture=? WHERE GoodsNo=? AND ColorNo=?"), Params{large, QStringLiteral("G1"), QStringLiteral("C01")});
+    db().exec(QStringLiteral("UPDATE JBGoodsPhoto SET Picture=? WHERE GoodsNo=? AND ColorNo=?"), Params{small, QStringLiteral("G1"), QStringLiteral("C02")});
+
+    auto *w = open<TfrmGoodsPhoto>("N30", "frmGoodsPhoto");
+    ASSERT_NE(w, nullptr);
+    for (const MessageBoxRequest &m : messages.shown)
+        ADD_FAILURE() << m.text.toStdString();
+    ASSERT_EQ(w->dtsReport.rowCount(), 3);
+    ASSERT_TRUE(moveTo(*w, "SP001", "ColorCode", "01"));
+    EXPECT_TRUE(w->dtsReport.value(QStringLiteral("Picture")).toByteArray() == large);
+    ASSERT_TRUE(moveTo(*w, "SP001", "ColorCode", "02"));
+    EXPECT_EQ(w->dtsReport.value(QStringLiteral("Picture")).toByteArray(), small);
+}
+
 // The window opens empty; a query completes the table and shows the rows; changed limits are
 // saved; a new store has rows after the next query.
 TEST_P(PhotoWarnWindows, WarnLevelsAreCompletedByTheQueryAndSaved)

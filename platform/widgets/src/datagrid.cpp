@@ -732,9 +732,13 @@ void DataGrid::setColumnDelegate(int column, QAbstractItemDelegate *delegate)
     m_frozenView->setItemDelegateForColumn(column, delegate);
 }
 
+// Tab walks the cells of a grid that takes typing; from one that does not it goes on to the next
+// control, so that the row chosen stays chosen on the way to the window's buttons.
 void DataGrid::setReadOnly(bool readOnly)
 {
     m_model->setReadOnly(readOnly);
+    m_view->setTabKeyNavigation(!readOnly);
+    m_frozenView->setTabKeyNavigation(!readOnly);
 }
 
 bool DataGrid::isReadOnly() const

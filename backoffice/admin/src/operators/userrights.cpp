@@ -8,6 +8,7 @@
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -107,6 +108,11 @@ TfrmUserRightEdit::TfrmUserRightEdit(const core::FormCreateArgs &args) : TfrmRoo
     layout->addLayout(bottom);
 
     connect(suiTreeGroup, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { RunGuarded([&] { suiTreeGroupClick(node); }); });
+    // A group reached by the keys opens as a click opens it; a mouse press waits for its click.
+    connect(suiTreeGroup, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
+        if (node && QApplication::mouseButtons() == Qt::NoButton)
+            RunGuarded([&] { suiTreeGroupClick(node); });
+    });
     connect(dbgModule->model(), &DatasetModel::datasetCurrentChanged, this, [this](int row) {
         if (m_scrollAttached && row != m_lastModuleRow) {
             m_lastModuleRow = row;
@@ -146,6 +152,23 @@ void TfrmUserRightEdit::FormShow()
     setMarksEditable(false);
     lblState->setText(u("当前状态为查看状态"));
     loadTree();
+}
+
+// Space on a row of either grid marks it as a click on its 选择 cell does.
+bool TfrmUserRightEdit::FormKeyDown(QKeyEvent *event)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && focus) {
+        if (dbgModule->isAncestorOf(focus) && !dtsModule.isEmpty()) {
+            RunGuarded([this] { dbgModuleCellClick(dtsModule.recNo(), QStringLiteral("SelectFlag")); });
+            return true;
+        }
+        if (dbgGroupRight->isAncestorOf(focus) && !dtsGroupRight.isEmpty()) {
+            RunGuarded([this] { dbgGroupRightCellClick(dtsGroupRight.recNo(), QStringLiteral("SelectStr")); });
+            return true;
+        }
+    }
+    return TfrmRootDialog::FormKeyDown(event);
 }
 
 void TfrmUserRightEdit::loadTree()

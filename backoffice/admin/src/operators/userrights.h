@@ -56,6 +56,7 @@ public:
 
 protected:
     void FormShow() override;
+    bool FormKeyDown(QKeyEvent *event) override;
     // Opened by the operator list: the administrator check of its own replaces the module gate.
     void ApplyUserRights() override {}
 
