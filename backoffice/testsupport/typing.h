@@ -3,6 +3,7 @@
 // Typing as a user does, for form tests: ASCII key by key, other characters (Chinese) as an input
 // method commits them, which QTest::keyClicks cannot send.
 
+#include "tavro/test/xvfbchild.h"
 #include "tavro/widgets/messages.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,43 @@ inline void typeKeys(const QString &keys)
         typeText(focus, QString(c));
         QApplication::processEvents();
     }
+}
+
+// Tab typed into whatever holds the keyboard until target (or a control of it) holds it. Offscreen
+// no window manager hands the keyboard back when a message box closes: the window is brought
+// forward first, as a desktop does.
+inline bool tabTo(QWidget *target)
+{
+    if (!QApplication::focusWidget()) {
+        target->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(target->window(), tavro::test::kXWaitMs));
+    }
+    QStringList way;
+    for (int i = 0; i < 60; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == target || target->isAncestorOf(focus)))
+            return true;
+        if (!focus)
+            break;
+        way << focus->objectName();
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    const QString within = target->parentWidget() ? target->parentWidget()->objectName() : QString();
+    ADD_FAILURE() << "Tab does not reach " << target->objectName().toStdString() << " in " << within.toStdString() << " by "
+                  << way.join(QLatin1Char(' ')).toStdString();
+    return false;
+}
+
+// A button pressed as a person does: it is shown and usable, Tab reaches it, Space presses it.
+inline void pressByKeys(QAbstractButton *button)
+{
+    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
+    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    if (!tabTo(button))
+        return;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QApplication::processEvents();
 }
 
 // Message boxes shown as the real modal windows; what they said is recorded. Installed for the

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 
 namespace tavro::pgfunctions {
 
@@ -39,9 +38,29 @@ QList<Row> readTable()
     return out;
 }
 
+// A name against a pattern whose "*" stands for any characters.
+bool matches(QStringView name, QStringView pattern)
+{
+    const QList<QStringView> parts = pattern.split(QLatin1Char('*'));
+    if (parts.size() == 1)
+        return name == pattern;
+    const QStringView first = parts.first(), last = parts.last();
+    if (name.size() < first.size() + last.size() || !name.startsWith(first) || !name.endsWith(last))
+        return false;
+    qsizetype at = first.size();
+    const qsizetype end = name.size() - last.size();
+    for (qsizetype i = 1; i + 1 < parts.size(); ++i) {
+        const qsizetype found = name.mid(at, end - at).indexOf(parts.at(i));
+        if (found < 0)
+            return false;
+        at += found + parts.at(i).size();
+    }
+    return true;
+}
+
 struct Index {
     QHash<QString, unsigned> byName;
-    QList<QPair<QRegularExpression, unsigned>> patterns;
+    QList<QPair<QString, unsigned>> patterns;
 };
 
 const Index &index()
@@ -50,7 +69,7 @@ const Index &index()
         Index i;
         for (const Row &r : rows()) {
             if (r.name.contains(QLatin1Char('*')))
-                i.patterns.append({QRegularExpression(QRegularExpression::wildcardToRegularExpression(r.name)), r.treat});
+                i.patterns.append({r.name, r.treat});
             else
                 i.byName[r.name] |= r.treat;
         }
@@ -72,7 +91,7 @@ unsigned treatmentOf(const QString &name)
     const Index &i = index();
     unsigned treat = i.byName.value(name);
     for (const auto &[pattern, t] : i.patterns)
-        if (pattern.match(name).hasMatch())
+        if (matches(name, pattern))
             treat |= t;
     return treat & Refused ? unsigned(Refused) : treat;
 }

@@ -1,3 +1,4 @@
+#include "../src/pgfunctions.h"
 #include "../src/pgservertext.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,29 @@ void expectPass(const Pass &pass, std::initializer_list<Case> cases)
         pass(guardTokens(in), edits);
         EXPECT_EQ(edits.appliedTo(in).toStdString(), *c.out ? std::string(c.out) : std::string(c.in)) << c.in;
     }
+}
+
+// A name's treatment is every row's of that name, a refusal (by name or by pattern) outweighing the rest.
+TEST(ServerFunctionTableTest, ANameIsTreatedAsItsRowsAndPatternsSay)
+{
+    const std::pair<const char *, unsigned> cases[] = {
+        {"upper", pgfunctions::Free},
+        {"replace", pgfunctions::Bounded},
+        {"concat", pgfunctions::Sized | pgfunctions::Shown},
+        {"array_to_string", pgfunctions::Bounded | pgfunctions::Shown},
+        // btrim(text) is free, btrim(text, text) bounded
+        {"btrim", pgfunctions::Free | pgfunctions::Bounded},
+        {"nextval", pgfunctions::Refused},
+        {"pg_advisory_xact_lock", pgfunctions::Refused},
+        {"xmlagg", pgfunctions::Refused},
+        {"table_to_xmlschema", pgfunctions::Refused},
+        {"xpath_exists", pgfunctions::Refused},
+        {"dblink", pgfunctions::Refused},
+        {"brand_new", 0},
+        {"xpat", 0},
+    };
+    for (const auto &[name, treat] : cases)
+        EXPECT_EQ(pgfunctions::treatmentOf(QString::fromUtf8(name)), treat) << name;
 }
 
 TEST(ServerTextPassTest, ValuesCastToATextAreShownFirst)

@@ -8,7 +8,6 @@
 #include "tavro/core/rights.h"
 #include "tavro/widgets/datagrid.h"
 #include "typing.h"
-#include "tavro/test/xvfbchild.h"
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -38,7 +37,7 @@ protected:
 
     // The operator list through its menu command (a plain operator is granted it; an administrator
     // needs no grant), the row of userNo chosen by keys, 权限 pressed by keys; keys work the rights
-    // editor while it is open. True when the editor came up and stayed.
+    // editor while it is open. True when the editor came up.
     bool inRightsEditorOf(const QString &userNo, const std::function<void(admin::TfrmUserRightEdit &)> &keys)
     {
         if (!core::IsAdminByCode(core::Login().CurrentUserCode))
@@ -56,48 +55,13 @@ protected:
         EXPECT_GE(row, 0) << userNo.toStdString();
         rowByKeys(list->dbgBaseInfo, row);
         EXPECT_EQ(list->dtsBaseData.text(QStringLiteral("UserNo")), userNo);
-        return coretest::workModal<admin::TfrmUserRightEdit>([&] { press(list->bbtAA); }, keys);
-    }
-
-    // Tab typed into whatever holds the keyboard until target (or a control of it) holds it.
-    static bool tabTo(QWidget *target)
-    {
-        // Offscreen no window manager hands the keyboard back when a message box closes: the
-        // window is brought forward as a desktop does.
-        if (!QApplication::focusWidget()) {
-            target->window()->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(target->window(), tavro::test::kXWaitMs));
-        }
-        QStringList way;
-        for (int i = 0; i < 60; ++i) {
-            QWidget *focus = QApplication::focusWidget();
-            if (focus && (focus == target || target->isAncestorOf(focus)))
-                return true;
-            if (!focus)
-                break;
-            way << focus->objectName();
-            QTest::keyClick(focus, Qt::Key_Tab);
-            pumpEvents();
-        }
-        ADD_FAILURE() << "Tab does not reach " << target->objectName().toStdString() << " of " << (target->parentWidget() ? target->parentWidget()->objectName().toStdString() : std::string()) << " by " << way.join(QLatin1Char(' ')).toStdString();
-        return false;
-    }
-
-    // A button pressed as a person does: it is shown and usable, Tab reaches it, Space presses it.
-    static void press(QAbstractButton *button)
-    {
-        ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
-        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-        if (!tabTo(button))
-            return;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        pumpEvents();
+        return coretest::workModal<admin::TfrmUserRightEdit>([&] { coretest::pressByKeys(list->bbtAA); }, keys);
     }
 
     // The grid's current row moved by the arrow keys.
     static void rowByKeys(DataGrid *grid, int row)
     {
-        if (!tabTo(grid->view()))
+        if (!coretest::tabTo(grid->view()))
             return;
         const Dataset *ds = grid->dataset();
         for (int i = 0; i < 100 && ds->recNo() != row; ++i)
@@ -117,7 +81,7 @@ protected:
     static void groupByKeys(admin::TfrmUserRightEdit &editor, const QString &name)
     {
         QTreeWidget *tree = editor.suiTreeGroup;
-        if (!tabTo(tree))
+        if (!coretest::tabTo(tree))
             return;
         QTest::keyClick(tree, Qt::Key_Home);
         for (int i = 0; i < 100 && !(tree->currentItem() && tree->currentItem()->text(0) == name); ++i)
@@ -274,7 +238,7 @@ TEST_P(Operators, TheAdministratorGrantsOneSetToTheMarkedModules)
         // A mark in view mode changes nothing.
         markByKeys(editor.dbgGroupRight, 2);
         EXPECT_FALSE(editor.blnChange);
-        press(editor.spbtView);
+        coretest::pressByKeys(editor.spbtView);
         EXPECT_EQ(editor.lblState->text(), QStringLiteral("当前状态为授权状态"));
         // No module marked yet.
         markByKeys(editor.dbgGroupRight, 2);
@@ -285,9 +249,9 @@ TEST_P(Operators, TheAdministratorGrantsOneSetToTheMarkedModules)
         markByKeys(editor.dbgGroupRight, 2);
         EXPECT_TRUE(editor.blnChange);
         EXPECT_EQ(editor.dtsGroupRight.value(0, QStringLiteral("SelectStr")).toString(), QStringLiteral("Y"));
-        press(editor.spbtSave);
+        coretest::pressByKeys(editor.spbtSave);
         EXPECT_FALSE(editor.blnChange);
-        press(editor.spbtQuit);
+        coretest::pressByKeys(editor.spbtQuit);
     });
     EXPECT_TRUE(came);
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("请选择授权模块名")});
@@ -309,13 +273,13 @@ TEST_P(Operators, EnterInTheModuleNameBoxFinds)
         EXPECT_GT(editor.dtsModule.rowCount(), 3);
         EXPECT_EQ(editor.dtsModule.recNo(), 0);
         wanted = editor.dtsModule.value(3, QStringLiteral("ModuleName")).toString();
-        ASSERT_TRUE(tabTo(editor.suiEdtModlueName));
+        ASSERT_TRUE(coretest::tabTo(editor.suiEdtModlueName));
         coretest::typeKeys(wanted);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         pumpEvents();
         found = editor.dtsModule.text(QStringLiteral("ModuleName"));
         gridFocused = editor.dbgModule->isAncestorOf(QApplication::focusWidget());
-        press(editor.spbtQuit);
+        coretest::pressByKeys(editor.spbtQuit);
     });
     EXPECT_TRUE(came);
     EXPECT_FALSE(wanted.isEmpty());
@@ -335,10 +299,10 @@ TEST_P(Operators, AnAdministratorNeedsNoGrant)
         EXPECT_GT(editor.dtsGroupRight.rowCount(), 0);
         for (int r = 0; r < editor.dtsGroupRight.rowCount(); ++r)
             EXPECT_EQ(editor.dtsGroupRight.value(r, QStringLiteral("SelectStr")).toString(), QStringLiteral("Y"));
-        press(editor.spbtView);
+        coretest::pressByKeys(editor.spbtView);
         EXPECT_EQ(editor.intViewFlag, 1);
         EXPECT_FALSE(editor.spbtSave->isVisible());
-        press(editor.spbtQuit);
+        coretest::pressByKeys(editor.spbtQuit);
     });
     EXPECT_TRUE(came);
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("系统管理员拥有全部权限，不需要授权")});

@@ -130,9 +130,11 @@ TfrmUserRightEdit::TfrmUserRightEdit(const core::FormCreateArgs &args) : TfrmRoo
     core::PressOnEnter(suiEdtModlueName, suiButton1);
 }
 
-// The datasets go before the grids that show them: nothing may react to their going.
+// The datasets go before the grids that show them, and the tree's going opens no group: nothing
+// may react to their going.
 TfrmUserRightEdit::~TfrmUserRightEdit()
 {
+    suiTreeGroup->disconnect(this);
     m_scrollAttached = false;
     dbgModule->setDataset(nullptr);
     dbgGroupRight->setDataset(nullptr);
