@@ -162,6 +162,26 @@ void show(const Reading &r, qsizetype from, qsizetype to, int depth, Edits &edit
 
 } // namespace
 
+QString arrayLiteral(const QStringList &values)
+{
+    QString out;
+    out.reserve(values.size() * 12 + 2);
+    out += QLatin1Char('{');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        out += QLatin1Char('"');
+        for (const QChar ch : values.at(i)) {
+            if (ch == QLatin1Char('"') || ch == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            out += ch;
+        }
+        out += QLatin1Char('"');
+    }
+    out += QLatin1Char('}');
+    return out;
+}
+
 QList<GuardToken> guardTokens(const QString &sql)
 {
     QList<GuardToken> out;

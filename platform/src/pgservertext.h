@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 // The text a guarded read sends the server, made from the operator's text in passes over one
 // token stream (sql::tokens): each pass refuses, or marks edits that are applied together at the
@@ -18,6 +19,9 @@ struct GuardToken {
 };
 
 QList<GuardToken> guardTokens(const QString &sql);
+
+// A text array's literal: every element quoted, so that no text reads as NULL or splits.
+QString arrayLiteral(const QStringList &values);
 
 // What can be a step over a whole value in one row: each call, each run of operator characters
 // (a cast's "::" among them), each word that stands for a comparison or a cast.

@@ -5,11 +5,11 @@
 #include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 #include "pgfunctions.h"
+#include "pgnamedsteps.h"
 #include "pgservertext.h"
 #include "postgresreader.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
@@ -44,218 +44,12 @@ QString guardRefusalText(const QString &sqlstate, const QString &message)
     return QStringLiteral("查询无权使用%1！").arg(name);
 }
 
-// A text array's literal: every element quoted, so that no text reads as NULL or splits.
-QString arrayLiteral(const QStringList &values)
-{
-    QString out;
-    out.reserve(values.size() * 12 + 2);
-    out += QLatin1Char('{');
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            out += QLatin1Char(',');
-        out += QLatin1Char('"');
-        for (const QChar ch : values.at(i)) {
-            if (ch == QLatin1Char('"') || ch == QLatin1Char('\\'))
-                out += QLatin1Char('\\');
-            out += ch;
-        }
-        out += QLatin1Char('"');
-    }
-    out += QLatin1Char('}');
-    return out;
-}
-
+using pgtext::arrayLiteral;
 using pgtext::GuardToken;
 using pgtext::guardTokens;
+using pgtext::NamedSteps;
 using pgtext::stepsOf;
 
-// The steps inside the views and functions a guarded read's text names, in the set's schema and
-// in public (whose functions every login may call): the server works out a view's columns and a
-// function's body within the row that names them, no more looking for a cancel between those
-// steps than between the text's own. Each is counted every time it is named, with what it names in
-// turn. The definitions are read on the program's own connection when first named and again only
-// once their rows in the catalog have changed. Those rows are asked for (an indexed look-up by
-// name) at every read that names a view or function, so that one made again counts at once; a
-// name found to be neither (a table's, a column's) is taken as such for a second, sparing the reads
-// of tables a round trip each: a view or function made under it since counts from then on.
-class NamedSteps {
-public:
-    NamedSteps() { m_clock.start(); }
-
-    qint64 of(Connection &conn, const QString &sql, const QList<GuardToken> &t)
-    {
-        const QString schema = conn.currentDatabase().toLower();
-        if (schema != m_schema || m_checked.size() > kMostNamesKept) {
-            m_objects.clear();
-            m_checked.clear();
-            m_schema = schema;
-        }
-        const QStringList named = namesIn(sql, t);
-        // A definition read anew may name objects not asked for yet: asked for again, a few times at most.
-        QStringList asked;
-        for (int round = 0; round < 4; ++round) {
-            const QStringList wanted = closure(named);
-            if (round > 0 && wanted == asked)
-                break;
-            asked = wanted;
-            const qint64 now = m_clock.elapsed();
-            if (round == 0 && std::none_of(wanted.cbegin(), wanted.cend(), [&](const QString &name) {
-                    const auto checked = m_checked.constFind(name);
-                    return checked == m_checked.constEnd() || now - *checked > kNoObjectTrustedMs || m_objects.contains(QStringLiteral("v") + name)
-                        || m_objects.contains(QStringLiteral("f") + name);
-                }))
-                break;
-            for (const QString &name : wanted)
-                m_checked.insert(name, now);
-            QHash<QString, QString> versions;
-            const QString names = arrayLiteral(wanted);
-            static const QString check = QStringLiteral("SELECT o.k, o.v FROM (%1) o ORDER BY o.k, o.i").arg(kObjects.arg(QString(), QString()));
-            const Dataset rows = conn.query(check, Params{names, m_schema, names, m_schema});
-            for (int r = 0; r < rows.rowCount(); ++r) {
-                QString &v = versions[rows.value(r, 0).toString()];
-                v += rows.value(r, 1).toString() + QLatin1Char(' ');
-            }
-            bool changed = false;
-            for (const QString &name : wanted)
-                for (const QString &key : {QStringLiteral("v") + name, QStringLiteral("f") + name})
-                    changed = changed || versions.value(key) != (m_objects.contains(key) ? m_objects.value(key).version : QString());
-            if (!changed)
-                break;
-            read(conn, wanted);
-        }
-        QHash<QString, qint64> memo;
-        QSet<QString> open;
-        qint64 steps = 0;
-        for (const QString &key : named)
-            steps += totalOf(key, memo, open);
-        return steps;
-    }
-
-private:
-    struct Body {
-        int own = 0;
-        QStringList names;   // what it names, each time (namesIn)
-    };
-    struct Object {
-        QString version;     // the catalog's rows of the name, as last read
-        QList<Body> bodies;  // one per overload (the costliest counts)
-    };
-
-    // The rows of the views and functions of these names (a text array) in the set and public,
-    // each asked for twice: their key, an order, their version (identity and row version), and
-    // what %1 and %2 add.
-    static inline const QString kObjects = QStringLiteral(
-        "SELECT 'v' || c.relname AS k, c.oid AS i, CAST(c.oid AS text) || ':' || CAST(r.xmin AS text) || ':' || CAST(r.ctid AS text) AS v%1 "
-        "FROM pg_class c JOIN pg_rewrite r ON r.ev_class = c.oid "
-        "WHERE c.relname = ANY (CAST(? AS name[])) AND c.relkind = 'v' AND c.relnamespace IN (SELECT n.oid FROM pg_namespace n WHERE n.nspname IN (?, 'public')) "
-        "UNION ALL "
-        "SELECT 'f' || p.proname, p.oid, CAST(p.oid AS text) || ':' || CAST(p.xmin AS text) || ':' || CAST(p.ctid AS text)%2 "
-        "FROM pg_proc p WHERE p.proname = ANY (CAST(? AS name[])) AND p.pronamespace IN (SELECT n.oid FROM pg_namespace n WHERE n.nspname IN (?, 'public'))");
-
-    // Each name a text gives a view or a function, as the catalog spells it, with what it may
-    // name there: a view ("v" before it) where nothing follows it, a function ("f") where a
-    // parenthesis does. Unqualified, or qualified with the set's schema or public (a name
-    // qualified otherwise is the server's, or a column's).
-    QStringList namesIn(const QString &sql, const QList<GuardToken> &t) const
-    {
-        QStringList out;
-        const auto isName = [&](qsizetype k) { return k >= 0 && k < t.size() && (t.at(k).kind == GuardToken::Word || t.at(k).kind == GuardToken::Quoted); };
-        const auto isChar = [&](qsizetype k, char c) { return k >= 0 && k < t.size() && t.at(k).kind == GuardToken::Other && t.at(k).name == QLatin1Char(c); };
-        for (qsizetype k = 0; k < t.size(); ++k) {
-            if (!isName(k) || isChar(k + 1, '.'))
-                continue;
-            if (isChar(k - 1, '.') && !(isName(k - 2) && (t.at(k - 2).name == m_schema || t.at(k - 2).name == QLatin1String("public"))))
-                continue;
-            const GuardToken &g = t.at(k);
-            // a quoted name keeps its case; U&"..." names are taken as the guard reads them
-            QString name = g.name;
-            if (g.kind == GuardToken::Quoted && sql.at(g.start) == QLatin1Char('"'))
-                name = sql.mid(g.start + 1, g.end - g.start - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-            out.append((isChar(k + 1, '(') ? QStringLiteral("f") : QStringLiteral("v")) + name);
-        }
-        return out;
-    }
-
-    // The names these name, and those the objects of them known name, in turn.
-    QStringList closure(const QStringList &keys) const
-    {
-        QSet<QString> seen;
-        QList<QString> queue;
-        const auto add = [&](const QString &key) {
-            const QString name = key.mid(1);
-            if (!seen.contains(name)) {
-                seen.insert(name);
-                queue.append(name);
-            }
-        };
-        for (const QString &key : keys)
-            add(key);
-        for (qsizetype i = 0; i < queue.size(); ++i)
-            for (const QString &key : {QStringLiteral("v") + queue.at(i), QStringLiteral("f") + queue.at(i)})
-                for (const Body &b : m_objects.value(key).bodies)
-                    for (const QString &named : b.names)
-                        add(named);
-        QStringList out(seen.begin(), seen.end());
-        out.sort();
-        return out;
-    }
-
-    // The definitions of the views and functions of these names, as they are now; under a
-    // savepoint, so that a caller's transaction outlives a view dropped meanwhile.
-    void read(Connection &conn, const QStringList &names)
-    {
-        for (const QString &name : names) {
-            m_objects.remove(QStringLiteral("v") + name);
-            m_objects.remove(QStringLiteral("f") + name);
-        }
-        const Dataset rows = conn.guarded([&] {
-            return conn.query(QStringLiteral("SELECT o.k, o.v, o.d FROM (%1) o ORDER BY o.k, o.i")
-                                  .arg(kObjects.arg(QStringLiteral(", pg_get_viewdef(c.oid) AS d"),
-                                                    // a function's body: its source, or the standard body the server keeps parsed
-                                                    QStringLiteral(", COALESCE(NULLIF(p.prosrc, ''), pg_get_functiondef(p.oid))"))),
-                              Params{arrayLiteral(names), m_schema, arrayLiteral(names), m_schema});
-        });
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            Object &o = m_objects[rows.value(r, 0).toString()];
-            o.version += rows.value(r, 1).toString() + QLatin1Char(' ');
-            const QString definition = rows.value(r, 2).toString();
-            const QList<GuardToken> t = guardTokens(definition);
-            o.bodies.append({stepsOf(t), namesIn(definition, t)});
-        }
-    }
-
-    // An object's steps with those of what it names, each time (nothing for a name met again on
-    // the way, which only a recursive function has).
-    qint64 totalOf(const QString &key, QHash<QString, qint64> &memo, QSet<QString> &open) const
-    {
-        const auto found = m_objects.constFind(key);
-        if (found == m_objects.constEnd() || open.contains(key))
-            return 0;
-        if (const auto known = memo.constFind(key); known != memo.constEnd())
-            return *known;
-        open.insert(key);
-        qint64 most = 0;
-        for (const Body &b : found->bodies) {
-            qint64 steps = b.own;
-            for (const QString &name : b.names)
-                steps += totalOf(name, memo, open);
-            most = std::max(most, steps);
-        }
-        open.remove(key);
-        memo.insert(key, most);
-        return most;
-    }
-
-    // How long a name found to be no view or function is taken as such, and how many such names
-    // are kept before all are asked for again.
-    static constexpr qint64 kNoObjectTrustedMs = 1000;
-    static constexpr qsizetype kMostNamesKept = 20000;
-
-    QString m_schema;                  // the set the objects are of
-    QHash<QString, Object> m_objects;  // by kind and name
-    QHash<QString, qint64> m_checked;  // each name asked for, when (m_clock)
-    QElapsedTimer m_clock;
-};
 
 } // namespace
 
