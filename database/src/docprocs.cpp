@@ -405,13 +405,25 @@ DocumentShape readShape(Connection &conn, const StockPosting &p, const QString &
     return shape;
 }
 
+// A stock row whose cost or value is not the goods' cost (cost) and its quantity at that cost.
+QString valueDiffers(const QString &cost)
+{
+    return QStringLiteral("(CKCurrStore.CostPrice IS NULL OR CKCurrStore.Amount IS NULL OR CKCurrStore.CostPrice<>%1 "
+                          "OR CKCurrStore.Amount<>COALESCE(CKCurrStore.Quantity,0)*%1)")
+        .arg(cost);
+}
+
 // The goods' moving-average cost as a posting moves it: x selects per goods the quantity Q moved
 // by :sg, its value A, the stock S before, and for an un-approval the costs F and L its approval
 // kept in table (the lines, or the header of a kit) for the document :no. An approval keeps the
 // cost it finds and the one it leaves there; its un-approval puts back what it found where it
 // moved the cost (exactly while the cost is the one it left, else averaging its goods out while
 // stock stays above zero); a document that kept nothing averages as before.
-void moveCost(Connection &conn, const QString &table, const QString &x, CostStep step, const NamedParams &params)
+//
+// Where the engine hands on what a write wrote, restateOthers (true) has the same statement
+// restate the goods' stock rows outside the posting's store (:store) at the cost it wrote: the
+// rows of the posting's own store are the goods totals' upsert's to restate.
+void moveCost(Connection &conn, const QString &table, const QString &x, CostStep step, const NamedParams &params, bool restateOthers = false)
 {
     if (step == CostStep::Approval)
         keepGoodsCost(conn, table, QStringLiteral("CostFound"), params);
@@ -422,7 +434,15 @@ void moveCost(Connection &conn, const QString &table, const QString &x, CostStep
                          "WHEN COALESCE(JBGoods.CostPrice,0)=x.L THEN x.F WHEN %1ELSE x.F ")
               .arg(average, fromEmpty)
         : QStringLiteral("WHEN %1WHEN %2ELSE JBGoods.CostPrice ").arg(average, fromEmpty);
-    conn.exec(QStringLiteral("UPDATE JBGoods SET CostPrice=CASE %1END FROM (%2) x WHERE JBGoods.GoodsNo=x.GoodsNo").arg(cases, x), params);
+    const QString update = QStringLiteral("UPDATE JBGoods SET CostPrice=CASE %1END FROM (%2) x WHERE JBGoods.GoodsNo=x.GoodsNo").arg(cases, x);
+    if (restateOthers)
+        conn.exec(QStringLiteral("WITH c AS (%1 RETURNING JBGoods.GoodsNo, COALESCE(JBGoods.CostPrice,0) AS Cost) UPDATE CKCurrStore "
+                                 "SET CostPrice=c.Cost, Amount=COALESCE(CKCurrStore.Quantity,0)*c.Cost FROM c WHERE CKCurrStore.GoodsNo=c.GoodsNo "
+                                 "AND CKCurrStore.StoreNo<>:store AND %2")
+                      .arg(update, valueDiffers(QStringLiteral("c.Cost"))),
+                  params);
+    else
+        conn.exec(update, params);
     if (step == CostStep::Approval)
         keepGoodsCost(conn, table, QStringLiteral("CostLeft"), params);
 }
@@ -445,12 +465,16 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     std::optional<Transaction> undo;
     if (lowers && !p.refusalEndsAction)
         undo.emplace(conn);
-    // The upserts of a posting that may refuse tell whether they left a row below zero (counted
-    // where the engine hands on what a write wrote, else from the rows they return), and the
-    // stock is not looked at again.
+    // Where the engine hands on what a write wrote, the upserts of a posting that may refuse
+    // count in the same statement whether they left a row below zero, and the stock is not
+    // looked at again. Elsewhere (the embedded engine) an upsert's returned rows are first set
+    // aside in a temporary table, which costs more than one look at the document's goods
+    // afterwards: that look finds any of their rows in the store below zero, and the search
+    // below keeps only a row this posting lowered.
+    const bool countsInWrite = conn.driver().writesInWith();
     bool leftNegative = false;
     const auto upsert = [&](const QString &sql, const QString &table, const NamedParams &params) {
-        if (!lowers) {
+        if (!lowers || !countsInWrite) {
             conn.exec(sql, params);
             return;
         }
@@ -469,10 +493,17 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     // so that the goods' stock always equals its cells.
     //
     // A cell or goods total that the document leaves as it is (a counted cell that matches its
-    // book) is neither written nor locked; only a missing row is made, at zero.
-    const auto moves = [](const QString &table, const QString &keys, const QString &quantity) {
+    // book) is neither written nor locked; only a missing row is made, at zero. Where the engine
+    // locks rows, such a row is left out of the rows the upsert meets (its conflict would lock
+    // it); elsewhere the upsert's own condition passes it by, so that the rows' query does not
+    // read the table it writes, which the embedded engine would answer by setting the rows aside
+    // in a temporary table first.
+    const auto moves = [&](const QString &table, const QString &keys, const QString &quantity) {
+        if (!locksRows)
+            return QStringLiteral("1=1");
         return QStringLiteral("(COALESCE(%1,0)<>0 OR NOT EXISTS (SELECT 1 FROM %2 s WHERE %3))").arg(quantity, table, keys);
     };
+    const QString leftAsItIs = locksRows ? QString() : QStringLiteral(" WHERE COALESCE(excluded.Quantity,0)<>0");
     const auto cellMoves = [&](const QString &goods, const QString &color, const QString &size, const QString &quantity) {
         return moves(QStringLiteral("CKCurrStoreCS"),
                      QStringLiteral("s.GoodsNo=%1 AND s.StoreNo=:store AND s.ColorNo=%2 AND s.SizeNo=%3").arg(goods, color, size), quantity);
@@ -486,7 +517,7 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                                   .arg(p.lines, p.cs);
         upsert(QStringLiteral("INSERT INTO CKCurrStoreCS (StoreNo, GoodsNo, ColorNo, SizeNo, Quantity) %1%2 "
                               "ON CONFLICT (GoodsNo, StoreNo, ColorNo, SizeNo) DO UPDATE "
-                              "SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+excluded.Quantity")
+                              "SET Quantity=COALESCE(CKCurrStoreCS.Quantity,0)+excluded.Quantity%3")
                    .arg(repeats ? QStringLiteral("SELECT :store, x.GoodsNo, x.ColorNo, x.SizeNo, %1*SUM(x.Quantity) FROM (SELECT d.GoodsNo, %2 AS ColorNo, "
                                                  "%3 AS SizeNo, %4 AS Quantity %5) x GROUP BY x.GoodsNo, x.ColorNo, x.SizeNo HAVING %6")
                                       .arg(sg, color, size, quantity, cells,
@@ -494,10 +525,14 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                                                      QStringLiteral("SUM(x.Quantity)")))
                                 : QStringLiteral("SELECT :store, d.GoodsNo, %2, %3, %1*%4 %5 AND %6")
                                       .arg(sg, color, size, quantity, cells, cellMoves(QStringLiteral("d.GoodsNo"), color, size, quantity)),
-                        locksRows ? QStringLiteral(" ORDER BY 2, 3, 4") : QString()),
+                        locksRows ? QStringLiteral(" ORDER BY 2, 3, 4") : QString(), leftAsItIs),
                QStringLiteral("CKCurrStoreCS"), ns);
     }
 
+    // Where the engine hands on what a write wrote, the cost's statement restates the goods' rows
+    // in other stores, and the goods totals' upsert those of the posting's store whose value is
+    // not the goods' cost, with the rows it moves: no statement after them reads the goods again.
+    const bool restateInCost = p.updateCost && countsInWrite && !shape.costAfter;
     // The cost reads the goods totals before they change.
     if (p.updateCost) {
         const QString price = ident(p.priceColumn);
@@ -507,7 +542,7 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
                                 "FROM %2 d WHERE d.OrderNo=:no AND COALESCE(d.GoodsNo,'')<>'' GROUP BY d.GoodsNo")
                      .arg(price, p.lines,
                           p.costStep == CostStep::Unapproval ? QStringLiteral(", MIN(d.CostFound) AS F, MIN(d.CostLeft) AS L") : QString()),
-                 p.costStep, no);
+                 p.costStep, restateInCost ? ns : no, restateInCost);
     }
     // The goods totals are created or changed by one upsert, after the cells and the cost. The
     // stock value follows the quantity at the row's cost; a new row takes the goods' cost, and so
@@ -515,16 +550,21 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     // A goods on one line only takes that line's quantity, without the lines sorted by goods.
     const QString goodsTotals =
         QStringLiteral("INSERT INTO CKCurrStore (StoreNo, GoodsNo, Quantity, CostPrice, Amount) SELECT :store, y.GoodsNo, %1*y.Q, %6 FROM (%2) y "
-                       "%7WHERE %4%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity, %5")
+                       "%7WHERE %4%3 ON CONFLICT (GoodsNo, StoreNo) DO UPDATE SET Quantity=COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity, %5%8")
             .arg(sg,
                  repeats ? QStringLiteral("SELECT z.GoodsNo, SUM(z.Q) AS Q FROM (%1) z GROUP BY z.GoodsNo").arg(goodsQuantities(p.lines, p.cs))
                          : lineTotals(p.lines, p.cs),
                  locksRows ? QStringLiteral(" ORDER BY 2") : QString(),
-                 moves(QStringLiteral("CKCurrStore"), QStringLiteral("s.StoreNo=:store AND s.GoodsNo=y.GoodsNo"), QStringLiteral("y.Q")),
+                 moves(QStringLiteral("CKCurrStore"),
+                       QStringLiteral("s.StoreNo=:store AND s.GoodsNo=y.GoodsNo")
+                           + (restateInCost ? QStringLiteral(" AND (g.GoodsNo IS NULL OR (s.CostPrice=COALESCE(g.CostPrice,0) "
+                                                             "AND s.Amount=COALESCE(s.Quantity,0)*COALESCE(g.CostPrice,0)))")
+                                            : QString()),
+                       QStringLiteral("y.Q")),
                  p.updateCost ? QStringLiteral("CostPrice=excluded.CostPrice, Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*excluded.CostPrice")
                               : QStringLiteral("Amount=(COALESCE(CKCurrStore.Quantity,0)+excluded.Quantity)*COALESCE(CKCurrStore.CostPrice,0)"),
                  shape.costAfter ? QStringLiteral("NULL, NULL") : QStringLiteral("COALESCE(g.CostPrice,0), %1*y.Q*COALESCE(g.CostPrice,0)").arg(sg),
-                 shape.costAfter ? QString() : QStringLiteral("LEFT JOIN JBGoods g ON g.GoodsNo=y.GoodsNo "));
+                 shape.costAfter ? QString() : QStringLiteral("LEFT JOIN JBGoods g ON g.GoodsNo=y.GoodsNo "), leftAsItIs);
     if (shape.costAfter) {
         const WriteCounts counts = countWrite(conn, goodsTotals, QStringLiteral("CKCurrStore"), QStringLiteral("Quantity"), 0, ns, QStringLiteral("CostPrice"));
         leftNegative = leftNegative || counts.below > 0;
@@ -538,8 +578,18 @@ StockRefusal postShaped(Connection &conn, const StockPosting &p, const DocumentS
     } else {
         upsert(goodsTotals, QStringLiteral("CKCurrStore"), ns);
     }
+    if (lowers && !countsInWrite && !leftNegative) {
+        // The lines lead (the embedded engine keeps the order of a CROSS JOIN), each goods' rows
+        // looked up through their key.
+        const QString below = QStringLiteral("EXISTS (SELECT 1 FROM %1 d CROSS JOIN %2 s WHERE d.OrderNo=:no AND s.GoodsNo=d.GoodsNo "
+                                             "AND s.StoreNo=:store AND s.Quantity<0)");
+        QString look = below.arg(p.lines, QStringLiteral("CKCurrStore"));
+        if (!p.cs.isEmpty())
+            look += QStringLiteral(" OR ") + below.arg(p.lines, QStringLiteral("CKCurrStoreCS"));
+        leftNegative = conn.scalar(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(look), ns).toInt() == 1;
+    }
     // A goods has one cost: a posting that changed it restates every stock row of its goods.
-    if (p.updateCost)
+    if (p.updateCost && !restateInCost)
         restateStockValue(conn, QStringLiteral("SELECT GoodsNo FROM %1 WHERE OrderNo=:no").arg(p.lines), no);
     if (!lowers)
         return {};
@@ -706,9 +756,9 @@ void restateStockValue(Connection &conn, const QString &goodsSelect, const Named
 {
     // Only rows that differ are written.
     conn.exec(QStringLiteral("UPDATE CKCurrStore SET CostPrice=COALESCE(g.CostPrice,0), Amount=COALESCE(CKCurrStore.Quantity,0)*COALESCE(g.CostPrice,0) "
-                             "FROM JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo%1 AND (CKCurrStore.CostPrice IS NULL OR CKCurrStore.Amount IS NULL "
-                             "OR CKCurrStore.CostPrice<>COALESCE(g.CostPrice,0) OR CKCurrStore.Amount<>COALESCE(CKCurrStore.Quantity,0)*COALESCE(g.CostPrice,0))")
-                  .arg(goodsSelect.isEmpty() ? QString() : QStringLiteral(" AND CKCurrStore.GoodsNo IN (%1)").arg(goodsSelect)),
+                             "FROM JBGoods g WHERE g.GoodsNo=CKCurrStore.GoodsNo%1 AND %2")
+                  .arg(goodsSelect.isEmpty() ? QString() : QStringLiteral(" AND CKCurrStore.GoodsNo IN (%1)").arg(goodsSelect),
+                       valueDiffers(QStringLiteral("COALESCE(g.CostPrice,0)"))),
               params);
 }
 

@@ -532,20 +532,23 @@ private:
     QList<Saved> m_saved;
 };
 
-// The cases above on a private X server, bare and under openbox, on each engine, each case in a
-// child of its own started in the program's locale.
-TEST(ProgramOnXScreens, WithAndWithoutAWindowManager)
+// The cases above on a private X server, bare and under openbox, each case in a child of its own
+// started in the program's locale. One parent per engine, so that each is an entry of its own.
+class ProgramOnXScreens : public ::testing::TestWithParam<test::Engine> {};
+
+TEST_P(ProgramOnXScreens, WithAndWithoutAWindowManager)
 {
+    if (!test::engineAvailable(GetParam()))
+        GTEST_SKIP() << test::engineName(GetParam()) << " is not available";
     const ProgramLocale locale;
     QStringList skipped;
-    for (const test::Engine e : {test::Engine::SQLite, test::Engine::PostgreSQL})
-        if (test::engineAvailable(e))
-            for (const char *name : {"AnOrderBroughtBackByTheMenuSavesOnCtrlS", "AnOrderBroughtForwardByTheMouseTakesItsKeys",
-                                     "TheExportFileDialogSpeaksChinese"})
-                skipped << test::expectPassOnXvfb({QStringLiteral("1280x800x24")}, QStringLiteral("Engines/ProgramOnXScreen.%1/%2")
-                                                                                       .arg(QLatin1String(name), QString::fromStdString(test::engineName(e))));
+    for (const char *name : {"AnOrderBroughtBackByTheMenuSavesOnCtrlS", "AnOrderBroughtForwardByTheMouseTakesItsKeys",
+                             "TheExportFileDialogSpeaksChinese"})
+        skipped << test::expectPassOnXvfb({QStringLiteral("1280x800x24")}, QStringLiteral("Engines/ProgramOnXScreen.%1/%2")
+                                                                               .arg(QLatin1String(name), QString::fromStdString(test::engineName(GetParam()))));
     if (!skipped.isEmpty())
         GTEST_SKIP() << skipped.join(u' ').toStdString();
 }
+TAVRO_INSTANTIATE_ENGINES(ProgramOnXScreens);
 
 } // namespace

@@ -229,6 +229,9 @@ TEST_P(PostingsTest, StockValueFollowsTheStock)
         "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W2', 1, 'G1', 4, 99);"
         "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W3', 'SP1', 'S1');"
         "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W3', 1, 'G2', 7, 78);"
+        "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W4', 'SP1', 'S1');"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W4', 1, 'G1', 5, 30);"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W4', 2, 'G1', -5, 10);"
         "INSERT INTO CKLose (OrderNo, StoreNo) VALUES ('L1', 'S2');"
         "INSERT INTO CKLoseDetail (OrderNo, SerialNo, GoodsNo, Quantity) VALUES ('L1', 1, 'G1', 1)"));
     const auto rows = [&] {
@@ -268,6 +271,9 @@ TEST_P(PostingsTest, StockValueFollowsTheStock)
          },
          "S1 G1 36x17=612 | S1 G2 12x73=876 | S2 G1 0x17=0 | S2 G2 2x73=146"},
         {[&] { post("W2", 0, false); }, "S1 G1 40x17=680 | S1 G2 12x73=876 | S2 G1 0x17=0 | S2 G2 2x73=146"},
+        // 5 in at 30 and 5 out at 10 leave the quantity and add 100 to the value: the store's row,
+        // which the posting does not move, and the other store's take the cost all the same
+        {[&] { post("W4", 0, true); }, "S1 G1 40x19.5=780 | S1 G2 12x73=876 | S2 G1 0x19.5=0 | S2 G2 2x73=146"},
     };
     for (const Step &step : steps) {
         step.run();

@@ -61,8 +61,9 @@ struct XvfbRun {
     QString output;
 };
 
-// A child that runs longer than this has hung: it is killed and fails.
-inline constexpr int kXvfbChildLimitMs = 150000;
+// A child that runs longer than this has hung: it is killed and fails. It catches a hang, not a
+// slow machine: an instrumented child under a load of 30 takes over 150 s for one case.
+inline constexpr int kXvfbChildLimitMs = 600000;
 
 inline XvfbRun runOnXvfb(const QStringList &screens, const QString &gtestFilter, WindowManager wm = WindowManager::Bare)
 {
