@@ -11,10 +11,13 @@
 #include "tavro/pos/shift.h"
 #include "tavro/pos/tillconfig.h"
 #include "killchild.h"
+#include "tavro/test/forkedchild.h"
 
 using namespace tavro;
 
-int main(int argc, char **argv)
+namespace {
+
+int run(int argc, char **argv)
 {
     return test::runKillableChild(argc, argv, argc - 1, [](const QStringList &a, bool &armed) {
         if (a.size() < 5)
@@ -59,4 +62,11 @@ int main(int argc, char **argv)
         }
         return 0;
     });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return tavro::test::childMain(argc, argv, run);
 }

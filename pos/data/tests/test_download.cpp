@@ -5,10 +5,10 @@
 
 #include "tavro/pos/download.h"
 #include "tavro/pos/localdb.h"
+#include "tavro/test/forkedchild.h"
 #include "tavro/test/programfolder.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -219,9 +219,8 @@ TEST_P(DownloadTest, ADownloadKilledAnywhereLeavesEachTableWholeOrAsItWas)
         QFile::remove(localFile + QLatin1String(suffix));
     const ConnectParams p = paramsFor(engine());
     const auto runChild = [&](int killAt) {
-        QProcess child;
-        child.start(tavro::test::besideProgram(TAVRO_POS_CHILD), {QStringLiteral("download"), p.server, p.pgDatabase, p.dataFolder, dbName, localFile,
-                                                      QStringLiteral("1"), QString::number(killAt)});
+        tavro::test::ForkedChild child(tavro::test::besideProgram(TAVRO_POS_CHILD));
+        child.start({QStringLiteral("download"), p.server, p.pgDatabase, p.dataFolder, dbName, localFile, QStringLiteral("1"), QString::number(killAt)});
         EXPECT_TRUE(child.waitForFinished(60000));
         return QString::fromUtf8(child.readAllStandardOutput());
     };

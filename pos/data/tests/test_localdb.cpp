@@ -6,11 +6,11 @@
 #include "tavro/pos/shift.h"
 #include "tavro/platform/inifile.h"
 #include "tavro/test/engines.h"
+#include "tavro/test/forkedchild.h"
 #include "tavro/test/programfolder.h"
 
 #include <QDir>
 #include <algorithm>
-#include <QProcess>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -173,8 +173,8 @@ TEST_F(LocalDbTest, AClearKilledAtAnyStatementLeavesAllOrNothing)
     local.close();
     const int statements = int(clearedLocalTables().size()) + 1;
     for (int killAt = 1; killAt <= statements + 1; ++killAt) {
-        QProcess child;
-        child.start(tavro::test::besideProgram(TAVRO_POS_CHILD), {QStringLiteral("clear"), file, ini, QString::number(killAt)});
+        tavro::test::ForkedChild child(tavro::test::besideProgram(TAVRO_POS_CHILD));
+        child.start({QStringLiteral("clear"), file, ini, QString::number(killAt)});
         ASSERT_TRUE(child.waitForFinished(60000));
         openLocalFile(local, file);
         EXPECT_EQ(local.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
@@ -198,10 +198,10 @@ TEST_F(LocalDbTest, OneTillProgramPerHome)
 {
     const QString lock = folder + QStringLiteral("/QTTavro.lock");
     const auto other = [&](bool hold) {
-        QProcess child;
-        child.start(tavro::test::besideProgram(TAVRO_POS_CHILD), {QStringLiteral("lock"), lock, hold ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("0")});
+        tavro::test::ForkedChild child(tavro::test::besideProgram(TAVRO_POS_CHILD));
+        child.start({QStringLiteral("lock"), lock, hold ? QStringLiteral("1") : QStringLiteral("0"), QStringLiteral("0")});
         EXPECT_TRUE(child.waitForFinished(60000));
-        return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+        return child.killed() ? -1 : child.exitCode();
     };
     EXPECT_EQ(other(true), -1);   // died holding it
     ASSERT_TRUE(LockTillHome(lock));
@@ -216,10 +216,10 @@ TEST_F(LocalDbTest, AShiftKilledAtAnyPointRestartsInOneState)
     local.close();
     for (int killAt = 1;; ++killAt) {
         ASSERT_LT(killAt, 30);
-        QProcess child;
-        child.start(tavro::test::besideProgram(TAVRO_POS_CHILD), {QStringLiteral("shift"), file, ini, QString::number(killAt)});
+        tavro::test::ForkedChild child(tavro::test::besideProgram(TAVRO_POS_CHILD));
+        child.start({QStringLiteral("shift"), file, ini, QString::number(killAt)});
         ASSERT_TRUE(child.waitForFinished(60000));
-        const bool finished = child.exitStatus() == QProcess::NormalExit;
+        const bool finished = !child.killed();
         ASSERT_TRUE(!finished || child.exitCode() == 0) << child.readAllStandardOutput().toStdString();
         // The start: the configuration file as it was left, then the till's file.
         ASSERT_TRUE(OpenLocalDatabase(file));
