@@ -312,6 +312,28 @@ TEST_P(GuardLimitsTest, OneHugeValuePerRowStopsAtOnce)
     EXPECT_EQ(conn->query(grown.arg(20)).value(0, 0).toInt(), 10485760);
 }
 
+// A value read as it is stored is the operator's data: one past the value limit reads, whole, in
+// a sort too, while what a text builds from it with the platform's functions keeps the limit.
+TEST_P(GuardLimitsTest, AStoredValuePastTheValueLimitReadsWhatATextBuildsDoesNot)
+{
+    if (engine() != Engine::SQLite)
+        GTEST_SKIP() << "the server caps only what its bounded functions build";
+    if (kHugeValuesTooSlow)
+        GTEST_SKIP() << "huge values under the address sanitizer";
+    conn->execSchema(QStringLiteral("CREATE TABLE Pic (Code VARCHAR(20) NOT NULL PRIMARY KEY, Body {BLOB})"));
+    const QByteArray large(9'000'000, 'p');
+    conn->exec(QStringLiteral("INSERT INTO Pic (Code, Body) VALUES ('a', ?), ('b', ?)"), Params{large, QByteArray("small")});
+    const Dataset rows = conn->queryGuarded(QStringLiteral("SELECT Code, Body FROM Pic ORDER BY Code DESC"));
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_TRUE(rows.value(1, 1).toByteArray() == large);
+    for (const char *built : {"SELECT hex(Body) AS v FROM Pic", "SELECT replace(CAST(Body AS TEXT), 'p', 'pp') AS v FROM Pic",
+                              "SELECT concat(Body, Body) AS v FROM Pic"}) {
+        const DbError e = thrownBy(QString::fromUtf8(built));
+        EXPECT_EQ(e.kind(), DbError::Kind::Refused) << built;
+        EXPECT_TRUE(e.text().startsWith(QString::fromUtf8(kValueOver))) << built << ": " << e.text().toStdString();
+    }
+}
+
 // Whatever a text calls, a guarded read ends within its time limit and a second: a call that would
 // take minutes inside the engine (the repeat count of a conversion, a search of a long pattern in a
 // long text, a LIKE pattern over a long value) is refused or bounded, and so is a read of large rows
