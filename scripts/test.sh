@@ -25,10 +25,7 @@ if [ "$sanitize" = 1 ]; then
   build=${TAVRO_ASAN_BUILD_DIR:-$root/build-asan}
   configure+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRO_SANITIZE=address,undefined)
   # Every program the build runs (test listing, the demo set) and every test runs instrumented.
-  # memmem's ranges go unchecked: the sanitizer checks the whole rest of the text at every call,
-  # so SQL's replace() over a long value (one memmem per match) took minutes of CPU instead of
-  # seconds; the program's only calls take their lengths from the engine's values.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:intercept_memmem=0
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1
 else
   build=${TAVRO_BUILD_DIR:-$root/build}

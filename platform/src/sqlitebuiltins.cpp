@@ -177,6 +177,25 @@ void bindArg(sqlite3_stmt *st, int i, const QVariant &v)
 // instr() and replace() as the engine's own give them, but searching in linear time (memmem):
 // the engine's compare every position with the whole pattern, which takes minutes over texts of
 // a few megabytes, inside one call, where nothing can stop a read at its time limit.
+
+// memmem over windows that grow from twice the pattern: a checked memmem (the address sanitizer)
+// looks at the whole range it is given, and one call over the rest of a long text per match made
+// a replace of many matches take the square of the text's length.
+const char *findIn(const char *from, const char *end, const char *pattern, size_t nPattern)
+{
+    size_t window = std::max<size_t>(2 * nPattern, 256);
+    while (size_t(end - from) >= nPattern) {
+        const size_t len = std::min(window, size_t(end - from));
+        if (const void *at = memmem(from, len, pattern, nPattern))
+            return static_cast<const char *>(at);
+        if (len == size_t(end - from))
+            return nullptr;
+        from += len - nPattern + 1;   // a match not wholly in this window starts past its last start
+        window *= 2;
+    }
+    return nullptr;
+}
+
 void fnInstr(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const int typeHaystack = sqlite3_value_type(argv[0]);
@@ -201,12 +220,11 @@ void fnInstr(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     const char *from = hay;
     for (;;) {
-        const void *at = memmem(from, size_t(hay + nHay - from), needle, size_t(nNeedle));
-        if (!at) {
+        const char *p = findIn(from, hay + nHay, needle, size_t(nNeedle));
+        if (!p) {
             sqlite3_result_int(ctx, 0);
             return;
         }
-        const char *p = static_cast<const char *>(at);
         // A text matches at a character's start only.
         if (!bytes && (static_cast<unsigned char>(*p) & 0xC0) == 0x80) {
             from = p + 1;
@@ -245,8 +263,7 @@ void fnReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
     std::string out;
     const char *from = str;
     const char *end = str + nStr;
-    while (const void *at = memmem(from, size_t(end - from), pattern, size_t(nPattern))) {
-        const char *p = static_cast<const char *>(at);
+    while (const char *p = findIn(from, end, pattern, size_t(nPattern))) {
         out.append(from, size_t(p - from));
         out.append(rep, size_t(nRep));
         from = p + nPattern;

@@ -312,6 +312,31 @@ TEST_P(GuardLimitsTest, OneHugeValuePerRowStopsAtOnce)
     EXPECT_EQ(conn->query(grown.arg(20)).value(0, 0).toInt(), 10485760);
 }
 
+// instr() and replace() find every match wherever it falls in the long text they search in steps,
+// across the steps' edges too, counting characters, not bytes.
+TEST_P(GuardLimitsTest, SearchesFindAMatchWhereverItFalls)
+{
+    if (engine() != Engine::SQLite)
+        GTEST_SKIP() << "the platform's own searches are the embedded engine's";
+    const QString pattern = QStringLiteral("éxy");
+    QList<int> prefixes;
+    for (const int edge : {256, 256 + 512 - 3, 256 + 512 + 1024 - 6})
+        for (int p = edge - 6; p <= edge + 2; ++p)
+            prefixes << p;
+    for (const int p : prefixes) {
+        const QString text = QString(p, QLatin1Char('a')) + pattern + QStringLiteral("bb");
+        const Dataset row = conn->queryGuarded(QStringLiteral("SELECT instr(?, ?) AS i, replace(?, ?, '-') AS r"), Params{text, pattern, text, pattern});
+        EXPECT_EQ(row.value(0, 0).toLongLong(), p + 1) << p;
+        EXPECT_EQ(row.value(0, 1).toString(), QString(p, QLatin1Char('a')) + QStringLiteral("-bb")) << p;
+    }
+    QString many;
+    for (int i = 0; i < 400; ++i)
+        many += QString(i % 7, QLatin1Char('a')) + pattern;
+    const Dataset row = conn->queryGuarded(QStringLiteral("SELECT replace(?, ?, 'Q') AS r, instr(?, 'Q') AS i"), Params{many, pattern, many});
+    EXPECT_EQ(row.value(0, 0).toString(), QString(many).replace(pattern, QStringLiteral("Q")));
+    EXPECT_EQ(row.value(0, 1).toInt(), 0);
+}
+
 // A value read as it is stored is the operator's data: one past the value limit reads, whole, in
 // a sort too, while what a text builds from it with the platform's functions keeps the limit.
 TEST_P(GuardLimitsTest, AStoredValuePastTheValueLimitReadsWhatATextBuildsDoesNot)
