@@ -25,7 +25,10 @@ if [ "$sanitize" = 1 ]; then
   build=${TAVRO_ASAN_BUILD_DIR:-$root/build-asan}
   configure+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAVRO_SANITIZE=address,undefined)
   # Every program the build runs (test listing, the demo set) and every test runs instrumented.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+  # The allocator keeps the pages it freed rather than handing them back every 5 s: each handing
+  # back flushes every core's address cache and the next use faults each page in again, which cost
+  # a long-running test program a third of its CPU; the checks are the same.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:allocator_release_to_os_interval_ms=-1
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1
 else
   build=${TAVRO_BUILD_DIR:-$root/build}
