@@ -123,8 +123,9 @@ void fulfil(Connection &conn, int jxFlag, const QString &lines, const QString &c
             std::optional<bool> shared);
 
 // ---- P_UpdateCKStock (@OrderNo, @InOutFlag, @NegInFlag, @ChangCPrice, @JXFlag, @TableName,
-// @IsUnCheck, @CheckMan, then our @CostStep (0 average, 1 approval, 2 un-approval); out
-// @ReturnMsg, @ReturnQty, @GoodsName)
+// @IsUnCheck, @CheckMan, then our @CostStep (0 average, 1 approval, 2 un-approval) and
+// @RefusalEndsAction (1: the caller rolls its action back on a refusal, so the posting keeps no
+// savepoint of its own); out @ReturnMsg, @ReturnQty, @GoodsName)
 void updateCKStock(Connection &conn, ProcedureCall &call)
 {
     const QString orderNo = call.argText(0);
@@ -154,6 +155,8 @@ void updateCKStock(Connection &conn, ProcedureCall &call)
     p.refuseNegative = negCheck;
     p.updateCost = changeCost;
     p.costStep = static_cast<CostStep>(std::clamp(call.argInt(8), 0, 2));
+    // Outside a transaction nothing would take the writes back.
+    p.refusalEndsAction = call.argInt(9) == 1 && conn.inTransaction();
     if (table.compare(QLatin1String("CKInitStore"), Qt::CaseInsensitive) == 0
         || table.compare(QLatin1String("SCInStoreOrder"), Qt::CaseInsensitive) == 0)
         p.priceColumn = QStringLiteral("CKPrice");

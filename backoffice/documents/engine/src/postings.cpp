@@ -5,6 +5,7 @@
 #include "tavro/documents/linecalc.h"
 #include "tavro/platform/dataset.h"
 #include "tavro/platform/procedures.h"
+#include "tavro/platform/sqldriver.h"
 #include "tavro/platform/sqltext.h"
 
 namespace tavro::documents {
@@ -263,22 +264,39 @@ static void refuseApproved(const Session &s, const QString &header, const QStrin
         refuse(QStringLiteral("该单已审核，不允许操作！"));
 }
 
+// A document's rows in its tables, the header last. Where the engine writes in a WITH, one
+// statement deletes them all: a round trip to the server each is most of what a small table's
+// delete costs.
+static void deleteDocumentRows(const Session &s, const QStringList &tables, const QString &keyField, const QString &orderNo)
+{
+    const QString key = ident(keyField);
+    const auto deletes = [&](const QString &table) { return QStringLiteral("DELETE FROM %1 WHERE %2=:no").arg(ident(table), key); };
+    const NamedParams no{{QStringLiteral("no"), orderNo}};
+    if (!s.db().driver().writesInWith()) {
+        for (const QString &t : tables)
+            s.db().exec(deletes(t), no);
+        return;
+    }
+    QStringList before;
+    for (qsizetype i = 0; i + 1 < tables.size(); ++i)
+        before << QStringLiteral("d%1 AS (%2)").arg(i).arg(deletes(tables.at(i)));
+    s.db().exec((before.isEmpty() ? QString() : QStringLiteral("WITH ") + before.join(QStringLiteral(", ")) + QLatin1Char(' ')) + deletes(tables.last()),
+                no);
+}
+
 void DeleteOrderRows(const Session &s, const QString &header, const QString &lines, const QString &keyField, const QString &orderNo,
                      bool allowApproved)
 {
     refuseApproved(s, header, keyField, orderNo, allowApproved);
     // A header-only document (a plan) has no lines.
-    if (!lines.isEmpty())
-        s.db().exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(ident(lines), ident(keyField)), Params{orderNo});
-    s.db().exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(ident(header), keyField), Params{orderNo});
+    deleteDocumentRows(s, lines.isEmpty() ? QStringList{header} : QStringList{lines, header}, keyField, orderNo);
 }
 
 void DeleteOrderRowsCS(const Session &s, const QString &header, const QString &lines, const QString &cs, const QString &keyField,
                        const QString &orderNo, bool allowApproved)
 {
     refuseApproved(s, header, keyField, orderNo, allowApproved);
-    s.db().exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(ident(cs), ident(keyField)), Params{orderNo});
-    DeleteOrderRows(s, header, lines, keyField, orderNo, true);
+    deleteDocumentRows(s, {cs, lines, header}, keyField, orderNo);
 }
 
 // ---- stock
@@ -286,8 +304,9 @@ void DeleteOrderRowsCS(const Session &s, const QString &header, const QString &l
 void ExecUpdateCKStock(const Session &s, const QString &orderNo, const QString &tableName, int inOutFlag, int changCPrice, int jxFlag,
                        int isUnCheck, const QString &checkMan, db::CostStep cost)
 {
+    // A refusal is raised at once and rolls the action back: the posting keeps no savepoint.
     const ProcedureCall r = s.db().call(QStringLiteral("P_UpdateCKStock"), Params{orderNo, inOutFlag, s.minusStorage ? 0 : 1, changCPrice, jxFlag,
-                                                                                  tableName, isUnCheck, checkMan, int(cost)});
+                                                                                  tableName, isUnCheck, checkMan, int(cost), 1});
     if (!s.minusStorage && !r.outputs.isEmpty() && r.outputs.at(0).toInt() == 1)
         refuse(negativeStockText(r.outputs.value(2).toString()));
 }

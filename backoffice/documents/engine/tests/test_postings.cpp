@@ -316,6 +316,11 @@ TEST_P(PostingsTest, IssuesCheckTheStockTheyLeave)
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM CKJHCheck WHERE OrderNo='W2' AND Memo='checked'")), 1);
     conn->exec(QStringLiteral("UPDATE CKJHCheck SET Memo=NULL WHERE OrderNo='W2'"));
     EXPECT_EQ(snapshot(), before);
+    // told that its caller rolls the action back, but called outside a transaction: it takes
+    // back its own writes all the same
+    const ProcedureCall r = conn->call(QStringLiteral("P_UpdateCKStock"), Params{"W2", 1, 1, 0, -1, "CKJHCheck", 0, QString(), 0, 1});
+    EXPECT_EQ(r.outputs.value(0).toInt(), 1);
+    EXPECT_EQ(snapshot(), before);
 }
 
 // Status look-ups and deletes by number.
@@ -352,6 +357,35 @@ TEST_P(PostingsTest, LookupsAndDeletes)
     conn->exec(QStringLiteral("UPDATE CKJHCheck SET OrderPreAmt=10, BillOrderNo=? WHERE OrderNo=?"), Params{order, receipt});
     EXPECT_FALSE(IsPrepayUnclaimed(s, QStringLiteral("CKJHCheck"), order, QStringLiteral("X")));
     EXPECT_TRUE(IsPrepayUnclaimed(s, QStringLiteral("CKJHCheck"), order, receipt));
+}
+
+// A document goes with its lines and cells, and no other document's rows.
+TEST_P(PostingsTest, DeletesADocumentWhole)
+{
+    const Session s = session();
+    conn->execBatch(QStringLiteral(
+        "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W1', 'SP1', 'S1');"
+        "INSERT INTO CKJHCheck (OrderNo, SupplierNo, StoreNo) VALUES ('W2', 'SP1', 'S1');"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W1', 1, 'G1', 3, 14);"
+        "INSERT INTO CKJHCheckDetail (OrderNo, SerialNo, GoodsNo, Quantity, Price) VALUES ('W2', 1, 'G1', 2, 14);"
+        "INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('W1', 1, 'C1', 'Z1', 3);"
+        "INSERT INTO CKJHCheckDetailCS (OrderNo, SerialNo, ColorNo, SizeNo, Quantity) VALUES ('W2', 1, 'C1', 'Z1', 2)"));
+    const QStringList tables{QStringLiteral("CKJHCheck"), QStringLiteral("CKJHCheckDetail"), QStringLiteral("CKJHCheckDetailCS")};
+    const auto rows = [&] {
+        QStringList out;
+        for (const QString &t : tables) {
+            const Dataset d = conn->query(QStringLiteral("SELECT OrderNo FROM %1 ORDER BY OrderNo").arg(t));
+            QStringList numbers;
+            for (int r = 0; r < d.rowCount(); ++r)
+                numbers << d.value(r, 0).toString();
+            out << t + QLatin1Char(':') + numbers.join(u',');
+        }
+        return out.join(u' ');
+    };
+    DeleteOrderRowsCS(s, tables.at(0), tables.at(1), tables.at(2), QStringLiteral("OrderNo"), QStringLiteral("W1"), false);
+    EXPECT_EQ(rows(), QStringLiteral("CKJHCheck:W2 CKJHCheckDetail:W2 CKJHCheckDetailCS:W2"));
+    DeleteOrderRows(s, tables.at(0), tables.at(1), QStringLiteral("OrderNo"), QStringLiteral("W2"), false);
+    EXPECT_EQ(rows(), QStringLiteral("CKJHCheck: CKJHCheckDetail: CKJHCheckDetailCS:W2"));
 }
 
 TAVRO_INSTANTIATE_ENGINES(PostingsTest);
