@@ -77,4 +77,5 @@ while (exec 3<>"/dev/tcp/127.0.0.1/$ftpport") 2>/dev/null; do ftpport=$((ftpport
 eval "$("$root/scripts/ftp-server.sh" start "$mydir/ftp" "$ftpport")"
 
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout "$timeout"
+# Entries at once: one per core unless the caller says (TAVRO_TEST_JOBS).
+ctest --output-on-failure -j "${TAVRO_TEST_JOBS:-$(nproc)}" --timeout "$timeout"
