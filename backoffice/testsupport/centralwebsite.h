@@ -8,6 +8,11 @@
 
 namespace tavro::coretest {
 
+// How long a test's settings let the program wait for a site that answers: the site is served by
+// the test's own event loop, which a loaded machine (and the sanitizer build) can keep waiting for
+// seconds. A case about a site that never answers sets a short wait of its own.
+constexpr int kCentralAnswerMs = 30000;
+
 // A web site on 127.0.0.1 that serves the central-parameter file, or redirects, or never answers.
 class CentralWebSite : public QObject {
 public:

@@ -1300,24 +1300,28 @@ TEST_P(GuardLimitsTest, AReadCancelledElsewhereSaysSo)
 TEST_P(GuardLimitsTest, AReadsOwnFailuresSayWhatHappened)
 {
     const bool server = engine() == Engine::PostgreSQL;
-    conn->setGuardTimeoutMs(500);
     const LimitBytes limit(1 << 20);
+    // Only the time limit's case runs against a short limit: on a loaded machine the others
+    // would meet it before what they are about.
+    constexpr int kShort = 500, kAmple = 120000;
     const struct {
         const char *what;
         QString text;
         DbError::Kind kind;
+        int timeoutMs;
     } cases[] = {
         {"time limit", server ? QStringLiteral("SELECT pg_sleep(30) AS x")
                               : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 1000000000) SELECT COUNT(*) AS c FROM n"),
-         DbError::Kind::TimedOut},
+         DbError::Kind::TimedOut, kShort},
         {"size bound",
          QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) SELECT i, '%1' AS t FROM n").arg(QString(1000, QLatin1Char('x'))),
-         DbError::Kind::Refused},
+         DbError::Kind::Refused, kAmple},
         {"a fault as it runs", server ? QStringLiteral("SELECT 1/(Qty-Qty) AS v FROM Item") : QStringLiteral("SELECT abs(-9223372036854775808) AS v FROM Item"),
-         DbError::Kind::Faulted},
-        {"no such table", QStringLiteral("SELECT * FROM NoSuchTable"), DbError::Kind::General},
+         DbError::Kind::Faulted, kAmple},
+        {"no such table", QStringLiteral("SELECT * FROM NoSuchTable"), DbError::Kind::General, kAmple},
     };
     for (const auto &c : cases) {
+        conn->setGuardTimeoutMs(c.timeoutMs);
         const DbError e = thrownBy(c.text);
         EXPECT_EQ(e.kind(), c.kind) << c.what << ": " << e.text().toStdString();
         EXPECT_EQ(e.saysWhatHappened(), c.kind != DbError::Kind::General) << c.what;

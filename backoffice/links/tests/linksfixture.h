@@ -2,6 +2,7 @@
 
 // The windows of the external links, opened through their menu commands by a plain operator on
 // a fresh account set with the shipped modules, with a settings file of the test's own.
+#include "centralwebsite.h"
 #include "coretestsupport.h"
 #include "mainwindowfixture.h"
 
@@ -44,7 +45,7 @@ protected:
     {
         IniFile ini(iniPath);
         ini.WriteString(core::ini::CentralSection, key, url);
-        ini.WriteInteger(core::ini::CentralSection, core::ini::CentralTimeoutKey, 3000);
+        ini.WriteInteger(core::ini::CentralSection, core::ini::CentralTimeoutKey, coretest::kCentralAnswerMs);
     }
 
     QString iniPath;

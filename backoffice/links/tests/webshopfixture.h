@@ -49,7 +49,7 @@ protected:
         IniFile ini(iniPath);
         ini.WriteString(core::ini::CentralSection, core::ini::CentralSiteAKey, site.url());
         ini.WriteString(core::ini::CentralSection, core::ini::CentralSiteBKey, site.url());
-        ini.WriteInteger(core::ini::CentralSection, core::ini::CentralTimeoutKey, 3000);
+        ini.WriteInteger(core::ini::CentralSection, core::ini::CentralTimeoutKey, coretest::kCentralAnswerMs);
 
         Connection &dir = this->otherDatabase(true);
         directoryDb = dir.currentDatabase();
