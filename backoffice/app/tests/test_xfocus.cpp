@@ -532,23 +532,43 @@ private:
     QList<Saved> m_saved;
 };
 
-// The cases above on a private X server, bare and under openbox, each case in a child of its own
-// started in the program's locale. One parent per engine, so that each is an entry of its own.
-class ProgramOnXScreens : public ::testing::TestWithParam<test::Engine> {};
+// The cases above on a private X server, bare and under openbox, each in a child of its own
+// started in the program's locale. One parent per case and engine, so that each is an entry of its
+// own and none comes near an entry's time limit on a loaded machine.
+class ProgramOnXScreensRun : public ::testing::TestWithParam<test::Engine> {
+protected:
+    void expectPass(const char *name)
+    {
+        if (!test::engineAvailable(GetParam()))
+            GTEST_SKIP() << test::engineName(GetParam()) << " is not available";
+        const ProgramLocale locale;
+        const QStringList skipped = test::expectPassOnXvfb(
+            {QStringLiteral("1280x800x24")},
+            QStringLiteral("Engines/ProgramOnXScreen.%1/%2").arg(QLatin1String(name), QString::fromStdString(test::engineName(GetParam()))));
+        if (!skipped.isEmpty())
+            GTEST_SKIP() << skipped.join(u' ').toStdString();
+    }
+};
 
-TEST_P(ProgramOnXScreens, WithAndWithoutAWindowManager)
+class ProgramOnXScreensByTheMenu : public ProgramOnXScreensRun {};
+TEST_P(ProgramOnXScreensByTheMenu, WithAndWithoutAWindowManager)
 {
-    if (!test::engineAvailable(GetParam()))
-        GTEST_SKIP() << test::engineName(GetParam()) << " is not available";
-    const ProgramLocale locale;
-    QStringList skipped;
-    for (const char *name : {"AnOrderBroughtBackByTheMenuSavesOnCtrlS", "AnOrderBroughtForwardByTheMouseTakesItsKeys",
-                             "TheExportFileDialogSpeaksChinese"})
-        skipped << test::expectPassOnXvfb({QStringLiteral("1280x800x24")}, QStringLiteral("Engines/ProgramOnXScreen.%1/%2")
-                                                                               .arg(QLatin1String(name), QString::fromStdString(test::engineName(GetParam()))));
-    if (!skipped.isEmpty())
-        GTEST_SKIP() << skipped.join(u' ').toStdString();
+    expectPass("AnOrderBroughtBackByTheMenuSavesOnCtrlS");
 }
-TAVRO_INSTANTIATE_ENGINES(ProgramOnXScreens);
+TAVRO_INSTANTIATE_ENGINES(ProgramOnXScreensByTheMenu);
+
+class ProgramOnXScreensByTheMouse : public ProgramOnXScreensRun {};
+TEST_P(ProgramOnXScreensByTheMouse, WithAndWithoutAWindowManager)
+{
+    expectPass("AnOrderBroughtForwardByTheMouseTakesItsKeys");
+}
+TAVRO_INSTANTIATE_ENGINES(ProgramOnXScreensByTheMouse);
+
+class ProgramOnXScreensFileDialog : public ProgramOnXScreensRun {};
+TEST_P(ProgramOnXScreensFileDialog, WithAndWithoutAWindowManager)
+{
+    expectPass("TheExportFileDialogSpeaksChinese");
+}
+TAVRO_INSTANTIATE_ENGINES(ProgramOnXScreensFileDialog);
 
 } // namespace

@@ -3025,29 +3025,49 @@ TAVRO_INSTANTIATE_ENGINES(TillOnXScreen);
 
 // The cases above on a till's two screen sizes, with and without a window manager, on each engine;
 // and a card sale's payment and refund and a printer that never answers, as a shop's screen shows
-// them.
-TEST(TillOnXScreens, At800x600And1024x768WithAndWithoutAWindowManager)
-{
-    QStringList skipped;
-    for (const Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
-        if (!engineAvailable(e))
-            continue;
-        const QString engine = QString::fromStdString(engineName(e));
-        for (const char *size : {"800x600x24", "1024x768x24"})
-            skipped << expectPassOnXvfb({QString::fromLatin1(size)}, QStringLiteral("Engines/TillOnXScreen.*/") + engine);
-        QStringList cashier;
-        for (const char *name : {"AStoredValueCardPaysItsPartAndCashTheRest", "AReturnShowsWhatGoesBackOntoTheCardAndTheDrawerOpensOnlyForCash",
-                                 "EscInTheCardWindowKeepsTheSaleAndAShortCardPaymentTakesTheRestInCash",
-                                 "ACardSalesChangeIsShownSavedAndPrintedAsOneAndOnlyCashOpensTheDrawer",
-                                 "PickersForGoodsColourSizeAndTheSalesAssistant",
-                                 "TheCustomerScreensSettingsSetTheFontSizeAndColourOfItsTexts",
-                                 "APrinterThatNeverAnswersLeavesTheSaleSavedAndTheTillFreeAfterOneWait"})
-            cashier << QStringLiteral("Engines/SaleScreenTest.%1/%2").arg(QLatin1String(name), engine);
-        skipped << expectPassOnXvfb({QStringLiteral("800x600x24")}, cashier.join(u':'));
+// them. Each screen size's cases and the sale screen's are a suite, each engine an entry, so that no
+// entry comes near its time limit on a loaded machine.
+class TillOnXScreensRun : public ::testing::TestWithParam<Engine> {
+protected:
+    void expectPassAt(const char *size, const QString &cases)
+    {
+        if (!engineAvailable(GetParam()))
+            GTEST_SKIP() << engineName(GetParam()) << " is not available";
+        const QStringList skipped = expectPassOnXvfb({QString::fromLatin1(size)}, cases);
+        if (!skipped.isEmpty())
+            GTEST_SKIP() << skipped.join(u' ').toStdString();
     }
-    if (!skipped.isEmpty())
-        GTEST_SKIP() << skipped.join(u' ').toStdString();
+    QString engine() const { return QString::fromStdString(engineName(GetParam())); }
+};
+
+class TillOnXScreensAt800x600 : public TillOnXScreensRun {};
+TEST_P(TillOnXScreensAt800x600, WithAndWithoutAWindowManager)
+{
+    expectPassAt("800x600x24", QStringLiteral("Engines/TillOnXScreen.*/") + engine());
 }
+TAVRO_INSTANTIATE_ENGINES(TillOnXScreensAt800x600);
+
+class TillOnXScreensAt1024x768 : public TillOnXScreensRun {};
+TEST_P(TillOnXScreensAt1024x768, WithAndWithoutAWindowManager)
+{
+    expectPassAt("1024x768x24", QStringLiteral("Engines/TillOnXScreen.*/") + engine());
+}
+TAVRO_INSTANTIATE_ENGINES(TillOnXScreensAt1024x768);
+
+class SaleScreenOnXScreens : public TillOnXScreensRun {};
+TEST_P(SaleScreenOnXScreens, At800x600WithAndWithoutAWindowManager)
+{
+    QStringList cases;
+    for (const char *name : {"AStoredValueCardPaysItsPartAndCashTheRest", "AReturnShowsWhatGoesBackOntoTheCardAndTheDrawerOpensOnlyForCash",
+                             "EscInTheCardWindowKeepsTheSaleAndAShortCardPaymentTakesTheRestInCash",
+                             "ACardSalesChangeIsShownSavedAndPrintedAsOneAndOnlyCashOpensTheDrawer",
+                             "PickersForGoodsColourSizeAndTheSalesAssistant",
+                             "TheCustomerScreensSettingsSetTheFontSizeAndColourOfItsTexts",
+                             "APrinterThatNeverAnswersLeavesTheSaleSavedAndTheTillFreeAfterOneWait"})
+        cases << QStringLiteral("Engines/SaleScreenTest.%1/%2").arg(QLatin1String(name), engine());
+    expectPassAt("800x600x24", cases.join(u':'));
+}
+TAVRO_INSTANTIATE_ENGINES(SaleScreenOnXScreens);
 
 // On a display with two screens the second screen takes the last one. Run by the test below in a
 // child process on a private Xvfb server with two screens.
