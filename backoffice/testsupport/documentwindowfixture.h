@@ -227,7 +227,7 @@ protected:
     }
 
     // Types text into the line grid's cell as a user does: a click on the cell, F2, Ctrl+A, the
-    // text, Enter; message boxes are the real ones, answered by Enter. Returns what they said.
+    // text (Chinese as an input method commits it), Enter; message boxes are the real ones, answered by Enter. Returns what they said.
     static QStringList typeIntoCell(documentforms::TfrmRootOrderBill &w, int row, const QString &field, const QString &text)
     {
         coretest::BoxesAnsweredByEnter boxes;
@@ -245,7 +245,7 @@ protected:
             return boxes.texts;
         }
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
+        coretest::typeText(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         pumpEvents();
         return boxes.texts;

@@ -187,12 +187,22 @@ TEST_P(PricePolicyTest, UnitsConvertQuantitiesAndPickTheirReferencePrices)
     noBig.bigQty = 0;
     EXPECT_FALSE(noBig.rateOf(QStringLiteral("箱")).has_value());
 
-    EXPECT_DOUBLE_EQ(UnitReferencePrice(TradeSide::Purchase, g1, QStringLiteral("盒"), 7), 180);
-    EXPECT_DOUBLE_EQ(UnitReferencePrice(TradeSide::Sale, g1, QStringLiteral("盒"), 7), 900);
-    EXPECT_DOUBLE_EQ(UnitReferencePrice(TradeSide::Purchase, g1, QStringLiteral("箱"), 7), 45);
-    EXPECT_DOUBLE_EQ(UnitReferencePrice(TradeSide::Sale, g1, QStringLiteral("箱"), 7), 210);
-    EXPECT_DOUBLE_EQ(UnitReferencePrice(TradeSide::Sale, g1, QStringLiteral("件"), 7), 7);
-    EXPECT_DOUBLE_EQ(UnitReferencePrice(TradeSide::None, g1, QStringLiteral("盒"), 7), 7);
+    // A reference price of 0 or none is no price of the unit.
+    conn->exec(QStringLiteral("UPDATE JBGoods SET SmallUnit='盒', BigUnit='箱', SUSRefPrice=NULL WHERE GoodsNo='G4'"));
+    const Dataset g4 = goods("G4");
+    const struct {
+        TradeSide side;
+        const Dataset &goods;
+        const char *unit;
+        std::optional<double> price;
+    } references[] = {
+        {TradeSide::Purchase, g1, "盒", 180}, {TradeSide::Sale, g1, "盒", 900},        {TradeSide::Purchase, g1, "箱", 45},
+        {TradeSide::Sale, g1, "箱", 210},     {TradeSide::Sale, g1, "件", std::nullopt}, {TradeSide::None, g1, "盒", std::nullopt},
+        {TradeSide::Sale, g1, "吨", std::nullopt}, {TradeSide::Purchase, g4, "盒", std::nullopt}, {TradeSide::Sale, g4, "盒", std::nullopt},
+        {TradeSide::Sale, g4, "箱", std::nullopt},
+    };
+    for (const auto &r : references)
+        EXPECT_EQ(UnitReferencePrice(r.side, r.goods, QString::fromUtf8(r.unit)), r.price) << r.unit << int(r.side);
 
     // The unit columns follow the quantity: small unit 10 per base unit, quantity 3.
     Dataset line = orderLine(true);

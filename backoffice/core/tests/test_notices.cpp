@@ -1,4 +1,6 @@
 #include "baseinfofixture.h"
+#include "mainwindowfixture.h"
+#include "typing.h"
 
 #include "forms/notices.h"
 #include "tavro/core/condition.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -292,6 +295,46 @@ TEST_P(NoticesTest, MemoDueDateIsTypedOrSteppedAndSurvivesSaveAndReload)
         editor->suibtCancelClick();
     });
     list->bEditExecute();
+}
+
+// The due time is typed as it reads, after Tab from the due date, into a new memo of the list the
+// menu opens for the operator, and F5 saves it as typed, a last section still being typed too.
+TEST_P(NoticesTest, MemoDueTimeIsTypedAsItReads)
+{
+    registerCoreListForms(formRegistry());
+    loginOp1();
+    std::unique_ptr<QMainWindow> main;
+    QMdiArea *area = nullptr;
+    std::unique_ptr<MdiAreaHost> host;
+    CommandMenu *menu = nullptr;
+    coretest::openMainWindow(main, area, host, menu);
+    const struct {
+        const char *typed;
+        QTime saved;
+    } cases[] = {
+        {"15:30:00", QTime(15, 30, 0)}, {"9:05:30", QTime(9, 5, 30)}, {"1:30:45", QTime(1, 30, 45)},
+        {"09:30:05", QTime(9, 30, 5)},  {"235959", QTime(23, 59, 59)}, {"7:5:3", QTime(7, 5, 3)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        db().exec(QStringLiteral("DELETE FROM FZMemory"));
+        messages.clear();
+        coretest::inEditorOf(*menu, *host, "NFZMemory", "frmFZMemory", "FZMemoryNo", QString(), [&](TfrmRootSet &form) {
+            auto &editor = static_cast<TfrmFZMemoryEdit &>(form);
+            coretest::keysInto(editor.dtExcutDate->findChild<QLineEdit *>(), QStringLiteral("2027-03-01"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_TRUE(editor.dtExcutTime->hasFocus() || editor.dtExcutTime->isAncestorOf(QApplication::focusWidget()));
+            coretest::typeKeys(QString::fromLatin1(c.typed));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);   // 保存[F5]
+        });
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功")});
+        const QDateTime due = db().query(QStringLiteral("SELECT ExcutDate FROM FZMemory")).toDateTime(QStringLiteral("ExcutDate"));
+        EXPECT_EQ(due.toString(Qt::ISODate), QDateTime(QDate(2027, 3, 1), c.saved).toString(Qt::ISODate));
+    }
+    main.reset();
+    pumpEvents();
+    formRegistry().unregisterForm(QStringLiteral("TfrmAfficheInfo"));
+    formRegistry().unregisterForm(QStringLiteral("TfrmFZMemory"));
 }
 
 TEST_P(NoticesTest, DashboardRowLimitsTheWindowAndItsQueriesForGood)

@@ -256,6 +256,28 @@ QSize TDateInput::minimumSizeHint() const
     return sizeHint();
 }
 
+// ---- TTimeInput
+
+TTimeInput::TTimeInput(QWidget *parent) : QTimeEdit(parent)
+{
+    setDisplayFormat(QStringLiteral("HH:mm:ss"));
+}
+
+void TTimeInput::keyPressEvent(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed.at(0).isPrint() && !typed.at(0).isLetterOrNumber()) {
+        // The cursor already stands at the start of the section that separator leads to.
+        const QLineEdit *edit = lineEdit();
+        const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        if (at > 0 && at <= edit->text().size() && edit->text().at(at - 1) == typed.at(0)) {
+            event->accept();
+            return;
+        }
+    }
+    QTimeEdit::keyPressEvent(event);
+}
+
 } // namespace tavro
 
 #include "tavro/widgets/moc_dateinput.cpp"

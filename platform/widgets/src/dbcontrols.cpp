@@ -108,6 +108,9 @@ QWidget *DataBinder::commitInputs()
     for (const Binding &b : std::as_const(m_bindings)) {
         if (auto *input = qobject_cast<TDateInput *>(b.widget.data()); input && !input->commit())
             return input;
+        // A time's last section still being typed ("15:30:4") counts as shown.
+        if (auto *time = qobject_cast<QTimeEdit *>(b.second.data()))
+            time->interpretText();
     }
     return nullptr;
 }

@@ -113,4 +113,28 @@ void SyncUnitQuantity(Dataset &lines)
     put(lines, QStringLiteral("MixUnit"), generalNumber(unitQty) + unit);
 }
 
+void ChangeLineUnit(Dataset &lines, const Dataset &goods, TradeSide side, const QString &quantityField)
+{
+    const QString unit = lines.text(QStringLiteral("Unit"));
+    GoodsUnits units = GoodsUnits::of(goods);
+    units.bigQty = lines.hasField(QStringLiteral("BigUnitQty")) ? lines.toDouble(QStringLiteral("BigUnitQty")) : 0;
+    const std::optional<double> rate = units.rateOf(unit);
+    if (!rate)
+        return;
+    const double unitQty = lines.toDouble(quantityField) * *rate;
+    const std::optional<double> reference = UnitReferencePrice(side, goods, unit);
+    {
+        const HandlersHeld held(lines);
+        put(lines, QStringLiteral("UnitRate"), *rate);
+        // A rate of 0 (no small-unit quantity) has no price in the unit: it stays as it was.
+        if (!reference && *rate != 0 && lines.hasField(QStringLiteral("Price")))
+            put(lines, QStringLiteral("UnitPrice"), lines.toDouble(QStringLiteral("Price")) / *rate);
+    }
+    if (reference)
+        put(lines, QStringLiteral("UnitPrice"), *reference);
+    put(lines, QStringLiteral("UnitQuantity"), unitQty);
+    const HandlersHeld held(lines);
+    put(lines, QStringLiteral("MixUnit"), generalNumber(unitQty) + unit);
+}
+
 } // namespace tavro::services

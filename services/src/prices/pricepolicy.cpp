@@ -120,19 +120,23 @@ double ClientLevelDiscount(Connection &conn, const PriceOptions &options, const 
     return PartnerLevelPrice(conn, TradeSide::Sale, goods, clientNo);
 }
 
-double UnitReferencePrice(TradeSide side, const Dataset &goods, const QString &unit, double fallback)
+std::optional<double> UnitReferencePrice(TradeSide side, const Dataset &goods, const QString &unit)
 {
     const SideFacts *s = factsOf(side);
     if (!s || unit.isEmpty() || goods.isEmpty())
-        return fallback;
+        return std::nullopt;
     auto unitName = [&](const char *f) { return goods.hasField(QLatin1String(f)) ? goods.text(QLatin1String(f)) : QString(); };
+    const char *column = nullptr;
     if (unit == unitName("BaseUnit"))
-        return fallback;
+        return std::nullopt;
     if (unit == unitName("SmallUnit"))
-        return goodsNumber(goods, QLatin1String(s->smallUnitRef));
-    if (unit == unitName("BigUnit"))
-        return goodsNumber(goods, QLatin1String(s->bigUnitRef));
-    return fallback;
+        column = s->smallUnitRef;
+    else if (unit == unitName("BigUnit"))
+        column = s->bigUnitRef;
+    const double price = column ? goodsNumber(goods, QLatin1String(column)) : 0.0;
+    if (price == 0)
+        return std::nullopt;
+    return price;
 }
 
 } // namespace tavro::services

@@ -5,6 +5,7 @@
 #include "schedule/backupschedule.h"
 
 #include "tavro/core/rootform.h"
+#include "tavro/widgets/dateinput.h"
 #include "tavro/widgets/guard.h"
 #include "tavro/widgets/messages.h"
 #include "tavro/widgets/radiogroup.h"
@@ -33,9 +34,8 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(new QLabel(u("提示：自动备份由系统计划任务按时运行本程序完成"), this));
         auto *time = new QHBoxLayout;
-        dtpBackTime = new QTimeEdit(this);
+        dtpBackTime = new TTimeInput(this);
         dtpBackTime->setObjectName(QStringLiteral("dtpBackTime"));
-        dtpBackTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
         time->addWidget(new QLabel(u("备份时间"), this));
         time->addWidget(dtpBackTime, 1);
         layout->addLayout(time);

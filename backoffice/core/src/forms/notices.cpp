@@ -15,7 +15,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -174,9 +173,9 @@ void TfrmFZMemoryEdit::setUp()
     setWindowTitle(QStringLiteral("备忘录编辑"));
     auto *form = new QFormLayout(pnlBody);
     dtMemoryDate = named<TDateInput>(pnlBody, "dtMemoryDate");
-    dtMemoryTime = named<QTimeEdit>(pnlBody, "dtMemoryTime");
+    dtMemoryTime = named<TTimeInput>(pnlBody, "dtMemoryTime");
     dtExcutDate = named<TDateInput>(pnlBody, "dtExcutDate");
-    dtExcutTime = named<QTimeEdit>(pnlBody, "dtExcutTime");
+    dtExcutTime = named<TTimeInput>(pnlBody, "dtExcutTime");
     suidbMemoryContent = named<QPlainTextEdit>(pnlBody, "suidbMemoryContent");
     suidbchkExcut = named<QCheckBox>(pnlBody, "suidbchkExcut");
     suidbchkExcut->setText(QStringLiteral("已执行"));

@@ -5,11 +5,11 @@
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QTimeEdit;
 
 namespace tavro {
 class DataBinder;
 class TDateInput;
+class TTimeInput;
 }
 
 namespace tavro::core {
@@ -75,9 +75,9 @@ public:
     explicit TfrmFZMemoryEdit(const FormCreateArgs &args = {});
 
     TDateInput *dtMemoryDate = nullptr;  // 备忘时间
-    QTimeEdit *dtMemoryTime = nullptr;
+    TTimeInput *dtMemoryTime = nullptr;
     TDateInput *dtExcutDate = nullptr;   // 执行时间
-    QTimeEdit *dtExcutTime = nullptr;
+    TTimeInput *dtExcutTime = nullptr;
     QPlainTextEdit *suidbMemoryContent = nullptr;  // 备忘内容
     QCheckBox *suidbchkExcut = nullptr;            // 已执行: "1" ticked, "0" not
 

@@ -1122,31 +1122,9 @@ void TfrmRootOrderBill::LineUnitChange(const QString &)
             dtsDetail.setValue(QStringLiteral("Unit"), picker.strSelectValue);
         }
     }
-    const QString unit = dtsDetail.text(QStringLiteral("Unit"));
-    // The big unit converts only when the line knows its size.
-    services::GoodsUnits goodsUnits = services::GoodsUnits::of(units);
-    goodsUnits.bigQty = dtsDetail.hasField(QStringLiteral("BigUnitQty")) ? dtsDetail.toDouble(QStringLiteral("BigUnitQty")) : 0;
-    const std::optional<double> found = goodsUnits.rateOf(unit);
-    if (!found)
-        return;
-    const double rate = *found;
-    const double price = dtsDetail.hasField(QStringLiteral("Price")) ? dtsDetail.toDouble(QStringLiteral("Price")) : 0;
-    const double p = services::UnitReferencePrice(Kind() ? Kind()->side : services::TradeSide::None, units, unit, price);
     // A count's unit measures what was counted; elsewhere the line's quantity.
-    const double unitQty = dtsDetail.toDouble(Kind() && Kind()->countsStock ? QStringLiteral("RealQuantity") : QStringLiteral("Quantity")) * rate;
-    dtsDetail.suspendHandlers();
-    dtsDetail.setValue(QStringLiteral("UnitRate"), rate);
-    dtsDetail.resumeHandlers();
-    // Unit price and unit quantity keep their handlers: price and quantity follow.
-    if (dtsDetail.hasField(QStringLiteral("UnitPrice")))
-        dtsDetail.setValue(QStringLiteral("UnitPrice"), p);
-    if (dtsDetail.hasField(QStringLiteral("UnitQuantity")))
-        dtsDetail.setValue(QStringLiteral("UnitQuantity"), unitQty);
-    if (dtsDetail.hasField(QStringLiteral("MixUnit"))) {
-        dtsDetail.suspendHandlers();
-        dtsDetail.setValue(QStringLiteral("MixUnit"), generalNumber(unitQty) + unit);
-        dtsDetail.resumeHandlers();
-    }
+    services::ChangeLineUnit(dtsDetail, units, Kind() ? Kind()->side : services::TradeSide::None,
+                             Kind() && Kind()->countsStock ? QStringLiteral("RealQuantity") : QStringLiteral("Quantity"));
 }
 
 void TfrmRootOrderBill::GoodsCodeButtonClick()

@@ -269,9 +269,8 @@ TfrmSendMsg1::TfrmSendMsg1(const FormCreateArgs &args) : TfrmRootOrderBill(args)
 
     dtTimingDate = new TDateInput(pnlMain);
     named(dtTimingDate, "dtTimingDate");
-    tmTimingDate = new QTimeEdit(pnlMain);
+    tmTimingDate = new TTimeInput(pnlMain);
     named(tmTimingDate, "tmTimingDate");
-    tmTimingDate->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     binder->bindDateTime(dtTimingDate, tmTimingDate, QStringLiteral("TimingDate"));
     rbFixDate = new QRadioButton(u("指定日期"), pnlMain);
     named(rbFixDate, "rbFixDate");

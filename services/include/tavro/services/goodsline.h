@@ -47,6 +47,15 @@ struct GoodsUnits {
 // without Unit or with a unit that is none of its goods' units.
 void SyncUnitQuantity(Dataset &lines);
 
+// Converts the current line to the unit its Unit names, as a change of unit does: UnitRate,
+// UnitQuantity (quantityField x UnitRate) and MixUnit. Where the goods (a row with the unit
+// columns and the reference prices of one unit) has a reference price of that unit on the side,
+// it becomes UnitPrice and the line's handlers make Price follow; otherwise the line keeps its
+// price per base unit, its discount and its amounts, and UnitPrice is that price in the unit.
+// UnitQuantity is written with the line's handlers, so the quantity follows it. The big unit
+// converts only with the line's own BigUnitQty; nothing for a unit that is none of the goods'.
+void ChangeLineUnit(Dataset &lines, const Dataset &goods, TradeSide side, const QString &quantityField);
+
 // A number as the unit texts and messages show it: no trailing zeros, no exponent.
 QString generalNumber(double v);
 

@@ -4,6 +4,7 @@
 #include "tavro/platform/dataset.h"
 
 #include <QString>
+#include <optional>
 
 namespace tavro::services {
 
@@ -36,8 +37,9 @@ double PolicyPrice(Connection &conn, TradeSide side, const PriceOptions &options
 double ClientLevelDiscount(Connection &conn, const PriceOptions &options, const Dataset &goods, const QString &clientNo);
 
 // The reference price of one small or big unit of the goods on the side (SUBRefPRice,
-// SUSRefPrice, BUBRefPRice, BUSRefPrice); fallback for the base unit, for TradeSide::None and
-// for a unit the goods do not have.
-double UnitReferencePrice(TradeSide side, const Dataset &goods, const QString &unit, double fallback);
+// SUSRefPrice, BUBRefPRice, BUSRefPrice). None for the base unit, for TradeSide::None, for a unit
+// the goods do not have, and where the goods has no such price (0 or empty): no window writes
+// these columns, so 0 means "not set", not "free".
+std::optional<double> UnitReferencePrice(TradeSide side, const Dataset &goods, const QString &unit);
 
 } // namespace tavro::services

@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QDate>
 #include <QPointer>
+#include <QTimeEdit>
 
 class QCalendarWidget;
 
@@ -74,6 +75,19 @@ private:
     bool m_settingText = false;
     QAction *m_popupAction = nullptr;
     QPointer<QCalendarWidget> m_calendar;
+};
+
+// The time input of every form, "HH:mm:ss", typed as it reads. A section whose digits are
+// complete ("15", or "7", which no second digit can follow) hands the cursor to the next section
+// by itself; the separator typed after it then only confirms that move. A plain time edit would
+// move once more and read "15:30:00" as 15:00:30.
+class TTimeInput : public QTimeEdit {
+    Q_OBJECT
+public:
+    explicit TTimeInput(QWidget *parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 } // namespace tavro

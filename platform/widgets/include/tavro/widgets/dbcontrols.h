@@ -55,8 +55,8 @@ public:
     // date input makes the field null; a null field shows an empty date input.
     void bindDateTime(TDateInput *date, QTimeEdit *time, const QString &field);
 
-    // Takes what the date inputs show as typed into their fields (a form does this before it
-    // saves); the first input whose text is no date, or null when all are dates or empty.
+    // Takes what the date and time inputs show as typed into their fields (a form does this
+    // before it saves); the first input whose text is no date, or null when all are dates or empty.
     QWidget *commitInputs();
     // The hint a form shows when commitInputs finds an input that holds no date.
     static QString unfinishedDateHint();

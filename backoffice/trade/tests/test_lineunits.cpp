@@ -1,0 +1,157 @@
+// A goods line changed to another unit of its goods, typed into the purchase and the sales order
+// windows opened by menu command as a plain operator, on both engines.
+#include "documentwindowfixture.h"
+
+#include "tavro/documentforms/csentry.h"
+#include "tavro/documents/purchasing.h"
+#include "tavro/trade/registerforms.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace tavro;
+using documentforms::TfrmRootOrderBill;
+using documentforms::TfrmSelectUnit;
+
+namespace {
+
+// The two sides: the window's command and kind, its partner, its goods amount and the goods'
+// reference prices of one small and one big unit on that side.
+struct OrderWindowSide {
+    const char *name;
+    const char *command;
+    const documents::DocumentKind &(*kind)();
+    const char *partnerField, *partner, *amount, *lineTable, *smallRef, *bigRef;
+};
+
+const OrderWindowSide kOrderWindowSides[] = {
+    {"purchase", "NJHORder", &documents::purchaseOrderKind, "SupplierName", "GYS01", "BuyAmount", "JHOrderDetail", "SUBRefPRice", "BUBRefPRice"},
+    {"sale", "NXSOrder", &documents::salesOrderKind, "ClientName", "KH01", "SaleAmount", "XSOrderDetail", "SUSRefPrice", "BUSRefPrice"},
+};
+
+class LineUnitWindow : public doctest::DocumentWindowFixture {
+protected:
+    void registerForms() override { trade::registerForms(core::formRegistry()); }
+
+    void SetUp() override
+    {
+        DocumentWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
+        // 袜子 (G2) by the pair at 30 either side, 2 singles (只) to the pair, boxes (箱) of 10 pairs.
+        exec("UPDATE JBGoods SET BaseUnit=?, SmallUnit=?, SmallUnitQty=?, BigUnit=?, BigUnitQty=?, BRefPrice=?, SRefPrice=? WHERE GoodsNo=?",
+             {{"双", "只", 2, "箱", 10, 30, 30, "G2"}});
+    }
+
+    TfrmRootOrderBill *newOrder(const OrderWindowSide &side)
+    {
+        TfrmRootOrderBill *w = openDocumentWindow(QLatin1String(side.command), side.kind());
+        if (!w)
+            return nullptr;
+        w->bAdd->trigger();
+        w->dtsMain.setValue(QLatin1String(side.partnerField), QLatin1String(side.partner));
+        w->dtsMain.setValue(QStringLiteral("StoreName"), QStringLiteral("CK01"));
+        return w;
+    }
+
+    // A line typed as an operator does: the goods code and the quantity into their cells.
+    static void typeLine(TfrmRootOrderBill &w, int row, const QString &code, const QString &quantity)
+    {
+        EXPECT_EQ(typeIntoCell(w, row, QStringLiteral("GoodsCode"), code), QStringList{});
+        EXPECT_EQ(typeIntoCell(w, row, QStringLiteral("Quantity"), quantity), QStringList{});
+    }
+
+    // The unit typed into the line's 单位 cell brings the unit picker up (base, small and big
+    // unit, the first current); Down to the unit's row and Enter take it.
+    static void chooseUnit(TfrmRootOrderBill &w, int row, const QString &unit, int pickerRow)
+    {
+        const bool came = coretest::workModal<TfrmSelectUnit>(
+            [&] { EXPECT_EQ(typeIntoCell(w, row, QStringLiteral("Unit"), unit), QStringList{}); },
+            [&](TfrmSelectUnit &picker) {
+                EXPECT_EQ(picker.windowTitle(), QStringLiteral("单位选择"));
+                for (int i = 0; i < pickerRow; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+        EXPECT_TRUE(came) << "no unit picker came";
+    }
+};
+
+// What a line shows after its unit changed.
+struct ShownLine {
+    QString unit, mixUnit;
+    double rate, unitQuantity, unitPrice, price, discount, amount;
+    friend bool operator==(const ShownLine &, const ShownLine &) = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const ShownLine &l)
+{
+    return os << l.unit.toStdString() << ' ' << l.mixUnit.toStdString() << " rate " << l.rate << " unit qty " << l.unitQuantity
+              << " unit price " << l.unitPrice << " price " << l.price << " discount " << l.discount << " amount " << l.amount;
+}
+
+ShownLine shownLine(const Dataset &lines, int row, const char *amount)
+{
+    auto num = [&](const char *f) { return lines.value(row, QLatin1String(f)).toDouble(); };
+    return {lines.value(row, QStringLiteral("Unit")).toString(),
+            lines.hasField(QStringLiteral("MixUnit")) ? lines.value(row, QStringLiteral("MixUnit")).toString() : QString(),
+            num("UnitRate"),
+            num("UnitQuantity"),
+            num("UnitPrice"),
+            num("Price"),
+            lines.hasField(QStringLiteral("Discount")) ? num("Discount") : 0.0,
+            num(amount)};
+}
+
+} // namespace
+
+// 20 pairs at 30 (600) changed to boxes or singles: where the goods has no reference price of the
+// unit (empty or 0) the line keeps its price per pair, its discount and its amount, and only the
+// unit's price follows (300 a box, 15 a single); where it has one, the line takes it as the unit's
+// price and the pair's price follows. The saved lines are what the window showed.
+TEST_P(LineUnitWindow, AChangedUnitKeepsThePriceUnlessTheGoodsHasOneForIt)
+{
+    for (const OrderWindowSide &side : kOrderWindowSides) {
+        SCOPED_TRACE(side.name);
+        // No reference price of either unit to begin with: one empty, one 0, as the goods editor
+        // leaves them.
+        exec("UPDATE JBGoods SET SUBRefPRice=NULL, SUSRefPrice=NULL, BUBRefPRice=0, BUSRefPrice=0 WHERE GoodsNo='G2'");
+        TfrmRootOrderBill *w = newOrder(side);
+        ASSERT_NE(w, nullptr);
+        const struct {
+            const char *unit;
+            int pickerRow;
+            double reference;  // of one such unit on the side; 0: none
+            ShownLine shown;
+        } cases[] = {
+            {"箱", 2, 0, {"箱", "2箱", 0.1, 2, 300, 30, 100, 600}},
+            {"只", 1, 0, {"只", "40只", 2, 40, 15, 30, 100, 600}},
+            {"箱", 2, 240, {"箱", "2箱", 0.1, 2, 240, 24, 80, 480}},
+            {"只", 1, 12, {"只", "40只", 2, 40, 12, 24, 80, 480}},
+        };
+        int row = 0;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.unit) + " at " + QString::number(c.reference).toStdString());
+            if (c.reference != 0)
+                db().exec(QStringLiteral("UPDATE JBGoods SET %1=? WHERE GoodsNo='G2'")
+                              .arg(QLatin1String(QString::fromUtf8(c.unit) == QStringLiteral("箱") ? side.bigRef : side.smallRef)),
+                          Params{c.reference});
+            typeLine(*w, row, QStringLiteral("SP002"), QStringLiteral("20"));
+            EXPECT_DOUBLE_EQ(w->dtsDetail.value(row, QLatin1String(side.amount)).toDouble(), 600);
+            chooseUnit(*w, row, QString::fromUtf8(c.unit), c.pickerRow);
+            EXPECT_EQ(shownLine(w->dtsDetail, row, side.amount), c.shown);
+            ++row;
+        }
+        w->bSave->trigger();
+        ASSERT_FALSE(w->bSave->isEnabled()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+        const Dataset saved = db().query(QStringLiteral("SELECT * FROM %1 WHERE OrderNo=? ORDER BY SerialNo").arg(QLatin1String(side.lineTable)),
+                                         Params{w->HeaderText(QStringLiteral("OrderNo"))});
+        ASSERT_EQ(saved.rowCount(), int(std::size(cases)));
+        for (int r = 0; r < saved.rowCount(); ++r)
+            EXPECT_EQ(shownLine(saved, r, side.amount), cases[r].shown) << r;
+        core::CloseForm(w);
+        pumpEvents();
+    }
+}
+
+TAVRO_INSTANTIATE_ENGINES(LineUnitWindow);
