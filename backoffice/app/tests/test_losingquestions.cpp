@@ -277,6 +277,8 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
          [] { return pos::SuspendedSaleCount() == 1; }, {QMessageBox::Yes}},
         {"till: empty the local data", QStringLiteral("您确实要清空数据吗 ？"), QMessageBox::No,
          tillKeys(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier), [] { return pos::SuspendedSaleCount() == 1; }},
+        {"till: Esc on the main window", QStringLiteral("您还没有【交班】，退出系统可能给您的财务结算带来问题 \r\n你真的要退出系统吗？"),
+         QMessageBox::No, tillKeys(Qt::Key_Escape, Qt::NoModifier), [&] { return till.isVisible(); }},
         {"sale screen: Esc", QStringLiteral("确实退出前台销售吗？"), QMessageBox::No, onSaleScreen(Qt::Key_Escape, Qt::NoModifier), {}},
         {"sale screen: Ctrl+Del", QStringLiteral("您真的要删除该单吗？"), QMessageBox::No, onSaleScreen(Qt::Key_Delete, Qt::ControlModifier), {}},
 

@@ -414,7 +414,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     const QString question = Shift().shiftOpen()
                                  ? QStringLiteral("您还没有【交班】，退出系统可能给您的财务结算带来问题 \r\n你真的要退出系统吗？")
                                  : QStringLiteral("你真的要退出系统吗？");
-    if (!AskYesNo(question, QString(), QMessageBox::Question)) {
+    // Leaving is no routine step: a scanner's Enter after an Esc keeps the till open.
+    if (!AskBeforeLosing(question, QString())) {
         event->ignore();
         return;
     }
