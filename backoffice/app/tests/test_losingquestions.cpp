@@ -3,6 +3,7 @@
 // scanner's Enter or a hurried one keeps the work. Each question is answered 否 and its work must
 // still be there.
 #include "documentwindowfixture.h"
+#include "typing.h"
 #include "postest.h"
 #include "registerall.h"
 
@@ -11,6 +12,8 @@
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
 #include "tavro/core/typetree.h"
+#include "tavro/widgets/datagrid.h"
+#include "tavro/core/rootreport.h"
 #include "tavro/core/useaccount.h"
 #include "tavro/documentforms/rootorder.h"
 #include "tavro/documents/document.h"
@@ -25,9 +28,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QComboBox>
 #include <QTreeWidget>
 #include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -181,6 +190,17 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
     exec("INSERT INTO JBClothBarCode (GoodsNo, BarCode, ColorNo, SizeNo, BarNo) VALUES ('G1','X690001','C03','Z04',1)");
     exec("INSERT INTO JBGoodsType (GoodsTypeNo, GoodsTypeCode, GoodsTypeName, ParentNo, AutoCode) VALUES ('T9','T9','测试类别','0','T9')");
     exec("INSERT INTO KHBSourece (KHSoureceNo, KHSoureceCode, KHSoureceName) VALUES ('S1','01','展会')");
+    exec("INSERT INTO KHSaleChance (SaleChanceNo, ClientNo, Theme) VALUES ('SC1','KH1','春装')");
+    exec("INSERT INTO WXAutoReplay (WXAutoNo, WXNo, ReciveCode, MsgID) VALUES ('A1','gh_1','你好','7')");
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        picture.save(&buffer, "JPEG");
+    }
+    exec("INSERT INTO JBGoodsPhoto (GoodsNo, ColorNo, Picture) VALUES (?,?,?)", {{"G1", "C02", jpeg}});
     const QString approved = approvedSalesDocument(documents::salesDeliveryKind(), 2, {{"InOutTypeNo", 1}});
     const QString saved = savedSalesDocument(documents::salesDeliveryKind(), {{"Quantity", 1}, {"Price", 8}, {"Amount", 8}}, {{"InOutTypeNo", 1}});
     const QString adjustment = savedSalesDocument(documents::costAdjustmentKind(), {{"CKOPrice", 3}, {"CkNPrice", 4}});
@@ -193,6 +213,10 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
     startTill();
     if (HasFatalFailure())
         return;
+    exec("INSERT INTO QTSaleOrder (OrderNo, OrderDate, StoreNo, ShopNo, CashierNo, Amount, RealAmount, CashAmount, TotalFlag) "
+         "VALUES ('QS1', GetDate(), 'K1', '01', 'C01', 0, 0, 0, 0)");
+    const QString backup = test::scratchFolder() + QStringLiteral("/restore-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".dat");
+    const auto clickIn = [](const char *button) { return [button](QWidget *f) { click(f, button); }; };
     pos::SaleEngine suspended;
     suspended.NewSale();
     ASSERT_TRUE(pos::SaveHaltSale(suspended));
@@ -253,6 +277,8 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
          [] { return pos::SuspendedSaleCount() == 1; }, {QMessageBox::Yes}},
         {"till: empty the local data", QStringLiteral("您确实要清空数据吗 ？"), QMessageBox::No,
          tillKeys(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier), [] { return pos::SuspendedSaleCount() == 1; }},
+        {"till: Esc on the main window", QStringLiteral("您还没有【交班】，退出系统可能给您的财务结算带来问题 \r\n你真的要退出系统吗？"),
+         QMessageBox::No, tillKeys(Qt::Key_Escape, Qt::NoModifier), [&] { return till.isVisible(); }},
         {"sale screen: Esc", QStringLiteral("确实退出前台销售吗？"), QMessageBox::No, onSaleScreen(Qt::Key_Escape, Qt::NoModifier), {}},
         {"sale screen: Ctrl+Del", QStringLiteral("您真的要删除该单吗？"), QMessageBox::No, onSaleScreen(Qt::Key_Delete, Qt::ControlModifier), {}},
 
@@ -334,7 +360,75 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
          },
          [&] { return count("SELECT COUNT(*) FROM JBClothBarCode WHERE BarNo=1") == 1; }},
 
+        {"客户进程: a follow-up record deleted", QStringLiteral("确实要删除该资料吗？"), QMessageBox::No,
+         [&] {
+             byMenu("TfrmClientManage", [](QWidget *f) {
+                 auto *list = qobject_cast<core::TfrmRootBaseInfo *>(f);
+                 ASSERT_TRUE(list && list->dtsBaseData.locate(QStringLiteral("ClientNo"), QStringLiteral("KH1")));
+                 auto *tabs = f->findChild<QTabWidget *>(QStringLiteral("pgcRecords"));
+                 ASSERT_TRUE(tabs);
+                 tabs->setCurrentIndex(tabs->indexOf(tabs->findChild<QWidget *>(QStringLiteral("dbgKHSaleChance"))));
+                 pumpEvents();
+                 auto *records = f->findChild<QMenu *>(QStringLiteral("popRecords"));
+                 ASSERT_TRUE(records);
+                 for (QAction *a : records->actions())
+                     if (a->text() == QStringLiteral("删除销售机会"))
+                         a->trigger();
+                 pumpEvents();
+             });
+         },
+         [&] { return count("SELECT COUNT(*) FROM KHSaleChance WHERE SaleChanceNo='SC1'") == 1; }},
+        {"图片管理: a picture", QStringLiteral("确实要删除该图片吗？"), QMessageBox::No,
+         [&] {
+             byMenu("TfrmGoodsPhoto", [&](QWidget *f) {
+                 auto *photos = qobject_cast<core::TfrmRootReport *>(f);
+                 ASSERT_TRUE(photos);
+                 Dataset &rows = photos->dtsReport;
+                 for (rows.first(); !rows.eof(); rows.next())
+                     if (rows.text(QStringLiteral("GoodsNo")) == QLatin1String("G1") && rows.text(QStringLiteral("ColorNo")) == QLatin1String("C02"))
+                         break;
+                 ASSERT_FALSE(rows.eof());
+                 click(f, "SpeedButton2");
+             });
+         },
+         [&] { return count("SELECT COUNT(*) FROM JBGoodsPhoto WHERE GoodsNo='G1' AND ColorNo='C02' AND Picture IS NOT NULL") == 1; }},
+        {"微信自动回复设置: delete", QStringLiteral("确实要删除该资料吗？"), QMessageBox::No,
+         [&] { byMenu("TfrmWXAutoReplay", [](QWidget *f) { deleteRow(f, "WXAutoNo", "A1"); }); },
+         [&] { return count("SELECT COUNT(*) FROM WXAutoReplay WHERE WXAutoNo='A1'") == 1; }},
+
         // Documents.
+        {"前台零售单: delete", QStringLiteral("删除该单后不能恢复，确认要删除该单吗？"), QMessageBox::No,
+         [&] {
+             auto *w = qobject_cast<core::TfrmRoot *>(core::formRegistry().reopen(QStringLiteral("TfrmQTSaleOrder"), *host, nullptr, QStringLiteral("QS1")));
+             pumpEvents();
+             ASSERT_TRUE(w && w->bDeleteOrder->isVisible() && w->bDeleteOrder->isEnabled());
+             w->bDeleteOrder->trigger();
+             pumpEvents();
+         },
+         [&] { return count("SELECT COUNT(*) FROM QTSaleOrder WHERE OrderNo='QS1'") == 1; }},
+        {"报表设计器: a template deleted", QStringLiteral("您确实要删除该报表吗？ "), QMessageBox::No,
+         document(documents::salesDeliveryKind(), saved,
+                  [&](core::TfrmRoot &w) {
+                      exec("INSERT INTO XTReport (ModuleNo, ReportName, Report, IsDefault) VALUES (?, '我的样式', ?, 0)",
+                           {{documents::salesDeliveryKind().moduleNo, QByteArray("<report/>")}});
+                      w.BuildPrintMenu();
+                      QAction *designer = nullptr;
+                      for (QAction *a : w.suiPrintMenu->actions())
+                          if (a->text() == QStringLiteral("报表设计器"))
+                              designer = a;
+                      ASSERT_TRUE(designer && designer->isEnabled());
+                      core::ScopedModalRunner manager([](QWidget *m) {
+                          m->show();
+                          pumpEvents();
+                          auto *grid = m->findChild<DataGrid *>(QStringLiteral("dbgRpt"));
+                          EXPECT_TRUE(grid && grid->dataset() && grid->dataset()->locate(QStringLiteral("ReportName"), QStringLiteral("我的样式")));
+                          click(m, "suitbDeleteOrder");
+                          return 0;
+                      });
+                      designer->trigger();
+                      pumpEvents();
+                  }),
+         [&] { return count("SELECT COUNT(*) FROM XTReport WHERE ReportName='我的样式'") == 1; }},
         {"销售出库单: delete", QStringLiteral("删除该单后不能恢复，确认要删除该单吗？"), QMessageBox::No,
          document(documents::salesDeliveryKind(), saved, [](core::TfrmRoot &w) { w.bDeleteOrder->trigger(); }),
          [&] { return documentsOf(deliveries, saved) == 1; }},
@@ -379,6 +473,45 @@ TEST_P(QuestionsThatLoseWork, EachOffersNoAsItsDefault)
          [&] {
              asAdministrator();
              byMenu("TfrmDataBaseRestore", [](QWidget *f) { click(f, "suibtackUp"); });
+         },
+         {}},
+        {"恢复数据: other users cut off", QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"), QMessageBox::No,
+         [&] {
+             asAdministrator();
+             core::Login().CurrentDBName = dbName;
+             QFile(backup).open(QIODevice::WriteOnly);
+             // Another workstation's program in the set.
+             exec("INSERT INTO msdb.OpenSets (DBName, HostName, ProcessId, ProgramName, Heartbeat) VALUES (?, 'till-2', 1, 'Tavrox', GetDate())",
+                  {{dbName.toLower()}});
+             byMenu("TfrmDataBaseRestore", [&](QWidget *f) {
+                 auto *path = f->findChild<QLineEdit *>(QStringLiteral("dbeRestoreDir"));
+                 ASSERT_TRUE(path);
+                 path->setText(backup);
+                 click(f, "suibtackUp");
+             });
+             exec("DELETE FROM msdb.OpenSets WHERE HostName='till-2'");
+         },
+         [&] { return db().currentDatabase() == dbName && documentsOf(deliveries) == 2; }, {QMessageBox::Yes}},
+        {"模块列设置: the defaults back", QStringLiteral("确认要恢复默认值吗？"), QMessageBox::No,
+         [&] {
+             asAdministrator();
+             byMenu("TfrmSetColumns", [&](QWidget *f) {
+                 auto *name = f->findChild<QLineEdit *>(QStringLiteral("suiEdtModlueName"));
+                 auto *columns = f->findChild<QTableWidget *>(QStringLiteral("dbgColumns"));
+                 ASSERT_TRUE(name && columns);
+                 coretest::keysInto(name, db().scalar(QStringLiteral("SELECT Name FROM XTSqlData WHERE DataNo='SQLClient'")).toString());
+                 QTest::keyClick(name, Qt::Key_Return);
+                 pumpEvents();
+                 ASSERT_GT(columns->rowCount(), 0);
+                 int caption = 0;
+                 while (caption < columns->columnCount() && columns->horizontalHeaderItem(caption)->text() != QStringLiteral("自定义列名"))
+                     ++caption;
+                 ASSERT_LT(caption, columns->columnCount());
+                 columns->item(0, caption)->setText(QStringLiteral("改过的列名"));
+                 click(f, "spbtDefault");
+                 EXPECT_EQ(columns->item(0, caption)->text(), QStringLiteral("改过的列名"));
+                 click(f, "spbtCancel");
+             });
          },
          {}},
         {"SQL语句编辑器: the text changed", QStringLiteral("是否自动生成明细？"), QMessageBox::No,

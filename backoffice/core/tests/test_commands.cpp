@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QTest>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -602,7 +604,7 @@ TEST_F(MenuTest, LaunchersAskTheShell)
     } cases[] = {
         {"N55", QStringLiteral("gnome-calculator"), "open", bin + QStringLiteral("/gnome-calculator")},
         {"NHelpDocunment", home + QStringLiteral("/Help/index.html"), "open", home + QStringLiteral("/Help/index.html")},
-        {"N57", home + QStringLiteral("/tavroread/tavroreadme.html"), "", home + QStringLiteral("/tavroread/tavroreadme.html")},
+        {"N57", home + QStringLiteral("/Help/index.html"), "open", home + QStringLiteral("/Help/index.html")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
@@ -651,6 +653,56 @@ TEST_F(MenuTest, LaunchersAskTheShell)
     EXPECT_EQ(requests[0].target, teamViewer);
     setShellRunner(previous);
     EXPECT_TRUE(frames().isEmpty());
+}
+
+// 安装必读, chosen by keys in the 帮助 menu, opens the help index the program ships, and says so
+// when the program home has none.
+TEST_F(MenuTest, InstallNotesOpenTheShippedHelpIndex)
+{
+    const QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QByteArray was = qgetenv("TAVRO_HOME");
+    qputenv("TAVRO_HOME", scratch.path().toUtf8());
+    QList<ShellRequest> requests;
+    const ShellRunner previous = setShellRunner([&](const ShellRequest &r) { requests << r; });
+    const QString index = programHome() + QStringLiteral("/Help/index.html");
+    const auto chooseByKeys = [&] {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        // Alt+M opens the first menu of that letter (移动互联网办公); Right walks on to 帮助.
+        QTest::keyClick(main.get(), Qt::Key_M, Qt::AltModifier);
+        flushEvents();
+        auto *help = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        for (int i = 0; i < 20 && help && help->title() != QStringLiteral("帮助(&M)"); ++i) {
+            QTest::keyClick(help, Qt::Key_Right);
+            flushEvents();
+            help = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        }
+        ASSERT_NE(help, nullptr);
+        ASSERT_EQ(help->title(), QStringLiteral("帮助(&M)"));
+        for (int i = 0; i < 10 && help->activeAction() != menu->action("N57"); ++i)
+            QTest::keyClick(help, Qt::Key_Down);
+        ASSERT_EQ(help->activeAction(), menu->action("N57"));
+        QTest::keyClick(help, Qt::Key_Return);
+        flushEvents();
+    };
+    chooseByKeys();
+    EXPECT_TRUE(requests.isEmpty());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.last().text.contains(QDir::toNativeSeparators(index))) << messages.last().text.toStdString();
+
+    QDir().mkpath(QFileInfo(index).path());
+    QFile page(index);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    messages.clear();
+    chooseByKeys();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].target, index);
+    EXPECT_EQ(requests[0].verb, QStringLiteral("open"));
+    EXPECT_TRUE(messages.shown.isEmpty());
+    setShellRunner(previous);
+    was.isEmpty() ? qunsetenv("TAVRO_HOME") : qputenv("TAVRO_HOME", was);
 }
 
 TEST_F(MenuTest, WindowModeSwitchesTabsAndClosesHomePageAndDashboard)

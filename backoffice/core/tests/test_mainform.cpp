@@ -538,7 +538,10 @@ protected:
     void SetUp() override
     {
         home = test::scratchFolder() + QStringLiteral("/noserver");
-        QDir().mkpath(home);
+        // The home holds the help index the build ships.
+        QDir().mkpath(home + QStringLiteral("/Help"));
+        QFile index(home + QStringLiteral("/Help/index.html"));
+        index.open(QIODevice::WriteOnly);
         m_home = qgetenv("TAVRO_HOME");
         qputenv("TAVRO_HOME", home.toUtf8());
         Login() = LoginState{};
@@ -579,7 +582,7 @@ TEST_F(StartWithoutServerTest, NoOpensTheServerPageOfTheWizard)
 {
     messages.answers = {QMessageBox::No};
     EXPECT_FALSE(main.IniMain());   // the wizard closed without a login
-    EXPECT_EQ(shell, QStringList{home + QStringLiteral("/tavroread/tavroreadme.html")});
+    EXPECT_EQ(shell, QStringList{home + QStringLiteral("/Help/index.html")});
     EXPECT_EQ(steps, QStringList{QStringLiteral("wizard0")});
     ASSERT_EQ(messages.shown.size(), 1);
     const MessageBoxRequest &q = messages.last();
@@ -592,6 +595,20 @@ TEST_F(StartWithoutServerTest, NoOpensTheServerPageOfTheWizard)
     EXPECT_EQ(lines[1], QStringLiteral("       "));
     EXPECT_EQ(lines[5], QStringLiteral(" 3、下载并安装完MSDE后请重启计算机再次登陆本系统。"));
     EXPECT_TRUE(exitCodes.isEmpty());
+}
+
+// A home without the help index says so before it asks, and opens nothing.
+TEST_F(StartWithoutServerTest, AHomeWithoutTheHelpIndexSaysSo)
+{
+    ASSERT_TRUE(QFile::remove(home + QStringLiteral("/Help/index.html")));
+    messages.answers = {QMessageBox::Ok, QMessageBox::No};
+    EXPECT_FALSE(main.IniMain());
+    EXPECT_TRUE(shell.isEmpty());
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_TRUE(messages.shown[0].text.contains(QDir::toNativeSeparators(home + QStringLiteral("/Help/index.html"))))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(messages.shown[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(steps, QStringList{QStringLiteral("wizard0")});
 }
 
 TEST_F(StartWithoutServerTest, YesOpensTheDownloadAndEndsTheProcess)

@@ -23,6 +23,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QTabWidget>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -180,6 +183,59 @@ TEST_P(GoodsFormsTest, GoodsEditorOpenedFromTheListReadsAndKeepsTheWholeRecord)
     EXPECT_EQ(values.join(QLatin1Char('|')), QStringLiteral("长袖衬衫|包|12|3|G1|H1|2|88"));
     EXPECT_EQ(list->dtsBaseData.text(QStringLiteral("GoodsName")), QStringLiteral("长袖衬衫"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JBClothBarCode WHERE GoodsNo='0101000001'")).toInt(), 4);
+}
+
+// The 其它价格 page names each sale price level, as a price or, where the set takes sale prices by
+// discount level, as a discount level: the page is reached by keys in the editor Ctrl+A opens.
+TEST_P(GoodsFormsTest, OtherPricesPageNamesEverySalePriceLevel)
+{
+    const struct {
+        int priceSource;
+        QStringList captions;
+    } cases[] = {
+        {0, {QStringLiteral("销价一级别"), QStringLiteral("销价二级别"), QStringLiteral("销价三级别"), QStringLiteral("销价四级别")}},
+        {4, {QStringLiteral("折扣级别一"), QStringLiteral("折扣级别二"), QStringLiteral("折扣级别三"), QStringLiteral("折扣级别四")}},
+    };
+    auto *list = openGoodsList();
+    ASSERT_NE(list, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.priceSource);
+        core::Login().AccSGetPriceType = c.priceSource;
+        QStringList shown;
+        bool opened = false;
+        core::ScopedModalRunner runner([&](QWidget *form) {
+            auto *editor = qobject_cast<core::TfrmRootSet *>(form);
+            if (!editor)
+                return 0;
+            opened = true;
+            form->show();
+            coretest::pumpEvents();
+            auto *pages = form->findChild<QTabWidget *>(QStringLiteral("pgcGoods"));
+            EXPECT_NE(pages, nullptr);
+            // Tab to the page titles, then Right until the page shows.
+            if (pages && coretest::tabTo(pages->tabBar()))
+                for (int i = 0; i < pages->count() && pages->tabText(pages->currentIndex()) != QStringLiteral("其它价格"); ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+                    coretest::pumpEvents();
+                }
+            EXPECT_EQ(pages ? pages->tabText(pages->currentIndex()) : QString(), QStringLiteral("其它价格"));
+            for (int level = 1; level <= 4; ++level) {
+                auto *box = form->findChild<QLineEdit *>(QStringLiteral("suidbSPriceLevel%1").arg(level));
+                auto *layout = box ? qobject_cast<QFormLayout *>(box->parentWidget()->layout()) : nullptr;
+                auto *label = layout ? qobject_cast<QLabel *>(layout->labelForField(box)) : nullptr;
+                shown << (label && label->isVisible() ? label->text() : QString());
+            }
+            editor->suibtCancelClick();
+            form->hide();
+            return 0;
+        });
+        list->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(list->window()));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_TRUE(opened) << messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shown, c.captions);
+    }
 }
 
 // Three selected goods give three calls in list order, the last flagged; keys stay text.

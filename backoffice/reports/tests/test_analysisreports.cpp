@@ -7,6 +7,8 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using namespace tavro;
@@ -63,6 +65,31 @@ TEST_P(AnalysisReports, SupplierTotalToMaskedDetail)
     for (const GridColumn &c : detail->dbgReport->columns())
         if (c.fieldName == QStringLiteral("Price") || c.fieldName == QStringLiteral("BuyAmount"))
             EXPECT_EQ(c.displayFormat, QStringLiteral("******")) << c.fieldName.toStdString();
+}
+
+// A goods row's detail says, beside the total's own conditions, which goods it was opened for:
+// the row chosen by keys in the total's grid, its 明  细 pressed.
+TEST_P(AnalysisReports, GoodsDetailNamesTheGoodsItWasOpenedFor)
+{
+    TfrmRootReport *total = openReport("N187", "frmQryCKXSGoodsTotal");
+    ASSERT_NE(total, nullptr);
+    const QString totalExplain = total->lblExplain->text();
+    EXPECT_EQ(totalExplain, QStringLiteral("【 时间段:本月 】"));
+    const int row = column(*total, "GoodsName").indexOf(QStringLiteral("袜子"));
+    ASSERT_GE(row, 0);
+    QTableView *grid = total->dbgReport->view();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(total->CurrentValue(QStringLiteral("GoodsName")), QStringLiteral("袜子"));
+    ASSERT_TRUE(total->tbB->isVisible() && total->tbB->isEnabled());
+    total->tbB->click();
+    pumpEvents();
+    TfrmRootReport *detail = report("frmQryCKXSGoodsDetail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(column(*detail, "OrderNo"), QStringList{QStringLiteral("X2")});
+    EXPECT_EQ(detail->lblExplain->text(), totalExplain + QStringLiteral("并且【商品名称 等于 袜子】 "));
 }
 
 // A buyer total row without a name opens the lines whose buyer name is missing or empty.

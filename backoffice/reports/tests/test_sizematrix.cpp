@@ -11,6 +11,10 @@
 #include <QToolButton>
 
 #include <QAbstractButton>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
+#include <QTest>
 #include <QLineEdit>
 
 using namespace tavro;
@@ -116,6 +120,26 @@ TEST_P(SizeMatrices, SalesPerStoreColumns)
     EXPECT_DOUBLE_EQ(w->dtsReport.value(0, QStringLiteral("总仓")).toDouble(), 2);
     EXPECT_DOUBLE_EQ(w->dtsReport.value(0, QStringLiteral("门店一")).toDouble(), 0);
     EXPECT_DOUBLE_EQ(w->dbgReport->footerValue(QStringLiteral("合计")).toDouble(), 2);
+}
+
+// A store's column is as wide as its name needs, however narrow the figures under it.
+TEST_P(SizeMatrices, StoreColumnsShowTheirWholeNames)
+{
+    rows("INSERT INTO JBStore (StoreNo, StoreCode, StoreName) VALUES (?,?,?)", {{"K2", "02", "天河店仓"}, {"K3", "03", "北京路旗舰店仓库"}});
+    TfrmQrySizeMatrix *w = open("N29", "frmQryCKSalesHP");
+    ASSERT_NE(w, nullptr);
+    w->suiBtQuery->setFocus();
+    QTest::keyClick(w->suiBtQuery, Qt::Key_Space);
+    pumpEvents();
+    ASSERT_EQ(w->dtsReport.rowCount(), 1);
+    const QHeaderView *header = w->dbgReport->view()->horizontalHeader();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (const QString &store : {QStringLiteral("总仓"), QStringLiteral("天河店仓"), QStringLiteral("北京路旗舰店仓库")}) {
+        SCOPED_TRACE(store.toStdString());
+        const int column = w->dbgReport->columnIndex(store);
+        ASSERT_GE(column, 0);
+        EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(store) + margins);
+    }
 }
 
 // Columns of one title (a second size "M" under another code, a stopped store named as another)

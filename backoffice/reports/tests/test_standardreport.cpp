@@ -300,7 +300,7 @@ TEST_P(ReportWindows, DrillDownFromTheTotalLeavesOneFreshDetail)
     EXPECT_EQ(column(*first, "OrderNo"), (QStringList{QStringLiteral("JD0001"), QStringLiteral("JD0001")}));
     EXPECT_EQ(edit(*first, "suiEdtStore")->text(), QStringLiteral("总仓"));
     EXPECT_EQ(first->dtBeginDate->date(), total->dtBeginDate->date());
-    EXPECT_EQ(first->lblExplain->text(), total->lblExplain->text());
+    EXPECT_EQ(first->lblExplain->text(), total->lblExplain->text() + QStringLiteral("并且【单据编号 等于 JD0001】 "));
 
     ASSERT_TRUE(moveTo(*total, "OrderNo", QStringLiteral("JD0002")));
     total->OpenDrillDown(total->ViewFormType());

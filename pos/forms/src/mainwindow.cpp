@@ -35,11 +35,6 @@ namespace {
 const QString kNoRight = QStringLiteral("对不起，您没有权限使用该功能，请与后台管理员联系！");
 const QString kOnlyConnected = QStringLiteral("该功能只在连网模式下有效！");
 
-bool ask(const QString &text, const QString &caption = QString())
-{
-    return ShowMessageBox(text, caption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
 // The demo cashier of an account set whose name begins with "Demo".
 const char *const kDemoCashierName = "演示收银员";
 
@@ -237,7 +232,7 @@ void TfrmMain::closeShift()
         ShowHintBox(QStringLiteral("还没有当班，不能交班！"));
         return;
     }
-    if (!ask(QStringLiteral("是否要进行交班操作?"), QStringLiteral("询问")))
+    if (!AskYesNo(QStringLiteral("是否要进行交班操作?"), QStringLiteral("询问"), QMessageBox::Question))
         return;
     if (Till().blnDownloading) {
         ShowHintBox(QStringLiteral("有线程正在下载，请稍侯再交班！"));
@@ -256,7 +251,7 @@ void TfrmMain::closeShift()
     // The closed shift and the sales saved offline go to the server now, so the back office's
     // handover and day reports have them.
     if (Till().blnNetMode)
-        RunGuarded([] { UploadLocalData([](const QString &q) { return ask(q); }); });
+        RunGuarded([] { UploadLocalData([](const QString &q) { return AskYesNo(q, QString(), QMessageBox::Question); }); });
     // The next cashier logs in; until then the till shows no window.
     hide();
     Till().resetLogin();
@@ -325,7 +320,7 @@ void TfrmMain::toggleMode()
 {
     const QString question = Till().blnNetMode ? QStringLiteral("当前为连网模式，是否要切换到断网模式？")
                                                : QStringLiteral("当前为断网模式，是否要切换到连网模式？");
-    if (!ask(question))
+    if (!AskYesNo(question, QString(), QMessageBox::Question))
         return;
     ToggleWorkMode();
     updateModeCaption();
@@ -419,7 +414,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     const QString question = Shift().shiftOpen()
                                  ? QStringLiteral("您还没有【交班】，退出系统可能给您的财务结算带来问题 \r\n你真的要退出系统吗？")
                                  : QStringLiteral("你真的要退出系统吗？");
-    if (!ask(question)) {
+    // Leaving is no routine step: a scanner's Enter after an Esc keeps the till open.
+    if (!AskBeforeLosing(question, QString())) {
         event->ignore();
         return;
     }

@@ -443,9 +443,7 @@ bool TfrmRoot::ConfirmClose(const std::function<void()> &beforeAsking)
         return true;
     if (beforeAsking)
         beforeAsking();
-    return ShowMessageBox(question, QStringLiteral("提示"), QMessageBox::Information, QMessageBox::Yes | QMessageBox::No,
-                          QMessageBox::No)
-           == QMessageBox::Yes;
+    return AskBeforeLosing(question, QStringLiteral("提示"), QMessageBox::Information);
 }
 
 void TfrmRoot::AgreeToClose()

@@ -4,6 +4,7 @@
 #include "tavro/core/rootreport.h"
 
 #include "tavro/core/commandregistry.h"
+#include "tavro/core/condition.h"
 #include "tavro/core/dmfm.h"
 #include "tavro/core/formregistry.h"
 #include "tavro/core/loginstate.h"
@@ -501,7 +502,7 @@ QWidget *TfrmRootReport::OpenDocumentForm(const QString &className)
 }
 
 QWidget *TfrmRootReport::OpenDetailReport(const QString &className, const QString &keyFragment,
-                                          const QList<QPair<QString, QString>> &carriedBoxes)
+                                          const QList<QPair<QString, QString>> &carriedBoxes, const QString &keyField)
 {
     MdiHost *host = drillDownHost();
     if (!host)
@@ -512,6 +513,13 @@ QWidget *TfrmRootReport::OpenDetailReport(const QString &className, const QStrin
     FormCreateArgs given;
     given.filterWhere = (strQuerystr.trimmed().isEmpty() ? QStringLiteral(" 1=1 ") : strQuerystr) + keyFragment;
     given.filterExplain = strQueryExplain;
+    // The detail says which row it shows, under the title the row's column has here.
+    if (!keyField.isEmpty()) {
+        const int column = dbgReport->columnIndex(keyField);
+        QString title = column >= 0 ? dbgReport->columns().at(column).title : keyField;
+        title.remove(QLatin1Char('|'));
+        given.filterExplain = ExplanationAndEqual(strQueryExplain, title, CurrentValue(keyField));
+    }
     QWidget *form = formRegistry().reopen(className, *host, this, given);
     auto *detail = qobject_cast<TfrmRootReport *>(form);
     if (!detail)

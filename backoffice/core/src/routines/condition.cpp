@@ -100,6 +100,11 @@ QString likeClause(const QString &field, const char *op, const QString &prefix, 
     return field + QLatin1String(op) + sql::quote(prefix + sql::escapeLike(value) + suffix) + QStringLiteral(" ESCAPE '\\'");
 }
 
+QString bracketed(const QString &term)
+{
+    return QStringLiteral("【") + term + QStringLiteral("】 ");
+}
+
 Clause textClause(const Row &row)
 {
     const QString &f = row.field;
@@ -237,12 +242,18 @@ void FilterRowsToWhere(const Dataset &rows, QString &condition, QString &explana
             explain += isOr ? kOr : kAnd;
         }
         body += c.sql;
-        explain += QStringLiteral("【") + c.explain + QStringLiteral("】 ");
+        explain += bracketed(c.explain);
     }
     if (body.isEmpty())
         return;
     condition = anyOr ? QStringLiteral(" and (") + body + QLatin1Char(')') : QStringLiteral(" and ") + body;
     explanation = explain;
+}
+
+QString ExplanationAndEqual(const QString &explanation, const QString &caption, const QString &value)
+{
+    const QString term = bracketed(caption + QStringLiteral(" 等于 ") + value);
+    return explanation.isEmpty() ? term : explanation + kAnd + term;
 }
 
 QString StripLeadingConnector(const QString &condition)

@@ -421,13 +421,17 @@ bool launcherTargetPresent(const QString &target, const QString &what)
     return found;
 }
 
-void launchIfPresent(const QString &target, const QString &verb, const QString &what)
+bool launchIfPresent(const QString &target, const QString &verb, const QString &what)
 {
-    if (launcherTargetPresent(target, what))
-        RunShellOrSay({target, verb, QString()}, what);
+    return launcherTargetPresent(target, what) && RunShellOrSay({target, verb, QString()}, what);
 }
 
 } // namespace
+
+bool OpenHelpIndex()
+{
+    return launchIfPresent(programHome() + QStringLiteral("/Help/index.html"), QStringLiteral("open"), QStringLiteral("帮助说明文件"));
+}
 
 void CommandMenu::launch(const MenuEntry &entry)
 {
@@ -435,11 +439,9 @@ void CommandMenu::launch(const MenuEntry &entry)
     const QLatin1String key(entry.key);
     if (key == QLatin1String("N55")) {
         launchIfPresent(calculatorProgram(), QStringLiteral("open"), QStringLiteral("计算器程序"));
-    } else if (key == QLatin1String("NHelpDocunment")) {
-        // The help pages the program ships, through their index.
-        launchIfPresent(home + QStringLiteral("/Help/index.html"), QStringLiteral("open"), QStringLiteral("帮助说明文件"));
-    } else if (key == QLatin1String("N57")) {
-        launchIfPresent(home + QStringLiteral("/tavroread/tavroreadme.html"), QString(), QStringLiteral("安装必读文件"));
+    } else if (key == QLatin1String("NHelpDocunment") || key == QLatin1String("N57")) {
+        // What to read before and after installing is in the help pages the program ships.
+        OpenHelpIndex();
     } else if (key == QLatin1String("QQ1")) {
         RunShellOrSay({QString::fromLatin1(kSupportChatLink), QStringLiteral("open"), QString()}, QStringLiteral("在线客服"));
     } else if (key == QLatin1String("N58")) {

@@ -318,7 +318,7 @@ bool TfrmMain::IniMain()
         } else {
             // The splash stays on top: it goes before the question, which it would cover.
             splash.reset();
-            RunShell({programHome() + QStringLiteral("/tavroread/tavroreadme.html"), QStringLiteral("open"), QString()});
+            OpenHelpIndex();
             if (ShowMessageBox(connectFailedQuestion(), QStringLiteral("提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
                 == QMessageBox::Yes) {
                 RunShell({QString::fromLatin1(kDatabaseDownloadLink), QStringLiteral("open"), QString()});

@@ -39,6 +39,14 @@ namespace {
 const QStringList kOptions = {u8("需要颜色和尺码"), u8("只需要尺码"), u8("只需要颜色"), u8("都不需要")};
 const int kOptionValue[] = {3, 2, 1, 0};
 
+// The caption of sale price level i (0-3): a discount level where the set takes sale prices by
+// discount level.
+QString salePriceLevelCaption(int i)
+{
+    const char *const names[] = {"一", "二", "三", "四"};
+    return Login().AccSGetPriceType == 4 ? u8("折扣级别") + u8(names[i]) : u8("销价") + u8(names[i]) + u8("级别");
+}
+
 // A combo whose items carry keys; writes the chosen key into a field of the record.
 class KeyCombo : public QComboBox {
 public:
@@ -190,7 +198,7 @@ public:
         for (int i = 0; i < 4; ++i) {
             const QByteArray name = "suidbSPriceLevel" + QByteArray::number(i + 1);
             const QByteArray field = "SPriceLevel" + QByteArray::number(i + 1);
-            sPriceEdits[i] = BoundEdit(this, levels, dsBaseInfo, name.constData(), QString(), field.constData());
+            sPriceEdits[i] = BoundEdit(this, levels, dsBaseInfo, name.constData(), salePriceLevelCaption(i), field.constData());
         }
         pgcGoods->addTab(other, u8("其它价格"));
 
@@ -292,13 +300,11 @@ public:
                                     Params{strKeyValue});
             dbgGoodsCombine->setDataset(&dtsCombine);
         }
-        const QString level = Login().AccSGetPriceType == 4 ? u8("折扣级别") : u8("销价");
-        const char *const names[] = {"一", "二", "三", "四"};
+        // The set's price source may have changed since the editor was built.
         for (int i = 0; i < 4; ++i) {
             auto *form = qobject_cast<QFormLayout *>(sPriceEdits[i]->parentWidget()->layout());
-            if (form && form->labelForField(sPriceEdits[i]))
-                static_cast<QLabel *>(form->labelForField(sPriceEdits[i]))
-                    ->setText(Login().AccSGetPriceType == 4 ? level + u8(names[i]) : u8("销价") + u8(names[i]) + u8("级别"));
+            if (auto *label = form ? qobject_cast<QLabel *>(form->labelForField(sPriceEdits[i])) : nullptr)
+                label->setText(salePriceLevelCaption(i));
         }
         setRowVisible(suidbPinyin, Login().OrganPinyinFlag != 0);
         applyPriceViews();

@@ -7,10 +7,12 @@
 
 #include <QBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTableView>
 #include <QSet>
 #include <QToolButton>
 
@@ -295,6 +297,8 @@ void TfrmQrySizeMatrix::dtsReportAfterOpen()
     dbgReport->setFrozenColumns(0);
     if (dbgReport->columnCount() > m_labelColumns)
         dbgReport->setFrozenColumns(m_labelColumns);
+    // Figure columns are narrow, yet never narrower than their titles (a store's name is long).
+    const QHeaderView *titles = dbgReport->view()->horizontalHeader();
     QStringList footer{QStringLiteral("商品编号")};
     const int first = m_settings.stock ? 7 : m_settings.byStore ? 2 : 4;
     for (int c = 0; c < dtsReport.fieldCount(); ++c) {
@@ -304,7 +308,7 @@ void TfrmQrySizeMatrix::dtsReportAfterOpen()
             dbgReport->setColumnVisible(c, false);
         if (c >= first) {
             footer << field;
-            dbgReport->setColumnWidth(c, 40);
+            dbgReport->setColumnWidth(c, qMax(40, titles->sectionSizeHint(c)));
         }
     }
     dbgReport->setFooterSums(footer);

@@ -284,7 +284,8 @@ void TfrmStandardReport::openDetail()
     QStringList rowValues;
     for (const CarriedValue &c : m_settings.carriedRowValues)
         rowValues << CurrentValue(c.from);
-    QWidget *detail = OpenDetailReport(m_settings.detailClass, DetailKeyFragment(m_settings, CurrentValue(m_settings.keyColumn)), boxes);
+    QWidget *detail =
+        OpenDetailReport(m_settings.detailClass, DetailKeyFragment(m_settings, CurrentValue(m_settings.keyColumn)), boxes, m_settings.keyColumn);
     // The detail's first query runs on the pending condition alone, so row values written into its
     // boxes now only serve its later queries, as the carried boxes do.
     for (int i = 0; detail && i < rowValues.size(); ++i)

@@ -26,11 +26,6 @@ namespace {
 const QString kGift = QStringLiteral("【礼品】");
 const QString kPromotionNoDiscount = QStringLiteral("对不起，促销商品不打折！");
 
-bool askYes(const QString &text)
-{
-    return ShowMessageBox(text, QStringLiteral("提示"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
 QString limitRefusal(double limit)
 {
     return QStringLiteral("对不起，您的折扣率权限不够，最低折扣只能") + ShortNumber(limit) + QStringLiteral("%！");
@@ -333,7 +328,7 @@ void TfrmQTSale::suspendSale()
 {
     if (sale.dtsDetail.isEmpty())
         return;
-    if (!askYes(QStringLiteral("您真的要挂起该单吗？")))
+    if (!AskYesNo(QStringLiteral("您真的要挂起该单吗？"), QStringLiteral("提示"), QMessageBox::Question))
         return;
     if (SaveHaltSale(sale))
         endSale();
@@ -480,7 +475,7 @@ void TfrmQTSale::upload()
     int sent = 0;
     if (!RunGuarded([&] {
             sent = UploadLocalData([&](const QString &q) {
-                declined = !askYes(q);
+                declined = !AskYesNo(q, QStringLiteral("提示"), QMessageBox::Question);
                 return !declined;
             });
         }))

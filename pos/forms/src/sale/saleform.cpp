@@ -40,11 +40,6 @@ namespace {
 const QString kNoSaleRight = QStringLiteral("对不起，您没有权限使用该功能, 请与后台管理员联系！");
 const QString kGiftMemo = QStringLiteral("【礼品】");
 
-bool askYesNo(const QString &text, const QString &caption)
-{
-    return ShowMessageBox(text, caption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
 QLabel *valueLabel(QWidget *parent, const char *name)
 {
     auto *l = named<QLabel>(parent, name);
@@ -259,7 +254,7 @@ TfrmQTSale::TfrmQTSale(QWidget *parent)
         name = picker.strColorSizeName;
         return !name.isEmpty();
     };
-    sale.ask = [](const QString &question) { return askYesNo(question, QStringLiteral("提示")); };
+    sale.ask = [](const QString &question) { return AskYesNo(question, QStringLiteral("提示"), QMessageBox::Question); };
 
     reconnect = [] {
         Connection &server = DMFM().conServer;

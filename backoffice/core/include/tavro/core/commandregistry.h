@@ -86,6 +86,9 @@ bool RunShell(const ShellRequest &request);
 
 // The desktop calculator standing in for "calc.exe".
 QString calculatorProgram();
+// Opens the index of the help pages the program home ships (Help/index.html), or says it is
+// missing. False then.
+bool OpenHelpIndex();
 
 // ---- the menu built on a main window
 

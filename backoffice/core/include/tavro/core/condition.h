@@ -53,6 +53,8 @@ bool IsDateText(const QString &text);
 void FilterRowsToWhere(const Dataset &rows, QString &condition, QString &explanation);
 // FilterRowsToWhere for a form: the refused row's message is shown in a hint; false then.
 bool FilterRowsToWhereHinted(const Dataset &rows, QString &condition, QString &explanation);
+// An explanation narrowed by one more "caption 等于 value", worded and joined as the rows' are.
+QString ExplanationAndEqual(const QString &explanation, const QString &caption, const QString &value);
 
 // The term selecting the rows whose date field lies from `from` to `to`, both days included:
 // "F>='from' and F<'day after to' ". It keeps what "DayDiff(F,from)<=0 and DayDiff(F,to)>=0"

@@ -271,9 +271,10 @@ public:
     // Algorithm of total reports: closes an open detail form of the class, creates it owned by this
     // report, sets the pending filter to Querystr + keyFragment and the explanation, copies the
     // date pair and the named boxes (this form's box name -> detail box name), clicks its query
-    // button and shows it. Answers the new form.
+    // button and shows it. Answers the new form. keyField, the column keyFragment selects by,
+    // is named with the current row's value in the detail's explanation.
     QWidget *OpenDetailReport(const QString &className, const QString &keyFragment,
-                              const QList<QPair<QString, QString>> &carriedBoxes = {});
+                              const QList<QPair<QString, QString>> &carriedBoxes = {}, const QString &keyField = {});
     // Algorithm of detail reports: the open window of the class closed and a new one created owned
     // by this report, showing the row's OrderNo. Nothing when OrderNo is empty.
     QWidget *OpenDocumentForm(const QString &className);
