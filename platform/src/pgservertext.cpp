@@ -113,6 +113,15 @@ struct Reading {
         return syntax.contains(word);
     }
 
+    // The name at k follows a value's "." where the server calls it as a function of that value
+    // when no column has that name: "(x).f" is f(x), and so is "t.f" of a row t.
+    bool isAttribute(qsizetype k) const
+    {
+        return isName(k) && is(k - 1, ".") && k >= 2 && (t.at(k - 2).kind != GuardToken::Other || is(k - 2, ")") || is(k - 2, "]")) && !is(k + 1, "(");
+    }
+    // ... of a bracketed value, which has no column of a function's name a person would give it
+    bool isCallOfValue(qsizetype k) const { return isAttribute(k) && (is(k - 2, ")") || is(k - 2, "]")); }
+
     // the bracket at k opens a call's arguments
     bool isCall(qsizetype k) const { return is(k, "(") && isName(k - 1) && !(t.at(k - 1).kind == GuardToken::Word && isSyntax(t.at(k - 1).name)); }
 
@@ -233,10 +242,13 @@ QList<GuardToken> guardTokens(const QString &sql)
 
 int stepsOf(const QList<GuardToken> &t)
 {
+    const Reading r{t};
     int steps = 0;
     static const QString operatorChars = QStringLiteral("+-*/<>=~!@#%^&|`?:");
     for (qsizetype k = 0; k < t.size(); ++k) {
         const GuardToken &g = t.at(k);
+        if (r.isCallOfValue(k))
+            ++steps;
         const bool op = g.kind == GuardToken::Other && operatorChars.contains(g.name);
         const bool opBefore = k > 0 && t.at(k - 1).kind == GuardToken::Other && operatorChars.contains(t.at(k - 1).name) && t.at(k - 1).end == g.start;
         if ((op && !opBefore) || ((g.kind == GuardToken::Word || g.kind == GuardToken::Quoted) && k + 1 < t.size() && t.at(k + 1).name == QLatin1String("("))
@@ -299,6 +311,17 @@ QString refusal(const QList<GuardToken> &t, const QSet<QString> &serverFunctions
             ++depthSoFar;
         else if ((r.is(k, ")") || r.is(k, "]")) && --depthSoFar < 0)
             return QStringLiteral("查询的括号不成对！");
+        if (r.isAttribute(k)) {
+            // looked up as an unqualified call is
+            const QString &name = t.at(k).name;
+            const unsigned treat = pgfunctions::treatmentOf(name);
+            if ((treat & pgfunctions::Refused) || (treat == 0 && serverFunctions.contains(name)))
+                return QStringLiteral("查询不能调用函数%1！").arg(name);
+            // what a call of these builds or writes out is bounded where it is written as one
+            if (r.isCallOfValue(k) && (treat & (pgfunctions::Sized | pgfunctions::Shown)))
+                return QStringLiteral("查询不能用(...).%1的写法调用函数%1，请写成%1(...)！").arg(name);
+            continue;
+        }
         if (!r.isName(k) || !r.is(k + 1, "("))
             continue;
         const QString &name = t.at(k).name;
