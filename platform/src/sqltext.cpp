@@ -402,7 +402,7 @@ QString enginePlaceholders(const QString &sql, Dialect dialect, QStringList *nam
 namespace {
 
 // Whether Qt's placeholder reader finds a placeholder of its own in the text: it takes quotes
-// without escapes (on the embedded engine [...] too) and knows no comments.
+// without escapes (on the embedded engine [...] too), knows no comments, and leaves a cast's "::".
 bool qtFindsPlaceholder(QStringView text, Dialect dialect)
 {
     const bool server = dialect == Dialect::PostgreSQL;
@@ -416,7 +416,8 @@ bool qtFindsPlaceholder(QStringView text, Dialect dialect)
             closing = c;
         } else if (!server && c == QLatin1Char('[')) {
             closing = QLatin1Char(']');
-        } else if ((server && c == QLatin1Char('?')) || (c == QLatin1Char(':') && i + 1 < text.size() && isNameChar(text.at(i + 1)))) {
+        } else if ((server && c == QLatin1Char('?'))
+                   || (c == QLatin1Char(':') && i + 1 < text.size() && isNameChar(text.at(i + 1)) && (i == 0 || text.at(i - 1) != QLatin1Char(':')))) {
             return true;
         }
     }
